@@ -1,0 +1,45 @@
+# Sources are collected per folder so that adding a file needs no edit here.
+function(varnel_glob_sources out)
+    set(all)
+    foreach(dir IN LISTS ARGN)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS
+            ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+        list(APPEND all ${found})
+    endforeach()
+    set(${out} ${all} PARENT_SCOPE)
+endfunction()
+
+# tests/<folder>/<name>_test.cpp -> executable test_<folder>_<name>, one ctest entry each.
+function(varnel_add_tests root)
+    file(GLOB_RECURSE test_files CONFIGURE_DEPENDS ${root}/*_test.cpp)
+    foreach(file IN LISTS test_files)
+        file(RELATIVE_PATH rel ${root} ${file})
+        get_filename_component(folder ${rel} DIRECTORY)
+        get_filename_component(name ${rel} NAME_WE)
+        string(REGEX REPLACE "_test$" "" name ${name})
+        string(REPLACE "/" "_" folder "${folder}")
+        if(folder)
+            set(target test_${folder}_${name})
+        else()
+            set(target test_${name})
+        endif()
+        add_executable(${target} ${file})
+        target_link_libraries(${target} PRIVATE varnel_test_main)
+        add_test(NAME ${target} COMMAND ${target})
+        set_tests_properties(${target} PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;VARNEL_ASSET_DIR=${CMAKE_SOURCE_DIR}/assets"
+            TIMEOUT 600)
+    endforeach()
+endfunction()
+
+# bench/<name>_bench.cpp -> executable bench_<name>.
+function(varnel_add_benchmarks root)
+    file(GLOB bench_files CONFIGURE_DEPENDS ${root}/*_bench.cpp)
+    foreach(file IN LISTS bench_files)
+        get_filename_component(name ${file} NAME_WE)
+        string(REGEX REPLACE "_bench$" "" name ${name})
+        add_executable(bench_${name} ${file})
+        target_include_directories(bench_${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+        target_link_libraries(bench_${name} PRIVATE varnel_widgets benchmark::benchmark benchmark::benchmark_main)
+    endforeach()
+endfunction()

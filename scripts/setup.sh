@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Installs what a fresh Debian 12 machine lacks to build, run and test Varnel Pro.
+# Idempotent: a second run finds everything in place and touches neither apt nor the network.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+packages=(
+    build-essential cmake ninja-build ccache pkg-config git
+    qt6-base-dev qt6-base-dev-tools libgl-dev
+    nlohmann-json3-dev libpugixml-dev libzip-dev
+    libfluidsynth-dev timgm6mb-soundfont libsdl2-dev librtmidi-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    nodejs npm xvfb xauth fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" != "installed" ]; then
+        # npm may come with Node.js itself rather than as Debian's package.
+        if [ "$p" = npm ] && command -v npm >/dev/null 2>&1; then continue; fi
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "setup: installing ${missing[*]}"
+    sudo_cmd=()
+    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# Fonts come as npm packages; only their font files are kept, in an ignored folder.
+fonts_dir="$root/assets/fonts"
+font_packages=(
+    @ibm/plex-sans @ibm/plex-serif @ibm/plex-mono
+    @vexflow-fonts/bravura @vexflow-fonts/bravuratext
+    @vexflow-fonts/petaluma @vexflow-fonts/petalumascript @vexflow-fonts/sebastian
+)
+stamp="$fonts_dir/.installed"
+want="${font_packages[*]}"
+if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$want" ]; then
+    echo "setup: fetching fonts"
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    (cd "$work" && npm pack --silent "${font_packages[@]}" >/dev/null)
+    mkdir -p "$fonts_dir"
+    for tgz in "$work"/*.tgz; do
+        mkdir -p "$work/x"
+        tar -xzf "$tgz" -C "$work/x"
+        # Plex ships desktop formats under fonts/complete; the music fonts ship one .otf each.
+        find "$work/x" -maxdepth 2 -name '*.otf' -exec cp -f {} "$fonts_dir/" \;
+        find "$work/x" -path '*/fonts/complete/woff/*.woff' -exec cp -f {} "$fonts_dir/" \;
+        rm -rf "$work/x"
+    done
+    echo "$want" > "$stamp"
+fi

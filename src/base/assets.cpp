@@ -1,0 +1,44 @@
+#include "base/assets.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+
+QString assetDir()
+{
+    const QString env = qEnvironmentVariable("VARNEL_ASSET_DIR");
+    if (!env.isEmpty() && QFileInfo(env).isDir())
+        return QDir(env).absolutePath();
+    QDir dir(QCoreApplication::applicationDirPath());
+    for (int up = 0; up < 4; ++up) {
+        if (dir.exists(QStringLiteral("assets")))
+            return dir.absoluteFilePath(QStringLiteral("assets"));
+        if (!dir.cdUp())
+            break;
+    }
+    return {};
+}
+
+int loadBundledFonts()
+{
+    const QString base = assetDir();
+    if (base.isEmpty()) {
+        qWarning().noquote() << "[Assets] no asset folder found; using system fonts";
+        return 0;
+    }
+    const QDir fonts(QDir(base).filePath(QStringLiteral("fonts")));
+    const QStringList files =
+        fonts.entryList({QStringLiteral("*.otf"), QStringLiteral("*.ttf"), QStringLiteral("*.woff")}, QDir::Files);
+    if (files.isEmpty())
+        qWarning().noquote() << "[Assets] no fonts in" << fonts.absolutePath();
+    int loaded = 0;
+    for (const QString& f : files) {
+        if (QFontDatabase::addApplicationFont(fonts.filePath(f)) >= 0)
+            ++loaded;
+        else
+            qWarning().noquote() << "[Assets] could not load font" << f;
+    }
+    return loaded;
+}

@@ -1,0 +1,15 @@
+#include "base/assets.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <gtest/gtest.h>
+
+// The setup step installs the fonts; the program must find and register them from a build tree.
+TEST(Assets, BundledFontsRegisterUnderTheirFamilies)
+{
+    ASSERT_FALSE(assetDir().isEmpty());
+    EXPECT_GT(loadBundledFonts(), 0);
+    const QStringList families = QFontDatabase::families();
+    for (const char* family : {"Bravura", "BravuraText", "Petaluma", "IBM Plex Sans", "IBM Plex Mono", "IBM Plex Serif"})
+        EXPECT_TRUE(families.contains(QString::fromLatin1(family))) << family;
+}
