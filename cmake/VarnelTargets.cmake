@@ -24,7 +24,11 @@ function(varnel_add_tests root)
             set(target test_${name})
         endif()
         add_executable(${target} ${file})
-        target_link_libraries(${target} PRIVATE varnel_test_main)
+        set(lib varnel_widgets)
+        if(DEFINED VARNEL_TEST_LIB_${folder})
+            set(lib ${VARNEL_TEST_LIB_${folder}})
+        endif()
+        target_link_libraries(${target} PRIVATE varnel_test_main ${lib})
         add_test(NAME ${target} COMMAND ${target})
         set_tests_properties(${target} PROPERTIES
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;VARNEL_ASSET_DIR=${CMAKE_SOURCE_DIR}/assets"

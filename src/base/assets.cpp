@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
 #include <QFontDatabase>
 
 QString assetDir()
@@ -40,5 +41,10 @@ int loadBundledFonts()
         else
             qWarning().noquote() << "[Assets] could not load font" << f;
     }
+    // The program names some fonts by their PostScript-style names; the files carry spaced family
+    // names. The chord font has no free source: the handwritten text face stands in for it.
+    QFont::insertSubstitution(QStringLiteral("BravuraText"), QStringLiteral("Bravura Text"));
+    QFont::insertSubstitution(QStringLiteral("PetalumaScript"), QStringLiteral("Petaluma Script"));
+    QFont::insertSubstitution(QStringLiteral("Norfolk PlainChords Std"), QStringLiteral("Petaluma Script"));
     return loaded;
 }

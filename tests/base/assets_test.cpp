@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <gtest/gtest.h>
 
 // The setup step installs the fonts; the program must find and register them from a build tree.
@@ -10,6 +11,10 @@ TEST(Assets, BundledFontsRegisterUnderTheirFamilies)
     ASSERT_FALSE(assetDir().isEmpty());
     EXPECT_GT(loadBundledFonts(), 0);
     const QStringList families = QFontDatabase::families();
-    for (const char* family : {"Bravura", "BravuraText", "Petaluma", "IBM Plex Sans", "IBM Plex Mono", "IBM Plex Serif"})
+    for (const char* family : {"Bravura", "Bravura Text", "Petaluma", "Petaluma Script", "Sebastian", "IBM Plex Sans",
+                               "IBM Plex Mono", "IBM Plex Serif"})
         EXPECT_TRUE(families.contains(QString::fromLatin1(family))) << family;
+    // The names the program asks for resolve to the installed faces.
+    EXPECT_EQ(QFontInfo(QFont(QStringLiteral("BravuraText"))).family(), QStringLiteral("Bravura Text"));
+    EXPECT_EQ(QFontInfo(QFont(QStringLiteral("PetalumaScript"))).family(), QStringLiteral("Petaluma Script"));
 }

@@ -1,0 +1,42 @@
+#include "shell/status_overlay_controller.h"
+
+StatusOverlayController::StatusOverlayController(Scheduler& scheduler, QObject* parent)
+    : Observable(parent), scheduler_(scheduler)
+{
+}
+
+StatusOverlayController::~StatusOverlayController() = default;
+
+void StatusOverlayController::show(const QString& text, bool danger, std::chrono::milliseconds duration)
+{
+    hideTimer_.cancel();
+    message_ = text;
+    danger_ = danger;
+    duration_ = duration;
+    ++showCount_;
+    notify();
+    // A later message with another text owns the pill; this timer then must not clear it.
+    hideTimer_ = scheduler_.after(duration, [this, text] {
+        hideTimer_.release();
+        if (message_ && *message_ == text) {
+            message_.reset();
+            danger_ = false;
+            notify();
+        }
+    });
+}
+
+void StatusOverlayController::hide()
+{
+    hideTimer_.cancel();
+    if (!message_)
+        return;
+    message_.reset();
+    danger_ = false;
+    notify();
+}
+
+void StatusOverlayController::dispose()
+{
+    hideTimer_.cancel();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "base/observable.h"
+#include "base/scheduler.h"
+
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+// The status pill's state for the whole application: confirmations and hints instead of dialogs.
+class StatusOverlayController : public Observable {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds defaultDuration{10000};
+
+    explicit StatusOverlayController(Scheduler& scheduler, QObject* parent = nullptr);
+    ~StatusOverlayController() override;
+
+    const std::optional<QString>& message() const { return message_; }
+    bool danger() const { return danger_; }
+    std::chrono::milliseconds duration() const { return duration_; }
+    int showCount() const { return showCount_; }
+
+    void show(const QString& text, bool danger = false, std::chrono::milliseconds duration = defaultDuration);
+    void hide();
+    // Cancels the hide timer; the owner deletes the object afterwards.
+    void dispose();
+
+private:
+    Scheduler& scheduler_;
+    std::optional<QString> message_;
+    bool danger_ = false;
+    std::chrono::milliseconds duration_ = defaultDuration;
+    int showCount_ = 0;
+    Scheduler::Handle hideTimer_;
+};

@@ -1,0 +1,201 @@
+#include "widgets/scaled_bar.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+
+QSizeF QvBoxConstraints::constrain(const QSizeF& size) const
+{
+    return {std::clamp(size.width(), minWidth, std::max(minWidth, maxWidth)),
+            std::clamp(size.height(), minHeight, std::max(minHeight, maxHeight))};
+}
+
+double qvSaneScale(double scale)
+{
+    return (std::isfinite(scale) && scale > 0.0) ? scale : 1.0;
+}
+
+bool RenderQvScaledBar::setScale(double scale)
+{
+    const double next = qvSaneScale(scale);
+    if (next == scale_)
+        return false;
+    scale_ = next;
+    return true;
+}
+
+QvBoxConstraints RenderQvScaledBar::childConstraints(const QvBoxConstraints& k) const
+{
+    auto div = [this](double v) { return std::isfinite(v) ? v / scale_ : v; };
+    return {div(k.minWidth), div(k.maxWidth), div(k.minHeight), div(k.maxHeight)};
+}
+
+QSizeF RenderQvScaledBar::sizeFor(const QvBoxConstraints& k, const std::optional<QSizeF>& childSize) const
+{
+    if (!childSize)
+        return k.smallest();
+    return k.constrain(*childSize * scale_);
+}
+
+std::optional<double> RenderQvScaledBar::baseline(std::optional<double> childBaseline) const
+{
+    if (!childBaseline)
+        return std::nullopt;
+    return *childBaseline * scale_;
+}
+
+QvBoxDecoration qvScaleBoxDecoration(const QvBoxDecoration& decoration, double scale)
+{
+    if (scale == 1.0)
+        return decoration;
+    QvBoxDecoration out = decoration;
+    if (out.borderWidths) {
+        const QMarginsF b = *out.borderWidths;
+        out.borderWidths = QMarginsF(b.left() * scale, b.top() * scale, b.right() * scale, b.bottom() * scale);
+    }
+    if (out.radius && !out.radiusIsDirectional)
+        out.radius = *out.radius * scale;
+    return out;
+}
+
+QvTooltipOverrides scaledTooltipTheme(const QvTooltipOverrides& theme, double scale)
+{
+    if (scale == 1.0)
+        return theme;
+    QvTooltipOverrides out = theme;
+    if (theme.fontSize)
+        out.fontSize = *theme.fontSize * scale;
+    if (theme.padding) {
+        const QMarginsF p = *theme.padding; // start/end are already left/right for left-to-right text
+        out.padding = QMarginsF(p.left() * scale, p.top() * scale, p.right() * scale, p.bottom() * scale);
+        out.paddingIsDirectional = false;
+    }
+    out.verticalOffset = theme.verticalOffset.value_or(24.0) * scale;
+    if (theme.decoration)
+        out.decoration = qvScaleBoxDecoration(*theme.decoration, scale);
+    return out;
+}
+
+QvScaledBar::QvScaledBar(double scale, QvScaledContent* content, QWidget* parent)
+    : QWidget(parent), box_(scale), content_(content)
+{
+    setMouseTracking(true);
+    relayout();
+}
+
+void QvScaledBar::setScale(double scale)
+{
+    if (box_.setScale(scale))
+        relayout();
+}
+
+void QvScaledBar::setContent(QvScaledContent* content)
+{
+    content_ = content;
+    relayout();
+}
+
+void QvScaledBar::relayout()
+{
+    ++layoutCount_;
+    if (content_) {
+        QvBoxConstraints k;
+        if (parentWidget())
+            k.maxWidth = parentWidget()->width() > 0 ? parentWidget()->width() : k.maxWidth;
+        contentSize_ = content_->layout(box_.childConstraints(k));
+    } else {
+        contentSize_ = QSizeF();
+    }
+    updateGeometry();
+    update();
+}
+
+QSize QvScaledBar::sizeHint() const
+{
+    const QSizeF s = box_.sizeFor(QvBoxConstraints{}, content_ ? std::optional<QSizeF>(contentSize_) : std::nullopt);
+    return {int(std::ceil(s.width())), int(std::ceil(s.height()))};
+}
+
+QRectF QvScaledBar::globalRectOf(const QRectF& contentRect) const
+{
+    const QRectF inBox = box_.paintTransform().mapRect(contentRect);
+    return inBox.translated(mapTo(window(), QPoint(0, 0)));
+}
+
+void QvScaledBar::paintEvent(QPaintEvent*)
+{
+    if (!content_)
+        return;
+    QPainter p(this);
+    if (box_.needsTransform())
+        p.setTransform(box_.paintTransform(), true);
+    content_->paint(p);
+}
+
+void QvScaledBar::mousePressEvent(QMouseEvent* e)
+{
+    if (!content_ || !content_->press(box_.toChild(e->position()), e->button()))
+        QWidget::mousePressEvent(e);
+    else
+        update();
+}
+
+void QvScaledBar::mouseMoveEvent(QMouseEvent* e)
+{
+    if (content_ && content_->move(box_.toChild(e->position())))
+        update();
+    else
+        QWidget::mouseMoveEvent(e);
+}
+
+void QvScaledBar::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (!content_ || !content_->release(box_.toChild(e->position()), e->button()))
+        QWidget::mouseReleaseEvent(e);
+    else
+        update();
+}
+
+void QvScaledBar::leaveEvent(QEvent* e)
+{
+    if (content_) {
+        content_->leave();
+        update();
+    }
+    QWidget::leaveEvent(e);
+}
+
+bool QvScaledBar::event(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip && content_) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        if (auto tip = content_->tooltipAt(box_.toChild(help->pos())))
+            QToolTip::showText(help->globalPos(), *tip, this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    if (e->type() == QEvent::Resize || e->type() == QEvent::ParentChange)
+        relayout();
+    return QWidget::event(e);
+}
+
+double QvBarScale::of(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* bar = qobject_cast<const QvScaledBar*>(w))
+            return bar->scale();
+    }
+    return 1.0;
+}
+
+QRectF qvGlobalRect(const QWidget* widget)
+{
+    if (!widget)
+        return {};
+    return QRectF(QPointF(widget->mapTo(widget->window(), QPoint(0, 0))), QSizeF(widget->size()));
+}

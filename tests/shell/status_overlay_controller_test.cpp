@@ -1,0 +1,75 @@
+#include "base/fake_scheduler.h"
+#include "shell/status_overlay_controller.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+struct Fixture : ::testing::Test {
+    FakeScheduler clock;
+    StatusOverlayController pill{clock};
+    int notifications = 0;
+    void SetUp() override
+    {
+        QObject::connect(&pill, &Observable::changed, [this] { ++notifications; });
+    }
+};
+} // namespace
+
+TEST_F(Fixture, MessageClearsAfterItsDuration)
+{
+    pill.show(QStringLiteral("Saved"), false, 3s);
+    EXPECT_EQ(pill.message(), QStringLiteral("Saved"));
+    EXPECT_EQ(pill.showCount(), 1);
+    clock.advance(2999ms);
+    EXPECT_TRUE(pill.message().has_value());
+    clock.advance(1ms);
+    EXPECT_FALSE(pill.message().has_value());
+    EXPECT_EQ(notifications, 2);
+}
+
+TEST_F(Fixture, ShowRestartsTheTimerAndTheSecondDurationHolds)
+{
+    pill.show(QStringLiteral("A"), true);
+    clock.advance(2s);
+    pill.show(QStringLiteral("A"), false, 4s);
+    EXPECT_EQ(pill.showCount(), 2);
+    EXPECT_FALSE(pill.danger());
+    clock.advance(8s); // the first timer would have fired at 10 s: it was cancelled
+    EXPECT_FALSE(pill.message().has_value());
+    EXPECT_EQ(notifications, 3);
+}
+
+TEST_F(Fixture, TimerClearsOnlyItsOwnMessage)
+{
+    pill.show(QStringLiteral("first"), false, 1s);
+    // Another text arriving replaces it; the new one keeps its full duration.
+    pill.show(QStringLiteral("second"), false, 5s);
+    clock.advance(1s);
+    EXPECT_EQ(pill.message(), QStringLiteral("second"));
+    clock.advance(4s);
+    EXPECT_FALSE(pill.message().has_value());
+}
+
+TEST_F(Fixture, HideWithNothingShownDoesNotNotify)
+{
+    pill.hide();
+    EXPECT_EQ(notifications, 0);
+    pill.show(QStringLiteral("x"), true);
+    pill.hide();
+    EXPECT_FALSE(pill.message().has_value());
+    EXPECT_FALSE(pill.danger());
+    EXPECT_EQ(notifications, 2);
+    clock.advance(20s);
+    EXPECT_EQ(notifications, 2);
+}
+
+TEST_F(Fixture, DisposeCancelsTheTimer)
+{
+    pill.show(QStringLiteral("x"));
+    pill.dispose();
+    clock.advance(20s);
+    EXPECT_TRUE(pill.message().has_value());
+    EXPECT_EQ(clock.pendingCount(), 0);
+}

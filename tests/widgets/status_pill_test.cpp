@@ -1,0 +1,78 @@
+#include "base/fake_scheduler.h"
+#include "shell/status_overlay_controller.h"
+#include "widgets/status_pill.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+struct PillFixture : ::testing::Test {
+    FakeScheduler clock;
+    StatusOverlayController controller{clock};
+    QWidget window;
+    QvStatusOverlay overlay{controller, clock, &window};
+};
+} // namespace
+
+TEST_F(PillFixture, SlidesInThenCountsDownAndFadesOut)
+{
+    EXPECT_FALSE(overlay.content().has_value());
+    controller.show(QStringLiteral("Saved"), false, 3s);
+    ASSERT_TRUE(overlay.content().has_value());
+    EXPECT_LT(overlay.presence(), 1.0);
+    clock.advance(180ms);
+    EXPECT_DOUBLE_EQ(overlay.presence(), 1.0);
+    clock.advance(1320ms); // half of the 3 s
+    EXPECT_NEAR(overlay.countdownFraction(), 0.5, 0.01);
+    clock.advance(1500ms); // the controller clears the message: the pill leaves over 900 ms
+    EXPECT_TRUE(overlay.leaving());
+    EXPECT_TRUE(overlay.content().has_value());
+    clock.advance(899ms);
+    EXPECT_TRUE(overlay.content().has_value());
+    clock.advance(20ms);
+    EXPECT_FALSE(overlay.content().has_value());
+}
+
+TEST_F(PillFixture, ANewMessageReplacesInPlaceAndRestartsTheBar)
+{
+    controller.show(QStringLiteral("first"));
+    clock.advance(2s);
+    EXPECT_LT(overlay.countdownFraction(), 0.9);
+    controller.show(QStringLiteral("first"), true, 4s); // same text: the serial still restarts the bar
+    EXPECT_DOUBLE_EQ(overlay.presence(), 1.0);          // no cross-fade
+    EXPECT_DOUBLE_EQ(overlay.countdownFraction(), 1.0);
+    EXPECT_TRUE(overlay.content()->danger);
+    clock.advance(2s);
+    EXPECT_NEAR(overlay.countdownFraction(), 0.5, 0.01);
+}
+
+TEST_F(PillFixture, LongMessagesWrapAndClicksPassThrough)
+{
+    controller.show(QString(700, QLatin1Char('w')).replace(QLatin1String("wwwwwww"), QLatin1String("wwwwww ")));
+    const QSizeF size = overlay.pillSize();
+    EXPECT_LE(size.width(), 10 + 9 + 8 + QvStatusOverlay::maxTextWidth + 10 + 1);
+    EXPECT_GT(size.height(), 60.0); // several lines
+    EXPECT_TRUE(overlay.testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+TEST_F(PillFixture, HideWhileShownLeavesAndShowWhileLeavingComesBack)
+{
+    controller.show(QStringLiteral("x"));
+    clock.advance(200ms);
+    controller.hide();
+    EXPECT_TRUE(overlay.leaving());
+    clock.advance(300ms);
+    controller.show(QStringLiteral("y"));
+    EXPECT_FALSE(overlay.leaving());
+    EXPECT_EQ(overlay.content()->message, QStringLiteral("y"));
+}
+
+TEST(QvToast, WrapsInsideItsWidth)
+{
+    QvToast toast(QStringLiteral("Click the bar where the second ending should start, then the bar where it ends."));
+    EXPECT_LE(toast.sizeHint().width(), 280);
+    QvToast shortToast(QStringLiteral("Hi"));
+    EXPECT_GT(toast.sizeHint().height(), shortToast.sizeHint().height());
+}
