@@ -1,0 +1,72 @@
+#pragma once
+
+#include "base/animation.h"
+#include "base/pending.h"
+#include "base/scheduler.h"
+
+#include <QWidget>
+
+#include <chrono>
+
+class QvWordmark;
+
+// The splash: the whole window in the scheme's background with the wordmark in its centre.
+class SplashScreen : public QWidget {
+public:
+    explicit SplashScreen(QWidget* parent = nullptr);
+    void setOpacity(double opacity);
+    double opacity() const { return opacity_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    QvWordmark* mark_;
+    double opacity_ = 1.0;
+};
+
+// The home of the window: builds its child (the main window) at once beneath an opaque splash that
+// takes no pointer input, keeps the splash for 3 s, fades it out over 450 ms, then completes the
+// splash-done signal exactly once (also when the gate goes away early).
+class SplashGate : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds showFor{3000};
+    static constexpr std::chrono::milliseconds fadeFor{450};
+
+    SplashGate(Scheduler& scheduler, QWidget* parent = nullptr);
+    ~SplashGate() override;
+
+    // Places the child beneath the splash; the gate owns it from then on.
+    void setChild(QWidget* child);
+    QWidget* child() const { return child_; }
+
+    bool splashPresent() const { return splash_ != nullptr; }
+    bool fadeBegun() const { return fadeBegun_; }
+    SplashScreen* splash() const { return splash_; }
+    const Pending<Done>& splashDone() const { return done_; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    void beginFade();
+    void finish();
+    void melde();
+
+    Scheduler& scheduler_;
+    QWidget* child_ = nullptr;
+    SplashScreen* splash_ = nullptr;
+    bool fadeBegun_ = false;
+    Scheduler::Handle timer_;
+    QvAnimation fade_;
+    Pending<Done> done_;
+};
+
+// Where a view learns that the splash has gone: the signal of the nearest splash gate above it,
+// or an already complete one when there is none.
+struct SplashDoneScope {
+    SplashDoneScope() = delete;
+    static Pending<Done> of(const QWidget* widget);
+};

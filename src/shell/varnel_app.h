@@ -1,0 +1,58 @@
+#pragma once
+
+#include "base/animation.h"
+#include "settings/app_settings.h"
+#include "shell/app_context.h"
+#include "theme/qv_theme.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class AppSettingsController;
+class QLabel;
+class QvAppShell;
+class SplashGate;
+class StatusOverlayController;
+
+// The root of the interface: owns the settings controller (whose construction applies the scheme,
+// the chord colours and the chord-symbol flags before any view is built) and the status-pill
+// controller, and builds the application frame — the window titled "Varnel Pro" in the theme of the
+// active scheme, whose home is the splash gate over the main window. Every accepted settings change
+// re-applies the theme, cross-fading over 200 ms.
+class VarnelApp : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds themeTransition{200};
+    using SaveFn = std::function<void(const AppSettings&)>;
+
+    VarnelApp(const AppSettings& loaded, SaveFn save, Scheduler& scheduler, QObject* parent = nullptr);
+    ~VarnelApp() override;
+
+    AppSettingsController& settings() { return *settings_; }
+    StatusOverlayController& status() { return *status_; }
+    AppContext& context() { return *context_; }
+    QWidget* frame() const { return frame_; }
+    SplashGate* gate() const { return gate_; }
+    QvAppShell* shell() const { return shell_; }
+    const QvTheme& theme() const { return theme_; }
+    int frameBuilds() const { return frameBuilds_; }
+
+private:
+    void rebuildFrame();
+
+    Scheduler& scheduler_;
+    std::unique_ptr<StatusOverlayController> status_;
+    std::unique_ptr<AppSettingsController> settings_;
+    std::unique_ptr<AppContext> context_;
+    QPointer<QWidget> frame_;
+    SplashGate* gate_ = nullptr;
+    QvAppShell* shell_ = nullptr;
+    QvTheme theme_;
+    int frameBuilds_ = 0;
+    QLabel* crossFade_ = nullptr;
+    QvAnimation fade_;
+};

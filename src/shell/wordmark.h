@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+// The product's logo picture, drawn by the program itself (square, transparent corners). Loaded
+// from assets/logo/qvp_marke_2048.png when such a file is installed, else painted.
+QImage qvLogoImage();
+
+// The product's wordmark: a white card with the logo and "Varnel Pro" in the script face. Every
+// measure follows from the size.
+class QvWordmark : public QWidget {
+public:
+    explicit QvWordmark(double size, QWidget* parent = nullptr);
+
+    double markSize() const { return size_; }
+    double logoWidth() const { return 3.7 * size_; }
+    double nameLineHeight() const { return size_; }
+    QSizeF cardSize() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    double nameWidth() const;
+    double size_;
+    QImage logo_;
+};
