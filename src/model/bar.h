@@ -1,0 +1,152 @@
+#pragma once
+
+#include "model/chord_bar.h"
+#include "model/note.h"
+#include "model/offset.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Display mode of the song (A: compact chord row, B: taller row with room for the staff).
+enum class SongModus { modeA, modeB };
+// Automatic chord notes on the staff.
+enum class AutoChordNotesMode { none, root, triad };
+
+enum class BarModus { inheritFromGlobal, modeA, modeB };
+enum class BarShowNotation { inheritFromGlobal, on, off };
+enum class BarSlashes { inheritFromGlobal, on, off };
+enum class Barline { normal, finalThin, doubleBarline, finalDouble, repeatStart, repeatEnd, repeatBoth };
+enum class JumpInstruction { dc, dcAlFine, dcAlCoda, ds, dsAlFine, dsAlCoda, toCoda };
+enum class SectionLabelSize { small, medium, large };
+
+// valueName gives the name stored in song files; debugText the diagnostic form "Enum.value".
+QString valueName(SongModus value);
+QString valueName(AutoChordNotesMode value);
+QString valueName(BarModus value);
+QString valueName(BarShowNotation value);
+QString valueName(BarSlashes value);
+QString valueName(Barline value);
+QString valueName(JumpInstruction value);
+QString valueName(SectionLabelSize value);
+
+QString debugText(SongModus value);
+QString debugText(AutoChordNotesMode value);
+QString debugText(BarModus value);
+QString debugText(BarShowNotation value);
+QString debugText(BarSlashes value);
+QString debugText(Barline value);
+QString debugText(JumpInstruction value);
+QString debugText(SectionLabelSize value);
+
+std::optional<SongModus> songModusFromName(const QString& name);
+std::optional<AutoChordNotesMode> autoChordNotesModeFromName(const QString& name);
+std::optional<BarModus> barModusFromName(const QString& name);
+std::optional<BarShowNotation> barShowNotationFromName(const QString& name);
+std::optional<BarSlashes> barSlashesFromName(const QString& name);
+std::optional<Barline> barlineFromName(const QString& name);
+std::optional<JumpInstruction> jumpInstructionFromName(const QString& name);
+std::optional<SectionLabelSize> sectionLabelSizeFromName(const QString& name);
+
+// The text shown for a jump: "D.C.", "D.C. al Fine", …, "To Coda".
+QString jumpInstructionLabel(JumpInstruction value);
+
+// One bar of a song. Immutable once shared: edits build a new bar through copyWith.
+// Bars have no value equality; "the same bar" is the same object.
+struct Bar {
+    bool repeatPrevBar = false;
+    std::optional<int> multiRestCount{};  // on the head of a multi-bar rest: bars spanned (2 or more)
+    std::optional<int> timeSigNum{};      // a time-signature change only when both are set
+    std::optional<int> timeSigDen{};
+    std::vector<ChordBar> chordBars{};
+    std::vector<Note> notes{};
+    QString lyrics{};                     // verse 1
+    std::vector<QString> moreVerses{};    // verses 2 to 4; at most 3 entries, never ends with an empty text
+    BarModus modus = BarModus::inheritFromGlobal;
+    BarShowNotation showNotation = BarShowNotation::inheritFromGlobal;
+    BarSlashes slashes = BarSlashes::inheritFromGlobal;
+    std::optional<bool> bindingOverride{};  // kept for the file only
+    Barline endBarline = Barline::normal;
+    bool leadingRepeat = false;
+    int repeatCount = 2;  // passes of the repeat that ends here (repeatEnd / repeatBoth)
+    bool breakAfter = false;
+    bool fineMarker = false;
+    bool segnoMarker = false;
+    bool codaMarker = false;
+    std::optional<JumpInstruction> jumpInstruction{};
+    std::optional<QString> sectionLabel{};
+    std::optional<Offset> sectionLabelOffset{};
+    SectionLabelSize sectionLabelSize = SectionLabelSize::medium;
+    std::optional<AutoChordNotesMode> autoChordNotesMode{};  // none = follow the line, then the song
+    std::optional<Offset> jumpInstructionOffset{};
+    std::optional<Offset> segnoOffset{};
+    std::optional<Offset> codaOffset{};
+    std::optional<Offset> fineOffset{};
+    bool hidden = false;
+
+    // One optional per field (bindingOverride is always carried over); a clear flag wins over a value
+    // given for its field in the same call.
+    struct Patch {
+        std::optional<bool> repeatPrevBar{};
+        std::optional<int> multiRestCount{};
+        std::optional<int> timeSigNumerator{};
+        std::optional<int> timeSigDenominator{};
+        std::optional<std::vector<ChordBar>> chordBars{};
+        std::optional<std::vector<Note>> notes{};
+        std::optional<QString> lyrics{};
+        std::optional<std::vector<QString>> moreVerses{};
+        std::optional<BarModus> modus{};
+        std::optional<BarShowNotation> showNotation{};
+        std::optional<BarSlashes> slashes{};
+        std::optional<Barline> endBarline{};
+        std::optional<bool> leadingRepeat{};
+        std::optional<int> repeatCount{};
+        std::optional<bool> breakAfter{};
+        std::optional<bool> fineMarker{};
+        std::optional<bool> segnoMarker{};
+        std::optional<bool> codaMarker{};
+        std::optional<JumpInstruction> jumpInstruction{};
+        std::optional<QString> sectionLabel{};
+        std::optional<Offset> sectionLabelOffset{};
+        std::optional<SectionLabelSize> sectionLabelSize{};
+        std::optional<AutoChordNotesMode> autoChordNotesMode{};
+        std::optional<Offset> jumpInstructionOffset{};
+        std::optional<Offset> segnoOffset{};
+        std::optional<Offset> codaOffset{};
+        std::optional<Offset> fineOffset{};
+        std::optional<bool> hidden{};
+
+        bool clearAutoChordNotesMode = false;
+        bool clearCodaOffset = false;
+        bool clearFineOffset = false;
+        bool clearJumpInstruction = false;  // leaves jumpInstructionOffset as it is
+        bool clearMultiRest = false;
+        bool clearSectionLabel = false;
+        bool clearSectionLabelOffset = false;
+        bool clearSegnoOffset = false;
+        bool clearTimeSig = false;  // clears both timeSigNum and timeSigDen
+    };
+
+    Bar copyWith(const Patch& patch) const;
+    std::shared_ptr<const Bar> copyShared(const Patch& patch) const;
+
+    // The bar with the lyrics of verse n + 1 (n = 0 … 3) set to text. Any other n gives the very
+    // same bar object back.
+    static std::shared_ptr<const Bar> withVerse(const std::shared_ptr<const Bar>& bar, int verseIndex,
+                                                const QString& text);
+
+    bool hasTimeSigChange() const { return timeSigNum.has_value() && timeSigDen.has_value(); }
+
+    // No notes and every chord text blank (a bar without chords counts).
+    bool isBlank() const;
+    // No notes and no chords at all.
+    bool isBlankForMultiRest() const;
+    bool effectiveSlashes(bool globalValue) const;
+};
+
+using BarPtr = std::shared_ptr<const Bar>;
+
+// Drops empty texts from the end of a verse list.
+void trimTrailingEmptyVerses(std::vector<QString>& verses);

@@ -1,0 +1,89 @@
+#pragma once
+
+// Lines, slots and multi-bar rests of a song, and the keyboard bar-marking step.
+//
+// Which bar starts which line is not stored: it follows from the song's barsPerLine,
+// firstLineBarsPerLine and manualLineBreaks, from each bar's breakAfter and from multi-bar rests,
+// which take the room of one bar (one slot). Every query takes any integer index and never throws.
+
+#include "model/song.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+// Why a range of bars cannot become one multi-bar rest.
+enum class MultiRestBlock {
+    tooShort,
+    outOfRange,
+    notBlank,
+    hidden,
+    alreadyMultiRest,
+    barline,
+    timeSigChange,
+    marker,
+    jumpInstruction,
+    sectionLabel,
+    lineBreak,
+    volta,
+};
+
+QString valueName(MultiRestBlock value);
+QString debugText(MultiRestBlock value);  // "MultiRestBlock.tooShort"
+
+// Result of one bar-marking step: the anchor, the bar that has the focus and the marked bars.
+struct BarMarking {
+    int anker = 0;
+    int takt = 0;
+    std::set<int> takte{};
+
+    friend bool operator==(const BarMarking&, const BarMarking&) = default;
+};
+
+// The first bar of every line: strictly increasing, starting with 0; empty for a song without bars.
+using LineStarts = std::shared_ptr<const std::vector<int>>;
+
+// The line starts computed afresh, without the cache.
+std::vector<int> berechneZeilenanfaenge(const Song& song);
+
+// The line starts of the song, computed once per song object (never null). The cache recognises a
+// song by its address and checks that it still holds the same bar objects and line settings, so a
+// song built later at the same address never gets stale starts. It keeps no song alive, only the
+// bars of the last few songs asked about. Not thread-safe: the song model lives on the UI thread.
+LineStarts lineStarts(const Song& song);
+
+int lineCount(const Song& song);
+// 0 for line 0 or less and for a song without lines; the bar count for a line past the last.
+int firstBarOfLine(const Song& song, int line);
+// 0 outside the lines.
+int barsInLine(const Song& song, int line);
+// 0 without lines or for a negative bar.
+int lineOfBar(const Song& song, int bar);
+// The number of bars before it in its line; the bar itself without lines or for a negative bar.
+int colOfBar(const Song& song, int bar);
+// Slots of a line: plain bars and whole multi-bar rest blocks (the head stands for its block).
+int slotsInLine(const Song& song, int line);
+std::vector<int> slotHeadsInLine(const Song& song, int line);
+
+// Effective length (2 or more) of the multi-bar rest headed at bar i of the list: cut at the end of
+// the list and before the next head. Absent when bar i is no head, or its block is cut to one bar.
+std::optional<int> multiRestLengthIn(const std::vector<BarPtr>& bars, int i);
+// The head of the block that covers the bar (the bar itself for a head), or absent.
+std::optional<int> multiRestHeadOf(const Song& song, int bar);
+// A follower (not the head) inside a block.
+bool isCoveredByMultiRest(const Song& song, int bar);
+// Why bars first … first + count − 1 cannot become one multi-bar rest; absent when they can.
+std::optional<MultiRestBlock> multiRestBlockReason(const Song& song, int first, int count);
+// Heads of blocks that hold a note or a chord lose their multiRestCount. Unchanged bars stay the
+// same objects.
+std::vector<BarPtr> dissolveDirtyMultiRests(std::vector<BarPtr> bars);
+
+// The next bar from start in steps of step (+1 or −1) that is neither hidden nor a follower inside
+// a multi-bar rest; absent when the walk leaves the song. Start −1 with step +1 finds the first.
+std::optional<int> nextMarkableBar(const Song& song, int start, int step);
+// One step of the keyboard bar marking from the focus bar in the given direction; with extend the
+// marking spans from the anchor to the new focus bar.
+BarMarking stepBarMarking(const Song& song, int anchor, bool extend, int focus, int direction);

@@ -1,0 +1,1396 @@
+#include "model/vrn_file.h"
+
+#include "model/enum_names_p.h"
+
+#include <QFile>
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace en = enum_names;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+//
+// The text is written straight from the records in the exact form of nlohmann's dump(2): two blanks
+// per level, "key": value, [] and {} for empty containers, raw UTF-8, reals through nlohmann's own
+// shortest-form conversion. Building a JSON tree first would cost several times the dump itself.
+
+// Reals must stay numbers: a non-finite value would be written as null and break the file.
+double finiteOrZero(double value)
+{
+    return std::isfinite(value) ? value : 0.0;
+}
+
+class JsonWriter {
+public:
+    explicit JsonWriter(qsizetype expectedSize) { out_.reserve(expectedSize); }
+
+    QByteArray take() { return std::move(out_); }
+
+    void beginObject() { open('{'); }
+    void endObject() { close('}'); }
+    void beginArray() { open('['); }
+    void endArray() { close(']'); }
+
+    // Starts a member of the current object; its value follows.
+    void key(std::string_view name)
+    {
+        element();
+        out_ += '"';
+        out_.append(name.data(), static_cast<qsizetype>(name.size()));
+        out_.append("\": ", 3);
+    }
+
+    // Starts an element of the current array; its value follows.
+    void item() { element(); }
+
+    void boolean(bool value) { value ? out_.append("true", 4) : out_.append("false", 5); }
+
+    void integer(int value)
+    {
+        char buffer[16];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        out_.append(buffer, result.ptr - buffer);
+    }
+
+    void real(double value)
+    {
+        std::array<char, 64> buffer{};
+        char* end = nlohmann::detail::to_chars(buffer.data(), buffer.data() + buffer.size(), finiteOrZero(value));
+        out_.append(buffer.data(), end - buffer.data());
+    }
+
+    void name(std::string_view text)
+    {
+        out_ += '"';
+        out_.append(text.data(), static_cast<qsizetype>(text.size()));
+        out_ += '"';
+    }
+
+    void string(const QString& text)
+    {
+        out_ += '"';
+        const qsizetype size = text.size();
+        const char16_t* data = reinterpret_cast<const char16_t*>(text.constData());
+        for (qsizetype i = 0; i < size; ++i) {
+            const char32_t unit = data[i];
+            if (unit < 0x80) {
+                ascii(static_cast<char>(unit));
+            } else if (unit < 0x800) {
+                out_ += static_cast<char>(0xC0 | (unit >> 6));
+                out_ += static_cast<char>(0x80 | (unit & 0x3F));
+            } else if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(data[i + 1])) {
+                utf8(QChar::surrogateToUcs4(static_cast<char16_t>(unit), data[i + 1]));
+                ++i;
+            } else if (QChar::isSurrogate(unit)) {
+                utf8(0xFFFD);  // a lone surrogate has no UTF-8 form
+            } else {
+                utf8(unit);
+            }
+        }
+        out_ += '"';
+    }
+
+private:
+    void open(char bracket)
+    {
+        out_ += bracket;
+        firstStack_.push_back(true);
+    }
+
+    void close(char bracket)
+    {
+        const bool empty = firstStack_.back();
+        firstStack_.pop_back();
+        if (!empty) {
+            newline();
+        }
+        out_ += bracket;
+    }
+
+    void element()
+    {
+        if (firstStack_.back()) {
+            firstStack_.back() = false;
+        } else {
+            out_ += ',';
+        }
+        newline();
+    }
+
+    void newline()
+    {
+        out_ += '\n';
+        out_.append(static_cast<qsizetype>(2 * firstStack_.size()), ' ');
+    }
+
+    void ascii(char c)
+    {
+        switch (c) {
+        case '"':
+            out_.append("\\\"", 2);
+            return;
+        case '\\':
+            out_.append("\\\\", 2);
+            return;
+        case '\b':
+            out_.append("\\b", 2);
+            return;
+        case '\f':
+            out_.append("\\f", 2);
+            return;
+        case '\n':
+            out_.append("\\n", 2);
+            return;
+        case '\r':
+            out_.append("\\r", 2);
+            return;
+        case '\t':
+            out_.append("\\t", 2);
+            return;
+        default:
+            break;
+        }
+        if (static_cast<unsigned char>(c) < 0x20) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            const char escaped[] = {'\\', 'u', '0', '0', kHex[(c >> 4) & 0xF], kHex[c & 0xF]};
+            out_.append(escaped, sizeof escaped);
+        } else {
+            out_ += c;
+        }
+    }
+
+    void utf8(char32_t code)
+    {
+        if (code < 0x10000) {
+            out_ += static_cast<char>(0xE0 | (code >> 12));
+            out_ += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        } else {
+            out_ += static_cast<char>(0xF0 | (code >> 18));
+            out_ += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            out_ += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        }
+        out_ += static_cast<char>(0x80 | (code & 0x3F));
+    }
+
+    QByteArray out_;
+    std::vector<bool> firstStack_;
+};
+
+template <typename E, size_t N>
+void writeName(JsonWriter& w, const std::array<std::string_view, N>& table, E value)
+{
+    w.name(en::nameOf(table, value));
+}
+
+void writeOffset(JsonWriter& w, const Offset& offset)
+{
+    w.beginObject();
+    w.key("dx");
+    w.real(offset.dx);
+    w.key("dy");
+    w.real(offset.dy);
+    w.endObject();
+}
+
+void writeChord(JsonWriter& w, const ChordBar& chord)
+{
+    w.beginObject();
+    w.key("startBeat");
+    w.real(chord.startBeat);
+    w.key("lengthBeats");
+    w.real(chord.lengthBeats);
+    w.key("chord");
+    w.string(chord.chord);
+    if (finiteOrZero(chord.preExtension) != 0.0) {
+        w.key("preExtension");
+        w.real(chord.preExtension);
+    }
+    if (chord.hideInPrintMode) {
+        w.key("hideInPrintMode");
+        w.boolean(true);
+    }
+    if (chord.bowToNext != BowToNext::none) {
+        w.key("bowToNext");
+        writeName(w, en::kBowToNext, chord.bowToNext);
+    }
+    if (chord.ctId) {
+        w.key("ctId");
+        w.string(*chord.ctId);
+    }
+    w.endObject();
+}
+
+void writeNote(JsonWriter& w, const Note& note)
+{
+    w.beginObject();
+    w.key("startBeat");
+    w.real(note.startBeat);
+    w.key("lengthBeats");
+    w.real(note.lengthBeats);
+    if (note.isRest) {
+        w.key("isRest");
+        w.boolean(true);
+    }
+    if (note.pitchMidi) {
+        w.key("pitchMidi");
+        w.integer(*note.pitchMidi);
+    }
+    if (note.bowToNext != BowToNext::none) {
+        w.key("bowToNext");
+        writeName(w, en::kBowToNext, note.bowToNext);
+        // Older readers only know this key.
+        if (note.bowToNext == BowToNext::tie) {
+            w.key("tiedToNext");
+            w.boolean(true);
+        }
+    }
+    if (note.tupletRatio) {
+        w.key("tupletRatio");
+        w.integer(*note.tupletRatio);
+    }
+    if (note.tupletIndex) {
+        w.key("tupletIndex");
+        w.integer(*note.tupletIndex);
+    }
+    if (note.forcedAcc) {
+        w.key("forcedAcc");
+        w.integer(*note.forcedAcc);
+    }
+    w.endObject();
+}
+
+void writeFlag(JsonWriter& w, std::string_view key, bool flag)
+{
+    if (flag) {
+        w.key(key);
+        w.boolean(true);
+    }
+}
+
+void writeOptionalOffset(JsonWriter& w, std::string_view key, const std::optional<Offset>& offset)
+{
+    if (offset) {
+        w.key(key);
+        writeOffset(w, *offset);
+    }
+}
+
+void writeBar(JsonWriter& w, const Bar& bar)
+{
+    w.beginObject();
+    if (!bar.chordBars.empty()) {
+        w.key("chordBars");
+        w.beginArray();
+        for (const ChordBar& chord : bar.chordBars) {
+            w.item();
+            writeChord(w, chord);
+        }
+        w.endArray();
+    }
+    if (!bar.notes.empty()) {
+        w.key("notes");
+        w.beginArray();
+        for (const Note& note : bar.notes) {
+            w.item();
+            writeNote(w, note);
+        }
+        w.endArray();
+    }
+    if (!bar.lyrics.isEmpty()) {
+        w.key("lyrics");
+        w.string(bar.lyrics);
+    }
+    if (!bar.moreVerses.empty()) {
+        w.key("moreVerses");
+        w.beginArray();
+        for (const QString& verse : bar.moreVerses) {
+            w.item();
+            w.string(verse);
+        }
+        w.endArray();
+    }
+    if (bar.modus != BarModus::inheritFromGlobal) {
+        w.key("modus");
+        writeName(w, en::kBarModus, bar.modus);
+    }
+    if (bar.slashes != BarSlashes::inheritFromGlobal) {
+        w.key("slashes");
+        writeName(w, en::kBarSlashes, bar.slashes);
+    }
+    if (bar.showNotation != BarShowNotation::inheritFromGlobal) {
+        w.key("showNotation");
+        writeName(w, en::kBarShowNotation, bar.showNotation);
+    }
+    if (bar.bindingOverride) {
+        w.key("bindingOverride");
+        w.boolean(*bar.bindingOverride);
+    }
+    if (bar.endBarline != Barline::normal) {
+        w.key("endBarline");
+        writeName(w, en::kBarline, bar.endBarline);
+    }
+    if (bar.repeatCount != 2 && (bar.endBarline == Barline::repeatEnd || bar.endBarline == Barline::repeatBoth)) {
+        w.key("repeatCount");
+        w.integer(bar.repeatCount);
+    }
+    writeFlag(w, "leadingRepeat", bar.leadingRepeat);
+    writeFlag(w, "breakAfter", bar.breakAfter);
+    writeFlag(w, "fineMarker", bar.fineMarker);
+    writeFlag(w, "segnoMarker", bar.segnoMarker);
+    writeFlag(w, "codaMarker", bar.codaMarker);
+    if (bar.jumpInstruction) {
+        w.key("jumpInstruction");
+        writeName(w, en::kJumpInstruction, *bar.jumpInstruction);
+    }
+    if (bar.sectionLabel) {
+        w.key("sectionLabel");
+        w.string(*bar.sectionLabel);
+    }
+    writeOptionalOffset(w, "sectionLabelOffset", bar.sectionLabelOffset);
+    if (bar.sectionLabelSize != SectionLabelSize::medium) {
+        w.key("sectionLabelSize");
+        writeName(w, en::kSectionLabelSize, bar.sectionLabelSize);
+    }
+    if (bar.autoChordNotesMode) {
+        w.key("autoChordNotesMode");
+        writeName(w, en::kAutoChordNotesMode, *bar.autoChordNotesMode);
+    }
+    writeOptionalOffset(w, "jumpInstructionOffset", bar.jumpInstructionOffset);
+    writeOptionalOffset(w, "segnoOffset", bar.segnoOffset);
+    writeOptionalOffset(w, "codaOffset", bar.codaOffset);
+    writeOptionalOffset(w, "fineOffset", bar.fineOffset);
+    writeFlag(w, "hidden", bar.hidden);
+    if (bar.timeSigNum && bar.timeSigDen) {
+        w.key("timeSigNum");
+        w.integer(*bar.timeSigNum);
+        w.key("timeSigDen");
+        w.integer(*bar.timeSigDen);
+    }
+    if (bar.multiRestCount && *bar.multiRestCount > 1) {
+        w.key("multiRestCount");
+        w.integer(*bar.multiRestCount);
+    }
+    writeFlag(w, "repeatPrevBar", bar.repeatPrevBar);
+    w.endObject();
+}
+
+void writeEnding(JsonWriter& w, const VoltaEnding& ending)
+{
+    w.beginObject();
+    w.key("firstBar");
+    w.integer(ending.firstBar);
+    w.key("lastBar");
+    w.integer(ending.lastBar);
+    if (ending.firstBar2) {
+        w.key("firstBar2");
+        w.integer(*ending.firstBar2);
+    }
+    if (ending.lastBar2) {
+        w.key("lastBar2");
+        w.integer(*ending.lastBar2);
+    }
+    if (!ending.passes.empty()) {
+        w.key("passes");
+        w.beginArray();
+        for (int pass : ending.passes) {
+            w.item();
+            w.integer(pass);
+        }
+        w.endArray();
+    }
+    w.endObject();
+}
+
+void writeVoltaPair(JsonWriter& w, const VoltaPair& pair)
+{
+    w.beginObject();
+    w.key("endings");
+    w.beginArray();
+    for (const VoltaEnding& ending : pair.endings) {
+        w.item();
+        writeEnding(w, ending);
+    }
+    w.endArray();
+    w.endObject();
+}
+
+void writeFreeText(JsonWriter& w, const FreeTextAnnotation& text)
+{
+    w.beginObject();
+    w.key("id");
+    w.string(text.id);
+    w.key("position");
+    writeOffset(w, text.position);
+    w.key("text");
+    w.string(text.text);
+    if (text.size != FreeTextSize::medium) {
+        w.key("size");
+        writeName(w, en::kFreeTextSize, text.size);
+    }
+    if (text.linkedBarIdx) {
+        w.key("linkedBarIdx");
+        w.integer(*text.linkedBarIdx);
+    }
+    if (text.linkedBeatPos) {
+        w.key("linkedBeatPos");
+        w.real(*text.linkedBeatPos);
+    }
+    writeOptionalOffset(w, "linkedOffset", text.linkedOffset);
+    writeFlag(w, "isChordTextblock", text.isChordTextblock);
+    w.endObject();
+}
+
+void writeSong(JsonWriter& w, const Song& song)
+{
+    w.beginObject();
+    w.key("title");
+    w.string(song.title);
+    w.key("tempoBpm");
+    w.integer(song.tempoBpm);
+    if (!song.playStyle.isEmpty()) {
+        w.key("playStyle");
+        w.string(song.playStyle);
+    }
+    if (song.feel != SongFeel::none) {
+        w.key("feel");
+        writeName(w, en::kSongFeel, song.feel);
+    }
+    w.key("timeSigNumerator");
+    w.integer(song.timeSigNumerator);
+    w.key("timeSigDenominator");
+    w.integer(song.timeSigDenominator);
+    w.key("keySigSharps");
+    w.integer(song.keySigSharps);
+    w.key("keySigFlats");
+    w.integer(song.keySigFlats);
+    w.key("keyName");
+    w.string(song.keyName);
+    w.key("clef");
+    writeName(w, en::kClef, song.clef);
+    w.key("barsPerLine");
+    w.integer(song.barsPerLine);
+    w.key("modus");
+    writeName(w, en::kSongModus, song.modus);
+    w.key("style");
+    writeName(w, en::kChordStyle, song.style);
+    w.key("bars");
+    w.beginArray();
+    static const Bar kEmptyBar;
+    for (const BarPtr& bar : song.bars) {
+        w.item();
+        writeBar(w, bar ? *bar : kEmptyBar);
+    }
+    w.endArray();
+    if (song.firstLineBarsPerLine) {
+        w.key("firstLineBarsPerLine");
+        w.integer(*song.firstLineBarsPerLine);
+    }
+    if (!song.composer.isEmpty()) {
+        w.key("composer");
+        w.string(song.composer);
+    }
+    if (!song.voltaPairs.empty()) {
+        w.key("voltaPairs");
+        w.beginArray();
+        for (const VoltaPair& pair : song.voltaPairs) {
+            w.item();
+            writeVoltaPair(w, pair);
+        }
+        w.endArray();
+    }
+    if (!song.freeTexts.empty()) {
+        w.key("freeTexts");
+        w.beginArray();
+        for (const FreeTextAnnotation& text : song.freeTexts) {
+            w.item();
+            writeFreeText(w, text);
+        }
+        w.endArray();
+    }
+    if (song.autoChordNotesMode != AutoChordNotesMode::none) {
+        w.key("autoChordNotesMode");
+        writeName(w, en::kAutoChordNotesMode, song.autoChordNotesMode);
+    }
+    if (!song.lineAutoChordNotes.empty()) {
+        w.key("lineAutoChordNotes");
+        w.beginObject();
+        for (const auto& [line, mode] : song.lineAutoChordNotes) {
+            w.key(std::to_string(line));
+            writeName(w, en::kAutoChordNotesMode, mode);
+        }
+        w.endObject();
+    }
+    if (song.transpose != 0) {
+        w.key("transpose");
+        w.integer(song.transpose);
+    }
+    writeFlag(w, "manualLineBreaks", song.manualLineBreaks);
+    w.endObject();
+}
+
+// A non-finite real in the editor state counts as not stored: the setting then keeps its value.
+std::optional<double> finiteOnly(const std::optional<double>& value)
+{
+    return value && std::isfinite(*value) ? value : std::nullopt;
+}
+
+void writeEditorState(JsonWriter& w, const VrnEditorState& state)
+{
+    w.beginObject();
+    auto putReal = [&w](std::string_view key, const std::optional<double>& value) {
+        if (value) {
+            w.key(key);
+            w.real(*value);
+        }
+    };
+    auto putBool = [&w](std::string_view key, const std::optional<bool>& value) {
+        if (value) {
+            w.key(key);
+            w.boolean(*value);
+        }
+    };
+    putReal("subdivisionsPerBeat", state.subdivisionsPerBeat);
+    putBool("metronomeOn", state.metronomeOn);
+    putBool("autoChordOn", state.autoChordOn);
+    putBool("ownNotesAudioOn", state.ownNotesAudioOn);
+    putReal("countInBars", state.countInBars);
+    if (state.globalModus) {
+        w.key("globalModus");
+        w.string(*state.globalModus);
+    }
+    putBool("showNotationInModeA", state.showNotationInModeA);
+    putBool("showNotationInModeB", state.showNotationInModeB);
+    putBool("slashesActive", state.slashesActive);
+    if (state.instrumentPatch) {
+        w.key("instrumentPatch");
+        w.integer(*state.instrumentPatch);
+    }
+    putReal("zoomLevel", state.zoomLevel);
+    putBool("zoomFitMode", state.zoomFitMode);
+    putBool("loopEnabled", state.loopEnabled);
+    putBool("repeatPlayback", state.repeatPlayback);
+    w.endObject();
+}
+
+// Room for the whole text up front: growing a text of megabytes step by step costs more than writing it.
+qsizetype expectedSize(const Song& song)
+{
+    qsizetype size = 4096;
+    for (const BarPtr& bar : song.bars) {
+        if (bar) {
+            size += 64 + 160 * static_cast<qsizetype>(bar->chordBars.size() + bar->notes.size())
+                    + 3 * bar->lyrics.size();
+            for (const QString& verse : bar->moreVerses) {
+                size += 16 + 3 * verse.size();
+            }
+        } else {
+            size += 16;
+        }
+    }
+    return size + 200 * static_cast<qsizetype>(song.voltaPairs.size() + song.freeTexts.size());
+}
+
+QByteArray encodeToUtf8(const Song& song, const VrnEditorState& editorState)
+{
+    VrnEditorState state = editorState;
+    state.subdivisionsPerBeat = finiteOnly(state.subdivisionsPerBeat);
+    state.countInBars = finiteOnly(state.countInBars);
+    state.zoomLevel = finiteOnly(state.zoomLevel);
+
+    JsonWriter w(expectedSize(song));
+    w.beginObject();
+    w.key("formatVersion");
+    w.integer(VrnFile::kFormatVersion);
+    w.key("appVersion");
+    w.string(VrnFile::appVersion());
+    w.key("song");
+    writeSong(w, song);
+    if (!state.isEmpty()) {
+        w.key("editorState");
+        writeEditorState(w, state);
+    }
+    w.endObject();
+    return w.take();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+QString keyText(std::string_view key)
+{
+    return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+}
+
+[[noreturn]] void throwTypeError(std::string_view key, const char* expected)
+{
+    throw VrnTypeError(QStringLiteral("Ungültige Song-Datei (\"%1\": %2 erwartet)")
+                           .arg(keyText(key), QString::fromUtf8(expected)));
+}
+
+[[noreturn]] void throwMissing(std::string_view key)
+{
+    throw VrnTypeError(QStringLiteral("Ungültige Song-Datei (Pflichtfeld \"%1\" fehlt)").arg(keyText(key)));
+}
+
+// Integer part towards zero, saturated to the range of int; never undefined for any JSON number.
+int saturatedInt(const Json& value)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    switch (value.type()) {
+    case Json::value_t::number_integer: {
+        const auto number = value.get<std::int64_t>();
+        return number > kMax ? kMax : number < kMin ? kMin : static_cast<int>(number);
+    }
+    case Json::value_t::number_unsigned: {
+        const auto number = value.get<std::uint64_t>();
+        return number > static_cast<std::uint64_t>(kMax) ? kMax : static_cast<int>(number);
+    }
+    case Json::value_t::number_float: {
+        const double number = std::trunc(value.get<double>());
+        if (std::isnan(number)) {
+            return 0;
+        }
+        if (number >= static_cast<double>(kMax)) {
+            return kMax;
+        }
+        if (number <= static_cast<double>(kMin)) {
+            return kMin;
+        }
+        return static_cast<int>(number);
+    }
+    default:
+        return 0;
+    }
+}
+
+int readInt(std::string_view key, const Json& value)
+{
+    if (!value.is_number()) {
+        throwTypeError(key, "Zahl");
+    }
+    return saturatedInt(value);
+}
+
+double readReal(std::string_view key, const Json& value)
+{
+    if (!value.is_number()) {
+        throwTypeError(key, "Zahl");
+    }
+    return finiteOrZero(value.get<double>());
+}
+
+bool readBool(std::string_view key, const Json& value)
+{
+    if (!value.is_boolean()) {
+        throwTypeError(key, "Wahrheitswert");
+    }
+    return value.get<bool>();
+}
+
+const std::string& readString(std::string_view key, const Json& value)
+{
+    if (!value.is_string()) {
+        throwTypeError(key, "Text");
+    }
+    return *value.get_ptr<const Json::string_t*>();
+}
+
+QString toQString(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString readText(std::string_view key, const Json& value)
+{
+    return toQString(readString(key, value));
+}
+
+const Json::array_t& readArray(std::string_view key, const Json& value)
+{
+    if (!value.is_array()) {
+        throwTypeError(key, "Liste");
+    }
+    return *value.get_ptr<const Json::array_t*>();
+}
+
+const Json::object_t& readObject(std::string_view key, const Json& value)
+{
+    if (!value.is_object()) {
+        throwTypeError(key, "Objekt");
+    }
+    return *value.get_ptr<const Json::object_t*>();
+}
+
+template <typename E, size_t N>
+E readName(std::string_view key, const Json& value, const std::array<std::string_view, N>& table, E fallback)
+{
+    return en::fromName<E>(table, readString(key, value)).value_or(fallback);
+}
+
+// For keys read from a value of any type: only a text naming a value counts.
+template <typename E, size_t N>
+E anyName(const Json& value, const std::array<std::string_view, N>& table, E fallback)
+{
+    if (!value.is_string()) {
+        return fallback;
+    }
+    return en::fromName<E>(table, *value.get_ptr<const Json::string_t*>()).value_or(fallback);
+}
+
+// Members whose value is null count as missing.
+const Json* member(const Json::object_t& object, std::string_view key)
+{
+    for (const auto& entry : object) {
+        if (entry.first == key) {
+            return entry.second.is_null() ? nullptr : &entry.second;
+        }
+    }
+    return nullptr;
+}
+
+const Json& required(const Json::object_t& object, std::string_view key)
+{
+    const Json* value = member(object, key);
+    if (!value) {
+        throwMissing(key);
+    }
+    return *value;
+}
+
+Offset readOffset(std::string_view key, const Json& value)
+{
+    const Json::object_t& object = readObject(key, value);
+    return Offset{readReal("dx", required(object, "dx")), readReal("dy", required(object, "dy"))};
+}
+
+ChordBar readChord(const Json& value)
+{
+    const Json::object_t& object = readObject("chordBars", value);
+    ChordBar chord;
+    bool hasStart = false;
+    bool hasLength = false;
+    for (const auto& [key, item] : object) {
+        if (item.is_null()) {
+            continue;
+        }
+        if (key == "startBeat") {
+            chord.startBeat = readReal(key, item);
+            hasStart = true;
+        } else if (key == "lengthBeats") {
+            chord.lengthBeats = readReal(key, item);
+            hasLength = true;
+        } else if (key == "chord") {
+            chord.chord = readText(key, item);
+        } else if (key == "preExtension") {
+            chord.preExtension = readReal(key, item);
+        } else if (key == "hideInPrintMode") {
+            chord.hideInPrintMode = readBool(key, item);
+        } else if (key == "bowToNext") {
+            chord.bowToNext = anyName(item, en::kBowToNext, BowToNext::none);
+        } else if (key == "ctId") {
+            chord.ctId = readText(key, item);
+        }
+    }
+    if (!hasStart) {
+        throwMissing("startBeat");
+    }
+    if (!hasLength) {
+        throwMissing("lengthBeats");
+    }
+    return chord;
+}
+
+Note readNote(const Json& value)
+{
+    const Json::object_t& object = readObject("notes", value);
+    Note note;
+    bool hasStart = false;
+    bool hasLength = false;
+    bool hasBowKey = false;
+    const Json* tiedToNext = nullptr;
+    for (const auto& [key, item] : object) {
+        if (key == "bowToNext") {
+            // The key alone decides, null included; the older "tiedToNext" is then ignored.
+            hasBowKey = true;
+            note.bowToNext = anyName(item, en::kBowToNext, BowToNext::none);
+            continue;
+        }
+        if (item.is_null()) {
+            continue;
+        }
+        if (key == "startBeat") {
+            note.startBeat = readReal(key, item);
+            hasStart = true;
+        } else if (key == "lengthBeats") {
+            note.lengthBeats = readReal(key, item);
+            hasLength = true;
+        } else if (key == "isRest") {
+            note.isRest = readBool(key, item);
+        } else if (key == "pitchMidi") {
+            note.pitchMidi = readInt(key, item);
+        } else if (key == "tiedToNext") {
+            tiedToNext = &item;
+        } else if (key == "tupletRatio") {
+            note.tupletRatio = readInt(key, item);
+        } else if (key == "tupletIndex") {
+            note.tupletIndex = readInt(key, item);
+        } else if (key == "forcedAcc") {
+            note.forcedAcc = readInt(key, item);
+        }
+    }
+    if (!hasStart) {
+        throwMissing("startBeat");
+    }
+    if (!hasLength) {
+        throwMissing("lengthBeats");
+    }
+    if (!hasBowKey && tiedToNext && readBool("tiedToNext", *tiedToNext)) {
+        note.bowToNext = BowToNext::tie;
+    }
+    return note;
+}
+
+std::optional<int> optionalInt(const Json::object_t& object, std::string_view key)
+{
+    const Json* value = member(object, key);
+    return value ? std::optional<int>(readInt(key, *value)) : std::nullopt;
+}
+
+VoltaEnding readEnding(const Json& value)
+{
+    const Json::object_t& object = readObject("endings", value);
+    VoltaEnding ending;
+    ending.firstBar = readInt("firstBar", required(object, "firstBar"));
+    ending.lastBar = readInt("lastBar", required(object, "lastBar"));
+    ending.firstBar2 = optionalInt(object, "firstBar2");
+    ending.lastBar2 = optionalInt(object, "lastBar2");
+    if (const Json* passes = member(object, "passes")) {
+        const Json::array_t& list = readArray("passes", *passes);
+        ending.passes.reserve(list.size());
+        for (const Json& pass : list) {
+            ending.passes.push_back(readInt("passes", pass));
+        }
+    }
+    return ending;
+}
+
+VoltaPair readVoltaPair(const Json& value)
+{
+    const Json::object_t& object = readObject("voltaPairs", value);
+    const Json* endings = member(object, "endings");
+    if (endings && endings->is_array()) {
+        std::vector<VoltaEnding> list;
+        list.reserve(endings->size());
+        for (const Json& ending : *endings) {
+            list.push_back(readEnding(ending));
+        }
+        return VoltaPair(std::move(list));
+    }
+    auto requiredInt = [&object](std::string_view key) { return readInt(key, required(object, key)); };
+    return VoltaPair(requiredInt("volta1FirstBar"), requiredInt("volta1LastBar"), requiredInt("volta2FirstBar"),
+                     requiredInt("volta2LastBar"), optionalInt(object, "volta1FirstBar2"),
+                     optionalInt(object, "volta1LastBar2"), optionalInt(object, "volta2FirstBar2"),
+                     optionalInt(object, "volta2LastBar2"));
+}
+
+FreeTextAnnotation readFreeText(const Json& value)
+{
+    const Json::object_t& object = readObject("freeTexts", value);
+    FreeTextAnnotation text;
+    text.id = readText("id", required(object, "id"));
+    text.position = readOffset("position", required(object, "position"));
+    if (const Json* item = member(object, "text")) {
+        text.text = readText("text", *item);
+    }
+    if (const Json* item = member(object, "size")) {
+        text.size = readName("size", *item, en::kFreeTextSize, FreeTextSize::medium);
+    }
+    if (const Json* item = member(object, "linkedBarIdx")) {
+        text.linkedBarIdx = readInt("linkedBarIdx", *item);
+    }
+    if (const Json* item = member(object, "linkedBeatPos")) {
+        text.linkedBeatPos = readReal("linkedBeatPos", *item);
+    }
+    if (const Json* item = member(object, "linkedOffset")) {
+        text.linkedOffset = readOffset("linkedOffset", *item);
+    }
+    if (const Json* item = member(object, "isChordTextblock")) {
+        text.isChordTextblock = readBool("isChordTextblock", *item);
+    }
+    return text;
+}
+
+std::vector<QString> readVerses(const Json& value)
+{
+    std::vector<QString> verses;
+    if (!value.is_array()) {
+        return verses;
+    }
+    for (const Json& item : value) {
+        if (verses.size() == 3) {
+            break;
+        }
+        verses.push_back(item.is_string() ? toQString(*item.get_ptr<const Json::string_t*>()) : QString());
+    }
+    trimTrailingEmptyVerses(verses);
+    return verses;
+}
+
+Bar readBar(const Json& value)
+{
+    const Json::object_t& object = readObject("bars", value);
+    Bar bar;
+    std::optional<int> timeSigNum;
+    std::optional<int> timeSigDen;
+    for (const auto& [key, item] : object) {
+        if (item.is_null()) {
+            continue;
+        }
+        if (key == "chordBars") {
+            const Json::array_t& list = readArray(key, item);
+            bar.chordBars.reserve(list.size());
+            for (const Json& chord : list) {
+                bar.chordBars.push_back(readChord(chord));
+            }
+        } else if (key == "notes") {
+            const Json::array_t& list = readArray(key, item);
+            bar.notes.reserve(list.size());
+            for (const Json& note : list) {
+                bar.notes.push_back(readNote(note));
+            }
+        } else if (key == "lyrics") {
+            bar.lyrics = readText(key, item);
+        } else if (key == "moreVerses") {
+            bar.moreVerses = readVerses(item);
+        } else if (key == "modus") {
+            bar.modus = readName(key, item, en::kBarModus, BarModus::inheritFromGlobal);
+        } else if (key == "showNotation") {
+            bar.showNotation = readName(key, item, en::kBarShowNotation, BarShowNotation::inheritFromGlobal);
+        } else if (key == "slashes") {
+            bar.slashes = readName(key, item, en::kBarSlashes, BarSlashes::inheritFromGlobal);
+        } else if (key == "bindingOverride") {
+            bar.bindingOverride = readBool(key, item);
+        } else if (key == "endBarline") {
+            bar.endBarline = readName(key, item, en::kBarline, Barline::normal);
+        } else if (key == "leadingRepeat") {
+            bar.leadingRepeat = readBool(key, item);
+        } else if (key == "breakAfter") {
+            bar.breakAfter = readBool(key, item);
+        } else if (key == "fineMarker") {
+            bar.fineMarker = readBool(key, item);
+        } else if (key == "segnoMarker") {
+            bar.segnoMarker = readBool(key, item);
+        } else if (key == "codaMarker") {
+            bar.codaMarker = readBool(key, item);
+        } else if (key == "hidden") {
+            bar.hidden = readBool(key, item);
+        } else if (key == "repeatPrevBar") {
+            bar.repeatPrevBar = readBool(key, item);
+        } else if (key == "repeatCount") {
+            // Only a JSON integer: a count written with a fraction part is refused.
+            if (!item.is_number_integer()) {
+                throwTypeError(key, "ganze Zahl");
+            }
+            bar.repeatCount = saturatedInt(item);
+        } else if (key == "jumpInstruction") {
+            bar.jumpInstruction = en::fromName<JumpInstruction>(en::kJumpInstruction, readString(key, item));
+        } else if (key == "sectionLabel") {
+            bar.sectionLabel = readText(key, item);
+        } else if (key == "sectionLabelOffset") {
+            bar.sectionLabelOffset = readOffset(key, item);
+        } else if (key == "sectionLabelSize") {
+            bar.sectionLabelSize = readName(key, item, en::kSectionLabelSize, SectionLabelSize::medium);
+        } else if (key == "autoChordNotesMode") {
+            // An unknown name is the bar's own "none", not "follow the line".
+            bar.autoChordNotesMode = readName(key, item, en::kAutoChordNotesMode, AutoChordNotesMode::none);
+        } else if (key == "jumpInstructionOffset") {
+            bar.jumpInstructionOffset = readOffset(key, item);
+        } else if (key == "segnoOffset") {
+            bar.segnoOffset = readOffset(key, item);
+        } else if (key == "codaOffset") {
+            bar.codaOffset = readOffset(key, item);
+        } else if (key == "fineOffset") {
+            bar.fineOffset = readOffset(key, item);
+        } else if (key == "timeSigNum") {
+            timeSigNum = readInt(key, item);
+        } else if (key == "timeSigDen") {
+            timeSigDen = readInt(key, item);
+        } else if (key == "multiRestCount") {
+            bar.multiRestCount = readInt(key, item);
+        }
+    }
+    // A change needs both numbers; a zero or negative one would make the bar's length meaningless.
+    if (timeSigNum && timeSigDen && *timeSigNum > 0 && *timeSigDen > 0) {
+        bar.timeSigNum = timeSigNum;
+        bar.timeSigDen = timeSigDen;
+    }
+    return bar;
+}
+
+// A whole decimal number, with an optional sign and surrounding white space; saturated to int.
+std::optional<int> parseLineIndex(const std::string& key)
+{
+    const QString text = toQString(key).trimmed();
+    qsizetype pos = 0;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == QLatin1Char('+') || text[pos] == QLatin1Char('-'))) {
+        negative = text[pos] == QLatin1Char('-');
+        ++pos;
+    }
+    if (pos == text.size()) {
+        return std::nullopt;
+    }
+    std::int64_t magnitude = 0;
+    constexpr std::int64_t kLimit = static_cast<std::int64_t>(std::numeric_limits<int>::max()) + 1;
+    for (; pos < text.size(); ++pos) {
+        const char16_t unit = text[pos].unicode();
+        if (unit < u'0' || unit > u'9') {
+            return std::nullopt;
+        }
+        magnitude = std::min<std::int64_t>(magnitude * 10 + (unit - u'0'), kLimit);
+    }
+    if (negative) {
+        return static_cast<int>(-magnitude);
+    }
+    return static_cast<int>(std::min<std::int64_t>(magnitude, std::numeric_limits<int>::max()));
+}
+
+LineAutoChordNotes readLineAutoChordNotes(const Json& value)
+{
+    LineAutoChordNotes map;
+    if (!value.is_object()) {
+        return map;
+    }
+    for (const auto& [key, item] : *value.get_ptr<const Json::object_t*>()) {
+        const std::optional<int> line = parseLineIndex(key);
+        if (line) {
+            map.set(*line, anyName(item, en::kAutoChordNotesMode, AutoChordNotesMode::none));
+        }
+    }
+    return map;
+}
+
+Song readSong(const Json::object_t& object)
+{
+    Song song;
+    for (const auto& [key, item] : object) {
+        if (item.is_null()) {
+            continue;
+        }
+        if (key == "title") {
+            song.title = readText(key, item);
+        } else if (key == "composer") {
+            song.composer = readText(key, item);
+        } else if (key == "playStyle") {
+            song.playStyle = readText(key, item);
+        } else if (key == "tempoBpm") {
+            song.tempoBpm = readInt(key, item);
+        } else if (key == "feel") {
+            song.feel = anyName(item, en::kSongFeel, SongFeel::none);
+        } else if (key == "timeSigNumerator") {
+            song.timeSigNumerator = readInt(key, item);
+        } else if (key == "timeSigDenominator") {
+            song.timeSigDenominator = readInt(key, item);
+        } else if (key == "keySigSharps") {
+            song.keySigSharps = readInt(key, item);
+        } else if (key == "keySigFlats") {
+            song.keySigFlats = readInt(key, item);
+        } else if (key == "keyName") {
+            song.keyName = readText(key, item);
+        } else if (key == "clef") {
+            song.clef = readName(key, item, en::kClef, Clef::violin);
+        } else if (key == "bars") {
+            const Json::array_t& list = readArray(key, item);
+            song.bars.reserve(list.size());
+            for (const Json& bar : list) {
+                song.bars.push_back(std::make_shared<const Bar>(readBar(bar)));
+            }
+        } else if (key == "barsPerLine") {
+            song.barsPerLine = readInt(key, item);
+        } else if (key == "firstLineBarsPerLine") {
+            song.firstLineBarsPerLine = readInt(key, item);
+        } else if (key == "modus") {
+            song.modus = readName(key, item, en::kSongModus, SongModus::modeA);
+        } else if (key == "style") {
+            song.style = readName(key, item, en::kChordStyle, ChordStyle::balken);
+        } else if (key == "voltaPairs") {
+            const Json::array_t& list = readArray(key, item);
+            song.voltaPairs.reserve(list.size());
+            for (const Json& pair : list) {
+                VoltaPair read = readVoltaPair(pair);
+                // Everything that reads a pair starts from its first ending: a pair without one is dropped.
+                if (!read.endings.empty()) {
+                    song.voltaPairs.push_back(std::move(read));
+                }
+            }
+        } else if (key == "freeTexts") {
+            const Json::array_t& list = readArray(key, item);
+            song.freeTexts.reserve(list.size());
+            for (const Json& text : list) {
+                song.freeTexts.push_back(readFreeText(text));
+            }
+        } else if (key == "autoChordNotesMode") {
+            song.autoChordNotesMode = readName(key, item, en::kAutoChordNotesMode, AutoChordNotesMode::none);
+        } else if (key == "lineAutoChordNotes") {
+            song.lineAutoChordNotes = readLineAutoChordNotes(item);
+        } else if (key == "transpose") {
+            song.transpose = readInt(key, item);
+        } else if (key == "manualLineBreaks") {
+            song.manualLineBreaks = readBool(key, item);
+        }
+    }
+    // Bar lengths and playback divide by these; a file with zero or less gets the defaults.
+    const Song defaults;
+    if (song.tempoBpm <= 0) {
+        song.tempoBpm = defaults.tempoBpm;
+    }
+    if (song.timeSigNumerator <= 0) {
+        song.timeSigNumerator = defaults.timeSigNumerator;
+    }
+    if (song.timeSigDenominator <= 0) {
+        song.timeSigDenominator = defaults.timeSigDenominator;
+    }
+    return song;
+}
+
+[[noreturn]] void throwFormatError(const QString& message)
+{
+    throw VrnFormatError(message);
+}
+
+Json parseOrThrow(QByteArrayView utf8)
+{
+    try {
+        return Json::parse(utf8.begin(), utf8.end());
+    } catch (const Json::exception& error) {
+        throwFormatError(QStringLiteral("Ungültige Song-Datei (kein JSON): ") + QString::fromUtf8(error.what()));
+    }
+}
+
+Song decodeParsed(const Json& root)
+{
+    if (!root.is_object()) {
+        throwFormatError(QStringLiteral("Ungültige Song-Datei (kein JSON-Objekt am Top-Level)"));
+    }
+    const Json::object_t& object = *root.get_ptr<const Json::object_t*>();
+    const Json* version = member(object, "formatVersion");
+    if (!version) {
+        throwFormatError(QStringLiteral("Ungültige Song-Datei (kein formatVersion-Feld)"));
+    }
+    const int formatVersion = readInt("formatVersion", *version);
+    if (formatVersion > VrnFile::kFormatVersion) {
+        throwFormatError(QStringLiteral("Unbekannte Song-Format-Version %1: App-Version aktualisieren").arg(formatVersion));
+    }
+    const Json* song = member(object, "song");
+    if (!song || !song->is_object()) {
+        throwFormatError(QStringLiteral("Ungültige Song-Datei (kein song-Objekt)"));
+    }
+    return readSong(*song->get_ptr<const Json::object_t*>());
+}
+
+std::optional<VrnEditorState> readEditorState(const Json::object_t& object)
+{
+    VrnEditorState state;
+    for (const auto& [key, item] : object) {
+        if (item.is_null()) {
+            continue;
+        }
+        const bool isBoolKey = key == "metronomeOn" || key == "autoChordOn" || key == "ownNotesAudioOn"
+                               || key == "showNotationInModeA" || key == "showNotationInModeB"
+                               || key == "slashesActive" || key == "zoomFitMode" || key == "loopEnabled"
+                               || key == "repeatPlayback";
+        const bool isRealKey = key == "subdivisionsPerBeat" || key == "countInBars" || key == "zoomLevel";
+        if (isBoolKey && !item.is_boolean()) {
+            return std::nullopt;
+        }
+        if ((isRealKey || key == "instrumentPatch") && !item.is_number()) {
+            return std::nullopt;
+        }
+        if (key == "globalModus" && !item.is_string()) {
+            return std::nullopt;
+        }
+        if (isRealKey) {
+            const double number = item.get<double>();
+            const std::optional<double> real = std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+            if (key == "subdivisionsPerBeat") {
+                state.subdivisionsPerBeat = real;
+            } else if (key == "countInBars") {
+                state.countInBars = real;
+            } else {
+                state.zoomLevel = real;
+            }
+        } else if (key == "instrumentPatch") {
+            state.instrumentPatch = saturatedInt(item);
+        } else if (key == "globalModus") {
+            state.globalModus = toQString(*item.get_ptr<const Json::string_t*>());
+        } else if (isBoolKey) {
+            const bool flag = item.get<bool>();
+            if (key == "metronomeOn") {
+                state.metronomeOn = flag;
+            } else if (key == "autoChordOn") {
+                state.autoChordOn = flag;
+            } else if (key == "ownNotesAudioOn") {
+                state.ownNotesAudioOn = flag;
+            } else if (key == "showNotationInModeA") {
+                state.showNotationInModeA = flag;
+            } else if (key == "showNotationInModeB") {
+                state.showNotationInModeB = flag;
+            } else if (key == "slashesActive") {
+                state.slashesActive = flag;
+            } else if (key == "zoomFitMode") {
+                state.zoomFitMode = flag;
+            } else if (key == "loopEnabled") {
+                state.loopEnabled = flag;
+            } else {
+                state.repeatPlayback = flag;
+            }
+        }
+    }
+    return state;
+}
+
+}  // namespace
+
+bool VrnEditorState::isEmpty() const
+{
+    return !subdivisionsPerBeat && !metronomeOn && !autoChordOn && !ownNotesAudioOn && !countInBars && !globalModus
+           && !showNotationInModeA && !showNotationInModeB && !slashesActive && !instrumentPatch && !zoomLevel
+           && !zoomFitMode && !loopEnabled && !repeatPlayback;
+}
+
+VrnDecodeError::VrnDecodeError(const QString& message)
+    : std::runtime_error(message.toStdString())
+{
+}
+
+QString VrnFile::appVersion()
+{
+    return QStringLiteral("2.0.9");
+}
+
+QString VrnFile::encode(const Song& song, const VrnEditorState& editorState)
+{
+    return QString::fromUtf8(encodeToUtf8(song, editorState));
+}
+
+QByteArray VrnFile::encodeUtf8(const Song& song, const VrnEditorState& editorState)
+{
+    return encodeToUtf8(song, editorState);
+}
+
+Song VrnFile::decode(const QString& text)
+{
+    return decodeUtf8(text.toUtf8());
+}
+
+Song VrnFile::decodeUtf8(QByteArrayView utf8)
+{
+    return decodeParsed(parseOrThrow(utf8));
+}
+
+std::optional<VrnEditorState> VrnFile::decodeEditorState(const QString& text)
+{
+    return decodeEditorStateUtf8(text.toUtf8());
+}
+
+std::optional<VrnEditorState> VrnFile::decodeEditorStateUtf8(QByteArrayView utf8)
+{
+    const Json root = Json::parse(utf8.begin(), utf8.end(), nullptr, false);
+    if (!root.is_object()) {
+        return std::nullopt;  // also what a parse failure gives
+    }
+    const Json::object_t& object = *root.get_ptr<const Json::object_t*>();
+    for (const auto& [key, item] : object) {
+        if (key == "editorState") {
+            return item.is_object() ? readEditorState(*item.get_ptr<const Json::object_t*>()) : std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------
+// File names
+
+const QStringList& songFileExtensions()
+{
+    static const QStringList extensions{QStringLiteral("vrn"), QStringLiteral("klv")};
+    return extensions;
+}
+
+bool isSongFile(const QString& path)
+{
+    for (const QString& extension : songFileExtensions()) {
+        if (path.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString stripSongExt(const QString& name)
+{
+    for (const QString& extension : songFileExtensions()) {
+        const QString suffix = QLatin1Char('.') + extension;
+        if (name.endsWith(suffix, Qt::CaseInsensitive)) {
+            return name.left(name.size() - suffix.size());
+        }
+    }
+    return name;
+}
+
+QString titleFromSongPath(const QString& path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return stripSongExt(path.mid(cut + 1)).trimmed();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Example songs
+
+const std::vector<ExampleSong>& exampleSongs()
+{
+    static const std::vector<ExampleSong> songs{
+        {QStringLiteral("Amazing Grace"), QStringLiteral("assets/examples/amazing_grace.vrn")},
+        {QStringLiteral("Drunken Sailor"), QStringLiteral("assets/examples/drunken_sailor.vrn")},
+        {QStringLiteral("Rainy Window Blues"), QStringLiteral("assets/examples/rainy_window_blues.vrn")},
+        {QStringLiteral("When the Saints Go Marching In"), QStringLiteral("assets/examples/when_the_saints.vrn")},
+    };
+    return songs;
+}
+
+// The resources live in a static library: their registration must be pulled in by hand, and from
+// the global namespace.
+static bool registerExampleResources()
+{
+    Q_INIT_RESOURCE(examples);
+    return true;
+}
+
+static void ensureExampleResources()
+{
+    static const bool registered = registerExampleResources();
+    Q_UNUSED(registered);
+}
+
+Song loadExampleSong(const ExampleSong& example)
+{
+    ensureExampleResources();
+    QFile file(QStringLiteral(":/") + example.assetPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error("example song not found: " + example.assetPath.toStdString());
+    }
+    return VrnFile::decodeUtf8(file.readAll());
+}

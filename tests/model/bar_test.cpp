@@ -1,0 +1,147 @@
+#include "model/bar.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+BarPtr makeBar(Bar bar = {})
+{
+    return std::make_shared<const Bar>(std::move(bar));
+}
+
+}  // namespace
+
+TEST(BarTest, DefaultsMatchANewBar)
+{
+    const Bar bar;
+    EXPECT_FALSE(bar.repeatPrevBar);
+    EXPECT_FALSE(bar.multiRestCount.has_value());
+    EXPECT_FALSE(bar.hasTimeSigChange());
+    EXPECT_EQ(bar.modus, BarModus::inheritFromGlobal);
+    EXPECT_EQ(bar.endBarline, Barline::normal);
+    EXPECT_EQ(bar.repeatCount, 2);
+    EXPECT_EQ(bar.sectionLabelSize, SectionLabelSize::medium);
+    EXPECT_FALSE(bar.autoChordNotesMode.has_value());
+    EXPECT_FALSE(bar.hidden);
+}
+
+TEST(BarTest, WithVerseBuildsAndTrimsFurtherVerses)
+{
+    const BarPtr bar = makeBar();
+    const BarPtr second = Bar::withVerse(bar, 2, "drei");
+    EXPECT_EQ(second->moreVerses, (std::vector<QString>{"", "drei"}));
+    EXPECT_TRUE(Bar::withVerse(second, 2, "")->moreVerses.empty());
+
+    const BarPtr full = makeBar({.moreVerses = {"zwei", "drei"}});
+    EXPECT_EQ(Bar::withVerse(full, 1, "")->moreVerses, (std::vector<QString>{"", "drei"}));
+    EXPECT_EQ(Bar::withVerse(full, 3, "vier")->moreVerses, (std::vector<QString>{"zwei", "drei", "vier"}));
+
+    const BarPtr first = Bar::withVerse(full, 0, "eins");
+    EXPECT_EQ(first->lyrics, "eins");
+    EXPECT_EQ(first->moreVerses, full->moreVerses);
+    EXPECT_NE(first.get(), full.get());
+}
+
+TEST(BarTest, WithVerseOutsideTheVersesGivesTheSameObject)
+{
+    const BarPtr bar = makeBar({.lyrics = "la"});
+    EXPECT_EQ(Bar::withVerse(bar, 4, "x").get(), bar.get());
+    EXPECT_EQ(Bar::withVerse(bar, -1, "x").get(), bar.get());
+}
+
+TEST(BarTest, ClearFlagsWinOverValues)
+{
+    const Bar bar{.multiRestCount = 3,
+                  .timeSigNum = 3,
+                  .timeSigDen = 4,
+                  .jumpInstruction = JumpInstruction::dsAlCoda,
+                  .sectionLabel = "A",
+                  .sectionLabelOffset = Offset{1, 1},
+                  .autoChordNotesMode = AutoChordNotesMode::root,
+                  .jumpInstructionOffset = Offset{2, 2},
+                  .segnoOffset = Offset{3, 3},
+                  .codaOffset = Offset{4, 4},
+                  .fineOffset = Offset{5, 5}};
+
+    EXPECT_FALSE(bar.copyWith({.sectionLabel = "B", .clearSectionLabel = true}).sectionLabel.has_value());
+    const Bar noTimeSig = bar.copyWith({.timeSigNumerator = 3, .clearTimeSig = true});
+    EXPECT_FALSE(noTimeSig.timeSigNum.has_value());
+    EXPECT_FALSE(noTimeSig.timeSigDen.has_value());
+
+    const Bar noJump = bar.copyWith({.clearJumpInstruction = true});
+    EXPECT_FALSE(noJump.jumpInstruction.has_value());
+    EXPECT_EQ(noJump.jumpInstructionOffset, (Offset{2, 2}));
+
+    const Bar cleared = bar.copyWith({.clearAutoChordNotesMode = true,
+                                      .clearCodaOffset = true,
+                                      .clearFineOffset = true,
+                                      .clearMultiRest = true,
+                                      .clearSectionLabelOffset = true,
+                                      .clearSegnoOffset = true});
+    EXPECT_FALSE(cleared.autoChordNotesMode.has_value());
+    EXPECT_FALSE(cleared.codaOffset.has_value());
+    EXPECT_FALSE(cleared.fineOffset.has_value());
+    EXPECT_FALSE(cleared.multiRestCount.has_value());
+    EXPECT_FALSE(cleared.sectionLabelOffset.has_value());
+    EXPECT_FALSE(cleared.segnoOffset.has_value());
+    EXPECT_EQ(cleared.sectionLabel, "A");
+    EXPECT_EQ(cleared.timeSigNum, 3);
+}
+
+TEST(BarTest, CopyWithSetsFieldsAndKeepsBindingOverride)
+{
+    const Bar bar{.lyrics = "la", .bindingOverride = true};
+    const Bar copy = bar.copyWith({.timeSigNumerator = 6,
+                                   .timeSigDenominator = 8,
+                                   .chordBars = std::vector<ChordBar>{{.startBeat = 0, .lengthBeats = 3, .chord = "C"}},
+                                   .endBarline = Barline::repeatEnd,
+                                   .repeatCount = 3,
+                                   .segnoMarker = true,
+                                   .hidden = true});
+    EXPECT_EQ(copy.timeSigNum, 6);
+    EXPECT_EQ(copy.timeSigDen, 8);
+    ASSERT_EQ(copy.chordBars.size(), 1u);
+    EXPECT_EQ(copy.endBarline, Barline::repeatEnd);
+    EXPECT_EQ(copy.repeatCount, 3);
+    EXPECT_TRUE(copy.segnoMarker);
+    EXPECT_TRUE(copy.hidden);
+    EXPECT_EQ(copy.lyrics, "la");
+    EXPECT_EQ(copy.bindingOverride, true);
+}
+
+TEST(BarTest, Blankness)
+{
+    const Bar blanks{.chordBars = {{.startBeat = 0, .lengthBeats = 4, .chord = "  "}}};
+    EXPECT_TRUE(blanks.isBlank());
+    EXPECT_FALSE(blanks.isBlankForMultiRest());
+
+    const Bar empty;
+    EXPECT_TRUE(empty.isBlank());
+    EXPECT_TRUE(empty.isBlankForMultiRest());
+
+    const Bar withNote{.notes = {{.startBeat = 0, .lengthBeats = 4, .isRest = true}}};
+    EXPECT_FALSE(withNote.isBlank());
+    EXPECT_FALSE(withNote.isBlankForMultiRest());
+
+    const Bar withChord{.chordBars = {{.startBeat = 0, .lengthBeats = 4, .chord = "C"}}};
+    EXPECT_FALSE(withChord.isBlank());
+}
+
+TEST(BarTest, EffectiveSlashes)
+{
+    EXPECT_TRUE(Bar{.slashes = BarSlashes::on}.effectiveSlashes(false));
+    EXPECT_FALSE(Bar{.slashes = BarSlashes::off}.effectiveSlashes(true));
+    EXPECT_TRUE(Bar{}.effectiveSlashes(true));
+    EXPECT_FALSE(Bar{}.effectiveSlashes(false));
+}
+
+TEST(BarTest, EnumNames)
+{
+    EXPECT_EQ(valueName(Barline::repeatBoth), "repeatBoth");
+    EXPECT_EQ(debugText(JumpInstruction::dsAlCoda), "JumpInstruction.dsAlCoda");
+    EXPECT_EQ(jumpInstructionLabel(JumpInstruction::dcAlFine), "D.C. al Fine");
+    EXPECT_EQ(jumpInstructionLabel(JumpInstruction::toCoda), "To Coda");
+    EXPECT_EQ(barlineFromName("finalDouble"), Barline::finalDouble);
+    EXPECT_FALSE(barlineFromName("final").has_value());
+    EXPECT_EQ(autoChordNotesModeFromName("triad"), AutoChordNotesMode::triad);
+}

@@ -1,0 +1,32 @@
+#include "model/path_join.h"
+
+#include <gtest/gtest.h>
+
+TEST(PathJoinTest, JoinsParts)
+{
+    struct Case {
+        QStringList parts;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"", ""}, ""},
+        {{"/home/u"}, "/home/u"},
+        {{"/home/u", "Documents", "x.vrn"}, "/home/u/Documents/x.vrn"},
+        {{"/home/u/", "/Documents"}, "/home/u/Documents"},
+        {{"C:\\Users\\u\\", "\\\\Presets"}, "C:\\Users\\u\\Presets"},
+        {{"", "a", "", "b"}, "a/b"},
+        {{"a", "//"}, "a/"},
+        {{"/", "etc"}, "/etc"},
+        {{"a", "b/", "c"}, "a/b/c"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pathJoin(c.parts), c.expected) << c.parts.join('|').toStdString();
+    }
+}
+
+TEST(SecureBookmarksTest, GivesNoneAndStopsQuietly)
+{
+    EXPECT_FALSE(QvSecureBookmarks::startAccessDir("bookmark").has_value());
+    QvSecureBookmarks::stop("/tmp");
+}

@@ -1,0 +1,238 @@
+#include "model/song_lines.h"
+
+#include "support/song_form_builder.h"
+
+#include <gtest/gtest.h>
+
+using namespace song_form_test;
+
+namespace {
+
+struct LineCase {
+    const char* name;
+    const char* bars;
+    int barsPerLine;
+    std::optional<int> firstLineBarsPerLine;
+    bool manualLineBreaks;
+    std::vector<int> starts;
+};
+
+class LineStartsTable : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LineStartsTable, FollowSlotsAndBreaks)
+{
+    const LineCase& c = GetParam();
+    Song song = formSong(c.bars);
+    song.barsPerLine = c.barsPerLine;
+    song.firstLineBarsPerLine = c.firstLineBarsPerLine;
+    song.manualLineBreaks = c.manualLineBreaks;
+    EXPECT_EQ(berechneZeilenanfaenge(song), c.starts);
+    EXPECT_EQ(*lineStarts(song), c.starts);
+    EXPECT_EQ(lineCount(song), static_cast<int>(c.starts.size()));
+}
+
+const LineCase kLineCases[] = {
+    {"NoBars", "", 4, std::nullopt, false, {}},
+    {"TenPlainBarsByFour", ". . . . . . . . . .", 4, std::nullopt, false, {0, 4, 8}},
+    {"ExactlyFullLastLineAddsNoEmptyLine", ". . . . . . . .", 4, std::nullopt, false, {0, 4}},
+    {"FirstLineOfTwo", ". . . . . . . . . .", 4, 2, false, {0, 2, 6}},
+    {"FirstLineZeroMeansOnlyBreaks", ". . . . . . . . . .", 4, 0, false, {0}},
+    {"FirstLineZeroWithABreak", ". . . . brk . . . . .", 4, 0, false, {0, 5, 9}},
+    {"ManualBreaksWithoutBreakIsOneLine", ". . . . . . . . . .", 4, std::nullopt, true, {0}},
+    {"ManualBreaksFollowBreakAfter", ". brk . . . . brk .", 4, std::nullopt, true, {0, 2, 7}},
+    {"BreakAfterEndsALineEarly", ". brk . . . . . .", 4, std::nullopt, false, {0, 2, 6}},
+    {"BreakOnTheLastBarAddsNoLine", ". . brk", 4, std::nullopt, false, {0}},
+    {"MultiRestIsOneSlot", "M4 . . . . . . . .", 4, std::nullopt, false, {0, 7}},
+    {"BreakOnAFollowerIsIgnored", "M4 brk . . . . . . .", 4, std::nullopt, false, {0, 7}},
+    {"BreakOnTheBlocksLastBarCounts", "M3 . brk . .", 4, std::nullopt, false, {0, 3}},
+    {"BlockReachingTheEnd", ". . M5 . .", 2, std::nullopt, false, {0, 2}},
+    {"BarsPerLineBelowOneOnlyBreaks", ". brk . . .", 0, std::nullopt, false, {0, 2}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Songs, LineStartsTable, ::testing::ValuesIn(kLineCases),
+                         [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+
+TEST(SongLinesTest, LineQueriesOverTenBarsByFour)
+{
+    const Song song = formSong(". . . . . . . . . .");
+    EXPECT_EQ(barsInLine(song, 2), 2);
+    EXPECT_EQ(barsInLine(song, 0), 4);
+    EXPECT_EQ(barsInLine(song, 3), 0);
+    EXPECT_EQ(barsInLine(song, -1), 0);
+    EXPECT_EQ(firstBarOfLine(song, 5), 10);
+    EXPECT_EQ(firstBarOfLine(song, 1), 4);
+    EXPECT_EQ(firstBarOfLine(song, -2), 0);
+    EXPECT_EQ(lineOfBar(song, 9), 2);
+    EXPECT_EQ(lineOfBar(song, 4), 1);
+    EXPECT_EQ(lineOfBar(song, 40), 2);
+    EXPECT_EQ(lineOfBar(song, -3), 0);
+    EXPECT_EQ(colOfBar(song, 9), 1);
+    EXPECT_EQ(colOfBar(song, -3), -3);
+
+    const Song empty;
+    EXPECT_EQ(lineCount(empty), 0);
+    EXPECT_EQ(lineOfBar(empty, 3), 0);
+    EXPECT_EQ(colOfBar(empty, 3), 3);
+    EXPECT_EQ(firstBarOfLine(empty, 2), 0);
+}
+
+TEST(SongLinesTest, SlotsOfALineCountABlockOnce)
+{
+    const Song song = formSong("M4 . . . . . . . .");
+    EXPECT_EQ(slotsInLine(song, 0), 4);
+    EXPECT_EQ(slotHeadsInLine(song, 0), (std::vector<int>{0, 4, 5, 6}));
+    EXPECT_EQ(slotHeadsInLine(song, 1), (std::vector<int>{7, 8}));
+    EXPECT_EQ(slotsInLine(song, 2), 0);
+    EXPECT_TRUE(slotHeadsInLine(song, -1).empty());
+
+    // A line that begins right after a block.
+    const Song split = formSong(". M3 . brk . .");
+    EXPECT_EQ(slotHeadsInLine(split, 0), (std::vector<int>{0, 1}));
+    EXPECT_EQ(slotHeadsInLine(split, 1), (std::vector<int>{4, 5}));
+}
+
+TEST(SongLinesTest, CacheAnswersForTheSameSongAndNoticesChanges)
+{
+    Song song = formSong(". . . . . .");
+    const LineStarts first = lineStarts(song);
+    EXPECT_EQ(lineStarts(song).get(), first.get());
+    EXPECT_EQ(*first, (std::vector<int>{0, 4}));
+
+    // A song changed in place, or a new song at the same address, gets its own starts.
+    song.barsPerLine = 2;
+    EXPECT_EQ(*lineStarts(song), (std::vector<int>{0, 2, 4}));
+    song.bars[0] = std::make_shared<const Bar>(formBar("brk"));
+    EXPECT_EQ(*lineStarts(song), (std::vector<int>{0, 1, 3, 5}));
+    song = formSong(". . .");
+    EXPECT_EQ(*lineStarts(song), (std::vector<int>{0}));
+
+    // Many songs in turn do not disturb each other.
+    std::vector<Song> songs;
+    for (int k = 1; k <= 20; ++k) {
+        songs.push_back(formSong(". . . . . . . . . . . ."));
+        songs.back().barsPerLine = k;
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (int k = 1; k <= 20; ++k) {
+            EXPECT_EQ(lineStarts(songs[static_cast<size_t>(k - 1)])->size(), static_cast<size_t>((12 + k - 1) / k))
+                << "barsPerLine " << k;
+        }
+    }
+}
+
+TEST(SongLinesTest, BlockLengthIsCutAtTheEndAndBeforeTheNextHead)
+{
+    struct Case {
+        const char* bars;
+        int index;
+        std::optional<int> length;
+    };
+    const Case cases[] = {
+        {". . . M5 .", 3, 2},       // two bars before the end
+        {"M4 . M3 . . .", 0, 2},    // next head two bars later
+        {"M3 M2 .", 0, std::nullopt},  // next head at once: no block
+        {"M3 M2 .", 1, 2},
+        {"M1 . .", 0, std::nullopt},
+        {"M0 . .", 0, std::nullopt},
+        {". . M9", 2, std::nullopt},  // cut to one bar
+        {". .", -1, std::nullopt},
+        {". .", 2, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(multiRestLengthIn(formBars(c.bars), c.index), c.length) << c.bars << " @" << c.index;
+    }
+}
+
+TEST(SongLinesTest, HeadAndCoverage)
+{
+    const Song song = formSong(". M3 . . . M2 . M4");
+    const std::optional<int> expected[] = {std::nullopt, 1, 1, 1, std::nullopt, 5, 5, std::nullopt};
+    for (int b = 0; b < 8; ++b) {
+        EXPECT_EQ(multiRestHeadOf(song, b), expected[b]) << b;
+        EXPECT_EQ(isCoveredByMultiRest(song, b), expected[b] && *expected[b] != b) << b;
+    }
+    EXPECT_EQ(multiRestHeadOf(song, -1), std::nullopt);
+    EXPECT_EQ(multiRestHeadOf(song, 8), std::nullopt);
+}
+
+TEST(SongLinesTest, MultiRestBlockReasons)
+{
+    struct Case {
+        const char* name;
+        const char* bars;
+        int first;
+        int count;
+        std::optional<MultiRestBlock> reason;
+    };
+    const Case cases[] = {
+        {"allowed", ". . . .", 0, 4, std::nullopt},
+        {"countOneEvenForANegativeStart", ". .", -5, 1, MultiRestBlock::tooShort},
+        {"negativeStart", ". .", -1, 2, MultiRestBlock::outOfRange},
+        {"pastTheEnd", ". . .", 2, 2, MultiRestBlock::outOfRange},
+        {"emptyChordTextIsContent", ". c= .", 0, 3, MultiRestBlock::notBlank},
+        {"note", ". n", 0, 2, MultiRestBlock::notBlank},
+        {"hidden", ". H", 0, 2, MultiRestBlock::hidden},
+        {"head", ". M2 .", 0, 3, MultiRestBlock::alreadyMultiRest},
+        {"follower", "M2 . .", 1, 2, MultiRestBlock::alreadyMultiRest},
+        {"timeSigInside", ". ts3/4", 0, 2, MultiRestBlock::timeSigChange},
+        {"timeSigOnTheFirstBar", "ts3/4 .", 0, 2, std::nullopt},
+        {"sectionLabelOnTheFirstBarAndBreakOnTheLast", "L=A . brk", 0, 3, std::nullopt},
+        {"sectionLabelOnTheSecondBar", ". L=A .", 0, 3, MultiRestBlock::sectionLabel},
+        {"emptySectionLabelCounts", ". L= .", 0, 3, MultiRestBlock::sectionLabel},
+        {"segnoInside", ". S", 0, 2, MultiRestBlock::marker},
+        {"leadingRepeatInside", ". |:", 0, 2, MultiRestBlock::barline},
+        {"leadingRepeatOnTheFirstBar", "|: .", 0, 2, std::nullopt},
+        {"endBarlineBeforeTheLast", ":| .", 0, 2, MultiRestBlock::barline},
+        {"endBarlineOnTheLast", ". :|", 0, 2, std::nullopt},
+        {"jumpBeforeTheLast", "DC .", 0, 2, MultiRestBlock::jumpInstruction},
+        {"fineBeforeTheLast", "F .", 0, 2, MultiRestBlock::marker},
+        {"breakBeforeTheLast", "brk .", 0, 2, MultiRestBlock::lineBreak},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(multiRestBlockReason(formSong(c.bars), c.first, c.count), c.reason) << c.name;
+    }
+
+    const Song withVolta = formSong(". . . . . .", {pairOf({ending(0, 0), VoltaEnding{1, 1, 5, 5, {2}}})});
+    EXPECT_EQ(multiRestBlockReason(withVolta, 2, 2), std::nullopt);
+    EXPECT_EQ(multiRestBlockReason(withVolta, 3, 3), MultiRestBlock::volta);  // second segment
+    EXPECT_EQ(debugText(MultiRestBlock::jumpInstruction), "MultiRestBlock.jumpInstruction");
+}
+
+TEST(SongLinesTest, DissolveDirtyMultiRestsKeepsCleanBlocksAndBarObjects)
+{
+    const std::vector<BarPtr> bars = formBars("M3 . c=C M2 . M2 n .");
+    const std::vector<BarPtr> result = dissolveDirtyMultiRests(bars);
+    ASSERT_EQ(result.size(), bars.size());
+    EXPECT_EQ(result[0]->multiRestCount, std::nullopt);  // a chord on its third bar
+    EXPECT_EQ(result[3].get(), bars[3].get());            // clean block stays
+    EXPECT_EQ(result[5]->multiRestCount, std::nullopt);  // a note on its second bar
+    for (const size_t same : {1u, 2u, 3u, 4u, 6u, 7u}) {
+        EXPECT_EQ(result[same].get(), bars[same].get()) << same;
+    }
+    EXPECT_EQ(result[0]->chordBars.size(), 0u);
+
+    const std::vector<BarPtr> clean = formBars("M2 . .");
+    const std::vector<BarPtr> untouched = dissolveDirtyMultiRests(clean);
+    EXPECT_EQ(untouched[0].get(), clean[0].get());
+}
+
+TEST(SongLinesTest, BarMarkingSkipsHiddenBarsAndFollowers)
+{
+    const Song song = formSong(". H M3 . . . H");
+    EXPECT_EQ(nextMarkableBar(song, -1, 1), 0);
+    EXPECT_EQ(nextMarkableBar(song, 0, 1), 2);
+    EXPECT_EQ(nextMarkableBar(song, 2, 1), 5);
+    EXPECT_EQ(nextMarkableBar(song, 5, 1), std::nullopt);
+    EXPECT_EQ(nextMarkableBar(song, 5, -1), 2);
+    EXPECT_EQ(nextMarkableBar(song, 0, -1), std::nullopt);
+    EXPECT_EQ(nextMarkableBar(song, 3, 0), std::nullopt);  // a step of 0 never ends the walk
+
+    EXPECT_EQ(stepBarMarking(song, 0, false, 5, 1), (BarMarking{5, 5, {5}}));  // stays at the end
+    EXPECT_EQ(stepBarMarking(song, 0, false, 0, 1), (BarMarking{2, 2, {2}}));
+    EXPECT_EQ(stepBarMarking(song, 5, true, 5, -1), (BarMarking{5, 2, {2, 3, 4, 5}}));
+
+    const Song plain = formSong(". . . . H . . .");
+    EXPECT_EQ(stepBarMarking(plain, 2, true, 5, 1), (BarMarking{2, 6, {2, 3, 4, 5, 6}}));
+}
+
+}  // namespace

@@ -1,0 +1,841 @@
+#include "model/vrn_file.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace {
+
+BarPtr share(Bar bar)
+{
+    return std::make_shared<const Bar>(std::move(bar));
+}
+
+// A song that holds every kind of record, with whole and fractional reals.
+Song goldenSong()
+{
+    const Bar full{
+        .repeatPrevBar = true,
+        .multiRestCount = 3,
+        .timeSigNum = 6,
+        .timeSigDen = 8,
+        .chordBars = {{.startBeat = 0,
+                       .lengthBeats = 1.5,
+                       .chord = "G7",
+                       .preExtension = 0.125,
+                       .hideInPrintMode = true,
+                       .bowToNext = BowToNext::tie,
+                       .ctId = "ct1"},
+                      {.startBeat = 1.5, .lengthBeats = 4.0 / 3, .chord = ""}},
+        .notes = {{.startBeat = 0, .lengthBeats = 1, .pitchMidi = 67, .bowToNext = BowToNext::tie},
+                  {.startBeat = 1, .lengthBeats = 1.0 / 3, .isRest = true, .tupletRatio = 3, .tupletIndex = 0},
+                  {.startBeat = 2, .lengthBeats = 0.5, .bowToNext = BowToNext::slur, .forcedAcc = -1}},
+        .lyrics = "Grü-",
+        .moreVerses = {"", "drit\"te"},
+        .modus = BarModus::modeB,
+        .showNotation = BarShowNotation::off,
+        .slashes = BarSlashes::on,
+        .bindingOverride = false,
+        .endBarline = Barline::repeatEnd,
+        .leadingRepeat = true,
+        .repeatCount = 3,
+        .breakAfter = true,
+        .fineMarker = true,
+        .segnoMarker = true,
+        .codaMarker = true,
+        .jumpInstruction = JumpInstruction::dsAlCoda,
+        .sectionLabel = "",
+        .sectionLabelOffset = Offset{1.5, -2},
+        .sectionLabelSize = SectionLabelSize::large,
+        .autoChordNotesMode = AutoChordNotesMode::none,
+        .jumpInstructionOffset = Offset{0, 0},
+        .segnoOffset = Offset{-1, 1},
+        .codaOffset = Offset{2, 0.25},
+        .fineOffset = Offset{3, 4},
+        .hidden = true,
+    };
+    // Values that are never written: half a time signature, a one-bar rest, a count without a repeat end.
+    const Bar unwritten{.multiRestCount = 1, .timeSigNum = 3, .repeatCount = 3};
+
+    return Song{
+        .title = "Lied für Ä",
+        .composer = "Anon",
+        .tempoBpm = 96,
+        .playStyle = "Medium Swing",
+        .feel = SongFeel::swing,
+        .timeSigNumerator = 3,
+        .timeSigDenominator = 4,
+        .keySigSharps = 1,
+        .keySigFlats = 0,
+        .keyName = "G-Dur",
+        .clef = Clef::bass,
+        .bars = {share({}), share(full), share(unwritten)},
+        .barsPerLine = 6,
+        .firstLineBarsPerLine = 2,
+        .manualLineBreaks = true,
+        .modus = SongModus::modeB,
+        .style = ChordStyle::slashFree,
+        .voltaPairs = {VoltaPair({VoltaEnding{.firstBar = 4, .lastBar = 5, .firstBar2 = 8, .lastBar2 = 9,
+                                              .passes = {1, 3}},
+                                  VoltaEnding{.firstBar = 6, .lastBar = 6}}),
+                       VoltaPair()},
+        .freeTexts = {FreeTextAnnotation{.id = "t1",
+                                         .position = {10, 20.5},
+                                         .text = "",
+                                         .size = FreeTextSize::small,
+                                         .linkedBarIdx = 1,
+                                         .linkedBeatPos = 0.5,
+                                         .linkedOffset = Offset{0, -3},
+                                         .isChordTextblock = true},
+                      FreeTextAnnotation{.id = "t2", .position = {0, 0}, .text = "Zeile\n\t\\Ende\x01/"}},
+        .autoChordNotesMode = AutoChordNotesMode::triad,
+        .lineAutoChordNotes = {{3, AutoChordNotesMode::root}, {0, AutoChordNotesMode::none}},
+        .transpose = -2,
+    };
+}
+
+VrnEditorState goldenEditorState()
+{
+    return VrnEditorState{.subdivisionsPerBeat = 4,
+                          .metronomeOn = false,
+                          .countInBars = 1,
+                          .globalModus = "modeB",
+                          .slashesActive = true,
+                          .instrumentPatch = 0,
+                          .zoomLevel = 1.25,
+                          .repeatPlayback = true};
+}
+
+const char* const kGolden = R"json({
+  "formatVersion": 1,
+  "appVersion": "2.0.9",
+  "song": {
+    "title": "Lied für Ä",
+    "tempoBpm": 96,
+    "playStyle": "Medium Swing",
+    "feel": "swing",
+    "timeSigNumerator": 3,
+    "timeSigDenominator": 4,
+    "keySigSharps": 1,
+    "keySigFlats": 0,
+    "keyName": "G-Dur",
+    "clef": "bass",
+    "barsPerLine": 6,
+    "modus": "modeB",
+    "style": "slashFree",
+    "bars": [
+      {},
+      {
+        "chordBars": [
+          {
+            "startBeat": 0.0,
+            "lengthBeats": 1.5,
+            "chord": "G7",
+            "preExtension": 0.125,
+            "hideInPrintMode": true,
+            "bowToNext": "tie",
+            "ctId": "ct1"
+          },
+          {
+            "startBeat": 1.5,
+            "lengthBeats": 1.3333333333333333,
+            "chord": ""
+          }
+        ],
+        "notes": [
+          {
+            "startBeat": 0.0,
+            "lengthBeats": 1.0,
+            "pitchMidi": 67,
+            "bowToNext": "tie",
+            "tiedToNext": true
+          },
+          {
+            "startBeat": 1.0,
+            "lengthBeats": 0.3333333333333333,
+            "isRest": true,
+            "tupletRatio": 3,
+            "tupletIndex": 0
+          },
+          {
+            "startBeat": 2.0,
+            "lengthBeats": 0.5,
+            "bowToNext": "slur",
+            "forcedAcc": -1
+          }
+        ],
+        "lyrics": "Grü-",
+        "moreVerses": [
+          "",
+          "drit\"te"
+        ],
+        "modus": "modeB",
+        "slashes": "on",
+        "showNotation": "off",
+        "bindingOverride": false,
+        "endBarline": "repeatEnd",
+        "repeatCount": 3,
+        "leadingRepeat": true,
+        "breakAfter": true,
+        "fineMarker": true,
+        "segnoMarker": true,
+        "codaMarker": true,
+        "jumpInstruction": "dsAlCoda",
+        "sectionLabel": "",
+        "sectionLabelOffset": {
+          "dx": 1.5,
+          "dy": -2.0
+        },
+        "sectionLabelSize": "large",
+        "autoChordNotesMode": "none",
+        "jumpInstructionOffset": {
+          "dx": 0.0,
+          "dy": 0.0
+        },
+        "segnoOffset": {
+          "dx": -1.0,
+          "dy": 1.0
+        },
+        "codaOffset": {
+          "dx": 2.0,
+          "dy": 0.25
+        },
+        "fineOffset": {
+          "dx": 3.0,
+          "dy": 4.0
+        },
+        "hidden": true,
+        "timeSigNum": 6,
+        "timeSigDen": 8,
+        "multiRestCount": 3,
+        "repeatPrevBar": true
+      },
+      {}
+    ],
+    "firstLineBarsPerLine": 2,
+    "composer": "Anon",
+    "voltaPairs": [
+      {
+        "endings": [
+          {
+            "firstBar": 4,
+            "lastBar": 5,
+            "firstBar2": 8,
+            "lastBar2": 9,
+            "passes": [
+              1,
+              3
+            ]
+          },
+          {
+            "firstBar": 6,
+            "lastBar": 6
+          }
+        ]
+      },
+      {
+        "endings": []
+      }
+    ],
+    "freeTexts": [
+      {
+        "id": "t1",
+        "position": {
+          "dx": 10.0,
+          "dy": 20.5
+        },
+        "text": "",
+        "size": "small",
+        "linkedBarIdx": 1,
+        "linkedBeatPos": 0.5,
+        "linkedOffset": {
+          "dx": 0.0,
+          "dy": -3.0
+        },
+        "isChordTextblock": true
+      },
+      {
+        "id": "t2",
+        "position": {
+          "dx": 0.0,
+          "dy": 0.0
+        },
+        "text": "Zeile\n\t\\Ende\u0001/"
+      }
+    ],
+    "autoChordNotesMode": "triad",
+    "lineAutoChordNotes": {
+      "3": "root",
+      "0": "none"
+    },
+    "transpose": -2,
+    "manualLineBreaks": true
+  },
+  "editorState": {
+    "subdivisionsPerBeat": 4.0,
+    "metronomeOn": false,
+    "countInBars": 1.0,
+    "globalModus": "modeB",
+    "slashesActive": true,
+    "instrumentPatch": 0,
+    "zoomLevel": 1.25,
+    "repeatPlayback": true
+  }
+})json";
+
+QString wrapSong(const QString& songMembers)
+{
+    return QStringLiteral(R"({"formatVersion": 1, "song": {%1}})").arg(songMembers);
+}
+
+
+}  // namespace
+
+TEST(VrnFileTest, GoldenEncodeIsByteExact)
+{
+    const QString text = VrnFile::encode(goldenSong(), goldenEditorState());
+    EXPECT_EQ(text.toStdString(), std::string(kGolden));
+}
+
+TEST(VrnFileTest, TextIsExactlyWhatNlohmannWouldDump)
+{
+    const QString odd = QStringLiteral("Emoji \U0001F3B5, lone ") + QChar(0xD800) + QStringLiteral(" end \x7f\x1f\r\b\f ß");
+    Song song = goldenSong();
+    song.title = odd;
+    song.bars.push_back(share({.timeSigNum = std::numeric_limits<int>::min(),
+                               .timeSigDen = std::numeric_limits<int>::max(),
+                               .chordBars = {{.startBeat = 1e300, .lengthBeats = 1e-7, .chord = odd},
+                                             {.startBeat = -0.0, .lengthBeats = 123456789012345678.0, .chord = "C"},
+                                             {.startBeat = 0.1, .lengthBeats = 1e21, .chord = "D"}},
+                               .notes = {{.startBeat = 5e-324, .lengthBeats = 1.7976931348623157e308, .pitchMidi = -7}}}));
+    const QByteArray text = VrnFile::encodeUtf8(song, goldenEditorState());
+    const std::string bytes = text.toStdString();
+    EXPECT_EQ(bytes, nlohmann::ordered_json::parse(bytes).dump(2));
+    EXPECT_TRUE(text.contains("\xF0\x9F\x8E\xB5")) << "a surrogate pair is one UTF-8 sequence";
+    EXPECT_TRUE(text.contains("\xEF\xBF\xBD")) << "a lone surrogate becomes U+FFFD";
+    EXPECT_EQ(VrnFile::decodeUtf8(text).title.right(10), odd.right(10));
+}
+
+TEST(VrnFileTest, EmptySongAndEmptyEditorState)
+{
+    const QString text = VrnFile::encode(Song{}, VrnEditorState{});
+    EXPECT_EQ(text, QStringLiteral(R"({
+  "formatVersion": 1,
+  "appVersion": "2.0.9",
+  "song": {
+    "title": "",
+    "tempoBpm": 120,
+    "timeSigNumerator": 4,
+    "timeSigDenominator": 4,
+    "keySigSharps": 0,
+    "keySigFlats": 0,
+    "keyName": "C-Dur",
+    "clef": "violin",
+    "barsPerLine": 4,
+    "modus": "modeA",
+    "style": "balken",
+    "bars": []
+  }
+})"));
+    EXPECT_FALSE(VrnFile::decodeEditorState(text).has_value());
+}
+
+TEST(VrnFileTest, RoundTripKeepsEveryField)
+{
+    const QByteArray first = VrnFile::encodeUtf8(goldenSong(), goldenEditorState());
+    const Song song = VrnFile::decodeUtf8(first);
+
+    // The pair without endings is the only thing not carried back.
+    ASSERT_EQ(song.voltaPairs.size(), 1u);
+    Song expected = goldenSong();
+    expected.voltaPairs.pop_back();
+    EXPECT_EQ(VrnFile::encodeUtf8(song, goldenEditorState()), VrnFile::encodeUtf8(expected, goldenEditorState()));
+
+    EXPECT_EQ(song.title, "Lied für Ä");
+    EXPECT_EQ(song.feel, SongFeel::swing);
+    EXPECT_EQ(song.clef, Clef::bass);
+    EXPECT_EQ(song.modus, SongModus::modeB);
+    EXPECT_EQ(song.style, ChordStyle::slashFree);
+    EXPECT_EQ(song.firstLineBarsPerLine, 2);
+    EXPECT_EQ(song.lineAutoChordNotes, expected.lineAutoChordNotes);
+    ASSERT_EQ(song.bars.size(), 3u);
+    const Bar& full = *song.bars[1];
+    const Bar& original = *expected.bars[1];
+    EXPECT_EQ(full.chordBars, original.chordBars);
+    EXPECT_EQ(full.notes, original.notes);
+    EXPECT_EQ(full.moreVerses, original.moreVerses);
+    EXPECT_EQ(full.bindingOverride, false);
+    EXPECT_EQ(full.repeatCount, 3);
+    EXPECT_EQ(full.sectionLabel, "");
+    EXPECT_EQ(full.autoChordNotesMode, AutoChordNotesMode::none);
+    EXPECT_EQ(full.codaOffset, (Offset{2, 0.25}));
+    EXPECT_EQ(full.timeSigNum, 6);
+    EXPECT_EQ(full.multiRestCount, 3);
+    const Bar& unwritten = *song.bars[2];
+    EXPECT_FALSE(unwritten.timeSigNum.has_value());
+    EXPECT_FALSE(unwritten.multiRestCount.has_value());
+    EXPECT_EQ(unwritten.repeatCount, 2);
+    EXPECT_EQ(song.voltaPairs[0].endings[0].passes, (std::vector<int>{1, 3}));
+    EXPECT_EQ(song.voltaPairs[0].endings[0].lastBar2, 9);
+    EXPECT_FALSE(song.voltaPairs[0].endings[1].firstBar2.has_value());
+    ASSERT_EQ(song.freeTexts.size(), 2u);
+    EXPECT_EQ(song.freeTexts[0].linkedOffset, (Offset{0, -3}));
+    EXPECT_EQ(song.freeTexts[1].text, "Zeile\n\t\\Ende\x01/");
+
+    const std::optional<VrnEditorState> state = VrnFile::decodeEditorStateUtf8(first);
+    ASSERT_TRUE(state.has_value());
+    EXPECT_EQ(state->subdivisionsPerBeat, 4.0);
+    EXPECT_EQ(state->metronomeOn, false);
+    EXPECT_EQ(state->globalModus, "modeB");
+    EXPECT_EQ(state->instrumentPatch, 0);
+    EXPECT_EQ(state->zoomLevel, 1.25);
+    EXPECT_FALSE(state->autoChordOn.has_value());
+    EXPECT_FALSE(state->loopEnabled.has_value());
+}
+
+TEST(VrnFileTest, DecodeErrors)
+{
+    enum class Kind { format, type };
+    struct Case {
+        const char* text;
+        Kind kind;
+        const char* message;  // exact for format errors; empty for type errors
+    };
+    const Case cases[] = {
+        {"", Kind::format, "Ungültige Song-Datei (kein JSON): "},
+        {"{\"formatVersion\": 1,", Kind::format, "Ungültige Song-Datei (kein JSON): "},
+        {R"({"formatVersion": 1e999, "song": {}})", Kind::format, "Ungültige Song-Datei (kein JSON): "},
+        {"[1, 2]", Kind::format, "Ungültige Song-Datei (kein JSON-Objekt am Top-Level)"},
+        {"\"song\"", Kind::format, "Ungültige Song-Datei (kein JSON-Objekt am Top-Level)"},
+        {R"({"song": {}})", Kind::format, "Ungültige Song-Datei (kein formatVersion-Feld)"},
+        {R"({"formatVersion": null, "song": {}})", Kind::format, "Ungültige Song-Datei (kein formatVersion-Feld)"},
+        {R"({"formatVersion": 2, "song": {}})", Kind::format,
+         "Unbekannte Song-Format-Version 2: App-Version aktualisieren"},
+        {R"({"formatVersion": 2.9, "song": {}})", Kind::format,
+         "Unbekannte Song-Format-Version 2: App-Version aktualisieren"},
+        {R"({"formatVersion": 1e300, "song": {}})", Kind::format,
+         "Unbekannte Song-Format-Version 2147483647: App-Version aktualisieren"},
+        {R"({"formatVersion": 1})", Kind::format, "Ungültige Song-Datei (kein song-Objekt)"},
+        {R"({"formatVersion": 1, "song": null})", Kind::format, "Ungültige Song-Datei (kein song-Objekt)"},
+        {R"({"formatVersion": 1, "song": []})", Kind::format, "Ungültige Song-Datei (kein song-Objekt)"},
+        {R"({"formatVersion": "1", "song": {}})", Kind::type, ""},
+        {R"({"formatVersion": 1, "song": {"tempoBpm": "fast"}})", Kind::type, ""},
+        {R"({"formatVersion": 1, "song": {"title": 5}})", Kind::type, ""},
+        {R"({"formatVersion": 1, "song": {"clef": 1}})", Kind::type, ""},
+        {R"({"formatVersion": 1, "song": {"manualLineBreaks": "yes"}})", Kind::type, ""},
+        {R"({"formatVersion": 1, "song": {"bars": {}}})", Kind::type, ""},
+        {R"({"formatVersion": 1, "song": {"bars": [1]}})", Kind::type, ""},
+        {R"({"formatVersion": 1, "song": {"bars": [{"repeatCount": 3.5}]}})", Kind::type, ""},
+        {R"({"formatVersion": 1, "song": {"bars": [{"repeatCount": 3.0}]}})", Kind::type, ""},
+        {R"({"formatVersion": 1, "song": {"bars": [{"repeatCount": "3"}]}})", Kind::type, ""},
+        {R"({"formatVersion": 1, "song": {"bars": [{"lyrics": true}]}})", Kind::type, ""},
+        {R"({"formatVersion": 1, "song": {"bars": [{"endBarline": 2}]}})", Kind::type, ""},
+        {R"({"formatVersion": 1, "song": {"bars": [{"timeSigNum": "3", "timeSigDen": 4}]}})", Kind::type, ""},
+        {R"({"formatVersion": 1, "song": {"bars": [{"segnoOffset": {"dx": 1}}]}})", Kind::type, ""},
+        {R"({"formatVersion": 1, "song": {"bars": [{"chordBars": [{"lengthBeats": 4, "chord": "C"}]}]}})",
+         Kind::type, ""},
+        {R"({"formatVersion": 1, "song": {"bars": [{"chordBars": [{"startBeat": 0, "lengthBeats": 4,
+            "hideInPrintMode": "yes"}]}]}})",
+         Kind::type, ""},
+        {R"({"formatVersion": 1, "song": {"bars": [{"notes": [{"startBeat": null, "lengthBeats": 1}]}]}})",
+         Kind::type, ""},
+        {R"({"formatVersion": 1, "song": {"bars": [{"notes": [{"startBeat": 0, "lengthBeats": 1,
+            "tiedToNext": 1}]}]}})",
+         Kind::type, ""},
+        {R"({"formatVersion": 1, "song": {"voltaPairs": [{"volta1FirstBar": 1, "volta1LastBar": 1,
+            "volta2FirstBar": 2}]}})",
+         Kind::type, ""},
+        {R"({"formatVersion": 1, "song": {"voltaPairs": [{"endings": [1]}]}})", Kind::type, ""},
+        {R"({"formatVersion": 1, "song": {"voltaPairs": [{"endings": [{"firstBar": 1, "lastBar": 2,
+            "passes": [1, "2"]}]}]}})",
+         Kind::type, ""},
+        {R"({"formatVersion": 1, "song": {"freeTexts": [{"position": {"dx": 0, "dy": 0}}]}})", Kind::type, ""},
+        {R"({"formatVersion": 1, "song": {"freeTexts": [{"id": "a"}]}})", Kind::type, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            VrnFile::decodeUtf8(QByteArrayView(c.text));
+            ADD_FAILURE() << "decoded without error";
+        } catch (const VrnFormatError& error) {
+            EXPECT_EQ(c.kind, Kind::format) << error.what();
+            const QString expected = QString::fromUtf8(c.message);
+            if (expected.endsWith(QLatin1String(": "))) {
+                EXPECT_TRUE(error.message().startsWith(expected)) << error.what();
+                EXPECT_GT(error.message().size(), expected.size()) << "the parser's message is missing";
+            } else {
+                EXPECT_EQ(error.message(), expected);
+            }
+        } catch (const VrnTypeError& error) {
+            EXPECT_EQ(c.kind, Kind::type) << error.what();
+        }
+    }
+}
+
+TEST(VrnFileTest, LegacyAndLenientReads)
+{
+    struct Case {
+        const char* songMembers;
+        std::function<void(const Song&)> check;
+    };
+    const auto bar0 = [](const Song& song) -> const Bar& { return *song.bars.at(0); };
+    const auto note0 = [bar0](const Song& song) -> const Note& { return bar0(song).notes.at(0); };
+    const Case cases[] = {
+        {R"("bars": [{"notes": [{"startBeat": 0, "lengthBeats": 1, "tiedToNext": true}]}])",
+         [&](const Song& s) { EXPECT_EQ(note0(s).bowToNext, BowToNext::tie); }},
+        {R"("bars": [{"notes": [{"startBeat": 0, "lengthBeats": 1, "bowToNext": "slur", "tiedToNext": true}]}])",
+         [&](const Song& s) { EXPECT_EQ(note0(s).bowToNext, BowToNext::slur); }},
+        {R"("bars": [{"notes": [{"startBeat": 0, "lengthBeats": 1, "bowToNext": null, "tiedToNext": true}]}])",
+         [&](const Song& s) { EXPECT_EQ(note0(s).bowToNext, BowToNext::none); }},
+        {R"("bars": [{"notes": [{"startBeat": 0, "lengthBeats": 1, "bowToNext": 7, "tiedToNext": "x"}]}])",
+         [&](const Song& s) { EXPECT_EQ(note0(s).bowToNext, BowToNext::none); }},
+        {R"("bars": [{"notes": [{"startBeat": 0, "lengthBeats": 1.5, "pitchMidi": 60.9, "forcedAcc": -1.5}]}])",
+         [&](const Song& s) {
+             EXPECT_EQ(note0(s).pitchMidi, 60);
+             EXPECT_EQ(note0(s).forcedAcc, -1);
+             EXPECT_EQ(note0(s).lengthBeats, 1.5);
+         }},
+        {R"("bars": [{"chordBars": [{"startBeat": 2, "lengthBeats": 2, "bowToNext": ["tie"]}]}])",
+         [&](const Song& s) {
+             const ChordBar& chord = bar0(s).chordBars.at(0);
+             EXPECT_EQ(chord.chord, "");
+             EXPECT_EQ(chord.startBeat, 2.0);
+             EXPECT_EQ(chord.bowToNext, BowToNext::none);
+         }},
+        {R"("bars": [{"moreVerses": ["zwei", 5, "", "vier"]}])",
+         [&](const Song& s) { EXPECT_EQ(bar0(s).moreVerses, std::vector<QString>{"zwei"}); }},
+        {R"("bars": [{"moreVerses": [null, "drei"]}])",
+         [&](const Song& s) { EXPECT_EQ(bar0(s).moreVerses, (std::vector<QString>{"", "drei"})); }},
+        {R"("bars": [{"moreVerses": "zwei"}])", [&](const Song& s) { EXPECT_TRUE(bar0(s).moreVerses.empty()); }},
+        {R"("lineAutoChordNotes": {"2": "triad", "x": "root", "3": "bogus", " -1 ": "root", "02": "root",
+            "4": null, "5": 5})",
+         [](const Song& s) {
+             EXPECT_EQ(s.lineAutoChordNotes, (LineAutoChordNotes{{2, AutoChordNotesMode::root},
+                                                                 {3, AutoChordNotesMode::none},
+                                                                 {-1, AutoChordNotesMode::root},
+                                                                 {4, AutoChordNotesMode::none},
+                                                                 {5, AutoChordNotesMode::none}}));
+         }},
+        {R"("lineAutoChordNotes": ["triad"])", [](const Song& s) { EXPECT_TRUE(s.lineAutoChordNotes.empty()); }},
+        {R"("bars": [{"autoChordNotesMode": "bogus"}, {"autoChordNotesMode": null}, {}])",
+         [](const Song& s) {
+             EXPECT_EQ(s.bars.at(0)->autoChordNotesMode, AutoChordNotesMode::none);
+             EXPECT_FALSE(s.bars.at(1)->autoChordNotesMode.has_value());
+             EXPECT_FALSE(s.bars.at(2)->autoChordNotesMode.has_value());
+         }},
+        {R"("voltaPairs": [{"volta1FirstBar": 4, "volta1LastBar": 4, "volta2FirstBar": 5, "volta2LastBar": 5.7,
+            "volta2FirstBar2": 9}])",
+         [](const Song& s) {
+             ASSERT_EQ(s.voltaPairs.size(), 1u);
+             const VoltaPair& pair = s.voltaPairs[0];
+             ASSERT_EQ(pair.endings.size(), 2u);
+             EXPECT_EQ(pair.endings[0].firstBar, 4);
+             EXPECT_EQ(pair.endings[0].passes, std::vector<int>{1});
+             EXPECT_EQ(pair.endings[1].lastBar, 5);
+             EXPECT_EQ(pair.endings[1].firstBar2, 9);
+             EXPECT_EQ(pair.endings[1].passes, std::vector<int>{2});
+             EXPECT_TRUE(VrnFile::encode(s, {}).contains(QLatin1String("\"endings\"")));
+             EXPECT_FALSE(VrnFile::encode(s, {}).contains(QLatin1String("volta1FirstBar")));
+         }},
+        {R"("voltaPairs": [{"endings": "old", "volta1FirstBar": 1, "volta1LastBar": 1, "volta2FirstBar": 2,
+            "volta2LastBar": 2}])",
+         [](const Song& s) { EXPECT_EQ(s.voltaPairs.at(0).endings.size(), 2u); }},
+        {R"("clef": "Bass", "modus": "ModeB", "style": "slashRhythmic", "feel": 5)",
+         [](const Song& s) {
+             EXPECT_EQ(s.clef, Clef::violin);
+             EXPECT_EQ(s.modus, SongModus::modeA);
+             EXPECT_EQ(s.style, ChordStyle::slashRhythmic);
+             EXPECT_EQ(s.feel, SongFeel::none);
+         }},
+        {R"("feel": "straight", "autoChordNotesMode": "bogus", "tempoBpm": 100.7, "keySigFlats": 2.2)",
+         [](const Song& s) {
+             EXPECT_EQ(s.feel, SongFeel::straight);
+             EXPECT_EQ(s.autoChordNotesMode, AutoChordNotesMode::none);
+             EXPECT_EQ(s.tempoBpm, 100);
+             EXPECT_EQ(s.keySigFlats, 2);
+         }},
+        {R"("title": null, "bars": null, "keyName": null, "tempoBpm": null, "somethingNew": [1, {"x": 2}])",
+         [](const Song& s) {
+             EXPECT_EQ(s.title, "");
+             EXPECT_TRUE(s.bars.empty());
+             EXPECT_EQ(s.keyName, "C-Dur");
+             EXPECT_EQ(s.tempoBpm, 120);
+         }},
+        {R"("bars": [{"timeSigNum": 3}, {"timeSigNum": 3, "timeSigDen": null}, {"timeSigDen": 8, "timeSigNum": 6.5},
+            {"multiRestCount": 1}, {"multiRestCount": 0}, {"endBarline": "final", "jumpInstruction": "fine",
+            "sectionLabelSize": "huge", "modus": "modeb", "slashes": "ON", "showNotation": "off"}])",
+         [](const Song& s) {
+             ASSERT_EQ(s.bars.size(), 6u);
+             EXPECT_FALSE(s.bars[0]->timeSigNum.has_value());
+             EXPECT_FALSE(s.bars[0]->timeSigDen.has_value());
+             EXPECT_FALSE(s.bars[1]->timeSigNum.has_value());
+             EXPECT_EQ(s.bars[2]->timeSigNum, 6);
+             EXPECT_EQ(s.bars[2]->timeSigDen, 8);
+             EXPECT_EQ(s.bars[3]->multiRestCount, 1);
+             EXPECT_EQ(s.bars[4]->multiRestCount, 0);
+             EXPECT_EQ(s.bars[5]->endBarline, Barline::normal);
+             EXPECT_FALSE(s.bars[5]->jumpInstruction.has_value());
+             EXPECT_EQ(s.bars[5]->sectionLabelSize, SectionLabelSize::medium);
+             EXPECT_EQ(s.bars[5]->modus, BarModus::inheritFromGlobal);
+             EXPECT_EQ(s.bars[5]->slashes, BarSlashes::inheritFromGlobal);
+             EXPECT_EQ(s.bars[5]->showNotation, BarShowNotation::off);
+         }},
+        {R"("bars": [{"endBarline": "repeatBoth"}])",
+         [&](const Song& s) {
+             EXPECT_EQ(bar0(s).repeatCount, 2);
+             EXPECT_EQ(bar0(s).endBarline, Barline::repeatBoth);
+         }},
+        {R"("freeTexts": [{"id": "a", "position": {"dx": 1, "dy": 2.5}, "size": "Large", "linkedBeatPos": 3}])",
+         [](const Song& s) {
+             const FreeTextAnnotation& text = s.freeTexts.at(0);
+             EXPECT_EQ(text.position, (Offset{1, 2.5}));
+             EXPECT_EQ(text.text, "");
+             EXPECT_EQ(text.size, FreeTextSize::medium);
+             EXPECT_EQ(text.linkedBeatPos, 3.0);
+             EXPECT_FALSE(text.linkedBarIdx.has_value());
+             EXPECT_FALSE(text.isChordTextblock);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.songMembers);
+        try {
+            c.check(VrnFile::decode(wrapSong(QString::fromUtf8(c.songMembers))));
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
+}
+
+TEST(VrnFileTest, OlderAndOddVersionsAreRead)
+{
+    for (const char* version : {"1", "1.5", "0", "-3", "1.0"}) {
+        SCOPED_TRACE(version);
+        const QString text = QStringLiteral(R"({"formatVersion": %1, "appVersion": 7, "song": {"title": "x"}})")
+                                 .arg(QLatin1String(version));
+        EXPECT_EQ(VrnFile::decode(text).title, "x");
+    }
+}
+
+TEST(VrnFileTest, SanitisedInputs)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    struct Case {
+        const char* songMembers;
+        std::function<void(const Song&)> check;
+    };
+    const Case cases[] = {
+        {R"("tempoBpm": 0, "timeSigNumerator": 0, "timeSigDenominator": -4)",
+         [](const Song& s) {
+             EXPECT_EQ(s.tempoBpm, 120);
+             EXPECT_EQ(s.timeSigNumerator, 4);
+             EXPECT_EQ(s.timeSigDenominator, 4);
+         }},
+        {R"("tempoBpm": -5, "timeSigNumerator": 0.5, "timeSigDenominator": 8)",
+         [](const Song& s) {
+             EXPECT_EQ(s.tempoBpm, 120);
+             EXPECT_EQ(s.timeSigNumerator, 4);
+             EXPECT_EQ(s.timeSigDenominator, 8);
+         }},
+        {R"("tempoBpm": 1e20, "keySigSharps": 99999999999, "keySigFlats": 18446744073709551615,
+            "transpose": -1e300, "barsPerLine": -99999999999)",
+         [=](const Song& s) {
+             EXPECT_EQ(s.tempoBpm, kMax);
+             EXPECT_EQ(s.keySigSharps, kMax);
+             EXPECT_EQ(s.keySigFlats, kMax);
+             EXPECT_EQ(s.transpose, kMin);
+             EXPECT_EQ(s.barsPerLine, kMin);
+         }},
+        {R"("bars": [{"timeSigNum": 0, "timeSigDen": 4}, {"timeSigNum": 3, "timeSigDen": 0},
+            {"timeSigNum": 3, "timeSigDen": -8}, {"repeatCount": 99999999999, "endBarline": "repeatEnd"},
+            {"notes": [{"startBeat": 0, "lengthBeats": 1, "pitchMidi": -1e300}]}])",
+         [=](const Song& s) {
+             for (int i = 0; i < 3; ++i) {
+                 EXPECT_FALSE(s.bars[i]->timeSigNum.has_value()) << i;
+                 EXPECT_FALSE(s.bars[i]->timeSigDen.has_value()) << i;
+             }
+             EXPECT_EQ(s.bars[3]->repeatCount, kMax);
+             EXPECT_EQ(s.bars[4]->notes.at(0).pitchMidi, kMin);
+         }},
+        {R"("voltaPairs": [{"endings": []}, {"endings": [{"firstBar": 1, "lastBar": 2}]}, {"endings": []}])",
+         [](const Song& s) {
+             ASSERT_EQ(s.voltaPairs.size(), 1u);
+             EXPECT_EQ(s.voltaPairs[0].volta1FirstBar(), 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.songMembers);
+        try {
+            c.check(VrnFile::decode(wrapSong(QString::fromUtf8(c.songMembers))));
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
+}
+
+TEST(VrnFileTest, NonFiniteRealsAreNeverWrittenAsNull)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Song song{
+        .bars = {share({.chordBars = {{.startBeat = nan, .lengthBeats = inf, .chord = "C", .preExtension = nan}},
+                        .notes = {{.startBeat = -inf, .lengthBeats = 1}},
+                        .sectionLabelOffset = Offset{nan, inf}})},
+        .freeTexts = {FreeTextAnnotation{.id = "t", .position = {inf, 1}, .linkedBeatPos = nan}},
+    };
+    const VrnEditorState state{.subdivisionsPerBeat = nan, .countInBars = inf, .zoomLevel = nan};
+
+    const QString text = VrnFile::encode(song, state);
+    EXPECT_FALSE(text.contains(QLatin1String("null")));
+    EXPECT_FALSE(text.contains(QLatin1String("preExtension")));
+    EXPECT_FALSE(text.contains(QLatin1String("editorState"))) << "a block of only non-finite reals is empty";
+
+    const Song read = VrnFile::decode(text);
+    const ChordBar& chord = read.bars.at(0)->chordBars.at(0);
+    EXPECT_EQ(chord.startBeat, 0.0);
+    EXPECT_EQ(chord.lengthBeats, 0.0);
+    EXPECT_EQ(read.bars.at(0)->notes.at(0).startBeat, 0.0);
+    EXPECT_EQ(read.bars.at(0)->sectionLabelOffset, (Offset{0, 0}));
+    EXPECT_EQ(read.freeTexts.at(0).position, (Offset{0, 1}));
+    EXPECT_EQ(read.freeTexts.at(0).linkedBeatPos, 0.0);
+
+    const VrnEditorState mixed{.zoomLevel = nan, .loopEnabled = true};
+    const std::optional<VrnEditorState> back = VrnFile::decodeEditorState(VrnFile::encode(Song{}, mixed));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_FALSE(back->zoomLevel.has_value());
+    EXPECT_EQ(back->loopEnabled, true);
+}
+
+TEST(VrnFileTest, NullBarIsWrittenAsADefaultBar)
+{
+    const Song song{.bars = {nullptr}};
+    const Song read = VrnFile::decode(VrnFile::encode(song, {}));
+    ASSERT_EQ(read.bars.size(), 1u);
+    ASSERT_NE(read.bars[0], nullptr);
+    EXPECT_TRUE(read.bars[0]->isBlankForMultiRest());
+}
+
+TEST(VrnFileTest, DecodeEditorStateNeverFails)
+{
+    struct Case {
+        const char* text;
+        bool present;
+    };
+    const Case cases[] = {
+        {"not json", false},
+        {"[1]", false},
+        {R"({"formatVersion": 1})", false},
+        {R"({"editorState": null})", false},
+        {R"({"editorState": [1]})", false},
+        {R"({"editorState": {"zoomLevel": "big", "metronomeOn": true}})", false},
+        {R"({"editorState": {"metronomeOn": 1}})", false},
+        {R"({"editorState": {"globalModus": 1}})", false},
+        {R"({"editorState": {"instrumentPatch": true}})", false},
+        {R"({"editorState": {}})", true},
+        {R"({"editorState": {"zoomLevel": null, "instrumentPatch": 5.7, "countInBars": 2, "bogus": "x"}})", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(VrnFile::decodeEditorState(QString::fromUtf8(c.text)).has_value(), c.present);
+    }
+    const std::optional<VrnEditorState> state = VrnFile::decodeEditorState(
+        QStringLiteral(R"({"editorState": {"zoomLevel": null, "instrumentPatch": 5.7, "countInBars": 2}})"));
+    ASSERT_TRUE(state.has_value());
+    EXPECT_FALSE(state->zoomLevel.has_value());
+    EXPECT_EQ(state->instrumentPatch, 5);
+    EXPECT_EQ(state->countInBars, 2.0);
+}
+
+TEST(VrnFileTest, BadEditorStateStillOpensTheSong)
+{
+    const QString text =
+        QStringLiteral(R"({"formatVersion": 1, "song": {"title": "x"}, "editorState": {"zoomLevel": "big"}})");
+    EXPECT_EQ(VrnFile::decode(text).title, "x");
+    EXPECT_FALSE(VrnFile::decodeEditorState(text).has_value());
+}
+
+TEST(VrnFileTest, FileNames)
+{
+    EXPECT_EQ(songFileExtensions(), (QStringList{"vrn", "klv"}));
+    struct Case {
+        const char* path;
+        bool isSong;
+        const char* stripped;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"Lied.vrn", true, "Lied", "Lied"},
+        {"Mein Lied.VRN", true, "Mein Lied", "Mein Lied"},
+        {"Alt.Klv", true, "Alt", "Alt"},
+        {"song.vrn.bak", false, "song.vrn.bak", "song.vrn.bak"},
+        {"vrn", false, "vrn", "vrn"},
+        {".vrn", true, "", ""},
+        {"C:\\Users\\Ana\\Songs\\Blue Moon .vrn", true, "C:\\Users\\Ana\\Songs\\Blue Moon ", "Blue Moon"},
+        {"/home/ana/Songs/ Straße.klv", true, "/home/ana/Songs/ Straße", "Straße"},
+        {"/home/ana/dir.vrn/", false, "/home/ana/dir.vrn/", ""},
+        {"noext", false, "noext", "noext"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const QString path = QString::fromUtf8(c.path);
+        EXPECT_EQ(isSongFile(path), c.isSong);
+        EXPECT_EQ(stripSongExt(path), QString::fromUtf8(c.stripped));
+        EXPECT_EQ(titleFromSongPath(path), QString::fromUtf8(c.title));
+    }
+}
+
+TEST(VrnFileTest, ExampleSongsDecode)
+{
+    const std::vector<ExampleSong>& examples = exampleSongs();
+    ASSERT_EQ(examples.size(), 4u);
+    EXPECT_EQ(examples[0].title, "Amazing Grace");
+    EXPECT_EQ(examples[0].assetPath, "assets/examples/amazing_grace.vrn");
+    EXPECT_EQ(examples[2].title, "Rainy Window Blues");
+    EXPECT_EQ(examples[3].title, "When the Saints Go Marching In");
+    for (const ExampleSong& example : examples) {
+        SCOPED_TRACE(example.title.toStdString());
+        Song song;
+        try {
+            song = loadExampleSong(example);
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+            continue;
+        }
+        EXPECT_EQ(song.title, example.title);
+        ASSERT_GE(song.bars.size(), 8u);
+        bool hasChords = false;
+        bool hasNotes = false;
+        bool hasLyrics = false;
+        for (const BarPtr& bar : song.bars) {
+            hasChords = hasChords || !bar->chordBars.empty();
+            hasNotes = hasNotes || !bar->notes.empty();
+            hasLyrics = hasLyrics || !bar->lyrics.isEmpty();
+        }
+        EXPECT_TRUE(hasChords);
+        EXPECT_TRUE(hasNotes);
+        EXPECT_TRUE(hasLyrics);
+
+        // The assets are written exactly as the program writes songs: each bar's notes fill the bar, and
+        // the text comes back byte for byte.
+        const double barBeats = song.timeSigNumerator * 4.0 / song.timeSigDenominator;
+        for (size_t i = 0; i < song.bars.size(); ++i) {
+            double end = 0;
+            for (const Note& note : song.bars[i]->notes) {
+                EXPECT_EQ(note.startBeat, end) << "bar " << i;
+                end = note.startBeat + note.lengthBeats;
+            }
+            EXPECT_EQ(end, barBeats) << "bar " << i;
+        }
+        QFile file(QStringLiteral(":/") + example.assetPath);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        const QByteArray bytes = file.readAll();
+        const std::optional<VrnEditorState> state = VrnFile::decodeEditorStateUtf8(bytes);
+        ASSERT_TRUE(state.has_value());
+        EXPECT_EQ(VrnFile::encodeUtf8(song, *state), bytes);
+    }
+}
