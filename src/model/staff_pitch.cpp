@@ -1,0 +1,137 @@
+#include "model/staff_pitch.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+// Semitones between successive white-key steps, going up from B4 and going down from B4.
+constexpr std::array<int, 7> kUpCycle = {1, 2, 2, 1, 2, 2, 2};
+constexpr std::array<int, 7> kDownCycle = {2, 2, 2, 1, 2, 2, 1};
+constexpr int kMiddleLineMidi = 71;
+
+constexpr std::array<int, 7> kSharpOrder = {5, 0, 7, 2, 9, 4, 11};
+constexpr std::array<int, 7> kFlatOrder = {11, 4, 9, 2, 7, 0, 5};
+constexpr std::array<int, 7> kNaturals = {0, 2, 4, 5, 7, 9, 11};
+
+// Steps this far from the middle line are far outside any keyboard; the bound keeps the
+// arithmetic inside int for whatever step a caller passes.
+constexpr int64_t kStepLimit = 100'000'000;
+
+int mod12(int v) { return ((v % 12) + 12) % 12; }
+
+int clampToInt(int64_t v)
+{
+    return int(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+int midiAtStep(int64_t s)
+{
+    s = std::clamp(s, -kStepLimit, kStepLimit);
+    if (s == 0)
+        return kMiddleLineMidi;
+    const bool up = s > 0;
+    const int64_t n = up ? s : -s;
+    const auto& cycle = up ? kUpCycle : kDownCycle;
+    int64_t semitones = 12 * (n / 7);
+    for (int64_t i = 0; i < n % 7; ++i)
+        semitones += cycle[size_t(i)];
+    return int(up ? kMiddleLineMidi + semitones : kMiddleLineMidi - semitones);
+}
+
+bool inFirst(const std::array<int, 7>& order, int count, int pitchClass)
+{
+    const int n = std::clamp(count, 0, 7);
+    return std::find(order.begin(), order.begin() + n, pitchClass) != order.begin() + n;
+}
+
+bool containsPitchClass(const std::vector<int>& classes, int pc)
+{
+    return std::find(classes.begin(), classes.end(), pc) != classes.end();
+}
+
+bool isBlackKey(int pc) { return std::find(kNaturals.begin(), kNaturals.end(), pc) == kNaturals.end(); }
+
+}  // namespace
+
+int midiFromStaffStep(int step, int clefStepOffset)
+{
+    return midiAtStep(int64_t(step) - int64_t(clefStepOffset));
+}
+
+int staffStepFromMidi(int midi, int clefStepOffset)
+{
+    int lastBelow = -30;
+    for (int s = -30; s <= 30; ++s) {
+        const int p = midiAtStep(s);
+        if (p == midi)
+            return clampToInt(int64_t(s) + clefStepOffset);
+        if (p > midi)
+            return clampToInt(int64_t(lastBelow) + clefStepOffset);
+        lastBelow = s;
+    }
+    return clampToInt(int64_t(30) + clefStepOffset);
+}
+
+StaffPosition staffPositionForChordTone(int midi, bool preferFlat, int clefStepOffset)
+{
+    const int step = staffStepFromMidi(midi, clefStepOffset);
+    const int natural = midiFromStaffStep(step, clefStepOffset);
+    if (natural == midi)
+        return StaffPosition{std::nullopt, step};
+    if (preferFlat)
+        return StaffPosition{kFlatGlyph, clampToInt(int64_t(step) + 1)};
+    return StaffPosition{kSharpGlyph, step};
+}
+
+StaffPosition keyAwareStaffPosition(int midi, const std::optional<std::vector<int>>& chordPitchClasses,
+                                    bool chordPrefersFlat, int keyFlats, int clefStepOffset)
+{
+    if (chordPitchClasses && containsPitchClass(*chordPitchClasses, mod12(midi)))
+        return staffPositionForChordTone(midi, chordPrefersFlat, clefStepOffset);
+    return staffPositionForChordTone(midi, keyFlats > 0, clefStepOffset);
+}
+
+StaffStepPitch pitchForStaffStepInChord(int step, const std::optional<std::vector<int>>& chordPitchClasses,
+                                        int clefStepOffset, int keyFlats, int keySharps, bool preferFlat)
+{
+    const int natural = midiAtStep(int64_t(step) - int64_t(clefStepOffset));
+    const int c = mod12(natural);
+    int keyPitch = natural;
+    if (inFirst(kSharpOrder, keySharps, c))
+        keyPitch = natural + 1;
+    else if (inFirst(kFlatOrder, keyFlats, c))
+        keyPitch = natural - 1;
+
+    if (chordPitchClasses && !chordPitchClasses->empty()) {
+        const std::vector<int>& chord = *chordPitchClasses;
+        if (containsPitchClass(chord, c))
+            return StaffStepPitch{std::nullopt, natural};
+        if (preferFlat) {
+            const int below = mod12(natural - 1);
+            if (containsPitchClass(chord, below) && isBlackKey(below))
+                return StaffStepPitch{kFlatGlyph, natural - 1};
+        } else {
+            const int above = mod12(natural + 1);
+            if (containsPitchClass(chord, above) && isBlackKey(above))
+                return StaffStepPitch{kSharpGlyph, natural + 1};
+        }
+    }
+    return StaffStepPitch{std::nullopt, keyPitch};
+}
+
+std::set<int> keyPitchClasses(int sharps, int flats)
+{
+    std::set<int> result;
+    for (int n : kNaturals) {
+        if (inFirst(kSharpOrder, sharps, n))
+            result.insert(mod12(n + 1));
+        else if (inFirst(kFlatOrder, flats, n))
+            result.insert(mod12(n - 1));
+        else
+            result.insert(n);
+    }
+    return result;
+}

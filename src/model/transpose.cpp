@@ -1,0 +1,202 @@
+#include "model/transpose.h"
+
+#include "model/chord_tones.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+constexpr std::array<const char*, 12> kFlatNames = {"C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B"};
+constexpr std::array<const char*, 12> kSharpNames = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+
+// Signature of each major tonic pitch class.
+constexpr std::array<int, 12> kSharpsOfTonic = {0, 0, 2, 0, 4, 0, 0, 1, 0, 3, 0, 5};
+constexpr std::array<int, 12> kFlatsOfTonic = {0, 5, 0, 3, 0, 1, 6, 0, 4, 0, 2, 0};
+
+int mod12(int64_t v) { return int(((v % 12) + 12) % 12); }
+
+int saturatingAdd(int a, int64_t b)
+{
+    return int(std::clamp<int64_t>(int64_t(a) + b, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+QString noteName(int pitchClass, bool preferFlat)
+{
+    return QString::fromLatin1((preferFlat ? kFlatNames : kSharpNames)[size_t(mod12(pitchClass))]);
+}
+
+// A note name that takes the whole text ("E", "Eb", "F#"), or absent.
+std::optional<int> wholeNoteName(QStringView text)
+{
+    const auto parsed = ChordTones::parseRoot(text);
+    if (!parsed || parsed->length != text.size())
+        return std::nullopt;
+    return parsed->pitchClass;
+}
+
+int tonicOfSignature(int sharps, int flats)
+{
+    if (sharps > 0)
+        return mod12(int64_t(sharps) * 7);
+    if (flats > 0)
+        return mod12(int64_t(flats) * 5);
+    return 0;
+}
+
+std::shared_ptr<const Bar> shiftedBar(const std::shared_ptr<const Bar>& bar, int n, bool preferFlat)
+{
+    if (!bar)
+        return bar;
+    bool changed = false;
+    std::vector<ChordBar> chords = bar->chordBars;
+    for (ChordBar& chord : chords) {
+        QString moved = transposeChordString(chord.chord, n, preferFlat);
+        if (moved != chord.chord) {
+            chord.chord = std::move(moved);
+            changed = true;
+        }
+    }
+    std::vector<Note> notes = bar->notes;
+    for (Note& note : notes) {
+        if (note.pitchMidi) {
+            note.pitchMidi = saturatingAdd(*note.pitchMidi, n);
+            changed = true;
+        }
+    }
+    if (!changed)
+        return bar;
+    Bar::Patch patch;
+    patch.chordBars = std::move(chords);
+    patch.notes = std::move(notes);
+    return bar->copyShared(patch);
+}
+
+}  // namespace
+
+const std::array<TransposePreset, 5>& TransposePreset::values()
+{
+    static const std::array<TransposePreset, 5> presets = {{
+        {TransposePresetId::concert, 0, QStringLiteral("C"), QStringLiteral("C")},
+        {TransposePresetId::bFlat, 2, QStringLiteral("Bb"), QStringLiteral(u"B\u266D")},
+        {TransposePresetId::eFlat, 9, QStringLiteral("Eb"), QStringLiteral(u"E\u266D")},
+        {TransposePresetId::f, 7, QStringLiteral("F"), QStringLiteral("F")},
+        {TransposePresetId::a, 3, QStringLiteral("A"), QStringLiteral("A")},
+    }};
+    return presets;
+}
+
+const TransposePreset& TransposePreset::of(TransposePresetId id)
+{
+    for (const TransposePreset& preset : values()) {
+        if (preset.id == id)
+            return preset;
+    }
+    return values().front();
+}
+
+std::optional<TransposePreset> TransposePreset::forSemitones(int semitones)
+{
+    for (const TransposePreset& preset : values()) {
+        if (preset.semitones == semitones)
+            return preset;
+    }
+    return std::nullopt;
+}
+
+QString TransposePreset::valueName() const
+{
+    switch (id) {
+    case TransposePresetId::concert: return QStringLiteral("concert");
+    case TransposePresetId::bFlat: return QStringLiteral("bFlat");
+    case TransposePresetId::eFlat: return QStringLiteral("eFlat");
+    case TransposePresetId::f: return QStringLiteral("f");
+    case TransposePresetId::a: return QStringLiteral("a");
+    }
+    return QStringLiteral("concert");
+}
+
+QString TransposePreset::debugText() const { return QStringLiteral("TransposePreset.") + valueName(); }
+
+SongPtr transposeSongTo(const SongPtr& song, int target)
+{
+    if (!song || target == song->transpose)
+        return song;
+    const int64_t delta = int64_t(target) - int64_t(song->transpose);
+    const SongPtr shifted = verschoben(song, int(std::clamp<int64_t>(delta, std::numeric_limits<int>::min(),
+                                                                      std::numeric_limits<int>::max())));
+    Song::Patch patch;
+    patch.transpose = target;
+    return std::make_shared<const Song>(shifted->copyWith(patch));
+}
+
+SongPtr verschoben(const SongPtr& song, int n)
+{
+    if (!song || n == 0)
+        return song;
+    // A minor song moves with its relative major, so one table serves both.
+    const KeySignature sig = transposeKeySig(song->keySigSharps, song->keySigFlats, n);
+    const bool preferFlat = preferFlatForKeySig(sig.sharps, sig.flats);
+    const bool minor = song->keyName.toLower().contains(QLatin1StringView("moll"));
+    const std::optional<QString> keyName =
+        minor ? germanMinorKeyName(sig.sharps, sig.flats) : germanMajorKeyName(sig.sharps, sig.flats);
+
+    std::vector<std::shared_ptr<const Bar>> bars;
+    bars.reserve(song->bars.size());
+    for (const auto& bar : song->bars)
+        bars.push_back(shiftedBar(bar, n, preferFlat));
+
+    Song::Patch patch;
+    patch.bars = std::move(bars);
+    patch.keySigSharps = sig.sharps;
+    patch.keySigFlats = sig.flats;
+    patch.keyName = keyName.value_or(song->keyName);
+    return std::make_shared<const Song>(song->copyWith(patch));
+}
+
+QString transposeChordString(const QString& chord, int n, bool preferFlat)
+{
+    if (n % 12 == 0)
+        return chord;
+    const QString trimmed = chord.trimmed();
+    if (trimmed.isEmpty() || trimmed == u"N.C." || trimmed == u"NC" || trimmed == u"/" || trimmed == u"%"
+        || trimmed == u"Varnel")
+        return chord;
+
+    QStringView head(chord);
+    std::optional<int> bass;
+    if (const qsizetype slash = chord.lastIndexOf(u'/'); slash >= 1) {
+        bass = wholeNoteName(QStringView(chord).sliced(slash + 1));
+        if (bass)
+            head = QStringView(chord).first(slash);
+    }
+    const auto root = ChordTones::parseRoot(head);
+    if (!root)
+        return chord;
+
+    QString out = noteName(root->pitchClass + mod12(n), preferFlat);
+    out += head.sliced(root->length);
+    if (bass) {
+        out += u'/';
+        out += noteName(*bass + mod12(n), preferFlat);
+    }
+    return out;
+}
+
+KeySignature transposeKeySig(int sharps, int flats, int n)
+{
+    const int tonic = mod12(int64_t(tonicOfSignature(sharps, flats)) + n);
+    return KeySignature{kFlatsOfTonic[size_t(tonic)], kSharpsOfTonic[size_t(tonic)]};
+}
+
+bool preferFlatForKeySig(int sharps, int flats) { return !(flats == 0 && sharps >= 1); }
+
+std::optional<QString> transposeBadgeLabel(int transpose)
+{
+    if (transpose == 0)
+        return std::nullopt;
+    if (const auto preset = TransposePreset::forSemitones(transpose); preset && preset->id != TransposePresetId::concert)
+        return preset->badgeLabel;
+    return transpose > 0 ? QStringLiteral("+%1").arg(transpose) : QString::number(transpose);
+}

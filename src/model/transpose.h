@@ -1,0 +1,62 @@
+#pragma once
+
+#include "model/key_names.h"
+#include "model/song.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// The transposing instruments a sheet can be written for, in menu order.
+enum class TransposePresetId { concert, bFlat, eFlat, f, a };
+
+// One transposing instrument: the value of Song::transpose it stands for, the part appended to a
+// file name on "save as" ("_(Bb)") and the header badge. The concert preset's suffix and badge are
+// never shown.
+struct TransposePreset {
+    TransposePresetId id = TransposePresetId::concert;
+    int semitones = 0;
+    QString suffix;
+    QString badgeLabel;
+
+    // Every preset, in menu order.
+    static const std::array<TransposePreset, 5>& values();
+    static const TransposePreset& of(TransposePresetId id);
+    // The first preset whose semitones equal the value, or absent.
+    static std::optional<TransposePreset> forSemitones(int semitones);
+
+    QString valueName() const;  // "bFlat"
+    QString debugText() const;  // "TransposePreset.bFlat"
+};
+
+// A key signature as a named pair; a song uses one of the two counts.
+struct KeySignature {
+    int flats = 0;
+    int sharps = 0;
+
+    friend bool operator==(const KeySignature&, const KeySignature&) = default;
+};
+
+// The song moved to carry `target` semitones against the song as entered (Song::transpose set to
+// it); the very same song when it already does.
+SongPtr transposeSongTo(const SongPtr& song, int target);
+
+// The song shifted by n semitones: chords, pitched notes, key signature and key name move together;
+// Song::transpose and everything else stay. The very same song for n = 0. Bars with nothing to
+// move stay the same objects.
+SongPtr verschoben(const SongPtr& song, int n);
+
+// Root and slash bass of a chord text moved by n semitones and spelt from the flat or sharp list;
+// quality and extensions stay as written. Texts without a root come back unchanged.
+QString transposeChordString(const QString& chord, int n, bool preferFlat);
+
+// The signature of the major key whose tonic is the old key's tonic moved by n semitones. The
+// table never gives C sharp, F sharp or C flat major: the tritone lands on G flat.
+KeySignature transposeKeySig(int sharps, int flats, int n);
+
+// False when the key has no flats and at least one sharp, else true (C major prefers flats).
+bool preferFlatForKeySig(int sharps, int flats);
+
+// Header badge for a transposition: the preset's label, "+n" or "-n"; absent for 0.
+std::optional<QString> transposeBadgeLabel(int transpose);

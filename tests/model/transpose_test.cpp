@@ -1,0 +1,207 @@
+#include "model/transpose.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+
+namespace {
+
+ChordBar chord(double start, const char* text) { return ChordBar{.startBeat = start, .lengthBeats = 2.0, .chord = QString::fromUtf8(text)}; }
+
+Note pitched(double start, int midi) { return Note{.startBeat = start, .lengthBeats = 1.0, .pitchMidi = midi}; }
+
+SongPtr makeSong(const char* keyName, int sharps, int flats, std::vector<std::vector<const char*>> chordsPerBar)
+{
+    Song song;
+    song.title = QStringLiteral("Blue Room");
+    song.tempoBpm = 96;
+    song.keyName = QString::fromUtf8(keyName);
+    song.keySigSharps = sharps;
+    song.keySigFlats = flats;
+    for (const auto& chords : chordsPerBar) {
+        Bar bar;
+        double beat = 0;
+        for (const char* text : chords) {
+            bar.chordBars.push_back(chord(beat, text));
+            beat += 2;
+        }
+        song.bars.push_back(std::make_shared<const Bar>(std::move(bar)));
+    }
+    return std::make_shared<const Song>(std::move(song));
+}
+
+std::vector<QString> chordTexts(const Song& song)
+{
+    std::vector<QString> out;
+    for (const auto& bar : song.bars) {
+        for (const ChordBar& c : bar->chordBars)
+            out.push_back(c.chord);
+    }
+    return out;
+}
+
+TEST(TransposeSong, WholeSongThereAndBack)
+{
+    Song base;
+    base.title = QStringLiteral("Blue Room");
+    base.tempoBpm = 96;
+    Bar first;
+    first.chordBars = {chord(0, "C7"), ChordBar{.startBeat = 2, .lengthBeats = 2, .chord = QStringLiteral("G/B"),
+                                                .bowToNext = BowToNext::tie, .ctId = QStringLiteral("ct1")}};
+    Note accented = pitched(1, 64);
+    accented.forcedAcc = 1'000'000;  // whatever a file held is carried, never used as an index
+    first.notes = {pitched(0, 60), accented, Note{.startBeat = 2, .lengthBeats = 1, .isRest = true},
+                   Note{.startBeat = 3, .lengthBeats = 1}};
+    Bar plain;  // nothing to move
+    plain.chordBars = {chord(0, "N.C."), chord(2, "/")};
+    plain.notes = {Note{.startBeat = 0, .lengthBeats = 4, .isRest = true}};
+    base.bars = {std::make_shared<const Bar>(first), std::make_shared<const Bar>(plain)};
+    const SongPtr song = std::make_shared<const Song>(base);
+
+    const SongPtr up = transposeSongTo(song, 1);
+    ASSERT_NE(up, song);
+    EXPECT_EQ(up->transpose, 1);
+    EXPECT_EQ(up->keyName, QStringLiteral("Des-Dur"));
+    EXPECT_EQ(up->keySigFlats, 5);
+    EXPECT_EQ(up->keySigSharps, 0);
+    EXPECT_EQ(chordTexts(*up), (std::vector<QString>{"Db7", "Ab/C", "N.C.", "/"}));
+    const Bar& movedBar = *up->bars[0];
+    EXPECT_EQ(movedBar.notes[0].pitchMidi, 61);
+    EXPECT_EQ(movedBar.notes[1].pitchMidi, 65);
+    EXPECT_EQ(movedBar.notes[1].forcedAcc, 1'000'000);
+    EXPECT_EQ(movedBar.notes[2], first.notes[2]);  // rest
+    EXPECT_EQ(movedBar.notes[3], first.notes[3]);  // pitchless
+    EXPECT_EQ(movedBar.chordBars[1].bowToNext, BowToNext::tie);
+    EXPECT_EQ(movedBar.chordBars[1].ctId, QStringLiteral("ct1"));
+    EXPECT_EQ(up->bars[1], song->bars[1]);  // an unchanged bar stays the same object
+    EXPECT_EQ(up->title, song->title);
+    EXPECT_EQ(up->tempoBpm, 96);
+    // The argument is left untouched.
+    EXPECT_EQ(song->transpose, 0);
+    EXPECT_EQ(song->bars[0]->chordBars[0].chord, QStringLiteral("C7"));
+
+    const SongPtr back = transposeSongTo(up, 0);
+    EXPECT_EQ(back->transpose, 0);
+    EXPECT_EQ(back->keyName, QStringLiteral("C-Dur"));
+    EXPECT_EQ(back->keySigFlats, 0);
+    EXPECT_EQ(back->keySigSharps, 0);
+    EXPECT_EQ(chordTexts(*back), chordTexts(*song));
+    for (size_t i = 0; i < first.notes.size(); ++i)
+        EXPECT_EQ(back->bars[0]->notes[i], first.notes[i]) << i;
+}
+
+TEST(TransposeSong, AbsoluteTargetAndIdentity)
+{
+    const SongPtr song = makeSong("C-Dur", 0, 0, {{"C"}});
+    EXPECT_EQ(transposeSongTo(song, 0), song);
+    EXPECT_EQ(verschoben(song, 0), song);
+
+    const SongPtr bb = transposeSongTo(song, 2);
+    const SongPtr eb = transposeSongTo(bb, 9);  // shifts by 7
+    EXPECT_EQ(eb->transpose, 9);
+    EXPECT_EQ(chordTexts(*eb), (std::vector<QString>{"A"}));
+    EXPECT_EQ(eb->keyName, QStringLiteral("A-Dur"));
+    EXPECT_EQ(eb->keySigSharps, 3);
+
+    // verschoben leaves the stored transposition alone.
+    EXPECT_EQ(verschoben(bb, 5)->transpose, 2);
+    EXPECT_EQ(transposeSongTo(nullptr, 3), nullptr);
+}
+
+TEST(TransposeSong, KeysAndSpelling)
+{
+    struct Case {
+        const char* keyName;
+        int sharps, flats, n;
+        const char* chordIn;
+        const char* newKey;
+        int newSharps, newFlats;
+        const char* chordOut;
+    };
+    const Case cases[] = {
+        {"a-Moll", 0, 0, 2, "Am7", "h-Moll", 2, 0, "Bm7"},
+        {"C-Dur", 0, 0, 1, "G/B", "Des-Dur", 0, 5, "Ab/C"},
+        {"A-Dur", 3, 0, 2, "E7", "H-Dur", 5, 0, "F#7"},
+        {"C-Dur", 0, 0, 6, "C", "Ges-Dur", 0, 6, "Gb"},
+        {"F-Dur", 0, 1, -5, "Bb", "C-Dur", 0, 0, "F"},
+        {"d-moll", 0, 1, 12, "Dm", "d-Moll", 0, 1, "Dm"},
+        {"E-Dur", 4, 0, -1, "B7", "Es-Dur", 0, 3, "Bb7"},
+        {"Fis-Dur", 6, 0, 1, "F#", "G-Dur", 1, 0, "G"},
+        {"Xyz", 99, 0, 1, "C", "B-Dur", 0, 2, "Db"},  // whatever a file held: 99 sharps give tonic A
+    };
+    for (const Case& c : cases) {
+        const SongPtr song = makeSong(c.keyName, c.sharps, c.flats, {{c.chordIn}});
+        const SongPtr moved = verschoben(song, c.n);
+        EXPECT_EQ(moved->keyName, QString::fromUtf8(c.newKey)) << c.keyName << " " << c.n;
+        EXPECT_EQ(moved->keySigSharps, c.newSharps) << c.keyName;
+        EXPECT_EQ(moved->keySigFlats, c.newFlats) << c.keyName;
+        EXPECT_EQ(chordTexts(*moved), (std::vector<QString>{QString::fromUtf8(c.chordOut)})) << c.keyName;
+    }
+}
+
+TEST(TransposeChordString, RootsBassesAndTextsWithoutRoot)
+{
+    struct Case {
+        const char* in;
+        int n;
+        bool flat;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"N.C.", 3, true, "N.C."},       {"%", 3, true, "%"},             {"/", 3, true, "/"},
+        {"", 3, true, ""},               {"NC", 3, true, "NC"},           {"Varnel", 3, true, "Varnel"},
+        {"Bbmaj7/D", 2, false, "Cmaj7/E"}, {"C6/9", 2, true, "D6/9"},     {"H7", 2, true, "H7"},
+        {"C7", 12, true, "C7"},          {"C7", -12, true, "C7"},         {"C", -1, true, "B"},
+        {"C/E7", 2, true, "D/E7"},       {"F#m7b5", 1, true, "Gm7b5"},    {"C#", 1, true, "D"},
+        {"Db7", 1, false, "D7"},         {"c7", 2, true, "D7"},           {"Ebm7/Gb", 3, false, "F#m7/A"},
+        {"C7", std::numeric_limits<int>::min(), false, "E7"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(transposeChordString(QString::fromUtf8(c.in), c.n, c.flat), QString::fromUtf8(c.out))
+            << c.in << " by " << c.n;
+    }
+}
+
+TEST(TransposeKeySig, TableAndPreference)
+{
+    EXPECT_EQ(transposeKeySig(0, 0, 1), (KeySignature{.flats = 5, .sharps = 0}));
+    EXPECT_EQ(transposeKeySig(0, 0, 7), (KeySignature{.flats = 0, .sharps = 1}));
+    EXPECT_EQ(transposeKeySig(0, 0, -1), (KeySignature{.flats = 0, .sharps = 5}));
+    EXPECT_EQ(transposeKeySig(0, 3, 0), (KeySignature{.flats = 3, .sharps = 0}));
+    EXPECT_EQ(transposeKeySig(6, 0, 0), (KeySignature{.flats = 6, .sharps = 0}));  // F sharp becomes G flat
+    EXPECT_TRUE(preferFlatForKeySig(0, 0));
+    EXPECT_TRUE(preferFlatForKeySig(0, 2));
+    EXPECT_FALSE(preferFlatForKeySig(1, 0));
+}
+
+TEST(TransposePresets, TableAndBadges)
+{
+    const auto& presets = TransposePreset::values();
+    ASSERT_EQ(presets.size(), 5u);
+    EXPECT_EQ(presets[1].id, TransposePresetId::bFlat);
+    EXPECT_EQ(presets[1].semitones, 2);
+    EXPECT_EQ(presets[1].suffix, QStringLiteral("Bb"));
+    EXPECT_EQ(presets[2].suffix, QStringLiteral("Eb"));
+    EXPECT_EQ(presets[1].debugText(), QStringLiteral("TransposePreset.bFlat"));
+    EXPECT_EQ(TransposePreset::of(TransposePresetId::a).semitones, 3);
+    EXPECT_EQ(TransposePreset::forSemitones(0)->id, TransposePresetId::concert);
+    EXPECT_EQ(TransposePreset::forSemitones(7)->id, TransposePresetId::f);
+    EXPECT_EQ(TransposePreset::forSemitones(5), std::nullopt);
+
+    const std::pair<int, std::optional<QString>> badges[] = {
+        {0, std::nullopt},
+        {2, QStringLiteral(u"B\u266D")},
+        {9, QStringLiteral(u"E\u266D")},
+        {7, QStringLiteral("F")},
+        {3, QStringLiteral("A")},
+        {1, QStringLiteral("+1")},
+        {-3, QStringLiteral("-3")},
+        {14, QStringLiteral("+14")},
+        {-10, QStringLiteral("-10")},
+    };
+    for (const auto& [t, label] : badges)
+        EXPECT_EQ(transposeBadgeLabel(t), label) << t;
+}
+
+}  // namespace
