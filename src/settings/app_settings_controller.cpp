@@ -1,0 +1,304 @@
+#include "settings/app_settings_controller.h"
+
+#include "model/chord_syntax.h"
+#include "settings/app_settings_store.h"
+#include "settings/start_view.h"
+#include "theme/qv_colors.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+KeyboardLayout layoutFor(AppLanguage language)
+{
+    return language == AppLanguage::en ? KeyboardLayout::us : KeyboardLayout::german;
+}
+
+std::optional<QString> trimmedOrNone(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    const QString trimmed = text->trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+
+}  // namespace
+
+AppSettingsController::AppSettingsController(AppSettings initial, SaveFn save, QObject* parent)
+    : Observable(parent), settings_(std::move(initial)), save_(std::move(save))
+{
+    QvColors::setAktiv(schemeFor(settings_.schemeName));
+    QvColors::applyChordColorPreset(settings_.chordColorPreset);
+    ChordSyntax::setUseInternationalNoteNames(settings_.useInternationalNoteNames);
+    ChordSyntax::setHalfDiminishedAsSymbol(settings_.halfDiminishedStyle == HalfDiminishedStyle::symbol);
+}
+
+AppSettingsController::AppSettingsController(AppSettings initial, const AppSettingsStore& store, QObject* parent)
+    : AppSettingsController(std::move(initial), [&store](const AppSettings& s) { store.save(s); }, parent)
+{
+}
+
+void AppSettingsController::apply(const AppSettings& next)
+{
+    if (next == settings_)
+        return;
+    // Process-wide state first, so every view rebuilt by the notification sees it.
+    if (next.chordColorPreset != settings_.chordColorPreset)
+        QvColors::applyChordColorPreset(next.chordColorPreset);
+    if (next.schemeName != settings_.schemeName)
+        QvColors::setAktiv(schemeFor(next.schemeName));
+    if (next.useInternationalNoteNames != settings_.useInternationalNoteNames)
+        ChordSyntax::setUseInternationalNoteNames(next.useInternationalNoteNames);
+    if (next.halfDiminishedStyle != settings_.halfDiminishedStyle)
+        ChordSyntax::setHalfDiminishedAsSymbol(next.halfDiminishedStyle == HalfDiminishedStyle::symbol);
+    settings_ = next;
+    notify();
+    // A listener may have changed the settings again while being notified; that change saved its
+    // own record already, and saving the current record here keeps the newest one stored last.
+    if (save_)
+        save_(settings_);
+}
+
+double AppSettingsController::leistenFaktor(double scale)
+{
+    const double stepped = std::round(scale * 20.0) / 20.0;
+    return stepped < 1.0 ? 1.0 : stepped;
+}
+
+// --- setters ----------------------------------------------------------------------------------
+
+#define SIMPLE_SETTER(method, Type, field)                 \
+    void AppSettingsController::method(Type value)         \
+    {                                                      \
+        AppSettings::Patch p;                              \
+        p.field = value;                                   \
+        apply(settings_.copyWith(p));                      \
+    }
+
+SIMPLE_SETTER(setNoteStyle, NoteStyle, noteStyle)
+SIMPLE_SETTER(setChordVoicing, ChordVoicingStyle, chordVoicing)
+SIMPLE_SETTER(setShowNotationInModeA, bool, showNotationInModeA)
+SIMPLE_SETTER(setShowNotationInModeB, bool, showNotationInModeB)
+SIMPLE_SETTER(setInstrumentPatch, int, instrumentPatch)
+SIMPLE_SETTER(setMetronomeOn, bool, metronomeOn)
+SIMPLE_SETTER(setAutoChordOn, bool, autoChordOn)
+SIMPLE_SETTER(setOwnNotesAudioOn, bool, ownNotesAudioOn)
+SIMPLE_SETTER(setCountInBars, double, countInBars)
+SIMPLE_SETTER(setGlobalModus, SongModus, globalModus)
+SIMPLE_SETTER(setShowShortcutHints, bool, showShortcutHints)
+SIMPLE_SETTER(setTutorialAtStart, bool, tutorialAtStart)
+SIMPLE_SETTER(setAskTitleOnNewSong, bool, askTitleOnNewSong)
+SIMPLE_SETTER(setAutoUpdateCheck, bool, autoUpdateCheck)
+SIMPLE_SETTER(setActiveNote, double, activeNoteValue)
+SIMPLE_SETTER(setActiveTupletRatio, int, activeTupletRatio)
+SIMPLE_SETTER(setSubdivisionsPerBeat, double, subdivisionsPerBeat)
+SIMPLE_SETTER(setKeyboardLayout, KeyboardLayout, keyboardLayout)
+SIMPLE_SETTER(setShowTitleAndComposerInPrint, bool, showTitleAndComposerInPrint)
+SIMPLE_SETTER(setShowManualNotesHint, bool, showManualNotesHint)
+SIMPLE_SETTER(setReverseTempoSwipe, bool, reverseTempoSwipe)
+SIMPLE_SETTER(setShowRepeatedHeaders, bool, showRepeatedHeaders)
+SIMPLE_SETTER(setSlashesActive, bool, slashesActive)
+SIMPLE_SETTER(setPrintRowDensity, PrintRowDensity, printRowDensity)
+SIMPLE_SETTER(setAccidentalDisplayMode, AccidentalDisplayMode, accidentalDisplayMode)
+SIMPLE_SETTER(setHalfDiminishedStyle, HalfDiminishedStyle, halfDiminishedStyle)
+SIMPLE_SETTER(setUseInternationalNoteNames, bool, useInternationalNoteNames)
+SIMPLE_SETTER(setSchemeName, QvSchemeName, schemeName)
+SIMPLE_SETTER(setChordColorPreset, ChordColorPreset, chordColorPreset)
+SIMPLE_SETTER(setChordColorWithGradient, bool, chordColorWithGradient)
+SIMPLE_SETTER(setHarmonySevenths, bool, harmonySevenths)
+SIMPLE_SETTER(setInvertZoomDirection, bool, invertZoomDirection)
+SIMPLE_SETTER(setStartupMode, AppStartupMode, startupMode)
+SIMPLE_SETTER(setStartView, StartView, startViewRaw)
+SIMPLE_SETTER(setNoteInputScheme, NoteInputScheme, noteInputScheme)
+SIMPLE_SETTER(setSyncopationSingleGlyph, bool, syncopationSingleGlyph)
+SIMPLE_SETTER(setLyricsFont, LyricsFont, lyricsFont)
+SIMPLE_SETTER(setShowLyrics, bool, showLyricsRaw)
+
+#undef SIMPLE_SETTER
+
+void AppSettingsController::setDefaultTempoBpm(int bpm)
+{
+    AppSettings::Patch p;
+    p.defaultTempoBpm = std::clamp(bpm, 20, 400);
+    apply(settings_.copyWith(p));
+}
+
+void AppSettingsController::markLanguagePrompted(AppLanguage language)
+{
+    AppSettings::Patch p;
+    p.languagePrompted = true;
+    p.language = language;
+    p.keyboardLayout = layoutFor(language);
+    apply(settings_.copyWith(p));
+}
+
+void AppSettingsController::setZoomState(bool fitToWidth, double zoom)
+{
+    AppSettings::Patch p;
+    p.zoomFitMode = fitToWidth;
+    p.zoomLevel = zoom;
+    apply(settings_.copyWith(p));
+}
+
+void AppSettingsController::setLanguage(AppLanguage language)
+{
+    AppSettings::Patch p;
+    p.language = language;
+    p.keyboardLayout = layoutFor(language);
+    apply(settings_.copyWith(p));
+}
+
+void AppSettingsController::setSettingsDialogPosition(QPointF position)
+{
+    AppSettings::Patch p;
+    p.settingsDialogPosX = position.x();
+    p.settingsDialogPosY = position.y();
+    apply(settings_.copyWith(p));
+}
+
+void AppSettingsController::setProjectFolderPath(const std::optional<QString>& path)
+{
+    AppSettings::Patch p;
+    p.projectFolderPath = trimmedOrNone(path);
+    p.clearProjectFolder = !p.projectFolderPath;
+    apply(settings_.copyWith(p));
+}
+
+void AppSettingsController::setMidiDevice(const std::optional<QString>& id, const std::optional<QString>& name)
+{
+    AppSettings::Patch p;
+    if (!id) {
+        p.clearMidiDevice = true;
+    } else {
+        p.midiDeviceId = *id;
+        p.midiDeviceName = name.value_or(QStringLiteral(""));
+    }
+    apply(settings_.copyWith(p));
+}
+
+void AppSettingsController::setStartPresetPath(const QString& path, const std::optional<QString>& bookmark)
+{
+    AppSettings::Patch p;
+    p.startPresetPath = trimmedOrNone(path);
+    if (p.startPresetPath)
+        p.startPresetBookmark = bookmark;
+    else
+        p.clearStartPreset = true;
+    apply(settings_.copyWith(p));
+}
+
+void AppSettingsController::setPresetsFolderPath(const std::optional<QString>& path,
+                                                 const std::optional<QString>& bookmark)
+{
+    AppSettings::Patch p;
+    p.presetsFolderPath = trimmedOrNone(path);
+    if (p.presetsFolderPath)
+        p.presetsFolderBookmark = bookmark;
+    else
+        p.clearPresetsFolder = true;
+    apply(settings_.copyWith(p));
+}
+
+void AppSettingsController::applyStartViewValues(StartView view)
+{
+    apply(applyStartView(settings_, view));
+}
+
+// A NaN would slip through every clamp below; such a request changes nothing.
+void AppSettingsController::setLyricsFontSize(double size)
+{
+    if (std::isnan(size))
+        return;
+    AppSettings::Patch p;
+    p.lyricsFontSize = std::clamp(size, 10.0, 28.0);
+    apply(settings_.copyWith(p));
+}
+
+void AppSettingsController::setTitleFontSize(double size)
+{
+    if (std::isnan(size))
+        return;
+    AppSettings::Patch p;
+    p.titleFontSize = std::clamp(size, 18.0, 72.0);
+    apply(settings_.copyWith(p));
+}
+
+void AppSettingsController::setTopBarScale(double scale)
+{
+    if (!std::isfinite(scale))
+        return;
+    AppSettings::Patch p;
+    p.topBarScale = leistenFaktor(scale);
+    apply(settings_.copyWith(p));
+}
+
+void AppSettingsController::setSongBarScale(double scale)
+{
+    if (!std::isfinite(scale))
+        return;
+    AppSettings::Patch p;
+    p.songBarScale = leistenFaktor(scale);
+    apply(settings_.copyWith(p));
+}
+
+void AppSettingsController::setPrintMargins(const PrintMargins& margins)
+{
+    auto clampMargin = [](const std::optional<double>& mm) -> std::optional<double> {
+        if (!mm || std::isnan(*mm))
+            return std::nullopt;
+        return std::clamp(*mm, 0.0, 40.0);
+    };
+    AppSettings::Patch p;
+    p.printMarginTopMm = clampMargin(margins.topMm);
+    p.printMarginBottomMm = clampMargin(margins.bottomMm);
+    p.printMarginLeftMm = clampMargin(margins.leftMm);
+    p.printMarginRightMm = clampMargin(margins.rightMm);
+    apply(settings_.copyWith(p));
+}
+
+void AppSettingsController::setReverb(const Reverb& reverb)
+{
+    AppSettings::Patch p;
+    p.reverbOn = reverb.on;
+    p.reverbRoomSize = reverb.roomSize;
+    p.reverbDamp = reverb.damp;
+    p.reverbMix = reverb.mix;
+    apply(settings_.copyWith(p));
+}
+
+void AppSettingsController::setAudioBufferFrames(int frames)
+{
+    if (frames != 256 && frames != 512 && frames != 1024 && frames != 2048)
+        return;
+    AppSettings::Patch p;
+    p.audioBufferFrames = frames;
+    apply(settings_.copyWith(p));
+}
+
+void AppSettingsController::setAudioLatencyMs(const QString& deviceKey, int ms)
+{
+    const int clamped = std::clamp(ms, 0, 1000);
+    LatencyMap map = settings_.audioLatencyByDevice;
+    if (clamped > 0)
+        map[deviceKey] = clamped;
+    else
+        map.erase(deviceKey);
+    AppSettings::Patch p;
+    p.audioLatencyByDevice = std::move(map);
+    apply(settings_.copyWith(p));
+}
+
+void AppSettingsController::setZwischenspeicherMinuten(int minutes)
+{
+    if (minutes != 1 && minutes != 2 && minutes != 5 && minutes != 10 && minutes != 0)
+        return;
+    AppSettings::Patch p;
+    p.zwischenspeicherMinuten = minutes;
+    apply(settings_.copyWith(p));
+}
+
+void AppSettingsController::resetToDefaults()
+{
+    apply(AppSettings::defaults());
+}

@@ -1,0 +1,372 @@
+#include "settings/app_settings_store.h"
+#include "settings/fake_preferences_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <set>
+
+namespace {
+
+// Every stored field away from its default (and the four unstored ones left at theirs).
+AppSettings allChanged()
+{
+    AppSettings::Patch p;
+    p.noteStyle = NoteStyle::petaluma;
+    p.chordVoicing = ChordVoicingStyle::rich;
+    p.showNotationInModeA = false;
+    p.showNotationInModeB = false;
+    p.instrumentPatch = 128;
+    p.metronomeOn = true;
+    p.autoChordOn = false;
+    p.ownNotesAudioOn = false;
+    p.countInBars = 0.5;
+    p.globalModus = SongModus::modeB;
+    p.showShortcutHints = false;
+    p.languagePrompted = true;
+    p.tutorialAtStart = false;
+    p.askTitleOnNewSong = false;
+    p.autoUpdateCheck = false;
+    p.activeNoteValue = 0.25;
+    p.subdivisionsPerBeat = 3.0;
+    p.zoomLevel = 1.3333333333333333;
+    p.zoomFitMode = true;
+    p.language = AppLanguage::es;
+    p.keyboardLayout = KeyboardLayout::us;
+    p.reverseTempoSwipe = false;
+    p.showRepeatedHeaders = true;
+    p.slashesActive = true;
+    p.printRowDensity = PrintRowDensity::compact;
+    p.accidentalDisplayMode = AccidentalDisplayMode::chordBased;
+    p.halfDiminishedStyle = HalfDiminishedStyle::minorSevenFlatFive;
+    p.useInternationalNoteNames = false;
+    p.schemeName = QvSchemeName::dunkelRuhig;
+    p.chordColorPreset = ChordColorPreset::warmSand;
+    p.chordColorWithGradient = false;
+    p.harmonySevenths = true;
+    p.invertZoomDirection = true;
+    p.settingsDialogPosX = -120.5;
+    p.settingsDialogPosY = 33.25;
+    p.projectFolderPath = QStringLiteral("/home/ünï/Songs, alt");
+    p.midiDeviceId = QStringLiteral("usb:1");
+    p.midiDeviceName = QStringLiteral("@Keys \"88\"");
+    p.startPresetPath = QStringLiteral("/p/start.vrn");
+    p.startPresetBookmark = QStringLiteral("bm-start");
+    p.presetsFolderPath = QStringLiteral("/p");
+    p.presetsFolderBookmark = QStringLiteral("bm-p");
+    p.startupMode = AppStartupMode::lastProject;
+    p.startViewRaw = StartView::lastUsed;
+    p.noteInputScheme = NoteInputScheme::museScore;
+    p.syncopationSingleGlyph = false;
+    p.lyricsFontSize = 17.5;
+    p.lyricsFont = LyricsFont::handwritten;
+    p.showLyricsRaw = false;
+    p.titleFontSize = 100.0;  // out of the setter's range: stored and loaded unchanged
+    p.topBarScale = 1.25;
+    p.songBarScale = 1.4;
+    p.printMarginTopMm = 10.0;
+    p.printMarginBottomMm = 12.5;
+    p.printMarginLeftMm = 3.0;
+    p.printMarginRightMm = 40.0;
+    p.reverbOn = true;
+    p.reverbRoomSize = 0.9;
+    p.reverbDamp = 0.1;
+    p.reverbMix = 1.0;
+    p.audioBufferFrames = 2048;
+    p.audioLatencyByDevice = LatencyMap{{QStringLiteral("hdmi, 2"), 40}, {QStringLiteral("usb"), 1000}};
+    p.zwischenspeicherMinuten = 0;
+    return AppSettings::defaults().copyWith(p);
+}
+
+// The stored keys, spelled out here rather than taken from the store.
+const std::set<QString>& expectedKeys()
+{
+    static const std::set<QString> keys = [] {
+        std::set<QString> k;
+        for (const char* name :
+             {"noteStyle", "chordVoicing", "showNotationInModeA", "showNotationInModeB", "globalModus",
+              "showShortcutHints", "showRepeatedHeaders", "reverseTempoSwipe", "languagePrompted", "tutorialAtStart",
+              "askTitleOnNewSong", "autoUpdateCheck", "activeNoteValue", "subdivisionsPerBeat", "language",
+              "keyboardLayout", "slashesActive", "zoomLevel", "zoomFitMode", "printRowDensity", "lyricsFontSize",
+              "lyricsFont", "showLyrics", "titleFontSize", "topBarScale", "songBarScale", "printMarginTopMm",
+              "printMarginBottomMm", "printMarginLeftMm", "printMarginRightMm", "reverbOn", "reverbRoomSize",
+              "reverbDamp", "reverbMix", "audioBufferFrames", "audioLatencyByDevice", "zwischenspeicherMinuten",
+              "accidentalDisplayMode", "halfDiminishedStyle", "useInternationalNoteNames", "schemeName",
+              "chordColorPreset", "chordColorWithGradient", "harmonySevenths", "invertZoomDirection",
+              "instrumentPatch", "settingsDialogPosX", "settingsDialogPosY", "projectFolderPath", "midiDeviceId",
+              "midiDeviceName", "startPresetPath", "startPresetBookmark", "presetsFolderPath",
+              "presetsFolderBookmark", "startupMode", "startView", "metronomeOn", "autoChordOn", "ownNotesAudioOn",
+              "countInBars", "noteInputScheme", "syncopationSingleGlyph"})
+            k.insert(QStringLiteral("qv.") + QLatin1StringView(name));
+        return k;
+    }();
+    return keys;
+}
+
+const std::set<QString> kNullableKeys{
+    QStringLiteral("qv.showLyrics"),          QStringLiteral("qv.startView"),
+    QStringLiteral("qv.settingsDialogPosX"),  QStringLiteral("qv.settingsDialogPosY"),
+    QStringLiteral("qv.projectFolderPath"),   QStringLiteral("qv.midiDeviceId"),
+    QStringLiteral("qv.midiDeviceName"),      QStringLiteral("qv.startPresetPath"),
+    QStringLiteral("qv.startPresetBookmark"), QStringLiteral("qv.presetsFolderPath"),
+    QStringLiteral("qv.presetsFolderBookmark")};
+
+std::set<QString> keysOf(const FakePreferencesStore& fake)
+{
+    const QStringList list = fake.values.keys();
+    return {list.begin(), list.end()};
+}
+
+// Captures the warnings written while it lives.
+class WarningCapture {
+public:
+    WarningCapture() { previous_ = qInstallMessageHandler(&WarningCapture::handler); }
+    ~WarningCapture() { qInstallMessageHandler(previous_); }
+    static QStringList& lines()
+    {
+        static QStringList l;
+        return l;
+    }
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        if (type == QtWarningMsg)
+            lines() << message;
+    }
+    QtMessageHandler previous_;
+};
+
+}  // namespace
+
+TEST(AppSettingsStore, EmptyStoreLoadsTheDefaults)
+{
+    FakePreferencesStore fake;
+    const AppSettings loaded = AppSettingsStore(fake).load();
+    EXPECT_EQ(loaded, AppSettings::defaults());
+    EXPECT_FALSE(loaded.showLyricsRaw.has_value());
+    EXPECT_FALSE(loaded.startViewRaw.has_value());
+}
+
+TEST(AppSettingsStore, LoadReadsEveryKeyOnce)
+{
+    FakePreferencesStore fake;
+    AppSettingsStore(fake).load();
+    EXPECT_EQ(keysOf(fake).size(), 0u);
+    std::set<QString> read;
+    for (auto it = fake.reads.begin(); it != fake.reads.end(); ++it) {
+        EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+        read.insert(it.key());
+    }
+    EXPECT_EQ(read, expectedKeys());
+}
+
+TEST(AppSettingsStore, EveryKeyRoundTripsThroughTheFakeStore)
+{
+    FakePreferencesStore fake;
+    AppSettingsStore store(fake);
+    const AppSettings s = allChanged();
+    ASSERT_TRUE(store.save(s));
+    EXPECT_EQ(keysOf(fake), expectedKeys());
+    EXPECT_EQ(store.load(), s);
+    // Each save is the full set, written once per key and pushed to storage once.
+    for (const QString& key : expectedKeys())
+        EXPECT_EQ(fake.writes.value(key), 1) << key.toStdString();
+    EXPECT_EQ(fake.flushes, 1);
+}
+
+TEST(AppSettingsStore, EveryKeyRoundTripsThroughAnIniFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+    const AppSettings s = allChanged();
+    {
+        QSettingsPreferencesStore prefs(path);
+        ASSERT_TRUE(AppSettingsStore(prefs).save(s));
+    }
+    {
+        QSettingsPreferencesStore prefs(path);  // a fresh reader of the file
+        const QStringList keys = prefs.settings().allKeys();
+        EXPECT_EQ(std::set<QString>(keys.begin(), keys.end()), expectedKeys());
+        EXPECT_EQ(AppSettingsStore(prefs).load(), s);
+    }
+    // And back to the defaults: the nullable keys go, and the file loads as the defaults again.
+    {
+        QSettingsPreferencesStore prefs(path);
+        ASSERT_TRUE(AppSettingsStore(prefs).save(AppSettings::defaults()));
+    }
+    QSettingsPreferencesStore prefs(path);
+    for (const QString& key : kNullableKeys)
+        EXPECT_FALSE(prefs.settings().contains(key)) << key.toStdString();
+    EXPECT_EQ(AppSettingsStore(prefs).load(), AppSettings::defaults());
+}
+
+TEST(AppSettingsStore, SavingTheDefaultsRemovesTheNullableKeys)
+{
+    FakePreferencesStore fake;
+    AppSettingsStore store(fake);
+    store.save(allChanged());
+    store.save(AppSettings::defaults());
+    std::set<QString> expected = expectedKeys();
+    for (const QString& key : kNullableKeys)
+        expected.erase(key);
+    EXPECT_EQ(keysOf(fake), expected);
+    EXPECT_EQ(store.load(), AppSettings::defaults());
+}
+
+TEST(AppSettingsStore, MidiDeviceWithoutNameIsStoredWithAnEmptyName)
+{
+    AppSettings::Patch p;
+    p.midiDeviceId = QStringLiteral("usb:7");
+    const AppSettings s = AppSettings::defaults().copyWith(p);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+    {
+        QSettingsPreferencesStore prefs(path);
+        AppSettingsStore(prefs).save(s);
+    }
+    QSettingsPreferencesStore prefs(path);
+    const AppSettings loaded = AppSettingsStore(prefs).load();
+    EXPECT_EQ(loaded.midiDeviceId, QStringLiteral("usb:7"));
+    ASSERT_TRUE(loaded.midiDeviceName.has_value());
+    EXPECT_EQ(*loaded.midiDeviceName, QString());
+}
+
+// Missing, misnamed, mistyped and out-of-set values fall back; usable values are taken as stored.
+TEST(AppSettingsStore, FallbacksAndSanitising)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* key;
+        QVariant stored;
+        std::function<bool(const AppSettings&)> expect;
+    };
+    const Case cases[] = {
+        {"qv.noteStyle", QStringLiteral("Petaluma"), [](auto& s) { return s.noteStyle == NoteStyle::sebastian; }},
+        {"qv.noteStyle", QStringLiteral("petaluma"), [](auto& s) { return s.noteStyle == NoteStyle::petaluma; }},
+        {"qv.noteStyle", 2, [](auto& s) { return s.noteStyle == NoteStyle::sebastian; }},
+        {"qv.globalModus", QStringLiteral("modeC"), [](auto& s) { return s.globalModus == SongModus::modeA; }},
+        {"qv.noteInputScheme", QStringLiteral("dorico"),
+         [](auto& s) { return s.noteInputScheme == NoteInputScheme::dorico; }},
+        {"qv.startView", QStringLiteral("sometimes"), [](auto& s) { return !s.startViewRaw.has_value(); }},
+        {"qv.startView", QStringLiteral("chart"), [](auto& s) { return s.startViewRaw == StartView::chart; }},
+        {"qv.showLyrics", QStringLiteral("yes"), [](auto& s) { return !s.showLyricsRaw.has_value(); }},
+        {"qv.metronomeOn", QStringLiteral("1"), [](auto& s) { return !s.metronomeOn; }},
+        {"qv.autoChordOn", QStringLiteral("false"), [](auto& s) { return !s.autoChordOn; }},
+        {"qv.audioBufferFrames", 300, [](auto& s) { return s.audioBufferFrames == 512; }},
+        {"qv.audioBufferFrames", QStringLiteral("1024"), [](auto& s) { return s.audioBufferFrames == 1024; }},
+        {"qv.audioBufferFrames", 1024.5, [](auto& s) { return s.audioBufferFrames == 512; }},
+        {"qv.zwischenspeicherMinuten", 0, [](auto& s) { return s.zwischenspeicherMinuten == 0; }},
+        {"qv.zwischenspeicherMinuten", 3, [](auto& s) { return s.zwischenspeicherMinuten == 2; }},
+        {"qv.titleFontSize", 100.0, [](auto& s) { return s.titleFontSize == 100.0; }},
+        {"qv.titleFontSize", nan, [](auto& s) { return s.titleFontSize == 34.0; }},
+        {"qv.lyricsFontSize", QStringLiteral("big"), [](auto& s) { return s.lyricsFontSize == 13.0; }},
+        {"qv.zoomLevel", nan, [](auto& s) { return s.zoomLevel == 1.0; }},
+        {"qv.zoomLevel", 0.0, [](auto& s) { return s.zoomLevel == 1.0; }},
+        {"qv.zoomLevel", 0.7, [](auto& s) { return s.zoomLevel == 0.7; }},
+        {"qv.subdivisionsPerBeat", -2.0, [](auto& s) { return s.subdivisionsPerBeat == 2.0; }},
+        {"qv.activeNoteValue", inf, [](auto& s) { return s.activeNoteValue == 1.0; }},
+        {"qv.topBarScale", 0.0, [](auto& s) { return s.topBarScale == 1.0; }},
+        {"qv.songBarScale", QStringLiteral("nan"), [](auto& s) { return s.songBarScale == 1.0; }},
+        {"qv.countInBars", nan, [](auto& s) { return s.countInBars == 1.0; }},
+        {"qv.countInBars", -1.0, [](auto& s) { return s.countInBars == 1.0; }},
+        {"qv.countInBars", 0.0, [](auto& s) { return s.countInBars == 0.0; }},  // no count-in is a choice
+        {"qv.reverbRoomSize", 1.7, [](auto& s) { return s.reverbRoomSize == 1.0; }},
+        {"qv.reverbDamp", -0.2, [](auto& s) { return s.reverbDamp == 0.0; }},
+        {"qv.reverbMix", nan, [](auto& s) { return s.reverbMix == 0.2; }},
+        {"qv.instrumentPatch", 128, [](auto& s) { return s.instrumentPatch == 128; }},  // the drum kit
+        {"qv.instrumentPatch", 129, [](auto& s) { return s.instrumentPatch == 0; }},
+        {"qv.instrumentPatch", -1, [](auto& s) { return s.instrumentPatch == 0; }},
+        {"qv.settingsDialogPosX", inf, [](auto& s) { return !s.settingsDialogPosX.has_value(); }},
+        {"qv.settingsDialogPosY", -40.0, [](auto& s) { return s.settingsDialogPosY == -40.0; }},
+        {"qv.printMarginLeftMm", nan, [](auto& s) { return s.printMarginLeftMm == 0.0; }},
+        {"qv.projectFolderPath", QStringLiteral(""),
+         [](auto& s) { return s.projectFolderPath == QString(); }},  // empty stays empty, not absent
+        {"qv.projectFolderPath", 5, [](auto& s) { return !s.projectFolderPath.has_value(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.stored.toString().toStdString());
+        FakePreferencesStore fake;
+        fake.values.insert(QString::fromLatin1(c.key), c.stored);
+        const AppSettings loaded = AppSettingsStore(fake).load();
+        EXPECT_TRUE(c.expect(loaded));
+        EXPECT_EQ(loaded, loaded);
+    }
+}
+
+TEST(AppSettingsStore, NaNWrittenToAnIniFileLoadsAsTheDefault)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+    {
+        QSettings ini(path, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("qv.zoomLevel"), std::numeric_limits<double>::quiet_NaN());
+        ini.setValue(QStringLiteral("qv.countInBars"), QStringLiteral("inf"));
+        ini.setValue(QStringLiteral("qv.reverbMix"), QStringLiteral("0.45"));
+    }
+    QSettingsPreferencesStore prefs(path);
+    const AppSettings loaded = AppSettingsStore(prefs).load();
+    EXPECT_EQ(loaded.zoomLevel, 1.0);
+    EXPECT_EQ(loaded.countInBars, 1.0);
+    EXPECT_EQ(loaded.reverbMix, 0.45);
+}
+
+TEST(AppSettingsStore, LatencyReader)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> text;
+        LatencyMap expected;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, {}},
+        {"empty", QStringLiteral(""), {}},
+        {"not JSON", QStringLiteral("usb=12"), {}},
+        {"a list", QStringLiteral("[1, 2]"), {}},
+        {"mixed entries",
+         QStringLiteral(R"({"a": 12.5, "b": -3, "c": 2000, "d": "20", "e": 0.4})"),
+         {{QStringLiteral("a"), 13}, {QStringLiteral("c"), 1000}}},
+        {"halves away from zero", QStringLiteral(R"({"x": 0.5, "y": 1e300})"),
+         {{QStringLiteral("x"), 1}, {QStringLiteral("y"), 1000}}},
+        {"null and nested", QStringLiteral(R"({"n": null, "o": {"v": 3}, "ok": 7})"), {{QStringLiteral("ok"), 7}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AppSettingsStore::latenzJeGeraetLesen(c.text), c.expected);
+    }
+    EXPECT_EQ(AppSettingsStore::latenzJeGeraetText({}), QStringLiteral("{}"));
+    EXPECT_EQ(AppSettingsStore::latenzJeGeraetText({{QStringLiteral("usb"), 12}}), QStringLiteral(R"({"usb":12})"));
+}
+
+TEST(AppSettingsStore, AWriteThatDoesNotLandIsLogged)
+{
+    FakePreferencesStore fake;
+    fake.failFlush = true;
+    WarningCapture capture;
+    WarningCapture::lines().clear();
+    EXPECT_FALSE(AppSettingsStore(fake).save(allChanged()));
+    ASSERT_EQ(WarningCapture::lines().size(), 1);
+    EXPECT_TRUE(WarningCapture::lines().front().startsWith(QStringLiteral("[AppSettingsStore] ")));
+}
+
+TEST(AppSettingsStore, AnUnwritableIniFileIsReported)
+{
+    QTemporaryDir dir;
+    // A folder where the file should be: QSettings cannot write it.
+    const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+    ASSERT_TRUE(QDir().mkpath(path));
+    QSettingsPreferencesStore prefs(path);
+    WarningCapture capture;
+    WarningCapture::lines().clear();
+    EXPECT_FALSE(AppSettingsStore(prefs).save(AppSettings::defaults()));
+    EXPECT_EQ(WarningCapture::lines().size(), 1);
+}

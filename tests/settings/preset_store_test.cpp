@@ -1,0 +1,225 @@
+#include "settings/preset_store.h"
+
+#include "base/assets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(content);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Captures debug and warning lines while it lives.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        lines().clear();
+        previous_ = qInstallMessageHandler(&LogCapture::handler);
+    }
+    ~LogCapture() { qInstallMessageHandler(previous_); }
+    static QStringList& lines()
+    {
+        static QStringList l;
+        return l;
+    }
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext&, const QString& message) { lines() << message; }
+    QtMessageHandler previous_;
+};
+
+// A documents folder of its own and a factory preset asset of its own.
+class PresetStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(docs.isValid());
+        ASSERT_TRUE(assets.isValid());
+        assetPath = assets.filePath(QStringLiteral("default.vrn"));
+        writeFile(assetPath, factoryContent);
+    }
+
+    QString docPath(const QString& relative) const { return docs.filePath(relative); }
+    PresetStore store() const { return PresetStore(docs.path(), assetPath); }
+
+    QTemporaryDir docs;
+    QTemporaryDir assets;
+    QString assetPath;
+    const QByteArray factoryContent = VrnFile::encodeUtf8(Song{}, VrnEditorState{});
+};
+
+}  // namespace
+
+TEST_F(PresetStoreTest, DefaultFolderPrefersVarnelProjectsThenTheOlderFolder)
+{
+    const QString varnel = docPath(QStringLiteral("Varnel Projects/Presets"));
+    const QString older = docPath(QStringLiteral("Kalvero Projects/Presets"));
+    EXPECT_EQ(store().defaultDir(), varnel);  // neither exists: not created here
+    EXPECT_FALSE(QFileInfo::exists(varnel));
+
+    ASSERT_TRUE(QDir().mkpath(older));
+    writeFile(older + QStringLiteral("/Old.vrn"), factoryContent);
+    EXPECT_EQ(store().defaultDir(), older);
+    const auto listed = store().list(std::nullopt, std::nullopt);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].name, QStringLiteral("Old"));
+
+    ASSERT_TRUE(QDir().mkpath(varnel));
+    EXPECT_EQ(store().defaultDir(), varnel);
+}
+
+TEST_F(PresetStoreTest, ListingCreatesTheDefaultFolderAndSeedingWritesTheFactoryPreset)
+{
+    const QString varnel = docPath(QStringLiteral("Varnel Projects/Presets"));
+    EXPECT_TRUE(store().list(std::nullopt, std::nullopt).empty());
+    EXPECT_TRUE(QFileInfo(varnel).isDir());
+
+    const auto seeded = store().withPresetsDir(std::nullopt, std::nullopt,
+                                               [this](const QString& dir) { return store().werksvorgabeSichern(dir); });
+    ASSERT_TRUE(seeded.has_value());
+    EXPECT_EQ(*seeded, varnel + QStringLiteral("/default.vrn"));
+    EXPECT_EQ(readFile(*seeded), factoryContent);
+
+    const auto listed = store().list(std::nullopt, std::nullopt);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0], (PresetInfo{QStringLiteral("default"), *seeded}));
+}
+
+TEST_F(PresetStoreTest, AnExistingFactoryPresetIsLeftUntouched)
+{
+    const QString folder = store().presetsDir(std::nullopt);
+    const QString path = PresetStore::werksvorgabePfad(folder);
+    writeFile(path, "edited by the user");
+    EXPECT_EQ(store().werksvorgabeSichern(folder), path);
+    EXPECT_EQ(readFile(path), QByteArray("edited by the user"));
+}
+
+TEST_F(PresetStoreTest, FactoryPresetThatCannotBeWrittenGivesNone)
+{
+    // The asset is missing.
+    const QString folder = store().presetsDir(std::nullopt);
+    EXPECT_EQ(PresetStore(docs.path(), docPath(QStringLiteral("no-such-asset.vrn"))).werksvorgabeSichern(folder),
+              std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(PresetStore::werksvorgabePfad(folder)));
+    // The folder is a file, so nothing can be written into it.
+    const QString notAFolder = docPath(QStringLiteral("plain-file"));
+    writeFile(notAFolder, "x");
+    EXPECT_EQ(store().werksvorgabeSichern(notAFolder), std::nullopt);
+}
+
+TEST_F(PresetStoreTest, ConfiguredFolderIsUsedAsGivenAndABlankOneCountsAsNone)
+{
+    const QString configured = docPath(QStringLiteral("mine/deep/presets"));
+    EXPECT_EQ(store().presetsDir(configured), configured);
+    EXPECT_TRUE(QFileInfo(configured).isDir());
+    EXPECT_EQ(store().presetsDir(QStringLiteral("   ")), docPath(QStringLiteral("Varnel Projects/Presets")));
+    EXPECT_EQ(store().presetsDir(QString()), docPath(QStringLiteral("Varnel Projects/Presets")));
+}
+
+TEST_F(PresetStoreTest, ListsSongFilesByNameWithoutRegardToCase)
+{
+    const QString folder = docPath(QStringLiteral("presets"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/sub.vrn")));  // a folder, not a preset
+    writeFile(folder + QStringLiteral("/bass.VRN"), factoryContent);
+    writeFile(folder + QStringLiteral("/Alto.vrn"), factoryContent);
+    writeFile(folder + QStringLiteral("/coda.klv"), factoryContent);
+    writeFile(folder + QStringLiteral("/notes.txt"), "text");
+    writeFile(folder + QStringLiteral("/default.vrn.bak"), factoryContent);
+    writeFile(folder + QStringLiteral("/sub.vrn/inner.vrn"), factoryContent);
+
+    const auto listed = store().list(folder, QStringLiteral("bookmark"));
+    const std::vector<PresetInfo> expected{
+        {QStringLiteral("Alto"), folder + QStringLiteral("/Alto.vrn")},
+        {QStringLiteral("bass"), folder + QStringLiteral("/bass.VRN")},
+        {QStringLiteral("coda"), folder + QStringLiteral("/coda.klv")},
+    };
+    EXPECT_EQ(listed, expected);
+}
+
+TEST_F(PresetStoreTest, AFolderThatCannotBeMadeListsNothingAndIsLogged)
+{
+    const QString blocked = docPath(QStringLiteral("blocked"));
+    writeFile(blocked, "a file where the folder should be");
+    LogCapture log;
+    EXPECT_TRUE(store().list(blocked + QStringLiteral("/presets"), std::nullopt).empty());
+    ASSERT_EQ(LogCapture::lines().size(), 1);
+    EXPECT_TRUE(LogCapture::lines().front().startsWith(QStringLiteral("[PresetStore] Presets-Ordner nicht lesbar: ")));
+    EXPECT_THROW(store().presetsDir(blocked), PresetStoreError);
+    EXPECT_THROW(store().withPresetsDir(blocked, std::nullopt, [](const QString&) { return 0; }), PresetStoreError);
+}
+
+TEST_F(PresetStoreTest, LoadGivesSongAndEditorState)
+{
+    Song song;
+    song.title = QStringLiteral("Blues in F");
+    song.tempoBpm = 96;
+    VrnEditorState state;
+    state.zoomLevel = 1.5;
+    state.metronomeOn = true;
+    const QString path = docPath(QStringLiteral("Blues.vrn"));
+    writeFile(path, VrnFile::encodeUtf8(song, state));
+
+    const LoadedPreset loaded = PresetStore::load(path);
+    EXPECT_EQ(loaded.song.title, QStringLiteral("Blues in F"));
+    EXPECT_EQ(loaded.song.tempoBpm, 96);
+    ASSERT_TRUE(loaded.editorState.has_value());
+    EXPECT_EQ(loaded.editorState->zoomLevel, 1.5);
+    EXPECT_EQ(loaded.editorState->metronomeOn, true);
+
+    writeFile(path, VrnFile::encodeUtf8(song, VrnEditorState{}));
+    EXPECT_FALSE(PresetStore::load(path).editorState.has_value());
+}
+
+TEST_F(PresetStoreTest, ABrokenPresetIsReportedWithItsGermanMessage)
+{
+    struct Case {
+        const char* content;
+        const char* messageStart;
+    };
+    const Case cases[] = {
+        {"[1, 2]", "Ungültige Song-Datei (kein JSON-Objekt am Top-Level)"},
+        {"not json at all", "Ungültige Song-Datei (kein JSON): "},
+        {R"({"formatVersion": 2, "song": {}})", "Unbekannte Song-Format-Version 2: App-Version aktualisieren"},
+        {R"({"formatVersion": 1, "song": []})", "Ungültige Song-Datei (kein song-Objekt)"},
+    };
+    const QString path = docPath(QStringLiteral("broken.vrn"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        writeFile(path, c.content);
+        try {
+            PresetStore::load(path);
+            ADD_FAILURE() << "no error";
+        } catch (const VrnFormatError& e) {
+            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.messageStart))) << e.message().toStdString();
+        }
+    }
+    EXPECT_THROW(PresetStore::load(docPath(QStringLiteral("missing.vrn"))), PresetStoreError);
+}
+
+// The factory preset the program ships is a readable song file.
+TEST_F(PresetStoreTest, TheShippedFactoryPresetLoads)
+{
+    ASSERT_FALSE(assetDir().isEmpty());
+    const PresetStore shipped(docs.path(), assetDir() + QStringLiteral("/presets/default.vrn"));
+    const auto seeded = shipped.werksvorgabeSichern(shipped.presetsDir(std::nullopt));
+    ASSERT_TRUE(seeded.has_value());
+    const LoadedPreset preset = PresetStore::load(*seeded);
+    EXPECT_EQ(preset.song.tempoBpm, 120);
+    EXPECT_FALSE(preset.song.bars.empty());
+}
