@@ -1,0 +1,243 @@
+#include "i18n/qv_strings.h"
+
+#include "settings/app_settings.h"
+
+#include <QDateTime>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString twoDigits(int value)
+{
+    return QString::number(value).rightJustified(2, u'0');
+}
+
+// " (device)" behind the first word of an audio notice, nothing for an unnamed device.
+QString devicePart(const QString& device)
+{
+    return device.isEmpty() ? QString() : u" ("_s + device + u')';
+}
+
+} // namespace
+
+QString QvStrings::saveError(const QString& detail) const
+{
+    return pick(u"Fehler beim Speichern: ", u"Error while saving: ", u"Error al guardar: ",
+                u"Errore durante il salvataggio: ")
+        + detail;
+}
+
+QString QvStrings::savedPrefix(const QString& name) const
+{
+    return pick(u"Gespeichert: ", u"Saved: ", u"Guardado: ", u"Salvato: ") + name;
+}
+
+QString QvStrings::readError(const QString& detail) const
+{
+    return pick(u"Fehler beim Lesen: ", u"Error while reading: ", u"Error al leer: ",
+                u"Errore durante la lettura: ")
+        + detail;
+}
+
+QString QvStrings::openedPrefix(const QString& name) const
+{
+    return pick(u"Geöffnet: ", u"Opened: ", u"Abierto: ", u"Aperto: ") + name;
+}
+
+QString QvStrings::fileNotFound(const QString& name) const
+{
+    return pick(u"Datei nicht gefunden: ", u"File not found: ", u"Archivo no encontrado: ",
+                u"File non trovato: ")
+        + name;
+}
+
+QString QvStrings::invalidFile(const QString& detail) const
+{
+    return pick(u"Datei ungültig: ", u"Invalid file: ", u"Archivo no válido: ", u"File non valido: ")
+        + detail;
+}
+
+// The German texts open the name with „ and close it with a plain double quote.
+QString QvStrings::presetSaved(const QString& name) const
+{
+    switch (language) {
+    case AppLanguage::en: return u"Preset “"_s + name + u"” saved"_s;
+    case AppLanguage::es: return u"Preset «"_s + name + u"» guardado"_s;
+    case AppLanguage::it: return u"Predefinito «"_s + name + u"» salvato"_s;
+    case AppLanguage::de: break;
+    }
+    return u"Preset „"_s + name + u"\" gespeichert"_s;
+}
+
+QString QvStrings::presetLoaded(const QString& name) const
+{
+    switch (language) {
+    case AppLanguage::en: return u"Preset “"_s + name + u"” loaded"_s;
+    case AppLanguage::es: return u"Preset «"_s + name + u"» cargado"_s;
+    case AppLanguage::it: return u"Predefinito «"_s + name + u"» caricato"_s;
+    case AppLanguage::de: break;
+    }
+    return u"Preset „"_s + name + u"\" geladen"_s;
+}
+
+QString QvStrings::quitConfirmMessage(const QString& title) const
+{
+    switch (language) {
+    case AppLanguage::en: return u"Save changes to “"_s + title + u"” before Varnel Pro closes?"_s;
+    case AppLanguage::es: return u"¿Guardar los cambios de «"_s + title + u"» antes de cerrar Varnel Pro?"_s;
+    case AppLanguage::it: return u"Salvare le modifiche a «"_s + title + u"» prima di chiudere Varnel Pro?"_s;
+    case AppLanguage::de: break;
+    }
+    return u"Änderungen an „"_s + title + u"\" speichern, bevor Varnel Pro geschlossen wird?"_s;
+}
+
+QString QvStrings::tabCloseConfirmMessage(const QString& title) const
+{
+    switch (language) {
+    case AppLanguage::en: return u"Save changes to “"_s + title + u"” before closing the tab?"_s;
+    case AppLanguage::es: return u"¿Guardar los cambios de «"_s + title + u"» antes de cerrar la pestaña?"_s;
+    case AppLanguage::it: return u"Salvare le modifiche a «"_s + title + u"» prima di chiudere la scheda?"_s;
+    case AppLanguage::de: break;
+    }
+    return u"Änderungen an „"_s + title + u"\" speichern, bevor der Reiter geschlossen wird?"_s;
+}
+
+QString QvStrings::updateAvailable(const QString& version) const
+{
+    switch (language) {
+    case AppLanguage::en: return u"Version "_s + version + u" is available."_s;
+    case AppLanguage::es: return u"La versión "_s + version + u" está disponible."_s;
+    case AppLanguage::it: return u"La versione "_s + version + u" è disponibile."_s;
+    case AppLanguage::de: break;
+    }
+    return u"Version "_s + version + u" ist verfügbar."_s;
+}
+
+QString QvStrings::updateDownloading(const QString& done, const QString& total) const
+{
+    switch (language) {
+    case AppLanguage::en: return u"Downloading … "_s + done + u" of "_s + total + u" MB"_s;
+    case AppLanguage::es: return u"Descargando … "_s + done + u" de "_s + total + u" MB"_s;
+    case AppLanguage::it: return u"Download in corso … "_s + done + u" di "_s + total + u" MB"_s;
+    case AppLanguage::de: break;
+    }
+    return u"Wird geladen … "_s + done + u" von "_s + total + u" MB"_s;
+}
+
+QString QvStrings::audioBluetoothHint(const QString& device) const
+{
+    const QString dev = devicePart(device);
+    switch (language) {
+    case AppLanguage::en:
+        return u"Bluetooth output"_s + dev
+            + u": the sound arrives late. No latency compensation is set for this device."_s;
+    case AppLanguage::es:
+        return u"Salida Bluetooth"_s + dev
+            + u": el sonido llega con retraso. No hay compensación de latencia para este dispositivo."_s;
+    case AppLanguage::it:
+        return u"Uscita Bluetooth"_s + dev
+            + u": il suono arriva in ritardo. Nessuna compensazione della latenza per questo dispositivo."_s;
+    case AppLanguage::de: break;
+    }
+    return u"Bluetooth-Ausgabe"_s + dev
+        + u": Der Ton kommt verzögert an. Für dieses Gerät ist kein Latenzausgleich eingestellt."_s;
+}
+
+QString QvStrings::audioLatencyActiveHint(const QString& device, int ms) const
+{
+    const QString dev = devicePart(device);
+    const QString n = QString::number(ms);
+    switch (language) {
+    case AppLanguage::en: return u"Output"_s + dev + u": latency compensation of "_s + n + u" ms is active."_s;
+    case AppLanguage::es: return u"Salida"_s + dev + u": compensación de latencia de "_s + n + u" ms activa."_s;
+    case AppLanguage::it: return u"Uscita"_s + dev + u": compensazione della latenza di "_s + n + u" ms attiva."_s;
+    case AppLanguage::de: break;
+    }
+    return u"Ausgabe"_s + dev + u": Latenzausgleich von "_s + n + u" ms ist aktiv."_s;
+}
+
+QString QvStrings::settingsAudioLatencyDevice(const QString& device) const
+{
+    return pick(u"gilt für: ", u"applies to: ", u"se aplica a: ", u"vale per: ") + device;
+}
+
+QString QvStrings::settingsMidiStatusConnected(const QString& device) const
+{
+    return pick(u"Verbunden: ", u"Connected: ", u"Conectado: ", u"Connesso: ") + device;
+}
+
+QString QvStrings::midiInputModeHint(MidiInputMode mode) const
+{
+    switch (mode) {
+    case MidiInputMode::off:
+        return pick(u"MIDI-Eingabe aus", u"MIDI input off", u"Entrada MIDI apagada", u"Ingresso MIDI spento");
+    case MidiInputMode::audition:
+        return pick(u"Playback: gespielte MIDI-Noten erklingen sofort", u"Playback: incoming MIDI notes sound live",
+                    u"Playback: las notas MIDI suenan al instante", u"Playback: le note MIDI suonano subito");
+    case MidiInputMode::stepTime:
+        return pick(u"Step-Time – Nutze deinen MIDI-Controller zusammen mit dem Kompass-Mode (Modus B)",
+                    u"Step-time – use your MIDI controller together with the compass mode (mode B)",
+                    u"Paso a paso – usa tu controlador MIDI junto con el modo brújula (modo B)",
+                    u"Passo-passo – usa il tuo controller MIDI con la modalità bussola (modo B)");
+    case MidiInputMode::record:
+        break;
+    }
+    return midiRecordArmedStatus();
+}
+
+QString QvStrings::midiRecordArmedStatus() const
+{
+    const QString shortcut = kbd(u"R"_s);
+    switch (language) {
+    case AppLanguage::en: return u"Recording armed – "_s + shortcut + u" / Esc = off"_s;
+    case AppLanguage::es: return u"Grabación activa – "_s + shortcut + u" / Esc = desactivar"_s;
+    case AppLanguage::it: return u"Registrazione attiva – "_s + shortcut + u" / Esc = off"_s;
+    case AppLanguage::de: break;
+    }
+    return u"Aufnahme aktiv – "_s + shortcut + u" / Esc = Aus"_s;
+}
+
+QString QvStrings::sicherungZeit(const QDateTime& time) const
+{
+    const QDate d = time.date();
+    const QTime t = time.time();
+    const QString day = twoDigits(d.day());
+    const QString month = twoDigits(d.month());
+    const QString year = QString::number(d.year());
+    const QString clock = twoDigits(t.hour()) + u':' + twoDigits(t.minute());
+    switch (language) {
+    case AppLanguage::en: return year + u'-' + month + u'-' + day + u' ' + clock;
+    case AppLanguage::es:
+    case AppLanguage::it: return day + u'/' + month + u'/' + year + u", "_s + clock;
+    case AppLanguage::de: break;
+    }
+    return day + u'.' + month + u'.' + year + u", "_s + clock;
+}
+
+QString QvStrings::settingsZwischenspeichernMinuten(int n) const
+{
+    if (n == 0)
+        return pick(u"Aus", u"Off", u"Desactivado", u"Disattivato");
+    if (n == 1)
+        return pick(u"1 Minute", u"1 minute", u"1 minuto", u"1 minuto");
+    return QString::number(n) + pick(u" Minuten", u" minutes", u" minutos", u" minuti");
+}
+
+QString QvStrings::pdfFooterPageOf(int page, int total) const
+{
+    const QString p = QString::number(page);
+    const QString t = QString::number(total);
+    switch (language) {
+    case AppLanguage::en: return u"Page "_s + p + u" of "_s + t;
+    case AppLanguage::es: return u"Página "_s + p + u" de "_s + t;
+    case AppLanguage::it: return u"Pagina "_s + p + u" di "_s + t;
+    case AppLanguage::de: break;
+    }
+    return u"Seite "_s + p + u" von "_s + t;
+}
+
+QString QvStrings::whatsNewTitle(const QString& version) const
+{
+    return pick(u"Was ist neu in ", u"What's New in ", u"Novedades de ", u"Novità della ") + version;
+}

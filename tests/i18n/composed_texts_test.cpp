@@ -1,0 +1,162 @@
+// Texts with values: file, preset, closing, update, audio, MIDI and backup messages.
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+#include <functional>
+
+#include "i18n/qv_strings.h"
+#include "i18n/text_checks.h"
+#include "settings/app_settings.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST(ComposedTexts, FileMessagesInsertTheirValueUnchanged)
+{
+    // A name with a percent sign, braces and blanks must come through untouched.
+    const QString name = u" 100%_{n} Song.vrn "_s;
+    expectRows({
+        {"saveError", [](const QvStrings& s) { return s.saveError(u"disk full"_s); },
+         u"Fehler beim Speichern: disk full"_s, u"Error while saving: disk full"_s, u"Error al guardar: disk full"_s,
+         u"Errore durante il salvataggio: disk full"_s},
+        {"savedPrefix", [&](const QvStrings& s) { return s.savedPrefix(name); }, u"Gespeichert: "_s + name,
+         u"Saved: "_s + name, u"Guardado: "_s + name, u"Salvato: "_s + name},
+        {"readError", [](const QvStrings& s) { return s.readError(u"x"_s); }, u"Fehler beim Lesen: x"_s,
+         u"Error while reading: x"_s, u"Error al leer: x"_s, u"Errore durante la lettura: x"_s},
+        {"openedPrefix", [](const QvStrings& s) { return s.openedPrefix(u"a.vrn"_s); }, u"Geöffnet: a.vrn"_s,
+         u"Opened: a.vrn"_s, u"Abierto: a.vrn"_s, u"Aperto: a.vrn"_s},
+        {"fileNotFound", [](const QvStrings& s) { return s.fileNotFound(u"a.vrn"_s); },
+         u"Datei nicht gefunden: a.vrn"_s, u"File not found: a.vrn"_s, u"Archivo no encontrado: a.vrn"_s,
+         u"File non trovato: a.vrn"_s},
+        {"invalidFile", [](const QvStrings& s) { return s.invalidFile(u"kein JSON"_s); },
+         u"Datei ungültig: kein JSON"_s, u"Invalid file: kein JSON"_s, u"Archivo no válido: kein JSON"_s,
+         u"File non valido: kein JSON"_s},
+    });
+}
+
+TEST(ComposedTexts, QuotedNamesUseTheMarksOfTheirLiterals)
+{
+    // German opens with „ and closes with a straight double quote.
+    expectRows({
+        {"presetSaved", [](const QvStrings& s) { return s.presetSaved(u"Jazz"_s); },
+         u"Preset „Jazz\" gespeichert"_s, u"Preset “Jazz” saved"_s, u"Preset «Jazz» guardado"_s,
+         u"Predefinito «Jazz» salvato"_s},
+        {"presetLoaded", [](const QvStrings& s) { return s.presetLoaded(u"Jazz"_s); },
+         u"Preset „Jazz\" geladen"_s, u"Preset “Jazz” loaded"_s, u"Preset «Jazz» cargado"_s,
+         u"Predefinito «Jazz» caricato"_s},
+        {"quitConfirmMessage", [](const QvStrings& s) { return s.quitConfirmMessage(u"Blue"_s); },
+         u"Änderungen an „Blue\" speichern, bevor Varnel Pro geschlossen wird?"_s,
+         u"Save changes to “Blue” before Varnel Pro closes?"_s,
+         u"¿Guardar los cambios de «Blue» antes de cerrar Varnel Pro?"_s,
+         u"Salvare le modifiche a «Blue» prima di chiudere Varnel Pro?"_s},
+        {"tabCloseConfirmMessage", [](const QvStrings& s) { return s.tabCloseConfirmMessage(u"Blue"_s); },
+         u"Änderungen an „Blue\" speichern, bevor der Reiter geschlossen wird?"_s,
+         u"Save changes to “Blue” before closing the tab?"_s,
+         u"¿Guardar los cambios de «Blue» antes de cerrar la pestaña?"_s,
+         u"Salvare le modifiche a «Blue» prima di chiudere la scheda?"_s},
+    });
+}
+
+TEST(ComposedTexts, UpdateAndPageTexts)
+{
+    expectRows({
+        {"updateAvailable", [](const QvStrings& s) { return s.updateAvailable(u"2.1.0"_s); },
+         u"Version 2.1.0 ist verfügbar."_s, u"Version 2.1.0 is available."_s,
+         u"La versión 2.1.0 está disponible."_s, u"La versione 2.1.0 è disponibile."_s},
+        {"updateDownloading", [](const QvStrings& s) { return s.updateDownloading(u"3"_s, u"?"_s); },
+         u"Wird geladen … 3 von ? MB"_s, u"Downloading … 3 of ? MB"_s, u"Descargando … 3 de ? MB"_s,
+         u"Download in corso … 3 di ? MB"_s},
+        {"pdfFooterPageOf", [](const QvStrings& s) { return s.pdfFooterPageOf(2, 10); }, u"Seite 2 von 10"_s,
+         u"Page 2 of 10"_s, u"Página 2 de 10"_s, u"Pagina 2 di 10"_s},
+        {"whatsNewTitle", [](const QvStrings& s) { return s.whatsNewTitle(u"2.0.9"_s); },
+         u"Was ist neu in 2.0.9"_s, u"What's New in 2.0.9"_s, u"Novedades de 2.0.9"_s, u"Novità della 2.0.9"_s},
+        {"settingsAudioLatencyDevice", [](const QvStrings& s) { return s.settingsAudioLatencyDevice(u"USB"_s); },
+         u"gilt für: USB"_s, u"applies to: USB"_s, u"se aplica a: USB"_s, u"vale per: USB"_s},
+        {"settingsMidiStatusConnected", [](const QvStrings& s) { return s.settingsMidiStatusConnected(QString()); },
+         u"Verbunden: "_s, u"Connected: "_s, u"Conectado: "_s, u"Connesso: "_s},
+    });
+}
+
+TEST(ComposedTexts, AudioNoticesLeaveOutAnUnnamedDevice)
+{
+    expectRows({
+        {"audioBluetoothHint, no device", [](const QvStrings& s) { return s.audioBluetoothHint(QString()); },
+         u"Bluetooth-Ausgabe: Der Ton kommt verzögert an. Für dieses Gerät ist kein Latenzausgleich eingestellt."_s,
+         u"Bluetooth output: the sound arrives late. No latency compensation is set for this device."_s,
+         u"Salida Bluetooth: el sonido llega con retraso. No hay compensación de latencia para este dispositivo."_s,
+         u"Uscita Bluetooth: il suono arriva in ritardo. Nessuna compensazione della latenza per questo dispositivo."_s},
+        {"audioBluetoothHint, Headset", [](const QvStrings& s) { return s.audioBluetoothHint(u"Headset"_s); },
+         u"Bluetooth-Ausgabe (Headset): Der Ton kommt verzögert an. Für dieses Gerät ist kein Latenzausgleich "
+         u"eingestellt."_s,
+         u"Bluetooth output (Headset): the sound arrives late. No latency compensation is set for this device."_s,
+         u"Salida Bluetooth (Headset): el sonido llega con retraso. No hay compensación de latencia para este "
+         u"dispositivo."_s,
+         u"Uscita Bluetooth (Headset): il suono arriva in ritardo. Nessuna compensazione della latenza per questo "
+         u"dispositivo."_s},
+        {"audioLatencyActiveHint", [](const QvStrings& s) { return s.audioLatencyActiveHint(u"AirPods"_s, 180); },
+         u"Ausgabe (AirPods): Latenzausgleich von 180 ms ist aktiv."_s,
+         u"Output (AirPods): latency compensation of 180 ms is active."_s,
+         u"Salida (AirPods): compensación de latencia de 180 ms activa."_s,
+         u"Uscita (AirPods): compensazione della latenza di 180 ms attiva."_s},
+        {"audioLatencyActiveHint, no device", [](const QvStrings& s) { return s.audioLatencyActiveHint(QString(), 5); },
+         u"Ausgabe: Latenzausgleich von 5 ms ist aktiv."_s, u"Output: latency compensation of 5 ms is active."_s,
+         u"Salida: compensación de latencia de 5 ms activa."_s, u"Uscita: compensazione della latenza di 5 ms attiva."_s},
+    });
+}
+
+TEST(ComposedTexts, MidiStatusNamesTheRecordShortcut)
+{
+    expectRows({
+        {"midiRecordArmedStatus", [](const QvStrings& s) { return s.midiRecordArmedStatus(); },
+         u"Aufnahme aktiv – Strg+R / Esc = Aus"_s, u"Recording armed – Ctrl+R / Esc = off"_s,
+         u"Grabación activa – Ctrl+R / Esc = desactivar"_s, u"Registrazione attiva – Ctrl+R / Esc = off"_s},
+        {"midiInputModeHint off", [](const QvStrings& s) { return s.midiInputModeHint(MidiInputMode::off); },
+         u"MIDI-Eingabe aus"_s, u"MIDI input off"_s, u"Entrada MIDI apagada"_s, u"Ingresso MIDI spento"_s},
+        {"midiInputModeHint audition",
+         [](const QvStrings& s) { return s.midiInputModeHint(MidiInputMode::audition); },
+         u"Playback: gespielte MIDI-Noten erklingen sofort"_s, u"Playback: incoming MIDI notes sound live"_s,
+         u"Playback: las notas MIDI suenan al instante"_s, u"Playback: le note MIDI suonano subito"_s},
+        {"midiInputModeHint stepTime",
+         [](const QvStrings& s) { return s.midiInputModeHint(MidiInputMode::stepTime); },
+         u"Step-Time – Nutze deinen MIDI-Controller zusammen mit dem Kompass-Mode (Modus B)"_s,
+         u"Step-time – use your MIDI controller together with the compass mode (mode B)"_s,
+         u"Paso a paso – usa tu controlador MIDI junto con el modo brújula (modo B)"_s,
+         u"Passo-passo – usa il tuo controller MIDI con la modalità bussola (modo B)"_s},
+    });
+    for (AppLanguage lang : kAllLanguages) {
+        const QvStrings s(lang);
+        EXPECT_EQ(s.midiInputModeHint(MidiInputMode::record), s.midiRecordArmedStatus()) << languageName(lang);
+    }
+}
+
+TEST(ComposedTexts, BackupTimeHasTwoDigitPartsAndNoConversion)
+{
+    const QDateTime morning(QDate(2025, 3, 7), QTime(9, 5));
+    const QDateTime utcEvening(QDate(987, 12, 31), QTime(23, 59), Qt::UTC);
+    expectRows({
+        {"sicherungZeit", [&](const QvStrings& s) { return s.sicherungZeit(morning); }, u"07.03.2025, 09:05"_s,
+         u"2025-03-07 09:05"_s, u"07/03/2025, 09:05"_s, u"07/03/2025, 09:05"_s},
+        // The year keeps its own digits; a UTC value is read as it is, not turned into local time.
+        {"sicherungZeit, UTC", [&](const QvStrings& s) { return s.sicherungZeit(utcEvening); },
+         u"31.12.987, 23:59"_s, u"987-12-31 23:59"_s, u"31/12/987, 23:59"_s, u"31/12/987, 23:59"_s},
+    });
+}
+
+TEST(ComposedTexts, BackupIntervalChoosesOffSingularOrPlural)
+{
+    expectRows({
+        {"0", [](const QvStrings& s) { return s.settingsZwischenspeichernMinuten(0); }, u"Aus"_s, u"Off"_s,
+         u"Desactivado"_s, u"Disattivato"_s},
+        {"1", [](const QvStrings& s) { return s.settingsZwischenspeichernMinuten(1); }, u"1 Minute"_s,
+         u"1 minute"_s, u"1 minuto"_s, u"1 minuto"_s},
+        {"2", [](const QvStrings& s) { return s.settingsZwischenspeichernMinuten(2); }, u"2 Minuten"_s,
+         u"2 minutes"_s, u"2 minutos"_s, u"2 minuti"_s},
+        {"10", [](const QvStrings& s) { return s.settingsZwischenspeichernMinuten(10); }, u"10 Minuten"_s,
+         u"10 minutes"_s, u"10 minutos"_s, u"10 minuti"_s},
+    });
+}
+
+} // namespace
