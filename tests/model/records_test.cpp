@@ -27,6 +27,10 @@ TEST(ChordBarTest, EqualityAndHashCoverEveryField)
     for (const ChordBar& variant : variants) {
         EXPECT_NE(base, variant) << variant.toString().toStdString();
     }
+    const ChordBar negativeZero{.startBeat = -0.0, .lengthBeats = 2, .chord = "Am7"};
+    EXPECT_EQ(base, negativeZero);
+    EXPECT_EQ(qHash(base), qHash(negativeZero));
+
     std::unordered_set<ChordBar> set(std::begin(variants), std::end(variants));
     set.insert(base);
     set.insert(same);

@@ -839,3 +839,8 @@ TEST(VrnFileTest, ExampleSongsDecode)
         EXPECT_EQ(VrnFile::encodeUtf8(song, *state), bytes);
     }
 }
+
+TEST(VrnFileTest, MissingExampleAssetReachesTheCaller)
+{
+    EXPECT_THROW(loadExampleSong({"Fehlt", "assets/examples/missing.vrn"}), std::runtime_error);
+}
