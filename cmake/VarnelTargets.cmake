@@ -33,7 +33,7 @@ function(varnel_add_tests root)
         target_link_libraries(${target} PRIVATE varnel_test_main ${lib})
         add_test(NAME ${target} COMMAND ${target})
         set_tests_properties(${target} PROPERTIES
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;VARNEL_ASSET_DIR=${CMAKE_SOURCE_DIR}/assets"
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;VARNEL_ASSET_DIR=${CMAKE_SOURCE_DIR}/assets;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp"
             TIMEOUT 600)
     endforeach()
 endfunction()
