@@ -473,6 +473,15 @@ QString ChordSyntax::parenthesizeTensions(const QString& text)
     QString out = text.left(root);
     out.reserve(text.size() + 4);
     for (qsizetype i = 0; i < unwrapped.size();) {
+        // A group that still holds more than alterations ("(b9,#11)", "(add9)") already puts its
+        // tensions in parentheses: wrapping them again would print "((b9),(#11))".
+        if (unwrapped[i] == u'(') {
+            if (const qsizetype close = unwrapped.indexOf(u')', i + 1); close > i) {
+                out += QStringView(unwrapped).mid(i, close + 1 - i);
+                i = close + 1;
+                continue;
+            }
+        }
         if (const qsizetype run = alterationRunLength(unwrapped, i)) {
             out += u'(';
             out += QStringView(unwrapped).mid(i, run);

@@ -38,7 +38,8 @@ public:
     static QString toDisplay(const QString& chord, bool parenthesize = false);
 
     // Each run of alterations (b/# with 5, 9, 11 or 13) after the root in parentheses;
-    // parentheses that already hold only alterations are merged into the run.
+    // parentheses that already hold only alterations are merged into the run, and runs inside
+    // any other parenthesised group are left as they are.
     static QString parenthesizeTensions(const QString& text);
 
     // The strict chord pattern as a compiled expression (built once, on first use). isValidNormalized

@@ -130,13 +130,17 @@ std::optional<std::vector<int>> ChordTones::tones(const QString& chord)
         rest = rest.sliced(1);
     }
 
-    // A group directly after the quality adds a tone only as maj7 / M7 (Cm(maj7)).
+    // A group directly after the quality adds a tone only as maj7 / M7 (Cm(maj7)), or as an added
+    // tone: C(add9) must sound its ninth, as everybody reading the chart would play it.
     bool majorSeventhFromGroup = false;
+    QStringView leadingGroup;
     if (rest.startsWith(u'(')) {
         if (const qsizetype close = rest.indexOf(u')'); close >= 0) {
             const QStringView content = rest.sliced(1, close - 1);
             if (content == u"maj7" || content == u"M7")
                 majorSeventh = majorSeventhFromGroup = true;
+            else
+                leadingGroup = content;
             rest = rest.sliced(close + 1);
         }
     }
@@ -229,9 +233,10 @@ std::optional<std::vector<int>> ChordTones::tones(const QString& chord)
         ++i;
     }
 
-    if (rest.contains(u"add9") || rest.contains(u"add2"))
+    auto hasAdd = [&](QStringView tone) { return rest.contains(tone) || leadingGroup.contains(tone); };
+    if (hasAdd(u"add9") || hasAdd(u"add2"))
         iv.add(2);
-    if (rest.contains(u"add11") || rest.contains(u"add4"))
+    if (hasAdd(u"add11") || hasAdd(u"add4"))
         iv.add(5);
     if (rest.contains(u"no3") || rest.contains(u"omit3"))
         iv.remove(3), iv.remove(4);

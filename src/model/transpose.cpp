@@ -60,7 +60,8 @@ std::shared_ptr<const Bar> shiftedBar(const std::shared_ptr<const Bar>& bar, int
     }
     std::vector<Note> notes = bar->notes;
     for (Note& note : notes) {
-        if (note.pitchMidi) {
+        // A rest sounds nothing, whatever pitch a file gave it.
+        if (!note.isRest && note.pitchMidi) {
             note.pitchMidi = saturatingAdd(*note.pitchMidi, n);
             changed = true;
         }

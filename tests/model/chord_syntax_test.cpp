@@ -338,6 +338,8 @@ TEST(ChordSyntaxDisplay, ParenthesizeTensions)
         {"C7(b9)", "C7(b9)"},       {"C7(b9#11)", "C7(b9#11)"}, {"Bb7b9/D", "Bb7(b9)/D"},
         {"C13b9sus4", "C13(b9)sus4"}, {"N.C.", "N.C."},         {"/", "/"},
         {"", ""},                   {"C7#", "C7#"},             {"Cbb5", "Cb(b5)"},
+        // A group that holds more than alterations keeps its tensions as written, never "((b9),(#11))".
+        {"C7(b9,#11)", "C7(b9,#11)"}, {"C7(b9,13)b13", "C7(b9,13)(b13)"}, {"Cm(maj7)b5", "Cm(maj7)(b5)"},
     };
     for (const auto& [in, out] : cases) {
         const QString once = ChordSyntax::parenthesizeTensions(QString::fromUtf8(in));
@@ -352,7 +354,8 @@ TEST(ChordSyntaxDisplay, AgreesWithTheLiteralPatternsOnRandomTexts)
     ChordSyntax::setHalfDiminishedAsSymbol(true);
     const QRegularExpression root(QStringLiteral("^[A-Ga-g][b#]?"));
     const QRegularExpression wrapped(QStringLiteral("\\(((?:[b#](?:11|13|5|9))+)\\)"));
-    const QRegularExpression run(QStringLiteral("((?:[b#](?:11|13|5|9))+)"));
+    // A group left after the unwrapping is kept as it is; a run outside any group is wrapped.
+    const QRegularExpression groupOrRun(QStringLiteral("(\\([^)]*\\))|((?:[b#](?:11|13|5|9))+)"));
     const QRegularExpression halfDim(QStringLiteral("m([0-9]+)b5"));
     const std::vector<QString> tokens = {"C", "Bb", "b", "#", "5", "9", "11", "13", "1", "3", "7", "(", ")", "m",
                                          "dim", "di", "/", "E", "maj", "sus4"};
@@ -364,7 +367,15 @@ TEST(ChordSyntaxDisplay, AgreesWithTheLiteralPatternsOnRandomTexts)
         if (const auto m = root.match(text); m.hasMatch()) {
             QString rest = text.mid(m.capturedEnd());
             rest.replace(wrapped, QStringLiteral("\\1"));
-            rest.replace(run, QStringLiteral("(\\1)"));
+            QString wrappedRest;
+            qsizetype last = 0;
+            for (auto it = groupOrRun.globalMatch(rest); it.hasNext();) {
+                const auto m = it.next();
+                wrappedRest += rest.mid(last, m.capturedStart() - last);
+                wrappedRest += m.hasCaptured(1) ? m.captured(1) : QStringLiteral("(") + m.captured(2) + u')';
+                last = m.capturedEnd();
+            }
+            rest = wrappedRest + rest.mid(last);
             expectedParens = m.captured(0) + rest;
         }
         ASSERT_EQ(ChordSyntax::parenthesizeTensions(text), expectedParens) << text.toStdString();

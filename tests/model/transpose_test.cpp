@@ -55,7 +55,9 @@ TEST(TransposeSong, WholeSongThereAndBack)
                    Note{.startBeat = 3, .lengthBeats = 1}};
     Bar plain;  // nothing to move
     plain.chordBars = {chord(0, "N.C."), chord(2, "/")};
-    plain.notes = {Note{.startBeat = 0, .lengthBeats = 4, .isRest = true}};
+    // A rest is not moved, even with a pitch from a file.
+    plain.notes = {Note{.startBeat = 0, .lengthBeats = 4, .isRest = true},
+                   Note{.startBeat = 0, .lengthBeats = 4, .isRest = true, .pitchMidi = 71}};
     base.bars = {std::make_shared<const Bar>(first), std::make_shared<const Bar>(plain)};
     const SongPtr song = std::make_shared<const Song>(base);
 
@@ -75,6 +77,7 @@ TEST(TransposeSong, WholeSongThereAndBack)
     EXPECT_EQ(movedBar.chordBars[1].bowToNext, BowToNext::tie);
     EXPECT_EQ(movedBar.chordBars[1].ctId, QStringLiteral("ct1"));
     EXPECT_EQ(up->bars[1], song->bars[1]);  // an unchanged bar stays the same object
+    EXPECT_EQ(up->bars[1]->notes[1].pitchMidi, 71);
     EXPECT_EQ(up->title, song->title);
     EXPECT_EQ(up->tempoBpm, 96);
     // The argument is left untouched.
