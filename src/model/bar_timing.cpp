@@ -186,6 +186,10 @@ std::vector<BarPtr> soundingBars(const Song& song)
 
 std::optional<int> rootMidiForPitchlessNote(const Song& song, int bar, double beat)
 {
+    // The index one past the last bar would otherwise reach back into the last bar's chords.
+    if (bar < 0 || bar >= barCount(song)) {
+        return std::nullopt;
+    }
     const ChordBar* chord =
         latestChord(soundingChordsAt(song, bar), [beat](const ChordBar& c) { return c.startBeat <= beat + 0.0001; });
     if (chord == nullptr && bar > 0) {

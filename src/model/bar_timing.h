@@ -46,6 +46,7 @@ const std::vector<ChordBar>& soundingChordsAt(const Song& song, int bar);
 // One bar per bar of the song; repeat-previous bars become copies carrying their sounding chords.
 std::vector<BarPtr> soundingBars(const Song& song);
 // The MIDI pitch a pitchless note at the beat of the bar sounds: the root of the chord in force.
+// Absent for a bar outside the song.
 std::optional<int> rootMidiForPitchlessNote(const Song& song, int bar, double beat);
 // The bar with its pitchless notes given the root they sound; the same object when none changes.
 // An index outside the song gives an empty bar.

@@ -229,9 +229,20 @@ DetailedPlaybackOrder expandPlaybackOrderDetailed(const Song& song)
                 const int lowerBound = afterCoda ? coda : 0;
                 const int below = repeatStartAtOrBelow[ri];
                 const int target = below >= lowerBound ? below : lowerBound;
+                int nextPass = reached + 1;
+                // A middle ending that closes with its own repeat (1. :| 2. :| 3.) sends the section
+                // back for its next pass: counting from this bar's own counter would pick the same
+                // ending again and never reach the ones after it.
+                const VoltaSlot slot = voltas[ri];
+                const bool closesMiddleEnding =
+                    slot.pair != kNone &&
+                    static_cast<size_t>(slot.ending) + 1 < song.voltaPairs[static_cast<size_t>(slot.pair)].endings.size();
+                if (closesMiddleEnding && target == currentRepeatStart && pass >= nextPass) {
+                    nextPass = pass + 1;
+                }
                 recordJump(PlaybackJump::wiederholung);
                 currentRepeatStart = target;
-                pass = reached + 1;
+                pass = nextPass;
                 r = target;
                 continue;
             }

@@ -162,12 +162,20 @@ TEST(BarTimingTest, PitchlessNoteRoots)
         {2, 0.0, std::nullopt},   // N.C.
         {2, 3.0, std::nullopt},   // "/"
         {3, 0.0, std::nullopt},   // repeats bar 2's chords
+        {4, 0.0, std::nullopt},   // one past the last bar: no bar to look back from
+        {-1, 0.0, std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(rootMidiForPitchlessNote(song, c.bar, c.beat), c.pitch) << c.bar << " @" << c.beat;
     }
     song.clef = Clef::bass;
     EXPECT_EQ(rootMidiForPitchlessNote(song, 1, 2.5), 57);
+
+    // The bar past the end must not borrow the last bar's chord.
+    Song chordAtTheEnd;
+    chordAtTheEnd.bars = {barWith({chordAt(0, "E")})};
+    EXPECT_EQ(rootMidiForPitchlessNote(chordAtTheEnd, 0, 1.0), 64);
+    EXPECT_EQ(rootMidiForPitchlessNote(chordAtTheEnd, 1, 0.0), std::nullopt);
 }
 
 TEST(BarTimingTest, BarWithPitchlessRootsResolvesOnlyWhatItCan)
