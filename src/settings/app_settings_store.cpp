@@ -41,9 +41,6 @@ public:
         return v > 0.0 ? v : fallback;
     }
 
-    // Reverb parameters are fractions.
-    double fraction(const char* field, double fallback) { return std::clamp(real(field, fallback), 0.0, 1.0); }
-
     std::optional<qint64> integer(const char* field) { return store_.getInt(key(field)); }
 
     std::optional<QString> text(const char* field) { return store_.getString(key(field)); }
@@ -139,9 +136,10 @@ AppSettings AppSettingsStore::load() const
     s.printMarginLeftMm = r.real("printMarginLeftMm", d.printMarginLeftMm);
     s.printMarginRightMm = r.real("printMarginRightMm", d.printMarginRightMm);
     s.reverbOn = r.boolean("reverbOn", d.reverbOn);
-    s.reverbRoomSize = r.fraction("reverbRoomSize", d.reverbRoomSize);
-    s.reverbDamp = r.fraction("reverbDamp", d.reverbDamp);
-    s.reverbMix = r.fraction("reverbMix", d.reverbMix);
+    // Taken as stored like the setter takes them: a value outside 0..1 comes back as it was saved.
+    s.reverbRoomSize = r.real("reverbRoomSize", d.reverbRoomSize);
+    s.reverbDamp = r.real("reverbDamp", d.reverbDamp);
+    s.reverbMix = r.real("reverbMix", d.reverbMix);
 
     const std::optional<qint64> frames = r.integer("audioBufferFrames");
     s.audioBufferFrames = frames && isBufferSize(*frames) ? static_cast<int>(*frames) : d.audioBufferFrames;

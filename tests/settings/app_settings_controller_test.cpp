@@ -378,6 +378,11 @@ TEST(AppSettingsController, SavesThroughTheStoreAndLoadsBack)
     EXPECT_EQ(prefs.flushes, 2);
     EXPECT_EQ(prefs.values.value(QStringLiteral("qv.schemeName")).toString(), QStringLiteral("dunkelRuhig"));
     EXPECT_EQ(store.load(), controller.settings());
+    // What a setter accepts without a range test comes back from the store unchanged.
+    controller.setReverb({.roomSize = 1.5, .damp = -0.25});
+    controller.setCountInBars(0.0);
+    controller.setTitleFontSize(72.0);
+    EXPECT_EQ(store.load(), controller.settings());
 }
 
 TEST(AppSettingsScope, GivesTheCurrentSettingsAndRebuildsWatchersOnAcceptedChanges)

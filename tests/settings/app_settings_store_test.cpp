@@ -280,8 +280,10 @@ TEST(AppSettingsStore, FallbacksAndSanitising)
         {"qv.countInBars", nan, [](auto& s) { return s.countInBars == 1.0; }},
         {"qv.countInBars", -1.0, [](auto& s) { return s.countInBars == 1.0; }},
         {"qv.countInBars", 0.0, [](auto& s) { return s.countInBars == 0.0; }},  // no count-in is a choice
-        {"qv.reverbRoomSize", 1.7, [](auto& s) { return s.reverbRoomSize == 1.0; }},
-        {"qv.reverbDamp", -0.2, [](auto& s) { return s.reverbDamp == 0.0; }},
+        // The reverb setter has no range test, so loading takes any finite value as stored.
+        {"qv.reverbRoomSize", 1.7, [](auto& s) { return s.reverbRoomSize == 1.7; }},
+        {"qv.reverbDamp", -0.2, [](auto& s) { return s.reverbDamp == -0.2; }},
+        {"qv.reverbMix", inf, [](auto& s) { return s.reverbMix == 0.2; }},
         {"qv.reverbMix", nan, [](auto& s) { return s.reverbMix == 0.2; }},
         {"qv.instrumentPatch", 128, [](auto& s) { return s.instrumentPatch == 128; }},  // the drum kit
         {"qv.instrumentPatch", 129, [](auto& s) { return s.instrumentPatch == 0; }},

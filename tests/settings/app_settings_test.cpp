@@ -40,6 +40,84 @@ TEST(AppSettings, DefaultsReadLyricsShownAndStartViewAsk)
     EXPECT_EQ(AppSettings{}, d);
 }
 
+// The published default of every field; the store's fallbacks and the factory reset take them from here.
+TEST(AppSettings, EveryFieldStartsAtItsPublishedDefault)
+{
+    const AppSettings& d = AppSettings::defaults();
+    const std::pair<const char*, bool> checks[] = {
+        {"noteStyle", d.noteStyle == NoteStyle::sebastian},
+        {"chordVoicing", d.chordVoicing == ChordVoicingStyle::smooth},
+        {"showNotationInModeA", d.showNotationInModeA},
+        {"showNotationInModeB", d.showNotationInModeB},
+        {"defaultTempoBpm", d.defaultTempoBpm == 120},
+        {"instrumentPatch", d.instrumentPatch == 0},
+        {"metronomeOn", !d.metronomeOn},
+        {"autoChordOn", d.autoChordOn},
+        {"ownNotesAudioOn", d.ownNotesAudioOn},
+        {"countInBars", d.countInBars == 1.0},
+        {"globalModus", d.globalModus == SongModus::modeA},
+        {"showShortcutHints", d.showShortcutHints},
+        {"languagePrompted", !d.languagePrompted},
+        {"tutorialAtStart", d.tutorialAtStart},
+        {"askTitleOnNewSong", d.askTitleOnNewSong},
+        {"autoUpdateCheck", d.autoUpdateCheck},
+        {"activeNoteValue", d.activeNoteValue == 1.0},
+        {"activeTupletRatio", d.activeTupletRatio == 1},
+        {"subdivisionsPerBeat", d.subdivisionsPerBeat == 2.0},
+        {"zoomLevel", d.zoomLevel == 1.0},
+        {"zoomFitMode", !d.zoomFitMode},
+        {"language", d.language == AppLanguage::de},
+        {"keyboardLayout", d.keyboardLayout == KeyboardLayout::german},
+        {"showTitleAndComposerInPrint", d.showTitleAndComposerInPrint},
+        {"showManualNotesHint", d.showManualNotesHint},
+        {"reverseTempoSwipe", d.reverseTempoSwipe},
+        {"showRepeatedHeaders", !d.showRepeatedHeaders},
+        {"slashesActive", !d.slashesActive},
+        {"printRowDensity", d.printRowDensity == PrintRowDensity::expanded},
+        {"accidentalDisplayMode", d.accidentalDisplayMode == AccidentalDisplayMode::keyBased},
+        {"halfDiminishedStyle", d.halfDiminishedStyle == HalfDiminishedStyle::symbol},
+        {"useInternationalNoteNames", d.useInternationalNoteNames},
+        {"schemeName", d.schemeName == QvSchemeName::hell},
+        {"chordColorPreset", d.chordColorPreset == ChordColorPreset::blaugrau},
+        {"chordColorWithGradient", d.chordColorWithGradient},
+        {"harmonySevenths", !d.harmonySevenths},
+        {"invertZoomDirection", !d.invertZoomDirection},
+        {"settingsDialogPosX", !d.settingsDialogPosX},
+        {"settingsDialogPosY", !d.settingsDialogPosY},
+        {"projectFolderPath", !d.projectFolderPath},
+        {"midiDeviceId", !d.midiDeviceId},
+        {"midiDeviceName", !d.midiDeviceName},
+        {"startPresetPath", !d.startPresetPath},
+        {"startPresetBookmark", !d.startPresetBookmark},
+        {"presetsFolderPath", !d.presetsFolderPath},
+        {"presetsFolderBookmark", !d.presetsFolderBookmark},
+        {"startupMode", d.startupMode == AppStartupMode::startPreset},
+        {"startViewRaw", !d.startViewRaw},
+        {"noteInputScheme", d.noteInputScheme == NoteInputScheme::varnel},
+        {"syncopationSingleGlyph", d.syncopationSingleGlyph},
+        {"lyricsFontSize", d.lyricsFontSize == 13.0},
+        {"lyricsFont", d.lyricsFont == LyricsFont::sans},
+        {"showLyricsRaw", !d.showLyricsRaw},
+        {"titleFontSize", d.titleFontSize == 34.0},
+        {"topBarScale", d.topBarScale == 1.0},
+        {"songBarScale", d.songBarScale == 1.0},
+        {"printMarginTopMm", d.printMarginTopMm == 0.0},
+        {"printMarginBottomMm", d.printMarginBottomMm == 0.0},
+        {"printMarginLeftMm", d.printMarginLeftMm == 0.0},
+        {"printMarginRightMm", d.printMarginRightMm == 0.0},
+        {"reverbOn", !d.reverbOn},
+        {"reverbRoomSize", d.reverbRoomSize == 0.35},
+        {"reverbDamp", d.reverbDamp == 0.6},
+        {"reverbMix", d.reverbMix == 0.2},
+        {"audioBufferFrames", d.audioBufferFrames == 512},
+        {"audioLatencyByDevice", d.audioLatencyByDevice.empty()},
+        {"zwischenspeicherMinuten", d.zwischenspeicherMinuten == 2},
+    };
+    static_assert(std::size(checks) == 67);
+    for (const auto& [field, ok] : checks)
+        EXPECT_TRUE(ok) << field;
+}
+
 // The clear flags and the rule that a bookmark follows its path.
 TEST(AppSettings, CopyWithNullableTextRules)
 {

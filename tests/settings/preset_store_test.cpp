@@ -222,4 +222,20 @@ TEST_F(PresetStoreTest, TheShippedFactoryPresetLoads)
     const LoadedPreset preset = PresetStore::load(*seeded);
     EXPECT_EQ(preset.song.tempoBpm, 120);
     EXPECT_FALSE(preset.song.bars.empty());
+
+    // It is a file the program itself writes: it carries a full editor-state block, and encoding what
+    // was read gives the same bytes again.
+    ASSERT_TRUE(preset.editorState.has_value());
+    const VrnEditorState& state = *preset.editorState;
+    EXPECT_EQ(state.globalModus, QStringLiteral("modeA"));
+    EXPECT_EQ(state.subdivisionsPerBeat, 2.0);
+    EXPECT_EQ(state.zoomLevel, 1.0);
+    EXPECT_EQ(state.instrumentPatch, 0);
+    EXPECT_EQ(state.loopEnabled, false);
+    EXPECT_EQ(state.repeatPlayback, true);
+    for (const auto& field : {state.metronomeOn, state.autoChordOn, state.ownNotesAudioOn, state.showNotationInModeA,
+                              state.showNotationInModeB, state.slashesActive, state.zoomFitMode})
+        EXPECT_TRUE(field.has_value());
+    EXPECT_TRUE(state.countInBars.has_value());
+    EXPECT_EQ(VrnFile::encodeUtf8(preset.song, state), readFile(*seeded));
 }

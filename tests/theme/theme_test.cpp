@@ -88,6 +88,61 @@ TEST_F(ThemeTest, SchemesHoldTheirTwentyFiveColours)
     EXPECT_EQ(h.overlayFactor, 1.55);
 }
 
+// Every colour of the two base schemes, in field order, as published.
+TEST_F(ThemeTest, EveryColourOfTheBaseSchemes)
+{
+    struct Row {
+        const char* field;
+        QRgb dunkel;
+        QRgb hell;
+    };
+    const Row rows[] = {
+        {"appBg", 0xFF292A33, 0xFFE4E6ED},         {"barBg", 0xFF505870, 0xFFC9CFDE},
+        {"workBg", 0xFF454750, 0xFFC4C9D6},        {"songToolbarBg", 0xFF30323C, 0xFFEDEEF3},
+        {"menuDropdownBg", 0xFF343641, 0xFFF7F8FB}, {"panelBg", 0xFF444858, 0xFFE9EBF1},
+        {"text", 0xFFF0F0F0, 0xFF2B2F38},          {"textSecondary", 0xFFB0B8CC, 0xFF565C6B},
+        {"textTertiary", 0xFF9AAAC0, 0xFF6B7280},  {"menuText", 0xFFF0F0F0, 0xFF3A3F4B},
+        {"border", 0x1AFFFFFF, 0x26000000},        {"borderMid", 0x2EFFFFFF, 0x47000000},
+        {"accent", 0xFF64A2FF, 0xFF2F6FD0},        {"accentLight", 0x2964A2FF, 0x1F2F6FD0},
+        {"accentBorder", 0x7364A2FF, 0x732F6FD0},  {"danger", 0xFFE05050, 0xFFC63A3A},
+        {"dangerLight", 0x26E05050, 0x1FC63A3A},   {"dangerMuted", 0xFFC0696B, 0xFFA85B5D},
+        {"success", 0xFF3FAA6E, 0xFF2A7F52},       {"shortcutHint", 0xFFE6BE5B, 0xFF8A6413},
+        {"closeDot", 0xFFE8913C, 0xFFC56E14},      {"overlayInk", 0xFFFFFFFF, 0xFF000000},
+        {"veil", 0x8A000000, 0x52000000},          {"sheet", 0xFFF5F5F5, 0xFFFFFFFF},
+        {"sheetEdge", 0x00000000, 0xFFB0A797},
+    };
+    const auto dunkel = colorsOf(kQvSchemeDunkel());
+    const auto hell = colorsOf(kQvSchemeHell());
+    ASSERT_EQ(std::size(rows), dunkel.size());
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].field);
+        EXPECT_EQ(std::string(dunkel[i].first), rows[i].field);
+        EXPECT_EQ(dunkel[i].second.rgba(), rows[i].dunkel);
+        EXPECT_EQ(hell[i].second.rgba(), rows[i].hell);
+    }
+
+    // The chord colour presets: fill, border and the gradient's bottom colour.
+    struct Preset {
+        ChordColorPreset preset;
+        QRgb fill, border, bottom;
+    };
+    const Preset presets[] = {
+        {ChordColorPreset::blaugrau, 0xFFCFD8E5, 0xFF6E7689, 0xFFACB8D2},
+        {ChordColorPreset::warmSand, 0xFFF2EEDA, 0xFFB8AE94, 0xFFDDD2BC},
+        {ChordColorPreset::sageMint, 0xFFEAEFE5, 0xFF94A597, 0xFFB9C8BC},
+    };
+    for (const Preset& p : presets) {
+        SCOPED_TRACE(valueName(p.preset).toStdString());
+        const ChordColorPresetColors c = chordColorsFor(p.preset);
+        EXPECT_EQ(c.fill.rgba(), p.fill);
+        EXPECT_EQ(c.border.rgba(), p.border);
+        EXPECT_EQ(c.bottom.rgba(), p.bottom);
+        QvColors::applyChordColorPreset(p.preset);
+        EXPECT_EQ(QvColors::sheetChord().rgba(), p.fill);
+        EXPECT_EQ(QvColors::sheetChordBorder().rgba(), p.border);
+    }
+}
+
 TEST_F(ThemeTest, CalmVariantsDifferFromTheirBaseOnlyInBarBackgroundAndName)
 {
     struct Case {
