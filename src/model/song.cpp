@@ -33,23 +33,21 @@ LineAutoChordNotes::LineAutoChordNotes(std::initializer_list<Entry> entries)
 
 void LineAutoChordNotes::set(int line, AutoChordNotesMode mode)
 {
-    for (Entry& entry : entries_) {
-        if (entry.first == line) {
-            entry.second = mode;
-            return;
-        }
+    const auto [position, added] = positions_.try_emplace(line, entries_.size());
+    if (added) {
+        entries_.emplace_back(line, mode);
+    } else {
+        entries_[position->second].second = mode;
     }
-    entries_.emplace_back(line, mode);
 }
 
 std::optional<AutoChordNotesMode> LineAutoChordNotes::find(int line) const
 {
-    for (const Entry& entry : entries_) {
-        if (entry.first == line) {
-            return entry.second;
-        }
+    const auto position = positions_.find(line);
+    if (position == positions_.end()) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return entries_[position->second].second;
 }
 
 namespace {

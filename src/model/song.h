@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -45,10 +46,15 @@ public:
     auto begin() const { return entries_.begin(); }
     auto end() const { return entries_.end(); }
 
-    friend bool operator==(const LineAutoChordNotes&, const LineAutoChordNotes&) = default;
+    friend bool operator==(const LineAutoChordNotes& a, const LineAutoChordNotes& b)
+    {
+        return a.entries_ == b.entries_;
+    }
 
 private:
     std::vector<Entry> entries_{};
+    // Line index -> position in entries_: a file may hold any number of entries, and every bar asks.
+    std::unordered_map<int, size_t> positions_{};
 };
 
 // The song document. Immutable once shared: edits build a new song through copyWith; a changed bar is

@@ -82,3 +82,26 @@ TEST(SongTest, EnumNames)
     EXPECT_EQ(chordStyleFromName("slashFree"), ChordStyle::slashFree);
     EXPECT_FALSE(clefFromName("Bass").has_value());
 }
+
+TEST(SongTest, LineOverridesCopyIndependentlyAndCompareByEntries)
+{
+    LineAutoChordNotes map;
+    for (int line = 0; line < 1000; ++line) {
+        map.set(line, AutoChordNotesMode::root);
+    }
+    LineAutoChordNotes copy = map;
+    copy.set(500, AutoChordNotesMode::triad);
+    copy.set(-1, AutoChordNotesMode::none);
+    EXPECT_EQ(map.find(500), AutoChordNotesMode::root);
+    EXPECT_FALSE(map.find(-1).has_value());
+    EXPECT_EQ(copy.find(500), AutoChordNotesMode::triad);
+    EXPECT_EQ(copy.entries()[500], (LineAutoChordNotes::Entry{500, AutoChordNotesMode::triad}));
+    EXPECT_EQ(copy.entries().back(), (LineAutoChordNotes::Entry{-1, AutoChordNotesMode::none}));
+    EXPECT_NE(copy, map);
+
+    LineAutoChordNotes rebuilt;
+    for (const LineAutoChordNotes::Entry& entry : map) {
+        rebuilt.set(entry.first, entry.second);
+    }
+    EXPECT_EQ(rebuilt, map);
+}

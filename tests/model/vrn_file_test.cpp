@@ -844,3 +844,174 @@ TEST(VrnFileTest, MissingExampleAssetReachesTheCaller)
 {
     EXPECT_THROW(loadExampleSong({"Fehlt", "assets/examples/missing.vrn"}), std::runtime_error);
 }
+
+// A song file from anywhere: decoding either succeeds with sane values or throws one of the two
+// documented errors; it never crashes, hangs or reads outside the text.
+TEST(VrnFileTest, HostileInput)
+{
+    enum class Outcome { ok, format, type };
+    struct Case {
+        const char* name;
+        std::string text;
+        Outcome outcome;
+        std::function<void(const Song&)> check = nullptr;
+    };
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    const std::string head = R"({"formatVersion": 1, "song": {)";
+    const auto song = [&head](const std::string& members) { return head + members + "}}"; };
+    const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const auto repeated = [](const std::string& item, int count) {
+        std::string list;
+        for (int i = 0; i < count; ++i) {
+            list += (i ? "," : "") + item;
+        }
+        return list;
+    };
+    // More members than any object of a real file, and repeated keys on both sides of the point where
+    // the reader starts indexing an object's members.
+    std::string wideMembers;
+    for (int i = 0; i < 5000; ++i) {
+        wideMembers += "\"unknown" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    }
+    std::string wideLines;
+    for (int i = 0; i < 40; ++i) {
+        wideLines += (i ? ", \"" : "\"") + std::to_string(i) + "\": \"root\"";
+    }
+    wideLines += R"(, "3": "triad", "39": null, " 7 ": "triad")";
+
+    const Case cases[] = {
+        {"deeply nested unknown member", song(R"("x": )" + nested(100000)), Outcome::ok},
+        {"deeply nested top level", nested(100000), Outcome::format},
+        {"deeply nested and cut off", head + R"("x": )" + std::string(100000, '['), Outcome::format},
+        {"deeply nested feel and verse", song(R"("feel": )" + nested(1000) + R"(, "bars": [{"moreVerses": [)" +
+                                              nested(1000) + R"(, "zwei"]}])"),
+         Outcome::ok,
+         [](const Song& s) {
+             EXPECT_EQ(s.feel, SongFeel::none);
+             EXPECT_EQ(s.bars.at(0)->moreVerses, (std::vector<QString>{"", "zwei"}));
+         }},
+        {"deeply nested bar", song(R"("bars": )" + nested(1000)), Outcome::type},
+        {"deeply nested line modes", song(R"("lineAutoChordNotes": {"1": )" + nested(1000) + "}"), Outcome::ok,
+         [](const Song& s) { EXPECT_EQ(s.lineAutoChordNotes, (LineAutoChordNotes{{1, AutoChordNotesMode::none}})); }},
+        {"huge lists", song(R"("bars": [)" + repeated("{}", 100000) + R"(], "voltaPairs": [{"endings": [{"firstBar": 0,
+            "lastBar": 1, "passes": [)" + repeated("7", 100000) + "]}]}]"),
+         Outcome::ok,
+         [](const Song& s) {
+             EXPECT_EQ(s.bars.size(), 100000u);
+             EXPECT_EQ(s.voltaPairs.at(0).endings.at(0).passes.size(), 100000u);
+         }},
+        {"wide objects and repeated keys", song(R"("title": "first", )" + wideMembers + R"("lineAutoChordNotes": {)" +
+                                                wideLines + R"(}, "title": "last")"),
+         Outcome::ok,
+         [](const Song& s) {
+             EXPECT_EQ(s.title, "last");
+             ASSERT_EQ(s.lineAutoChordNotes.size(), 40u);
+             EXPECT_EQ(s.lineAutoChordNotes.entries()[3], (LineAutoChordNotes::Entry{3, AutoChordNotesMode::triad}));
+             EXPECT_EQ(s.lineAutoChordNotes.entries()[7], (LineAutoChordNotes::Entry{7, AutoChordNotesMode::triad}));
+             EXPECT_EQ(s.lineAutoChordNotes.entries()[39], (LineAutoChordNotes::Entry{39, AutoChordNotesMode::none}));
+             EXPECT_EQ(s.lineAutoChordNotes.find(38), AutoChordNotesMode::root);
+         }},
+        {"indices far outside the song", song(R"("bars": [{}], "voltaPairs": [{"endings": [{"firstBar": -1e300,
+            "lastBar": 1e300, "firstBar2": -5, "lastBar2": 99999999999, "passes": [-5, 0, 99999999999]}]},
+            {"volta1FirstBar": -1, "volta1LastBar": -2, "volta2FirstBar": 18446744073709551615, "volta2LastBar": 0}],
+            "freeTexts": [{"id": "", "position": {"dx": -1e308, "dy": 1e308}, "linkedBarIdx": -99999999999,
+            "linkedBeatPos": -1e308}], "lineAutoChordNotes": {"-99999999999999999999": "root"})"),
+         Outcome::ok,
+         [=](const Song& s) {
+             const VoltaEnding& ending = s.voltaPairs.at(0).endings.at(0);
+             EXPECT_EQ(ending.firstBar, kMin);
+             EXPECT_EQ(ending.lastBar, kMax);
+             EXPECT_EQ(ending.firstBar2, -5);
+             EXPECT_EQ(ending.lastBar2, kMax);
+             EXPECT_EQ(ending.passes, (std::vector<int>{-5, 0, kMax}));
+             EXPECT_EQ(s.voltaPairs.at(1).endings.at(1).firstBar, kMax);
+             EXPECT_EQ(s.freeTexts.at(0).linkedBarIdx, kMin);
+             EXPECT_EQ(s.freeTexts.at(0).linkedBeatPos, -1e308);
+             EXPECT_EQ(s.freeTexts.at(0).position, (Offset{-1e308, 1e308}));
+             EXPECT_EQ(s.lineAutoChordNotes.find(kMin), AutoChordNotesMode::root);
+         }},
+        {"NUL inside a text", song(R"("title": "a\u0000b")"), Outcome::ok,
+         [](const Song& s) {
+             EXPECT_EQ(s.title, QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b")));
+             EXPECT_TRUE(VrnFile::encode(s, {}).contains(QLatin1String(R"("a\u0000b")")));
+         }},
+        {"raw NUL inside a text", head + "\"title\": \"a" + std::string(1, '\0') + "b\"}}", Outcome::format},
+        {"lone high surrogate", song(R"("title": "a\ud800b")"), Outcome::format},
+        {"lone low surrogate", song(R"("bars": [{"lyrics": "\udc00"}])"), Outcome::format},
+        {"surrogate pair", song(R"("title": "\ud83c\udfb5")"), Outcome::ok,
+         [](const Song& s) { EXPECT_EQ(s.title, QStringLiteral("\U0001F3B5")); }},
+        {"invalid UTF-8", song("\"title\": \"a\xff\xfe\""), Outcome::format},
+        {"overlong UTF-8", song("\"title\": \"\xc0\xaf\""), Outcome::format},
+        {"number out of range", song(R"("tempoBpm": 1e400)"), Outcome::format},
+        {"very long integer", song(R"("tempoBpm": 1)" + std::string(300, '0')), Outcome::ok,
+         [=](const Song& s) { EXPECT_EQ(s.tempoBpm, kMax); }},
+        {"whitespace only", " \n\t ", Outcome::format},
+        {"byte-order mark", "\xEF\xBB\xBF" + song(R"("title": "x")"), Outcome::ok,
+         [](const Song& s) { EXPECT_EQ(s.title, "x"); }},
+        {"wrong type: chord list", song(R"("bars": [{"chordBars": "C"}])"), Outcome::type},
+        {"wrong type: chord text", song(R"("bars": [{"chordBars": [{"startBeat": 0, "lengthBeats": 4, "chord": 5}]}])"),
+         Outcome::type},
+        {"wrong type: note element", song(R"("bars": [{"notes": [5]}])"), Outcome::type},
+        {"wrong type: note flag", song(R"("bars": [{"notes": [{"startBeat": 0, "lengthBeats": 1, "isRest": "no"}]}])"),
+         Outcome::type},
+        {"wrong type: volta list", song(R"("voltaPairs": "x")"), Outcome::type},
+        {"wrong type: ending element", song(R"("voltaPairs": [{"endings": [[]]}])"), Outcome::type},
+        {"wrong type: ending bar", song(R"("voltaPairs": [{"endings": [{"firstBar": "1", "lastBar": 2}]}])"),
+         Outcome::type},
+        {"wrong type: free-text list", song(R"("freeTexts": {})"), Outcome::type},
+        {"wrong type: position", song(R"("freeTexts": [{"id": "a", "position": [0, 0]}])"), Outcome::type},
+        {"wrong type: offset member", song(R"("bars": [{"fineOffset": {"dx": "0", "dy": 0}}])"), Outcome::type},
+        {"wrong type: linked offset", song(R"("freeTexts": [{"id": "a", "position": {"dx": 0, "dy": 0},
+            "linkedOffset": 5}])"),
+         Outcome::type},
+        {"wrong type: passes", song(R"("voltaPairs": [{"endings": [{"firstBar": 1, "lastBar": 2, "passes": 1}]}])"),
+         Outcome::type},
+        {"any type where any is read", song(R"("feel": {}, "lineAutoChordNotes": 5, "bars": [{"moreVerses": {}}])"),
+         Outcome::ok,
+         [](const Song& s) {
+             EXPECT_EQ(s.feel, SongFeel::none);
+             EXPECT_TRUE(s.lineAutoChordNotes.empty());
+             EXPECT_TRUE(s.bars.at(0)->moreVerses.empty());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArrayView text(c.text.data(), static_cast<qsizetype>(c.text.size()));
+        EXPECT_NO_THROW(VrnFile::decodeEditorStateUtf8(text));
+        try {
+            const Song decoded = VrnFile::decodeUtf8(text);
+            EXPECT_EQ(c.outcome, Outcome::ok) << "decoded without error";
+            if (c.check) {
+                c.check(decoded);
+            }
+        } catch (const VrnFormatError& error) {
+            EXPECT_EQ(c.outcome, Outcome::format) << error.what();
+        } catch (const VrnTypeError& error) {
+            EXPECT_EQ(c.outcome, Outcome::type) << error.what();
+        }
+    }
+
+    // A QString cannot carry a lone surrogate into the file text: it arrives as a replacement character.
+    const QString lone = QStringLiteral(R"({"formatVersion": 1, "song": {"title": "a)") + QChar(0xDC00)
+                         + QStringLiteral(R"("}})");
+    EXPECT_EQ(VrnFile::decode(lone).title.size(), 2);
+}
+
+TEST(VrnFileTest, RepeatedKeysTakeTheLastValue)
+{
+    for (int filler : {0, 10, 100, 10000}) {
+        SCOPED_TRACE(filler);
+        std::string members;
+        for (int i = 0; i < filler; ++i) {
+            members += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+        }
+        const std::string text = R"({"editorState": {"zoomLevel": "bad", )" + members +
+                                 R"("zoomLevel": 3}, )" + members + R"("editorState": {"zoomLevel": "bad", )" +
+                                 members + R"("zoomLevel": 2}, "formatVersion": 1, "song": {}})";
+        const std::optional<VrnEditorState> state =
+            VrnFile::decodeEditorStateUtf8(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+        ASSERT_TRUE(state.has_value());
+        EXPECT_EQ(state->zoomLevel, 2.0);
+    }
+}

@@ -1,0 +1,61 @@
+#include "model/vrn_file.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+// A file whose song object holds one line override per line and many members the reader does not
+// know: reading must stay linear in the number of members however many there are.
+std::string wideFile(int members)
+{
+    std::string text = R"({"formatVersion": 1, "song": {"lineAutoChordNotes": {)";
+    for (int i = 0; i < members; ++i) {
+        text += (i ? ", \"" : "\"") + std::to_string(i) + "\": \"root\"";
+    }
+    text += "}";
+    for (int i = 0; i < members; ++i) {
+        text += ", \"extra" + std::to_string(i) + "\": " + std::to_string(i);
+    }
+    text += "}}";
+    return text;
+}
+
+void BM_DecodeWideObjects(benchmark::State& state)
+{
+    const std::string text = wideFile(static_cast<int>(state.range(0)));
+    const QByteArrayView view(text.data(), static_cast<qsizetype>(text.size()));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(VrnFile::decodeUtf8(view));
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+// Objects nested in objects, each followed by a sibling member: growing an outer object must not copy
+// what is nested in it.
+void BM_DecodeNestedObjects(benchmark::State& state)
+{
+    const auto depth = static_cast<int>(state.range(0));
+    std::string text = R"({"formatVersion": 1, "song": {"x": )";
+    for (int i = 0; i < depth; ++i) {
+        text += R"({"a": )";
+    }
+    text += "0";
+    for (int i = 0; i < depth; ++i) {
+        text += R"(, "b": 0})";
+    }
+    text += "}}";
+    const QByteArrayView view(text.data(), static_cast<qsizetype>(text.size()));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(VrnFile::decodeUtf8(view));
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_DecodeNestedObjects)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_DecodeWideObjects)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Unit(benchmark::kMillisecond)->Complexity();
