@@ -45,7 +45,7 @@ const std::array<KompassSlide, 11> kKompassSlides{{
      {u"K-Taste drücken oder Kompass-Button in der Song-Toolbar klicken: der Power-User-Mode ist bereit.",
       u"Press K or click the Compass button in the song toolbar: power-user mode is ready.",
       u"Pulsa K o haz clic en el botón Brújula de la barra de canción: el modo power-user está listo.",
-      u"Premi K o fai clic sul pulsante Bussola nella barra del brano: la modalità power-user è pronta."}},
+      u"Premi K o fai clic sul pulsante Bussola nella barra della canzone: la modalità power-user è pronta."}},
     {{u"Cursor wird zum Kompass", u"The cursor becomes the Compass", u"El cursor se convierte en brújula",
       u"Il cursore diventa la bussola"},
      {u"Sobald der Kompass-Mode bereit ist und über dem Notensystem (Staff) schwebt, signalisiert ein kleiner "
@@ -91,8 +91,8 @@ const std::array<KompassSlide, 11> kKompassSlides{{
       u"Pulsa Enter para colocar la nota; el cursor avanza a la derecha lo que dura la figura. La brújula ya está lista "
       u"para la siguiente nota. Puedes saltar con el ratón a cualquier punto en cualquier momento; el modo brújula "
       u"sigue activo.",
-      u"Premi Enter per inserire la nota; il cursore si sposta a destra di un valore di nota. La bussola è ora pronta "
-      u"per la nota successiva. Puoi saltare con il mouse in qualsiasi punto in ogni momento; la modalità bussola "
+      u"Premi Enter per inserire la nota; il cursore avanza a destra di quanto dura la nota. La bussola è ora "
+      u"pronta per la nota successiva. Puoi saltare con il mouse in qualsiasi punto in ogni momento; la modalità bussola "
       u"resta attiva."}},
     {{u"Auf eine Note treffen", u"Landing on a note", u"Caer sobre una nota", u"Arrivare su una nota"},
      {u"Wenn Du auf eine Note kommst mit derselben Tonhöhe, zeigt dir ein kleiner i-Punkt über der Preview-Note an, "
@@ -128,8 +128,8 @@ const std::array<KompassSlide, 11> kKompassSlides{{
       u"antes de tiempo, pulsa Esc.",
       u"Le terzine si inseriscono con un 3 dopo il numero del valore: 4+3 = terzine di semiminime, "
       u"8+3 = terzine di crome, 6+3 = terzine di semicrome. Le terzine vanno sempre in gruppi di tre e si "
-      u"inseriscono in fretta premendo Enter tre volte. L'altezza puoi cambiarla dopo. Per interrompere prima una "
-      u"terzina, premi Esc."}},
+      u"inseriscono in fretta premendo Enter tre volte. L'altezza puoi cambiarla dopo. Per interrompere una terzina "
+      u"prima del tempo, premi Esc."}},
     {{u"Am Anfang tricky", u"Tricky at first", u"Al principio cuesta", u"All'inizio è insolito"},
      {u"Das Setzen von Noten in Varnel ist anfangs ungewohnt. Die Faustregel: Willst du eine Note behalten, dann "
       u"setze die neue Note am Ende der Zählzeit. Setzt du eine Achtel knapp hinter eine Viertelnote, kürzt du "
@@ -169,16 +169,16 @@ const std::array<Localised, 6> kWhatsNew209{{
      u"Cambia el tamaño de las barras: arrastra la píldora bajo las barras superiores o a la derecha de la barra "
      u"de canción; doble clic para restablecerlo. El tamaño se guarda. Nuevo menú Ver con \"Ajustar barras de "
      u"herramientas a la ventana\" y \"Restablecer tamaño de las barras\".",
-     u"Ridimensiona le barre: trascina la pillola sotto le barre in alto o a destra della barra del brano, doppio "
-     u"clic per ripristinare. La dimensione viene ricordata. Nuovo menu Visualizza con \"Adatta barre degli "
+     u"Ridimensiona le barre: trascina la pillola sotto le barre in alto o a destra della barra della canzone, "
+     u"doppio clic per ripristinare. La dimensione viene ricordata. Nuovo menu Visualizza con \"Adatta barre degli "
      u"strumenti alla finestra\" e \"Ripristina dimensione delle barre\"."},
     {u"Druck und PDF: Textfelder, Segno, Coda, Fine und Section-Labels stehen an derselben Stelle wie auf dem "
      u"Bildschirm.",
      u"Print and PDF: text boxes, segno, coda, fine and section labels sit in the same place as on screen.",
      u"Impresión y PDF: los cuadros de texto, segno, coda, fine y las marcas de sección quedan en el mismo sitio "
      u"que en pantalla.",
-     u"Stampa e PDF: caselle di testo, segno, coda, fine e indicazioni di sezione stanno nello stesso punto che "
-     u"sullo schermo."},
+     u"Stampa e PDF: caselle di testo, segno, coda, fine e indicazioni di sezione stanno nello stesso punto in "
+     u"cui appaiono sullo schermo."},
     {u"Datei > Beispiel-Songs: vier fertige Songs zum Ausprobieren.",
      u"File > Example Songs: four finished songs to try out.",
      u"Archivo > Canciones de ejemplo: cuatro canciones terminadas para probar.",
@@ -210,7 +210,7 @@ const std::array<Localised, 5> kWhatsNew208{{
      u"estrofas aparecen numeradas una debajo de otra, también en la impresión, en el PDF y en la exportación "
      u"MusicXML.",
      u"Fino a 4 strofe per battuta: la finestra del testo ha le schede da \"Strofa 1\" a \"Strofa 4\". Le strofe "
-     u"sono numerate e una sotto l'altra, anche in stampa, nel PDF e nell'esportazione MusicXML."},
+     u"sono numerate e disposte una sotto l'altra, anche in stampa, nel PDF e nell'esportazione MusicXML."},
     {u"Latenzausgleich (Einstellungen > Audio): gleicht die Verzögerung von Bluetooth-Kopfhörern aus und wird je "
      u"Ausgabegerät gemerkt. Beim Verbinden der Kopfhörer erscheint ein Hinweis.",
      u"Latency compensation (Settings > Audio): offsets the delay of Bluetooth headphones and is remembered per "

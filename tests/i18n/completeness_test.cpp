@@ -49,6 +49,26 @@ std::string flaw(const QString& text)
     return {};
 }
 
+// Spanish and Italian address the user informally (tú, tu) and keep their own music terms: a polite
+// imperative, or a word of the other language (battuta in Spanish, compás in Italian), is a slip.
+std::string languageFlaw(AppLanguage lang, const QString& text)
+{
+    static const QRegularExpression spanish(
+        u"\\b(usted|ustedes|Pulse|Haga|Seleccione|Elija|Introduzca|Escriba|Compruebe|Espere|battut[ae]|riga|righe|"
+        u"accordo|accordi|stanghetta)\\b"_s,
+        QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression italian(
+        u"\\b(Lei|Prema|Faccia|Selezioni|Scelga|Inserisca|Clicchi|Verifichi|Attenda|compás|compases|acorde|acordes|"
+        u"línea|líneas)\\b"_s,
+        QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpression* pattern = lang == AppLanguage::es ? &spanish : lang == AppLanguage::it ? &italian : nullptr;
+    if (!pattern)
+        return {};
+    const QRegularExpressionMatch match = pattern->match(text);
+    return match.hasMatch() ? "\"" + match.captured(1).toStdString() + "\" is formal or of the wrong language"
+                            : std::string();
+}
+
 // English copied into both Spanish and Italian while German has its own wording.
 bool looksUntranslated(const QString& de, const QString& en, const QString& es, const QString& it)
 {
@@ -58,7 +78,9 @@ bool looksUntranslated(const QString& de, const QString& en, const QString& es, 
 void checkFourLanguages(const std::string& name, const QString (&texts)[4])
 {
     for (std::size_t i = 0; i < 4; ++i) {
-        const std::string problem = flaw(texts[i]);
+        std::string problem = flaw(texts[i]);
+        if (problem.empty())
+            problem = languageFlaw(kAllLanguages[i], texts[i]);
         EXPECT_TRUE(problem.empty()) << name << " / " << languageName(kAllLanguages[i]) << ": " << problem;
     }
     EXPECT_FALSE(looksUntranslated(texts[0], texts[1], texts[2], texts[3]) && !kSharedWithEnglish.count(name))

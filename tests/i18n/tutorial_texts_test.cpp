@@ -228,4 +228,19 @@ TEST(TutorialTexts, WhatsNewItemsQuoteTheLabelsTheyName)
     EXPECT_TRUE(de.whatsNewItems(u"2.0.8"_s)[0].contains(u"„"_s + de.lyricsFlyoutVerse(4) + u"“"_s));
 }
 
+// Menu paths named inside prose read as the menus themselves do in the same language.
+TEST(TutorialTexts, MenuPathsInProseMatchTheMenuLabels)
+{
+    for (AppLanguage lang : kAllLanguages) {
+        SCOPED_TRACE(languageName(lang));
+        const QvStrings s(lang);
+        const QStringList welcome = paragraphsOf(s.tutWelcomeBody());
+        ASSERT_EQ(welcome.size(), 4);
+        EXPECT_TRUE(welcome[1].contains(s.menuFile() + u" > "_s + s.fileExampleSongs()));
+        EXPECT_TRUE(welcome[3].contains(s.menuHelp() + u" > "_s + s.menuTutorial()));
+        EXPECT_TRUE(s.whatsNewItems(u"2.0.9"_s)[2].startsWith(s.menuFile() + u" > "_s + s.fileExampleSongs()));
+        EXPECT_TRUE(s.whatsNewItems(u"2.0.8"_s)[1].contains(s.settingsTitle() + u" > "_s + s.settingsTabAudio()));
+    }
+}
+
 } // namespace
