@@ -3,8 +3,25 @@
 #include "base/scheduler.h"
 
 #include <QEasingCurve>
+#include <QPointF>
 
 #include <functional>
+
+// The two standard cubic curves of the interface's transitions: ease-out (0, 0, 0.58, 1) and
+// ease-in-out (0.42, 0, 0.58, 1). Qt's OutCubic and InOutCubic are other, steeper curves.
+inline QEasingCurve qvEaseOut()
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.0, 0.0), QPointF(0.58, 1.0), QPointF(1.0, 1.0));
+    return curve;
+}
+
+inline QEasingCurve qvEaseInOut()
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.42, 0.0), QPointF(0.58, 1.0), QPointF(1.0, 1.0));
+    return curve;
+}
 
 // A value running from 0 to 1 over a duration, ticked through the Scheduler so that tests can step
 // it by hand. The value is computed from the scheduler's clock, never accumulated, so a late tick

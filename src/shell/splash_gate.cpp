@@ -3,20 +3,31 @@
 #include "shell/wordmark.h"
 #include "theme/qv_colors.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 
-SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent), mark_(new QvWordmark(58, this))
+SplashScreen::SplashScreen(QWidget* parent)
+    : QWidget(parent), mark_(new QvWordmark(58, this)), markFade_(new QGraphicsOpacityEffect(mark_))
 {
     // Opaque to the eye, but clicks and the wheel reach the main window beneath.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     mark_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The wordmark is a child widget: it fades with the background only through its own effect.
+    markFade_->setOpacity(1.0);
+    mark_->setGraphicsEffect(markFade_);
 }
 
 void SplashScreen::setOpacity(double opacity)
 {
     opacity_ = opacity;
+    markFade_->setOpacity(opacity_);
     mark_->setVisible(opacity_ > 0.0);
     update();
+}
+
+double SplashScreen::markOpacity() const
+{
+    return mark_->isHidden() ? 0.0 : markFade_->opacity();
 }
 
 void SplashScreen::paintEvent(QPaintEvent*)

@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+class QGraphicsOpacityEffect;
 class QvWordmark;
 
 // The splash: the whole window in the scheme's background with the wordmark in its centre.
@@ -16,6 +17,8 @@ public:
     explicit SplashScreen(QWidget* parent = nullptr);
     void setOpacity(double opacity);
     double opacity() const { return opacity_; }
+    // How opaque the wordmark is drawn; it follows the splash's opacity.
+    double markOpacity() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -23,6 +26,7 @@ protected:
 
 private:
     QvWordmark* mark_;
+    QGraphicsOpacityEffect* markFade_;
     double opacity_ = 1.0;
 };
 

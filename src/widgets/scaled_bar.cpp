@@ -1,8 +1,11 @@
 #include "widgets/scaled_bar.h"
 
+#include "theme/qv_theme.h"
+
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStringList>
 #include <QToolTip>
 
 #include <algorithm>
@@ -67,8 +70,8 @@ QvTooltipOverrides scaledTooltipTheme(const QvTooltipOverrides& theme, double sc
     if (scale == 1.0)
         return theme;
     QvTooltipOverrides out = theme;
-    if (theme.fontSize)
-        out.fontSize = *theme.fontSize * scale;
+    if (theme.fontSize || theme.hasTextStyle)
+        out.fontSize = theme.fontSize.value_or(14.0) * scale;
     if (theme.padding) {
         const QMarginsF p = *theme.padding; // start/end are already left/right for left-to-right text
         out.padding = QMarginsF(p.left() * scale, p.top() * scale, p.right() * scale, p.bottom() * scale);
@@ -80,17 +83,78 @@ QvTooltipOverrides scaledTooltipTheme(const QvTooltipOverrides& theme, double sc
     return out;
 }
 
+QvTooltipOverrides qvThemeTooltipOverrides()
+{
+    const QvTooltipTheme tip = QvTheme::forActiveScheme().tooltip;
+    QvTooltipOverrides out;
+    out.hasTextStyle = true;
+    out.fontSize = tip.textStyle.sizePt;
+    out.padding = QMarginsF(tip.paddingHorizontal, tip.paddingVertical, tip.paddingHorizontal, tip.paddingVertical);
+    QvBoxDecoration box;
+    box.color = tip.background;
+    box.borderWidths = QMarginsF(tip.border.width, tip.border.width, tip.border.width, tip.border.width);
+    box.borderColor = tip.border.color;
+    box.radius = tip.radius;
+    out.decoration = box;
+    return out;
+}
+
+QString qvTooltipStyleSheet(const QvTooltipOverrides& theme)
+{
+    // Only what the look sets; the rest (text colour, font family) cascades from the application.
+    QStringList rules;
+    if (theme.fontSize)
+        rules << QStringLiteral("font-size: %1pt;").arg(*theme.fontSize);
+    if (theme.padding)
+        rules << QStringLiteral("padding: %1px %2px %3px %4px;")
+                     .arg(theme.padding->top())
+                     .arg(theme.padding->right())
+                     .arg(theme.padding->bottom())
+                     .arg(theme.padding->left());
+    if (theme.decoration) {
+        const QvBoxDecoration& d = *theme.decoration;
+        rules << QStringLiteral("background-color: %1;").arg(d.color.name(QColor::HexArgb));
+        if (d.borderWidths)
+            rules << QStringLiteral("border: %1px solid %2;")
+                         .arg(d.borderWidths->left())
+                         .arg(d.borderColor.name(QColor::HexArgb));
+        if (d.radius)
+            rules << QStringLiteral("border-radius: %1px;").arg(*d.radius);
+    }
+    if (rules.isEmpty())
+        return {};
+    return QStringLiteral("QToolTip { %1 }").arg(rules.join(QLatin1Char(' ')));
+}
+
 QvScaledBar::QvScaledBar(double scale, QvScaledContent* content, QWidget* parent)
     : QWidget(parent), box_(scale), content_(content)
 {
     setMouseTracking(true);
+    applyTooltipTheme();
     relayout();
 }
 
 void QvScaledBar::setScale(double scale)
 {
-    if (box_.setScale(scale))
+    if (box_.setScale(scale)) {
+        applyTooltipTheme();
         relayout();
+    }
+}
+
+QvTooltipOverrides QvScaledBar::tooltipTheme() const
+{
+    return scaledTooltipTheme(qvThemeTooltipOverrides(), box_.scale());
+}
+
+void QvScaledBar::applyTooltipTheme()
+{
+    // At 1.0 the theme's tooltips apply unchanged; otherwise every tooltip of the subtree
+    // (the content's and its child widgets') grows with the bar. Rebuilt from the active scheme
+    // each time, so a scheme switch is taken up at the next tooltip.
+    const QString sheet = box_.needsTransform() ? qvTooltipStyleSheet(tooltipTheme()) : QString();
+    if (sheet != styleSheet())
+        setStyleSheet(sheet);
 }
 
 void QvScaledBar::setContent(QvScaledContent* content)
@@ -173,6 +237,7 @@ bool QvScaledBar::event(QEvent* e)
 {
     if (e->type() == QEvent::ToolTip && content_) {
         auto* help = static_cast<QHelpEvent*>(e);
+        applyTooltipTheme();
         if (auto tip = content_->tooltipAt(box_.toChild(help->pos())))
             QToolTip::showText(help->globalPos(), *tip, this);
         else

@@ -74,6 +74,8 @@ QvBoxDecoration qvScaleBoxDecoration(const QvBoxDecoration& decoration, double s
 // What a subtree sets of the tooltip look (unset values keep the theme's): text size, padding,
 // distance below the pointer and the box.
 struct QvTooltipOverrides {
+    // A text style may be set without its own size; scaled, it then takes the default 14.
+    bool hasTextStyle = false;
     std::optional<double> fontSize;
     std::optional<QMarginsF> padding;
     bool paddingIsDirectional = false; // start/end padding, resolved left-to-right before scaling
@@ -83,6 +85,11 @@ struct QvTooltipOverrides {
 };
 
 QvTooltipOverrides scaledTooltipTheme(const QvTooltipOverrides& theme, double scale);
+
+// The application theme's tooltip look (of the active scheme) in the terms above.
+QvTooltipOverrides qvThemeTooltipOverrides();
+// The QToolTip rule that applies a tooltip look to a widget's subtree.
+QString qvTooltipStyleSheet(const QvTooltipOverrides& theme);
 
 // Custom-painted content of a scaled bar, designed in unscaled pixel metrics.
 class QvScaledContent {
@@ -110,6 +117,8 @@ public:
     void setContent(QvScaledContent* content);
     QvScaledContent* content() const { return content_; }
     const RenderQvScaledBar& box() const { return box_; }
+    // The tooltip look of this bar's subtree: the theme's, magnified by the scale.
+    QvTooltipOverrides tooltipTheme() const;
     int layoutCount() const { return layoutCount_; }
 
     QSize sizeHint() const override;
@@ -126,6 +135,7 @@ protected:
 
 private:
     void relayout();
+    void applyTooltipTheme();
 
     RenderQvScaledBar box_;
     QvScaledContent* content_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "shell/status_overlay_controller.h"
 #include "theme/qv_colors.h"
+#include "widgets/popup_rows.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -38,7 +39,9 @@ QSizeF layoutText(const QString& text, const QFont& font, double maxWidth, doubl
     opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(opt);
     const QFontMetricsF fm(font);
-    const double step = fm.height() * lineHeight;
+    // Line height is a multiple of the font size, as everywhere in the program, not of the
+    // font's own (taller) line spacing.
+    const double step = qvFontPixelSize(font) * lineHeight;
     double y = 0.0;
     double width = 0.0;
     layout.beginLayout();
@@ -89,7 +92,7 @@ void QvStatusOverlay::sync()
     if (!message) {
         if (content_ && !leaving_) {
             leaving_ = true;
-            transition_.start(fadeOut, QEasingCurve::InOutCubic);
+            transition_.start(fadeOut, qvEaseInOut());
         }
         return;
     }
@@ -99,7 +102,7 @@ void QvStatusOverlay::sync()
     content_ = next;
     if (arriving) {
         leaving_ = false;
-        transition_.start(fadeIn, QEasingCurve::OutCubic);
+        transition_.start(fadeIn, qvEaseOut());
     }
     if (restart)
         countdown_.start(next.duration);

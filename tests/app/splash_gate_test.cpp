@@ -42,6 +42,7 @@ TEST(SplashGate, ShowsThreeSecondsFadesAndSignalsOnce)
     clock.advance(224ms);
     ASSERT_TRUE(gate.splashPresent());
     EXPECT_NEAR(gate.splash()->opacity(), 0.5, 0.05);
+    EXPECT_NEAR(gate.splash()->markOpacity(), 0.5, 0.05); // the wordmark fades with its background
     EXPECT_EQ(signalled, 0);
     clock.advance(240ms);
     EXPECT_FALSE(gate.splashPresent());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 TEST(RenderQvScaledBar, LaysTheChildOutSmallerAndShowsItMagnified)
 {
@@ -107,4 +108,51 @@ TEST(QvScaledBar, WidgetPaintsHitsAndHandsItsScaleDown)
     EXPECT_EQ(bar->layoutCount(), before);
     bar->setScale(2.5);
     EXPECT_GT(bar->layoutCount(), before);
+}
+
+TEST(ScaledTooltipTheme, FontSizeRows)
+{
+    // A text style without its own size scales the default 14; no text style stays none.
+    struct Row {
+        bool hasTextStyle;
+        std::optional<double> fontSize;
+        double scale;
+        std::optional<double> expected;
+    };
+    const Row rows[] = {
+        {true, std::nullopt, 1.5, 21.0},
+        {true, 10.0, 1.5, 15.0},
+        {false, 10.0, 2.0, 20.0},
+        {false, std::nullopt, 2.0, std::nullopt},
+        {true, std::nullopt, 1.0, std::nullopt}, // 1.0 returns the theme unchanged
+    };
+    for (const Row& row : rows) {
+        QvTooltipOverrides theme;
+        theme.hasTextStyle = row.hasTextStyle;
+        theme.fontSize = row.fontSize;
+        EXPECT_EQ(scaledTooltipTheme(theme, row.scale).fontSize, row.expected)
+            << row.hasTextStyle << " " << row.fontSize.value_or(-1) << " x" << row.scale;
+    }
+}
+
+TEST(QvScaledBar, MagnifiesTheTooltipsOfItsSubtree)
+{
+    // The theme's tooltip: 10 pt, padding 9 x 4, 1 px border, radius 4.
+    QWidget host;
+    auto* plain = new QvScaledBar(1.0, nullptr, &host);
+    EXPECT_TRUE(plain->styleSheet().isEmpty()); // at 1.0 the theme's tooltips apply as they are
+    EXPECT_EQ(plain->tooltipTheme(), qvThemeTooltipOverrides());
+
+    auto* bar = new QvScaledBar(1.5, nullptr, &host);
+    const QvTooltipOverrides tip = bar->tooltipTheme();
+    EXPECT_DOUBLE_EQ(*tip.fontSize, 15.0);
+    EXPECT_EQ(*tip.padding, QMarginsF(13.5, 6, 13.5, 6));
+    EXPECT_DOUBLE_EQ(*tip.verticalOffset, 36.0);
+    EXPECT_DOUBLE_EQ(tip.decoration->borderWidths->top(), 1.5);
+    EXPECT_DOUBLE_EQ(*tip.decoration->radius, 6.0);
+    EXPECT_TRUE(bar->styleSheet().contains(QStringLiteral("font-size: 15pt;")));
+    EXPECT_TRUE(bar->styleSheet().contains(QStringLiteral("padding: 6px 13.5px 6px 13.5px;")));
+
+    bar->setScale(1.0);
+    EXPECT_TRUE(bar->styleSheet().isEmpty());
 }

@@ -1,9 +1,12 @@
 #include "base/fake_scheduler.h"
 #include "shell/status_overlay_controller.h"
+#include "widgets/popup_rows.h"
 #include "widgets/status_pill.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace std::chrono_literals;
 
@@ -75,4 +78,45 @@ TEST(QvToast, WrapsInsideItsWidth)
     EXPECT_LE(toast.sizeHint().width(), 280);
     QvToast shortToast(QStringLiteral("Hi"));
     EXPECT_GT(toast.sizeHint().height(), shortToast.sizeHint().height());
+}
+
+TEST_F(PillFixture, SlideAndFadeFollowTheStandardCurves)
+{
+    // In: ease-out (0, 0, 0.58, 1) over 180 ms; out: ease-in-out (0.42, 0, 0.58, 1) over 900 ms.
+    controller.show(QStringLiteral("in"));
+    clock.advance(90ms);
+    EXPECT_NEAR(overlay.presence(), 0.685, 0.01);
+    clock.advance(200ms);
+    controller.hide();
+    clock.advance(225ms);
+    EXPECT_NEAR(overlay.presence(), 1.0 - 0.129, 0.01);
+    clock.advance(225ms);
+    EXPECT_NEAR(overlay.presence(), 0.5, 0.01);
+}
+
+TEST(StatusTexts, LineHeightIsAMultipleOfTheFontSize)
+{
+    // One line of text: the pill is 1.35 x 12 pt plus 2 x 5 padding high, the toast 1.3 x 11 pt
+    // plus 2 x 4 (rounded up to whole pixels).
+    FakeScheduler clock;
+    StatusOverlayController controller{clock};
+    QvStatusOverlay overlay{controller, clock};
+    controller.show(QStringLiteral("Saved"));
+    QFont pillFont = overlay.font();
+    pillFont.setPointSizeF(12.0);
+    QvToast toast(QStringLiteral("Hi"));
+    QFont toastFont = toast.font();
+    toastFont.setPointSizeF(11.0);
+
+    struct Row {
+        const char* what;
+        double actual;
+        double expected;
+    };
+    const Row rows[] = {
+        {"pill", overlay.pillSize().height(), 1.35 * qvFontPixelSize(pillFont) + 10.0},
+        {"toast", double(toast.sizeHint().height()), std::ceil(1.3 * qvFontPixelSize(toastFont) + 8.0)},
+    };
+    for (const Row& row : rows)
+        EXPECT_NEAR(row.actual, row.expected, 0.01) << row.what;
 }
