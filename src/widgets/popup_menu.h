@@ -348,10 +348,13 @@ public:
     static Pending<std::optional<T>> show(const QvPopupContext& context, std::vector<QvMenuEntry<T>> entries,
                                           QPointF position, QvSurface surface, QvPopupOptions<T> options = {});
 
-    // A lifeless picture of a popup, as large as its content, for the caller to place.
+    // A lifeless picture of a popup, as large as its content, for the caller to place. The header
+    // is built as for a real popup, but its select and dismiss do nothing.
     template <typename T>
-    static QvPopupOverlay* showcase(std::vector<QvMenuEntry<T>> entries, std::function<QWidget*()> headerBuilder,
-                                    double scale, QvSurface surface, QWidget* parent = nullptr);
+    static QvPopupOverlay* showcase(
+        std::vector<QvMenuEntry<T>> entries,
+        std::function<QWidget*(typename QvPopupOptions<T>::Select select, std::function<void()> dismiss)> headerBuilder,
+        double scale, QvSurface surface, QWidget* parent = nullptr);
 
     // Turns entries into rows, collecting their values in `values` (a row's valueId indexes it).
     template <typename T>
@@ -468,8 +471,10 @@ Pending<std::optional<T>> QvPopupMenu::show(const QvPopupContext& context, std::
 }
 
 template <typename T>
-QvPopupOverlay* QvPopupMenu::showcase(std::vector<QvMenuEntry<T>> entries, std::function<QWidget*()> headerBuilder,
-                                      double scale, QvSurface surface, QWidget* parent)
+QvPopupOverlay* QvPopupMenu::showcase(
+    std::vector<QvMenuEntry<T>> entries,
+    std::function<QWidget*(typename QvPopupOptions<T>::Select select, std::function<void()> dismiss)> headerBuilder,
+    double scale, QvSurface surface, QWidget* parent)
 {
     std::vector<std::optional<T>> values;
     QvPopupConfig config;
@@ -477,7 +482,8 @@ QvPopupOverlay* QvPopupMenu::showcase(std::vector<QvMenuEntry<T>> entries, std::
     config.entries = rowsOf(entries, values);
     config.onSelected = [](int) {};
     config.onDismiss = [] {};
-    config.headerBuilder = std::move(headerBuilder);
+    if (headerBuilder)
+        config.headerBuilder = [hb = std::move(headerBuilder)] { return hb([](std::optional<T>) {}, [] {}); };
     config.tracksHighlight = false;
     config.isStatic = true;
     config.scale = scale;

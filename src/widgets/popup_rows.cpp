@@ -269,9 +269,10 @@ void QvMenuRow::paint(QPainter& p, const QRectF& area, const QFont& base) const
 
 double QvMenuItem::height() const
 {
-    if (entry.height)
-        return *entry.height;
-    return itemHeight.value_or(kDefaultHeight) + (entry.label.contains(QLatin1Char('\n')) ? 16.0 : 0.0);
+    // A label with a line break needs the extra room also in rows of their own height (the compact
+    // flyouts give every row 24).
+    const double base = entry.height ? *entry.height : itemHeight.value_or(kDefaultHeight);
+    return base + (entry.label.contains(QLatin1Char('\n')) ? 16.0 : 0.0);
 }
 
 double QvMenuItem::verticalInset() const

@@ -154,3 +154,23 @@ TEST(QvDropdownButtonLook, Screenshots)
     }
     QvColors::setAktiv(kQvSchemeDunkel());
 }
+
+TEST(QvDropdownButton, PointerOverTheOpenMenuMovesTheOutline)
+{
+    QvDropdownButton<Size> dd(Size::medium, sizes(), [](std::optional<Size>) {}, look());
+    dd.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dd));
+    dd.showPopup();
+    QAbstractItemView* view = dd.view();
+    ASSERT_TRUE(view->isVisible());
+    QTest::qWait(50);
+    const QRect r2 = view->visualRect(dd.model()->index(2, 0));
+    QTest::mouseMove(view->viewport(), r2.center());
+    QTest::qWait(20);
+    EXPECT_EQ(dd.hovered().get(), 2);
+    const QRect r0 = view->visualRect(dd.model()->index(0, 0));
+    QTest::mouseMove(view->viewport(), r0.center());
+    QTest::qWait(20);
+    EXPECT_EQ(dd.hovered().get(), 0);
+    dd.hidePopup();
+}

@@ -507,6 +507,23 @@ TEST_F(PopupTest, ShowcaseIsALifelessPicture)
     EXPECT_EQ(pic->focusPolicy(), Qt::NoFocus);
     EXPECT_NEAR(pic->height(), (4 + 28 + 28 + 4) * 2.0, 1.0);
     delete pic;
+
+    // The header builder of a real popup draws the picture's header too; its select and dismiss
+    // do nothing there.
+    int built = 0;
+    QvPopupOptions<int> options;
+    options.headerBuilder = [&](auto select, auto dismiss) {
+        ++built;
+        select(5);
+        dismiss();
+        return new QWidget;
+    };
+    auto* withHeader = QvPopupMenu::showcase<int>({item(1, "A")}, options.headerBuilder, 1.0, QvSurface::sheet(),
+                                                  window.get());
+    EXPECT_EQ(built, 1);
+    ASSERT_NE(withHeader->headerWidget(), nullptr);
+    EXPECT_FALSE(withHeader->removed());
+    delete withHeader;
 }
 
 // A look at the popup in a real window: set VARNEL_POPUP_SHOTS to a folder and run under a display
@@ -578,4 +595,33 @@ TEST(PopupLook, ScreenshotsInEachScheme)
         QTest::qWait(20);
     }
     QvColors::setAktiv(kQvSchemeDunkel());
+}
+
+TEST_F(PopupTest, HoverOpenedSubmenuNearTheRightEdgeOpensLeftAndTakesTheKeyboard)
+{
+    auto r = open({item(1, "A"), withSubmenu("B", {item(21, "B1"), item(22, "B2", true, true)}), item(3, "C")},
+                  {}, QPointF(500, 40));
+    QvPopupOverlay* p = popup();
+    QTest::mouseMove(handle(), centreOf(p, p->rowRect(1)));
+    sched.flush();
+    QvPopupOverlay* sub = p->submenu();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->highlighted(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), sub);
+    // opens to the left near the right edge
+    EXPECT_LT(sub->x() + sub->width(), p->x() + p->rowRect(1).right());
+    QTest::mouseMove(handle(), centreOf(sub, sub->rowRect(0)));
+    EXPECT_EQ(sub->highlighted(), 0);
+    EXPECT_EQ(p->submenu(), sub);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(p->submenu(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), p);
+    QTest::mouseMove(handle(), centreOf(p, p->rowRect(2)));
+    QTest::mouseMove(handle(), centreOf(p, p->rowRect(1)));
+    sched.flush();
+    sub = p->submenu();
+    ASSERT_NE(sub, nullptr);
+    QTest::mouseClick(handle(), Qt::LeftButton, {}, centreOf(sub, sub->rowRect(0)));
+    ASSERT_TRUE(r.isComplete());
+    EXPECT_EQ(*r.value(), 21);
 }

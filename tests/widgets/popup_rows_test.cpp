@@ -46,6 +46,8 @@ TEST_F(Rows, HeightAndHighlightInsets)
         {"default row", std::nullopt, std::nullopt, false, true, 28, 2},
         {"two lines are 16 higher", std::nullopt, std::nullopt, true, true, 44, 2},
         {"own height 24 has no inset", 24.0, std::nullopt, false, true, 24, 0},
+        {"two lines are 16 higher also at an own height", 24.0, std::nullopt, true, true, 40, 2},
+        {"two lines at the sheet menus' 25", std::nullopt, 25.0, true, true, 41, 2},
         {"sheet menus at 25", std::nullopt, 25.0, false, true, 25, 0.5},
         {"lower than 24 keeps no inset", std::nullopt, 20.0, false, true, 20, 0},
         {"the static copy always insets 2", 24.0, std::nullopt, false, false, 24, 2},
