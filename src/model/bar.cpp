@@ -1,6 +1,6 @@
 #include "model/bar.h"
 
-#include "model/enum_names_p.h"
+#include "model/enum_names.h"
 
 #include <algorithm>
 

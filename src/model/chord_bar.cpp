@@ -1,6 +1,6 @@
 #include "model/chord_bar.h"
 
-#include "model/enum_names_p.h"
+#include "model/enum_names.h"
 #include "model/real_format_p.h"
 
 #include <QHashFunctions>

@@ -1,6 +1,6 @@
 #include "model/free_text.h"
 
-#include "model/enum_names_p.h"
+#include "model/enum_names.h"
 
 QString valueName(FreeTextSize value)
 {

@@ -1,7 +1,7 @@
 #include "model/harmony_key.h"
 
 #include "model/chord_tones.h"
-#include "model/enum_names_p.h"
+#include "model/enum_names.h"
 #include "model/staff_pitch.h"
 
 #include <QLatin1StringView>

@@ -1,6 +1,6 @@
 #include "model/song.h"
 
-#include "model/enum_names_p.h"
+#include "model/enum_names.h"
 
 namespace en = enum_names;
 

@@ -1,6 +1,6 @@
 #include "model/vrn_file.h"
 
-#include "model/enum_names_p.h"
+#include "model/enum_names.h"
 
 #include <QFile>
 

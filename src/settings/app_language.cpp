@@ -1,22 +1,23 @@
 #include "settings/app_language.h"
 
-#include "settings/enum_names.h"
+#include "model/enum_names.h"
 
 namespace {
-constexpr std::array<const char*, 4> kAppLanguageNames{"de", "en", "es", "it"};
+using namespace std::string_view_literals;
+constexpr std::array kAppLanguageNames{"de"sv, "en"sv, "es"sv, "it"sv};
 }
 
 QString valueName(AppLanguage value)
 {
-    return settings_enum::nameOf(kAppLanguageNames, value);
+    return enum_names::qNameOf(kAppLanguageNames, value);
 }
 
 QString debugText(AppLanguage value)
 {
-    return settings_enum::debugTextOf("AppLanguage", kAppLanguageNames, value);
+    return enum_names::qDebugTextOf("AppLanguage", kAppLanguageNames, value);
 }
 
 std::optional<AppLanguage> appLanguageFromName(const QString& name)
 {
-    return settings_enum::fromName<AppLanguage>(kAppLanguageNames, name);
+    return enum_names::fromQName<AppLanguage>(kAppLanguageNames, name);
 }

@@ -1,6 +1,6 @@
 #include "settings/app_settings.h"
 
-#include "settings/enum_names.h"
+#include "model/enum_names.h"
 
 #include <QHashFunctions>
 
@@ -101,33 +101,35 @@ size_t fieldHash(const LatencyMap& map, size_t seed)
 
 // --- value names ------------------------------------------------------------------------------
 
-constexpr std::array<const char*, 4> kNoteStyle{"ovals", "bravura", "petaluma", "sebastian"};
-constexpr std::array<const char*, 3> kChordVoicingStyle{"block", "smooth", "rich"};
-constexpr std::array<const char*, 2> kKeyboardLayout{"german", "us"};
-constexpr std::array<const char*, 2> kPrintRowDensity{"compact", "expanded"};
-constexpr std::array<const char*, 2> kLyricsFont{"sans", "handwritten"};
-constexpr std::array<const char*, 2> kAccidentalDisplayMode{"chordBased", "keyBased"};
-constexpr std::array<const char*, 2> kHalfDiminishedStyle{"symbol", "minorSevenFlatFive"};
-constexpr std::array<const char*, 4> kQvSchemeName{"dunkel", "dunkelRuhig", "hell", "hellRuhig"};
-constexpr std::array<const char*, 3> kChordColorPreset{"blaugrau", "warmSand", "sageMint"};
-constexpr std::array<const char*, 3> kAppStartupMode{"emptySheet", "startPreset", "lastProject"};
-constexpr std::array<const char*, 4> kStartView{"chart", "notes", "lastUsed", "ask"};
-constexpr std::array<const char*, 4> kMidiInputMode{"off", "audition", "stepTime", "record"};
+using namespace std::string_view_literals;
+
+constexpr std::array kNoteStyle{"ovals"sv, "bravura"sv, "petaluma"sv, "sebastian"sv};
+constexpr std::array kChordVoicingStyle{"block"sv, "smooth"sv, "rich"sv};
+constexpr std::array kKeyboardLayout{"german"sv, "us"sv};
+constexpr std::array kPrintRowDensity{"compact"sv, "expanded"sv};
+constexpr std::array kLyricsFont{"sans"sv, "handwritten"sv};
+constexpr std::array kAccidentalDisplayMode{"chordBased"sv, "keyBased"sv};
+constexpr std::array kHalfDiminishedStyle{"symbol"sv, "minorSevenFlatFive"sv};
+constexpr std::array kQvSchemeName{"dunkel"sv, "dunkelRuhig"sv, "hell"sv, "hellRuhig"sv};
+constexpr std::array kChordColorPreset{"blaugrau"sv, "warmSand"sv, "sageMint"sv};
+constexpr std::array kAppStartupMode{"emptySheet"sv, "startPreset"sv, "lastProject"sv};
+constexpr std::array kStartView{"chart"sv, "notes"sv, "lastUsed"sv, "ask"sv};
+constexpr std::array kMidiInputMode{"off"sv, "audition"sv, "stepTime"sv, "record"sv};
 
 }  // namespace
 
 #define SETTINGS_ENUM_NAMES(Enum, lowerName)                                 \
     QString valueName(Enum value)                                            \
     {                                                                        \
-        return settings_enum::nameOf(k##Enum, value);                        \
+        return enum_names::qNameOf(k##Enum, value);                        \
     }                                                                        \
     QString debugText(Enum value)                                            \
     {                                                                        \
-        return settings_enum::debugTextOf(#Enum, k##Enum, value);            \
+        return enum_names::qDebugTextOf(#Enum, k##Enum, value);            \
     }                                                                        \
     std::optional<Enum> lowerName##FromName(const QString& name)             \
     {                                                                        \
-        return settings_enum::fromName<Enum>(k##Enum, name);                 \
+        return enum_names::fromQName<Enum>(k##Enum, name);                 \
     }
 
 SETTINGS_ENUM_NAMES(NoteStyle, noteStyle)

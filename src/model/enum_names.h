@@ -1,6 +1,8 @@
 #pragma once
 
-// Value-name tables of the song enumerations, shared by the records and the song-file code.
+// Value-name tables of enumerations and the lookups over them, shared by the song records, the
+// song file and the settings. An enumeration is stored by its bare value name and read back by exact,
+// case-sensitive comparison; a name that is not in the table reads as absent.
 
 #include <QLatin1StringView>
 #include <QString>
