@@ -2,6 +2,7 @@
 
 #include "model/chord_tones.h"
 #include "model/enum_names.h"
+#include "model/key_names.h"
 #include "model/staff_pitch.h"
 
 #include <QLatin1StringView>
@@ -25,37 +26,17 @@ constexpr std::array<double, 12> kMajorProfile{6.35, 2.23, 3.48, 2.33, 4.38, 4.0
 constexpr std::array<double, 12> kMinorProfile{6.33, 2.68, 3.52, 5.38, 2.60, 3.53,
                                                2.54, 4.75, 3.98, 2.69, 3.34, 3.17};
 
+// The signature a key finding names for each tonic; the German name follows from it.
 struct KeyEntry {
-    const char* name;
     int sharps;
     int flats;
 };
 
 // By tonic pitch class.
-constexpr std::array<KeyEntry, 12> kMajorKeys{{{"C-Dur", 0, 0},
-                                               {"Des-Dur", 0, 5},
-                                               {"D-Dur", 2, 0},
-                                               {"Es-Dur", 0, 3},
-                                               {"E-Dur", 4, 0},
-                                               {"F-Dur", 0, 1},
-                                               {"Fis-Dur", 6, 0},
-                                               {"G-Dur", 1, 0},
-                                               {"As-Dur", 0, 4},
-                                               {"A-Dur", 3, 0},
-                                               {"B-Dur", 0, 2},
-                                               {"H-Dur", 5, 0}}};
-constexpr std::array<KeyEntry, 12> kMinorKeys{{{"c-Moll", 0, 3},
-                                               {"cis-Moll", 4, 0},
-                                               {"d-Moll", 0, 1},
-                                               {"es-Moll", 0, 6},
-                                               {"e-Moll", 1, 0},
-                                               {"f-Moll", 0, 4},
-                                               {"fis-Moll", 3, 0},
-                                               {"g-Moll", 0, 2},
-                                               {"gis-Moll", 5, 0},
-                                               {"a-Moll", 0, 0},
-                                               {"b-Moll", 0, 5},
-                                               {"h-Moll", 2, 0}}};
+constexpr std::array<KeyEntry, 12> kMajorKeys{
+    {{0, 0}, {0, 5}, {2, 0}, {0, 3}, {4, 0}, {0, 1}, {6, 0}, {1, 0}, {0, 4}, {3, 0}, {0, 2}, {5, 0}}};
+constexpr std::array<KeyEntry, 12> kMinorKeys{
+    {{0, 3}, {4, 0}, {0, 1}, {0, 6}, {1, 0}, {0, 4}, {3, 0}, {0, 2}, {5, 0}, {0, 0}, {0, 5}, {2, 0}}};
 
 constexpr std::array kSharpToneNames{"C"sv, "Cis"sv, "D"sv, "Dis"sv, "E"sv, "F"sv,
                                      "Fis"sv, "G"sv, "Gis"sv, "A"sv, "Ais"sv, "H"sv};
@@ -138,7 +119,8 @@ KeyGuess makeGuess(int tonic, bool minor, double correlation)
 {
     const KeyEntry& entry = minor ? kMinorKeys[static_cast<size_t>(tonic)] : kMajorKeys[static_cast<size_t>(tonic)];
     KeyGuess guess;
-    guess.name = QString::fromLatin1(entry.name);
+    guess.name = (minor ? germanMinorKeyName(entry.sharps, entry.flats) : germanMajorKeyName(entry.sharps, entry.flats))
+                     .value_or(QString());
     guess.sharps = entry.sharps;
     guess.flats = entry.flats;
     guess.isMinor = minor;
