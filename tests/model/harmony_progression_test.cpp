@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/harmony_bars.h"
+
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
@@ -10,20 +12,9 @@
 
 namespace {
 
-// A bar whose notes follow each other from beat 0, each (pitch, length in beats).
 BarPtr melodyBar(std::initializer_list<std::pair<int, double>> melody)
 {
-    auto bar = std::make_shared<Bar>();
-    double beat = 0.0;
-    for (const auto& [pitch, length] : melody) {
-        Note note;
-        note.startBeat = beat;
-        note.lengthBeats = length;
-        note.pitchMidi = pitch;
-        bar->notes.push_back(note);
-        beat += length;
-    }
-    return bar;
+    return makeBar(melody);
 }
 
 BarPtr emptyBar()
