@@ -99,6 +99,8 @@ void QvStatusOverlay::sync()
     const StatusPillContent next{*message, controller_->danger(), controller_->duration(), controller_->showCount()};
     const bool arriving = !content_ || leaving_;
     const bool restart = arriving || content_->serial != next.serial;
+    if (!content_ || content_->message != next.message)
+        textSize_.reset();
     content_ = next;
     if (arriving) {
         leaving_ = false;
@@ -126,11 +128,26 @@ double QvStatusOverlay::countdownFraction() const
     return std::clamp(1.0 - countdown_.progress(), 0.0, 1.0);
 }
 
+QSizeF QvStatusOverlay::textSize() const
+{
+    // The countdown repaints every frame; the message is measured once per message and font.
+    if (!textSize_)
+        textSize_ = layoutText(content_->message, pillFont(font()), maxTextWidth, kLineHeight);
+    return *textSize_;
+}
+
+void QvStatusOverlay::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::FontChange)
+        textSize_.reset();
+    QWidget::changeEvent(e);
+}
+
 QSizeF QvStatusOverlay::pillSize() const
 {
     if (!content_)
         return {0, 0};
-    const QSizeF text = layoutText(content_->message, pillFont(font()), maxTextWidth, kLineHeight);
+    const QSizeF text = textSize();
     const double height = std::max(text.height(), kDot) + 2 * kPadV;
     return {kPadH + kDot + kGap + text.width() + kPadH, height};
 }
@@ -187,9 +204,8 @@ void QvStatusOverlay::paintEvent(QPaintEvent*)
     p.drawEllipse(dotCentre, kDot / 2, kDot / 2);
 
     p.setPen(QvColors::text());
-    const QSizeF textSize = layoutText(content_->message, pillFont(font()), maxTextWidth, kLineHeight);
     layoutText(content_->message, pillFont(font()), maxTextWidth, kLineHeight, &p,
-               QPointF(kPadH + kDot + kGap, (size.height() - textSize.height()) / 2));
+               QPointF(kPadH + kDot + kGap, (size.height() - textSize().height()) / 2));
 
     // The countdown shrinks towards the right edge; success colour for warnings too.
     QColor bar = QvColors::success();

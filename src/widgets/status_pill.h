@@ -45,13 +45,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void changeEvent(QEvent*) override;
 
 private:
     void sync();
+    QSizeF textSize() const;
 
     QPointer<StatusOverlayController> controller_;
     Scheduler& scheduler_;
     std::optional<StatusPillContent> content_;
+    mutable std::optional<QSizeF> textSize_;
     bool leaving_ = false;
     QvAnimation transition_;
     QvAnimation countdown_;
