@@ -33,14 +33,3 @@ QString pathJoin(const QStringList& parts)
     }
     return path;
 }
-
-std::optional<QString> QvSecureBookmarks::startAccessDir(const QString& bookmark)
-{
-    Q_UNUSED(bookmark);
-    return std::nullopt;
-}
-
-void QvSecureBookmarks::stop(const QString& folder)
-{
-    Q_UNUSED(folder);
-}

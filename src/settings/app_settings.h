@@ -3,6 +3,7 @@
 #include "model/bar.h"
 #include "model/note_input_keys.h"
 #include "settings/app_language.h"
+#include "theme/qv_scheme_name.h"
 
 #include <QString>
 
@@ -23,8 +24,6 @@ enum class PrintRowDensity { compact, expanded };
 enum class LyricsFont { sans, handwritten };
 enum class AccidentalDisplayMode { chordBased, keyBased };
 enum class HalfDiminishedStyle { symbol, minorSevenFlatFive };
-enum class QvSchemeName { dunkel, dunkelRuhig, hell, hellRuhig };
-enum class ChordColorPreset { blaugrau, warmSand, sageMint };
 enum class AppStartupMode { emptySheet, startPreset, lastProject };
 enum class StartView { chart, notes, lastUsed, ask };
 // Not a setting: the current mode of the MIDI keyboard lives with the MIDI input.

@@ -3,7 +3,7 @@
 #include "settings/app_settings_controller.h"
 #include "shell/app_shell.h"
 #include "shell/splash_gate.h"
-#include "shell/status_overlay_controller.h"
+#include "base/status_overlay_controller.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>

@@ -1,7 +1,5 @@
 #include "theme/qv_colors.h"
 
-#include "settings/app_settings_scope.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -68,19 +66,14 @@ QColor QvColors::checkboxFill()
     return istHell() ? QColor(Qt::transparent) : accent();
 }
 
-std::optional<QLinearGradient> QvColors::sheetChordGradient(const AppSettingsScope& scope, bool printing)
-{
-    return sheetChordGradient(scope.of(), printing);
-}
-
-std::optional<QLinearGradient> QvColors::sheetChordGradient(const AppSettings& settings, bool printing)
+std::optional<QLinearGradient> QvColors::sheetChordGradient(ChordColorPreset preset, bool withGradient, bool printing)
 {
     if (printing)
         return std::nullopt;
-    const ChordColorPresetColors colors = chordColorsFor(settings.chordColorPreset);
+    const ChordColorPresetColors colors = chordColorsFor(preset);
     QLinearGradient gradient;
     gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
-    if (settings.chordColorWithGradient) {
+    if (withGradient) {
         // Bottom centre to top centre: the lower 40 % shades from the bottom colour into the fill.
         gradient.setStart(0.5, 1.0);
         gradient.setFinalStop(0.5, 0.0);
@@ -93,14 +86,9 @@ std::optional<QLinearGradient> QvColors::sheetChordGradient(const AppSettings& s
     return gradient;
 }
 
-QColor QvColors::sheetChordBorderFor(const AppSettingsScope& scope, bool printing)
-{
-    return sheetChordBorderFor(scope.of(), printing);
-}
-
-QColor QvColors::sheetChordBorderFor(const AppSettings& settings, bool printing)
+QColor QvColors::sheetChordBorderFor(ChordColorPreset preset, bool printing)
 {
     if (printing)
         return QColor::fromRgba(0x00000000);
-    return chordColorsFor(settings.chordColorPreset).border;
+    return chordColorsFor(preset).border;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/app_settings.h"
+#include "theme/qv_scheme_name.h"
 #include "theme/qv_scheme.h"
 
 #include <QColor>
@@ -8,7 +8,6 @@
 
 #include <optional>
 
-class AppSettingsScope;
 
 // A solid border side.
 struct QvBorderSide {
@@ -84,11 +83,10 @@ public:
     static QColor checkboxFill();  // fill of a checked box
 
     // Chord-box paint from the chord colour preset of the settings in scope (not from sheetChord(),
-    // which the controller keeps in step). No gradient when printing; the gradient runs in the
-    // box's own coordinates (object bounding mode), so callers just fill the box rectangle with it.
-    static std::optional<QLinearGradient> sheetChordGradient(const AppSettingsScope& scope, bool printing);
-    static std::optional<QLinearGradient> sheetChordGradient(const AppSettings& settings, bool printing);
+    // which the controller keeps in step); callers pass the preset and the gradient flag they read
+    // from their settings. No gradient when printing; the gradient runs in the box's own
+    // coordinates (object bounding mode), so callers just fill the box rectangle with it.
+    static std::optional<QLinearGradient> sheetChordGradient(ChordColorPreset preset, bool withGradient, bool printing);
     // Transparent when printing, else the preset's border colour.
-    static QColor sheetChordBorderFor(const AppSettingsScope& scope, bool printing);
-    static QColor sheetChordBorderFor(const AppSettings& settings, bool printing);
+    static QColor sheetChordBorderFor(ChordColorPreset preset, bool printing);
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/app_settings.h"
+#include "theme/qv_scheme_name.h"
 
 #include <QColor>
 #include <QString>

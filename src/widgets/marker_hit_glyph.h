@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/scheduler.h"
-#include "shell/marker_kind.h"
+#include "model/marker_kind.h"
 
 #include <QMarginsF>
 #include <QPointF>

@@ -1,6 +1,6 @@
 #include "widgets/status_pill.h"
 
-#include "shell/status_overlay_controller.h"
+#include "base/status_overlay_controller.h"
 #include "theme/qv_colors.h"
 #include "widgets/popup_rows.h"
 

@@ -2,7 +2,7 @@
 #include "settings/app_settings_controller.h"
 #include "shell/app_shell.h"
 #include "shell/splash_gate.h"
-#include "shell/status_overlay_controller.h"
+#include "base/status_overlay_controller.h"
 #include "shell/varnel_app.h"
 #include "shell/wordmark.h"
 #include "theme/qv_colors.h"

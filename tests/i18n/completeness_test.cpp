@@ -18,7 +18,7 @@
 #include "model/note_input_keys.h"
 #include "model/song_lines.h"
 #include "settings/app_settings.h"
-#include "shell/marker_kind.h"
+#include "model/marker_kind.h"
 
 using namespace Qt::StringLiterals;
 

@@ -13,7 +13,7 @@
 #include "model/bar.h"
 #include "model/bar_timing.h"
 #include "model/song_lines.h"
-#include "shell/marker_kind.h"
+#include "model/marker_kind.h"
 
 using namespace Qt::StringLiterals;
 

@@ -24,9 +24,3 @@ TEST(PathJoinTest, JoinsParts)
         EXPECT_EQ(pathJoin(c.parts), c.expected) << c.parts.join('|').toStdString();
     }
 }
-
-TEST(SecureBookmarksTest, GivesNoneAndStopsQuietly)
-{
-    EXPECT_FALSE(QvSecureBookmarks::startAccessDir("bookmark").has_value());
-    QvSecureBookmarks::stop("/tmp");
-}

@@ -1,5 +1,5 @@
 #include "base/fake_scheduler.h"
-#include "shell/status_overlay_controller.h"
+#include "base/status_overlay_controller.h"
 #include "widgets/popup_rows.h"
 #include "widgets/status_pill.h"
 

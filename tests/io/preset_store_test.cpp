@@ -1,4 +1,4 @@
-#include "settings/preset_store.h"
+#include "io/preset_store.h"
 
 #include "base/assets.h"
 

@@ -317,10 +317,10 @@ TEST_F(ThemeTest, ChordBoxPaintFollowsTheSettingsInScope)
     const AppSettingsScope scope(controller);
 
     // Printing: no fill and a transparent border, whatever the settings.
-    EXPECT_EQ(QvColors::sheetChordGradient(scope, true), std::nullopt);
-    EXPECT_EQ(QvColors::sheetChordBorderFor(scope, true).rgba(), 0x00000000u);
+    EXPECT_EQ(QvColors::sheetChordGradient(scope.of().chordColorPreset, scope.of().chordColorWithGradient, true), std::nullopt);
+    EXPECT_EQ(QvColors::sheetChordBorderFor(scope.of().chordColorPreset, true).rgba(), 0x00000000u);
 
-    auto gradient = QvColors::sheetChordGradient(scope, false);
+    auto gradient = QvColors::sheetChordGradient(scope.of().chordColorPreset, scope.of().chordColorWithGradient, false);
     ASSERT_TRUE(gradient.has_value());
     EXPECT_EQ(gradient->coordinateMode(), QGradient::ObjectBoundingMode);
     EXPECT_EQ(gradient->start(), QPointF(0.5, 1.0));  // bottom centre to top centre
@@ -330,12 +330,12 @@ TEST_F(ThemeTest, ChordBoxPaintFollowsTheSettingsInScope)
 
     scope.controllerOf().setChordColorPreset(ChordColorPreset::warmSand);
     scope.controllerOf().setChordColorWithGradient(false);
-    gradient = QvColors::sheetChordGradient(scope, false);
+    gradient = QvColors::sheetChordGradient(scope.of().chordColorPreset, scope.of().chordColorWithGradient, false);
     ASSERT_TRUE(gradient.has_value());
     EXPECT_EQ(gradient->start(), QPointF(0.5, 0.0));
     EXPECT_EQ(gradient->finalStop(), QPointF(0.5, 1.0));
     const QGradientStops flat{{0.0, argb(0xFFF2EEDA)}, {1.0, argb(0xFFF2EEDA)}};
     EXPECT_EQ(gradient->stops(), flat);
-    EXPECT_EQ(QvColors::sheetChordBorderFor(scope, false), argb(0xFFB8AE94));
-    EXPECT_EQ(QvColors::sheetChordBorderFor(scope, true).alpha(), 0);
+    EXPECT_EQ(QvColors::sheetChordBorderFor(scope.of().chordColorPreset, false), argb(0xFFB8AE94));
+    EXPECT_EQ(QvColors::sheetChordBorderFor(scope.of().chordColorPreset, true).alpha(), 0);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/secure_bookmarks.h"
 #include "model/path_join.h"
 #include "model/song.h"
 #include "model/vrn_file.h"

@@ -1,4 +1,4 @@
-#include "shell/status_overlay_controller.h"
+#include "base/status_overlay_controller.h"
 
 StatusOverlayController::StatusOverlayController(Scheduler& scheduler, QObject* parent)
     : Observable(parent), scheduler_(scheduler)

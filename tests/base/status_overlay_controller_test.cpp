@@ -1,5 +1,5 @@
 #include "base/fake_scheduler.h"
-#include "shell/status_overlay_controller.h"
+#include "base/status_overlay_controller.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,12 @@
+#include "base/secure_bookmarks.h"
+
+std::optional<QString> QvSecureBookmarks::startAccessDir(const QString& bookmark)
+{
+    Q_UNUSED(bookmark);
+    return std::nullopt;
+}
+
+void QvSecureBookmarks::stop(const QString& folder)
+{
+    Q_UNUSED(folder);
+}
