@@ -1,52 +1,117 @@
-# Sources are collected per folder so that adding a file needs no edit here.
-function(varnel_glob_sources out)
+# The libraries form a ladder: each names the folders (or, where one folder holds two layers, the
+# view files) it is built from and the libraries below it that it may use. A source file's layer is
+# decided here and nowhere else; the layer check at build time reads the same records.
+
+set_property(GLOBAL PROPERTY VARNEL_LIBRARIES "")
+
+# Sources of the given folders (with their subfolders), less the excluded subfolders.
+function(varnel_collect out)
+    cmake_parse_arguments(arg "" "" "FOLDERS;EXCLUDE_FOLDERS" ${ARGN})
     set(all)
-    foreach(dir IN LISTS ARGN)
+    foreach(dir IN LISTS arg_FOLDERS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS
-            ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+            ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h ${CMAKE_SOURCE_DIR}/${dir}/*.inc
+            ${CMAKE_SOURCE_DIR}/${dir}/*.def)
         list(APPEND all ${found})
+    endforeach()
+    foreach(dir IN LISTS arg_EXCLUDE_FOLDERS)
+        list(FILTER all EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${dir}/")
     endforeach()
     set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
-# tests/<folder>/<name>_test.cpp -> executable test_<folder>_<name>, one ctest entry each.
-function(varnel_add_tests root)
-    file(GLOB_RECURSE test_files CONFIGURE_DEPENDS ${root}/*_test.cpp)
-    foreach(file IN LISTS test_files)
-        file(RELATIVE_PATH rel ${root} ${file})
-        get_filename_component(folder ${rel} DIRECTORY)
-        get_filename_component(name ${rel} NAME_WE)
-        string(REGEX REPLACE "_test$" "" name ${name})
-        string(REPLACE "/" "_" folder "${folder}")
-        if(folder)
-            set(target test_${folder}_${name})
-        else()
-            set(target test_${name})
+# The files <folder>/<stem>.h and <folder>/<stem>.cpp of each listed stem that exist.
+function(varnel_files out folder)
+    set(all)
+    foreach(stem IN LISTS ARGN)
+        foreach(ext h cpp)
+            if(EXISTS ${CMAKE_SOURCE_DIR}/${folder}/${stem}.${ext})
+                list(APPEND all ${CMAKE_SOURCE_DIR}/${folder}/${stem}.${ext})
+            endif()
+        endforeach()
+    endforeach()
+    set(${out} ${all} PARENT_SCOPE)
+endfunction()
+
+# varnel_library(name SOURCES ... USES <varnel libraries below> LINKS <other libraries> PCH <header>
+#                [WIDGETS])
+# A library without sources yet is left out, and so are the uses of it.
+function(varnel_library name)
+    cmake_parse_arguments(arg "WIDGETS" "PCH" "SOURCES;USES;LINKS" ${ARGN})
+    set(uses)
+    set(allowed ${name})
+    foreach(lib IN LISTS arg_USES)
+        if(TARGET ${lib})
+            list(APPEND uses ${lib})
+            get_property(below GLOBAL PROPERTY VARNEL_ALLOWED_${lib})
+            list(APPEND allowed ${below})
         endif()
-        add_executable(${target} ${file})
-        # Tests declare no QObject subclasses of their own; skipping moc saves a compile per test.
-        set_target_properties(${target} PROPERTIES AUTOMOC OFF)
-        set(lib varnel_widgets)
-        if(DEFINED VARNEL_TEST_LIB_${folder})
-            set(lib ${VARNEL_TEST_LIB_${folder}})
-        endif()
-        target_link_libraries(${target} PRIVATE varnel_test_main ${lib})
-        add_test(NAME ${target} COMMAND ${target})
-        set_tests_properties(${target} PROPERTIES
+    endforeach()
+    list(REMOVE_DUPLICATES allowed)
+    set(cpp ${arg_SOURCES})
+    list(FILTER cpp INCLUDE REGEX "\\.cpp$")
+    if(NOT cpp)
+        return()
+    endif()
+    add_library(${name} STATIC ${arg_SOURCES})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${uses} ${arg_LINKS})
+    if(arg_PCH)
+        target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/${arg_PCH})
+    endif()
+    set_property(GLOBAL PROPERTY VARNEL_ALLOWED_${name} ${allowed})
+    set_property(GLOBAL PROPERTY VARNEL_SOURCES_${name} ${arg_SOURCES})
+    set_property(GLOBAL PROPERTY VARNEL_WIDGETS_${name} ${arg_WIDGETS})
+    set_property(GLOBAL APPEND PROPERTY VARNEL_LIBRARIES ${name})
+endfunction()
+
+# Writes the records the layer check reads: per library its allowed libraries, whether it may use
+# widgets, and its files.
+function(varnel_write_layer_map path)
+    get_property(libs GLOBAL PROPERTY VARNEL_LIBRARIES)
+    set(text "")
+    foreach(lib IN LISTS libs)
+        get_property(allowed GLOBAL PROPERTY VARNEL_ALLOWED_${lib})
+        get_property(widgets GLOBAL PROPERTY VARNEL_WIDGETS_${lib})
+        get_property(sources GLOBAL PROPERTY VARNEL_SOURCES_${lib})
+        string(APPEND text "library ${lib} ${widgets} ${allowed}\n")
+        foreach(file IN LISTS sources)
+            file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/src ${file})
+            string(APPEND text "file ${lib} ${rel}\n")
+        endforeach()
+    endforeach()
+    file(WRITE ${path} "${text}")
+endfunction()
+
+# tests/<folder>/**/*_test.cpp -> one program test_<folder> linking the library of its folder; ctest
+# lists every test of it by name.
+function(varnel_add_test_program folder lib)
+    file(GLOB_RECURSE test_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*_test.cpp)
+    if(NOT test_files OR NOT TARGET ${lib})
+        return()
+    endif()
+    set(target test_${folder})
+    add_executable(${target} ${test_files})
+    # Tests declare no QObject subclasses of their own; skipping moc saves work.
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    target_link_libraries(${target} PRIVATE varnel_test_main ${lib})
+    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/test.h)
+    gtest_discover_tests(${target}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;VARNEL_ASSET_DIR=${CMAKE_SOURCE_DIR}/assets;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp"
             TIMEOUT 600)
-    endforeach()
 endfunction()
 
 # bench/<name>_bench.cpp -> executable bench_<name>.
-function(varnel_add_benchmarks root)
+function(varnel_add_benchmarks root lib)
     file(GLOB bench_files CONFIGURE_DEPENDS ${root}/*_bench.cpp)
     foreach(file IN LISTS bench_files)
         get_filename_component(name ${file} NAME_WE)
         string(REGEX REPLACE "_bench$" "" name ${name})
         add_executable(bench_${name} ${file})
         set_target_properties(bench_${name} PROPERTIES AUTOMOC OFF)
-        target_include_directories(bench_${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
-        target_link_libraries(bench_${name} PRIVATE varnel_widgets benchmark::benchmark benchmark::benchmark_main)
+        target_link_libraries(bench_${name} PRIVATE ${lib} benchmark::benchmark benchmark::benchmark_main)
     endforeach()
 endfunction()

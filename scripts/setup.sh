@@ -14,21 +14,37 @@ packages=(
     nodejs npm xvfb xauth fonts-dejavu-core
 )
 
+# One query for all packages: the ones dpkg reports as installed are left out.
+declare -A have=()
+while read -r name status; do
+    [ "$status" = installed ] && have[$name]=1
+done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-    if [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" != "installed" ]; then
-        # npm may come with Node.js itself rather than as Debian's package.
-        if [ "$p" = npm ] && command -v npm >/dev/null 2>&1; then continue; fi
-        missing+=("$p")
-    fi
+    [ -n "${have[$p]:-}" ] && continue
+    # npm may come with Node.js itself rather than as Debian's package.
+    if [ "$p" = npm ] && command -v npm >/dev/null 2>&1; then continue; fi
+    missing+=("$p")
 done
 
 if [ ${#missing[@]} -gt 0 ]; then
     echo "setup: installing ${missing[*]}"
     sudo_cmd=()
     [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-    "${sudo_cmd[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    # Another install may hold the package manager's lock: wait for it instead of failing.
+    apt_opts=(-o DPkg::Lock::Timeout=900 -o Dpkg::Use-Pty=0 -o APT::Color=0)
+    echo "setup: reading the package lists"
+    "${sudo_cmd[@]}" apt-get "${apt_opts[@]}" update -q
+    echo "setup: installing (this takes a few minutes on a fresh machine)"
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get "${apt_opts[@]}" install -y -q \
+        --no-install-recommends "${missing[@]}" | grep --line-buffered -E '^(Get|Setting up|Unpacking|E:)' || true
+    # The pipe above hides apt's own exit status: check what is still missing.
+    if ! dpkg-query -W -f='${db:Status-Status}\n' "${missing[@]}" 2>/dev/null | grep -qvx installed; then
+        echo "setup: packages installed"
+    else
+        echo "setup: some packages could not be installed: ${missing[*]}" >&2
+        exit 1
+    fi
 fi
 
 # Fonts come as npm packages; only their font files are kept, in an ignored folder.
@@ -41,7 +57,7 @@ font_packages=(
 stamp="$fonts_dir/.installed"
 want="${font_packages[*]}"
 if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$want" ]; then
-    echo "setup: fetching fonts"
+    echo "setup: fetching fonts from the npm registry"
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
     (cd "$work" && npm pack --silent "${font_packages[@]}" >/dev/null)

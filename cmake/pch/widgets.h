@@ -1,0 +1,4 @@
+// Precompiled for the libraries with widgets.
+#include "gui.h"
+
+#include <QWidget>
