@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLayoutItem>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -189,10 +190,10 @@ public:
             col.width = std::max(col.width, naturalW);
             col.height += h;
         };
-        auto widgetSize = [scale](QWidget* w) {
-            const QSize hint = w->sizeHint().expandedTo(w->minimumSizeHint()).expandedTo(QSize(0, 0));
-            return QSizeF(hint) / scale;
-        };
+        // A caller's view wants what a Qt layout would give it: its size hint raised to its minimum
+        // size and capped by its maximum, so a view sized only by setFixedSize or setMinimumSize
+        // gets its room too.
+        auto widgetSize = [scale](QWidget* w) { return QSizeF(QWidgetItem(w).sizeHint()) / scale; };
         auto addRows = [&](Column& col, int column, const std::vector<QvMenuRowData>& rows) {
             for (int i = 0; i < int(rows.size()); ++i) {
                 const QvMenuRowData& r = rows[std::size_t(i)];
