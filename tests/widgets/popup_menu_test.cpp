@@ -55,6 +55,17 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override { ++releases; }
 };
 
+// A caller's header or footer view with a chosen size hint; without one it reports none, like a
+// plain QWidget.
+class HintedView : public QWidget {
+public:
+    explicit HintedView(QSize hint) : hint_(hint) {}
+    QSize sizeHint() const override { return hint_; }
+
+private:
+    QSize hint_;
+};
+
 class PopupTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -453,6 +464,74 @@ TEST_F(PopupTest, CloseRowComesFirstOnlyWithEntries)
     QTest::mouseClick(handle(), Qt::LeftButton, {}, centreOf(popup(), popup()->closeRowRect()));
     ASSERT_TRUE(withClose.isComplete());
     EXPECT_EQ(*withClose.value(), std::nullopt);
+}
+
+TEST_F(PopupTest, HeaderAndFooterViewsGetTheSizeTheirOwnLayoutWouldGiveThem)
+{
+    // The rows alone are narrower than every view below, so the views set the box's width.
+    auto plain = open({item(1, "A"), item(2, "B")});
+    ASSERT_LT(popup()->contentSize().width(), 100.0);
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(plain.isComplete());
+
+    struct View {
+        QSize hint{-1, -1};  // none
+        QSize min{0, 0};
+        QSize max{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    };
+    auto fixed = [](int w, int h) { return View{{-1, -1}, {w, h}, {w, h}}; };
+    struct Case {
+        const char* name;
+        View header, footer;
+        double scale;
+        QSizeF box;                      // unscaled: 4 + header + 2 rows of 28 + footer + 4 high
+        QSize headerShown, footerShown;  // on screen
+    };
+    const Case cases[] = {
+        {"fixed sizes", fixed(120, 30), fixed(100, 20), 1.0, {120, 114}, {120, 30}, {100, 20}},
+        {"fixed sizes at scale 1.5", fixed(180, 45), fixed(150, 30), 1.5, {120, 114}, {180, 45}, {150, 30}},
+        {"minimum sizes only, the footer widest", View{{-1, -1}, {90, 26}}, View{{-1, -1}, {130, 18}}, 1.0,
+         {130, 108}, {130, 26}, {130, 18}},
+        {"size hints", View{{140, 24}}, View{{110, 22}}, 1.0, {140, 110}, {140, 24}, {140, 22}},
+        {"maximum size caps the hint", View{{200, 40}, {0, 0}, {150, 32}}, View{{120, 20}}, 1.0, {150, 116},
+         {150, 32}, {150, 20}},
+        {"minimum size raises the hint", View{{110, 16}, {0, 24}}, View{{100, 10}, {105, 0}}, 1.0, {110, 98},
+         {110, 24}, {110, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto build = [](const View& v) {
+            auto* w = new HintedView(v.hint);
+            w->setMinimumSize(v.min);
+            w->setMaximumSize(v.max);
+            return w;
+        };
+        QvPopupOptions<int> options;
+        options.scale = c.scale;
+        options.headerBuilder = [&](auto, auto) { return build(c.header); };
+        options.footerBuilder = [&](auto) { return build(c.footer); };
+        auto r = open({item(1, "A"), item(2, "B")}, options);
+        QvPopupOverlay* p = popup();
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->contentSize().width(), c.box.width());
+        EXPECT_EQ(p->contentSize().height(), c.box.height());
+
+        const QRect header = p->headerWidget()->geometry();
+        const QRect footer = p->footerWidget()->geometry();
+        EXPECT_EQ(header.x(), 0);
+        EXPECT_EQ(header.y(), qRound(4 * c.scale));
+        EXPECT_EQ(header.width(), c.headerShown.width());
+        EXPECT_EQ(header.height(), c.headerShown.height());
+        // The rows start below the header and the footer follows the last row.
+        EXPECT_EQ(p->rowRect(0).top(), header.y() + header.height());
+        EXPECT_EQ(footer.x(), 0);
+        EXPECT_EQ(footer.y(), p->rowRect(1).bottom());
+        EXPECT_EQ(footer.width(), c.footerShown.width());
+        EXPECT_EQ(footer.height(), c.footerShown.height());
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(r.isComplete());
+        sched.flush();
+    }
 }
 
 TEST_F(PopupTest, HeaderSelectAndOnReadyCloseCompleteOnce)
