@@ -49,8 +49,9 @@ struct QvKbd {
 };
 
 // Every text the user sees. Immutable and cheap: one field, the language. Fixed texts come from the
-// tables in i18n/texts/*.def; texts with parameters or built from other texts are hand-written
-// methods declared in the matching *_methods.inc and defined in qv_strings_<group>.cpp.
+// tables in i18n/texts/*.def, texts that take one number from the table i18n/texts/counted.def;
+// texts with other parameters or built from other texts are hand-written methods declared in the
+// matching *_methods.inc and defined in qv_strings_<group>.cpp.
 class QvStrings {
 public:
     explicit QvStrings(AppLanguage lang = AppLanguage::de) : language(lang) {}
@@ -75,6 +76,10 @@ public:
 #include "i18n/texts/help.def"
 #undef QV_TEXT
 
+#define QV_COUNTED(name, de1, deN, en1, enN, es1, esN, it1, itN) QString name(int n) const;
+#include "i18n/texts/counted.def"
+#undef QV_COUNTED
+
 #include "i18n/texts/core_methods.inc"
 #include "i18n/texts/composed_methods.inc"
 #include "i18n/texts/labels_methods.inc"
@@ -95,14 +100,30 @@ private:
     QString q(const QString& text) const;
 
     // The variant of the current language.
-    QString pick(const char16_t* de, const char16_t* en, const char16_t* es, const char16_t* it) const
+    template <typename T>
+    T variant(T de, T en, T es, T it) const
     {
         switch (language) {
-        case AppLanguage::en: return QString::fromUtf16(en);
-        case AppLanguage::es: return QString::fromUtf16(es);
-        case AppLanguage::it: return QString::fromUtf16(it);
+        case AppLanguage::en: return en;
+        case AppLanguage::es: return es;
+        case AppLanguage::it: return it;
         case AppLanguage::de: break;
         }
-        return QString::fromUtf16(de);
+        return de;
     }
+
+    QString pick(const char16_t* de, const char16_t* en, const char16_t* es, const char16_t* it) const
+    {
+        return QString::fromUtf16(variant(de, en, es, it));
+    }
+
+    // One language's row of counted.def: one is null where the language has no singular.
+    struct CountForms {
+        const char16_t* one;
+        const char16_t* many;
+    };
+
+    // The text of the current language for n: its singular for n = 1 if it has one, else its
+    // plural with the digits of n in place of %n.
+    QString counted(int n, CountForms de, CountForms en, CountForms es, CountForms it) const;
 };

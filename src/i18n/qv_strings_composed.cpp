@@ -219,9 +219,7 @@ QString QvStrings::settingsZwischenspeichernMinuten(int n) const
 {
     if (n == 0)
         return pick(u"Aus", u"Off", u"Desactivado", u"Disattivato");
-    if (n == 1)
-        return pick(u"1 Minute", u"1 minute", u"1 minuto", u"1 minuto");
-    return QString::number(n) + pick(u" Minuten", u" minutes", u" minutos", u" minuti");
+    return settingsMinutes(n);
 }
 
 QString QvStrings::pdfFooterPageOf(int page, int total) const

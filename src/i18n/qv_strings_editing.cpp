@@ -8,90 +8,6 @@
 
 using namespace Qt::StringLiterals;
 
-QString QvStrings::barOpCopyAction(int n) const
-{
-    if (n == 1)
-        return pick(u"Takt kopieren", u"Copy bar", u"Copiar compás", u"Copia battuta");
-    const QString c = QString::number(n);
-    switch (language) {
-    case AppLanguage::en: return u"Copy "_s + c + u" bars"_s;
-    case AppLanguage::es: return u"Copiar "_s + c + u" compases"_s;
-    case AppLanguage::it: return u"Copia "_s + c + u" battute"_s;
-    case AppLanguage::de: break;
-    }
-    return c + u" Takte kopieren"_s;
-}
-
-QString QvStrings::barOpDeleteAction(int n) const
-{
-    if (n == 1)
-        return pick(u"Takt löschen", u"Delete bar", u"Eliminar compás", u"Elimina battuta");
-    const QString c = QString::number(n);
-    switch (language) {
-    case AppLanguage::en: return u"Delete "_s + c + u" bars"_s;
-    case AppLanguage::es: return u"Eliminar "_s + c + u" compases"_s;
-    case AppLanguage::it: return u"Elimina "_s + c + u" battute"_s;
-    case AppLanguage::de: break;
-    }
-    return c + u" Takte löschen"_s;
-}
-
-QString QvStrings::barOpHideAction(int n) const
-{
-    if (n == 1)
-        return pick(u"Takt ausblenden", u"Hide bar", u"Ocultar compás", u"Nascondi battuta");
-    const QString c = QString::number(n);
-    switch (language) {
-    case AppLanguage::en: return u"Hide "_s + c + u" bars"_s;
-    case AppLanguage::es: return u"Ocultar "_s + c + u" compases"_s;
-    case AppLanguage::it: return u"Nascondi "_s + c + u" battute"_s;
-    case AppLanguage::de: break;
-    }
-    return c + u" Takte ausblenden"_s;
-}
-
-QString QvStrings::barOpShowAction(int n) const
-{
-    if (n == 1)
-        return pick(u"Takt einblenden", u"Show bar", u"Mostrar compás", u"Mostra battuta");
-    const QString c = QString::number(n);
-    switch (language) {
-    case AppLanguage::en: return u"Show "_s + c + u" bars"_s;
-    case AppLanguage::es: return u"Mostrar "_s + c + u" compases"_s;
-    case AppLanguage::it: return u"Mostra "_s + c + u" battute"_s;
-    case AppLanguage::de: break;
-    }
-    return c + u" Takte einblenden"_s;
-}
-
-QString QvStrings::barOpPasteOverwriteAction(int n) const
-{
-    if (n == 1)
-        return pick(u"Takt mit Kopie überschreiben", u"Overwrite bar with copy", u"Sobrescribir compás con la copia",
-                    u"Sovrascrivi battuta con la copia");
-    const QString c = QString::number(n);
-    switch (language) {
-    case AppLanguage::en: return u"Overwrite "_s + c + u" bars with copy"_s;
-    case AppLanguage::es: return u"Sobrescribir "_s + c + u" compases con la copia"_s;
-    case AppLanguage::it: return u"Sovrascrivi "_s + c + u" battute con la copia"_s;
-    case AppLanguage::de: break;
-    }
-    return c + u" Takte mit Kopie überschreiben"_s;
-}
-
-// No singular: a multi-bar rest always spans several bars.
-QString QvStrings::barOpMultiRestAction(int n) const
-{
-    const QString c = QString::number(n);
-    switch (language) {
-    case AppLanguage::en: return u"Combine "_s + c + u" bars as multi-bar rest"_s;
-    case AppLanguage::es: return u"Unir "_s + c + u" compases como silencio multicompás"_s;
-    case AppLanguage::it: return u"Unisci "_s + c + u" battute come pausa multipla"_s;
-    case AppLanguage::de: break;
-    }
-    return c + u" Takte als Mehrtaktpause"_s;
-}
-
 QString QvStrings::labelForMultiRestBlock(MultiRestBlock reason) const
 {
     switch (reason) {
@@ -216,100 +132,19 @@ QString QvStrings::deleteBarline(Barline barline) const
                 u"Ripristina stanghetta predefinita");
 }
 
-QString QvStrings::repeatCountLabel(int n) const
-{
-    return pick(u"Wiederholungen: ", u"Repeats: ", u"Repeticiones: ", u"Ripetizioni: ") + QString::number(n);
-}
-
 QString QvStrings::voltaFirstEndingPassesLabel(const QString& passes) const
 {
     return pick(u"1. Endung: ", u"1st ending: ", u"1.ª casilla: ", u"1º finale: ") + passes;
 }
 
-QString QvStrings::voltaV2MustFollowV1(int bar) const
-{
-    const QString b = QString::number(bar);
-    switch (language) {
-    case AppLanguage::en: return u"Volta 2 must start directly after Volta 1 (bar "_s + b + u")."_s;
-    case AppLanguage::es: return u"La Volta 2 debe comenzar justo después de la Volta 1 (compás "_s + b + u")."_s;
-    case AppLanguage::it: return u"La Volta 2 deve iniziare subito dopo la Volta 1 (battuta "_s + b + u")."_s;
-    case AppLanguage::de: break;
-    }
-    return u"Volta 2 muss direkt nach Volta 1 anfangen (Takt "_s + b + u")."_s;
-}
-
-QString QvStrings::voltaAutoRepeatAdded(int bar) const
-{
-    const QString b = QString::number(bar);
-    switch (language) {
-    case AppLanguage::en: return u"Repeat barline added automatically at bar "_s + b + u'.';
-    case AppLanguage::es: return u"Barra de repetición añadida automáticamente en el compás "_s + b + u'.';
-    case AppLanguage::it: return u"Stanghetta di ripetizione aggiunta automaticamente alla battuta "_s + b + u'.';
-    case AppLanguage::de: break;
-    }
-    return u"Wiederholungs-Strich automatisch am Takt "_s + b + u" ergänzt."_s;
-}
-
-QString QvStrings::timeSigDialogTitle(int bar) const
-{
-    return pick(u"Taktart ab Takt ", u"Time signature from bar ", u"Compás desde el compás ", u"Metro dalla battuta ")
-        + QString::number(bar);
-}
-
-QString QvStrings::lyricsFlyoutVerse(int n) const
-{
-    return pick(u"Strophe ", u"Verse ", u"Estrofa ", u"Strofa ") + QString::number(n);
-}
-
-QString QvStrings::timeSigCutBody(int n) const
-{
-    if (n == 1)
-        return pick(u"Ein Takt wird kürzer, als sein Inhalt lang ist. Beim Setzen wird gekürzt, was über das neue "
-                    u"Taktende hinausragt:",
-                    u"One bar becomes shorter than its content. Applying will cut whatever runs past the new end of "
-                    u"the bar:",
-                    u"Un compás queda más corto que su contenido. Al aplicar se recortará lo que sobresalga del nuevo "
-                    u"final:",
-                    u"Una battuta diventa più corta del suo contenuto. Applicando verrà tagliato ciò che supera la "
-                    u"nuova fine:");
-    return QString::number(n)
-        + pick(u" Takte werden kürzer, als ihr Inhalt lang ist. Beim Setzen wird gekürzt, was über das neue Taktende "
-               u"hinausragt:",
-               u" bars become shorter than their content. Applying will cut whatever runs past the new end of each "
-               u"bar:",
-               u" compases quedan más cortos que su contenido. Al aplicar se recortará lo que sobresalga:",
-               u" battute diventano più corte del loro contenuto. Applicando verrà tagliato ciò che supera la fine:");
-}
-
 QString QvStrings::timeSigCutLine(int bar, int chords, int notes) const
 {
     QStringList parts;
-    if (chords > 0) {
-        parts << (chords == 1 ? pick(u"1 Akkord", u"1 chord", u"1 acorde", u"1 accordo")
-                              : QString::number(chords) + pick(u" Akkorde", u" chords", u" acordes", u" accordi"));
-    }
-    if (notes > 0) {
-        parts << (notes == 1 ? pick(u"1 Note", u"1 note", u"1 nota", u"1 nota")
-                             : QString::number(notes) + pick(u" Noten", u" notes", u" notas", u" note"));
-    }
+    if (chords > 0)
+        parts << timeSigCutChords(chords);
+    if (notes > 0)
+        parts << timeSigCutNotes(notes);
     return pick(u"Takt ", u"Bar ", u"Compás ", u"Battuta ") + QString::number(bar) + u": "_s + parts.join(u", "_s);
-}
-
-QString QvStrings::timeSigCutMore(int n) const
-{
-    const QString c = QString::number(n);
-    switch (language) {
-    case AppLanguage::en: return u"… and "_s + c + u" more bars"_s;
-    case AppLanguage::es: return u"… y "_s + c + u" compases más"_s;
-    case AppLanguage::it: return u"… e altre "_s + c + u" battute"_s;
-    case AppLanguage::de: break;
-    }
-    return u"… und "_s + c + u" weitere Takte"_s;
-}
-
-QString QvStrings::harmonyBar(int bar) const
-{
-    return pick(u"Takt ", u"Bar ", u"Compás ", u"Battuta ") + QString::number(bar);
 }
 
 QString QvStrings::harmonyConfidenceWord(double confidence) const
@@ -327,21 +162,6 @@ QString QvStrings::harmonyPartKey(const QString& key) const
     return pick(u"Tonart ", u"key ", u"tonalidad ", u"tonalità ") + key;
 }
 
-QString QvStrings::harmonyPartChords(int n) const
-{
-    if (n == 1)
-        return pick(u"1 Akkord", u"1 chord", u"1 acorde", u"1 accordo");
-    return QString::number(n) + pick(u" Akkorde", u" chords", u" acordes", u" accordi");
-}
-
-QString QvStrings::harmonyPartCleared(int n) const
-{
-    if (n == 1)
-        return pick(u"1 Takt wird geleert", u"1 bar is cleared", u"1 compás se vacía", u"1 battuta viene svuotata");
-    return QString::number(n)
-        + pick(u" Takte werden geleert", u" bars are cleared", u" compases se vacían", u" battute vengono svuotate");
-}
-
 QString QvStrings::harmonyWillWrite(const QString& summary) const
 {
     switch (language) {
@@ -351,21 +171,6 @@ QString QvStrings::harmonyWillWrite(const QString& summary) const
     case AppLanguage::de: break;
     }
     return u"Übernehmen schreibt: "_s + summary + u". An den Noten ändert sich nichts."_s;
-}
-
-QString QvStrings::harmonySkippedBars(int n) const
-{
-    if (n == 1)
-        return pick(u"Ein Takt ohne eigene Noten ist nicht dabei.", u"One bar without notes of your own is not listed.",
-                    u"Falta un compás sin notas propias.", u"Manca una battuta senza note proprie.");
-    const QString c = QString::number(n);
-    switch (language) {
-    case AppLanguage::en: return c + u" bars without notes of your own are not listed."_s;
-    case AppLanguage::es: return u"Faltan "_s + c + u" compases sin notas propias."_s;
-    case AppLanguage::it: return u"Mancano "_s + c + u" battute senza note proprie."_s;
-    case AppLanguage::de: break;
-    }
-    return c + u" Takte ohne eigene Noten sind nicht dabei."_s;
 }
 
 QString QvStrings::harmonyDoubtOneTone(const QString& key1, const QString& key2, const QString& note) const
@@ -426,72 +231,20 @@ QString QvStrings::harmonyDisagree(const QString& melodyKey, const QString& chor
         + chordKey + u". Angezeigt sind die Akkorde, sie tragen die Harmonie."_s;
 }
 
-QString QvStrings::arrangementAllGood(int n) const
-{
-    const QString c = QString::number(n);
-    switch (language) {
-    case AppLanguage::en: return u"Nothing to report. The song runs for "_s + c + u" bars, repeats included."_s;
-    case AppLanguage::es: return u"Nada que objetar. La canción dura "_s + c + u" compases, repeticiones incluidas."_s;
-    case AppLanguage::it: return u"Nulla da segnalare. Il brano dura "_s + c + u" battute, ripetizioni incluse."_s;
-    case AppLanguage::de: break;
-    }
-    return u"Nichts zu beanstanden. Der Song läuft über "_s + c + u" Takte, Wiederholungen mitgezählt."_s;
-}
-
-// German picks singular or plural words; the other languages write both endings once.
+// The counts in front come from their own rows, where German picks singular or plural words.
 QString QvStrings::arrangementSummary(int errors, int hints) const
 {
-    const QString e = QString::number(errors);
-    const QString h = QString::number(hints);
-    switch (language) {
-    case AppLanguage::en:
-        return e + u" error(s), "_s + h
-            + u" note(s). An error means playback does something other than the sheet promises."_s;
-    case AppLanguage::es:
-        return e + u" error(es), "_s + h
-            + u" aviso(s). Un error significa que la reproducción hace algo distinto de lo que promete la hoja."_s;
-    case AppLanguage::it:
-        return e + u" errore/i, "_s + h
-            + u" avviso/i. Un errore significa che la riproduzione fa altro rispetto a quanto promette il foglio."_s;
-    case AppLanguage::de: break;
-    }
-    const QString errorPart = errors == 1 ? u"1 Fehler"_s : e + u" Fehler"_s;
-    const QString hintPart = hints == 1 ? u"1 Hinweis"_s : h + u" Hinweise"_s;
-    return errorPart + u", "_s + hintPart
-        + u". Fehler heißt: die Wiedergabe tut etwas anderes, als das Blatt verspricht."_s;
-}
-
-QString QvStrings::arrangementFlowHint(int n) const
-{
-    const QString c = QString::number(n);
-    switch (language) {
-    case AppLanguage::en:
-        return u"Top to bottom: this is how the song plays. The bar shows the length, the names are your sections. "_s
-            + c + u" bars in total."_s;
-    case AppLanguage::es:
-        return u"De arriba abajo: así suena la canción. La barra muestra la duración, los nombres son tus secciones. "_s
-            + c + u" compases en total."_s;
-    case AppLanguage::it:
-        return u"Dall'alto in basso: così suona il brano. La barra mostra la durata, i nomi sono le tue sezioni. "
-               u"In tutto "_s
-            + c + u" battute."_s;
-    case AppLanguage::de: break;
-    }
-    return u"Von oben nach unten: so spielt der Song. Der Balken zeigt die Länge, die Namen sind deine Abschnitte. "
-           u"Zusammen "_s
-        + c + u" Takte."_s;
+    return arrangementErrorCount(errors) + u", "_s + arrangementHintCount(hints)
+        + pick(u". Fehler heißt: die Wiedergabe tut etwas anderes, als das Blatt verspricht.",
+               u". An error means playback does something other than the sheet promises.",
+               u". Un error significa que la reproducción hace algo distinto de lo que promete la hoja.",
+               u". Un errore significa che la riproduzione fa altro rispetto a quanto promette il foglio.");
 }
 
 QString QvStrings::arrangementBarsRange(int first, int last) const
 {
     return pick(u"Takt ", u"bars ", u"compases ", u"battute ") + QString::number(first) + u'–'
         + QString::number(last);
-}
-
-QString QvStrings::arrangementSkippedBar(int bar) const
-{
-    return pick(u"weiter ohne Takt ", u"on without bar ", u"sigue sin el compás ", u"prosegue senza la battuta ")
-        + QString::number(bar);
 }
 
 QString QvStrings::arrangementSkippedBars(int first, int last) const
@@ -578,27 +331,10 @@ QString QvStrings::arrangementIssueText(ArrangementIssueKind kind, int further) 
                     u"terminar la vuelta.",
                     u"L'ultima volta porta un proprio segno di ripetizione: torna indietro ancora una volta invece di "
                     u"concludere il giro.");
-    case ArrangementIssueKind::taktKlingtNie: {
-        const QString n = QString::number(further);
-        switch (language) {
-        case AppLanguage::en:
-            return u"This bar never sounds in any pass"_s + (further > 0 ? u" (and "_s + n + u" more)"_s : QString())
-                + u'.';
-        case AppLanguage::es:
-            return u"Este compás no suena en ninguna pasada"_s + (further > 0 ? u" (y "_s + n + u" más)"_s : QString())
-                + u'.';
-        case AppLanguage::it:
-            return u"Questa battuta non suona in nessun passaggio"_s
-                + (further > 0 ? u" (e altre "_s + n + u')' : QString()) + u'.';
-        case AppLanguage::de: break;
-        }
-        QString addition;
-        if (further == 1)
-            addition = u" (und ein weiterer Takt)"_s;
-        else if (further > 1)
-            addition = u" (und "_s + n + u" weitere Takte)"_s;
-        return u"Dieser Takt klingt in keinem Durchlauf"_s + addition + u'.';
-    }
+    case ArrangementIssueKind::taktKlingtNie:
+        return pick(u"Dieser Takt klingt in keinem Durchlauf", u"This bar never sounds in any pass",
+                    u"Este compás no suena en ninguna pasada", u"Questa battuta non suona in nessun passaggio")
+            + (further > 0 ? u" "_s + arrangementFurtherBars(further) : QString()) + u'.';
     case ArrangementIssueKind::wiederholungGreiftNie:
         return pick(u"Das Wiederholungszeichen an diesem Takt greift nie: die Wiedergabe springt hier nicht zurück. "
                     u"Meist steht es in einer Klammer, die im letzten Durchlauf übersprungen wird.",

@@ -122,6 +122,56 @@ TEST(Completeness, FixedGettersReturnTheirTableRow)
     }
 }
 
+// Every row of the table of counted texts, walked through the table itself so that a new row is
+// checked without being named here.
+struct CountedRow {
+    const char* name;
+    QString (QvStrings::*get)(int) const;
+    const char16_t* one[4];
+    const char16_t* many[4];
+};
+
+const std::vector<CountedRow>& countedRows()
+{
+#define QV_COUNTED(name, de1, deN, en1, enN, es1, esN, it1, itN) \
+    CountedRow{#name, &QvStrings::name, {de1, en1, es1, it1}, {deN, enN, esN, itN}},
+    static const std::vector<CountedRow> rows{
+#include "i18n/texts/counted.def"
+    };
+#undef QV_COUNTED
+    return rows;
+}
+
+TEST(Completeness, EveryCountedTextHasFourLanguagesInBothForms)
+{
+    ASSERT_FALSE(countedRows().empty());
+    std::set<std::string> fixedNames;
+    for (const QvFixedText& t : QvStrings::fixedTexts())
+        fixedNames.insert(t.accessor);
+    for (const CountedRow& row : countedRows()) {
+        const std::string name = row.name;
+        // The compiler refuses a row listed twice, but not one that overloads a fixed text.
+        EXPECT_FALSE(fixedNames.count(name)) << name << " is also a fixed text";
+        for (std::size_t i = 0; i < 4; ++i) {
+            const std::string where = name + " / " + languageName(kAllLanguages[i]);
+            // The plural takes the number exactly once; a singular is whole as it stands.
+            ASSERT_NE(row.many[i], nullptr) << where << ": no plural";
+            EXPECT_EQ(QString::fromUtf16(row.many[i]).count(u"%n"_s), 1) << where;
+            if (row.one[i]) {
+                EXPECT_FALSE(QString::fromUtf16(row.one[i]).contains(u'%')) << where;
+            }
+        }
+        for (int n : {1, 2, 21}) {
+            QString texts[4];
+            for (std::size_t i = 0; i < 4; ++i) {
+                texts[i] = (QvStrings(kAllLanguages[i]).*row.get)(n);
+                EXPECT_FALSE(texts[i].contains(u"%n"_s)) << name << " / " << languageName(kAllLanguages[i]);
+            }
+            checkFourLanguages(name + " " + std::to_string(n), texts);
+        }
+    }
+}
+
 using Call = std::function<QString(const QvStrings&)>;
 
 struct Accessor {

@@ -46,6 +46,18 @@ TEST(EditingTexts, BarMenuLabelsUseTheSingularOnlyForOne)
     });
 }
 
+// Only a count of exactly 1 takes the singular; any other count keeps its plain digits.
+TEST(EditingTexts, CountsOtherThanOneTakeThePluralWithPlainDigits)
+{
+    expectRows({
+        {"delete -1", [](const QvStrings& s) { return s.barOpDeleteAction(-1); }, u"-1 Takte löschen"_s,
+         u"Delete -1 bars"_s, u"Eliminar -1 compases"_s, u"Elimina -1 battute"_s},
+        {"cleared 1000", [](const QvStrings& s) { return s.harmonyPartCleared(1000); },
+         u"1000 Takte werden geleert"_s, u"1000 bars are cleared"_s, u"1000 compases se vacían"_s,
+         u"1000 battute vengono svuotate"_s},
+    });
+}
+
 TEST(EditingTexts, MultiRestRefusals)
 {
     expectRows({
