@@ -156,5 +156,15 @@ std::optional<std::string> readJsonTree(QByteArrayView utf8, JsonTree& root)
     if (!ok) {
         return builder.error();
     }
+    // The parser takes a NUL byte for the end of the text, as in a C string, and so would accept any
+    // bytes after one. A NUL byte is valid nowhere in JSON text: inside the value it has already failed
+    // the parse, so one found now lies after the value.
+    if (const qsizetype nul = utf8.indexOf('\0'); nul >= 0) {
+        const QByteArrayView before = utf8.first(nul);
+        const qsizetype line = before.count('\n') + 1;
+        const qsizetype column = nul - before.lastIndexOf('\n');
+        return "parse error at line " + std::to_string(line) + ", column " + std::to_string(column)
+               + ": NUL byte after the end of the JSON value";
+    }
     return std::nullopt;
 }

@@ -940,6 +940,37 @@ TEST(VrnFileTest, HostileInput)
     EXPECT_EQ(VrnFile::decode(lone).title.size(), 2);
 }
 
+// The whole byte range is the document. The parser underneath takes a NUL byte for the end of the text,
+// so a file ending in one or in bytes after one was read as if they were not there.
+TEST(VrnFileTest, NothingButWhiteSpaceAfterTheDocument)
+{
+    const std::string song = R"({"formatVersion":1,"song":{}})";
+    const std::string state = R"({"editorState":{"zoomLevel":2}})";
+    const auto view = [](const std::string& text) {
+        return QByteArrayView(text.data(), static_cast<qsizetype>(text.size()));
+    };
+    const std::string refused[] = {
+        std::string("\0{this is not json", 18),
+        std::string("\0", 1),
+        std::string(" \n\0", 3),
+        "{this is not json",
+        "x",
+    };
+    for (const std::string& tail : refused) {
+        SCOPED_TRACE(::testing::PrintToString(tail));
+        try {
+            VrnFile::decodeUtf8(view(song + tail));
+            ADD_FAILURE() << "decoded without error";
+        } catch (const VrnFormatError& error) {
+            EXPECT_TRUE(error.message().startsWith(QStringLiteral("Ungültige Song-Datei (kein JSON): ")))
+                << error.what();
+        }
+        EXPECT_FALSE(VrnFile::decodeEditorStateUtf8(view(state + tail)).has_value());
+    }
+    EXPECT_NO_THROW(VrnFile::decodeUtf8(view(song + " \n\r\t")));
+    EXPECT_EQ(VrnFile::decodeEditorStateUtf8(view(state + " \n\r\t"))->zoomLevel, 2.0);
+}
+
 TEST(VrnFileTest, RepeatedKeysTakeTheLastValue)
 {
     for (int filler : {0, 10, 100, 10000}) {
