@@ -4,8 +4,12 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -810,8 +814,8 @@ TEST(VrnFileTest, HostileInput)
         }
         return list;
     };
-    // More members than any object of a real file, and repeated keys on both sides of the point where
-    // the reader starts indexing an object's members.
+    // More members than any object of a real file, and repeated keys in objects on both sides of the size
+    // from which the reader sorts an object's keys to find repeats.
     std::string wideMembers;
     for (int i = 0; i < 5000; ++i) {
         wideMembers += "\"unknown" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
@@ -987,4 +991,33 @@ TEST(VrnFileTest, RepeatedKeysTakeTheLastValue)
         ASSERT_TRUE(state.has_value());
         EXPECT_EQ(state->zoomLevel, 2.0);
     }
+}
+
+// Different keys whose hashes agree in the bits the reader sorts by are still different keys. The pair is
+// found with the reader's fold of std::hash, so that the case certainly reaches its comparison of keys.
+TEST(VrnFileTest, KeysWithEqualHashesStayApart)
+{
+    std::unordered_map<std::uint32_t, int> seen;
+    int first = -1;
+    int second = -1;
+    for (int line = 0; first < 0 && line < 10'000'000; ++line) {
+        const std::string key = std::to_string(line);
+        const auto hash = static_cast<std::uint64_t>(std::hash<std::string_view>{}(key));
+        const auto [found, added] = seen.emplace(static_cast<std::uint32_t>(hash ^ (hash >> 32)), line);
+        if (!added) {
+            first = found->second;
+            second = line;
+        }
+    }
+    ASSERT_GE(first, 0) << "no two line numbers share a hash";
+
+    // Forty more lines, so that the object is past the size where every pair of keys is compared.
+    std::string members = "\"" + std::to_string(first) + R"(": "root", ")" + std::to_string(second) + R"(": "triad")";
+    for (int line = -1; line >= -40; --line) {
+        members += ", \"" + std::to_string(line) + R"(": "root")";
+    }
+    const Song song = VrnFile::decode(wrapSong(QString::fromStdString(R"("lineAutoChordNotes": {)" + members + "}")));
+    EXPECT_EQ(song.lineAutoChordNotes.size(), 42u);
+    EXPECT_EQ(song.lineAutoChordNotes.find(first), AutoChordNotesMode::root);
+    EXPECT_EQ(song.lineAutoChordNotes.find(second), AutoChordNotesMode::triad);
 }
