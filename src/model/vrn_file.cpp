@@ -1,202 +1,34 @@
 #include "model/vrn_file.h"
 
 #include "model/enum_names.h"
-
-#include <QFile>
+#include "model/finite_real_p.h"
+#include "model/json_text_writer.h"
+#include "model/json_tree_reader.h"
 
 #include <nlohmann/json.hpp>
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace en = enum_names;
-using Json = nlohmann::ordered_json;
+using Json = JsonTree;
 
 namespace {
 
 // ---------------------------------------------------------------------------------------------
 // Writing
-//
-// The text is written straight from the records in the exact form of nlohmann's dump(2): two blanks
-// per level, "key": value, [] and {} for empty containers, raw UTF-8, reals through nlohmann's own
-// shortest-form conversion. Building a JSON tree first would cost several times the dump itself.
-
-// Reals must stay numbers: a non-finite value would be written as null and break the file.
-double finiteOrZero(double value)
-{
-    return std::isfinite(value) ? value : 0.0;
-}
-
-class JsonWriter {
-public:
-    explicit JsonWriter(qsizetype expectedSize) { out_.reserve(expectedSize); }
-
-    QByteArray take() { return std::move(out_); }
-
-    void beginObject() { open('{'); }
-    void endObject() { close('}'); }
-    void beginArray() { open('['); }
-    void endArray() { close(']'); }
-
-    // Starts a member of the current object; its value follows.
-    void key(std::string_view name)
-    {
-        element();
-        out_ += '"';
-        out_.append(name.data(), static_cast<qsizetype>(name.size()));
-        out_.append("\": ", 3);
-    }
-
-    // Starts an element of the current array; its value follows.
-    void item() { element(); }
-
-    void boolean(bool value) { value ? out_.append("true", 4) : out_.append("false", 5); }
-
-    void integer(int value)
-    {
-        char buffer[16];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-        out_.append(buffer, result.ptr - buffer);
-    }
-
-    void real(double value)
-    {
-        std::array<char, 64> buffer{};
-        char* end = nlohmann::detail::to_chars(buffer.data(), buffer.data() + buffer.size(), finiteOrZero(value));
-        out_.append(buffer.data(), end - buffer.data());
-    }
-
-    void name(std::string_view text)
-    {
-        out_ += '"';
-        out_.append(text.data(), static_cast<qsizetype>(text.size()));
-        out_ += '"';
-    }
-
-    void string(const QString& text)
-    {
-        out_ += '"';
-        const qsizetype size = text.size();
-        const char16_t* data = reinterpret_cast<const char16_t*>(text.constData());
-        for (qsizetype i = 0; i < size; ++i) {
-            const char32_t unit = data[i];
-            if (unit < 0x80) {
-                ascii(static_cast<char>(unit));
-            } else if (unit < 0x800) {
-                out_ += static_cast<char>(0xC0 | (unit >> 6));
-                out_ += static_cast<char>(0x80 | (unit & 0x3F));
-            } else if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(data[i + 1])) {
-                utf8(QChar::surrogateToUcs4(static_cast<char16_t>(unit), data[i + 1]));
-                ++i;
-            } else if (QChar::isSurrogate(unit)) {
-                utf8(0xFFFD);  // a lone surrogate has no UTF-8 form
-            } else {
-                utf8(unit);
-            }
-        }
-        out_ += '"';
-    }
-
-private:
-    void open(char bracket)
-    {
-        out_ += bracket;
-        firstStack_.push_back(true);
-    }
-
-    void close(char bracket)
-    {
-        const bool empty = firstStack_.back();
-        firstStack_.pop_back();
-        if (!empty) {
-            newline();
-        }
-        out_ += bracket;
-    }
-
-    void element()
-    {
-        if (firstStack_.back()) {
-            firstStack_.back() = false;
-        } else {
-            out_ += ',';
-        }
-        newline();
-    }
-
-    void newline()
-    {
-        out_ += '\n';
-        out_.append(static_cast<qsizetype>(2 * firstStack_.size()), ' ');
-    }
-
-    void ascii(char c)
-    {
-        switch (c) {
-        case '"':
-            out_.append("\\\"", 2);
-            return;
-        case '\\':
-            out_.append("\\\\", 2);
-            return;
-        case '\b':
-            out_.append("\\b", 2);
-            return;
-        case '\f':
-            out_.append("\\f", 2);
-            return;
-        case '\n':
-            out_.append("\\n", 2);
-            return;
-        case '\r':
-            out_.append("\\r", 2);
-            return;
-        case '\t':
-            out_.append("\\t", 2);
-            return;
-        default:
-            break;
-        }
-        if (static_cast<unsigned char>(c) < 0x20) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            const char escaped[] = {'\\', 'u', '0', '0', kHex[(c >> 4) & 0xF], kHex[c & 0xF]};
-            out_.append(escaped, sizeof escaped);
-        } else {
-            out_ += c;
-        }
-    }
-
-    void utf8(char32_t code)
-    {
-        if (code < 0x10000) {
-            out_ += static_cast<char>(0xE0 | (code >> 12));
-            out_ += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        } else {
-            out_ += static_cast<char>(0xF0 | (code >> 18));
-            out_ += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out_ += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        }
-        out_ += static_cast<char>(0x80 | (code & 0x3F));
-    }
-
-    QByteArray out_;
-    std::vector<bool> firstStack_;
-};
 
 template <typename E, size_t N>
-void writeName(JsonWriter& w, const std::array<std::string_view, N>& table, E value)
+void writeName(JsonTextWriter& w, const std::array<std::string_view, N>& table, E value)
 {
     w.name(en::nameOf(table, value));
 }
 
-void writeOffset(JsonWriter& w, const Offset& offset)
+void writeOffset(JsonTextWriter& w, const Offset& offset)
 {
     w.beginObject();
     w.key("dx");
@@ -206,7 +38,7 @@ void writeOffset(JsonWriter& w, const Offset& offset)
     w.endObject();
 }
 
-void writeChord(JsonWriter& w, const ChordBar& chord)
+void writeChord(JsonTextWriter& w, const ChordBar& chord)
 {
     w.beginObject();
     w.key("startBeat");
@@ -234,7 +66,7 @@ void writeChord(JsonWriter& w, const ChordBar& chord)
     w.endObject();
 }
 
-void writeNote(JsonWriter& w, const Note& note)
+void writeNote(JsonTextWriter& w, const Note& note)
 {
     w.beginObject();
     w.key("startBeat");
@@ -273,7 +105,7 @@ void writeNote(JsonWriter& w, const Note& note)
     w.endObject();
 }
 
-void writeFlag(JsonWriter& w, std::string_view key, bool flag)
+void writeFlag(JsonTextWriter& w, std::string_view key, bool flag)
 {
     if (flag) {
         w.key(key);
@@ -281,7 +113,7 @@ void writeFlag(JsonWriter& w, std::string_view key, bool flag)
     }
 }
 
-void writeOptionalOffset(JsonWriter& w, std::string_view key, const std::optional<Offset>& offset)
+void writeOptionalOffset(JsonTextWriter& w, std::string_view key, const std::optional<Offset>& offset)
 {
     if (offset) {
         w.key(key);
@@ -289,7 +121,7 @@ void writeOptionalOffset(JsonWriter& w, std::string_view key, const std::optiona
     }
 }
 
-void writeBar(JsonWriter& w, const Bar& bar)
+void writeBar(JsonTextWriter& w, const Bar& bar)
 {
     w.beginObject();
     if (!bar.chordBars.empty()) {
@@ -388,7 +220,7 @@ void writeBar(JsonWriter& w, const Bar& bar)
     w.endObject();
 }
 
-void writeEnding(JsonWriter& w, const VoltaEnding& ending)
+void writeEnding(JsonTextWriter& w, const VoltaEnding& ending)
 {
     w.beginObject();
     w.key("firstBar");
@@ -415,7 +247,7 @@ void writeEnding(JsonWriter& w, const VoltaEnding& ending)
     w.endObject();
 }
 
-void writeVoltaPair(JsonWriter& w, const VoltaPair& pair)
+void writeVoltaPair(JsonTextWriter& w, const VoltaPair& pair)
 {
     w.beginObject();
     w.key("endings");
@@ -428,7 +260,7 @@ void writeVoltaPair(JsonWriter& w, const VoltaPair& pair)
     w.endObject();
 }
 
-void writeFreeText(JsonWriter& w, const FreeTextAnnotation& text)
+void writeFreeText(JsonTextWriter& w, const FreeTextAnnotation& text)
 {
     w.beginObject();
     w.key("id");
@@ -454,7 +286,7 @@ void writeFreeText(JsonWriter& w, const FreeTextAnnotation& text)
     w.endObject();
 }
 
-void writeSong(JsonWriter& w, const Song& song)
+void writeSong(JsonTextWriter& w, const Song& song)
 {
     w.beginObject();
     w.key("title");
@@ -548,7 +380,7 @@ std::optional<double> finiteOnly(const std::optional<double>& value)
     return value && std::isfinite(*value) ? value : std::nullopt;
 }
 
-void writeEditorState(JsonWriter& w, const VrnEditorState& state)
+void writeEditorState(JsonTextWriter& w, const VrnEditorState& state)
 {
     w.beginObject();
     auto putReal = [&w](std::string_view key, const std::optional<double>& value) {
@@ -611,7 +443,7 @@ QByteArray encodeToUtf8(const Song& song, const VrnEditorState& editorState)
     state.countInBars = finiteOnly(state.countInBars);
     state.zoomLevel = finiteOnly(state.zoomLevel);
 
-    JsonWriter w(expectedSize(song));
+    JsonTextWriter w(expectedSize(song));
     w.beginObject();
     w.key("formatVersion");
     w.integer(VrnFile::kFormatVersion);
@@ -1173,157 +1005,10 @@ Song readSong(const Json::object_t& object)
     throw VrnFormatError(message);
 }
 
-// Builds the ordered tree from the parser's events, in time linear in the size of the text. nlohmann's
-// own builder grows each object in place: it looks every new member up by a linear search, and as the
-// members of an ordered object cannot be moved, every growth of an object copies all that is nested in
-// it. A file of a few hundred kilobytes could then take minutes to read. Here the members of an open
-// object are gathered in a list of their own (with a hash index once it has more than a handful) and
-// moved into the object when it closes. As with nlohmann, a repeated key keeps its first place and
-// takes the last value.
-class TreeBuilder {
-public:
-    explicit TreeBuilder(Json& root)
-        : root_(root)
-    {
-    }
-
-    // The parser's message when the text is not valid JSON.
-    const std::string& error() const { return error_; }
-
-    bool null() { return put(Json(nullptr)); }
-    bool boolean(bool value) { return put(Json(value)); }
-    bool number_integer(Json::number_integer_t value) { return put(Json(value)); }
-    bool number_unsigned(Json::number_unsigned_t value) { return put(Json(value)); }
-    bool number_float(Json::number_float_t value, const Json::string_t&) { return put(Json(value)); }
-    bool string(Json::string_t& value) { return put(Json(std::move(value))); }
-    bool binary(Json::binary_t&) { return false; }  // JSON text has no binary values
-
-    bool start_object(std::size_t) { return open(Json::value_t::object); }
-    bool start_array(std::size_t) { return open(Json::value_t::array); }
-
-    bool end_object()
-    {
-        Frame& frame = frames_.back();
-        Json::object_t::Container& object = *frame.value->get_ptr<Json::object_t*>();
-        object.reserve(frame.members.size());
-        for (auto& [name, value] : frame.members) {
-            object.emplace_back(std::move(name), std::move(value));
-        }
-        frames_.pop_back();
-        return true;
-    }
-
-    bool end_array()
-    {
-        frames_.pop_back();
-        return true;
-    }
-
-    bool key(Json::string_t& name)
-    {
-        Frame& frame = frames_.back();
-        std::vector<Member>& members = frame.members;
-        constexpr size_t kLinearLimit = 16;
-        if (!frame.index && members.size() > kLinearLimit) {
-            frame.index = std::make_unique<std::unordered_map<std::string, size_t>>();
-            for (size_t i = 0; i < members.size(); ++i) {
-                frame.index->emplace(members[i].first, i);
-            }
-        }
-        size_t position = members.size();
-        if (frame.index) {
-            const auto found = frame.index->find(name);
-            if (found != frame.index->end()) {
-                position = found->second;
-            } else {
-                frame.index->emplace(name, position);
-            }
-        } else {
-            for (size_t i = 0; i < members.size(); ++i) {
-                if (members[i].first == name) {
-                    position = i;
-                    break;
-                }
-            }
-        }
-        if (position == members.size()) {
-            members.emplace_back(std::move(name), Json());
-        }
-        pending_ = &members[position].second;
-        return true;
-    }
-
-    bool parse_error(std::size_t, const std::string&, const Json::exception& error)
-    {
-        error_ = error.what();
-        return false;
-    }
-
-private:
-    using Member = std::pair<std::string, Json>;  // movable, unlike the members of an ordered object
-
-    struct Frame {
-        Json* value;
-        std::vector<Member> members{};
-        std::unique_ptr<std::unordered_map<std::string, size_t>> index{};
-    };
-
-    // Where a new value goes: the root, the end of the open list, or the member just named. A value
-    // stays where it was put while anything nested in it is built.
-    Json* place(Json&& value)
-    {
-        if (frames_.empty()) {
-            root_ = std::move(value);
-            return &root_;
-        }
-        Json* container = frames_.back().value;
-        if (container->is_array()) {
-            Json::array_t& elements = *container->get_ptr<Json::array_t*>();
-            elements.push_back(std::move(value));
-            return &elements.back();
-        }
-        *pending_ = std::move(value);
-        return pending_;
-    }
-
-    bool put(Json&& value)
-    {
-        place(std::move(value));
-        return true;
-    }
-
-    bool open(Json::value_t type)
-    {
-        frames_.push_back(Frame{place(Json(type))});
-        return true;
-    }
-
-    Json& root_;
-    std::vector<Frame> frames_;
-    Json* pending_ = nullptr;
-    std::string error_;
-};
-
-// Parses the text; the parser's message when it is not valid JSON.
-std::optional<std::string> parseJson(QByteArrayView utf8, Json& root)
-{
-    TreeBuilder builder(root);
-    bool ok = false;
-    try {
-        ok = Json::sax_parse(utf8.begin(), utf8.end(), &builder);
-    } catch (const Json::exception& error) {
-        return std::string(error.what());
-    }
-    if (!ok) {
-        return builder.error();
-    }
-    return std::nullopt;
-}
-
 Json parseOrThrow(QByteArrayView utf8)
 {
     Json root;
-    if (const std::optional<std::string> error = parseJson(utf8, root)) {
+    if (const std::optional<std::string> error = readJsonTree(utf8, root)) {
         throwFormatError(QStringLiteral("Ungültige Song-Datei (kein JSON): ") + QString::fromStdString(*error));
     }
     return root;
@@ -1458,7 +1143,7 @@ std::optional<VrnEditorState> VrnFile::decodeEditorState(const QString& text)
 std::optional<VrnEditorState> VrnFile::decodeEditorStateUtf8(QByteArrayView utf8)
 {
     Json root;
-    if (parseJson(utf8, root) || !root.is_object()) {
+    if (readJsonTree(utf8, root) || !root.is_object()) {
         return std::nullopt;
     }
     const Json::object_t& object = *root.get_ptr<const Json::object_t*>();
@@ -1504,42 +1189,4 @@ QString titleFromSongPath(const QString& path)
 {
     const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return stripSongExt(path.mid(cut + 1)).trimmed();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Example songs
-
-const std::vector<ExampleSong>& exampleSongs()
-{
-    static const std::vector<ExampleSong> songs{
-        {QStringLiteral("Amazing Grace"), QStringLiteral("assets/examples/amazing_grace.vrn")},
-        {QStringLiteral("Drunken Sailor"), QStringLiteral("assets/examples/drunken_sailor.vrn")},
-        {QStringLiteral("Rainy Window Blues"), QStringLiteral("assets/examples/rainy_window_blues.vrn")},
-        {QStringLiteral("When the Saints Go Marching In"), QStringLiteral("assets/examples/when_the_saints.vrn")},
-    };
-    return songs;
-}
-
-// The resources live in a static library: their registration must be pulled in by hand, and from
-// the global namespace.
-static bool registerExampleResources()
-{
-    Q_INIT_RESOURCE(examples);
-    return true;
-}
-
-static void ensureExampleResources()
-{
-    static const bool registered = registerExampleResources();
-    Q_UNUSED(registered);
-}
-
-Song loadExampleSong(const ExampleSong& example)
-{
-    ensureExampleResources();
-    QFile file(QStringLiteral(":/") + example.assetPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw std::runtime_error("example song not found: " + example.assetPath.toStdString());
-    }
-    return VrnFile::decodeUtf8(file.readAll());
 }

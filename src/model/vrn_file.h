@@ -9,7 +9,6 @@
 
 #include <optional>
 #include <stdexcept>
-#include <vector>
 
 // The view and playback state a song file carries beside the song. Every field is optional: none means
 // "not stored", and a reader leaves the matching setting as it is.
@@ -74,16 +73,3 @@ const QStringList& songFileExtensions();
 bool isSongFile(const QString& path);
 QString stripSongExt(const QString& name);
 QString titleFromSongPath(const QString& path);
-
-// One of the example songs shipped with the program.
-struct ExampleSong {
-    QString title;
-    QString assetPath;  // e.g. "assets/examples/amazing_grace.vrn"
-};
-
-// In menu order.
-const std::vector<ExampleSong>& exampleSongs();
-
-// Reads and decodes the example's asset; its editor state is not used. Throws VrnDecodeError when the
-// asset cannot be decoded and std::runtime_error when it cannot be read.
-Song loadExampleSong(const ExampleSong& example);

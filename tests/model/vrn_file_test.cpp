@@ -1,13 +1,15 @@
 #include "model/vrn_file.h"
 
-#include <QFile>
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -789,62 +791,6 @@ TEST(VrnFileTest, FileNames)
     }
 }
 
-TEST(VrnFileTest, ExampleSongsDecode)
-{
-    const std::vector<ExampleSong>& examples = exampleSongs();
-    ASSERT_EQ(examples.size(), 4u);
-    EXPECT_EQ(examples[0].title, "Amazing Grace");
-    EXPECT_EQ(examples[0].assetPath, "assets/examples/amazing_grace.vrn");
-    EXPECT_EQ(examples[2].title, "Rainy Window Blues");
-    EXPECT_EQ(examples[3].title, "When the Saints Go Marching In");
-    for (const ExampleSong& example : examples) {
-        SCOPED_TRACE(example.title.toStdString());
-        Song song;
-        try {
-            song = loadExampleSong(example);
-        } catch (const std::exception& error) {
-            ADD_FAILURE() << error.what();
-            continue;
-        }
-        EXPECT_EQ(song.title, example.title);
-        ASSERT_GE(song.bars.size(), 8u);
-        bool hasChords = false;
-        bool hasNotes = false;
-        bool hasLyrics = false;
-        for (const BarPtr& bar : song.bars) {
-            hasChords = hasChords || !bar->chordBars.empty();
-            hasNotes = hasNotes || !bar->notes.empty();
-            hasLyrics = hasLyrics || !bar->lyrics.isEmpty();
-        }
-        EXPECT_TRUE(hasChords);
-        EXPECT_TRUE(hasNotes);
-        EXPECT_TRUE(hasLyrics);
-
-        // The assets are written exactly as the program writes songs: each bar's notes fill the bar, and
-        // the text comes back byte for byte.
-        const double barBeats = song.timeSigNumerator * 4.0 / song.timeSigDenominator;
-        for (size_t i = 0; i < song.bars.size(); ++i) {
-            double end = 0;
-            for (const Note& note : song.bars[i]->notes) {
-                EXPECT_EQ(note.startBeat, end) << "bar " << i;
-                end = note.startBeat + note.lengthBeats;
-            }
-            EXPECT_EQ(end, barBeats) << "bar " << i;
-        }
-        QFile file(QStringLiteral(":/") + example.assetPath);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-        const QByteArray bytes = file.readAll();
-        const std::optional<VrnEditorState> state = VrnFile::decodeEditorStateUtf8(bytes);
-        ASSERT_TRUE(state.has_value());
-        EXPECT_EQ(VrnFile::encodeUtf8(song, *state), bytes);
-    }
-}
-
-TEST(VrnFileTest, MissingExampleAssetReachesTheCaller)
-{
-    EXPECT_THROW(loadExampleSong({"Fehlt", "assets/examples/missing.vrn"}), std::runtime_error);
-}
-
 // A song file from anywhere: decoding either succeeds with sane values or throws one of the two
 // documented errors; it never crashes, hangs or reads outside the text.
 TEST(VrnFileTest, HostileInput)
@@ -868,8 +814,8 @@ TEST(VrnFileTest, HostileInput)
         }
         return list;
     };
-    // More members than any object of a real file, and repeated keys on both sides of the point where
-    // the reader starts indexing an object's members.
+    // More members than any object of a real file, and repeated keys in objects on both sides of the size
+    // from which the reader sorts an object's keys to find repeats.
     std::string wideMembers;
     for (int i = 0; i < 5000; ++i) {
         wideMembers += "\"unknown" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
@@ -998,6 +944,37 @@ TEST(VrnFileTest, HostileInput)
     EXPECT_EQ(VrnFile::decode(lone).title.size(), 2);
 }
 
+// The whole byte range is the document. The parser underneath takes a NUL byte for the end of the text,
+// so a file ending in one or in bytes after one was read as if they were not there.
+TEST(VrnFileTest, NothingButWhiteSpaceAfterTheDocument)
+{
+    const std::string song = R"({"formatVersion":1,"song":{}})";
+    const std::string state = R"({"editorState":{"zoomLevel":2}})";
+    const auto view = [](const std::string& text) {
+        return QByteArrayView(text.data(), static_cast<qsizetype>(text.size()));
+    };
+    const std::string refused[] = {
+        std::string("\0{this is not json", 18),
+        std::string("\0", 1),
+        std::string(" \n\0", 3),
+        "{this is not json",
+        "x",
+    };
+    for (const std::string& tail : refused) {
+        SCOPED_TRACE(::testing::PrintToString(tail));
+        try {
+            VrnFile::decodeUtf8(view(song + tail));
+            ADD_FAILURE() << "decoded without error";
+        } catch (const VrnFormatError& error) {
+            EXPECT_TRUE(error.message().startsWith(QStringLiteral("Ungültige Song-Datei (kein JSON): ")))
+                << error.what();
+        }
+        EXPECT_FALSE(VrnFile::decodeEditorStateUtf8(view(state + tail)).has_value());
+    }
+    EXPECT_NO_THROW(VrnFile::decodeUtf8(view(song + " \n\r\t")));
+    EXPECT_EQ(VrnFile::decodeEditorStateUtf8(view(state + " \n\r\t"))->zoomLevel, 2.0);
+}
+
 TEST(VrnFileTest, RepeatedKeysTakeTheLastValue)
 {
     for (int filler : {0, 10, 100, 10000}) {
@@ -1014,4 +991,33 @@ TEST(VrnFileTest, RepeatedKeysTakeTheLastValue)
         ASSERT_TRUE(state.has_value());
         EXPECT_EQ(state->zoomLevel, 2.0);
     }
+}
+
+// Different keys whose hashes agree in the bits the reader sorts by are still different keys. The pair is
+// found with the reader's fold of std::hash, so that the case certainly reaches its comparison of keys.
+TEST(VrnFileTest, KeysWithEqualHashesStayApart)
+{
+    std::unordered_map<std::uint32_t, int> seen;
+    int first = -1;
+    int second = -1;
+    for (int line = 0; first < 0 && line < 10'000'000; ++line) {
+        const std::string key = std::to_string(line);
+        const auto hash = static_cast<std::uint64_t>(std::hash<std::string_view>{}(key));
+        const auto [found, added] = seen.emplace(static_cast<std::uint32_t>(hash ^ (hash >> 32)), line);
+        if (!added) {
+            first = found->second;
+            second = line;
+        }
+    }
+    ASSERT_GE(first, 0) << "no two line numbers share a hash";
+
+    // Forty more lines, so that the object is past the size where every pair of keys is compared.
+    std::string members = "\"" + std::to_string(first) + R"(": "root", ")" + std::to_string(second) + R"(": "triad")";
+    for (int line = -1; line >= -40; --line) {
+        members += ", \"" + std::to_string(line) + R"(": "root")";
+    }
+    const Song song = VrnFile::decode(wrapSong(QString::fromStdString(R"("lineAutoChordNotes": {)" + members + "}")));
+    EXPECT_EQ(song.lineAutoChordNotes.size(), 42u);
+    EXPECT_EQ(song.lineAutoChordNotes.find(first), AutoChordNotesMode::root);
+    EXPECT_EQ(song.lineAutoChordNotes.find(second), AutoChordNotesMode::triad);
 }
