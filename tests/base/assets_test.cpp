@@ -5,6 +5,8 @@
 #include <QFontInfo>
 #include <gtest/gtest.h>
 
+#include "support/qstring_printer.h"
+
 // The setup step installs the fonts; the program must find and register them from a build tree.
 TEST(Assets, BundledFontsRegisterUnderTheirFamilies)
 {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qstring_printer.h"
+
 #include "support/harmony_bars.h"
 
 #include <algorithm>

@@ -3,6 +3,8 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include "support/qstring_printer.h"
 #include <nlohmann/json.hpp>
 
 #include <cmath>

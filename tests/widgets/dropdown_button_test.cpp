@@ -10,6 +10,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "support/qstring_printer.h"
+
 namespace {
 
 enum class Size { small, medium, large };

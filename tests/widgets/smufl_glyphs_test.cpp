@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include "support/qstring_printer.h"
+
 #include <cmath>
 #include <functional>
 
