@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <optional>
+#include <string>
 
 // One stored name of an enumeration, written out literally: the name a file or the preferences hold
 // for that value. Tables of these rows check both directions on their own, so two names swapped in
@@ -27,7 +28,11 @@ void expectStoredNames(const char* enumName, const NameRow<E> (&rows)[N], Reader
         const QString name = QString::fromLatin1(row.name);
         EXPECT_EQ(static_cast<size_t>(row.value), i) << enumName << ": rows out of declaration order";
         EXPECT_EQ(valueName(row.value), name) << enumName;
-        EXPECT_EQ(fromName(name), std::optional<E>(row.value)) << enumName << " reading " << row.name;
+        const std::optional<E> read = fromName(name);
+        EXPECT_EQ(read, std::optional<E>(row.value))
+            << enumName << " reading " << row.name << " gave " << (read ? int(*read) : -1) << " ("
+            << (read ? valueName(*read).toStdString() : std::string("nothing")) << "), expected "
+            << static_cast<int>(row.value);
     }
 }
 
@@ -36,5 +41,5 @@ template <typename E, typename Reader>
 void expectRejectedNames(const char* enumName, std::initializer_list<const char*> names, Reader fromName)
 {
     for (const char* name : names)
-        EXPECT_EQ(fromName(QString::fromLatin1(name)), std::optional<E>()) << enumName << " reading \"" << name << '"';
+        EXPECT_FALSE(fromName(QString::fromLatin1(name)).has_value()) << enumName << " reading \"" << name << '"';
 }
