@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -92,10 +93,37 @@ unsigned suffixIntervalMask(QLatin1StringView suffix)
     return mask({0, 4, 7});
 }
 
+// The root of the chord on the lowered seventh degree, spelt as that degree: the letter below the
+// tonic's letter, lowered. The flat list alone would name it B in D flat major, which is no seventh
+// degree at all; spelt by degree it is C flat there, B flat in C major and E in F sharp major.
+QString loweredSeventhRoot(const KeyGuess& key)
+{
+    constexpr std::string_view kLetters = "CDEFGAB";
+    constexpr std::array<int, 7> kLetterPitchClass{0, 2, 4, 5, 7, 9, 11};
+    const int tonic = majorScaleTonic(key);
+    const char tonicLetter = (key.flats > 0 ? kFlatNames : kSharpNames)[static_cast<size_t>(tonic)][0];
+    const size_t letterIndex = (kLetters.find(tonicLetter) + kLetters.size() - 1) % kLetters.size();
+    int accidental = pitchClass(tonic + 10 - kLetterPitchClass[letterIndex]);
+    if (accidental > 6) {
+        accidental -= 12;
+    }
+    QString root{QLatin1Char(kLetters[letterIndex])};
+    for (; accidental < 0; ++accidental) {
+        root += QLatin1Char('b');
+    }
+    for (; accidental > 0; --accidental) {
+        root += QLatin1Char('#');
+    }
+    return root;
+}
+
 QString chordName(const KeyGuess& key, int semitone, const char* suffix)
 {
+    if (semitone == 10) {
+        return loweredSeventhRoot(key) + QLatin1StringView(suffix);
+    }
     const int pc = pitchClass(majorScaleTonic(key) + semitone);
-    const bool flats = semitone == 10 || key.flats > 0;
+    const bool flats = key.flats > 0;
     return QString::fromLatin1((flats ? kFlatNames : kSharpNames)[static_cast<size_t>(pc)]) + QLatin1StringView(suffix);
 }
 

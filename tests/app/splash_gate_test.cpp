@@ -11,6 +11,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "support/qstring_printer.h"
+
 using namespace std::chrono_literals;
 
 namespace {

@@ -5,10 +5,14 @@
 #include <QFontInfo>
 #include <gtest/gtest.h>
 
+#include "support/bundled_fonts.h"
+#include "support/qstring_printer.h"
+
 // The setup step installs the fonts; the program must find and register them from a build tree.
 TEST(Assets, BundledFontsRegisterUnderTheirFamilies)
 {
     ASSERT_FALSE(assetDir().isEmpty());
+    SKIP_WITHOUT_BUNDLED_FONTS();
     EXPECT_GT(loadBundledFonts(), 0);
     const QStringList families = QFontDatabase::families();
     for (const char* family : {"Bravura", "Bravura Text", "Petaluma", "Petaluma Script", "Sebastian", "IBM Plex Sans",

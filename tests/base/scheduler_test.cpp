@@ -4,9 +4,9 @@
 #include "base/value.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -26,6 +26,19 @@ TEST(FakeScheduler, FiresInDueOrderAndRepeats)
     s.advance(100ms);
     EXPECT_EQ(fired.size(), 4u);
     EXPECT_EQ(s.now(), 145ms);
+}
+
+TEST(FakeScheduler, FiresExactlyAtItsDueTime)
+{
+    FakeScheduler s;
+    int n = 0;
+    auto h = s.after(30ms, [&] { ++n; });
+    s.advance(29ms);
+    EXPECT_EQ(n, 0);
+    s.advance(1ms);
+    EXPECT_EQ(n, 1);
+    s.advance(100ms);
+    EXPECT_EQ(n, 1);
 }
 
 TEST(FakeScheduler, DroppedHandleCancels)
@@ -49,19 +62,41 @@ TEST(FakeScheduler, TimerStartedFromCallbackRunsLaterOnly)
     EXPECT_EQ(n, 1); // due at 10 as well, so it runs within the same advance
 }
 
+// Zero-delay timers run after the current event, in the order they were started, without any time
+// having to pass: the event loop is turned a bounded number of times instead of waiting on a clock.
+// A cancelled timer started before the one that fires would have run first, so its silence shows
+// the cancel.
 TEST(QtScheduler, FiresOnTheEventLoopAndCancels)
 {
     QtScheduler s;
-    int fired = 0, cancelled = 0;
-    auto h1 = s.after(1ms, [&] { ++fired; });
-    auto h2 = s.after(1ms, [&] { ++cancelled; });
-    h2.cancel();
-    QElapsedTimer t;
-    t.start();
-    while (fired == 0 && t.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_EQ(fired, 1);
-    EXPECT_EQ(cancelled, 0);
+    std::vector<std::string> ran;
+    auto cancelled = s.after(0ms, [&] { ran.push_back("cancelled"); });
+    Scheduler::Handle dropped = s.after(0ms, [&] { ran.push_back("dropped"); });
+    auto fired = s.after(0ms, [&] { ran.push_back("fired"); });
+    cancelled.cancel();
+    dropped = Scheduler::Handle();  // replacing a handle cancels its timer
+    EXPECT_TRUE(ran.empty());  // nothing runs before the event loop turns
+    for (int turn = 0; turn < 50 && ran.empty(); ++turn)
+        QCoreApplication::processEvents();
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(ran, (std::vector<std::string>{"fired"}));
+}
+
+TEST(QtScheduler, RepeatsUntilCancelledFromItsOwnCallback)
+{
+    QtScheduler s;
+    int ticks = 0;
+    Scheduler::Handle repeating;
+    repeating = s.every(0ms, [&] {
+        if (++ticks == 3)
+            repeating.cancel();
+    });
+    for (int turn = 0; turn < 100 && ticks < 3; ++turn)
+        QCoreApplication::processEvents();
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(ticks, 3);
 }
 
 TEST(Pending, CompletesOnceAndLateListenersRunAtOnce)

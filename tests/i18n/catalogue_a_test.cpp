@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qstring_printer.h"
+
 #include <QString>
 
 #include <set>

@@ -9,13 +9,9 @@
 #include <vector>
 
 #include "i18n/qv_strings.h"
+#include "support/qstring_printer.h"
 #include "settings/app_language.h"
 
-// Show texts as UTF-8 in failure messages, so a wrong umlaut or quote mark is readable.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 inline constexpr AppLanguage kAllLanguages[] = {AppLanguage::de, AppLanguage::en, AppLanguage::es, AppLanguage::it};
 

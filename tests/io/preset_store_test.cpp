@@ -9,6 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qstring_printer.h"
+
+// A listed preset in failure messages: its name, then the path in parentheses.
+inline void PrintTo(const PresetInfo& preset, std::ostream* os)
+{
+    *os << preset.name.toStdString() << " (" << preset.path.toStdString() << ")";
+}
+
 namespace {
 
 void writeFile(const QString& path, const QByteArray& content)
@@ -136,8 +144,9 @@ TEST_F(PresetStoreTest, ListsSongFilesByNameWithoutRegardToCase)
 {
     const QString folder = docPath(QStringLiteral("presets"));
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/sub.vrn")));  // a folder, not a preset
-    writeFile(folder + QStringLiteral("/bass.VRN"), factoryContent);
-    writeFile(folder + QStringLiteral("/Alto.vrn"), factoryContent);
+    // Names that sort differently with and without regard to case: "Bass" before "alto" by code unit.
+    writeFile(folder + QStringLiteral("/Bass.VRN"), factoryContent);
+    writeFile(folder + QStringLiteral("/alto.vrn"), factoryContent);
     writeFile(folder + QStringLiteral("/coda.klv"), factoryContent);
     writeFile(folder + QStringLiteral("/notes.txt"), "text");
     writeFile(folder + QStringLiteral("/default.vrn.bak"), factoryContent);
@@ -145,8 +154,8 @@ TEST_F(PresetStoreTest, ListsSongFilesByNameWithoutRegardToCase)
 
     const auto listed = store().list(folder, QStringLiteral("bookmark"));
     const std::vector<PresetInfo> expected{
-        {QStringLiteral("Alto"), folder + QStringLiteral("/Alto.vrn")},
-        {QStringLiteral("bass"), folder + QStringLiteral("/bass.VRN")},
+        {QStringLiteral("alto"), folder + QStringLiteral("/alto.vrn")},
+        {QStringLiteral("Bass"), folder + QStringLiteral("/Bass.VRN")},
         {QStringLiteral("coda"), folder + QStringLiteral("/coda.klv")},
     };
     EXPECT_EQ(listed, expected);

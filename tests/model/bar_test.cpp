@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/enum_name_rows.h"
+#include "support/qstring_printer.h"
+
 namespace {
 
 BarPtr makeBar(Bar bar = {})
@@ -137,11 +140,57 @@ TEST(BarTest, EffectiveSlashes)
 
 TEST(BarTest, EnumNames)
 {
-    EXPECT_EQ(valueName(Barline::repeatBoth), "repeatBoth");
     EXPECT_EQ(debugText(JumpInstruction::dsAlCoda), "JumpInstruction.dsAlCoda");
     EXPECT_EQ(jumpInstructionLabel(JumpInstruction::dcAlFine), "D.C. al Fine");
     EXPECT_EQ(jumpInstructionLabel(JumpInstruction::toCoda), "To Coda");
-    EXPECT_EQ(barlineFromName("finalDouble"), Barline::finalDouble);
-    EXPECT_FALSE(barlineFromName("final").has_value());
-    EXPECT_EQ(autoChordNotesModeFromName("triad"), AutoChordNotesMode::triad);
+}
+
+// The names song files (and the preferences, for the display mode) hold, each pinned by hand.
+TEST(BarTest, StoredNamesOfEveryValue)
+{
+    const NameRow<SongModus> modus[] = {{SongModus::modeA, "modeA"}, {SongModus::modeB, "modeB"}};
+    expectStoredNames("SongModus", modus, songModusFromName);
+
+    const NameRow<AutoChordNotesMode> autoNotes[] = {
+        {AutoChordNotesMode::none, "none"}, {AutoChordNotesMode::root, "root"}, {AutoChordNotesMode::triad, "triad"}};
+    expectStoredNames("AutoChordNotesMode", autoNotes, autoChordNotesModeFromName);
+
+    const NameRow<BarModus> barModus[] = {
+        {BarModus::inheritFromGlobal, "inheritFromGlobal"}, {BarModus::modeA, "modeA"}, {BarModus::modeB, "modeB"}};
+    expectStoredNames("BarModus", barModus, barModusFromName);
+
+    const NameRow<BarShowNotation> notation[] = {{BarShowNotation::inheritFromGlobal, "inheritFromGlobal"},
+                                                 {BarShowNotation::on, "on"},
+                                                 {BarShowNotation::off, "off"}};
+    expectStoredNames("BarShowNotation", notation, barShowNotationFromName);
+
+    const NameRow<BarSlashes> slashes[] = {
+        {BarSlashes::inheritFromGlobal, "inheritFromGlobal"}, {BarSlashes::on, "on"}, {BarSlashes::off, "off"}};
+    expectStoredNames("BarSlashes", slashes, barSlashesFromName);
+
+    const NameRow<Barline> barlines[] = {
+        {Barline::normal, "normal"},           {Barline::finalThin, "finalThin"},
+        {Barline::doubleBarline, "doubleBarline"}, {Barline::finalDouble, "finalDouble"},
+        {Barline::repeatStart, "repeatStart"}, {Barline::repeatEnd, "repeatEnd"},
+        {Barline::repeatBoth, "repeatBoth"},
+    };
+    expectStoredNames("Barline", barlines, barlineFromName);
+
+    const NameRow<JumpInstruction> jumps[] = {
+        {JumpInstruction::dc, "dc"},           {JumpInstruction::dcAlFine, "dcAlFine"},
+        {JumpInstruction::dcAlCoda, "dcAlCoda"}, {JumpInstruction::ds, "ds"},
+        {JumpInstruction::dsAlFine, "dsAlFine"}, {JumpInstruction::dsAlCoda, "dsAlCoda"},
+        {JumpInstruction::toCoda, "toCoda"},
+    };
+    expectStoredNames("JumpInstruction", jumps, jumpInstructionFromName);
+
+    const NameRow<SectionLabelSize> labelSizes[] = {
+        {SectionLabelSize::small, "small"}, {SectionLabelSize::medium, "medium"}, {SectionLabelSize::large, "large"}};
+    expectStoredNames("SectionLabelSize", labelSizes, sectionLabelSizeFromName);
+
+    expectRejectedNames<Barline>("Barline", {"final", "FinalThin", "finalthin", " normal", "", "double"},
+                                 barlineFromName);
+    expectRejectedNames<JumpInstruction>("JumpInstruction", {"DC", "dcalfine", "D.C."}, jumpInstructionFromName);
+    expectRejectedNames<BarModus>("BarModus", {"inherit", "ModeA"}, barModusFromName);
+    expectRejectedNames<SongModus>("SongModus", {"modeC", "modea"}, songModusFromName);
 }

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include "support/qstring_printer.h"
+
 #include <vector>
 
 namespace {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qstring_printer.h"
+
 #include <limits>
 #include <vector>
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qstring_printer.h"
+
 #include "support/harmony_bars.h"
 
 #include <initializer_list>
@@ -118,8 +120,9 @@ TEST(HarmonyGuessKey, MajorScaleEndingOnTonic)
     EXPECT_NEAR(guesses[0].correlation, 0.8812402834559875, 1e-12);
     EXPECT_NEAR(guesses[1].correlation, 0.6678764958099802, 1e-12);
     EXPECT_NEAR(guesses[2].correlation, 0.5738982610359759, 1e-12);
-    // Eight entries: the confidence is not damped.
-    EXPECT_NEAR(guesses[0].confidence, 4.0 * (guesses[0].correlation - guesses[1].correlation), 1e-12);
+    // Eight entries: the confidence is not damped. The correlations above and this confidence,
+    // 4 × (0.88124… − 0.66788…), were worked out from the profiles apart from the program.
+    EXPECT_NEAR(guesses[0].confidence, 0.8534551505840291, 1e-12);
     EXPECT_EQ(guesses[1].confidence, 0.0);
     EXPECT_EQ(guesses[2].confidence, 0.0);
 
@@ -140,8 +143,51 @@ TEST(HarmonyGuessKey, FewEntriesDampTheConfidence)
 
     ASSERT_EQ(guesses.size(), 3u);
     EXPECT_EQ(guesses[0].name, "C-Dur");
+    // C-Dur 0.78579 and c-Moll 0.68193 (worked out apart from the program): 4 × 0.10386 × 4/8.
+    EXPECT_NEAR(guesses[0].correlation, 0.7857898204861224, 1e-12);
+    EXPECT_NEAR(guesses[1].correlation, 0.6819322239498279, 1e-12);
     EXPECT_NEAR(guesses[0].confidence, 0.20771519307258912, 1e-12);
-    EXPECT_NEAR(guesses[0].confidence, 0.5 * 4.0 * (guesses[0].correlation - guesses[1].correlation), 1e-12);
+}
+
+// Input shaped exactly like a key's profile correlates 1 with that key, so it names the key: the
+// key table on every tonic, major and minor, from the circle of fifths.
+TEST(HarmonyGuessKey, KeyTableOnEveryTonic)
+{
+    const double majorProfile[12] = {6.35, 2.23, 3.48, 2.33, 4.38, 4.09, 2.52, 5.19, 2.39, 3.66, 2.29, 2.88};
+    const double minorProfile[12] = {6.33, 2.68, 3.52, 5.38, 2.60, 3.53, 2.54, 4.75, 3.98, 2.69, 3.34, 3.17};
+    struct Row {
+        int tonic;
+        bool minor;
+        const char* name;
+        int sharps, flats;
+    };
+    const Row rows[] = {
+        {0, false, "C-Dur", 0, 0},    {1, false, "Des-Dur", 0, 5},  {2, false, "D-Dur", 2, 0},
+        {3, false, "Es-Dur", 0, 3},   {4, false, "E-Dur", 4, 0},    {5, false, "F-Dur", 0, 1},
+        {6, false, "Fis-Dur", 6, 0},  {7, false, "G-Dur", 1, 0},    {8, false, "As-Dur", 0, 4},
+        {9, false, "A-Dur", 3, 0},    {10, false, "B-Dur", 0, 2},   {11, false, "H-Dur", 5, 0},
+        {0, true, "c-Moll", 0, 3},    {1, true, "cis-Moll", 4, 0},  {2, true, "d-Moll", 0, 1},
+        {3, true, "es-Moll", 0, 6},   {4, true, "e-Moll", 1, 0},    {5, true, "f-Moll", 0, 4},
+        {6, true, "fis-Moll", 3, 0},  {7, true, "g-Moll", 0, 2},    {8, true, "gis-Moll", 5, 0},
+        {9, true, "a-Moll", 0, 0},    {10, true, "b-Moll", 0, 5},   {11, true, "h-Moll", 2, 0},
+    };
+    for (const Row& r : rows) {
+        const double* profile = r.minor ? minorProfile : majorProfile;
+        std::vector<WeightedPitch> pitches;
+        for (int i = 1; i < 12; ++i) {
+            pitches.push_back({60 + r.tonic + i, profile[i]});
+        }
+        pitches.push_back({60 + r.tonic, profile[0] - 2.0});  // the close adds the missing 2
+        const std::vector<KeyGuess> guesses = guessKey(pitches);
+        ASSERT_FALSE(guesses.empty()) << r.name;
+        const KeyGuess& best = guesses[0];
+        EXPECT_EQ(best.name, r.name);
+        EXPECT_EQ(best.tonicPc, r.tonic) << r.name;
+        EXPECT_EQ(best.isMinor, r.minor) << r.name;
+        EXPECT_EQ(best.sharps, r.sharps) << r.name;
+        EXPECT_EQ(best.flats, r.flats) << r.name;
+        EXPECT_NEAR(best.correlation, 1.0, 1e-12) << r.name;
+    }
 }
 
 TEST(HarmonyGuessKey, ClearWinnerIsClampedToFullConfidence)
@@ -206,32 +252,17 @@ TEST(HarmonyAnalyze, BlendWeighsChordsThreeTimesTheMelody)
     ASSERT_FALSE(result.keys.empty());
     EXPECT_EQ(result.keys[0].name, "a-Moll");
 
-    // The same blend built by hand: chords first, scaled to 3/4 and 1/4 of the total.
-    const std::vector<WeightedPitch> melody = weightedPitchesOf(bars);
-    const std::vector<WeightedPitch> chords = weightedPitchesOfChords(bars);
-    double melodySum = 0.0;
-    double chordSum = 0.0;
-    for (const WeightedPitch& p : melody) {
-        melodySum += p.weight;
-    }
-    for (const WeightedPitch& p : chords) {
-        chordSum += p.weight;
-    }
-    const double total = melodySum + chordSum;
-    std::vector<WeightedPitch> blend;
-    for (const WeightedPitch& p : chords) {
-        blend.push_back({p.pitchMidi, p.weight * 0.75 * total / chordSum});
-    }
-    for (const WeightedPitch& p : melody) {
-        blend.push_back({p.pitchMidi, p.weight * 0.25 * total / melodySum});
-    }
-    const std::vector<KeyGuess> expected = guessKey(blend);
-    ASSERT_EQ(result.keys.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(result.keys[i].name, expected[i].name);
-        EXPECT_NEAR(result.keys[i].correlation, expected[i].correlation, 1e-12);
-        EXPECT_NEAR(result.keys[i].confidence, expected[i].confidence, 1e-12);
-    }
+    // Worked out apart from the program: chord weights 37.5 (E7: E 6, G# B D 4 each, A 3; Am: A 6,
+    // C E 4 each; the close on A 2.5) and melody 8, total 45.5; the chords scaled by 0.91 and the
+    // melody by 1.421875, the last melody note C taking the extra 2.
+    ASSERT_EQ(result.keys.size(), 3u);
+    EXPECT_EQ(names(result.keys), (std::vector<QString>{"a-Moll", "A-Dur", "C-Dur"}));
+    EXPECT_NEAR(result.keys[0].correlation, 0.9143423225253843, 1e-12);
+    EXPECT_NEAR(result.keys[1].correlation, 0.6375676615114488, 1e-12);
+    EXPECT_NEAR(result.keys[2].correlation, 0.5135273105751479, 1e-12);
+    EXPECT_EQ(result.keys[0].confidence, 1.0);  // 4 × 0.2768 clamped
+    // The chords alone are less sure: a-Moll 0.83021 against A-Dur 0.79553.
+    EXPECT_NEAR(result.chordsKey->confidence, 0.13873651078794014, 1e-12);
 }
 
 TEST(HarmonyAnalyze, SingleSourceIsTheBlendAlone)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qstring_printer.h"
+
 #include "support/harmony_bars.h"
 
 #include <algorithm>
@@ -156,13 +158,42 @@ TEST(HarmonyChordGuess, CandidateChordsOfEachKind)
         {kAMinor, true, {"Am7", "Bm7b5", "Cmaj7", "Dm7", "Em7", "Fmaj7", "G7"}},
         {key("d-Moll", 2, true, 0, 1), false, {"Am", "Bb", "C", "C7", "Dm", "Em7b5", "F", "Gm"}},
         {key("e-Moll", 4, true, 1, 0), true, {"Am7", "Bm7", "Cmaj7", "D7", "Em7", "F#m7b5", "Gmaj7"}},
-        // Flat keys name every chord with flats; the lowered seventh always takes the flat name.
-        {key("Des-Dur", 1, false, 0, 5), false, {"Ab", "Ab7", "B", "Bbm", "Cm7b5", "Db", "Ebm", "Fm", "Gb"}},
+        // Flat keys name every chord from the flat list; the lowered seventh is spelt as the seventh
+        // degree lowered: C flat in D flat major.
+        {key("Des-Dur", 1, false, 0, 5), false, {"Ab", "Ab7", "Bbm", "Cb", "Cm7b5", "Db", "Ebm", "Fm", "Gb"}},
+        // Sharp keys name the degrees from the sharp list, which has F for the seventh degree (E sharp);
+        // the lowered seventh is E.
         {key("Fis-Dur", 6, false, 6, 0), true, {"A#m7", "Bmaj7", "C#7", "D#m7", "E", "F#maj7", "Fm7b5", "G#m7"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(sortedNames(guessChordsForBar(*bar, c.key, c.sevenths, 20)), c.expected)
             << c.key.name.toStdString() << (c.sevenths ? " sevenths" : " triads");
+    }
+}
+
+// The major chord on the lowered seventh degree of every major key the key finding names: a whole
+// note on that degree is covered by no other candidate, so it is the only guess. Spelt by degree:
+// the letter below the tonic's, lowered by a semitone.
+TEST(HarmonyChordGuess, LoweredSeventhOnEveryMajorTonic)
+{
+    struct Row {
+        KeyGuess key;
+        const char* loweredSeventh;
+    };
+    const Row rows[] = {
+        {key("C-Dur", 0, false, 0, 0), "Bb"},   {key("Des-Dur", 1, false, 0, 5), "Cb"},
+        {key("D-Dur", 2, false, 2, 0), "C"},    {key("Es-Dur", 3, false, 0, 3), "Db"},
+        {key("E-Dur", 4, false, 4, 0), "D"},    {key("F-Dur", 5, false, 0, 1), "Eb"},
+        {key("Fis-Dur", 6, false, 6, 0), "E"},  {key("G-Dur", 7, false, 1, 0), "F"},
+        {key("As-Dur", 8, false, 0, 4), "Gb"},  {key("A-Dur", 9, false, 3, 0), "G"},
+        {key("B-Dur", 10, false, 0, 2), "Ab"},  {key("H-Dur", 11, false, 5, 0), "A"},
+    };
+    for (const Row& r : rows) {
+        const int degree = (r.key.tonicPc + 10) % 12;
+        const BarPtr bar = melodyBar({{60 + degree, 4}});
+        EXPECT_EQ(guessChordsForBar(*bar, r.key, false), (Guesses{{r.loweredSeventh, 1.0}})) << r.key.name.toStdString();
+        // With sevenths the chord stays a triad.
+        EXPECT_EQ(guessChordsForBar(*bar, r.key, true), (Guesses{{r.loweredSeventh, 1.0}})) << r.key.name.toStdString();
     }
 }
 
@@ -319,6 +350,13 @@ TEST(HarmonyProgression, TransitionsAndTies)
     EXPECT_EQ(flatSeven[0].alternatives, (Guesses{{"Bb", 1.0}}));
     EXPECT_EQ(flatSeven[1].chord, "C");
 
+    // The same in D flat major: the path names the lowered seventh as its guesses do.
+    std::vector<BarPtr> inDb(8, emptyBar());
+    inDb[0] = melodyBar({{71, 4}});
+    inDb[1] = melodyBar({{61, 4}});
+    EXPECT_EQ(chordsOf(suggestProgression(inDb, key("Des-Dur", 1, false, 0, 5), false)),
+              (std::vector<QString>{"Cb", "Db"}));
+
     // Bars without pitched notes are left out; bar indices refer to the list given.
     EXPECT_EQ(flatSeven[0].barIndex, 0);
     EXPECT_EQ(flatSeven[1].barIndex, 1);
@@ -351,8 +389,12 @@ TEST(HarmonyProgression, MinorBluesStaysInTheRelativeMajorsChords)
             EXPECT_NE(std::find(allowed.begin(), allowed.end(), triad), allowed.end()) << step.chord.toStdString();
         }
     }
+    // Both paths worked out apart from the program from the scores, bonuses and transitions.
     EXPECT_EQ(chordsOf(suggestProgression(blues, kAMinor, false)),
               (std::vector<QString>{"F", "C", "F", "C", "Dm", "C", "Am", "F", "Bm7b5", "Dm", "F", "Bm7b5"}));
+    EXPECT_EQ(chordsOf(suggestProgression(blues, kAMinor, true)),
+              (std::vector<QString>{"Dm7", "Cmaj7", "Dm7", "Cmaj7", "G7", "Cmaj7", "Fmaj7", "Fmaj7", "Bm7b5", "Dm7",
+                                    "Dm7", "Cmaj7"}));
 }
 
 TEST(HarmonyProgression, DifferingFromLocal)

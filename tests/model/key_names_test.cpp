@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qstring_printer.h"
+
 #include <limits>
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qstring_printer.h"
+
 #include <QRegularExpression>
 
 using namespace song_form_test;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/enum_name_rows.h"
+#include "support/qstring_printer.h"
+
 #include <set>
 
 namespace {
@@ -60,13 +63,15 @@ TEST(NoteInputKeys, EveryDigitSetsOneValueAndTheTupletKeyDiffers)
     EXPECT_TRUE(museScore.tuplet.command);
 }
 
+// The names the preferences store the scheme under, each pinned by hand.
 TEST(NoteInputKeys, SchemeNames)
 {
-    EXPECT_EQ(valueName(NoteInputScheme::museScore), QStringLiteral("museScore"));
+    const NameRow<NoteInputScheme> schemes[] = {{NoteInputScheme::varnel, "varnel"},
+                                                {NoteInputScheme::museScore, "museScore"},
+                                                {NoteInputScheme::dorico, "dorico"}};
+    expectStoredNames("NoteInputScheme", schemes, noteInputSchemeFromName);
+    expectRejectedNames<NoteInputScheme>("NoteInputScheme", {"Dorico", "musescore", ""}, noteInputSchemeFromName);
     EXPECT_EQ(debugText(NoteInputScheme::dorico), QStringLiteral("NoteInputScheme.dorico"));
-    for (NoteInputScheme scheme : kSchemes)
-        EXPECT_EQ(noteInputSchemeFromName(valueName(scheme)), scheme);
-    EXPECT_EQ(noteInputSchemeFromName(QStringLiteral("Dorico")), std::nullopt);
 }
 
 TEST(NoteInputKeys, NumpadTwins)

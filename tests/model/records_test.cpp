@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/enum_name_rows.h"
+#include "support/qstring_printer.h"
+
 #include <unordered_set>
 
 TEST(ChordBarTest, EqualityAndHashCoverEveryField)
@@ -180,12 +183,21 @@ TEST(FreeTextTest, CopyKeepsIdentityFieldsAndLink)
 
 TEST(RecordEnumsTest, NamesAndTextForms)
 {
-    EXPECT_EQ(valueName(BowToNext::slur), "slur");
     EXPECT_EQ(debugText(BowToNext::tie), "BowToNext.tie");
-    EXPECT_EQ(bowToNextFromName("tie"), BowToNext::tie);
-    EXPECT_FALSE(bowToNextFromName("Tie").has_value());
     EXPECT_EQ(valueName(ChordAction::delete_), "delete");
     EXPECT_EQ(debugText(SelectionMode::extend), "SelectionMode.extend");
-    EXPECT_EQ(freeTextSizeFromName("large"), FreeTextSize::large);
     EXPECT_EQ(debugText(FreeTextSize::small), "FreeTextSize.small");
+}
+
+// The names chords, notes and free texts are stored under in song files, each pinned by hand.
+TEST(RecordEnumsTest, StoredNamesOfEveryValue)
+{
+    const NameRow<BowToNext> bows[] = {{BowToNext::none, "none"}, {BowToNext::tie, "tie"}, {BowToNext::slur, "slur"}};
+    expectStoredNames("BowToNext", bows, bowToNextFromName);
+    const NameRow<FreeTextSize> sizes[] = {
+        {FreeTextSize::small, "small"}, {FreeTextSize::medium, "medium"}, {FreeTextSize::large, "large"}};
+    expectStoredNames("FreeTextSize", sizes, freeTextSizeFromName);
+
+    expectRejectedNames<BowToNext>("BowToNext", {"Tie", "tied", "", "slur "}, bowToNextFromName);
+    expectRejectedNames<FreeTextSize>("FreeTextSize", {"Large", "mid", ""}, freeTextSizeFromName);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/enum_name_rows.h"
+
 TEST(SongTest, DefaultsMatchANewSong)
 {
     const Song song;
@@ -77,10 +79,25 @@ TEST(SongTest, LineOverridesKeepInsertionOrderAndReplaceInPlace)
 
 TEST(SongTest, EnumNames)
 {
-    EXPECT_EQ(valueName(SongFeel::straight), "straight");
     EXPECT_EQ(debugText(Clef::bass), "Clef.bass");
-    EXPECT_EQ(chordStyleFromName("slashFree"), ChordStyle::slashFree);
-    EXPECT_FALSE(clefFromName("Bass").has_value());
+    EXPECT_EQ(debugText(ChordStyle::slashRhythmic), "ChordStyle.slashRhythmic");
+}
+
+// The names a song's header is stored under in song files, each pinned by hand.
+TEST(SongTest, StoredNamesOfEveryValue)
+{
+    const NameRow<SongFeel> feels[] = {
+        {SongFeel::none, "none"}, {SongFeel::swing, "swing"}, {SongFeel::straight, "straight"}};
+    expectStoredNames("SongFeel", feels, songFeelFromName);
+    const NameRow<Clef> clefs[] = {{Clef::violin, "violin"}, {Clef::bass, "bass"}};
+    expectStoredNames("Clef", clefs, clefFromName);
+    const NameRow<ChordStyle> styles[] = {
+        {ChordStyle::balken, "balken"}, {ChordStyle::slashFree, "slashFree"}, {ChordStyle::slashRhythmic, "slashRhythmic"}};
+    expectStoredNames("ChordStyle", styles, chordStyleFromName);
+
+    expectRejectedNames<Clef>("Clef", {"Bass", "treble", ""}, clefFromName);
+    expectRejectedNames<SongFeel>("SongFeel", {"Swing", "shuffle"}, songFeelFromName);
+    expectRejectedNames<ChordStyle>("ChordStyle", {"slashfree", "slash"}, chordStyleFromName);
 }
 
 TEST(SongTest, LineOverridesCopyIndependentlyAndCompareByEntries)

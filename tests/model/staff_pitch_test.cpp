@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <set>
 #include <vector>
 
 namespace {
@@ -42,17 +43,53 @@ TEST(StaffPitchSteps, BlackKeysAndTheEnds)
     EXPECT_EQ(staffStepFromMidi(127), 30);
     EXPECT_EQ(staffStepFromMidi(10, kBassClefStepOffset), -18);
     EXPECT_EQ(staffStepFromMidi(200, kBassClefStepOffset), 42);
-    // Any int is answered without overflow.
-    const int extremes[] = {std::numeric_limits<int>::min(), -1, std::numeric_limits<int>::max()};
-    for (int a : extremes) {
-        for (int b : extremes) {
-            (void)midiFromStaffStep(a, b);
-            (void)staffStepFromMidi(a, b);
-            (void)pitchForStaffStepInChord(a, Pcs{0}, b, a, b, true);
-            (void)staffPositionForChordTone(a, true, b);
-            (void)keyAwareStaffPosition(a, Pcs{1}, false, b, b);
-        }
-    }
+}
+
+// Steps are bounded a hundred million steps from the middle line, so any int comes back as a pitch
+// without overflow. 100,000,000 steps are 14,285,714 octaves (171,428,568 semitones) and 2 steps
+// more: up from B that is B-C-D (3 semitones), down it is B-A-G (4 semitones).
+TEST(StaffPitchSteps, SaturationPoints)
+{
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kHighestD = 71 + 171'428'568 + 3;  // 171,428,642
+    constexpr int kLowestG = 71 - 171'428'568 - 4;   // -171,428,501
+    EXPECT_EQ(midiFromStaffStep(100'000'000), kHighestD);
+    EXPECT_EQ(midiFromStaffStep(100'000'001), kHighestD);
+    EXPECT_EQ(midiFromStaffStep(kMax), kHighestD);
+    EXPECT_EQ(midiFromStaffStep(kMax, kMin), kHighestD);  // 2^32 - 1 steps
+    EXPECT_EQ(midiFromStaffStep(0, kMin), kHighestD);
+    EXPECT_EQ(midiFromStaffStep(-100'000'000), kLowestG);
+    EXPECT_EQ(midiFromStaffStep(-100'000'001), kLowestG);
+    EXPECT_EQ(midiFromStaffStep(kMin), kLowestG);
+    EXPECT_EQ(midiFromStaffStep(kMin, kMax), kLowestG);
+    EXPECT_EQ(midiFromStaffStep(kMax, kMax), 71);  // the offset cancels the step exactly
+
+    // The step search covers steps -30 to 30; the offset is added and the sum kept within int.
+    EXPECT_EQ(staffStepFromMidi(kMin), -30);
+    EXPECT_EQ(staffStepFromMidi(kMax), 30);
+    EXPECT_EQ(staffStepFromMidi(kMax, kMax), kMax);
+    EXPECT_EQ(staffStepFromMidi(71, kMax), kMax);
+    EXPECT_EQ(staffStepFromMidi(kMin, kMin), kMin);
+    EXPECT_EQ(staffStepFromMidi(71, kMin), kMin);
+    EXPECT_EQ(staffStepFromMidi(72, kMin + 5), kMin + 6);
+
+    // A pitch no step reaches: its step is saturated and it is written as a black key beside it.
+    EXPECT_EQ(staffPositionForChordTone(kMax, true, kMax), (StaffPosition{kFlatGlyph, kMax}));
+    EXPECT_EQ(staffPositionForChordTone(kMax, false, kMax), (StaffPosition{kSharpGlyph, kMax}));
+    EXPECT_EQ(staffPositionForChordTone(kMin, true, kMin), (StaffPosition{kFlatGlyph, kMin + 1}));
+    EXPECT_EQ(keyAwareStaffPosition(kMin, Pcs{1}, false, kMax, kMin), (StaffPosition{kFlatGlyph, kMin + 1}));
+
+    // A click far above lands on the highest D; key counts beyond 7 count as 7, so every step of
+    // a seven-sharp or seven-flat key is raised or lowered.
+    EXPECT_EQ(pitchForStaffStepInChord(kMax, std::nullopt, kMin, 0, 0, false), (StaffStepPitch{std::nullopt, kHighestD}));
+    EXPECT_EQ(pitchForStaffStepInChord(kMax, std::nullopt, kMin, 0, kMax, false),
+              (StaffStepPitch{std::nullopt, kHighestD + 1}));
+    EXPECT_EQ(pitchForStaffStepInChord(kMax, std::nullopt, kMin, kMax, 0, false),
+              (StaffStepPitch{std::nullopt, kHighestD - 1}));
+    EXPECT_EQ(pitchForStaffStepInChord(kMin, Pcs{0}, kMax, 0, kMax, true), (StaffStepPitch{std::nullopt, kLowestG + 1}));
+    EXPECT_EQ(pitchForStaffStepInChord(kMin, Pcs{7}, kMax, 0, kMax, true), (StaffStepPitch{std::nullopt, kLowestG}));
+    EXPECT_EQ(pitchForStaffStepInChord(0, std::nullopt, 0, kMin, kMin, false), (StaffStepPitch{std::nullopt, 71}));
 }
 
 TEST(StaffPitchSpelling, ChordTonesAndKeys)
@@ -98,15 +135,40 @@ TEST(StaffPitchClick, PitchForStepInChordAndKey)
               (StaffStepPitch{std::nullopt, 71}));
 }
 
+// Every signature of the circle of fifths: each sharp raises the next of F C G D A E B, each flat
+// lowers the next of B E A D G C F.
 TEST(StaffPitchKeys, KeyPitchClasses)
 {
-    EXPECT_EQ(keyPitchClasses(0, 0), (std::set<int>{0, 2, 4, 5, 7, 9, 11}));
-    EXPECT_EQ(keyPitchClasses(0, 3), (std::set<int>{0, 2, 3, 5, 7, 8, 10}));
-    EXPECT_EQ(keyPitchClasses(2, 0), (std::set<int>{1, 2, 4, 6, 7, 9, 11}));
-    EXPECT_EQ(keyPitchClasses(7, 0), (std::set<int>{0, 1, 3, 5, 6, 8, 10}));
-    EXPECT_EQ(keyPitchClasses(0, 7), (std::set<int>{11, 1, 3, 4, 6, 8, 10}));
-    EXPECT_EQ(keyPitchClasses(99, -5), keyPitchClasses(7, 0));
-    EXPECT_EQ(keyPitchClasses(-1, -1), keyPitchClasses(0, 0));
+    using Set = std::set<int>;
+    struct Case {
+        int sharps, flats;
+        Set expected;
+    };
+    const Case cases[] = {
+        {0, 0, {0, 2, 4, 5, 7, 9, 11}},   // C
+        {1, 0, {0, 2, 4, 6, 7, 9, 11}},   // G: F#
+        {2, 0, {1, 2, 4, 6, 7, 9, 11}},   // D: C#
+        {3, 0, {1, 2, 4, 6, 8, 9, 11}},   // A: G#
+        {4, 0, {1, 3, 4, 6, 8, 9, 11}},   // E: D#
+        {5, 0, {1, 3, 4, 6, 8, 10, 11}},  // B: A#
+        {6, 0, {1, 3, 5, 6, 8, 10, 11}},  // F#: E# sounds as F
+        {7, 0, {0, 1, 3, 5, 6, 8, 10}},   // C#: B# sounds as C
+        {0, 1, {0, 2, 4, 5, 7, 9, 10}},   // F: Bb
+        {0, 2, {0, 2, 3, 5, 7, 9, 10}},   // Bb: Eb
+        {0, 3, {0, 2, 3, 5, 7, 8, 10}},   // Eb: Ab
+        {0, 4, {0, 1, 3, 5, 7, 8, 10}},   // Ab: Db
+        {0, 5, {0, 1, 3, 5, 6, 8, 10}},   // Db: Gb
+        {0, 6, {1, 3, 5, 6, 8, 10, 11}},  // Gb: Cb sounds as B
+        {0, 7, {1, 3, 4, 6, 8, 10, 11}},  // Cb: Fb sounds as E
+        // Counts beyond the circle count as 7; below it as none.
+        {99, 0, {0, 1, 3, 5, 6, 8, 10}},
+        {0, 99, {1, 3, 4, 6, 8, 10, 11}},
+        {-1, -1, {0, 2, 4, 5, 7, 9, 11}},
+        // Sharps are looked at first: a signature with both applies the sharps where they fall.
+        {1, 1, {0, 2, 4, 6, 7, 9, 10}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(keyPitchClasses(c.sharps, c.flats), c.expected) << c.sharps << " sharps, " << c.flats << " flats";
 }
 
 }  // namespace

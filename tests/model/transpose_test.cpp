@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qstring_printer.h"
+
 #include <limits>
 #include <memory>
 
@@ -140,6 +142,61 @@ TEST(TransposeSong, KeysAndSpelling)
         EXPECT_EQ(moved->keySigSharps, c.newSharps) << c.keyName;
         EXPECT_EQ(moved->keySigFlats, c.newFlats) << c.keyName;
         EXPECT_EQ(chordTexts(*moved), (std::vector<QString>{QString::fromUtf8(c.chordOut)})) << c.keyName;
+    }
+}
+
+// A song in C major moved to each of the twelve tonics, worked out on the circle of fifths: sharps
+// G 1, D 2, A 3, E 4, B 5; flats F 1, Bb 2, Eb 3, Ab 4, Db 5, Gb 6 (a moved song never gets C sharp,
+// F sharp or C flat major). The tonic chord takes flat names unless the key has sharps.
+TEST(TransposeSong, MajorKeysOnEveryTonic)
+{
+    struct Row {
+        int n;
+        const char* key;
+        int sharps, flats;
+        const char* tonicChord;
+    };
+    const Row rows[] = {
+        {0, "C-Dur", 0, 0, "C"},    {1, "Des-Dur", 0, 5, "Db"}, {2, "D-Dur", 2, 0, "D"},   {3, "Es-Dur", 0, 3, "Eb"},
+        {4, "E-Dur", 4, 0, "E"},    {5, "F-Dur", 0, 1, "F"},    {6, "Ges-Dur", 0, 6, "Gb"}, {7, "G-Dur", 1, 0, "G"},
+        {8, "As-Dur", 0, 4, "Ab"},  {9, "A-Dur", 3, 0, "A"},    {10, "B-Dur", 0, 2, "Bb"}, {11, "H-Dur", 5, 0, "B"},
+    };
+    const SongPtr song = makeSong("C-Dur", 0, 0, {{"C"}});
+    for (const Row& r : rows) {
+        const SongPtr moved = verschoben(song, r.n);
+        EXPECT_EQ(moved->keyName, QString::fromUtf8(r.key)) << "up " << r.n;
+        EXPECT_EQ(moved->keySigSharps, r.sharps) << r.key;
+        EXPECT_EQ(moved->keySigFlats, r.flats) << r.key;
+        EXPECT_EQ(chordTexts(*moved), std::vector<QString>{QString::fromUtf8(r.tonicChord)}) << r.key;
+        EXPECT_EQ(transposeKeySig(0, 0, r.n), (KeySignature{.flats = r.flats, .sharps = r.sharps})) << r.key;
+        // The same key reached from another signature (A major, three sharps, moved by n - 9).
+        EXPECT_EQ(transposeKeySig(3, 0, r.n - 9), (KeySignature{.flats = r.flats, .sharps = r.sharps})) << r.key;
+    }
+}
+
+// A minor song moves with its relative major (a minor third above): A minor moved to each of the
+// twelve tonics, with the signature of that relative major.
+TEST(TransposeSong, MinorKeysOnEveryTonic)
+{
+    struct Row {
+        int n;
+        const char* key;
+        int sharps, flats;
+        const char* tonicChord;
+    };
+    const Row rows[] = {
+        {0, "a-Moll", 0, 0, "Am"},    {1, "b-Moll", 0, 5, "Bbm"},   {2, "h-Moll", 2, 0, "Bm"},
+        {3, "c-Moll", 0, 3, "Cm"},    {4, "cis-Moll", 4, 0, "C#m"}, {5, "d-Moll", 0, 1, "Dm"},
+        {6, "es-Moll", 0, 6, "Ebm"},  {7, "e-Moll", 1, 0, "Em"},    {8, "f-Moll", 0, 4, "Fm"},
+        {9, "fis-Moll", 3, 0, "F#m"}, {10, "g-Moll", 0, 2, "Gm"},   {11, "gis-Moll", 5, 0, "G#m"},
+    };
+    const SongPtr song = makeSong("a-Moll", 0, 0, {{"Am"}});
+    for (const Row& r : rows) {
+        const SongPtr moved = verschoben(song, r.n);
+        EXPECT_EQ(moved->keyName, QString::fromUtf8(r.key)) << "up " << r.n;
+        EXPECT_EQ(moved->keySigSharps, r.sharps) << r.key;
+        EXPECT_EQ(moved->keySigFlats, r.flats) << r.key;
+        EXPECT_EQ(chordTexts(*moved), std::vector<QString>{QString::fromUtf8(r.tonicChord)}) << r.key;
     }
 }
 

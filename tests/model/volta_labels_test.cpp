@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qstring_printer.h"
+
 using namespace song_form_test;
 
 namespace {

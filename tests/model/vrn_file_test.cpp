@@ -1,6 +1,8 @@
 #include "model/vrn_file.h"
 
 #include <gtest/gtest.h>
+
+#include "support/qstring_printer.h"
 #include <nlohmann/json.hpp>
 
 #include <cmath>

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qstring_printer.h"
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -274,6 +276,112 @@ TEST(AppSettingsController, ValuesOutsideTheirSetsAndNaNChangeNothing)
         EXPECT_EQ(h.notified, 0);
         EXPECT_TRUE(h.saved.empty());
     }
+}
+
+// Every clamp at both of its ends: just inside, on the bound and just beyond, plus the extremes.
+TEST(AppSettingsController, ClampsHoldAtBothEnds)
+{
+    constexpr int kIntMin = std::numeric_limits<int>::min();
+    constexpr int kIntMax = std::numeric_limits<int>::max();
+    struct Case {
+        const char* name;
+        std::function<void(Controller&)> call;
+        std::function<double(const AppSettings&)> field;
+        double expected;
+    };
+    const auto tempo = [](const AppSettings& s) { return double(s.defaultTempoBpm); };
+    const auto lyrics = [](const AppSettings& s) { return s.lyricsFontSize; };
+    const auto title = [](const AppSettings& s) { return s.titleFontSize; };
+    const auto top = [](const AppSettings& s) { return s.printMarginTopMm; };
+    const auto bottom = [](const AppSettings& s) { return s.printMarginBottomMm; };
+    const auto left = [](const AppSettings& s) { return s.printMarginLeftMm; };
+    const auto right = [](const AppSettings& s) { return s.printMarginRightMm; };
+    const auto topBar = [](const AppSettings& s) { return s.topBarScale; };
+    const auto songBar = [](const AppSettings& s) { return s.songBarScale; };
+    const auto usbLatency = [](const AppSettings& s) { return double(s.latencyMsFor(QStringLiteral("usb"))); };
+    const Case cases[] = {
+        {"tempo 19", [](Controller& c) { c.setDefaultTempoBpm(19); }, tempo, 20},
+        {"tempo 20", [](Controller& c) { c.setDefaultTempoBpm(20); }, tempo, 20},
+        {"tempo 21", [](Controller& c) { c.setDefaultTempoBpm(21); }, tempo, 21},
+        {"tempo 399", [](Controller& c) { c.setDefaultTempoBpm(399); }, tempo, 399},
+        {"tempo 400", [](Controller& c) { c.setDefaultTempoBpm(400); }, tempo, 400},
+        {"tempo 401", [](Controller& c) { c.setDefaultTempoBpm(401); }, tempo, 400},
+        {"tempo int min", [](Controller& c) { c.setDefaultTempoBpm(kIntMin); }, tempo, 20},
+        {"tempo int max", [](Controller& c) { c.setDefaultTempoBpm(kIntMax); }, tempo, 400},
+        {"lyrics 9.5", [](Controller& c) { c.setLyricsFontSize(9.5); }, lyrics, 10},
+        {"lyrics 10", [](Controller& c) { c.setLyricsFontSize(10); }, lyrics, 10},
+        {"lyrics 10.5", [](Controller& c) { c.setLyricsFontSize(10.5); }, lyrics, 10.5},
+        {"lyrics 28", [](Controller& c) { c.setLyricsFontSize(28); }, lyrics, 28},
+        {"lyrics 28.5", [](Controller& c) { c.setLyricsFontSize(28.5); }, lyrics, 28},
+        {"lyrics 0", [](Controller& c) { c.setLyricsFontSize(0); }, lyrics, 10},
+        {"lyrics -1e300", [](Controller& c) { c.setLyricsFontSize(-1e300); }, lyrics, 10},
+        {"lyrics 1e300", [](Controller& c) { c.setLyricsFontSize(1e300); }, lyrics, 28},
+        {"title 17.5", [](Controller& c) { c.setTitleFontSize(17.5); }, title, 18},
+        {"title 18", [](Controller& c) { c.setTitleFontSize(18); }, title, 18},
+        {"title 72", [](Controller& c) { c.setTitleFontSize(72); }, title, 72},
+        {"title 72.5", [](Controller& c) { c.setTitleFontSize(72.5); }, title, 72},
+        {"title -1e300", [](Controller& c) { c.setTitleFontSize(-1e300); }, title, 18},
+        {"title 1e300", [](Controller& c) { c.setTitleFontSize(1e300); }, title, 72},
+        {"top margin -0.5", [](Controller& c) { c.setPrintMargins({.topMm = -0.5}); }, top, 0},
+        {"top margin 40", [](Controller& c) { c.setPrintMargins({.topMm = 40}); }, top, 40},
+        {"top margin 40.5", [](Controller& c) { c.setPrintMargins({.topMm = 40.5}); }, top, 40},
+        {"bottom margin -5e307", [](Controller& c) { c.setPrintMargins({.bottomMm = -5e307}); }, bottom, 0},
+        {"bottom margin 39.5", [](Controller& c) { c.setPrintMargins({.bottomMm = 39.5}); }, bottom, 39.5},
+        {"bottom margin 41", [](Controller& c) { c.setPrintMargins({.bottomMm = 41}); }, bottom, 40},
+        {"left margin -1", [](Controller& c) { c.setPrintMargins({.leftMm = -1}); }, left, 0},
+        {"left margin 0.5", [](Controller& c) { c.setPrintMargins({.leftMm = 0.5}); }, left, 0.5},
+        {"left margin 1e9", [](Controller& c) { c.setPrintMargins({.leftMm = 1e9}); }, left, 40},
+        {"right margin -40", [](Controller& c) { c.setPrintMargins({.rightMm = -40}); }, right, 0},
+        {"right margin 40", [](Controller& c) { c.setPrintMargins({.rightMm = 40}); }, right, 40},
+        {"right margin 100", [](Controller& c) { c.setPrintMargins({.rightMm = 100}); }, right, 40},
+        // The tool bar scales have a floor of 1.0 (after rounding to 0.05) and no ceiling.
+        {"top bar 0.97", [](Controller& c) { c.setTopBarScale(0.97); }, topBar, 1.0},
+        {"top bar -3", [](Controller& c) { c.setTopBarScale(-3); }, topBar, 1.0},
+        {"top bar 1.05", [](Controller& c) { c.setTopBarScale(1.05); }, topBar, 1.05},
+        {"top bar 4", [](Controller& c) { c.setTopBarScale(4); }, topBar, 4.0},
+        {"song bar 0.5", [](Controller& c) { c.setSongBarScale(0.5); }, songBar, 1.0},
+        {"song bar 1.02", [](Controller& c) { c.setSongBarScale(1.02); }, songBar, 1.0},
+        {"song bar 1.03", [](Controller& c) { c.setSongBarScale(1.03); }, songBar, 1.05},
+        {"latency 1", [](Controller& c) { c.setAudioLatencyMs(QStringLiteral("usb"), 1); }, usbLatency, 1},
+        {"latency 1000", [](Controller& c) { c.setAudioLatencyMs(QStringLiteral("usb"), 1000); }, usbLatency, 1000},
+        {"latency 1001", [](Controller& c) { c.setAudioLatencyMs(QStringLiteral("usb"), 1001); }, usbLatency, 1000},
+        {"latency int max", [](Controller& c) { c.setAudioLatencyMs(QStringLiteral("usb"), kIntMax); }, usbLatency,
+         1000},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        c.call(h.controller);
+        EXPECT_DOUBLE_EQ(c.field(h.controller.settings()), c.expected) << c.name;
+    }
+}
+
+// Every member of both accepted sets is taken; values beside them are dropped without a change.
+TEST(AppSettingsController, BufferSizesAndBackupIntervalsAcceptExactlyTheirSets)
+{
+    Harness buffers;
+    for (const int frames : {256, 1024, 2048, 512}) {
+        buffers.controller.setAudioBufferFrames(frames);
+        EXPECT_EQ(buffers.controller.settings().audioBufferFrames, frames);
+    }
+    EXPECT_EQ(buffers.notified, 4);
+    for (const int frames : {0, 128, 255, 257, 511, 513, 1000, 4096, -512}) {
+        buffers.controller.setAudioBufferFrames(frames);
+        EXPECT_EQ(buffers.controller.settings().audioBufferFrames, 512) << frames;
+    }
+    EXPECT_EQ(buffers.notified, 4);
+
+    Harness backups;
+    for (const int minutes : {0, 1, 5, 10, 2}) {
+        backups.controller.setZwischenspeicherMinuten(minutes);
+        EXPECT_EQ(backups.controller.settings().zwischenspeicherMinuten, minutes);
+    }
+    EXPECT_EQ(backups.notified, 5);
+    for (const int minutes : {-1, 3, 4, 6, 9, 11, 15, 20, 60}) {
+        backups.controller.setZwischenspeicherMinuten(minutes);
+        EXPECT_EQ(backups.controller.settings().zwischenspeicherMinuten, 2) << minutes;
+    }
+    EXPECT_EQ(backups.notified, 5);
+    EXPECT_EQ(backups.saved.size(), 5u);
 }
 
 // A record handed out earlier keeps its map: every change builds a new one.

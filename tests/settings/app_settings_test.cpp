@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qstring_printer.h"
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -341,8 +343,8 @@ TEST(AppSettings, EnumerationNamesAreExactAndCaseSensitive)
     EXPECT_EQ(noteStyleFromName(QStringLiteral("petaluma")), NoteStyle::petaluma);
     EXPECT_EQ(noteStyleFromName(QStringLiteral("Petaluma")), std::nullopt);
     EXPECT_EQ(appLanguageFromName(QStringLiteral("EN")), std::nullopt);
-    for (auto v : {ChordColorPreset::blaugrau, ChordColorPreset::warmSand, ChordColorPreset::sageMint})
-        EXPECT_EQ(chordColorPresetFromName(valueName(v)), v);
-    for (auto v : {AppStartupMode::emptySheet, AppStartupMode::startPreset, AppStartupMode::lastProject})
-        EXPECT_EQ(appStartupModeFromName(valueName(v)), v);
+    EXPECT_EQ(chordColorPresetFromName(QStringLiteral("warmsand")), std::nullopt);
+    EXPECT_EQ(appStartupModeFromName(QStringLiteral("")), std::nullopt);
+    EXPECT_EQ(startViewFromName(QStringLiteral("Ask")), std::nullopt);
+    // Every stored name, both ways, is pinned through the store (app_settings_store_test).
 }

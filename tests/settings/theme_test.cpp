@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qstring_printer.h"
+
 #include <cmath>
 #include <vector>
 

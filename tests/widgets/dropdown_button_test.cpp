@@ -2,6 +2,7 @@
 #include "widgets/dropdown_button.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QDir>
 #include <QScreen>
 #include <QImage>
@@ -9,6 +10,8 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include "support/qstring_printer.h"
 
 namespace {
 
@@ -145,8 +148,9 @@ TEST(QvDropdownButtonLook, Screenshots)
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         plain->showPopup();
-        QTest::qWait(200);
         QWidget* popup = plain->view()->window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+        QCoreApplication::processEvents();
         const QRect area = window.geometry().united(popup->geometry());
         const QPixmap shot = window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
         ASSERT_TRUE(shot.save(QDir(dir).filePath(QStringLiteral("dropdown_%1.png").arg(QLatin1String(label)))));
@@ -163,14 +167,16 @@ TEST(QvDropdownButton, PointerOverTheOpenMenuMovesTheOutline)
     dd.showPopup();
     QAbstractItemView* view = dd.view();
     ASSERT_TRUE(view->isVisible());
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    // The pointer events are delivered as they are sent; turning the event loop once more lets the
+    // view report the item under the pointer, with no wait on the clock.
     const QRect r2 = view->visualRect(dd.model()->index(2, 0));
     QTest::mouseMove(view->viewport(), r2.center());
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     EXPECT_EQ(dd.hovered().get(), 2);
     const QRect r0 = view->visualRect(dd.model()->index(0, 0));
     QTest::mouseMove(view->viewport(), r0.center());
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     EXPECT_EQ(dd.hovered().get(), 0);
     dd.hidePopup();
 }

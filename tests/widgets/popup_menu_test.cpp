@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "support/qstring_printer.h"
+
 #include <memory>
 
 namespace {

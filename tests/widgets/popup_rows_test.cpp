@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include "support/qstring_printer.h"
+
 namespace {
 
 QvMenuRowData rowData(const QString& label)

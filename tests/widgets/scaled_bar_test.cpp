@@ -4,6 +4,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "support/qstring_printer.h"
+
 #include <cmath>
 #include <optional>
 

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "support/qstring_printer.h"
+
 TEST(QvSizeStepper, ShowsHalvesRoundedAwayFromZeroAndDoesNotClamp)
 {
     struct Case {

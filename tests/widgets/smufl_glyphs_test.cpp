@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include "support/bundled_fonts.h"
+#include "support/qstring_printer.h"
+
 #include <cmath>
 #include <functional>
 
@@ -89,6 +92,7 @@ TEST(TimeSigToolGlyph, BarWidthIsClamped)
 
 TEST_F(Glyphs, TimeSignatureDigitsSitInTheirRows)
 {
+    SKIP_WITHOUT_BUNDLED_FONTS();
     // 12/8 at size 40: rows 52.8 high, a two-digit numerator 40 wide over a one-digit
     // denominator centred below it. Time-signature digits are centred on their baseline, which
     // the font's equal ascent and descent put in the middle of each row.
@@ -149,8 +153,12 @@ TEST_F(Glyphs, MissingMusicFontDrawsNothingAndSaysSoOnce)
     qInstallMessageHandler(previous);
     EXPECT_TRUE(inkBox(img).isEmpty());
     EXPECT_EQ(musicFontWarnings, 1);
+}
 
-    // The installed fonts answer to the names the program uses.
+// The installed fonts answer to the names the program uses.
+TEST_F(Glyphs, BundledMusicFontsAnswerToTheProgramsNames)
+{
+    SKIP_WITHOUT_BUNDLED_FONTS();
     EXPECT_TRUE(SmuflFont::resolve(QStringLiteral("BravuraText")).has_value());
     EXPECT_TRUE(SmuflFont::resolve(QStringLiteral("Petaluma")).has_value());
     const SmuflText::Look segno{QString(QChar(0xE047)), 30.0, Qt::black};

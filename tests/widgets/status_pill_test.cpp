@@ -6,6 +6,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "support/qstring_printer.h"
+
 #include <cmath>
 
 using namespace std::chrono_literals;
