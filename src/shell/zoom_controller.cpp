@@ -41,12 +41,14 @@ void ZoomController::dispose()
 void ZoomController::applyFit()
 {
     const double w = availableWidth_;
+    // Nothing fitted counts as a fit to width 0: the first usable width fits.
+    lastFitWidth_ = 0.0;
     if (!(w > 0.0))
         return;
-    lastFitWidth_ = w;
     const double margin = std::max(16.0, 0.04 * w);
     if (w - margin <= 0.0)
         return;
+    lastFitWidth_ = w;
     take((w - margin) / sheetWidth);
 }
 

@@ -43,8 +43,9 @@ private:
     bool fitMode_ = false;
     double availableWidth_ = 0.0;
     bool refitPending_ = false;
-    // The width the zoom was last fitted to. Compared with it rather than with the last report, so
-    // that a window resized in many small steps still refits once it has moved far enough.
+    // The width the zoom was last fitted to (0 when the last fit found no width). Compared with it
+    // rather than with the last report, so that a window resized in many small steps still refits
+    // once it has moved far enough.
     double lastFitWidth_ = 0.0;
     Scheduler::Handle refit_;
 };

@@ -131,6 +131,18 @@ TEST_F(Fixture, FitBeforeAnyWidthFitsAtTheFirstReport)
     EXPECT_NEAR(zoom.zoom(), 0.886154, 1e-6);
 }
 
+TEST_F(Fixture, AFitThatFoundNoWidthFitsAtTheNextReport)
+{
+    fittedAt(1200);
+    zoom.setZoom(1.5);
+    zoom.updateAvailableWidth(0); // the sheet area collapsed while fit mode was off
+    zoom.fitWidth();
+    EXPECT_EQ(zoom.zoom(), 1.5);
+    zoom.updateAvailableWidth(1210); // only 10 px from the earlier fit, but that fit is gone
+    clock.flush();
+    EXPECT_NEAR(zoom.zoom(), 0.893538, 1e-6); // margin 48.4: 1161.6 / 1300
+}
+
 TEST_F(Fixture, OneRefitAtATimeWithTheLatestWidthAndNoneAfterFitModeEnded)
 {
     zoom.fitWidth();
