@@ -1,0 +1,64 @@
+#pragma once
+
+#include "base/observable.h"
+#include "base/pending.h"
+#include "base/value.h"
+#include "model/song.h"
+#include "settings/app_settings.h"
+
+#include <QByteArray>
+
+#include <optional>
+#include <vector>
+
+// The application's one audio engine as the window and the sheets use it. The engine itself comes
+// with playback; until then, and in tests, something else stands behind this. It notifies when its
+// playing state or one of its flags changes. Only the active tab's sheet is handed the engine.
+class AudioEnginePort : public Observable {
+public:
+    virtual bool isPlaying() const = 0;
+    virtual bool loopEnabled() const = 0;
+    virtual bool repeatPlayback() const = 0;
+    // True when the SoundFont or the native output failed to start.
+    virtual const Value<bool>& unavailable() const = 0;
+    // Playback position in beats of playback-order space, negative during the count-in.
+    virtual const Value<double>& position() const = 0;
+    // The bar indices being played in order; none for a loop and after a stop.
+    virtual std::optional<std::vector<int>> playbackOrder() const = 0;
+
+    // The song to play or render; the active sheet sets it on every build.
+    virtual const std::optional<Song>& song() const = 0;
+    virtual void setSong(const Song& song) = 0;
+    virtual void setVoicingStyle(ChordVoicingStyle style) = 0;
+
+    // For the playback cursor's latency compensation.
+    virtual double secondsPerBeat() const = 0;
+    virtual double latencyCompensationSec() const = 0;
+    virtual int outputLatencyFrames() const = 0;
+    virtual bool streamingActive() const = 0;
+
+    // Loads the SoundFont, makes the synthesizers and starts the output ahead of the first play.
+    virtual Pending<Done> prewarm() = 0;
+    virtual Pending<Done> stop() = 0;
+    virtual Pending<Done> togglePlayStop() = 0;
+    // The WAV file of the song rendered offline; none for an empty song.
+    virtual Pending<std::optional<QByteArray>> renderSongWav() = 0;
+    virtual Pending<Done> setBufferFrames(int frames) = 0;
+
+    virtual void previewNote(int key) = 0;
+    virtual void setInstrument(int program) = 0;
+    virtual void setChordsMuted(bool muted) = 0;
+    virtual void setOwnNotesMuted(bool muted) = 0;
+    virtual void setMetronomeMuted(bool muted) = 0;
+    virtual void setLatencyCompensationMs(int milliseconds) = 0;
+    virtual void setLoopEnabled(bool enabled) = 0;
+    virtual void setRepeatPlayback(bool enabled) = 0;
+    // None and none clear the range.
+    virtual void setLoopRange(std::optional<double> startBeat, std::optional<double> endBeat) = 0;
+    virtual void setReverb(bool on, double damp, double mix, double roomSize) = 0;
+    virtual void setStartBeat(double beat) = 0;
+    virtual void setTransportOptions(bool metronomeOn, double countInBars) = 0;
+
+    // Stops everything and releases the output.
+    virtual void dispose() = 0;
+};

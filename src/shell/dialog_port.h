@@ -1,0 +1,66 @@
+#pragma once
+
+#include "base/pending.h"
+#include "model/song.h"
+#include "settings/app_settings.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class AppSettingsController;
+class AudioEnginePort;
+class HelpPort;
+class MidiInputPort;
+class PrintModeController;
+class SongInfoBus;
+class UpdatePort;
+
+// The answer of the new-song title question; no answer is (none, ask again).
+struct NewSongTitleAnswer {
+    std::optional<QString> titel;
+    bool weiterFragen = true;
+};
+
+struct StartViewChoice {
+    StartView view = StartView::chart;
+    // Do not ask again.
+    bool remember = false;
+};
+
+enum class SettingsDialogPage { general = 0, print = 1, appearance = 2, audio = 3 };
+
+// The dialogs and the views that open over the window (help, tutorial, update), as the window and
+// the sheets open them. The dialogs come later; until then, and in tests, something else answers
+// here. Each knows the window it opens over.
+class DialogPort {
+public:
+    virtual ~DialogPort() = default;
+
+    // Completes when the report is closed.
+    virtual Pending<Done> showArrangementCheckDialog(const Song& song) = 0;
+    // The song with the analysis applied, or none when cancelled.
+    virtual Pending<std::optional<Song>> showHarmonyAnalysisDialog(AudioEnginePort* engine, const Song& song) = 0;
+    // Every edit hands the whole new song to onChange at once; completes when the dialog closes.
+    virtual Pending<Done> showHeaderSettingsDialog(const Song& song, std::function<void(const Song&)> onChange,
+                                                   bool useInternationalNoteNames) = 0;
+    // The first-start language choice; cannot be dismissed; the choice goes into the settings.
+    virtual void showLanguagePickerDialog(AppSettingsController& settings) = 0;
+    // Cannot be dismissed.
+    virtual Pending<NewSongTitleAnswer> showNewSongTitleDialog() = 0;
+    virtual void showReverbDialog() = 0;
+    virtual void showSettingsDialog(SongInfoBus* songInfoBus, PrintModeController* printMode, MidiInputPort* midi,
+                                    SettingsDialogPage initialPage = SettingsDialogPage::general) = 0;
+    virtual void showShortcutsDialog() = 0;
+    // Cannot be dismissed; none when no choice came back.
+    virtual Pending<std::optional<StartViewChoice>> showStartViewDialog() = 0;
+
+    // The help slides of the compass (note-edit) tool, under their header.
+    virtual void showKompassHelp() = 0;
+    // The guided tour, finding its areas through the help controller.
+    virtual void showTutorial(HelpPort* help) = 0;
+    // Cannot be dismissed; true when the user chose to install and the installer is ready.
+    virtual Pending<bool> showUpdateDialog(UpdatePort& update) = 0;
+    virtual void showWhatsNewDialog() = 0;
+};

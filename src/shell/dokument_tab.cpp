@@ -1,0 +1,61 @@
+#include "shell/dokument_tab.h"
+
+namespace {
+
+// Disposing an observable here means that nobody hears from it any more.
+void release(Observable& observable)
+{
+    QObject::disconnect(&observable, nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
+DokumentTab::DokumentTab(Scheduler& scheduler) : zoomController(scheduler)
+{
+    chordNotesListener_ =
+        QObject::connect(&chordNotesMode, &Observable::changed, &chordNotesMode, [this] { akkordDarstellungBeiM(); });
+}
+
+DokumentTab::~DokumentTab()
+{
+    dispose();
+}
+
+void DokumentTab::akkordDarstellungBeiM()
+{
+    if (chordNotesMode.get() && songInfoBus.autoChordNotesMode() != AutoChordNotesMode::triad)
+        songInfoBus.requestAutoChordNotesModeUpdate(AutoChordNotesMode::triad);
+}
+
+void DokumentTab::dispose()
+{
+    if (disposed_)
+        return;
+    disposed_ = true;
+    zoomController.dispose();
+    release(zoomController);
+    release(voltaModeController);
+    release(sectionModeController);
+    release(textToolController);
+    release(noteEditModeController);
+    release(markerPlaceController);
+    release(cutModeController);
+    release(songToolsBus);
+    release(pdfExportBus);
+    release(musicXmlExportBus);
+    release(musicXmlImportBus);
+    release(printModeController);
+    release(barMutationBus);
+    release(songInfoBus);
+    release(undoRedoBus);
+    songIoBus.dispose();
+    release(songIoBus);
+    release(transposeBus);
+    release(hasBarSelection);
+    release(lineCount);
+    QObject::disconnect(chordNotesListener_);
+    release(chordNotesMode);
+    release(tabAktionBus);
+    // Last, so that whoever waits for an answer finds the tab's other members still in place.
+    tabAktionBus.dispose();
+}

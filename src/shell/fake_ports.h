@@ -1,0 +1,310 @@
+#pragma once
+
+#include "shell/audio_engine_port.h"
+#include "shell/audio_output_device_port.h"
+#include "shell/dialog_port.h"
+#include "shell/help_port.h"
+#include "shell/midi_input_port.h"
+#include "shell/update_port.h"
+
+#include <QStringList>
+
+#include <utility>
+
+// Stand-ins for tests: they keep what they were told, answer with pending results a test completes
+// by hand, and notify the way the real services do.
+
+class FakeAudioEngine : public AudioEnginePort {
+public:
+    bool isPlaying() const override { return playing; }
+    bool loopEnabled() const override { return loop; }
+    bool repeatPlayback() const override { return repeat; }
+    const Value<bool>& unavailable() const override { return unavailableFlag; }
+    const Value<double>& position() const override { return positionBeats; }
+    std::optional<std::vector<int>> playbackOrder() const override { return order; }
+
+    const std::optional<Song>& song() const override { return currentSong; }
+    void setSong(const Song& song) override
+    {
+        currentSong = song;
+        ++songsSet;
+    }
+    void setVoicingStyle(ChordVoicingStyle style) override { voicing = style; }
+
+    double secondsPerBeat() const override { return 60.0 / (currentSong ? currentSong->tempoBpm : 120); }
+    double latencyCompensationSec() const override { return latencyMs / 1000.0; }
+    int outputLatencyFrames() const override { return 0; }
+    bool streamingActive() const override { return playing; }
+
+    Pending<Done> prewarm() override
+    {
+        ++prewarms;
+        return Pending<Done>::completed(Done{});
+    }
+    Pending<Done> stop() override
+    {
+        ++stops;
+        setPlaying(false);
+        order.reset();
+        return Pending<Done>::completed(Done{});
+    }
+    Pending<Done> togglePlayStop() override
+    {
+        setPlaying(!playing);
+        return Pending<Done>::completed(Done{});
+    }
+    Pending<std::optional<QByteArray>> renderSongWav() override
+    {
+        wavRequest = Pending<std::optional<QByteArray>>();
+        return wavRequest;
+    }
+    Pending<Done> setBufferFrames(int frames) override
+    {
+        bufferFrames = frames;
+        return Pending<Done>::completed(Done{});
+    }
+
+    void previewNote(int key) override { previewedKeys.push_back(key); }
+    void setInstrument(int program) override { instrument = program; }
+    void setChordsMuted(bool muted) override { chordsMuted = muted; }
+    void setOwnNotesMuted(bool muted) override { ownNotesMuted = muted; }
+    void setMetronomeMuted(bool muted) override { metronomeMuted = muted; }
+    void setLatencyCompensationMs(int milliseconds) override { latencyMs = milliseconds < 0 ? 0 : milliseconds; }
+    void setLoopEnabled(bool enabled) override
+    {
+        if (enabled == loop)
+            return;
+        loop = enabled;
+        notify();
+    }
+    void setRepeatPlayback(bool enabled) override
+    {
+        if (enabled == repeat)
+            return;
+        repeat = enabled;
+        notify();
+    }
+    void setLoopRange(std::optional<double> startBeat, std::optional<double> endBeat) override
+    {
+        loopStart = startBeat;
+        loopEnd = endBeat;
+    }
+    void setReverb(bool on, double, double, double) override { reverbOn = on; }
+    void setStartBeat(double beat) override { startBeat = beat < 0 ? 0 : beat; }
+    void setTransportOptions(bool metronomeOn, double countInBars) override
+    {
+        metronome = metronomeOn;
+        countIn = countInBars;
+    }
+    void dispose() override { disposed = true; }
+
+    void setPlaying(bool value)
+    {
+        if (value == playing)
+            return;
+        playing = value;
+        notify();
+    }
+
+    bool playing = false;
+    bool loop = false;
+    bool repeat = true;
+    Value<bool> unavailableFlag{false};
+    Value<double> positionBeats{0.0};
+    std::optional<std::vector<int>> order;
+    std::optional<Song> currentSong;
+    int songsSet = 0;
+    ChordVoicingStyle voicing = ChordVoicingStyle::smooth;
+    int latencyMs = 0;
+    int prewarms = 0;
+    int stops = 0;
+    Pending<std::optional<QByteArray>> wavRequest;
+    int bufferFrames = 0;
+    std::vector<int> previewedKeys;
+    int instrument = 0;
+    bool chordsMuted = false;
+    bool ownNotesMuted = false;
+    bool metronomeMuted = false;
+    std::optional<double> loopStart;
+    std::optional<double> loopEnd;
+    bool reverbOn = false;
+    double startBeat = 0.0;
+    bool metronome = false;
+    double countIn = 0.0;
+    bool disposed = false;
+};
+
+class FakeMidiInput : public MidiInputPort {
+public:
+    MidiInputMode mode() const override { return current; }
+    void setMode(MidiInputMode mode) override
+    {
+        if (mode == current)
+            return;
+        current = mode;
+        notify();
+    }
+    void toggleRecordArm() override
+    {
+        if (current == MidiInputMode::record) {
+            disarmRecord();
+            return;
+        }
+        beforeRecord = current;
+        setMode(MidiInputMode::record);
+    }
+    void disarmRecord() override
+    {
+        if (current == MidiInputMode::record)
+            setMode(beforeRecord);
+    }
+    Pending<Done> connectRemembered(const std::optional<QString>& deviceId,
+                                    const std::optional<QString>& deviceName) override
+    {
+        rememberedId = deviceId;
+        rememberedName = deviceName;
+        ++connectCalls;
+        return Pending<Done>::completed(Done{});
+    }
+    void dispose() override { disposed = true; }
+
+    MidiInputMode current = MidiInputMode::off;
+    MidiInputMode beforeRecord = MidiInputMode::off;
+    std::optional<QString> rememberedId;
+    std::optional<QString> rememberedName;
+    int connectCalls = 0;
+    bool disposed = false;
+};
+
+class FakeAudioOutputDevice : public AudioOutputDevicePort {
+public:
+    const Value<std::optional<AudioOutputInfo>>& device() const override { return current; }
+    Pending<Done> start() override
+    {
+        ++starts;
+        return Pending<Done>::completed(Done{});
+    }
+
+    Value<std::optional<AudioOutputInfo>> current{std::nullopt};
+    int starts = 0;
+};
+
+class FakeHelp : public HelpPort {
+public:
+    bool active() const override { return on; }
+    void toggle() override
+    {
+        on = !on;
+        notify();
+    }
+    void deactivate() override
+    {
+        if (!on)
+            return;
+        on = false;
+        notify();
+    }
+
+    bool on = false;
+};
+
+class FakeUpdate : public UpdatePort {
+public:
+    bool hintPending() const override { return hint; }
+    Pending<Done> checkNow() override
+    {
+        ++checks;
+        return Pending<Done>::completed(Done{});
+    }
+    void startAutoChecks(std::function<bool()> enabled) override { autoChecksEnabled = std::move(enabled); }
+    Pending<Done> markAutoShown() override
+    {
+        hint = false;
+        ++autoShown;
+        return Pending<Done>::completed(Done{});
+    }
+    void installDeclined() override { ++declined; }
+    Pending<bool> launchInstaller() override
+    {
+        launch = Pending<bool>();
+        return launch;
+    }
+    void dispose() override { disposed = true; }
+
+    void raiseHint()
+    {
+        hint = true;
+        notify();
+    }
+
+    bool hint = false;
+    int checks = 0;
+    std::function<bool()> autoChecksEnabled;
+    int autoShown = 0;
+    int declined = 0;
+    Pending<bool> launch;
+    bool disposed = false;
+};
+
+// Records which dialog opened, in order, and keeps the open answers for the test to give.
+class FakeDialogs : public DialogPort {
+public:
+    Pending<Done> showArrangementCheckDialog(const Song&) override
+    {
+        opened << QStringLiteral("arrangementCheck");
+        arrangementClosed = Pending<Done>();
+        return arrangementClosed;
+    }
+    Pending<std::optional<Song>> showHarmonyAnalysisDialog(AudioEnginePort*, const Song&) override
+    {
+        opened << QStringLiteral("harmonyAnalysis");
+        harmonyResult = Pending<std::optional<Song>>();
+        return harmonyResult;
+    }
+    Pending<Done> showHeaderSettingsDialog(const Song&, std::function<void(const Song&)> onChange, bool) override
+    {
+        opened << QStringLiteral("headerSettings");
+        headerChange = std::move(onChange);
+        headerClosed = Pending<Done>();
+        return headerClosed;
+    }
+    void showLanguagePickerDialog(AppSettingsController&) override { opened << QStringLiteral("languagePicker"); }
+    Pending<NewSongTitleAnswer> showNewSongTitleDialog() override
+    {
+        opened << QStringLiteral("newSongTitle");
+        titleAnswer = Pending<NewSongTitleAnswer>();
+        return titleAnswer;
+    }
+    void showReverbDialog() override { opened << QStringLiteral("reverb"); }
+    void showSettingsDialog(SongInfoBus*, PrintModeController*, MidiInputPort*, SettingsDialogPage page) override
+    {
+        opened << QStringLiteral("settings");
+        settingsPage = page;
+    }
+    void showShortcutsDialog() override { opened << QStringLiteral("shortcuts"); }
+    Pending<std::optional<StartViewChoice>> showStartViewDialog() override
+    {
+        opened << QStringLiteral("startView");
+        startViewAnswer = Pending<std::optional<StartViewChoice>>();
+        return startViewAnswer;
+    }
+    void showKompassHelp() override { opened << QStringLiteral("kompassHelp"); }
+    void showTutorial(HelpPort*) override { opened << QStringLiteral("tutorial"); }
+    Pending<bool> showUpdateDialog(UpdatePort&) override
+    {
+        opened << QStringLiteral("update");
+        updateAnswer = Pending<bool>();
+        return updateAnswer;
+    }
+    void showWhatsNewDialog() override { opened << QStringLiteral("whatsNew"); }
+
+    QStringList opened;
+    Pending<Done> arrangementClosed;
+    Pending<std::optional<Song>> harmonyResult;
+    std::function<void(const Song&)> headerChange;
+    Pending<Done> headerClosed;
+    Pending<NewSongTitleAnswer> titleAnswer;
+    SettingsDialogPage settingsPage = SettingsDialogPage::general;
+    Pending<std::optional<StartViewChoice>> startViewAnswer;
+    Pending<bool> updateAnswer;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "base/observable.h"
+
+#include <optional>
+
+enum class UndoRedoRequest { undo, redo };
+
+// Undo and redo requests to a tab's sheet, and whether either is possible, which the sheet publishes
+// after every change of its undo stacks.
+class UndoRedoBus : public Observable {
+public:
+    std::optional<UndoRedoRequest> request() const { return request_; }
+    bool canUndo() const { return canUndo_; }
+    bool canRedo() const { return canRedo_; }
+
+    void requestUndo();
+    void requestRedo();
+    // Notifies when either value changed.
+    void setAvailability(bool canUndo, bool canRedo);
+
+    void consume() { request_.reset(); }
+    // The pending request, consumed.
+    std::optional<UndoRedoRequest> take();
+
+private:
+    std::optional<UndoRedoRequest> request_;
+    bool canUndo_ = false;
+    bool canRedo_ = false;
+};
