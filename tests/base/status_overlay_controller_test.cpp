@@ -8,7 +8,7 @@
 using namespace std::chrono_literals;
 
 namespace {
-struct Fixture : ::testing::Test {
+struct StatusOverlayFixture : ::testing::Test {
     FakeScheduler clock;
     StatusOverlayController pill{clock};
     int notifications = 0;
@@ -19,7 +19,7 @@ struct Fixture : ::testing::Test {
 };
 } // namespace
 
-TEST_F(Fixture, MessageClearsAfterItsDuration)
+TEST_F(StatusOverlayFixture, MessageClearsAfterItsDuration)
 {
     pill.show(QStringLiteral("Saved"), false, 3s);
     EXPECT_EQ(pill.message(), QStringLiteral("Saved"));
@@ -31,7 +31,7 @@ TEST_F(Fixture, MessageClearsAfterItsDuration)
     EXPECT_EQ(notifications, 2);
 }
 
-TEST_F(Fixture, ShowRestartsTheTimerAndTheSecondDurationHolds)
+TEST_F(StatusOverlayFixture, ShowRestartsTheTimerAndTheSecondDurationHolds)
 {
     pill.show(QStringLiteral("A"), true);
     clock.advance(2s);
@@ -43,7 +43,7 @@ TEST_F(Fixture, ShowRestartsTheTimerAndTheSecondDurationHolds)
     EXPECT_EQ(notifications, 3);
 }
 
-TEST_F(Fixture, TimerClearsOnlyItsOwnMessage)
+TEST_F(StatusOverlayFixture, TimerClearsOnlyItsOwnMessage)
 {
     pill.show(QStringLiteral("first"), false, 1s);
     // Another text arriving replaces it; the new one keeps its full duration.
@@ -54,7 +54,7 @@ TEST_F(Fixture, TimerClearsOnlyItsOwnMessage)
     EXPECT_FALSE(pill.message().has_value());
 }
 
-TEST_F(Fixture, HideWithNothingShownDoesNotNotify)
+TEST_F(StatusOverlayFixture, HideWithNothingShownDoesNotNotify)
 {
     pill.hide();
     EXPECT_EQ(notifications, 0);
@@ -67,7 +67,7 @@ TEST_F(Fixture, HideWithNothingShownDoesNotNotify)
     EXPECT_EQ(notifications, 2);
 }
 
-TEST_F(Fixture, DisposeCancelsTheTimer)
+TEST_F(StatusOverlayFixture, DisposeCancelsTheTimer)
 {
     pill.show(QStringLiteral("x"));
     pill.dispose();

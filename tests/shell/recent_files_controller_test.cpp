@@ -13,7 +13,7 @@ QStringList numbered(int count)
     return paths;
 }
 
-struct Fixture : ::testing::Test {
+struct RecentFilesFixture : ::testing::Test {
     FakePreferencesStore store;
     int notified = 0;
 
@@ -35,7 +35,7 @@ struct Fixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(Fixture, AddingAListedPathMovesItToTheFront)
+TEST_F(RecentFilesFixture, AddingAListedPathMovesItToTheFront)
 {
     auto c = make({"/a.vrn", "/b.vrn", "/c.vrn", "/d.vrn"});
     c->add(QStringLiteral("/c.vrn"));
@@ -45,7 +45,7 @@ TEST_F(Fixture, AddingAListedPathMovesItToTheFront)
     EXPECT_EQ(notified, 1);
 }
 
-TEST_F(Fixture, TheSixteenthPathDropsTheOldestAndItsBookmark)
+TEST_F(RecentFilesFixture, TheSixteenthPathDropsTheOldestAndItsBookmark)
 {
     auto c = make(numbered(15), QStringLiteral(R"({"/songs/15.vrn":"bm15","/songs/3.vrn":"bm3"})"));
     c->add(QStringLiteral("/songs/new.vrn"), QStringLiteral("bm-new"));
@@ -57,7 +57,7 @@ TEST_F(Fixture, TheSixteenthPathDropsTheOldestAndItsBookmark)
     EXPECT_EQ(storedBookmarks(), QStringLiteral(R"({"/songs/3.vrn":"bm3","/songs/new.vrn":"bm-new"})"));
 }
 
-TEST_F(Fixture, AddingTheFirstPathWithoutABookmarkChangesNothing)
+TEST_F(RecentFilesFixture, AddingTheFirstPathWithoutABookmarkChangesNothing)
 {
     auto c = make({"/a.vrn", "/b.vrn"}, QStringLiteral(R"({"/a.vrn":"old"})"));
     c->add(QStringLiteral("/a.vrn"));
@@ -72,7 +72,7 @@ TEST_F(Fixture, AddingTheFirstPathWithoutABookmarkChangesNothing)
     EXPECT_EQ(storedBookmarks(), QStringLiteral(R"({"/a.vrn":"new"})"));
 }
 
-TEST_F(Fixture, RemovingSavesOnlyWhatWasThere)
+TEST_F(RecentFilesFixture, RemovingSavesOnlyWhatWasThere)
 {
     auto c = make({"/a.vrn", "/b.vrn", "/c.vrn"}, QStringLiteral(R"({"/b.vrn":"bm"})"));
     c->remove(QStringLiteral("/x.vrn"));
@@ -87,14 +87,14 @@ TEST_F(Fixture, RemovingSavesOnlyWhatWasThere)
     EXPECT_EQ(notified, 1);
 }
 
-TEST_F(Fixture, AStoredListOfTwentyLoadsAsItsFirstFifteen)
+TEST_F(RecentFilesFixture, AStoredListOfTwentyLoadsAsItsFirstFifteen)
 {
     auto c = make(numbered(20));
     EXPECT_EQ(c->paths(), numbered(15));
     EXPECT_EQ(writes(), 0); // loading writes nothing
 }
 
-TEST_F(Fixture, UnusableBookmarksGiveAnEmptyMapWhileThePathsLoad)
+TEST_F(RecentFilesFixture, UnusableBookmarksGiveAnEmptyMapWhileThePathsLoad)
 {
     struct Row {
         const char* name;
@@ -117,7 +117,7 @@ TEST_F(Fixture, UnusableBookmarksGiveAnEmptyMapWhileThePathsLoad)
     }
 }
 
-TEST_F(Fixture, AnAddRightAfterStartKeepsTheStoredList)
+TEST_F(RecentFilesFixture, AnAddRightAfterStartKeepsTheStoredList)
 {
     // The list is there before anything can be added: no list of one path over the stored ones.
     auto c = make(numbered(15));
@@ -127,7 +127,7 @@ TEST_F(Fixture, AnAddRightAfterStartKeepsTheStoredList)
     EXPECT_EQ(storedPaths()[1], QStringLiteral("/songs/1.vrn"));
 }
 
-TEST_F(Fixture, NothingStoredStartsEmpty)
+TEST_F(RecentFilesFixture, NothingStoredStartsEmpty)
 {
     RecentFilesController c(store);
     EXPECT_TRUE(c.paths().isEmpty());

@@ -5,7 +5,7 @@
 
 namespace {
 
-struct Fixture : ::testing::Test {
+struct ZoomFixture : ::testing::Test {
     FakeScheduler clock;
     ZoomController zoom{clock};
     int notified = 0;
@@ -24,7 +24,7 @@ struct Fixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(Fixture, FitToWidthTable)
+TEST_F(ZoomFixture, FitToWidthTable)
 {
     // Margin: the larger of 16 and 4 % of the width; zoom = (width - margin) / 1300, held in 0.5..2.
     struct Row {
@@ -48,7 +48,7 @@ TEST_F(Fixture, FitToWidthTable)
     }
 }
 
-TEST_F(Fixture, NoWidthOrNoRoomLeavesTheZoom)
+TEST_F(ZoomFixture, NoWidthOrNoRoomLeavesTheZoom)
 {
     zoom.fitWidth();
     EXPECT_TRUE(zoom.fitMode());
@@ -59,7 +59,7 @@ TEST_F(Fixture, NoWidthOrNoRoomLeavesTheZoom)
     EXPECT_EQ(notified, 0);
 }
 
-TEST_F(Fixture, SetZoomHoldsBothEndsAndEndsFitMode)
+TEST_F(ZoomFixture, SetZoomHoldsBothEndsAndEndsFitMode)
 {
     fittedAt(1200);
     notified = 0;
@@ -73,7 +73,7 @@ TEST_F(Fixture, SetZoomHoldsBothEndsAndEndsFitMode)
     EXPECT_EQ(notified, 3);
 }
 
-TEST_F(Fixture, AZoomWithinATenThousandthChangesNothingButStillEndsFitMode)
+TEST_F(ZoomFixture, AZoomWithinATenThousandthChangesNothingButStillEndsFitMode)
 {
     zoom.setZoom(0.5);
     zoom.updateAvailableWidth(300);
@@ -86,7 +86,7 @@ TEST_F(Fixture, AZoomWithinATenThousandthChangesNothingButStillEndsFitMode)
     EXPECT_FALSE(zoom.fitMode());
 }
 
-TEST_F(Fixture, InFitModeThirtyOnePixelsDoNotRefitAndThirtyTwoDoAfterTheFrame)
+TEST_F(ZoomFixture, InFitModeThirtyOnePixelsDoNotRefitAndThirtyTwoDoAfterTheFrame)
 {
     fittedAt(1200);
     zoom.updateAvailableWidth(1231);
@@ -102,7 +102,7 @@ TEST_F(Fixture, InFitModeThirtyOnePixelsDoNotRefitAndThirtyTwoDoAfterTheFrame)
     EXPECT_NEAR(zoom.zoom(), 0.909785, 1e-6); // margin 49.28: 1182.72 / 1300
 }
 
-TEST_F(Fixture, AWindowResizedInSmallStepsRefitsOnceItMovedFarEnough)
+TEST_F(ZoomFixture, AWindowResizedInSmallStepsRefitsOnceItMovedFarEnough)
 {
     fittedAt(1200);
     notified = 0;
@@ -122,7 +122,7 @@ TEST_F(Fixture, AWindowResizedInSmallStepsRefitsOnceItMovedFarEnough)
     EXPECT_EQ(notified, 2);
 }
 
-TEST_F(Fixture, FitBeforeAnyWidthFitsAtTheFirstReport)
+TEST_F(ZoomFixture, FitBeforeAnyWidthFitsAtTheFirstReport)
 {
     zoom.fitWidth();
     zoom.updateAvailableWidth(1200);
@@ -131,7 +131,7 @@ TEST_F(Fixture, FitBeforeAnyWidthFitsAtTheFirstReport)
     EXPECT_NEAR(zoom.zoom(), 0.886154, 1e-6);
 }
 
-TEST_F(Fixture, AFitThatFoundNoWidthFitsAtTheNextReport)
+TEST_F(ZoomFixture, AFitThatFoundNoWidthFitsAtTheNextReport)
 {
     fittedAt(1200);
     zoom.setZoom(1.5);
@@ -143,7 +143,7 @@ TEST_F(Fixture, AFitThatFoundNoWidthFitsAtTheNextReport)
     EXPECT_NEAR(zoom.zoom(), 0.893538, 1e-6); // margin 48.4: 1161.6 / 1300
 }
 
-TEST_F(Fixture, OneRefitAtATimeWithTheLatestWidthAndNoneAfterFitModeEnded)
+TEST_F(ZoomFixture, OneRefitAtATimeWithTheLatestWidthAndNoneAfterFitModeEnded)
 {
     zoom.fitWidth();
     zoom.updateAvailableWidth(1200);
@@ -159,7 +159,7 @@ TEST_F(Fixture, OneRefitAtATimeWithTheLatestWidthAndNoneAfterFitModeEnded)
     EXPECT_FALSE(zoom.refitPending());
 }
 
-TEST_F(Fixture, WidthsOutsideFitModeAreOnlyStoredAndDisposeDropsAPendingRefit)
+TEST_F(ZoomFixture, WidthsOutsideFitModeAreOnlyStoredAndDisposeDropsAPendingRefit)
 {
     zoom.updateAvailableWidth(1200);
     EXPECT_EQ(zoom.availableWidth(), 1200);

@@ -11,7 +11,7 @@
 
 namespace {
 
-struct Fixture : ::testing::Test {
+struct BadgeFixture : ::testing::Test {
     AppSettingsController settings{AppSettings::defaults(), [](const AppSettings&) {}};
     ChordNotesMode mode;
     QWidget parent;
@@ -36,13 +36,13 @@ struct Fixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(Fixture, HiddenAndSizelessWhileTheModeIsOff)
+TEST_F(BadgeFixture, HiddenAndSizelessWhileTheModeIsOff)
 {
     EXPECT_FALSE(badge->isVisible());
     EXPECT_EQ(badge->sizeHint(), QSize(0, 0));
 }
 
-TEST_F(Fixture, ShowsThePillWhileTheModeIsOn)
+TEST_F(BadgeFixture, ShowsThePillWhileTheModeIsOn)
 {
     mode.toggle();
     EXPECT_TRUE(badge->isVisible());
@@ -61,7 +61,7 @@ TEST_F(Fixture, ShowsThePillWhileTheModeIsOn)
     EXPECT_EQ(badge->sizeHint(), QSize(0, 0));
 }
 
-TEST_F(Fixture, FollowsTheInterfaceLanguage)
+TEST_F(BadgeFixture, FollowsTheInterfaceLanguage)
 {
     mode.toggle();
     const int english = badge->width();
@@ -72,7 +72,7 @@ TEST_F(Fixture, FollowsTheInterfaceLanguage)
     EXPECT_NE(badge->width(), english);
 }
 
-TEST_F(Fixture, TakesNoPointerInput)
+TEST_F(BadgeFixture, TakesNoPointerInput)
 {
     EXPECT_TRUE(badge->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
