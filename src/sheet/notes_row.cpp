@@ -1,0 +1,33 @@
+#include "sheet/notes_row.h"
+
+#include <cmath>
+
+double engravedBarBeats(double barBeats)
+{
+    if (!std::isfinite(barBeats) || !(barBeats > 0.0))
+        return 4.0;
+    return std::min(barBeats, kMaxEngravedBarBeats);
+}
+
+double engravedBeatUnit(double beatUnit)
+{
+    return std::isfinite(beatUnit) && beatUnit > 0.0 ? beatUnit : 1.0;
+}
+
+int tupletRatioOf(const Note& note)
+{
+    return note.tupletRatio && *note.tupletRatio >= 2 ? *note.tupletRatio : 0;
+}
+
+std::optional<int> tripletSlotOf(const Note& note)
+{
+    if (tupletRatioOf(note) != 3 || !note.tupletIndex || *note.tupletIndex < 0 || *note.tupletIndex > 2)
+        return std::nullopt;
+    return note.tupletIndex;
+}
+
+double comparisonValue(const Note& note)
+{
+    const int r = tupletRatioOf(note);
+    return r >= 2 ? note.lengthBeats * r / (r - 1) : note.lengthBeats;
+}
