@@ -2,6 +2,7 @@
 
 #include "model/staff_pitch.h"
 #include "sheet/staff_metrics.h"
+#include "sheet/staff_steps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,8 +23,11 @@ std::vector<BeamGroup> balkenGruppen(const std::vector<ResolvedNote>& notes, dou
     const bool halfBarBeams = same(barBeats, 4.0) && same(beatUnit, 1.0);
     const double d = halfBarBeams ? 2.0 : beatUnit;
     BeamGroup group;
-    std::optional<int> prevStep;
-    std::optional<double> prevBeat;
+    // The previous note's step and beat group, when it continues a possible group.
+    bool hasPrevStep = false;
+    int prevStep = 0;
+    bool hasPrevBeat = false;
+    double prevBeat = 0.0;
     const auto close = [&] {
         if (group.size() >= 2)
             result.push_back(group);
@@ -38,8 +42,7 @@ std::vector<BeamGroup> balkenGruppen(const std::vector<ResolvedNote>& notes, dou
         }
         if (n.isRest || comparisonValue(n) >= limit - kEps) {
             close();
-            prevStep.reset();
-            prevBeat.reset();
+            hasPrevStep = hasPrevBeat = false;
             continue;
         }
         const double beatGroup = std::floor(n.startBeat / d + kEps);
@@ -58,40 +61,29 @@ std::vector<BeamGroup> balkenGruppen(const std::vector<ResolvedNote>& notes, dou
             const bool startsTuplet = tupletRatioOf(n) != 0 && n.tupletIndex.value_or(0) == 0;
             if (tupletRatioOf(last) != tupletRatioOf(n) || startsTuplet) {
                 close();
-                prevStep.reset();
-                prevBeat.reset();
+                hasPrevStep = hasPrevBeat = false;
             }
         }
-        if (prevBeat && (beatGroup != *prevBeat || sixteenthSplit)) {
+        if (hasPrevBeat && (beatGroup != prevBeat || sixteenthSplit)) {
             close();
-            prevStep.reset();
+            hasPrevStep = false;
         }
-        if (!group.empty() && prevStep && n.pitchMidi && std::abs(staffStepFromMidi(*n.pitchMidi) - *prevStep) > 10)
+        const int step = n.pitchMidi ? staffStepOf(*n.pitchMidi, 0) : 0;
+        if (!group.empty() && hasPrevStep && n.pitchMidi && std::abs(step - prevStep) > 10)
             close();
         group.push_back(int(i));
+        hasPrevBeat = true;
         prevBeat = beatGroup;
-        prevStep = n.pitchMidi ? std::optional<int>(staffStepFromMidi(*n.pitchMidi)) : std::nullopt;
+        hasPrevStep = n.pitchMidi.has_value();
+        prevStep = step;
     }
     close();
     return result;
 }
 
-bool stemDownForGroup(const BeamGroup& group, const std::vector<int>& stepOf)
-{
-    if (group.empty())
-        return false;
-    int chosen = stepOf[size_t(group.front())];
-    for (size_t k = 1; k < group.size(); ++k) {
-        const int s = stepOf[size_t(group[k])];
-        if (std::abs(s) > std::abs(chosen) || (std::abs(s) == std::abs(chosen) && s > chosen))
-            chosen = s;
-    }
-    return stemDownForStep(chosen);
-}
-
 int staffStepOfNote(const Note& note, int clefStepOffset)
 {
-    return note.pitchMidi ? staffStepFromMidi(*note.pitchMidi, clefStepOffset) : -1;
+    return note.pitchMidi ? staffStepOf(*note.pitchMidi, clefStepOffset) : -1;
 }
 
 double slantInPxForStepDiff(int stepDiff, bool twoNotes, double span)
@@ -128,6 +120,9 @@ std::vector<BeamLayout> computeBeamLayouts(const BeamLayoutInput& in, const std:
         return steps[size_t(i)] ? *steps[size_t(i)] : staffStepOfNote(notes[size_t(i)].note, in.clefStepOffset);
     };
 
+    const bool inOrder = std::is_sorted(notes.begin(), notes.end(), [](const ResolvedNote& a, const ResolvedNote& b) {
+        return a.note.startBeat < b.note.startBeat;
+    });
     std::vector<BeamLayout> layouts;
     layouts.reserve(groups.size());
     for (const BeamGroup& group : groups) {
@@ -135,16 +130,14 @@ std::vector<BeamLayout> computeBeamLayouts(const BeamLayoutInput& in, const std:
             continue;
         BeamLayout layout;
         layout.members = group;
-        if (in.modeB) {
-            std::vector<int> groupSteps(notes.size(), 0);
-            for (int m : group)
-                groupSteps[size_t(m)] = stepOf(m);
-            layout.stemDown = stemDownForGroup(group, groupSteps);
-        }
+        if (in.modeB)
+            layout.stemDown = stemDownForGroup(group, stepOf);
         const bool down = layout.stemDown;
 
+        // Heads go into stemLengths and the natural stem tips into beamPoints until the beam is known.
         const size_t count = group.size();
-        std::vector<double> headY(count), tipY(count), stemX(count);
+        layout.stemLengths.resize(count);
+        layout.beamPoints.resize(count);
         for (size_t j = 0; j < count; ++j) {
             const int m = group[j];
             const Note& n = notes[size_t(m)].note;
@@ -154,7 +147,18 @@ std::vector<BeamLayout> computeBeamLayouts(const BeamLayoutInput& in, const std:
             } else if (in.modeB) {
                 int step = staffStepOfNote(n, in.clefStepOffset);
                 bool chord = false;
-                for (size_t k = 0; k < notes.size(); ++k) {
+                // Chord notes start together: in a list in time order they are neighbours.
+                size_t from = 0;
+                size_t to = notes.size();
+                if (inOrder) {
+                    from = size_t(m);
+                    while (from > 0 && notes[from - 1].note.startBeat > n.startBeat - kEps)
+                        --from;
+                    to = size_t(m) + 1;
+                    while (to < notes.size() && notes[to].note.startBeat < n.startBeat + kEps)
+                        ++to;
+                }
+                for (size_t k = from; k < to; ++k) {
                     const Note& o = notes[k].note;
                     if (int(k) == m || o.isRest || !o.pitchMidi || !same(o.startBeat, n.startBeat) ||
                         !same(o.lengthBeats, n.lengthBeats))
@@ -168,40 +172,44 @@ std::vector<BeamLayout> computeBeamLayouts(const BeamLayoutInput& in, const std:
                     step = *steps[size_t(m)];
                 y = in.lineY - step * stepPx;
             }
-            headY[j] = y;
-            tipY[j] = down ? y + 31.5 * stemScale : y - 31.5 * stemScale;
             const double shift = in.xShift ? (*in.xShift)[size_t(m)] : 0.0;
-            stemX[j] = spacing.effBeat(n.startBeat) * in.pxPerBeat + in.left + 7.0 + shift + (down ? 0.5 - h : h - 0.5);
+            const double x =
+                spacing.effBeat(n.startBeat) * in.pxPerBeat + in.left + 7.0 + shift + (down ? 0.5 - h : h - 0.5);
+            layout.stemLengths[j] = y;
+            layout.beamPoints[j] = QPointF(x, down ? y + 31.5 * stemScale : y - 31.5 * stemScale);
         }
+        const QPointF first = layout.beamPoints.front();
+        const QPointF last = layout.beamPoints.back();
 
         const int stepDiff = std::abs(stepOf(group.back()) - stepOf(group.front()));
-        const double span = std::abs(stemX.back() - stemX.front());
+        const double span = std::abs(last.x() - first.x());
         const double maxRise = slantInPxForStepDiff(stepDiff, count == 2, span);
-        const double natural = tipY.back() - tipY.front();
+        const double natural = last.y() - first.y();
         const double rise = std::abs(natural) >= 0.001 && maxRise >= 0.001
                                 ? std::copysign(std::min(std::abs(natural), maxRise), natural)
                                 : 0.0;
         double y1 = 0.0;
         double y2 = 0.0;
         // The end whose tip lies farther in the stem direction keeps it.
-        if (down ? tipY.front() >= tipY.back() : tipY.front() <= tipY.back()) {
-            y1 = tipY.front();
+        if (down ? first.y() >= last.y() : first.y() <= last.y()) {
+            y1 = first.y();
             y2 = y1 + rise;
         } else {
-            y2 = tipY.back();
+            y2 = last.y();
             y1 = y2 - rise;
         }
 
-        layout.stemLengths.resize(count);
-        layout.beamPoints.resize(count);
+        double shortest = 0.0;
         for (size_t j = 0; j < count; ++j) {
-            const double t = span < 0.001 ? 0.0 : (stemX[j] - stemX.front()) / (stemX.back() - stemX.front());
+            const double x = layout.beamPoints[j].x();
+            const double t = span < 0.001 ? 0.0 : (x - first.x()) / (last.x() - first.x());
             const double beamY = y1 + t * (y2 - y1);
-            layout.stemLengths[j] = down ? beamY - headY[j] : headY[j] - beamY;
-            layout.beamPoints[j] = QPointF(stemX[j], beamY);
+            const double headY = layout.stemLengths[j];
+            layout.stemLengths[j] = down ? beamY - headY : headY - beamY;
+            layout.beamPoints[j] = QPointF(x, beamY);
+            shortest = j == 0 ? layout.stemLengths[j] : std::min(shortest, layout.stemLengths[j]);
         }
         const double minStem = 22.5 * stemScale;
-        const double shortest = *std::min_element(layout.stemLengths.begin(), layout.stemLengths.end());
         if (shortest < minStem) {
             const double grow = minStem - shortest;
             const double dy = down ? grow : -grow;
@@ -212,8 +220,8 @@ std::vector<BeamLayout> computeBeamLayouts(const BeamLayoutInput& in, const std:
             y1 += dy;
             y2 += dy;
         }
-        layout.beamStart = QPointF(stemX.front(), y1);
-        layout.beamEnd = QPointF(stemX.back(), y2);
+        layout.beamStart = QPointF(first.x(), y1);
+        layout.beamEnd = QPointF(last.x(), y2);
         layouts.push_back(std::move(layout));
     }
     return layouts;

@@ -19,11 +19,27 @@ using BeamGroup = std::vector<int>;  // indices of resolved notes, in order
 // each tuplet on its own. Rests, longer notes and leaps of more than ten steps break a beam.
 std::vector<BeamGroup> balkenGruppen(const std::vector<ResolvedNote>& notes, double beatUnit, double barBeats);
 
-// Stems point down when the note farthest from the middle line (the higher on a tie) is on it or above.
-bool stemDownForGroup(const BeamGroup& group, const std::vector<int>& stepOf);
 inline bool stemDownForStep(int step)
 {
     return step >= 0;
+}
+
+// Stems point down when the note farthest from the middle line (the higher on a tie) is on it or
+// above. stepOf gives the step of a note index.
+template <typename StepOf>
+bool stemDownForGroup(const BeamGroup& group, StepOf stepOf)
+{
+    if (group.empty())
+        return false;
+    int chosen = stepOf(group.front());
+    for (size_t k = 1; k < group.size(); ++k) {
+        const int s = stepOf(group[k]);
+        const int a = s < 0 ? -s : s;
+        const int b = chosen < 0 ? -chosen : chosen;
+        if (a > b || (a == b && s > chosen))
+            chosen = s;
+    }
+    return stemDownForStep(chosen);
 }
 // The white-key step of the pitch with the clef offset; −1 without pitch.
 int staffStepOfNote(const Note& note, int clefStepOffset);

@@ -1,6 +1,23 @@
 #include "sheet/notes_row.h"
 
+#include <QString>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+
+double timeSigDigitSize(double scale)
+{
+    return 14.045454545454545 * scale;
+}
+
+double timeSigInsetFor(std::optional<TimeSigDisplay> timeSig, double scale)
+{
+    if (!timeSig)
+        return 0.0;
+    const auto digits = [](int v) { return int(QString::number(std::abs(static_cast<long long>(v))).size()); };
+    return std::max(digits(timeSig->num), digits(timeSig->den)) * 0.5 * timeSigDigitSize(scale) + 3.0 * scale;
+}
 
 double engravedBarBeats(double barBeats)
 {

@@ -25,6 +25,10 @@ struct TimeSigDisplay {
 // The cached voicing of a chord: MIDI keys, or none.
 using ChordVoicing = std::optional<std::vector<int>>;
 
+// Digit size of time signatures on the staff, and the room a time signature takes at a bar's start.
+double timeSigDigitSize(double scale);
+double timeSigInsetFor(std::optional<TimeSigDisplay> timeSig, double scale);
+
 // A chord from an earlier bar that still sounds at the start of this one.
 struct IncomingContinuation {
     ChordBar chord;
@@ -73,6 +77,9 @@ struct NotesRow {
     std::optional<ChordBar> incomingPreExtensionChord;
     std::optional<ChordBar> trailingPreExtensionChord;
     double trailingPreExtensionBeats = 0.0;
+    // The bar hands the add-note callback (its line is not in chord-notes mode): the staff click
+    // layer can be placed.
+    bool canAddNotes = true;
 };
 
 // The triplet being entered slot by slot, as the sheet's build-up controller holds it.

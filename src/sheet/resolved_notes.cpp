@@ -181,6 +181,8 @@ std::vector<ResolvedNote> resolvedNotes(const NotesRow& row)
 
     std::vector<ResolvedNote> out;
     out.reserve(merged.size() * 2);
+    std::vector<NotePiece> pieces;
+    pieces.reserve(16);
     for (const Entry& e : merged) {
         const Note& n = e.note;
         const double t = n.startBeat;
@@ -189,7 +191,9 @@ std::vector<ResolvedNote> resolvedNotes(const NotesRow& row)
         const double w = overflow ? barBeats - t : u;
         const int ratio = tupletRatioOf(n);
         if (n.isRest && ratio == 0) {
-            for (const NotePiece& p : decomposeRest(t, w, barBeats, beatUnit))
+            pieces.clear();
+            appendRestPieces(pieces, t, w, barBeats, beatUnit);
+            for (const NotePiece& p : pieces)
                 out.push_back({rest(p.start, p.length), false});
         } else if (n.isRest) {
             Note r = rest(t, u * ratio / 2.0);
@@ -197,7 +201,8 @@ std::vector<ResolvedNote> resolvedNotes(const NotesRow& row)
             r.tupletIndex = n.tupletIndex;
             out.push_back({r, false});
         } else if (ratio == 0) {
-            const auto pieces = decomposeNoteValue(row.syncopationSingleGlyph, t, w, barBeats, beatUnit);
+            pieces.clear();
+            appendNoteValuePieces(pieces, row.syncopationSingleGlyph, t, w, barBeats, beatUnit);
             for (size_t i = 0; i < pieces.size(); ++i) {
                 const bool last = i + 1 == pieces.size();
                 Note piece;

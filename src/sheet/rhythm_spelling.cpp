@@ -94,17 +94,26 @@ bool syncopationSingleAllowed(bool syncopationSingleGlyph, double beatUnit, doub
 std::vector<NotePiece> decomposeNoteValue(bool syncopationSingleGlyph, double start, double length,
                                           double barBeats, double beatUnit)
 {
-    if (!(length > kEps) || unusable(start, length, barBeats, beatUnit))
-        return {};
-    if (isSingleGlyphAllowed(syncopationSingleGlyph, start, length, barBeats, beatUnit))
-        return {NotePiece{length, start}};
-
     std::vector<NotePiece> pieces;
+    appendNoteValuePieces(pieces, syncopationSingleGlyph, start, length, barBeats, beatUnit);
+    return pieces;
+}
+
+void appendNoteValuePieces(std::vector<NotePiece>& pieces, bool syncopationSingleGlyph, double start, double length,
+                           double barBeats, double beatUnit)
+{
+    if (!(length > kEps) || unusable(start, length, barBeats, beatUnit))
+        return;
+    if (isSingleGlyphAllowed(syncopationSingleGlyph, start, length, barBeats, beatUnit)) {
+        pieces.push_back({length, start});
+        return;
+    }
+    const size_t first = pieces.size();
     const bool quarterBeat = std::abs(beatUnit - 1.0) < kEps;
     const bool fourBeats = same(barBeats, 4.0);
     double pos = start;
     const double end = start + length;
-    while (pos < end - kEps && int(pieces.size()) < kMaxSpelledPieces) {
+    while (pos < end - kEps && int(pieces.size() - first) < kMaxSpelledPieces) {
         const double rem = end - pos;
         double lim = rem;
         if (!(same(pos, 0.0) && rem >= barBeats - kEps) && fourBeats && pos < 1.9999)
@@ -142,18 +151,24 @@ std::vector<NotePiece> decomposeNoteValue(bool syncopationSingleGlyph, double st
         pieces.push_back({value, pos});
         pos += value;
     }
-    return pieces;
 }
 
 std::vector<NotePiece> decomposeRest(double start, double length, double barBeats, double beatUnit)
 {
     std::vector<NotePiece> pieces;
+    appendRestPieces(pieces, start, length, barBeats, beatUnit);
+    return pieces;
+}
+
+void appendRestPieces(std::vector<NotePiece>& pieces, double start, double length, double barBeats, double beatUnit)
+{
     if (unusable(start, length, barBeats, beatUnit))
-        return pieces;
+        return;
+    const size_t first = pieces.size();
     const bool quarterBeat = std::abs(beatUnit - 1.0) <= kEps;
     double pos = start;
     const double end = start + length;
-    while (pos < end - kEps && int(pieces.size()) < kMaxSpelledPieces) {
+    while (pos < end - kEps && int(pieces.size() - first) < kMaxSpelledPieces) {
         const double rem = end - pos;
         const bool wholeBar = same(pos, 0.0) && rem >= barBeats - kEps;
         double value = 0.25;
@@ -188,7 +203,6 @@ std::vector<NotePiece> decomposeRest(double start, double length, double barBeat
         pieces.push_back({value, pos});
         pos += value;
     }
-    return pieces;
 }
 
 std::optional<NotePiece> restPieceAt(const std::vector<Note>& notes, double barBeats, double beat, double beatUnit)

@@ -34,6 +34,10 @@ struct NotePiece {
 // The caller clips the length to the bar's end.
 std::vector<NotePiece> decomposeNoteValue(bool syncopationSingleGlyph, double start, double length,
                                           double barBeats, double beatUnit);
+// The same pieces, appended to a list the caller keeps (no list of its own per note).
+void appendNoteValuePieces(std::vector<NotePiece>& pieces, bool syncopationSingleGlyph, double start, double length,
+                           double barBeats, double beatUnit);
+void appendRestPieces(std::vector<NotePiece>& pieces, double start, double length, double barBeats, double beatUnit);
 // Whether a standard value not longer than a beat may be one glyph at this position.
 bool syncopationSingleAllowed(bool syncopationSingleGlyph, double beatUnit, double barBeats, double length,
                               double start);

@@ -1,12 +1,15 @@
 #include "sheet/staff_positions.h"
 
 #include "model/chord_tones.h"
+#include "sheet/beams.h"
+#include "sheet/staff_steps.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <map>
 
 namespace {
 
@@ -31,6 +34,19 @@ const std::optional<std::vector<int>>& noTones()
 
 bool isTupletMember(const Note& n) { return tupletRatioOf(n) != 0; }
 
+// A stable sort for the few entries of one bar, without the buffer std::stable_sort asks for.
+template <typename T, typename Less>
+void insertionSort(std::vector<T>& v, Less less)
+{
+    for (size_t i = 1; i < v.size(); ++i) {
+        T item = v[i];
+        size_t j = i;
+        for (; j > 0 && less(item, v[j - 1]); --j)
+            v[j] = v[j - 1];
+        v[j] = item;
+    }
+}
+
 // A note that takes part in chords: sounding, pitched, not a tuplet member.
 bool chordable(const Note& n) { return !n.isRest && n.pitchMidi && !isTupletMember(n); }
 
@@ -43,17 +59,48 @@ StaffPosition spellWith(const Note& n, const BarChords::Chord* chord, const Spel
 
 // ---- BarChords ----
 
+namespace {
+
+// What the staff needs to know about a chord text.
+struct ChordFacts {
+    bool noChord = false;
+    std::optional<std::vector<int>> tones;
+    bool preferFlat = true;
+};
+
+// Reading a chord text means normalising and parsing it; a song repeats a handful of chords over
+// hundreds of bars, so the facts of each text are kept. Everything runs on the UI thread.
+const ChordFacts& factsOf(const QString& text)
+{
+    static QHash<QString, ChordFacts> known;
+    const auto found = known.constFind(text);
+    if (found != known.constEnd())
+        return *found;
+    if (known.size() >= 1024)
+        known.clear();
+    ChordFacts facts;
+    ChordBar probe;
+    probe.chord = text;
+    facts.noChord = probe.isNoChord();
+    facts.tones = ChordTones::tones(text);
+    facts.preferFlat = ChordTones::preferFlat(text);
+    return *known.insert(text, std::move(facts));
+}
+
+}  // namespace
+
 BarChords::BarChords(const std::vector<ChordBar>& chords)
 {
     chords_.reserve(chords.size());
     for (const ChordBar& c : chords) {
+        const ChordFacts& facts = factsOf(c.chord);
         Chord info;
         info.start = c.startBeat;
         info.length = c.lengthBeats;
-        info.noChord = c.isNoChord();
+        info.noChord = facts.noChord;
         info.emptyText = c.chord.isEmpty();
-        info.tones = ChordTones::tones(c.chord);
-        info.preferFlat = ChordTones::preferFlat(c.chord);
+        info.tones = facts.tones;
+        info.preferFlat = facts.preferFlat;
         chords_.push_back(std::move(info));
     }
 }
@@ -91,8 +138,8 @@ const std::optional<std::vector<int>>& BarChords::tonesForChordAt(double beat) c
 StaffPosition Spelling::spell(int midi, const std::optional<std::vector<int>>& tones, bool preferFlat) const
 {
     if (mode == AccidentalDisplayMode::chordBased)
-        return staffPositionForChordTone(midi, preferFlat, clefStepOffset);
-    return keyAwareStaffPosition(midi, tones, preferFlat, keyFlats, clefStepOffset);
+        return chordTonePosition(midi, preferFlat, clefStepOffset);
+    return keyAwarePosition(midi, tones, preferFlat, keyFlats, clefStepOffset);
 }
 
 StaffPosition Spelling::forced(int midi, int acc) const
@@ -103,12 +150,12 @@ StaffPosition Spelling::forced(int midi, int acc) const
         sign = kFlatGlyph;
     else if (a > 0)
         sign = kSharpGlyph;
-    return StaffPosition{sign, staffStepFromMidi(midi - a, clefStepOffset)};
+    return StaffPosition{sign, staffStepOf(midi - a, clefStepOffset)};
 }
 
 AccidentalGlyph Spelling::keySignatureSign(int step) const
 {
-    const int pc = mod12(midiFromStaffStep(step, clefStepOffset));
+    const int pc = mod12(midiAtStaffStep(step, clefStepOffset));
     if (inFirst(kSharpOrder, keySharps, pc))
         return kSharpGlyph;
     if (inFirst(kFlatOrder, keyFlats, pc))
@@ -122,14 +169,14 @@ std::optional<int> StaffPositions::drawnStep(int i) const
 {
     if (i < 0 || size_t(i) >= steps.size())
         return std::nullopt;
-    const int head = headOf[size_t(i)];
+    const int head = notes[size_t(i)].headOf;
     if (head < 0)
         return steps[size_t(i)];
-    const auto& offsets = chordOffsets[size_t(head)];
+    const auto& offsets = notes[size_t(head)].chordOffsets;
     // Members are recorded in list order; count which member this is.
     int member = 0;
     for (int j = head + 1; j < i; ++j)
-        if (headOf[size_t(j)] == head)
+        if (notes[size_t(j)].headOf == head)
             ++member;
     if (!steps[size_t(head)] || size_t(member) >= offsets.size())
         return std::nullopt;
@@ -138,11 +185,11 @@ std::optional<int> StaffPositions::drawnStep(int i) const
 
 bool StaffPositions::showsSign(int i) const
 {
-    if (i < 0 || size_t(i) >= accidentals.size())
+    if (i < 0 || size_t(i) >= notes.size())
         return false;
-    if (accidentals[size_t(i)])
+    if (notes[size_t(i)].accidental)
         return true;
-    const auto& chord = chordAccidentals[size_t(i)];
+    const auto& chord = notes[size_t(i)].chordAccidentals;
     return std::any_of(chord.begin(), chord.end(), [](const AccidentalGlyph& g) { return g.has_value(); });
 }
 
@@ -169,7 +216,7 @@ StaffPosition spellSingle(const Note& n, const BarChords& chords, const Spelling
 // Of a run of seconds every second note moves to the other side of the stem.
 void displaceSeconds(StaffPositions& out, size_t head)
 {
-    const auto& offsets = out.chordOffsets[head];
+    const auto& offsets = out.notes[head].chordOffsets;
     struct Entry {
         int offset;
         int member;  // −1 for the head
@@ -179,7 +226,7 @@ void displaceSeconds(StaffPositions& out, size_t head)
     entries.push_back({0, -1});
     for (size_t m = 0; m < offsets.size(); ++m)
         entries.push_back({offsets[m], int(m)});
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.offset < b.offset; });
+    insertionSort(entries, [](const Entry& a, const Entry& b) { return a.offset < b.offset; });
 
     bool toggle = false;
     bool any = false;
@@ -200,8 +247,8 @@ void displaceSeconds(StaffPositions& out, size_t head)
         }
     }
     if (any) {
-        out.headDisplaced[head] = headMoved;
-        out.chordDisplaced[head] = std::move(members);
+        out.notes[head].headDisplaced = headMoved;
+        out.notes[head].chordDisplaced = std::move(members);
     }
 }
 
@@ -215,29 +262,37 @@ void carryAccidentals(StaffPositions& out, const std::vector<ResolvedNote>& note
         int member;  // −1: the head's own sign
     };
     std::vector<Item> items;
+    items.reserve(notes.size() * 2);
     for (size_t i = 0; i < notes.size(); ++i) {
         if (!out.steps[i])
             continue;
         const int step = *out.steps[i];
         items.push_back({notes[i].note.startBeat, step, int(i), -1});
-        for (size_t m = 0; m < out.chordOffsets[i].size(); ++m)
-            items.push_back({notes[i].note.startBeat, step + out.chordOffsets[i][m], int(i), int(m)});
+        for (size_t m = 0; m < out.notes[i].chordOffsets.size(); ++m)
+            items.push_back({notes[i].note.startBeat, step + out.notes[i].chordOffsets[m], int(i), int(m)});
     }
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        return a.beat != b.beat ? a.beat < b.beat : a.step < b.step;
-    });
-    std::map<int, AccidentalGlyph> inForce;
+    insertionSort(items, [](const Item& a, const Item& b) { return a.beat != b.beat ? a.beat < b.beat : a.step < b.step; });
+    // The signs in force, by step; a bar holds few steps, so a flat list serves.
+    struct InForce {
+        int step;
+        AccidentalGlyph sign;
+    };
+    std::vector<InForce> inForce;
+    inForce.reserve(items.size());
     for (const Item& item : items) {
-        AccidentalGlyph& sign = item.member < 0 ? out.accidentals[size_t(item.index)]
-                                                : out.chordAccidentals[size_t(item.index)][size_t(item.member)];
+        AccidentalGlyph& sign = item.member < 0 ? out.notes[size_t(item.index)].accidental
+                                                : out.notes[size_t(item.index)].chordAccidentals[size_t(item.member)];
         const AccidentalGlyph own = sign;
-        const auto found = inForce.find(item.step);
-        const AccidentalGlyph expected = found != inForce.end() ? found->second : spelling.keySignatureSign(item.step);
+        const auto found = std::find_if(inForce.begin(), inForce.end(), [&](const InForce& f) { return f.step == item.step; });
+        const AccidentalGlyph expected = found != inForce.end() ? found->sign : spelling.keySignatureSign(item.step);
         if (own == expected) {
             sign = std::nullopt;
         } else {
             sign = own ? own : AccidentalGlyph(kNaturalGlyph);
-            inForce[item.step] = own;
+            if (found != inForce.end())
+                found->sign = own;
+            else
+                inForce.push_back({item.step, own});
         }
     }
 }
@@ -250,17 +305,21 @@ StaffPositions computeStaffPositions(const std::vector<ResolvedNote>& notes, con
     const size_t n = notes.size();
     StaffPositions out;
     out.steps.resize(n);
-    out.accidentals.resize(n);
-    out.chordOffsets.resize(n);
-    out.chordAccidentals.resize(n);
-    out.headDisplaced.assign(n, false);
-    out.chordDisplaced.resize(n);
-    out.merged.assign(n, false);
-    out.headOf.assign(n, -1);
-    out.renderedSteps.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        out.renderedSteps[i] = renderedStepOf(notes[i].note, chords, spelling);
+    out.notes.resize(n);
+    out.renderedSteps.assign(n, -1);
+    // Every pitched note spelled once on its own; chord members are spelled again with their head.
+    std::vector<StaffPosition> own(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (!notes[i].note.pitchMidi)
+            continue;
+        own[i] = spellSingle(notes[i].note, chords, spelling);
+        out.renderedSteps[i] = own[i].step;
+    }
 
+    // Resolved notes come in time order; only a damaged list needs the whole list searched.
+    const bool inOrder = std::is_sorted(notes.begin(), notes.end(), [](const ResolvedNote& a, const ResolvedNote& b) {
+        return a.note.startBeat < b.note.startBeat;
+    });
     if (!modeB) {
         // Only the first of pitched notes that start together is drawn.
         for (size_t i = 0; i < n; ++i) {
@@ -268,7 +327,7 @@ StaffPositions computeStaffPositions(const std::vector<ResolvedNote>& notes, con
                 continue;
             for (size_t j = 0; j < i; ++j) {
                 if (chordable(notes[j].note) && std::abs(notes[j].note.startBeat - notes[i].note.startBeat) < kEps) {
-                    out.merged[i] = true;
+                    out.notes[i].merged = true;
                     break;
                 }
             }
@@ -278,32 +337,33 @@ StaffPositions computeStaffPositions(const std::vector<ResolvedNote>& notes, con
 
     for (size_t h = 0; h < n; ++h) {
         const Note& head = notes[h].note;
-        if (out.merged[h] || head.isRest || !head.pitchMidi)
+        if (out.notes[h].merged || head.isRest || !head.pitchMidi)
             continue;
+        const StaffPosition& pos = own[h];
         if (isTupletMember(head)) {
-            const StaffPosition pos = spellSingle(head, chords, spelling);
             out.steps[h] = pos.step;
-            out.accidentals[h] = pos.accidental;
+            out.notes[h].accidental = pos.accidental;
             continue;
         }
-        const StaffPosition pos = spellSingle(head, chords, spelling);
         out.steps[h] = pos.step;
-        out.accidentals[h] = pos.accidental;
+        out.notes[h].accidental = pos.accidental;
         const BarChords::Chord* covering = chords.covering(head.startBeat);
         const BarChords::Chord* harmony = chords.coveringWithHarmony(head.startBeat, false);
         for (size_t m = h + 1; m < n; ++m) {
             const Note& member = notes[m].note;
-            if (!chordable(member) || out.merged[m] || std::abs(member.startBeat - head.startBeat) >= kEps ||
+            if (inOrder && member.startBeat >= head.startBeat + kEps)
+                break;
+            if (!chordable(member) || out.notes[m].merged || std::abs(member.startBeat - head.startBeat) >= kEps ||
                 std::abs(member.lengthBeats - head.lengthBeats) >= kEps)
                 continue;
             const StaffPosition mp = spelling.spell(*member.pitchMidi, harmony ? harmony->tones : noTones(),
                                                     covering ? covering->preferFlat : true);
-            out.chordOffsets[h].push_back(mp.step - pos.step);
-            out.chordAccidentals[h].push_back(mp.accidental);
-            out.merged[m] = true;
-            out.headOf[m] = int(h);
+            out.notes[h].chordOffsets.push_back(mp.step - pos.step);
+            out.notes[h].chordAccidentals.push_back(mp.accidental);
+            out.notes[m].merged = true;
+            out.notes[m].headOf = int(h);
         }
-        if (!out.chordOffsets[h].empty())
+        if (!out.notes[h].chordOffsets.empty())
             displaceSeconds(out, h);
     }
 
@@ -315,21 +375,17 @@ StaffPositions computeStaffPositions(const std::vector<ResolvedNote>& notes, con
 void assignStemDirections(StaffPositions& positions, const std::vector<std::vector<int>>& beamGroups, size_t noteCount,
                           bool modeB)
 {
-    positions.stemDown.clear();
+    for (size_t i = 0; i < noteCount; ++i)
+        positions.notes[i].stemDown = false;
     if (!modeB)
         return;
-    positions.stemDown.assign(noteCount, false);
     for (size_t i = 0; i < noteCount; ++i)
-        positions.stemDown[i] = positions.renderedSteps[i] >= 0;
+        positions.notes[i].stemDown = positions.renderedSteps[i] >= 0;
+    const auto rendered = [&positions](int i) { return positions.renderedSteps[size_t(i)]; };
     for (const auto& group : beamGroups) {
-        int chosen = positions.renderedSteps[size_t(group.front())];
-        for (size_t k = 1; k < group.size(); ++k) {
-            const int s = positions.renderedSteps[size_t(group[k])];
-            if (std::abs(s) > std::abs(chosen) || (std::abs(s) == std::abs(chosen) && s > chosen))
-                chosen = s;
-        }
+        const bool down = stemDownForGroup(group, rendered);
         for (int i : group)
-            positions.stemDown[size_t(i)] = chosen >= 0;
+            positions.notes[size_t(i)].stemDown = down;
     }
 }
 
@@ -339,7 +395,7 @@ double accBarStartShift(const StaffPositions& positions, const std::vector<Resol
     if (i < 0 || size_t(i) >= notes.size())
         return 0.0;
     // A chord note moves with its head.
-    const int owner = positions.headOf.empty() || positions.headOf[size_t(i)] < 0 ? i : positions.headOf[size_t(i)];
+    const int owner = positions.notes[size_t(i)].headOf < 0 ? i : positions.notes[size_t(i)].headOf;
     if (notes[size_t(owner)].note.startBeat >= kEps || rowDrawsLeadingRepeat || !positions.showsSign(owner))
         return 0.0;
     const bool wideBarline = incomingBarline == Barline::repeatEnd || incomingBarline == Barline::finalDouble;

@@ -59,18 +59,23 @@ struct Spelling {
     AccidentalGlyph keySignatureSign(int step) const;
 };
 
+// How one resolved note is written.
+struct NoteOnStaff {
+    AccidentalGlyph accidental;
+    std::vector<int> chordOffsets;  // of a chord head: further chord notes' steps minus the head's
+    std::vector<AccidentalGlyph> chordAccidentals;
+    std::vector<bool> chordDisplaced;  // empty unless some note of the chord moves
+    bool headDisplaced = false;
+    bool merged = false;    // drawn as part of another note's chord glyph, or hidden in mode A
+    bool stemDown = false;  // outside mode B every stem points up
+    int headOf = -1;        // for a merged chord note: its head
+};
+
 // Results by resolved-note index.
 struct StaffPositions {
     std::vector<std::optional<int>> steps;  // single notes, chord heads and tuplet members with a pitch
-    std::vector<AccidentalGlyph> accidentals;
-    std::vector<std::vector<int>> chordOffsets;  // further chord notes' steps minus the head's
-    std::vector<std::vector<AccidentalGlyph>> chordAccidentals;
-    std::vector<bool> headDisplaced;
-    std::vector<std::vector<bool>> chordDisplaced;
-    std::vector<bool> merged;  // drawn as part of another note's chord glyph, or hidden in mode A
-    std::vector<int> headOf;   // for a merged chord note: its head; else −1
-    std::vector<bool> stemDown;  // empty outside mode B: every stem points up
-    std::vector<int> renderedSteps;  // renderedStepOf of every index
+    std::vector<int> renderedSteps;         // renderedStepOf of every index
+    std::vector<NoteOnStaff> notes;
 
     // The step a merged chord note is drawn at, or the note's own step.
     std::optional<int> drawnStep(int i) const;

@@ -4,6 +4,7 @@
 #include "model/staff_pitch.h"
 #include "sheet/rhythm_spelling.h"
 #include "sheet/staff_metrics.h"
+#include "sheet/staff_steps.h"
 
 #include <algorithm>
 
@@ -80,7 +81,7 @@ AutoChordBows computeAutoChordBows(const NotesRow& row, double left, double line
     const double s = row.scale;
     const double lift = -8.5 * s;
     const auto x = [&](const ChordBar& c) { return row.spacing.effBeat(c.startBeat) * pxPerBeat + left + 7.0; };
-    const auto stepOf = [&](int pitch) { return staffStepFromMidi(pitch, row.clefStepOffset); };
+    const auto stepOf = [&](int pitch) { return staffStepOf(pitch, row.clefStepOffset); };
     const auto yOf = [&](int pitch) { return row.modeB ? lineY - stepOf(pitch) * kStaffStepPx * s : lineY; };
     const auto spread = [&](int pitch) { return chordBowSpreadAdj(stepOf(pitch), s); };
     const auto stack = [&](size_t j) {

@@ -2,6 +2,7 @@
 
 #include "model/staff_pitch.h"
 #include "sheet/staff_metrics.h"
+#include "sheet/staff_steps.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -50,7 +51,7 @@ std::vector<TupletGroup> tupletGroups(const TupletBracketInput& in)
             return -*steps[size_t(index)] * stepPx;
         if (!n.pitchMidi)
             return stepPx;
-        return -staffStepFromMidi(*n.pitchMidi, in.clefStepOffset) * stepPx;
+        return -staffStepOf(*n.pitchMidi, in.clefStepOffset) * stepPx;
     };
 
     std::vector<int> listed;
@@ -93,7 +94,7 @@ std::vector<TupletGroup> tupletGroups(const TupletBracketInput& in)
             member.xRight = member.x + headRight;
             std::optional<int> step = steps[size_t(m)];
             if (!step && slotNote.pitchMidi)
-                step = staffStepFromMidi(*slotNote.pitchMidi, in.clefStepOffset);
+                step = staffStepOf(*slotNote.pitchMidi, in.clefStepOffset);
             if (step && (!extreme || std::abs(*step) > std::abs(*extreme)))
                 extreme = step;
         }

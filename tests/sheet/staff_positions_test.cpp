@@ -28,6 +28,31 @@ Spelling keyBased(int sharps = 0, int flats = 0)
     return Spelling{AccidentalDisplayMode::keyBased, 0, sharps, flats};
 }
 
+// One field of every note, for comparing whole bars at once.
+template <typename F>
+auto column(const StaffPositions& p, F field)
+{
+    std::vector<std::decay_t<decltype(field(p.notes[0]))>> out;
+    for (const NoteOnStaff& n : p.notes)
+        out.push_back(field(n));
+    return out;
+}
+
+std::vector<AccidentalGlyph> signs(const StaffPositions& p)
+{
+    return column(p, [](const NoteOnStaff& n) { return n.accidental; });
+}
+
+std::vector<bool> merged(const StaffPositions& p)
+{
+    return column(p, [](const NoteOnStaff& n) { return n.merged; });
+}
+
+std::vector<bool> stemsDown(const StaffPositions& p)
+{
+    return column(p, [](const NoteOnStaff& n) { return n.stemDown; });
+}
+
 List singles(std::initializer_list<Note> notes)
 {
     List out;
@@ -52,7 +77,7 @@ TEST(StaffPositions, BlackKeysFollowTheChordAtTheirStart)
         const BarChords chords({chord(0, 4, c.chordText)});
         const StaffPositions p = computeStaffPositions(notes, chords, true, chordBased(c.clef));
         EXPECT_EQ(p.steps[0], c.step) << c.chordText << " clef " << c.clef;
-        EXPECT_EQ(p.accidentals[0], c.sign) << c.chordText << " clef " << c.clef;
+        EXPECT_EQ(p.notes[0].accidental, c.sign) << c.chordText << " clef " << c.clef;
         EXPECT_EQ(p.renderedSteps[0], c.step);
         EXPECT_EQ(posOfCont(61, QString::fromUtf8(c.chordText), chordBased(c.clef)).step, c.step);
     }
@@ -65,28 +90,28 @@ TEST(StaffPositions, AccidentalsCarryThroughTheBarByStep)
     StaffPositions p = computeStaffPositions(singles({note(0, 1, 66), note(1, 1, 65), note(2, 1, 66)}), none, true,
                                              keyBased(1));
     EXPECT_EQ(p.steps, (std::vector<std::optional<int>>{-3, -3, -3}));
-    EXPECT_EQ(p.accidentals, (std::vector<AccidentalGlyph>{kNone, kNatural, kSharp}));
+    EXPECT_EQ(signs(p), (std::vector<AccidentalGlyph>{kNone, kNatural, kSharp}));
     // No key: the second F sharp needs no sign.
     p = computeStaffPositions(singles({note(0, 1, 66), note(1, 1, 66)}), none, true, keyBased());
-    EXPECT_EQ(p.accidentals, (std::vector<AccidentalGlyph>{kSharp, kNone}));
+    EXPECT_EQ(signs(p), (std::vector<AccidentalGlyph>{kSharp, kNone}));
     // The chord-based display carries nothing; without a chord black keys are flats.
     p = computeStaffPositions(singles({note(0, 1, 66), note(1, 1, 66)}), none, true, chordBased());
-    EXPECT_EQ(p.accidentals, (std::vector<AccidentalGlyph>{kFlat, kFlat}));
+    EXPECT_EQ(signs(p), (std::vector<AccidentalGlyph>{kFlat, kFlat}));
     EXPECT_EQ(p.steps, (std::vector<std::optional<int>>{-2, -2}));
     // A forced natural on F with one sharp in the key: drawn by the key-based carry only.
     p = computeStaffPositions(singles({fx::forced(note(0, 1, 65), 0)}), none, true, keyBased(1));
-    EXPECT_EQ(p.accidentals[0], kNatural);
+    EXPECT_EQ(p.notes[0].accidental, kNatural);
     p = computeStaffPositions(singles({fx::forced(note(0, 1, 65), 0)}), none, true, chordBased());
-    EXPECT_EQ(p.accidentals[0], kNone);
+    EXPECT_EQ(p.notes[0].accidental, kNone);
     // A forced flat writes the natural above: 66 as G flat on step -2.
     p = computeStaffPositions(singles({fx::forced(note(0, 1, 66), -1)}), none, true, chordBased());
     EXPECT_EQ(p.steps[0], -2);
-    EXPECT_EQ(p.accidentals[0], kFlat);
+    EXPECT_EQ(p.notes[0].accidental, kFlat);
     // A chord note's sign counts for the notes after it on its step.
     List chordThenNote = {resolved(note(0, 1, 64)), resolved(note(0, 1, 61)), resolved(note(1, 1, 61))};
     p = computeStaffPositions(chordThenNote, none, true, keyBased());
-    EXPECT_EQ(p.chordAccidentals[0], std::vector<AccidentalGlyph>{kSharp});
-    EXPECT_EQ(p.accidentals[2], kNone);
+    EXPECT_EQ(p.notes[0].chordAccidentals, std::vector<AccidentalGlyph>{kSharp});
+    EXPECT_EQ(p.notes[2].accidental, kNone);
 }
 
 TEST(StaffPositions, ChordsAndSeconds)
@@ -96,27 +121,27 @@ TEST(StaffPositions, ChordsAndSeconds)
     StaffPositions p = computeStaffPositions(singles({note(0, 4, 60), note(0, 4, 62), note(0, 4, 64)}), none, true,
                                              chordBased());
     EXPECT_EQ(p.steps[0], -6);
-    EXPECT_EQ(p.chordOffsets[0], (std::vector<int>{1, 2}));
-    EXPECT_FALSE(p.headDisplaced[0]);
-    EXPECT_EQ(p.chordDisplaced[0], (std::vector<bool>{true, false}));
-    EXPECT_EQ(p.merged, (std::vector<bool>{false, true, true}));
-    EXPECT_EQ(p.headOf, (std::vector<int>{-1, 0, 0}));
+    EXPECT_EQ(p.notes[0].chordOffsets, (std::vector<int>{1, 2}));
+    EXPECT_FALSE(p.notes[0].headDisplaced);
+    EXPECT_EQ(p.notes[0].chordDisplaced, (std::vector<bool>{true, false}));
+    EXPECT_EQ(merged(p), (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(column(p, [](const NoteOnStaff& n) { return n.headOf; }), (std::vector<int>{-1, 0, 0}));
     EXPECT_EQ(p.drawnStep(2), -4);
     // C-E-G: no displacement at all.
     p = computeStaffPositions(singles({note(0, 4, 60), note(0, 4, 64), note(0, 4, 67)}), none, true, chordBased());
-    EXPECT_FALSE(p.headDisplaced[0]);
-    EXPECT_TRUE(p.chordDisplaced[0].empty());
+    EXPECT_FALSE(p.notes[0].headDisplaced);
+    EXPECT_TRUE(p.notes[0].chordDisplaced.empty());
     // E then D: the head is the upper note of the second and moves.
     p = computeStaffPositions(singles({note(0, 4, 64), note(0, 4, 62)}), none, true, chordBased());
-    EXPECT_EQ(p.chordOffsets[0], std::vector<int>{-1});
-    EXPECT_TRUE(p.headDisplaced[0]);
-    EXPECT_EQ(p.chordDisplaced[0], std::vector<bool>{false});
+    EXPECT_EQ(p.notes[0].chordOffsets, std::vector<int>{-1});
+    EXPECT_TRUE(p.notes[0].headDisplaced);
+    EXPECT_EQ(p.notes[0].chordDisplaced, std::vector<bool>{false});
     // Different lengths, or a tuplet member, at the same start are separate glyphs.
     p = computeStaffPositions(singles({note(0, 1, 60), note(0, 2, 64)}), none, true, chordBased());
-    EXPECT_EQ(p.merged, (std::vector<bool>{false, false}));
+    EXPECT_EQ(merged(p), (std::vector<bool>{false, false}));
     EXPECT_EQ(p.steps, (std::vector<std::optional<int>>{-6, -4}));
     p = computeStaffPositions(singles({fx::triplet(note(0, 0.5, 60), 0), note(0, 0.5, 64)}), none, true, chordBased());
-    EXPECT_EQ(p.merged, (std::vector<bool>{false, false}));
+    EXPECT_EQ(merged(p), (std::vector<bool>{false, false}));
     EXPECT_EQ(p.steps, (std::vector<std::optional<int>>{-6, -4}));
 }
 
@@ -125,7 +150,7 @@ TEST(StaffPositions, ModeAHidesLaterNotesAtTheSameStart)
     const StaffPositions p = computeStaffPositions(
         singles({note(0, 1, 60), note(0, 2, 64), note(1, 1, std::nullopt), note(1, 1, std::nullopt), rest(2, 2)}),
         BarChords({}), false, chordBased());
-    EXPECT_EQ(p.merged, (std::vector<bool>{false, true, false, false, false}));
+    EXPECT_EQ(merged(p), (std::vector<bool>{false, true, false, false, false}));
     EXPECT_EQ(p.steps, (std::vector<std::optional<int>>(5)));
 }
 
@@ -135,14 +160,14 @@ TEST(StaffPositions, StemsFollowBeamGroupsAndTheMiddleLine)
     const List notes = singles({note(0, 1, 72), note(1, 1, 64), note(2, 0.5, 60), note(2.5, 0.5, 77)});
     StaffPositions p = computeStaffPositions(notes, BarChords({}), true, chordBased());
     assignStemDirections(p, balkenGruppen(notes, 1, 4), notes.size(), true);
-    EXPECT_EQ(p.stemDown, (std::vector<bool>{true, false, false, false}));
+    EXPECT_EQ(stemsDown(p), (std::vector<bool>{true, false, false, false}));
     // Three steps above and three below the middle line: down.
     const List wide = singles({note(0, 0.5, 65), note(0.5, 0.5, 76)});
     p = computeStaffPositions(wide, BarChords({}), true, chordBased());
     assignStemDirections(p, balkenGruppen(wide, 1, 4), wide.size(), true);
-    EXPECT_EQ(p.stemDown, (std::vector<bool>{true, true}));
+    EXPECT_EQ(stemsDown(p), (std::vector<bool>{true, true}));
     assignStemDirections(p, balkenGruppen(wide, 1, 4), wide.size(), false);
-    EXPECT_TRUE(p.stemDown.empty());
+    EXPECT_EQ(stemsDown(p), (std::vector<bool>{false, false}));
 }
 
 TEST(StaffPositions, BarStartShiftOnlyForASignThatShows)
