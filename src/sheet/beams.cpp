@@ -19,10 +19,12 @@ bool same(double a, double b) { return std::abs(a - b) < kEps; }
 std::vector<BeamGroup> balkenGruppen(const std::vector<ResolvedNote>& notes, double beatUnit, double barBeats)
 {
     std::vector<BeamGroup> result;
+    result.reserve(notes.size() / 2);
     const double limit = std::min(beatUnit, 1.0);
     const bool halfBarBeams = same(barBeats, 4.0) && same(beatUnit, 1.0);
     const double d = halfBarBeams ? 2.0 : beatUnit;
     BeamGroup group;
+    group.reserve(notes.size());
     // The previous note's step and beat group, when it continues a possible group.
     bool hasPrevStep = false;
     int prevStep = 0;
@@ -231,6 +233,7 @@ std::vector<BeamSegment> buildBeamSegments(const std::vector<BeamLayout>& layout
                                            const std::vector<ResolvedNote>& notes, double scale)
 {
     std::vector<BeamSegment> segments;
+    segments.reserve(layouts.size() * 3);
     const double halfStem = 0.6 * scale;
     for (const BeamLayout& l : layouts) {
         segments.push_back({QPointF(l.beamStart.x() - halfStem, l.beamStart.y()),

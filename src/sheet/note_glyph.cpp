@@ -222,6 +222,7 @@ void appendLedgerLines(DisplayList& out, const LedgerLines& lines, NoteRowLayer 
         double x;
     };
     std::vector<Key> drawn;
+    drawn.reserve(16);
     for (size_t i = 0; i < notes.size(); ++i) {
         const Note& n = notes[i].note;
         if (n.isRest || !n.pitchMidi || (lines.include && !lines.include(int(i))))

@@ -611,8 +611,9 @@ NoteRowLayout layoutNoteRow(const NotesRow& row, const NoteRowContext& ctx, doub
     bowIn.spacing = &row.spacing;
     addBows(p, NoteRowLayer::ties, computeIntraBarTies(bowIn), computeIntraBarSlurs(bowIn));
 
-    // 13: bows between automatic chord notes.
-    if (row.showNotation) {
+    // 13: bows between automatic chord notes, which stand on the staff only in a bar without
+    // notes of its own: over a melody they would join heads that are not there.
+    if (row.showNotation && bar.notes.empty()) {
         const AutoChordBows bows = computeAutoChordBows(row, p.insets.left, p.lineY, p.pxPerBeat);
         addBows(p, NoteRowLayer::chordBows, bows.ties, bows.slurs);
     }

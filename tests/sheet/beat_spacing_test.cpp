@@ -54,7 +54,10 @@ TEST(BeatSpacing, LongNotesAreCompressedAndShortOnesWidened)
 TEST(BeatSpacing, RealBeatUndoesEffBeatInsideAndOutsideTheBar)
 {
     const BeatSpacing s = halfTwoEighthsQuarter();
-    for (double b : {-1.0, 0.0, 0.7, 2.0, 2.25, 2.5, 3.9, 4.0, 5.5})
+    // The breakpoints map there and back exactly; other beats up to rounding.
+    for (double b : {0.0, 2.0, 2.5, 3.0, 4.0})
+        EXPECT_EQ(s.realBeat(s.effBeat(b)), b) << b;
+    for (double b : {-1.0, 0.7, 2.25, 3.9, 5.5})
         EXPECT_NEAR(s.realBeat(s.effBeat(b)), b, 1e-9) << b;
     EXPECT_NEAR(s.beatFrom(1.580837 * 25, 25), 2.0, 1e-5);
 }

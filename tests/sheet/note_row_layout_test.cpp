@@ -286,6 +286,19 @@ TEST(NoteRowLayout, MultiBarRestShowsItsCountAndNoNotes)
     EXPECT_DOUBLE_EQ(digits[0].topLeft.x(), (208 - 14.045454545454545) / 2);
 }
 
+TEST(NoteRowLayout, ChordBowsOnlyOverAutomaticChordNotes)
+{
+    NotesRow r = modeB(fx::bar({}, {chord(0, 2, "G", BowToNext::tie), chord(2, 2, "D")}));
+    r.autoChordNotesMode = AutoChordNotesMode::triad;
+    EXPECT_EQ(shapes<BowItem>(layoutNoteRow(r, screen(), 208, 100), NoteRowLayer::chordBows).size(), 3u);
+    r.showNotation = false;
+    EXPECT_TRUE(shapes<BowItem>(layoutNoteRow(r, screen(), 208, 100), NoteRowLayer::chordBows).empty());
+    // A melody of its own hides the chord notes, and with them their bows.
+    r.showNotation = true;
+    r.bar = fx::bar({note(0, 4, 72)}, {chord(0, 2, "G", BowToNext::tie), chord(2, 2, "D")});
+    EXPECT_TRUE(shapes<BowItem>(layoutNoteRow(r, screen(), 208, 100), NoteRowLayer::chordBows).empty());
+}
+
 TEST(NoteRowLayout, DamagedWidthsAndLengthsStillLayOut)
 {
     NotesRow r = modeB(fx::bar({note(0, 1, 72)}));
