@@ -27,16 +27,26 @@ constexpr std::size_t kMaxChordKeys = 13;
 
 // The track's length field is 32 bits: the longest name, the fixed events and the most note events
 // at their longest (a four-byte delta and three bytes) must fit.
-static_assert(std::uint64_t{MidiExport::kMaxTick} + 5 + 64 + std::uint64_t{MidiExport::kMaxNoteEvents} * 7 <
+static_assert(std::uint64_t{MidiExport::kMaxTick} + 64 + std::uint64_t{MidiExport::kMaxNoteEvents} * 7 <
               std::uint64_t{0xFFFFFFFF});
 
-struct Ev {
-    std::uint32_t tick = 0;
-    bool on = false;
-    std::uint8_t channel = 0;
-    std::uint8_t key = 0;
-    std::uint8_t velocity = 0;
-};
+// A note event packed into one number whose order is the file's: the tick, then releases before
+// strikes, then the order in which the events were made; the channel and the key ride in the low
+// bits (the velocity follows from them). Sorting plain numbers needs no buffer beside them.
+using PackedEvent = std::uint64_t;
+constexpr int kTickShift = 34;
+constexpr int kStrikeShift = 33;
+constexpr int kSequenceShift = 8;
+constexpr int kChannelShift = 7;
+static_assert(MidiExport::kMaxTick < (std::uint64_t{1} << (64 - kTickShift)));
+static_assert(MidiExport::kMaxNoteEvents < (std::uint64_t{1} << (kStrikeShift - kSequenceShift)));
+
+PackedEvent packEvent(std::uint32_t tick, bool strike, std::size_t sequence, int channel, int key)
+{
+    return (PackedEvent{tick} << kTickShift) | (PackedEvent{strike} << kStrikeShift) |
+           (PackedEvent{sequence} << kSequenceShift) | (PackedEvent(channel & 1) << kChannelShift) |
+           PackedEvent(key & 0x7F);
+}
 
 // One chord of a bar with the keys it sounds; a bar that repeats the previous one shares the list.
 struct ChordSound {
@@ -49,6 +59,7 @@ struct ChordSound {
 struct MelodyNote {
     double onBeat = 0.0;
     double offBeat = 0.0;
+    std::size_t order = 0;  // place in the song, which keeps notes of equal onset in song order
     int pitch = 0;
     bool tied = false;
 };
@@ -93,11 +104,10 @@ std::vector<ChordSound> chordSounds(const std::vector<ChordBar>& chords)
     return sounds;
 }
 
-// Tie chains of the same pitch become one note; the notes are sorted by onset.
-std::vector<MelodyNote> mergeTies(const std::vector<MelodyNote>& notes)
+// Tie chains of the same pitch become one note, in place; the notes are sorted by onset.
+void mergeTies(std::vector<MelodyNote>& notes)
 {
-    std::vector<MelodyNote> merged;
-    merged.reserve(notes.size());
+    std::size_t kept = 0;
     std::size_t i = 0;
     while (i < notes.size()) {
         std::size_t last = i;
@@ -105,20 +115,70 @@ std::vector<MelodyNote> mergeTies(const std::vector<MelodyNote>& notes)
                std::abs(notes[last + 1].onBeat - notes[last].offBeat) <= kTieTolerance) {
             ++last;
         }
-        merged.push_back({.onBeat = notes[i].onBeat, .offBeat = notes[last].offBeat, .pitch = notes[i].pitch});
+        notes[kept] = notes[i];
+        notes[kept].offBeat = notes[last].offBeat;
+        ++kept;
         i = last + 1;
     }
-    return merged;
+    notes.resize(kept);
 }
 
-void addNote(std::vector<Ev>& events, std::uint32_t on, std::uint32_t off, int channel, std::uint8_t key,
-             int velocity)
+void addNote(std::vector<PackedEvent>& events, std::uint32_t on, std::uint32_t off, int channel, int key)
 {
-    const auto ch = static_cast<std::uint8_t>(channel);
-    const auto strike = static_cast<std::uint8_t>(velocity);
-    events.push_back({.tick = on, .on = true, .channel = ch, .key = key, .velocity = strike});
-    events.push_back({.tick = off, .on = false, .channel = ch, .key = key, .velocity = 0});
+    events.push_back(packEvent(on, true, events.size(), channel, key));
+    events.push_back(packEvent(off, false, events.size(), channel, key));
 }
+
+int varLenSize(std::uint32_t value)
+{
+    int size = 1;
+    while (value >>= 7) {
+        ++size;
+    }
+    return size;
+}
+
+// Writes into memory sized beforehand, so the bytes are not appended one call at a time.
+class ByteWriter {
+public:
+    explicit ByteWriter(char* at) : at_(at) {}
+
+    char* position() const { return at_; }
+    void byte(int value) { *at_++ = static_cast<char>(value); }
+    void bytes(const char* data, qsizetype size)
+    {
+        std::copy(data, data + size, at_);
+        at_ += size;
+    }
+    void u16(std::uint16_t value)
+    {
+        byte(value >> 8);
+        byte(value & 0xFF);
+    }
+    void u32(std::uint32_t value)
+    {
+        u16(static_cast<std::uint16_t>(value >> 16));
+        u16(static_cast<std::uint16_t>(value & 0xFFFF));
+    }
+    void varLen(std::uint32_t value)
+    {
+        for (int group = varLenSize(value) - 1; group > 0; --group) {
+            byte(static_cast<int>((value >> (7 * group)) & 0x7F) | 0x80);
+        }
+        byte(static_cast<int>(value & 0x7F));
+    }
+    void meta(int type, const char* data, qsizetype size)
+    {
+        byte(0);  // delta 0
+        byte(0xFF);
+        byte(type);
+        varLen(static_cast<std::uint32_t>(size));
+        bytes(data, size);
+    }
+
+private:
+    char* at_;
+};
 
 std::uint32_t tempoMicros(int bpm)
 {
@@ -127,15 +187,6 @@ std::uint32_t tempoMicros(int bpm)
     const std::int64_t tempo = bpm > 0 ? bpm : Song{}.tempoBpm;
     const std::int64_t micros = (2 * std::int64_t{60'000'000} + tempo) / (2 * tempo);
     return static_cast<std::uint32_t>(std::clamp<std::int64_t>(micros, 1, kMaxTempoMicros));
-}
-
-void writeMeta(QByteArray& out, std::uint8_t type, const QByteArray& data)
-{
-    out.append('\0');  // delta 0
-    out.append(static_cast<char>(0xFF));
-    out.append(static_cast<char>(type));
-    MidiExport::writeVarLen(out, static_cast<std::uint32_t>(data.size()));
-    out.append(data);
 }
 
 }  // namespace
@@ -194,20 +245,22 @@ std::optional<QByteArray> MidiExport::encode(const Song& song)
             }
             melody.push_back({.onBeat = onBeat,
                               .offBeat = offBeat,
+                              .order = melody.size(),
                               .pitch = *note.pitchMidi,
                               .tied = note.bowToNext == BowToNext::tie});
         }
         barStart += barLength;
     }
-    std::stable_sort(melody.begin(), melody.end(),
-                     [](const MelodyNote& a, const MelodyNote& b) { return a.onBeat < b.onBeat; });
-    const std::vector<MelodyNote> merged = mergeTies(melody);
-    if (merged.size() > (kMaxNoteEvents - chordEvents) / 2) {
+    std::sort(melody.begin(), melody.end(), [](const MelodyNote& a, const MelodyNote& b) {
+        return a.onBeat != b.onBeat ? a.onBeat < b.onBeat : a.order < b.order;
+    });
+    mergeTies(melody);
+    if (melody.size() > (kMaxNoteEvents - chordEvents) / 2) {
         return std::nullopt;
     }
 
-    std::vector<Ev> events;
-    events.reserve(chordEvents + 2 * merged.size());
+    std::vector<PackedEvent> events;
+    events.reserve(chordEvents + 2 * melody.size());
     for (const BarSound& barSound : barSounds) {
         for (const ChordSound& sound : lists[barSound.list]) {
             const double onBeat = barSound.start + sound.start;
@@ -221,60 +274,71 @@ std::optional<QByteArray> MidiExport::encode(const Song& song)
                 continue;  // shorter than half a tick: it would only leave a key hanging
             }
             for (std::size_t k = 0; k < sound.keyCount; ++k) {
-                addNote(events, on, off, kChordChannel, sound.keys[k], kChordVelocity);
+                addNote(events, on, off, kChordChannel, sound.keys[k]);
             }
         }
     }
-    for (const MelodyNote& note : merged) {
+    for (const MelodyNote& note : melody) {
         const std::uint32_t on = tickAt(note.onBeat);
         const std::uint32_t off = tickAt(note.offBeat);
         if (off > on) {
-            addNote(events, on, off, kMelodyChannel, static_cast<std::uint8_t>(note.pitch), kMelodyVelocity);
+            addNote(events, on, off, kMelodyChannel, note.pitch);
         }
     }
     // At a shared tick a key is released before it is struck again; otherwise the order is kept.
-    std::stable_sort(events.begin(), events.end(),
-                     [](const Ev& a, const Ev& b) { return a.tick != b.tick ? a.tick < b.tick : !a.on && b.on; });
+    std::sort(events.begin(), events.end());
 
     QString title = song.title.isEmpty() ? QStringLiteral("Varnel") : song.title;
     if (title.size() > static_cast<qsizetype>(kMaxTick)) {
         title.truncate(kMaxTick);  // the name's length is itself a variable-length quantity
     }
-    QByteArray track;
-    track.reserve(title.size() + 64 + static_cast<qsizetype>(events.size()) * 7);
-    writeMeta(track, 0x03, latin1(title));
+    const QByteArray name = latin1(title);
     const std::uint32_t micros = tempoMicros(song.tempoBpm);
-    const std::array<char, 3> tempo{static_cast<char>(micros >> 16), static_cast<char>(micros >> 8),
-                                    static_cast<char>(micros)};
-    writeMeta(track, 0x51, QByteArray(tempo.data(), tempo.size()));
+    const std::array<char, 3> tempo{static_cast<char>(micros >> 16), static_cast<char>((micros >> 8) & 0xFF),
+                                    static_cast<char>(micros & 0xFF)};
     // A numerator past what one byte holds is written as the largest; a denominator of 0 or less
     // is read as 4, as bar lengths read it.
     const int numerator = std::clamp(song.timeSigNumerator, 1, 255);
     const int denominator = song.timeSigDenominator > 0 ? song.timeSigDenominator : 4;
     const std::array<char, 4> timeSig{static_cast<char>(numerator), static_cast<char>(log2(denominator)), 24, 8};
-    writeMeta(track, 0x58, QByteArray(timeSig.data(), timeSig.size()));
-    track.append("\x00\xC0\x00\x00\xC1\x00", 6);  // program 0 on both channels
+    static constexpr std::array<char, 6> kPrograms{0, '\xC0', 0, 0, '\xC1', 0};  // program 0 on both channels
+    static constexpr std::array<char, 4> kEndOfTrack{0, '\xFF', 0x2F, 0};
 
+    // The file's size first, so it is written into one block of memory.
+    qsizetype trackSize = 3 + varLenSize(static_cast<std::uint32_t>(name.size())) + name.size() + 7 + 8 +
+                          qsizetype{kPrograms.size()} + qsizetype{kEndOfTrack.size()};
     std::uint32_t previous = 0;
-    for (const Ev& ev : events) {
-        writeVarLen(track, ev.tick - previous);  // sorted and never below 0, so never negative
-        previous = ev.tick;
-        track.append(static_cast<char>((ev.on ? 0x90 : 0x80) + ev.channel));
-        track.append(static_cast<char>(ev.key & 0x7F));
-        track.append(static_cast<char>(ev.on ? ev.velocity & 0x7F : 0));
+    for (const PackedEvent event : events) {
+        const auto tick = static_cast<std::uint32_t>(event >> kTickShift);
+        trackSize += varLenSize(tick - previous) + 3;
+        previous = tick;
     }
-    track.append("\x00\xFF\x2F\x00", 4);  // end of track
-
-    QByteArray file;
-    file.reserve(22 + track.size());
-    file.append("MThd");
-    writeU32(file, 6);
-    writeU16(file, 0);  // format 0
-    writeU16(file, 1);  // one track
-    writeU16(file, static_cast<std::uint16_t>(kTicksPerQuarter));
-    file.append("MTrk");
-    writeU32(file, static_cast<std::uint32_t>(track.size()));
-    file.append(track);
+    QByteArray file(22 + trackSize, Qt::Uninitialized);
+    ByteWriter out(file.data());
+    out.bytes("MThd", 4);
+    out.u32(6);
+    out.u16(0);  // format 0
+    out.u16(1);  // one track
+    out.u16(static_cast<std::uint16_t>(kTicksPerQuarter));
+    out.bytes("MTrk", 4);
+    out.u32(static_cast<std::uint32_t>(trackSize));
+    out.meta(0x03, name.constData(), name.size());
+    out.meta(0x51, tempo.data(), tempo.size());
+    out.meta(0x58, timeSig.data(), timeSig.size());
+    out.bytes(kPrograms.data(), kPrograms.size());
+    previous = 0;
+    for (const PackedEvent event : events) {
+        const auto tick = static_cast<std::uint32_t>(event >> kTickShift);
+        const bool strike = ((event >> kStrikeShift) & 1) != 0;
+        const int channel = static_cast<int>((event >> kChannelShift) & 1);
+        out.varLen(tick - previous);  // sorted and never below 0, so never negative
+        previous = tick;
+        out.byte((strike ? 0x90 : 0x80) + channel);
+        out.byte(static_cast<int>(event & 0x7F));
+        out.byte(strike ? (channel == kMelodyChannel ? kMelodyVelocity : kChordVelocity) : 0);
+    }
+    out.bytes(kEndOfTrack.data(), kEndOfTrack.size());
+    Q_ASSERT(out.position() == file.data() + file.size());
     return file;
 }
 
@@ -297,29 +361,24 @@ ExportWriteResult MidiExport::save(const QString& path, const QByteArray& bytes)
 
 void MidiExport::writeVarLen(QByteArray& out, std::uint32_t value)
 {
-    // At most five groups of 7 bits in 32 bits.
-    std::array<char, 5> groups{};
-    int count = 0;
-    do {
-        groups[static_cast<std::size_t>(count++)] = static_cast<char>(value & 0x7F);
-        value >>= 7;
-    } while (value != 0);
-    while (count > 1) {
-        out.append(static_cast<char>(groups[static_cast<std::size_t>(--count)] | 0x80));
-    }
-    out.append(groups[0]);
+    std::array<char, 5> buffer{};  // at most five groups of 7 bits in 32 bits
+    ByteWriter writer(buffer.data());
+    writer.varLen(value);
+    out.append(buffer.data(), writer.position() - buffer.data());
 }
 
 void MidiExport::writeU16(QByteArray& out, std::uint16_t value)
 {
-    out.append(static_cast<char>(value >> 8));
-    out.append(static_cast<char>(value));
+    std::array<char, 2> buffer{};
+    ByteWriter(buffer.data()).u16(value);
+    out.append(buffer.data(), buffer.size());
 }
 
 void MidiExport::writeU32(QByteArray& out, std::uint32_t value)
 {
-    writeU16(out, static_cast<std::uint16_t>(value >> 16));
-    writeU16(out, static_cast<std::uint16_t>(value));
+    std::array<char, 4> buffer{};
+    ByteWriter(buffer.data()).u32(value);
+    out.append(buffer.data(), buffer.size());
 }
 
 int MidiExport::log2(int value)
