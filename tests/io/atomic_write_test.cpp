@@ -6,10 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <cerrno>
-#include <csignal>
 
 #include "io_test_support.h"
 #include "support/qstring_printer.h"
@@ -18,33 +15,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using io_test::FileSizeLimit;
 using io_test::readFile;
 using io_test::writeFile;
-
-// Lets a file grow to at most `bytes` while it lives, the way a full disk stops a write; works even for
-// a user whom folder permissions do not stop.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit old_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 TEST(AtomicWrite, CreatesAndReplacesWholeFiles)
 {
