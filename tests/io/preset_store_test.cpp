@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "io_test_support.h"
 #include "support/qstring_printer.h"
 
 // A listed preset in failure messages: its name, then the path in parentheses.
@@ -19,38 +20,9 @@ inline void PrintTo(const PresetInfo& preset, std::ostream* os)
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(content);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Captures debug and warning lines while it lives.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        lines().clear();
-        previous_ = qInstallMessageHandler(&LogCapture::handler);
-    }
-    ~LogCapture() { qInstallMessageHandler(previous_); }
-    static QStringList& lines()
-    {
-        static QStringList l;
-        return l;
-    }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext&, const QString& message) { lines() << message; }
-    QtMessageHandler previous_;
-};
+using io_test::LogCapture;
+using io_test::readFile;
+using io_test::writeFile;
 
 // A documents folder of its own and a factory preset asset of its own.
 class PresetStoreTest : public ::testing::Test {

@@ -1,0 +1,81 @@
+#include "io/file_open_channel.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+void log(const QString& line)
+{
+    qDebug().noquote() << QStringLiteral("[FileOpen] ") + line;
+}
+
+}  // namespace
+
+Pending<std::optional<QString>> QvFileOpenChannel::takePendingOpen()
+{
+    Pending<std::optional<QString>> answer;
+    if (!host_) {
+        answer.complete(std::nullopt);
+        return answer;
+    }
+    host_->invoke(QStringLiteral("takePendingOpen")).then([answer](const FileOpenHostReply& reply) mutable {
+        switch (reply.kind) {
+        case FileOpenHostReply::Kind::value:
+            if (reply.value.typeId() == QMetaType::QString && !reply.value.toString().isEmpty())
+                answer.complete(reply.value.toString());
+            else
+                answer.complete(std::nullopt);
+            break;
+        case FileOpenHostReply::Kind::error:
+            log(QStringLiteral("takePendingOpen-Fehler: ") + reply.error);
+            answer.complete(std::nullopt);
+            break;
+        case FileOpenHostReply::Kind::notImplemented:
+            answer.complete(std::nullopt);
+            break;
+        }
+    });
+    return answer;
+}
+
+void QvFileOpenChannel::onOpenFile(std::function<void(const QString&)> callback)
+{
+    if (!host_)
+        return;
+    host_->setHandler([callback = std::move(callback)](const QString& method, const QVariant& argument) {
+        if (method != QStringLiteral("openFile") || argument.typeId() != QMetaType::QString)
+            return;
+        const QString path = argument.toString();
+        if (!path.isEmpty())
+            callback(path);
+    });
+}
+
+bool isOpenableFile(const QString& path)
+{
+    static const QStringList extensions{QStringLiteral("vrn"), QStringLiteral("klv"), QStringLiteral("musicxml"),
+                                        QStringLiteral("xml"), QStringLiteral("mxl")};
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return false;
+    const QFileInfo info(path);
+    return info.isFile() && extensions.contains(info.suffix(), Qt::CaseInsensitive);
+}
+
+QStringList openableFilesFromArguments(const QStringList& arguments, const QString& workingDir)
+{
+    QStringList files;
+    const QDir base(workingDir);
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument.isEmpty() || argument.startsWith(QLatin1Char('-')))
+            continue;
+        const QString path = QDir::cleanPath(base.absoluteFilePath(argument));
+        if (isOpenableFile(path))
+            files << path;
+        else
+            log(QStringLiteral("nicht zu öffnen, übergangen: ") + argument);
+    }
+    return files;
+}

@@ -1,0 +1,411 @@
+#include "io/zwischenspeicher.h"
+
+#include "base/fake_scheduler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+
+#include "io_test_support.h"
+#include "support/qstring_printer.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using io_test::FileSizeLimit;
+using io_test::LogCapture;
+using io_test::readFile;
+using io_test::writeFile;
+
+constexpr char kId1[] = "1709629623045006-k3";
+constexpr char kId2[] = "1709629623045007-zik0zi";
+constexpr char kId3[] = "1709629623045008-0";
+
+qint64 localMicroseconds(QDate date, QTime time, int extraMicroseconds)
+{
+    return QDateTime(date, time).toMSecsSinceEpoch() * 1000 + extraMicroseconds;
+}
+
+// A data folder of its own, fake time, and a clock the test sets.
+class ZwischenspeicherTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(appSupport.isValid());
+        store = std::make_unique<Zwischenspeicher>(appSupport.path(), scheduler, [this] { return now; });
+    }
+
+    QString inFolder(const QString& name) const { return appSupport.path() + u"/Sicherungskopien/"_s + name; }
+    void makeFolder() const { ASSERT_TRUE(QDir().mkpath(appSupport.path() + u"/Sicherungskopien"_s)); }
+
+    // Runs the queue until the answer is there.
+    template <typename T>
+    T await(const Pending<T>& pending)
+    {
+        scheduler.flush();
+        EXPECT_TRUE(pending.isComplete());
+        return pending.value().value_or(T{});
+    }
+
+    // A backup laid down by hand: a song file and the given description.
+    void plant(const QString& id, const QByteArray& description) const
+    {
+        makeFolder();
+        writeFile(inFolder(id + u".vrn"_s), "{}");
+        writeFile(inFolder(id + u".json"_s), description);
+    }
+
+    std::vector<Sicherung> list() { return await(store->liste()); }
+
+    QTemporaryDir appSupport;
+    FakeScheduler scheduler;
+    qint64 now = localMicroseconds(QDate(2024, 3, 5), QTime(9, 7, 3, 45), 6);
+    std::unique_ptr<Zwischenspeicher> store;
+};
+
+TEST(ZwischenspeicherId, NewIdsHaveTheIdFormAndDiffer)
+{
+    using namespace std::chrono;
+    const qint64 before = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    const QString a = Zwischenspeicher::neueId();
+    const QString b = Zwischenspeicher::neueId();
+    const qint64 after = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+
+    const QRegularExpression form(u"^([0-9]+)-[0-9a-z]{1,6}$"_s);
+    const auto match = form.match(a);
+    ASSERT_TRUE(match.hasMatch()) << a.toStdString();
+    const qint64 micro = match.captured(1).toLongLong();
+    EXPECT_GE(micro, before);
+    EXPECT_LE(micro, after);
+    EXPECT_TRUE(Zwischenspeicher::istId(a));
+    EXPECT_NE(a, b);
+}
+
+TEST(ZwischenspeicherId, OnlyTheIdFormCounts)
+{
+    const std::pair<QString, bool> cases[] = {
+        {u"1709629623045006-k3"_s, true},
+        {u"1-0"_s, true},
+        {u"1-zzzzzz"_s, true},
+        {u"1-zzzzzzz"_s, false},  // seven base-36 digits: more than 2^31
+        {u"123-ABC"_s, false},
+        {u"-abc"_s, false},
+        {u"123-"_s, false},
+        {u"123_abc"_s, false},
+        {u"../123-abc"_s, false},
+        {u"123-abc/../../x"_s, false},
+        {u"123-abc.vrn"_s, false},
+        {u""_s, false},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(Zwischenspeicher::istId(text), expected) << text.toStdString();
+}
+
+TEST_F(ZwischenspeicherTest, WritesTheSongAndACompactDescriptionLater)
+{
+    const Pending<bool> written =
+        store->schreiben(u"Für \"Elise\""_s, kId1, u"{\"song\": \"ä\"}"_s, u"/songs/Für Elise.vrn"_s);
+    EXPECT_FALSE(QFileInfo::exists(inFolder(u"1709629623045006-k3.vrn"_s))) << "written before the event loop ran";
+
+    EXPECT_TRUE(await(written));
+    EXPECT_EQ(readFile(inFolder(u"1709629623045006-k3.vrn"_s)), QByteArray("{\"song\": \"\xc3\xa4\"}"));
+    EXPECT_EQ(readFile(inFolder(u"1709629623045006-k3.json"_s)),
+              QByteArray("{\"originalPfad\":\"/songs/F\xc3\xbcr Elise.vrn\",\"anzeigeName\":\"F\xc3\xbcr \\\"Elise\\\"\","
+                         "\"zeit\":\"2024-03-05T09:07:03.045006\"}"));
+}
+
+TEST_F(ZwischenspeicherTest, ANeverSavedSongHasNullsAndWholeMicrosecondsAreLeftOut)
+{
+    now = localMicroseconds(QDate(2024, 12, 31), QTime(23, 59, 59, 0), 0);
+    EXPECT_TRUE(await(store->schreiben(std::nullopt, kId1, u"{}"_s, std::nullopt)));
+    EXPECT_EQ(readFile(inFolder(u"1709629623045006-k3.json"_s)),
+              QByteArray("{\"originalPfad\":null,\"anzeigeName\":null,\"zeit\":\"2024-12-31T23:59:59.000\"}"));
+}
+
+TEST_F(ZwischenspeicherTest, TheFolderIsMadeWhenFirstNeeded)
+{
+    EXPECT_EQ(store->ordnerPfad(), appSupport.path() + u"/Sicherungskopien"_s);
+    EXPECT_FALSE(QFileInfo::exists(store->ordnerPfad()));
+    EXPECT_EQ(await(store->ordner()), std::optional<QString>(store->ordnerPfad()));
+    EXPECT_TRUE(QFileInfo(store->ordnerPfad()).isDir());
+}
+
+TEST_F(ZwischenspeicherTest, AFailedDescriptionWriteAnswersFalseAndKeepsTheEarlierDescription)
+{
+    ASSERT_TRUE(await(store->schreiben(u"Old"_s, kId1, u"old song"_s, std::nullopt)));
+    const QByteArray oldDescription = readFile(inFolder(u"1709629623045006-k3.json"_s));
+
+    LogCapture log;
+    bool written = true;
+    {
+        // The song file fits under the limit, the description with its long name does not.
+        FileSizeLimit limit(1024);
+        written = await(store->schreiben(QString(2000, u'n'), kId1, u"new song"_s, std::nullopt));
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(readFile(inFolder(u"1709629623045006-k3.vrn"_s)), QByteArray("new song"));
+    EXPECT_EQ(readFile(inFolder(u"1709629623045006-k3.json"_s)), oldDescription);
+    const QStringList lines = LogCapture::startingWith(u"[Zwischenspeicher] Schreiben fehlgeschlagen: "_s);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(u"[27]"_s)) << lines[0].toStdString();
+    EXPECT_EQ(QDir(store->ordnerPfad()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "a temporary file was left";
+}
+
+TEST_F(ZwischenspeicherTest, IdsOutsideTheIdFormAreRefused)
+{
+    LogCapture log;
+    makeFolder();
+    writeFile(appSupport.filePath(u"victim.vrn"_s), "keep me");
+
+    EXPECT_FALSE(await(store->schreiben(u"x"_s, u"../victim"_s, u"overwritten"_s, std::nullopt)));
+    EXPECT_FALSE(await(store->loeschen(u"../victim"_s)));
+    EXPECT_EQ(readFile(appSupport.filePath(u"victim.vrn"_s)), QByteArray("keep me"));
+    EXPECT_EQ(LogCapture::startingWith(u"[Zwischenspeicher] Schreiben fehlgeschlagen: "_s).size(), 1);
+    EXPECT_EQ(LogCapture::startingWith(u"[Zwischenspeicher] Löschen fehlgeschlagen: "_s).size(), 1);
+}
+
+TEST_F(ZwischenspeicherTest, DeletingRemovesEveryFileOfTheIdAndNothingElse)
+{
+    makeFolder();
+    for (const char* suffix : {".vrn", ".json", ".vrn.tmp", ".json.tmp"}) {
+        writeFile(inFolder(QString::fromLatin1(kId1) + QString::fromLatin1(suffix)), "x");
+        writeFile(inFolder(QString::fromLatin1(kId2) + QString::fromLatin1(suffix)), "x");
+    }
+    EXPECT_TRUE(await(store->loeschen(kId1)));
+    EXPECT_EQ(QDir(store->ordnerPfad()).entryList(QDir::Files, QDir::Name),
+              (QStringList{u"1709629623045007-zik0zi.json"_s, u"1709629623045007-zik0zi.json.tmp"_s,
+                           u"1709629623045007-zik0zi.vrn"_s, u"1709629623045007-zik0zi.vrn.tmp"_s}));
+}
+
+TEST_F(ZwischenspeicherTest, DeletingOnlyALeftoverTemporaryFileLogsNothing)
+{
+    LogCapture log;
+    makeFolder();
+    writeFile(inFolder(u"1709629623045006-k3.json.tmp"_s), "x");
+    EXPECT_TRUE(await(store->loeschen(kId1)));
+    EXPECT_FALSE(QFileInfo::exists(inFolder(u"1709629623045006-k3.json.tmp"_s)));
+    EXPECT_TRUE(await(store->loeschen(kId2))) << "nothing there to delete";
+    EXPECT_EQ(LogCapture::lines(), QStringList{});
+}
+
+TEST_F(ZwischenspeicherTest, AFailedDeleteStopsAtTheFirstFileAndIsLogged)
+{
+    LogCapture log;
+    makeFolder();
+    // A folder with content where the song file belongs cannot be removed as a file.
+    ASSERT_TRUE(QDir().mkpath(inFolder(u"1709629623045006-k3.vrn/inner"_s)));
+    writeFile(inFolder(u"1709629623045006-k3.json"_s), "{}");
+
+    EXPECT_FALSE(await(store->loeschen(kId1)));
+    EXPECT_TRUE(QFileInfo::exists(inFolder(u"1709629623045006-k3.json"_s)));
+    EXPECT_EQ(LogCapture::startingWith(u"[Zwischenspeicher] Löschen fehlgeschlagen: "_s).size(), 1);
+}
+
+TEST_F(ZwischenspeicherTest, OperationsRunOneAtATimeInTheOrderAsked)
+{
+    QStringList order;
+    store->schreiben(u"A"_s, kId1, u"song"_s, std::nullopt).then([&](bool) {
+        order << u"write"_s;
+        // Asked for from inside an answer: runs after everything asked for before it.
+        store->liste().then([&](const std::vector<Sicherung>& found) {
+            order << u"list "_s + QString::number(found.size());
+        });
+    });
+    store->loeschen(kId1).then([&](bool) { order << u"delete"_s; });
+    EXPECT_EQ(scheduler.pendingCount(), 1) << "one operation per turn";
+
+    scheduler.flush();
+    EXPECT_EQ(order, (QStringList{u"write"_s, u"delete"_s, u"list 0"_s}));
+    EXPECT_FALSE(QFileInfo::exists(inFolder(u"1709629623045006-k3.vrn"_s)));
+    EXPECT_FALSE(QFileInfo::exists(inFolder(u"1709629623045006-k3.json"_s)));
+}
+
+TEST_F(ZwischenspeicherTest, AWriteAskedForAfterADeleteStays)
+{
+    store->loeschen(kId1);
+    const Pending<bool> written = store->schreiben(u"A"_s, kId1, u"song"_s, std::nullopt);
+    EXPECT_TRUE(await(written));
+    EXPECT_TRUE(QFileInfo::exists(inFolder(u"1709629623045006-k3.vrn"_s)));
+}
+
+TEST_F(ZwischenspeicherTest, AThrowingAnswerDoesNotStopTheQueue)
+{
+    LogCapture log;
+    store->schreiben(u"A"_s, kId1, u"song"_s, std::nullopt).then([](bool) { throw std::runtime_error("caller"); });
+    const Pending<bool> deleted = store->loeschen(kId1);
+    EXPECT_TRUE(await(deleted));
+    EXPECT_FALSE(QFileInfo::exists(inFolder(u"1709629623045006-k3.vrn"_s)));
+    EXPECT_EQ(LogCapture::startingWith(u"[Zwischenspeicher] "_s).size(), 1);
+}
+
+TEST_F(ZwischenspeicherTest, WhatIsQueuedStillRunsWhenTheStoreGoes)
+{
+    store->schreiben(u"A"_s, kId1, u"song"_s, std::nullopt);
+    store->schreiben(u"B"_s, kId2, u"song"_s, std::nullopt);
+    store->loeschen(kId1);
+    store.reset();
+    scheduler.flush();  // nothing left to run, nothing runs on a store that is gone
+
+    EXPECT_EQ(QDir(appSupport.path() + u"/Sicherungskopien"_s).entryList(QDir::Files, QDir::Name),
+              (QStringList{u"1709629623045007-zik0zi.json"_s, u"1709629623045007-zik0zi.vrn"_s}));
+}
+
+TEST_F(ZwischenspeicherTest, ListsBackupsOldestFirstWithTheirDescriptions)
+{
+    plant(kId1, R"({"originalPfad":"/songs/B.vrn","anzeigeName":"Ten","zeit":"2024-03-05T10:00:00.000"})");
+    plant(kId2, R"({"originalPfad":null,"anzeigeName":null,"zeit":"2024-03-05T09:00:00.000123"})");
+    plant(kId3, R"({"anzeigeName":"Eleven","zeit":"2024-03-05T11:00:00.000"})");
+
+    const std::vector<Sicherung> found = list();
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0], (Sicherung{kId2, inFolder(u"1709629623045007-zik0zi.vrn"_s), std::nullopt, std::nullopt,
+                                   QDateTime(QDate(2024, 3, 5), QTime(9, 0))}));
+    EXPECT_EQ(found[1], (Sicherung{kId1, inFolder(u"1709629623045006-k3.vrn"_s), u"/songs/B.vrn"_s, u"Ten"_s,
+                                   QDateTime(QDate(2024, 3, 5), QTime(10, 0))}));
+    EXPECT_EQ(found[2], (Sicherung{kId3, inFolder(u"1709629623045008-0.vrn"_s), std::nullopt, u"Eleven"_s,
+                                   QDateTime(QDate(2024, 3, 5), QTime(11, 0))}));
+}
+
+TEST_F(ZwischenspeicherTest, WhatIsWrittenIsListedAsWritten)
+{
+    ASSERT_TRUE(await(store->schreiben(u"My Tune"_s, kId1, u"{}"_s, u"/songs/My Tune.vrn"_s)));
+    const std::vector<Sicherung> found = list();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], (Sicherung{kId1, inFolder(u"1709629623045006-k3.vrn"_s), u"/songs/My Tune.vrn"_s,
+                                   u"My Tune"_s, QDateTime(QDate(2024, 3, 5), QTime(9, 7, 3, 45))}));
+}
+
+TEST_F(ZwischenspeicherTest, OnlyDescriptionsWithTheirSongFileAndTheIdFormAreListed)
+{
+    LogCapture log;
+    const QByteArray description = R"({"zeit":"2024-03-05T10:00:00.000"})";
+    makeFolder();
+    writeFile(inFolder(u"1709629623045006-k3.json"_s), description);  // no song file
+    writeFile(inFolder(u"1709629623045007-zik0zi.JSON"_s), description);  // capitals
+    writeFile(inFolder(u"1709629623045007-zik0zi.vrn"_s), "{}");
+    writeFile(inFolder(u"notes.json"_s), description);  // not an id
+    writeFile(inFolder(u"notes.vrn"_s), "{}");
+    ASSERT_TRUE(QDir().mkpath(inFolder(u"1709629623045008-0.vrn"_s)));  // a folder, not a song file
+    writeFile(inFolder(u"1709629623045008-0.json"_s), description);
+
+    EXPECT_EQ(list(), std::vector<Sicherung>{});
+    EXPECT_EQ(LogCapture::lines(), QStringList{});
+}
+
+TEST_F(ZwischenspeicherTest, AMissingOrUnreadableTimeIsTheSongFilesTime)
+{
+    const QDateTime modified(QDate(2023, 7, 1), QTime(8, 30));
+    plant(kId1, R"({"zeit":"yesterday"})");
+    plant(kId2, R"({"zeit":null})");
+    plant(kId3, R"({})");
+    for (const char* id : {kId1, kId2, kId3}) {
+        QFile song(inFolder(QString::fromLatin1(id) + u".vrn"_s));
+        ASSERT_TRUE(song.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(song.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    const std::vector<Sicherung> found = list();
+    ASSERT_EQ(found.size(), 3u);
+    for (const Sicherung& s : found)
+        EXPECT_EQ(s.zeit, modified) << s.id.toStdString();
+}
+
+TEST_F(ZwischenspeicherTest, HostileDescriptionsAreSkippedLoggedAndLeftOnDisk)
+{
+    struct Case {
+        const char* id;
+        QByteArray description;
+    };
+    const Case cases[] = {
+        {"1-a", "not json"},
+        {"2-a", ""},
+        {"3-a", "[\"an\",\"array\"]"},
+        {"4-a", R"({"anzeigeName":42})"},
+        {"5-a", R"({"originalPfad":{"a":1}})"},
+        {"6-a", R"({"zeit":20240305})"},
+        {"7-a", R"({"anzeigeName":true})"},
+        {"8-a", "{\"anzeigeName\":\"" + QByteArray(100 * 1024, 'x') + "\"}"},
+    };
+    for (const Case& c : cases)
+        plant(QString::fromLatin1(c.id), c.description);
+    plant(kId1, R"({"anzeigeName":"Good","zeit":"2024-03-05T10:00:00.000"})");
+
+    LogCapture log;
+    const std::vector<Sicherung> found = list();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].anzeigeName, std::optional<QString>(u"Good"_s));
+
+    const QStringList lines = LogCapture::startingWith(u"[Zwischenspeicher] unlesbar, übergangen: "_s);
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (const Case& c : cases) {
+        const QString path = inFolder(QString::fromLatin1(c.id) + u".json"_s);
+        EXPECT_EQ(lines.filter(u"übergangen: "_s + path + u": "_s).size(), 1) << c.id;
+        EXPECT_EQ(readFile(path), c.description) << c.id;
+        EXPECT_TRUE(QFileInfo::exists(inFolder(QString::fromLatin1(c.id) + u".vrn"_s))) << c.id;
+    }
+}
+
+TEST_F(ZwischenspeicherTest, OnlyAnAbsoluteSongFilePathIsTakenAsTheOriginal)
+{
+    const std::pair<QByteArray, std::optional<QString>> cases[] = {
+        {"/songs/A.vrn", u"/songs/A.vrn"_s},
+        {"/songs/A.KLV", u"/songs/A.KLV"_s},
+        {"songs/A.vrn", std::nullopt},
+        {"/etc/passwd", std::nullopt},
+        {"/songs/A.musicxml", std::nullopt},
+        {"", std::nullopt},
+    };
+    int hour = 1;
+    for (const auto& [path, expected] : cases) {
+        plant(u"%1-a"_s.arg(hour),
+              "{\"originalPfad\":\"" + path + "\",\"zeit\":\"2024-03-05T" + QByteArray::number(10 + hour) + ":00:00\"}");
+        ++hour;
+    }
+    const std::vector<Sicherung> found = list();
+    ASSERT_EQ(found.size(), std::size(cases));
+    for (size_t i = 0; i < found.size(); ++i)
+        EXPECT_EQ(found[i].originalPfad, cases[i].second) << cases[i].first.toStdString();
+}
+
+TEST_F(ZwischenspeicherTest, ReadsABackupBackForRestoring)
+{
+    Song song;
+    song.title = u"Backed up"_s;
+    VrnEditorState state;
+    state.zoomLevel = 1.5;
+    ASSERT_TRUE(await(store->schreiben(u"Backed up"_s, kId1, VrnFile::encode(song, state), std::nullopt)));
+    const std::vector<Sicherung> found = list();
+    ASSERT_EQ(found.size(), 1u);
+
+    const GeleseneSicherung read = await(store->lesen(found[0]));
+    EXPECT_EQ(read.fehler, QString());
+    ASSERT_TRUE(read.song.has_value());
+    EXPECT_EQ(read.song->title, u"Backed up"_s);
+    ASSERT_TRUE(read.editorState.has_value());
+    EXPECT_EQ(read.editorState->zoomLevel, std::optional<double>(1.5));
+}
+
+TEST_F(ZwischenspeicherTest, ABrokenSongFileIsReportedAndStays)
+{
+    plant(kId1, R"({"zeit":"2024-03-05T10:00:00.000"})");
+    writeFile(inFolder(u"1709629623045006-k3.vrn"_s), "not a song");
+    const std::vector<Sicherung> found = list();
+    ASSERT_EQ(found.size(), 1u);
+
+    LogCapture log;
+    const GeleseneSicherung read = await(store->lesen(found[0]));
+    EXPECT_FALSE(read.song.has_value());
+    EXPECT_FALSE(read.fehler.isEmpty());
+    EXPECT_EQ(LogCapture::lines(), QStringList{u"[Zwischenspeicher] nicht wiederherstellbar: "_s +
+                                               inFolder(u"1709629623045006-k3.vrn"_s) + u": "_s + read.fehler});
+    EXPECT_EQ(readFile(inFolder(u"1709629623045006-k3.vrn"_s)), QByteArray("not a song"));
+}
+
+}  // namespace
