@@ -25,6 +25,31 @@ struct Intervals {
     void remove(int i) { bits &= uint16_t(~(1u << mod12(i))); }
 };
 
+// One alteration "[b#](13|11|5|9)" at i: the natural interval of its degree (5 → 7, 9 → 2, 11 → 5,
+// 13 → 9), the shift (−1 or +1) and its length; length 0 when there is none.
+struct Alteration {
+    int natural = 0;
+    int shift = 0;
+    qsizetype length = 0;
+};
+
+Alteration alterationAt(QStringView text, qsizetype i)
+{
+    if (i >= text.size() || (text[i] != u'b' && text[i] != u'#'))
+        return {};
+    const int shift = text[i] == u'b' ? -1 : 1;
+    const QStringView after = text.sliced(i + 1);
+    if (after.startsWith(u"13"))
+        return {9, shift, 3};
+    if (after.startsWith(u"11"))
+        return {5, shift, 3};
+    if (after.startsWith(u'5'))
+        return {7, shift, 2};
+    if (after.startsWith(u'9'))
+        return {2, shift, 2};
+    return {};
+}
+
 bool takePrefix(QStringView& rest, QStringView prefix)
 {
     if (!rest.startsWith(prefix))
@@ -130,8 +155,10 @@ std::optional<std::vector<int>> ChordTones::tones(const QString& chord)
         rest = rest.sliced(1);
     }
 
-    // A group directly after the quality adds a tone only as maj7 / M7 (Cm(maj7)), or as an added
-    // tone: C(add9) must sound its ninth, as everybody reading the chart would play it.
+    // A group directly after the quality adds a tone as maj7 / M7 (Cm(maj7)), as an added tone or as
+    // an alteration: C(add9) must sound its ninth and C(b9) its flat ninth, as everybody reading the
+    // chart would play them. Transposition relies on the alterations: it writes "D(#11)" where
+    // "D#11" would read as a D sharp chord.
     bool majorSeventhFromGroup = false;
     QStringView leadingGroup;
     if (rest.startsWith(u'(')) {
@@ -209,28 +236,16 @@ std::optional<std::vector<int>> ChordTones::tones(const QString& chord)
         iv.remove(3), iv.remove(4), iv.add(5);
 
     // Alterations "([b#])(13|11|5|9)", left to right.
-    for (qsizetype i = 0; i < rest.size();) {
-        const QChar c = rest[i];
-        if (c == u'b' || c == u'#') {
-            const QStringView after = rest.sliced(i + 1);
-            int degree = 0, length = 0;
-            if (after.startsWith(u"13"))
-                degree = 13, length = 2;
-            else if (after.startsWith(u"11"))
-                degree = 11, length = 2;
-            else if (after.startsWith(u'5'))
-                degree = 5, length = 1;
-            else if (after.startsWith(u'9'))
-                degree = 9, length = 1;
-            if (degree != 0) {
-                const int natural = degree == 5 ? 7 : degree == 9 ? 2 : degree == 11 ? 5 : 9;
-                iv.remove(natural);
-                iv.add(natural + (c == u'b' ? -1 : 1));
-                i += 1 + length;
-                continue;
+    for (const QStringView text : {leadingGroup, rest}) {
+        for (qsizetype i = 0; i < text.size();) {
+            if (const Alteration alteration = alterationAt(text, i); alteration.length > 0) {
+                iv.remove(alteration.natural);
+                iv.add(alteration.natural + alteration.shift);
+                i += alteration.length;
+            } else {
+                ++i;
             }
         }
-        ++i;
     }
 
     auto hasAdd = [&](QStringView tone) { return rest.contains(tone) || leadingGroup.contains(tone); };
