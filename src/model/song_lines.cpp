@@ -28,57 +28,6 @@ bool isHead(const Bar& bar)
     return bar.multiRestCount.has_value() && *bar.multiRestCount > 1;
 }
 
-// The nearest bar at or below `bar` whose block length is present, with that length.
-struct HeadHit {
-    int head = -1;
-    int length = 0;
-};
-
-HeadHit nearestHeadAtOrBelow(const std::vector<BarPtr>& bars, int bar)
-{
-    for (int k = bar; k >= 0; --k) {
-        if (const std::optional<int> length = multiRestLengthIn(bars, k)) {
-            return {k, *length};
-        }
-    }
-    return {};
-}
-
-// What the line starts depend on, checked on every cache hit. The entry holds its bars, so no other
-// bar can be built at one of their addresses while it lives: equal addresses mean the same bars.
-struct LineCacheEntry {
-    const Song* song = nullptr;
-    int barsPerLine = 0;
-    std::optional<int> firstLineBarsPerLine{};
-    bool manualLineBreaks = false;
-    std::vector<BarPtr> bars{};
-    LineStarts starts{};
-
-    bool matches(const Song& s) const
-    {
-        if (song != &s || barsPerLine != s.barsPerLine || firstLineBarsPerLine != s.firstLineBarsPerLine ||
-            manualLineBreaks != s.manualLineBreaks || bars.size() != s.bars.size()) {
-            return false;
-        }
-        for (size_t i = 0; i < bars.size(); ++i) {
-            if (bars[i].get() != s.bars[i].get()) {
-                return false;
-            }
-        }
-        return true;
-    }
-};
-
-// A handful of songs is enough: the sheet asks about its current song, undo and redo about the
-// neighbours.
-constexpr size_t kLineCacheSize = 8;
-
-std::vector<LineCacheEntry>& zeilenanfaengeSpeicher()
-{
-    static std::vector<LineCacheEntry> cache;
-    return cache;
-}
-
 }  // namespace
 
 QString valueName(MultiRestBlock value)
@@ -125,76 +74,181 @@ std::vector<int> berechneZeilenanfaenge(const Song& song)
     return starts;
 }
 
-namespace {
+// Everything the per-bar and per-line queries need, made in one linear pass over a song and kept
+// with that song object (Song::derived). A copied or assigned song starts without it, so a song can
+// never be answered from another song's index, and the index goes with its song. Besides, the index
+// remembers the line settings and the bar list it was made from (its address, length, first and last
+// bar, the two held so that no other bar can take their addresses); a song changed in place in one of
+// these ways before the next question gets a new index. These checks cost the same for every song
+// size. A bar replaced in place in the middle of the list of a song that was already asked about is
+// not noticed: songs are immutable once shared, and a song being built is asked about when it is
+// complete.
+struct SongLineIndex {
+    int barsPerLine = 0;
+    std::optional<int> firstLineBarsPerLine{};
+    bool manualLineBreaks = false;
+    const BarPtr* barsData = nullptr;
+    size_t barCount = 0;
+    BarPtr firstBar{};
+    BarPtr lastBar{};
 
-// The cached starts without handing out a new reference; valid until the next cache look-up.
-const LineStarts& cachedLineStarts(const Song& song)
-{
-    static const LineStarts kNoLines = std::make_shared<const std::vector<int>>();
-    if (song.bars.empty()) {
-        return kNoLines;
+    LineStarts starts{};
+    std::vector<int> slotsPerLine{};
+    // The multi-bar rest blocks: head and effective length, heads ascending. Blocks never overlap.
+    std::vector<std::pair<int, int>> blocks{};
+    // Maximal runs of bars that are not markable (hidden bars and followers), as first and last bar,
+    // ascending.
+    std::vector<std::pair<int, int>> unmarkable{};
+
+    bool madeFrom(const Song& song) const
+    {
+        return barsPerLine == song.barsPerLine && firstLineBarsPerLine == song.firstLineBarsPerLine &&
+               manualLineBreaks == song.manualLineBreaks && barCount == song.bars.size() &&
+               barsData == song.bars.data() &&
+               (barCount == 0 || (song.bars.front() == firstBar && song.bars.back() == lastBar));
     }
-    std::vector<LineCacheEntry>& cache = zeilenanfaengeSpeicher();
-    for (size_t k = 0; k < cache.size(); ++k) {
-        if (cache[k].matches(song)) {
-            if (k > 0) {
-                std::rotate(cache.begin(), cache.begin() + static_cast<std::ptrdiff_t>(k),
-                            cache.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+
+    // The block that covers the bar (its head is at or below it), or null.
+    const std::pair<int, int>* blockCovering(int bar) const
+    {
+        auto it = std::upper_bound(blocks.begin(), blocks.end(), bar,
+                                   [](int b, const std::pair<int, int>& block) { return b < block.first; });
+        if (it == blocks.begin()) {
+            return nullptr;
+        }
+        --it;
+        return bar < it->first + it->second ? &*it : nullptr;
+    }
+
+    // The run of unmarkable bars that holds the bar, or null.
+    const std::pair<int, int>* unmarkableRunOf(int bar) const
+    {
+        auto it = std::upper_bound(unmarkable.begin(), unmarkable.end(), bar,
+                                   [](int b, const std::pair<int, int>& run) { return b < run.first; });
+        if (it == unmarkable.begin()) {
+            return nullptr;
+        }
+        --it;
+        return bar <= it->second ? &*it : nullptr;
+    }
+
+    // Calls f(head) for every slot of bars first … end − 1, in ascending order.
+    template <typename F>
+    void forEachSlot(int first, int end, F&& f) const
+    {
+        int b = first;
+        if (const std::pair<int, int>* block = blockCovering(b); block && block->first < b) {
+            b = block->first + block->second;  // a follower starts no slot
+        }
+        auto next = std::lower_bound(blocks.begin(), blocks.end(), b,
+                                     [](const std::pair<int, int>& block, int bar) { return block.first < bar; });
+        while (b < end) {
+            f(b);
+            if (next != blocks.end() && next->first == b) {
+                b += next->second;
+                ++next;
+            } else {
+                ++b;
             }
-            return cache.front().starts;
         }
     }
-    // Entries of songs that are gone (or were changed in place) are dropped on the way.
-    std::erase_if(cache, [&song](const LineCacheEntry& entry) { return entry.song == &song; });
+};
 
-    LineCacheEntry entry;
-    entry.song = &song;
-    entry.barsPerLine = song.barsPerLine;
-    entry.firstLineBarsPerLine = song.firstLineBarsPerLine;
-    entry.manualLineBreaks = song.manualLineBreaks;
-    entry.bars = song.bars;
-    entry.starts = std::make_shared<const std::vector<int>>(berechneZeilenanfaenge(song));
-    cache.insert(cache.begin(), std::move(entry));
-    if (cache.size() > kLineCacheSize) {
-        cache.resize(kLineCacheSize);
+namespace {
+
+std::shared_ptr<const SongLineIndex> buildLineIndex(const Song& song)
+{
+    auto index = std::make_shared<SongLineIndex>();
+    const int n = barCount(song);
+    index->barsPerLine = song.barsPerLine;
+    index->firstLineBarsPerLine = song.firstLineBarsPerLine;
+    index->manualLineBreaks = song.manualLineBreaks;
+    index->barsData = song.bars.data();
+    index->barCount = song.bars.size();
+    if (n > 0) {
+        index->firstBar = song.bars.front();
+        index->lastBar = song.bars.back();
     }
-    return cache.front().starts;
+    index->starts = std::make_shared<const std::vector<int>>(berechneZeilenanfaenge(song));
+
+    for (int i = 0; i < n;) {
+        if (const std::optional<int> length = multiRestLengthIn(song.bars, i)) {
+            index->blocks.emplace_back(i, *length);
+            i += *length;
+        } else {
+            ++i;
+        }
+    }
+
+    auto block = index->blocks.begin();
+    for (int b = 0; b < n; ++b) {
+        while (block != index->blocks.end() && block->first + block->second <= b) {
+            ++block;
+        }
+        const bool follower = block != index->blocks.end() && block->first < b;
+        if (barAtIndex(song, b).hidden || follower) {
+            if (!index->unmarkable.empty() && index->unmarkable.back().second == b - 1) {
+                index->unmarkable.back().second = b;
+            } else {
+                index->unmarkable.emplace_back(b, b);
+            }
+        }
+    }
+
+    const std::vector<int>& starts = *index->starts;
+    index->slotsPerLine.reserve(starts.size());
+    for (size_t line = 0; line < starts.size(); ++line) {
+        const int end = line + 1 < starts.size() ? starts[line + 1] : n;
+        int count = 0;
+        index->forEachSlot(starts[line], end, [&count](int) { ++count; });
+        index->slotsPerLine.push_back(count);
+    }
+    return index;
+}
+
+const SongLineIndex& lineIndex(const Song& song)
+{
+    std::shared_ptr<const SongLineIndex>& slot = song.derived.lineIndex;
+    if (!slot || !slot->madeFrom(song)) {
+        slot = buildLineIndex(song);
+    }
+    return *slot;
 }
 
 }  // namespace
 
 LineStarts lineStarts(const Song& song)
 {
-    return cachedLineStarts(song);
+    return lineIndex(song).starts;
 }
 
 int lineCount(const Song& song)
 {
-    return static_cast<int>(cachedLineStarts(song)->size());
+    return static_cast<int>(lineIndex(song).starts->size());
 }
 
 int firstBarOfLine(const Song& song, int line)
 {
-    const LineStarts& starts = cachedLineStarts(song);
-    const int count = static_cast<int>(starts->size());
+    const std::vector<int>& starts = *lineIndex(song).starts;
+    const int count = static_cast<int>(starts.size());
     if (count == 0 || line <= 0) {
         return 0;
     }
     if (line < count) {
-        return (*starts)[static_cast<size_t>(line)];
+        return starts[static_cast<size_t>(line)];
     }
     return barCount(song);
 }
 
 int barsInLine(const Song& song, int line)
 {
-    const LineStarts& starts = cachedLineStarts(song);
-    const int count = static_cast<int>(starts->size());
+    const std::vector<int>& starts = *lineIndex(song).starts;
+    const int count = static_cast<int>(starts.size());
     if (line < 0 || line >= count) {
         return 0;
     }
-    const int next = line + 1 < count ? (*starts)[static_cast<size_t>(line) + 1] : barCount(song);
-    return next - (*starts)[static_cast<size_t>(line)];
+    const int next = line + 1 < count ? starts[static_cast<size_t>(line) + 1] : barCount(song);
+    return next - starts[static_cast<size_t>(line)];
 }
 
 namespace {
@@ -209,45 +263,38 @@ int lineIndexOf(const std::vector<int>& starts, int bar)
 
 int lineOfBar(const Song& song, int bar)
 {
-    const LineStarts& starts = cachedLineStarts(song);
-    return std::max(lineIndexOf(*starts, bar), 0);
+    return std::max(lineIndexOf(*lineIndex(song).starts, bar), 0);
 }
 
 int colOfBar(const Song& song, int bar)
 {
-    const LineStarts& starts = cachedLineStarts(song);
-    const int line = lineIndexOf(*starts, bar);
-    return line < 0 ? bar : bar - (*starts)[static_cast<size_t>(line)];
+    const std::vector<int>& starts = *lineIndex(song).starts;
+    const int line = lineIndexOf(starts, bar);
+    return line < 0 ? bar : bar - starts[static_cast<size_t>(line)];
 }
 
 std::vector<int> slotHeadsInLine(const Song& song, int line)
 {
     std::vector<int> heads;
-    const int n = barCount(song);
-    const int inLine = barsInLine(song, line);
-    if (inLine <= 0) {
+    const SongLineIndex& index = lineIndex(song);
+    const std::vector<int>& starts = *index.starts;
+    if (line < 0 || line >= static_cast<int>(starts.size())) {
         return heads;
     }
-    const int first = firstBarOfLine(song, line);
-    const int end = std::min(first + inLine, n);
-    // Walking forward with the nearest head seen so far answers multiRestHeadOf for every bar
-    // of the line with one backward search.
-    HeadHit current = first > 0 ? nearestHeadAtOrBelow(song.bars, first - 1) : HeadHit{};
-    for (int b = first; b < end; ++b) {
-        if (const std::optional<int> length = multiRestLengthIn(song.bars, b)) {
-            current = {b, *length};
-        }
-        const bool follower = current.head >= 0 && current.head != b && b < current.head + current.length;
-        if (!follower) {
-            heads.push_back(b);
-        }
-    }
+    const int first = starts[static_cast<size_t>(line)];
+    const int end = line + 1 < static_cast<int>(starts.size()) ? starts[static_cast<size_t>(line) + 1] : barCount(song);
+    heads.reserve(static_cast<size_t>(index.slotsPerLine[static_cast<size_t>(line)]));
+    index.forEachSlot(first, end, [&heads](int head) { heads.push_back(head); });
     return heads;
 }
 
 int slotsInLine(const Song& song, int line)
 {
-    return static_cast<int>(slotHeadsInLine(song, line).size());
+    const SongLineIndex& index = lineIndex(song);
+    if (line < 0 || line >= static_cast<int>(index.slotsPerLine.size())) {
+        return 0;
+    }
+    return index.slotsPerLine[static_cast<size_t>(line)];
 }
 
 std::optional<int> multiRestLengthIn(const std::vector<BarPtr>& bars, int i)
@@ -278,9 +325,10 @@ std::optional<int> multiRestHeadOf(const Song& song, int bar)
     if (bar < 0 || bar >= barCount(song)) {
         return std::nullopt;
     }
-    const HeadHit hit = nearestHeadAtOrBelow(song.bars, bar);
-    if (hit.head >= 0 && bar < hit.head + hit.length) {
-        return hit.head;
+    // Blocks never overlap and end before the next head, so the block covering the bar is the one of
+    // the nearest head at or below it.
+    if (const std::pair<int, int>* block = lineIndex(song).blockCovering(bar)) {
+        return block->first;
     }
     return std::nullopt;
 }
@@ -344,14 +392,13 @@ std::optional<MultiRestBlock> multiRestBlockReason(const Song& song, int first, 
             }
         }
     }
-    const auto inRange = [](int j, int lo, int hi) { return lo <= j && j <= hi; };
+    // Some bar of the range lies inside an ending's bars when the two ranges overlap.
+    const auto overlaps = [first, last](int lo, int hi) { return std::max(first, lo) <= std::min(last, hi); };
     for (const VoltaPair& pair : song.voltaPairs) {
         for (const VoltaEnding& ending : pair.endings) {
-            for (int j = first; j <= last; ++j) {
-                if (inRange(j, ending.firstBar, ending.lastBar) ||
-                    (ending.hasSecondSegment() && inRange(j, *ending.firstBar2, *ending.lastBar2))) {
-                    return MultiRestBlock::volta;
-                }
+            if (overlaps(ending.firstBar, ending.lastBar) ||
+                (ending.hasSecondSegment() && overlaps(*ending.firstBar2, *ending.lastBar2))) {
+                return MultiRestBlock::volta;
             }
         }
     }
@@ -384,14 +431,20 @@ std::optional<int> nextMarkableBar(const Song& song, int start, int step)
         return std::nullopt;
     }
     const std::int64_t n = barCount(song);
-    for (std::int64_t k = static_cast<std::int64_t>(start) + step; k >= 0 && k < n; k += step) {
-        const int bar = static_cast<int>(k);
-        if (barAtIndex(song, bar).hidden) {
-            continue;
+    const SongLineIndex& index = lineIndex(song);
+    std::int64_t k = static_cast<std::int64_t>(start) + step;
+    while (k >= 0 && k < n) {
+        const std::pair<int, int>* run = index.unmarkableRunOf(static_cast<int>(k));
+        if (!run) {
+            return static_cast<int>(k);
         }
-        const std::optional<int> head = multiRestHeadOf(song, bar);
-        if (!head || *head == bar) {
-            return bar;
+        // Single steps leave a whole run of hidden bars and followers at once.
+        if (step == 1) {
+            k = static_cast<std::int64_t>(run->second) + 1;
+        } else if (step == -1) {
+            k = static_cast<std::int64_t>(run->first) - 1;
+        } else {
+            k += step;
         }
     }
     return std::nullopt;
