@@ -94,11 +94,16 @@ struct SongLineIndex {
 
     LineStarts starts{};
     std::vector<int> slotsPerLine{};
-    // The multi-bar rest blocks: head and effective length, heads ascending. Blocks never overlap.
-    std::vector<std::pair<int, int>> blocks{};
-    // Maximal runs of bars that are not markable (hidden bars and followers), as first and last bar,
-    // ascending.
-    std::vector<std::pair<int, int>> unmarkable{};
+
+    // Sixteen bytes per bar: its line, the head of the multi-bar rest that covers it, and the nearest
+    // markable bars (neither hidden nor a follower) at or after and at or before it; −1 for none.
+    struct BarEntry {
+        int line = 0;
+        int head = -1;
+        int nextMarkable = -1;
+        int previousMarkable = -1;
+    };
+    std::vector<BarEntry> bars{};
 
     bool madeFrom(const Song& song) const
     {
@@ -108,50 +113,9 @@ struct SongLineIndex {
                (barCount == 0 || (song.bars.front() == firstBar && song.bars.back() == lastBar));
     }
 
-    // The block that covers the bar (its head is at or below it), or null.
-    const std::pair<int, int>* blockCovering(int bar) const
-    {
-        auto it = std::upper_bound(blocks.begin(), blocks.end(), bar,
-                                   [](int b, const std::pair<int, int>& block) { return b < block.first; });
-        if (it == blocks.begin()) {
-            return nullptr;
-        }
-        --it;
-        return bar < it->first + it->second ? &*it : nullptr;
-    }
-
-    // The run of unmarkable bars that holds the bar, or null.
-    const std::pair<int, int>* unmarkableRunOf(int bar) const
-    {
-        auto it = std::upper_bound(unmarkable.begin(), unmarkable.end(), bar,
-                                   [](int b, const std::pair<int, int>& run) { return b < run.first; });
-        if (it == unmarkable.begin()) {
-            return nullptr;
-        }
-        --it;
-        return bar <= it->second ? &*it : nullptr;
-    }
-
-    // Calls f(head) for every slot of bars first … end − 1, in ascending order.
-    template <typename F>
-    void forEachSlot(int first, int end, F&& f) const
-    {
-        int b = first;
-        if (const std::pair<int, int>* block = blockCovering(b); block && block->first < b) {
-            b = block->first + block->second;  // a follower starts no slot
-        }
-        auto next = std::lower_bound(blocks.begin(), blocks.end(), b,
-                                     [](const std::pair<int, int>& block, int bar) { return block.first < bar; });
-        while (b < end) {
-            f(b);
-            if (next != blocks.end() && next->first == b) {
-                b += next->second;
-                ++next;
-            } else {
-                ++b;
-            }
-        }
-    }
+    const BarEntry& entry(int bar) const { return bars[static_cast<size_t>(bar)]; }
+    // A plain bar or the head of a block: it takes a slot of its line.
+    bool startsSlot(int bar) const { return entry(bar).head < 0 || entry(bar).head == bar; }
 };
 
 namespace {
@@ -170,38 +134,39 @@ std::shared_ptr<const SongLineIndex> buildLineIndex(const Song& song)
         index->lastBar = song.bars.back();
     }
     index->starts = std::make_shared<const std::vector<int>>(berechneZeilenanfaenge(song));
+    std::vector<SongLineIndex::BarEntry>& bars = index->bars;
+    bars.resize(static_cast<size_t>(n));
 
+    // Blocks never overlap and end before the next head, so the block covering a bar is the one of
+    // the nearest head at or below it.
     for (int i = 0; i < n;) {
-        if (const std::optional<int> length = multiRestLengthIn(song.bars, i)) {
-            index->blocks.emplace_back(i, *length);
-            i += *length;
-        } else {
-            ++i;
+        const int length = multiRestLengthIn(song.bars, i).value_or(0);
+        for (int k = i; k < i + length; ++k) {
+            bars[static_cast<size_t>(k)].head = i;
         }
-    }
-
-    auto block = index->blocks.begin();
-    for (int b = 0; b < n; ++b) {
-        while (block != index->blocks.end() && block->first + block->second <= b) {
-            ++block;
-        }
-        const bool follower = block != index->blocks.end() && block->first < b;
-        if (barAtIndex(song, b).hidden || follower) {
-            if (!index->unmarkable.empty() && index->unmarkable.back().second == b - 1) {
-                index->unmarkable.back().second = b;
-            } else {
-                index->unmarkable.emplace_back(b, b);
-            }
-        }
+        i += std::max(length, 1);
     }
 
     const std::vector<int>& starts = *index->starts;
-    index->slotsPerLine.reserve(starts.size());
+    index->slotsPerLine.assign(starts.size(), 0);
     for (size_t line = 0; line < starts.size(); ++line) {
         const int end = line + 1 < starts.size() ? starts[line + 1] : n;
-        int count = 0;
-        index->forEachSlot(starts[line], end, [&count](int) { ++count; });
-        index->slotsPerLine.push_back(count);
+        for (int b = starts[line]; b < end; ++b) {
+            bars[static_cast<size_t>(b)].line = static_cast<int>(line);
+            index->slotsPerLine[line] += index->startsSlot(b) ? 1 : 0;
+        }
+    }
+
+    const auto markable = [&](int b) { return !barAtIndex(song, b).hidden && index->startsSlot(b); };
+    int previous = -1;
+    for (int b = 0; b < n; ++b) {
+        previous = markable(b) ? b : previous;
+        bars[static_cast<size_t>(b)].previousMarkable = previous;
+    }
+    int next = -1;
+    for (int b = n - 1; b >= 0; --b) {
+        next = markable(b) ? b : next;
+        bars[static_cast<size_t>(b)].nextMarkable = next;
     }
     return index;
 }
@@ -253,24 +218,32 @@ int barsInLine(const Song& song, int line)
 
 namespace {
 
-// The greatest line whose start is at or before the bar, or −1. The starts increase strictly.
-int lineIndexOf(const std::vector<int>& starts, int bar)
+// The line of a bar: 0 without lines or below the first bar, the last line past the last bar.
+int lineAt(const SongLineIndex& index, int bar)
 {
-    return static_cast<int>(std::upper_bound(starts.begin(), starts.end(), bar) - starts.begin()) - 1;
+    if (index.starts->empty() || bar < 0) {
+        return 0;
+    }
+    if (static_cast<size_t>(bar) >= index.bars.size()) {
+        return static_cast<int>(index.starts->size()) - 1;
+    }
+    return index.entry(bar).line;
 }
 
 }  // namespace
 
 int lineOfBar(const Song& song, int bar)
 {
-    return std::max(lineIndexOf(*lineIndex(song).starts, bar), 0);
+    return lineAt(lineIndex(song), bar);
 }
 
 int colOfBar(const Song& song, int bar)
 {
-    const std::vector<int>& starts = *lineIndex(song).starts;
-    const int line = lineIndexOf(starts, bar);
-    return line < 0 ? bar : bar - starts[static_cast<size_t>(line)];
+    const SongLineIndex& index = lineIndex(song);
+    if (index.starts->empty() || bar < 0) {
+        return bar;
+    }
+    return bar - (*index.starts)[static_cast<size_t>(lineAt(index, bar))];
 }
 
 std::vector<int> slotHeadsInLine(const Song& song, int line)
@@ -281,10 +254,14 @@ std::vector<int> slotHeadsInLine(const Song& song, int line)
     if (line < 0 || line >= static_cast<int>(starts.size())) {
         return heads;
     }
-    const int first = starts[static_cast<size_t>(line)];
-    const int end = line + 1 < static_cast<int>(starts.size()) ? starts[static_cast<size_t>(line) + 1] : barCount(song);
-    heads.reserve(static_cast<size_t>(index.slotsPerLine[static_cast<size_t>(line)]));
-    index.forEachSlot(first, end, [&heads](int head) { heads.push_back(head); });
+    const auto l = static_cast<size_t>(line);
+    const int end = l + 1 < starts.size() ? starts[l + 1] : barCount(song);
+    heads.reserve(static_cast<size_t>(index.slotsPerLine[l]));
+    for (int b = starts[l]; b < end; ++b) {
+        if (index.startsSlot(b)) {
+            heads.push_back(b);
+        }
+    }
     return heads;
 }
 
@@ -325,12 +302,8 @@ std::optional<int> multiRestHeadOf(const Song& song, int bar)
     if (bar < 0 || bar >= barCount(song)) {
         return std::nullopt;
     }
-    // Blocks never overlap and end before the next head, so the block covering the bar is the one of
-    // the nearest head at or below it.
-    if (const std::pair<int, int>* block = lineIndex(song).blockCovering(bar)) {
-        return block->first;
-    }
-    return std::nullopt;
+    const int head = lineIndex(song).entry(bar).head;
+    return head >= 0 ? std::optional<int>(head) : std::nullopt;
 }
 
 bool isCoveredByMultiRest(const Song& song, int bar)
@@ -433,18 +406,17 @@ std::optional<int> nextMarkableBar(const Song& song, int start, int step)
     const std::int64_t n = barCount(song);
     const SongLineIndex& index = lineIndex(song);
     std::int64_t k = static_cast<std::int64_t>(start) + step;
-    while (k >= 0 && k < n) {
-        const std::pair<int, int>* run = index.unmarkableRunOf(static_cast<int>(k));
-        if (!run) {
+    if (k < 0 || k >= n) {
+        return std::nullopt;
+    }
+    const SongLineIndex::BarEntry& at = index.entry(static_cast<int>(k));
+    if (step == 1 || step == -1) {
+        const int found = step == 1 ? at.nextMarkable : at.previousMarkable;
+        return found >= 0 ? std::optional<int>(found) : std::nullopt;
+    }
+    for (; k >= 0 && k < n; k += step) {
+        if (index.entry(static_cast<int>(k)).nextMarkable == k) {
             return static_cast<int>(k);
-        }
-        // Single steps leave a whole run of hidden bars and followers at once.
-        if (step == 1) {
-            k = static_cast<std::int64_t>(run->second) + 1;
-        } else if (step == -1) {
-            k = static_cast<std::int64_t>(run->first) - 1;
-        } else {
-            k += step;
         }
     }
     return std::nullopt;
