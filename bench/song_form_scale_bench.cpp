@@ -22,6 +22,16 @@
 
 namespace {
 
+// Blocks of a few hundred kilobytes would otherwise go back to the system after every round and come
+// back as fresh pages (a page fault each, costly on virtual machines), which made the figures at 8,000
+// bars swing by several times between runs. Keeping them in the heap compares the work itself; the
+// hostile file's rounds still start from a trimmed heap (PeakMemory).
+const bool kStableMalloc = [] {
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    return true;
+}();
+
 // Peak memory of one run: the kernel's high-water mark of the resident set, reset before the run.
 // Everything counts, whoever allocates it (the toolkit's strings bypass operator new).
 class PeakMemory {
@@ -197,6 +207,35 @@ void BM_HostileFileOpenedExpandedAndChecked(benchmark::State& state)
     state.counters["played"] = double(played);
 }
 BENCHMARK(BM_HostileFileOpenedExpandedAndChecked)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The two halves of the run above on their own: reading the file, and expanding and checking the song
+// read. Both start from a trimmed heap, as the run above does.
+void BM_HostileFileOpened(benchmark::State& state)
+{
+    static const QByteArray text = hostileFileText();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const PeakMemory memory;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(VrnFile::decodeUtf8(text));
+    }
+}
+BENCHMARK(BM_HostileFileOpened)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_HostileFileExpandedAndChecked(benchmark::State& state)
+{
+    static const QByteArray text = hostileFileText();
+    const Song song = VrnFile::decodeUtf8(text);
+    double peakMb = 0;
+    for (auto _ : state) {
+        const PeakMemory memory;
+        benchmark::DoNotOptimize(expandPlaybackOrderDetailed(song));
+        benchmark::DoNotOptimize(checkArrangement(song));
+        peakMb = std::max(peakMb, memory.grownMb());
+    }
+    state.counters["peakMB"] = peakMb;
+}
+BENCHMARK(BM_HostileFileExpandedAndChecked)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The same file laid out: every line query and slot head, and a transposition of the whole song.
 void BM_HostileFileLaidOutAndTransposed(benchmark::State& state)
