@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -65,8 +66,22 @@ ArrangementLink linkFor(PlaybackJump jump)
 void addVoltaFindings(const Song& song, std::vector<ArrangementIssue>& issues)
 {
     const int n = static_cast<int>(song.bars.size());
-    const auto repeatEndAt = [&song, n](int b) {
-        return b >= 0 && b < n && isRepeatEnd(*song.bars[static_cast<size_t>(b)]);
+    // For every bar, the first repeat end at or after it (n when there is none): each pair then asks
+    // in constant time, however far its endings reach.
+    std::vector<int> nextRepeatEnd(static_cast<size_t>(n) + 1, n);
+    for (int b = n - 1; b >= 0; --b) {
+        nextRepeatEnd[static_cast<size_t>(b)] =
+            isRepeatEnd(*song.bars[static_cast<size_t>(b)]) ? b : nextRepeatEnd[static_cast<size_t>(b) + 1];
+    }
+    // The first repeat end among the bars from `first` to `last`, both within the song.
+    const auto firstRepeatEnd = [&nextRepeatEnd, n](int first, int last) -> std::optional<int> {
+        const int lo = std::max(first, 0);
+        const int hi = std::min(last, n - 1);
+        if (lo > hi) {
+            return std::nullopt;
+        }
+        const int found = nextRepeatEnd[static_cast<size_t>(lo)];
+        return found <= hi ? std::optional<int>(found) : std::nullopt;
     };
     for (const VoltaPair& pair : song.voltaPairs) {
         if (pair.endings.empty()) {
@@ -75,80 +90,147 @@ void addVoltaFindings(const Song& song, std::vector<ArrangementIssue>& issues)
         const VoltaEnding& first = pair.endings.front();
         const VoltaEnding& last = pair.endings.back();
         const int lastEnd = last.lastBar2 ? *last.lastBar2 : last.lastBar;
-
-        bool anyRepeatEnd = false;
-        for (int b = std::max(first.firstBar, 0); b <= lastEnd && b < n; ++b) {
-            if (repeatEndAt(b)) {
-                anyRepeatEnd = true;
-                break;
-            }
-        }
-        if (!anyRepeatEnd) {
+        if (!firstRepeatEnd(first.firstBar, lastEnd)) {
             issues.push_back(issue(ArrangementIssueKind::voltaOhneWiederholung, first.firstBar));
         }
-
-        for (int b = std::max(last.firstBar, 0); b <= lastEnd && b < n; ++b) {
-            if (repeatEndAt(b)) {
-                issues.push_back(issue(ArrangementIssueKind::letzteVoltaMitWiederholung, b));
-                break;
-            }
+        if (const std::optional<int> b = firstRepeatEnd(last.firstBar, lastEnd)) {
+            issues.push_back(issue(ArrangementIssueKind::letzteVoltaMitWiederholung, *b));
         }
     }
-}
-
-std::vector<ArrangementSegment> playedSegments(const Song& song, const DetailedPlaybackOrder& expansion)
-{
-    const std::vector<int>& order = expansion.order;
-    const int n = static_cast<int>(song.bars.size());
-    std::vector<ArrangementSegment> segments;
-    std::unordered_set<std::uint64_t> runsSeen;  // first and last bar of every run met so far
-    std::optional<int> previousLast;
-    size_t i = 0;
-    while (i < order.size()) {
-        ArrangementSegment segment;
-        segment.firstBar = order[i];
-        size_t end = i + 1;
-        while (end < order.size() && order[end] == order[end - 1] + 1) {
-            ++end;
-        }
-        segment.lastBar = order[end - 1];
-
-        const std::uint64_t run = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(segment.firstBar)) << 32) |
-                                  static_cast<std::uint32_t>(segment.lastBar);
-        segment.repeated = !runsSeen.insert(run).second;
-
-        if (i == 0) {
-            segment.link = ArrangementLink::anfang;
-        } else if (const std::optional<PlaybackJump> jump = expansion.jumpAt(static_cast<int>(i))) {
-            segment.link = linkFor(*jump);
-        } else {
-            segment.link = ArrangementLink::uebersprungen;
-        }
-
-        for (int b = std::max(segment.firstBar, 0); b <= segment.lastBar && b < n; ++b) {
-            const std::optional<QString>& label = song.bars[static_cast<size_t>(b)]->sectionLabel;
-            if (label) {
-                const QString trimmed = label->trimmed();
-                if (!trimmed.isEmpty()) {
-                    segment.sections.push_back(trimmed);
-                }
-            }
-        }
-
-        if (previousLast && *previousLast + 1 < segment.firstBar) {
-            for (int b = *previousLast + 1; b < segment.firstBar; ++b) {
-                segment.skippedBars.push_back(b);
-            }
-        }
-        previousLast = segment.lastBar;
-
-        segments.push_back(std::move(segment));
-        i = end;
-    }
-    return segments;
 }
 
 }  // namespace
+
+// Makes the segments of the played form in one walk over the order: a segment starts at position i
+// and runs as long as each entry is the previous entry + 1.
+class ArrangementSegmentsBuilder {
+public:
+    static ArrangementSegments build(const Song& song, const DetailedPlaybackOrder& expansion)
+    {
+        ArrangementSegments list;
+        auto labels = std::make_shared<std::vector<std::pair<int, QString>>>();
+        for (size_t b = 0; b < song.bars.size(); ++b) {
+            if (const std::optional<QString>& label = song.bars[b]->sectionLabel) {
+                QString trimmed = label->trimmed();
+                if (!trimmed.isEmpty()) {
+                    labels->emplace_back(static_cast<int>(b), std::move(trimmed));
+                }
+            }
+        }
+        list.labels_ = std::move(labels);
+
+        const std::vector<int>& order = expansion.order;
+        std::unordered_set<std::uint64_t> runsSeen;  // first and last bar of every run met so far
+        std::vector<ArrangementSegments::Group>& groups = list.groups_;
+        size_t i = 0;
+        while (i < order.size()) {
+            const int firstBar = order[i];
+            size_t end = i + 1;
+            while (end < order.size() && order[end] == order[end - 1] + 1) {
+                ++end;
+            }
+            const int lastBar = order[end - 1];
+
+            // The same run as the segment before was seen for sure; a looping form repeats one run
+            // millions of times.
+            const bool sameAsBefore =
+                !groups.empty() && groups.back().firstBar == firstBar && groups.back().lastBar == lastBar;
+            const std::uint64_t run = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(firstBar)) << 32) |
+                                      static_cast<std::uint32_t>(lastBar);
+            const bool repeated = sameAsBefore || !runsSeen.insert(run).second;
+
+            ArrangementLink link = ArrangementLink::uebersprungen;
+            if (i == 0) {
+                link = ArrangementLink::anfang;
+            } else if (const std::optional<PlaybackJump> jump = expansion.jumpAt(static_cast<int>(i))) {
+                link = linkFor(*jump);
+            }
+
+            // A run played over and over is kept once, with its count.
+            const std::uint32_t kind = (static_cast<std::uint32_t>(link) << 27) | (repeated ? 1u << 31 : 0u);
+            if (!groups.empty() && groups.back().firstBar == firstBar && groups.back().lastBar == lastBar &&
+                (groups.back().bits & ~ArrangementSegments::Group::kMaxCount) == kind &&
+                groups.back().count() < ArrangementSegments::Group::kMaxCount) {
+                ++groups.back().bits;
+            } else {
+                if (groups.size() % 64 == 0) {
+                    list.checkpoints_.push_back(list.size_);
+                }
+                groups.push_back({firstBar, lastBar, kind | 1u});
+            }
+            ++list.size_;
+            i = end;
+        }
+        return list;
+    }
+};
+
+ArrangementSegment ArrangementSegments::segmentAt(size_t group, size_t offset) const
+{
+    const Group& g = groups_[group];
+    ArrangementSegment segment;
+    segment.firstBar = g.firstBar;
+    segment.lastBar = g.lastBar;
+    segment.link = g.link();
+    segment.repeated = g.repeated();
+
+    std::optional<int> previousLast;
+    if (offset > 0) {
+        previousLast = g.lastBar;
+    } else if (group > 0) {
+        previousLast = groups_[group - 1].lastBar;
+    }
+    if (previousLast && *previousLast + 1 < g.firstBar) {
+        segment.skippedBars.reserve(static_cast<size_t>(g.firstBar - *previousLast - 1));
+        for (int b = *previousLast + 1; b < g.firstBar; ++b) {
+            segment.skippedBars.push_back(b);
+        }
+    }
+
+    if (labels_) {
+        const auto byBar = [](const std::pair<int, QString>& label, int bar) { return label.first < bar; };
+        for (auto it = std::lower_bound(labels_->begin(), labels_->end(), g.firstBar, byBar);
+             it != labels_->end() && it->first <= g.lastBar; ++it) {
+            segment.sections.push_back(it->second);
+        }
+    }
+    return segment;
+}
+
+ArrangementSegment ArrangementSegments::operator[](size_t index) const
+{
+    const auto checkpoint = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), index) - 1;
+    auto group = static_cast<size_t>(checkpoint - checkpoints_.begin()) * 64;
+    size_t start = *checkpoint;
+    while (index >= start + groups_[group].count()) {
+        start += groups_[group].count();
+        ++group;
+    }
+    return segmentAt(group, index - start);
+}
+
+ArrangementSegment ArrangementSegments::at(size_t index) const
+{
+    if (index >= size()) {
+        throw std::out_of_range("ArrangementSegments::at");
+    }
+    return (*this)[index];
+}
+
+std::vector<ArrangementSegment> ArrangementSegments::toVector() const
+{
+    return std::vector<ArrangementSegment>(begin(), end());
+}
+
+bool operator==(const ArrangementSegments& a, const std::vector<ArrangementSegment>& b)
+{
+    return a.size() == b.size() && std::equal(b.begin(), b.end(), a.begin());
+}
+
+bool operator==(const ArrangementSegments& a, const ArrangementSegments& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
 
 QString valueName(ArrangementSeverity value) { return nameIn(kSeverityNames, value); }
 QString valueName(ArrangementIssueKind value) { return nameIn(kIssueKindNames, value); }
@@ -310,7 +392,7 @@ ArrangementReport checkArrangement(const Song& song)
 
     ArrangementReport report;
     report.issues = std::move(issues);
-    report.segments = playedSegments(song, expansion);
+    report.segments = ArrangementSegmentsBuilder::build(song, expansion);
     report.order = std::move(expansion.order);
     return report;
 }

@@ -7,7 +7,12 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 enum class ArrangementSeverity { fehler, hinweis };
@@ -63,9 +68,101 @@ struct ArrangementSegment {
     friend bool operator==(const ArrangementSegment&, const ArrangementSegment&) = default;
 };
 
+// The segments of the played form, in play order, as a read-only list. A form cut off at the step limit
+// of the playback order may hold millions of segments, mostly the same run over and over; the list
+// keeps each stretch of equal segments once, with the section labels of the song beside it, and makes
+// a segment's record when it is asked for. Its memory grows with the stretches, not the segments.
+class ArrangementSegments {
+public:
+    using value_type = ArrangementSegment;
+    using size_type = size_t;
+
+    class const_iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = ArrangementSegment;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = ArrangementSegment;
+
+        const_iterator() = default;
+        ArrangementSegment operator*() const { return list_->segmentAt(group_, offset_); }
+        const_iterator& operator++()
+        {
+            if (++offset_ >= list_->groups_[group_].count()) {
+                ++group_;
+                offset_ = 0;
+            }
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++*this;
+            return before;
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b)
+        {
+            return a.group_ == b.group_ && a.offset_ == b.offset_;
+        }
+
+    private:
+        friend class ArrangementSegments;
+        const_iterator(const ArrangementSegments* list, size_t group, size_t offset)
+            : list_(list), group_(group), offset_(offset)
+        {
+        }
+        const ArrangementSegments* list_ = nullptr;
+        size_t group_ = 0;
+        size_t offset_ = 0;
+    };
+    using iterator = const_iterator;
+
+    ArrangementSegments() = default;
+
+    size_t size() const { return size_; }
+    bool empty() const { return groups_.empty(); }
+    // The segment at the index (not checked; at() throws std::out_of_range outside the list).
+    ArrangementSegment operator[](size_t index) const;
+    ArrangementSegment at(size_t index) const;
+    ArrangementSegment front() const { return (*this)[0]; }
+    ArrangementSegment back() const { return (*this)[size() - 1]; }
+    const_iterator begin() const { return {this, 0, 0}; }
+    const_iterator end() const { return {this, groups_.size(), 0}; }
+    std::vector<ArrangementSegment> toVector() const;
+
+    friend bool operator==(const ArrangementSegments& a, const std::vector<ArrangementSegment>& b);
+    friend bool operator==(const ArrangementSegments& a, const ArrangementSegments& b);
+
+private:
+    friend class ArrangementSegmentsBuilder;
+
+    // Consecutive segments with the same first and last bar, link and repeated flag, in twelve bytes.
+    // The bars skipped before a segment follow from the last bar of the segment before it.
+    struct Group {
+        static constexpr std::uint32_t kMaxCount = (1u << 27) - 1;
+
+        int firstBar = 0;
+        int lastBar = 0;
+        std::uint32_t bits = 0;  // count (27 bits), link (4 bits), repeated (1 bit)
+
+        size_t count() const { return bits & kMaxCount; }
+        ArrangementLink link() const { return static_cast<ArrangementLink>((bits >> 27) & 0xF); }
+        bool repeated() const { return (bits >> 31) != 0; }
+    };
+
+    ArrangementSegment segmentAt(size_t group, size_t offset) const;
+
+    std::vector<Group> groups_{};
+    std::vector<size_t> checkpoints_{};  // the index of the first segment of every 64th group
+    size_t size_ = 0;
+    // The trimmed non-empty section label of every bar that has one, by bar, ascending.
+    std::shared_ptr<const std::vector<std::pair<int, QString>>> labels_{};
+};
+
 struct ArrangementReport {
     std::vector<ArrangementIssue> issues{};  // errors first, then by bar (a finding without a bar first)
-    std::vector<ArrangementSegment> segments{};
+    ArrangementSegments segments{};
     std::vector<int> order{};  // the played bar order
 
     int gespielteTakte() const { return static_cast<int>(order.size()); }

@@ -3,6 +3,10 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
 // The rules below are written as hand-made scans instead of a chain of regular expressions: chord
 // texts are normalised on every parse (playback, layout, analysis), and a dozen regex passes per
 // chord were far too slow. Each scan keeps the exact semantics of the pattern it stands for,
@@ -30,6 +34,8 @@ bool isAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; 
 // White space as a JavaScript "\s" sees it (the chord texts of old files were checked that way).
 bool isScriptSpace(char16_t u)
 {
+    if (u < 0x80)
+        return u == 0x20 || (u >= 0x09 && u <= 0x0D);
     switch (u) {
     case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0xA0: case 0x1680:
     case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
@@ -125,126 +131,254 @@ void replaceMarkerWithDigits(QString& s, char16_t marker, QLatin1StringView pref
     s = std::move(out);
 }
 
-// The steps of normalize, in order. Each works on the result of the one before.
+template <qsizetype N>
+constexpr QLatin1StringView latin(const char (&text)[N])
+{
+    return QLatin1StringView(text, N - 1);
+}
+
+// The letters of a lower-case word as bits: bit k for the letter 'a' + k.
+constexpr std::uint32_t letterBits(QLatin1StringView word)
+{
+    std::uint32_t bits = 0;
+    for (const char c : word)
+        bits |= 1u << (c - 'a');
+    return bits;
+}
+
+// What a text holds, found in one pass, so that the steps below look only where they can match.
+struct TextFeatures {
+    std::uint32_t letters = 0;  // bit k: the letter 'a' + k occurs, in either case
+    bool nonAscii = false;
+    bool slash = false;
+    bool upperAfterFirst = false;  // an upper-case ASCII letter after the first character
+    int notDots = 0;               // characters other than "."
+    char16_t firstTwo[2] = {0, 0};  // the first two of them, ASCII letters in lower case
+
+    explicit TextFeatures(QStringView s)
+    {
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const char16_t u = s[i].unicode();
+            if (u != u'.') {
+                if (notDots < 2)
+                    firstTwo[notDots] = asciiLower(u);
+                ++notDots;
+            }
+            if (u >= 0x80) {
+                nonAscii = true;
+            } else if (u >= u'a' && u <= u'z') {
+                letters |= 1u << (u - u'a');
+            } else if (u >= u'A' && u <= u'Z') {
+                letters |= 1u << (u - u'A');
+                upperAfterFirst = upperAfterFirst || i > 0;
+            } else if (u == u'/') {
+                slash = true;
+            }
+        }
+    }
+
+    // Every letter of the word occurs (in either case): only then can the word occur.
+    bool mayHold(std::uint32_t wordLetters) const { return (letters & wordLetters) == wordLetters; }
+};
+
+// True only for texts that every step of normalize leaves as they are (false is no verdict): stored
+// chords are canonical, and layout and playback normalise them again and again. A root A to G in upper
+// case, then only ASCII characters that no step reads: no white space, no upper-case letter but a
+// bass letter A to G right after a slash, no lower-case letter right after a slash, no "o", "+", "-"
+// or "j" right after the root (or "j" after its "m"), and none of the spelled-out words, which are
+// lower case here. In the German reading a bare B root or bass is read as B flat, so B is left out.
+// A test compares normalize with the literal steps on texts made to sit on these edges.
+bool surelyCanonical(const QString& s, bool international)
+{
+    if (s.isEmpty() || s.at(0) < u'A' || s.at(0) > u'G' || (!international && s.at(0) == u'B'))
+        return false;
+    const qsizetype r = (s.size() > 1 && isAccidental(s.at(1))) ? 2 : 1;
+    if (r < s.size()) {
+        const char16_t after = s.at(r).unicode();
+        if (after == u'o' || after == u'+' || after == u'-' || after == u'j')
+            return false;
+        if (after == u'm' && r + 1 < s.size() && s.at(r + 1) == u'j')
+            return false;
+    }
+    for (qsizetype i = 1; i < s.size(); ++i) {
+        const char16_t u = s.at(i).unicode();
+        if (u <= 0x20 || u >= 0x7F)
+            return false;
+        const bool afterSlash = s.at(i - 1) == u'/';
+        if (u >= u'A' && u <= u'Z') {
+            if (!afterSlash || u > u'G' || (!international && u == u'B' && !nextIsAccidental(s, i + 1)))
+                return false;
+        } else if (afterSlash && u >= u'a' && u <= u'z') {
+            return false;  // a bass letter in lower case, or German h
+        } else if (u == u'm' && (matchesWordAt(s, i, latin("min")) || matchesWordAt(s, i, latin("major")) ||
+                                 (i >= 3 && matchesWordAt(s, i - 3, latin("augmented"))))) {
+            return false;  // every spelled-out word that a step replaces holds an "m"
+        }
+    }
+    return true;
+}
+
+// The steps of normalize, in order. Each works on the result of the one before. Chord texts are
+// short and most are already canonical: the steps test cheaply whether they can apply at all and
+// change (and so copy) the text only when they do.
 QString normalizeUncached(const QString& text, bool international)
 {
     // 1. No white space anywhere.
     QString s;
-    s.reserve(text.size());
-    for (QChar c : text) {
-        if (!isScriptSpace(c.unicode()))
-            s += c;
+    qsizetype firstSpace = 0;
+    while (firstSpace < text.size() && !isScriptSpace(text[firstSpace].unicode()))
+        ++firstSpace;
+    if (firstSpace == text.size()) {
+        s = text;
+    } else {
+        s = QString(text.size(), Qt::Uninitialized);
+        QChar* out = s.data();
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t u = text[i].unicode();
+            if ((u > 0x20 && u < 0x80) || !isScriptSpace(u))
+                out[kept++] = text[i];
+        }
+        s.truncate(kept);
     }
     // 2.
     if (s.isEmpty())
         return s;
 
+    const TextFeatures features(s);
+
     // 3. "N.C." in any spelling.
-    {
-        char16_t letters[2];
-        int count = 0;
-        bool onlyNc = true;
-        for (QChar c : s) {
-            if (c == u'.')
-                continue;
-            if (count == 2) {
-                onlyNc = false;
-                break;
-            }
-            letters[count++] = asciiLower(c.unicode());
-        }
-        if (onlyNc && count == 2 && letters[0] == u'n' && letters[1] == u'c')
-            return QStringLiteral("N.C.");
-    }
+    if (features.notDots == 2 && features.firstTwo[0] == u'n' && features.firstTwo[1] == u'c')
+        return QStringLiteral("N.C.");
 
     // 4. A doubled upper-case B is B flat in both readings.
-    if (s.size() >= 2 && s[0] == u'B' && s[1] == u'B' && !nextIsAccidental(s, 2))
-        s[1] = u'b';
-    for (qsizetype i = 0; i + 2 < s.size(); ++i) {
-        if (s[i] == u'/' && s[i + 1] == u'B' && s[i + 2] == u'B' && !nextIsAccidental(s, i + 3))
-            s[i + 2] = u'b';
+    if (features.letters & (1u << (u'b' - u'a'))) {
+        if (s.size() >= 2 && s.at(0) == u'B' && s.at(1) == u'B' && !nextIsAccidental(s, 2))
+            s[1] = u'b';
+        if (features.slash) {
+            for (qsizetype i = 0; i + 2 < s.size(); ++i) {
+                if (s.at(i) == u'/' && s.at(i + 1) == u'B' && s.at(i + 2) == u'B' && !nextIsAccidental(s, i + 3))
+                    s[i + 2] = u'b';
+            }
+        }
     }
 
     // 5. German reading: a bare upper-case B is B flat.
-    if (!international) {
+    if (!international && (features.letters & (1u << (u'b' - u'a')))) {
         QString out;
         out.reserve(s.size() + 4);
         for (qsizetype i = 0; i < s.size(); ++i) {
-            out += s[i];
-            if (s[i] == u'B' && (i == 0 || s[i - 1] == u'/') && !nextIsAccidental(s, i + 1))
+            out += s.at(i);
+            if (s.at(i) == u'B' && (i == 0 || s.at(i - 1) == u'/') && !nextIsAccidental(s, i + 1))
                 out += u'b';
         }
         s = std::move(out);
     }
 
     // 6. German H is B natural in both readings (Hb is B flat).
-    if (s[0] == u'H' || s[0] == u'h')
-        s[0] = u'B';
-    for (qsizetype i = 0; i + 1 < s.size(); ++i) {
-        if (s[i] == u'/' && (s[i + 1] == u'H' || s[i + 1] == u'h'))
-            s[i + 1] = u'B';
+    if (features.letters & (1u << (u'h' - u'a'))) {
+        if (s.at(0) == u'H' || s.at(0) == u'h')
+            s[0] = u'B';
+        for (qsizetype i = 0; i + 1 < s.size(); ++i) {
+            if (s.at(i) == u'/' && (s.at(i + 1) == u'H' || s.at(i + 1) == u'h'))
+                s[i + 1] = u'B';
+        }
     }
 
+    // Whether steps 7 to 12 wrote anything: they bring new letters and signs.
+    bool rewritten = false;
     // 7. Root, "o" and a slash that starts no bass: half-diminished.
-    if (qsizetype r = rootLength(s); r > 0 && r + 1 < s.size() && s[r] == u'o' && s[r + 1] == u'/'
-        && !(r + 2 < s.size() && isRootLetter(s[r + 2]))) {
+    if (qsizetype r = rootLength(s); r > 0 && r + 1 < s.size() && s.at(r) == u'o' && s.at(r + 1) == u'/'
+        && !(r + 2 < s.size() && isRootLetter(s.at(r + 2)))) {
         s.replace(r, 2, QChar(kHalfDim));
+        rewritten = true;
     }
     // 8. Root and "o": diminished ("omit" stays).
-    if (qsizetype r = rootLength(s); r > 0 && r < s.size() && s[r] == u'o'
+    if (qsizetype r = rootLength(s); r > 0 && r < s.size() && s.at(r) == u'o'
         && QStringView(s).mid(r + 1, 3) != u"mit") {
         s[r] = QChar(kDegree);
+        rewritten = true;
     }
-    // 9. ø with optional digits: m<digits or 7>b5.
-    replaceMarkerWithDigits(s, kHalfDim, QLatin1StringView("m"), QLatin1StringView("b5"));
-    // 10. Δ with optional digits: maj<digits or 7>.
-    replaceMarkerWithDigits(s, kDelta, QLatin1StringView("maj"), QLatin1StringView());
-    // 11.
-    if (s.contains(QChar(kDegree)))
-        s.replace(QChar(kDegree), QLatin1StringView("dim"));
+    // Steps 7 and 8 write the only characters beyond ASCII that a text without them can get.
+    if (features.nonAscii || rewritten) {
+        // 9. ø with optional digits: m<digits or 7>b5.
+        replaceMarkerWithDigits(s, kHalfDim, QLatin1StringView("m"), QLatin1StringView("b5"));
+        // 10. Δ with optional digits: maj<digits or 7>.
+        replaceMarkerWithDigits(s, kDelta, QLatin1StringView("maj"), QLatin1StringView());
+        // 11.
+        if (s.contains(QChar(kDegree)))
+            s.replace(QChar(kDegree), QLatin1StringView("dim"));
+    }
     // 12. "+" directly after the root: augmented.
-    if (qsizetype r = rootLength(s); r > 0 && r < s.size() && s[r] == u'+')
+    if (qsizetype r = rootLength(s); r > 0 && r < s.size() && s.at(r) == u'+') {
         s.replace(r, 1, QLatin1StringView("aug"));
+        rewritten = true;
+    }
 
-    // 13. Spelled-out qualities, then the case of the quality words.
-    replaceWordCI(s, QLatin1StringView("minor"), QLatin1StringView("m"));
-    replaceWordCI(s, QLatin1StringView("major"), QLatin1StringView("maj"));
-    replaceWordCI(s, QLatin1StringView("diminished"), QLatin1StringView("dim"));
-    replaceWordCI(s, QLatin1StringView("augmented"), QLatin1StringView("aug"));
-    replaceWordCI(s, QLatin1StringView("min"), QLatin1StringView("m"));
-    for (const char* word : {"dim", "aug", "sus", "maj", "add", "omit"})
-        lowerWordCI(s, QLatin1StringView(word));
+    // 13. Spelled-out qualities, then the case of the quality words. Steps 4 to 6 add no letter of
+    // these words, so unless steps 7 to 12 wrote, the letters found before are all there can be; the
+    // replacements below only ever write letters of the word they replace.
+    const TextFeatures words = features.nonAscii || rewritten ? TextFeatures(s) : features;
+    struct Replacement {
+        QLatin1StringView word;
+        QLatin1StringView replacement;
+        std::uint32_t letters;
+    };
+    static constexpr Replacement kSpelledOut[] = {
+        {latin("minor"), latin("m"), letterBits(latin("minor"))},
+        {latin("major"), latin("maj"), letterBits(latin("major"))},
+        {latin("diminished"), latin("dim"), letterBits(latin("diminished"))},
+        {latin("augmented"), latin("aug"), letterBits(latin("augmented"))},
+        {latin("min"), latin("m"), letterBits(latin("min"))}};
+    for (const Replacement& r : kSpelledOut) {
+        if (words.mayHold(r.letters))
+            replaceWordCI(s, r.word, r.replacement);
+    }
+    // Lower-casing the first character changes nothing: step 17 upper-cases it again, and steps 14 to
+    // 16 read only what follows the root.
+    if (words.upperAfterFirst) {
+        static constexpr QLatin1StringView kLowerCase[] = {latin("dim"), latin("aug"), latin("sus"),
+                                                             latin("maj"), latin("add"), latin("omit")};
+        for (const QLatin1StringView word : kLowerCase) {
+            if (words.mayHold(letterBits(word)))
+                lowerWordCI(s, word);
+        }
+    }
 
     // 14. "M" plus a digit after the root (and an optional m): maj.
     if (qsizetype r = rootLength(s); r > 0) {
         qsizetype p = r;
-        if (p < s.size() && s[p] == u'm')
+        if (p < s.size() && s.at(p) == u'm')
             ++p;
-        if (p + 1 < s.size() && s[p] == u'M' && isAsciiDigit(s[p + 1]))
+        if (p + 1 < s.size() && s.at(p) == u'M' && isAsciiDigit(s.at(p + 1)))
             s.replace(p, 1, QLatin1StringView("maj"));
     }
     // 15. "j" with optional digits after the root (and an optional m): maj<digits or 7>.
     if (qsizetype r = rootLength(s); r > 0) {
         qsizetype p = r;
-        if (p < s.size() && s[p] == u'm')
+        if (p < s.size() && s.at(p) == u'm')
             ++p;
-        if (p < s.size() && s[p] == u'j') {
-            const bool digitFollows = p + 1 < s.size() && isAsciiDigit(s[p + 1]);
+        if (p < s.size() && s.at(p) == u'j') {
+            const bool digitFollows = p + 1 < s.size() && isAsciiDigit(s.at(p + 1));
             s.replace(p, 1, digitFollows ? QLatin1StringView("maj") : QLatin1StringView("maj7"));
         }
     }
     // 16. "-" directly after the root: minor.
-    if (qsizetype r = rootLength(s); r > 0 && r < s.size() && s[r] == u'-')
+    if (qsizetype r = rootLength(s); r > 0 && r < s.size() && s.at(r) == u'-')
         s[r] = u'm';
 
     // 17.
-    if (!s[0].isSurrogate())
-        s[0] = s[0].toUpper();
-    // 18. A lower-case bass letter is upper-cased.
-    for (qsizetype i = 0; i + 1 < s.size(); ++i) {
-        const char16_t u = s[i + 1].unicode();
-        if (s[i] == u'/' && u >= u'a' && u <= u'g')
-            s[i + 1] = QChar(char16_t(u - 32));
+    if (const char16_t first = s.at(0).unicode(); first >= u'a' && first <= u'z')
+        s[0] = QChar(char16_t(first - 32));
+    else if (first >= 0x80 && !s.at(0).isSurrogate() && s.at(0).toUpper() != s.at(0))
+        s[0] = s.at(0).toUpper();
+    // 18. A lower-case bass letter is upper-cased. No step writes a slash.
+    if (features.slash) {
+        for (qsizetype i = 0; i + 1 < s.size(); ++i) {
+            const char16_t u = s.at(i + 1).unicode();
+            if (s.at(i) == u'/' && u >= u'a' && u <= u'g')
+                s[i + 1] = QChar(char16_t(u - 32));
+        }
     }
     return s;
 }
@@ -382,17 +516,32 @@ QString ChordSyntax::normalize(const QString& text) { return normalize(text, gIn
 
 QString ChordSyntax::normalize(const QString& text, bool internationalNoteNames)
 {
-    if (text.size() > NormalizeCache::kMaxTextLength)
+    if (surelyCanonical(text, internationalNoteNames))
+        return text;
+    // Stored chords never hold white space: a text with some was typed or read from elsewhere and is
+    // normalised once, so keeping it would only push out the texts that are asked about again.
+    if (text.size() > NormalizeCache::kMaxTextLength ||
+        std::any_of(text.cbegin(), text.cend(), [](QChar c) { return isScriptSpace(c.unicode()); }))
         return normalizeUncached(text, internationalNoteNames);
     thread_local NormalizeCache cache;
     QHash<QString, QString>& map = cache.byReading[internationalNoteNames ? 1 : 0];
-    if (auto it = map.constFind(text); it != map.constEnd())
-        return it.value();
-    QString result = normalizeUncached(text, internationalNoteNames);
-    if (map.size() >= NormalizeCache::kMaxEntries)
-        map.clear();
-    map.insert(text, result);
-    return result;
+    if (map.size() >= NormalizeCache::kMaxEntries && !map.contains(text)) {
+        // Texts that are their own canonical form are what layout and playback ask about again and
+        // again (stored chords): they stay, while texts as typed or read from elsewhere make room.
+        map.removeIf([](const QHash<QString, QString>::iterator& it) { return it.key() != it.value(); });
+        if (map.size() >= NormalizeCache::kMaxEntries * 3 / 4)
+            map.clear();
+        map.reserve(NormalizeCache::kMaxEntries);
+    }
+    // One look-up finds the entry or makes an empty one; a result is never null, so a null value is
+    // an entry made just now.
+    QString& entry = map[text];
+    if (entry.isNull()) {
+        entry = normalizeUncached(text, internationalNoteNames);
+        if (entry.isNull())
+            entry = QStringLiteral("");
+    }
+    return entry;
 }
 
 bool ChordSyntax::isValid(const QString& text)

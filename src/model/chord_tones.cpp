@@ -5,15 +5,55 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 namespace {
+
+// Text tests written out inline: chord texts are a handful of characters, and these run for every
+// chord on every layout and playback pass.
+bool startsWithAscii(QStringView text, std::string_view prefix)
+{
+    if (text.size() < static_cast<qsizetype>(prefix.size()))
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (text[static_cast<qsizetype>(i)].unicode() != char16_t(prefix[i]))
+            return false;
+    }
+    return true;
+}
+
+bool containsAscii(QStringView text, std::string_view word)
+{
+    const auto last = text.size() - static_cast<qsizetype>(word.size());
+    for (qsizetype i = 0; i <= last; ++i) {
+        if (text[i].unicode() == char16_t(word[0]) && startsWithAscii(text.sliced(i), word))
+            return true;
+    }
+    return false;
+}
+
+bool equalsAscii(QStringView text, std::string_view word)
+{
+    return text.size() == static_cast<qsizetype>(word.size()) && startsWithAscii(text, word);
+}
+
+// Bit k set: the lower-case letter 'a' + k occurs.
+std::uint32_t lettersOf(QStringView text)
+{
+    std::uint32_t letters = 0;
+    for (const QChar c : text) {
+        if (c.unicode() >= u'a' && c.unicode() <= u'z')
+            letters |= 1u << (c.unicode() - u'a');
+    }
+    return letters;
+}
 
 // Stored chords are read in the international reading: see the class comment.
 QString normalizedStored(const QString& chord) { return ChordSyntax::normalize(chord, true); }
 
 bool hasNoTones(const QString& normalized)
 {
-    return normalized.isEmpty() || normalized == u"N.C." || normalized == u"Varnel";
+    return normalized.isEmpty() || equalsAscii(normalized, "N.C.") || equalsAscii(normalized, "Varnel");
 }
 
 int mod12(int v) { return ((v % 12) + 12) % 12; }
@@ -25,11 +65,36 @@ struct Intervals {
     void remove(int i) { bits &= uint16_t(~(1u << mod12(i))); }
 };
 
-bool takePrefix(QStringView& rest, QStringView prefix)
+// One alteration "[b#](13|11|5|9)" at i: the natural interval of its degree (5 → 7, 9 → 2, 11 → 5,
+// 13 → 9), the shift (−1 or +1) and its length; length 0 when there is none.
+struct Alteration {
+    int natural = 0;
+    int shift = 0;
+    qsizetype length = 0;
+};
+
+Alteration alterationAt(QStringView text, qsizetype i)
 {
-    if (!rest.startsWith(prefix))
+    if (i >= text.size() || (text[i] != u'b' && text[i] != u'#'))
+        return {};
+    const int shift = text[i] == u'b' ? -1 : 1;
+    const QStringView after = text.sliced(i + 1);
+    if (startsWithAscii(after, "13"))
+        return {9, shift, 3};
+    if (startsWithAscii(after, "11"))
+        return {5, shift, 3};
+    if (startsWithAscii(after, "5"))
+        return {7, shift, 2};
+    if (startsWithAscii(after, "9"))
+        return {2, shift, 2};
+    return {};
+}
+
+bool takePrefix(QStringView& rest, std::string_view prefix)
+{
+    if (!startsWithAscii(rest, prefix))
         return false;
-    rest = rest.sliced(prefix.size());
+    rest = rest.sliced(static_cast<qsizetype>(prefix.size()));
     return true;
 }
 
@@ -53,7 +118,9 @@ std::optional<ParsedRoot> ChordTones::parseRoot(QStringView text)
 {
     if (text.isEmpty())
         return std::nullopt;
-    const std::optional<int> pc = letterPitchClass(text[0].toUpper());
+    const char16_t first = text[0].unicode();
+    const std::optional<int> pc =
+        letterPitchClass(first >= u'a' && first <= u'z' ? QChar(char16_t(first - 32)) : text[0].toUpper());
     if (!pc)
         return std::nullopt;
     if (text.size() == 1)
@@ -83,7 +150,7 @@ std::optional<int> ChordTones::bass(const QString& chord)
     const qsizetype slash = s.lastIndexOf(u'/');
     if (slash > 0) {
         const QStringView part = QStringView(s).sliced(slash + 1);
-        if (!part.isEmpty() && part != u"9") {
+        if (!part.isEmpty() && !equalsAscii(part, "9")) {
             const auto parsed = parseRoot(part);
             if (parsed && parsed->length == part.size())
                 return parsed->pitchClass;
@@ -105,39 +172,47 @@ std::optional<std::vector<int>> ChordTones::tones(const QString& chord)
     QStringView rest = QStringView(s).sliced(parsedRoot->length);
 
     // The slash bass adds no tone.
-    if (const qsizetype slash = rest.lastIndexOf(u'/'); slash >= 0) {
+    qsizetype slash = rest.size() - 1;
+    while (slash >= 0 && rest[slash] != u'/')
+        --slash;
+    if (slash >= 0) {
         const QStringView part = rest.sliced(slash + 1);
-        if (!part.isEmpty() && part != u"9" && letterPitchClass(part[0].toUpper()))
+        if (!part.isEmpty() && !equalsAscii(part, "9") && letterPitchClass(part[0].toUpper()))
             rest = rest.first(slash);
     }
 
     bool minor = false, majorSeventh = false, diminished = false, augmented = false;
     bool sus2 = false, sus4 = false;
-    if (takePrefix(rest, u"mmaj"))
+    if (takePrefix(rest, "mmaj"))
         minor = majorSeventh = true;
-    else if (takePrefix(rest, u"dim"))
+    else if (takePrefix(rest, "dim"))
         diminished = true;
-    else if (takePrefix(rest, u"aug"))
+    else if (takePrefix(rest, "aug"))
         augmented = true;
-    else if (takePrefix(rest, u"sus2"))
+    else if (takePrefix(rest, "sus2"))
         sus2 = true;
-    else if (takePrefix(rest, u"sus4") || takePrefix(rest, u"sus"))
+    else if (takePrefix(rest, "sus4") || takePrefix(rest, "sus"))
         sus4 = true;
-    else if (takePrefix(rest, u"maj"))
+    else if (takePrefix(rest, "maj"))
         majorSeventh = true;
-    else if (rest.startsWith(u'm') && !rest.sliced(1).startsWith(u"aj")) {
+    else if (startsWithAscii(rest, "m") && !startsWithAscii(rest.sliced(1), "aj")) {
         minor = true;
         rest = rest.sliced(1);
     }
 
-    // A group directly after the quality adds a tone only as maj7 / M7 (Cm(maj7)), or as an added
-    // tone: C(add9) must sound its ninth, as everybody reading the chart would play it.
+    // A group directly after the quality adds a tone as maj7 / M7 (Cm(maj7)), as an added tone or as
+    // an alteration: C(add9) must sound its ninth and C(b9) its flat ninth, as everybody reading the
+    // chart would play them. Transposition relies on the alterations: it writes "D(#11)" where
+    // "D#11" would read as a D sharp chord.
     bool majorSeventhFromGroup = false;
     QStringView leadingGroup;
-    if (rest.startsWith(u'(')) {
-        if (const qsizetype close = rest.indexOf(u')'); close >= 0) {
+    if (startsWithAscii(rest, "(")) {
+        qsizetype close = 1;
+        while (close < rest.size() && rest[close] != u')')
+            ++close;
+        if (close < rest.size()) {
             const QStringView content = rest.sliced(1, close - 1);
-            if (content == u"maj7" || content == u"M7")
+            if (equalsAscii(content, "maj7") || equalsAscii(content, "M7"))
                 majorSeventh = majorSeventhFromGroup = true;
             else
                 leadingGroup = content;
@@ -161,19 +236,16 @@ std::optional<std::vector<int>> ChordTones::tones(const QString& chord)
         iv.add(4), iv.add(7);
     }
 
-    struct Extension {
-        const char16_t* text;
-        int value;
-    };
     int extension = 0;
-    for (const Extension& candidate : {Extension{u"13", 13}, Extension{u"11", 11}, Extension{u"9", 9},
-                                       Extension{u"7", 7}, Extension{u"6", 6}, Extension{u"5", 5}}) {
-        if (takePrefix(rest, QStringView(candidate.text))) {
-            extension = candidate.value;
-            break;
-        }
+    if (takePrefix(rest, "13"))
+        extension = 13;
+    else if (takePrefix(rest, "11"))
+        extension = 11;
+    else if (!rest.isEmpty() && (rest[0] == u'9' || rest[0] == u'7' || rest[0] == u'6' || rest[0] == u'5')) {
+        extension = rest[0].unicode() - u'0';
+        rest = rest.sliced(1);
     }
-    const bool sixNine = extension == 6 && takePrefix(rest, u"/9");
+    const bool sixNine = extension == 6 && takePrefix(rest, "/9");
 
     switch (extension) {
     case 5:
@@ -199,55 +271,50 @@ std::optional<std::vector<int>> ChordTones::tones(const QString& chord)
         break;
     }
 
-    const bool hasSus2 = rest.contains(u"sus2");
-    const bool hasSus4 = rest.contains(u"sus4");
+    // The words looked for from here on start with "s", "a", "n" or "o", which most chords do not
+    // hold after their quality.
+    const std::uint32_t restLetters = lettersOf(rest);
+    const bool hasSus = (restLetters & (1u << ('s' - 'a'))) && containsAscii(rest, "sus");
+    const bool hasSus2 = hasSus && containsAscii(rest, "sus2");
+    const bool hasSus4 = hasSus && containsAscii(rest, "sus4");
     if (hasSus2)
         iv.remove(3), iv.remove(4), iv.add(2);
     if (hasSus4)
         iv.remove(3), iv.remove(4), iv.add(5);
-    if (!hasSus2 && !hasSus4 && rest.contains(u"sus"))
+    if (!hasSus2 && !hasSus4 && hasSus)
         iv.remove(3), iv.remove(4), iv.add(5);
 
     // Alterations "([b#])(13|11|5|9)", left to right.
-    for (qsizetype i = 0; i < rest.size();) {
-        const QChar c = rest[i];
-        if (c == u'b' || c == u'#') {
-            const QStringView after = rest.sliced(i + 1);
-            int degree = 0, length = 0;
-            if (after.startsWith(u"13"))
-                degree = 13, length = 2;
-            else if (after.startsWith(u"11"))
-                degree = 11, length = 2;
-            else if (after.startsWith(u'5'))
-                degree = 5, length = 1;
-            else if (after.startsWith(u'9'))
-                degree = 9, length = 1;
-            if (degree != 0) {
-                const int natural = degree == 5 ? 7 : degree == 9 ? 2 : degree == 11 ? 5 : 9;
-                iv.remove(natural);
-                iv.add(natural + (c == u'b' ? -1 : 1));
-                i += 1 + length;
-                continue;
+    for (const QStringView text : {leadingGroup, rest}) {
+        for (qsizetype i = 0; i < text.size();) {
+            if (const Alteration alteration = alterationAt(text, i); alteration.length > 0) {
+                iv.remove(alteration.natural);
+                iv.add(alteration.natural + alteration.shift);
+                i += alteration.length;
+            } else {
+                ++i;
             }
         }
-        ++i;
     }
 
-    auto hasAdd = [&](QStringView tone) { return rest.contains(tone) || leadingGroup.contains(tone); };
-    if (hasAdd(u"add9") || hasAdd(u"add2"))
+    const auto has = [letters = restLetters | lettersOf(leadingGroup)](QStringView text, std::string_view word) {
+        return (letters & (1u << (word[0] - 'a'))) && containsAscii(text, word);
+    };
+    const bool anyAdd = has(rest, "add") || has(leadingGroup, "add");
+    const auto hasAdd = [&](std::string_view tone) { return has(rest, tone) || has(leadingGroup, tone); };
+    if (anyAdd && (hasAdd("add9") || hasAdd("add2")))
         iv.add(2);
-    if (hasAdd(u"add11") || hasAdd(u"add4"))
+    if (anyAdd && (hasAdd("add11") || hasAdd("add4")))
         iv.add(5);
-    if (rest.contains(u"no3") || rest.contains(u"omit3"))
+    if (has(rest, "no3") || has(rest, "omit3"))
         iv.remove(3), iv.remove(4);
-    if (rest.contains(u"no5") || rest.contains(u"omit5"))
+    if (has(rest, "no5") || has(rest, "omit5"))
         iv.remove(6), iv.remove(7), iv.remove(8);
 
-    uint16_t classes = 0;
-    for (int i = 0; i < 12; ++i) {
-        if (iv.bits & (1u << i))
-            classes |= uint16_t(1u << mod12(i + parsedRoot->pitchClass));
-    }
+    // The intervals turned into pitch classes: the 12-bit set rotated by the root.
+    const unsigned rootPc = static_cast<unsigned>(parsedRoot->pitchClass);
+    const unsigned bits = iv.bits & 0xFFFu;
+    const auto classes = static_cast<uint16_t>(((bits << rootPc) | (bits >> ((12u - rootPc) % 12u))) & 0xFFFu);
     std::vector<int> result;
     result.reserve(7);
     for (int pc = 0; pc < 12; ++pc) {

@@ -39,6 +39,33 @@ struct VoltaSlot {
     int ending = kNone;
 };
 
+// The passes of every ending, sorted, so that a step asks in logarithmic time however many passes a
+// file gives an ending. Indexed like the endings: pair by pair, ending by ending.
+struct SortedPasses {
+    std::vector<size_t> firstOfPair{};
+    std::vector<std::vector<int>> passes{};
+
+    explicit SortedPasses(const Song& song)
+    {
+        for (const VoltaPair& pair : song.voltaPairs) {
+            firstOfPair.push_back(passes.size());
+            for (const VoltaEnding& ending : pair.endings) {
+                std::vector<int> sorted = ending.passes;
+                std::sort(sorted.begin(), sorted.end());
+                passes.push_back(std::move(sorted));
+            }
+        }
+    }
+
+    // The ending has no passes (it sounds on every pass) or lists this one.
+    bool soundsOn(VoltaSlot slot, int pass) const
+    {
+        const std::vector<int>& list =
+            passes[firstOfPair[static_cast<size_t>(slot.pair)] + static_cast<size_t>(slot.ending)];
+        return list.empty() || std::binary_search(list.begin(), list.end(), pass);
+    }
+};
+
 // The ending of every bar, found once: the first pair and ending (list order) holding the bar wins.
 // "Next unclaimed bar" links keep the fill linear however many endings span the same bars.
 std::vector<VoltaSlot> voltaSlots(const Song& song)
@@ -117,14 +144,57 @@ QString debugText(PlaybackJump value)
     return QLatin1StringView("PlaybackJump.") + valueName(value);
 }
 
+void PlaybackJumps::add(int position, PlaybackJump jump)
+{
+    const auto at = static_cast<size_t>(position);
+    if (kinds_.size() <= at) {
+        kinds_.resize(at + 1, 0);
+    }
+    kinds_[at] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(jump) + 1);
+    if (count_ % 64 == 0) {
+        checkpoints_.push_back(at);
+    }
+    ++count_;
+}
+
+size_t PlaybackJumps::nextFrom(size_t from) const
+{
+    while (from < kinds_.size() && kinds_[from] == 0) {
+        ++from;
+    }
+    return from;
+}
+
+PlaybackJumps::value_type PlaybackJumps::operator[](size_t k) const
+{
+    size_t position = checkpoints_[k / 64];
+    for (size_t skip = k % 64; skip > 0; --skip) {
+        position = nextFrom(position + 1);
+    }
+    return {static_cast<int>(position), kindAt(position)};
+}
+
+std::optional<PlaybackJump> PlaybackJumps::at(int position) const
+{
+    if (position < 0 || static_cast<size_t>(position) >= kinds_.size() || kinds_[static_cast<size_t>(position)] == 0) {
+        return std::nullopt;
+    }
+    return kindAt(static_cast<size_t>(position));
+}
+
+bool operator==(const PlaybackJumps& a, const std::vector<PlaybackJumps::value_type>& b)
+{
+    return a.size() == b.size() && std::equal(b.begin(), b.end(), a.begin());
+}
+
+bool operator==(const PlaybackJumps& a, const PlaybackJumps& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
 std::optional<PlaybackJump> DetailedPlaybackOrder::jumpAt(int position) const
 {
-    const auto it = std::lower_bound(jumps.begin(), jumps.end(), position,
-                                     [](const std::pair<int, PlaybackJump>& entry, int pos) { return entry.first < pos; });
-    if (it != jumps.end() && it->first == position) {
-        return it->second;
-    }
-    return std::nullopt;
+    return jumps.at(position);
 }
 
 std::optional<VoltaInfo> voltaInfoAt(const Song& song, int bar)
@@ -147,33 +217,57 @@ bool isRepeatStartAt(const Song& song, int bar)
     return isRepeatStartIn(song.bars, bar);
 }
 
-DetailedPlaybackOrder expandPlaybackOrderDetailed(const Song& song)
-{
-    DetailedPlaybackOrder result;
-    const int n = barCount(song);
-    if (n == 0) {
-        return result;
+namespace {
+
+// What a step asks about the song, looked up once so that a step costs constant time.
+struct ExpansionTables {
+    explicit ExpansionTables(const Song& song) : passes(song)
+    {
+        const int n = barCount(song);
+        repeatStart.resize(static_cast<size_t>(n));
+        repeatStartAtOrBelow.resize(static_cast<size_t>(n));
+        for (int b = 0; b < n; ++b) {
+            const Bar& bar = *song.bars[static_cast<size_t>(b)];
+            repeatStart[static_cast<size_t>(b)] = isRepeatStartIn(song.bars, b) ? 1 : 0;
+            const int below = b > 0 ? repeatStartAtOrBelow[static_cast<size_t>(b) - 1] : kNone;
+            repeatStartAtOrBelow[static_cast<size_t>(b)] = repeatStart[static_cast<size_t>(b)] ? b : below;
+            if (segno == kNone && bar.segnoMarker) {
+                segno = b;
+            }
+            if (coda == kNone && bar.codaMarker) {
+                coda = b;
+            }
+        }
+        voltas = voltaSlots(song);
     }
 
-    // Everything a step asks about the song, looked up once so that a step costs constant time.
-    std::vector<char> repeatStart(static_cast<size_t>(n));
-    std::vector<int> repeatStartAtOrBelow(static_cast<size_t>(n));
+    std::vector<char> repeatStart{};
+    std::vector<int> repeatStartAtOrBelow{};
     int segno = kNone;
     int coda = kNone;
-    for (int b = 0; b < n; ++b) {
-        const Bar& bar = *song.bars[static_cast<size_t>(b)];
-        repeatStart[static_cast<size_t>(b)] = isRepeatStartIn(song.bars, b) ? 1 : 0;
-        repeatStartAtOrBelow[static_cast<size_t>(b)] =
-            repeatStart[static_cast<size_t>(b)] ? b : (b > 0 ? repeatStartAtOrBelow[static_cast<size_t>(b) - 1] : kNone);
-        if (segno == kNone && bar.segnoMarker) {
-            segno = b;
-        }
-        if (coda == kNone && bar.codaMarker) {
-            coda = b;
-        }
-    }
-    const std::vector<VoltaSlot> voltas = voltaSlots(song);
+    std::vector<VoltaSlot> voltas{};
+    SortedPasses passes;
+};
 
+// Counts what the expansion will hold, so that the second run can reserve it exactly: a form cut off
+// at the step limit holds millions of entries, and growing lists would copy them and keep spare room.
+struct CountingSink {
+    size_t bars = 0;
+    void play(int) { ++bars; }
+    void jump(PlaybackJump) {}
+};
+
+struct StoringSink {
+    DetailedPlaybackOrder& result;
+    void play(int bar) { result.order.push_back(bar); }
+    void jump(PlaybackJump kind) { result.jumps.add(static_cast<int>(result.order.size()), kind); }
+};
+
+// Runs the expansion into the sink; true when the step limit ended it.
+template <typename Sink>
+bool expand(const Song& song, const ExpansionTables& t, Sink& sink)
+{
+    const int n = barCount(song);
     const std::int64_t stepLimit = 64 * static_cast<std::int64_t>(n) + 128;
     std::int64_t steps = 0;
     int r = 0;
@@ -186,61 +280,53 @@ DetailedPlaybackOrder expandPlaybackOrderDetailed(const Song& song)
     std::vector<int> passCounters(static_cast<size_t>(n), 0);
     std::vector<char> jumpTaken(static_cast<size_t>(n), 0);
 
-    const auto recordJump = [&result](PlaybackJump jump) {
-        result.jumps.emplace_back(static_cast<int>(result.order.size()), jump);
-    };
-
     while (r < n) {
         if (++steps > stepLimit) {
-            result.abgebrochen = true;
-            return result;
+            return true;
         }
         const auto ri = static_cast<size_t>(r);
         const Bar& bar = *song.bars[ri];
 
-        if (repeatStart[ri] && currentRepeatStart != r) {
+        if (t.repeatStart[ri] && currentRepeatStart != r) {
             currentRepeatStart = r;
             pass = 1;
         }
 
-        if (const VoltaSlot slot = voltas[ri]; slot.pair != kNone) {
-            const std::vector<VoltaEnding>& endings = song.voltaPairs[static_cast<size_t>(slot.pair)].endings;
-            const VoltaEnding& ending = endings[static_cast<size_t>(slot.ending)];
-            const bool sounds = afterJump ? static_cast<size_t>(slot.ending) + 1 == endings.size()
-                                          : ending.passes.empty() ||
-                                                std::find(ending.passes.begin(), ending.passes.end(), pass) !=
-                                                    ending.passes.end();
+        if (const VoltaSlot slot = t.voltas[ri]; slot.pair != kNone) {
+            const size_t endings = song.voltaPairs[static_cast<size_t>(slot.pair)].endings.size();
+            const bool sounds =
+                afterJump ? static_cast<size_t>(slot.ending) + 1 == endings : t.passes.soundsOn(slot, pass);
             if (!sounds) {
                 ++r;
                 continue;
             }
         }
 
-        result.order.push_back(r);
+        sink.play(r);
 
         if (alFine && bar.fineMarker) {
-            return result;
+            return false;
         }
 
         if (!afterJump && isRepeatEnd(bar)) {
             const int reached = ++passCounters[ri];
             const int passesOfRepeat = bar.repeatCount >= 2 ? bar.repeatCount : 2;
             if (reached < passesOfRepeat) {
-                const int lowerBound = afterCoda ? coda : 0;
-                const int below = repeatStartAtOrBelow[ri];
+                const int lowerBound = afterCoda ? t.coda : 0;
+                const int below = t.repeatStartAtOrBelow[ri];
                 const int target = below >= lowerBound ? below : lowerBound;
                 int nextPass = reached + 1;
                 // A middle ending that closes with its own repeat (1. :| 2. :| 3.) sends the section
                 // back for its next pass: counting from this bar's own counter would pick the same
                 // ending again and never reach the ones after it.
-                const VoltaSlot slot = voltas[ri];
+                const VoltaSlot slot = t.voltas[ri];
                 const bool closesMiddleEnding =
-                    slot.pair != kNone &&
-                    static_cast<size_t>(slot.ending) + 1 < song.voltaPairs[static_cast<size_t>(slot.pair)].endings.size();
+                    slot.pair != kNone && static_cast<size_t>(slot.ending) + 1 <
+                                              song.voltaPairs[static_cast<size_t>(slot.pair)].endings.size();
                 if (closesMiddleEnding && target == currentRepeatStart && pass >= nextPass) {
                     nextPass = pass + 1;
                 }
-                recordJump(PlaybackJump::wiederholung);
+                sink.jump(PlaybackJump::wiederholung);
                 currentRepeatStart = target;
                 pass = nextPass;
                 r = target;
@@ -252,25 +338,25 @@ DetailedPlaybackOrder expandPlaybackOrderDetailed(const Song& song)
         if (bar.jumpInstruction) {
             const JumpInstruction jump = *bar.jumpInstruction;
             if (jump == JumpInstruction::toCoda) {
-                if (alCoda && coda != kNone) {
-                    recordJump(PlaybackJump::zurCoda);
-                    std::fill(passCounters.begin() + coda, passCounters.end(), 0);
+                if (alCoda && t.coda != kNone) {
+                    sink.jump(PlaybackJump::zurCoda);
+                    std::fill(passCounters.begin() + t.coda, passCounters.end(), 0);
                     afterJump = false;
                     currentRepeatStart = kNone;
                     pass = 1;
                     alCoda = false;
                     afterCoda = true;
-                    r = coda;
+                    r = t.coda;
                     continue;
                 }
             } else if (!jumpTaken[ri]) {
                 const bool daCapo = isDaCapo(jump);
-                const int target = daCapo ? 0 : segno;
-                if (daCapo || (isDalSegno(jump) && segno != kNone)) {
+                const int target = daCapo ? 0 : t.segno;
+                if (daCapo || (isDalSegno(jump) && t.segno != kNone)) {
                     jumpTaken[ri] = 1;
                     alFine = jump == JumpInstruction::dcAlFine || jump == JumpInstruction::dsAlFine;
                     alCoda = jump == JumpInstruction::dcAlCoda || jump == JumpInstruction::dsAlCoda;
-                    recordJump(daCapo ? PlaybackJump::daCapo : PlaybackJump::dalSegno);
+                    sink.jump(daCapo ? PlaybackJump::daCapo : PlaybackJump::dalSegno);
                     afterJump = true;
                     pass = 1;
                     r = target;
@@ -281,6 +367,24 @@ DetailedPlaybackOrder expandPlaybackOrderDetailed(const Song& song)
 
         ++r;
     }
+    return false;
+}
+
+}  // namespace
+
+DetailedPlaybackOrder expandPlaybackOrderDetailed(const Song& song)
+{
+    DetailedPlaybackOrder result;
+    if (song.bars.empty()) {
+        return result;
+    }
+    const ExpansionTables tables(song);
+    CountingSink count;
+    expand(song, tables, count);
+    result.order.reserve(count.bars);
+    result.jumps.reserve(count.bars + 1);
+    StoringSink store{result};
+    result.abgebrochen = expand(song, tables, store);
     return result;
 }
 

@@ -57,6 +57,31 @@ private:
     std::unordered_map<int, size_t> positions_{};
 };
 
+struct SongLineIndex;
+
+// Work derived from one song object and kept with it (the line layout index of model/song_lines).
+// A copied, moved or assigned song starts without it, so no song ever answers with work done for
+// another; the work goes when its song goes.
+class SongDerivedWork {
+public:
+    SongDerivedWork() = default;
+    SongDerivedWork(const SongDerivedWork&) noexcept {}
+    SongDerivedWork(SongDerivedWork&&) noexcept {}
+    SongDerivedWork& operator=(const SongDerivedWork&) noexcept
+    {
+        lineIndex.reset();
+        return *this;
+    }
+    SongDerivedWork& operator=(SongDerivedWork&&) noexcept
+    {
+        lineIndex.reset();
+        return *this;
+    }
+    ~SongDerivedWork() = default;
+
+    mutable std::shared_ptr<const SongLineIndex> lineIndex{};
+};
+
 // The song document. Immutable once shared: edits build a new song through copyWith; a changed bar is
 // a new Bar object while every other bar stays the same object. Songs have no value equality.
 struct Song {
@@ -82,6 +107,7 @@ struct Song {
     AutoChordNotesMode autoChordNotesMode = AutoChordNotesMode::none;
     LineAutoChordNotes lineAutoChordNotes{};  // set only when a song is built whole
     int transpose = 0;  // semitones the song currently carries against the song as entered
+    SongDerivedWork derived{};  // not part of the document: see SongDerivedWork
 
     // firstLineBarsPerLine, modus, style and lineAutoChordNotes cannot be changed by a copy.
     struct Patch {

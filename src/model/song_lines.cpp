@@ -28,57 +28,6 @@ bool isHead(const Bar& bar)
     return bar.multiRestCount.has_value() && *bar.multiRestCount > 1;
 }
 
-// The nearest bar at or below `bar` whose block length is present, with that length.
-struct HeadHit {
-    int head = -1;
-    int length = 0;
-};
-
-HeadHit nearestHeadAtOrBelow(const std::vector<BarPtr>& bars, int bar)
-{
-    for (int k = bar; k >= 0; --k) {
-        if (const std::optional<int> length = multiRestLengthIn(bars, k)) {
-            return {k, *length};
-        }
-    }
-    return {};
-}
-
-// What the line starts depend on, checked on every cache hit. The entry holds its bars, so no other
-// bar can be built at one of their addresses while it lives: equal addresses mean the same bars.
-struct LineCacheEntry {
-    const Song* song = nullptr;
-    int barsPerLine = 0;
-    std::optional<int> firstLineBarsPerLine{};
-    bool manualLineBreaks = false;
-    std::vector<BarPtr> bars{};
-    LineStarts starts{};
-
-    bool matches(const Song& s) const
-    {
-        if (song != &s || barsPerLine != s.barsPerLine || firstLineBarsPerLine != s.firstLineBarsPerLine ||
-            manualLineBreaks != s.manualLineBreaks || bars.size() != s.bars.size()) {
-            return false;
-        }
-        for (size_t i = 0; i < bars.size(); ++i) {
-            if (bars[i].get() != s.bars[i].get()) {
-                return false;
-            }
-        }
-        return true;
-    }
-};
-
-// A handful of songs is enough: the sheet asks about its current song, undo and redo about the
-// neighbours.
-constexpr size_t kLineCacheSize = 8;
-
-std::vector<LineCacheEntry>& zeilenanfaengeSpeicher()
-{
-    static std::vector<LineCacheEntry> cache;
-    return cache;
-}
-
 }  // namespace
 
 QString valueName(MultiRestBlock value)
@@ -125,120 +74,191 @@ std::vector<int> berechneZeilenanfaenge(const Song& song)
     return starts;
 }
 
+// Everything the per-bar and per-line queries need, made in one linear pass over a song and kept
+// with that song object (Song::derived). A copied or assigned song starts without it, so a song can
+// never be answered from another song's index, and the index goes with its song. Besides, the index
+// remembers the line settings and the bar list it was made from (its address, length, first and last
+// bar, the two held so that no other bar can take their addresses); a song changed in place in one of
+// these ways before the next question gets a new index. These checks cost the same for every song
+// size. A bar replaced in place in the middle of the list of a song that was already asked about is
+// not noticed: songs are immutable once shared, and a song being built is asked about when it is
+// complete.
+struct SongLineIndex {
+    int barsPerLine = 0;
+    std::optional<int> firstLineBarsPerLine{};
+    bool manualLineBreaks = false;
+    const BarPtr* barsData = nullptr;
+    size_t barCount = 0;
+    BarPtr firstBar{};
+    BarPtr lastBar{};
+
+    LineStarts starts{};
+    std::vector<int> slotsPerLine{};
+
+    // Sixteen bytes per bar: its line, the head of the multi-bar rest that covers it, and the nearest
+    // markable bars (neither hidden nor a follower) at or after and at or before it; −1 for none.
+    struct BarEntry {
+        int line = 0;
+        int head = -1;
+        int nextMarkable = -1;
+        int previousMarkable = -1;
+    };
+    std::vector<BarEntry> bars{};
+
+    bool madeFrom(const Song& song) const
+    {
+        return barsPerLine == song.barsPerLine && firstLineBarsPerLine == song.firstLineBarsPerLine &&
+               manualLineBreaks == song.manualLineBreaks && barCount == song.bars.size() &&
+               barsData == song.bars.data() &&
+               (barCount == 0 || (song.bars.front() == firstBar && song.bars.back() == lastBar));
+    }
+
+    const BarEntry& entry(int bar) const { return bars[static_cast<size_t>(bar)]; }
+    // A plain bar or the head of a block: it takes a slot of its line.
+    bool startsSlot(int bar) const { return entry(bar).head < 0 || entry(bar).head == bar; }
+};
+
 namespace {
 
-// The cached starts without handing out a new reference; valid until the next cache look-up.
-const LineStarts& cachedLineStarts(const Song& song)
+std::shared_ptr<const SongLineIndex> buildLineIndex(const Song& song)
 {
-    static const LineStarts kNoLines = std::make_shared<const std::vector<int>>();
-    if (song.bars.empty()) {
-        return kNoLines;
+    auto index = std::make_shared<SongLineIndex>();
+    const int n = barCount(song);
+    index->barsPerLine = song.barsPerLine;
+    index->firstLineBarsPerLine = song.firstLineBarsPerLine;
+    index->manualLineBreaks = song.manualLineBreaks;
+    index->barsData = song.bars.data();
+    index->barCount = song.bars.size();
+    if (n > 0) {
+        index->firstBar = song.bars.front();
+        index->lastBar = song.bars.back();
     }
-    std::vector<LineCacheEntry>& cache = zeilenanfaengeSpeicher();
-    for (size_t k = 0; k < cache.size(); ++k) {
-        if (cache[k].matches(song)) {
-            if (k > 0) {
-                std::rotate(cache.begin(), cache.begin() + static_cast<std::ptrdiff_t>(k),
-                            cache.begin() + static_cast<std::ptrdiff_t>(k) + 1);
-            }
-            return cache.front().starts;
+    index->starts = std::make_shared<const std::vector<int>>(berechneZeilenanfaenge(song));
+    std::vector<SongLineIndex::BarEntry>& bars = index->bars;
+    bars.resize(static_cast<size_t>(n));
+
+    // Blocks never overlap and end before the next head, so the block covering a bar is the one of
+    // the nearest head at or below it.
+    for (int i = 0; i < n;) {
+        const int length = multiRestLengthIn(song.bars, i).value_or(0);
+        for (int k = i; k < i + length; ++k) {
+            bars[static_cast<size_t>(k)].head = i;
+        }
+        i += std::max(length, 1);
+    }
+
+    const std::vector<int>& starts = *index->starts;
+    index->slotsPerLine.assign(starts.size(), 0);
+    for (size_t line = 0; line < starts.size(); ++line) {
+        const int end = line + 1 < starts.size() ? starts[line + 1] : n;
+        for (int b = starts[line]; b < end; ++b) {
+            bars[static_cast<size_t>(b)].line = static_cast<int>(line);
+            index->slotsPerLine[line] += index->startsSlot(b) ? 1 : 0;
         }
     }
-    // Entries of songs that are gone (or were changed in place) are dropped on the way.
-    std::erase_if(cache, [&song](const LineCacheEntry& entry) { return entry.song == &song; });
 
-    LineCacheEntry entry;
-    entry.song = &song;
-    entry.barsPerLine = song.barsPerLine;
-    entry.firstLineBarsPerLine = song.firstLineBarsPerLine;
-    entry.manualLineBreaks = song.manualLineBreaks;
-    entry.bars = song.bars;
-    entry.starts = std::make_shared<const std::vector<int>>(berechneZeilenanfaenge(song));
-    cache.insert(cache.begin(), std::move(entry));
-    if (cache.size() > kLineCacheSize) {
-        cache.resize(kLineCacheSize);
+    const auto markable = [&](int b) { return !barAtIndex(song, b).hidden && index->startsSlot(b); };
+    int previous = -1;
+    for (int b = 0; b < n; ++b) {
+        previous = markable(b) ? b : previous;
+        bars[static_cast<size_t>(b)].previousMarkable = previous;
     }
-    return cache.front().starts;
+    int next = -1;
+    for (int b = n - 1; b >= 0; --b) {
+        next = markable(b) ? b : next;
+        bars[static_cast<size_t>(b)].nextMarkable = next;
+    }
+    return index;
+}
+
+const SongLineIndex& lineIndex(const Song& song)
+{
+    std::shared_ptr<const SongLineIndex>& slot = song.derived.lineIndex;
+    if (!slot || !slot->madeFrom(song)) {
+        slot = buildLineIndex(song);
+    }
+    return *slot;
 }
 
 }  // namespace
 
 LineStarts lineStarts(const Song& song)
 {
-    return cachedLineStarts(song);
+    return lineIndex(song).starts;
 }
 
 int lineCount(const Song& song)
 {
-    return static_cast<int>(cachedLineStarts(song)->size());
+    return static_cast<int>(lineIndex(song).starts->size());
 }
 
 int firstBarOfLine(const Song& song, int line)
 {
-    const LineStarts& starts = cachedLineStarts(song);
-    const int count = static_cast<int>(starts->size());
+    const std::vector<int>& starts = *lineIndex(song).starts;
+    const int count = static_cast<int>(starts.size());
     if (count == 0 || line <= 0) {
         return 0;
     }
     if (line < count) {
-        return (*starts)[static_cast<size_t>(line)];
+        return starts[static_cast<size_t>(line)];
     }
     return barCount(song);
 }
 
 int barsInLine(const Song& song, int line)
 {
-    const LineStarts& starts = cachedLineStarts(song);
-    const int count = static_cast<int>(starts->size());
+    const std::vector<int>& starts = *lineIndex(song).starts;
+    const int count = static_cast<int>(starts.size());
     if (line < 0 || line >= count) {
         return 0;
     }
-    const int next = line + 1 < count ? (*starts)[static_cast<size_t>(line) + 1] : barCount(song);
-    return next - (*starts)[static_cast<size_t>(line)];
+    const int next = line + 1 < count ? starts[static_cast<size_t>(line) + 1] : barCount(song);
+    return next - starts[static_cast<size_t>(line)];
 }
 
 namespace {
 
-// The greatest line whose start is at or before the bar, or −1. The starts increase strictly.
-int lineIndexOf(const std::vector<int>& starts, int bar)
+// The line of a bar: 0 without lines or below the first bar, the last line past the last bar.
+int lineAt(const SongLineIndex& index, int bar)
 {
-    return static_cast<int>(std::upper_bound(starts.begin(), starts.end(), bar) - starts.begin()) - 1;
+    if (index.starts->empty() || bar < 0) {
+        return 0;
+    }
+    if (static_cast<size_t>(bar) >= index.bars.size()) {
+        return static_cast<int>(index.starts->size()) - 1;
+    }
+    return index.entry(bar).line;
 }
 
 }  // namespace
 
 int lineOfBar(const Song& song, int bar)
 {
-    const LineStarts& starts = cachedLineStarts(song);
-    return std::max(lineIndexOf(*starts, bar), 0);
+    return lineAt(lineIndex(song), bar);
 }
 
 int colOfBar(const Song& song, int bar)
 {
-    const LineStarts& starts = cachedLineStarts(song);
-    const int line = lineIndexOf(*starts, bar);
-    return line < 0 ? bar : bar - (*starts)[static_cast<size_t>(line)];
+    const SongLineIndex& index = lineIndex(song);
+    if (index.starts->empty() || bar < 0) {
+        return bar;
+    }
+    return bar - (*index.starts)[static_cast<size_t>(lineAt(index, bar))];
 }
 
 std::vector<int> slotHeadsInLine(const Song& song, int line)
 {
     std::vector<int> heads;
-    const int n = barCount(song);
-    const int inLine = barsInLine(song, line);
-    if (inLine <= 0) {
+    const SongLineIndex& index = lineIndex(song);
+    const std::vector<int>& starts = *index.starts;
+    if (line < 0 || line >= static_cast<int>(starts.size())) {
         return heads;
     }
-    const int first = firstBarOfLine(song, line);
-    const int end = std::min(first + inLine, n);
-    // Walking forward with the nearest head seen so far answers multiRestHeadOf for every bar
-    // of the line with one backward search.
-    HeadHit current = first > 0 ? nearestHeadAtOrBelow(song.bars, first - 1) : HeadHit{};
-    for (int b = first; b < end; ++b) {
-        if (const std::optional<int> length = multiRestLengthIn(song.bars, b)) {
-            current = {b, *length};
-        }
-        const bool follower = current.head >= 0 && current.head != b && b < current.head + current.length;
-        if (!follower) {
+    const auto l = static_cast<size_t>(line);
+    const int end = l + 1 < starts.size() ? starts[l + 1] : barCount(song);
+    heads.reserve(static_cast<size_t>(index.slotsPerLine[l]));
+    for (int b = starts[l]; b < end; ++b) {
+        if (index.startsSlot(b)) {
             heads.push_back(b);
         }
     }
@@ -247,7 +267,11 @@ std::vector<int> slotHeadsInLine(const Song& song, int line)
 
 int slotsInLine(const Song& song, int line)
 {
-    return static_cast<int>(slotHeadsInLine(song, line).size());
+    const SongLineIndex& index = lineIndex(song);
+    if (line < 0 || line >= static_cast<int>(index.slotsPerLine.size())) {
+        return 0;
+    }
+    return index.slotsPerLine[static_cast<size_t>(line)];
 }
 
 std::optional<int> multiRestLengthIn(const std::vector<BarPtr>& bars, int i)
@@ -278,11 +302,8 @@ std::optional<int> multiRestHeadOf(const Song& song, int bar)
     if (bar < 0 || bar >= barCount(song)) {
         return std::nullopt;
     }
-    const HeadHit hit = nearestHeadAtOrBelow(song.bars, bar);
-    if (hit.head >= 0 && bar < hit.head + hit.length) {
-        return hit.head;
-    }
-    return std::nullopt;
+    const int head = lineIndex(song).entry(bar).head;
+    return head >= 0 ? std::optional<int>(head) : std::nullopt;
 }
 
 bool isCoveredByMultiRest(const Song& song, int bar)
@@ -344,14 +365,13 @@ std::optional<MultiRestBlock> multiRestBlockReason(const Song& song, int first, 
             }
         }
     }
-    const auto inRange = [](int j, int lo, int hi) { return lo <= j && j <= hi; };
+    // Some bar of the range lies inside an ending's bars when the two ranges overlap.
+    const auto overlaps = [first, last](int lo, int hi) { return std::max(first, lo) <= std::min(last, hi); };
     for (const VoltaPair& pair : song.voltaPairs) {
         for (const VoltaEnding& ending : pair.endings) {
-            for (int j = first; j <= last; ++j) {
-                if (inRange(j, ending.firstBar, ending.lastBar) ||
-                    (ending.hasSecondSegment() && inRange(j, *ending.firstBar2, *ending.lastBar2))) {
-                    return MultiRestBlock::volta;
-                }
+            if (overlaps(ending.firstBar, ending.lastBar) ||
+                (ending.hasSecondSegment() && overlaps(*ending.firstBar2, *ending.lastBar2))) {
+                return MultiRestBlock::volta;
             }
         }
     }
@@ -384,14 +404,19 @@ std::optional<int> nextMarkableBar(const Song& song, int start, int step)
         return std::nullopt;
     }
     const std::int64_t n = barCount(song);
-    for (std::int64_t k = static_cast<std::int64_t>(start) + step; k >= 0 && k < n; k += step) {
-        const int bar = static_cast<int>(k);
-        if (barAtIndex(song, bar).hidden) {
-            continue;
-        }
-        const std::optional<int> head = multiRestHeadOf(song, bar);
-        if (!head || *head == bar) {
-            return bar;
+    const SongLineIndex& index = lineIndex(song);
+    std::int64_t k = static_cast<std::int64_t>(start) + step;
+    if (k < 0 || k >= n) {
+        return std::nullopt;
+    }
+    const SongLineIndex::BarEntry& at = index.entry(static_cast<int>(k));
+    if (step == 1 || step == -1) {
+        const int found = step == 1 ? at.nextMarkable : at.previousMarkable;
+        return found >= 0 ? std::optional<int>(found) : std::nullopt;
+    }
+    for (; k >= 0 && k < n; k += step) {
+        if (index.entry(static_cast<int>(k)).nextMarkable == k) {
+            return static_cast<int>(k);
         }
     }
     return std::nullopt;

@@ -49,10 +49,17 @@ using LineStarts = std::shared_ptr<const std::vector<int>>;
 // The line starts computed afresh, without the cache.
 std::vector<int> berechneZeilenanfaenge(const Song& song);
 
-// The line starts of the song, computed once per song object (never null). The cache recognises a
-// song by its address and checks that it still holds the same bar objects and line settings, so a
-// song built later at the same address never gets stale starts. It keeps no song alive, only the
-// bars of the last few songs asked about. Not thread-safe: the song model lives on the UI thread.
+// The line starts of the song, computed once per song object (never null).
+//
+// The first question about a song makes its line index in one linear pass: line starts, slots per
+// line and, for every bar, its line, the head of its multi-bar rest and the nearest bars the marking
+// may land on (16 bytes a bar). The index is kept with the song object (Song::derived) and goes with
+// it; a copied or assigned song makes its own. Every query below then costs constant time, apart from
+// slotHeadsInLine (the bars of its line) and multiRestBlockReason (the bars of its range and the volta
+// endings). A song whose line settings or bar list (its address, length, first or last bar) changed in
+// place since the index was made gets a new one; a bar replaced in place in the middle of the list is
+// not noticed, so change a song only before asking about it (songs are immutable once shared). Not
+// thread-safe: the song model lives on the UI thread.
 LineStarts lineStarts(const Song& song);
 
 int lineCount(const Song& song);

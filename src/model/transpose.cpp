@@ -36,6 +36,43 @@ std::optional<int> wholeNoteName(QStringView text)
     return parsed->pitchClass;
 }
 
+// Length of the alterations ("b" or "#" with 11, 13, 5 or 9) at the start of the text.
+qsizetype alterationRunLength(QStringView text)
+{
+    qsizetype i = 0;
+    while (i + 1 < text.size() && (text[i] == u'b' || text[i] == u'#')) {
+        const QStringView degree = text.sliced(i + 1);
+        if (degree.startsWith(u"11") || degree.startsWith(u"13"))
+            i += 3;
+        else if (degree.startsWith(u'5') || degree.startsWith(u'9'))
+            i += 2;
+        else
+            break;
+    }
+    return i;
+}
+
+// What follows the new root. A one-letter root would take a "#" or "b" at the start of the old
+// tail for its own accidental ("Db#11" up a semitone must not read as a D sharp chord), and "B"
+// followed by "B" reads as B flat. Alterations go into a group of their own ("D(#11)"), which sounds
+// them; anything else is kept apart by an empty group, which sounds nothing, so that the rest is
+// read exactly as it was.
+QString tailAfterRoot(QStringView newRoot, QStringView tail)
+{
+    if (newRoot.size() != 1 || tail.isEmpty())
+        return tail.toString();
+    const QChar first = tail[0];
+    if (first != u'#' && first != u'b' && !(newRoot == u"B" && first == u'B'))
+        return tail.toString();
+    const qsizetype run = alterationRunLength(tail);
+    const QStringView after = tail.sliced(run);
+    // A digit right after the group would be read as the chord's extension.
+    const bool digitFollows = !after.isEmpty() && after[0].unicode() >= u'0' && after[0].unicode() <= u'9';
+    if (run > 0 && !digitFollows)
+        return u'(' + tail.first(run).toString() + u')' + after.toString();
+    return QStringLiteral("()") + tail.toString();
+}
+
 int tonicOfSignature(int sharps, int flats)
 {
     if (sharps > 0)
@@ -177,7 +214,7 @@ QString transposeChordString(const QString& chord, int n, bool preferFlat)
         return chord;
 
     QString out = noteName(root->pitchClass + mod12(n), preferFlat);
-    out += head.sliced(root->length);
+    out += tailAfterRoot(out, head.sliced(root->length));
     if (bass) {
         out += u'/';
         out += noteName(*bass + mod12(n), preferFlat);

@@ -48,7 +48,9 @@ SongPtr transposeSongTo(const SongPtr& song, int target);
 SongPtr verschoben(const SongPtr& song, int n);
 
 // Root and slash bass of a chord text moved by n semitones and spelt from the flat or sharp list;
-// quality and extensions stay as written. Texts without a root come back unchanged.
+// quality and extensions stay as written. Where a one-letter root would run into an alteration
+// ("Db#11" up a semitone), the alteration goes into parentheses ("D(#11)"), so the chord sounds the
+// same tones moved by n. Texts without a root come back unchanged.
 QString transposeChordString(const QString& chord, int n, bool preferFlat);
 
 // The signature of the major key whose tonic is the old key's tonic moved by n semitones. The

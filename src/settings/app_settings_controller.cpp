@@ -62,8 +62,7 @@ void AppSettingsController::apply(const AppSettings& next)
 
 double AppSettingsController::leistenFaktor(double scale)
 {
-    const double stepped = std::round(scale * 20.0) / 20.0;
-    return stepped < 1.0 ? 1.0 : stepped;
+    return SettingRanges::barScale.apply(scale);
 }
 
 // --- setters ----------------------------------------------------------------------------------
@@ -120,7 +119,7 @@ SIMPLE_SETTER(setShowLyrics, bool, showLyricsRaw)
 void AppSettingsController::setDefaultTempoBpm(int bpm)
 {
     AppSettings::Patch p;
-    p.defaultTempoBpm = std::clamp(bpm, 20, 400);
+    p.defaultTempoBpm = static_cast<int>(SettingRanges::defaultTempoBpm.apply(bpm));
     apply(settings_.copyWith(p));
 }
 
@@ -211,7 +210,7 @@ void AppSettingsController::setLyricsFontSize(double size)
     if (std::isnan(size))
         return;
     AppSettings::Patch p;
-    p.lyricsFontSize = std::clamp(size, 10.0, 28.0);
+    p.lyricsFontSize = SettingRanges::lyricsFontSize.apply(size);
     apply(settings_.copyWith(p));
 }
 
@@ -220,7 +219,7 @@ void AppSettingsController::setTitleFontSize(double size)
     if (std::isnan(size))
         return;
     AppSettings::Patch p;
-    p.titleFontSize = std::clamp(size, 18.0, 72.0);
+    p.titleFontSize = SettingRanges::titleFontSize.apply(size);
     apply(settings_.copyWith(p));
 }
 
@@ -247,7 +246,7 @@ void AppSettingsController::setPrintMargins(const PrintMargins& margins)
     auto clampMargin = [](const std::optional<double>& mm) -> std::optional<double> {
         if (!mm || std::isnan(*mm))
             return std::nullopt;
-        return std::clamp(*mm, 0.0, 40.0);
+        return SettingRanges::printMarginMm.apply(*mm);
     };
     AppSettings::Patch p;
     p.printMarginTopMm = clampMargin(margins.topMm);
@@ -259,17 +258,23 @@ void AppSettingsController::setPrintMargins(const PrintMargins& margins)
 
 void AppSettingsController::setReverb(const Reverb& reverb)
 {
+    // A NaN counts as not given.
+    const auto ranged = [](const std::optional<double>& value) -> std::optional<double> {
+        if (!value || std::isnan(*value))
+            return std::nullopt;
+        return SettingRanges::reverb.apply(*value);
+    };
     AppSettings::Patch p;
     p.reverbOn = reverb.on;
-    p.reverbRoomSize = reverb.roomSize;
-    p.reverbDamp = reverb.damp;
-    p.reverbMix = reverb.mix;
+    p.reverbRoomSize = ranged(reverb.roomSize);
+    p.reverbDamp = ranged(reverb.damp);
+    p.reverbMix = ranged(reverb.mix);
     apply(settings_.copyWith(p));
 }
 
 void AppSettingsController::setAudioBufferFrames(int frames)
 {
-    if (frames != 256 && frames != 512 && frames != 1024 && frames != 2048)
+    if (!SettingRanges::isAudioBufferFrames(frames))
         return;
     AppSettings::Patch p;
     p.audioBufferFrames = frames;
@@ -278,7 +283,7 @@ void AppSettingsController::setAudioBufferFrames(int frames)
 
 void AppSettingsController::setAudioLatencyMs(const QString& deviceKey, int ms)
 {
-    const int clamped = std::clamp(ms, 0, 1000);
+    const int clamped = static_cast<int>(SettingRanges::latencyMs.apply(ms));
     LatencyMap map = settings_.audioLatencyByDevice;
     if (clamped > 0)
         map[deviceKey] = clamped;
@@ -291,7 +296,7 @@ void AppSettingsController::setAudioLatencyMs(const QString& deviceKey, int ms)
 
 void AppSettingsController::setZwischenspeicherMinuten(int minutes)
 {
-    if (minutes != 1 && minutes != 2 && minutes != 5 && minutes != 10 && minutes != 0)
+    if (!SettingRanges::isBackupInterval(minutes))
         return;
     AppSettings::Patch p;
     p.zwischenspeicherMinuten = minutes;

@@ -14,7 +14,8 @@ class AppSettingsStore;
 // Owns the one current AppSettings of the program. Every setter builds a copy, and an accepted change
 // (one that leaves the settings unequal) re-applies the process-wide state that follows the settings
 // (active colour scheme, chord-box colours, the two chord-symbol flags), makes the copy current,
-// notifies and saves. A change that leaves the settings equal does nothing at all.
+// notifies and saves. A change that leaves the settings equal does nothing at all. The ranges the
+// setters keep are SettingRanges (settings/app_settings_store.h), which loading keeps as well.
 class AppSettingsController : public Observable {
 public:
     // Called with the record after every accepted change; the program passes AppSettingsStore::save.
@@ -103,7 +104,7 @@ public:
     void setSongBarScale(double scale);  // leistenFaktor
     // Each given margin clamped to 0..40 mm; margins not given stay.
     void setPrintMargins(const PrintMargins& margins);
-    // Values not given stay.
+    // Each given value clamped to 0..1; values not given (or NaN) stay.
     void setReverb(const Reverb& reverb);
     void setAudioBufferFrames(int frames);  // ignored unless 256, 512, 1024 or 2048
     // Clamped to 0..1000 ms; 0 removes the device's entry.
@@ -111,7 +112,7 @@ public:
     void setZwischenspeicherMinuten(int minutes);  // ignored unless 1, 2, 5, 10 or 0
     void resetToDefaults();
 
-    // Tool bar scale: to the nearest 0.05 (halves away from zero), at least 1.0; no upper bound.
+    // Tool bar scale: to the nearest 0.05 (halves away from zero), from 1.0 to 20.0.
     static double leistenFaktor(double scale);
 
 private:

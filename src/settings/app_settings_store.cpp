@@ -34,11 +34,18 @@ public:
 
     double real(const char* field, double fallback) { return real(field).value_or(fallback); }
 
-    // Values that only make sense above zero (zoom, grid, note value, tool bar scales).
+    // Values that only make sense above zero (zoom, grid, note value).
     double positive(const char* field, double fallback)
     {
         const double v = real(field, fallback);
         return v > 0.0 ? v : fallback;
+    }
+
+    // A number as its setter would have stored it; no number at all, or an infinite one, falls back.
+    double ranged(const char* field, const SettingRange& range, double fallback)
+    {
+        const std::optional<double> v = real(field);
+        return v ? range.apply(*v) : fallback;
     }
 
     std::optional<qint64> integer(const char* field) { return store_.getInt(key(field)); }
@@ -62,17 +69,25 @@ private:
     PreferencesStore& store_;
 };
 
-bool isBufferSize(qint64 frames)
+}  // namespace
+
+double SettingRange::apply(double value) const
+{
+    double v = std::clamp(value, min, max);
+    if (stepsPerUnit > 0)
+        v = std::clamp(std::round(v * stepsPerUnit) / stepsPerUnit, min, max);
+    return v;
+}
+
+bool SettingRanges::isAudioBufferFrames(qint64 frames)
 {
     return frames == 256 || frames == 512 || frames == 1024 || frames == 2048;
 }
 
-bool isBackupInterval(qint64 minutes)
+bool SettingRanges::isBackupInterval(qint64 minutes)
 {
     return minutes == 1 || minutes == 2 || minutes == 5 || minutes == 10 || minutes == 0;
 }
-
-}  // namespace
 
 const QStringList& AppSettingsStore::keys()
 {
@@ -124,29 +139,29 @@ AppSettings AppSettingsStore::load() const
     s.zoomLevel = r.positive("zoomLevel", d.zoomLevel);
     s.zoomFitMode = r.boolean("zoomFitMode", d.zoomFitMode);
     s.printRowDensity = r.enumeration("printRowDensity", printRowDensityFromName, d.printRowDensity);
-    // Font sizes and margins are taken as stored (the setters clamp); only non-numbers fall back.
-    s.lyricsFontSize = r.real("lyricsFontSize", d.lyricsFontSize);
+    s.lyricsFontSize = r.ranged("lyricsFontSize", SettingRanges::lyricsFontSize, d.lyricsFontSize);
     s.lyricsFont = r.enumeration("lyricsFont", lyricsFontFromName, d.lyricsFont);
     s.showLyricsRaw = store_.getBool(key("showLyrics"));
-    s.titleFontSize = r.real("titleFontSize", d.titleFontSize);
-    s.topBarScale = r.positive("topBarScale", d.topBarScale);
-    s.songBarScale = r.positive("songBarScale", d.songBarScale);
-    s.printMarginTopMm = r.real("printMarginTopMm", d.printMarginTopMm);
-    s.printMarginBottomMm = r.real("printMarginBottomMm", d.printMarginBottomMm);
-    s.printMarginLeftMm = r.real("printMarginLeftMm", d.printMarginLeftMm);
-    s.printMarginRightMm = r.real("printMarginRightMm", d.printMarginRightMm);
+    s.titleFontSize = r.ranged("titleFontSize", SettingRanges::titleFontSize, d.titleFontSize);
+    // A scale of 0 or below is no scale a setter ever stored: the default, not the smallest.
+    s.topBarScale = SettingRanges::barScale.apply(r.positive("topBarScale", d.topBarScale));
+    s.songBarScale = SettingRanges::barScale.apply(r.positive("songBarScale", d.songBarScale));
+    s.printMarginTopMm = r.ranged("printMarginTopMm", SettingRanges::printMarginMm, d.printMarginTopMm);
+    s.printMarginBottomMm = r.ranged("printMarginBottomMm", SettingRanges::printMarginMm, d.printMarginBottomMm);
+    s.printMarginLeftMm = r.ranged("printMarginLeftMm", SettingRanges::printMarginMm, d.printMarginLeftMm);
+    s.printMarginRightMm = r.ranged("printMarginRightMm", SettingRanges::printMarginMm, d.printMarginRightMm);
     s.reverbOn = r.boolean("reverbOn", d.reverbOn);
-    // Taken as stored like the setter takes them: a value outside 0..1 comes back as it was saved.
-    s.reverbRoomSize = r.real("reverbRoomSize", d.reverbRoomSize);
-    s.reverbDamp = r.real("reverbDamp", d.reverbDamp);
-    s.reverbMix = r.real("reverbMix", d.reverbMix);
+    s.reverbRoomSize = r.ranged("reverbRoomSize", SettingRanges::reverb, d.reverbRoomSize);
+    s.reverbDamp = r.ranged("reverbDamp", SettingRanges::reverb, d.reverbDamp);
+    s.reverbMix = r.ranged("reverbMix", SettingRanges::reverb, d.reverbMix);
 
     const std::optional<qint64> frames = r.integer("audioBufferFrames");
-    s.audioBufferFrames = frames && isBufferSize(*frames) ? static_cast<int>(*frames) : d.audioBufferFrames;
+    s.audioBufferFrames =
+        frames && SettingRanges::isAudioBufferFrames(*frames) ? static_cast<int>(*frames) : d.audioBufferFrames;
     s.audioLatencyByDevice = latenzJeGeraetLesen(r.text("audioLatencyByDevice"));
     const std::optional<qint64> minutes = r.integer("zwischenspeicherMinuten");
-    s.zwischenspeicherMinuten = minutes && isBackupInterval(*minutes) ? static_cast<int>(*minutes)
-                                                                      : d.zwischenspeicherMinuten;
+    s.zwischenspeicherMinuten = minutes && SettingRanges::isBackupInterval(*minutes) ? static_cast<int>(*minutes)
+                                                                                     : d.zwischenspeicherMinuten;
 
     s.accidentalDisplayMode =
         r.enumeration("accidentalDisplayMode", accidentalDisplayModeFromName, d.accidentalDisplayMode);
@@ -288,7 +303,7 @@ LatencyMap AppSettingsStore::latenzJeGeraetLesen(const std::optional<QString>& t
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (!it.value().isDouble())
             continue;
-        const double ms = std::clamp(std::round(it.value().toDouble()), 0.0, 1000.0);
+        const double ms = SettingRanges::latencyMs.apply(std::round(it.value().toDouble()));
         if (ms > 0.0)
             map[it.key()] = static_cast<int>(ms);
     }

@@ -8,6 +8,35 @@
 
 #include <optional>
 
+// A real setting kept within a range: clamped to min … max and, with steps, rounded to the nearest
+// step (halves away from zero) as "value × steps per unit, rounded, ÷ steps per unit".
+struct SettingRange {
+    double min = 0.0;
+    double max = 0.0;
+    int stepsPerUnit = 0;  // 0: any value in the range
+
+    double apply(double value) const;
+};
+
+// What the settings controller's setters let through and what loading makes of a stored value: one
+// table for both, so that no stored value reaches layout, print or the synthesizer that no setter
+// could have made.
+struct SettingRanges {
+    static constexpr SettingRange lyricsFontSize{10.0, 28.0};
+    static constexpr SettingRange titleFontSize{18.0, 72.0};
+    static constexpr SettingRange printMarginMm{0.0, 40.0};
+    // Room size, damping and wet mix of the reverb: the synthesizer takes 0 to 1.
+    static constexpr SettingRange reverb{0.0, 1.0};
+    // Tool bar scales: steps of 0.05 from 1.0. The window lowers a scale to what it has room for; the
+    // upper end only keeps a stored value finite.
+    static constexpr SettingRange barScale{1.0, 20.0, 20};
+    static constexpr SettingRange defaultTempoBpm{20.0, 400.0};
+    static constexpr SettingRange latencyMs{0.0, 1000.0};
+
+    static bool isAudioBufferFrames(qint64 frames);  // 256, 512, 1024 or 2048
+    static bool isBackupInterval(qint64 minutes);    // 1, 2, 5, 10, or 0 for off
+};
+
 // Keeps AppSettings in the preferences store, one key per stored field: "qv." and the field's name,
 // except "qv.showLyrics" and "qv.startView" for the two nullable readings. 63 of the 67 fields are
 // stored; defaultTempoBpm, activeTupletRatio, showTitleAndComposerInPrint and showManualNotesHint

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -7,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-class QSettings;
+class QIODevice;
 
 // The platform's key-value preferences store. The program uses QSettingsPreferencesStore; tests use
 // FakePreferencesStore (settings/fake_preferences_store.h) or a QSettings INI file in a temporary
@@ -42,7 +43,19 @@ std::optional<QString> toString(const QVariant& value);
 std::optional<QStringList> toStringList(const QVariant& value);
 }  // namespace preferences_value
 
-// The program's preferences store on QSettings.
+// The preferences file: INI text as the toolkit writes it, read back with every value as plain text
+// (a text, or a list of texts where the file has commas outside quotes). The toolkit's own INI reader
+// turns texts like "@Variant(…)" into typed values, and a deeply nested one overflows the stack while
+// it does, at every start; this reader never makes anything but text of a value. A line it cannot read
+// is passed over, so no file makes reading fail.
+namespace preferences_ini {
+bool read(QIODevice& device, QSettings::SettingsMap& map);
+bool write(QIODevice& device, const QSettings::SettingsMap& map);
+// The format registered with QSettings (extension "conf"), on first use.
+QSettings::Format format();
+}  // namespace preferences_ini
+
+// The program's preferences store on QSettings, in the format above.
 class QSettingsPreferencesStore : public PreferencesStore {
 public:
     // The application's own settings (organisation and application name of the running program).

@@ -7,6 +7,7 @@
 #include "support/qstring_printer.h"
 
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 using namespace song_form_test;
@@ -186,6 +187,77 @@ TEST(ArrangementCheckTest, SegmentsCarryTrimmedSectionLabels)
     EXPECT_EQ(report.segments[1].sections, (std::vector<QString>{"Intro", "Chorus"}));
     EXPECT_EQ(report.segments[1].lastBar, 4);
     EXPECT_FALSE(report.segments[1].repeated);
+}
+
+// A form cut off at the step limit plays one run over and over: every segment is still there, each
+// with its labels, however many there are.
+TEST(ArrangementCheckTest, LoopingFormKeepsEverySegment)
+{
+    using L = ArrangementLink;
+    const ArrangementReport report = checkArrangement(formSong("L=Intro+:|2147483647"));
+    ASSERT_EQ(report.gespielteTakte(), 192);  // the step limit of one bar
+    ASSERT_EQ(report.segments.size(), 192u);
+    const std::vector<QString> intro{QStringLiteral("Intro")};
+    EXPECT_EQ(report.segments[0], segment(0, 0, L::anfang, false, {}, intro));
+    EXPECT_EQ(report.segments[1], segment(0, 0, L::wiederholung, true, {}, intro));
+    EXPECT_EQ(report.segments[191], segment(0, 0, L::wiederholung, true, {}, intro));
+    EXPECT_EQ(report.segments.back(), report.segments[191]);
+    EXPECT_THROW(report.segments.at(192), std::out_of_range);
+
+    std::vector<ArrangementSegment> expected(192, segment(0, 0, L::wiederholung, true, {}, intro));
+    expected[0] = segment(0, 0, L::anfang, false, {}, intro);
+    EXPECT_EQ(report.segments, expected);
+    EXPECT_EQ(report.segments.toVector(), expected);
+    size_t walked = 0;
+    for (const ArrangementSegment& s : report.segments) {
+        EXPECT_EQ(s, expected[walked]) << walked;
+        ++walked;
+    }
+    EXPECT_EQ(walked, 192u);
+}
+
+// Runs that alternate keep the bars skipped before each of them.
+TEST(ArrangementCheckTest, AlternatingRunsKeepTheirSkippedBars)
+{
+    using L = ArrangementLink;
+    const ArrangementReport report = checkArrangement(formSong("|: . :|5 .", {pairOf({ending(1, 1, {1})})}));
+    EXPECT_EQ(report.order, (std::vector<int>{0, 1, 2, 0, 2, 0, 2, 0, 2, 0, 2, 3}));
+    EXPECT_EQ(report.segments,
+              (std::vector{segment(0, 2, L::anfang),
+                           segment(0, 0, L::wiederholung), segment(2, 2, L::uebersprungen, false, {1}),
+                           segment(0, 0, L::wiederholung, true), segment(2, 2, L::uebersprungen, true, {1}),
+                           segment(0, 0, L::wiederholung, true), segment(2, 2, L::uebersprungen, true, {1}),
+                           segment(0, 0, L::wiederholung, true), segment(2, 3, L::uebersprungen, false, {1})}));
+}
+
+// The volta findings look at each pair's bars within the song only, however far its endings reach.
+TEST(ArrangementCheckTest, VoltaFindingsForEndingsOutsideTheSong)
+{
+    const auto voltaFindings = [](const Song& song) {
+        std::vector<ArrangementIssue> found;
+        for (const ArrangementIssue& issue : checkArrangement(song).issues) {
+            if (issue.kind == K::voltaOhneWiederholung || issue.kind == K::letzteVoltaMitWiederholung)
+                found.push_back(issue);
+        }
+        return found;
+    };
+    const auto hint = [](ArrangementIssueKind kind, int bar) {
+        return ArrangementIssue{kind, ArrangementSeverity::hinweis, bar, {}};
+    };
+    // An ending that ends before it begins walks no bar: no repeat end is found.
+    EXPECT_EQ(voltaFindings(formSong(":| . .", {pairOf({ending(2, 0)})})),
+              (std::vector{hint(K::voltaOhneWiederholung, 2)}));
+    // An ending that begins before the song: its bars from bar 0 count, the finding names its own first bar.
+    EXPECT_EQ(voltaFindings(formSong(". :| .", {pairOf({ending(-2, 1)})})),
+              (std::vector{hint(K::letzteVoltaMitWiederholung, 1)}));
+    EXPECT_EQ(voltaFindings(formSong(". . .", {pairOf({ending(-2, 1)})})),
+              (std::vector{hint(K::voltaOhneWiederholung, -2)}));
+    // Many pairs sharing a last ending that closes with a repeat: one finding each.
+    EXPECT_EQ(voltaFindings(formSong(". . . . . . :|", {pairOf({ending(0, 0), ending(5, 6)}),
+                                                           pairOf({ending(1, 1), ending(5, 6)}),
+                                                           pairOf({ending(3, 3), ending(5, 9)})})),
+              (std::vector{hint(K::letzteVoltaMitWiederholung, 6), hint(K::letzteVoltaMitWiederholung, 6),
+                           hint(K::letzteVoltaMitWiederholung, 6)}));
 }
 
 TEST(ArrangementCheckTest, SeveritiesAndTextForms)

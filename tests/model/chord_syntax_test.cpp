@@ -237,6 +237,37 @@ TEST(ChordSyntaxNormalize, AgreesWithTheLiteralStepsOnRandomTexts)
     }
 }
 
+// Texts that are canonical or nearly so, as stored songs hold them: normalising skips most of its work
+// for these, and must still agree with the literal steps, in both readings, whatever one character
+// beside the root or the slash does.
+TEST(ChordSyntaxNormalize, NearlyCanonicalTextsAgreeWithTheLiteralSteps)
+{
+    const std::vector<QString> roots = {"C", "D", "Eb", "F#", "G", "A", "Bb", "B", "E", "Cb"};
+    const std::vector<QString> tails = {
+        "", "", "m", "maj", "dim", "aug", "sus", "sus2", "m7", "7", "9", "11", "13", "6/9", "maj7", "mmaj7", "m7b5",
+        "7b9", "7#11", "(b9)", "add9", "omit3", "no5", "o", "o7", "+", "-7", "j", "mj7", "M7", "min", "major",
+        "augmented", "diminished", "Dim", "SUS", "B", "BB", "H", "h", "x", "/",
+    };
+    const std::vector<QString> basses = {"", "", "", "/E", "/Bb", "/B", "/BB", "/e", "/H", "/h", "/9", "/F#", "/"};
+    QRandomGenerator rng(20261214);
+    int unchanged = 0;
+    for (int i = 0; i < 6000; ++i) {
+        QString text = roots[size_t(rng.bounded(int(roots.size())))];
+        for (int k = int(rng.bounded(3)); k >= 0; --k)
+            text += tails[size_t(rng.bounded(int(tails.size())))];
+        text += basses[size_t(rng.bounded(int(basses.size())))];
+        for (bool international : {true, false}) {
+            const QString normalized = ChordSyntax::normalize(text, international);
+            ASSERT_EQ(normalized, referenceNormalize(text, international))
+                << text.toStdString() << (international ? " (international)" : " (German)");
+            unchanged += normalized == text ? 1 : 0;
+        }
+    }
+    // Most of the sample is already canonical, and a good part is not.
+    EXPECT_GT(unchanged, 4000);
+    EXPECT_LT(unchanged, 10000);
+}
+
 TEST(ChordSyntaxValidity, StrictPatternAcceptsAndRejects)
 {
     FlagsGuard guard;

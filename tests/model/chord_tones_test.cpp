@@ -55,7 +55,7 @@ TEST(ChordTonesTones, Table)
         {"Cmaj", {0, 4, 7}},
         {"Bb7", {2, 5, 8, 10}},
         {"Ebm7b5/Gb", {1, 3, 6, 9}},
-        {"C(b9)", {0, 4, 7}},
+        {"C(b9)", {0, 1, 4, 7}},
         {"C7(b9)", {0, 1, 4, 7, 10}},
         {"C/E", {0, 4, 7}},
         {"Am", {0, 4, 9}},
@@ -63,6 +63,22 @@ TEST(ChordTonesTones, Table)
         {"c-7", {0, 3, 7, 10}},
         {"h7", {3, 6, 9, 11}},
         {"C\u00F8", {0, 3, 6, 10}},
+    };
+    for (const auto& [chord, expected] : cases)
+        EXPECT_EQ(ChordTones::tones(QString::fromUtf8(chord)), std::optional<Pcs>(expected)) << chord;
+}
+
+// An alteration in the group right after the quality sounds like one anywhere else: a transposed
+// "Db#11" is written "D(#11)" and must keep its raised eleventh.
+TEST(ChordTonesTones, AlterationsInALeadingGroupSound)
+{
+    const std::pair<const char*, Pcs> cases[] = {
+        {"D(#11)", {2, 6, 8, 9}},          // D F# A and G# instead of G
+        {"Cm(b5)", {0, 3, 6}},             // the flat fifth replaces the fifth
+        {"C(b9,#11)", {0, 1, 4, 6, 7}},    // a group with more than alterations
+        {"C(b9)sus4", {0, 1, 5, 7}},       // the suspension later in the text still counts
+        {"Cm(maj7)", {0, 3, 7, 11}},       // unchanged: a group without alterations
+        {"C()", {0, 4, 7}},                // an empty group sounds nothing
     };
     for (const auto& [chord, expected] : cases)
         EXPECT_EQ(ChordTones::tones(QString::fromUtf8(chord)), std::optional<Pcs>(expected)) << chord;

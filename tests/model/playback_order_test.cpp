@@ -190,6 +190,15 @@ TEST(PlaybackOrderTest, RandomFormsStayInsideTheSongAndTheStepLimit)
     }
 }
 
+// A file may give an ending its passes in any order.
+TEST(PlaybackOrderTest, PassesOfAnEndingInAnyOrder)
+{
+    const DetailedPlaybackOrder result =
+        expandPlaybackOrderDetailed(formSong("|: . :|3 .", {pairOf({ending(1, 1, {3, 1}), ending(2, 2)})}));
+    EXPECT_EQ(result.order, (std::vector<int>{0, 1, 2, 0, 2, 0, 1, 2, 3}));
+    EXPECT_EQ(result.jumps, (Jumps{{3, W}, {5, W}}));
+}
+
 TEST(PlaybackOrderTest, JumpAtFindsRecordedPositionsOnly)
 {
     const DetailedPlaybackOrder result = expandPlaybackOrderDetailed(formSong(". S TC DSC C ."));

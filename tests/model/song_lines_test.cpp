@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <random>
+#include <string>
+
 using namespace song_form_test;
 
 namespace {
@@ -233,6 +238,113 @@ TEST(SongLinesTest, BarMarkingSkipsHiddenBarsAndFollowers)
 
     const Song plain = formSong(". . . . H . . .");
     EXPECT_EQ(stepBarMarking(plain, 2, true, 5, 1), (BarMarking{2, 6, {2, 3, 4, 5, 6}}));
+}
+
+// Each song object keeps its own line index: songs built one after another at the same address
+// from one base, differing only in a middle bar, never answer with another song's lines.
+TEST(SongLinesTest, EverySongObjectHasItsOwnLines)
+{
+    const Song base = formSong(". . . . . .");
+    const std::vector<int> expected[] = {{}, {0, 2}, {0, 3}, {0, 4}, {0, 4, 5}};
+    for (int round = 0; round < 2; ++round) {
+        for (int k = 1; k <= 4; ++k) {
+            Song song = base;
+            song.bars[static_cast<size_t>(k)] = std::make_shared<const Bar>(formBar("brk"));
+            EXPECT_EQ(*lineStarts(song), expected[k]) << "break after bar " << k;
+            EXPECT_EQ(lineOfBar(song, 5), static_cast<int>(expected[k].size()) - 1) << k;
+        }
+    }
+    // A copy of a song that was asked about starts afresh.
+    Song asked = formSong(". . . . . .");
+    EXPECT_EQ(*lineStarts(asked), (std::vector<int>{0, 4}));
+    Song copy = asked;
+    copy.bars[2] = std::make_shared<const Bar>(formBar("brk"));
+    EXPECT_EQ(*lineStarts(copy), (std::vector<int>{0, 3}));
+    EXPECT_EQ(*lineStarts(asked), (std::vector<int>{0, 4}));
+}
+
+// The answers from the line index agree with the plain walks that define them, over many random
+// songs with blocks cut at the end and by the next head, hidden bars, breaks and line settings.
+TEST(SongLinesTest, IndexAgreesWithThePlainWalks)
+{
+    const char* const tokens[] = {".", ".", ".", "H", "brk", "M2", "M3", "M5", "M1", "M0", "H+brk", "M4+brk", "M3+H"};
+    std::mt19937 rng(20261214);
+    std::uniform_int_distribution<size_t> pick(0, std::size(tokens) - 1);
+    std::uniform_int_distribution<int> length(0, 40);
+    std::uniform_int_distribution<int> perLine(-1, 5);
+    int blocksSeen = 0, followersSkipped = 0, hiddenSkipped = 0;
+
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const int n = length(rng);
+        for (int b = 0; b < n; ++b)
+            text += std::string(tokens[pick(rng)]) + " ";
+        Song song = formSong(text.c_str());
+        song.barsPerLine = perLine(rng);
+        if (round % 3 == 0)
+            song.firstLineBarsPerLine = perLine(rng);
+        song.manualLineBreaks = round % 7 == 0;
+        SCOPED_TRACE(text + " per line " + std::to_string(song.barsPerLine));
+
+        const auto headOf = [&song, n](int b) -> std::optional<int> {
+            if (b < 0 || b >= n)
+                return std::nullopt;
+            for (int k = b; k >= 0; --k) {
+                if (const std::optional<int> len = multiRestLengthIn(song.bars, k))
+                    return b < k + *len ? std::optional<int>(k) : std::nullopt;
+            }
+            return std::nullopt;
+        };
+        const auto markable = [&](int b) {
+            const std::optional<int> head = headOf(b);
+            return !song.bars[static_cast<size_t>(b)]->hidden && (!head || *head == b);
+        };
+        const auto nextMarkable = [&](int start, int step) -> std::optional<int> {
+            for (long k = long(start) + step; step != 0 && k >= 0 && k < n; k += step) {
+                if (markable(int(k)))
+                    return int(k);
+            }
+            return std::nullopt;
+        };
+
+        const std::vector<int> starts = berechneZeilenanfaenge(song);
+        ASSERT_EQ(*lineStarts(song), starts);
+        for (int b = -2; b <= n + 1; ++b) {
+            int line = 0;
+            for (int l = int(starts.size()) - 1; l >= 0; --l) {
+                if (starts[size_t(l)] <= b) {
+                    line = l;
+                    break;
+                }
+            }
+            EXPECT_EQ(lineOfBar(song, b), line) << "bar " << b;
+            EXPECT_EQ(colOfBar(song, b), starts.empty() || b < 0 ? b : b - starts[size_t(line)]) << "bar " << b;
+            EXPECT_EQ(multiRestHeadOf(song, b), headOf(b)) << "bar " << b;
+            EXPECT_EQ(isCoveredByMultiRest(song, b), headOf(b) && *headOf(b) != b) << "bar " << b;
+            for (const int step : {1, -1, 2, -3}) {
+                EXPECT_EQ(nextMarkableBar(song, b, step), nextMarkable(b, step)) << "bar " << b << " step " << step;
+            }
+            if (b >= 0 && b < n) {
+                blocksSeen += headOf(b) == b ? 1 : 0;
+                followersSkipped += headOf(b) && *headOf(b) != b ? 1 : 0;
+                hiddenSkipped += song.bars[size_t(b)]->hidden ? 1 : 0;
+            }
+        }
+        for (int l = -1; l <= int(starts.size()); ++l) {
+            std::vector<int> heads;
+            const int first = firstBarOfLine(song, l);
+            for (int b = first; l >= 0 && b < std::min(first + barsInLine(song, l), n); ++b) {
+                if (!headOf(b) || *headOf(b) == b)
+                    heads.push_back(b);
+            }
+            EXPECT_EQ(slotHeadsInLine(song, l), heads) << "line " << l;
+            EXPECT_EQ(slotsInLine(song, l), int(heads.size())) << "line " << l;
+        }
+    }
+    // The sample reaches what the index is about.
+    EXPECT_GT(blocksSeen, 100);
+    EXPECT_GT(followersSkipped, 100);
+    EXPECT_GT(hiddenSkipped, 100);
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
 #include "model/transpose.h"
 
+#include "model/chord_syntax.h"
+#include "model/chord_tones.h"
+
 #include <gtest/gtest.h>
 
 #include "support/qstring_printer.h"
+
+#include <algorithm>
+#include <string>
 
 #include <limits>
 #include <memory>
@@ -220,6 +226,65 @@ TEST(TransposeChordString, RootsBassesAndTextsWithoutRoot)
     for (const Case& c : cases) {
         EXPECT_EQ(transposeChordString(QString::fromUtf8(c.in), c.n, c.flat), QString::fromUtf8(c.out))
             << c.in << " by " << c.n;
+    }
+}
+
+// A one-letter root must not take the alteration after the old root for its own accidental.
+TEST(TransposeChordString, AnAlterationAfterTheRootStaysAnAlteration)
+{
+    struct Case {
+        const char* in;
+        int n;
+        bool flat;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"Db#11", 1, false, "D(#11)"},            // was "D#11", a D sharp chord
+        {"F#b9", 1, true, "G(b9)"},               // was "Gb9", a G flat chord
+        {"F#b9#11sus4", 1, true, "G(b9#11)sus4"}, // the whole run of alterations, the rest after it
+        {"Ebb5/G", 1, true, "E(b5)/Ab"},
+        {"Db#11", 2, true, "Eb#11"},              // a two-letter root ends the root as before
+        {"Db#", 1, true, "D()#"},                 // no alteration: kept apart by an empty group
+        {"Db#117", 1, true, "D()#117"},           // "(#11)7" would read the 7 as an extension
+        {"CB7", -1, false, "B()B7"},              // "BB" reads as B flat
+        {"Db7", 1, false, "D7"},                  // nothing runs into the root
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(transposeChordString(QString::fromUtf8(c.in), c.n, c.flat), QString::fromUtf8(c.out))
+            << c.in << " by " << c.n;
+    }
+}
+
+// Chords whose root carries an accidental and is followed by an alteration (or by something that
+// would glue to a new root), moved into every key with both spellings: the sounding tones move by
+// exactly the interval, the root with them, and a valid chord stays valid.
+TEST(TransposeChordString, TonesMoveByExactlyTheIntervalInEveryKey)
+{
+    const char* const chords[] = {"Db#11", "F#b9", "Ebb5", "Ab#9b13", "Gb#11sus4", "Bbb9add11", "C#b5/E",
+                                  "F#b9(#11)", "Db#5no3", "Db#", "Dbb", "Db#117", "CB7", "Ebm7b5", "Bb13#11"};
+    const auto shifted = [](const std::vector<int>& tones, int n) {
+        std::vector<int> out;
+        for (int pc : tones)
+            out.push_back(((pc + n) % 12 + 12) % 12);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto valid = [](const QString& text) {
+        return ChordSyntax::isValidNormalized(ChordSyntax::normalize(text, true));
+    };
+    for (const char* text : chords) {
+        const QString chord = QString::fromUtf8(text);
+        const std::optional<std::vector<int>> tones = ChordTones::tones(chord);
+        ASSERT_TRUE(tones.has_value()) << text;
+        for (int n = -11; n <= 11; ++n) {
+            for (const bool flat : {true, false}) {
+                const QString moved = transposeChordString(chord, n, flat);
+                SCOPED_TRACE(std::string(text) + " by " + std::to_string(n) + " -> " + moved.toStdString());
+                EXPECT_EQ(ChordTones::tones(moved), std::optional(shifted(*tones, n)));
+                EXPECT_EQ(ChordTones::root(moved), ((*ChordTones::root(chord) + n) % 12 + 12) % 12);
+                EXPECT_EQ(valid(moved), valid(chord));
+            }
+        }
     }
 }
 

@@ -475,6 +475,34 @@ TEST(AppSettingsController, TheLastSaveHoldsTheNewestRecordWhenAListenerChangesA
     EXPECT_EQ(h.saved.back().zoomLevel, 2.0);
 }
 
+// The reverb and the tool bar scales keep the ranges that loading keeps: what the synthesizer takes
+// (0 to 1) and a finite scale. Both ends of each.
+TEST(AppSettingsController, ReverbAndBarScalesStayInTheirRanges)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    Harness h;
+    h.controller.setReverb({.roomSize = 1e308, .damp = -0.25, .mix = 1.5});
+    EXPECT_EQ(h.controller.settings().reverbRoomSize, 1.0);
+    EXPECT_EQ(h.controller.settings().reverbDamp, 0.0);
+    EXPECT_EQ(h.controller.settings().reverbMix, 1.0);
+    h.controller.setReverb({.roomSize = -3.0, .damp = 0.75, .mix = 0.0});
+    EXPECT_EQ(h.controller.settings().reverbRoomSize, 0.0);
+    EXPECT_EQ(h.controller.settings().reverbDamp, 0.75);
+    EXPECT_EQ(h.controller.settings().reverbMix, 0.0);
+    // A NaN is no value: nothing changes, nothing is saved.
+    const size_t saves = h.saved.size();
+    h.controller.setReverb({.roomSize = nan});
+    EXPECT_EQ(h.controller.settings().reverbRoomSize, 0.0);
+    EXPECT_EQ(h.saved.size(), saves);
+
+    h.controller.setTopBarScale(1e308);
+    EXPECT_EQ(h.controller.settings().topBarScale, 20.0);
+    h.controller.setSongBarScale(20.04);
+    EXPECT_EQ(h.controller.settings().songBarScale, 20.0);
+    EXPECT_EQ(Controller::leistenFaktor(19.97), 19.95);
+    EXPECT_EQ(Controller::leistenFaktor(-1e308), 1.0);
+}
+
 TEST(AppSettingsController, SavesThroughTheStoreAndLoadsBack)
 {
     FakePreferencesStore prefs;

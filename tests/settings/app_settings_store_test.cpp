@@ -15,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -71,7 +72,7 @@ AppSettings allChanged()
     p.lyricsFontSize = 17.5;
     p.lyricsFont = LyricsFont::handwritten;
     p.showLyricsRaw = false;
-    p.titleFontSize = 100.0;  // out of the setter's range: stored and loaded unchanged
+    p.titleFontSize = 71.5;
     p.topBarScale = 1.25;
     p.songBarScale = 1.4;
     p.printMarginTopMm = 10.0;
@@ -270,7 +271,7 @@ TEST(AppSettingsStore, FallbacksAndSanitising)
         {"qv.audioBufferFrames", 1024.5, [](auto& s) { return s.audioBufferFrames == 512; }},
         {"qv.zwischenspeicherMinuten", 0, [](auto& s) { return s.zwischenspeicherMinuten == 0; }},
         {"qv.zwischenspeicherMinuten", 3, [](auto& s) { return s.zwischenspeicherMinuten == 2; }},
-        {"qv.titleFontSize", 100.0, [](auto& s) { return s.titleFontSize == 100.0; }},
+        {"qv.titleFontSize", 100.0, [](auto& s) { return s.titleFontSize == 72.0; }},  // the setter's range
         {"qv.titleFontSize", nan, [](auto& s) { return s.titleFontSize == 34.0; }},
         {"qv.lyricsFontSize", QStringLiteral("big"), [](auto& s) { return s.lyricsFontSize == 13.0; }},
         {"qv.zoomLevel", nan, [](auto& s) { return s.zoomLevel == 1.0; }},
@@ -283,9 +284,9 @@ TEST(AppSettingsStore, FallbacksAndSanitising)
         {"qv.countInBars", nan, [](auto& s) { return s.countInBars == 1.0; }},
         {"qv.countInBars", -1.0, [](auto& s) { return s.countInBars == 1.0; }},
         {"qv.countInBars", 0.0, [](auto& s) { return s.countInBars == 0.0; }},  // no count-in is a choice
-        // The reverb setter has no range test, so loading takes any finite value as stored.
-        {"qv.reverbRoomSize", 1.7, [](auto& s) { return s.reverbRoomSize == 1.7; }},
-        {"qv.reverbDamp", -0.2, [](auto& s) { return s.reverbDamp == -0.2; }},
+        // Within the reverb's range, as its setter keeps it.
+        {"qv.reverbRoomSize", 1.7, [](auto& s) { return s.reverbRoomSize == 1.0; }},
+        {"qv.reverbDamp", -0.2, [](auto& s) { return s.reverbDamp == 0.0; }},
         {"qv.reverbMix", inf, [](auto& s) { return s.reverbMix == 0.2; }},
         {"qv.reverbMix", nan, [](auto& s) { return s.reverbMix == 0.2; }},
         {"qv.instrumentPatch", 128, [](auto& s) { return s.instrumentPatch == 128; }},  // the drum kit
@@ -424,8 +425,7 @@ TEST(AppSettingsStore, BufferSizesAndBackupIntervalsOutsideTheirSetsFallBack)
 }
 
 // Loading applies the ranges the setters apply, at both ends of each.
-// Needs the store to clamp on load; enable once loading applies the setters' ranges.
-TEST(AppSettingsStore, DISABLED_LoadingKeepsEveryClampedValueInItsRange)
+TEST(AppSettingsStore, LoadingKeepsEveryClampedValueInItsRange)
 {
     struct Case {
         const char* key;
@@ -458,6 +458,43 @@ TEST(AppSettingsStore, DISABLED_LoadingKeepsEveryClampedValueInItsRange)
         FakePreferencesStore fake;
         fake.values.insert(QString::fromLatin1(c.key), c.stored);
         EXPECT_EQ(c.field(AppSettingsStore(fake).load()), c.expected) << c.key << " stored " << c.stored;
+    }
+}
+
+// Stored numbers far outside what any setter makes load within the setters' ranges, both ends of
+// each, so that they never reach layout, print or the synthesizer.
+TEST(AppSettingsStore, LoadKeepsTheSettersRanges)
+{
+    struct Case {
+        const char* key;
+        double stored;
+        double AppSettings::*field;
+        double loaded;
+    };
+    const Case cases[] = {
+        {"qv.lyricsFontSize", 1e300, &AppSettings::lyricsFontSize, 28.0},
+        {"qv.lyricsFontSize", 9.5, &AppSettings::lyricsFontSize, 10.0},
+        {"qv.lyricsFontSize", 12.25, &AppSettings::lyricsFontSize, 12.25},
+        {"qv.titleFontSize", -1e300, &AppSettings::titleFontSize, 18.0},
+        {"qv.titleFontSize", 72.5, &AppSettings::titleFontSize, 72.0},
+        {"qv.printMarginTopMm", -5e307, &AppSettings::printMarginTopMm, 0.0},
+        {"qv.printMarginBottomMm", 40.5, &AppSettings::printMarginBottomMm, 40.0},
+        {"qv.printMarginLeftMm", -0.5, &AppSettings::printMarginLeftMm, 0.0},
+        {"qv.printMarginRightMm", 1e308, &AppSettings::printMarginRightMm, 40.0},
+        {"qv.reverbRoomSize", 1e308, &AppSettings::reverbRoomSize, 1.0},
+        {"qv.reverbDamp", 1.5, &AppSettings::reverbDamp, 1.0},
+        {"qv.reverbMix", -1e308, &AppSettings::reverbMix, 0.0},
+        {"qv.reverbMix", 0.45, &AppSettings::reverbMix, 0.45},
+        {"qv.topBarScale", 1e308, &AppSettings::topBarScale, 20.0},
+        {"qv.songBarScale", 1e308, &AppSettings::songBarScale, 20.0},
+        {"qv.songBarScale", 0.5, &AppSettings::songBarScale, 1.0},
+        {"qv.topBarScale", 1.234, &AppSettings::topBarScale, 1.25},  // steps of 0.05, as the setter
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.stored));
+        FakePreferencesStore fake;
+        fake.values.insert(QString::fromLatin1(c.key), c.stored);
+        EXPECT_EQ(AppSettingsStore(fake).load().*c.field, c.loaded);
     }
 }
 
