@@ -1,0 +1,51 @@
+#pragma once
+
+#include "model/song.h"
+
+#include <memory>
+#include <vector>
+
+// The sheet's document and its undo and redo history. The song is held as a shared immutable
+// object, so that a snapshot costs a pointer and "the song the file holds" can be recognised by
+// identity: an undo or redo that comes back to the very song last saved or opened makes the
+// document clean again, any other makes it dirty.
+class DocumentHistory {
+public:
+    static constexpr int kMaxUndo = 20;
+
+    explicit DocumentHistory(SongPtr initial);
+
+    const Song& song() const { return *song_; }
+    const SongPtr& songPtr() const { return song_; }
+
+    // Replaces the song without touching the history.
+    void setSong(SongPtr song) { song_ = std::move(song); }
+    // Replaces the song and, when the song it replaces is the clean one, takes the new song as clean:
+    // for adjustments that are not edits of the user (a default tempo on a fresh song).
+    void adjustSong(SongPtr song);
+
+    // Records the current song as an undo step: drops the oldest of 20, empties the redo history.
+    void pushUndo();
+    // Steps back (forward) one song; the current one goes onto the other stack. False when there is
+    // nothing to step to.
+    bool undo();
+    bool redo();
+
+    bool canUndo() const { return !undo_.empty(); }
+    bool canRedo() const { return !redo_.empty(); }
+    const std::vector<SongPtr>& undoStack() const { return undo_; }
+    const std::vector<SongPtr>& redoStack() const { return redo_; }
+    // A document that replaces the whole song starts without history.
+    void clearHistory();
+
+    // The current song is what the file holds (saved or opened).
+    void markClean() { clean_ = song_; }
+    // The current song is the very object last marked clean.
+    bool atCleanSong() const { return clean_ != nullptr && clean_ == song_; }
+
+private:
+    SongPtr song_;
+    SongPtr clean_;
+    std::vector<SongPtr> undo_;
+    std::vector<SongPtr> redo_;
+};

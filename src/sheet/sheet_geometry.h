@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QRectF>
+
+#include <optional>
+#include <vector>
+
+// The bars of one line as they were laid out.
+struct LineBarGeometry {
+    // The line's bar width; 0 when the layout has none, and the bars are then taken as equal.
+    double barWidth = 0.0;
+    // Width of the line's header (clef, key and time signature) before its first bar.
+    double outerHeaderW = 0.0;
+    // Left edge of every bar relative to the start of the bar area, with one more value than bars
+    // (the last is the right edge of the last bar). Bars inside a multi-bar rest are 0 wide.
+    std::vector<double> barLefts;
+};
+
+// Where the lines and bars of the sheet lie, in sheet coordinates (logical pixels at zoom 1, origin
+// at the top-left corner of the 1300-wide sheet). The sheet's layout answers these; pointer handling,
+// hit tests, the rubberband and the playback cursor read them from here, so that every caller agrees
+// on where a bar row lies, on screen and in print.
+class SheetGeometry {
+public:
+    virtual ~SheetGeometry() = default;
+
+    // Left pad of the sheet: wider on screen than in print.
+    virtual double leftPad() const = 0;
+    // Height of the marker row plus the volta strip above the line's bar row.
+    virtual double lineAboveRowHeight(int line) const = 0;
+    // Height of the line's volta strip alone (0 without one).
+    virtual double lineVoltaHeight(int line) const = 0;
+    // Top of the line's bar row: the one value that hit tests, the rubberband, the bracket zones and
+    // the playback cursor share.
+    virtual double barRowTop(int line) const = 0;
+    // Height of the line's bar row.
+    virtual double lineBarHeight(int line) const = 0;
+    // The line's laid-out bars, or null while the line has not been laid out.
+    virtual const LineBarGeometry* lineBars(int line) const = 0;
+    // The laid-out box of the bar's element, or none while it has none.
+    virtual std::optional<QRectF> barBox(int bar) const = 0;
+    // Bottom edge of the bar's chord row, or none while the row is not laid out.
+    virtual std::optional<double> chordRowBottom(int bar) const = 0;
+};
