@@ -4,21 +4,31 @@
 
 #include <QWidget>
 
+#include <memory>
+
+class QvAppShellState;
+class QvMainWindowView;
 class QvStatusOverlay;
 
-// The main window's content. It is built beneath the splash in the first frame and takes pointer
-// input while the splash still shows. For now it holds the workspace background and the status
-// pill; the tabs, tool bars and sheet come in here.
+// The main window, built beneath the splash in the first frame. It owns the window's state with the
+// services it is given and shows it through the main window view; closing the window asks every
+// tab first.
 class QvAppShell : public QWidget {
 public:
     explicit QvAppShell(AppContext& context, QWidget* parent = nullptr);
-    QvStatusOverlay* statusOverlay() const { return status_; }
+    ~QvAppShell() override;
+
+    QvAppShellState& state() const { return *state_; }
+    QvMainWindowView* view() const { return view_; }
+    QvStatusOverlay* statusOverlay() const;
 
 protected:
-    void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    AppContext& context_;
-    QvStatusOverlay* status_;
+    struct Dienste;
+    std::unique_ptr<Dienste> dienste_;
+    std::unique_ptr<QvAppShellState> state_;
+    QvMainWindowView* view_ = nullptr;
 };

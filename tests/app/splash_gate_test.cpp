@@ -8,6 +8,7 @@
 #include "theme/qv_colors.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -100,6 +101,8 @@ TEST(QvWordmark, MeasuresFollowTheSize)
 
 TEST(VarnelApp, SchemeChangeRebuildsTheFrameWithoutRestartingTheSplash)
 {
+    // The main window's start places the factory preset in the documents folder: a test folder here.
+    QStandardPaths::setTestModeEnabled(true);
     FakeScheduler clock;
     AppSettings loaded;
     loaded.schemeName = QvSchemeName::dunkel;
@@ -109,8 +112,10 @@ TEST(VarnelApp, SchemeChangeRebuildsTheFrameWithoutRestartingTheSplash)
     EXPECT_EQ(QvColors::aktiv().name, kQvSchemeDunkel().name);
     root.frame()->show();
     clock.advance(1s);
+    // The main window's start has saved the zoom it fitted; the scheme change saves once more.
+    const int savesBefore = saves;
     root.settings().setSchemeName(QvSchemeName::hell);
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(saves, savesBefore + 1);
     EXPECT_EQ(root.theme().scheme.name, kQvSchemeHell().name);
     EXPECT_EQ(qApp->palette().color(QPalette::Window), root.theme().palette().color(QPalette::Window));
     // The splash keeps its own clock: 2 s more and the fade begins.

@@ -1,0 +1,958 @@
+#include "shell/app_shell_state.h"
+
+#include "i18n/qv_strings.h"
+#include "io/preset_store.h"
+#include "model/vrn_file.h"
+#include "settings/app_settings_controller.h"
+#include "shell/duplikat_name.h"
+#include "shell/smart_truncate.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <utility>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// One file reached under two spellings of its path is still one file: where it exists, its
+// canonical path decides; a path that does not exist (yet) is compared as written.
+QString dateiSchluessel(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists()) {
+        const QString canonical = info.canonicalFilePath();
+        if (!canonical.isEmpty())
+            return canonical;
+    }
+    return path;
+}
+
+// A path's last segment, without its song-file extension, as a menu shows it.
+QString menuName(const QString& path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
+    return smartTruncate(stripSongExt(path.mid(cut + 1)));
+}
+
+// Answers a pending result through a copy: copies share one answer, and the lambdas that hold the
+// result may not change their captures.
+void erfuellen(const Pending<Done>& pending)
+{
+    Pending<Done>(pending).complete({});
+}
+
+void erfuellen(const Pending<bool>& pending, bool value)
+{
+    Pending<bool>(pending).complete(value);
+}
+
+QvStrings texteFuer(const AppSettingsController& settings)
+{
+    return QvStrings(settings.settings().language);
+}
+
+} // namespace
+
+QvAppShellState::QvAppShellState(AppShellDienste dienste)
+    : dienste_(std::move(dienste)),
+      tabs_{std::make_shared<DokumentTab>(dienste_.context.scheduler)},
+      engine_(dienste_.makeEngine()),
+      help_(dienste_.makeHelp()),
+      update_(dienste_.makeUpdate ? dienste_.makeUpdate(runningBuild) : nullptr),
+      recentFiles_(dienste_.preferences),
+      presetBus_(dienste_.presets),
+      whatsNew_(dienste_.preferences, runningBuild)
+{
+}
+
+QvAppShellState::~QvAppShellState()
+{
+    dispose();
+}
+
+MidiInputPort& QvAppShellState::midi()
+{
+    if (!midi_)
+        midi_ = dienste_.makeMidi(*engine_);
+    return *midi_;
+}
+
+void QvAppShellState::nachFrame(std::function<void()> fn, Scheduler::Duration delay)
+{
+    auto it = timers_.emplace(timers_.end());
+    *it = scheduler().after(delay, [this, it, fn = std::move(fn)] {
+        it->release();
+        timers_.erase(it);
+        fn();
+    });
+}
+
+void QvAppShellState::wennKeinDialog(std::function<void()> fn)
+{
+    if (dialogLiegtOben()) {
+        nachFrame([this, fn = std::move(fn)]() mutable { wennKeinDialog(std::move(fn)); }, 250ms);
+        return;
+    }
+    fn();
+}
+
+Pending<Done> QvAppShellState::splashFertig() const
+{
+    return plattform_.splashFertig ? plattform_.splashFertig() : Pending<Done>::completed({});
+}
+
+bool QvAppShellState::dialogLiegtOben() const
+{
+    return plattform_.dialogLiegtOben && plattform_.dialogLiegtOben();
+}
+
+// ---- Start ---------------------------------------------------------------------------------------
+
+void QvAppShellState::start()
+{
+    if (gestartet_ || disposed())
+        return;
+    gestartet_ = true;
+    listeners_.push_back(QObject::connect(&ttBreite_, &Observable::changed, this, [this] { notify(); }));
+    listeners_.push_back(QObject::connect(&stHoehe_, &Observable::changed, this, [this] { notify(); }));
+
+    nachFrame([this] { dienste_.audioOutput.start(); });
+    nachFrame([this] { engine_->prewarm(); });
+    nachFrame([this] {
+        const AppSettings& s = settings().settings();
+        midi().connectRemembered(s.midiDeviceId, s.midiDeviceName);
+    });
+    if (update_) {
+        nachFrame([this] {
+            const Alive alive = alive_;
+            splashFertig().then([this, alive](const Done&) {
+                if (!*alive || !update_)
+                    return;
+                update_->startAutoChecks([this, alive] { return *alive && settings().settings().autoUpdateCheck; });
+            });
+        });
+    }
+    const Alive alive = alive_;
+    dienste_.fileOpen.onOpenFile([this, alive](const QString& path) {
+        if (*alive)
+            dateiInTabOeffnen(path);
+    });
+}
+
+void QvAppShellState::abhaengigkeitenPruefen()
+{
+    if (disposed())
+        return;
+    const AppSettings& s = settings().settings();
+    if (presetBus_.folderPath() != s.presetsFolderPath || presetBus_.folderBookmark() != s.presetsFolderBookmark ||
+        !startDateiGeladen_) {
+        presetBus_.setFolder(s.presetsFolderPath, s.presetsFolderBookmark);
+        presetBus_.refresh();
+    }
+    if (!startViewAngewendet_) {
+        startViewAngewendet_ = true;
+        const StartView view = s.startView();
+        const AppStartupMode mode = s.startupMode;
+        nachFrame([this, view, mode] {
+            audioFuerNeuenSong();
+            applyStartView(view, mode);
+        });
+    }
+    if (!startDateiGeladen_) {
+        startDateiGeladen_ = true;
+        nachFrame([this, mode = s.startupMode, path = s.startPresetPath, bookmark = s.startPresetBookmark] {
+            startDateiLaden(mode, path, bookmark);
+        });
+    }
+    if (!zoomAngepasst_) {
+        zoomAngepasst_ = true;
+        nachFrame([this] { aktiv().zoomController.fitWidth(); });
+        persistZoomAnbringen();
+    }
+    if (!spracheGefragt_) {
+        spracheGefragt_ = true;
+        if (!s.languagePrompted)
+            nachFrame([this] { dienste_.dialogs.showLanguagePickerDialog(settings()); });
+    }
+    if (!sicherungenGeplant_) {
+        sicherungenGeplant_ = true;
+        nachFrame([this] { sicherungenPruefen(); });
+    }
+    if (!tutorialGeplant_) {
+        tutorialGeplant_ = true;
+        whatsNewHatEintraege_ = !QvStrings(s.language).whatsNewItems(VrnFile::appVersion()).empty();
+        whatsNewPruefung_ = Pending<bool>::completed(whatsNew_.checkAtStart(whatsNewHatEintraege_, s.languagePrompted));
+        nachFrame([this] { tutorialBeimStart(); });
+    }
+}
+
+void QvAppShellState::startDateiLaden(AppStartupMode mode, std::optional<QString> presetPath,
+                                      std::optional<QString> presetBookmark)
+{
+    const Alive alive = alive_;
+    dienste_.fileOpen.takePendingOpen().then([=, this](const std::optional<QString>& file) {
+        if (!*alive)
+            return;
+        if (file && !file->isEmpty()) {
+            dateiInTabOeffnen(*file);
+            return;
+        }
+        switch (mode) {
+        case AppStartupMode::startPreset:
+            if (presetPath && !presetPath->isEmpty()) {
+                // A start preset that is gone loads nothing: the first tab stays an empty sheet.
+                if (QFileInfo::exists(*presetPath))
+                    presetLaden(*presetPath, presetBookmark);
+                return;
+            }
+            if (const auto path = werksvorgabePfad())
+                presetLaden(*path);
+            return;
+        case AppStartupMode::lastProject: {
+            const QStringList recent = recentFiles_.paths();
+            if (!recent.isEmpty())
+                dateiInTabOeffnen(recent.first());
+            return;
+        }
+        case AppStartupMode::emptySheet: return;
+        }
+    });
+}
+
+void QvAppShellState::audioFuerNeuenSong()
+{
+    settings().setOwnNotesAudioOn(true);
+    settings().setAutoChordOn(true);
+    engine_->setOwnNotesMuted(false);
+    engine_->setChordsMuted(false);
+}
+
+void QvAppShellState::applyStartView(StartView view, AppStartupMode mode)
+{
+    if (disposed())
+        return;
+    switch (view) {
+    case StartView::ask:
+        nachFrame([this, mode] {
+            const Alive alive = alive_;
+            splashFertig().then([this, alive, mode](const Done&) {
+                if (!*alive)
+                    return;
+                dienste_.dialogs.showStartViewDialog().then(
+                    [this, alive, mode](const std::optional<StartViewChoice>& choice) {
+                        // Asking again would only ask again.
+                        if (!*alive || !choice || choice->view == StartView::ask)
+                            return;
+                        if (choice->remember)
+                            settings().setStartView(choice->view);
+                        applyStartView(choice->view, mode);
+                    });
+            });
+        });
+        return;
+    case StartView::lastUsed: break;
+    case StartView::chart:
+    case StartView::notes:
+        settings().applyStartViewValues(view);
+        engine_->setLoopEnabled(false);
+        engine_->setRepeatPlayback(false);
+        midi().setMode(MidiInputMode::audition);
+        if (mode == AppStartupMode::emptySheet) {
+            aktiv().songInfoBus.requestAutoChordNotesModeUpdate(view == StartView::chart ? AutoChordNotesMode::none
+                                                                                          : AutoChordNotesMode::triad);
+            aktiv().songInfoBus.requestBarsPerLineUpdate(4);
+        }
+        break;
+    }
+    aktiv().songInfoBus.markPristine();
+}
+
+Pending<Done> QvAppShellState::tutorialBeimStart()
+{
+    Pending<Done> ende;
+    const Alive alive = alive_;
+    const auto fertig = [ende] { erfuellen(ende); };
+    splashFertig().then([=, this](const Done&) {
+        if (!*alive)
+            return fertig();
+        sicherungenFertig_.then([=, this](const Done&) {
+            if (!*alive)
+                return fertig();
+            nachFrame([=, this] {
+                wennKeinDialog([=, this] {
+                    whatsNewPruefung_.then([=, this](bool zeigen) {
+                        if (!*alive)
+                            return fertig();
+                        if (zeigen)
+                            dienste_.dialogs.showWhatsNewDialog();
+                        // Recorded only now: a start that ends before this point shows the list
+                        // next time.
+                        if (whatsNewHatEintraege_)
+                            whatsNew_.recordSeen();
+                        wennKeinDialog([=, this] {
+                            const auto tutorial = [=, this] {
+                                if (!*alive || !settings().settings().tutorialAtStart)
+                                    return fertig();
+                                nachFrame(
+                                    [=, this] {
+                                        if (settings().settings().tutorialAtStart)
+                                            dienste_.dialogs.showTutorial(help_.get());
+                                        fertig();
+                                    },
+                                    1s);
+                            };
+                            const std::shared_ptr<DokumentTab> tab = tabs_[static_cast<size_t>(aktiverTab_)];
+                            if (settings().settings().askTitleOnNewSong && wiederverwendbar(*tab)) {
+                                titelAbfragen(tab).then([=](const Done&) { tutorial(); });
+                                return;
+                            }
+                            tutorial();
+                        });
+                    });
+                });
+            });
+        });
+    });
+    return ende;
+}
+
+Pending<Done> QvAppShellState::sicherungenPruefen()
+{
+    const Alive alive = alive_;
+    Pending<Done> fertig = sicherungenFertig_;
+    splashFertig().then([=, this](const Done&) {
+        if (!*alive)
+            return erfuellen(fertig);
+        nachFrame([=, this] {
+            wennKeinDialog([=, this] {
+                if (!plattform_.sicherungenAnbieten)
+                    return erfuellen(fertig);
+                plattform_.sicherungenAnbieten().then([fertig](const Done&) { erfuellen(fertig); });
+            });
+        });
+    });
+    return fertig;
+}
+
+// ---- Songs entering the window -------------------------------------------------------------------
+
+Pending<Done> QvAppShellState::dateiWaehlenUndOeffnen()
+{
+    Pending<Done> ende;
+    if (!plattform_.dateiWaehlen) {
+        erfuellen(ende);
+        return ende;
+    }
+    const Alive alive = alive_;
+    plattform_
+        .dateiWaehlen({QStringLiteral("Varnel"), {QStringLiteral("vrn"), QStringLiteral("klv")},
+                       settings().settings().projectFolderPath})
+        .then([=, this](const std::optional<QString>& path) {
+            if (*alive && path && !path->isEmpty()) {
+                recentFiles_.add(*path);
+                dateiInTabOeffnen(*path);
+            }
+            erfuellen(ende);
+        });
+    return ende;
+}
+
+void QvAppShellState::dateiInTabOeffnen(const QString& path)
+{
+    const QString key = dateiSchluessel(path);
+    for (size_t i = 0; i < tabs_.size(); ++i) {
+        const auto& open = tabs_[i]->songInfoBus.filePath();
+        if (open && dateiSchluessel(*open) == key) {
+            tabWechselnAuf(static_cast<int>(i));
+            return;
+        }
+    }
+    inhaltInTab([path](DokumentTab& tab) { tab.songIoBus.requestOpenPath(path); });
+}
+
+Pending<Done> QvAppShellState::neuerSong()
+{
+    neuerTab();
+    if (!settings().settings().askTitleOnNewSong)
+        return Pending<Done>::completed({});
+    return titelAbfragen(tabs_.back());
+}
+
+Pending<Done> QvAppShellState::titelAbfragen(const std::shared_ptr<DokumentTab>& tab)
+{
+    Pending<Done> ende;
+    const Alive alive = alive_;
+    dienste_.dialogs.showNewSongTitleDialog().then([=, this](const NewSongTitleAnswer& answer) {
+        if (!*alive)
+            return erfuellen(ende);
+        if (!answer.weiterFragen)
+            settings().setAskTitleOnNewSong(false);
+        // The tab may have been closed while the question was open.
+        if (!answer.titel || indexVon(tab.get()) < 0)
+            return erfuellen(ende);
+        tab->songIoBus.requestNeuMitTitel(*answer.titel).then([ende](const Done&) { erfuellen(ende); });
+    });
+    return ende;
+}
+
+void QvAppShellState::presetLaden(const QString& path, const std::optional<QString>& dateiBookmark)
+{
+    const std::optional<QString> folderBookmark = presetBus_.folderBookmark();
+    inhaltInTab([=](DokumentTab& tab) { tab.songIoBus.requestPresetLaden(path, dateiBookmark, folderBookmark); });
+}
+
+std::optional<QString> QvAppShellState::werksvorgabePfad()
+{
+    const AppSettings& s = settings().settings();
+    try {
+        return dienste_.presets.withPresetsDir(s.presetsFolderPath, s.presetsFolderBookmark,
+                                               [this](const QString& folder) {
+                                                   return dienste_.presets.werksvorgabeSichern(folder);
+                                               });
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// ---- Tabs ----------------------------------------------------------------------------------------
+
+bool QvAppShellState::wiederverwendbar(const DokumentTab& tab) const
+{
+    return !tab.songInfoBus.filePath() && !tab.songInfoBus.dirty();
+}
+
+int QvAppShellState::indexVon(const DokumentTab* tab) const
+{
+    for (size_t i = 0; i < tabs_.size(); ++i) {
+        if (tabs_[i].get() == tab)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void QvAppShellState::persistZoomAnbringen()
+{
+    QObject::disconnect(persistZoom_);
+    ZoomController& zoom = aktiv().zoomController;
+    persistZoom_ = QObject::connect(&zoom, &Observable::changed, this, [this, &zoom] {
+        settings().setZoomState(zoom.fitMode(), zoom.zoom());
+    });
+}
+
+void QvAppShellState::persistZoomAbnehmen()
+{
+    QObject::disconnect(persistZoom_);
+    persistZoom_ = {};
+}
+
+void QvAppShellState::transportStandAblegen()
+{
+    aktiv().loopEnabled = engine_->loopEnabled();
+    aktiv().repeatPlayback = engine_->repeatPlayback();
+}
+
+void QvAppShellState::transportStandSetzen()
+{
+    engine_->setLoopEnabled(aktiv().loopEnabled);
+    engine_->setRepeatPlayback(aktiv().repeatPlayback);
+}
+
+void QvAppShellState::neuerTab(bool audioZuruecksetzen)
+{
+    if (disposed())
+        return;
+    if (engine_->isPlaying())
+        engine_->stop();
+    auto tab = std::make_shared<DokumentTab>(scheduler());
+    transportStandAblegen();
+    if (audioZuruecksetzen)
+        audioFuerNeuenSong();
+    persistZoomAbnehmen();
+    tabs_.push_back(tab);
+    aktiverTab_ = static_cast<int>(tabs_.size()) - 1;
+    persistZoomAnbringen();
+    notify();
+    transportStandSetzen();
+    const std::weak_ptr<DokumentTab> weak = tab;
+    nachFrame([this, weak] {
+        const auto t = weak.lock();
+        if (t && indexVon(t.get()) >= 0)
+            t->zoomController.fitWidth();
+    });
+}
+
+void QvAppShellState::inhaltInTab(std::function<void(DokumentTab&)> task)
+{
+    if (disposed())
+        return;
+    if (wiederverwendbar(aktiv())) {
+        task(aktiv());
+        return;
+    }
+    neuerTab();
+    // Its sheet is built in this frame; a request sent before would find nobody listening.
+    const std::weak_ptr<DokumentTab> weak = tabs_.back();
+    nachFrame([this, weak, task = std::move(task)] {
+        const auto t = weak.lock();
+        if (t && indexVon(t.get()) >= 0)
+            task(*t);
+    });
+}
+
+void QvAppShellState::tabWechselnAuf(int index)
+{
+    if (index == aktiverTab_ || index < 0 || index >= static_cast<int>(tabs_.size()))
+        return;
+    if (engine_->isPlaying())
+        engine_->stop();
+    transportStandAblegen();
+    persistZoomAbnehmen();
+    aktiverTab_ = index;
+    persistZoomAnbringen();
+    notify();
+    transportStandSetzen();
+}
+
+void QvAppShellState::tabWeiter(int step)
+{
+    const int n = static_cast<int>(tabs_.size());
+    if (n < 2)
+        return;
+    tabWechselnAuf(((aktiverTab_ + step) % n + n) % n);
+}
+
+void QvAppShellState::tabNachVorn(const DokumentTab* tab)
+{
+    const int i = indexVon(tab);
+    if (i >= 0)
+        tabWechselnAuf(i);
+}
+
+Pending<Done> QvAppShellState::tabSchliessen(int index)
+{
+    Pending<Done> ende;
+    if (index < 0 || index >= static_cast<int>(tabs_.size()) || tabs_.size() < 2) {
+        erfuellen(ende);
+        return ende;
+    }
+    // The tab itself is asked and, once it agreed, looked up again: while the question was open,
+    // other tabs may have been closed or opened and its index may name another tab.
+    const std::shared_ptr<DokumentTab> tab = tabs_[static_cast<size_t>(index)];
+    const Alive alive = alive_;
+    tab->tabAktionBus.schliessenAnfragen(false).then([=, this](bool darf) {
+        const int i = *alive ? indexVon(tab.get()) : -1;
+        if (!darf || i < 0 || tabs_.size() < 2)
+            return erfuellen(ende);
+        const bool warAktiv = i == aktiverTab_;
+        if (warAktiv && engine_->isPlaying())
+            engine_->stop();
+        persistZoomAbnehmen();
+        tabs_.erase(tabs_.begin() + i);
+        const int last = static_cast<int>(tabs_.size()) - 1;
+        if (aktiverTab_ > last)
+            aktiverTab_ = last;
+        else if (i < aktiverTab_)
+            --aktiverTab_;
+        persistZoomAnbringen();
+        notify();
+        if (warAktiv)
+            transportStandSetzen();
+        // The views let go of the tab in this frame; it is disposed after it.
+        nachFrame([tab] { tab->dispose(); });
+        erfuellen(ende);
+    });
+    return ende;
+}
+
+Pending<Done> QvAppShellState::tabDuplizieren(int index)
+{
+    Pending<Done> ende;
+    if (index < 0 || index >= static_cast<int>(tabs_.size())) {
+        erfuellen(ende);
+        return ende;
+    }
+    const std::shared_ptr<DokumentTab> quelle = tabs_[static_cast<size_t>(index)];
+    const std::optional<QString> name = quelle->songInfoBus.anzeigeName();
+    const QString zusatz = texteFuer(settings()).duplikatZusatz();
+    QStringList namen;
+    for (const auto& t : tabs_) {
+        if (const auto n = t->songInfoBus.anzeigeName())
+            namen << *n;
+    }
+    const Alive alive = alive_;
+    quelle->tabAktionBus.kopieAnfragen().then([=, this](const std::optional<Song>& song) {
+        if (!song || !*alive)
+            return erfuellen(ende);
+        Song::Patch patch;
+        patch.title = duplikatName(name, namen, zusatz);
+        const Song kopie = song->copyWith(patch);
+        const bool quelleAktiv = tabs_[static_cast<size_t>(aktiverTab_)] == quelle;
+        const bool loop = quelleAktiv ? engine_->loopEnabled() : quelle->loopEnabled;
+        const bool repeat = quelleAktiv ? engine_->repeatPlayback() : quelle->repeatPlayback;
+        neuerTab(false);
+        const std::shared_ptr<DokumentTab> neu = tabs_.back();
+        neu->loopEnabled = loop;
+        neu->repeatPlayback = repeat;
+        transportStandSetzen();
+        const std::weak_ptr<DokumentTab> weak = neu;
+        nachFrame([this, weak, kopie] {
+            const auto t = weak.lock();
+            if (t && indexVon(t.get()) >= 0)
+                t->songIoBus.requestAdopt(kopie);
+        });
+        erfuellen(ende);
+    });
+    return ende;
+}
+
+std::vector<TabMenueEintrag> QvAppShellState::tabMenue() const
+{
+    const QvStrings s = texteFuer(settings());
+    return {{TabMenueWahl::duplizieren, s.tabDuplizieren(), true},
+            {TabMenueWahl::schliessen, s.reverbClose(), tabs_.size() > 1}};
+}
+
+Pending<Done> QvAppShellState::tabMenueGewaehlt(int index, TabMenueWahl wahl)
+{
+    return wahl == TabMenueWahl::schliessen ? tabSchliessen(index) : tabDuplizieren(index);
+}
+
+std::vector<LeisteMenueEintrag> QvAppShellState::leisteMenue() const
+{
+    const QvStrings s = texteFuer(settings());
+    std::vector<LeisteMenueEintrag> entries{
+        {LeisteMenueWahl::neu, std::nullopt, s.fileNew(), s.kbd(QStringLiteral("N")), false},
+        {LeisteMenueWahl::oeffnen, std::nullopt, s.fileOpen(), s.kbd(QStringLiteral("O")), false},
+    };
+    const QStringList recent = recentFiles_.paths();
+    if (!recent.isEmpty())
+        entries.push_back({std::nullopt, std::nullopt, QString(), std::nullopt, true});
+    for (const QString& path : recent.mid(0, 5))
+        entries.push_back({std::nullopt, path, menuName(path), std::nullopt, false});
+    return entries;
+}
+
+Pending<Done> QvAppShellState::leisteMenueGewaehlt(const LeisteMenueEintrag& eintrag)
+{
+    if (eintrag.wahl == LeisteMenueWahl::neu)
+        return neuerSong();
+    if (eintrag.wahl == LeisteMenueWahl::oeffnen)
+        return dateiWaehlenUndOeffnen();
+    if (eintrag.pfad)
+        dateiInTabOeffnen(*eintrag.pfad);
+    return Pending<Done>::completed({});
+}
+
+// ---- Quitting ------------------------------------------------------------------------------------
+
+Pending<bool> QvAppShellState::alleTabsDuerfenSchliessen()
+{
+    Pending<bool> result;
+    fragen(tabs_, 0, result);
+    return result;
+}
+
+void QvAppShellState::fragen(std::vector<std::shared_ptr<DokumentTab>> liste, size_t next, Pending<bool> result)
+{
+    // A tab closed while an earlier one was being asked is not asked any more: its bus would refuse.
+    while (next < liste.size() && indexVon(liste[next].get()) < 0)
+        ++next;
+    if (next >= liste.size() || disposed()) {
+        erfuellen(result, !disposed());
+        return;
+    }
+    const Alive alive = alive_;
+    const std::shared_ptr<DokumentTab> tab = liste[next];
+    tab->tabAktionBus.schliessenAnfragen(true).then([=, this](bool darf) {
+        if (!darf || !*alive)
+            return erfuellen(result, false);
+        fragen(liste, next + 1, result);
+    });
+}
+
+// ---- Keys ----------------------------------------------------------------------------------------
+
+bool QvAppShellState::fensterAktion(FensterIntent intent, bool textInputFocused)
+{
+    if (disposed())
+        return false;
+    if (brauchtFreiesFenster(intent) && dialogLiegtOben())
+        return true;
+    DokumentTab& tab = aktiv();
+    switch (intent) {
+    case FensterIntent::openSettings:
+        dienste_.dialogs.showSettingsDialog(&tab.songInfoBus, &tab.printModeController, &midi(),
+                                            SettingsDialogPage::general);
+        return true;
+    case FensterIntent::newSong: neuerSong(); return true;
+    case FensterIntent::openSong: dateiWaehlenUndOeffnen(); return true;
+    case FensterIntent::saveSong: tab.songIoBus.requestSave(); return true;
+    case FensterIntent::saveSongAs: tab.songIoBus.requestSaveAs(); return true;
+    case FensterIntent::openShortcuts: dienste_.dialogs.showShortcutsDialog(); return true;
+    case FensterIntent::togglePlay:
+        // In a text field the space is a blank.
+        if (textInputFocused)
+            return false;
+        engine_->togglePlayStop();
+        return true;
+    case FensterIntent::toggleRecord: midi().toggleRecordArm(); return true;
+    case FensterIntent::toggleLoop:
+        engine_->setLoopEnabled(!engine_->loopEnabled());
+        // The loop is saved with the song.
+        tab.songInfoBus.setDirty(true);
+        return true;
+    case FensterIntent::naechsterTab: tabWeiter(1); return true;
+    case FensterIntent::vorigerTab: tabWeiter(-1); return true;
+    case FensterIntent::tabSchliessen: tabSchliessen(aktiverTab_); return true;
+    case FensterIntent::openHarmonyAnalysis:
+        tab.barMutationBus.request(BarMutationIntent::openHarmonyAnalysis);
+        return true;
+    case FensterIntent::openArrangementCheck:
+        tab.barMutationBus.request(BarMutationIntent::openArrangementCheck);
+        return true;
+    case FensterIntent::openReverb: openReverbDialog(); return true;
+    }
+    return false;
+}
+
+void QvAppShellState::openReverbDialog()
+{
+    dienste_.dialogs.showReverbDialog();
+}
+
+bool QvAppShellState::hilfeTaste(int key, const QString& text)
+{
+    if (text == u"?") {
+        help_->toggle();
+        return true;
+    }
+    if (key == Qt::Key_Escape && help_->active()) {
+        help_->deactivate();
+        return true;
+    }
+    return false;
+}
+
+bool QvAppShellState::handleChordNotesModeKey(const TastenEreignis& event, bool textInputFocused)
+{
+    tastatur_.sehen(event);
+    diatonicPeek_.set(tastatur_.diatonicPeek());
+    if (disposed())
+        return false;
+    if (event.key == Qt::Key_Escape) {
+        if (event.art == TastenArt::down && aktiv().chordNotesMode.get()) {
+            aktiv().chordNotesMode.set(false);
+            return true;
+        }
+        return false;
+    }
+    if (event.key == Qt::Key_M) {
+        if (event.art != TastenArt::down)
+            return mTasteVerbraucht_;
+        if (!tastatur_.meta() && !tastatur_.control() && !tastatur_.alt() && !tastatur_.shift() &&
+            !textInputFocused) {
+            mTasteVerbraucht_ = true;
+            aktiv().chordNotesMode.toggle();
+            return true;
+        }
+        mTasteVerbraucht_ = false;
+        return false;
+    }
+    return false;
+}
+
+void QvAppShellState::tastenZustandPruefen(bool gedrosselt)
+{
+    const Scheduler::Duration now = scheduler().now();
+    if (gedrosselt && letztePruefung_ && now - *letztePruefung_ < 1000ms)
+        return;
+    letztePruefung_ = now;
+    if (!tastatur_.leer())
+        resyncStuckModifiers();
+}
+
+bool QvAppShellState::resyncStuckModifiers()
+{
+    const std::set<int> keys = tastatur_.keys();
+    if (keys.empty() || !plattform_.tastaturAbfragen)
+        return false;
+    const std::optional<Qt::KeyboardModifiers> down = plattform_.tastaturAbfragen();
+    if (!down)
+        return false;
+    bool released = false;
+    for (int key : keys) {
+        // The platform tells which modifiers are down; of other keys it says nothing.
+        const auto m = modifierOf(key);
+        if (!m || down->testFlag(*m) || !tastatur_.gedrueckt(key))
+            continue;
+        handleChordNotesModeKey({key, TastenArt::up, *down}, false);
+        if (plattform_.loslassenZustellen)
+            plattform_.loslassenZustellen(key);
+        released = true;
+    }
+    return released;
+}
+
+// ---- Tool bar scaling ----------------------------------------------------------------------------
+
+void QvAppShellState::setFensterBreite(double width)
+{
+    fensterBreite_ = width;
+}
+
+void QvAppShellState::setStVerfuegbar(double height)
+{
+    stVerfuegbar_ = height;
+}
+
+double QvAppShellState::obenMax() const
+{
+    if (!(ttBreite_.get() > 0))
+        return 1.0;
+    return std::max(1.0, fensterBreite_ / ttBreite_.get());
+}
+
+double QvAppShellState::obenFaktor() const
+{
+    double f = obenZiehFaktor_.value_or(settings().settings().topBarScale);
+    f = std::min(f, obenMax());
+    return std::max(f, 1.0);
+}
+
+double QvAppShellState::stMax(double available) const
+{
+    if (stHoehe_.get() > 0 && std::isfinite(available) && available / stHoehe_.get() >= 1.0)
+        return available / stHoehe_.get();
+    return 1.0;
+}
+
+double QvAppShellState::stFaktor(double available) const
+{
+    double f = stZiehFaktor_.value_or(settings().settings().songBarScale);
+    f = std::min(f, stMax(available));
+    return std::max(f, 1.0);
+}
+
+void QvAppShellState::obenZiehenStart(std::optional<double> laidOutHeight)
+{
+    obenStartFaktor_ = obenFaktor();
+    obenZiehWeg_ = 0.0;
+    obenBasis_ = laidOutHeight && *laidOutHeight > 0 ? *laidOutHeight / obenStartFaktor_ : 0.0;
+}
+
+void QvAppShellState::obenZiehen(double delta)
+{
+    if (!(obenBasis_ > 0))
+        return;
+    obenZiehWeg_ += delta;
+    const double f = std::max(1.0, obenStartFaktor_ + obenZiehWeg_ / obenBasis_);
+    obenZiehFaktor_ = std::min(f, obenMax());
+    notify();
+}
+
+void QvAppShellState::obenZiehenEnde()
+{
+    if (obenZiehFaktor_)
+        settings().setTopBarScale(*obenZiehFaktor_);
+    obenZiehFaktor_.reset();
+    notify();
+}
+
+void QvAppShellState::obenNormal()
+{
+    settings().setTopBarScale(1.0);
+    obenZiehFaktor_.reset();
+    notify();
+}
+
+void QvAppShellState::stZiehenStart(std::optional<double> laidOutWidth)
+{
+    stStartFaktor_ = stFaktor(stVerfuegbar_);
+    stZiehWeg_ = 0.0;
+    stBasis_ = laidOutWidth && *laidOutWidth > 0 ? *laidOutWidth / stStartFaktor_ : 0.0;
+}
+
+void QvAppShellState::stZiehen(double delta)
+{
+    if (!(stBasis_ > 0))
+        return;
+    stZiehWeg_ += delta;
+    const double f = std::max(1.0, stStartFaktor_ + stZiehWeg_ / stBasis_);
+    stZiehFaktor_ = std::min(f, stMax(stVerfuegbar_));
+    notify();
+}
+
+void QvAppShellState::stZiehenEnde()
+{
+    if (stZiehFaktor_)
+        settings().setSongBarScale(*stZiehFaktor_);
+    stZiehFaktor_.reset();
+    notify();
+}
+
+void QvAppShellState::stNormal()
+{
+    settings().setSongBarScale(1.0);
+    stZiehFaktor_.reset();
+    notify();
+}
+
+void QvAppShellState::toolbarsAnpassen()
+{
+    const double oben = std::floor(obenMax() * 20 + 0.000000001) / 20;
+    double song = std::floor(stMax(stVerfuegbar_) * 20 + 0.000000001) / 20;
+    // The song tool bar never ends up larger than the top block.
+    if (oben < song)
+        song = oben;
+    settings().setTopBarScale(oben);
+    settings().setSongBarScale(song);
+    obenZiehFaktor_.reset();
+    stZiehFaktor_.reset();
+    notify();
+}
+
+void QvAppShellState::toolbarsZuruecksetzen()
+{
+    obenNormal();
+    stNormal();
+}
+
+// ---- Build and disposal --------------------------------------------------------------------------
+
+void QvAppShellState::audioEinstellungenAnwenden()
+{
+    if (disposed())
+        return;
+    const AppSettings& s = settings().settings();
+    engine_->setInstrument(s.instrumentPatch);
+    engine_->setVoicingStyle(s.chordVoicing);
+    engine_->setReverb(s.reverbOn, s.reverbDamp, s.reverbMix, s.reverbRoomSize);
+    engine_->setBufferFrames(s.audioBufferFrames);
+    engine_->setLatencyCompensationMs(s.latencyMsFor(dienste_.audioOutput.deviceKey()));
+}
+
+void QvAppShellState::dispose()
+{
+    if (disposed())
+        return;
+    *alive_ = false;
+    for (auto& c : listeners_)
+        QObject::disconnect(c);
+    listeners_.clear();
+    persistZoomAbnehmen();
+    if (midi_)
+        midi_->dispose();
+    engine_->dispose();
+    if (update_)
+        update_->dispose();
+    // No start task runs once the window is gone.
+    timers_.clear();
+    for (const auto& tab : tabs_)
+        tab->dispose();
+    // Someone still waiting for the backup check goes on.
+    sicherungenFertig_.complete({});
+}

@@ -1,0 +1,267 @@
+#pragma once
+
+#include "base/observable.h"
+#include "base/pending.h"
+#include "base/scheduler.h"
+#include "base/value.h"
+#include "settings/app_settings.h"
+#include "shell/app_context.h"
+#include "shell/audio_engine_port.h"
+#include "shell/audio_export_bus.h"
+#include "shell/audio_output_device_port.h"
+#include "shell/diatonic_peek.h"
+#include "shell/dialog_port.h"
+#include "shell/dokument_tab.h"
+#include "shell/file_open_port.h"
+#include "shell/help_port.h"
+#include "shell/midi_input_port.h"
+#include "shell/noten_ablage.h"
+#include "shell/preset_bus.h"
+#include "shell/recent_files_controller.h"
+#include "shell/update_port.h"
+#include "shell/whats_new_store.h"
+#include "shell/window_keys.h"
+
+#include <QMetaObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class AppSettingsController;
+class PreferencesStore;
+class PresetStore;
+
+// The services the main window is given: the program's context, stores, and the makers of the
+// services it owns, so that tests hand it stand-ins.
+struct AppShellDienste {
+    AppContext& context;
+    PreferencesStore& preferences;
+    const PresetStore& presets;
+    DialogPort& dialogs;
+    AudioOutputDevicePort& audioOutput;
+    FileOpenPort& fileOpen;
+    std::function<std::unique_ptr<AudioEnginePort>()> makeEngine;
+    std::function<std::unique_ptr<HelpPort>()> makeHelp;
+    // May give none: the update checks are then left out.
+    std::function<std::unique_ptr<UpdatePort>(int runningBuild)> makeUpdate;
+    std::function<std::unique_ptr<MidiInputPort>(AudioEnginePort& engine)> makeMidi;
+};
+
+// An open-file dialog's question: its type group, the extensions and the folder it starts in.
+struct DateiDialogAnfrage {
+    QString gruppe;
+    QStringList endungen;
+    std::optional<QString> startOrdner;
+};
+
+// What the window's view answers for the state: every member may stay empty, and then the state
+// behaves as if the platform offered nothing (the splash is gone, no dialog is open, no file is
+// chosen, the keyboard cannot be asked, there are no crash backups).
+struct AppShellPlattform {
+    std::function<Pending<Done>()> splashFertig;
+    // A dialog or another page lies over the window.
+    std::function<bool()> dialogLiegtOben;
+    std::function<Pending<std::optional<QString>>(const DateiDialogAnfrage&)> dateiWaehlen;
+    // The modifiers that are really down now; none when the platform could not say.
+    std::function<std::optional<Qt::KeyboardModifiers>()> tastaturAbfragen;
+    // Hands a synthesised release of a key to the focused view.
+    std::function<void(int key)> loslassenZustellen;
+    // Offers the crash backups; completes when the offer has ended, however it ended.
+    std::function<Pending<Done>()> sicherungenAnbieten;
+};
+
+enum class TabMenueWahl { duplizieren, schliessen };
+enum class LeisteMenueWahl { neu, oeffnen };
+
+struct TabMenueEintrag {
+    TabMenueWahl wahl;
+    QString label;
+    bool enabled = true;
+};
+
+// A row of the tab bar's own menu: a fixed choice, a recent file (its path) or a divider.
+struct LeisteMenueEintrag {
+    std::optional<LeisteMenueWahl> wahl;
+    std::optional<QString> pfad;
+    QString label;
+    std::optional<QString> shortcut;
+    bool divider = false;
+};
+
+// The main window's state without its views: the services shared by every open song, the list of
+// document tabs with the active one, the start chain, the tab operations, quitting, the window's
+// keys and the scaling of its tool bars. A change that the views must show notifies.
+class QvAppShellState : public Observable {
+public:
+    // The running build, told to the update checks and the what's-new store.
+    static constexpr int runningBuild = 49;
+
+    explicit QvAppShellState(AppShellDienste dienste);
+    ~QvAppShellState() override;
+    QvAppShellState(const QvAppShellState&) = delete;
+    QvAppShellState& operator=(const QvAppShellState&) = delete;
+
+    AppShellPlattform& plattform() { return plattform_; }
+    AppSettingsController& settings() const { return dienste_.context.settings; }
+    Scheduler& scheduler() const { return dienste_.context.scheduler; }
+
+    // Fields, in their order of creation.
+    Value<double>& ttBreite() { return ttBreite_; }
+    Value<double>& stHoehe() { return stHoehe_; }
+    const std::vector<std::shared_ptr<DokumentTab>>& tabs() const { return tabs_; }
+    int aktiverTab() const { return aktiverTab_; }
+    DokumentTab& aktiv() const { return *tabs_[static_cast<size_t>(aktiverTab_)]; }
+    NotenAblage& ablage() { return ablage_; }
+    AudioEnginePort& engine() { return *engine_; }
+    HelpPort& help() { return *help_; }
+    UpdatePort* update() { return update_.get(); }
+    AudioExportBus& audioExportBus() { return audioExportBus_; }
+    RecentFilesController& recentFiles() { return recentFiles_; }
+    PresetBus& presetBus() { return presetBus_; }
+    DiatonicPeek& diatonicPeek() { return diatonicPeek_; }
+    // Made from the engine the first time it is asked for.
+    MidiInputPort& midi();
+    const Pending<bool>& whatsNewPruefung() const { return whatsNewPruefung_; }
+    const Pending<Done>& sicherungenFertig() const { return sicherungenFertig_; }
+    const TastaturZustand& tastatur() const { return tastatur_; }
+
+    // Entry points.
+    void start();
+    // Runs again whenever the settings change; only the presets folder is looked at again then.
+    void abhaengigkeitenPruefen();
+    // Before every build: the audio settings go into the engine.
+    void audioEinstellungenAnwenden();
+    // Lets go of everything in the documented order; the destructor calls it when nobody did.
+    void dispose();
+    bool disposed() const { return !*alive_; }
+
+    // Start chain.
+    void audioFuerNeuenSong();
+    void applyStartView(StartView view, AppStartupMode mode);
+    Pending<Done> tutorialBeimStart();
+    Pending<Done> sicherungenPruefen();
+
+    // Songs entering the window.
+    Pending<Done> dateiWaehlenUndOeffnen();
+    void dateiInTabOeffnen(const QString& path);
+    Pending<Done> neuerSong();
+    Pending<Done> titelAbfragen(const std::shared_ptr<DokumentTab>& tab);
+    void presetLaden(const QString& path, const std::optional<QString>& dateiBookmark = std::nullopt);
+    // The factory default preset in the presets folder, placed there when missing; none on failure.
+    std::optional<QString> werksvorgabePfad();
+
+    // Tabs.
+    void neuerTab(bool audioZuruecksetzen = true);
+    void inhaltInTab(std::function<void(DokumentTab&)> task);
+    void tabWechselnAuf(int index);
+    void tabWeiter(int step);
+    void tabNachVorn(const DokumentTab* tab);
+    Pending<Done> tabSchliessen(int index);
+    Pending<Done> tabDuplizieren(int index);
+    void transportStandAblegen();
+    void transportStandSetzen();
+    std::vector<TabMenueEintrag> tabMenue() const;
+    Pending<Done> tabMenueGewaehlt(int index, TabMenueWahl wahl);
+    std::vector<LeisteMenueEintrag> leisteMenue() const;
+    Pending<Done> leisteMenueGewaehlt(const LeisteMenueEintrag& eintrag);
+
+    // Quitting: every tab in turn, the first refusal ends the question.
+    Pending<bool> alleTabsDuerfenSchliessen();
+
+    // Keys. The window's action for a shortcut; false when it leaves the key to the focused view.
+    bool fensterAktion(FensterIntent intent, bool textInputFocused);
+    // The help keys on the window's own focus (key-downs only).
+    bool hilfeTaste(int key, const QString& text);
+    // The process-wide handler: sees every key event before the focused view.
+    bool handleChordNotesModeKey(const TastenEreignis& event, bool textInputFocused);
+    void tastenZustandPruefen(bool gedrosselt = false);
+    bool resyncStuckModifiers();
+    void openReverbDialog();
+
+    // Tool bar scaling. The view reports the window's width and the height left to the song tool
+    // bar; the grips report the laid-out size of their block at the start of a drag.
+    void setFensterBreite(double width);
+    void setStVerfuegbar(double height);
+    double stVerfuegbar() const { return stVerfuegbar_; }
+    double obenMax() const;
+    double obenFaktor() const;
+    double stMax(double available) const;
+    double stFaktor(double available) const;
+    void obenZiehenStart(std::optional<double> laidOutHeight);
+    void obenZiehen(double delta);
+    void obenZiehenEnde();
+    void obenNormal();
+    void stZiehenStart(std::optional<double> laidOutWidth);
+    void stZiehen(double delta);
+    void stZiehenEnde();
+    void stNormal();
+    void toolbarsAnpassen();
+    void toolbarsZuruecksetzen();
+
+private:
+    using Alive = std::shared_ptr<bool>;
+
+    // Runs fn after the current frame (or after a delay) unless the window is gone by then.
+    void nachFrame(std::function<void()> fn, Scheduler::Duration delay = Scheduler::Duration(0));
+    // Runs fn once no dialog lies over the window, looking again every 250 ms.
+    void wennKeinDialog(std::function<void()> fn);
+    Pending<Done> splashFertig() const;
+    bool dialogLiegtOben() const;
+    void startDateiLaden(AppStartupMode mode, std::optional<QString> presetPath, std::optional<QString> presetBookmark);
+    void persistZoomAnbringen();
+    void persistZoomAbnehmen();
+    bool wiederverwendbar(const DokumentTab& tab) const;
+    int indexVon(const DokumentTab* tab) const;
+    void fragen(std::vector<std::shared_ptr<DokumentTab>> tabs, size_t next, Pending<bool> result);
+
+    AppShellDienste dienste_;
+    AppShellPlattform plattform_;
+    Alive alive_ = std::make_shared<bool>(true);
+    std::list<Scheduler::Handle> timers_;
+
+    Value<double> ttBreite_{0.0};
+    std::optional<double> obenZiehFaktor_;
+    double obenStartFaktor_ = 1.0;
+    double obenZiehWeg_ = 0.0;
+    double obenBasis_ = 0.0;
+    Value<double> stHoehe_{0.0};
+    std::optional<double> stZiehFaktor_;
+    double stStartFaktor_ = 1.0;
+    double stZiehWeg_ = 0.0;
+    double stBasis_ = 0.0;
+    double stVerfuegbar_ = 0.0;
+    double fensterBreite_ = 0.0;
+    std::vector<std::shared_ptr<DokumentTab>> tabs_;
+    int aktiverTab_ = 0;
+    bool zoomAngepasst_ = false;
+    NotenAblage ablage_;
+    std::unique_ptr<AudioEnginePort> engine_;
+    std::unique_ptr<HelpPort> help_;
+    std::unique_ptr<UpdatePort> update_;
+    std::unique_ptr<MidiInputPort> midi_;
+    AudioExportBus audioExportBus_;
+    RecentFilesController recentFiles_;
+    PresetBus presetBus_;
+    bool startDateiGeladen_ = false;
+    DiatonicPeek diatonicPeek_;
+    bool spracheGefragt_ = false;
+    bool tutorialGeplant_ = false;
+    WhatsNewStore whatsNew_;
+    bool whatsNewHatEintraege_ = false;
+    Pending<bool> whatsNewPruefung_ = Pending<bool>::completed(false);
+    bool sicherungenGeplant_ = false;
+    Pending<Done> sicherungenFertig_;
+    bool startViewAngewendet_ = false;
+    bool mTasteVerbraucht_ = false;
+    std::optional<Scheduler::Duration> letztePruefung_;
+    TastaturZustand tastatur_;
+
+    bool gestartet_ = false;
+    QMetaObject::Connection persistZoom_;
+    std::vector<QMetaObject::Connection> listeners_;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "shell/dialog_port.h"
+
+// The dialogs until they are built: every question is answered with "none" at once, every other
+// dialog opens nothing. The window's start chain and its commands run through to their ends.
+class StandInDialogs : public DialogPort {
+public:
+    Pending<Done> showArrangementCheckDialog(const Song&) override { return Pending<Done>::completed({}); }
+    Pending<std::optional<Song>> showHarmonyAnalysisDialog(AudioEnginePort*, const Song&) override
+    {
+        return Pending<std::optional<Song>>::completed(std::nullopt);
+    }
+    Pending<Done> showHeaderSettingsDialog(const Song&, std::function<void(const Song&)>, bool) override
+    {
+        return Pending<Done>::completed({});
+    }
+    void showLanguagePickerDialog(AppSettingsController&) override {}
+    Pending<NewSongTitleAnswer> showNewSongTitleDialog() override
+    {
+        return Pending<NewSongTitleAnswer>::completed({});
+    }
+    void showReverbDialog() override {}
+    void showSettingsDialog(SongInfoBus*, PrintModeController*, MidiInputPort*, SettingsDialogPage) override {}
+    void showShortcutsDialog() override {}
+    Pending<std::optional<StartViewChoice>> showStartViewDialog() override
+    {
+        return Pending<std::optional<StartViewChoice>>::completed(std::nullopt);
+    }
+    void showKompassHelp() override {}
+    void showTutorial(HelpPort*) override {}
+    Pending<bool> showUpdateDialog(UpdatePort&) override { return Pending<bool>::completed(false); }
+    void showWhatsNewDialog() override {}
+};

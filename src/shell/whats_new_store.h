@@ -1,0 +1,25 @@
+#pragma once
+
+#include "settings/preferences_store.h"
+
+#include <QString>
+
+// Which build's what's-new list the user has seen, under "qv.whatsNewSeenBuild".
+class WhatsNewStore {
+public:
+    static inline const QString key = QStringLiteral("qv.whatsNewSeenBuild");
+
+    WhatsNewStore(PreferencesStore& store, int runningBuild) : store_(store), build_(runningBuild) {}
+
+    // Whether the list is to show at start: never without items; with a stored build, when it is
+    // older than the running one; without one, the fallback. Writes nothing: the build is recorded
+    // once the start has got as far as the list (see recordSeen), so that quitting before then
+    // does not lose it.
+    bool checkAtStart(bool hasItems, bool fallback);
+    // The running build has been dealt with: shown, or passed over for good.
+    void recordSeen();
+
+private:
+    PreferencesStore& store_;
+    int build_;
+};

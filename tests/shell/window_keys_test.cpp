@@ -1,0 +1,111 @@
+#include "shell/window_keys.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr Qt::KeyboardModifiers C = Qt::ControlModifier;
+constexpr Qt::KeyboardModifiers S = Qt::ShiftModifier;
+constexpr Qt::KeyboardModifiers A = Qt::AltModifier;
+constexpr Qt::KeyboardModifiers M = Qt::MetaModifier;
+constexpr Qt::KeyboardModifiers K = Qt::KeypadModifier;
+constexpr Qt::KeyboardModifiers N = Qt::NoModifier;
+
+} // namespace
+
+TEST(WindowKeys, EachShortcutNeedsExactlyItsModifiers)
+{
+    struct Row {
+        int key;
+        Qt::KeyboardModifiers mods;
+        std::optional<FensterIntent> intent;
+    };
+    using I = FensterIntent;
+    const Row rows[] = {
+        {Qt::Key_Comma, C, I::openSettings},
+        {Qt::Key_N, C, I::newSong},
+        {Qt::Key_O, C, I::openSong},
+        {Qt::Key_S, C, I::saveSong},
+        {Qt::Key_S, C | S, I::saveSongAs},
+        {Qt::Key_S, A, I::openShortcuts},
+        {Qt::Key_Space, N, I::togglePlay},
+        {Qt::Key_R, C, I::toggleRecord},
+        {Qt::Key_L, C, I::toggleLoop},
+        {Qt::Key_Tab, C, I::naechsterTab},
+        {Qt::Key_Backtab, C | S, I::vorigerTab},
+        {Qt::Key_Tab, C | S, I::vorigerTab},
+        {Qt::Key_W, C, I::tabSchliessen},
+        {Qt::Key_H, A, I::openHarmonyAnalysis},
+        {Qt::Key_A, A, I::openArrangementCheck},
+        {Qt::Key_R, A, I::openReverb},
+        // The keypad flag is no modifier.
+        {Qt::Key_N, C | K, I::newSong},
+        // One modifier too many or too few.
+        {Qt::Key_N, C | S, std::nullopt},
+        {Qt::Key_N, C | A, std::nullopt},
+        {Qt::Key_N, C | M, std::nullopt},
+        {Qt::Key_N, N, std::nullopt},
+        {Qt::Key_S, A | S, std::nullopt},
+        {Qt::Key_S, C | S | A, std::nullopt},
+        {Qt::Key_Space, S, std::nullopt},
+        {Qt::Key_Space, C, std::nullopt},
+        {Qt::Key_Backtab, S, std::nullopt},
+        {Qt::Key_Tab, N, std::nullopt},
+        {Qt::Key_W, A, std::nullopt},
+        {Qt::Key_R, C | A, std::nullopt},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(fensterIntentFuer(r.key, r.mods), r.intent) << r.key << " " << r.mods.toInt();
+}
+
+TEST(WindowKeys, OnlyTheDialogOpeningShortcutsWaitForAFreeWindow)
+{
+    using I = FensterIntent;
+    for (I i : {I::openSettings, I::openShortcuts, I::openHarmonyAnalysis, I::openArrangementCheck, I::openReverb})
+        EXPECT_TRUE(brauchtFreiesFenster(i)) << static_cast<int>(i);
+    for (I i : {I::newSong, I::openSong, I::saveSong, I::saveSongAs, I::togglePlay, I::toggleRecord, I::toggleLoop,
+                I::naechsterTab, I::vorigerTab, I::tabSchliessen})
+        EXPECT_FALSE(brauchtFreiesFenster(i)) << static_cast<int>(i);
+}
+
+TEST(WindowKeys, WorkspaceZoomKeys)
+{
+    struct Row {
+        int key;
+        Qt::KeyboardModifiers mods;
+        std::optional<WorkspaceIntent> intent;
+    };
+    using W = WorkspaceIntent;
+    const Row rows[] = {
+        {Qt::Key_Equal, C, W::zoomIn},         {Qt::Key_Plus, C | K, W::zoomIn},   {Qt::Key_Plus, C, std::nullopt},
+        {Qt::Key_Minus, C, W::zoomOut},        {Qt::Key_Minus, C | K, W::zoomOut}, {Qt::Key_0, C, W::zoomReset},
+        {Qt::Key_1, C, W::fitWidth},           {Qt::Key_Equal, C | S, std::nullopt}, {Qt::Key_Minus, N, std::nullopt},
+        {Qt::Key_0, C | A, std::nullopt},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(workspaceIntentFuer(r.key, r.mods), r.intent) << r.key << " " << r.mods.toInt();
+}
+
+TEST(WindowKeys, KeyboardStateFollowsModifierKeysAndTheModifiersOfOtherKeys)
+{
+    TastaturZustand k;
+    k.sehen({Qt::Key_Control, TastenArt::down, C});
+    EXPECT_FALSE(k.diatonicPeek());
+    k.sehen({Qt::Key_Shift, TastenArt::down, C | S});
+    EXPECT_TRUE(k.diatonicPeek());
+    k.sehen({Qt::Key_Alt, TastenArt::down, C | S | A});
+    EXPECT_FALSE(k.diatonicPeek());
+    k.sehen({Qt::Key_Alt, TastenArt::up, C | S});
+    EXPECT_TRUE(k.diatonicPeek());
+    // Another key reported without modifiers: Control and Shift went up unseen.
+    k.sehen({Qt::Key_A, TastenArt::down, N});
+    EXPECT_FALSE(k.control());
+    EXPECT_FALSE(k.shift());
+    EXPECT_TRUE(k.gedrueckt(Qt::Key_A));
+    // And a modifier reported with a key but never seen going down is taken as held.
+    k.sehen({Qt::Key_B, TastenArt::down, M});
+    EXPECT_TRUE(k.meta());
+    k.sehen({Qt::Key_A, TastenArt::up, M});
+    k.sehen({Qt::Key_B, TastenArt::up, N});
+    EXPECT_TRUE(k.leer());
+}
