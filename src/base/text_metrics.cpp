@@ -1,0 +1,33 @@
+#include "base/text_metrics.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kReferencePx = 100;
+
+}  // namespace
+
+QFontTextMetrics::QFontTextMetrics() = default;
+QFontTextMetrics::~QFontTextMetrics() = default;
+
+double QFontTextMetrics::width(const QString& text, const TextStyle& style) const
+{
+    if (text.isEmpty() || !std::isfinite(style.size) || !(style.size > 0.0))
+        return 0.0;
+    const Key key{style.family, style.weight, style.italic};
+    auto it = metrics_.find(key);
+    if (it == metrics_.end()) {
+        QFont font = style.family.isEmpty() ? QGuiApplication::font() : QFont(QFont::substitute(style.family));
+        font.setPixelSize(kReferencePx);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        font.setWeight(QFont::Weight(style.weight));
+        font.setItalic(style.italic);
+        it = metrics_.emplace(key, std::make_unique<QFontMetricsF>(font)).first;
+    }
+    return it->second->horizontalAdvance(text) * style.size / kReferencePx;
+}
