@@ -171,7 +171,8 @@ std::shared_ptr<const SongLineIndex> buildLineIndex(const Song& song)
     return index;
 }
 
-const SongLineIndex& lineIndex(const Song& song)
+// The index of the song, made on the first question about it (the cache of line starts and more).
+const SongLineIndex& zeilenanfaengeSpeicher(const Song& song)
 {
     std::shared_ptr<const SongLineIndex>& slot = song.derived.lineIndex;
     if (!slot || !slot->madeFrom(song)) {
@@ -184,17 +185,17 @@ const SongLineIndex& lineIndex(const Song& song)
 
 LineStarts lineStarts(const Song& song)
 {
-    return lineIndex(song).starts;
+    return zeilenanfaengeSpeicher(song).starts;
 }
 
 int lineCount(const Song& song)
 {
-    return static_cast<int>(lineIndex(song).starts->size());
+    return static_cast<int>(zeilenanfaengeSpeicher(song).starts->size());
 }
 
 int firstBarOfLine(const Song& song, int line)
 {
-    const std::vector<int>& starts = *lineIndex(song).starts;
+    const std::vector<int>& starts = *zeilenanfaengeSpeicher(song).starts;
     const int count = static_cast<int>(starts.size());
     if (count == 0 || line <= 0) {
         return 0;
@@ -207,7 +208,7 @@ int firstBarOfLine(const Song& song, int line)
 
 int barsInLine(const Song& song, int line)
 {
-    const std::vector<int>& starts = *lineIndex(song).starts;
+    const std::vector<int>& starts = *zeilenanfaengeSpeicher(song).starts;
     const int count = static_cast<int>(starts.size());
     if (line < 0 || line >= count) {
         return 0;
@@ -234,12 +235,12 @@ int lineAt(const SongLineIndex& index, int bar)
 
 int lineOfBar(const Song& song, int bar)
 {
-    return lineAt(lineIndex(song), bar);
+    return lineAt(zeilenanfaengeSpeicher(song), bar);
 }
 
 int colOfBar(const Song& song, int bar)
 {
-    const SongLineIndex& index = lineIndex(song);
+    const SongLineIndex& index = zeilenanfaengeSpeicher(song);
     if (index.starts->empty() || bar < 0) {
         return bar;
     }
@@ -249,7 +250,7 @@ int colOfBar(const Song& song, int bar)
 std::vector<int> slotHeadsInLine(const Song& song, int line)
 {
     std::vector<int> heads;
-    const SongLineIndex& index = lineIndex(song);
+    const SongLineIndex& index = zeilenanfaengeSpeicher(song);
     const std::vector<int>& starts = *index.starts;
     if (line < 0 || line >= static_cast<int>(starts.size())) {
         return heads;
@@ -267,7 +268,7 @@ std::vector<int> slotHeadsInLine(const Song& song, int line)
 
 int slotsInLine(const Song& song, int line)
 {
-    const SongLineIndex& index = lineIndex(song);
+    const SongLineIndex& index = zeilenanfaengeSpeicher(song);
     if (line < 0 || line >= static_cast<int>(index.slotsPerLine.size())) {
         return 0;
     }
@@ -302,7 +303,7 @@ std::optional<int> multiRestHeadOf(const Song& song, int bar)
     if (bar < 0 || bar >= barCount(song)) {
         return std::nullopt;
     }
-    const int head = lineIndex(song).entry(bar).head;
+    const int head = zeilenanfaengeSpeicher(song).entry(bar).head;
     return head >= 0 ? std::optional<int>(head) : std::nullopt;
 }
 
@@ -404,7 +405,7 @@ std::optional<int> nextMarkableBar(const Song& song, int start, int step)
         return std::nullopt;
     }
     const std::int64_t n = barCount(song);
-    const SongLineIndex& index = lineIndex(song);
+    const SongLineIndex& index = zeilenanfaengeSpeicher(song);
     std::int64_t k = static_cast<std::int64_t>(start) + step;
     if (k < 0 || k >= n) {
         return std::nullopt;
