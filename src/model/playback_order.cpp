@@ -40,29 +40,34 @@ struct VoltaSlot {
 };
 
 // The passes of every ending, sorted, so that a step asks in logarithmic time however many passes a
-// file gives an ending. Indexed like the endings: pair by pair, ending by ending.
+// file gives an ending. All in one list (a file may hold a hundred thousand endings): the endings
+// pair by pair, ending by ending, each its own stretch of the list.
 struct SortedPasses {
-    std::vector<size_t> firstOfPair{};
-    std::vector<std::vector<int>> passes{};
+    std::vector<size_t> firstEndingOfPair{};
+    std::vector<size_t> stretchStart{};  // per ending, and the end of the list last
+    std::vector<int> passes{};
 
     explicit SortedPasses(const Song& song)
     {
+        firstEndingOfPair.reserve(song.voltaPairs.size());
         for (const VoltaPair& pair : song.voltaPairs) {
-            firstOfPair.push_back(passes.size());
+            firstEndingOfPair.push_back(stretchStart.size());
             for (const VoltaEnding& ending : pair.endings) {
-                std::vector<int> sorted = ending.passes;
-                std::sort(sorted.begin(), sorted.end());
-                passes.push_back(std::move(sorted));
+                stretchStart.push_back(passes.size());
+                passes.insert(passes.end(), ending.passes.begin(), ending.passes.end());
+                std::sort(passes.begin() + static_cast<std::ptrdiff_t>(stretchStart.back()), passes.end());
             }
         }
+        stretchStart.push_back(passes.size());
     }
 
     // The ending has no passes (it sounds on every pass) or lists this one.
     bool soundsOn(VoltaSlot slot, int pass) const
     {
-        const std::vector<int>& list =
-            passes[firstOfPair[static_cast<size_t>(slot.pair)] + static_cast<size_t>(slot.ending)];
-        return list.empty() || std::binary_search(list.begin(), list.end(), pass);
+        const size_t ending = firstEndingOfPair[static_cast<size_t>(slot.pair)] + static_cast<size_t>(slot.ending);
+        const auto first = passes.begin() + static_cast<std::ptrdiff_t>(stretchStart[ending]);
+        const auto last = passes.begin() + static_cast<std::ptrdiff_t>(stretchStart[ending + 1]);
+        return first == last || std::binary_search(first, last, pass);
     }
 };
 
