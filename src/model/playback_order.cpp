@@ -254,24 +254,13 @@ struct ExpansionTables {
     SortedPasses passes;
 };
 
-// Counts what the expansion will hold, so that the second run can reserve it exactly: a form cut off
-// at the step limit holds millions of entries, and growing lists would copy them and keep spare room.
-struct CountingSink {
-    size_t bars = 0;
-    void play(int) { ++bars; }
-    void jump(PlaybackJump) {}
-};
-
-struct StoringSink {
-    DetailedPlaybackOrder& result;
-    void play(int bar) { result.order.push_back(bar); }
-    void jump(PlaybackJump kind) { result.jumps.add(static_cast<int>(result.order.size()), kind); }
-};
-
-// Runs the expansion into the sink; true when the step limit ended it.
-template <typename Sink>
-bool expand(const Song& song, const ExpansionTables& t, Sink& sink)
+// Runs the expansion into the result; true when the step limit ended it.
+bool expand(const Song& song, const ExpansionTables& t, DetailedPlaybackOrder& result)
 {
+    const auto play = [&result](int bar) { result.order.push_back(bar); };
+    const auto recordJump = [&result](PlaybackJump kind) {
+        result.jumps.add(static_cast<int>(result.order.size()), kind);
+    };
     const int n = barCount(song);
     const std::int64_t stepLimit = 64 * static_cast<std::int64_t>(n) + 128;
     std::int64_t steps = 0;
@@ -307,7 +296,7 @@ bool expand(const Song& song, const ExpansionTables& t, Sink& sink)
             }
         }
 
-        sink.play(r);
+        play(r);
 
         if (alFine && bar.fineMarker) {
             return false;
@@ -331,7 +320,7 @@ bool expand(const Song& song, const ExpansionTables& t, Sink& sink)
                 if (closesMiddleEnding && target == currentRepeatStart && pass >= nextPass) {
                     nextPass = pass + 1;
                 }
-                sink.jump(PlaybackJump::wiederholung);
+                recordJump(PlaybackJump::wiederholung);
                 currentRepeatStart = target;
                 pass = nextPass;
                 r = target;
@@ -344,7 +333,7 @@ bool expand(const Song& song, const ExpansionTables& t, Sink& sink)
             const JumpInstruction jump = *bar.jumpInstruction;
             if (jump == JumpInstruction::toCoda) {
                 if (alCoda && t.coda != kNone) {
-                    sink.jump(PlaybackJump::zurCoda);
+                    recordJump(PlaybackJump::zurCoda);
                     std::fill(passCounters.begin() + t.coda, passCounters.end(), 0);
                     afterJump = false;
                     currentRepeatStart = kNone;
@@ -361,7 +350,7 @@ bool expand(const Song& song, const ExpansionTables& t, Sink& sink)
                     jumpTaken[ri] = 1;
                     alFine = jump == JumpInstruction::dcAlFine || jump == JumpInstruction::dsAlFine;
                     alCoda = jump == JumpInstruction::dcAlCoda || jump == JumpInstruction::dsAlCoda;
-                    sink.jump(daCapo ? PlaybackJump::daCapo : PlaybackJump::dalSegno);
+                    recordJump(daCapo ? PlaybackJump::daCapo : PlaybackJump::dalSegno);
                     afterJump = true;
                     pass = 1;
                     r = target;
@@ -383,13 +372,7 @@ DetailedPlaybackOrder expandPlaybackOrderDetailed(const Song& song)
     if (song.bars.empty()) {
         return result;
     }
-    const ExpansionTables tables(song);
-    CountingSink count;
-    expand(song, tables, count);
-    result.order.reserve(count.bars);
-    result.jumps.reserve(count.bars + 1);
-    StoringSink store{result};
-    result.abgebrochen = expand(song, tables, store);
+    result.abgebrochen = expand(song, ExpansionTables(song), result);
     return result;
 }
 
