@@ -67,7 +67,8 @@ struct SortedPasses {
         const size_t ending = firstEndingOfPair[static_cast<size_t>(slot.pair)] + static_cast<size_t>(slot.ending);
         const auto first = passes.begin() + static_cast<std::ptrdiff_t>(stretchStart[ending]);
         const auto last = passes.begin() + static_cast<std::ptrdiff_t>(stretchStart[ending + 1]);
-        return first == last || std::binary_search(first, last, pass);
+        return first == last || (last - first <= 8 ? std::find(first, last, pass) != last
+                                                   : std::binary_search(first, last, pass));
     }
 };
 
