@@ -116,6 +116,54 @@ struct SongLineIndex {
     const BarEntry& entry(int bar) const { return bars[static_cast<size_t>(bar)]; }
     // A plain bar or the head of a block: it takes a slot of its line.
     bool startsSlot(int bar) const { return entry(bar).head < 0 || entry(bar).head == bar; }
+
+    // Whether some bar of first … last (within the song) lies in a volta ending, in constant time: the
+    // number of such bars before each bar is counted on the first question, for the volta pairs the
+    // song holds then (recounted when its list of pairs is another one).
+    bool endingBarIn(const Song& song, int first, int last) const
+    {
+        if (voltasData != song.voltaPairs.data() || voltasCount != song.voltaPairs.size() ||
+            endingBarsBefore.empty()) {
+            countEndingBars(song);
+        }
+        return endingBarsBefore[static_cast<size_t>(last) + 1] > endingBarsBefore[static_cast<size_t>(first)];
+    }
+
+private:
+    void countEndingBars(const Song& song) const
+    {
+        const int n = static_cast<int>(bars.size());
+        std::vector<int> opened(static_cast<size_t>(n) + 1, 0);  // endings opening minus closing at a bar
+        const auto mark = [&opened, n](int lo, int hi) {
+            lo = std::max(lo, 0);
+            hi = std::min(hi, n - 1);
+            if (lo <= hi) {
+                ++opened[static_cast<size_t>(lo)];
+                --opened[static_cast<size_t>(hi) + 1];
+            }
+        };
+        for (const VoltaPair& pair : song.voltaPairs) {
+            for (const VoltaEnding& ending : pair.endings) {
+                mark(ending.firstBar, ending.lastBar);
+                if (ending.hasSecondSegment()) {
+                    mark(*ending.firstBar2, *ending.lastBar2);
+                }
+            }
+        }
+        endingBarsBefore.assign(static_cast<size_t>(n) + 1, 0);
+        int open = 0;
+        for (int b = 0; b < n; ++b) {
+            open += opened[static_cast<size_t>(b)];
+            const auto at = static_cast<size_t>(b);
+            endingBarsBefore[at + 1] = endingBarsBefore[at] + (open > 0 ? 1 : 0);
+        }
+        voltasData = song.voltaPairs.data();
+        voltasCount = song.voltaPairs.size();
+    }
+
+    mutable std::vector<int> endingBarsBefore{};
+    mutable const VoltaPair* voltasData = nullptr;
+    mutable size_t voltasCount = 0;
 };
 
 namespace {
@@ -366,15 +414,8 @@ std::optional<MultiRestBlock> multiRestBlockReason(const Song& song, int first, 
             }
         }
     }
-    // Some bar of the range lies inside an ending's bars when the two ranges overlap.
-    const auto overlaps = [first, last](int lo, int hi) { return std::max(first, lo) <= std::min(last, hi); };
-    for (const VoltaPair& pair : song.voltaPairs) {
-        for (const VoltaEnding& ending : pair.endings) {
-            if (overlaps(ending.firstBar, ending.lastBar) ||
-                (ending.hasSecondSegment() && overlaps(*ending.firstBar2, *ending.lastBar2))) {
-                return MultiRestBlock::volta;
-            }
-        }
+    if (zeilenanfaengeSpeicher(song).endingBarIn(song, first, last)) {
+        return MultiRestBlock::volta;
     }
     return std::nullopt;
 }
