@@ -90,6 +90,11 @@ void checkLines(const Song& song)
             const std::optional<int> length = multiRestLengthIn(song.bars, *head);
             require(length && *head <= b && b < *head + *length, "a bar lies in the block of its head");
         }
+        if (b + 1 < n && !multiRestBlockReason(song, b, 2)) {
+            require(song.bars[static_cast<size_t>(b)]->isBlankForMultiRest() &&
+                        song.bars[static_cast<size_t>(b) + 1]->isBlankForMultiRest(),
+                    "only blank bars become a multi-bar rest");
+        }
         for (const int step : {1, -1}) {
             if (const std::optional<int> next = nextMarkableBar(song, b, step)) {
                 require(*next >= 0 && *next < n && (*next - b) * step > 0, "the marking moves the right way");
