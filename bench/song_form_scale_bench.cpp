@@ -208,8 +208,21 @@ void BM_HostileFileOpenedExpandedAndChecked(benchmark::State& state)
 }
 BENCHMARK(BM_HostileFileOpenedExpandedAndChecked)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The two halves of the run above on their own: reading the file, and expanding and checking the song
-// read. Both start from a trimmed heap, as the run above does.
+// The same run in a program whose heap already holds the room from an earlier round, as after a while
+// of work: what is left is the work itself, without the first touch of fresh pages.
+void BM_HostileFileOpenedExpandedAndCheckedWarm(benchmark::State& state)
+{
+    static const QByteArray text = hostileFileText();
+    for (auto _ : state) {
+        const Song song = VrnFile::decodeUtf8(text);
+        benchmark::DoNotOptimize(expandPlaybackOrderDetailed(song));
+        benchmark::DoNotOptimize(checkArrangement(song));
+    }
+}
+BENCHMARK(BM_HostileFileOpenedExpandedAndCheckedWarm)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The two halves of the first run on their own: reading the file, and expanding and checking the song
+// read. Both start from a trimmed heap, as that run does.
 void BM_HostileFileOpened(benchmark::State& state)
 {
     static const QByteArray text = hostileFileText();

@@ -645,8 +645,10 @@ QString ChordSyntax::parenthesizeTensions(const QString& text)
 
 const QRegularExpression& ChordSyntax::chordRegexStrict()
 {
-    static const QRegularExpression pattern(QStringLiteral(
+    // The pattern is written for "$" to mean the end of the text. The toolkit's engine also lets "$"
+    // match before a final line break ("C\n" would pass), so the whole pattern is anchored at both ends.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral(
         "^[A-G][#b]?(?:mmaj|m(?!aj)|maj|dim|aug|sus[24]?)?(?:11|13|5|6|7|9)?(?:/9)?(?:\\([^)]*\\))?"
-        "(?:[#b](?:11|13|5|9))*(?:sus[24]?)?(?:add(?:2|4|9|11))?(?:(?:no|omit)[35])*(?:/[A-G][#b]?)?$"));
+        "(?:[#b](?:11|13|5|9))*(?:sus[24]?)?(?:add(?:2|4|9|11))?(?:(?:no|omit)[35])*(?:/[A-G][#b]?)?$")));
     return pattern;
 }

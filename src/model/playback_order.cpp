@@ -40,29 +40,35 @@ struct VoltaSlot {
 };
 
 // The passes of every ending, sorted, so that a step asks in logarithmic time however many passes a
-// file gives an ending. Indexed like the endings: pair by pair, ending by ending.
+// file gives an ending. All in one list (a file may hold a hundred thousand endings): the endings
+// pair by pair, ending by ending, each its own stretch of the list.
 struct SortedPasses {
-    std::vector<size_t> firstOfPair{};
-    std::vector<std::vector<int>> passes{};
+    std::vector<size_t> firstEndingOfPair{};
+    std::vector<size_t> stretchStart{};  // per ending, and the end of the list last
+    std::vector<int> passes{};
 
     explicit SortedPasses(const Song& song)
     {
+        firstEndingOfPair.reserve(song.voltaPairs.size());
         for (const VoltaPair& pair : song.voltaPairs) {
-            firstOfPair.push_back(passes.size());
+            firstEndingOfPair.push_back(stretchStart.size());
             for (const VoltaEnding& ending : pair.endings) {
-                std::vector<int> sorted = ending.passes;
-                std::sort(sorted.begin(), sorted.end());
-                passes.push_back(std::move(sorted));
+                stretchStart.push_back(passes.size());
+                passes.insert(passes.end(), ending.passes.begin(), ending.passes.end());
+                std::sort(passes.begin() + static_cast<std::ptrdiff_t>(stretchStart.back()), passes.end());
             }
         }
+        stretchStart.push_back(passes.size());
     }
 
     // The ending has no passes (it sounds on every pass) or lists this one.
     bool soundsOn(VoltaSlot slot, int pass) const
     {
-        const std::vector<int>& list =
-            passes[firstOfPair[static_cast<size_t>(slot.pair)] + static_cast<size_t>(slot.ending)];
-        return list.empty() || std::binary_search(list.begin(), list.end(), pass);
+        const size_t ending = firstEndingOfPair[static_cast<size_t>(slot.pair)] + static_cast<size_t>(slot.ending);
+        const auto first = passes.begin() + static_cast<std::ptrdiff_t>(stretchStart[ending]);
+        const auto last = passes.begin() + static_cast<std::ptrdiff_t>(stretchStart[ending + 1]);
+        return first == last || (last - first <= 8 ? std::find(first, last, pass) != last
+                                                   : std::binary_search(first, last, pass));
     }
 };
 
@@ -249,24 +255,13 @@ struct ExpansionTables {
     SortedPasses passes;
 };
 
-// Counts what the expansion will hold, so that the second run can reserve it exactly: a form cut off
-// at the step limit holds millions of entries, and growing lists would copy them and keep spare room.
-struct CountingSink {
-    size_t bars = 0;
-    void play(int) { ++bars; }
-    void jump(PlaybackJump) {}
-};
-
-struct StoringSink {
-    DetailedPlaybackOrder& result;
-    void play(int bar) { result.order.push_back(bar); }
-    void jump(PlaybackJump kind) { result.jumps.add(static_cast<int>(result.order.size()), kind); }
-};
-
-// Runs the expansion into the sink; true when the step limit ended it.
-template <typename Sink>
-bool expand(const Song& song, const ExpansionTables& t, Sink& sink)
+// Runs the expansion into the result; true when the step limit ended it.
+bool expand(const Song& song, const ExpansionTables& t, DetailedPlaybackOrder& result)
 {
+    const auto play = [&result](int bar) { result.order.push_back(bar); };
+    const auto recordJump = [&result](PlaybackJump kind) {
+        result.jumps.add(static_cast<int>(result.order.size()), kind);
+    };
     const int n = barCount(song);
     const std::int64_t stepLimit = 64 * static_cast<std::int64_t>(n) + 128;
     std::int64_t steps = 0;
@@ -302,7 +297,7 @@ bool expand(const Song& song, const ExpansionTables& t, Sink& sink)
             }
         }
 
-        sink.play(r);
+        play(r);
 
         if (alFine && bar.fineMarker) {
             return false;
@@ -326,7 +321,7 @@ bool expand(const Song& song, const ExpansionTables& t, Sink& sink)
                 if (closesMiddleEnding && target == currentRepeatStart && pass >= nextPass) {
                     nextPass = pass + 1;
                 }
-                sink.jump(PlaybackJump::wiederholung);
+                recordJump(PlaybackJump::wiederholung);
                 currentRepeatStart = target;
                 pass = nextPass;
                 r = target;
@@ -339,7 +334,7 @@ bool expand(const Song& song, const ExpansionTables& t, Sink& sink)
             const JumpInstruction jump = *bar.jumpInstruction;
             if (jump == JumpInstruction::toCoda) {
                 if (alCoda && t.coda != kNone) {
-                    sink.jump(PlaybackJump::zurCoda);
+                    recordJump(PlaybackJump::zurCoda);
                     std::fill(passCounters.begin() + t.coda, passCounters.end(), 0);
                     afterJump = false;
                     currentRepeatStart = kNone;
@@ -356,7 +351,7 @@ bool expand(const Song& song, const ExpansionTables& t, Sink& sink)
                     jumpTaken[ri] = 1;
                     alFine = jump == JumpInstruction::dcAlFine || jump == JumpInstruction::dsAlFine;
                     alCoda = jump == JumpInstruction::dcAlCoda || jump == JumpInstruction::dsAlCoda;
-                    sink.jump(daCapo ? PlaybackJump::daCapo : PlaybackJump::dalSegno);
+                    recordJump(daCapo ? PlaybackJump::daCapo : PlaybackJump::dalSegno);
                     afterJump = true;
                     pass = 1;
                     r = target;
@@ -378,13 +373,7 @@ DetailedPlaybackOrder expandPlaybackOrderDetailed(const Song& song)
     if (song.bars.empty()) {
         return result;
     }
-    const ExpansionTables tables(song);
-    CountingSink count;
-    expand(song, tables, count);
-    result.order.reserve(count.bars);
-    result.jumps.reserve(count.bars + 1);
-    StoringSink store{result};
-    result.abgebrochen = expand(song, tables, store);
+    result.abgebrochen = expand(song, ExpansionTables(song), result);
     return result;
 }
 

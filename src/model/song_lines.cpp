@@ -116,6 +116,54 @@ struct SongLineIndex {
     const BarEntry& entry(int bar) const { return bars[static_cast<size_t>(bar)]; }
     // A plain bar or the head of a block: it takes a slot of its line.
     bool startsSlot(int bar) const { return entry(bar).head < 0 || entry(bar).head == bar; }
+
+    // Whether some bar of first … last (within the song) lies in a volta ending, in constant time: the
+    // number of such bars before each bar is counted on the first question, for the volta pairs the
+    // song holds then (recounted when its list of pairs is another one).
+    bool endingBarIn(const Song& song, int first, int last) const
+    {
+        if (voltasData != song.voltaPairs.data() || voltasCount != song.voltaPairs.size() ||
+            endingBarsBefore.empty()) {
+            countEndingBars(song);
+        }
+        return endingBarsBefore[static_cast<size_t>(last) + 1] > endingBarsBefore[static_cast<size_t>(first)];
+    }
+
+private:
+    void countEndingBars(const Song& song) const
+    {
+        const int n = static_cast<int>(bars.size());
+        std::vector<int> opened(static_cast<size_t>(n) + 1, 0);  // endings opening minus closing at a bar
+        const auto mark = [&opened, n](int lo, int hi) {
+            lo = std::max(lo, 0);
+            hi = std::min(hi, n - 1);
+            if (lo <= hi) {
+                ++opened[static_cast<size_t>(lo)];
+                --opened[static_cast<size_t>(hi) + 1];
+            }
+        };
+        for (const VoltaPair& pair : song.voltaPairs) {
+            for (const VoltaEnding& ending : pair.endings) {
+                mark(ending.firstBar, ending.lastBar);
+                if (ending.hasSecondSegment()) {
+                    mark(*ending.firstBar2, *ending.lastBar2);
+                }
+            }
+        }
+        endingBarsBefore.assign(static_cast<size_t>(n) + 1, 0);
+        int open = 0;
+        for (int b = 0; b < n; ++b) {
+            open += opened[static_cast<size_t>(b)];
+            const auto at = static_cast<size_t>(b);
+            endingBarsBefore[at + 1] = endingBarsBefore[at] + (open > 0 ? 1 : 0);
+        }
+        voltasData = song.voltaPairs.data();
+        voltasCount = song.voltaPairs.size();
+    }
+
+    mutable std::vector<int> endingBarsBefore{};
+    mutable const VoltaPair* voltasData = nullptr;
+    mutable size_t voltasCount = 0;
 };
 
 namespace {
@@ -171,7 +219,8 @@ std::shared_ptr<const SongLineIndex> buildLineIndex(const Song& song)
     return index;
 }
 
-const SongLineIndex& lineIndex(const Song& song)
+// The index of the song, made on the first question about it (the cache of line starts and more).
+const SongLineIndex& zeilenanfaengeSpeicher(const Song& song)
 {
     std::shared_ptr<const SongLineIndex>& slot = song.derived.lineIndex;
     if (!slot || !slot->madeFrom(song)) {
@@ -184,17 +233,17 @@ const SongLineIndex& lineIndex(const Song& song)
 
 LineStarts lineStarts(const Song& song)
 {
-    return lineIndex(song).starts;
+    return zeilenanfaengeSpeicher(song).starts;
 }
 
 int lineCount(const Song& song)
 {
-    return static_cast<int>(lineIndex(song).starts->size());
+    return static_cast<int>(zeilenanfaengeSpeicher(song).starts->size());
 }
 
 int firstBarOfLine(const Song& song, int line)
 {
-    const std::vector<int>& starts = *lineIndex(song).starts;
+    const std::vector<int>& starts = *zeilenanfaengeSpeicher(song).starts;
     const int count = static_cast<int>(starts.size());
     if (count == 0 || line <= 0) {
         return 0;
@@ -207,7 +256,7 @@ int firstBarOfLine(const Song& song, int line)
 
 int barsInLine(const Song& song, int line)
 {
-    const std::vector<int>& starts = *lineIndex(song).starts;
+    const std::vector<int>& starts = *zeilenanfaengeSpeicher(song).starts;
     const int count = static_cast<int>(starts.size());
     if (line < 0 || line >= count) {
         return 0;
@@ -234,12 +283,12 @@ int lineAt(const SongLineIndex& index, int bar)
 
 int lineOfBar(const Song& song, int bar)
 {
-    return lineAt(lineIndex(song), bar);
+    return lineAt(zeilenanfaengeSpeicher(song), bar);
 }
 
 int colOfBar(const Song& song, int bar)
 {
-    const SongLineIndex& index = lineIndex(song);
+    const SongLineIndex& index = zeilenanfaengeSpeicher(song);
     if (index.starts->empty() || bar < 0) {
         return bar;
     }
@@ -249,7 +298,7 @@ int colOfBar(const Song& song, int bar)
 std::vector<int> slotHeadsInLine(const Song& song, int line)
 {
     std::vector<int> heads;
-    const SongLineIndex& index = lineIndex(song);
+    const SongLineIndex& index = zeilenanfaengeSpeicher(song);
     const std::vector<int>& starts = *index.starts;
     if (line < 0 || line >= static_cast<int>(starts.size())) {
         return heads;
@@ -267,7 +316,7 @@ std::vector<int> slotHeadsInLine(const Song& song, int line)
 
 int slotsInLine(const Song& song, int line)
 {
-    const SongLineIndex& index = lineIndex(song);
+    const SongLineIndex& index = zeilenanfaengeSpeicher(song);
     if (line < 0 || line >= static_cast<int>(index.slotsPerLine.size())) {
         return 0;
     }
@@ -302,7 +351,7 @@ std::optional<int> multiRestHeadOf(const Song& song, int bar)
     if (bar < 0 || bar >= barCount(song)) {
         return std::nullopt;
     }
-    const int head = lineIndex(song).entry(bar).head;
+    const int head = zeilenanfaengeSpeicher(song).entry(bar).head;
     return head >= 0 ? std::optional<int>(head) : std::nullopt;
 }
 
@@ -365,15 +414,8 @@ std::optional<MultiRestBlock> multiRestBlockReason(const Song& song, int first, 
             }
         }
     }
-    // Some bar of the range lies inside an ending's bars when the two ranges overlap.
-    const auto overlaps = [first, last](int lo, int hi) { return std::max(first, lo) <= std::min(last, hi); };
-    for (const VoltaPair& pair : song.voltaPairs) {
-        for (const VoltaEnding& ending : pair.endings) {
-            if (overlaps(ending.firstBar, ending.lastBar) ||
-                (ending.hasSecondSegment() && overlaps(*ending.firstBar2, *ending.lastBar2))) {
-                return MultiRestBlock::volta;
-            }
-        }
+    if (zeilenanfaengeSpeicher(song).endingBarIn(song, first, last)) {
+        return MultiRestBlock::volta;
     }
     return std::nullopt;
 }
@@ -404,7 +446,7 @@ std::optional<int> nextMarkableBar(const Song& song, int start, int step)
         return std::nullopt;
     }
     const std::int64_t n = barCount(song);
-    const SongLineIndex& index = lineIndex(song);
+    const SongLineIndex& index = zeilenanfaengeSpeicher(song);
     std::int64_t k = static_cast<std::int64_t>(start) + step;
     if (k < 0 || k >= n) {
         return std::nullopt;

@@ -55,8 +55,8 @@ std::vector<int> berechneZeilenanfaenge(const Song& song);
 // line and, for every bar, its line, the head of its multi-bar rest and the nearest bars the marking
 // may land on (16 bytes a bar). The index is kept with the song object (Song::derived) and goes with
 // it; a copied or assigned song makes its own. Every query below then costs constant time, apart from
-// slotHeadsInLine (the bars of its line) and multiRestBlockReason (the bars of its range and the volta
-// endings). A song whose line settings or bar list (its address, length, first or last bar) changed in
+// slotHeadsInLine (the bars of its line) and multiRestBlockReason (the bars of its range; the bars in
+// volta endings are counted on its first call). A song whose line settings or bar list (its address, length, first or last bar) changed in
 // place since the index was made gets a new one; a bar replaced in place in the middle of the list is
 // not noticed, so change a song only before asking about it (songs are immutable once shared). Not
 // thread-safe: the song model lives on the UI thread.

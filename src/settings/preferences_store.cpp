@@ -334,7 +334,8 @@ bool write(QIODevice& device, const QSettings::SettingsMap& map)
         if (first || keySection != section) {
             if (!first)
                 text += u'\n';
-            text += u'[' + (keySection.isEmpty() ? QStringLiteral("General") : escapedKey(keySection)) + QStringLiteral("]\n");
+            const QString name = keySection.isEmpty() ? QStringLiteral("General") : escapedKey(keySection);
+            text += u'[' + name + QStringLiteral("]\n");
             section = keySection;
             first = false;
         }

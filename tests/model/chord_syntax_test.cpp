@@ -336,6 +336,17 @@ TEST(ChordSyntaxValidity, MatcherAgreesWithTheCompiledPattern)
     EXPECT_GT(rejected, 2000);
 }
 
+// The pattern ends at the end of the text, not before a final line break.
+TEST(ChordSyntaxValidity, CompiledPatternEndsAtTheEndOfTheText)
+{
+    const QRegularExpression& strict = ChordSyntax::chordRegexStrict();
+    for (const char* text : {"C\n", "Cm7\n", "C/E\n"}) {
+        EXPECT_FALSE(strict.match(QString::fromUtf8(text)).hasMatch()) << text;
+        EXPECT_FALSE(ChordSyntax::isValidNormalized(QString::fromUtf8(text))) << text;
+    }
+    EXPECT_TRUE(strict.match(QStringLiteral("Cm7")).hasMatch());
+}
+
 TEST(ChordSyntaxDisplay, HalfDiminishedFlagOnAndOff)
 {
     FlagsGuard guard;

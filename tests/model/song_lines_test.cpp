@@ -347,4 +347,51 @@ TEST(SongLinesTest, IndexAgreesWithThePlainWalks)
     EXPECT_GT(hiddenSkipped, 100);
 }
 
+// Whether a range of plain bars touches a volta ending, against the walk over every pair, ending and
+// bar, for endings that reach outside the song, lie backwards or have a second segment.
+TEST(SongLinesTest, VoltaTestOfAMultiRestRangeAgreesWithTheWalk)
+{
+    std::mt19937 rng(1214);
+    std::uniform_int_distribution<int> bar(-3, 14);
+    int blocked = 0, allowed = 0;
+    for (int round = 0; round < 200; ++round) {
+        Song song = formSong(". . . . . . . . . . . .");
+        for (int p = static_cast<int>(rng() % 3); p > 0; --p) {
+            std::vector<VoltaEnding> endings;
+            for (int e = static_cast<int>(rng() % 3); e > 0; --e) {
+                VoltaEnding made = ending(bar(rng), bar(rng));
+                if (rng() % 3 == 0) {
+                    made.firstBar2 = bar(rng);
+                    made.lastBar2 = bar(rng);
+                }
+                endings.push_back(made);
+            }
+            song.voltaPairs.push_back(pairOf(std::move(endings)));
+        }
+        const auto inEnding = [&song](int j) {
+            for (const VoltaPair& pair : song.voltaPairs) {
+                for (const VoltaEnding& e : pair.endings) {
+                    if ((e.firstBar <= j && j <= e.lastBar) ||
+                        (e.firstBar2 && e.lastBar2 && *e.firstBar2 <= j && j <= *e.lastBar2))
+                        return true;
+                }
+            }
+            return false;
+        };
+        for (int first = 0; first < 12; ++first) {
+            for (int count = 2; first + count <= 12; ++count) {
+                bool touches = false;
+                for (int j = first; j < first + count; ++j)
+                    touches = touches || inEnding(j);
+                EXPECT_EQ(multiRestBlockReason(song, first, count),
+                          touches ? std::optional(MultiRestBlock::volta) : std::nullopt)
+                    << "round " << round << " bars " << first << "+" << count;
+                (touches ? blocked : allowed) += 1;
+            }
+        }
+    }
+    EXPECT_GT(blocked, 1000);
+    EXPECT_GT(allowed, 1000);
+}
+
 }  // namespace
