@@ -11,6 +11,7 @@ packages=(
     nlohmann-json3-dev libpugixml-dev libzip-dev
     libfluidsynth-dev timgm6mb-soundfont libsdl2-dev librtmidi-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev
     nodejs npm xvfb xauth fonts-dejavu-core
 )
 
