@@ -4,10 +4,51 @@
 
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QRadialGradient>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// A soft shadow around a rectangle: black at half strength at its edges, fading out over 16 px.
+// Drawn as gradients along the edges and at the corners only, since the paper covers the rest.
+void paintShadow(QPainter& p, const QRectF& r, const QRectF& dirty)
+{
+    constexpr double kReach = 16.0;
+    const QColor strong(0, 0, 0, 64);
+    const QColor none(0, 0, 0, 0);
+    const auto band = [&](const QRectF& box, QPointF from, QPointF to) {
+        if (!box.intersects(dirty))
+            return;
+        QLinearGradient g(from, to);
+        g.setColorAt(0.0, strong);
+        g.setColorAt(1.0, none);
+        p.fillRect(box, g);
+    };
+    band(QRectF(r.left() - kReach, r.top(), kReach, r.height()), r.topLeft(), r.topLeft() - QPointF(kReach, 0.0));
+    band(QRectF(r.right(), r.top(), kReach, r.height()), r.topRight(), r.topRight() + QPointF(kReach, 0.0));
+    band(QRectF(r.left(), r.top() - kReach, r.width(), kReach), r.topLeft(), r.topLeft() - QPointF(0.0, kReach));
+    band(QRectF(r.left(), r.bottom(), r.width(), kReach), r.bottomLeft(), r.bottomLeft() + QPointF(0.0, kReach));
+    const auto corner = [&](QPointF c, double dx, double dy) {
+        const QRectF box = QRectF(c, c + QPointF(dx * kReach, dy * kReach)).normalized();
+        if (!box.intersects(dirty))
+            return;
+        QRadialGradient g(c, kReach);
+        g.setColorAt(0.0, strong);
+        g.setColorAt(1.0, none);
+        p.fillRect(box, g);
+    };
+    corner(r.topLeft(), -1.0, -1.0);
+    corner(r.topRight(), 1.0, -1.0);
+    corner(r.bottomLeft(), -1.0, 1.0);
+    corner(r.bottomRight(), 1.0, 1.0);
+}
+
+}  // namespace
 
 SheetCanvas::SheetCanvas(QWidget* parent) : QWidget(parent), page_(metrics_)
 {
@@ -96,26 +137,24 @@ QRectF SheetCanvas::toWidget(const QRectF& sheetRect) const
 void SheetCanvas::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
-    const QRect dirty = event->rect();
-    p.fillRect(dirty, QvColors::workBg());
+    paintSheet(p, event->rect());
+}
+
+void SheetCanvas::paintSheet(QPainter& p, const QRect& dirty) const
+{
+    p.save();
+    // The workspace shows only around the paper; the paper paints itself.
     const QRectF paper = toWidget(page_.rect());
-    if (!input_.print && !QvColors::istHell()) {
-        // A soft shadow under the paper, offset 4 px downwards.
-        p.save();
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        for (int k = 8; k >= 1; --k) {
-            p.setBrush(QColor(0, 0, 0, 16));
-            const double spread = 2.0 * k;
-            p.drawRoundedRect(paper.translated(0.0, 4.0).adjusted(-spread, -spread, spread, spread), 2.0 + spread,
-                              2.0 + spread);
-        }
-        p.restore();
-    }
+    const QRegion around = QRegion(dirty).subtracted(QRegion(paper.toAlignedRect().adjusted(2, 2, -2, -2)));
+    for (const QRect& r : around)
+        p.fillRect(r, QvColors::workBg());
+    if (!input_.print && !QvColors::istHell())
+        paintShadow(p, paper.translated(0.0, 4.0), QRectF(dirty));
     p.translate(kMargin, kMargin);
     p.scale(zoom_, zoom_);
     const QRectF exposed(toSheet(dirty.topLeft()), QSizeF(dirty.size()) / zoom_);
     page_.paint(p, exposed);
+    p.restore();
 }
 
 void SheetCanvas::repaintSheet(const QRectF& sheetRect)

@@ -34,6 +34,9 @@ public:
     // How many bar elements the last change built anew.
     int lastBuilt() const { return lastBuilt_; }
 
+    // What a paint event of the dirty widget area draws, onto any painter in widget coordinates.
+    void paintSheet(QPainter& p, const QRect& dirty) const;
+
     QPointF toSheet(const QPointF& widgetPoint) const;
     QRectF toWidget(const QRectF& sheetRect) const;
     QSize sizeHint() const override;
