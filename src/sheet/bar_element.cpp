@@ -107,6 +107,52 @@ void paintChordNames(QPainter& p, const BarKey& key, const BarGeometry& g, bool 
     }
 }
 
+// Pictures come from a few reused buffers whose sizes are rounded up, so that recording a bar
+// seldom needs fresh memory: touching new pages costs more than painting the bar.
+constexpr int kBufferStep = 32;
+constexpr size_t kPooledBuffers = 48;
+
+std::vector<QImage>& bufferPool()
+{
+    static std::vector<QImage> pool;
+    return pool;
+}
+
+QSize roundedUp(QSize size)
+{
+    const auto up = [](int v) { return (std::max(v, 1) + kBufferStep - 1) / kBufferStep * kBufferStep; };
+    return QSize(up(size.width()), up(size.height()));
+}
+
+void giveBuffer(QImage image)
+{
+    if (!image.isNull() && bufferPool().size() < kPooledBuffers)
+        bufferPool().push_back(std::move(image));
+}
+
+// A cleared buffer that holds at least `used` device pixels; `own` is the bar's previous one.
+QImage takeBuffer(QImage own, QSize used, double dpr)
+{
+    const QSize size = roundedUp(used);
+    QImage image;
+    if (own.size() == size) {
+        image = std::move(own);
+    } else {
+        giveBuffer(std::move(own));
+        auto& pool = bufferPool();
+        const auto fits = std::find_if(pool.begin(), pool.end(), [&](const QImage& b) { return b.size() == size; });
+        if (fits != pool.end()) {
+            image = std::move(*fits);
+            pool.erase(fits);
+        } else {
+            image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        }
+    }
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    return image;
+}
+
 // Measures what is laid out while painting: the count of a printed staff row's repeat sign.
 const TextMetrics& paintMetrics()
 {
@@ -271,7 +317,7 @@ void BarElement::place(const SheetLayout& layout, const TextMetrics& metrics)
     rect_ = geo_.rect;
     if (geo_.rect.size() != oldSize || geo_.inner.translated(-geo_.rect.topLeft()) != oldInner) {
         layoutRows(layout, metrics);
-        picture_.reset();
+        releasePicture();
     }
 }
 
@@ -488,17 +534,41 @@ void BarElement::paintContent(QPainter& p) const
 
 void BarElement::paint(QPainter& p, const QRectF& exposed) const
 {
-    if (!exposed.intersects(hoverArea()))
+    const QRectF area = hoverArea();
+    if (!exposed.intersects(area))
         return;
-    if (!picture_) {
-        picture_.emplace();
-        QPainter recorder(&*picture_);
-        recorder.translate(-geo_.rect.topLeft());
-        paintContent(recorder);
-        recorder.end();
-        ++recordings_;
+    paintStamp_ = paintClock();
+    const QTransform world = p.worldTransform();
+    const bool canCopy = world.type() <= QTransform::TxScale;
+    if (!canCopy || (!picture_ && paintsWithoutPicture_++ == 0)) {
+        // A bar painted for the first time since it changed is painted straight away: only a bar
+        // that is painted again is worth its picture.
+        paintContent(p);
+    } else {
+        // The picture is kept in device pixels, aligned to them, so it is copied rather than drawn:
+        // it holds as long as the scale and the bar's place within a pixel stay the same.
+        const QRectF mapped = world.mapRect(area);
+        const QRect device = mapped.toAlignedRect();
+        const double dpr = p.device() ? p.device()->devicePixelRatio() : 1.0;
+        const Picture key{QImage(), QSize(), world.m11(), world.m22(), mapped.left() - device.left(),
+                          mapped.top() - device.top(), dpr};
+        if (!picture_ || !picture_->sameGrid(key)) {
+            QImage image = picture_ ? std::move(picture_->image) : QImage();
+            picture_ = key;
+            picture_->used = QSize(int(std::ceil(device.width() * dpr)), int(std::ceil(device.height() * dpr)));
+            picture_->image = takeBuffer(std::move(image), picture_->used, dpr);
+            QPainter recorder(&picture_->image);
+            recorder.setClipRect(QRect(QPoint(0, 0), device.size()));
+            recorder.setTransform(world * QTransform::fromTranslate(-device.left(), -device.top()));
+            paintContent(recorder);
+            recorder.end();
+            ++recordings_;
+        }
+        p.save();
+        p.setWorldTransform(QTransform());
+        p.drawImage(QRectF(device), picture_->image, QRectF(QPointF(0.0, 0.0), QSizeF(picture_->used)));
+        p.restore();
     }
-    p.drawPicture(geo_.rect.topLeft(), *picture_);
     if (!print_ && endHovered_) {
         const double reach = (key_.felder.bar->endBarline == Barline::repeatEnd ||
                               key_.felder.bar->endBarline == Barline::repeatBoth)
@@ -509,6 +579,27 @@ void BarElement::paint(QPainter& p, const QRectF& exposed) const
     }
     if (!print_ && leadHovered_)
         paintHoverFrame(p, QRectF(geo_.rect.left(), geo_.rect.top() - 14.0, kHoverZone, geo_.rect.height() + 28.0));
+}
+
+bool BarElement::Picture::sameGrid(const Picture& other) const
+{
+    const auto near = [](double a, double b) { return std::abs(a - b) < 1e-6; };
+    return near(scaleX, other.scaleX) && near(scaleY, other.scaleY) && near(offsetX, other.offsetX) &&
+           near(offsetY, other.offsetY) && near(dpr, other.dpr);
+}
+
+long long& BarElement::paintClock()
+{
+    static long long clock = 0;
+    return clock;
+}
+
+void BarElement::releasePicture() const
+{
+    if (picture_)
+        giveBuffer(std::move(picture_->image));
+    picture_.reset();
+    paintsWithoutPicture_ = 0;
 }
 
 QRectF BarElement::hoverArea() const
@@ -528,7 +619,7 @@ QRectF BarElement::setHover(bool end, bool lead, bool staff)
         link_->staffHoverChanged(staff);
     if (!changed)
         return {};
-    picture_.reset();
+    releasePicture();
     return hoverArea();
 }
 

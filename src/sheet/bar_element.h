@@ -8,7 +8,7 @@
 #include "sheet/sheet_element.h"
 #include "sheet/sheet_layout.h"
 
-#include <QPicture>
+#include <QImage>
 
 #include <memory>
 #include <optional>
@@ -105,6 +105,12 @@ public:
     bool leadingRepeatHovered() const { return leadHovered_; }
     // How many times the bar was painted afresh rather than from its picture.
     int recordings() const { return recordings_; }
+    // The picture is dropped when the bar has not been painted for a while; the page decides.
+    bool hasPicture() const { return picture_.has_value(); }
+    long long paintStamp() const { return paintStamp_; }
+    // Advanced once per painted frame; a bar notes when it was last painted.
+    static long long& paintClock();
+    void releasePicture() const;
 
 private:
     // What the picture holds: the bar at its place, without the hover frames.
@@ -127,6 +133,20 @@ private:
     bool staffHovered_ = false;
     bool endHovered_ = false;
     bool leadHovered_ = false;
-    mutable std::optional<QPicture> picture_;
+    // The bar as painted last, in device pixels, with the grid it was painted on.
+    struct Picture {
+        QImage image;
+        QSize used;  // device pixels of the image the bar takes
+        double scaleX = 1.0;
+        double scaleY = 1.0;
+        double offsetX = 0.0;  // where the bar's area begins within its first device pixel
+        double offsetY = 0.0;
+        double dpr = 1.0;
+
+        bool sameGrid(const Picture& other) const;
+    };
+    mutable std::optional<Picture> picture_;
+    mutable int paintsWithoutPicture_ = 0;
     mutable int recordings_ = 0;
+    mutable long long paintStamp_ = 0;
 };

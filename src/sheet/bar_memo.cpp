@@ -97,7 +97,6 @@ LineAssembly::LineAssembly(const SheetLayout& layout, const SheetViewState& view
     : layout_(layout), view_(view)
 {
     const Song& song = layout.song();
-    const AppSettings& st = layout.settings();
     const int n = int(song.bars.size());
     display_.reserve(size_t(n));
     continuation_.resize(size_t(n));
@@ -109,10 +108,7 @@ LineAssembly::LineAssembly(const SheetLayout& layout, const SheetViewState& view
     double sourceStart = 0.0;
     for (int b = 0; b < n; ++b) {
         display_.push_back(memo.displayBar(layout, b));
-        AutoChordNotesMode mode = effectiveAutoChordNotesMode(song, b);
-        if (mode == AutoChordNotesMode::none && st.globalModus == SongModus::modeB && st.showNotationInModeB)
-            mode = AutoChordNotesMode::root;
-        modes_.push_back(mode);
+        modes_.push_back(effectiveChordNotesMode(layout, b));
 
         const Bar& bar = *song.bars[size_t(b)];
         const double length = layout.bar(b)->lengthBeats;

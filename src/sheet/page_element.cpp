@@ -67,23 +67,46 @@ int PageElement::elementCount() const
 void PageElement::paint(QPainter& p, const QRectF& exposed) const
 {
     const bool print = layout_->print();
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
+    // Only the exposed part of the paper is filled.
     if (print) {
-        p.fillRect(rect_, Qt::white);
-    } else {
-        p.setPen(QPen(QvColors::sheetEdge(), 1.0));
-        p.setBrush(QvColors::sheet());
-        p.drawRoundedRect(rect_.adjusted(0.5, 0.5, -0.5, -0.5), 2.0, 2.0);
+        p.fillRect(rect_.intersected(exposed), Qt::white);
+    } else if (const QRectF paper = rect_.adjusted(1.0, 1.0, -1.0, -1.0).intersected(exposed); !paper.isEmpty()) {
+        p.fillRect(paper, QvColors::sheet());
     }
-    p.restore();
-
+    if (!print && !rect_.adjusted(2.0, 2.0, -2.0, -2.0).contains(exposed)) {
+        // The 1 px edge as straight pieces, and only the corners drawn round: a stroke around the
+        // whole of a long sheet would be rasterised along its full height.
+        const QRectF r = rect_;
+        const QColor edge = QvColors::sheetEdge();
+        for (const QRectF& side : {QRectF(r.left() + 2.0, r.top(), r.width() - 4.0, 1.0),
+                                   QRectF(r.left() + 2.0, r.bottom() - 1.0, r.width() - 4.0, 1.0),
+                                   QRectF(r.left(), r.top() + 2.0, 1.0, r.height() - 4.0),
+                                   QRectF(r.right() - 1.0, r.top() + 2.0, 1.0, r.height() - 4.0)})
+            if (side.intersects(exposed))
+                p.fillRect(side.intersected(exposed), edge);
+        for (const QPointF& corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()}) {
+            const QRectF box(corner.x() - (corner.x() > r.left() ? 3.0 : 0.0), corner.y() - (corner.y() > r.top() ? 3.0 : 0.0),
+                             3.0, 3.0);
+            if (!box.intersects(exposed))
+                continue;
+            p.save();
+            p.setClipRect(box);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(edge, 1.0));
+            p.setBrush(QvColors::sheet());
+            p.drawRoundedRect(QRectF(box.left() - (box.left() > r.left() ? 6.0 : 0.0) + 0.5,
+                                     box.top() - (box.top() > r.top() ? 6.0 : 0.0) + 0.5, 8.0, 8.0),
+                              2.0, 2.0);
+            p.restore();
+        }
+    }
     if (const auto& head = layout_->headBar(); head && exposed.intersects(head->box)) {
         QColor ink = QColor::fromRgba(0xFF1A1A1A);
         ink.setAlphaF(0.55f);
         paintHeadBar(p, *head, headBarHovered_ ? QvColors::accent() : ink);
     }
 
+    ++BarElement::paintClock();
     // Only the lines that reach into the exposed area, found by their tops.
     const auto first = std::lower_bound(lines_.begin(), lines_.end(), exposed.top(),
                                         [](const std::unique_ptr<LineElement>& line, double top) {
@@ -91,6 +114,32 @@ void PageElement::paint(QPainter& p, const QRectF& exposed) const
                                         });
     for (auto it = first; it != lines_.end() && (*it)->rect().top() - 40.0 <= exposed.bottom(); ++it)
         (*it)->paint(p, exposed);
+    trimPictures();
+}
+
+int PageElement::pictureCount() const
+{
+    int count = 0;
+    for (const auto& line : lines_)
+        for (const auto& bar : line->bars())
+            count += bar && bar->hasPicture() ? 1 : 0;
+    return count;
+}
+
+void PageElement::trimPictures() const
+{
+    if (pictureCount() <= kMaxPictures)
+        return;
+    std::vector<const BarElement*> held;
+    for (const auto& line : lines_)
+        for (const auto& bar : line->bars())
+            if (bar && bar->hasPicture())
+                held.push_back(bar.get());
+    const size_t drop = held.size() - size_t(kMaxPictures);
+    std::nth_element(held.begin(), held.begin() + std::ptrdiff_t(drop), held.end(),
+                     [](const BarElement* a, const BarElement* b) { return a->paintStamp() < b->paintStamp(); });
+    for (size_t k = 0; k < drop; ++k)
+        held[k]->releasePicture();
 }
 
 SheetElement* PageElement::hitTest(const QPointF& point)

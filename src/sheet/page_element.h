@@ -38,6 +38,7 @@ public:
     // The element of a bar, or null (a bar inside a multi-bar rest, or outside the song).
     const BarElement* barElement(int bar) const;
     int elementCount() const;
+    int pictureCount() const;
 
     void paint(QPainter& p, const QRectF& exposed) const override;
     SheetElement* hitTest(const QPointF& point) override;
@@ -56,6 +57,10 @@ private:
 
         friend bool operator==(const DrawnWith&, const DrawnWith&) = default;
     };
+
+    // Pictures of bars not painted recently are dropped beyond this many.
+    static constexpr int kMaxPictures = 160;
+    void trimPictures() const;
 
     const TextMetrics& metrics_;
     std::shared_ptr<const SheetLayout> layout_;

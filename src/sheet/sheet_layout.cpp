@@ -456,10 +456,7 @@ NotesRow notesRowBase(const SheetLayout& layout, int index)
     row.modeB = g->modeB;
     row.showNotation = g->notation;
     row.clefStepOffset = song.clef == Clef::bass ? 12 : 0;
-    AutoChordNotesMode mode = effectiveAutoChordNotesMode(song, index);
-    if (mode == AutoChordNotesMode::none && st.globalModus == SongModus::modeB && st.showNotationInModeB)
-        mode = AutoChordNotesMode::root;
-    row.autoChordNotesMode = mode;
+    row.autoChordNotesMode = effectiveChordNotesMode(layout, index);
     row.syncopationSingleGlyph = st.syncopationSingleGlyph;
     const double sub = std::isfinite(st.subdivisionsPerBeat) && st.subdivisionsPerBeat > 0.0 ? st.subdivisionsPerBeat : 2.0;
     row.subdivisionsPerBeat = sub;
@@ -480,6 +477,24 @@ NotesRow notesRowBase(const SheetLayout& layout, int index)
     row.incomingRepeat = isRepeatStartSide(g->leadingBarline);
     row.repeatCount = row.bar->repeatCount;
     return row;
+}
+
+AutoChordNotesMode effectiveChordNotesMode(const SheetLayout& layout, int bar)
+{
+    const Song& song = layout.song();
+    const BarGeometry* g = layout.bar(bar);
+    AutoChordNotesMode mode = song.autoChordNotesMode;
+    if (g) {
+        // The line comes from the layout: asking the song for it would check its line starts anew.
+        if (const auto own = song.bars[size_t(bar)]->autoChordNotesMode)
+            mode = *own;
+        else
+            mode = song.lineAutoChordNotes.find(g->line).value_or(song.autoChordNotesMode);
+    }
+    const AppSettings& st = layout.settings();
+    if (mode == AutoChordNotesMode::none && st.globalModus == SongModus::modeB && st.showNotationInModeB)
+        mode = AutoChordNotesMode::root;
+    return mode;
 }
 
 NoteRowContext noteRowContext(const SheetLayout& layout)

@@ -205,6 +205,10 @@ private:
 // The note row of a bar as far as the layout knows it: metre, look, place in the line, barlines
 // and settings. The bar's element adds what depends on its neighbours and the page's state.
 NotesRow notesRowBase(const SheetLayout& layout, int bar);
+// The bar's automatic chord notes: its own mode, else its line's, else the song's; none counts as
+// root while the global mode B shows notation.
+AutoChordNotesMode effectiveChordNotesMode(const SheetLayout& layout, int bar);
+
 // What a note row reads from the settings, the print flag and the song's key.
 NoteRowContext noteRowContext(const SheetLayout& layout);
 

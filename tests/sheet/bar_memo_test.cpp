@@ -5,6 +5,8 @@
 #include "sheet/page_element.h"
 #include "support/song_form_builder.h"
 
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -243,6 +245,57 @@ TEST_F(BarMemoPage, NoteTapsOnlyWhileTheLineOffersThem)
     show(song);  // note-edit mode off
     link.noteTap(0);
     EXPECT_EQ(host_.noteTaps.size(), 1u);
+}
+
+TEST_F(BarMemoPage, AKeptBarKeepsItsPicture)
+{
+    show(formSong("c=C c=F c=G c=C c=Am c=Dm c=G c=C"));
+    QImage image(1400, 500, QImage::Format_ARGB32_Premultiplied);
+    const auto paintAll = [&] {
+        QPainter p(&image);
+        page_.paint(p, QRectF(0, 0, 1400, 500));
+    };
+    // The first paint draws each bar straight away; the second keeps what it draws.
+    paintAll();
+    EXPECT_EQ(page_.barElement(0)->recordings(), 0);
+    paintAll();
+    EXPECT_EQ(page_.barElement(0)->recordings(), 1);
+    EXPECT_EQ(page_.pictureCount(), 8);
+
+    // Another bar's edit leaves this one's picture alone.
+    show(edited(5, {.chordBars = std::vector<ChordBar>{{.startBeat = 0.0, .lengthBeats = 4.0, .chord = QStringLiteral("E")}}}));
+    paintAll();
+    paintAll();
+    EXPECT_EQ(page_.barElement(0)->recordings(), 1);
+    EXPECT_EQ(page_.barElement(5)->recordings(), 1);
+
+    // The pointer over the staff changes the bar's look: its picture is made again.
+    const std::shared_ptr<BarElement>& bar = page_.lines().at(0)->bars().at(0);
+    EXPECT_FALSE(bar->pointerMoved(bar->geometry().staff.center()).isEmpty());
+    EXPECT_FALSE(bar->hasPicture());
+    paintAll();
+    paintAll();
+    EXPECT_EQ(bar->recordings(), 2);
+}
+
+TEST_F(BarMemoPage, PicturesOfBarsOutOfViewAreDropped)
+{
+    Song song;
+    for (int b = 0; b < 240; ++b)
+        song.bars.push_back(std::make_shared<const Bar>());
+    show(song);
+    QImage image(1400, 600, QImage::Format_ARGB32_Premultiplied);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (double top = 0.0; top < page_.layout().heightPx(); top += 600.0) {
+            QPainter p(&image);
+            p.translate(0.0, -top);
+            page_.paint(p, QRectF(0.0, top, 1400.0, 600.0));
+        }
+    }
+    EXPECT_LE(page_.pictureCount(), 160);
+    // The bars painted last keep theirs.
+    EXPECT_TRUE(page_.barElement(239)->hasPicture());
+    EXPECT_FALSE(page_.barElement(0)->hasPicture());
 }
 
 TEST_F(BarMemoPage, ChordLengthUnderThePointer)
