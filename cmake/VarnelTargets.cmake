@@ -84,7 +84,7 @@ function(varnel_write_layer_map path)
 endfunction()
 
 # tests/<folder>/**/*_test.cpp -> one program test_<folder> linking the library of its folder; ctest
-# lists every test of it by name.
+# lists every test of it by name and the program as a whole.
 function(varnel_add_test_program folder lib)
     file(GLOB_RECURSE test_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*_test.cpp)
     if(NOT test_files OR NOT TARGET ${lib})
@@ -96,12 +96,17 @@ function(varnel_add_test_program folder lib)
     set_target_properties(${target} PROPERTIES AUTOMOC OFF)
     target_link_libraries(${target} PRIVATE varnel_test_main ${lib})
     target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/test.h)
+    # The test main sets the environment the tests need, so the program runs the same from ctest, a
+    # debugger or the shell.
+    # Every test by name (label "single"), for running one or a few: ctest -L single -R <name>.
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;VARNEL_ASSET_DIR=${CMAKE_SOURCE_DIR}/assets;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp"
-            TIMEOUT 600)
+        PROPERTIES LABELS single TIMEOUT 600)
+    # The whole program in one process (label "program"): what the test command runs. A sanitized
+    # program takes about a second to start, which one process per test would pay hundreds of times.
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+    set_tests_properties(${target} PROPERTIES LABELS program TIMEOUT 1800)
 endfunction()
 
 # bench/<name>_bench.cpp -> executable bench_<name>.

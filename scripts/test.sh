@@ -9,5 +9,6 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 build="$root/build/test"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNEL_SANITIZE=ON -DVARNEL_BENCH=OFF >/dev/null
 cmake --build "$build"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# Each test program runs once, all its tests in one process; a failure prints the program's output.
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -L program
 bash "$root/scripts/fuzz.sh" "${VARNEL_FUZZ_SECONDS:-30}"
