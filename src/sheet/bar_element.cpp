@@ -92,7 +92,7 @@ void paintChordNames(QPainter& p, const BarKey& key, const BarGeometry& g, bool 
                             noteStyle, color);
         return;
     }
-    const double length = key.felder.barLength;
+    const double length = engravedBarBeats(key.felder.barLength);
     const double pxPerBeat = (g.inner.width() - 8.0) > 0.0 ? (g.inner.width() - 8.0) / length : 0.0;
     const BeatSpacing spacing = barBeatSpacing(bar, length, !g.staffShown());
     QFont font = style.family.isEmpty() ? QGuiApplication::font() : QFont(style.family);

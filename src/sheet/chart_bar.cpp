@@ -108,7 +108,8 @@ ChartBarLayout layoutChartBar(const ChartBarInput& in, const QRectF& box, const 
     l.box = box;
     l.timeSig = in.timeSig;
     l.multiRestCount = in.multiRestCount;
-    const double barLength = in.barLength;
+    // Lengths from a damaged file reach the chart as a 4/4 bar: every clamp below needs a positive one.
+    const double barLength = engravedBarBeats(in.barLength);
     l.content = inner.adjusted(in.timeSig ? 3.0 : 12.0, 6.0, -12.0, -6.0);
     const double centreY = l.content.center().y();
 
@@ -146,7 +147,7 @@ ChartBarLayout layoutChartBar(const ChartBarInput& in, const QRectF& box, const 
         l.parts.push_back(std::move(part));
     };
     const auto rests = [&](double start, double length) {
-        const std::vector<NotePiece> pieces = decomposeRest(start, length, barLength, in.beatUnit);
+        const std::vector<NotePiece> pieces = decomposeRest(start, length, barLength, engravedBeatUnit(in.beatUnit));
         if (pieces.empty()) {
             l.parts.push_back(emptyPart(chartFlexOf(length)));
             return;

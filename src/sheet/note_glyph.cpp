@@ -261,13 +261,16 @@ void appendStaffSlashes(DisplayList& out, const StaffSlashes& slashes, NoteRowLa
         if (!std::isfinite(chord.startBeat) || !std::isfinite(chord.lengthBeats))
             continue;
         // Only the part of the chord inside the bar gets slashes: a chord that runs on for many
-        // bars draws as many slashes as this bar shows, not as many as its length says.
-        const double end = std::min(chord.startBeat + chord.lengthBeats, slashes.barBeats);
-        const double visible = end - chord.startBeat;
+        // bars, or that a damaged file starts long before the bar, draws as many slashes as this
+        // bar shows, not as many as its length says.
+        const double barBeats = engravedBarBeats(slashes.barBeats);
+        const double start = std::max(chord.startBeat, 0.0);
+        const double end = std::min(chord.startBeat + chord.lengthBeats, barBeats);
+        const double visible = end - start;
         if (!(visible > 0.0))
             continue;
         const int n = std::max(1, int(std::lround(visible)));
-        const double from = spacing.effBeat(chord.startBeat) * slashes.pxPerBeat;
+        const double from = spacing.effBeat(start) * slashes.pxPerBeat;
         const double span = spacing.effBeat(end) * slashes.pxPerBeat - from;
         if (!(span > 0.0))
             continue;

@@ -103,6 +103,15 @@ TEST(ChartBar, DamagedChordsCannotRunAway)
     // the bar's end with the least weight.
     EXPECT_EQ(rowOf(l).kinds, (std::vector<Kind>{Kind::chord, Kind::chord}));
     EXPECT_EQ(rowOf(l).weights, (std::vector<int>{400, 1}));
+
+    // A bar length that is no positive number is drawn as a 4/4 bar: a chord on beat 1 after a
+    // quarter rest, not a clamp into an empty range.
+    Bar one;
+    one.chordBars = {chordAt(1, 3, "C")};
+    for (double length : {0.0, -3.0, nan}) {
+        EXPECT_EQ(rowOf(chartOf(one, length)).kinds, (std::vector<Kind>{Kind::rest, Kind::chord})) << length;
+        EXPECT_EQ(rowOf(chartOf(one, length)).weights, (std::vector<int>{100, 300})) << length;
+    }
 }
 
 TEST(ChartBar, SimileReplacesChordsAndRests)

@@ -120,6 +120,23 @@ TEST_F(NotePainterRender, AccidentalsLeftOfTheirHeads)
     EXPECT_EQ(qGray(img.pixel(200, 74)), 255);
 }
 
+TEST_F(NotePainterRender, TiesJoinThePiecesOfANoteAcrossTheBarMiddle)
+{
+    // A quarter E4 at 1.5 crosses the middle of the bar: two eighths at 1.5 and 2 (heads at x 120.5
+    // and 157, y 88), tied. A quarter at 3 (head x 230) ties into the next bar.
+    NotesRow row = fx::row(fx::bar({note(1.5, 1, 64), note(3, 1, 64, BowToNext::tie)}));
+    row.modeB = true;
+    const QImage img = render(layoutNoteRow(row, NoteRowContext{}, 300, 140), QSize(300, 140));
+    // Below the heads (stems up): the tie's ends 4.5 + 3 px below their centres at x 122.5 and
+    // 155; halfway (x 138.75) it is the band from 92.9 to 94.5.
+    EXPECT_TRUE(dark(img, 138, 93));
+    EXPECT_FALSE(dark(img, 138, 90));
+    EXPECT_FALSE(dark(img, 138, 97));
+    EXPECT_FALSE(dark(img, 138, 84));  // not above the heads
+    // The tie out of the bar is the line's to draw: nothing after the last head.
+    EXPECT_EQ(darkPixelsIn(img, QRect(240, 80, 50, 25)), 0);
+}
+
 TEST_F(NotePainterRender, OvalHeadsNeedNoFont)
 {
     const QImage img = render(bar(NoteStyle::ovals), QSize(300, 140));

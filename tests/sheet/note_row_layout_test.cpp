@@ -146,6 +146,13 @@ TEST(NoteRowLayout, SlashesInsteadOfNotation)
     // A chord that runs on for thousands of beats draws only what this bar shows.
     bar->chordBars = {chord(0, 1e9, "C")};
     EXPECT_EQ(shapes<StrokeItem>(layoutNoteRow(r, screen(), 208, 100), NoteRowLayer::staff).size(), 4u);
+    // So does one that a damaged file starts long before the bar: beats 0 to 2 show, two slashes
+    // in the middle of each 50 px beat.
+    bar->chordBars = {chord(-1e9, 1e9 + 2, "C")};
+    const auto early = shapes<StrokeItem>(layoutNoteRow(r, screen(), 208, 100), NoteRowLayer::staff);
+    ASSERT_EQ(early.size(), 2u);
+    EXPECT_EQ(early[0].points[0].x(), 4 + 25 - 7);
+    EXPECT_EQ(early[1].points[0].x(), 4 + 75 - 7);
 }
 
 TEST(NoteRowLayout, LedgerLinesOncePerStepAndPlace)
