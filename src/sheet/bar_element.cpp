@@ -23,7 +23,6 @@ constexpr double kEps = 1e-4;
 const QColor kGridLine = QColor::fromRgba(0xFF888888);
 const QColor kBarline = QColor::fromRgba(0xFF333333);
 const QColor kInk = QColor::fromRgba(0xFF1A1A1A);
-const QColor kChordName = QColor::fromRgba(0xFF3D3D3D);
 constexpr double kHoverZone = 24.0;
 
 bool isRepeatStartSide(std::optional<Barline> b)
@@ -76,35 +75,6 @@ void paintHiddenPlaceholder(QPainter& p, const QRectF& r, bool selected)
     p.drawEllipse(c, 2.2, 2.2);
     p.drawLine(QPointF(c.x() - 6.0, c.y() + 6.0), QPointF(c.x() + 6.0, c.y() - 6.0));
     p.restore();
-}
-
-// Chord names at their beats in the chord row's place. The chord row itself (beams, editing)
-// comes with the chord editing; until then the names stand where the row will put them.
-void paintChordNames(QPainter& p, const BarKey& key, const BarGeometry& g, bool print, NoteStyle noteStyle)
-{
-    const Bar& bar = *key.felder.bar;
-    const QRectF row = g.chordRow;
-    const TextStyle style = print ? TextStyle{QStringLiteral("PetalumaScript"), 20.0, 700, false, 1.0}
-                                  : TextStyle{QString(), 16.0, 500, false, 1.0};
-    const QColor color = print ? kInk : kChordName;
-    if (bar.repeatPrevBar) {
-        paintBarRepeatGlyph(p, QRectF(row.left(), row.center().y() - style.size / 2.0, row.width(), style.size), style,
-                            noteStyle, color);
-        return;
-    }
-    const double length = engravedBarBeats(key.felder.barLength);
-    const double pxPerBeat = (g.inner.width() - 8.0) > 0.0 ? (g.inner.width() - 8.0) / length : 0.0;
-    const BeatSpacing spacing = barBeatSpacing(bar, length, !g.staffShown());
-    QFont font = style.family.isEmpty() ? QGuiApplication::font() : QFont(style.family);
-    const ScaledTextLine line{ScaledTextLine::textFace(font, style.weight), style.size, 1.0};
-    const double top = print ? row.top() : row.center().y() - style.size / 2.0;
-    for (const ChordBar& c : bar.chordBars) {
-        if (c.chord.isEmpty() || !std::isfinite(c.startBeat) || (print && c.hideInPrintMode))
-            continue;
-        const double beat = std::clamp(c.startBeat, 0.0, length);
-        const double x = row.left() + 4.0 + spacing.effBeat(beat) * pxPerBeat + 4.0;
-        line.draw(p, QPointF(x, top), ChordSyntax::toDisplay(c.chord), color);
-    }
 }
 
 // Pictures come from a few reused buffers whose sizes are rounded up, so that recording a bar
@@ -325,12 +295,21 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
 {
     noteRow_.reset();
     chart_.reset();
+    chordRow_.reset();
     barlines_.reset();
     dots_.clear();
     const BarKey::Felder& f = key_.felder;
     if (geo_.hidden || geo_.slotSpan == 0)
         return;
     const QPointF origin = geo_.rect.topLeft();
+    if (!geo_.chartBar) {
+        const AppSettings& settings = layout.settings();
+        chordRow_ = layoutChordRowView(key_, geo_, settings.subdivisionsPerBeat, print_, settings.slashesActive);
+        chordRowPaint_.variant = print_ ? PrintModeVariant::handwritten : PrintModeVariant::off;
+        chordRowPaint_.chordColorPreset = settings.chordColorPreset;
+        chordRowPaint_.chordColorWithGradient = settings.chordColorWithGradient;
+        chordRowPaint_.noteStyle = noteStyle_;
+    }
     if (geo_.chartBar) {
         ChartBarInput in;
         in.bar = f.bar.get();
@@ -457,7 +436,8 @@ void BarElement::paintContent(QPainter& p) const
         }
     }
 
-    paintChordNames(p, key_, geo_, print_, noteStyle_);
+    if (chordRow_)
+        paintChordRow(p, *chordRow_, key_, chordRowPaint_);
 
     if (!print_ && staffHovered_ && !dots_.empty()) {
         p.save();

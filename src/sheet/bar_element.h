@@ -4,6 +4,7 @@
 #include "sheet/bar_memo.h"
 #include "sheet/barline_painter.h"
 #include "sheet/chart_bar.h"
+#include "sheet/chord_row_view.h"
 #include "sheet/note_row_layout.h"
 #include "sheet/sheet_element.h"
 #include "sheet/sheet_layout.h"
@@ -100,6 +101,8 @@ public:
 
     const std::optional<NoteRowLayout>& noteRow() const { return noteRow_; }
     const std::optional<ChartBarLayout>& chart() const { return chart_; }
+    // The chord row's segments where the bar shows one (not in a chart bar, not hidden).
+    const std::optional<ChordRowView>& chordRow() const { return chordRow_; }
     bool staffHovered() const { return staffHovered_; }
     bool endBarlineHovered() const { return endHovered_; }
     bool leadingRepeatHovered() const { return leadHovered_; }
@@ -127,6 +130,8 @@ private:
     bool manualNotesHint_ = true;
     std::optional<NoteRowLayout> noteRow_;
     std::optional<ChartBarLayout> chart_;
+    std::optional<ChordRowView> chordRow_;
+    ChordRowPaintState chordRowPaint_;
     std::optional<BarlineGeometry> barlines_;
     BarlineStyle barlineStyle_;
     DisplayList dots_;

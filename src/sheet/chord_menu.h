@@ -1,0 +1,45 @@
+#pragma once
+
+#include "i18n/qv_strings.h"
+#include "model/chord_bar.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// The rows of the chord menu that a secondary click on a chord block or an empty stretch of a
+// chord row opens: the clipboard actions, the chord text box, the own-notes toggle and the bar's
+// display. The menu view turns them into popup entries with their icons.
+
+enum class ChordMenuIcon {
+    none,
+    scissors,
+    copy,
+    paste,
+    bin,
+    chordBox,     // "Em7" in a frame
+    eyeOpen,
+    eyeCrossed,
+    chordBar,     // "Am" between two bars
+    noteFilled,   // one filled head
+    staff,
+    triadHollow,  // three hollow heads
+    slash,
+    restore,
+};
+
+struct ChordMenuRow {
+    enum class Kind { header, entry, divider };
+    Kind kind = Kind::entry;
+    std::optional<ChordAction> value;
+    QString label;
+    std::optional<QString> shortcut;
+    ChordMenuIcon icon = ChordMenuIcon::none;
+    bool enabled = true;
+};
+
+// `leererSlot`: opened on an empty stretch (the chord rows are off); `hatCtBox`: the chord has its
+// own chord text box; `chordNotesMode`: the tab shows chord notes instead of its own notes.
+std::vector<ChordMenuRow> chordMenuRows(const QvStrings& strings, bool canPaste, bool hatCtBox, bool leererSlot,
+                                        bool chordNotesMode);

@@ -1,0 +1,224 @@
+#include "sheet/chord_row_view.h"
+
+#include "model/chord_syntax.h"
+#include "sheet/chord_glyph_text.h"
+#include "sheet/repeat_glyph.h"
+#include "theme/qv_colors.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kEps = 1e-4;
+const QColor kSlotBorder = QColor::fromRgba(0xFFCCCCCC);
+const QColor kEditBorder = QColor::fromRgba(0xFF5680C0);
+const QColor kEditFill = QColor::fromRgba(0xFFEEF2FF);
+
+QColor alpha(QColor c, double a)
+{
+    c.setAlphaF(float(a));
+    return c;
+}
+
+// A rounded box whose left or right side may be open (no border, square corners).
+QPainterPath blockPath(const QRectF& r, bool openLeft, bool openRight, double radius)
+{
+    QPainterPath path;
+    const double rl = openLeft ? 0.0 : radius;
+    const double rr = openRight ? 0.0 : radius;
+    path.moveTo(r.left() + rl, r.top());
+    path.lineTo(r.right() - rr, r.top());
+    if (rr > 0.0)
+        path.quadTo(r.topRight(), QPointF(r.right(), r.top() + rr));
+    path.lineTo(r.right(), r.bottom() - rr);
+    if (rr > 0.0)
+        path.quadTo(r.bottomRight(), QPointF(r.right() - rr, r.bottom()));
+    path.lineTo(r.left() + rl, r.bottom());
+    if (rl > 0.0)
+        path.quadTo(r.bottomLeft(), QPointF(r.left(), r.bottom() - rl));
+    path.lineTo(r.left(), r.top() + rl);
+    if (rl > 0.0)
+        path.quadTo(r.topLeft(), QPointF(r.left() + rl, r.top()));
+    path.closeSubpath();
+    return path;
+}
+
+void fillChordBox(QPainter& p, const QPainterPath& path, const QRectF& r, const ChordRowPaintState& state)
+{
+    if (const auto g = QvColors::sheetChordGradient(state.chordColorPreset, state.chordColorWithGradient, false)) {
+        QLinearGradient grad = *g;
+        p.save();
+        p.setClipPath(path, Qt::IntersectClip);
+        p.fillRect(r, grad);
+        p.restore();
+    } else {
+        p.fillPath(path, QvColors::sheetChord());
+    }
+}
+
+void paintName(QPainter& p, const QRectF& zone, const QString& text, const TextStyle& style, bool print,
+               const QColor& color, bool clip)
+{
+    if (text.isEmpty())
+        return;
+    p.save();
+    if (clip)
+        p.setClipRect(zone, Qt::IntersectClip);
+    const double left = zone.left() + (print ? 4.0 : 6.0);
+    const double top = print ? zone.bottom() - style.lineBoxHeight() : zone.center().y() - style.lineBoxHeight() / 2.0;
+    paintChordGlyphText(p, QPointF(left, top), text, style, print, color);
+    p.restore();
+}
+
+}  // namespace
+
+const ChordRowSegmentView* ChordRowView::segmentAt(QPointF point) const
+{
+    for (const ChordRowSegmentView& s : segments)
+        if (s.rect.contains(point))
+            return &s;
+    return nullptr;
+}
+
+const ChordRowSegmentView* ChordRowView::chordView(int index) const
+{
+    for (const ChordRowSegmentView& s : segments)
+        if (const auto* c = std::get_if<ChordSegment>(&s.segment); c && c->chordIndex == index)
+            return &s;
+    return nullptr;
+}
+
+ChordRowView layoutChordRowView(const BarKey& key, const BarGeometry& g, double subdivisionsPerBeat, bool print,
+                                bool globalSlashes)
+{
+    ChordRowView row;
+    const BarKey::Felder& f = key.felder;
+    const Bar& bar = *f.bar;
+    row.rect = g.chordRow.adjusted(4.0, 1.0, -4.0, -1.0);
+    row.barIndex = f.barIndex;
+    row.barBeats = f.barLength > 0.0 && std::isfinite(f.barLength) ? f.barLength : 4.0;
+    row.gridStep = chordGridStep(subdivisionsPerBeat);
+    row.print = print;
+    row.cutMode = f.cutMode;
+    row.slashesHier = bar.effectiveSlashes(globalSlashes);
+    row.slashesModeB = g.modeB && row.slashesHier;
+    if (bar.repeatPrevBar) {
+        row.repeatSign = true;
+        return row;
+    }
+    const auto segments =
+        chordRowSegments(bar.chordBars, key.incomingContinuation, row.barBeats, f.trailingPreExtensionBeats);
+    const BeatSpacing spacing = barBeatSpacing(bar, row.barBeats, !g.staffShown());
+    const ChordRowWidths widths = chordRowWidths(segments, spacing, row.barBeats, row.rect.width());
+    row.pixelsPerBeat = widths.pixelsPerBeat;
+    const bool outgoing = hasOutgoingContinuation(bar.chordBars, row.barBeats);
+    for (size_t i = 0; i < segments.size(); ++i) {
+        ChordRowSegmentView v;
+        v.segment = segments[i];
+        v.rect = QRectF(row.rect.left() + widths.left[i], row.rect.top(), widths.width[i], row.rect.height());
+        v.key = segmentKey(segments[i]);
+        if (std::holds_alternative<ChordSegment>(segments[i]))
+            v.block = chordBlockInputs(segments, i, row.barBeats, outgoing);
+        row.segments.push_back(std::move(v));
+    }
+    return row;
+}
+
+void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, const ChordRowPaintState& state)
+{
+    const bool print = row.print;
+    const TextStyle repeatStyle = printModeChordTextStyle(state.variant, 18.0, 33.8);
+    if (row.repeatSign) {
+        const double zone = chord_zone::nameZoneHeight(print);
+        const double top = print ? row.rect.top() + zone - repeatStyle.size : row.rect.center().y() - repeatStyle.size / 2.0;
+        paintBarRepeatGlyph(p, QRectF(row.rect.left(), top, row.rect.width(), repeatStyle.size), repeatStyle,
+                            state.noteStyle, chord_zone::nameColor(print));
+        return;
+    }
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool barSelected = key.felder.selected;
+    for (const ChordRowSegmentView& v : row.segments) {
+        const QRectF r = v.rect;
+        if (const auto* gap = std::get_if<GapSegment>(&v.segment)) {
+            if (!gap->isSlot || print)
+                continue;
+            QPen pen(kSlotBorder, 1.5);
+            pen.setDashPattern({4.0 / 1.5, 3.0 / 1.5});
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(r.adjusted(0.75, 1.75, -0.75, -1.75), 3.0, 3.0);
+            continue;
+        }
+        if (const auto* k = std::get_if<ChordContinuationSegment>(&v.segment)) {
+            const bool selected = k->selected || barSelected;
+            const QRectF beam = print ? QRectF(r.left(), r.bottom() - chord_zone::balkenHeight(true), r.width(),
+                                               chord_zone::balkenHeight(true))
+                                      : r;
+            if (!print) {
+                const QPainterPath path = blockPath(beam, true, !k->endsHere, 6.0);
+                fillChordBox(p, path, beam, state);
+                p.setPen(QPen(selected ? QvColors::accent() : QvColors::sheetChordBorder(), selected ? 1.5 : 1.0));
+                p.drawLine(beam.topLeft(), beam.topRight());
+                p.drawLine(beam.bottomLeft(), beam.bottomRight());
+                if (k->endsHere)
+                    p.drawLine(beam.topRight(), beam.bottomRight());
+            }
+            const QRectF zone = print ? QRectF(r.left(), r.top(), r.width(), chord_zone::nameZoneHeight(true)) : r;
+            const TextStyle style = printModeChordTextStyle(state.variant, 18.0, 33.8);
+            QColor color = chord_zone::nameColor(print);
+            if (k->chord.hideInPrintMode)
+                color = print ? Qt::transparent : alpha(QColor::fromRgba(0xFF1A1A1A), 0.45);
+            paintName(p, zone, k->chord.chord, style, print, color, false);
+            continue;
+        }
+        const auto& c = std::get<ChordSegment>(v.segment);
+        const ChordBlockInputs& in = *v.block;
+        const bool editing = state.editingChord == c.chordIndex;
+        const bool selected = !editing && (barSelected || key.selectedChordIdx.count(c.chordIndex) > 0);
+        if (!print) {
+            const QRectF box = r.adjusted(0.5, 0.5, -0.5, -0.5);
+            const QPainterPath path = blockPath(box, in.openLeft, in.openRight, 6.0);
+            if (editing) {
+                p.fillPath(path, kEditFill);
+                p.strokePath(path, QPen(kEditBorder, 1.0));
+                continue;
+            }
+            fillChordBox(p, path, box, state);
+            p.strokePath(path, QPen(selected ? QvColors::accent() : QvColors::sheetChordBorder(), 1.0));
+            if (selected)
+                p.strokePath(blockPath(box.adjusted(1.5, 1.5, -1.5, -1.5), in.openLeft, in.openRight, 5.0),
+                             QPen(QvColors::accent(), 1.5));
+        } else if (editing) {
+            continue;
+        }
+        if (row.slashesHier && !row.slashesModeB)
+            paintChordSlashOverlay(p, print ? QRectF(r.left(), r.bottom() - chord_zone::balkenHeight(true), r.width(),
+                                                     chord_zone::balkenHeight(true))
+                                            : r,
+                                   c.chord.lengthBeats, print);
+        const QString display =
+            (print && c.chord.hideInPrintMode) ? QString() : ChordSyntax::toDisplay(c.chord.chord, true);
+        const TextStyle style = chordNameStyle(state.variant, c.chord);
+        QColor color;
+        if (c.chord.chord == QStringLiteral("Varnel"))
+            color = QvColors::accent();
+        else if (print || !c.chord.hideInPrintMode)
+            color = c.chord.isNoChord() ? QColor::fromRgba(0xFF999999) : chord_zone::nameColor(print);
+        else
+            color = alpha(QColor::fromRgba(0xFF1A1A1A), 0.45);
+        const QRectF zone = print ? QRectF(r.left(), r.top(), r.width(), chord_zone::nameZoneHeight(true)) : r;
+        paintName(p, zone, display, style, print, color, !print);
+        if (!print && c.chord.hideInPrintMode) {
+            const double w = chordGlyphTextWidth(display, style, false);
+            const double y = r.center().y();
+            p.setPen(QPen(color, 1.0));
+            p.drawLine(QPointF(r.left() + 6.0, y), QPointF(std::min(r.right(), r.left() + 6.0 + w), y));
+        }
+    }
+    p.restore();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "sheet/bar_memo.h"
+#include "sheet/chord_row.h"
+#include "sheet/sheet_layout.h"
+
+#include <QRectF>
+
+#include <optional>
+#include <set>
+#include <vector>
+
+class QPainter;
+
+// The chord row of one bar element: every segment with its place on the sheet and, for a chord,
+// the inputs of its block. The bar paints it; the sheet's pointer handling hit-tests the same
+// value, so what is drawn is what is hit.
+
+struct ChordRowSegmentView {
+    BarSegment segment;
+    QRectF rect;  // sheet coordinates
+    QString key;
+    std::optional<ChordBlockInputs> block;
+};
+
+struct ChordRowView {
+    QRectF rect;  // the row's content, sheet coordinates
+    int barIndex = 0;
+    double barBeats = 4.0;
+    double gridStep = 0.5;
+    double pixelsPerBeat = 0.0;
+    bool print = false;
+    bool repeatSign = false;  // the bar repeats the previous bar: only the sign shows
+    bool slashesHier = false;
+    bool slashesModeB = false;
+    bool cutMode = false;
+    std::vector<ChordRowSegmentView> segments;
+
+    // The segment under a sheet point, or none.
+    const ChordRowSegmentView* segmentAt(QPointF point) const;
+    // The view of chord `index` of the bar, or none.
+    const ChordRowSegmentView* chordView(int index) const;
+};
+
+// Zones of a chord block that take the pointer on screen.
+namespace chord_block_zone {
+inline constexpr double kHandle = 8.0;  // left and right handles
+inline constexpr double kGrip = 5.0;    // the grip strip at the top
+}  // namespace chord_block_zone
+
+ChordRowView layoutChordRowView(const BarKey& key, const BarGeometry& geometry, double subdivisionsPerBeat,
+                                bool print, bool globalSlashes);
+
+// What the page holds about the row beyond the key: the chord whose editor is open (drawn as an
+// empty editing box; the text field lies over it).
+struct ChordRowPaintState {
+    std::optional<int> editingChord;
+    PrintModeVariant variant = PrintModeVariant::off;
+    ChordColorPreset chordColorPreset = ChordColorPreset::blaugrau;
+    bool chordColorWithGradient = true;
+    NoteStyle noteStyle = NoteStyle::sebastian;
+};
+
+void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, const ChordRowPaintState& state);
