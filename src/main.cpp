@@ -1,22 +1,34 @@
 #include "base/assets.h"
 #include "base/scheduler.h"
+#include "io/file_open_channel.h"
+#include "io/file_open_relay.h"
+#include "io/local_file_open_host.h"
 #include "settings/app_settings_store.h"
 #include "settings/preferences_store.h"
 #include "shell/varnel_app.h"
 
 #include <QApplication>
+#include <QDir>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Varnel"));
     QApplication::setApplicationName(QStringLiteral("Varnel Pro"));
-    loadBundledFonts();
+    QtScheduler scheduler;
 
+    // A program of this user already running takes the files named here, and this start ends.
+    const QStringList files = openableFilesFromArguments(QApplication::arguments(), QDir::currentPath());
+    LocalFileOpenHost host(files, scheduler);
+    LocalSocketRelay relay(LocalSocketRelay::serverNameForUser(), scheduler);
+    if (relay.start(files, [&host](const QString& path) { host.receive(path); }) ==
+        FileOpenRelay::Start::handedOver)
+        return 0;
+
+    loadBundledFonts();
     QSettingsPreferencesStore preferences;
     const AppSettingsStore store(preferences);
-    QtScheduler scheduler;
-    VarnelApp root(store.load(), [&store](const AppSettings& s) { store.save(s); }, scheduler);
+    VarnelApp root(store.load(), [&store](const AppSettings& s) { store.save(s); }, scheduler, nullptr, &host);
     root.frame()->show();
     return QApplication::exec();
 }

@@ -31,6 +31,17 @@ struct GeleseneSicherung {
     QString fehler;  // empty when the song was read
 };
 
+// What sheets and the main window ask of the crash-backup store; tests stand in for it.
+class SicherungsSpeicher {
+public:
+    virtual ~SicherungsSpeicher() = default;
+    virtual Pending<bool> schreiben(const std::optional<QString>& anzeigeName, const QString& id, const QString& text,
+                                    const std::optional<QString>& originalPfad) = 0;
+    virtual Pending<bool> loeschen(const QString& id) = 0;
+    virtual Pending<std::vector<Sicherung>> liste() = 0;
+    virtual Pending<GeleseneSicherung> lesen(const Sicherung& sicherung) = 0;
+};
+
 // The crash-backup store: the folder "Sicherungskopien" in the program's data folder, holding per
 // backup id a song file "<id>.vrn" and a description "<id>.json" ("originalPfad", "anzeigeName",
 // "zeit"). It knows nothing of tabs or timers; sheets write and delete their own backups, the main
@@ -43,12 +54,12 @@ struct GeleseneSicherung {
 //
 // Only names of the id form (digits, "-", one to six base-36 digits) are backups: other ids are
 // refused, so no id can reach a file outside the folder.
-class Zwischenspeicher {
+class Zwischenspeicher : public SicherungsSpeicher {
 public:
     // The clock gives microseconds since the epoch; the system clock when none is given.
     Zwischenspeicher(QString applicationSupportDir, Scheduler& scheduler, std::function<qint64()> clock = {});
     // Runs what is still queued before going, so a delete asked for at the end is not lost.
-    ~Zwischenspeicher();
+    ~Zwischenspeicher() override;
     Zwischenspeicher(const Zwischenspeicher&) = delete;
     Zwischenspeicher& operator=(const Zwischenspeicher&) = delete;
 
@@ -65,18 +76,18 @@ public:
     // Writes the song file, then its description, each atomically. Answers whether both were written:
     // a failed write leaves any earlier complete backup of the id as it was.
     Pending<bool> schreiben(const std::optional<QString>& anzeigeName, const QString& id, const QString& text,
-                            const std::optional<QString>& originalPfad);
+                            const std::optional<QString>& originalPfad) override;
 
     // Deletes the id's song file, description and leftover ".tmp" files. Answers whether all are gone.
-    Pending<bool> loeschen(const QString& id);
+    Pending<bool> loeschen(const QString& id) override;
 
     // Every backup whose song file exists, oldest first. A description that cannot be read is left on
     // disk, logged and skipped; an "originalPfad" that is not an absolute song-file path counts as none.
-    Pending<std::vector<Sicherung>> liste();
+    Pending<std::vector<Sicherung>> liste() override;
 
     // Reads and decodes a listed backup's song file; a failure is logged ("nicht wiederherstellbar")
     // and the backup stays on disk.
-    Pending<GeleseneSicherung> lesen(const Sicherung& sicherung);
+    Pending<GeleseneSicherung> lesen(const Sicherung& sicherung) override;
 
     // Writes the text as UTF-8, whole or not at all. Throws FileSystemError.
     static void atomarSchreiben(const QString& path, const QString& text);

@@ -40,6 +40,17 @@ public:
 
     // The current song is what the file holds (saved or opened).
     void markClean() { clean_ = song_; }
+    // No song is the file's any more (a song adopted or restored, never saved).
+    void forgetClean() { clean_.reset(); }
+    // Replaces every undo and redo snapshot by what the function makes of it.
+    template <typename F>
+    void replaceSnapshots(F&& f)
+    {
+        for (SongPtr& s : undo_)
+            s = f(s);
+        for (SongPtr& s : redo_)
+            s = f(s);
+    }
     // The current song is the very object last marked clean.
     bool atCleanSong() const { return clean_ != nullptr && clean_ == song_; }
 

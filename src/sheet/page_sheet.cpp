@@ -172,6 +172,7 @@ void PageSheetState::didChangeDependencies()
             publishLineCount();
         }
     }
+    documentDependencies();
 }
 
 void PageSheetState::didUpdateWidget(PageSheet next)
@@ -255,8 +256,9 @@ void PageSheetState::dispose()
     for (Listener l : {voltaMode, sectionMode, textTool, noteEditMode, cutModeListener, markerPlace, songTools,
                        undoRedo, pdfExport, musicXmlExport, musicXmlImport, barMutation, songInfo, songInfoBackup})
         detachListener(l);
-    // 4: a closed page leaves no backup timer running.
+    // 4: a closed page leaves no backup timer running and no backup behind.
     backup_.backupTimer.cancel();
+    sicherungLoeschen();
     // 5
     detachListener(songIo);
     detachListener(transpose);
@@ -359,12 +361,6 @@ void PageSheetState::onNoteEditModeChanged()
         noteEntry_.compassCursor.reset();
         noteEntry_.compassCursorShown = false;
     });
-}
-
-void PageSheetState::onDirtyFuerSicherung()
-{
-    if (config_.songInfoBus)
-        backup_.lastDirty = config_.songInfoBus->dirty();
 }
 
 // ---------------------------------------------------------------- document, commit and undo

@@ -4,6 +4,9 @@
 #include "base/scheduler.h"
 #include "base/value.h"
 #include "model/song.h"
+#include "model/vrn_file.h"
+#include "shell/document_dialogs.h"
+#include "shell/document_services.h"
 #include "sheet/document_history.h"
 #include "sheet/page_state_members.h"
 #include "sheet/rubberband.h"
@@ -109,6 +112,8 @@ struct SheetServices {
     SheetMenuPort* menus = nullptr;
     SheetOverlayPort* overlay = nullptr;
     HardwareKeyboardPort* keyboard = nullptr;
+    // Dialogs, backup store and presets of the document's life.
+    const DocumentServices* documents = nullptr;
 };
 
 // Options of clearOtherSelections: which single selections stay.
@@ -281,6 +286,47 @@ public:
     const PlaybackCursorState& playbackCursor() const { return cursor_; }
     const LineAssemblyState& lineAssembly() const { return lineAssembly_; }
     const LifeCycleState& lifeCycle() const { return life_; }
+    // ---- The document's life: saving, opening, closing, crash backups, presets, transposition
+    // (document_io.cpp). The asynchronous ones complete when they have ended, however they ended.
+    const std::optional<QString>& filePath() const { return life_.filePath; }
+    // Save: without a path (or for Save As) asks for a location, after the first-save question when
+    // announced. A second save while one is waiting is ignored.
+    Pending<Done> saveSong(bool saveAs, bool announceFirstSave = true);
+    // Saves as for closing; true when the page is still there and its song is now clean.
+    Pending<bool> saveSongConfirm();
+    VrnEditorState captureEditorState() const;
+    void pushSongInfoToBus();
+    std::optional<QString> currentFileBaseName() const;
+    static QString suggestedFileName(const QString& title);
+    static Song titelOhnePlatzhalter(const Song& song, const std::optional<QString>& path);
+    void showSavedConfirmation(const QString& fileName);
+    Pending<Done> openSongAt(const QString& path);
+    // Another song becomes the document: no history, no selection, clean, the path as given.
+    void replaceSong(const Song& song, const std::optional<QString>& path);
+    void applyEditorState(const std::optional<VrnEditorState>& state);
+    // True to go on replacing the song (clean, Discard, or Save and the save succeeded).
+    Pending<bool> confirmDiscardChangesIfDirty();
+    Pending<bool> confirmClose(bool fuerTab);
+    Pending<QuitChoice> showQuitConfirm(bool fuerTab);
+    Pending<Done> openHeaderSettings();
+    Pending<Done> openHarmonyAnalysis();
+    Pending<Done> openArrangementCheck();
+    void sicherungsTimerStellen(int minutes);
+    void zwischenspeichern();
+    // Appends a backup operation to this page's queue; completes when it has run.
+    Pending<Done> sicherungEinreihen(std::function<Pending<Done>()> operation);
+    Pending<Done> sicherungLoeschen();
+    void sicherungUebernehmen(const Song& song, const std::optional<VrnEditorState>& state, const QString& id,
+                              const std::optional<QString>& formerPath);
+    Pending<Done> runSavePreset();
+    Pending<Done> runLoadPreset(const QString& path, const std::optional<QString>& fileBookmark,
+                                const std::optional<QString>& folderBookmark);
+    void applyTranspose(int semitones);
+    void applyTransposeBy(int delta);
+    void transposeNotesOctave(int semitones, bool selectionOnly);
+    Pending<Done> transposeAndSaveAs(int semitones, const QString& suffix);
+    static QString transposedFileName(const QString& title, const QString& suffix);
+
     // Opening and closing of inline chord editors (the greeting of a bar can show again afterwards).
     void onChordEditingChanged(int bar, int chord, bool editing);
     void setChordResizing(bool resizing);
@@ -361,15 +407,19 @@ private:
     void onMusicXmlBusChanged() {}
     void onMusicXmlImportBusChanged() {}
     void onBarMutationBusChanged() {}
-    void onSongInfoBusChanged() {}
+    void onSongInfoBusChanged();
     void onDirtyFuerSicherung();
-    void onSongIoBusChanged() {}
-    void onTransposeBusChanged() {}
+    void onSongIoBusChanged();
+    void onTransposeBusChanged();
     void onAudioPositionChanged() {}
     void onAudioStateChanged() {}
     void onMidiModeChanged() {}
-    void onTabAktion() {}
+    void onTabAktion();
     void onAblageChanged() {}
+    // The document's life (document_io.cpp).
+    void documentDependencies();
+    bool writeSongFile(const QString& path, const Song& song);
+    void showMessageBar(const QString& text, std::chrono::milliseconds duration = kHintPillDuration);
     void handleMidiStepNote(int) {}
     void handleRecordNoteOn(double, int) {}
     void handleRecordNoteOff(double, int) {}

@@ -186,6 +186,10 @@ struct LineAssemblyState {
 // Opening, saving and closing.
 struct LifeCycleState {
     bool closeConfirmed = false;
+    // The song the close was agreed for: a later edit asks again.
+    SongPtr closeConfirmedSong;
+    // A save waits for a dialog or the disk; another one is ignored meanwhile.
+    bool saveRunning = false;
     std::optional<QString> filePath;
     bool dependenciesInitialised = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 class AppSettingsController;
+class FileOpenHost;
 class Scheduler;
 class StatusOverlayController;
 
@@ -10,4 +11,7 @@ struct AppContext {
     AppSettingsController& settings;
     StatusOverlayController& status;
     Scheduler& scheduler;
+    // The host's side of "qv/fileopen"; without one the program takes its start file from the
+    // command line only.
+    FileOpenHost* fileOpenHost = nullptr;
 };

@@ -1,10 +1,15 @@
 #include "shell/app_shell.h"
 
+#include "io/platform_folders.h"
 #include "io/preset_store.h"
+#include "io/zwischenspeicher.h"
 #include "settings/preferences_store.h"
 #include "shell/app_shell_state.h"
+#include "shell/document_dialogs_view.h"
+#include "shell/host_file_open.h"
 #include "shell/fake_ports.h"
 #include "shell/main_window_view.h"
+#include "shell/qt_file_dialogs.h"
 #include "shell/stand_in_dialogs.h"
 #include "shell/stand_in_page.h"
 #include "widgets/status_pill.h"
@@ -36,16 +41,33 @@ struct QvAppShell::Dienste {
     StandInDialogs dialogs;
     FakeAudioOutputDevice audioOutput;
     CommandLineFileOpen fileOpen{startDatei()};
+    // The files of later starts, when the host passes them on.
+    std::unique_ptr<HostFileOpen> hostFileOpen;
+    // A song's life: file dialogs, its questions and the crash backups.
+    QtFileDialogs fileDialogs;
+    std::unique_ptr<QvDocumentDialogs> questions;
+    std::unique_ptr<Zwischenspeicher> backups;
+    DocumentServices documents;
 };
 
 QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
     : QWidget(parent), dienste_(std::make_unique<Dienste>())
 {
+    if (context.fileOpenHost)
+        dienste_->hostFileOpen = std::make_unique<HostFileOpen>(context.fileOpenHost);
+    FileOpenPort& fileOpen =
+        dienste_->hostFileOpen ? static_cast<FileOpenPort&>(*dienste_->hostFileOpen) : dienste_->fileOpen;
+    dienste_->fileDialogs.setWindow(this);
+    dienste_->questions = std::make_unique<QvDocumentDialogs>(context.settings, this);
+    dienste_->backups =
+        std::make_unique<Zwischenspeicher>(PlatformFolders::fromSystem().applicationSupport, context.scheduler);
+    dienste_->documents = DocumentServices{&dienste_->fileDialogs, dienste_->questions.get(), &dienste_->dialogs,
+                                           dienste_->backups.get(), &dienste_->presets};
     state_ = std::make_unique<QvAppShellState>(AppShellDienste{
-        context, dienste_->preferences, dienste_->presets, dienste_->dialogs, dienste_->audioOutput,
-        dienste_->fileOpen, [] { return std::make_unique<FakeAudioEngine>(); },
-        [] { return std::make_unique<FakeHelp>(); }, [](int) { return std::make_unique<FakeUpdate>(); },
-        [](AudioEnginePort&) { return std::make_unique<FakeMidiInput>(); }});
+        context, dienste_->preferences, dienste_->presets, dienste_->dialogs, dienste_->audioOutput, fileOpen,
+        [] { return std::make_unique<FakeAudioEngine>(); }, [] { return std::make_unique<FakeHelp>(); },
+        [](int) { return std::make_unique<FakeUpdate>(); },
+        [](AudioEnginePort&) { return std::make_unique<FakeMidiInput>(); }, &dienste_->documents});
     // The sheet pages of the tabs. Until the sheet canvas is plugged in here, stand-in pages.
     view_ = new QvMainWindowView(*state_, context, standInPages(), this);
     view_->verbinden();

@@ -329,9 +329,11 @@ Pending<Done> QvAppShellState::sicherungenPruefen()
             return erfuellen(fertig);
         nachFrame([=, this] {
             wennKeinDialog([=, this] {
-                if (!plattform_.sicherungenAnbieten)
-                    return erfuellen(fertig);
-                plattform_.sicherungenAnbieten().then([fertig](const Done&) { erfuellen(fertig); });
+                if (plattform_.sicherungenAnbieten) {
+                    plattform_.sicherungenAnbieten().then([fertig](const Done&) { erfuellen(fertig); });
+                    return;
+                }
+                sicherungenAusSpeicherAnbieten(fertig);
             });
         });
     });
@@ -343,14 +345,9 @@ Pending<Done> QvAppShellState::sicherungenPruefen()
 Pending<Done> QvAppShellState::dateiWaehlenUndOeffnen()
 {
     Pending<Done> ende;
-    if (!plattform_.dateiWaehlen) {
-        erfuellen(ende);
-        return ende;
-    }
     const Alive alive = alive_;
-    plattform_
-        .dateiWaehlen({QStringLiteral("Varnel"), {QStringLiteral("vrn"), QStringLiteral("klv")},
-                       settings().settings().projectFolderPath})
+    dateiDialog({QStringLiteral("Varnel"), {QStringLiteral("vrn"), QStringLiteral("klv")},
+                 settings().settings().projectFolderPath})
         .then([=, this](const std::optional<QString>& path) {
             if (*alive && path && !path->isEmpty()) {
                 recentFiles_.add(*path);
@@ -545,8 +542,11 @@ Pending<Done> QvAppShellState::tabSchliessen(int index)
     const Alive alive = alive_;
     tab->tabAktionBus.schliessenAnfragen(false).then([=, this](bool darf) {
         const int i = *alive ? indexVon(tab.get()) : -1;
-        if (!darf || i < 0 || tabs_.size() < 2)
+        if (!darf || i < 0 || tabs_.size() < 2) {
+            if (darf && i >= 0)
+                tab->tabAktionBus.rundeOhneSchliessen();
             return erfuellen(ende);
+        }
         const bool warAktiv = i == aktiverTab_;
         if (warAktiv && engine_->isPlaying())
             engine_->stop();
@@ -668,8 +668,16 @@ void QvAppShellState::fragen(std::vector<std::shared_ptr<DokumentTab>> liste, si
     const Alive alive = alive_;
     const std::shared_ptr<DokumentTab> tab = liste[next];
     tab->tabAktionBus.schliessenAnfragen(true).then([=, this](bool darf) {
-        if (!darf || !*alive)
+        if (!*alive)
             return erfuellen(result, false);
+        if (!darf) {
+            // The tabs that agreed stay open: their agreement was for this round only.
+            for (size_t i = 0; i < next; ++i) {
+                if (indexVon(liste[i].get()) >= 0)
+                    liste[i]->tabAktionBus.rundeOhneSchliessen();
+            }
+            return erfuellen(result, false);
+        }
         fragen(liste, next + 1, result);
     });
 }

@@ -4,6 +4,7 @@
 #include "base/pending.h"
 #include "base/scheduler.h"
 #include "base/value.h"
+#include "io/zwischenspeicher.h"
 #include "settings/app_settings.h"
 #include "shell/app_context.h"
 #include "shell/audio_engine_port.h"
@@ -11,7 +12,9 @@
 #include "shell/audio_output_device_port.h"
 #include "shell/diatonic_peek.h"
 #include "shell/dialog_port.h"
+#include "shell/document_services.h"
 #include "shell/dokument_tab.h"
+#include "shell/file_dialog_port.h"
 #include "shell/file_open_port.h"
 #include "shell/help_port.h"
 #include "shell/midi_input_port.h"
@@ -21,6 +24,7 @@
 #include "shell/update_port.h"
 #include "shell/whats_new_store.h"
 #include "shell/window_keys.h"
+#include "model/example_songs.h"
 
 #include <QMetaObject>
 #include <QString>
@@ -50,13 +54,9 @@ struct AppShellDienste {
     // May give none: the update checks are then left out.
     std::function<std::unique_ptr<UpdatePort>(int runningBuild)> makeUpdate;
     std::function<std::unique_ptr<MidiInputPort>(AudioEnginePort& engine)> makeMidi;
-};
-
-// An open-file dialog's question: its type group, the extensions and the folder it starts in.
-struct DateiDialogAnfrage {
-    QString gruppe;
-    QStringList endungen;
-    std::optional<QString> startOrdner;
+    // File dialogs, document questions and the backup store; without them the window opens no
+    // dialog of its own and offers no backups.
+    const DocumentServices* documents = nullptr;
 };
 
 // What the window's view answers for the state: every member may stay empty, and then the state
@@ -154,6 +154,14 @@ public:
     void presetLaden(const QString& path, const std::optional<QString>& dateiBookmark = std::nullopt);
     // The factory default preset in the presets folder, placed there when missing; none on failure.
     std::optional<QString> werksvorgabePfad();
+    // Defined in files_into_tabs.cpp.
+    void presetSpeichern();
+    Pending<Done> beispielLaden(const ExampleSong& beispiel);
+    Pending<Done> musicXmlImportieren();
+    // The listed backups offered: true restores, false discards, none leaves them for the next start.
+    Pending<std::optional<bool>> sicherungsFrage(const std::vector<Sicherung>& sicherungen);
+    Pending<Done> sicherungenWiederherstellen(std::vector<Sicherung> sicherungen);
+    const DocumentServices* documents() const { return dienste_.documents; }
 
     // Tabs.
     void neuerTab(bool audioZuruecksetzen = true);
@@ -218,6 +226,10 @@ private:
     bool wiederverwendbar(const DokumentTab& tab) const;
     int indexVon(const DokumentTab* tab) const;
     void fragen(std::vector<std::shared_ptr<DokumentTab>> tabs, size_t next, Pending<bool> result);
+    // Defined in files_into_tabs.cpp.
+    Pending<std::optional<QString>> dateiDialog(const DateiDialogAnfrage& anfrage);
+    void sicherungenAusSpeicherAnbieten(Pending<Done> fertig);
+    void wiederherstellenAb(std::shared_ptr<std::vector<Sicherung>> liste, size_t next, Pending<Done> ende);
 
     AppShellDienste dienste_;
     AppShellPlattform plattform_;

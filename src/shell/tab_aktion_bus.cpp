@@ -54,6 +54,14 @@ void TabAktionBus::kopieAntworten(std::optional<Song> song)
         answer->complete(std::move(song));
 }
 
+void TabAktionBus::rundeOhneSchliessen()
+{
+    if (disposed_)
+        return;
+    rundeOhneSchliessen_ = true;
+    notify();
+}
+
 std::optional<TabAktion> TabAktionBus::takeAktion()
 {
     const auto a = aktion_;

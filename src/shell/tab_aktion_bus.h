@@ -5,6 +5,7 @@
 #include "model/song.h"
 
 #include <optional>
+#include <utility>
 
 enum class TabAktion { schliessen, kopie };
 
@@ -32,6 +33,12 @@ public:
     // open answer stays until the sheet gives it.
     std::optional<TabAktion> takeAktion();
 
+    // The close or quit round that asked this tab ended with the tab still open: an agreement given
+    // in it (Discard, a save) holds no longer, and the next round asks again. Notifies.
+    void rundeOhneSchliessen();
+    // Whether such a round ended since the last call.
+    bool takeRundeOhneSchliessen() { return std::exchange(rundeOhneSchliessen_, false); }
+
     // Answers an open close request with false and an open copy request with none. A question asked
     // afterwards is answered the same way at once.
     void dispose();
@@ -42,4 +49,5 @@ private:
     std::optional<Pending<std::optional<Song>>> pendingCopy_;
     bool wegenBeenden_ = false;
     bool disposed_ = false;
+    bool rundeOhneSchliessen_ = false;
 };

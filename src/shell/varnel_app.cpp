@@ -11,7 +11,8 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
-VarnelApp::VarnelApp(const AppSettings& loaded, SaveFn save, Scheduler& scheduler, QObject* parent)
+VarnelApp::VarnelApp(const AppSettings& loaded, SaveFn save, Scheduler& scheduler, QObject* parent,
+                     FileOpenHost* fileOpenHost)
     : QObject(parent),
       scheduler_(scheduler),
       status_(std::make_unique<StatusOverlayController>(scheduler)),
@@ -28,7 +29,7 @@ VarnelApp::VarnelApp(const AppSettings& loaded, SaveFn save, Scheduler& schedule
                 }
             })
 {
-    context_ = std::make_unique<AppContext>(AppContext{*settings_, *status_, scheduler_});
+    context_ = std::make_unique<AppContext>(AppContext{*settings_, *status_, scheduler_, fileOpenHost});
     // Numbers and dates of the frame stay in one locale whatever the interface language.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 

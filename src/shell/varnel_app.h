@@ -13,6 +13,7 @@
 #include <memory>
 
 class AppSettingsController;
+class FileOpenHost;
 class QLabel;
 class QvAppShell;
 class SplashGate;
@@ -29,7 +30,8 @@ public:
     static constexpr std::chrono::milliseconds themeTransition{200};
     using SaveFn = std::function<void(const AppSettings&)>;
 
-    VarnelApp(const AppSettings& loaded, SaveFn save, Scheduler& scheduler, QObject* parent = nullptr);
+    VarnelApp(const AppSettings& loaded, SaveFn save, Scheduler& scheduler, QObject* parent = nullptr,
+              FileOpenHost* fileOpenHost = nullptr);
     ~VarnelApp() override;
 
     AppSettingsController& settings() { return *settings_; }

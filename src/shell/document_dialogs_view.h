@@ -1,0 +1,28 @@
+#pragma once
+
+#include "shell/document_dialogs.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class AppSettingsController;
+
+// The document questions as the program shows them: modal boxes in the panel colour over the window,
+// in the interface language of the moment they open.
+class QvDocumentDialogs : public DocumentDialogPort {
+public:
+    QvDocumentDialogs(AppSettingsController& settings, QWidget* window = nullptr)
+        : settings_(settings), window_(window)
+    {
+    }
+    void setWindow(QWidget* window) { window_ = window; }
+
+    Pending<bool> showFirstSaveDialog() override;
+    Pending<std::optional<DiscardChoice>> showDiscardChangesDialog() override;
+    Pending<QuitChoice> showQuitConfirm(const QString& message) override;
+    Pending<std::optional<bool>> showBackupQuestion(const QStringList& zeilen) override;
+
+private:
+    AppSettingsController& settings_;
+    QPointer<QWidget> window_;
+};

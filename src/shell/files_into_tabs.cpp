@@ -1,0 +1,159 @@
+// Songs entering the window besides the open dialog: presets, example songs, MusicXML, and the
+// crash backups offered at start.
+
+#include "i18n/qv_strings.h"
+#include "settings/app_settings_controller.h"
+#include "shell/app_shell_state.h"
+#include "shell/document_dialogs.h"
+
+#include <QDebug>
+
+#include <exception>
+
+namespace {
+
+void erfuellen(const Pending<Done>& pending)
+{
+    Pending<Done>(pending).complete({});
+}
+
+void logFehler(const QString& wo, const std::exception& e)
+{
+    qDebug().noquote() << QStringLiteral("[Zwischenspeicher] ") + wo + QStringLiteral(": ") +
+                              QString::fromUtf8(e.what());
+}
+
+}  // namespace
+
+Pending<std::optional<QString>> QvAppShellState::dateiDialog(const DateiDialogAnfrage& anfrage)
+{
+    if (dienste_.documents && dienste_.documents->fileDialogs)
+        return dienste_.documents->fileDialogs->dateiWaehlen(anfrage);
+    if (plattform_.dateiWaehlen)
+        return plattform_.dateiWaehlen(anfrage);
+    return Pending<std::optional<QString>>::completed(std::nullopt);
+}
+
+void QvAppShellState::presetSpeichern()
+{
+    if (!disposed())
+        aktiv().songIoBus.requestPresetSpeichern();
+}
+
+Pending<Done> QvAppShellState::beispielLaden(const ExampleSong& beispiel)
+{
+    if (disposed())
+        return Pending<Done>::completed({});
+    std::optional<Song> song;
+    try {
+        song = loadExampleSong(beispiel);
+    } catch (const std::exception&) {
+        // An example that cannot be read is left out without a word.
+        return Pending<Done>::completed({});
+    }
+    inhaltInTab([song = *song](DokumentTab& tab) { tab.songIoBus.requestAdopt(song); });
+    return Pending<Done>::completed({});
+}
+
+Pending<Done> QvAppShellState::musicXmlImportieren()
+{
+    Pending<Done> ende;
+    const Alive alive = alive_;
+    dateiDialog({QStringLiteral("MusicXML"),
+                 {QStringLiteral("musicxml"), QStringLiteral("xml"), QStringLiteral("mxl")},
+                 settings().settings().projectFolderPath})
+        .then([=, this](const std::optional<QString>& path) {
+            if (*alive && path && !path->isEmpty())
+                inhaltInTab([path = *path](DokumentTab& tab) { tab.musicXmlImportBus.requestImport(path); });
+            erfuellen(ende);
+        });
+    return ende;
+}
+
+Pending<std::optional<bool>> QvAppShellState::sicherungsFrage(const std::vector<Sicherung>& sicherungen)
+{
+    if (!dienste_.documents || !dienste_.documents->questions)
+        return Pending<std::optional<bool>>::completed(std::nullopt);
+    const QvStrings s(settings().settings().language);
+    QStringList zeilen;
+    for (const Sicherung& b : sicherungen) {
+        const QString name = b.anzeigeName && !b.anzeigeName->trimmed().isEmpty() ? *b.anzeigeName : s.tabUnbenannt();
+        zeilen << name + QStringLiteral("   ") + s.sicherungZeit(b.zeit);
+    }
+    return dienste_.documents->questions->showBackupQuestion(zeilen);
+}
+
+void QvAppShellState::sicherungenAusSpeicherAnbieten(Pending<Done> fertig)
+{
+    SicherungsSpeicher* speicher = dienste_.documents ? dienste_.documents->backups : nullptr;
+    if (!speicher || disposed())
+        return erfuellen(fertig);
+    const Alive alive = alive_;
+    speicher->liste().then([=, this](const std::vector<Sicherung>& liste) {
+        if (!*alive || liste.empty())
+            return erfuellen(fertig);
+        try {
+            sicherungsFrage(liste).then([=, this](const std::optional<bool>& antwort) {
+                if (!*alive || !antwort)
+                    return erfuellen(fertig);
+                if (*antwort) {
+                    sicherungenWiederherstellen(liste).then([fertig](const Done&) { erfuellen(fertig); });
+                    return;
+                }
+                for (const Sicherung& b : liste)
+                    speicher->loeschen(b.id);
+                erfuellen(fertig);
+            });
+        } catch (const std::exception& e) {
+            // The rest of the start goes on whatever happened here.
+            logFehler(QStringLiteral("Angebot abgebrochen"), e);
+            erfuellen(fertig);
+        }
+    });
+}
+
+Pending<Done> QvAppShellState::sicherungenWiederherstellen(std::vector<Sicherung> sicherungen)
+{
+    Pending<Done> ende;
+    wiederherstellenAb(std::make_shared<std::vector<Sicherung>>(std::move(sicherungen)), 0, ende);
+    return ende;
+}
+
+void QvAppShellState::wiederherstellenAb(std::shared_ptr<std::vector<Sicherung>> liste, size_t next,
+                                         Pending<Done> ende)
+{
+    SicherungsSpeicher* speicher = dienste_.documents ? dienste_.documents->backups : nullptr;
+    if (!speicher || disposed() || next >= liste->size())
+        return erfuellen(ende);
+    const Alive alive = alive_;
+    const Sicherung sicherung = (*liste)[next];
+    speicher->lesen(sicherung).then([=, this](const GeleseneSicherung& gelesen) {
+        if (!*alive)
+            return erfuellen(ende);
+        // One that cannot be read stays on disk (the store has logged it); the others go on.
+        if (!gelesen.song)
+            return wiederherstellenAb(liste, next + 1, ende);
+        const Song song = *gelesen.song;
+        const VrnEditorState state = gelesen.editorState.value_or(VrnEditorState{});
+        const QString id = sicherung.id;
+        const std::optional<QString> pfad = sicherung.originalPfad;
+        // The document the backup was made for, opened again and untouched, takes it back.
+        int ziel = -1;
+        if (pfad) {
+            for (size_t i = 0; i < tabs_.size(); ++i) {
+                const SongInfoBus& info = tabs_[i]->songInfoBus;
+                if (info.filePath() == pfad && !info.dirty()) {
+                    ziel = static_cast<int>(i);
+                    break;
+                }
+            }
+        }
+        if (ziel >= 0) {
+            tabWechselnAuf(ziel);
+            tabs_[static_cast<size_t>(ziel)]->songIoBus.requestWiederherstellen(state, id, pfad, song);
+        } else {
+            inhaltInTab([=](DokumentTab& tab) { tab.songIoBus.requestWiederherstellen(state, id, pfad, song); });
+        }
+        nachFrame([=, this] { wiederherstellenAb(liste, next + 1, ende); });
+    });
+}

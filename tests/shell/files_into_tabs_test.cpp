@@ -1,0 +1,210 @@
+#include "base/fake_scheduler.h"
+#include "base/status_overlay_controller.h"
+#include "io/preset_store.h"
+#include "settings/app_settings_controller.h"
+#include "settings/fake_preferences_store.h"
+#include "shell/app_shell_state.h"
+#include "shell/fake_document_ports.h"
+#include "shell/fake_ports.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "support/qstring_printer.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+AppSettings stillStart()
+{
+    AppSettings s;
+    s.language = AppLanguage::en;
+    s.languagePrompted = true;
+    s.tutorialAtStart = false;
+    s.askTitleOnNewSong = false;
+    s.autoUpdateCheck = false;
+    s.startViewRaw = StartView::lastUsed;
+    s.startupMode = AppStartupMode::emptySheet;
+    return s;
+}
+
+Song songNamed(const QString& title)
+{
+    Song::Patch p;
+    p.title = title;
+    return Song().copyWith(p);
+}
+
+// The window's state with fake dialogs, file dialogs and backup store, and a clock stepped by hand.
+struct FilesRig {
+    FilesRig()
+        : status(clock),
+          settings(stillStart(), [](const AppSettings&) {}),
+          context{settings, status, clock},
+          presets(docs.path(), docs.filePath(QStringLiteral("factory.vrn"))),
+          fileOpen(std::nullopt)
+    {
+        prefs.values.insert(WhatsNewStore::key, 49);
+        state = std::make_unique<QvAppShellState>(AppShellDienste{
+            context, prefs, presets, dialogs, output, fileOpen, [] { return std::make_unique<FakeAudioEngine>(); },
+            [] { return std::make_unique<FakeHelp>(); }, [](int) { return std::make_unique<FakeUpdate>(); },
+            [](AudioEnginePort&) { return std::make_unique<FakeMidiInput>(); }, &documents});
+        state->plattform().splashFertig = [this] { return splash; };
+    }
+
+    void start()
+    {
+        state->start();
+        state->abhaengigkeitenPruefen();
+        clock.flush();
+        splash.complete({});
+        clock.flush();
+    }
+
+    DokumentTab& tab(int i) { return *state->tabs()[static_cast<size_t>(i)]; }
+
+    QTemporaryDir docs;
+    FakeScheduler clock;
+    StatusOverlayController status;
+    AppSettingsController settings;
+    AppContext context;
+    FakePreferencesStore prefs;
+    PresetStore presets;
+    FakeDialogs dialogs;
+    FakeAudioOutputDevice output;
+    CommandLineFileOpen fileOpen;
+    FakeFileDialogs files;
+    FakeDocumentDialogs questions;
+    FakeSicherungsSpeicher store;
+    DocumentServices documents{&files, &questions, &dialogs, &store, &presets};
+    Pending<Done> splash;
+    std::unique_ptr<QvAppShellState> state;
+};
+
+Sicherung backup(const QString& id, std::optional<QString> name, std::optional<QString> path, int minute)
+{
+    return Sicherung{id, QStringLiteral("/backups/") + id + QStringLiteral(".vrn"), std::move(path), std::move(name),
+                     QDateTime(QDate(2024, 3, 1), QTime(10, minute))};
+}
+
+}  // namespace
+
+TEST(FilesIntoTabs, BackupsGoBackToTheirUntouchedDocumentOrIntoANewTab)
+{
+    FilesRig rig;
+    rig.store.gelistet = {backup(QStringLiteral("1-a"), QStringLiteral("Blues"), QStringLiteral("/songs/blues.vrn"), 0),
+                          backup(QStringLiteral("2-b"), std::nullopt, std::nullopt, 5)};
+    rig.store.inhalte[QStringLiteral("1-a")] = GeleseneSicherung{songNamed(QStringLiteral("Blues")), std::nullopt, {}};
+    VrnEditorState state;
+    state.metronomeOn = true;
+    rig.store.inhalte[QStringLiteral("2-b")] = GeleseneSicherung{songNamed(QString()), state, {}};
+    // The start has just reopened the document of the first backup.
+    rig.tab(0).songInfoBus.setFilePath(QStringLiteral("/songs/blues.vrn"));
+    rig.start();
+
+    ASSERT_EQ(rig.questions.opened, QStringList{QStringLiteral("backups")});
+    ASSERT_EQ(rig.questions.backupLines.size(), 2);
+    EXPECT_TRUE(rig.questions.backupLines[0].startsWith(QStringLiteral("Blues   ")));
+    EXPECT_TRUE(rig.questions.backupLines[1].startsWith(QStringLiteral("Untitled   ")));
+    EXPECT_FALSE(rig.state->sicherungenFertig().isComplete());
+
+    rig.questions.backups.complete(true);
+    rig.clock.flush();
+    ASSERT_EQ(rig.state->tabs().size(), 2u);
+    const SongIoBus& first = rig.tab(0).songIoBus;
+    ASSERT_EQ(first.intent(), SongIoIntent::wiederherstellen);
+    EXPECT_EQ(first.restore()->backupId, QStringLiteral("1-a"));
+    EXPECT_EQ(first.originalPfad(), QStringLiteral("/songs/blues.vrn"));
+    const SongIoBus& second = rig.tab(1).songIoBus;
+    ASSERT_EQ(second.intent(), SongIoIntent::wiederherstellen);
+    EXPECT_EQ(second.restore()->backupId, QStringLiteral("2-b"));
+    EXPECT_EQ(second.restore()->editorState.metronomeOn, true);
+    EXPECT_EQ(second.originalPfad(), std::nullopt);
+    EXPECT_TRUE(rig.state->sicherungenFertig().isComplete());
+    EXPECT_EQ(rig.store.protokoll(), (QStringList{QStringLiteral("liste"), QStringLiteral("lesen 1-a"),
+                                                   QStringLiteral("lesen 2-b")}));
+}
+
+TEST(FilesIntoTabs, DiscardDeletesEveryListedBackupAndNoAnswerKeepsThem)
+{
+    for (const std::optional<bool> antwort : {std::optional<bool>(false), std::optional<bool>()}) {
+        FilesRig rig;
+        rig.store.gelistet = {backup(QStringLiteral("1-a"), std::nullopt, std::nullopt, 0),
+                              backup(QStringLiteral("2-b"), std::nullopt, std::nullopt, 1)};
+        rig.start();
+        rig.questions.backups.complete(antwort);
+        rig.clock.flush();
+        const QStringList expected = antwort ? QStringList{QStringLiteral("liste"), QStringLiteral("loeschen 1-a"),
+                                                           QStringLiteral("loeschen 2-b")}
+                                             : QStringList{QStringLiteral("liste")};
+        EXPECT_EQ(rig.store.protokoll(), expected);
+        EXPECT_TRUE(rig.state->sicherungenFertig().isComplete());
+        EXPECT_EQ(rig.state->tabs().size(), 1u);
+    }
+}
+
+TEST(FilesIntoTabs, AnUnreadableBackupIsSkippedAndNoBackupsAskNothing)
+{
+    FilesRig rig;
+    rig.store.gelistet = {backup(QStringLiteral("1-a"), std::nullopt, std::nullopt, 0),
+                          backup(QStringLiteral("2-b"), QStringLiteral("B"), std::nullopt, 1)};
+    rig.store.inhalte[QStringLiteral("2-b")] = GeleseneSicherung{songNamed(QStringLiteral("B")), std::nullopt, {}};
+    rig.start();
+    rig.questions.backups.complete(true);
+    rig.clock.flush();
+    EXPECT_EQ(rig.tab(0).songIoBus.restore()->backupId, QStringLiteral("2-b"));
+    EXPECT_FALSE(rig.store.protokoll().contains(QStringLiteral("loeschen 1-a")));
+
+    FilesRig empty;
+    empty.start();
+    EXPECT_TRUE(empty.questions.opened.isEmpty());
+    EXPECT_TRUE(empty.state->sicherungenFertig().isComplete());
+}
+
+TEST(FilesIntoTabs, ARefusalEndsTheRoundForTheTabsThatAgreed)
+{
+    FilesRig rig;
+    rig.start();
+    rig.state->neuerTab();
+    rig.state->neuerTab();
+    Pending<bool> all = rig.state->alleTabsDuerfenSchliessen();
+    rig.tab(0).tabAktionBus.schliessenAntworten(true);
+    rig.tab(1).tabAktionBus.schliessenAntworten(false);
+    EXPECT_EQ(all.value(), false);
+    EXPECT_TRUE(rig.tab(0).tabAktionBus.takeRundeOhneSchliessen());
+    EXPECT_FALSE(rig.tab(1).tabAktionBus.takeRundeOhneSchliessen());
+    EXPECT_FALSE(rig.tab(2).tabAktionBus.takeRundeOhneSchliessen());
+    EXPECT_FALSE(rig.tab(2).tabAktionBus.pendingClose());
+}
+
+TEST(FilesIntoTabs, ExamplesMusicXmlAndPresetsGoToTheirTab)
+{
+    FilesRig rig;
+    rig.settings.setProjectFolderPath(QStringLiteral("/projects"));
+    rig.start();
+    rig.state->beispielLaden(exampleSongs().front());
+    ASSERT_EQ(rig.tab(0).songIoBus.intent(), SongIoIntent::adopt);
+    EXPECT_EQ(rig.tab(0).songIoBus.song()->title, exampleSongs().front().title);
+
+    // The first tab is now taken: the import goes to a new one.
+    rig.tab(0).songInfoBus.setDirty(true);
+    rig.state->musicXmlImportieren();
+    ASSERT_EQ(rig.files.offen.size(), 1u);
+    EXPECT_EQ(rig.files.offen[0].gruppe, QStringLiteral("MusicXML"));
+    EXPECT_EQ(rig.files.offen[0].endungen,
+              (QStringList{QStringLiteral("musicxml"), QStringLiteral("xml"), QStringLiteral("mxl")}));
+    EXPECT_EQ(rig.files.offen[0].startOrdner, QStringLiteral("/projects"));
+    rig.files.geoeffnet.complete(QStringLiteral("/in/score.mxl"));
+    rig.clock.flush();
+    ASSERT_EQ(rig.state->tabs().size(), 2u);
+    EXPECT_EQ(rig.tab(1).musicXmlImportBus.path(), QStringLiteral("/in/score.mxl"));
+
+    rig.state->presetSpeichern();
+    EXPECT_EQ(rig.tab(1).songIoBus.intent(), SongIoIntent::presetSpeichern);
+
+    // The open dialog of songs goes through the same file dialogs.
+    rig.state->dateiWaehlenUndOeffnen();
+    ASSERT_EQ(rig.files.offen.size(), 2u);
+    EXPECT_EQ(rig.files.offen[1].endungen, (QStringList{QStringLiteral("vrn"), QStringLiteral("klv")}));
+}
