@@ -1,6 +1,8 @@
 #include "sheet/page_element.h"
 
 #include "sheet/head_bar.h"
+#include "sheet/print_title_block.h"
+#include "sheet/sheet_overlays.h"
 #include "theme/qv_colors.h"
 
 #include <QPainter>
@@ -20,7 +22,12 @@ PageElement::~PageElement()
 
 int PageElement::update(const Update& u)
 {
-    layout_ = std::make_shared<const SheetLayout>(u.song, u.settings, u.print, metrics_, u.extras);
+    SheetLayoutExtras extras = u.extras;
+    if (u.song)
+        extras.printTitleBlockOffsetY =
+            title_block::offsetY(metrics_, *u.song, u.settings, u.print,
+                                 u.print ? title_block::Face::handwritten : title_block::Face::screen);
+    layout_ = std::make_shared<const SheetLayout>(u.song, u.settings, u.print, metrics_, extras);
     const Song& song = layout_->song();
     rect_ = QRectF(0.0, 0.0, sheet_geometry::kSheetWidth, layout_->heightPx());
 
@@ -114,6 +121,7 @@ void PageElement::paint(QPainter& p, const QRectF& exposed) const
                                         });
     for (auto it = first; it != lines_.end() && (*it)->rect().top() - 40.0 <= exposed.bottom(); ++it)
         (*it)->paint(p, exposed);
+    sheet_overlays::paint(p, exposed, *layout_, lines_, metrics_);
     trimPictures();
 }
 

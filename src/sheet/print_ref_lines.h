@@ -1,0 +1,54 @@
+#pragma once
+
+#include "model/marker_kind.h"
+
+#include <QLineF>
+#include <QPointF>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QPainter;
+class QPen;
+
+// Where the chord text, the staff and the bottom of a bar lie, measured from the top of the bar's
+// box. Things placed freely above or beside the bars (section labels, markers, linked free texts)
+// keep their positions in the screen layout; one record of the screen layout and one of the print
+// layout carry such a y over to print.
+struct BarRefLines {
+    double chordY = 0.0;
+    bool hasChords = false;
+    std::optional<double> staffTop{};
+    std::optional<double> staffBottom{};
+    double height = 0.0;
+
+    // chordY, staffTop (when set), staffBottom (when set), height: top to bottom.
+    std::vector<double> punkte() const;
+    // Equal within half a pixel; hasChords is not compared.
+    bool nahGleich(const BarRefLines& other) const;
+    QString toString() const;
+};
+
+// The reference lines used for a kind of line (with or without a mode-B bar) before the screen was
+// measured.
+BarRefLines builtInScreenRefLines(bool modeB);
+
+// Maps a y of the screen bar row onto the print bar row, piecewise linear between the reference
+// lines and shifted unchanged above the first and below the last.
+double mapEditYToPrint(const BarRefLines& edit, const BarRefLines& print, double y);
+
+// The dashes of a dashed line: 2.5 px every 5 px, the last one cut at the end. None for a line of
+// half a pixel or less.
+std::vector<QLineF> dashedLineSegments(QPointF from, QPointF to);
+void drawDashedLine(QPainter& p, QPointF from, QPointF to, const QPen& pen);
+
+// A marker's left edge held inside the line: 0 … max(0, width − 20).
+double clampMarkerLeft(double left, double width);
+// The default left of a marker glyph in its bar; none for a bar outside the lefts or a kind that
+// has no default place.
+std::optional<double> markerBaseLeftFor(MarkerKind kind, const std::vector<double>& barLefts, int bar, bool hasSegno,
+                                        bool print);
+// The bar of a line under an x: the first whose right edge lies beyond it, else the last; 0 for an
+// empty line.
+int barIndexAtX(const std::vector<double>& barLefts, int barCount, double x);

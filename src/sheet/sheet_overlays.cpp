@@ -1,0 +1,191 @@
+#include "sheet/sheet_overlays.h"
+
+#include "model/bar_timing.h"
+#include "sheet/line_element.h"
+#include "sheet/print_title_block.h"
+#include "sheet/section_labels.h"
+#include "sheet/volta_strip.h"
+#include "widgets/glyphs/smufl_painters.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace sheet_overlays {
+
+namespace {
+
+title_block::Face faceOf(const SheetLayout& layout)
+{
+    return layout.print() ? title_block::Face::handwritten : title_block::Face::screen;
+}
+
+void paintMarkers(QPainter& p, const SheetLayout& layout, const LineGeometry& g)
+{
+    const QColor ink = QColor::fromRgba(0xFF1A1A1A);
+    const double scale = layout.print() ? 1.5 : 1.0;
+    const SmuflTextLook segno{QString(QChar(char16_t(0xE047))), 20.0 * scale, ink};
+    const SmuflTextLook coda{QString(QChar(char16_t(0xE048))), 20.0 * scale, ink};
+    QFont face = ScaledTextLine::textFace(QGuiApplication::font(), 700);
+    face.setItalic(true);
+    const ScaledTextLine fine{face, 13.0 * scale, 1.0};
+    for (int i = 0; i < g.barCount; ++i) {
+        const Bar& bar = *layout.song().bars[size_t(g.firstBar + i)];
+        const auto at = [&](MarkerKind kind) {
+            return markerBaseLeftFor(kind, g.barLefts, i, bar.segnoMarker, layout.print());
+        };
+        const double x0 = g.barAreaLeft();
+        if (bar.segnoMarker)
+            if (const auto x = at(MarkerKind::segno))
+                segno.paint(p, QPointF(x0 + *x, g.top));
+        if (bar.codaMarker)
+            if (const auto x = at(MarkerKind::coda))
+                coda.paint(p, QPointF(x0 + *x, g.top));
+        if (bar.fineMarker)
+            if (const auto x = at(MarkerKind::fine))
+                fine.draw(p, QPointF(x0 + *x, g.top + 2.0), QStringLiteral("Fine"), ink);
+    }
+}
+
+}  // namespace
+
+CrossBarTieLine crossBarTieLineOf(const SheetLayout& layout, int index)
+{
+    const LineGeometry& g = layout.line(index);
+    const Song& song = layout.song();
+    const AppSettings& s = layout.settings();
+    CrossBarTieLine line;
+    for (int i = 0; i < g.barCount; ++i) {
+        const BarGeometry& b = *layout.bar(g.firstBar + i);
+        line.bars.push_back(song.bars[size_t(g.firstBar + i)]);
+        line.lengths.push_back(b.lengthBeats);
+        line.beatUnits.push_back(b.beatUnit);
+        line.timeSigs.push_back(b.timeSig);
+        line.chordNotesModes.push_back(effectiveChordNotesMode(layout, g.firstBar + i));
+    }
+    line.showsNotes = g.showsNotes;
+    line.hasStaff = g.hasStaff;
+    line.print = layout.print();
+    line.globalModeB = s.globalModus == SongModus::modeB;
+    line.barHeight = layout.barHeight();
+    line.leadingBarline = g.leadingBarline;
+    line.printHeader = g.printHeader;
+    line.startsSong = g.firstBar == 0;
+    line.spelling = Spelling{.mode = s.accidentalDisplayMode,
+                             .clefStepOffset = song.clef == Clef::bass ? 12 : 0,
+                             .keySharps = song.keySigSharps,
+                             .keyFlats = song.keySigFlats};
+    line.syncopationSingleGlyph = s.syncopationSingleGlyph;
+    const int next = g.firstBar + g.barCount;
+    if (next < int(song.bars.size()) && g.barCount > 0) {
+        const Bar& first = *song.bars[size_t(next)];
+        if (!first.chordBars.empty() && first.chordBars.front().startBeat <= 1e-4)
+            line.nextLineLeadingPreExtensionBeats = 4.0 * first.chordBars.front().preExtension;
+        if (!first.notes.empty())
+            line.nextLineFirstNote = *std::min_element(first.notes.begin(), first.notes.end(),
+                                                       [](const Note& a, const Note& b) { return a.startBeat < b.startBeat; });
+    }
+    if (g.firstBar > 0 && g.barCount > 0) {
+        const Bar& last = *song.bars[size_t(g.firstBar - 1)];
+        if (!last.notes.empty()) {
+            const Note& m = *std::max_element(last.notes.begin(), last.notes.end(),
+                                              [](const Note& a, const Note& b) { return a.startBeat < b.startBeat; });
+            if (m.bowToNext == BowToNext::tie && !m.isRest)
+                line.prevLineLastTiedNote = m;
+        }
+    }
+    return line;
+}
+
+std::optional<BarRefLines> barRefLinesOf(const SheetLayout& layout, int bar)
+{
+    const BarGeometry* g = layout.bar(bar);
+    if (!g || g->rect.height() <= 0.0 || layout.song().bars[size_t(bar)]->chordBars.empty())
+        return std::nullopt;
+    BarRefLines refs;
+    refs.hasChords = true;
+    refs.height = g->rect.height();
+    refs.chordY = (g->chordRow.isEmpty() ? g->rect.top() : g->chordRow.top()) - g->rect.top() + 1.0;
+    if (g->staffShown() && !g->staff.isEmpty()) {
+        const double mid = g->staff.center().y() - g->rect.top() + (g->modeB ? 0.0 : (layout.print() ? 20.0 : 14.0));
+        const double half = g->modeB ? 18.0 * (layout.print() ? 1.5 : 1.0) : 0.0;
+        refs.staffTop = mid - half;
+        refs.staffBottom = mid + half;
+    }
+    return refs;
+}
+
+std::optional<std::pair<BarRefLines, BarRefLines>> printRefsOf(const SheetLayout& layout, int index)
+{
+    const LineGeometry& g = layout.line(index);
+    for (int i = 0; i < g.barCount; ++i)
+        if (const auto refs = barRefLinesOf(layout, g.firstBar + i))
+            return std::make_pair(builtInScreenRefLines(g.hasModeB), *refs);
+    return std::nullopt;
+}
+
+void paint(QPainter& p, const QRectF& exposed, const SheetLayout& layout,
+           const std::vector<std::unique_ptr<LineElement>>& lines, const TextMetrics& metrics)
+{
+    const Song& song = layout.song();
+    const bool print = layout.print();
+    const double offset = title_block::offsetY(metrics, song, layout.settings(), print, faceOf(layout));
+    const double left = layout.sheetLeftPad();
+    if (offset > 0.0 && exposed.intersects(QRectF(0.0, sheet_geometry::kTopPad, sheet_geometry::kSheetWidth, offset))) {
+        p.save();
+        p.translate(left, sheet_geometry::kTopPad);
+        title_block::paint(p, metrics, song, layout.settings(), print, faceOf(layout),
+                           sheet_geometry::kSheetWidth - left - sheet_geometry::kRightPad);
+        p.restore();
+    }
+    for (const auto& element : lines) {
+        const LineGeometry& g = element->geometry();
+        if (!exposed.intersects(g.rect().adjusted(-40.0, -40.0, 40.0, 40.0)) || g.barCount == 0)
+            continue;
+        const double scale = print ? 1.5 : 1.0;
+        const auto bows = lineBows(crossBarTieLineOf(layout, g.index), g.barWidths, g.barLefts, g.headerWidth);
+        if (!bows.empty()) {
+            p.save();
+            p.translate(g.left, layout.barRowTop(g.index));
+            paintCrossBarTies(p, bows, scale, print);
+            p.restore();
+        }
+        if (g.hasVolta) {
+            std::vector<BarPtr> bars;
+            for (int i = 0; i < g.barCount; ++i)
+                bars.push_back(element->lineBar(i));
+            const VoltaStrip strip(VoltaStrip::Input{.voltaPairs = song.voltaPairs,
+                                                     .firstBarIndex = g.firstBar,
+                                                     .barCount = g.barCount,
+                                                     .barLefts = g.barLefts,
+                                                     .bars = std::move(bars),
+                                                     .print = print},
+                                   {});
+            p.save();
+            p.translate(g.barAreaLeft(), g.top + g.markerHeight);
+            strip.paint(p);
+            p.restore();
+        }
+        if (g.hasMarker)
+            paintMarkers(p, layout, g);
+        if (g.hasSectionLabel) {
+            section_labels::Input in;
+            for (int i = 0; i < g.barCount; ++i)
+                in.bars.push_back(element->lineBar(i));
+            in.firstBarIndex = g.firstBar;
+            in.barLefts = g.barLefts;
+            in.aboveRowHeight = g.aboveRow();
+            in.print = print;
+            if (print)
+                in.refLines = printRefsOf(layout, g.index);
+            p.save();
+            p.translate(g.barAreaLeft(), g.top);
+            for (const auto& placed : section_labels::place(in))
+                section_labels::paintBox(p, metrics, placed, print, section_labels::BoxLook::plain);
+            p.restore();
+        }
+    }
+}
+
+}  // namespace sheet_overlays

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "base/text_metrics.h"
+#include "sheet/cross_bar_ties.h"
+#include "sheet/print_ref_lines.h"
+#include "sheet/sheet_layout.h"
+
+#include <QRectF>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class LineElement;
+class QPainter;
+
+// What the sheet draws over and around its bars: the title block, and per line the bows across
+// barlines, the volta strip, the section labels and the marker glyphs. All of it is computed from
+// the layout, so the screen and the printed sheet draw the same.
+namespace sheet_overlays {
+
+// What one line of the layout hands the bow computation.
+CrossBarTieLine crossBarTieLineOf(const SheetLayout& layout, int line);
+
+// The reference lines of a laid-out bar, measured from its box: where its chord text starts, its
+// staff lies and its box ends; none for a bar without chords.
+std::optional<BarRefLines> barRefLinesOf(const SheetLayout& layout, int bar);
+// The (screen, print) reference lines of a print line: the screen's built-in ones of its kind and
+// those measured on the printed line's first bar with chords; none without such a bar.
+std::optional<std::pair<BarRefLines, BarRefLines>> printRefsOf(const SheetLayout& layout, int line);
+
+// Paints the overlays that reach into the exposed area.
+void paint(QPainter& p, const QRectF& exposed, const SheetLayout& layout,
+           const std::vector<std::unique_ptr<LineElement>>& lines, const TextMetrics& metrics);
+
+}  // namespace sheet_overlays

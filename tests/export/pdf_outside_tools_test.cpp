@@ -1,0 +1,60 @@
+#include "export/print_sheet.h"
+
+#include "model/example_songs.h"
+#include "shell/save_location_port.h"
+#include "support/bundled_fonts.h"
+#include "support/outside_tool.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The PDF of every example song, written as the program writes it, read by tools that know the
+// format: it must pass a structure check, carry the bundled sans faces embedded and show the
+// footer's page text on every page.
+TEST(PdfOutsideTools, EveryExampleSongPassesTheReadersOfThePdfFormat)
+{
+    SKIP_WITHOUT_BUNDLED_FONTS();
+    if (!runOutsideTool(QStringLiteral("qpdf"), {QStringLiteral("--version")}) ||
+        !runOutsideTool(QStringLiteral("pdffonts"), {QStringLiteral("-v")}) ||
+        !runOutsideTool(QStringLiteral("pdftotext"), {QStringLiteral("-v")}))
+        GTEST_SKIP() << "qpdf or poppler's tools are not installed";
+    loadBundledFonts();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QFontTextMetrics metrics;
+    AppSettings settings = AppSettings::defaults();
+    settings.language = AppLanguage::en;
+    for (const ExampleSong& example : exampleSongs()) {
+        const auto song = std::make_shared<const Song>(loadExampleSong(example));
+        const PrintSheet sheet(song, settings, metrics);
+        FakeSaveLocation dialog;
+        dialog.answer = dir.filePath(QFileInfo(example.assetPath).baseName());
+        PdfExportResult result;
+        PdfExporter::exportSheet(sheet.request(QStringLiteral("example"), std::nullopt), &sheet.page(), dialog)
+            .then([&](const PdfExportResult& r) { result = r; });
+        ASSERT_EQ(result.kind, PdfExportKind::success) << result.message.toStdString();
+        ASSERT_TRUE(result.path.endsWith(QStringLiteral(".pdf")));
+        SCOPED_TRACE(result.path.toStdString());
+
+        const auto check = runOutsideTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), result.path});
+        EXPECT_EQ(check->exitCode, 0) << check->output.toStdString();
+        const auto fonts = runOutsideTool(QStringLiteral("pdffonts"), {result.path});
+        EXPECT_TRUE(fonts->output.contains(QStringLiteral("IBMPlexSans"))) << fonts->output.toStdString();
+        // Every listed face is embedded: the "emb" column says yes.
+        for (const QString& line : fonts->output.split(QLatin1Char('\n')).mid(2)) {
+            if (line.contains(QStringLiteral("IBMPlexSans"))) {
+                EXPECT_TRUE(line.contains(QStringLiteral(" yes "))) << line.toStdString();
+            }
+        }
+        const auto text = runOutsideTool(QStringLiteral("pdftotext"), {result.path, QStringLiteral("-")});
+        const int pages = int(text->output.count(QLatin1Char('\f')));
+        ASSERT_GE(pages, 1);
+        for (int page = 1; page <= pages; ++page)
+            EXPECT_TRUE(text->output.contains(QStringLiteral("Page %1 of %2").arg(page).arg(pages)))
+                << text->output.toStdString();
+        EXPECT_TRUE(text->output.contains(QStringLiteral("Varnel Pro 2.0.9")));
+    }
+}
