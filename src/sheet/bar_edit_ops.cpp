@@ -734,7 +734,16 @@ BarMenuModel BarEditOps::barMenuModel(int bar) const
     m.rows.push_back(BarMenuRow{.kind = BarMenuRow::Kind::header, .label = s.barOpSectionLine(), .enabled = false});
     entry({BarOpKind::insertLineBefore}, s.barOpInsertLineBeforeAction(), QStringLiteral("alignTop"));
     entry({BarOpKind::insertLineAfter}, s.barOpInsertLineAfterAction(), QStringLiteral("alignBottom"));
+    m.countLabel = s.barOpsTakteLabel();
+    m.language = s.language;
     return m;
+}
+
+EndInsertTexts BarEditOps::endInsertTexts() const
+{
+    const QvStrings s = page_.strings();
+    return EndInsertTexts{s.barOpsZeilenLabel(), s.barOpInsertAtEnd(), s.dialogCancelEscHint(), s.dialogOkEnterHint(),
+                          s.language};
 }
 
 void BarEditOps::runBarOp(int bar, BarOp op, int count)

@@ -4,6 +4,7 @@
 #include "model/song.h"
 #include "sheet/bar_form_edits.h"
 #include "sheet/selection_model.h"
+#include "settings/app_language.h"
 
 #include <QString>
 
@@ -56,6 +57,18 @@ struct BarMenuModel {
     // The count in the header: selected bars, or 1.
     int count = 1;
     std::vector<BarMenuRow> rows;
+    // The header's label and the language of the popup's own texts.
+    QString countLabel{};
+    AppLanguage language = AppLanguage::de;
+};
+
+// The texts of the end-of-sheet panel.
+struct EndInsertTexts {
+    QString countLabel;
+    QString insertAtEnd;
+    QString cancel;
+    QString ok;
+    AppLanguage language = AppLanguage::de;
 };
 
 // The count fields of the bar menu (1 … 99) and of the end-of-sheet panel (1 … 999): an empty or
@@ -120,6 +133,7 @@ public:
     // go), as when a bar is right-clicked outside the selection.
     void selectBars(const std::set<int>& bars);
     BarMenuModel barMenuModel(int bar) const;
+    EndInsertTexts endInsertTexts() const;
     // The chosen row, with the count as last set in the header.
     void runBarOp(int bar, BarOp op, int count);
     // The end-of-sheet panel confirmed with this many lines.
