@@ -80,8 +80,11 @@ protected:
 
     void answerDialogs()
     {
-        for (auto& a : dialogs.cutAnswers)
-            a.complete(chance(70));
+        for (auto& a : dialogs.cutAnswers) {
+            const bool agree = chance(70);
+            if (a.complete(agree) && agree)
+                ++agreedCuts;
+        }
         for (auto& a : dialogs.timeSigAnswers)
             a.complete(TimeSig{pick(1, 7), 4});
     }
@@ -142,7 +145,10 @@ protected:
                 const int s = *tab.voltaModeController.volta1LastBar() + pick(0, 2);
                 form.voltaPressOnBar(std::min(barCount() - 1, s));
                 form.voltaDragToBar(std::min(barCount() - 1, s + pick(0, 2)));
+                const size_t before = page->song().voltaPairs.size();
                 form.onVoltaPointerUp();
+                if (tab.voltaModeController.state() == VoltaModeState::idle)
+                    placedGroups += page->song().voltaPairs.size() >= before ? 1 : 0;
             }
             tab.voltaModeController.cancel();
             return QStringLiteral("volta from %1").arg(f);
@@ -186,6 +192,7 @@ protected:
                 bars.insert(i);
             ops.selectBars(bars);
             form.toggleMultiRestOnSelection();
+            multiRests += page->song().bars[size_t(first)]->multiRestCount.has_value() ? 1 : 0;
             return QStringLiteral("multi-bar rest from %1").arg(first);
         }
         case 9: {
@@ -246,6 +253,10 @@ protected:
 
     std::mt19937 rng;
     FakeSheetDialogs dialogs;
+    // How often the sample reached the edits that need a lucky draw.
+    int placedGroups = 0;
+    int agreedCuts = 0;
+    int multiRests = 0;
 };
 
 TEST_F(BarFormProperty, RandomEditsKeepTheSongWholeAndUndoToTheStart)
@@ -271,6 +282,9 @@ TEST_F(BarFormProperty, RandomEditsKeepTheSongWholeAndUndoToTheStart)
             page->undo();
         EXPECT_EQ(VrnFile::encode(page->song(), {}), start) << steps.join(QStringLiteral(" / ")).toStdString();
     }
+    EXPECT_GT(placedGroups, 0);
+    EXPECT_GT(agreedCuts, 0);
+    EXPECT_GT(multiRests, 0);
 }
 
 }  // namespace
