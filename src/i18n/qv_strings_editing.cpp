@@ -19,11 +19,11 @@ QString QvStrings::labelForMultiRestBlock(MultiRestBlock reason) const
         return pick(u"Der markierte Bereich liegt nicht im Song.", u"The selected range is outside the song.",
                     u"El rango seleccionado está fuera de la canción.", u"L'intervallo selezionato è fuori dal brano.");
     case MultiRestBlock::notBlank:
-        return pick(u"Nur leere Takte lassen sich zusammenfassen: einer der markierten trägt Noten, einen Akkord oder "
-                    u"Text.",
-                    u"Only empty bars can be combined: one of the selected bars has notes, a chord or lyrics.",
-                    u"Solo se pueden unir compases vacíos: uno tiene notas, acorde o letra.",
-                    u"Si possono unire solo battute vuote: una ha note, un accordo o testo.");
+        // Lyrics do not block a multi-bar rest (the block only hides them), so the text names notes and chords.
+        return pick(u"Nur leere Takte lassen sich zusammenfassen: einer der markierten trägt Noten oder einen Akkord.",
+                    u"Only empty bars can be combined: one of the selected bars has notes or a chord.",
+                    u"Solo se pueden unir compases vacíos: uno tiene notas o un acorde.",
+                    u"Si possono unire solo battute vuote: una ha note o un accordo.");
     case MultiRestBlock::hidden:
         return pick(u"Ein ausgeblendeter Takt kann nicht Teil einer Mehrtaktpause sein.",
                     u"A hidden bar cannot be part of a multi-bar rest.",

@@ -506,6 +506,7 @@ void PageSheetState::undo()
     publishUndoAvailability();
     // The document differs from its file unless this is the very song last saved or opened.
     setDirtyFlag(!doc_.atCleanSong());
+    songForm_.endPendingPlacement();
 }
 
 void PageSheetState::redo()
@@ -528,6 +529,7 @@ void PageSheetState::redo()
     });
     publishUndoAvailability();
     setDirtyFlag(!doc_.atCleanSong());
+    songForm_.endPendingPlacement();
 }
 
 void PageSheetState::markClean()
@@ -1268,8 +1270,19 @@ bool PageSheetState::runIntent(const SheetIntent& intent)
             services_.settings.setActiveTupletRatio(services_.settings.settings().activeTupletRatio == 3 ? 1 : 3);
         return true;
     }
-    // Clipboard, multi-bar rests and the note-entry intents act through the editing of bars, chords
-    // and notes.
+    if (!editingSection) {
+        if (std::holds_alternative<ClipCopyIntent>(intent) && barEdit_.clipCopy())
+            return true;
+        if (std::holds_alternative<ClipCutIntent>(intent) && barEdit_.clipCut())
+            return true;
+        if (std::holds_alternative<ClipPasteIntent>(intent) && barEdit_.clipPaste())
+            return true;
+        if (std::holds_alternative<MultiRestIntent>(intent)) {
+            songForm_.toggleMultiRestOnSelection();
+            return true;
+        }
+    }
+    // The chord clipboard and the note-entry intents act through the editing of chords and notes.
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include "model/vrn_file.h"
 #include "shell/document_dialogs.h"
 #include "shell/document_services.h"
+#include "sheet/bar_edit_ops.h"
 #include "sheet/document_history.h"
 #include "sheet/page_state_members.h"
 #include "sheet/rubberband.h"
@@ -15,6 +16,7 @@
 #include "sheet/sheet_keys.h"
 #include "sheet/sheet_ports.h"
 #include "sheet/sheet_selection.h"
+#include "sheet/song_form_ops.h"
 
 #include <QMetaObject>
 #include <QPointF>
@@ -331,7 +333,16 @@ public:
     void onChordEditingChanged(int bar, int chord, bool editing);
     void setChordResizing(bool resizing);
 
+    // ---- Editing of bars, lines and the song form
+    BarEditOps& barEdit() { return barEdit_; }
+    const BarEditOps& barEdit() const { return barEdit_; }
+    SongFormOps& songForm() { return songForm_; }
+    const SongFormOps& songForm() const { return songForm_; }
+
 private:
+    friend class BarEditOps;
+    friend class SongFormOps;
+
     enum Listener {
         voltaMode,
         sectionMode,
@@ -395,18 +406,18 @@ private:
     void detachEngine();
     void attachMidi(MidiInputPort* midi);
     void clearOwnMidiCallbacks(MidiInputPort* midi);
-    void onVoltaModeChanged() {}
-    void onSectionModeChanged() {}
+    void onVoltaModeChanged() { songForm_.onVoltaModeChanged(); }
+    void onSectionModeChanged() { songForm_.onSectionModeChanged(); }
     void onTextToolChanged() {}
     void onNoteEditModeChanged();
     void onCutModeChanged();
-    void onMarkerPlaceChanged() {}
+    void onMarkerPlaceChanged() { songForm_.onMarkerPlaceChanged(); }
     void onToolsBusChanged() {}
     void onUndoRedoBus();
     void onPdfBusChanged() {}
     void onMusicXmlBusChanged() {}
     void onMusicXmlImportBusChanged() {}
-    void onBarMutationBusChanged() {}
+    void onBarMutationBusChanged() { barEdit_.onBarMutationBusChanged(); }
     void onSongInfoBusChanged();
     void onDirtyFuerSicherung();
     void onSongIoBusChanged();
@@ -453,6 +464,9 @@ private:
     std::optional<int> keyboardHandler_;
     int nextFrameCallback_ = 0;
     std::map<int, Scheduler::Handle> frameCallbacks_;
+
+    BarEditOps barEdit_{*this};
+    SongFormOps songForm_{*this};
 };
 
 // The song a new tab starts with: twelve empty 4/4 bars, four to a line, the last ending with a final

@@ -64,6 +64,12 @@ TEST(EditingTexts, MultiRestRefusals)
         {"tooShort", [](const QvStrings& s) { return s.labelForMultiRestBlock(MultiRestBlock::tooShort); },
          u"Dafür müssen mindestens zwei Takte markiert sein."_s, u"Select at least two bars for a multi-bar rest."_s,
          u"Selecciona al menos dos compases."_s, u"Seleziona almeno due battute."_s},
+        // Lyrics never block a multi-bar rest: the text names only what does.
+        {"notBlank", [](const QvStrings& s) { return s.labelForMultiRestBlock(MultiRestBlock::notBlank); },
+         u"Nur leere Takte lassen sich zusammenfassen: einer der markierten trägt Noten oder einen Akkord."_s,
+         u"Only empty bars can be combined: one of the selected bars has notes or a chord."_s,
+         u"Solo se pueden unir compases vacíos: uno tiene notas o un acorde."_s,
+         u"Si possono unire solo battute vuote: una ha note o un accordo."_s},
         {"volta", [](const QvStrings& s) { return s.labelForMultiRestBlock(MultiRestBlock::volta); },
          u"Über der Strecke läuft eine Endungs-Klammer."_s, u"A volta bracket spans the range."_s,
          u"Una casilla de repetición abarca el rango."_s, u"Un finale alternativo copre l'intervallo."_s},

@@ -1,0 +1,110 @@
+#pragma once
+
+// The song edits behind the sheet's bar, line and form operations, as pure functions: each takes a
+// song (or bar, or volta group) and returns the changed value. The page state wraps them in its undo
+// step and state update; tests call them directly.
+//
+// Volta groups are tested by their bar intervals only, never by listing their bars: the group shown
+// while the second ending is being placed ends at bar 2^30.
+
+#include "model/song.h"
+
+#include <QString>
+
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace bar_form {
+
+// Where bars went after bars were inserted or deleted, for everything that names a bar by index.
+class BarShift {
+public:
+    // count bars inserted at index `at` (the new bars are at .. at + count - 1).
+    static BarShift insertion(int at, int count);
+    // The listed bars were removed.
+    static BarShift deletion(std::set<int> removed);
+
+    // The bar's new index; none when it was removed. Negative indices stay as they are.
+    std::optional<int> map(int bar) const;
+    bool isInsertion() const { return insertCount_ > 0; }
+    int insertAt() const { return insertAt_; }
+    int insertCount() const { return insertCount_; }
+    const std::set<int>& removed() const { return removed_; }
+
+private:
+    int insertAt_ = 0;
+    int insertCount_ = 0;
+    std::set<int> removed_;
+};
+
+// The end bar of an ending: its second segment's last bar when set, else its last bar.
+int endBarOf(const VoltaEnding& ending);
+// The first ending's end bar (carries the repeat end) and the second ending's (carries the double
+// barline); a group with one ending answers that ending twice, one without endings none.
+std::optional<int> firstEndingEndBar(const VoltaPair& pair);
+std::optional<int> secondEndingEndBar(const VoltaPair& pair);
+// Whether any main segment of the first two endings of one group meets one of the other's.
+bool voltaPairsOverlap(const VoltaPair& a, const VoltaPair& b);
+// Whether any segment of any ending of the group meets first .. last.
+bool voltaTouchesRange(const VoltaPair& pair, int first, int last);
+
+VoltaPair shiftVoltaForInsert(const VoltaPair& pair, int position, int count);
+// None when a segment end of the group lies in first .. last.
+std::optional<VoltaPair> shiftVoltaForDelete(const VoltaPair& pair, int first, int last);
+
+// count default bars after bar afterBar (-1: at the start), with the song form kept in step: voltas
+// grow or move, a closing barline right before the new bars moves to their end, linked texts follow.
+// Not normalised. The song itself when count <= 0.
+Song insertBars(const Song& song, int afterBar, int count);
+// Removes exactly the listed bars (indices outside the song are ignored). None when nothing would
+// be removed or when no bar would be left. Not normalised.
+std::optional<Song> deleteBars(const Song& song, const std::set<int>& bars);
+
+// The target bar with the content of the clipboard bar; its barlines, form marks, labels, time
+// signature, slash setting and hidden state stay.
+BarPtr withPastedContent(const BarPtr& target, const Bar& source);
+// A clipboard bar appended past the end: everything of it but a normal end barline.
+BarPtr pastedNewBar(const Bar& source);
+
+// The barline in front of a bar (the end barline of the bar before it) after a repeat start was
+// toggled there, and a bar's own end barline after a repeat end was toggled on it.
+Barline repeatStartToggled(Barline b);
+Barline repeatEndToggled(Barline b);
+// The end barline after only its repeat start half (or only its repeat end half) was taken away.
+Barline withoutRepeatStart(Barline b);
+Barline withoutRepeatEnd(Barline b);
+bool isRepeatEndKind(Barline b);
+bool isRepeatStartKind(Barline b);
+
+// Bar B's end barline becomes normal. When it was a repeat end kind that closed a first ending, or a
+// double barline that closed a second ending, that group goes and its other closing barline is reset.
+Song withBarlineDeleted(const Song& song, int bar);
+// Only the repeat end half of bar B's end barline goes (a repeat both keeps its repeat start); the
+// groups whose first ending it closed go with it as above.
+Song withRepeatEndRemoved(const Song& song, int bar);
+
+// Time signatures.
+struct TimeSigOverflow {
+    int bar = 0;  // 1-based
+    int chords = 0;
+    int notes = 0;
+    friend bool operator==(const TimeSigOverflow&, const TimeSigOverflow&) = default;
+};
+// The bar and the bars after it up to the next bar with its own signature, as a range first .. last.
+std::pair<int, int> timeSigScope(const Song& song, int bar);
+// Chords and notes that no longer fit a bar of the new length: those starting at or past it, and
+// those running past it that ended inside the bar before (a chord that already ran on across the old
+// bar end into the next bar is meant to and is neither counted nor cut).
+std::vector<TimeSigOverflow> timeSigOverflow(const Song& song, int first, int last, double length);
+// The bar with what runs past the length cut: elements starting at or past it go, longer ones end
+// there, except chords that already ran past the old length (oldLength) into the next bar.
+BarPtr barCutTo(const BarPtr& bar, double length, double oldLength);
+
+// Manual line breaks.
+// The song with its present line layout written as breaks and manual line breaks on.
+Song bakedManualSong(const Song& song);
+// Every bar after index i loses its break; then every n-th bar from i on gets one (never the last).
+void reflowBelow(std::vector<BarPtr>& bars, int i, int n);
+
+}  // namespace bar_form
