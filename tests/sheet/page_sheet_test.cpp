@@ -343,7 +343,6 @@ TEST_F(PageSheetWiring, DisposalLetsGoOfEverything)
 {
     start();
     scheduler.flush();
-    const int timersBefore = scheduler.pendingCount();
     page->updateBar(0, withChords(page->song(), 0, {chordAt(0, 4, "Varnel")}));
     scheduler.flush();
     ASSERT_EQ(keyboard.handlers.size(), 1u);
@@ -351,7 +350,7 @@ TEST_F(PageSheetWiring, DisposalLetsGoOfEverything)
     EXPECT_TRUE(keyboard.handlers.empty());
     EXPECT_FALSE(static_cast<bool>(midi.onStepNote));
     EXPECT_EQ(overlay.removed, std::vector<int>{1}) << "the greeting goes with the page";
-    EXPECT_EQ(scheduler.pendingCount(), timersBefore) << "no timer of the page keeps running";
+    EXPECT_EQ(scheduler.pendingCount(), 0) << "no timer of the page keeps running, the backup timer neither";
     const int updates = stateUpdates;
     tab.cutModeController.setActive(true);
     tab.undoRedoBus.requestUndo();
