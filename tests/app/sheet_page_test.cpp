@@ -97,25 +97,33 @@ TEST_F(SheetPageTest, PointerPositionsFollowTheZoom)
     EXPECT_EQ(page->state().selection().selectedBars, (std::set<int>{6}));
 }
 
-// A chord typed into one bar builds that bar alone and repaints its column of the line only.
+// A chord typed into one bar builds that bar alone; the bars of its line that moved are repainted,
+// nothing outside the line. Another chord in its place repaints that bar's column only.
 TEST_F(SheetPageTest, AnEditRepaintsOnlyTheBarThatChanged)
 {
+    const auto within = [this](const QRectF& box) {
+        EXPECT_FALSE(page->page().changedAll());
+        ASSERT_FALSE(page->page().changedAreas().empty());
+        for (const QRectF& r : page->page().changedAreas()) {
+            EXPECT_GE(r.left(), box.left());
+            EXPECT_LE(r.right(), box.right());
+            EXPECT_GE(r.top(), box.top());
+            EXPECT_LE(r.bottom(), box.bottom());
+        }
+    };
+    setChord(5, QStringLiteral("Dm7"));
+    EXPECT_EQ(page->lastBuilt(), 1);
+    within(QRectF(0.0, page->layout().line(1).top, 1300.0, page->layout().line(1).rect().height()));
+
     setChord(5, QStringLiteral("Am7"));
     EXPECT_EQ(page->lastBuilt(), 1);
-    EXPECT_FALSE(page->page().changedAll());
     const QRectF bar = page->layout().bar(5)->rect;
     const QRectF line = page->layout().line(1).rect();
-    ASSERT_FALSE(page->page().changedAreas().empty());
-    for (const QRectF& r : page->page().changedAreas()) {
-        EXPECT_GE(r.left(), bar.left() - 12.0);
-        EXPECT_LE(r.right(), bar.right() + 12.0);
-        EXPECT_GE(r.top(), line.top());
-        EXPECT_LE(r.bottom(), line.bottom());
-    }
+    within(QRectF(bar.left() - 12.0, line.top(), bar.width() + 24.0, line.height()));
     EXPECT_EQ(page->page().barElement(5)->key().felder.bar->chordBars.front().chord, QStringLiteral("Am7"));
     // Undo through the key table: Control+Z.
     QTest::keyClick(page.get(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(page->page().barElement(5)->key().felder.bar->chordBars.empty());
+    EXPECT_EQ(page->page().barElement(5)->key().felder.bar->chordBars.front().chord, QStringLiteral("Dm7"));
 }
 
 // Until the state answers the window's questions itself, the page does: a clean tab may close, a
