@@ -210,7 +210,8 @@ void BM_PageChordEditToFrame(benchmark::State& state)
     in.tab = std::make_shared<DokumentTab>(clock);
     SheetPage page(in);
     page.place(PageTransform{});
-    page.state().setSong(longSong(500));
+    // Installed as an edit would be, so the page lays it out.
+    page.state().commitMultiBarChange(longSong(500)->bars, 0, false);
     page.resize(1300, int(std::ceil(page.layout().heightPx())));
     QImage image(1600, 1000, QImage::Format_ARGB32_Premultiplied);
     const double top = page.layout().line(40).top;

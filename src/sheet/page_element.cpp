@@ -24,7 +24,7 @@ namespace {
 // What a line showed before an update: its box and, per place, the element and the bar's box.
 struct ShownLine {
     QRectF rect;
-    std::vector<std::pair<const BarElement*, QRectF>> bars;
+    std::vector<std::pair<unsigned long long, QRectF>> bars;  // 0: no element
 };
 
 bool sameHeader(const std::optional<HeadBarLayout>& a, const std::optional<HeadBarLayout>& b)
@@ -53,7 +53,7 @@ int PageElement::update(const Update& u)
         ShownLine shown{line->rect(), {}};
         shown.bars.reserve(line->bars().size());
         for (const auto& bar : line->bars())
-            shown.bars.emplace_back(bar.get(), bar ? bar->geometry().rect : QRectF());
+            shown.bars.emplace_back(bar ? bar->serial() : 0ULL, bar ? bar->geometry().rect : QRectF());
         before.push_back(std::move(shown));
     }
 
@@ -110,7 +110,7 @@ int PageElement::update(const Update& u)
             const BarElement* now = line.bars()[k].get();
             const auto& [was, wasRect] = before[i].bars[k];
             const QRectF nowRect = now ? now->geometry().rect : QRectF();
-            if (now == was && nowRect == wasRect)
+            if ((now ? now->serial() : 0ULL) == was && nowRect == wasRect)
                 continue;
             if (was)
                 changed_.push_back(column(line.rect(), wasRect));
