@@ -6,7 +6,12 @@
 // Goals: edit to repainted frame ≤ 4 ms, scroll repaint ≤ 8 ms, layout linear in bars.
 
 #include "base/assets.h"
+#include "base/fake_scheduler.h"
+#include "base/status_overlay_controller.h"
 #include "base/text_metrics.h"
+#include "settings/app_settings_controller.h"
+#include "shell/dokument_tab.h"
+#include "sheet/sheet_page.h"
 #include "sheet/page_element.h"
 #include "sheet/sheet_canvas.h"
 #include "sheet/sheet_layout.h"
@@ -191,9 +196,59 @@ void BM_ScrollOntoNewScreen(benchmark::State& state)
     state.counters["bars_recorded"] = recorded(canvas) - before;
 }
 
+// The same edit as the program makes it: the chord committed through the tab's page state, whose
+// notification lays the page out again, keeps every other bar, and repaints only the areas that
+// changed inside the viewport.
+void BM_PageChordEditToFrame(benchmark::State& state)
+{
+    FakeScheduler clock;
+    StatusOverlayController status{clock};
+    AppSettingsController settings{modeBSettings(), [](const AppSettings&) {}};
+    AppContext context{settings, status, clock};
+    SheetPageInputs in;
+    in.context = &context;
+    in.tab = std::make_shared<DokumentTab>(clock);
+    SheetPage page(in);
+    page.place(PageTransform{});
+    // Installed as an edit would be, so the page lays it out.
+    page.state().commitMultiBarChange(longSong(500)->bars, 0, false);
+    page.resize(1300, int(std::ceil(page.layout().heightPx())));
+    QImage image(1600, 1000, QImage::Format_ARGB32_Premultiplied);
+    const double top = page.layout().line(40).top;
+    paintViewport(page, image, top);
+    const int edited = page.layout().line(42).firstBar + 1;
+    const QRectF viewport(0.0, std::floor(top), image.width(), image.height());
+    int turn = 0;
+    int built = 0;
+    double painted = 0.0;
+    for (auto _ : state) {
+        const BarPtr old = page.state().song().bars[size_t(edited)];
+        page.state().updateBar(edited, old->copyShared({.chordBars = std::vector<ChordBar>{
+                                                           {.startBeat = 0.0, .lengthBeats = 4.0,
+                                                            .chord = (turn++ % 2) ? QStringLiteral("Bb7")
+                                                                                  : QStringLiteral("Gm7")}}}));
+        built = page.lastBuilt();
+        painted = 0.0;
+        QPainter p(&image);
+        p.translate(0.0, -viewport.top());
+        for (const QRectF& area : page.page().changedAreas()) {
+            const QRect dirty = page.toWidget(area).toAlignedRect().intersected(viewport.toAlignedRect());
+            if (dirty.isEmpty())
+                continue;
+            p.setClipRect(dirty);
+            page.paintSheet(p, dirty);
+            painted += dirty.width() * double(dirty.height());
+        }
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["bars_built"] = built;
+    state.counters["px_painted"] = painted;
+}
+
 BENCHMARK(BM_SheetLayout)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SheetBuild)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChordEditToFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageChordEditToFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollOneScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollOntoNewScreen)->Unit(benchmark::kMillisecond)->Iterations(40);
 

@@ -261,6 +261,8 @@ void BarLink::chordEditingChanged(int chord, bool editing) const
 BarElement::BarElement(BarKey key, const BarLink& link, const SheetLayout& layout, const TextMetrics& metrics)
     : key_(std::move(key)), link_(&link)
 {
+    static unsigned long long built = 0;
+    serial_ = ++built;
     print_ = layout.print();
     noteStyle_ = layout.settings().noteStyle;
     manualNotesHint_ = layout.settings().showManualNotesHint;

@@ -91,6 +91,9 @@ public:
 
     const BarKey& key() const { return key_; }
     const BarLink& link() const { return *link_; }
+    // Different for every element ever built: a new element may take the address of the one it
+    // replaces, so the page tells them apart by this.
+    unsigned long long serial() const { return serial_; }
     const BarGeometry& geometry() const { return geo_; }
     // Takes the bar's current place; only a new size lays its rows out and records it again.
     void place(const SheetLayout& layout, const TextMetrics& metrics);
@@ -124,6 +127,7 @@ private:
 
     BarKey key_;
     const BarLink* link_;
+    unsigned long long serial_ = 0;
     BarGeometry geo_;
     bool print_ = false;
     NoteStyle noteStyle_ = NoteStyle::sebastian;

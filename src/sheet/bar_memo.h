@@ -2,6 +2,7 @@
 
 #include "model/bar.h"
 #include "model/marker_kind.h"
+#include "sheet/note_entry_marks.h"
 #include "sheet/notes_row.h"
 
 #include <QString>
@@ -30,23 +31,6 @@ struct SelectedNote {
     int noteIdx = 0;
 
     friend bool operator==(const SelectedNote&, const SelectedNote&) = default;
-};
-
-struct CompassCursor {
-    int bar = 0;
-    double beat = 0.0;
-    int step = 0;
-
-    friend bool operator==(const CompassCursor&, const CompassCursor&) = default;
-};
-
-struct NoteNameFlash {
-    int bar = 0;
-    double beat = 0.0;
-    QString name;
-    int serial = 0;
-
-    friend bool operator==(const NoteNameFlash&, const NoteNameFlash&) = default;
 };
 
 // Per bar, per chord: the MIDI keys the chord is voiced with.

@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 PageElement::PageElement(const TextMetrics& metrics)
     : metrics_(metrics),
@@ -20,8 +21,44 @@ PageElement::~PageElement()
     lines_.clear();
 }
 
+namespace {
+
+// What a line showed before an update: its box and, per place, the element and the bar's box.
+struct ShownLine {
+    QRectF rect;
+    std::vector<std::pair<unsigned long long, QRectF>> bars;  // 0: no element
+};
+
+bool sameHeader(const std::optional<HeadBarLayout>& a, const std::optional<HeadBarLayout>& b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    if (!a)
+        return true;
+    return a->box == b->box && a->scale == b->scale && a->clef == b->clef &&
+           a->timeSigNumerator == b->timeSigNumerator && a->timeSigDenominator == b->timeSigDenominator &&
+           a->keySigGlyph == b->keySigGlyph && a->keySigAt == b->keySigAt && a->keyName == b->keyName;
+}
+
+// Barlines and repeat signs reach a little beyond a bar's box.
+constexpr double kBarlineReach = 10.0;
+
+}  // namespace
+
 int PageElement::update(const Update& u)
 {
+    const std::optional<HeadBarLayout> headBefore = layout_->headBar();
+    const double heightBefore = rect_.height();
+    std::vector<ShownLine> before;
+    before.reserve(lines_.size());
+    for (const auto& line : lines_) {
+        ShownLine shown{line->rect(), {}};
+        shown.bars.reserve(line->bars().size());
+        for (const auto& bar : line->bars())
+            shown.bars.emplace_back(bar ? bar->serial() : 0ULL, bar ? bar->geometry().rect : QRectF());
+        before.push_back(std::move(shown));
+    }
+
     SheetLayoutExtras extras = u.extras;
     if (u.song)
         extras.printTitleBlockOffsetY =
@@ -36,8 +73,11 @@ int PageElement::update(const Update& u)
     drawn.zoomLevel = 1.0;
     drawn.zoomFitMode = false;
     const DrawnWith with{drawn, u.print, QvColors::aktiv().name, song.keySigSharps, song.keySigFlats, song.clef};
-    if (drawnWith_ != with) {
+    changed_.clear();
+    changedAll_ = drawnWith_ != with;
+    if (changedAll_) {
         lines_.clear();
+        before.clear();
         drawnWith_ = with;
     }
 
@@ -50,6 +90,51 @@ int PageElement::update(const Update& u)
     int built = 0;
     for (auto& line : lines_)
         built += line->update(layout_, assembly, u.view, u.host, metrics_);
+    if (changedAll_)
+        return built;
+
+    // A bar's column runs through its whole line: the bar-number strip above and the lyrics and
+    // jump texts below it belong to the bar.
+    const auto column = [](const QRectF& line, const QRectF& bar) {
+        return QRectF(bar.left() - kBarlineReach, line.top(), bar.width() + 2 * kBarlineReach, line.height());
+    };
+    const auto wholeLine = [this](const QRectF& line) {
+        return QRectF(0.0, line.top(), rect_.width(), line.height());
+    };
+    for (size_t i = 0; i < std::max(before.size(), lines_.size()); ++i) {
+        if (i >= lines_.size()) {
+            changed_.push_back(wholeLine(before[i].rect));
+            continue;
+        }
+        const LineElement& line = *lines_[i];
+        if (i >= before.size() || before[i].rect != line.rect() || before[i].bars.size() != line.bars().size()) {
+            if (i < before.size())
+                changed_.push_back(wholeLine(before[i].rect));
+            changed_.push_back(wholeLine(line.rect()));
+            continue;
+        }
+        for (size_t k = 0; k < line.bars().size(); ++k) {
+            const BarElement* now = line.bars()[k].get();
+            const auto& [was, wasRect] = before[i].bars[k];
+            const QRectF nowRect = now ? now->geometry().rect : QRectF();
+            if ((now ? now->serial() : 0ULL) == was && nowRect == wasRect)
+                continue;
+            if (was)
+                changed_.push_back(column(line.rect(), wasRect));
+            if (now)
+                changed_.push_back(column(line.rect(), nowRect));
+        }
+    }
+    if (!sameHeader(headBefore, layout_->headBar())) {
+        if (headBefore)
+            changed_.push_back(headBefore->box);
+        if (const auto& head = layout_->headBar())
+            changed_.push_back(head->box);
+    }
+    if (heightBefore != rect_.height()) {
+        const double top = std::min(heightBefore, rect_.height()) - 4.0;
+        changed_.push_back(QRectF(0.0, top, rect_.width(), std::abs(heightBefore - rect_.height()) + 8.0));
+    }
     return built;
 }
 

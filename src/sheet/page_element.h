@@ -31,6 +31,11 @@ public:
 
     // Returns how many bar elements were built anew.
     int update(const Update& update);
+    // What the last update changed on the sheet, in sheet coordinates: the columns of the bars that
+    // were built anew or moved, lines that moved, the header and the paper's growth. Everything when
+    // every bar was built anew.
+    const std::vector<QRectF>& changedAreas() const { return changed_; }
+    bool changedAll() const { return changedAll_; }
 
     const SheetLayout& layout() const { return *layout_; }
     const std::shared_ptr<const SheetLayout>& layoutPtr() const { return layout_; }
@@ -68,4 +73,6 @@ private:
     DisplayBarMemo displayBars_;
     std::vector<std::unique_ptr<LineElement>> lines_;
     bool headBarHovered_ = false;
+    std::vector<QRectF> changed_;
+    bool changedAll_ = true;
 };

@@ -1096,6 +1096,35 @@ bool PageSheetState::taktKlickBeideGedrueckt() const
     return k != nullptr && k->isControlPressed() && k->isShiftPressed() && !k->isAltPressed();
 }
 
+bool PageSheetState::barClickLayerAvailable() const
+{
+    return !noteEditModeOn() && !(config_.textToolController && config_.textToolController->active()) && !cutMode()
+        && !(config_.voltaModeController && config_.voltaModeController->state() != VoltaModeState::idle)
+        && !(config_.markerPlaceController && config_.markerPlaceController->state() == MarkerPlaceState::placing)
+        && !(config_.sectionModeController && config_.sectionModeController->state() == SectionModeState::placing);
+}
+
+void PageSheetState::backgroundTap()
+{
+    if (pointer_.tapConsumed) {
+        pointer_.tapConsumed = false;
+        return;
+    }
+    // An inline free-text edit ends with its own commit, which comes with the free texts.
+    if (freeText_.editingFreeTextId)
+        return;
+    clearSelection();
+    setSelectedVolta(std::nullopt);
+    setSelectedBarline(std::nullopt);
+    setSelectedSection(std::nullopt);
+    if (sel_.selectedFreeTextId)
+        setState([this] { sel_.selectedFreeTextId.reset(); });
+    if (sel_.selectedMarker)
+        setState([this] { sel_.selectedMarker.reset(); });
+    if (config_.focusNode.request)
+        config_.focusNode.request();
+}
+
 void PageSheetState::onTaktKlickTasten(const KeyStroke&)
 {
     if (taktKlickBeideGedrueckt()) {

@@ -243,6 +243,10 @@ public:
     // to the sheet below (redeliver) so that its context menu follows on the new selection.
     void onTaktRechtsklick(QPointF local, const std::function<void()>& redeliver);
     bool taktKlickBeideGedrueckt() const;
+    // The layer that takes Control+Shift bar clicks exists only while no tool or placing mode is on.
+    bool barClickLayerAvailable() const;
+    // A tap on the sheet that no tap-down handler took: clears the selections and focuses the sheet.
+    void backgroundTap();
     const PointerState& pointer() const { return pointer_; }
 
     // ---- Keys

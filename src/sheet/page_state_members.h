@@ -9,6 +9,7 @@
 #include "base/value.h"
 #include "model/song.h"
 #include "settings/app_settings.h"
+#include "sheet/note_entry_marks.h"
 #include "sheet/selection_model.h"
 #include "sheet/sheet_selection.h"
 
@@ -20,27 +21,11 @@
 #include <set>
 #include <vector>
 
-// Where the compass (note-edit) cursor stands: bar, beat and staff step.
-struct CompassCursor {
-    int bar = 0;
-    double beat = 0.0;
-    int step = 0;
-
-    friend bool operator==(const CompassCursor&, const CompassCursor&) = default;
-};
-
 struct CursorAccidental {
     int accidental = 0;
     int bar = 0;
     double beat = 0.0;
     int step = 0;
-};
-
-struct NoteNameFlash {
-    int bar = 0;
-    double beat = 0.0;
-    QString name;
-    int serial = 0;
 };
 
 // Entering and changing notes from the keyboard, the mouse and the compass cursor.

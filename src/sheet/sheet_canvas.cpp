@@ -96,7 +96,28 @@ void SheetCanvas::setZoom(double zoom)
     if (z == zoom_)
         return;
     zoom_ = z;
-    resize(sizeHint());
+    if (!placed_)
+        resize(sizeHint());
+    update();
+}
+
+void SheetCanvas::setInput(PageElement::Update input)
+{
+    input_ = std::move(input);
+    rebuild();
+}
+
+void SheetCanvas::place(double zoom, double contentScale, QPointF offset, bool whitePage)
+{
+    const double z = std::isfinite(zoom) && zoom > 0.0 ? zoom : 1.0;
+    const double t = std::isfinite(contentScale) && contentScale > 0.0 ? contentScale : 1.0;
+    if (placed_ && z == zoom_ && t == contentScale_ && offset == contentOffset_ && whitePage == whitePage_)
+        return;
+    placed_ = true;
+    zoom_ = z;
+    contentScale_ = t;
+    contentOffset_ = offset;
+    whitePage_ = whitePage;
     update();
 }
 
@@ -114,8 +135,17 @@ void SheetCanvas::rebuild()
         if (still != hovered_)
             hovered_ = nullptr;
     }
-    resize(sizeHint());
-    update();
+    if (!placed_) {
+        resize(sizeHint());
+        update();
+        return;
+    }
+    if (page_.changedAll()) {
+        update();
+        return;
+    }
+    for (const QRectF& r : page_.changedAreas())
+        repaintSheet(r);
 }
 
 QSize SheetCanvas::sizeHint() const
@@ -124,14 +154,19 @@ QSize SheetCanvas::sizeHint() const
     return QSize(int(std::ceil(sheet.width() * zoom_)) + 2 * kMargin, int(std::ceil(sheet.height() * zoom_)) + 2 * kMargin);
 }
 
+QPointF SheetCanvas::origin() const
+{
+    return placed_ ? contentOffset_ * zoom_ : QPointF(kMargin, kMargin);
+}
+
 QPointF SheetCanvas::toSheet(const QPointF& widgetPoint) const
 {
-    return (widgetPoint - QPointF(kMargin, kMargin)) / zoom_;
+    return (widgetPoint - origin()) / scale();
 }
 
 QRectF SheetCanvas::toWidget(const QRectF& sheetRect) const
 {
-    return QRectF(sheetRect.topLeft() * zoom_ + QPointF(kMargin, kMargin), sheetRect.size() * zoom_);
+    return QRectF(sheetRect.topLeft() * scale() + origin(), sheetRect.size() * scale());
 }
 
 void SheetCanvas::paintEvent(QPaintEvent* event)
@@ -146,13 +181,14 @@ void SheetCanvas::paintSheet(QPainter& p, const QRect& dirty) const
     // The workspace shows only around the paper; the paper paints itself.
     const QRectF paper = toWidget(page_.rect());
     const QRegion around = QRegion(dirty).subtracted(QRegion(paper.toAlignedRect().adjusted(2, 2, -2, -2)));
+    const QColor beside = placed_ && whitePage_ ? QColor(Qt::white) : QvColors::workBg();
     for (const QRect& r : around)
-        p.fillRect(r, QvColors::workBg());
+        p.fillRect(r, beside);
     if (!input_.print && !QvColors::istHell())
         paintShadow(p, paper.translated(0.0, 4.0), QRectF(dirty));
-    p.translate(kMargin, kMargin);
-    p.scale(zoom_, zoom_);
-    const QRectF exposed(toSheet(dirty.topLeft()), QSizeF(dirty.size()) / zoom_);
+    p.translate(origin());
+    p.scale(scale(), scale());
+    const QRectF exposed(toSheet(dirty.topLeft()), QSizeF(dirty.size()) / scale());
     page_.paint(p, exposed);
     p.restore();
 }

@@ -10,8 +10,10 @@
 class BarHost;
 
 // The sheet of one song on screen: one custom-painted widget that draws the page's element tree
-// through a painter transform at its zoom, and only what is exposed. Until the sheet's state
-// feeds it, it takes the song and the settings directly.
+// through a painter transform at its zoom, and only what is exposed. Standing alone it sizes itself
+// to the paper with a margin around it; placed by the workspace it is sized from outside and draws
+// the sheet at the zoom, scale and offset it is given. After a change it repaints only the areas
+// whose bars were built anew or moved.
 class SheetCanvas : public QWidget {
 public:
     // Room around the paper, in widget pixels: the workspace shows through, and on a dark scheme
@@ -27,6 +29,14 @@ public:
     void setViewState(const SheetViewState& view);
     void setBarHost(BarHost* host);
     void setZoom(double zoom);
+    // Everything the page is drawn from, in one change.
+    void setInput(PageElement::Update input);
+    const PageElement::Update& input() const { return input_; }
+    // Sized by the workspace: no margin of its own; the sheet's origin lies at `offset` × zoom and the
+    // sheet is drawn at zoom × contentScale. Outside the paper it shows white paper (print margins)
+    // or the workspace's background.
+    void place(double zoom, double contentScale, QPointF offset, bool whitePage);
+    bool placed() const { return placed_; }
 
     double zoom() const { return zoom_; }
     const SheetLayout& layout() const { return page_.layout(); }
@@ -37,6 +47,8 @@ public:
     // What a paint event of the dirty widget area draws, onto any painter in widget coordinates.
     void paintSheet(QPainter& p, const QRect& dirty) const;
 
+    // The sheet's scale in widget pixels.
+    double scale() const { return placed_ ? zoom_ * contentScale_ : zoom_; }
     QPointF toSheet(const QPointF& widgetPoint) const;
     QRectF toWidget(const QRectF& sheetRect) const;
     QSize sizeHint() const override;
@@ -54,7 +66,13 @@ private:
     QFontTextMetrics metrics_;
     PageElement page_;
     PageElement::Update input_;
+    QPointF origin() const;
+
     double zoom_ = 1.0;
+    bool placed_ = false;
+    double contentScale_ = 1.0;
+    QPointF contentOffset_;
+    bool whitePage_ = false;
     int lastBuilt_ = 0;
     // The bar under the pointer, by its place, checked against the tree after every change.
     BarElement* hovered_ = nullptr;

@@ -11,7 +11,7 @@
 #include "shell/main_window_view.h"
 #include "shell/qt_file_dialogs.h"
 #include "shell/stand_in_dialogs.h"
-#include "shell/stand_in_page.h"
+#include "sheet/sheet_page.h"
 #include "widgets/status_pill.h"
 
 #include <QCloseEvent>
@@ -68,8 +68,8 @@ QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
         [] { return std::make_unique<FakeAudioEngine>(); }, [] { return std::make_unique<FakeHelp>(); },
         [](int) { return std::make_unique<FakeUpdate>(); },
         [](AudioEnginePort&) { return std::make_unique<FakeMidiInput>(); }, &dienste_->documents});
-    // The sheet pages of the tabs. Until the sheet canvas is plugged in here, stand-in pages.
-    view_ = new QvMainWindowView(*state_, context, standInPages(), this);
+    // Each tab shows its sheet page.
+    view_ = new QvMainWindowView(*state_, context, sheetPages(), this);
     view_->verbinden();
     state_->start();
     state_->abhaengigkeitenPruefen();

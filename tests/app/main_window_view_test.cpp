@@ -7,7 +7,7 @@
 #include "shell/dokument_tab_leiste.h"
 #include "shell/fake_ports.h"
 #include "shell/main_window_view.h"
-#include "shell/stand_in_page.h"
+#include "sheet/sheet_page.h"
 #include "shell/status_bar.h"
 #include "shell/whats_new_store.h"
 
@@ -48,7 +48,7 @@ QAbstractButton* buttonNamed(QMessageBox* box, const QString& text)
     return box->buttons().first();
 }
 
-// The main window's views over its state, with stand-in services and stand-in pages, in a
+// The main window's views over its state, with stand-in services and the sheet pages, in a
 // top-level widget that stands for the window.
 struct MainWindowRig {
     MainWindowRig()
@@ -69,7 +69,7 @@ struct MainWindowRig {
             [] { return std::make_unique<FakeHelp>(); }, [](int) { return std::make_unique<FakeUpdate>(); },
             [](AudioEnginePort&) { return std::make_unique<FakeMidiInput>(); }});
         window.resize(1400, 900);
-        view = new QvMainWindowView(*state, context, standInPages(), &window);
+        view = new QvMainWindowView(*state, context, sheetPages(), &window);
         view->setGeometry(window.rect());
         view->verbinden();
         state->start();

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "sheet/bar_host.h"
+#include "sheet/bar_memo.h"
+
+class PageSheetState;
+
+// The page's side of the bar elements: a bar's gestures and edits reach the page's state with the
+// bar's index as the bar's place reports it at the moment of the call. What the state cannot do
+// yet is left to the default (nothing happens).
+class PageBarHost : public BarHost {
+public:
+    explicit PageBarHost(PageSheetState& page) : page_(page) {}
+
+    void onUpdateBar(int bar, const BarPtr& changed) override;
+    void onSelectionRequest(int bar, int chord, SelectionMode mode) override;
+    void onClearSelection() override;
+    void onChordResizing(bool resizing) override;
+    void onChordEditingChanged(int bar, int chord, bool editing) override;
+
+private:
+    PageSheetState& page_;
+};
+
+// What the bars show of the page's state besides the song: selections, note entry and tools.
+// `chordNotesMode` and `clipboardFilled` come from the tab and the shared clipboard.
+SheetViewState sheetViewStateOf(const PageSheetState& page, bool chordNotesMode, bool clipboardFilled);

@@ -1,0 +1,368 @@
+#include "sheet/sheet_page.h"
+
+#include "i18n/qv_strings.h"
+#include "model/vrn_file.h"
+#include "settings/app_settings_controller.h"
+#include "shell/dokument_tab.h"
+#include "shell/noten_ablage.h"
+#include "theme/qv_colors.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+#include <map>
+
+// The application's keyboard as the page's state asks it: every key event goes to the handlers
+// without being taken, and the modifiers are asked of the platform.
+class QtHardwareKeyboard : public QObject, public HardwareKeyboardPort {
+public:
+    QtHardwareKeyboard() { qApp->installEventFilter(this); }
+    ~QtHardwareKeyboard() override { qApp->removeEventFilter(this); }
+
+    int addHandler(Handler handler) override
+    {
+        handlers_.emplace(next_, std::move(handler));
+        return next_++;
+    }
+    void removeHandler(int id) override { handlers_.erase(id); }
+    bool isControlPressed() const override { return held(Qt::ControlModifier); }
+    bool isShiftPressed() const override { return held(Qt::ShiftModifier); }
+    bool isAltPressed() const override { return held(Qt::AltModifier); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+        // A key event travels up through the widgets; the handlers hear it once, at the window.
+        if (key && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() && !handlers_.empty()) {
+            const KeyStroke stroke = KeyStroke::fromEvent(*static_cast<QKeyEvent*>(event));
+            const auto handlers = handlers_;
+            for (const auto& [id, handler] : handlers)
+                handler(stroke);
+        }
+        return false;
+    }
+
+private:
+    static bool held(Qt::KeyboardModifier m) { return QGuiApplication::queryKeyboardModifiers().testFlag(m); }
+
+    std::map<int, Handler> handlers_;
+    int next_ = 0;
+};
+
+SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
+    : SheetCanvas(parent),
+      inputs_(inputs),
+      keyboard_(std::make_unique<QtHardwareKeyboard>()),
+      state_(std::make_unique<PageSheetState>(
+          pageSheetFor(inputs), SheetServices{inputs.context->settings, inputs.context->scheduler,
+                                              &inputs.context->status, nullptr, nullptr, nullptr, keyboard_.get()})),
+      host_(*state_),
+      pointer_(*state_)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    state_->setGlobalToSheet([this](QPointF global) -> std::optional<QPointF> {
+        if (!geometry_)
+            return std::nullopt;
+        return toSheet(mapFromGlobal(global));
+    });
+    DokumentTab& tab = *inputs_.tab;
+    const auto again = [this] { refresh(); };
+    listeners_.push_back(connect(state_.get(), &Observable::changed, this, again));
+    listeners_.push_back(connect(&inputs_.context->settings, &Observable::changed, this, again));
+    listeners_.push_back(connect(&tab.printModeController, &Observable::changed, this, again));
+    listeners_.push_back(connect(&tab.chordNotesMode, &Observable::changed, this, again));
+    if (inputs_.notenAblage)
+        listeners_.push_back(connect(inputs_.notenAblage, &Observable::changed, this, again));
+    // The state's own listeners come first: a request it takes is gone before these look.
+    state_->initState();
+    listeners_.push_back(connect(&tab.tabAktionBus, &Observable::changed, this, [this] { onTabAktion(); }));
+    listeners_.push_back(connect(&tab.songIoBus, &Observable::changed, this, [this] { onSongIo(); }));
+    listeners_.push_back(connect(&tab.songInfoBus, &Observable::changed, this, [this] { onSongInfo(); }));
+    refresh();
+}
+
+SheetPage::~SheetPage()
+{
+    for (auto& c : listeners_)
+        disconnect(c);
+    if (question_)
+        question_->deleteLater();
+    state_->dispose();
+    state_->setGeometry(nullptr);
+    // The bars call into the host while they go: they go first.
+    setInput({});
+}
+
+PageSheet SheetPage::pageSheetFor(const SheetPageInputs& inputs)
+{
+    PageSheet c = PageSheet::forTab(*inputs.tab);
+    c.notenAblage = inputs.notenAblage;
+    c.presetBus = inputs.presetBus;
+    c.recentFiles = inputs.recentFiles;
+    c.activateTab = inputs.activateTab;
+    c.setPrintMode = inputs.setPrintMode;
+    c.setExportBusy = inputs.setExportBusy;
+    c.applyZoom = inputs.applyZoom;
+    c.audioEngine = inputs.audioEngine;
+    c.midiInput = inputs.midiInput;
+    QPointer<SheetPage> self(this);
+    c.focusNode.release = [self] {
+        if (self && self->hasFocus())
+            self->clearFocus();
+    };
+    c.focusNode.request = [self] {
+        if (self && self->isVisible())
+            self->setFocus(Qt::OtherFocusReason);
+    };
+    return c;
+}
+
+void SheetPage::reconfigure(const SheetPageInputs& inputs)
+{
+    inputs_ = inputs;
+    state_->didUpdateWidget(pageSheetFor(inputs));
+}
+
+void SheetPage::place(const PageTransform& t)
+{
+    SheetCanvas::place(t.zoom, t.contentScale, t.contentOffset, t.whitePage);
+}
+
+bool SheetPage::printShown() const
+{
+    return inputs_.tab->printModeController.variant() != PrintModeVariant::off;
+}
+
+void SheetPage::refresh()
+{
+    if (refreshing_)
+        return;
+    refreshing_ = true;
+    state_->setBuildingFrame(true);
+    PageElement::Update u;
+    u.song = state_->songPtr();
+    u.settings = inputs_.context->settings.settings();
+    u.print = printShown();
+    u.view = sheetViewStateOf(*state_, inputs_.tab->chordNotesMode.get(),
+                              inputs_.notenAblage && inputs_.notenAblage->hatInhalt());
+    u.host = &host_;
+    setInput(std::move(u));
+    auto geometry = std::make_unique<LayoutSheetGeometry>(page().layoutPtr());
+    state_->setGeometry(geometry.get());
+    geometry_ = std::move(geometry);
+    state_->setBuildingFrame(false);
+
+    const std::optional<QRectF> band = state_->rubberbandRect();
+    if (band != shownRubberband_) {
+        for (const auto& r : {shownRubberband_, band})
+            if (r)
+                update(toWidget(*r).toAlignedRect().adjusted(-2, -2, 2, 2));
+        shownRubberband_ = band;
+    }
+    refreshing_ = false;
+}
+
+void SheetPage::paintEvent(QPaintEvent* event)
+{
+    SheetCanvas::paintEvent(event);
+    if (shownRubberband_) {
+        QPainter p(this);
+        paintRubberband(p);
+    }
+}
+
+void SheetPage::paintRubberband(QPainter& p) const
+{
+    const QRectF r = toWidget(*shownRubberband_);
+    QColor fill = QvColors::accent();
+    fill.setAlphaF(0.12f);
+    p.fillRect(r, fill);
+    p.setPen(QPen(QvColors::accent(), 1.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+// ---- Pointer and keys
+
+void SheetPage::mousePressEvent(QMouseEvent* e)
+{
+    setFocus(Qt::MouseFocusReason);
+    const QPointF local = toSheet(e->position());
+    if (e->button() == Qt::LeftButton)
+        pointer_.press(SheetPointer::Button::primary, local, e->position(), e->globalPosition());
+    else if (e->button() == Qt::RightButton)
+        pointer_.press(SheetPointer::Button::secondary, local, e->position(), e->globalPosition());
+    e->accept();
+}
+
+void SheetPage::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton) {
+        mousePressEvent(e);
+        return;
+    }
+    pointer_.doublePress(toSheet(e->position()), e->globalPosition());
+    e->accept();
+}
+
+void SheetPage::mouseMoveEvent(QMouseEvent* e)
+{
+    SheetCanvas::mouseMoveEvent(e);
+    if (e->buttons() & Qt::LeftButton)
+        pointer_.move(toSheet(e->position()), e->position(), e->globalPosition());
+}
+
+void SheetPage::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton)
+        pointer_.release();
+    e->accept();
+}
+
+void SheetPage::focusOutEvent(QFocusEvent* e)
+{
+    // A popup that takes the focus mid-drag ends the drag as a cancel.
+    if (pointer_.dragging() && e->reason() != Qt::PopupFocusReason)
+        pointer_.cancel();
+    SheetCanvas::focusOutEvent(e);
+}
+
+void SheetPage::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape && pointer_.dragging()) {
+        pointer_.cancel();
+        e->accept();
+        return;
+    }
+    if (state_->handleShortcut(KeyStroke::fromEvent(*e))) {
+        e->accept();
+        return;
+    }
+    // Zoom keys for the workspace, window shortcuts for the window.
+    e->ignore();
+}
+
+// ---- Document requests the state does not answer yet
+
+void SheetPage::onTabAktion()
+{
+    DokumentTab& tab = *inputs_.tab;
+    const auto aktion = tab.tabAktionBus.takeAktion();
+    if (aktion == TabAktion::kopie) {
+        tab.tabAktionBus.kopieAntworten(state_->song());
+    } else if (aktion == TabAktion::schliessen) {
+        if (!tab.songInfoBus.dirty())
+            tab.tabAktionBus.schliessenAntworten(true);
+        else
+            askBeforeClosing();
+    }
+}
+
+void SheetPage::askBeforeClosing()
+{
+    if (question_)
+        return;
+    if (inputs_.activateTab)
+        inputs_.activateTab();
+    DokumentTab& tab = *inputs_.tab;
+    const QvStrings s(inputs_.context->settings.settings().language);
+    const QString name = tab.songInfoBus.anzeigeName().value_or(s.tabUnbenannt());
+    question_ = new QMessageBox(window());
+    question_->setWindowTitle(QStringLiteral("Varnel Pro"));
+    question_->setText(tab.tabAktionBus.wegenBeenden() ? s.quitConfirmMessage(name) : s.tabCloseConfirmMessage(name));
+    QPushButton* discard = question_->addButton(s.quitConfirmDiscard(), QMessageBox::DestructiveRole);
+    question_->addButton(s.dialogCancel(), QMessageBox::RejectRole);
+    question_->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<SheetPage> self(this);
+    connect(question_, &QMessageBox::finished, this, [self, discard, box = question_] {
+        if (!self)
+            return;
+        const bool verwerfen = box && box->clickedButton() == discard;
+        DokumentTab& t = *self->inputs_.tab;
+        if (verwerfen)
+            t.songInfoBus.setDirty(false);
+        t.tabAktionBus.schliessenAntworten(verwerfen);
+    });
+    question_->open();
+}
+
+bool SheetPage::loadSongFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    try {
+        state_->setSong(std::make_shared<const Song>(VrnFile::decodeUtf8(file.readAll())));
+    } catch (const VrnDecodeError&) {
+        return false;
+    }
+    state_->markClean();
+    const Song& song = state_->song();
+    inputs_.tab->songInfoBus.setInfo(song.title, song.composer, song.tempoBpm);
+    refresh();
+    return true;
+}
+
+void SheetPage::onSongIo()
+{
+    DokumentTab& tab = *inputs_.tab;
+    const auto request = tab.songIoBus.take();
+    if (!request)
+        return;
+    switch (request->intent) {
+    case SongIoIntent::openPath:
+        if (request->originalPfad && loadSongFile(*request->originalPfad)) {
+            tab.songInfoBus.setFilePath(*request->originalPfad);
+            tab.songInfoBus.setFileBaseName(titleFromSongPath(*request->originalPfad));
+            tab.songInfoBus.setDirty(false);
+        }
+        break;
+    case SongIoIntent::presetLaden:
+        // A preset is a template: the tab stays untitled and unsaved.
+        if (request->originalPfad && loadSongFile(*request->originalPfad))
+            tab.songInfoBus.setDirty(false);
+        break;
+    case SongIoIntent::adopt:
+        if (request->song) {
+            state_->setSong(std::make_shared<const Song>(*request->song));
+            tab.songInfoBus.setInfo(request->song->title, request->song->composer, request->song->tempoBpm);
+            tab.songInfoBus.setDirty(true);
+            refresh();
+        }
+        break;
+    case SongIoIntent::neuMitTitel:
+        if (request->title)
+            tab.songInfoBus.setInfo(*request->title, {}, tab.songInfoBus.tempoBpm());
+        if (request->titleDone)
+            Pending<Done>(*request->titleDone).complete({});
+        break;
+    default: break;
+    }
+}
+
+void SheetPage::onSongInfo()
+{
+    SongInfoBus& info = inputs_.tab->songInfoBus;
+    const SongInfoBus::Requests r = info.takeRequests();
+    if (r.pristine) {
+        state_->markClean();
+        info.setDirty(false);
+    }
+}
+
+PageHooks sheetPages()
+{
+    PageHooks hooks;
+    hooks.make = [](const SheetPageInputs& inputs, QWidget* parent) { return new SheetPage(inputs, parent); };
+    hooks.reconfigure = [](QWidget* page, const SheetPageInputs& inputs) {
+        static_cast<SheetPage*>(page)->reconfigure(inputs);
+    };
+    hooks.place = [](QWidget* page, const PageTransform& t) { static_cast<SheetPage*>(page)->place(t); };
+    return hooks;
+}

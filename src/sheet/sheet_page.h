@@ -1,0 +1,74 @@
+#pragma once
+
+#include "shell/workspace.h"
+#include "sheet/layout_geometry.h"
+#include "sheet/page_bar_host.h"
+#include "sheet/page_sheet.h"
+#include "sheet/sheet_canvas.h"
+#include "sheet/sheet_pointer.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class QMessageBox;
+class QtHardwareKeyboard;
+
+// The sheet page of one tab: its state (the song, undo, selections, tools) shown on the canvas.
+// Pointer events on the sheet reach the state's tap, rubberband and bar-click handlers, keys its key
+// table; every notification of the state lays the song out again, keeps the bars whose keys are
+// equal and repaints what changed. The layout is the geometry the state's hit tests read.
+class SheetPage : public SheetCanvas {
+public:
+    SheetPage(const SheetPageInputs& inputs, QWidget* parent = nullptr);
+    ~SheetPage() override;
+
+    // The workspace renewed the page's inputs (another tab became active, …).
+    void reconfigure(const SheetPageInputs& inputs);
+    void place(const PageTransform& transform);
+
+    PageSheetState& state() { return *state_; }
+    const PageSheetState& state() const { return *state_; }
+    const SheetPageInputs& inputs() const { return inputs_; }
+    const SheetPointer& pointer() const { return pointer_; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    PageSheet pageSheetFor(const SheetPageInputs& inputs);
+    bool printShown() const;
+    // Lays the page out from the state as it is now.
+    void refresh();
+    void paintRubberband(QPainter& p) const;
+
+    // Until the page's state answers the document requests itself, the page answers the least of
+    // them so that the window works: close and copy questions, opening a file or preset, adopting a
+    // song, a new song's title, the pristine request. A request the state took is not seen here.
+    void onTabAktion();
+    void onSongIo();
+    void onSongInfo();
+    void askBeforeClosing();
+    bool loadSongFile(const QString& path);
+
+    SheetPageInputs inputs_;
+    std::unique_ptr<QtHardwareKeyboard> keyboard_;
+    std::unique_ptr<PageSheetState> state_;
+    PageBarHost host_;
+    SheetPointer pointer_;
+    std::unique_ptr<LayoutSheetGeometry> geometry_;
+    std::optional<QRectF> shownRubberband_;
+    bool refreshing_ = false;
+    QPointer<QMessageBox> question_;
+    std::vector<QMetaObject::Connection> listeners_;
+};
+
+// Page hooks that make the sheet page of each tab.
+PageHooks sheetPages();

@@ -1,0 +1,155 @@
+#include "sheet/sheet_page.h"
+
+#include "base/fake_scheduler.h"
+#include "base/status_overlay_controller.h"
+#include "settings/app_settings_controller.h"
+#include "shell/dokument_tab.h"
+#include "support/bundled_fonts.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// One tab's sheet page alone, placed as the workspace places it.
+class SheetPageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { loadBundledFonts(); }
+
+    SheetPageTest()
+    {
+        SheetPageInputs in;
+        in.context = &context;
+        in.tab = tab;
+        in.isActive = true;
+        page = std::make_unique<SheetPage>(in);
+        place(1.0);
+        page->show();
+        clock.advance(1s);
+    }
+
+    void place(double zoom)
+    {
+        PageTransform t;
+        t.zoom = zoom;
+        page->resize(int(1300 * zoom), int(4409 * zoom));
+        page->place(t);
+    }
+    // The widget point of a sheet point.
+    QPoint widgetAt(QPointF sheet) const { return page->toWidget(QRectF(sheet, QSizeF(0, 0))).topLeft().toPoint(); }
+    QPointF centreOf(int bar) const { return page->layout().bar(bar)->rect.center(); }
+
+    void setChord(int bar, const QString& chord)
+    {
+        const BarPtr old = page->state().song().bars[size_t(bar)];
+        page->state().updateBar(
+            bar, old->copyShared({.chordBars = std::vector<ChordBar>{
+                                      ChordBar{.startBeat = 0.0, .lengthBeats = 4.0, .chord = chord}}}));
+    }
+
+    FakeScheduler clock;
+    StatusOverlayController status{clock};
+    AppSettingsController settings{AppSettings::defaults(), [](const AppSettings&) {}};
+    AppContext context{settings, status, clock};
+    std::shared_ptr<DokumentTab> tab = std::make_shared<DokumentTab>(clock);
+    std::unique_ptr<SheetPage> page;
+};
+
+TEST_F(SheetPageTest, ShowsTheStateSongAndHitTestsReadItsLayout)
+{
+    EXPECT_EQ(page->layout().barCount(), 12);
+    EXPECT_EQ(page->layout().lineCount(), 3);
+    EXPECT_EQ(tab->lineCount.get(), 3);
+    ASSERT_NE(page->state().geometry(), nullptr);
+    for (int bar : {0, 5, 11})
+        EXPECT_EQ(page->state().barIdxAt(centreOf(bar)), bar);
+}
+
+TEST_F(SheetPageTest, DraggingWithTheMouseSelectsBarsAndTheBarsShowIt)
+{
+    QTest::mousePress(page.get(), Qt::LeftButton, {}, widgetAt(centreOf(1)));
+    QTest::mouseMove(page.get(), widgetAt(centreOf(1)) + QPoint(10, 0));
+    QTest::mouseMove(page.get(), widgetAt(centreOf(6)));
+    QTest::mouseRelease(page.get(), Qt::LeftButton, {}, widgetAt(centreOf(6)));
+    EXPECT_EQ(page->state().selection().selectedBars, (std::set<int>{1, 2, 3, 4, 5, 6}));
+    for (int bar = 0; bar < 8; ++bar)
+        EXPECT_EQ(page->page().barElement(bar)->key().felder.selected, bar >= 1 && bar <= 6) << bar;
+    // A click on empty paper clears them again.
+    QTest::mouseClick(page.get(), Qt::LeftButton, {}, widgetAt(QPointF(600.0, 1200.0)));
+    EXPECT_TRUE(page->state().selection().selectedBars.empty());
+}
+
+// At half size, a click lands on the bar drawn under it.
+TEST_F(SheetPageTest, PointerPositionsFollowTheZoom)
+{
+    place(0.5);
+    const QPoint p = widgetAt(centreOf(6));
+    EXPECT_EQ(p, (centreOf(6) * 0.5).toPoint());
+    QTest::mousePress(page.get(), Qt::LeftButton, {}, p);
+    QTest::mouseMove(page.get(), p + QPoint(10, 0));
+    QTest::mouseRelease(page.get(), Qt::LeftButton, {}, p + QPoint(10, 0));
+    EXPECT_EQ(page->state().selection().selectedBars, (std::set<int>{6}));
+}
+
+// A chord typed into one bar builds that bar alone; the bars of its line that moved are repainted,
+// nothing outside the line. Another chord in its place repaints that bar's column only.
+TEST_F(SheetPageTest, AnEditRepaintsOnlyTheBarThatChanged)
+{
+    const auto within = [this](const QRectF& box) {
+        EXPECT_FALSE(page->page().changedAll());
+        ASSERT_FALSE(page->page().changedAreas().empty());
+        for (const QRectF& r : page->page().changedAreas()) {
+            EXPECT_GE(r.left(), box.left());
+            EXPECT_LE(r.right(), box.right());
+            EXPECT_GE(r.top(), box.top());
+            EXPECT_LE(r.bottom(), box.bottom());
+        }
+    };
+    setChord(5, QStringLiteral("Dm7"));
+    EXPECT_EQ(page->lastBuilt(), 1);
+    within(QRectF(0.0, page->layout().line(1).top, 1300.0, page->layout().line(1).rect().height()));
+
+    setChord(5, QStringLiteral("Am7"));
+    EXPECT_EQ(page->lastBuilt(), 1);
+    const QRectF bar = page->layout().bar(5)->rect;
+    const QRectF line = page->layout().line(1).rect();
+    within(QRectF(bar.left() - 12.0, line.top(), bar.width() + 24.0, line.height()));
+    EXPECT_EQ(page->page().barElement(5)->key().felder.bar->chordBars.front().chord, QStringLiteral("Am7"));
+    // Undo through the key table: Control+Z.
+    QTest::keyClick(page.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(page->page().barElement(5)->key().felder.bar->chordBars.front().chord, QStringLiteral("Dm7"));
+}
+
+// Until the state answers the window's questions itself, the page does: a clean tab may close, a
+// copy is the song on the sheet, a dirty tab asks first.
+TEST_F(SheetPageTest, AnswersTheWindowsQuestions)
+{
+    setChord(0, QStringLiteral("C"));
+    const auto copy = tab->tabAktionBus.kopieAnfragen();
+    ASSERT_TRUE(copy.isComplete());
+    ASSERT_TRUE(*copy.value());
+    EXPECT_EQ((*copy.value())->bars[0]->chordBars.front().chord, QStringLiteral("C"));
+
+    ASSERT_TRUE(tab->songInfoBus.dirty());
+    const auto close = tab->tabAktionBus.schliessenAnfragen();
+    EXPECT_FALSE(close.isComplete());
+    auto* question = page->window()->findChild<QMessageBox*>();
+    ASSERT_NE(question, nullptr);
+    question->reject();
+    ASSERT_TRUE(close.isComplete());
+    EXPECT_FALSE(*close.value());
+
+    QTest::keyClick(page.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(tab->songInfoBus.dirty());
+    const auto again = tab->tabAktionBus.schliessenAnfragen();
+    ASSERT_TRUE(again.isComplete());
+    EXPECT_TRUE(*again.value());
+}
+
+}  // namespace
