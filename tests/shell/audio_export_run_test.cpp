@@ -1,0 +1,102 @@
+#include "shell/audio_export_run.h"
+
+#include "base/fake_scheduler.h"
+#include "base/status_overlay_controller.h"
+#include "shell/fake_ports.h"
+#include "shell/save_location_port.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+Song songWithChord()
+{
+    Song song;
+    song.title = QStringLiteral("Blue: Song");
+    Bar bar;
+    bar.chordBars.push_back(ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = QStringLiteral("C")});
+    song.bars.push_back(std::make_shared<const Bar>(bar));
+    return song;
+}
+
+struct ExportRunProbe {
+    FakeAudioEngine engine;
+    FakeSaveLocation dialog;
+    FakeScheduler scheduler;
+    StatusOverlayController status{scheduler};
+    std::vector<QString> messages;
+
+    AudioExportContext context()
+    {
+        return AudioExportContext{.engine = engine,
+                                  .dialog = dialog,
+                                  .status = &status,
+                                  .showMessage = [this](const QString& t, std::chrono::milliseconds) {
+                                      messages.push_back(t);
+                                  },
+                                  .strings = QvStrings(AppLanguage::en),
+                                  .title = QStringLiteral(" Blue: Song "),
+                                  .fileBaseName = std::nullopt,
+                                  .projectFolder = std::nullopt};
+    }
+};
+
+}  // namespace
+
+TEST(AudioExportRun, EmptySongShowsTheMessageAndNoDialog)
+{
+    ExportRunProbe probe;
+    Song empty;
+    empty.bars.push_back(std::make_shared<const Bar>());
+    probe.engine.setSong(empty);
+    EXPECT_TRUE(audio_export_run::runMidiExport(probe.context()).isComplete());
+    EXPECT_EQ(probe.dialog.asked, 0);
+    ASSERT_EQ(probe.messages.size(), 1u);
+    EXPECT_EQ(probe.messages[0], QStringLiteral("Nothing to export: the song has no chords or notes."));
+}
+
+TEST(AudioExportRun, MidiWrittenWithItsExtensionAndSavedPill)
+{
+    QTemporaryDir dir;
+    ExportRunProbe probe;
+    probe.engine.setSong(songWithChord());
+    probe.dialog.answer = dir.filePath(QStringLiteral("take"));
+    audio_export_run::runMidiExport(probe.context());
+    ASSERT_TRUE(probe.dialog.lastRequest);
+    EXPECT_EQ(probe.dialog.lastRequest->typeGroup, QStringLiteral("MIDI"));
+    EXPECT_EQ(probe.dialog.lastRequest->suggestedName, QStringLiteral("Blue- Song.mid"));
+    QFile file(dir.filePath(QStringLiteral("take.mid")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("MThd"));
+    EXPECT_TRUE(probe.messages.empty());
+    ASSERT_TRUE(probe.status.message());
+    EXPECT_EQ(*probe.status.message(), QStringLiteral("Saved: ") + dir.filePath(QStringLiteral("take.mid")));
+    EXPECT_EQ(probe.status.duration(), std::chrono::milliseconds(3000));
+
+    // A name that already ends in the extension, in capitals, gets no second one.
+    probe.dialog.answer = dir.filePath(QStringLiteral("TAKE.MID"));
+    audio_export_run::runMidiExport(probe.context());
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("TAKE.MID"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("TAKE.MID.mid"))));
+}
+
+TEST(AudioExportRun, CancelWritesNothingAndAWriteErrorIsShown)
+{
+    QTemporaryDir dir;
+    ExportRunProbe probe;
+    probe.engine.setSong(songWithChord());
+    audio_export_run::runMidiExport(probe.context());
+    EXPECT_EQ(probe.dialog.asked, 1);
+    EXPECT_TRUE(probe.messages.empty());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+
+    probe.dialog.answer = dir.filePath(QStringLiteral("missing/folder/take"));
+    audio_export_run::runMidiExport(probe.context());
+    ASSERT_EQ(probe.messages.size(), 1u);
+    EXPECT_TRUE(probe.messages[0].startsWith(QStringLiteral("Error while saving: "))) << probe.messages[0].toStdString();
+}
