@@ -61,7 +61,8 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
       keyboard_(std::make_unique<QtHardwareKeyboard>()),
       state_(std::make_unique<PageSheetState>(
           pageSheetFor(inputs), SheetServices{inputs.context->settings, inputs.context->scheduler,
-                                              &inputs.context->status, nullptr, nullptr, nullptr, keyboard_.get()})),
+                                              &inputs.context->status, nullptr, nullptr, nullptr, keyboard_.get(),
+                                              inputs.documents})),
       host_(*state_),
       pointer_(*state_)
 {

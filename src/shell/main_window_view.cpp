@@ -259,6 +259,7 @@ void QvMainWindowView::syncWorkspaces()
         e.activateTab = [this, key] { state_.tabNachVorn(key); };
         e.audioEngine = active ? &state_.engine() : nullptr;
         e.midiInput = active ? &state_.midi() : nullptr;
+        e.documents = state_.documents();
         QPointer<QvWorkspace>& ws = workspaces_[key];
         if (!ws) {
             ws = new QvWorkspace(context_, pages_, std::move(e), sheetArea_);

@@ -114,6 +114,7 @@ SheetPageInputs QvWorkspace::pageInputs()
     in.activateTab = eingaben_.activateTab;
     in.audioEngine = eingaben_.audioEngine;
     in.midiInput = eingaben_.midiInput;
+    in.documents = eingaben_.documents;
     QPointer<QvWorkspace> self(this);
     in.setPrintMode = [self](bool on) {
         if (!self)

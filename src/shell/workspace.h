@@ -15,6 +15,7 @@
 class AudioEnginePort;
 class DiatonicPeek;
 class DokumentTab;
+struct DocumentServices;
 class MidiInputPort;
 class NotenAblage;
 class PresetBus;
@@ -36,6 +37,8 @@ struct SheetPageInputs {
     // Given only while the tab is active.
     AudioEnginePort* audioEngine = nullptr;
     MidiInputPort* midiInput = nullptr;
+    // Dialogs, backup store and presets of the document's life, shared by every tab.
+    const DocumentServices* documents = nullptr;
     // On turns the tab's print mode on (to its last variant) when it is off; off turns it off.
     std::function<void(bool on)> setPrintMode;
     // An export captures the page: at zoom 1 and without the print margins until it ends.
@@ -105,6 +108,7 @@ public:
         std::function<void()> activateTab;
         AudioEnginePort* audioEngine = nullptr;
         MidiInputPort* midiInput = nullptr;
+        const DocumentServices* documents = nullptr;
     };
 
     QvWorkspace(AppContext& context, PageHooks hooks, Eingaben eingaben, QWidget* parent = nullptr);

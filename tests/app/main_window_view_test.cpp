@@ -5,6 +5,7 @@
 #include "settings/fake_preferences_store.h"
 #include "shell/app_shell_state.h"
 #include "shell/dokument_tab_leiste.h"
+#include "shell/fake_document_ports.h"
 #include "shell/fake_ports.h"
 #include "shell/main_window_view.h"
 #include "sheet/sheet_page.h"
@@ -38,16 +39,6 @@ AppSettings windowSettings()
     return s;
 }
 
-QAbstractButton* buttonNamed(QMessageBox* box, const QString& text)
-{
-    for (QAbstractButton* b : box->buttons()) {
-        if (b->text() == text)
-            return b;
-    }
-    ADD_FAILURE() << "no button " << text.toStdString();
-    return box->buttons().first();
-}
-
 // The main window's views over its state, with stand-in services and the sheet pages, in a
 // top-level widget that stands for the window.
 struct MainWindowRig {
@@ -67,7 +58,7 @@ struct MainWindowRig {
                 return e;
             },
             [] { return std::make_unique<FakeHelp>(); }, [](int) { return std::make_unique<FakeUpdate>(); },
-            [](AudioEnginePort&) { return std::make_unique<FakeMidiInput>(); }});
+            [](AudioEnginePort&) { return std::make_unique<FakeMidiInput>(); }, &documents});
         window.resize(1400, 900);
         view = new QvMainWindowView(*state, context, sheetPages(), &window);
         view->setGeometry(window.rect());
@@ -107,6 +98,8 @@ struct MainWindowRig {
     FakePreferencesStore prefs;
     PresetStore presets;
     FakeDialogs dialogs;
+    FakeDocumentDialogs questions;
+    DocumentServices documents{nullptr, &questions, nullptr, nullptr, nullptr};
     FakeAudioOutputDevice output;
     CommandLineFileOpen fileOpen;
     FakeAudioEngine* engine = nullptr;
@@ -234,10 +227,9 @@ TEST(QvMainWindowView, ADirtyTabAsksBeforeTheWindowClosesAndCancelKeepsItOpen)
     rig.settle();
     // The dirty tab came to the front and asks.
     EXPECT_EQ(&rig.state->aktiv(), first);
-    auto* box = rig.window.findChild<QMessageBox*>();
-    ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(box->text().contains(QStringLiteral("Untitled")));
-    buttonNamed(box, QStringLiteral("Cancel"))->click();
+    ASSERT_EQ(rig.questions.opened, QStringList{QStringLiteral("quit")});
+    EXPECT_TRUE(rig.questions.messages.front().contains(QStringLiteral("Untitled")));
+    rig.questions.quit.complete(QuitChoice::cancel);
     rig.settle();
     EXPECT_TRUE(rig.window.isVisible());
     EXPECT_EQ(rig.state->tabs().size(), 2u);
@@ -246,9 +238,8 @@ TEST(QvMainWindowView, ADirtyTabAsksBeforeTheWindowClosesAndCancelKeepsItOpen)
     QCloseEvent again;
     EXPECT_FALSE(rig.view->mayClose(&again));
     rig.settle();
-    box = rig.window.findChild<QMessageBox*>();
-    ASSERT_NE(box, nullptr);
-    buttonNamed(box, QStringLiteral("Discard"))->click();
+    ASSERT_EQ(rig.questions.opened.size(), 2);
+    rig.questions.quit.complete(QuitChoice::discard);
     rig.settle();
     EXPECT_FALSE(rig.window.isVisible());
     QCloseEvent last;

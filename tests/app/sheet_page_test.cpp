@@ -4,6 +4,7 @@
 #include "base/status_overlay_controller.h"
 #include "settings/app_settings_controller.h"
 #include "shell/dokument_tab.h"
+#include "shell/fake_document_ports.h"
 #include "support/bundled_fonts.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ protected:
         in.context = &context;
         in.tab = tab;
         in.isActive = true;
+        in.documents = &documents;
         page = std::make_unique<SheetPage>(in);
         place(1.0);
         page->show();
@@ -58,6 +60,8 @@ protected:
     AppSettingsController settings{AppSettings::defaults(), [](const AppSettings&) {}};
     AppContext context{settings, status, clock};
     std::shared_ptr<DokumentTab> tab = std::make_shared<DokumentTab>(clock);
+    FakeDocumentDialogs questions;
+    DocumentServices documents{nullptr, &questions, nullptr, nullptr, nullptr};
     std::unique_ptr<SheetPage> page;
 };
 
@@ -126,8 +130,8 @@ TEST_F(SheetPageTest, AnEditRepaintsOnlyTheBarThatChanged)
     EXPECT_EQ(page->page().barElement(5)->key().felder.bar->chordBars.front().chord, QStringLiteral("Dm7"));
 }
 
-// Until the state answers the window's questions itself, the page does: a clean tab may close, a
-// copy is the song on the sheet, a dirty tab asks first.
+// The window's questions reach the page's state: a copy is the song on the sheet, a dirty tab asks
+// through the document questions before it closes, a clean one closes at once.
 TEST_F(SheetPageTest, AnswersTheWindowsQuestions)
 {
     setChord(0, QStringLiteral("C"));
@@ -138,10 +142,10 @@ TEST_F(SheetPageTest, AnswersTheWindowsQuestions)
 
     ASSERT_TRUE(tab->songInfoBus.dirty());
     const auto close = tab->tabAktionBus.schliessenAnfragen();
+    clock.flush();  // the question comes after the frame that brought the tab to the front
     EXPECT_FALSE(close.isComplete());
-    auto* question = page->window()->findChild<QMessageBox*>();
-    ASSERT_NE(question, nullptr);
-    question->reject();
+    ASSERT_EQ(questions.opened, QStringList{QStringLiteral("quit")});
+    questions.quit.complete(QuitChoice::cancel);
     ASSERT_TRUE(close.isComplete());
     EXPECT_FALSE(*close.value());
 
