@@ -40,7 +40,7 @@ struct Input {
     std::vector<BarPtr> bars{};
     int firstBarIndex = 0;
     // Given in print only: (edit, print) reference lines of the line's kind.
-    std::optional<std::pair<BarRefLines, BarRefLines>> refLines;
+    std::optional<std::pair<BarRefLines, BarRefLines>> refLines{};
     std::vector<double> barLefts{};
     double aboveRowHeight = 0.0;
     bool print = false;

@@ -76,7 +76,7 @@ public:
         std::vector<VoltaPair> voltaPairs{};
         int firstBarIndex = 0;
         int barCount = 0;
-        std::vector<double> barLefts;  // relative to the strip, barCount + 1 values from 0
+        std::vector<double> barLefts{};  // relative to the strip, barCount + 1 values from 0
         std::vector<BarPtr> bars{};
         std::optional<VoltaPair> selectedVolta{};
         std::optional<VoltaPair> rejectedVolta{};
