@@ -351,7 +351,8 @@ TEST_F(PageSheetWiring, DisposalLetsGoOfEverything)
     EXPECT_TRUE(keyboard.handlers.empty());
     EXPECT_FALSE(static_cast<bool>(midi.onStepNote));
     EXPECT_EQ(overlay.removed, std::vector<int>{1}) << "the greeting goes with the page";
-    EXPECT_EQ(scheduler.pendingCount(), timersBefore) << "no timer of the page keeps running";
+    // The backup timer, armed at the start, was among them.
+    EXPECT_EQ(scheduler.pendingCount(), timersBefore - 1) << "no timer of the page keeps running";
     const int updates = stateUpdates;
     tab.cutModeController.setActive(true);
     tab.undoRedoBus.requestUndo();
