@@ -1,0 +1,812 @@
+#include "io/io_test_support.h"
+#include "io/preset_store.h"
+#include "page_sheet_fixture.h"
+#include "settings/fake_preferences_store.h"
+#include "shell/fake_document_ports.h"
+#include "shell/preset_bus.h"
+#include "shell/recent_files_controller.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using namespace sheet_test;
+using io_test::readFile;
+using io_test::writeFile;
+
+Song titled(const QString& title)
+{
+    Song s = *songWithChords(4);
+    s.title = title;
+    return s;
+}
+
+QByteArray songFile(const Song& song, const std::optional<VrnEditorState>& state = std::nullopt)
+{
+    if (state)
+        return VrnFile::encodeUtf8(song, *state);
+    // A file written without an editor-state block.
+    QByteArray bytes = VrnFile::encodeUtf8(song, VrnEditorState{});
+    return bytes;
+}
+
+// A page with fake dialogs, a fake backup store, recent files and a presets bus, writing into a
+// folder of its own.
+class DocumentLife : public PageSheetFixture {
+protected:
+    // The page goes before the store and dialogs it was given (its last backup delete reaches them).
+    ~DocumentLife() override
+    {
+        if (page)
+            page->dispose();
+        page.reset();
+    }
+
+    PageSheetState& begin(SongPtr song = nullptr)
+    {
+        settings.setLanguage(AppLanguage::en);
+        PageSheet c = config();
+        c.recentFiles = &recent;
+        c.presetBus = &presetBus;
+        c.applyZoom = [this](double z, bool fit) { zooms.push_back({z, fit}); };
+        c.activateTab = [this] { ++activations; };
+        page = std::make_unique<PageSheetState>(c, SheetServices{.settings = settings,
+                                                                 .scheduler = scheduler,
+                                                                 .status = &status,
+                                                                 .messages = &messages,
+                                                                 .menus = &menus,
+                                                                 .overlay = &overlay,
+                                                                 .keyboard = &keyboard,
+                                                                 .documents = &docs});
+        page->initState();
+        if (song)
+            page->setSong(std::move(song));
+        scheduler.flush();
+        return *page;
+    }
+
+    // One undoable edit: bar 0 gets the chord.
+    void edit(const QString& chord = QStringLiteral("G7"))
+    {
+        page->updateBar(0, page->song().bars[0]->copyShared({.chordBars = std::vector{chordAt(0, 4, chord)}}));
+    }
+
+    QString file(const QString& name) const { return dir.filePath(name); }
+    QStringList messageTexts() const
+    {
+        QStringList out;
+        for (const auto& m : messages.messages)
+            out << m.text;
+        return out;
+    }
+
+    QTemporaryDir dir;
+    FakeFileDialogs files;
+    FakeDocumentDialogs questions;
+    FakeDialogs dialogs;
+    FakeSicherungsSpeicher store;
+    FakePreferencesStore prefs;
+    RecentFilesController recent{prefs};
+    PresetStore presets{dir.filePath(QStringLiteral("docs")), dir.filePath(QStringLiteral("factory.vrn"))};
+    PresetBus presetBus{presets};
+    DocumentServices docs{&files, &questions, &dialogs, &store, &presets};
+    std::vector<std::pair<double, bool>> zooms;
+    int activations = 0;
+};
+
+// ---------------------------------------------------------------- saving
+
+class DocumentSave : public DocumentLife {};
+
+TEST_F(DocumentSave, TheFirstSaveAsksThenProposesTheTitleAndWritesTheChosenName)
+{
+    settings.setProjectFolderPath(dir.path());
+    begin(std::make_shared<const Song>(titled(QStringLiteral("Autumn  Leaves"))));
+    edit();
+    tab.songIoBus.requestSave();
+    EXPECT_EQ(questions.opened, QStringList{QStringLiteral("firstSave")});
+    EXPECT_TRUE(files.gespeichert.empty());
+    questions.firstSave.complete(true);
+    ASSERT_EQ(files.gespeichert.size(), 1u);
+    const SpeicherDialogAnfrage& a = files.gespeichert[0];
+    EXPECT_EQ(a.vorschlag, QStringLiteral("Autumn_Leaves.vrn"));
+    EXPECT_EQ(a.gruppe, QStringLiteral("Varnel"));
+    EXPECT_EQ(a.endungen, QStringList{QStringLiteral("vrn")});
+    EXPECT_EQ(a.startOrdner, dir.path());
+
+    // Typed without the extension.
+    files.speicherort.complete(file(QStringLiteral("Leaves")));
+    const QString path = file(QStringLiteral("Leaves.vrn"));
+    ASSERT_TRUE(QFileInfo::exists(path));
+    const QByteArray bytes = readFile(path);
+    EXPECT_EQ(VrnFile::decodeUtf8(bytes).title, QStringLiteral("Autumn  Leaves"));
+    const std::optional<VrnEditorState> state = VrnFile::decodeEditorStateUtf8(bytes);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->globalModus, QStringLiteral("modeA"));
+    EXPECT_EQ(state->loopEnabled, false);
+    EXPECT_EQ(page->filePath(), path);
+    EXPECT_FALSE(tab.songInfoBus.dirty());
+    EXPECT_EQ(recent.paths(), QStringList{path});
+    EXPECT_EQ(status.message(), QStringLiteral("Saved: Leaves.vrn"));
+    EXPECT_EQ(status.duration(), 3000ms);
+    scheduler.flush();
+    EXPECT_EQ(tab.songInfoBus.filePath(), path);
+    EXPECT_EQ(tab.songInfoBus.fileBaseName(), QStringLiteral("Leaves"));
+}
+
+TEST_F(DocumentSave, SaveAsProposesTheTitleMadeSafeWithoutTheQuestion)
+{
+    const struct {
+        const char* title;
+        const char* proposed;
+    } cases[] = {
+        {"Autumn  Leaves", "Autumn_Leaves.vrn"},
+        {"a/b", "a-b.vrn"},
+        {"", "Ohne Titel.vrn"},
+        {"Ohne Titel", "Ohne Titel.vrn"},
+        {" My\tTune. ", "My-Tune.vrn"},
+    };
+    begin();
+    for (const auto& c : cases) {
+        page->setSong(std::make_shared<const Song>(titled(QString::fromUtf8(c.title))));
+        tab.songIoBus.requestSaveAs();
+        ASSERT_FALSE(files.gespeichert.empty());
+        EXPECT_EQ(files.gespeichert.back().vorschlag, QString::fromUtf8(c.proposed)) << c.title;
+        files.speicherort.complete(std::nullopt);
+    }
+    EXPECT_TRUE(questions.opened.isEmpty());
+}
+
+TEST_F(DocumentSave, CancellingTheQuestionOrTheLocationChangesNothing)
+{
+    begin();
+    edit();
+    tab.songIoBus.requestSave();
+    questions.firstSave.complete(false);
+    EXPECT_TRUE(files.gespeichert.empty());
+    tab.songIoBus.requestSave();
+    questions.firstSave.complete(true);
+    files.speicherort.complete(std::nullopt);
+    EXPECT_TRUE(tab.songInfoBus.dirty());
+    EXPECT_FALSE(page->filePath());
+    EXPECT_TRUE(recent.paths().isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(DocumentSave, ASecondSaveWhileOneWaitsIsIgnored)
+{
+    begin();
+    edit();
+    tab.songIoBus.requestSave();
+    tab.songIoBus.requestSave();
+    tab.songIoBus.requestSaveAs();
+    EXPECT_EQ(questions.opened, QStringList{QStringLiteral("firstSave")});
+    questions.firstSave.complete(true);
+    EXPECT_EQ(files.gespeichert.size(), 1u);
+    files.speicherort.complete(file(QStringLiteral("x.vrn")));
+    // Once it has ended, the next save runs.
+    tab.songIoBus.requestSaveAs();
+    EXPECT_EQ(files.gespeichert.size(), 2u);
+}
+
+TEST_F(DocumentSave, ABlankTitleTakesTheFileNameInEverySnapshotWithABlankTitle)
+{
+    begin(std::make_shared<const Song>(titled(QString())));
+    edit(QStringLiteral("A"));
+    // A snapshot with a title of its own keeps it.
+    page->setSong(std::make_shared<const Song>(page->song().copyWith({.title = QStringLiteral("Named")})));
+    edit(QStringLiteral("B"));
+    page->setSong(std::make_shared<const Song>(page->song().copyWith({.title = QStringLiteral("  ")})));
+    edit(QStringLiteral("C"));
+    page->undo();
+    ASSERT_EQ(page->history().undoStack().size(), 2u);
+    ASSERT_EQ(page->history().redoStack().size(), 1u);
+    tab.songIoBus.requestSaveAs();
+    files.speicherort.complete(file(QStringLiteral("My Tune.vrn")));
+
+    EXPECT_EQ(page->song().title, QStringLiteral("My Tune"));
+    QStringList undoTitles;
+    for (const SongPtr& s : page->history().undoStack())
+        undoTitles << s->title;
+    EXPECT_EQ(undoTitles, (QStringList{QStringLiteral("My Tune"), QStringLiteral("Named")}));
+    EXPECT_EQ(page->history().redoStack().front()->title, QStringLiteral("My Tune"));
+    EXPECT_EQ(page->history().undoStack().size(), 2u);
+}
+
+TEST_F(DocumentSave, AnUntitledSongIsRetitledAndSavedUnderTheChosenName)
+{
+    begin(std::make_shared<const Song>(titled(QString())));
+    edit();
+    tab.songIoBus.requestSaveAs();
+    files.speicherort.complete(file(QStringLiteral("My Tune.VRN")));
+    // The extension typed in capitals is kept.
+    EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("My Tune.VRN"))));
+    EXPECT_EQ(page->song().title, QStringLiteral("My Tune"));
+    EXPECT_EQ(tab.songInfoBus.title(), QStringLiteral("My Tune"));
+    EXPECT_EQ(status.message(), QStringLiteral("Saved: My Tune.VRN"));
+}
+
+TEST_F(DocumentSave, ASongWithAPathIsWrittenInPlaceWithoutADialog)
+{
+    const QString path = file(QStringLiteral("Song.vrn"));
+    writeFile(path, songFile(titled(QStringLiteral("Song"))));
+    begin();
+    page->openSongAt(path);
+    edit(QStringLiteral("F#m"));
+    tab.songIoBus.requestSave();
+    EXPECT_TRUE(questions.opened.isEmpty());
+    EXPECT_TRUE(files.gespeichert.empty());
+    EXPECT_EQ(VrnFile::decodeUtf8(readFile(path)).bars[0]->chordBars[0].chord, QStringLiteral("F#m"));
+    EXPECT_FALSE(tab.songInfoBus.dirty());
+}
+
+TEST_F(DocumentSave, AFailedWriteKeepsTheOldFileTheDirtyFlagAndThePath)
+{
+    const QString path = file(QStringLiteral("Song.vrn"));
+    const QByteArray old = songFile(titled(QStringLiteral("Song")));
+    writeFile(path, old);
+    begin();
+    page->openSongAt(path);
+    recent.remove(path);
+    // A long song that does not fit on the "disk".
+    Song big = page->song();
+    for (int i = 0; i < 200; ++i)
+        big.bars.push_back(big.bars[0]);
+    page->setSong(std::make_shared<const Song>(big));
+    edit();
+    messages.messages.clear();
+    {
+        io_test::FileSizeLimit limit(old.size() + 10);
+        tab.songIoBus.requestSave();
+    }
+    EXPECT_EQ(readFile(path), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Song.vrn")});
+    EXPECT_TRUE(tab.songInfoBus.dirty());
+    EXPECT_EQ(page->filePath(), path);
+    EXPECT_TRUE(recent.paths().isEmpty());
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].text.startsWith(QStringLiteral("Error while saving: Cannot write file: ")))
+        << messages.messages[0].text.toStdString();
+    EXPECT_TRUE(messages.messages[0].text.endsWith(u'\n' + path));
+    EXPECT_EQ(messages.messages[0].duration, 4000ms);
+}
+
+TEST_F(DocumentSave, SavingIntoAReadOnlyFolderLeavesTheOldFileAndTheTabDirty)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes into read-only folders; run as another user";
+    const QString folder = file(QStringLiteral("ro"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/Song.vrn");
+    const QByteArray old = songFile(titled(QStringLiteral("Song")));
+    writeFile(path, old);
+    begin();
+    page->openSongAt(path);
+    edit();
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    tab.songIoBus.requestSave();
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(readFile(path), old);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Song.vrn")});
+    EXPECT_TRUE(tab.songInfoBus.dirty());
+    EXPECT_EQ(page->filePath(), path);
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_TRUE(messages.messages.back().text.startsWith(QStringLiteral("Error while saving: ")));
+}
+
+TEST_F(DocumentSave, OnATabWithoutEngineTheFileCarriesNoTransportFlags)
+{
+    withEngine = false;
+    begin();
+    tab.songIoBus.requestSaveAs();
+    files.speicherort.complete(file(QStringLiteral("a.vrn")));
+    const std::optional<VrnEditorState> state = VrnFile::decodeEditorStateUtf8(readFile(file(QStringLiteral("a.vrn"))));
+    ASSERT_TRUE(state);
+    EXPECT_FALSE(state->loopEnabled);
+    EXPECT_FALSE(state->repeatPlayback);
+    EXPECT_EQ(state->zoomLevel, 1.0);
+}
+
+// ---------------------------------------------------------------- opening
+
+class DocumentOpen : public DocumentLife {};
+
+TEST_F(DocumentOpen, AFileReplacesTheSongCleanWithoutHistoryAndItsPlaceholderTitled)
+{
+    const QString path = file(QStringLiteral("Blues in F.vrn"));
+    VrnEditorState state;
+    state.zoomFitMode = true;
+    state.zoomLevel = 2.5;
+    state.metronomeOn = true;
+    state.loopEnabled = true;
+    writeFile(path, songFile(titled(QStringLiteral("%f")), state));
+    begin();
+    edit();
+    page->handleSelectionRequest(0, 0, SelectionMode::single);
+    tab.songIoBus.requestSaveAs();  // a save waiting meanwhile does not matter
+    files.speicherort.complete(std::nullopt);
+    page->markClean();
+
+    tab.songIoBus.requestOpenPath(path);
+    EXPECT_TRUE(questions.opened.isEmpty());
+    EXPECT_EQ(page->song().title, QStringLiteral("Blues in F"));
+    EXPECT_FALSE(page->history().canUndo());
+    EXPECT_TRUE(page->selection().selectedChords.empty());
+    EXPECT_FALSE(tab.songInfoBus.dirty());
+    EXPECT_EQ(page->filePath(), path);
+    EXPECT_EQ(recent.paths(), QStringList{path});
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, QStringLiteral("Opened: Blues in F.vrn"));
+    EXPECT_EQ(messages.messages[0].duration, 2000ms);
+    // Fit to width whatever the zoom level says.
+    EXPECT_EQ(zooms, (std::vector<std::pair<double, bool>>{{1.0, true}}));
+    EXPECT_TRUE(settings.settings().metronomeOn);
+    EXPECT_TRUE(engine.loop);
+    EXPECT_TRUE(engine.metronome);
+}
+
+TEST_F(DocumentOpen, AFileWithoutEditorStateLeavesSettingsAndZoomAlone)
+{
+    const QString path = file(QStringLiteral("plain.vrn"));
+    writeFile(path, songFile(titled(QStringLiteral("Plain"))));
+    settings.setMetronomeOn(true);
+    settings.setSubdivisionsPerBeat(4.0);
+    begin();
+    engine.setLoopEnabled(true);
+    engine.setRepeatPlayback(false);
+    const AppSettings before = settings.settings();
+    page->openSongAt(path);
+    EXPECT_EQ(settings.settings(), before);
+    EXPECT_TRUE(zooms.empty());
+    EXPECT_FALSE(engine.loop);
+    EXPECT_TRUE(engine.repeat);
+}
+
+TEST_F(DocumentOpen, AnUnknownModeNameChangesEveryOtherSetting)
+{
+    settings.setGlobalModus(SongModus::modeB);
+    VrnEditorState state;
+    state.globalModus = QStringLiteral("modeC");
+    state.instrumentPatch = 24;
+    state.zoomLevel = 1.5;
+    begin();
+    page->applyEditorState(state);
+    EXPECT_EQ(settings.settings().globalModus, SongModus::modeB);
+    EXPECT_EQ(settings.settings().instrumentPatch, 24);
+    EXPECT_EQ(engine.instrument, 24);
+    EXPECT_EQ(zooms, (std::vector<std::pair<double, bool>>{{1.5, false}}));
+}
+
+TEST_F(DocumentOpen, MissingAndBrokenFilesAreReportedAndTheSongStays)
+{
+    begin();
+    const SongPtr before = page->songPtr();
+    const QString gone = file(QStringLiteral("gone.vrn"));
+    recent.add(gone);
+    page->openSongAt(gone);
+    EXPECT_TRUE(recent.paths().isEmpty());
+    const QString broken = file(QStringLiteral("broken.vrn"));
+    writeFile(broken, "{ not json");
+    recent.add(broken);
+    page->openSongAt(broken);
+    EXPECT_EQ(recent.paths(), QStringList{broken});
+    ASSERT_EQ(messages.messages.size(), 2u);
+    EXPECT_EQ(messages.messages[0].text, QStringLiteral("File not found: gone.vrn"));
+    EXPECT_TRUE(messages.messages[1].text.startsWith(QStringLiteral("Invalid file: ")));
+    EXPECT_EQ(page->songPtr(), before);
+    EXPECT_FALSE(page->filePath());
+}
+
+TEST_F(DocumentOpen, UnsavedChangesAskFirstAndSaveOpensOnlyAfterTheSaveSucceeded)
+{
+    const QString other = file(QStringLiteral("other.vrn"));
+    writeFile(other, songFile(titled(QStringLiteral("Other"))));
+    begin();
+    edit();
+
+    tab.songIoBus.requestOpenPath(other);
+    ASSERT_EQ(questions.opened, QStringList{QStringLiteral("discard")});
+    questions.discard.complete(DiscardChoice::cancel);
+    EXPECT_NE(page->song().title, QStringLiteral("Other"));
+
+    // Save on a song never saved: the location, without the first-save question.
+    tab.songIoBus.requestOpenPath(other);
+    questions.discard.complete(DiscardChoice::save);
+    ASSERT_EQ(files.gespeichert.size(), 1u);
+    EXPECT_EQ(questions.opened.size(), 2);
+    files.speicherort.complete(std::nullopt);
+    EXPECT_NE(page->song().title, QStringLiteral("Other"));
+    EXPECT_TRUE(tab.songInfoBus.dirty());
+
+    tab.songIoBus.requestOpenPath(other);
+    questions.discard.complete(DiscardChoice::save);
+    const SongPtr mine = page->songPtr();
+    files.speicherort.complete(file(QStringLiteral("mine")));
+    EXPECT_EQ(VrnFile::decodeUtf8(readFile(file(QStringLiteral("mine.vrn")))).bars[0]->chordBars[0].chord,
+              mine->bars[0]->chordBars[0].chord);
+    EXPECT_EQ(page->song().title, QStringLiteral("Other"));
+    EXPECT_EQ(page->filePath(), other);
+
+    edit();
+    tab.songIoBus.requestOpenPath(file(QStringLiteral("mine.vrn")));
+    questions.discard.complete(DiscardChoice::discard);
+    EXPECT_EQ(page->filePath(), file(QStringLiteral("mine.vrn")));
+}
+
+TEST_F(DocumentOpen, AnAdoptedSongIsDirtyAndStaysDirtyWhenEditsAreUndone)
+{
+    begin();
+    tab.songIoBus.requestAdopt(titled(QStringLiteral("Example %f")));
+    EXPECT_EQ(page->song().title, QStringLiteral("Example"));
+    EXPECT_TRUE(tab.songInfoBus.dirty());
+    edit();
+    page->undo();
+    EXPECT_TRUE(tab.songInfoBus.dirty());
+}
+
+// ---------------------------------------------------------------- closing and requests
+
+class DocumentClose : public DocumentLife {
+protected:
+    Pending<bool> askClose(bool quitting = false)
+    {
+        Pending<bool> answer = tab.tabAktionBus.schliessenAnfragen(quitting);
+        scheduler.flush();
+        return answer;
+    }
+};
+
+TEST_F(DocumentClose, ACleanTabClosesWithoutAQuestion)
+{
+    begin();
+    EXPECT_EQ(askClose().value(), true);
+    EXPECT_TRUE(questions.opened.isEmpty());
+}
+
+TEST_F(DocumentClose, DiscardAnswersOnlyOnceTheBackupIsDeleted)
+{
+    begin();
+    edit();
+    scheduler.advance(2min);
+    store.alleBeantworten();
+    Pending<bool> answer = askClose(true);
+    EXPECT_EQ(activations, 1);
+    ASSERT_EQ(questions.messages.size(), 1);
+    EXPECT_EQ(questions.messages[0], QStringLiteral("Save changes to “Untitled” before Varnel Pro closes?"));
+    questions.quit.complete(QuitChoice::discard);
+    EXPECT_FALSE(answer.isComplete());
+    EXPECT_EQ(store.protokoll().last(), QStringLiteral("loeschen ") + page->backup().backupId);
+    store.alleBeantworten();
+    EXPECT_EQ(answer.value(), true);
+}
+
+TEST_F(DocumentClose, AnAgreementHoldsForItsRoundAndItsSongOnly)
+{
+    begin(std::make_shared<const Song>(titled(QStringLiteral("Tune"))));
+    page->pushSongInfoToBus();  // as every build of the page does
+    edit();
+    Pending<bool> first = askClose(true);
+    questions.quit.complete(QuitChoice::discard);
+    store.alleBeantworten();
+    EXPECT_EQ(first.value(), true);
+    // Asked again within the same round: no second question.
+    EXPECT_EQ(askClose(true).value(), true);
+    EXPECT_EQ(questions.opened.size(), 1);
+
+    // Another tab cancelled: the window tells this one that the round ended.
+    tab.tabAktionBus.rundeOhneSchliessen();
+    Pending<bool> next = askClose(true);
+    EXPECT_EQ(questions.opened.size(), 2);
+    questions.quit.complete(QuitChoice::discard);
+    store.alleBeantworten();
+    EXPECT_EQ(next.value(), true);
+
+    // A later edit is not covered by an earlier Discard.
+    edit(QStringLiteral("D"));
+    Pending<bool> later = askClose(false);
+    EXPECT_EQ(questions.opened.size(), 3);
+    EXPECT_EQ(questions.messages.last(), QStringLiteral("Save changes to “Tune” before closing the tab?"));
+    questions.quit.complete(QuitChoice::cancel);
+    EXPECT_EQ(later.value(), false);
+}
+
+TEST_F(DocumentClose, SaveInTheQuestionAsksForALocationAndACancelKeepsTheTab)
+{
+    begin();
+    edit();
+    Pending<bool> answer = askClose();
+    questions.quit.complete(QuitChoice::save);
+    EXPECT_EQ(questions.opened, QStringList{QStringLiteral("quit")});
+    ASSERT_EQ(files.gespeichert.size(), 1u);
+    files.speicherort.complete(std::nullopt);
+    EXPECT_EQ(answer.value(), false);
+
+    Pending<bool> again = askClose();
+    questions.quit.complete(QuitChoice::save);
+    files.speicherort.complete(file(QStringLiteral("kept.vrn")));
+    EXPECT_EQ(again.value(), true);
+}
+
+TEST_F(DocumentClose, NewSongTitleIsAppliedAndTheAnswerWaitsForTheSave)
+{
+    begin();
+    Pending<Done> titleDone = tab.songIoBus.requestNeuMitTitel(QStringLiteral("Blue Bossa"));
+    EXPECT_EQ(page->song().title, QStringLiteral("Blue Bossa"));
+    EXPECT_EQ(tab.songInfoBus.title(), QStringLiteral("Blue Bossa"));
+    EXPECT_TRUE(tab.songInfoBus.dirty());
+    ASSERT_EQ(files.gespeichert.size(), 1u);
+    EXPECT_EQ(files.gespeichert[0].vorschlag, QStringLiteral("Blue_Bossa.vrn"));
+    EXPECT_FALSE(titleDone.isComplete());
+    files.speicherort.complete(std::nullopt);
+    EXPECT_TRUE(titleDone.isComplete());
+}
+
+TEST_F(DocumentClose, HeaderRequestsAndDialogs)
+{
+    begin();
+    // A tempo equal to the song's is no edit.
+    tab.songInfoBus.setInfo({}, {}, 120);
+    settings.setDefaultTempoBpm(100);
+    page->setSong(std::make_shared<const Song>(page->song().copyWith({.tempoBpm = 100})));
+    tab.songInfoBus.requestTempoUpdate(100);
+    EXPECT_FALSE(page->history().canUndo());
+    EXPECT_EQ(settings.settings().defaultTempoBpm, 100);
+    tab.songInfoBus.requestTempoUpdate(132);
+    EXPECT_EQ(page->song().tempoBpm, 132);
+    EXPECT_EQ(settings.settings().defaultTempoBpm, 132);
+    EXPECT_EQ(page->history().undoStack().size(), 1u);
+
+    // Three edits in one opening of the header dialog are one undo step.
+    tab.songInfoBus.requestEdit();
+    ASSERT_EQ(dialogs.opened, QStringList{QStringLiteral("headerSettings")});
+    for (const char* t : {"A", "AB", "ABC"})
+        dialogs.headerChange(page->song().copyWith({.title = QString::fromUtf8(t)}));
+    dialogs.headerClosed.complete({});
+    EXPECT_EQ(tab.songInfoBus.title(), QStringLiteral("ABC"));
+    EXPECT_EQ(page->history().undoStack().size(), 2u);
+    page->undo();
+    EXPECT_EQ(page->song().title, QString());
+
+    // The harmony analysis of a transposed song only explains why not.
+    page->applyTranspose(2);
+    page->openHarmonyAnalysis();
+    EXPECT_EQ(dialogs.opened.size(), 1);
+    EXPECT_EQ(status.duration(), 14000ms);
+}
+
+// ---------------------------------------------------------------- crash backups
+
+class DocumentBackup : public DocumentLife {};
+
+TEST_F(DocumentBackup, AnUnchangedDirtySongIsWrittenOnceAndACleanOneNever)
+{
+    begin();
+    scheduler.advance(10min);
+    EXPECT_TRUE(store.aufrufe.empty());
+    edit();
+    scheduler.advance(2min);
+    ASSERT_EQ(store.protokoll(), QStringList{QStringLiteral("schreiben ") + page->backup().backupId});
+    EXPECT_EQ(store.aufrufe[0].anzeigeName, std::nullopt);
+    EXPECT_EQ(store.aufrufe[0].originalPfad, std::nullopt);
+    EXPECT_TRUE(VrnFile::decodeEditorState(store.aufrufe[0].text));
+    store.alleBeantworten();
+    scheduler.advance(6min);
+    EXPECT_EQ(store.aufrufe.size(), 1u);
+    edit(QStringLiteral("Am"));
+    scheduler.advance(2min);
+    EXPECT_EQ(store.aufrufe.size(), 2u);
+}
+
+TEST_F(DocumentBackup, AFailedWriteIsTriedAgainAtTheNextTick)
+{
+    begin();
+    edit();
+    scheduler.advance(2min);
+    store.alleBeantworten(false);
+    scheduler.advance(2min);
+    EXPECT_EQ(store.protokoll().count(QStringLiteral("schreiben ") + page->backup().backupId), 2);
+    store.alleBeantworten(true);
+    scheduler.advance(2min);
+    EXPECT_EQ(store.aufrufe.size(), 2u);
+}
+
+TEST_F(DocumentBackup, TheIntervalRestartsOnlyWhenItChangesAndZeroDeletesAtOnce)
+{
+    begin();
+    edit();
+    scheduler.advance(1min);
+    page->sicherungsTimerStellen(2);  // the same: keeps its phase
+    scheduler.advance(1min);
+    EXPECT_EQ(store.aufrufe.size(), 1u);
+    store.alleBeantworten();
+
+    edit(QStringLiteral("B"));
+    scheduler.advance(1min);
+    settings.setZwischenspeicherMinuten(5);  // restarts: the next tick five minutes from now
+    scheduler.advance(4min + 59s);
+    EXPECT_EQ(store.aufrufe.size(), 1u);
+    scheduler.advance(1s);
+    EXPECT_EQ(store.aufrufe.size(), 2u);
+    store.alleBeantworten();
+
+    settings.setZwischenspeicherMinuten(0);
+    EXPECT_EQ(store.protokoll().last(), QStringLiteral("loeschen ") + page->backup().backupId);
+    edit(QStringLiteral("C"));
+    scheduler.advance(30min);
+    EXPECT_EQ(store.aufrufe.size(), 3u);
+}
+
+TEST_F(DocumentBackup, AWriteQueuedBeforeADeleteCompletesFirst)
+{
+    const QString id = [&] {
+        begin();
+        return page->backup().backupId;
+    }();
+    edit();
+    scheduler.advance(2min);
+    tab.songIoBus.requestSaveAs();
+    files.speicherort.complete(file(QStringLiteral("a.vrn")));
+    EXPECT_FALSE(tab.songInfoBus.dirty());
+    // The delete waits for the write it follows.
+    EXPECT_EQ(store.protokoll(), QStringList{QStringLiteral("schreiben ") + id});
+    store.aufrufe[0].antwort.complete(true);
+    EXPECT_EQ(store.protokoll(), (QStringList{QStringLiteral("schreiben ") + id, QStringLiteral("loeschen ") + id}));
+}
+
+TEST_F(DocumentBackup, ARestoredCopyIsTakenOverAndSavingDeletesIt)
+{
+    const QString original = file(QStringLiteral("Blues.vrn"));
+    begin();
+    VrnEditorState state;
+    state.metronomeOn = true;
+    tab.songIoBus.requestWiederherstellen(state, QStringLiteral("1700000000000000-abc"), original,
+                                          titled(QStringLiteral("Blues")));
+    EXPECT_TRUE(tab.songInfoBus.dirty());
+    EXPECT_EQ(page->filePath(), original);
+    EXPECT_EQ(page->backup().backupId, QStringLiteral("1700000000000000-abc"));
+    EXPECT_TRUE(settings.settings().metronomeOn);
+    // Written again only after a change.
+    scheduler.advance(4min);
+    EXPECT_TRUE(store.aufrufe.empty());
+
+    tab.songIoBus.requestSave();
+    EXPECT_TRUE(QFileInfo::exists(original));
+    EXPECT_EQ(store.protokoll(), QStringList{QStringLiteral("loeschen 1700000000000000-abc")});
+}
+
+TEST_F(DocumentBackup, APlantedRecordNeitherRedirectsTheSaveNorNamesAnotherFile)
+{
+    begin();
+    const QString ownId = page->backup().backupId;
+    for (const char* planted : {"relative/Song.vrn", "/etc/passwd", "C:relative.vrn"}) {
+        tab.songIoBus.requestWiederherstellen({}, QStringLiteral("../../x"), QString::fromUtf8(planted),
+                                              titled(QStringLiteral("B")));
+        EXPECT_FALSE(page->filePath()) << planted;
+        EXPECT_EQ(page->backup().backupId, ownId);
+    }
+    // Saved only where the user says.
+    tab.songIoBus.requestSave();
+    EXPECT_EQ(questions.opened, QStringList{QStringLiteral("firstSave")});
+}
+
+TEST_F(DocumentBackup, AClosedPageLeavesNoBackup)
+{
+    begin();
+    edit();
+    scheduler.advance(2min);
+    store.alleBeantworten();
+    const QString id = page->backup().backupId;
+    page->dispose();
+    EXPECT_EQ(store.protokoll().last(), QStringLiteral("loeschen ") + id);
+    scheduler.advance(10min);
+    EXPECT_EQ(store.aufrufe.size(), 2u);
+}
+
+// ---------------------------------------------------------------- presets and transposition
+
+class DocumentTranspose : public DocumentLife {};
+
+TEST_F(DocumentTranspose, TransposedFileNames)
+{
+    const struct {
+        const char* title;
+        const char* suffix;
+        const char* name;
+    } cases[] = {
+        {"Blues_(Bb)", "Eb", "Blues_(Eb)"},
+        {"Blues", "+2", "Blues_(+2)"},
+        {"Blues (F#)", "-3", "Blues_(-3)"},
+        {"Blues_(+10)", "C", "Blues_(C)"},
+        {"Blues (H)", "D", "Blues_(H)_(D)"},
+        {"", "Bb", "Ohne Titel_(Bb)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PageSheetState::transposedFileName(QString::fromUtf8(c.title), QString::fromUtf8(c.suffix)),
+                  QString::fromUtf8(c.name))
+            << c.title;
+}
+
+TEST_F(DocumentTranspose, ATransposedCopyIsWrittenAndListedButNotOpened)
+{
+    begin(std::make_shared<const Song>(titled(QStringLiteral("Blues_(Bb)"))));
+    edit(QStringLiteral("C7"));
+    tab.transposeBus.requestTransposeSaveAs(3, QStringLiteral("Eb"));
+    ASSERT_EQ(files.gespeichert.size(), 1u);
+    EXPECT_EQ(files.gespeichert[0].vorschlag, QStringLiteral("Blues_(Eb).vrn"));
+    files.speicherort.complete(file(QStringLiteral("Blues_(Eb)")));
+    const Song copy = VrnFile::decodeUtf8(readFile(file(QStringLiteral("Blues_(Eb).vrn"))));
+    EXPECT_EQ(copy.transpose, 3);
+    EXPECT_EQ(copy.bars[0]->chordBars[0].chord, QStringLiteral("Eb7"));
+    EXPECT_EQ(recent.paths(), QStringList{file(QStringLiteral("Blues_(Eb).vrn"))});
+    EXPECT_EQ(page->song().transpose, 0);
+    EXPECT_FALSE(page->filePath());
+    EXPECT_TRUE(tab.songInfoBus.dirty());
+}
+
+TEST_F(DocumentTranspose, TransposingAndOctaveShifts)
+{
+    Song song = titled(QStringLiteral("T"));
+    Note high;
+    high.lengthBeats = 1;
+    high.pitchMidi = 115;
+    Note rootOnly;
+    rootOnly.startBeat = 1;
+    rootOnly.lengthBeats = 1;
+    song.bars[0] = song.bars[0]->copyShared({.notes = std::vector{high}});
+    song.bars[1] = song.bars[1]->copyShared({.notes = std::vector{rootOnly}});
+    begin(std::make_shared<const Song>(song));
+
+    page->applyTranspose(0);
+    EXPECT_FALSE(page->history().canUndo());
+    EXPECT_FALSE(tab.songInfoBus.dirty());
+
+    // Only pitchless notes, or nothing selected: nothing happens.
+    page->handleSelectionRequest(1, 0, SelectionMode::single);
+    page->transposeNotesOctave(12, true);
+    EXPECT_FALSE(page->history().canUndo());
+
+    page->transposeNotesOctave(12, false);  // 115 + 12 fits
+    EXPECT_EQ(page->song().bars[0]->notes[0].pitchMidi, 127);
+    EXPECT_EQ(page->history().undoStack().size(), 1u);
+    messages.messages.clear();
+    page->transposeNotesOctave(12, false);  // 127 + 12 does not
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("Transpose not possible: out of pitch range.")});
+    EXPECT_EQ(page->history().undoStack().size(), 1u);
+
+    tab.transposeBus.requestTransposeBy(2);
+    EXPECT_EQ(page->song().bars[0]->chordBars[0].chord, QStringLiteral("D0"));
+    EXPECT_EQ(tab.transposeBus.transpose(), 0);
+    tab.transposeBus.requestTranspose(-2);
+    EXPECT_EQ(page->song().transpose, -2);
+    EXPECT_EQ(tab.transposeBus.transpose(), -2);
+}
+
+TEST_F(DocumentTranspose, APresetIsSavedWithoutCleaningAndLoadedAsAnUntitledCleanSong)
+{
+    begin(std::make_shared<const Song>(titled(QStringLiteral("%f Groove"))));
+    edit();
+    tab.songIoBus.requestPresetSpeichern();
+    ASSERT_EQ(files.gespeichert.size(), 1u);
+    const QString presetsDir = presets.presetsDir(std::nullopt);
+    EXPECT_EQ(files.gespeichert[0].startOrdner, presetsDir);
+    files.speicherort.complete(presetsDir + QStringLiteral("/Groove"));
+    EXPECT_TRUE(tab.songInfoBus.dirty());
+    EXPECT_EQ(status.message(), QStringLiteral("Preset “Groove” saved"));
+    ASSERT_EQ(presetBus.presets().size(), 1u);
+    EXPECT_EQ(presetBus.presets()[0].name, QStringLiteral("Groove"));
+
+    tab.songIoBus.requestPresetLaden(presetsDir + QStringLiteral("/Groove.vrn"), std::nullopt, std::nullopt);
+    EXPECT_EQ(page->song().title, QStringLiteral("Groove"));
+    EXPECT_FALSE(page->filePath());
+    EXPECT_FALSE(tab.songInfoBus.dirty());
+    EXPECT_FALSE(page->history().canUndo());
+    EXPECT_EQ(status.message(), QStringLiteral("Preset “Groove” loaded"));
+}
+
+}  // namespace
