@@ -19,10 +19,11 @@ QGuiApplication& application()
     static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
+    // Never destroyed: fonts and pictures cached by the sheet outlive the benchmark's main.
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
     static const int fonts = loadBundledFonts();
     (void)fonts;
-    return app;
+    return *app;
 }
 
 // Changes of a jazz standard, two chords in some bars, a melody of quarters and eighths with ties
