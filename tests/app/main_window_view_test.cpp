@@ -23,6 +23,9 @@
 
 #include "support/qstring_printer.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace main_window_view_test {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -269,3 +272,5 @@ TEST(QvMainWindowView, TopBlockScalesWithItsSettingAndItsGripShowsOnlyWithRoomTo
     rig.settle();
     EXPECT_TRUE(rig.view->stGripStreifen()->isVisible());
 }
+
+}  // namespace main_window_view_test

@@ -2,6 +2,9 @@
 
 #include "model/song_lines.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace page_sheet_test {
+
 namespace {
 
 using namespace sheet_test;
@@ -441,3 +444,5 @@ TEST_F(PageSheetServices, ReclaimingTheFocusWaitsForTheFrame)
 }
 
 }  // namespace
+
+}  // namespace page_sheet_test

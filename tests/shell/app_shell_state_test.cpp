@@ -13,6 +13,9 @@
 
 #include "support/qstring_printer.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace app_shell_state_test {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -942,3 +945,5 @@ TEST(QvAppShellState, DisposalLetsGoOfServicesAndTabsAndStopsTheStartChain)
     EXPECT_TRUE(rig.dialogs.opened.isEmpty());
     EXPECT_EQ(rig.clock.pendingCount(), 0);
 }
+
+}  // namespace app_shell_state_test

@@ -12,6 +12,9 @@
 
 #include "support/qstring_printer.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace files_into_tabs_test {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -208,3 +211,5 @@ TEST(FilesIntoTabs, ExamplesMusicXmlAndPresetsGoToTheirTab)
     ASSERT_EQ(rig.files.offen.size(), 2u);
     EXPECT_EQ(rig.files.offen[1].endungen, (QStringList{QStringLiteral("vrn"), QStringLiteral("klv")}));
 }
+
+}  // namespace files_into_tabs_test
