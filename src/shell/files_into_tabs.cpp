@@ -24,8 +24,6 @@ Pending<std::optional<QString>> QvAppShellState::dateiDialog(const DateiDialogAn
 {
     if (dienste_.documents && dienste_.documents->fileDialogs)
         return dienste_.documents->fileDialogs->dateiWaehlen(anfrage);
-    if (plattform_.dateiWaehlen)
-        return plattform_.dateiWaehlen(anfrage);
     return Pending<std::optional<QString>>::completed(std::nullopt);
 }
 
