@@ -6,6 +6,9 @@
 
 #include "support/qstring_printer.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace message_bar_test {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -108,3 +111,5 @@ TEST_F(MessageBarFixture, SpansTheBottomOfItsWindowAndGrowsWithItsText)
     EXPECT_EQ(bar.width(), 500);
     EXPECT_EQ(bar.geometry().bottom(), 399);
 }
+
+}  // namespace message_bar_test
