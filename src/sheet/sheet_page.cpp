@@ -7,6 +7,8 @@
 #include "settings/app_settings_controller.h"
 #include "shell/dokument_tab.h"
 #include "shell/noten_ablage.h"
+#include "sheet/playback_overlay_view.h"
+#include "sheet/sheet_pdf_export_view.h"
 #include "theme/qv_colors.h"
 
 #include <QApplication>
@@ -62,10 +64,11 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
       inputs_(inputs),
       keyboard_(std::make_unique<QtHardwareKeyboard>()),
       menus_(std::make_unique<QtSheetMenus>(this, inputs.context->scheduler)),
+      pdfExport_(std::make_unique<QtSheetPdfExport>(*this, inputs.documents)),
       state_(std::make_unique<PageSheetState>(
           pageSheetFor(inputs), SheetServices{inputs.context->settings, inputs.context->scheduler,
                                               &inputs.context->status, nullptr, menus_.get(), nullptr,
-                                              keyboard_.get(), inputs.documents})),
+                                              keyboard_.get(), inputs.documents, pdfExport_.get()})),
       host_(*state_),
       pointer_(*state_)
 {
@@ -89,11 +92,16 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     listeners_.push_back(connect(&tab.tabAktionBus, &Observable::changed, this, [this] { onTabAktion(); }));
     listeners_.push_back(connect(&tab.songIoBus, &Observable::changed, this, [this] { onSongIo(); }));
     listeners_.push_back(connect(&tab.songInfoBus, &Observable::changed, this, [this] { onSongInfo(); }));
+    playback_ = new PlaybackOverlay(*this, [this] {
+        return PlaybackOverlay::Marking{state_->selection().selectedBars, state_->aktuellerTaktIndex()};
+    });
+    playback_->setEngine(inputs_.audioEngine);
     refresh();
 }
 
 SheetPage::~SheetPage()
 {
+    delete playback_;
     for (auto& c : listeners_)
         disconnect(c);
     if (question_)
@@ -132,6 +140,8 @@ void SheetPage::reconfigure(const SheetPageInputs& inputs)
 {
     inputs_ = inputs;
     state_->didUpdateWidget(pageSheetFor(inputs));
+    if (playback_)
+        playback_->setEngine(inputs_.audioEngine);
 }
 
 void SheetPage::place(const PageTransform& t)
@@ -162,6 +172,8 @@ void SheetPage::refresh()
     state_->setGeometry(geometry.get());
     geometry_ = std::move(geometry);
     state_->setBuildingFrame(false);
+    if (playback_)
+        playback_->refresh(printShown());
 
     const std::optional<QRectF> band = state_->rubberbandRect();
     if (band != shownRubberband_) {
