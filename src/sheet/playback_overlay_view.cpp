@@ -114,7 +114,10 @@ void PlaybackOverlay::onEngineState()
 {
     const bool playing = engine_ && engine_->isPlaying();
     if (playing != playing_) {
+        // The triangle shows only while nothing plays: its place is repainted either way.
+        const QRectF shownTriangle = triangleArea();
         playing_ = playing;
+        repaintChange(shownTriangle, triangleArea());
         if (!playing) {
             follower_.positionChanged(canvas_.layout().song(), false, 0.0);
             follower_.cursorBeat(false, 0.0);
