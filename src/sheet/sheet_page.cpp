@@ -5,6 +5,9 @@
 #include "settings/app_settings_controller.h"
 #include "shell/dokument_tab.h"
 #include "shell/noten_ablage.h"
+#include "sheet/chord_menu_view.h"
+#include "sheet/chord_row_input.h"
+#include "sheet/modifier_watch.h"
 #include "theme/qv_colors.h"
 
 #include <QApplication>
@@ -85,11 +88,27 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     listeners_.push_back(connect(&tab.tabAktionBus, &Observable::changed, this, [this] { onTabAktion(); }));
     listeners_.push_back(connect(&tab.songIoBus, &Observable::changed, this, [this] { onSongIo(); }));
     listeners_.push_back(connect(&tab.songInfoBus, &Observable::changed, this, [this] { onSongInfo(); }));
+    ChordRowInput::Services chords;
+    chords.scheduler = &inputs_.context->scheduler;
+    chords.buildup = &state_->chordNotes().tupletBuildup();
+    chords.modifiers = &ModifierWatch::shared();
+    chords.settings = [this] { return inputs_.context->settings.settings(); };
+    chords.setActiveTupletRatio = [this](int ratio) { inputs_.context->settings.setActiveTupletRatio(ratio); };
+    chords.chordMenu = [this](int bar, int chord, double start, double length, QPointF global) {
+        showChordMenuPopup(*state_, this, inputs_.context->scheduler, &inputs_.tab->chordNotesMode,
+                           ChordMenuPlace{bar, chord, start, length, false}, global);
+    };
+    chordInput_ = std::make_unique<ChordRowInput>(this, std::move(chords));
+    // The selection snapshot is published after the state update that made it.
+    listeners_.push_back(connect(&state_->selectionNotifier(), &Observable::changed, this, [this] {
+        chordInput_->setSelection(state_->selectionNotifier().get());
+    }));
     refresh();
 }
 
 SheetPage::~SheetPage()
 {
+    chordInput_.reset();
     for (auto& c : listeners_)
         disconnect(c);
     if (question_)
@@ -158,6 +177,8 @@ void SheetPage::refresh()
     state_->setGeometry(geometry.get());
     geometry_ = std::move(geometry);
     state_->setBuildingFrame(false);
+    if (chordInput_)
+        chordInput_->setSelection(state_->selectionNotifier().get());
 
     const std::optional<QRectF> band = state_->rubberbandRect();
     if (band != shownRubberband_) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class ChordRowInput;
 class QMessageBox;
 class QtHardwareKeyboard;
 
@@ -32,6 +33,8 @@ public:
     const PageSheetState& state() const { return *state_; }
     const SheetPageInputs& inputs() const { return inputs_; }
     const SheetPointer& pointer() const { return pointer_; }
+    // The chord rows and staves: the chord text field, chord gestures and staff clicks.
+    ChordRowInput& chordInput() { return *chordInput_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -68,6 +71,7 @@ private:
     bool refreshing_ = false;
     QPointer<QMessageBox> question_;
     std::vector<QMetaObject::Connection> listeners_;
+    std::unique_ptr<ChordRowInput> chordInput_;
 };
 
 // Page hooks that make the sheet page of each tab.
