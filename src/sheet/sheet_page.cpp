@@ -1,5 +1,7 @@
 #include "sheet/sheet_page.h"
 
+#include "sheet/sheet_menus_view.h"
+
 #include "i18n/qv_strings.h"
 #include "model/vrn_file.h"
 #include "settings/app_settings_controller.h"
@@ -62,14 +64,16 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     : SheetCanvas(parent),
       inputs_(inputs),
       keyboard_(std::make_unique<QtHardwareKeyboard>()),
+      menus_(std::make_unique<QtSheetMenus>(this, inputs.context->scheduler)),
       state_(std::make_unique<PageSheetState>(
           pageSheetFor(inputs), SheetServices{inputs.context->settings, inputs.context->scheduler,
-                                              &inputs.context->status, nullptr, nullptr, nullptr, keyboard_.get(),
-                                              inputs.documents})),
+                                              &inputs.context->status, nullptr, menus_.get(), nullptr,
+                                              keyboard_.get(), inputs.documents})),
       host_(*state_),
       pointer_(*state_)
 {
     setFocusPolicy(Qt::StrongFocus);
+    menus_->attach(state_.get());
     state_->setGlobalToSheet([this](QPointF global) -> std::optional<QPointF> {
         if (!geometry_)
             return std::nullopt;

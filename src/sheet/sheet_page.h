@@ -15,6 +15,7 @@
 class ChordRowInput;
 class QMessageBox;
 class QtHardwareKeyboard;
+class QtSheetMenus;
 
 // The sheet page of one tab: its state (the song, undo, selections, tools) shown on the canvas.
 // Pointer events on the sheet reach the state's tap, rubberband and bar-click handlers, keys its key
@@ -63,6 +64,7 @@ private:
 
     SheetPageInputs inputs_;
     std::unique_ptr<QtHardwareKeyboard> keyboard_;
+    std::unique_ptr<QtSheetMenus> menus_;
     std::unique_ptr<PageSheetState> state_;
     PageBarHost host_;
     SheetPointer pointer_;
