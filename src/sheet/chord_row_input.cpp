@@ -55,8 +55,9 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        const double z = input_.canvas_->zoom();
-        p.translate(SheetCanvas::kMargin, SheetCanvas::kMargin);
+        // Sheet coordinates as the canvas maps them, also when the workspace placed it.
+        const double z = input_.canvas_->scale();
+        p.translate(input_.canvas_->toWidget(QRectF()).topLeft());
         p.scale(z, z);
         p.setRenderHint(QPainter::Antialiasing);
         input_.paintRowLooks(p);
@@ -414,7 +415,7 @@ void ChordRowInput::placeEditor()
         return;
     }
     const QRectF r = canvas_->toWidget(seg->rect);
-    const double z = canvas_->zoom();
+    const double z = canvas_->scale();
     QFont f = editor_->font();
     f.setPixelSize(std::max(6, int(std::lround(16.0 * z))));
     f.setWeight(QFont::Medium);
@@ -883,7 +884,7 @@ bool ChordRowInput::mouseMove(QPointF widget, Qt::MouseButtons buttons)
         return false;
     }
     Press& pr = *press_;
-    const double z = canvas_->zoom();
+    const double z = canvas_->scale();
     const double dx = (widget.x() - pr.lastWidget.x()) / z;
     const double globalX = canvas_->toSheet(widget).x();
     if (!pr.moved && QLineF(widget, pr.startWidget).length() >= kDragStart) {
