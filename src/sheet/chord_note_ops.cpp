@@ -19,7 +19,6 @@ constexpr double kEps = 1e-4;
 constexpr double kGap = 0.01;
 constexpr std::chrono::milliseconds kRestMessage{3000};
 
-bool inSong(const Song& song, int bar) { return bar >= 0 && bar < static_cast<int>(song.bars.size()); }
 
 bool validChord(const Song& song, int bar, int chord)
 {

@@ -1,4 +1,5 @@
 #include "sheet/chord_row_view.h"
+#include "sheet/sheet_common.h"
 
 #include "model/chord_syntax.h"
 #include "sheet/chord_glyph_text.h"
@@ -13,16 +14,9 @@
 
 namespace {
 
-constexpr double kEps = 1e-4;
 const QColor kSlotBorder = QColor::fromRgba(0xFFCCCCCC);
 const QColor kEditBorder = QColor::fromRgba(0xFF5680C0);
 const QColor kEditFill = QColor::fromRgba(0xFFEEF2FF);
-
-QColor alpha(QColor c, double a)
-{
-    c.setAlphaF(float(a));
-    return c;
-}
 
 // A rounded box whose left or right side may be open (no border, square corners).
 QPainterPath blockPath(const QRectF& r, bool openLeft, bool openRight, double radius)
@@ -172,7 +166,7 @@ void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, cons
             const TextStyle style = printModeChordTextStyle(state.variant, 18.0, 33.8);
             QColor color = chord_zone::nameColor(print);
             if (k->chord.hideInPrintMode)
-                color = print ? Qt::transparent : alpha(QColor::fromRgba(0xFF1A1A1A), 0.45);
+                color = print ? Qt::transparent : withAlpha(QColor::fromRgba(0xFF1A1A1A), 0.45);
             paintName(p, zone, k->chord.chord, style, print, color, false);
             continue;
         }
@@ -210,7 +204,7 @@ void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, cons
         else if (print || !c.chord.hideInPrintMode)
             color = c.chord.isNoChord() ? QColor::fromRgba(0xFF999999) : chord_zone::nameColor(print);
         else
-            color = alpha(QColor::fromRgba(0xFF1A1A1A), 0.45);
+            color = withAlpha(QColor::fromRgba(0xFF1A1A1A), 0.45);
         const QRectF zone = print ? QRectF(r.left(), r.top(), r.width(), chord_zone::nameZoneHeight(true)) : r;
         paintName(p, zone, display, style, print, color, !print);
         if (!print && c.chord.hideInPrintMode) {
@@ -244,7 +238,7 @@ void paintHandleTint(QPainter& p, const QRectF& block, bool left, double opacity
     QPainterPath clip = blockPath(block, false, false, 6.0);
     QPainterPath strip;
     strip.addRect(r);
-    p.fillPath(clip.intersected(strip), alpha(QvColors::accent(), opacity));
+    p.fillPath(clip.intersected(strip), withAlpha(QvColors::accent(), opacity));
 }
 
 }  // namespace
@@ -301,7 +295,7 @@ void paintContinuationStrip(QPainter& p, const QRectF& rect, bool resizing)
     QPainterPath shape = blockPath(rect, true, false, 6.0);
     QPainterPath s;
     s.addRect(strip);
-    p.fillPath(shape.intersected(s), alpha(QvColors::accent(), resizing ? kHandleTintActive : kHandleTintHover));
+    p.fillPath(shape.intersected(s), withAlpha(QvColors::accent(), resizing ? kHandleTintActive : kHandleTintHover));
 }
 
 void paintChordSelectedShadow(QPainter& p, const ChordRowSegmentView& view)
@@ -323,12 +317,12 @@ void paintChordGlow(QPainter& p, const QRectF& rect, const GlowLook& look)
     };
     // The spread at full strength, then the blur as rings fading outwards.
     QPainterPath previous = grown(look.spread);
-    p.fillPath(previous.subtracted(grown(0.0)), alpha(QvColors::accent(), look.opacity));
+    p.fillPath(previous.subtracted(grown(0.0)), withAlpha(QvColors::accent(), look.opacity));
     const int rings = int(std::ceil(look.blur / 1.5));
     for (int i = 1; i <= rings; ++i) {
         const QPainterPath ring = grown(look.spread + look.blur * double(i) / double(rings));
         p.fillPath(ring.subtracted(previous),
-                   alpha(QvColors::accent(), look.opacity * (1.0 - double(i) / double(rings + 1))));
+                   withAlpha(QvColors::accent(), look.opacity * (1.0 - double(i) / double(rings + 1))));
         previous = ring;
     }
 }

@@ -18,6 +18,9 @@
 
 #include <memory>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace sheet_page_chords_test {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -108,3 +111,5 @@ TEST_F(SheetPageChordsTest, InNoteEditModeAStaffClickPlacesAHeardNoteThatUndoTak
 }
 
 }  // namespace
+
+}  // namespace sheet_page_chords_test

@@ -4,6 +4,9 @@
 
 #include <QStringList>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace chord_note_ops_test {
+
 using namespace sheet_test;
 
 namespace {
@@ -313,3 +316,5 @@ TEST_F(ChordNoteOpsTest, WithoutANoteTheChordsBowToggles)
 }
 
 }  // namespace
+
+}  // namespace chord_note_ops_test

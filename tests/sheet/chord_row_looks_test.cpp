@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <functional>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace chord_row_looks_test {
+
 namespace {
 
 // What the pointer looks of a chord row leave on a transparent 200 × 80 picture; the box under
@@ -94,3 +97,5 @@ TEST(ChordRowLooks, TheGlowSwellsAroundTheBoxAndIsGoneAtBothEnds)
 }
 
 }  // namespace
+
+}  // namespace chord_row_looks_test

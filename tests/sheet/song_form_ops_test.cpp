@@ -6,6 +6,9 @@
 #include "sheet/sheet_dialog_port.h"
 #include "support/song_form_builder.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace song_form_ops_test {
+
 namespace {
 
 using namespace sheet_test;
@@ -522,3 +525,5 @@ TEST_F(SongFormOpsTest, PushingALastBarDownBakesTheLayoutAndUndoRestoresIt)
 }
 
 }  // namespace
+
+}  // namespace song_form_ops_test
