@@ -4,12 +4,6 @@
 
 namespace {
 
-void sortByStart(std::vector<ChordBar>& chords)
-{
-    std::stable_sort(chords.begin(), chords.end(),
-                     [](const ChordBar& a, const ChordBar& b) { return a.startBeat < b.startBeat; });
-}
-
 double endOf(const ChordBar& c)
 {
     return c.startBeat + c.lengthBeats;
@@ -147,4 +141,10 @@ void BarChordOps::onChordEditingChanged(int chord, bool editing, int context)
     }
     if (cb_.onChordEditingChanged)
         cb_.onChordEditingChanged(chord, editing);
+}
+
+void sortByStart(std::vector<ChordBar>& chords)
+{
+    std::stable_sort(chords.begin(), chords.end(),
+                     [](const ChordBar& a, const ChordBar& b) { return a.startBeat < b.startBeat; });
 }

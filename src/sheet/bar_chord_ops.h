@@ -6,6 +6,9 @@
 #include <optional>
 #include <set>
 
+// Orders chords by their start; chords starting together keep their order.
+void sortByStart(std::vector<ChordBar>& chords);
+
 // What a bar's chord row does to its chords: add, retext, move and resize, and the two pieces of
 // editing state it needs (the bar as it was when a resize drag began, and the inline editors that
 // are open). The operations never snap or enforce a minimum: the chord row hands in values already

@@ -20,12 +20,6 @@
 
 namespace {
 
-QPointF windowPoint(QWidget* caller, QPointF global)
-{
-    QWidget* window = caller ? caller->window() : nullptr;
-    return window ? QPointF(window->mapFromGlobal(global.toPoint())) : global;
-}
-
 // A digits-only count field that selects its whole text when it gets the focus and, two frames after
 // it is shown, takes the focus, so typing replaces the count.
 QLineEdit* countField(QWidget* parent, int initial, int maxLength, double width, std::function<void(int)> onChanged,
@@ -163,4 +157,10 @@ Pending<Done> showEndInsertPopup(PageSheetState& page, QWidget* caller, Schedule
             Pending<Done>(done).complete(Done{});
         });
     return done;
+}
+
+QPointF windowPoint(QWidget* caller, QPointF global)
+{
+    QWidget* window = caller ? caller->window() : nullptr;
+    return window ? QPointF(window->mapFromGlobal(global.toPoint())) : global;
 }

@@ -18,5 +18,8 @@ class QWidget;
 Pending<Done> showBarMenuPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler, int bar, QPointF global,
                                bool afterDragSelect = false);
 
+// A point of the screen in the caller's window, where the popups are laid out.
+QPointF windowPoint(QWidget* caller, QPointF global);
+
 // The end-of-sheet panel: a line count (1 … 999), Cancel and OK; OK or Enter appends the lines.
 Pending<Done> showEndInsertPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler, QPointF global);

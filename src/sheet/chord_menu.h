@@ -39,6 +39,17 @@ struct ChordMenuRow {
     bool enabled = true;
 };
 
+// Where the chord menu was opened: on chord `chord` of the bar, or (chord -1) on the empty stretch
+// from `slotStart` over `slotLength` beats; after a rubberband selection a click outside only
+// closes it.
+struct ChordMenuPlace {
+    int bar = 0;
+    int chord = -1;
+    double slotStart = 0.0;
+    double slotLength = 0.0;
+    bool afterDragSelect = false;
+};
+
 // `leererSlot`: opened on an empty stretch (the chord rows are off); `hatCtBox`: the chord has its
 // own chord text box; `chordNotesMode`: the tab shows chord notes instead of its own notes.
 std::vector<ChordMenuRow> chordMenuRows(const QvStrings& strings, bool canPaste, bool hatCtBox, bool leererSlot,

@@ -55,10 +55,12 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        const double z = input_.canvas_->zoom();
-        p.translate(SheetCanvas::kMargin, SheetCanvas::kMargin);
+        // Sheet coordinates as the canvas maps them, also when the workspace placed it.
+        const double z = input_.canvas_->scale();
+        p.translate(input_.canvas_->toWidget(QRectF()).topLeft());
         p.scale(z, z);
         p.setRenderHint(QPainter::Antialiasing);
+        input_.paintRowLooks(p);
         if (input_.press_) {
             const Press& pr = *input_.press_;
             ZugRahmen frame;
@@ -153,6 +155,125 @@ ChordRowInput::ChordRowInput(SheetCanvas* canvas, Services services)
 ChordRowInput::~ChordRowInput()
 {
     pendingTap_.cancel();
+    ticker_.cancel();
+}
+
+void ChordRowInput::setSelection(const SelectionState& selection)
+{
+    const SelectionState before = selection_;
+    selection_ = selection;
+    if (!selection.balkenLeuchten() || !services_.scheduler)
+        return;
+    bool glows = false;
+    for (const ChordRef& c : selection.selectedChords())
+        if (!before.isChordSelected(c.bar, c.chord) && barElement(c.bar)) {
+            ChordBlockEditor& e = editorFor(c);
+            e.followSelection(false, false);
+            e.followSelection(true, true);
+            glows = glows || e.glowProgress().has_value();
+        }
+    if (glows)
+        animate();
+}
+
+void ChordRowInput::animate()
+{
+    if (ticker_.active() || !services_.scheduler)
+        return;
+    ticker_ = services_.scheduler->every(std::chrono::milliseconds(16), [this] {
+        bool running = editing_ && editorFor(*editing_).errorFlash();
+        for (const auto& [ref, e] : editors_)
+            running = running || e->glowProgress().has_value();
+        repaintOverlay();
+        if (!running)
+            ticker_.cancel();
+    });
+}
+
+void ChordRowInput::setHover(QPointF sheet)
+{
+    std::optional<Hover> next;
+    if (!press_ && !editing_) {
+        const BarElement* bar = barAt(sheet);
+        const ChordRowSegmentView* seg = bar && bar->chordRow() && !bar->chordRow()->print
+                                             ? bar->chordRow()->segmentAt(sheet)
+                                             : nullptr;
+        if (seg) {
+            Hover h{bar->key().felder.barIndex, seg->key, std::nullopt};
+            if (std::holds_alternative<ChordSegment>(seg->segment)) {
+                const double dx = sheet.x() - seg->rect.left();
+                h.zone = dx <= chord_block_zone::kHandle                        ? ChordBlockZone::leftHandle
+                         : dx >= seg->rect.width() - chord_block_zone::kHandle ? ChordBlockZone::rightHandle
+                         : sheet.y() - seg->rect.top() <= chord_block_zone::kGrip ? ChordBlockZone::grip
+                                                                                  : ChordBlockZone::body;
+            }
+            const auto* gap = std::get_if<GapSegment>(&seg->segment);
+            const auto* cont = std::get_if<ChordContinuationSegment>(&seg->segment);
+            if ((!gap || gap->isSlot) && (!cont || cont->endsHere))
+                next = h;
+        }
+    }
+    if (next == hover_)
+        return;
+    hover_ = next;
+    repaintOverlay();
+}
+
+void ChordRowInput::paintRowLooks(QPainter& p) const
+{
+    const auto segmentOf = [this](int barIdx, const QString& key) -> const ChordRowSegmentView* {
+        const BarElement* bar = barElement(barIdx);
+        if (!bar || !bar->chordRow() || bar->chordRow()->print)
+            return nullptr;
+        for (const ChordRowSegmentView& s : bar->chordRow()->segments)
+            if (s.key == key)
+                return &s;
+        return nullptr;
+    };
+    const auto chordOf = [this](ChordRef ref) -> const ChordRowSegmentView* {
+        const BarElement* bar = barElement(ref.bar);
+        return bar && bar->chordRow() && !bar->chordRow()->print ? bar->chordRow()->chordView(ref.chord) : nullptr;
+    };
+    for (const ChordRef& c : selection_.selectedChords())
+        if (!(editing_ && *editing_ == c))
+            if (const ChordRowSegmentView* seg = chordOf(c))
+                paintChordSelectedShadow(p, *seg);
+    for (const auto& [ref, e] : editors_)
+        if (const auto v = e->glowProgress())
+            if (const ChordRowSegmentView* seg = chordOf(ref))
+                paintChordGlow(p, seg->rect, leuchtWelle(*v));
+    if (hover_ && !press_) {
+        if (const ChordRowSegmentView* seg = segmentOf(hover_->bar, hover_->key)) {
+            if (std::holds_alternative<GapSegment>(seg->segment)) {
+                paintSlotHover(p, seg->rect, false);
+            } else if (std::holds_alternative<ChordContinuationSegment>(seg->segment)) {
+                paintContinuationStrip(p, seg->rect, false);
+            } else {
+                const auto& c = std::get<ChordSegment>(seg->segment);
+                const auto it = editors_.find(ChordRef{hover_->bar, c.chordIndex});
+                const bool hidden = it != editors_.end() && it->second->cursorHidden();
+                if (!hidden)
+                    paintChordBlockHover(p, *seg, hover_->zone,
+                                         selection_.isChordSelected(hover_->bar, c.chordIndex), false, false);
+            }
+        }
+    }
+    if (press_) {
+        const Press& pr = *press_;
+        if (pr.slot && pr.slot->dragging())
+            paintSlotHover(p, pr.rect, true);
+        if (pr.continuation && pr.continuation->resizing())
+            paintContinuationStrip(p, pr.rect, true);
+        if (pr.gestures && (pr.gestures->resizingLeft() || pr.gestures->resizingRight()))
+            if (const ChordRowSegmentView* seg = chordOf(ChordRef{pr.bar, pr.chord}))
+                paintChordBlockHover(p, *seg, std::nullopt, true, pr.gestures->resizingLeft(),
+                                     pr.gestures->resizingRight());
+    }
+    if (editing_) {
+        const auto it = editors_.find(*editing_);
+        if (const ChordRowSegmentView* seg = chordOf(*editing_))
+            paintChordEditBox(p, *seg, it != editors_.end() && it->second->errorFlash());
+    }
 }
 
 std::optional<ChordRef> ChordRowInput::editingChord() const
@@ -210,9 +331,24 @@ ChordBlockEditor& ChordRowInput::editorFor(ChordRef ref)
         if (const BarLink* l = link())
             l->clearSelection();
     };
-    cb.onTab = [ref, link](bool back) {
-        if (const BarLink* l = link())
-            l->chordTab(ref.chord, back);
+    cb.onTab = [this, ref, link](bool back) {
+        const BarLink* l = link();
+        if (!l)
+            return;
+        l->chordTab(ref.chord, back);
+        // An empty chord moves on rather than being copied: its editor opens in the new place.
+        const std::optional<ChordRef> to = selection_.primaryChord();
+        const Song& song = canvas_->layout().song();
+        if (to && *to != ref && to->bar >= 0 && to->bar < int(song.bars.size()) && to->chord >= 0 &&
+            to->chord < int(song.bars[size_t(to->bar)]->chordBars.size()) &&
+            song.bars[size_t(to->bar)]->chordBars[size_t(to->chord)].chord.isEmpty())
+            services_.scheduler
+                ->after(Scheduler::Duration(0),
+                        [this, at = *to] {
+                            editors_.erase(at);
+                            startEdit(at);
+                        })
+                .release();
     };
     cb.onArrow = [ref, link](bool back) {
         if (const BarLink* l = link())
@@ -279,7 +415,7 @@ void ChordRowInput::placeEditor()
         return;
     }
     const QRectF r = canvas_->toWidget(seg->rect);
-    const double z = canvas_->zoom();
+    const double z = canvas_->scale();
     QFont f = editor_->font();
     f.setPixelSize(std::max(6, int(std::lround(16.0 * z))));
     f.setWeight(QFont::Medium);
@@ -729,6 +865,7 @@ bool ChordRowInput::mouseMove(QPointF widget, Qt::MouseButtons buttons)
         if (editing_)
             return false;
         hoverStaff(sheet);
+        setHover(staff_ ? QPointF(-1e9, -1e9) : sheet);
         if (!staff_ && press_ == nullptr) {
             const BarElement* bar = barAt(sheet);
             const ChordRowSegmentView* seg = bar && bar->chordRow() ? bar->chordRow()->segmentAt(sheet) : nullptr;
@@ -747,7 +884,7 @@ bool ChordRowInput::mouseMove(QPointF widget, Qt::MouseButtons buttons)
         return false;
     }
     Press& pr = *press_;
-    const double z = canvas_->zoom();
+    const double z = canvas_->scale();
     const double dx = (widget.x() - pr.lastWidget.x()) / z;
     const double globalX = canvas_->toSheet(widget).x();
     if (!pr.moved && QLineF(widget, pr.startWidget).length() >= kDragStart) {
@@ -839,7 +976,14 @@ bool ChordRowInput::eventFilter(QObject* watched, QEvent* event)
     if (watched == editor_) {
         if (event->type() == QEvent::KeyPress && editing_) {
             auto* k = static_cast<QKeyEvent*>(event);
-            return editorFor(*editing_).onEditorKeyEvent(k->key(), k->modifiers());
+            const ChordRef ref = *editing_;
+            const bool taken = editorFor(ref).onEditorKeyEvent(k->key(), k->modifiers());
+            // A refused text shows the refusal colours until the flash ends.
+            if (editing_ == ref && editorFor(ref).errorFlash()) {
+                repaintOverlay();
+                animate();
+            }
+            return taken;
         }
         if (event->type() == QEvent::FocusOut && editing_) {
             const auto* f = static_cast<QFocusEvent*>(event);
@@ -868,7 +1012,10 @@ bool ChordRowInput::eventFilter(QObject* watched, QEvent* event)
         auto* m = static_cast<QMouseEvent*>(event);
         return mouseDouble(m->position(), m->button());
     }
-    case QEvent::Leave: leaveStaff(); return false;
+    case QEvent::Leave:
+        leaveStaff();
+        setHover(QPointF(-1e9, -1e9));
+        return false;
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(event);
         return selectedChordKey(k->key(), k->modifiers(), k->isAutoRepeat());

@@ -4,10 +4,12 @@
 #include "i18n/qv_strings.h"
 #include "sheet/chord_block_editor.h"
 #include "sheet/chord_gestures.h"
+#include "sheet/chord_row_view.h"
 #include "sheet/chord_slot.h"
 #include "sheet/selection_model.h"
 #include "sheet/staff_click_layer.h"
 
+#include <QLineEdit>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -18,7 +20,8 @@
 #include <optional>
 
 class BarElement;
-class QLineEdit;
+
+class QPainter;
 class QWidget;
 class SheetCanvas;
 class TupletBuildupController;
@@ -52,8 +55,9 @@ public:
     // Hands a key to the selected chord: true when it was taken.
     bool selectedChordKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat);
 
-    // The sheet's current selection, for the keys of the selected chord.
-    void setSelection(const SelectionState& selection) { selection_ = selection; }
+    // The sheet's current selection, for the keys of the selected chord; a chord newly selected by
+    // a rubberband over chord rows plays its glow.
+    void setSelection(const SelectionState& selection);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -79,6 +83,11 @@ private:
     void addChord(int bar, double start, double length);
     void updateChordText(int bar, int chord, const QString& text);
     void repaintOverlay();
+    // What follows the pointer on the chord rows: hover, handles, the edit box, shadows and glows.
+    void paintRowLooks(QPainter& p) const;
+    void setHover(QPointF sheet);
+    // Repaints the overlay every frame while a glow or a refusal flash runs.
+    void animate();
 
     SheetCanvas* canvas_;
     Services services_;
@@ -92,4 +101,13 @@ private:
     std::optional<int> staffBar_;
     std::unique_ptr<StaffClickLayer> staff_;
     Scheduler::Handle pendingTap_;
+    // The chord row segment under the pointer: its bar, its key and, on a chord, the zone.
+    struct Hover {
+        int bar = 0;
+        QString key;
+        std::optional<ChordBlockZone> zone;
+        friend bool operator==(const Hover&, const Hover&) = default;
+    };
+    std::optional<Hover> hover_;
+    Scheduler::Handle ticker_;
 };

@@ -216,3 +216,113 @@ void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, cons
     }
     p.restore();
 }
+
+namespace {
+
+constexpr double kHandleTintHover = 0.25;
+constexpr double kHandleTintActive = 0.55;
+
+QPainterPath blockPathOf(const ChordRowSegmentView& view, const QRectF& box, double radius)
+{
+    const bool openLeft = view.block && view.block->openLeft;
+    const bool openRight = view.block && view.block->openRight;
+    return blockPath(box, openLeft, openRight, radius);
+}
+
+// A handle's tint: its outer corners rounded like the block.
+void paintHandleTint(QPainter& p, const QRectF& block, bool left, double opacity)
+{
+    const double w = chord_block_zone::kHandle;
+    const QRectF r = left ? QRectF(block.left(), block.top(), w, block.height())
+                          : QRectF(block.right() - w, block.top(), w, block.height());
+    QPainterPath clip = blockPath(block, false, false, 6.0);
+    QPainterPath strip;
+    strip.addRect(r);
+    p.fillPath(clip.intersected(strip), withAlpha(QvColors::accent(), opacity));
+}
+
+}  // namespace
+
+void paintChordEditBox(QPainter& p, const ChordRowSegmentView& view, bool refused)
+{
+    const QRectF box = view.rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    const QPainterPath path = blockPathOf(view, box, 6.0);
+    p.fillPath(path, refused ? QvColors::dangerLight() : kEditFill);
+    p.strokePath(path, QPen(refused ? QvColors::danger() : kEditBorder, 1.0));
+}
+
+void paintChordBlockHover(QPainter& p, const ChordRowSegmentView& view, std::optional<ChordBlockZone> hovered,
+                          bool selected, bool resizingLeft, bool resizingRight)
+{
+    const QRectF box = view.rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    if (hovered && !selected) {
+        p.strokePath(blockPathOf(view, box, 6.0), QPen(QvColors::accent(), 1.0));
+        p.strokePath(blockPathOf(view, box.adjusted(1.5, 1.5, -1.5, -1.5), 5.0), QPen(QvColors::accent(), 1.5));
+    }
+    if (resizingLeft || hovered == ChordBlockZone::leftHandle)
+        paintHandleTint(p, view.rect, true, resizingLeft ? kHandleTintActive : kHandleTintHover);
+    if (resizingRight || hovered == ChordBlockZone::rightHandle)
+        paintHandleTint(p, view.rect, false, resizingRight ? kHandleTintActive : kHandleTintHover);
+}
+
+void paintSlotHover(QPainter& p, const QRectF& rect, bool dragging)
+{
+    const QRectF frame = rect.adjusted(0.75, 1.75, -0.75, -1.75);
+    if (!dragging) {
+        QPainterPath fill;
+        fill.addRoundedRect(frame, 3.0, 3.0);
+        p.fillPath(fill, QColor::fromRgba(0x3D64A2FF));
+    }
+    QPen pen(QvColors::accent(), 1.5);
+    pen.setDashPattern({4.0 / 1.5, 3.0 / 1.5});
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(frame, 3.0, 3.0);
+    if (dragging)
+        return;
+    // The "+" is 16 px, drawn as two strokes so it does not depend on a font.
+    const QPointF c = rect.center();
+    QPen plus(QvColors::accent(), 1.8);
+    plus.setCapStyle(Qt::RoundCap);
+    p.setPen(plus);
+    p.drawLine(QPointF(c.x() - 6.0, c.y()), QPointF(c.x() + 6.0, c.y()));
+    p.drawLine(QPointF(c.x(), c.y() - 6.0), QPointF(c.x(), c.y() + 6.0));
+}
+
+void paintContinuationStrip(QPainter& p, const QRectF& rect, bool resizing)
+{
+    const QRectF strip(rect.right() - 5.0, rect.top(), 5.0, rect.height());
+    QPainterPath shape = blockPath(rect, true, false, 6.0);
+    QPainterPath s;
+    s.addRect(strip);
+    p.fillPath(shape.intersected(s), withAlpha(QvColors::accent(), resizing ? kHandleTintActive : kHandleTintHover));
+}
+
+void paintChordSelectedShadow(QPainter& p, const ChordRowSegmentView& view)
+{
+    const QRectF box = view.rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath outer = blockPathOf(view, box.adjusted(-2.0, -2.0, 2.0, 2.0), 8.0);
+    p.fillPath(outer.subtracted(blockPathOf(view, box, 6.0)), QvColors::accentLight());
+}
+
+void paintChordGlow(QPainter& p, const QRectF& rect, const GlowLook& look)
+{
+    if (look.opacity <= 0.001)
+        return;
+    const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    const auto grown = [&box](double d) {
+        QPainterPath path;
+        path.addRoundedRect(box.adjusted(-d, -d, d, d), 6.0 + d, 6.0 + d);
+        return path;
+    };
+    // The spread at full strength, then the blur as rings fading outwards.
+    QPainterPath previous = grown(look.spread);
+    p.fillPath(previous.subtracted(grown(0.0)), withAlpha(QvColors::accent(), look.opacity));
+    const int rings = int(std::ceil(look.blur / 1.5));
+    for (int i = 1; i <= rings; ++i) {
+        const QPainterPath ring = grown(look.spread + look.blur * double(i) / double(rings));
+        p.fillPath(ring.subtracted(previous),
+                   withAlpha(QvColors::accent(), look.opacity * (1.0 - double(i) / double(rings + 1))));
+        previous = ring;
+    }
+}

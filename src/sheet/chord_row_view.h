@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sheet/bar_memo.h"
+#include "sheet/chord_block_editor.h"
 #include "sheet/chord_row.h"
 #include "sheet/sheet_layout.h"
 
@@ -62,3 +63,24 @@ struct ChordRowPaintState {
 };
 
 void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, const ChordRowPaintState& state);
+
+// What follows the pointer over a chord row, drawn over the bars (the bars' pictures do not hold it).
+
+// Where the pointer is over a chord block.
+enum class ChordBlockZone { body, grip, leftHandle, rightHandle };
+
+// The box of the chord whose text field is open: the editing colours, or the refusal colours while
+// a refused text flashes.
+void paintChordEditBox(QPainter& p, const ChordRowSegmentView& view, bool refused);
+// A hovered block: the accent border and inner frame (unless it is selected, whose picture has them)
+// and the tint of a hovered handle; a handle in use shows the stronger tint.
+void paintChordBlockHover(QPainter& p, const ChordRowSegmentView& view, std::optional<ChordBlockZone> hovered,
+                          bool selected, bool resizingLeft, bool resizingRight);
+// A hovered empty stretch: the accent frame, the light fill (not while dragging) and the "+".
+void paintSlotHover(QPainter& p, const QRectF& rect, bool dragging);
+// The right-edge strip of a continuation that ends in its bar: hovered or resizing.
+void paintContinuationStrip(QPainter& p, const QRectF& rect, bool resizing);
+// The shadow of a selected block, spread 2 in the light accent colour.
+void paintChordSelectedShadow(QPainter& p, const ChordRowSegmentView& view);
+// The glow wave around a block, as leuchtWelle gives it for a moment of its run.
+void paintChordGlow(QPainter& p, const QRectF& rect, const GlowLook& look);

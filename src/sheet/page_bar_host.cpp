@@ -19,6 +19,47 @@ void PageBarHost::onChordEditingChanged(int bar, int chord, bool editing)
     page_.onChordEditingChanged(bar, chord, editing);
 }
 
+void PageBarHost::onAddManualNote(int bar, const Note& note) { page_.chordNotes().handleAddManualNote(bar, note); }
+
+void PageBarHost::onRemoveManualNoteAt(int bar, double beat) { page_.chordNotes().handleRemoveManualNoteAt(bar, beat); }
+
+void PageBarHost::onToggleTieAt(int bar, double beat) { page_.chordNotes().handleToggleTieAt(bar, beat); }
+
+void PageBarHost::onNoteTap(int bar, int noteIndex) { page_.chordNotes().handleNoteTap(bar, noteIndex); }
+
+void PageBarHost::onPreviewPitch(std::optional<int> midiKey) { page_.chordNotes().auditionPitch(midiKey); }
+
+void PageBarHost::onChordTab(int bar, int chord, bool backwards) { page_.chordNotes().handleChordTab(bar, chord, backwards); }
+
+void PageBarHost::onChordArrow(int bar, int chord, bool backwards)
+{
+    page_.chordNotes().handleChordArrow(bar, chord, backwards);
+}
+
+void PageBarHost::onChordPreExtensionCycle(int bar, int chord) { page_.chordNotes().handleChordPreExtensionCycle(bar, chord); }
+
+void PageBarHost::onChordPreExtensionChange(int bar, int chord, double fraction)
+{
+    page_.chordNotes().handleChordPreExtensionChange(bar, chord, fraction);
+}
+
+void PageBarHost::onChordSplit(int bar, int chord, double beat) { page_.chordNotes().handleChordSplit(bar, chord, beat); }
+
+void PageBarHost::onChordResizeCrossBar(int bar, int chord, double length)
+{
+    page_.chordNotes().handleChordResizeCrossBar(bar, chord, length);
+}
+
+void PageBarHost::onChordAction(int bar, int chord, ChordAction action)
+{
+    page_.chordNotes().handleChordAction(bar, chord, action);
+}
+
+void PageBarHost::onPasteIntoSlot(int bar, double start, double length)
+{
+    page_.barEdit().pasteIntoSlot(bar, start, length);
+}
+
 SheetViewState sheetViewStateOf(const PageSheetState& page, bool chordNotesMode, bool clipboardFilled)
 {
     const SheetSelection& sel = page.selection();

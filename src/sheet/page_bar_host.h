@@ -17,6 +17,19 @@ public:
     void onClearSelection() override;
     void onChordResizing(bool resizing) override;
     void onChordEditingChanged(int bar, int chord, bool editing) override;
+    void onAddManualNote(int bar, const Note& note) override;
+    void onRemoveManualNoteAt(int bar, double beat) override;
+    void onToggleTieAt(int bar, double beat) override;
+    void onNoteTap(int bar, int noteIndex) override;
+    void onPreviewPitch(std::optional<int> midiKey) override;
+    void onChordTab(int bar, int chord, bool backwards) override;
+    void onChordArrow(int bar, int chord, bool backwards) override;
+    void onChordPreExtensionCycle(int bar, int chord) override;
+    void onChordPreExtensionChange(int bar, int chord, double fraction) override;
+    void onChordSplit(int bar, int chord, double beat) override;
+    void onChordResizeCrossBar(int bar, int chord, double length) override;
+    void onChordAction(int bar, int chord, ChordAction action) override;
+    void onPasteIntoSlot(int bar, double start, double length) override;
 
 private:
     PageSheetState& page_;

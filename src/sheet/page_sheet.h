@@ -8,6 +8,7 @@
 #include "shell/document_dialogs.h"
 #include "shell/document_services.h"
 #include "sheet/bar_edit_ops.h"
+#include "sheet/chord_note_ops.h"
 #include "sheet/document_history.h"
 #include "sheet/page_state_members.h"
 #include "sheet/rubberband.h"
@@ -350,10 +351,14 @@ public:
     const BarEditOps& barEdit() const { return barEdit_; }
     SongFormOps& songForm() { return songForm_; }
     const SongFormOps& songForm() const { return songForm_; }
+    // ---- Editing of chords and notes from the bars
+    ChordNoteOps& chordNotes() { return chordNotes_; }
+    const ChordNoteOps& chordNotes() const { return chordNotes_; }
 
 private:
     friend class BarEditOps;
     friend class SongFormOps;
+    friend class ChordNoteOps;
 
     enum Listener {
         voltaMode,
@@ -479,6 +484,7 @@ private:
 
     BarEditOps barEdit_{*this};
     SongFormOps songForm_{*this};
+    ChordNoteOps chordNotes_{*this};
 };
 
 // The song a new tab starts with: twelve empty 4/4 bars, four to a line, the last ending with a final

@@ -1,6 +1,9 @@
 #include "sheet/sheet_menus_view.h"
 
 #include "sheet/bar_menu_view.h"
+#include "sheet/chord_menu_view.h"
+#include "sheet/sheet_page.h"
+#include "shell/dokument_tab.h"
 
 namespace {
 Pending<Done> closedAtOnce()
@@ -38,7 +41,12 @@ Pending<Done> QtSheetMenus::showRepeatCountStepper(int, QPointF)
     return closedAtOnce();
 }
 
-Pending<Done> QtSheetMenus::showChordContextMenu(ChordRef, QPointF)
+Pending<Done> QtSheetMenus::showChordContextMenu(ChordRef chord, QPointF global)
 {
-    return closedAtOnce();
+    if (!page_)
+        return closedAtOnce();
+    // Opened after a rubberband took chords: a click outside only closes it.
+    auto* sheet = dynamic_cast<SheetPage*>(caller_);
+    return showChordMenuPopup(*page_, caller_, scheduler_, sheet ? &sheet->inputs().tab->chordNotesMode : nullptr,
+                              ChordMenuPlace{.bar = chord.bar, .chord = chord.chord, .afterDragSelect = true}, global);
 }

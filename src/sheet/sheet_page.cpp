@@ -5,6 +5,9 @@
 #include "settings/app_settings_controller.h"
 #include "shell/dokument_tab.h"
 #include "shell/noten_ablage.h"
+#include "sheet/chord_menu_view.h"
+#include "sheet/chord_row_input.h"
+#include "sheet/modifier_watch.h"
 #include "sheet/playback_overlay_view.h"
 #include "sheet/sheet_pdf_export_view.h"
 #include "theme/qv_colors.h"
@@ -88,12 +91,28 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
         return PlaybackOverlay::Marking{state_->selection().selectedBars, state_->aktuellerTaktIndex()};
     });
     playback_->setEngine(inputs_.audioEngine);
+    ChordRowInput::Services chords;
+    chords.scheduler = &inputs_.context->scheduler;
+    chords.buildup = &state_->chordNotes().tupletBuildup();
+    chords.modifiers = &ModifierWatch::shared();
+    chords.settings = [this] { return inputs_.context->settings.settings(); };
+    chords.setActiveTupletRatio = [this](int ratio) { inputs_.context->settings.setActiveTupletRatio(ratio); };
+    chords.chordMenu = [this](int bar, int chord, double start, double length, QPointF global) {
+        showChordMenuPopup(*state_, this, inputs_.context->scheduler, &inputs_.tab->chordNotesMode,
+                           ChordMenuPlace{bar, chord, start, length, false}, global);
+    };
+    chordInput_ = std::make_unique<ChordRowInput>(this, std::move(chords));
+    // The selection snapshot is published after the state update that made it.
+    listeners_.push_back(connect(&state_->selectionNotifier(), &Observable::changed, this, [this] {
+        chordInput_->setSelection(state_->selectionNotifier().get());
+    }));
     refresh();
 }
 
 SheetPage::~SheetPage()
 {
     delete playback_;
+    chordInput_.reset();
     for (auto& c : listeners_)
         disconnect(c);
     state_->dispose();
@@ -164,6 +183,8 @@ void SheetPage::refresh()
     state_->setBuildingFrame(false);
     if (playback_)
         playback_->refresh(printShown());
+    if (chordInput_)
+        chordInput_->setSelection(state_->selectionNotifier().get());
 
     const std::optional<QRectF> band = state_->rubberbandRect();
     if (band != shownRubberband_) {

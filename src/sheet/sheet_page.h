@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class ChordRowInput;
 class QtHardwareKeyboard;
 class QtSheetMenus;
 class QtSheetPdfExport;
@@ -34,6 +35,8 @@ public:
     const PageSheetState& state() const { return *state_; }
     const SheetPageInputs& inputs() const { return inputs_; }
     const SheetPointer& pointer() const { return pointer_; }
+    // The chord rows and staves: the chord text field, chord gestures and staff clicks.
+    ChordRowInput& chordInput() { return *chordInput_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -63,6 +66,7 @@ private:
     std::optional<QRectF> shownRubberband_;
     bool refreshing_ = false;
     std::vector<QMetaObject::Connection> listeners_;
+    std::unique_ptr<ChordRowInput> chordInput_;
 };
 
 // Page hooks that make the sheet page of each tab.

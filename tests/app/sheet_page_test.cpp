@@ -49,6 +49,12 @@ protected:
     // The widget point of a sheet point.
     QPoint widgetAt(QPointF sheet) const { return page->toWidget(QRectF(sheet, QSizeF(0, 0))).topLeft().toPoint(); }
     QPointF centreOf(int bar) const { return page->layout().bar(bar)->rect.center(); }
+    // A point of the bar below its chord row, where a press starts no chord gesture.
+    QPointF belowChordsOf(int bar) const
+    {
+        const QRectF r = page->layout().bar(bar)->rect;
+        return QPointF(r.center().x(), r.bottom() - 4.0);
+    }
 
     void setChord(int bar, const QString& chord)
     {
@@ -80,10 +86,10 @@ TEST_F(SheetPageTest, ShowsTheStateSongAndHitTestsReadItsLayout)
 
 TEST_F(SheetPageTest, DraggingWithTheMouseSelectsBarsAndTheBarsShowIt)
 {
-    QTest::mousePress(page.get(), Qt::LeftButton, {}, widgetAt(centreOf(1)));
-    QTest::mouseMove(page.get(), widgetAt(centreOf(1)) + QPoint(10, 0));
-    QTest::mouseMove(page.get(), widgetAt(centreOf(6)));
-    QTest::mouseRelease(page.get(), Qt::LeftButton, {}, widgetAt(centreOf(6)));
+    QTest::mousePress(page.get(), Qt::LeftButton, {}, widgetAt(belowChordsOf(1)));
+    QTest::mouseMove(page.get(), widgetAt(belowChordsOf(1)) + QPoint(10, 0));
+    QTest::mouseMove(page.get(), widgetAt(belowChordsOf(6)));
+    QTest::mouseRelease(page.get(), Qt::LeftButton, {}, widgetAt(belowChordsOf(6)));
     EXPECT_EQ(page->state().selection().selectedBars, (std::set<int>{1, 2, 3, 4, 5, 6}));
     for (int bar = 0; bar < 8; ++bar)
         EXPECT_EQ(page->page().barElement(bar)->key().felder.selected, bar >= 1 && bar <= 6) << bar;
@@ -96,8 +102,8 @@ TEST_F(SheetPageTest, DraggingWithTheMouseSelectsBarsAndTheBarsShowIt)
 TEST_F(SheetPageTest, PointerPositionsFollowTheZoom)
 {
     place(0.5);
-    const QPoint p = widgetAt(centreOf(6));
-    EXPECT_EQ(p, (centreOf(6) * 0.5).toPoint());
+    const QPoint p = widgetAt(belowChordsOf(6));
+    EXPECT_EQ(p, (belowChordsOf(6) * 0.5).toPoint());
     QTest::mousePress(page.get(), Qt::LeftButton, {}, p);
     QTest::mouseMove(page.get(), p + QPoint(10, 0));
     QTest::mouseRelease(page.get(), Qt::LeftButton, {}, p + QPoint(10, 0));
