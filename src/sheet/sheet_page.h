@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/workspace.h"
+#include "sheet/form_canvas.h"
 #include "sheet/layout_geometry.h"
 #include "sheet/page_bar_host.h"
 #include "sheet/page_sheet.h"
@@ -15,6 +16,7 @@
 class QMessageBox;
 class QtHardwareKeyboard;
 class QtSheetMenus;
+class QtSheetDialogs;
 
 // The sheet page of one tab: its state (the song, undo, selections, tools) shown on the canvas.
 // Pointer events on the sheet reach the state's tap, rubberband and bar-click handlers, keys its key
@@ -33,6 +35,7 @@ public:
     const PageSheetState& state() const { return *state_; }
     const SheetPageInputs& inputs() const { return inputs_; }
     const SheetPointer& pointer() const { return pointer_; }
+    const FormCanvas& form() const { return form_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -70,6 +73,12 @@ private:
     bool refreshing_ = false;
     QPointer<QMessageBox> question_;
     std::vector<QMetaObject::Connection> listeners_;
+    // The song form's tools, brackets, label menus and line-break buttons on the canvas.
+    QFontTextMetrics formMetrics_;
+    std::unique_ptr<QtSheetDialogs> dialogs_;
+    FormCanvas form_;
+    std::optional<QRectF> shownFormCursor_;
+    std::vector<FormCanvas::LineBreakButtons> shownLineBreaks_;
 };
 
 // Page hooks that make the sheet page of each tab.
