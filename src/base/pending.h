@@ -58,3 +58,15 @@ private:
 struct Done {
     bool operator==(const Done&) const = default;
 };
+
+// Answers a pending result held as const (a lambda's capture, a parameter): copies share one answer.
+template <typename T>
+void fulfil(const Pending<T>& pending, T value)
+{
+    Pending<T>(pending).complete(std::move(value));
+}
+
+inline void fulfil(const Pending<Done>& pending)
+{
+    fulfil(pending, Done{});
+}

@@ -4,14 +4,10 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
-
-void log(const QString& line)
+void logFileOpen(const QString& line)
 {
     qDebug().noquote() << QStringLiteral("[FileOpen] ") + line;
 }
-
-}  // namespace
 
 Pending<std::optional<QString>> QvFileOpenChannel::takePendingOpen()
 {
@@ -29,7 +25,7 @@ Pending<std::optional<QString>> QvFileOpenChannel::takePendingOpen()
                 answer.complete(std::nullopt);
             break;
         case FileOpenHostReply::Kind::error:
-            log(QStringLiteral("takePendingOpen-Fehler: ") + reply.error);
+            logFileOpen(QStringLiteral("takePendingOpen-Fehler: ") + reply.error);
             answer.complete(std::nullopt);
             break;
         case FileOpenHostReply::Kind::notImplemented:
@@ -75,7 +71,7 @@ QStringList openableFilesFromArguments(const QStringList& arguments, const QStri
         if (isOpenableFile(path))
             files << path;
         else
-            log(QStringLiteral("nicht zu öffnen, übergangen: ") + argument);
+            logFileOpen(QStringLiteral("nicht zu öffnen, übergangen: ") + argument);
     }
     return files;
 }

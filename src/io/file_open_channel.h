@@ -13,6 +13,9 @@
 // starts hand over to it. The program's side talks to the host over the channel "qv/fileopen": it asks
 // once for the start file ("takePendingOpen") and takes the host's calls "openFile" with a path.
 
+// The channel's diagnostic line in the program's log.
+void logFileOpen(const QString& line);
+
 // What the host answers to a call of the program.
 struct FileOpenHostReply {
     enum class Kind { value, error, notImplemented };

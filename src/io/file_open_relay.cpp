@@ -22,11 +22,6 @@ const QByteArray kMagic = QByteArrayLiteral("VRNOPEN1");
 constexpr int kConnectMs = 1000;
 constexpr int kWriteMs = 2000;
 
-void log(const QString& line)
-{
-    qDebug().noquote() << QStringLiteral("[FileOpen] ") + line;
-}
-
 QString userPart()
 {
 #ifdef Q_OS_UNIX
@@ -77,7 +72,7 @@ FileOpenRelay::Start LocalSocketRelay::start(const QStringList& files, std::func
     // Two programs started at once must not both decide to receive.
     QLockFile lock(serverName_ + QStringLiteral(".lock"));
     if (!lock.tryLock(kConnectMs))
-        log(QStringLiteral("Sperre nicht erhalten, fahre ohne fort: ") + lock.fileName());
+        logFileOpen(QStringLiteral("Sperre nicht erhalten, fahre ohne fort: ") + lock.fileName());
 
     if (!files.isEmpty() && handOver(files))
         return Start::handedOver;
@@ -103,14 +98,14 @@ bool LocalSocketRelay::handOver(const QStringList& files) const
     socket.write(message);
     while (socket.bytesToWrite() > 0) {
         if (!socket.waitForBytesWritten(kWriteMs)) {
-            log(QStringLiteral("Übergabe fehlgeschlagen: ") + socket.errorString());
+            logFileOpen(QStringLiteral("Übergabe fehlgeschlagen: ") + socket.errorString());
             return false;
         }
     }
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)
         socket.waitForDisconnected(kWriteMs);
-    log(QStringLiteral("an das laufende Programm übergeben: ") + files.join(QStringLiteral(", ")));
+    logFileOpen(QStringLiteral("an das laufende Programm übergeben: ") + files.join(QStringLiteral(", ")));
     return true;
 }
 
@@ -127,7 +122,7 @@ bool LocalSocketRelay::listen()
 {
     // Checked first: a listening server would take the name over a running program's socket.
     if (someoneListens()) {
-        log(QStringLiteral("ein anderes Programm empfängt bereits"));
+        logFileOpen(QStringLiteral("ein anderes Programm empfängt bereits"));
         return false;
     }
     // Whatever is left under the name belongs to a program that did not end normally.
@@ -135,7 +130,7 @@ bool LocalSocketRelay::listen()
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(serverName_)) {
-        log(QStringLiteral("Empfang nicht möglich: ") + server_->errorString());
+        logFileOpen(QStringLiteral("Empfang nicht möglich: ") + server_->errorString());
         server_.reset();
         return false;
     }
@@ -148,7 +143,7 @@ void LocalSocketRelay::accept()
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         auto connection = std::make_unique<Connection>();
         connection->deadline = scheduler_.after(kConnectionTimeout, [this, socket] {
-            log(QStringLiteral("Verbindung ohne Abschluss getrennt"));
+            logFileOpen(QStringLiteral("Verbindung ohne Abschluss getrennt"));
             drop(socket);
         });
         connections_[socket] = std::move(connection);
@@ -174,7 +169,7 @@ void LocalSocketRelay::read(QLocalSocket* socket)
     if (!connection.magicSeen) {
         const qsizetype n = std::min(connection.buffer.size(), kMagic.size());
         if (connection.buffer.left(n) != kMagic.left(n)) {
-            log(QStringLiteral("fremde Nachricht verworfen"));
+            logFileOpen(QStringLiteral("fremde Nachricht verworfen"));
             drop(socket);
             return;
         }
@@ -187,7 +182,7 @@ void LocalSocketRelay::read(QLocalSocket* socket)
     while (connection.buffer.size() >= 4) {
         const quint32 length = qFromBigEndian<quint32>(connection.buffer.constData());
         if (length == 0 || length > static_cast<quint32>(kMaxFrameBytes) || connection.frames >= kMaxFrames) {
-            log(QStringLiteral("Nachricht verworfen: ungültige Länge oder zu viele Dateien"));
+            logFileOpen(QStringLiteral("Nachricht verworfen: ungültige Länge oder zu viele Dateien"));
             drop(socket);
             return;
         }
@@ -200,15 +195,15 @@ void LocalSocketRelay::read(QLocalSocket* socket)
         QStringDecoder decoder(QStringDecoder::Utf8);
         const QString path = decoder.decode(bytes);
         if (decoder.hasError() || path.contains(QChar(0))) {
-            log(QStringLiteral("Nachricht verworfen: kein gültiger Pfad"));
+            logFileOpen(QStringLiteral("Nachricht verworfen: kein gültiger Pfad"));
             drop(socket);
             return;
         }
         if (!isOpenableFile(path)) {
-            log(QStringLiteral("übergebene Datei nicht zu öffnen: ") + path);
+            logFileOpen(QStringLiteral("übergebene Datei nicht zu öffnen: ") + path);
             continue;
         }
-        log(QStringLiteral("Datei übergeben: ") + path);
+        logFileOpen(QStringLiteral("Datei übergeben: ") + path);
         if (onFile_)
             onFile_(path);
         // The callback may have ended this relay's interest in the socket.

@@ -23,7 +23,7 @@ namespace {
 // A description is three short values; anything much larger was not written by this program.
 constexpr qint64 kMaxDescriptionBytes = 64 * 1024;
 
-void log(const QString& line)
+void logBackup(const QString& line)
 {
     qDebug().noquote() << QStringLiteral("[Zwischenspeicher] ") + line;
 }
@@ -185,7 +185,7 @@ void Zwischenspeicher::naechsten()
         job();
     } catch (const std::exception& e) {
         // Thrown by a caller's continuation: the queue goes on with the next operation.
-        log(QStringLiteral("Fehler nach einer Operation: ") + QString::fromStdString(e.what()));
+        logBackup(QStringLiteral("Fehler nach einer Operation: ") + QString::fromStdString(e.what()));
     }
 }
 
@@ -197,7 +197,7 @@ void Zwischenspeicher::abarbeiten()
         try {
             job();
         } catch (const std::exception& e) {
-            log(QStringLiteral("Fehler nach einer Operation: ") + QString::fromStdString(e.what()));
+            logBackup(QStringLiteral("Fehler nach einer Operation: ") + QString::fromStdString(e.what()));
         }
     }
 }
@@ -209,7 +209,7 @@ Pending<std::optional<QString>> Zwischenspeicher::ordner()
         if (QFileInfo(ordner_).isDir() || QDir().mkpath(ordner_)) {
             answer.complete(ordner_);
         } else {
-            log(QStringLiteral("Ordner kann nicht angelegt werden: ") + ordner_);
+            logBackup(QStringLiteral("Ordner kann nicht angelegt werden: ") + ordner_);
             answer.complete(std::nullopt);
         }
     });
@@ -222,12 +222,12 @@ Pending<bool> Zwischenspeicher::schreiben(const std::optional<QString>& anzeigeN
     Pending<bool> answer;
     einreihen([this, answer, anzeigeName, id, text, originalPfad]() mutable {
         if (!istId(id)) {
-            log(QStringLiteral("Schreiben fehlgeschlagen: keine gültige Id: ") + id);
+            logBackup(QStringLiteral("Schreiben fehlgeschlagen: keine gültige Id: ") + id);
             answer.complete(false);
             return;
         }
         if (!QFileInfo(ordner_).isDir() && !QDir().mkpath(ordner_)) {
-            log(QStringLiteral("Schreiben fehlgeschlagen: Ordner kann nicht angelegt werden: ") + ordner_);
+            logBackup(QStringLiteral("Schreiben fehlgeschlagen: Ordner kann nicht angelegt werden: ") + ordner_);
             answer.complete(false);
             return;
         }
@@ -238,7 +238,7 @@ Pending<bool> Zwischenspeicher::schreiben(const std::optional<QString>& anzeigeN
             atomicWrite(pfad(id, ".vrn"), text.toUtf8());
             atomicWrite(pfad(id, ".json"), beschreibung);
         } catch (const FileSystemError& e) {
-            log(QStringLiteral("Schreiben fehlgeschlagen: ") + e.describe());
+            logBackup(QStringLiteral("Schreiben fehlgeschlagen: ") + e.describe());
             answer.complete(false);
             return;
         }
@@ -252,7 +252,7 @@ Pending<bool> Zwischenspeicher::loeschen(const QString& id)
     Pending<bool> answer;
     einreihen([this, answer, id]() mutable {
         if (!istId(id)) {
-            log(QStringLiteral("Löschen fehlgeschlagen: keine gültige Id: ") + id);
+            logBackup(QStringLiteral("Löschen fehlgeschlagen: keine gültige Id: ") + id);
             answer.complete(false);
             return;
         }
@@ -263,7 +263,7 @@ Pending<bool> Zwischenspeicher::loeschen(const QString& id)
                 continue;
             QFile file(path);
             if (!file.remove()) {
-                log(QStringLiteral("Löschen fehlgeschlagen: ") + file.errorString() + QStringLiteral(" (") + path +
+                logBackup(QStringLiteral("Löschen fehlgeschlagen: ") + file.errorString() + QStringLiteral(" (") + path +
                     QLatin1Char(')'));
                 answer.complete(false);
                 return;
@@ -281,12 +281,12 @@ Pending<std::vector<Sicherung>> Zwischenspeicher::liste()
         std::vector<Sicherung> found;
         const QFileInfo folder(ordner_);
         if (!folder.isDir() && !QDir().mkpath(ordner_)) {
-            log(QStringLiteral("Ordner nicht lesbar: kann nicht angelegt werden: ") + ordner_);
+            logBackup(QStringLiteral("Ordner nicht lesbar: kann nicht angelegt werden: ") + ordner_);
             answer.complete(found);
             return;
         }
         if (!QFileInfo(ordner_).isReadable()) {
-            log(QStringLiteral("Ordner nicht lesbar: ") + ordner_);
+            logBackup(QStringLiteral("Ordner nicht lesbar: ") + ordner_);
             answer.complete(found);
             return;
         }
@@ -304,12 +304,12 @@ Pending<std::vector<Sicherung>> Zwischenspeicher::liste()
                 continue;
             Beschreibung beschreibung = beschreibungLesen(entry.filePath());
             if (!beschreibung.fehler.isEmpty()) {
-                log(QStringLiteral("unlesbar, übergangen: ") + entry.filePath() + QStringLiteral(": ") +
+                logBackup(QStringLiteral("unlesbar, übergangen: ") + entry.filePath() + QStringLiteral(": ") +
                     beschreibung.fehler);
                 continue;
             }
             if (beschreibung.originalPfad && !taugtAlsOriginalPfad(*beschreibung.originalPfad)) {
-                log(QStringLiteral("originalPfad verworfen: ") + entry.filePath() + QStringLiteral(": ") +
+                logBackup(QStringLiteral("originalPfad verworfen: ") + entry.filePath() + QStringLiteral(": ") +
                     *beschreibung.originalPfad);
                 beschreibung.originalPfad.reset();
             }
@@ -350,7 +350,7 @@ Pending<GeleseneSicherung> Zwischenspeicher::lesen(const Sicherung& sicherung)
             }
         }
         if (!result.song)
-            log(QStringLiteral("nicht wiederherstellbar: ") + path + QStringLiteral(": ") + result.fehler);
+            logBackup(QStringLiteral("nicht wiederherstellbar: ") + path + QStringLiteral(": ") + result.fehler);
         answer.complete(std::move(result));
     });
     return answer;

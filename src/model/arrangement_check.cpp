@@ -33,11 +33,6 @@ QString nameIn(const std::array<std::string_view, N>& names, E value)
     return QString::fromLatin1(names[index].data(), static_cast<qsizetype>(names[index].size()));
 }
 
-bool isRepeatEnd(const Bar& bar)
-{
-    return bar.endBarline == Barline::repeatEnd || bar.endBarline == Barline::repeatBoth;
-}
-
 bool hasJump(const Bar& bar, std::initializer_list<JumpInstruction> kinds)
 {
     return bar.jumpInstruction && std::find(kinds.begin(), kinds.end(), *bar.jumpInstruction) != kinds.end();

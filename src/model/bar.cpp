@@ -1,6 +1,7 @@
 #include "model/bar.h"
 
 #include "model/enum_names.h"
+#include "model/patch_fields.h"
 
 #include <algorithm>
 
@@ -91,27 +92,6 @@ void trimTrailingEmptyVerses(std::vector<QString>& verses)
     }
 }
 
-namespace {
-
-template <typename T>
-void take(T& field, const std::optional<T>& value)
-{
-    if (value) {
-        field = *value;
-    }
-}
-
-template <typename T>
-void takeOptional(std::optional<T>& field, const std::optional<T>& value, bool clear)
-{
-    if (clear) {
-        field.reset();
-    } else if (value) {
-        field = value;
-    }
-}
-
-}  // namespace
 
 Bar Bar::copyWith(const Patch& patch) const
 {

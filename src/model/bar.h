@@ -150,3 +150,21 @@ using BarPtr = std::shared_ptr<const Bar>;
 
 // Drops empty texts from the end of a verse list.
 void trimTrailingEmptyVerses(std::vector<QString>& verses);
+
+// The bar closes a repeat (alone or together with the next one's start).
+inline bool isRepeatEnd(const Bar& bar)
+{
+    return bar.endBarline == Barline::repeatEnd || bar.endBarline == Barline::repeatBoth;
+}
+
+// The barline opens a repeat (alone or together with the previous one's end).
+inline bool isRepeatStartSide(std::optional<Barline> b)
+{
+    return b == Barline::repeatStart || b == Barline::repeatBoth;
+}
+
+// A chord or label text of only spaces counts as none.
+inline bool isBlankText(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}

@@ -10,16 +10,6 @@
 
 namespace {
 
-int barCount(const Song& song)
-{
-    return static_cast<int>(song.bars.size());
-}
-
-const Bar& barAtIndex(const Song& song, int i)
-{
-    return *song.bars[static_cast<size_t>(i)];
-}
-
 std::optional<TimeSig> ownTimeSig(const Bar& bar)
 {
     if (bar.hasTimeSigChange()) {

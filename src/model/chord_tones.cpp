@@ -1,6 +1,7 @@
 #include "model/chord_tones.h"
 
 #include "model/chord_syntax.h"
+#include "model/pitch_class.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -56,7 +57,6 @@ bool hasNoTones(const QString& normalized)
     return normalized.isEmpty() || equalsAscii(normalized, "N.C.") || equalsAscii(normalized, "Varnel");
 }
 
-int mod12(int v) { return ((v % 12) + 12) % 12; }
 
 // Interval sets above the root as a 12-bit mask.
 struct Intervals {

@@ -3,6 +3,7 @@
 #include "model/chord_tones.h"
 #include "model/enum_names.h"
 #include "model/key_names.h"
+#include "model/pitch_class.h"
 #include "model/staff_pitch.h"
 
 #include <QLatin1StringView>
@@ -49,10 +50,6 @@ constexpr double kCloseWeight = 2.0;
 constexpr int kFullMaterialEntries = 8;
 constexpr double kDoubtConfidence = 0.6;
 
-int pitchClass(int pitch)
-{
-    return ((pitch % 12) + 12) % 12;
-}
 
 template <typename Range>
 unsigned pitchClassMask(const Range& pitchClasses)
@@ -69,10 +66,6 @@ bool isNoChordText(const QString& chord)
     return chord.toUpper() == QLatin1StringView("N.C.");
 }
 
-bool isBlankText(const QString& chord)
-{
-    return chord.trimmed().isEmpty();
-}
 
 // A chord text the analysis looks at: neither "N.C." nor blank.
 bool isChordText(const QString& chord)

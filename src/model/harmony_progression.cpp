@@ -1,5 +1,7 @@
 #include "model/harmony_progression.h"
 
+#include "model/pitch_class.h"
+
 #include <QLatin1StringView>
 
 #include <algorithm>
@@ -37,8 +39,6 @@ constexpr std::array<Degree, kStateCount> kDegrees{{
     {10, "", "", false},  // the major chord on the lowered seventh degree, major keys only
 }};
 
-constexpr std::array<const char*, 12> kFlatNames{"C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B"};
-constexpr std::array<const char*, 12> kSharpNames{"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
 
 constexpr double kFirstBeatTolerance = 1e-4;
 constexpr double kRootFactor = 1.25;
@@ -50,10 +50,6 @@ constexpr double kTonicAtPhraseEnd = 0.45;
 constexpr double kDominantBeforePhraseEnd = 0.25;
 constexpr double kTransitionFactor = 0.55;
 
-int pitchClass(int pitch)
-{
-    return ((pitch % 12) + 12) % 12;
-}
 
 int majorScaleTonic(const KeyGuess& key)
 {
@@ -148,10 +144,6 @@ std::vector<WeightedPc> weightedPitchClassesOf(const Bar& bar)
     return result;
 }
 
-bool isBlankText(const QString& text)
-{
-    return text.trimmed().isEmpty();
-}
 
 bool endsPhraseByBarline(Barline barline)
 {

@@ -9,16 +9,6 @@ namespace {
 
 constexpr int kNone = -1;
 
-int barCount(const Song& song)
-{
-    return static_cast<int>(song.bars.size());
-}
-
-bool isRepeatEnd(const Bar& bar)
-{
-    return bar.endBarline == Barline::repeatEnd || bar.endBarline == Barline::repeatBoth;
-}
-
 bool isRepeatStartIn(const std::vector<BarPtr>& bars, int b)
 {
     if (b < 0 || b >= static_cast<int>(bars.size())) {

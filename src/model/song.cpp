@@ -1,6 +1,7 @@
 #include "model/song.h"
 
 #include "model/enum_names.h"
+#include "model/patch_fields.h"
 
 namespace en = enum_names;
 
@@ -50,17 +51,6 @@ std::optional<AutoChordNotesMode> LineAutoChordNotes::find(int line) const
     return entries_[position->second].second;
 }
 
-namespace {
-
-template <typename T>
-void take(T& field, const std::optional<T>& value)
-{
-    if (value) {
-        field = *value;
-    }
-}
-
-}  // namespace
 
 Song Song::copyWith(const Patch& patch) const
 {

@@ -138,3 +138,19 @@ struct Song {
 };
 
 using SongPtr = std::shared_ptr<const Song>;
+
+inline int barCount(const Song& song)
+{
+    return static_cast<int>(song.bars.size());
+}
+
+inline bool inSong(const Song& song, int bar)
+{
+    return bar >= 0 && bar < barCount(song);
+}
+
+// For indexes already checked against the song.
+inline const Bar& barAtIndex(const Song& song, int i)
+{
+    return *song.bars[static_cast<size_t>(i)];
+}

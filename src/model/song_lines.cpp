@@ -13,16 +13,6 @@ constexpr std::array<std::string_view, 12> kMultiRestBlockNames{
     "tooShort",      "outOfRange", "notBlank",        "hidden",       "alreadyMultiRest", "barline",
     "timeSigChange", "marker",     "jumpInstruction", "sectionLabel", "lineBreak",        "volta"};
 
-int barCount(const Song& song)
-{
-    return static_cast<int>(song.bars.size());
-}
-
-const Bar& barAtIndex(const Song& song, int i)
-{
-    return *song.bars[static_cast<size_t>(i)];
-}
-
 bool isHead(const Bar& bar)
 {
     return bar.multiRestCount.has_value() && *bar.multiRestCount > 1;

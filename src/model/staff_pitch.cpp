@@ -1,5 +1,7 @@
 #include "model/staff_pitch.h"
 
+#include "model/pitch_class.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -20,7 +22,6 @@ constexpr std::array<int, 7> kNaturals = {0, 2, 4, 5, 7, 9, 11};
 // arithmetic inside int for whatever step a caller passes.
 constexpr int64_t kStepLimit = 100'000'000;
 
-int mod12(int v) { return ((v % 12) + 12) % 12; }
 
 int clampToInt(int64_t v)
 {

@@ -1,6 +1,7 @@
 #include "model/transpose.h"
 
 #include "model/chord_tones.h"
+#include "model/pitch_class.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,8 +9,6 @@
 
 namespace {
 
-constexpr std::array<const char*, 12> kFlatNames = {"C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B"};
-constexpr std::array<const char*, 12> kSharpNames = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
 
 // Signature of each major tonic pitch class.
 constexpr std::array<int, 12> kSharpsOfTonic = {0, 0, 2, 0, 4, 0, 0, 1, 0, 3, 0, 5};
@@ -37,7 +36,7 @@ std::optional<int> wholeNoteName(QStringView text)
 }
 
 // Length of the alterations ("b" or "#" with 11, 13, 5 or 9) at the start of the text.
-qsizetype alterationRunLength(QStringView text)
+qsizetype leadingAlterationsLength(QStringView text)
 {
     qsizetype i = 0;
     while (i + 1 < text.size() && (text[i] == u'b' || text[i] == u'#')) {
@@ -64,7 +63,7 @@ QString tailAfterRoot(QStringView newRoot, QStringView tail)
     const QChar first = tail[0];
     if (first != u'#' && first != u'b' && !(newRoot == u"B" && first == u'B'))
         return tail.toString();
-    const qsizetype run = alterationRunLength(tail);
+    const qsizetype run = leadingAlterationsLength(tail);
     const QStringView after = tail.sliced(run);
     // A digit right after the group would be read as the chord's extension.
     const bool digitFollows = !after.isEmpty() && after[0].unicode() >= u'0' && after[0].unicode() <= u'9';

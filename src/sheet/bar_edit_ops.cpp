@@ -12,9 +12,7 @@
 
 namespace {
 
-bool inSong(const Song& song, int bar) { return bar >= 0 && bar < static_cast<int>(song.bars.size()); }
 
-int barCount(const Song& song) { return static_cast<int>(song.bars.size()); }
 
 std::set<int> rangeSet(int first, int last)
 {

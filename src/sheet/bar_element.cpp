@@ -1,4 +1,5 @@
 #include "sheet/bar_element.h"
+#include "sheet/sheet_common.h"
 
 #include "model/chord_syntax.h"
 #include "sheet/bar_host.h"
@@ -19,22 +20,9 @@
 
 namespace {
 
-constexpr double kEps = 1e-4;
 const QColor kGridLine = QColor::fromRgba(0xFF888888);
 const QColor kBarline = QColor::fromRgba(0xFF333333);
-const QColor kInk = QColor::fromRgba(0xFF1A1A1A);
 constexpr double kHoverZone = 24.0;
-
-bool isRepeatStartSide(std::optional<Barline> b)
-{
-    return b == Barline::repeatStart || b == Barline::repeatBoth;
-}
-
-QColor withAlpha(QColor c, double alpha)
-{
-    c.setAlphaF(float(alpha));
-    return c;
-}
 
 // The accent dashed frame that marks a barline under the pointer.
 void paintHoverFrame(QPainter& p, const QRectF& r)

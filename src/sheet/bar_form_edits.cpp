@@ -13,9 +13,7 @@ namespace {
 
 constexpr double kTolerance = 1e-4;
 
-int barCount(const Song& song) { return static_cast<int>(song.bars.size()); }
 
-bool inSong(const Song& song, int bar) { return bar >= 0 && bar < barCount(song); }
 
 void setBarline(std::vector<BarPtr>& bars, int bar, Barline b)
 {

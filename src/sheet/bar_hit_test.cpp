@@ -8,9 +8,7 @@ namespace bar_hit {
 
 namespace {
 
-int barCount(const Song& song) { return static_cast<int>(song.bars.size()); }
 
-bool inSong(const Song& song, int bar) { return bar >= 0 && bar < barCount(song); }
 
 double usableWidth(const SheetGeometry& geometry) { return kSheetWidth - geometry.leftPad() - kRightPad; }
 

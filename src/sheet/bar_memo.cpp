@@ -1,4 +1,5 @@
 #include "sheet/bar_memo.h"
+#include "sheet/sheet_common.h"
 
 #include "model/bar_timing.h"
 #include "sheet/sheet_layout.h"
@@ -9,12 +10,6 @@
 
 namespace {
 
-constexpr double kEps = 1e-4;
-
-bool isRepeatStartSide(std::optional<Barline> b)
-{
-    return b == Barline::repeatStart || b == Barline::repeatBoth;
-}
 
 // Index of the nearest bar at or before `bar` that repeats nothing: its chord list sounds in `bar`.
 int chordsOwnerOf(const Song& song, int bar)

@@ -1,4 +1,5 @@
 #include "sheet/bar_widths.h"
+#include "sheet/sheet_common.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,16 +7,10 @@
 
 namespace {
 
-constexpr double kEps = 1e-4;
 
 bool isRepeatEndSide(Barline b)
 {
     return b == Barline::repeatEnd || b == Barline::repeatBoth;
-}
-
-bool isRepeatStartSide(std::optional<Barline> b)
-{
-    return b == Barline::repeatStart || b == Barline::repeatBoth;
 }
 
 double lengthAt(const BarWidthLine& line, int i)

@@ -13,11 +13,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-bool isRepeatStartSide(std::optional<Barline> b)
-{
-    return b == Barline::repeatStart || b == Barline::repeatBoth;
-}
-
 }  // namespace
 
 TextStyle repeatCountStyle(double scale)

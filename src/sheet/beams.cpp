@@ -1,4 +1,5 @@
 #include "sheet/beams.h"
+#include "sheet/sheet_common.h"
 
 #include "model/staff_pitch.h"
 #include "sheet/staff_metrics.h"
@@ -10,9 +11,6 @@
 
 namespace {
 
-constexpr double kEps = 1e-4;
-
-bool same(double a, double b) { return std::abs(a - b) < kEps; }
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "sheet/chord_gestures.h"
+#include "sheet/sheet_common.h"
 
 #include "sheet/rhythm_spelling.h"
 
@@ -7,7 +8,6 @@
 
 namespace {
 
-constexpr double kEps = 1e-4;
 // Travel before a left-edge drag on beat 0 decides between pre-extension and left edge.
 constexpr double kDecideTravel = 2.0;
 

@@ -1,4 +1,5 @@
 #include "sheet/chord_row.h"
+#include "sheet/sheet_common.h"
 
 #include <QLocale>
 
@@ -8,7 +9,6 @@
 namespace {
 
 constexpr double kGapVanishes = 0.01;
-constexpr double kEps = 1e-4;
 
 double finiteOr(double v, double fallback)
 {

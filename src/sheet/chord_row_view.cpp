@@ -1,4 +1,5 @@
 #include "sheet/chord_row_view.h"
+#include "sheet/sheet_common.h"
 
 #include "model/chord_syntax.h"
 #include "sheet/chord_glyph_text.h"
@@ -13,16 +14,9 @@
 
 namespace {
 
-constexpr double kEps = 1e-4;
 const QColor kSlotBorder = QColor::fromRgba(0xFFCCCCCC);
 const QColor kEditBorder = QColor::fromRgba(0xFF5680C0);
 const QColor kEditFill = QColor::fromRgba(0xFFEEF2FF);
-
-QColor alpha(QColor c, double a)
-{
-    c.setAlphaF(float(a));
-    return c;
-}
 
 // A rounded box whose left or right side may be open (no border, square corners).
 QPainterPath blockPath(const QRectF& r, bool openLeft, bool openRight, double radius)
@@ -172,7 +166,7 @@ void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, cons
             const TextStyle style = printModeChordTextStyle(state.variant, 18.0, 33.8);
             QColor color = chord_zone::nameColor(print);
             if (k->chord.hideInPrintMode)
-                color = print ? Qt::transparent : alpha(QColor::fromRgba(0xFF1A1A1A), 0.45);
+                color = print ? Qt::transparent : withAlpha(QColor::fromRgba(0xFF1A1A1A), 0.45);
             paintName(p, zone, k->chord.chord, style, print, color, false);
             continue;
         }
@@ -210,7 +204,7 @@ void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, cons
         else if (print || !c.chord.hideInPrintMode)
             color = c.chord.isNoChord() ? QColor::fromRgba(0xFF999999) : chord_zone::nameColor(print);
         else
-            color = alpha(QColor::fromRgba(0xFF1A1A1A), 0.45);
+            color = withAlpha(QColor::fromRgba(0xFF1A1A1A), 0.45);
         const QRectF zone = print ? QRectF(r.left(), r.top(), r.width(), chord_zone::nameZoneHeight(true)) : r;
         paintName(p, zone, display, style, print, color, !print);
         if (!print && c.chord.hideInPrintMode) {

@@ -1,10 +1,10 @@
 #include "sheet/chord_slot.h"
+#include "sheet/sheet_common.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-constexpr double kEps = 1e-4;
 }
 
 void EmptyBarSlotGesture::onPanStart(double x)

@@ -23,6 +23,7 @@
 #include "shell/recent_files_controller.h"
 #include "shell/song_info_bus.h"
 #include "shell/song_io_bus.h"
+#include "shell/song_tools_bus.h"
 #include "shell/tab_aktion_bus.h"
 #include "shell/transpose_bus.h"
 #include "sheet/page_sheet.h"
@@ -491,6 +492,20 @@ void PageSheetState::onTabAktion()
 }
 
 // ---------------------------------------------------------------- requests of the tab's buses
+
+void PageSheetState::onToolsBusChanged()
+{
+    if (!mounted_ || !config_.songToolsBus)
+        return;
+    // Each taker consumes only what it carries out; everything else stays on the bus for the song
+    // toolbar. Of the sheet's own actions the page carries out the scissors so far: the lyrics
+    // editor, the free-text tool, the note dot, the forced accidental and the note-edit switch come
+    // with their tools.
+    if (config_.songToolsBus->action() == SongToolAction::scissors) {
+        config_.songToolsBus->consume();
+        toggleCutMode();
+    }
+}
 
 void PageSheetState::onSongIoBusChanged()
 {

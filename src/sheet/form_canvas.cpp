@@ -26,7 +26,7 @@ constexpr double kButtonHeight = 15.0;
 constexpr double kButtonWidth = 18.0;
 constexpr double kButtonGap = 4.0;
 
-QFont faceOf(double px, int weight, bool italic = false)
+QFont cursorFace(double px, int weight, bool italic = false)
 {
     QFont f = QGuiApplication::font();
     f.setPixelSize(std::max(1, int(std::lround(px))));
@@ -58,7 +58,7 @@ std::optional<CursorText> cursorTextOf(MarkerKind kind)
     }
 }
 
-QSizeF textSize(const QString& text, const QFont& font)
+QSizeF cursorTextSize(const QString& text, const QFont& font)
 {
     const QFontMetricsF m(font);
     return {m.horizontalAdvance(text), font.pixelSize() * 1.0};
@@ -294,7 +294,7 @@ std::optional<QRectF> FormCanvas::cursorRect() const
 
 void FormCanvas::paint(QPainter& p, const QRectF& exposed) const
 {
-    const QFont label = faceOf(12.0, 700);
+    const QFont label = cursorFace(12.0, 700);
     for (const LineBreakButtons& b : lineBreakButtons()) {
         if (!exposed.intersects(b.pullUp.united(b.pushDown)))
             continue;
@@ -338,8 +338,8 @@ void FormCanvas::paint(QPainter& p, const QRectF& exposed) const
 
 void FormCanvas::paintVoltaCursor(QPainter& p, QPointF at, int ending)
 {
-    const QFont labelFont = faceOf(16.0, 700);
-    const QFont arrowFont = faceOf(21.0, 700);
+    const QFont labelFont = cursorFace(16.0, 700);
+    const QFont arrowFont = cursorFace(21.0, 700);
     const QString arrow = QStringLiteral("\u2192");
     const double arrowWidth = QFontMetricsF(arrowFont).horizontalAdvance(arrow);
     const QSizeF size(57.0 + 3.0 + arrowWidth, 24.0);
@@ -366,7 +366,7 @@ void FormCanvas::paintVoltaStatus(QPainter& p, QPointF at, const QString& text, 
 {
     constexpr double kWidth = 280.0;
     const double x = std::max(0.0, std::min(at.x() + 6.0, sheetWidth - kWidth));
-    const QFont font = faceOf(12.0, 500);
+    const QFont font = cursorFace(12.0, 500);
     const QRectF textBox = QFontMetricsF(font).boundingRect(QRectF(0, 0, kWidth - 20.0, 400.0), Qt::TextWordWrap, text);
     const QRectF box(x, at.y() + 28.0, textBox.width() + 20.0, textBox.height() + 12.0);
     p.save();
@@ -382,8 +382,8 @@ void FormCanvas::paintVoltaStatus(QPainter& p, QPointF at, const QString& text, 
 
 void FormCanvas::paintSectionCursor(QPainter& p, QPointF at, const QString& label)
 {
-    const QFont font = faceOf(18.0, 700);
-    const QSizeF text = textSize(label, font);
+    const QFont font = cursorFace(18.0, 700);
+    const QSizeF text = cursorTextSize(label, font);
     const QSizeF size(text.width() + 10.0, text.height() * 1.1 + 2.0);
     const QRectF box(at - QPointF(size.width() / 2.0, size.height() / 2.0), size);
     p.save();
@@ -402,7 +402,7 @@ void FormCanvas::paintSectionCursor(QPainter& p, QPointF at, const QString& labe
 QSizeF FormCanvas::markerCursorSize(MarkerKind kind)
 {
     if (const std::optional<CursorText> t = cursorTextOf(kind))
-        return textSize(t->text, faceOf(t->size, 700, t->italic));
+        return cursorTextSize(t->text, cursorFace(t->size, 700, t->italic));
     switch (kind) {
     case MarkerKind::segno: return SmuflTextLook{QString(QChar(char16_t(0xE047))), 33.0, kCursorInk}.measure();
     case MarkerKind::coda: return SmuflTextLook{QString(QChar(char16_t(0xE048))), 33.0, kCursorInk}.measure();
@@ -425,7 +425,7 @@ void FormCanvas::paintMarkerCursor(QPainter& p, QPointF at, MarkerKind kind)
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     if (const std::optional<CursorText> t = cursorTextOf(kind)) {
-        p.setFont(faceOf(t->size, 700, t->italic));
+        p.setFont(cursorFace(t->size, 700, t->italic));
         p.setPen(kCursorInk);
         p.drawText(QRectF(topLeft, size), Qt::AlignCenter, t->text);
         p.restore();

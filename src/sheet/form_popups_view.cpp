@@ -18,13 +18,11 @@
 
 namespace {
 
-QPointF windowPoint(QWidget* caller, QPointF global)
+QPointF popupPointFor(QWidget* caller, QPointF global)
 {
     QWidget* window = caller ? caller->window() : nullptr;
     return window ? QPointF(window->mapFromGlobal(global.toPoint())) : global;
 }
-
-void complete(const Pending<Done>& done) { Pending<Done>(done).complete(Done{}); }
 
 // Small line icons of the menu rows, drawn in the row's colour.
 void deleteIcon(QPainter& p, const QRectF& box, const QColor& color)
@@ -88,7 +86,7 @@ QvMenuIcon letterIcon(double size)
     };
 }
 
-QvMenuEntry<QString> row(const QString& value, const QString& label, QvMenuIcon icon)
+QvMenuEntry<QString> menuRow(const QString& value, const QString& label, QvMenuIcon icon)
 {
     QvMenuEntry<QString> e;
     e.value = value;
@@ -118,7 +116,7 @@ Pending<std::optional<bool>> showStepperPopup(QWidget* caller, Scheduler& schedu
         return box;
     };
     return QvPopupMenu::show(QvPopupContext(caller, scheduler, language), std::vector<QvMenuEntry<bool>>{},
-                             windowPoint(caller, global), QvSurface::sheet(), options);
+                             popupPointFor(caller, global), QvSurface::sheet(), options);
 }
 
 }  // namespace
@@ -223,7 +221,7 @@ Pending<Done> showRepeatCountStepperPopup(PageSheetState& page, QWidget* caller,
     Pending<Done> done;
     const Song& song = page.song();
     if (bar < 0 || bar >= int(song.bars.size())) {
-        complete(done);
+        fulfil(done);
         return done;
     }
     QPointer<PageSheetState> guard(&page);
@@ -240,7 +238,7 @@ Pending<Done> showRepeatCountStepperPopup(PageSheetState& page, QWidget* caller,
         .then([guard, done](const std::optional<bool>&) {
             if (guard)
                 guard->reclaimSheetFocus();
-            complete(done);
+            fulfil(done);
         });
     return done;
 }
@@ -252,31 +250,31 @@ Pending<Done> showBarlineMenuPopup(PageSheetState& page, QWidget* caller, Schedu
     page.setSelectedBarline(bar);
     const QvStrings s(page.songForm().language());
     std::vector<QvMenuEntry<QString>> entries;
-    entries.push_back(row(QStringLiteral("delete"), s.deleteBarline(barline), deleteIcon));
+    entries.push_back(menuRow(QStringLiteral("delete"), s.deleteBarline(barline), deleteIcon));
     if (bar_form::isRepeatEndKind(barline)) {
         const int count = bar >= 0 && bar < int(page.song().bars.size()) ? page.song().bars[size_t(bar)]->repeatCount
                                                                          : 2;
-        entries.push_back(row(QStringLiteral("repeatCount"), s.repeatCountLabel(count), repeatIcon));
+        entries.push_back(menuRow(QStringLiteral("repeatCount"), s.repeatCountLabel(count), repeatIcon));
     }
     Pending<Done> done;
     QPointer<PageSheetState> guard(&page);
     QPointer<QWidget> from(caller);
     Scheduler* clock = &scheduler;
-    QvPopupMenu::show(QvPopupContext(caller, scheduler, s.language), std::move(entries), windowPoint(caller, global),
+    QvPopupMenu::show(QvPopupContext(caller, scheduler, s.language), std::move(entries), popupPointFor(caller, global),
                       QvSurface::sheet(), menuOptions())
         .then([guard, from, clock, bar, global, done](const std::optional<QString>& chosen) {
             if (!guard) {
-                complete(done);
+                fulfil(done);
                 return;
             }
             if (chosen == QStringLiteral("repeatCount")) {
-                showRepeatCountStepperPopup(*guard, from, *clock, bar, global).then([done](Done) { complete(done); });
+                showRepeatCountStepperPopup(*guard, from, *clock, bar, global).then([done](Done) { fulfil(done); });
                 return;
             }
             if (chosen == QStringLiteral("delete"))
                 guard->songForm().handleBarlineDelete(bar);
             guard->reclaimSheetFocus();
-            complete(done);
+            fulfil(done);
         });
     return done;
 }
@@ -299,7 +297,7 @@ Pending<Done> showVoltaPassStepperPopup(PageSheetState& page, QWidget* caller, S
         .then([guard, done](const std::optional<bool>&) {
             if (guard)
                 guard->reclaimSheetFocus();
-            complete(done);
+            fulfil(done);
         });
     return done;
 }
@@ -312,28 +310,28 @@ Pending<Done> showVoltaMenuPopup(PageSheetState& page, QWidget* caller, Schedule
     const std::vector<int> passes = pair.endings.empty() ? std::vector<int>{1} : pair.endings.front().passes;
     std::vector<QvMenuEntry<QString>> entries;
     entries.push_back(
-        row(QStringLiteral("passes"), s.voltaFirstEndingPassesLabel(voltaEndingLabel(passes, 1)), repeatIcon));
-    entries.push_back(row(QStringLiteral("delete"), s.deleteVoltaPair(), deleteIcon));
+        menuRow(QStringLiteral("passes"), s.voltaFirstEndingPassesLabel(voltaEndingLabel(passes, 1)), repeatIcon));
+    entries.push_back(menuRow(QStringLiteral("delete"), s.deleteVoltaPair(), deleteIcon));
     Pending<Done> done;
     QPointer<PageSheetState> guard(&page);
     QPointer<QWidget> from(caller);
     Scheduler* clock = &scheduler;
-    QvPopupMenu::show(QvPopupContext(caller, scheduler, s.language), std::move(entries), windowPoint(caller, global),
+    QvPopupMenu::show(QvPopupContext(caller, scheduler, s.language), std::move(entries), popupPointFor(caller, global),
                       QvSurface::sheet(), menuOptions())
         .then([guard, from, clock, pair, global, done](const std::optional<QString>& chosen) {
             if (!guard) {
-                complete(done);
+                fulfil(done);
                 return;
             }
             if (chosen == QStringLiteral("passes")) {
-                showVoltaPassStepperPopup(*guard, from, *clock, pair, global).then([done](Done) { complete(done); });
+                showVoltaPassStepperPopup(*guard, from, *clock, pair, global).then([done](Done) { fulfil(done); });
                 return;
             }
             // The group stays selected after a deletion from the menu.
             if (chosen == QStringLiteral("delete"))
                 guard->songForm().handleVoltaDelete(pair);
             guard->reclaimSheetFocus();
-            complete(done);
+            fulfil(done);
         });
     return done;
 }
@@ -343,7 +341,7 @@ Pending<Done> showSectionMenuPopup(PageSheetState& page, QWidget* caller, Schedu
 {
     Pending<Done> done;
     if (bar < 0 || bar >= int(page.song().bars.size())) {
-        complete(done);
+        fulfil(done);
         return done;
     }
     page.setSelectedSection(bar);
@@ -351,21 +349,21 @@ Pending<Done> showSectionMenuPopup(PageSheetState& page, QWidget* caller, Schedu
     const SectionLabelSize current = page.song().bars[size_t(bar)]->sectionLabelSize;
     const auto sizeEntry = [&](SectionLabelSize size, const QString& value, const QString& label, double letter) {
         const QString mark = size == current ? QStringLiteral("  \u2713") : QString();
-        return row(value, label + mark, letterIcon(letter));
+        return menuRow(value, label + mark, letterIcon(letter));
     };
     std::vector<QvMenuEntry<QString>> entries;
     entries.push_back(sizeEntry(SectionLabelSize::small, QStringLiteral("size-small"), s.freeTextSizeSmall(), 10));
     entries.push_back(sizeEntry(SectionLabelSize::medium, QStringLiteral("size-medium"), s.freeTextSizeMedium(), 13));
     entries.push_back(sizeEntry(SectionLabelSize::large, QStringLiteral("size-large"), s.freeTextSizeLarge(), 16));
     entries.push_back(QvMenuEntry<QString>::divider());
-    entries.push_back(row(QStringLiteral("edit"), s.editSectionLabel(), editIcon));
-    entries.push_back(row(QStringLiteral("delete"), s.deleteSectionLabel(), deleteIcon));
+    entries.push_back(menuRow(QStringLiteral("edit"), s.editSectionLabel(), editIcon));
+    entries.push_back(menuRow(QStringLiteral("delete"), s.deleteSectionLabel(), deleteIcon));
     QPointer<PageSheetState> guard(&page);
-    QvPopupMenu::show(QvPopupContext(caller, scheduler, s.language), std::move(entries), windowPoint(caller, global),
+    QvPopupMenu::show(QvPopupContext(caller, scheduler, s.language), std::move(entries), popupPointFor(caller, global),
                       QvSurface::sheet(), menuOptions())
         .then([guard, bar, done](const std::optional<QString>& chosen) {
             if (!guard) {
-                complete(done);
+                fulfil(done);
                 return;
             }
             SongFormOps& form = guard->songForm();
@@ -382,7 +380,7 @@ Pending<Done> showSectionMenuPopup(PageSheetState& page, QWidget* caller, Schedu
                 guard->setSelectedSection(std::nullopt);
             }
             guard->reclaimSheetFocus();
-            complete(done);
+            fulfil(done);
         });
     return done;
 }

@@ -1,4 +1,5 @@
 #include "sheet/note_glyph.h"
+#include "sheet/sheet_common.h"
 
 #include "model/staff_pitch.h"
 #include "sheet/rhythm_spelling.h"
@@ -10,9 +11,6 @@
 
 namespace {
 
-constexpr double kEps = 1e-4;
-
-bool same(double a, double b) { return std::abs(a - b) < kEps; }
 
 template <typename Shape>
 void push(DisplayList& out, NoteRowLayer layer, int noteIndex, Shape&& shape)

@@ -1,10 +1,10 @@
 #include "sheet/note_place_rules.h"
+#include "sheet/sheet_common.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr double kGap = 0.01;
 
 bool adjacent(bool acrossBarline, const Note& next, const Note& note, double barBeats)
 {

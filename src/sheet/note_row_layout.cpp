@@ -1,4 +1,5 @@
 #include "sheet/note_row_layout.h"
+#include "sheet/sheet_common.h"
 
 #include "model/chord_tones.h"
 #include "model/staff_pitch.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr double kEps = 1e-4;
 
 bool isRepeatStart(std::optional<Barline> b)
 {

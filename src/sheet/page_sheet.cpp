@@ -1,4 +1,5 @@
 #include "sheet/page_sheet.h"
+#include "sheet/sheet_common.h"
 
 #include "base/status_overlay_controller.h"
 #include "i18n/qv_strings.h"
@@ -19,10 +20,8 @@
 
 namespace {
 
-constexpr double kBeatTolerance = 1e-4;
 const QString kGreetingChord = QStringLiteral("Varnel");
 
-bool inSong(const Song& song, int bar) { return bar >= 0 && bar < static_cast<int>(song.bars.size()); }
 
 std::set<int> barRange(int a, int b)
 {
@@ -42,7 +41,7 @@ bool greetingTyped(const Bar& oldBar, const Bar& newBar)
         if (j >= oldBar.chordBars.size())
             return true;
         const ChordBar& before = oldBar.chordBars[j];
-        if (before.chord != kGreetingChord || std::abs(before.startBeat - c.startBeat) > kBeatTolerance)
+        if (before.chord != kGreetingChord || std::abs(before.startBeat - c.startBeat) > kEps)
             return true;
     }
     return false;
@@ -605,9 +604,9 @@ void PageSheetState::setChordResizing(bool resizing)
         if (const std::optional<ResizePreview> preview = chordEdit_.resizePreview) {
             const int next = preview->receiverBarIdx + 1;
             const BarPtr bar = song().barAt(next);
-            if (bar && !bar->chordBars.empty() && std::abs(bar->chordBars.front().startBeat) <= kBeatTolerance) {
+            if (bar && !bar->chordBars.empty() && std::abs(bar->chordBars.front().startBeat) <= kEps) {
                 const double p = std::clamp(preview->tailBeats / 4.0, 0.0, 1.0);
-                if (std::abs(p - bar->chordBars.front().preExtension) > kBeatTolerance) {
+                if (std::abs(p - bar->chordBars.front().preExtension) > kEps) {
                     std::vector<ChordBar> chords = bar->chordBars;
                     chords.front() = chords.front().copyWith({.preExtension = p});
                     Song changed = song();

@@ -416,7 +416,7 @@ private:
     void onNoteEditModeChanged();
     void onCutModeChanged();
     void onMarkerPlaceChanged() { songForm_.onMarkerPlaceChanged(); }
-    void onToolsBusChanged() {}
+    void onToolsBusChanged();
     void onUndoRedoBus();
     void onPdfBusChanged() {}
     void onMusicXmlBusChanged() {}

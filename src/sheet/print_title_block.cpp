@@ -1,4 +1,5 @@
 #include "sheet/print_title_block.h"
+#include "sheet/sheet_common.h"
 
 #include "i18n/qv_strings.h"
 #include "widgets/glyphs/smufl_painters.h"
@@ -13,7 +14,6 @@ namespace title_block {
 
 namespace {
 
-const QColor kInk = QColor::fromRgba(0xFF1A1A1A);
 
 TextStyle titleStyle(const QString& family, double size)
 {

@@ -1,4 +1,5 @@
 #include "sheet/resolved_notes.h"
+#include "sheet/sheet_common.h"
 
 #include "model/chord_tones.h"
 #include "sheet/rhythm_spelling.h"
@@ -8,8 +9,6 @@
 
 namespace {
 
-constexpr double kEps = 1e-4;
-constexpr double kGap = 0.01;
 
 struct Entry {
     Note note;
@@ -31,12 +30,6 @@ Note tripletRest(double start, double length, int slot)
     n.tupletRatio = 3;
     n.tupletIndex = slot;
     return n;
-}
-
-bool isStandardValue(double d)
-{
-    return std::any_of(kStandardNoteValues.begin(), kStandardNoteValues.end(),
-                       [d](double v) { return std::abs(d - v) < kEps; });
 }
 
 // A stored note as engraving may use it: finite, positive, not before the bar, a MIDI pitch and

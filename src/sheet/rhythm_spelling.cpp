@@ -1,4 +1,5 @@
 #include "sheet/rhythm_spelling.h"
+#include "sheet/sheet_common.h"
 
 #include "sheet/beat_spacing.h"
 
@@ -9,25 +10,16 @@
 
 namespace {
 
-constexpr double kEps = 1e-4;
-constexpr double kGap = 0.01;
 constexpr double kLabelEps = 0.001;
 
 constexpr std::array<double, 5> kSubBeatPieces = {1.0, 0.75, 0.5, 0.375, 0.25};
 constexpr std::array<double, 4> kSubQuarterPieces = {0.75, 0.5, 0.375, 0.25};
 constexpr std::array<const char*, 9> kLabels = {"1/1", "p1/2", "1/2", "p1/4", "1/4", "p1/8", "1/8", "p1/16", "1/16"};
 
-bool same(double a, double b) { return std::abs(a - b) < kEps; }
-
 bool isWhole(double v) { return std::abs(v - std::round(v)) < kEps; }
 
 bool onGrid(double pos, double beatUnit) { return pos - std::floor(pos / beatUnit) * beatUnit < kEps; }
 
-bool isStandardValue(double length)
-{
-    return std::any_of(kStandardNoteValues.begin(), kStandardNoteValues.end(),
-                       [length](double v) { return same(length, v); });
-}
 
 template <size_t N>
 double firstFitting(const std::array<double, N>& values, double lim)
@@ -354,4 +346,10 @@ double barNoteHeadX(bool isPrint, RowInsets insets, const BeatSpacing& spacing, 
     const double usable = width - 2.0 * inset - insets.left - insets.right;
     const double pxPerBeat = usable > 0.0 && barBeats > 0.0 ? usable / barBeats : 0.0;
     return inset + insets.left + spacing.effBeat(beat) * pxPerBeat + 7.0;
+}
+
+bool isStandardValue(double length)
+{
+    return std::any_of(kStandardNoteValues.begin(), kStandardNoteValues.end(),
+                       [length](double v) { return same(length, v); });
 }

@@ -17,6 +17,9 @@ class BeatSpacing;
 // dotted sixteenth, sixteenth.
 inline constexpr std::array<double, 9> kStandardNoteValues = {4.0, 3.0, 2.0, 1.5, 1.0, 0.75, 0.5, 0.375, 0.25};
 
+// A length one glyph can show (dotted values included).
+bool isStandardValue(double length);
+
 // No spelling of one length ever yields more pieces than this: the longest bar the program makes
 // (32/1, 128 beats) holds 512 sixteenths. A length beyond any bar stops there instead of looping
 // for as long as a damaged file asks.

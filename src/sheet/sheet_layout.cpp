@@ -12,11 +12,6 @@ using namespace sheet_geometry;
 
 namespace {
 
-bool isRepeatStartSide(std::optional<Barline> b)
-{
-    return b == Barline::repeatStart || b == Barline::repeatBoth;
-}
-
 bool hasSectionLabel(const Bar& bar)
 {
     return bar.sectionLabel && !bar.sectionLabel->isEmpty();

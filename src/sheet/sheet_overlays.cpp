@@ -16,7 +16,7 @@ namespace sheet_overlays {
 
 namespace {
 
-title_block::Face faceOf(const SheetLayout& layout)
+title_block::Face titleFaceOf(const SheetLayout& layout)
 {
     return layout.print() ? title_block::Face::handwritten : title_block::Face::screen;
 }
@@ -130,12 +130,12 @@ void paint(QPainter& p, const QRectF& exposed, const SheetLayout& layout,
 {
     const Song& song = layout.song();
     const bool print = layout.print();
-    const double offset = title_block::offsetY(metrics, song, layout.settings(), print, faceOf(layout));
+    const double offset = title_block::offsetY(metrics, song, layout.settings(), print, titleFaceOf(layout));
     const double left = layout.sheetLeftPad();
     if (offset > 0.0 && exposed.intersects(QRectF(0.0, sheet_geometry::kTopPad, sheet_geometry::kSheetWidth, offset))) {
         p.save();
         p.translate(left, sheet_geometry::kTopPad);
-        title_block::paint(p, metrics, song, layout.settings(), print, faceOf(layout),
+        title_block::paint(p, metrics, song, layout.settings(), print, titleFaceOf(layout),
                            sheet_geometry::kSheetWidth - left - sheet_geometry::kRightPad);
         p.restore();
     }

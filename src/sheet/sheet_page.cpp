@@ -4,20 +4,15 @@
 #include "sheet/form_dialogs_view.h"
 #include "sheet/form_popups_view.h"
 
-#include "i18n/qv_strings.h"
-#include "model/vrn_file.h"
 #include "settings/app_settings_controller.h"
 #include "shell/dokument_tab.h"
 #include "shell/noten_ablage.h"
 #include "theme/qv_colors.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 
 #include <algorithm>
 #include <map>
@@ -67,7 +62,8 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
       menus_(std::make_unique<QtSheetMenus>(this, inputs.context->scheduler)),
       state_(std::make_unique<PageSheetState>(
           pageSheetFor(inputs), SheetServices{inputs.context->settings, inputs.context->scheduler,
-                                              &inputs.context->status, nullptr, menus_.get(), nullptr,
+                                              &inputs.context->status, inputs.messages, menus_.get(),
+                                              inputs.overlay,
                                               keyboard_.get(), inputs.documents})),
       host_(*state_),
       pointer_(*state_),
@@ -101,11 +97,7 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     listeners_.push_back(connect(&tab.chordNotesMode, &Observable::changed, this, again));
     if (inputs_.notenAblage)
         listeners_.push_back(connect(inputs_.notenAblage, &Observable::changed, this, again));
-    // The state's own listeners come first: a request it takes is gone before these look.
     state_->initState();
-    listeners_.push_back(connect(&tab.tabAktionBus, &Observable::changed, this, [this] { onTabAktion(); }));
-    listeners_.push_back(connect(&tab.songIoBus, &Observable::changed, this, [this] { onSongIo(); }));
-    listeners_.push_back(connect(&tab.songInfoBus, &Observable::changed, this, [this] { onSongInfo(); }));
     refresh();
 }
 
@@ -113,8 +105,6 @@ SheetPage::~SheetPage()
 {
     for (auto& c : listeners_)
         disconnect(c);
-    if (question_)
-        question_->deleteLater();
     state_->dispose();
     state_->setGeometry(nullptr);
     // The bars call into the host while they go: they go first.
@@ -321,114 +311,6 @@ void SheetPage::keyPressEvent(QKeyEvent* e)
     }
     // Zoom keys for the workspace, window shortcuts for the window.
     e->ignore();
-}
-
-// ---- Document requests the state does not answer yet
-
-void SheetPage::onTabAktion()
-{
-    DokumentTab& tab = *inputs_.tab;
-    const auto aktion = tab.tabAktionBus.takeAktion();
-    if (aktion == TabAktion::kopie) {
-        tab.tabAktionBus.kopieAntworten(state_->song());
-    } else if (aktion == TabAktion::schliessen) {
-        if (!tab.songInfoBus.dirty())
-            tab.tabAktionBus.schliessenAntworten(true);
-        else
-            askBeforeClosing();
-    }
-}
-
-void SheetPage::askBeforeClosing()
-{
-    if (question_)
-        return;
-    if (inputs_.activateTab)
-        inputs_.activateTab();
-    DokumentTab& tab = *inputs_.tab;
-    const QvStrings s(inputs_.context->settings.settings().language);
-    const QString name = tab.songInfoBus.anzeigeName().value_or(s.tabUnbenannt());
-    question_ = new QMessageBox(window());
-    question_->setWindowTitle(QStringLiteral("Varnel Pro"));
-    question_->setText(tab.tabAktionBus.wegenBeenden() ? s.quitConfirmMessage(name) : s.tabCloseConfirmMessage(name));
-    QPushButton* discard = question_->addButton(s.quitConfirmDiscard(), QMessageBox::DestructiveRole);
-    question_->addButton(s.dialogCancel(), QMessageBox::RejectRole);
-    question_->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<SheetPage> self(this);
-    connect(question_, &QMessageBox::finished, this, [self, discard, box = question_] {
-        if (!self)
-            return;
-        const bool verwerfen = box && box->clickedButton() == discard;
-        DokumentTab& t = *self->inputs_.tab;
-        if (verwerfen)
-            t.songInfoBus.setDirty(false);
-        t.tabAktionBus.schliessenAntworten(verwerfen);
-    });
-    question_->open();
-}
-
-bool SheetPage::loadSongFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    try {
-        state_->setSong(std::make_shared<const Song>(VrnFile::decodeUtf8(file.readAll())));
-    } catch (const VrnDecodeError&) {
-        return false;
-    }
-    state_->markClean();
-    const Song& song = state_->song();
-    inputs_.tab->songInfoBus.setInfo(song.title, song.composer, song.tempoBpm);
-    refresh();
-    return true;
-}
-
-void SheetPage::onSongIo()
-{
-    DokumentTab& tab = *inputs_.tab;
-    const auto request = tab.songIoBus.take();
-    if (!request)
-        return;
-    switch (request->intent) {
-    case SongIoIntent::openPath:
-        if (request->originalPfad && loadSongFile(*request->originalPfad)) {
-            tab.songInfoBus.setFilePath(*request->originalPfad);
-            tab.songInfoBus.setFileBaseName(titleFromSongPath(*request->originalPfad));
-            tab.songInfoBus.setDirty(false);
-        }
-        break;
-    case SongIoIntent::presetLaden:
-        // A preset is a template: the tab stays untitled and unsaved.
-        if (request->originalPfad && loadSongFile(*request->originalPfad))
-            tab.songInfoBus.setDirty(false);
-        break;
-    case SongIoIntent::adopt:
-        if (request->song) {
-            state_->setSong(std::make_shared<const Song>(*request->song));
-            tab.songInfoBus.setInfo(request->song->title, request->song->composer, request->song->tempoBpm);
-            tab.songInfoBus.setDirty(true);
-            refresh();
-        }
-        break;
-    case SongIoIntent::neuMitTitel:
-        if (request->title)
-            tab.songInfoBus.setInfo(*request->title, {}, tab.songInfoBus.tempoBpm());
-        if (request->titleDone)
-            Pending<Done>(*request->titleDone).complete({});
-        break;
-    default: break;
-    }
-}
-
-void SheetPage::onSongInfo()
-{
-    SongInfoBus& info = inputs_.tab->songInfoBus;
-    const SongInfoBus::Requests r = info.takeRequests();
-    if (r.pristine) {
-        state_->markClean();
-        info.setDirty(false);
-    }
 }
 
 PageHooks sheetPages()

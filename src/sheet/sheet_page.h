@@ -13,7 +13,6 @@
 #include <memory>
 #include <vector>
 
-class QMessageBox;
 class QtHardwareKeyboard;
 class QtSheetMenus;
 class QtSheetDialogs;
@@ -53,15 +52,6 @@ private:
     void refresh();
     void paintRubberband(QPainter& p) const;
 
-    // Until the page's state answers the document requests itself, the page answers the least of
-    // them so that the window works: close and copy questions, opening a file or preset, adopting a
-    // song, a new song's title, the pristine request. A request the state took is not seen here.
-    void onTabAktion();
-    void onSongIo();
-    void onSongInfo();
-    void askBeforeClosing();
-    bool loadSongFile(const QString& path);
-
     SheetPageInputs inputs_;
     std::unique_ptr<QtHardwareKeyboard> keyboard_;
     std::unique_ptr<QtSheetMenus> menus_;
@@ -71,7 +61,6 @@ private:
     std::unique_ptr<LayoutSheetGeometry> geometry_;
     std::optional<QRectF> shownRubberband_;
     bool refreshing_ = false;
-    QPointer<QMessageBox> question_;
     std::vector<QMetaObject::Connection> listeners_;
     // The song form's tools, brackets, label menus and line-break buttons on the canvas.
     QFontTextMetrics formMetrics_;

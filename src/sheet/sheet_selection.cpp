@@ -6,7 +6,6 @@
 
 namespace {
 
-bool inSong(const Song& song, int bar) { return bar >= 0 && bar < static_cast<int>(song.bars.size()); }
 
 }  // namespace
 

@@ -19,11 +19,7 @@ namespace {
 
 const QString kNoChord = QStringLiteral("N.C.");
 
-bool inSong(const Song& song, int bar) { return bar >= 0 && bar < static_cast<int>(song.bars.size()); }
 
-int barCount(const Song& song) { return static_cast<int>(song.bars.size()); }
-
-const Bar& barOf(const Song& song, int bar) { return *song.bars[static_cast<size_t>(bar)]; }
 
 void setBar(Song& song, int bar, const Bar::Patch& patch)
 {
@@ -158,7 +154,7 @@ void SongFormOps::applyEndBarlineToSelection(Barline kind)
     for (int b : bars) {
         if (!inSong(next, b))
             continue;
-        const Barline cur = barOf(next, b).endBarline;
+        const Barline cur = barAtIndex(next, b).endBarline;
         const Barline target =
             kind == Barline::repeatEnd && bar_form::isRepeatStartKind(cur) ? Barline::repeatBoth : kind;
         if (cur == target)
@@ -180,14 +176,14 @@ bool setRepeatStartBefore(Song& song, int f)
     if (f > 0) {
         if (!inSong(song, f - 1))
             return false;
-        const Barline cur = barOf(song, f - 1).endBarline;
+        const Barline cur = barAtIndex(song, f - 1).endBarline;
         const Barline target = bar_form::isRepeatEndKind(cur) ? Barline::repeatBoth : Barline::repeatStart;
         if (cur == target)
             return false;
         setBar(song, f - 1, {.endBarline = target});
         return true;
     }
-    if (song.bars.empty() || barOf(song, 0).leadingRepeat)
+    if (song.bars.empty() || barAtIndex(song, 0).leadingRepeat)
         return false;
     setBar(song, 0, {.leadingRepeat = true});
     return true;
@@ -225,7 +221,7 @@ void SongFormOps::applyRepeatBothToSelection()
     Song next = page_.song();
     bool changed = setRepeatStartBefore(next, f);
     if (inSong(next, l)) {
-        const Barline cur = barOf(next, l).endBarline;
+        const Barline cur = barAtIndex(next, l).endBarline;
         const Barline target = bar_form::isRepeatStartKind(cur) ? Barline::repeatBoth : Barline::repeatEnd;
         if (cur != target) {
             setBar(next, l, {.endBarline = target});
@@ -248,7 +244,7 @@ void SongFormOps::deleteSelectedRepeatBars()
     std::vector<int> bars;
     for (int b : page_.sel_.selectedRepeatBarlines) {
         if (inSong(page_.song(), b)) {
-            const Barline e = barOf(page_.song(), b).endBarline;
+            const Barline e = barAtIndex(page_.song(), b).endBarline;
             if (e == Barline::repeatStart || bar_form::isRepeatEndKind(e))
                 bars.push_back(b);
         }
@@ -414,7 +410,7 @@ void SongFormOps::onVoltaPointerUp()
         }
         Song next = song;
         std::optional<QString> status;
-        if (!bar_form::isRepeatEndKind(barOf(next, l).endBarline)) {
+        if (!bar_form::isRepeatEndKind(barAtIndex(next, l).endBarline)) {
             setBar(next, l, {.endBarline = Barline::repeatEnd});
             status = page_.strings().voltaAutoRepeatAdded(l + 1);
         }
@@ -431,7 +427,7 @@ void SongFormOps::onVoltaPointerUp()
             return;
         }
         int s = *v1Last + 1;
-        while (s < n && barOf(song, s).hidden)
+        while (s < n && barAtIndex(song, s).hidden)
             ++s;
         if (f == s - 1 && l >= s)
             f = s;
@@ -444,7 +440,7 @@ void SongFormOps::onVoltaPointerUp()
         if (pair) {
             Song next = song;
             if (inSong(next, l)) {
-                const Barline e = barOf(next, l).endBarline;
+                const Barline e = barAtIndex(next, l).endBarline;
                 if (e == Barline::normal || e == Barline::finalThin)
                     setBar(next, l, {.endBarline = Barline::doubleBarline});
             }
@@ -480,9 +476,9 @@ void SongFormOps::handleVoltaDelete(const VoltaPair& pair)
         return;
     Song next = page_.song();
     if (const std::optional<int> e1 = bar_form::firstEndingEndBar(pair); e1 && inSong(next, *e1))
-        setBar(next, *e1, {.endBarline = bar_form::withoutRepeatEnd(barOf(next, *e1).endBarline)});
+        setBar(next, *e1, {.endBarline = bar_form::withoutRepeatEnd(barAtIndex(next, *e1).endBarline)});
     if (const std::optional<int> e2 = bar_form::secondEndingEndBar(pair);
-        e2 && inSong(next, *e2) && barOf(next, *e2).endBarline == Barline::doubleBarline)
+        e2 && inSong(next, *e2) && barAtIndex(next, *e2).endBarline == Barline::doubleBarline)
         setBar(next, *e2, {.endBarline = Barline::normal});
     next.voltaPairs.erase(next.voltaPairs.begin() + *idx);
     page_.commitSong(std::move(next), true, false);
@@ -506,9 +502,9 @@ std::optional<VoltaPair> SongFormOps::handleVoltaChanged(const VoltaPair& curren
     const std::optional<int> b1 = bar_form::firstEndingEndBar(proposed);
     if (moved(a1, b1)) {
         if (inSong(next, *a1))
-            setBar(next, *a1, {.endBarline = bar_form::withoutRepeatEnd(barOf(next, *a1).endBarline)});
+            setBar(next, *a1, {.endBarline = bar_form::withoutRepeatEnd(barAtIndex(next, *a1).endBarline)});
         if (inSong(next, *b1)) {
-            const Barline e = barOf(next, *b1).endBarline;
+            const Barline e = barAtIndex(next, *b1).endBarline;
             if (!bar_form::isRepeatEndKind(e))
                 setBar(next, *b1, {.endBarline = e == Barline::repeatStart ? Barline::repeatBoth : Barline::repeatEnd});
         }
@@ -516,10 +512,10 @@ std::optional<VoltaPair> SongFormOps::handleVoltaChanged(const VoltaPair& curren
     const std::optional<int> a2 = bar_form::secondEndingEndBar(current);
     const std::optional<int> b2 = bar_form::secondEndingEndBar(proposed);
     if (moved(a2, b2)) {
-        if (inSong(next, *a2) && barOf(next, *a2).endBarline == Barline::doubleBarline)
+        if (inSong(next, *a2) && barAtIndex(next, *a2).endBarline == Barline::doubleBarline)
             setBar(next, *a2, {.endBarline = Barline::normal});
         if (inSong(next, *b2)) {
-            const Barline e = barOf(next, *b2).endBarline;
+            const Barline e = barAtIndex(next, *b2).endBarline;
             if (e == Barline::normal || e == Barline::finalThin)
                 setBar(next, *b2, {.endBarline = Barline::doubleBarline});
         }
@@ -712,9 +708,9 @@ double SongFormOps::measureSectionLabelWidth(const QString& label, SectionLabelS
 void SongFormOps::handleSectionDrag(int a, QPointF delta, const std::vector<double>& lefts)
 {
     const Song& song = page_.song();
-    if (!inSong(song, a) || lefts.size() < 2 || !barOf(song, a).sectionLabel)
+    if (!inSong(song, a) || lefts.size() < 2 || !barAtIndex(song, a).sectionLabel)
         return;
-    const Bar& bar = barOf(song, a);
+    const Bar& bar = barAtIndex(song, a);
     const int line = lineOfBar(song, a);
     const int f = firstBarOfLine(song, line);
     const int k = a - f;
@@ -734,7 +730,7 @@ void SongFormOps::handleSectionDrag(int a, QPointF delta, const std::vector<doub
     std::optional<int> selectTo;
     if (target == a) {
         setBar(next, a, {.sectionLabelOffset = Offset{x - leftAt(t), y}});
-    } else if (inSong(next, target) && !barOf(next, target).sectionLabel) {
+    } else if (inSong(next, target) && !barAtIndex(next, target).sectionLabel) {
         setBar(next, a, {.clearSectionLabel = true, .clearSectionLabelOffset = true});
         setBar(next, target, {.sectionLabel = *bar.sectionLabel, .sectionLabelOffset = Offset{x - leftAt(t), y}});
         selectTo = target;
@@ -761,7 +757,7 @@ void SongFormOps::handleSectionEditSubmit(int bar, const QString& text)
 {
     if (!inSong(page_.song(), bar))
         return;
-    if (barOf(page_.song(), bar).sectionLabel != text) {
+    if (barAtIndex(page_.song(), bar).sectionLabel != text) {
         Song next = page_.song();
         setBar(next, bar, {.sectionLabel = text});
         page_.commitSong(std::move(next), true, false);
@@ -780,14 +776,14 @@ void SongFormOps::handleSectionEditCancel(int)
 
 void SongFormOps::setSectionLabelSize(int bar, SectionLabelSize size)
 {
-    if (!inSong(page_.song(), bar) || barOf(page_.song(), bar).sectionLabelSize == size)
+    if (!inSong(page_.song(), bar) || barAtIndex(page_.song(), bar).sectionLabelSize == size)
         return;
     page_.updateBar(bar, page_.song().bars[static_cast<size_t>(bar)]->copyShared({.sectionLabelSize = size}));
 }
 
 void SongFormOps::handleSectionDelete(int bar)
 {
-    if (!inSong(page_.song(), bar) || !barOf(page_.song(), bar).sectionLabel)
+    if (!inSong(page_.song(), bar) || !barAtIndex(page_.song(), bar).sectionLabel)
         return;
     page_.pushUndo();
     Song next = page_.song();
@@ -857,7 +853,7 @@ void SongFormOps::placeMarkerAt(int b, MarkerKind kind)
     MarkerPlaceController* c = page_.config_.markerPlaceController;
     page_.pushUndo();
     Song next = page_.song();
-    const Bar& bar = barOf(next, b);
+    const Bar& bar = barAtIndex(next, b);
     MarkerRef placed{b, kind};
     switch (kind) {
     case MarkerKind::segno:
@@ -868,7 +864,7 @@ void SongFormOps::placeMarkerAt(int b, MarkerKind kind)
         break;
     case MarkerKind::wdhStart:
         if (b > 0) {
-            setBar(next, b - 1, {.endBarline = bar_form::repeatStartToggled(barOf(next, b - 1).endBarline)});
+            setBar(next, b - 1, {.endBarline = bar_form::repeatStartToggled(barAtIndex(next, b - 1).endBarline)});
             placed = MarkerRef{b - 1, kind};
         } else {
             setBar(next, 0, {.leadingRepeat = !bar.leadingRepeat});
@@ -893,7 +889,7 @@ void SongFormOps::placeMarkerAt(int b, MarkerKind kind)
         }
         break;
     }
-    const bool chordsAfter = !barOf(next, b).chordBars.empty();
+    const bool chordsAfter = !barAtIndex(next, b).chordBars.empty();
     const bool startOnEarlierBar = kind == MarkerKind::wdhStart && b > 0;
     page_.setState([&] {
         page_.setSong(std::make_shared<const Song>(std::move(next)));
@@ -911,7 +907,7 @@ void SongFormOps::placeMarkerAt(int b, MarkerKind kind)
         c->suppressBackgroundUnfocusOnce();
         c->deactivate();
     }
-    if (kind == MarkerKind::wdhEnd && bar_form::isRepeatEndKind(barOf(page_.song(), b).endBarline))
+    if (kind == MarkerKind::wdhEnd && bar_form::isRepeatEndKind(barAtIndex(page_.song(), b).endBarline))
         page_.afterFrame([this, b] { autoOpenRepeatStepper(b); });
 }
 
@@ -922,7 +918,7 @@ void SongFormOps::removeMarker(int b, MarkerKind kind)
     if (!inSong(song, b) && !leadingRepeat)
         return;
     // A mark that is not there (gone by an undo or another edit) is only forgotten: no undo step.
-    if (!leadingRepeat && markAbsent(barOf(song, b), kind)) {
+    if (!leadingRepeat && markAbsent(barAtIndex(song, b), kind)) {
         if (page_.sel_.lastPlacedMarker)
             page_.setState([&] { page_.sel_.lastPlacedMarker.reset(); });
         return;
@@ -932,11 +928,11 @@ void SongFormOps::removeMarker(int b, MarkerKind kind)
     case MarkerKind::wdhStart:
         // Only the repeat start goes: a two-sided barline keeps its repeat end (and its volta group).
         if (leadingRepeat) {
-            if (song.bars.empty() || !barOf(song, 0).leadingRepeat)
+            if (song.bars.empty() || !barAtIndex(song, 0).leadingRepeat)
                 return;
             setBar(next, 0, {.leadingRepeat = false});
         } else {
-            setBar(next, b, {.endBarline = bar_form::withoutRepeatStart(barOf(song, b).endBarline)});
+            setBar(next, b, {.endBarline = bar_form::withoutRepeatStart(barAtIndex(song, b).endBarline)});
         }
         break;
     case MarkerKind::wdhEnd: next = bar_form::withRepeatEndRemoved(song, b); break;
@@ -947,7 +943,7 @@ void SongFormOps::removeMarker(int b, MarkerKind kind)
     case MarkerKind::fine: setBar(next, b, flagPatch(kind, false)); break;
     case MarkerKind::noChord: {
         std::vector<ChordBar> chords;
-        for (const ChordBar& ch : barOf(song, b).chordBars) {
+        for (const ChordBar& ch : barAtIndex(song, b).chordBars) {
             if (ch.chord != kNoChord)
                 chords.push_back(ch);
         }
@@ -1022,7 +1018,7 @@ void SongFormOps::applyMarkerToggleToSelection(BarMarker marker)
                           : marker == BarMarker::coda  ? MarkerKind::coda
                                                        : MarkerKind::fine;
     Song next = page_.song();
-    setBar(next, target, flagPatch(kind, !hasMark(barOf(next, target), kind)));
+    setBar(next, target, flagPatch(kind, !hasMark(barAtIndex(next, target), kind)));
     page_.commitSong(std::move(next), true, false);
 }
 
@@ -1037,7 +1033,7 @@ void SongFormOps::applyJumpToSelection(JumpInstruction instruction)
     if (!inSong(page_.song(), target))
         return;
     Song next = page_.song();
-    if (barOf(next, target).jumpInstruction == instruction)
+    if (barAtIndex(next, target).jumpInstruction == instruction)
         setBar(next, target, {.clearJumpInstruction = true});
     else
         setBar(next, target, {.jumpInstruction = instruction});
@@ -1056,7 +1052,7 @@ void SongFormOps::applyNoChordToSelection()
     for (int b : bars) {
         if (!inSong(next, b))
             continue;
-        const std::vector<ChordBar>& chords = barOf(next, b).chordBars;
+        const std::vector<ChordBar>& chords = barAtIndex(next, b).chordBars;
         std::vector<ChordBar> out;
         if (page_.sel_.selectedBars.contains(b)) {
             out = noChordToggled(chords, barLengthInBeatsAt(next, b));
@@ -1086,7 +1082,7 @@ void SongFormOps::applyNoChordToSelection()
         page_.setSong(std::make_shared<const Song>(std::move(next)));
         for (int b : bars) {
             if (inSong(page_.song(), b))
-                page_.sel_.dropChordsPast(b, static_cast<int>(barOf(page_.song(), b).chordBars.size()));
+                page_.sel_.dropChordsPast(b, static_cast<int>(barAtIndex(page_.song(), b).chordBars.size()));
         }
     });
 }
@@ -1124,7 +1120,7 @@ void SongFormOps::handleMarkerDragUpdate(int b, MarkerKind kind, QPointF delta)
 {
     if (!inSong(page_.song(), b))
         return;
-    const Bar& bar = barOf(page_.song(), b);
+    const Bar& bar = barAtIndex(page_.song(), b);
     Song next = page_.song();
     if (isFlagKind(kind)) {
         const Offset old = markOffset(bar, kind).value_or(Offset{});
@@ -1174,7 +1170,7 @@ std::optional<double> SongFormOps::markerBaseLeft(int bar, MarkerKind kind, cons
     switch (kind) {
     case MarkerKind::segno: return left + 4.0;
     case MarkerKind::coda:
-        return left + 4.0 + (inSong(page_.song(), bar) && barOf(page_.song(), bar).segnoMarker ? 40.0 : 0.0);
+        return left + 4.0 + (inSong(page_.song(), bar) && barAtIndex(page_.song(), bar).segnoMarker ? 40.0 : 0.0);
     case MarkerKind::fine: return lefts[static_cast<size_t>(column) + 1] - 44.0;
     default: return std::nullopt;
     }
@@ -1241,7 +1237,7 @@ std::optional<std::pair<int, Offset>> SongFormOps::reanchorMarker(int b, MarkerK
         return std::nullopt;
     const double x = *base + o.dx;
     const int h = barIndexAtX(g->barLefts, n, x);
-    if (h == column || !inSong(song, first + h) || hasMark(barOf(song, first + h), kind))
+    if (h == column || !inSong(song, first + h) || hasMark(barAtIndex(song, first + h), kind))
         return std::nullopt;
     const std::optional<double> tbase = markerBaseLeft(first + h, kind, g->barLefts, h);
     if (!tbase)
@@ -1357,7 +1353,7 @@ void SongFormOps::setMultiRest(int first, int last)
 
 void SongFormOps::dissolveMultiRest(int head)
 {
-    if (!inSong(page_.song(), head) || barOf(page_.song(), head).multiRestCount.value_or(0) <= 1)
+    if (!inSong(page_.song(), head) || barAtIndex(page_.song(), head).multiRestCount.value_or(0) <= 1)
         return;
     page_.pushUndo();
     Song next = page_.song();

@@ -1,4 +1,5 @@
 #include "sheet/song_normalize.h"
+#include "sheet/sheet_common.h"
 
 #include "model/song_lines.h"
 #include "sheet/note_place_rules.h"
@@ -9,7 +10,6 @@ namespace song_normalize {
 
 namespace {
 
-constexpr double kBeatTolerance = 1e-4;
 
 double lengthOf(int num, int den)
 {
@@ -17,7 +17,7 @@ double lengthOf(int num, int den)
     return static_cast<double>(num) * 4.0 / static_cast<double>(den > 0 ? den : 4);
 }
 
-double lengthAt(const std::vector<double>& lengths, int bar)
+double barLengthAt(const std::vector<double>& lengths, int bar)
 {
     return bar >= 0 && static_cast<size_t>(bar) < lengths.size() ? lengths[static_cast<size_t>(bar)] : 4.0;
 }
@@ -37,7 +37,7 @@ void sanitizeTieFlags(std::vector<BarPtr>& bars, int bar, const std::vector<doub
     if (bar < 0 || bar >= count)
         return;
     const size_t b = static_cast<size_t>(bar);
-    const double length = lengthAt(lengths, bar);
+    const double length = barLengthAt(lengths, bar);
 
     const std::vector<Note>& notes = bars[b]->notes;
     std::optional<std::vector<Note>> changed;
@@ -72,7 +72,7 @@ void sanitizeTieFlags(std::vector<BarPtr>& bars, int bar, const std::vector<doub
         const BarPtr& previous = bars[b - 1];
         if (!previous->notes.empty() && previous->notes.back().bowToNext != BowToNext::none) {
             const Note* partner = bars[b]->notes.empty() ? nullptr : &bars[b]->notes.front();
-            if (!bowStaysValid(true, partner, previous->notes.back(), lengthAt(lengths, bar - 1)))
+            if (!bowStaysValid(true, partner, previous->notes.back(), barLengthAt(lengths, bar - 1)))
                 bars[b - 1] = withoutBow(previous, previous->notes, previous->notes.size() - 1);
         }
     }
@@ -88,7 +88,7 @@ std::vector<BarPtr> normalizeForTrailingPreExt(std::vector<BarPtr> bars,
             continue;
         const ChordBar& first = next.chordBars.front();
         const double p = first.preExtension;
-        if (!(p > 0) || std::abs(first.startBeat) > kBeatTolerance)
+        if (!(p > 0) || std::abs(first.startBeat) > kEps)
             continue;
         const double tailStart = barLength(static_cast<int>(i)) - 4.0 * p;
 
@@ -99,10 +99,10 @@ std::vector<BarPtr> normalizeForTrailingPreExt(std::vector<BarPtr> bars,
         bool touched = false;
         for (size_t k = chords.size(); k-- > 0;) {
             const ChordBar& c = chords[k];
-            if (c.startBeat + c.lengthBeats <= tailStart + kBeatTolerance)
+            if (c.startBeat + c.lengthBeats <= tailStart + kEps)
                 break;
             touched = true;
-            if (tailStart - c.startBeat > kBeatTolerance)
+            if (tailStart - c.startBeat > kEps)
                 kept[k] = c.copyWith({.lengthBeats = tailStart - c.startBeat});
             else
                 kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(k));
@@ -135,7 +135,7 @@ Song normalizeSong(Song song)
         sanitizeTieFlags(song.bars, i, lengths);
     }
     if (anticipation)
-        song.bars = normalizeForTrailingPreExt(std::move(song.bars), [&](int bar) { return lengthAt(lengths, bar); });
+        song.bars = normalizeForTrailingPreExt(std::move(song.bars), [&](int bar) { return barLengthAt(lengths, bar); });
     if (multiRest)
         song.bars = dissolveDirtyMultiRests(std::move(song.bars));
     return song;

@@ -1,4 +1,6 @@
 #include "sheet/staff_click_layer.h"
+#include "sheet/staff_metrics.h"
+#include "sheet/sheet_common.h"
 
 #include "model/chord_tones.h"
 #include "model/staff_pitch.h"
@@ -10,8 +12,6 @@
 
 namespace {
 
-constexpr double kEps = 1e-4;
-constexpr double kStep = 4.5;
 constexpr double kColumnToTarget = 12.5;
 constexpr double kColumnToHead = 7.0;
 
@@ -33,9 +33,9 @@ double noteHeadYInLayer(int clefStepOffset, bool showsPitch, std::optional<int> 
     if (!showsPitch)
         return midY;
     if (!pitch)
-        return midY + kStep * vScale;
+        return midY + kStaffStepPx * vScale;
     const int step = overrideStep ? *overrideStep : staffStepFromMidi(*pitch, clefStepOffset);
-    return midY - step * kStep * vScale;
+    return midY - step * kStaffStepPx * vScale;
 }
 
 StaffClickLayer::StaffClickLayer(Scheduler& scheduler, StaffClickCallbacks callbacks, TupletBuildupController* buildup)
@@ -124,12 +124,12 @@ bool StaffClickLayer::placementFits() const
 
 int StaffClickLayer::staffStep(double y) const
 {
-    return int(std::clamp(std::round((in_.midY - y) / kStep), -10.0, 12.0));
+    return int(std::clamp(std::round((in_.midY - y) / kStaffStepPx), -10.0, 12.0));
 }
 
 double StaffClickLayer::softStaffStep(double y) const
 {
-    const double v = std::clamp((in_.midY - y) / kStep, -10.0, 12.0);
+    const double v = std::clamp((in_.midY - y) / kStaffStepPx, -10.0, 12.0);
     return v + (std::round(v) - v) * 0.6;
 }
 
@@ -250,7 +250,7 @@ double StaffClickLayer::spelledNoteHeadY(const Note& note) const
     if (!in_.modeB)
         return in_.midY;
     if (!note.pitchMidi)
-        return in_.midY + kStep;
+        return in_.midY + kStaffStepPx;
     const int pitch = *note.pitchMidi;
     int step = 0;
     if (note.forcedAcc)
@@ -261,7 +261,7 @@ double StaffClickLayer::spelledNoteHeadY(const Note& note) const
                    .step;
     else
         step = staffPositionForChordTone(pitch, preferFlatForChordAt(note.startBeat), in_.clefStepOffset).step;
-    return in_.midY - kStep * step;
+    return in_.midY - kStaffStepPx * step;
 }
 
 double StaffClickLayer::tieSourceAnchorBeat(const Note& note) const
@@ -570,7 +570,7 @@ StaffFeedback StaffClickLayer::build() const
         const DiatonicPreview d = diatonicPreview(p);
         StaffFeedback::PreviewNote note;
         note.beat = previewBeat;
-        note.centreY = in_.modeB ? in_.midY - kStep * softStaffStep(p.y()) : in_.midY;
+        note.centreY = in_.modeB ? in_.midY - kStaffStepPx * softStaffStep(p.y()) : in_.midY;
         note.accidental = d.accidental;
         note.chordTone = d.isChordTone;
         if (in_.modeB && (step < -4 || step > 4))
@@ -579,7 +579,7 @@ StaffFeedback StaffClickLayer::build() const
         if (in_.modeB) {
             for (const StaffAnchor& h : in_.placedHeads)
                 if (std::abs(h.beat - snapped) <= kEps && h.step == step) {
-                    f.occupiedDot = QPointF(columnX(snapped) + kColumnToTarget - 3.0, in_.midY - kStep * step - 43.5);
+                    f.occupiedDot = QPointF(columnX(snapped) + kColumnToTarget - 3.0, in_.midY - kStaffStepPx * step - 43.5);
                     break;
                 }
         } else {
@@ -591,7 +591,7 @@ StaffFeedback StaffClickLayer::build() const
         }
         const bool selectedHere = in_.selectedNoteIndex.has_value();
         if (in_.noteEditMode && in_.modeB && !selectedHere)
-            f.compass = QPointF(columnX(snapped) + 22.5, in_.midY - kStep * step - 8.0);
+            f.compass = QPointF(columnX(snapped) + 22.5, in_.midY - kStaffStepPx * step - 8.0);
         if (tripletEntry) {
             const double badgeBeat = activeHere ? previewBeat : snapped;
             f.hoverBadge = QPointF(columnX(badgeBeat) + 25.0, std::max(0.0, p.y() - 18.0));

@@ -1,4 +1,6 @@
 #include "sheet/staff_feedback.h"
+#include "sheet/staff_metrics.h"
+#include "sheet/sheet_common.h"
 
 #include "sheet/note_glyph.h"
 #include "sheet/note_painter.h"
@@ -11,17 +13,8 @@
 
 namespace {
 
-constexpr double kEps = 1e-4;
-constexpr double kStep = 4.5;
 const QColor kGridGrey = QColor::fromRgba(0xFF999999);
-const QColor kInk = QColor::fromRgba(0xFF1A1A1A);
 const QColor kTieGreen = QColor::fromRgba(0xFF2E7D32);
-
-QColor alpha(QColor c, double a)
-{
-    c.setAlphaF(float(a));
-    return c;
-}
 
 // Dashes along every contour of a path: `dash` px drawn, then `gap` px left out.
 void drawDashedPath(QPainter& p, const QPainterPath& path, double dash, double gap)
@@ -59,7 +52,7 @@ void paintBadge(QPainter& p, QPointF topLeft, double opacity)
     p.setOpacity(opacity);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(alpha(QColor::fromRgba(0xFF3A3A3A), 0.85));
+    p.setBrush(withAlpha(QColor::fromRgba(0xFF3A3A3A), 0.85));
     p.drawRoundedRect(box, 2.0, 2.0);
     p.setFont(f);
     p.setPen(Qt::white);
@@ -108,7 +101,7 @@ void StaffRasterLinesPainter::paint(QPainter& p) const
         return;
     p.save();
     for (const StaffRasterLine& l : lines()) {
-        p.setPen(QPen(alpha(kGridGrey, l.wholeBeat ? 0.55 : 0.35), 0.8));
+        p.setPen(QPen(withAlpha(kGridGrey, l.wholeBeat ? 0.55 : 0.35), 0.8));
         for (double y = top; y < bottom; y += 5.0)
             p.drawLine(QPointF(l.x, y), QPointF(l.x, std::min(y + 2.5, bottom)));
     }
@@ -120,10 +113,10 @@ std::vector<double> previewLedgerLineYs(int step, double midY)
     std::vector<double> ys;
     if (step >= 5)
         for (int s = 6; s <= step; s += 2)
-            ys.push_back(midY - kStep * s);
+            ys.push_back(midY - kStaffStepPx * s);
     if (step <= -5)
         for (int s = -6; s >= step; s -= 2)
-            ys.push_back(midY - kStep * s);
+            ys.push_back(midY - kStaffStepPx * s);
     return ys;
 }
 
@@ -203,7 +196,7 @@ void paintStaffFeedback(QPainter& p, const StaffFeedback& f, const StaffClickLay
     }
     if (f.deleteMarker) {
         p.setPen(Qt::NoPen);
-        p.setBrush(alpha(s.danger, 0.8));
+        p.setBrush(withAlpha(s.danger, 0.8));
         p.drawEllipse(QRectF(*f.deleteMarker, QSizeF(14.0, 14.0)));
     }
     if (f.tie) {
@@ -212,7 +205,7 @@ void paintStaffFeedback(QPainter& p, const StaffFeedback& f, const StaffClickLay
             switch (f.tie->feedback) {
             case TieFeedback::alreadyTied:
                 p.setPen(Qt::NoPen);
-                p.setBrush(alpha(s.danger, 0.95));
+                p.setBrush(withAlpha(s.danger, 0.95));
                 p.drawPath(path);
                 break;
             case TieFeedback::ok:

@@ -1,4 +1,7 @@
 #include "sheet/staff_positions.h"
+#include "sheet/sheet_common.h"
+
+#include "model/pitch_class.h"
 
 #include "model/chord_tones.h"
 #include "sheet/beams.h"
@@ -13,12 +16,10 @@
 
 namespace {
 
-constexpr double kEps = 1e-4;
 
 constexpr std::array<int, 7> kSharpOrder = {5, 0, 7, 2, 9, 4, 11};
 constexpr std::array<int, 7> kFlatOrder = {11, 4, 9, 2, 7, 0, 5};
 
-int mod12(int v) { return ((v % 12) + 12) % 12; }
 
 bool inFirst(const std::array<int, 7>& order, int count, int pc)
 {

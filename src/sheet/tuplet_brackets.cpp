@@ -1,4 +1,5 @@
 #include "sheet/tuplet_brackets.h"
+#include "sheet/sheet_common.h"
 
 #include "model/staff_pitch.h"
 #include "sheet/staff_metrics.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr double kEps = 1e-4;
 
 // Of the three slots, the note on slot j, else the one on the nearest filled slot (the lower on
 // equal distance).

@@ -19,7 +19,7 @@ bool sameEnding(const VoltaEnding& a, const VoltaEnding& b)
            a.lastBar2 == b.lastBar2 && a.passes == b.passes;
 }
 
-bool holds(const VoltaEnding& e, int bar)
+bool endingHolds(const VoltaEnding& e, int bar)
 {
     if (e.firstBar <= bar && bar <= e.lastBar)
         return true;
@@ -77,7 +77,7 @@ std::optional<VoltaSpan> VoltaStrip::spanInLine(const VoltaPair& pair, const Vol
     for (int b = in_.firstBarIndex; b < in_.firstBarIndex + in_.barCount; ++b) {
         int owner = 0;
         for (size_t k = 0; k < pair.endings.size(); ++k)
-            if (holds(pair.endings[k], b)) {
+            if (endingHolds(pair.endings[k], b)) {
                 owner = int(k) + 1;
                 break;
             }

@@ -38,18 +38,6 @@ QString menuName(const QString& path)
     return smartTruncate(stripSongExt(path.mid(cut + 1)));
 }
 
-// Answers a pending result through a copy: copies share one answer, and the lambdas that hold the
-// result may not change their captures.
-void erfuellen(const Pending<Done>& pending)
-{
-    Pending<Done>(pending).complete({});
-}
-
-void erfuellen(const Pending<bool>& pending, bool value)
-{
-    Pending<bool>(pending).complete(value);
-}
-
 QvStrings texteFuer(const AppSettingsController& settings)
 {
     return QvStrings(settings.settings().language);
@@ -275,7 +263,7 @@ Pending<Done> QvAppShellState::tutorialBeimStart()
 {
     Pending<Done> ende;
     const Alive alive = alive_;
-    const auto fertig = [ende] { erfuellen(ende); };
+    const auto fertig = [ende] { fulfil(ende); };
     splashFertig().then([=, this](const Done&) {
         if (!*alive)
             return fertig();
@@ -326,11 +314,11 @@ Pending<Done> QvAppShellState::sicherungenPruefen()
     Pending<Done> fertig = sicherungenFertig_;
     splashFertig().then([=, this](const Done&) {
         if (!*alive)
-            return erfuellen(fertig);
+            return fulfil(fertig);
         nachFrame([=, this] {
             wennKeinDialog([=, this] {
                 if (plattform_.sicherungenAnbieten) {
-                    plattform_.sicherungenAnbieten().then([fertig](const Done&) { erfuellen(fertig); });
+                    plattform_.sicherungenAnbieten().then([fertig](const Done&) { fulfil(fertig); });
                     return;
                 }
                 sicherungenAusSpeicherAnbieten(fertig);
@@ -353,7 +341,7 @@ Pending<Done> QvAppShellState::dateiWaehlenUndOeffnen()
                 recentFiles_.add(*path);
                 dateiInTabOeffnen(*path);
             }
-            erfuellen(ende);
+            fulfil(ende);
         });
     return ende;
 }
@@ -385,13 +373,13 @@ Pending<Done> QvAppShellState::titelAbfragen(const std::shared_ptr<DokumentTab>&
     const Alive alive = alive_;
     dienste_.dialogs.showNewSongTitleDialog().then([=, this](const NewSongTitleAnswer& answer) {
         if (!*alive)
-            return erfuellen(ende);
+            return fulfil(ende);
         if (!answer.weiterFragen)
             settings().setAskTitleOnNewSong(false);
         // The tab may have been closed while the question was open.
         if (!answer.titel || indexVon(tab.get()) < 0)
-            return erfuellen(ende);
-        tab->songIoBus.requestNeuMitTitel(*answer.titel).then([ende](const Done&) { erfuellen(ende); });
+            return fulfil(ende);
+        tab->songIoBus.requestNeuMitTitel(*answer.titel).then([ende](const Done&) { fulfil(ende); });
     });
     return ende;
 }
@@ -533,7 +521,7 @@ Pending<Done> QvAppShellState::tabSchliessen(int index)
 {
     Pending<Done> ende;
     if (index < 0 || index >= static_cast<int>(tabs_.size()) || tabs_.size() < 2) {
-        erfuellen(ende);
+        fulfil(ende);
         return ende;
     }
     // The tab itself is asked and, once it agreed, looked up again: while the question was open,
@@ -545,7 +533,7 @@ Pending<Done> QvAppShellState::tabSchliessen(int index)
         if (!darf || i < 0 || tabs_.size() < 2) {
             if (darf && i >= 0)
                 tab->tabAktionBus.rundeOhneSchliessen();
-            return erfuellen(ende);
+            return fulfil(ende);
         }
         const bool warAktiv = i == aktiverTab_;
         if (warAktiv && engine_->isPlaying())
@@ -563,7 +551,7 @@ Pending<Done> QvAppShellState::tabSchliessen(int index)
             transportStandSetzen();
         // The views let go of the tab in this frame; it is disposed after it.
         nachFrame([tab] { tab->dispose(); });
-        erfuellen(ende);
+        fulfil(ende);
     });
     return ende;
 }
@@ -572,7 +560,7 @@ Pending<Done> QvAppShellState::tabDuplizieren(int index)
 {
     Pending<Done> ende;
     if (index < 0 || index >= static_cast<int>(tabs_.size())) {
-        erfuellen(ende);
+        fulfil(ende);
         return ende;
     }
     const std::shared_ptr<DokumentTab> quelle = tabs_[static_cast<size_t>(index)];
@@ -586,7 +574,7 @@ Pending<Done> QvAppShellState::tabDuplizieren(int index)
     const Alive alive = alive_;
     quelle->tabAktionBus.kopieAnfragen().then([=, this](const std::optional<Song>& song) {
         if (!song || !*alive)
-            return erfuellen(ende);
+            return fulfil(ende);
         Song::Patch patch;
         patch.title = duplikatName(name, namen, zusatz);
         const Song kopie = song->copyWith(patch);
@@ -604,7 +592,7 @@ Pending<Done> QvAppShellState::tabDuplizieren(int index)
             if (t && indexVon(t.get()) >= 0)
                 t->songIoBus.requestAdopt(kopie);
         });
-        erfuellen(ende);
+        fulfil(ende);
     });
     return ende;
 }
@@ -662,21 +650,21 @@ void QvAppShellState::fragen(std::vector<std::shared_ptr<DokumentTab>> liste, si
     while (next < liste.size() && indexVon(liste[next].get()) < 0)
         ++next;
     if (next >= liste.size() || disposed()) {
-        erfuellen(result, !disposed());
+        fulfil(result, !disposed());
         return;
     }
     const Alive alive = alive_;
     const std::shared_ptr<DokumentTab> tab = liste[next];
     tab->tabAktionBus.schliessenAnfragen(true).then([=, this](bool darf) {
         if (!*alive)
-            return erfuellen(result, false);
+            return fulfil(result, false);
         if (!darf) {
             // The tabs that agreed stay open: their agreement was for this round only.
             for (size_t i = 0; i < next; ++i) {
                 if (indexVon(liste[i].get()) >= 0)
                     liste[i]->tabAktionBus.rundeOhneSchliessen();
             }
-            return erfuellen(result, false);
+            return fulfil(result, false);
         }
         fragen(liste, next + 1, result);
     });

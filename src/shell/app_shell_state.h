@@ -60,13 +60,12 @@ struct AppShellDienste {
 };
 
 // What the window's view answers for the state: every member may stay empty, and then the state
-// behaves as if the platform offered nothing (the splash is gone, no dialog is open, no file is
-// chosen, the keyboard cannot be asked, there are no crash backups).
+// behaves as if the platform offered nothing (the splash is gone, no dialog is open, the keyboard
+// cannot be asked, there are no crash backups). Files are chosen through the document services.
 struct AppShellPlattform {
     std::function<Pending<Done>()> splashFertig;
     // A dialog or another page lies over the window.
     std::function<bool()> dialogLiegtOben;
-    std::function<Pending<std::optional<QString>>(const DateiDialogAnfrage&)> dateiWaehlen;
     // The modifiers that are really down now; none when the platform could not say.
     std::function<std::optional<Qt::KeyboardModifiers>()> tastaturAbfragen;
     // Hands a synthesised release of a key to the focused view.

@@ -12,11 +12,6 @@
 
 namespace {
 
-void erfuellen(const Pending<Done>& pending)
-{
-    Pending<Done>(pending).complete({});
-}
-
 void logFehler(const QString& wo, const std::exception& e)
 {
     qDebug().noquote() << QStringLiteral("[Zwischenspeicher] ") + wo + QStringLiteral(": ") +
@@ -29,8 +24,6 @@ Pending<std::optional<QString>> QvAppShellState::dateiDialog(const DateiDialogAn
 {
     if (dienste_.documents && dienste_.documents->fileDialogs)
         return dienste_.documents->fileDialogs->dateiWaehlen(anfrage);
-    if (plattform_.dateiWaehlen)
-        return plattform_.dateiWaehlen(anfrage);
     return Pending<std::optional<QString>>::completed(std::nullopt);
 }
 
@@ -65,7 +58,7 @@ Pending<Done> QvAppShellState::musicXmlImportieren()
         .then([=, this](const std::optional<QString>& path) {
             if (*alive && path && !path->isEmpty())
                 inhaltInTab([path = *path](DokumentTab& tab) { tab.musicXmlImportBus.requestImport(path); });
-            erfuellen(ende);
+            fulfil(ende);
         });
     return ende;
 }
@@ -87,27 +80,27 @@ void QvAppShellState::sicherungenAusSpeicherAnbieten(Pending<Done> fertig)
 {
     SicherungsSpeicher* speicher = dienste_.documents ? dienste_.documents->backups : nullptr;
     if (!speicher || disposed())
-        return erfuellen(fertig);
+        return fulfil(fertig);
     const Alive alive = alive_;
     speicher->liste().then([=, this](const std::vector<Sicherung>& liste) {
         if (!*alive || liste.empty())
-            return erfuellen(fertig);
+            return fulfil(fertig);
         try {
             sicherungsFrage(liste).then([=, this](const std::optional<bool>& antwort) {
                 if (!*alive || !antwort)
-                    return erfuellen(fertig);
+                    return fulfil(fertig);
                 if (*antwort) {
-                    sicherungenWiederherstellen(liste).then([fertig](const Done&) { erfuellen(fertig); });
+                    sicherungenWiederherstellen(liste).then([fertig](const Done&) { fulfil(fertig); });
                     return;
                 }
                 for (const Sicherung& b : liste)
                     speicher->loeschen(b.id);
-                erfuellen(fertig);
+                fulfil(fertig);
             });
         } catch (const std::exception& e) {
             // The rest of the start goes on whatever happened here.
             logFehler(QStringLiteral("Angebot abgebrochen"), e);
-            erfuellen(fertig);
+            fulfil(fertig);
         }
     });
 }
@@ -124,12 +117,12 @@ void QvAppShellState::wiederherstellenAb(std::shared_ptr<std::vector<Sicherung>>
 {
     SicherungsSpeicher* speicher = dienste_.documents ? dienste_.documents->backups : nullptr;
     if (!speicher || disposed() || next >= liste->size())
-        return erfuellen(ende);
+        return fulfil(ende);
     const Alive alive = alive_;
     const Sicherung sicherung = (*liste)[next];
     speicher->lesen(sicherung).then([=, this](const GeleseneSicherung& gelesen) {
         if (!*alive)
-            return erfuellen(ende);
+            return fulfil(ende);
         // One that cannot be read stays on disk (the store has logged it); the others go on.
         if (!gelesen.song)
             return wiederherstellenAb(liste, next + 1, ende);

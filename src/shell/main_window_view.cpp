@@ -8,7 +8,9 @@
 #include "shell/dokument_tab_leiste.h"
 #include "shell/splash_gate.h"
 #include "shell/status_bar.h"
+#include "shell/window_ports.h"
 #include "theme/qv_colors.h"
+#include "widgets/message_bar.h"
 #include "widgets/popup_menu.h"
 #include "widgets/small_controls.h"
 #include "widgets/status_pill.h"
@@ -17,7 +19,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -106,7 +107,10 @@ QvMainWindowView::QvMainWindowView(QvAppShellState& state, AppContext& context, 
                                 [this](double d) { state_.stZiehen(d); }, [this] { state_.stZiehenEnde(); },
                                 [this] { state_.stNormal(); }},
                                true, songGripStrip_)),
-      statusBar_(new QvStatusBar(this))
+      statusBar_(new QvStatusBar(this)),
+      overlay_(new QvWindowOverlay(context.scheduler, this)),
+      messageBar_(new QvMessageBar(context.scheduler, this)),
+      messages_(std::make_unique<QvMessageBarPort>(messageBar_))
 {
     // The window's own focus: it takes the keys that no view below used.
     setFocusPolicy(Qt::StrongFocus);
@@ -120,6 +124,9 @@ QvMainWindowView::QvMainWindowView(QvAppShellState& state, AppContext& context, 
 QvMainWindowView::~QvMainWindowView()
 {
     qApp->removeEventFilter(this);
+    // The sheet pages reach the message bar's port, which goes with this object's members: they go
+    // first.
+    qDeleteAll(sheetArea_->findChildren<QvWorkspace*>(Qt::FindDirectChildrenOnly));
 }
 
 void QvMainWindowView::verbinden()
@@ -128,26 +135,6 @@ void QvMainWindowView::verbinden()
     QPointer<QvMainWindowView> self(this);
     p.splashFertig = [self] { return self ? SplashDoneScope::of(self) : Pending<Done>::completed({}); };
     p.dialogLiegtOben = [self] { return self && self->dialogLiegtOben(); };
-    p.dateiWaehlen = [self](const DateiDialogAnfrage& a) {
-        Pending<std::optional<QString>> chosen;
-        if (!self) {
-            chosen.complete(std::nullopt);
-            return chosen;
-        }
-        QStringList patterns;
-        for (const QString& e : a.endungen)
-            patterns << QStringLiteral("*.") + e;
-        auto* dialog = new QFileDialog(self->window(), QString(), a.startOrdner.value_or(QString()),
-                                       a.gruppe + QStringLiteral(" (") + patterns.join(u' ') + u')');
-        dialog->setFileMode(QFileDialog::ExistingFile);
-        dialog->setAcceptMode(QFileDialog::AcceptOpen);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
-                         [chosen](const QString& path) mutable { chosen.complete(path); });
-        QObject::connect(dialog, &QDialog::finished, dialog, [chosen]() mutable { chosen.complete(std::nullopt); });
-        dialog->open();
-        return chosen;
-    };
     p.tastaturAbfragen = [] { return std::optional<Qt::KeyboardModifiers>(QGuiApplication::queryKeyboardModifiers()); };
     p.loslassenZustellen = [](int key) {
         if (QWidget* w = QApplication::focusWidget()) {
@@ -260,6 +247,8 @@ void QvMainWindowView::syncWorkspaces()
         e.audioEngine = active ? &state_.engine() : nullptr;
         e.midiInput = active ? &state_.midi() : nullptr;
         e.documents = state_.documents();
+        e.messages = messages_.get();
+        e.overlay = overlay_;
         QPointer<QvWorkspace>& ws = workspaces_[key];
         if (!ws) {
             ws = new QvWorkspace(context_, pages_, std::move(e), sheetArea_);
@@ -304,6 +293,12 @@ void QvMainWindowView::relayout()
         badge_->setGeometry(QRect(QPoint(12, 12), badge_->sizeHint()));
         badge_->raise();
     }
+
+    // Over everything else: the overlay, and above it the message bar.
+    overlay_->setGeometry(rect());
+    if (overlay_->isVisible())
+        overlay_->raise();
+    messageBar_->placeAtBottom();
 
     QPalette pal = topGripStrip_->palette();
     pal.setColor(QPalette::Window, QvColors::workBg());

@@ -14,9 +14,12 @@ class DokumentTab;
 class DokumentTabLeiste;
 class QCloseEvent;
 class QvAppShellState;
+class QvMessageBar;
+class QvMessageBarPort;
 class QvSizeGrip;
 class QvStatusBar;
 class QvStatusOverlay;
+class QvWindowOverlay;
 
 // The room a tool bar will take, until the bar itself comes: its background and border at its
 // height (or width) times the block's scale.
@@ -37,7 +40,8 @@ private:
 
 // The main window's views: the scaled top block (menu bar, top tool bar, tab bar), the song tool bar
 // at the left, the sheet area with one workspace per tab (only the active one shown) and its status
-// pill and badge, the grips of the two tool-bar blocks and the status bar. It answers the window's
+// pill and badge, the grips of the two tool-bar blocks and the status bar, with the message bar at
+// the bottom and the overlay over everything, which the sheet pages reach. It answers the window's
 // shortcuts, handles the help keys on its own focus and runs the process-wide key handler, and
 // asks every tab before the window closes.
 class QvMainWindowView : public QWidget {
@@ -56,6 +60,8 @@ public:
     QvWorkspace* activeWorkspace() const;
     DokumentTabLeiste* tabLeiste() const { return tabLeiste_; }
     QvStatusBar* statusBar() const { return statusBar_; }
+    QvMessageBar* messageBar() const { return messageBar_; }
+    QvWindowOverlay* overlay() const { return overlay_; }
     QWidget* sheetArea() const { return sheetArea_; }
     LeistenPlatz* menuBarSlot() const { return menuBar_; }
     LeistenPlatz* topToolbarSlot() const { return topToolbar_; }
@@ -99,6 +105,9 @@ private:
     QWidget* songGripStrip_;
     QvSizeGrip* songGrip_;
     QvStatusBar* statusBar_;
+    QvWindowOverlay* overlay_;
+    QvMessageBar* messageBar_;
+    std::unique_ptr<QvMessageBarPort> messages_;
     std::map<const DokumentTab*, QPointer<QvWorkspace>> workspaces_;
     bool schliessFrage_ = false;
     bool darfSchliessen_ = false;

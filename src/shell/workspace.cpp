@@ -115,6 +115,8 @@ SheetPageInputs QvWorkspace::pageInputs()
     in.audioEngine = eingaben_.audioEngine;
     in.midiInput = eingaben_.midiInput;
     in.documents = eingaben_.documents;
+    in.messages = eingaben_.messages;
+    in.overlay = eingaben_.overlay;
     QPointer<QvWorkspace> self(this);
     in.setPrintMode = [self](bool on) {
         if (!self)

@@ -16,10 +16,12 @@ class AudioEnginePort;
 class DiatonicPeek;
 class DokumentTab;
 struct DocumentServices;
+class MessageBarPort;
 class MidiInputPort;
 class NotenAblage;
 class PresetBus;
 class RecentFilesController;
+class SheetOverlayPort;
 
 // Everything a tab's sheet page is built with. The workspace hands it to the page factory when it
 // makes the page and again whenever the main window renews its inputs (another tab became active,
@@ -39,6 +41,9 @@ struct SheetPageInputs {
     MidiInputPort* midiInput = nullptr;
     // Dialogs, backup store and presets of the document's life, shared by every tab.
     const DocumentServices* documents = nullptr;
+    // The window's message bar and overlay.
+    MessageBarPort* messages = nullptr;
+    SheetOverlayPort* overlay = nullptr;
     // On turns the tab's print mode on (to its last variant) when it is off; off turns it off.
     std::function<void(bool on)> setPrintMode;
     // An export captures the page: at zoom 1 and without the print margins until it ends.
@@ -109,6 +114,8 @@ public:
         AudioEnginePort* audioEngine = nullptr;
         MidiInputPort* midiInput = nullptr;
         const DocumentServices* documents = nullptr;
+        MessageBarPort* messages = nullptr;
+        SheetOverlayPort* overlay = nullptr;
     };
 
     QvWorkspace(AppContext& context, PageHooks hooks, Eingaben eingaben, QWidget* parent = nullptr);

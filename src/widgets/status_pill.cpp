@@ -16,7 +16,7 @@ namespace {
 
 constexpr double kPadH = 10.0;
 constexpr double kPadV = 5.0;
-constexpr double kDot = 9.0;
+constexpr double kPillDot = 9.0;
 constexpr double kGap = 8.0;
 constexpr double kRadius = 14.0;
 constexpr double kShadowMargin = 10.0; // room for the 8 px blur below the 2 px offset
@@ -148,8 +148,8 @@ QSizeF QvStatusOverlay::pillSize() const
     if (!content_)
         return {0, 0};
     const QSizeF text = textSize();
-    const double height = std::max(text.height(), kDot) + 2 * kPadV;
-    return {kPadH + kDot + kGap + text.width() + kPadH, height};
+    const double height = std::max(text.height(), kPillDot) + 2 * kPadV;
+    return {kPadH + kPillDot + kGap + text.width() + kPadH, height};
 }
 
 QSize QvStatusOverlay::sizeHint() const
@@ -192,20 +192,20 @@ void QvStatusOverlay::paintEvent(QPaintEvent*)
     p.setClipPath(shape);
 
     // Dot with its glow; the glow colours are the same in every scheme.
-    const QPointF dotCentre(kPadH + kDot / 2, size.height() / 2);
+    const QPointF dotCentre(kPadH + kPillDot / 2, size.height() / 2);
     const QColor glow = content_->danger ? QColor::fromRgba(0x8CC0696Bu) : QColor::fromRgba(0x993FAA6Eu);
-    QRadialGradient halo(dotCentre, kDot / 2 + 4);
+    QRadialGradient halo(dotCentre, kPillDot / 2 + 4);
     halo.setColorAt(0.5, glow);
     halo.setColorAt(1.0, QColor(glow.red(), glow.green(), glow.blue(), 0));
     p.setPen(Qt::NoPen);
     p.setBrush(halo);
-    p.drawEllipse(dotCentre, kDot / 2 + 4, kDot / 2 + 4);
+    p.drawEllipse(dotCentre, kPillDot / 2 + 4, kPillDot / 2 + 4);
     p.setBrush(content_->danger ? QvColors::dangerMuted() : QvColors::success());
-    p.drawEllipse(dotCentre, kDot / 2, kDot / 2);
+    p.drawEllipse(dotCentre, kPillDot / 2, kPillDot / 2);
 
     p.setPen(QvColors::text());
     layoutText(content_->message, pillFont(font()), maxTextWidth, kLineHeight, &p,
-               QPointF(kPadH + kDot + kGap, (size.height() - textSize().height()) / 2));
+               QPointF(kPadH + kPillDot + kGap, (size.height() - textSize().height()) / 2));
 
     // The countdown shrinks towards the right edge; success colour for warnings too.
     QColor bar = QvColors::success();

@@ -9,6 +9,9 @@
 
 #include <cmath>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace chord_notes_mode_badge_test {
+
 namespace {
 
 struct BadgeFixture : ::testing::Test {
@@ -76,3 +79,5 @@ TEST_F(BadgeFixture, TakesNoPointerInput)
 {
     EXPECT_TRUE(badge->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
+
+}  // namespace chord_notes_mode_badge_test

@@ -17,6 +17,9 @@
 #include <memory>
 #include <vector>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace chord_row_input_test {
+
 namespace {
 
 // The page's part: bars replace the song's bars; chord Tab and added notes are recorded.
@@ -154,3 +157,5 @@ TEST_F(ChordRowInputTest, AStaffClickPlacesANoteOnceTheDoubleClickTimeHasPassed)
 }
 
 }  // namespace
+
+}  // namespace chord_row_input_test

@@ -14,6 +14,9 @@
 
 #include "support/qstring_printer.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace dokument_tab_leiste_test {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -141,3 +144,5 @@ TEST(DokumentTabLeiste, ANewActiveTabAtTheEndIsScrolledIntoView)
     EXPECT_GE(left.x(), 0);
     EXPECT_LE(left.x() + last->width(), rig.leiste->strip()->viewport()->width());
 }
+
+}  // namespace dokument_tab_leiste_test

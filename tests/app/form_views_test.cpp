@@ -21,6 +21,7 @@
 
 using namespace std::chrono_literals;
 
+namespace form_views_test {
 namespace {
 
 // One tab's sheet page with English texts, and the popups and dialogs the song form opens on it.
@@ -410,3 +411,4 @@ TEST_F(FormViewsTest, AMarkerToolPressPlacesItsMarkOnTheBarUnderThePointer)
 }
 
 }  // namespace
+}  // namespace form_views_test

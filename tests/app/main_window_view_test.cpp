@@ -1,114 +1,18 @@
-#include "base/fake_scheduler.h"
-#include "base/status_overlay_controller.h"
-#include "io/preset_store.h"
-#include "settings/app_settings_controller.h"
-#include "settings/fake_preferences_store.h"
-#include "shell/app_shell_state.h"
-#include "shell/dokument_tab_leiste.h"
-#include "shell/fake_document_ports.h"
-#include "shell/fake_ports.h"
-#include "shell/main_window_view.h"
-#include "sheet/sheet_page.h"
-#include "shell/status_bar.h"
-#include "shell/whats_new_store.h"
+#include "main_window_rig.h"
 
-#include <QApplication>
+#include "shell/dokument_tab_leiste.h"
+#include "shell/status_bar.h"
+
 #include <QCloseEvent>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTemporaryDir>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include "support/qstring_printer.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace main_window_view_test {
+
 using namespace std::chrono_literals;
-
-namespace {
-
-AppSettings windowSettings()
-{
-    AppSettings s;
-    s.language = AppLanguage::en;
-    s.languagePrompted = true;
-    s.tutorialAtStart = false;
-    s.askTitleOnNewSong = false;
-    s.startViewRaw = StartView::lastUsed;
-    s.startupMode = AppStartupMode::emptySheet;
-    return s;
-}
-
-// The main window's views over its state, with stand-in services and the sheet pages, in a
-// top-level widget that stands for the window.
-struct MainWindowRig {
-    MainWindowRig()
-        : status(clock),
-          settings(windowSettings(), [](const AppSettings&) {}),
-          context{settings, status, clock},
-          presets(docs.path(), docs.filePath(QStringLiteral("none.vrn"))),
-          fileOpen(std::nullopt)
-    {
-        prefs.values.insert(WhatsNewStore::key, 49);
-        state = std::make_unique<QvAppShellState>(AppShellDienste{
-            context, prefs, presets, dialogs, output, fileOpen,
-            [this] {
-                auto e = std::make_unique<FakeAudioEngine>();
-                engine = e.get();
-                return e;
-            },
-            [] { return std::make_unique<FakeHelp>(); }, [](int) { return std::make_unique<FakeUpdate>(); },
-            [](AudioEnginePort&) { return std::make_unique<FakeMidiInput>(); }, &documents});
-        window.resize(1400, 900);
-        view = new QvMainWindowView(*state, context, sheetPages(), &window);
-        view->setGeometry(window.rect());
-        view->verbinden();
-        state->start();
-        state->abhaengigkeitenPruefen();
-        window.show();
-        window.activateWindow();
-        QApplication::processEvents();
-        settle();
-    }
-    ~MainWindowRig()
-    {
-        delete view;
-        state.reset();
-    }
-
-    void settle()
-    {
-        clock.advance(1s);
-        QApplication::processEvents();
-        clock.advance(1s);
-    }
-    // A key as the keyboard sends it: through the window to the focused view.
-    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {})
-    {
-        QTest::sendKeyEvent(QTest::Click, window.windowHandle(), k, text, mods);
-        settle();
-    }
-    QWidget* activePage() { return view->activeWorkspace()->page(); }
-
-    QTemporaryDir docs;
-    FakeScheduler clock;
-    StatusOverlayController status;
-    AppSettingsController settings;
-    AppContext context;
-    FakePreferencesStore prefs;
-    PresetStore presets;
-    FakeDialogs dialogs;
-    FakeDocumentDialogs questions;
-    DocumentServices documents{nullptr, &questions, nullptr, nullptr, nullptr};
-    FakeAudioOutputDevice output;
-    CommandLineFileOpen fileOpen;
-    FakeAudioEngine* engine = nullptr;
-    std::unique_ptr<QvAppShellState> state;
-    QWidget window;
-    QvMainWindowView* view = nullptr;
-};
-
-} // namespace
 
 TEST(QvMainWindowView, OpensWithOneTabTheSheetFocusedAndTheVersionInTheStatusBar)
 {
@@ -269,3 +173,5 @@ TEST(QvMainWindowView, TopBlockScalesWithItsSettingAndItsGripShowsOnlyWithRoomTo
     rig.settle();
     EXPECT_TRUE(rig.view->stGripStreifen()->isVisible());
 }
+
+}  // namespace main_window_view_test

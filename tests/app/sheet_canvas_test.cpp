@@ -19,6 +19,9 @@
 #include <memory>
 #include <vector>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace sheet_canvas_test {
+
 namespace {
 
 constexpr int kMargin = SheetCanvas::kMargin;
@@ -196,3 +199,5 @@ TEST(SheetCanvasPointer, ZoomScalesTheWidget)
 }
 
 }  // namespace
+
+}  // namespace sheet_canvas_test

@@ -14,6 +14,9 @@
 
 #include <memory>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace sheet_page_test {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -157,3 +160,5 @@ TEST_F(SheetPageTest, AnswersTheWindowsQuestions)
 }
 
 }  // namespace
+
+}  // namespace sheet_page_test

@@ -14,6 +14,9 @@
 
 #include "support/qstring_printer.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace splash_gate_test {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -127,3 +130,5 @@ TEST(VarnelApp, SchemeChangeRebuildsTheFrameWithoutRestartingTheSplash)
     root.status().show(QStringLiteral("hello"));
     EXPECT_TRUE(root.shell()->statusOverlay() != nullptr);
 }
+
+}  // namespace splash_gate_test

@@ -10,6 +10,9 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace workspace_test {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -207,3 +210,5 @@ TEST(QvWorkspace, AnInactiveWorkspaceGetsNoEngineAndTakesTheFocusWhenItBecomesAc
     rig.clock.flush();
     EXPECT_EQ(rig.ws->window()->focusWidget(), rig.page);
 }
+
+}  // namespace workspace_test

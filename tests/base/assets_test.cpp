@@ -8,6 +8,9 @@
 #include "support/bundled_fonts.h"
 #include "support/qstring_printer.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace assets_test {
+
 // The setup step installs the fonts; the program must find and register them from a build tree.
 TEST(Assets, BundledFontsRegisterUnderTheirFamilies)
 {
@@ -22,3 +25,5 @@ TEST(Assets, BundledFontsRegisterUnderTheirFamilies)
     EXPECT_EQ(QFontInfo(QFont(QStringLiteral("BravuraText"))).family(), QStringLiteral("Bravura Text"));
     EXPECT_EQ(QFontInfo(QFont(QStringLiteral("PetalumaScript"))).family(), QStringLiteral("Petaluma Script"));
 }
+
+}  // namespace assets_test

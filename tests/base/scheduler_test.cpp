@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace scheduler_test {
+
 using namespace std::chrono_literals;
 
 TEST(FakeScheduler, FiresInDueOrderAndRepeats)
@@ -123,3 +126,5 @@ TEST(Value, NotifiesOnlyOnChange)
     EXPECT_EQ(n, 1);
     EXPECT_EQ(v.get(), 2);
 }
+
+}  // namespace scheduler_test

@@ -5,6 +5,9 @@
 
 #include "support/qstring_printer.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace status_overlay_controller_test {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -75,3 +78,5 @@ TEST_F(StatusOverlayFixture, DisposeCancelsTheTimer)
     EXPECT_TRUE(pill.message().has_value());
     EXPECT_EQ(clock.pendingCount(), 0);
 }
+
+}  // namespace status_overlay_controller_test

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace pdf_exporter_test {
+
 namespace {
 
 PdfExportResult exportWith(const PrintSheet* sheet, FakeSaveLocation& dialog)
@@ -55,3 +58,5 @@ TEST(PdfExporter, CancelWritesNothingAndAFailedWriteIsAFailure)
     EXPECT_EQ(written.path, dir.filePath(QStringLiteral("sheet.PDF")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("sheet.PDF")});
 }
+
+}  // namespace pdf_exporter_test

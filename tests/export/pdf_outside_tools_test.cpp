@@ -11,6 +11,9 @@
 
 #include <memory>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace pdf_outside_tools_test {
+
 // The PDF of every example song, written as the program writes it, read by tools that know the
 // format: it must pass a structure check, carry the bundled sans faces embedded and show the
 // footer's page text on every page.
@@ -58,3 +61,5 @@ TEST(PdfOutsideTools, EveryExampleSongPassesTheReadersOfThePdfFormat)
         EXPECT_TRUE(text->output.contains(QStringLiteral("Varnel Pro 2.0.9")));
     }
 }
+
+}  // namespace pdf_outside_tools_test

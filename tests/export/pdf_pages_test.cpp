@@ -7,6 +7,9 @@
 
 #include <memory>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace pdf_pages_test {
+
 using pdf_pages::Slice;
 
 TEST(PdfPages, SliceHeightFillsThePictureArea)
@@ -67,3 +70,5 @@ TEST(PdfPages, RowBoundariesOfASheet)
     EXPECT_EQ(rows[1], two.lines()[1].top);
     EXPECT_EQ(rows[2], two.lines()[1].bottom());
 }
+
+}  // namespace pdf_pages_test

@@ -16,6 +16,9 @@
 
 #include "i18n/qv_strings.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace catalogue_a_test {
+
 namespace {
 
 using Getter = QString (QvStrings::*)() const;
@@ -655,3 +658,8 @@ TEST(CatalogueTables, SameInEveryLanguage)
 }
 
 } // namespace
+
+}  // namespace catalogue_a_test
+#undef SPOT
+#undef FULL
+#undef QV_TEXT

@@ -12,6 +12,9 @@
 #include "i18n/qv_strings.h"
 #include "i18n/text_checks.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace catalogue_b_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -545,3 +548,8 @@ TEST(CatalogueB, TutorialTitlesJoinedFromToolBarLabels)
         EXPECT_EQ(s.tutMidiTitle(), str(c.midi));
     }
 }
+
+}  // namespace catalogue_b_test
+#undef SPOT
+#undef QV_TEXT
+#undef ALL4

@@ -20,6 +20,9 @@
 #include "settings/app_settings.h"
 #include "model/marker_kind.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace completeness_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -332,3 +335,6 @@ TEST(Completeness, EveryHandWrittenAccessorAnswersInFourLanguages)
 }
 
 } // namespace
+
+}  // namespace completeness_test
+#undef QV_COUNTED

@@ -10,6 +10,9 @@
 #include "i18n/text_checks.h"
 #include "settings/app_settings.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace composed_texts_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -160,3 +163,5 @@ TEST(ComposedTexts, BackupIntervalChoosesOffSingularOrPlural)
 }
 
 } // namespace
+
+}  // namespace composed_texts_test

@@ -15,6 +15,9 @@
 #include "model/song_lines.h"
 #include "model/marker_kind.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace editing_texts_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -365,3 +368,5 @@ TEST(EditingTexts, ArrangementFindingsQuoteJumpNamesWithLowAndStraightMarks)
 }
 
 } // namespace
+
+}  // namespace editing_texts_test

@@ -11,6 +11,9 @@
 #include "model/note_input_keys.h"
 #include "settings/app_settings.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace label_texts_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -217,3 +220,5 @@ TEST(LabelTexts, TooltipsWithShortcuts)
 }
 
 } // namespace
+
+}  // namespace label_texts_test

@@ -7,12 +7,15 @@
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
 
-using namespace Qt::StringLiterals;
-
 // Reaches the private quoting method.
 struct QvStringsTestAccess {
     static QString q(const QvStrings& strings, const QString& text) { return strings.q(text); }
 };
+
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace strings_core_test {
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -113,3 +116,5 @@ TEST(QvStringsCore, QuotesWithTheMarksOfTheLanguage)
 }
 
 } // namespace
+
+}  // namespace strings_core_test

@@ -6,6 +6,9 @@
 #include "i18n/text_checks.h"
 #include "settings/app_settings.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace tutorial_texts_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -244,3 +247,5 @@ TEST(TutorialTexts, MenuPathsInProseMatchTheMenuLabels)
 }
 
 } // namespace
+
+}  // namespace tutorial_texts_test

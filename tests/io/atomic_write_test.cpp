@@ -11,6 +11,9 @@
 #include "io_test_support.h"
 #include "support/qstring_printer.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace atomic_write_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -84,3 +87,5 @@ TEST(FileErrorDetail, PutsTheSystemsReasonInTheFirstLineAndThePathInTheSecond)
 }
 
 }  // namespace
+
+}  // namespace atomic_write_test

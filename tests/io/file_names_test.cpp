@@ -9,6 +9,9 @@
 #include "io_test_support.h"
 #include "support/qstring_printer.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace file_names_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -154,3 +157,5 @@ TEST(TitelOhnePlatzhalter, LeavesATitleWithoutTheMarkUntrimmed)
 }
 
 }  // namespace
+
+}  // namespace file_names_test

@@ -11,6 +11,9 @@
 #include "io_test_support.h"
 #include "support/qstring_printer.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace file_open_channel_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -181,3 +184,5 @@ TEST_F(OpenableFilesTest, HandedOverFilesWaitForTheProgramAndAreCheckedAgain)
 }
 
 }  // namespace
+
+}  // namespace file_open_channel_test

@@ -24,6 +24,9 @@
 #include "io_test_support.h"
 #include "support/qstring_printer.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace file_open_relay_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -255,3 +258,5 @@ TEST(LocalSocketRelayName, IsPrivateToTheUser)
 }
 
 }  // namespace
+
+}  // namespace file_open_relay_test

@@ -21,6 +21,9 @@
 #include <utility>
 #include <vector>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace midi_export_test {
+
 using namespace song_form_test;
 
 namespace {
@@ -561,3 +564,5 @@ TEST_F(MidiExportSaveTest, FailureIsReportedAndLeavesNothingBehind)
 }
 
 }  // namespace
+
+}  // namespace midi_export_test

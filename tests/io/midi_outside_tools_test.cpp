@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace midi_outside_tools_test {
+
 namespace {
 
 // The loudest 16-bit sample of a WAV file's data, 0 for silence; -1 when the file is no WAV.
@@ -55,3 +58,5 @@ TEST(MidiOutsideTools, EveryExampleSongRendersToSound)
         EXPECT_GT(loudestSample(base + QStringLiteral(".wav")), 1000) << example.title.toStdString();
     }
 }
+
+}  // namespace midi_outside_tools_test

@@ -18,6 +18,9 @@ inline void PrintTo(const PresetInfo& preset, std::ostream* os)
     *os << preset.name.toStdString() << " (" << preset.path.toStdString() << ")";
 }
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace preset_store_test {
+
 namespace {
 
 using io_test::LogCapture;
@@ -220,3 +223,5 @@ TEST_F(PresetStoreTest, TheShippedFactoryPresetLoads)
     EXPECT_TRUE(state.countInBars.has_value());
     EXPECT_EQ(VrnFile::encodeUtf8(preset.song, state), readFile(*seeded));
 }
+
+}  // namespace preset_store_test

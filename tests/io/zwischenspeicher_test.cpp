@@ -16,6 +16,9 @@
 #include "io_test_support.h"
 #include "support/qstring_printer.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace zwischenspeicher_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -409,3 +412,5 @@ TEST_F(ZwischenspeicherTest, ABrokenSongFileIsReportedAndStays)
 }
 
 }  // namespace
+
+}  // namespace zwischenspeicher_test

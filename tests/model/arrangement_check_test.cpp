@@ -10,8 +10,6 @@
 #include <stdexcept>
 #include <string>
 
-using namespace song_form_test;
-
 // Readable failure output for the report records.
 void PrintTo(const ArrangementIssue& issue, std::ostream* os)
 {
@@ -26,6 +24,11 @@ void PrintTo(const ArrangementSegment& segment, std::ostream* os)
     *os << segment.firstBar << "-" << segment.lastBar << " " << debugText(segment.link).toStdString()
         << (segment.repeated ? " repeated" : "") << " skipped " << segment.skippedBars.size();
 }
+
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace arrangement_check_test {
+
+using namespace song_form_test;
 
 namespace {
 
@@ -271,3 +274,5 @@ TEST(ArrangementCheckTest, SeveritiesAndTextForms)
 }
 
 }  // namespace
+
+}  // namespace arrangement_check_test

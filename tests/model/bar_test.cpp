@@ -5,6 +5,9 @@
 #include "support/enum_name_rows.h"
 #include "support/qstring_printer.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace bar_test {
+
 namespace {
 
 BarPtr makeBar(Bar bar = {})
@@ -194,3 +197,5 @@ TEST(BarTest, StoredNamesOfEveryValue)
     expectRejectedNames<BarModus>("BarModus", {"inherit", "ModeA"}, barModusFromName);
     expectRejectedNames<SongModus>("SongModus", {"modeC", "modea"}, songModusFromName);
 }
+
+}  // namespace bar_test

@@ -9,6 +9,9 @@
 #include <cmath>
 #include <limits>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace bar_timing_test {
+
 using namespace song_form_test;
 
 namespace {
@@ -290,3 +293,5 @@ TEST(BarTimingTest, AcceptableChordInput)
 }
 
 }  // namespace
+
+}  // namespace bar_timing_test

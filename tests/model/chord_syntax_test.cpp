@@ -9,6 +9,9 @@
 
 #include <vector>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace chord_syntax_test {
+
 namespace {
 
 // The two flags are process-wide: every test that writes them puts them back.
@@ -466,3 +469,5 @@ TEST(ChordSyntaxRobustness, HugeTextsFromFilesAreHandled)
 }
 
 }  // namespace
+
+}  // namespace chord_syntax_test

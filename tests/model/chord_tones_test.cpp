@@ -8,6 +8,9 @@
 #include <limits>
 #include <vector>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace chord_tones_test {
+
 namespace {
 
 using Pcs = std::vector<int>;
@@ -177,3 +180,5 @@ TEST(ChordTonesAutoStack, BothClefsAndModes)
 }
 
 }  // namespace
+
+}  // namespace chord_tones_test

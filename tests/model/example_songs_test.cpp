@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace example_songs_test {
+
 TEST(ExampleSongsTest, EveryExampleDecodes)
 {
     const std::vector<ExampleSong>& examples = exampleSongs();
@@ -59,3 +62,5 @@ TEST(ExampleSongsTest, MissingAssetReachesTheCaller)
 {
     EXPECT_THROW(loadExampleSong({"Fehlt", "assets/examples/missing.vrn"}), std::runtime_error);
 }
+
+}  // namespace example_songs_test

@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace harmony_key_test {
+
 namespace {
 
 BarPtr chordBar(const char* text, double beats = 4.0)
@@ -432,3 +435,5 @@ TEST(HarmonyKeyDoubt, KindNames)
     EXPECT_EQ(debugText(KeyDoubtKind::parallelKeys), "KeyDoubtKind.parallelKeys");
     EXPECT_EQ(debugText(KeyDoubtKind::littleMaterial), "KeyDoubtKind.littleMaterial");
 }
+
+}  // namespace harmony_key_test

@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace harmony_progression_test {
+
 namespace {
 
 BarPtr melodyBar(std::initializer_list<std::pair<int, double>> melody)
@@ -407,3 +410,5 @@ TEST(HarmonyProgression, DifferingFromLocal)
     step.alternatives = {{"Am", 1.0}, {"C", 1.0}};
     EXPECT_TRUE(step.differsFromLocal());
 }
+
+}  // namespace harmony_progression_test

@@ -6,6 +6,9 @@
 
 #include <limits>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace key_names_test {
+
 namespace {
 
 TEST(KeyNames, ByTheSignature)
@@ -55,3 +58,5 @@ TEST(KeyNames, SplitGermanKeyName)
 }
 
 }  // namespace
+
+}  // namespace key_names_test

@@ -8,6 +8,9 @@
 
 #include <QRegularExpression>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace linked_texts_test {
+
 using namespace song_form_test;
 
 namespace {
@@ -181,3 +184,5 @@ TEST(LinkedTextsTest, DeleteMovesDropsAndClampsLinks)
 }
 
 }  // namespace
+
+}  // namespace linked_texts_test

@@ -7,6 +7,9 @@
 
 #include <set>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace note_input_keys_test {
+
 namespace {
 
 constexpr NoteInputScheme kSchemes[] = {NoteInputScheme::varnel, NoteInputScheme::museScore, NoteInputScheme::dorico};
@@ -122,3 +125,5 @@ TEST(NoteInputKeys, Labels)
 }
 
 }  // namespace
+
+}  // namespace note_input_keys_test

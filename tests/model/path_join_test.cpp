@@ -4,6 +4,9 @@
 
 #include "support/qstring_printer.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace path_join_test {
+
 TEST(PathJoinTest, JoinsParts)
 {
     struct Case {
@@ -26,3 +29,5 @@ TEST(PathJoinTest, JoinsParts)
         EXPECT_EQ(pathJoin(c.parts), c.expected) << c.parts.join('|').toStdString();
     }
 }
+
+}  // namespace path_join_test

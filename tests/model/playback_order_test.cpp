@@ -8,6 +8,9 @@
 #include <random>
 #include <string>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace playback_order_test {
+
 using namespace song_form_test;
 
 namespace {
@@ -241,3 +244,5 @@ TEST(PlaybackOrderTest, TextFormNamesTheType)
 }
 
 }  // namespace
+
+}  // namespace playback_order_test

@@ -10,6 +10,9 @@
 
 #include <unordered_set>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace records_test {
+
 TEST(ChordBarTest, EqualityAndHashCoverEveryField)
 {
     const ChordBar base{.startBeat = 0, .lengthBeats = 2, .chord = "Am7"};
@@ -201,3 +204,5 @@ TEST(RecordEnumsTest, StoredNamesOfEveryValue)
     expectRejectedNames<BowToNext>("BowToNext", {"Tie", "tied", "", "slur "}, bowToNextFromName);
     expectRejectedNames<FreeTextSize>("FreeTextSize", {"Large", "mid", ""}, freeTextSizeFromName);
 }
+
+}  // namespace records_test

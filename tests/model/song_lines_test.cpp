@@ -9,6 +9,9 @@
 #include <random>
 #include <string>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace song_lines_test {
+
 using namespace song_form_test;
 
 namespace {
@@ -395,3 +398,5 @@ TEST(SongLinesTest, VoltaTestOfAMultiRestRangeAgreesWithTheWalk)
 }
 
 }  // namespace
+
+}  // namespace song_lines_test

@@ -4,6 +4,9 @@
 
 #include "support/enum_name_rows.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace song_test {
+
 TEST(SongTest, DefaultsMatchANewSong)
 {
     const Song song;
@@ -122,3 +125,5 @@ TEST(SongTest, LineOverridesCopyIndependentlyAndCompareByEntries)
     }
     EXPECT_EQ(rebuilt, map);
 }
+
+}  // namespace song_test

@@ -6,6 +6,9 @@
 #include <set>
 #include <vector>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace staff_pitch_test {
+
 namespace {
 
 using Pcs = std::vector<int>;
@@ -172,3 +175,5 @@ TEST(StaffPitchKeys, KeyPitchClasses)
 }
 
 }  // namespace
+
+}  // namespace staff_pitch_test

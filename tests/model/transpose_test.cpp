@@ -13,6 +13,9 @@
 #include <limits>
 #include <memory>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace transpose_test {
+
 namespace {
 
 ChordBar chord(double start, const char* text) { return ChordBar{.startBeat = start, .lengthBeats = 2.0, .chord = QString::fromUtf8(text)}; }
@@ -330,3 +333,5 @@ TEST(TransposePresets, TableAndBadges)
 }
 
 }  // namespace
+
+}  // namespace transpose_test

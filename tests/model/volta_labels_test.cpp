@@ -6,6 +6,9 @@
 
 #include "support/qstring_printer.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace volta_labels_test {
+
 using namespace song_form_test;
 
 namespace {
@@ -75,3 +78,5 @@ TEST(VoltaLabelsTest, PassCountUsesTheDefinitiveLastBarAndStaysInsideTheBars)
 }
 
 }  // namespace
+
+}  // namespace volta_labels_test

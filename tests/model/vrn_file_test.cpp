@@ -13,6 +13,9 @@
 #include <string_view>
 #include <unordered_map>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace vrn_file_test {
+
 namespace {
 
 BarPtr share(Bar bar)
@@ -1023,3 +1026,5 @@ TEST(VrnFileTest, KeysWithEqualHashesStayApart)
     EXPECT_EQ(song.lineAutoChordNotes.find(first), AutoChordNotesMode::root);
     EXPECT_EQ(song.lineAutoChordNotes.find(second), AutoChordNotesMode::triad);
 }
+
+}  // namespace vrn_file_test

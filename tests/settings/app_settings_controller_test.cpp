@@ -16,6 +16,9 @@
 #include <limits>
 #include <vector>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace app_settings_controller_test {
+
 namespace {
 
 using Controller = AppSettingsController;
@@ -567,3 +570,5 @@ TEST(StartView, ChartAndNotesDifferOnlyInTheDisplayMode)
     EXPECT_FALSE(chart.showNotationInModeA);
     EXPECT_EQ(chart.subdivisionsPerBeat, 1.0);
 }
+
+}  // namespace app_settings_controller_test

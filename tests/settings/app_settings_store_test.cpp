@@ -17,6 +17,9 @@
 #include <set>
 #include <string>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace app_settings_store_test {
+
 namespace {
 
 // Every stored field away from its default (and the four unstored ones left at theirs).
@@ -565,3 +568,5 @@ TEST(AppSettingsStore, AnUnwritableIniFileIsReported)
     EXPECT_FALSE(AppSettingsStore(prefs).save(AppSettings::defaults()));
     EXPECT_EQ(WarningCapture::lines().size(), 1);
 }
+
+}  // namespace app_settings_store_test

@@ -8,6 +8,9 @@
 #include <limits>
 #include <string>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace app_settings_test {
+
 namespace {
 
 AppSettings withStartPreset()
@@ -348,3 +351,5 @@ TEST(AppSettings, EnumerationNamesAreExactAndCaseSensitive)
     EXPECT_EQ(startViewFromName(QStringLiteral("Ask")), std::nullopt);
     // Every stored name, both ways, is pinned through the store (app_settings_store_test).
 }
+
+}  // namespace app_settings_test

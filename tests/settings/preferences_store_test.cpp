@@ -11,6 +11,9 @@
 
 #include <limits>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace preferences_store_test {
+
 namespace {
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -189,3 +192,5 @@ TEST(PreferencesStoreFile, AWriteThatLandsAfterOneThatFailedReportsSuccess)
 }
 
 }  // namespace
+
+}  // namespace preferences_store_test

@@ -14,6 +14,9 @@
 #include <cmath>
 #include <vector>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace theme_test {
+
 namespace {
 
 QColor argb(QRgb v)
@@ -341,3 +344,5 @@ TEST_F(ThemeTest, ChordBoxPaintFollowsTheSettingsInScope)
     EXPECT_EQ(QvColors::sheetChordBorderFor(scope.of().chordColorPreset, false), argb(0xFFB8AE94));
     EXPECT_EQ(QvColors::sheetChordBorderFor(scope.of().chordColorPreset, true).alpha(), 0);
 }
+
+}  // namespace theme_test

@@ -4,6 +4,9 @@
 
 #include <vector>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace bar_chord_ops_test {
+
 namespace {
 
 struct Span {
@@ -134,3 +137,5 @@ TEST(BarChordOps, EditorOpenedTwiceCountsOnceAndClosingSuppressesHover)
     EXPECT_TRUE(probe.ops.chordRowHoverSuppressed());
     EXPECT_EQ(probe.ops.stateUpdates(), 2);
 }
+
+}  // namespace bar_chord_ops_test

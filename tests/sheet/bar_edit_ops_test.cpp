@@ -4,6 +4,9 @@
 #include "shell/bar_mutation_bus.h"
 #include "support/song_form_builder.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace bar_edit_ops_test {
+
 namespace {
 
 using namespace sheet_test;
@@ -433,3 +436,5 @@ TEST_F(BarEditOpsTest, TheBarMenuNamesItsCountAndOffersWhatTheBarAllows)
 }
 
 }  // namespace
+
+}  // namespace bar_edit_ops_test

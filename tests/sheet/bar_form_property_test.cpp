@@ -9,6 +9,9 @@
 
 #include <random>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace bar_form_property_test {
+
 // Random edit sequences on random songs: after every step the song must survive its file, the
 // playback order and the arrangement check, and undoing every step must give the first song back.
 
@@ -288,3 +291,5 @@ TEST_F(BarFormProperty, RandomEditsKeepTheSongWholeAndUndoToTheStart)
 }
 
 }  // namespace
+
+}  // namespace bar_form_property_test

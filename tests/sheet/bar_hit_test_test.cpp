@@ -7,6 +7,9 @@
 
 #include <memory>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace bar_hit_test_test {
+
 namespace {
 
 using namespace sheet_test;
@@ -148,3 +151,5 @@ TEST_F(BarHitTest, EqualWidthLefts)
 }
 
 }  // namespace
+
+}  // namespace bar_hit_test_test

@@ -14,6 +14,9 @@
 #include <utility>
 #include <vector>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace bar_memo_test {
+
 namespace {
 
 using song_form_test::formSong;
@@ -320,3 +323,5 @@ TEST_F(BarMemoPage, ChordLengthUnderThePointer)
 }
 
 }  // namespace
+
+}  // namespace bar_memo_test

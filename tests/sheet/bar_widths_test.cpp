@@ -5,6 +5,9 @@
 #include <numeric>
 #include <vector>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace bar_widths_test {
+
 namespace {
 
 Note noteAt(double start, double length = 0.5)
@@ -147,3 +150,5 @@ TEST(BarWidths, OnsetsWithinAThousandthOfABeatAreOne)
 }
 
 }  // namespace
+
+}  // namespace bar_widths_test

@@ -7,6 +7,9 @@
 
 #include <vector>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace barline_painter_test {
+
 namespace {
 
 using Line = BarlineGeometry::Line;
@@ -128,3 +131,5 @@ TEST(BarlineGeometry, RepeatCountOnlyAboveTwo)
 }
 
 }  // namespace
+
+}  // namespace barline_painter_test

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace beams_test {
+
 namespace {
 
 using fx::note;
@@ -198,3 +201,5 @@ TEST(BeamSegments, PrimaryThenSecondaryAndPartialBeams)
 }
 
 }  // namespace
+
+}  // namespace beams_test

@@ -8,6 +8,9 @@
 #include <limits>
 #include <vector>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace beat_spacing_test {
+
 namespace {
 
 // Onsets 0, 2, 2.5, 3 with ends 2, 2.5, 3, 4: a half, two eighths and a quarter.
@@ -139,3 +142,5 @@ TEST(BarBeatSpacing, NotesWinOverChordsAndLinearTimeWinsOverBoth)
 }
 
 }  // namespace
+
+}  // namespace beat_spacing_test

@@ -10,6 +10,9 @@
 #include <limits>
 #include <vector>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace chart_bar_test {
+
 namespace {
 
 using Kind = ChartPart::Kind;
@@ -167,3 +170,5 @@ TEST(ChartBar, SymbolRuns)
 }
 
 }  // namespace
+
+}  // namespace chart_bar_test

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace chord_block_editor_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -298,3 +301,5 @@ TEST_F(ChordBlockEditorTest, ANewEmptySlotOpensItsEditorAfterTheFrame)
 }
 
 }  // namespace
+
+}  // namespace chord_block_editor_test

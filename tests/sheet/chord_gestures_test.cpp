@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace chord_gestures_test {
+
 namespace {
 
 struct GestureLog {
@@ -326,3 +329,5 @@ TEST(ZugRahmen, WidthNeverBelowFourAndLabels)
 }
 
 }  // namespace
+
+}  // namespace chord_gestures_test

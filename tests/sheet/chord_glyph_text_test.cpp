@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace chord_glyph_text_test {
+
 namespace {
 
 TEST(ChordGlyphText, HalfDiminishedInPrintRaisesTheSignAndSetsItsDigitsSmall)
@@ -62,3 +65,5 @@ TEST(ChordSlashOverlay, EqualRoomBeforeBetweenAndAfter)
 }
 
 }  // namespace
+
+}  // namespace chord_glyph_text_test

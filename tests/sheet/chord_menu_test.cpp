@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace chord_menu_test {
+
 namespace {
 
 const ChordMenuRow& rowOf(const std::vector<ChordMenuRow>& rows, ChordAction a)
@@ -95,3 +98,5 @@ TEST(ChordMenu, GermanLabels)
 }
 
 }  // namespace
+
+}  // namespace chord_menu_test

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace chord_row_test {
+
 namespace {
 
 ChordBar chordAt(double start, double length, const QString& text = QStringLiteral("C"))
@@ -176,3 +179,5 @@ TEST(ChordSlashCount, BeatsRoundedHalfAwayFromZeroAtLeastOne)
 }
 
 }  // namespace
+
+}  // namespace chord_row_test

@@ -4,6 +4,9 @@
 
 #include <vector>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace chord_slot_test {
+
 namespace {
 
 struct SlotAdds {
@@ -93,3 +96,5 @@ TEST(ChordCut, LinesOnlyStrictlyInsideTheChord)
 }
 
 }  // namespace
+
+}  // namespace chord_slot_test

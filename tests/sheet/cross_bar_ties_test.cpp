@@ -4,6 +4,9 @@
 
 #include <vector>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace cross_bar_ties_test {
+
 namespace {
 
 BarPtr chordBar(std::vector<ChordBar> chords, std::vector<Note> notes = {})
@@ -163,3 +166,5 @@ TEST(CrossBarTies, ChordNameBowsOnChartLines)
     t.line.hasStaff = true;
     EXPECT_TRUE(lineBows(t.line, t.widths, t.lefts, 0.0).empty());
 }
+
+}  // namespace cross_bar_ties_test

@@ -12,6 +12,9 @@
 
 #include <unistd.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace document_io_test {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -810,3 +813,5 @@ TEST_F(DocumentTranspose, APresetIsSavedWithoutCleaningAndLoadedAsAnUntitledClea
 }
 
 }  // namespace
+
+}  // namespace document_io_test

@@ -8,6 +8,9 @@
 
 #include <vector>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace head_bar_test {
+
 namespace {
 
 PrintHeaderInput printHeader(int sharps, int flats, bool modeB)
@@ -133,3 +136,5 @@ TEST(ScreenHeader, ScaledDownToFitNeverUp)
 }
 
 }  // namespace
+
+}  // namespace head_bar_test

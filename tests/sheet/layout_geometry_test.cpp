@@ -8,6 +8,9 @@
 
 #include <memory>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace layout_geometry_test {
+
 namespace {
 
 // Eight bars, four to a line; bar 1 is in 2/4, so the first line's bars are not equal, and the
@@ -97,3 +100,5 @@ TEST(LayoutSheetGeometry, ABarlineGrabReadsTheMeasuredEdges)
 }
 
 }  // namespace
+
+}  // namespace layout_geometry_test

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace modifier_watch_test {
+
 namespace {
 
 struct ModifierWatchProbe : ModifierWatch {
@@ -38,3 +41,5 @@ TEST(ModifierWatch, ModifierKeysCountByTheirOwnPressAndRelease)
 }
 
 }  // namespace
+
+}  // namespace modifier_watch_test

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace note_glyph_test {
+
 namespace {
 
 template <typename T>
@@ -191,3 +194,5 @@ TEST(GridDots, LargerDotsOnWholeBeats)
 }
 
 }  // namespace
+
+}  // namespace note_glyph_test

@@ -9,6 +9,9 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace note_painter_test {
+
 namespace {
 
 using fx::note;
@@ -147,3 +150,5 @@ TEST_F(NotePainterRender, OvalHeadsNeedNoFont)
 }
 
 }  // namespace
+
+}  // namespace note_painter_test

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace note_place_rules_test {
+
 namespace {
 
 using fx::note;
@@ -83,3 +86,5 @@ TEST(BowRules, WhichBowsSurviveAnEdit)
 }
 
 }  // namespace
+
+}  // namespace note_place_rules_test

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace note_row_layout_test {
+
 namespace {
 
 using fx::chord;
@@ -318,3 +321,5 @@ TEST(NoteRowLayout, DamagedWidthsAndLengthsStillLayOut)
 }
 
 }  // namespace
+
+}  // namespace note_row_layout_test

@@ -2,6 +2,9 @@
 
 #include "model/song_lines.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace page_sheet_test {
+
 namespace {
 
 using namespace sheet_test;
@@ -406,6 +409,29 @@ TEST_F(PageSheetServices, CutModeEndsTheOtherToolsFirst)
     EXPECT_TRUE(tab.textToolController.active()) << "turning cut mode off cancels nothing";
 }
 
+// The song toolbar and the sheet share the tools bus: the sheet takes the scissors and leaves the
+// toolbar's actions pending for it.
+TEST_F(PageSheetServices, TheToolsBusScissorsAreTakenAndTheToolbarsActionsStay)
+{
+    start();
+    tab.songToolsBus.request(SongToolAction::scissors);
+    EXPECT_TRUE(tab.cutModeController.active());
+    EXPECT_EQ(tab.songToolsBus.action(), std::nullopt);
+    tab.songToolsBus.request(SongToolAction::scissors);
+    EXPECT_FALSE(tab.cutModeController.active());
+
+    for (const SongToolAction toolbars : {SongToolAction::wdh, SongToolAction::volta, SongToolAction::timeSig}) {
+        tab.songToolsBus.request(toolbars);
+        EXPECT_EQ(tab.songToolsBus.action(), toolbars);
+        EXPECT_FALSE(tab.cutModeController.active());
+        tab.songToolsBus.consume();
+    }
+
+    page->dispose();
+    tab.songToolsBus.request(SongToolAction::scissors);
+    EXPECT_FALSE(tab.cutModeController.active());
+}
+
 TEST_F(PageSheetServices, CancellingForTextAndForADialogKeepsOneTool)
 {
     start();
@@ -441,3 +467,5 @@ TEST_F(PageSheetServices, ReclaimingTheFocusWaitsForTheFrame)
 }
 
 }  // namespace
+
+}  // namespace page_sheet_test

@@ -8,6 +8,9 @@
 
 #include <memory>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace playback_cursor_test {
+
 namespace {
 
 using song_form_test::formSong;
@@ -116,3 +119,5 @@ TEST(PlaybackCursor, StartBarAndTriangle)
     EXPECT_EQ(*tip, QPointF(layout.bar(4)->rect.left(), layout.barRowTop(1)));
     EXPECT_FALSE(playback_cursor::startTriangleTip(layout, 5).has_value());
 }
+
+}  // namespace playback_cursor_test

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace pre_extension_tail_test {
+
 TEST(PreExtensionTail, IncomingTailNeedsAFirstChordAtBeatZeroOutsideTheLineStart)
 {
     Bar bar;
@@ -31,3 +34,5 @@ TEST(PreExtensionTail, HandleDragSnapsToStandardValues)
     drag.up();
     EXPECT_EQ(drag.move(470.0, 20.0, 0.25), std::nullopt);
 }
+
+}  // namespace pre_extension_tail_test

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace print_ref_lines_test {
+
 namespace {
 
 const BarRefLines kEditB{.chordY = 4.0, .hasChords = true, .staffTop = 76.0, .staffBottom = 112.0, .height = 140.0};
@@ -95,3 +98,5 @@ TEST(MarkerLayout, BarIndexAtX)
     EXPECT_EQ(barIndexAtX(lefts, 3, 500.0), 2);
     EXPECT_EQ(barIndexAtX({}, 0, 10.0), 0);
 }
+
+}  // namespace print_ref_lines_test

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace print_title_block_test {
+
 TEST(PrintTitleBlock, MetaHeights)
 {
     EXPECT_NEAR(title_block::metaTempoLineHeight(false), 21.474, 1e-9);
@@ -66,3 +69,5 @@ TEST(PrintTitleBlock, OffsetOnScreenAndInPrint)
     settings.showTitleAndComposerInPrint = false;
     EXPECT_EQ(title_block::offsetY(metrics, song, settings, true, title_block::Face::formal), 0.0);
 }
+
+}  // namespace print_title_block_test

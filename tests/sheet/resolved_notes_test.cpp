@@ -6,6 +6,9 @@
 
 #include <limits>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace resolved_notes_test {
+
 namespace {
 
 using fx::chord;
@@ -137,3 +140,5 @@ TEST(ResolvedNotes, DamagedValuesNeverReachTheStaff)
 }
 
 }  // namespace
+
+}  // namespace resolved_notes_test

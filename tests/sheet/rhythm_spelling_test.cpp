@@ -13,6 +13,9 @@ void PrintTo(const NotePiece& p, std::ostream* os)
     *os << "(" << p.length << " at " << p.start << ")";
 }
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace rhythm_spelling_test {
+
 namespace {
 
 using Pieces = std::vector<NotePiece>;
@@ -244,3 +247,5 @@ TEST(LineViewHelpers, LastDrawnSegmentSpreadAndHeadX)
 }
 
 }  // namespace
+
+}  // namespace rhythm_spelling_test

@@ -2,6 +2,9 @@
 
 #include "sheet/rubberband.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace rubberband_test {
+
 namespace {
 
 using namespace sheet_test;
@@ -270,3 +273,5 @@ TEST_F(PageSheetRubberband, TheBarClickLayerFollowsControlAndShift)
 }
 
 }  // namespace
+
+}  // namespace rubberband_test

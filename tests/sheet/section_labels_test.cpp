@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace section_labels_test {
+
 namespace {
 
 BarPtr labelled(const QString& text, std::optional<Offset> offset = std::nullopt, bool segno = false,
@@ -88,3 +91,5 @@ TEST(SectionLabels, EditWidthAndAnchor)
     const auto beyond = section_labels::anchorLine(false, true, 5, Offset{0.0, -21.0}, {0.0, 100.0}, 20.0);
     EXPECT_EQ(beyond.to, QPointF(100.0, 20.0));
 }
+
+}  // namespace section_labels_test

@@ -4,6 +4,9 @@
 
 #include <vector>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace selection_model_test {
+
 namespace {
 
 std::set<ChordRef> chords(std::initializer_list<ChordRef> list)
@@ -117,3 +120,5 @@ TEST(SelectionScopes, WithoutAScopeEveryAnswerIsNo)
 }
 
 }  // namespace
+
+}  // namespace selection_model_test

@@ -2,6 +2,9 @@
 
 #include "sheet/sheet_keys.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace sheet_keys_test {
+
 namespace {
 
 using namespace sheet_test;
@@ -374,3 +377,5 @@ TEST_F(PageSheetKeys, TheDeleteOrderReadsThePage)
 }
 
 }  // namespace
+
+}  // namespace sheet_keys_test

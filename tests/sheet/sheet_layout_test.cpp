@@ -9,6 +9,9 @@
 #include <memory>
 #include <vector>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace sheet_layout_test {
+
 namespace {
 
 using song_form_test::ending;
@@ -319,3 +322,5 @@ TEST(SheetLayoutBars, TheScreenHeaderStandsBesideTheFirstBarRow)
 }
 
 }  // namespace
+
+}  // namespace sheet_layout_test

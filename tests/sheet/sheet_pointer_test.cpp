@@ -2,6 +2,9 @@
 
 #include "page_sheet_fixture.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace sheet_pointer_test {
+
 using namespace sheet_test;
 
 namespace {
@@ -130,3 +133,5 @@ TEST_F(SheetPointerTest, ARightClickBelowTheLastLineOpensTheEndMenu)
 }
 
 }  // namespace
+
+}  // namespace sheet_pointer_test

@@ -1,5 +1,8 @@
 #include "page_sheet_fixture.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace sheet_selection_test {
+
 namespace {
 
 using namespace sheet_test;
@@ -140,3 +143,5 @@ TEST_F(PageSheetSelection, OnlyTheChordViewsConcernedAreWoken)
 }
 
 }  // namespace
+
+}  // namespace sheet_selection_test

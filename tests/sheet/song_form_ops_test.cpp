@@ -6,6 +6,9 @@
 #include "sheet/sheet_dialog_port.h"
 #include "support/song_form_builder.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace song_form_ops_test {
+
 namespace {
 
 using namespace sheet_test;
@@ -523,7 +526,6 @@ TEST_F(SongFormOpsTest, PushingALastBarDownBakesTheLayoutAndUndoRestoresIt)
 
 }  // namespace
 
-namespace {
 
 // Delete takes the first of its targets that is there, and that target's selection with it.
 TEST_F(SongFormOpsTest, DeleteTakesTheJustPlacedMarkerFirstThenTheSelections)
@@ -571,4 +573,4 @@ TEST_F(SongFormOpsTest, DeleteForgetsAJustPlacedMarkerThatIsGone)
     }
 }
 
-}  // namespace
+}  // namespace song_form_ops_test

@@ -7,6 +7,9 @@
 #include <memory>
 #include <vector>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace song_normalize_test {
+
 namespace {
 
 using song_normalize::firstDifferenceInDocOrder;
@@ -164,3 +167,5 @@ TEST(SongNormalize, FirstDifferenceWalksBarsThenChords)
 }
 
 }  // namespace
+
+}  // namespace song_normalize_test

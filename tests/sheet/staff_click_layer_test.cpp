@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace staff_click_layer_test {
+
 namespace {
 
 // A 4/4 bar on a staff 200 px wide: 50 px per beat from x = 10, the middle line at y = 40.
@@ -448,3 +451,5 @@ TEST_F(StaffClickLayerTest, WhatABuildShows)
 }
 
 }  // namespace
+
+}  // namespace staff_click_layer_test

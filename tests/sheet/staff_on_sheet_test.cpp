@@ -18,6 +18,9 @@
 #include <memory>
 #include <string>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace staff_on_sheet_test {
+
 namespace {
 
 class StaffOnSheet : public ::testing::Test {
@@ -134,3 +137,5 @@ TEST_F(StaffOnSheet, ExampleMelodiesStandWhereTheStaffPutsThem)
 }
 
 }  // namespace
+
+}  // namespace staff_on_sheet_test

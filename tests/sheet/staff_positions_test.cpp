@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace staff_positions_test {
+
 namespace {
 
 using fx::chord;
@@ -228,3 +231,5 @@ TEST(BarChords, FlatPreferenceAndTonesAtABeat)
 }
 
 }  // namespace
+
+}  // namespace staff_positions_test

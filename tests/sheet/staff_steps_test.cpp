@@ -5,6 +5,9 @@
 #include <optional>
 #include <vector>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace staff_steps_test {
+
 namespace {
 
 // The tables answer exactly what the model's lookups answer, for every pitch and both clefs.
@@ -30,3 +33,5 @@ TEST(StaffSteps, AgreeWithTheModelsLookups)
 }
 
 }  // namespace
+
+}  // namespace staff_steps_test

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace ties_slurs_test {
+
 namespace {
 
 using fx::chord;
@@ -115,3 +118,5 @@ TEST(AutoChordBows, TiesPerStackPositionAndOneSlurBetweenTheLowestNotes)
 }
 
 }  // namespace
+
+}  // namespace ties_slurs_test

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace tuplet_brackets_test {
+
 namespace {
 
 using fx::note;
@@ -132,3 +135,5 @@ TEST(TupletBrackets, TheTripletBeingEnteredGetsAProvisionalBracketOnly)
 }
 
 }  // namespace
+
+}  // namespace tuplet_brackets_test

@@ -4,6 +4,9 @@
 
 #include <vector>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace volta_strip_test {
+
 namespace {
 
 std::vector<BarPtr> plainBars(int n)
@@ -181,3 +184,5 @@ TEST(VoltaStrip, HoverReportsOnlyChanges)
     EXPECT_TRUE(strip.leave());
     EXPECT_FALSE(strip.leave());
 }
+
+}  // namespace volta_strip_test

@@ -1,153 +1,15 @@
-#include "base/fake_scheduler.h"
-#include "base/status_overlay_controller.h"
-#include "io/preset_store.h"
-#include "settings/app_settings_controller.h"
-#include "settings/fake_preferences_store.h"
-#include "shell/app_shell_state.h"
-#include "shell/fake_ports.h"
+#include "shell_state_rig.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "support/qstring_printer.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace app_shell_state_test {
+
 using namespace std::chrono_literals;
-
-namespace {
-
-// Dialogs that also say whether one of them lies over the window, as the real window would.
-class ShellStateDialogs : public FakeDialogs {
-public:
-    void showLanguagePickerDialog(AppSettingsController& s) override
-    {
-        FakeDialogs::showLanguagePickerDialog(s);
-        open = true;
-    }
-    void showWhatsNewDialog() override
-    {
-        FakeDialogs::showWhatsNewDialog();
-        open = true;
-    }
-    bool open = false;
-};
-
-AppSettings quietSettings()
-{
-    AppSettings s;
-    s.languagePrompted = true;
-    s.tutorialAtStart = false;
-    s.askTitleOnNewSong = false;
-    s.autoUpdateCheck = false;
-    s.startViewRaw = StartView::lastUsed;
-    s.startupMode = AppStartupMode::emptySheet;
-    return s;
-}
-
-Song songTitled(const QString& title)
-{
-    Song::Patch p;
-    p.title = title;
-    return Song().copyWith(p);
-}
-
-// The window's state with stand-ins for everything it is given and a clock stepped by hand.
-struct ShellStateRig {
-    explicit ShellStateRig(AppSettings s = quietSettings(), std::optional<QString> startFile = std::nullopt)
-        : status(clock),
-          settings(std::move(s), [this](const AppSettings&) { ++saves; }),
-          context{settings, status, clock},
-          presets(docs.path(), docs.filePath(QStringLiteral("factory.vrn"))),
-          fileOpen(std::move(startFile))
-    {
-        // This build's list has been seen.
-        prefs.values.insert(WhatsNewStore::key, 49);
-        QFile asset(docs.filePath(QStringLiteral("factory.vrn")));
-        asset.open(QIODevice::WriteOnly);
-        asset.write("{}");
-    }
-
-    QvAppShellState& make()
-    {
-        state = std::make_unique<QvAppShellState>(AppShellDienste{
-            context, prefs, presets, dialogs, output, fileOpen,
-            [this] {
-                made << QStringLiteral("engine");
-                auto e = std::make_unique<FakeAudioEngine>();
-                engine = e.get();
-                return e;
-            },
-            [this] {
-                made << QStringLiteral("help");
-                auto h = std::make_unique<FakeHelp>();
-                help = h.get();
-                return h;
-            },
-            [this](int build) {
-                made << QStringLiteral("update %1").arg(build);
-                auto u = std::make_unique<FakeUpdate>();
-                update = u.get();
-                return u;
-            },
-            [this](AudioEnginePort&) {
-                made << QStringLiteral("midi");
-                auto m = std::make_unique<FakeMidiInput>();
-                midi = m.get();
-                return m;
-            }});
-        auto& p = state->plattform();
-        p.splashFertig = [this] { return splash; };
-        p.dialogLiegtOben = [this] { return dialogs.open; };
-        p.tastaturAbfragen = [this] { return keyboardNow; };
-        p.loslassenZustellen = [this](int key) { delivered.push_back(key); };
-        p.dateiWaehlen = [this](const DateiDialogAnfrage& a) {
-            chooserGroups << a.gruppe;
-            return Pending<std::optional<QString>>::completed(chosenFile);
-        };
-        return *state;
-    }
-
-    // Start and first dependency pass, then the first frame.
-    QvAppShellState& started()
-    {
-        make();
-        state->start();
-        state->abhaengigkeitenPruefen();
-        clock.flush();
-        return *state;
-    }
-
-    DokumentTab& tab(int i) { return *state->tabs()[static_cast<size_t>(i)]; }
-    void named(int i, const QString& title) { tab(i).songInfoBus.setInfo(title, {}, 120); }
-    // The sheet's side of the close question, as a sheet with the given dirty flag answers it.
-    void answerClose(int i, bool may) { tab(i).tabAktionBus.schliessenAntworten(may); }
-
-    QTemporaryDir docs;
-    FakeScheduler clock;
-    StatusOverlayController status;
-    int saves = 0;
-    AppSettingsController settings;
-    AppContext context;
-    FakePreferencesStore prefs;
-    PresetStore presets;
-    ShellStateDialogs dialogs;
-    FakeAudioOutputDevice output;
-    CommandLineFileOpen fileOpen;
-    Pending<Done> splash;
-    std::optional<Qt::KeyboardModifiers> keyboardNow;
-    std::vector<int> delivered;
-    std::optional<QString> chosenFile;
-    QStringList chooserGroups;
-    QStringList made;
-    FakeAudioEngine* engine = nullptr;
-    FakeHelp* help = nullptr;
-    FakeUpdate* update = nullptr;
-    FakeMidiInput* midi = nullptr;
-    std::unique_ptr<QvAppShellState> state;
-};
-
-} // namespace
 
 // ---- Services and start ---------------------------------------------------------------------------
 
@@ -640,11 +502,13 @@ TEST(QvAppShellState, OpenDialogAddsTheFileToTheRecentFilesAndTheBarMenuOffersTh
     ShellStateRig rig;
     rig.settings.setLanguage(AppLanguage::en);
     QvAppShellState& s = rig.started();
-    rig.chosenFile = QStringLiteral("C:\\Songs\\A rather long name for a song title here.vrn");
+    const QString chosen = QStringLiteral("C:\\Songs\\A rather long name for a song title here.vrn");
     s.fensterAktion(FensterIntent::openSong, false);
-    EXPECT_EQ(rig.chooserGroups, QStringList{QStringLiteral("Varnel")});
-    EXPECT_EQ(s.recentFiles().paths().first(), *rig.chosenFile);
-    EXPECT_EQ(rig.tab(0).songIoBus.originalPfad(), *rig.chosenFile);
+    ASSERT_EQ(rig.files.offen.size(), 1u);
+    EXPECT_EQ(rig.files.offen[0].gruppe, QStringLiteral("Varnel"));
+    rig.files.geoeffnet.complete(chosen);
+    EXPECT_EQ(s.recentFiles().paths().first(), chosen);
+    EXPECT_EQ(rig.tab(0).songIoBus.originalPfad(), chosen);
     for (int i = 1; i <= 6; ++i)
         s.recentFiles().add(QStringLiteral("/r/s%1.VRN").arg(i));
     const std::vector<LeisteMenueEintrag> menu = s.leisteMenue();
@@ -656,7 +520,7 @@ TEST(QvAppShellState, OpenDialogAddsTheFileToTheRecentFilesAndTheBarMenuOffersTh
     EXPECT_EQ(menu[3].label, QStringLiteral("s6"));
     EXPECT_EQ(menu[3].pfad, QStringLiteral("/r/s6.VRN"));
     EXPECT_EQ(menu[7].label, QStringLiteral("s2"));
-    s.recentFiles().add(*rig.chosenFile);
+    s.recentFiles().add(chosen);
     // 40 characters: the first 24, "…", the last 5.
     EXPECT_EQ(s.leisteMenue()[3].label, QStringLiteral("A rather long name for a… here"));
 }
@@ -942,3 +806,5 @@ TEST(QvAppShellState, DisposalLetsGoOfServicesAndTabsAndStopsTheStartChain)
     EXPECT_TRUE(rig.dialogs.opened.isEmpty());
     EXPECT_EQ(rig.clock.pendingCount(), 0);
 }
+
+}  // namespace app_shell_state_test

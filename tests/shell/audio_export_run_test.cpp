@@ -12,6 +12,9 @@
 
 #include <vector>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace audio_export_run_test {
+
 namespace {
 
 Song songWithChord()
@@ -100,3 +103,5 @@ TEST(AudioExportRun, CancelWritesNothingAndAWriteErrorIsShown)
     ASSERT_EQ(probe.messages.size(), 1u);
     EXPECT_TRUE(probe.messages[0].startsWith(QStringLiteral("Error while saving: "))) << probe.messages[0].toStdString();
 }
+
+}  // namespace audio_export_run_test

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace bar_mutation_bus_test {
+
 TEST(BarMutationBus, TheSameIntentNotifiesAgainAndIsTakenOnce)
 {
     BarMutationBus bus;
@@ -27,3 +30,5 @@ TEST(BarMutationBus, TheNamedIntentsFollowTheFifteenSelectionIntents)
     EXPECT_EQ(static_cast<int>(BarMutationIntent::startTaktZurueck), 20);
     EXPECT_EQ(static_cast<int>(BarMutationIntent::openArrangementCheck), 24);
 }
+
+}  // namespace bar_mutation_bus_test

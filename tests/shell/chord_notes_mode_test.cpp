@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace chord_notes_mode_test {
+
 TEST(ChordNotesMode, ToggleFlipsNotifiesAndGivesTheNewValue)
 {
     ChordNotesMode mode;
@@ -29,3 +32,5 @@ TEST(ChordNotesModeScope, WithoutAScopeTheModeIsOffAndThereIsNoNotifier)
     EXPECT_TRUE(scope.of());
     EXPECT_EQ(rebuilt, 1);
 }
+
+}  // namespace chord_notes_mode_test

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace cut_mode_controller_test {
+
 TEST(CutModeController, NotifiesOnlyWhenItSwitches)
 {
     CutModeController c;
@@ -16,3 +19,5 @@ TEST(CutModeController, NotifiesOnlyWhenItSwitches)
     EXPECT_FALSE(c.active());
     EXPECT_EQ(notified, 2);
 }
+
+}  // namespace cut_mode_controller_test

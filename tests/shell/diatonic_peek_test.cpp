@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace diatonic_peek_test {
+
 TEST(DiatonicPeekScope, WithoutAScopeThePeekIsOff)
 {
     EXPECT_FALSE(DiatonicPeekScope().of());
@@ -15,3 +18,5 @@ TEST(DiatonicPeekScope, WithoutAScopeThePeekIsOff)
     EXPECT_TRUE(scope.of());
     EXPECT_EQ(rebuilt, 1);
 }
+
+}  // namespace diatonic_peek_test

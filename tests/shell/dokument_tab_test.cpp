@@ -5,6 +5,9 @@
 
 #include <memory>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace dokument_tab_test {
+
 TEST(DokumentTab, StartsAsANewSongWithRepeatsOnAndNoTool)
 {
     FakeScheduler clock;
@@ -93,3 +96,5 @@ TEST(DokumentTab, ATabDestroyedWithoutDisposeStillAnswers)
     tab.reset();
     EXPECT_EQ(close.value(), false);
 }
+
+}  // namespace dokument_tab_test

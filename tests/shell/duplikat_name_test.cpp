@@ -4,6 +4,9 @@
 
 #include "support/qstring_printer.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace duplikat_name_test {
+
 TEST(DuplikatName, ContinuesTheSeriesOfTheNameWithoutItsSuffix)
 {
     struct Row {
@@ -46,3 +49,5 @@ TEST(DuplikatName, ContinuesTheSeriesOfTheNameWithoutItsSuffix)
     for (const Row& row : rows)
         EXPECT_EQ(duplikatName(row.name, row.existing, row.suffix), row.expected) << row.what;
 }
+
+}  // namespace duplikat_name_test

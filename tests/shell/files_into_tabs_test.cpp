@@ -1,85 +1,20 @@
-#include "base/fake_scheduler.h"
-#include "base/status_overlay_controller.h"
-#include "io/preset_store.h"
-#include "settings/app_settings_controller.h"
-#include "settings/fake_preferences_store.h"
-#include "shell/app_shell_state.h"
-#include "shell/fake_document_ports.h"
-#include "shell/fake_ports.h"
+#include "shell_state_rig.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "support/qstring_printer.h"
+
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace files_into_tabs_test {
 
 using namespace std::chrono_literals;
 
 namespace {
 
-AppSettings stillStart()
-{
-    AppSettings s;
-    s.language = AppLanguage::en;
-    s.languagePrompted = true;
-    s.tutorialAtStart = false;
-    s.askTitleOnNewSong = false;
-    s.autoUpdateCheck = false;
-    s.startViewRaw = StartView::lastUsed;
-    s.startupMode = AppStartupMode::emptySheet;
-    return s;
-}
-
-Song songNamed(const QString& title)
-{
-    Song::Patch p;
-    p.title = title;
-    return Song().copyWith(p);
-}
-
-// The window's state with fake dialogs, file dialogs and backup store, and a clock stepped by hand.
-struct FilesRig {
-    FilesRig()
-        : status(clock),
-          settings(stillStart(), [](const AppSettings&) {}),
-          context{settings, status, clock},
-          presets(docs.path(), docs.filePath(QStringLiteral("factory.vrn"))),
-          fileOpen(std::nullopt)
-    {
-        prefs.values.insert(WhatsNewStore::key, 49);
-        state = std::make_unique<QvAppShellState>(AppShellDienste{
-            context, prefs, presets, dialogs, output, fileOpen, [] { return std::make_unique<FakeAudioEngine>(); },
-            [] { return std::make_unique<FakeHelp>(); }, [](int) { return std::make_unique<FakeUpdate>(); },
-            [](AudioEnginePort&) { return std::make_unique<FakeMidiInput>(); }, &documents});
-        state->plattform().splashFertig = [this] { return splash; };
-    }
-
-    void start()
-    {
-        state->start();
-        state->abhaengigkeitenPruefen();
-        clock.flush();
-        splash.complete({});
-        clock.flush();
-    }
-
-    DokumentTab& tab(int i) { return *state->tabs()[static_cast<size_t>(i)]; }
-
-    QTemporaryDir docs;
-    FakeScheduler clock;
-    StatusOverlayController status;
-    AppSettingsController settings;
-    AppContext context;
-    FakePreferencesStore prefs;
-    PresetStore presets;
-    FakeDialogs dialogs;
-    FakeAudioOutputDevice output;
-    CommandLineFileOpen fileOpen;
-    FakeFileDialogs files;
-    FakeDocumentDialogs questions;
-    FakeSicherungsSpeicher store;
-    DocumentServices documents{&files, &questions, &dialogs, &store, &presets};
-    Pending<Done> splash;
-    std::unique_ptr<QvAppShellState> state;
+// The songs entering the window, with the window's texts in English.
+struct FilesRig : ShellStateRig {
+    FilesRig() : ShellStateRig(quietSettings(AppLanguage::en)) { make(); }
+    void start() { pastSplash(); }
 };
 
 Sicherung backup(const QString& id, std::optional<QString> name, std::optional<QString> path, int minute)
@@ -95,10 +30,10 @@ TEST(FilesIntoTabs, BackupsGoBackToTheirUntouchedDocumentOrIntoANewTab)
     FilesRig rig;
     rig.store.gelistet = {backup(QStringLiteral("1-a"), QStringLiteral("Blues"), QStringLiteral("/songs/blues.vrn"), 0),
                           backup(QStringLiteral("2-b"), std::nullopt, std::nullopt, 5)};
-    rig.store.inhalte[QStringLiteral("1-a")] = GeleseneSicherung{songNamed(QStringLiteral("Blues")), std::nullopt, {}};
+    rig.store.inhalte[QStringLiteral("1-a")] = GeleseneSicherung{songTitled(QStringLiteral("Blues")), std::nullopt, {}};
     VrnEditorState state;
     state.metronomeOn = true;
-    rig.store.inhalte[QStringLiteral("2-b")] = GeleseneSicherung{songNamed(QString()), state, {}};
+    rig.store.inhalte[QStringLiteral("2-b")] = GeleseneSicherung{songTitled(QString()), state, {}};
     // The start has just reopened the document of the first backup.
     rig.tab(0).songInfoBus.setFilePath(QStringLiteral("/songs/blues.vrn"));
     rig.start();
@@ -149,7 +84,7 @@ TEST(FilesIntoTabs, AnUnreadableBackupIsSkippedAndNoBackupsAskNothing)
     FilesRig rig;
     rig.store.gelistet = {backup(QStringLiteral("1-a"), std::nullopt, std::nullopt, 0),
                           backup(QStringLiteral("2-b"), QStringLiteral("B"), std::nullopt, 1)};
-    rig.store.inhalte[QStringLiteral("2-b")] = GeleseneSicherung{songNamed(QStringLiteral("B")), std::nullopt, {}};
+    rig.store.inhalte[QStringLiteral("2-b")] = GeleseneSicherung{songTitled(QStringLiteral("B")), std::nullopt, {}};
     rig.start();
     rig.questions.backups.complete(true);
     rig.clock.flush();
@@ -208,3 +143,5 @@ TEST(FilesIntoTabs, ExamplesMusicXmlAndPresetsGoToTheirTab)
     ASSERT_EQ(rig.files.offen.size(), 2u);
     EXPECT_EQ(rig.files.offen[1].endungen, (QStringList{QStringLiteral("vrn"), QStringLiteral("klv")}));
 }
+
+}  // namespace files_into_tabs_test

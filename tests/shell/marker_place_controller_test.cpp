@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace marker_place_controller_test {
+
 TEST(MarkerPlaceController, ActivatingTheKindAlreadyPlacedDoesNotNotify)
 {
     MarkerPlaceController c;
@@ -42,3 +45,5 @@ TEST(MarkerPlaceController, TheUnfocusSuppressionIsTakenOnceAndNothingHereNotifi
     EXPECT_EQ(c.lastRepeatKind(), MarkerKind::wdhStart);
     EXPECT_EQ(notified, 0);
 }
+
+}  // namespace marker_place_controller_test

@@ -4,6 +4,9 @@
 
 #include <functional>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace note_edit_mode_controller_test {
+
 TEST(NoteEditModeController, ActivateAndCancelNotifyOnChangeToggleAlways)
 {
     struct Step {
@@ -30,3 +33,5 @@ TEST(NoteEditModeController, ActivateAndCancelNotifyOnChangeToggleAlways)
         EXPECT_EQ(notified, s.notifiedAfter) << s.name;
     }
 }
+
+}  // namespace note_edit_mode_controller_test

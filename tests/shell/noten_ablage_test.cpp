@@ -4,6 +4,9 @@
 
 #include <memory>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace noten_ablage_test {
+
 namespace {
 
 ChordBar chord(const char* text)
@@ -43,3 +46,5 @@ TEST(NotenAblage, HoldsEitherBarsOrChordsNeverBoth)
     EXPECT_FALSE(ablage.hatInhalt());
     EXPECT_EQ(notified, 4);
 }
+
+}  // namespace noten_ablage_test

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace ports_test {
+
 TEST(AudioOutputKey, TheUidElseTheNameElseEmpty)
 {
     struct Row {
@@ -58,3 +61,5 @@ TEST(FakePorts, StandInsNotifyLikeTheServicesTheyReplace)
     EXPECT_EQ(install.value(), true);
     EXPECT_EQ(dialogs.opened, QStringList{QStringLiteral("update")});
 }
+
+}  // namespace ports_test

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace preset_bus_test {
+
 TEST(PresetBus, RefreshListsTheFolderItWasGivenAndNotifies)
 {
     QTemporaryDir docs;
@@ -37,3 +40,5 @@ TEST(PresetBus, RefreshListsTheFolderItWasGivenAndNotifies)
     bus.refresh();
     EXPECT_EQ(notified, 2);
 }
+
+}  // namespace preset_bus_test

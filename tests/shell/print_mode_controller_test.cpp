@@ -4,6 +4,9 @@
 
 #include <functional>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace print_mode_controller_test {
+
 TEST(PrintModeController, ToggleReturnsToTheLastVariantOtherThanOff)
 {
     using V = PrintModeVariant;
@@ -56,3 +59,5 @@ TEST(PrintModeScope, ReadsOffWithoutAControllerAndFollowsOne)
     c.setVariant(PrintModeVariant::formal);
     EXPECT_EQ(rebuilt, 1);
 }
+
+}  // namespace print_mode_controller_test

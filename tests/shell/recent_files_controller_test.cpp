@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace recent_files_controller_test {
+
 namespace {
 
 QStringList numbered(int count)
@@ -136,3 +139,5 @@ TEST_F(RecentFilesFixture, NothingStoredStartsEmpty)
     EXPECT_EQ(storedPaths(), QStringList{"/a.vrn"});
     EXPECT_EQ(store.flushes, 1);
 }
+
+}  // namespace recent_files_controller_test

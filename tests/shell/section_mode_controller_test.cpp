@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace section_mode_controller_test {
+
 TEST(SectionModeController, PlacesTrimmedLabelsAndIgnoresBlankOnes)
 {
     SectionModeController c;
@@ -29,3 +32,5 @@ TEST(SectionModeController, PlacesTrimmedLabelsAndIgnoresBlankOnes)
     c.complete();
     EXPECT_EQ(notified, 3);
 }
+
+}  // namespace section_mode_controller_test

@@ -5,6 +5,9 @@
 #include <functional>
 #include <optional>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace song_info_bus_test {
+
 namespace {
 
 struct Counted {
@@ -208,3 +211,5 @@ TEST(SongInfoBus, TakeRequestsGivesAllFiveInOneStep)
     EXPECT_TRUE(r.pristine);
     EXPECT_TRUE(bus.takeRequests().empty());
 }
+
+}  // namespace song_info_bus_test

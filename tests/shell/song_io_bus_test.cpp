@@ -5,6 +5,9 @@
 #include <functional>
 #include <memory>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace song_io_bus_test {
+
 namespace {
 
 Song songTitled(const char* title)
@@ -187,3 +190,5 @@ TEST(SongIoBus, ARequestTakenBeforeActingRunsOnceThoughTheActionRequestsAgain)
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(bus.intent(), std::nullopt);
 }
+
+}  // namespace song_io_bus_test

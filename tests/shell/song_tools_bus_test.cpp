@@ -4,6 +4,9 @@
 
 #include <vector>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace song_tools_bus_test {
+
 TEST(SongToolsBus, EachOfTheTwoTakersTakesOnlyItsOwnActions)
 {
     struct Row {
@@ -62,3 +65,5 @@ TEST(SongToolsBus, AnActionNobodyTakesStaysUntilTheNextRequestReplacesIt)
     EXPECT_EQ(bus.take(SongToolTaker::sheetPage), std::nullopt);
     EXPECT_EQ(bus.take(SongToolTaker::songToolbar), SongToolAction::wdh);
 }
+
+}  // namespace song_tools_bus_test

@@ -4,6 +4,9 @@
 
 #include <memory>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace tab_aktion_bus_test {
+
 TEST(TabAktionBus, TwoCloseRequestsBeforeTheAnswerShareIt)
 {
     TabAktionBus bus;
@@ -102,3 +105,5 @@ TEST(TabAktionBus, ATakenCloseRequestStartsOneConfirmationThoughTheTabIsAskedAga
     bus.schliessenAntworten(true);
     EXPECT_EQ(close.value(), true);
 }
+
+}  // namespace tab_aktion_bus_test

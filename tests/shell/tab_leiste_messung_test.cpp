@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace tab_leiste_messung_test {
+
 namespace {
 
 std::vector<std::optional<KnopfLage>> row(double firstLeft, double width, int count)
@@ -56,3 +59,5 @@ TEST(TabLeistenMessung, PagesByFourFifthsAndCentresTheActiveTabWithinTheLimits)
     EXPECT_EQ(zeigenZiel({0, 0, 1000}, 500, 1400, 100), 1000.0);
     EXPECT_EQ(zeigenZiel({500, 0, 1000}, 500, 50, 100), 0.0);
 }
+
+}  // namespace tab_leiste_messung_test

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace text_tool_controller_test {
+
 TEST(TextToolController, NotifiesOnlyWhenItSwitches)
 {
     TextToolController c;
@@ -16,3 +19,5 @@ TEST(TextToolController, NotifiesOnlyWhenItSwitches)
     EXPECT_FALSE(c.active());
     EXPECT_EQ(notified, 2);
 }
+
+}  // namespace text_tool_controller_test

@@ -4,6 +4,9 @@
 
 #include <variant>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace transpose_bus_test {
+
 namespace {
 
 // What one taken request was, in a form a test can compare.
@@ -89,3 +92,5 @@ TEST(TransposeBus, ConsumingOneKindLeavesTheOthers)
     bus.consume();
     EXPECT_EQ(describe(bus.takeNext()), QStringLiteral("none"));
 }
+
+}  // namespace transpose_bus_test

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace undo_redo_bus_test {
+
 TEST(UndoRedoBus, AvailabilityNotifiesWhenEitherFlagChanges)
 {
     struct Step {
@@ -41,3 +44,5 @@ TEST(UndoRedoBus, RequestsNotifyEveryTimeAndAreTakenOnce)
     bus.requestRedo();
     EXPECT_EQ(bus.request(), std::nullopt);
 }
+
+}  // namespace undo_redo_bus_test

@@ -4,6 +4,9 @@
 
 #include <functional>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace volta_mode_controller_test {
+
 namespace {
 
 struct Step {
@@ -82,3 +85,5 @@ TEST(VoltaModeController, ASecondEndingWithoutAFirstEndsTheTool)
     EXPECT_EQ(c.commitVolta2(5, 6), std::nullopt);
     EXPECT_EQ(notified, 1);
 }
+
+}  // namespace volta_mode_controller_test

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace window_keys_test {
+
 namespace {
 
 constexpr Qt::KeyboardModifiers C = Qt::ControlModifier;
@@ -109,3 +112,5 @@ TEST(WindowKeys, KeyboardStateFollowsModifierKeysAndTheModifiersOfOtherKeys)
     k.sehen({Qt::Key_B, TastenArt::up, N});
     EXPECT_TRUE(k.leer());
 }
+
+}  // namespace window_keys_test

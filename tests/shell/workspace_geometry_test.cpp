@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace workspace_geometry_test {
+
 using namespace workspace;
 
 TEST(WorkspaceGeometry, PageHeightCountsThirteenLinesForAnEmptySong)
@@ -130,3 +133,5 @@ TEST(WorkspaceGeometry, ExportCapturesAtZoomOneAndRestoresTheZoomAfterwards)
     EXPECT_EQ(atOne.setBusy(true, 1.0), std::nullopt);
     EXPECT_EQ(atOne.setBusy(false, 1.0), std::nullopt);
 }
+
+}  // namespace workspace_geometry_test

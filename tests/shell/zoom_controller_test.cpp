@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace zoom_controller_test {
+
 namespace {
 
 struct ZoomFixture : ::testing::Test {
@@ -173,3 +176,5 @@ TEST_F(ZoomFixture, WidthsOutsideFitModeAreOnlyStoredAndDisposeDropsAPendingRefi
     clock.flush();
     EXPECT_NEAR(zoom.zoom(), 0.886154, 1e-6);
 }
+
+}  // namespace zoom_controller_test

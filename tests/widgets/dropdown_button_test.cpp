@@ -13,6 +13,9 @@
 
 #include "support/qstring_printer.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace dropdown_button_test {
+
 namespace {
 
 enum class Size { small, medium, large };
@@ -180,3 +183,5 @@ TEST(QvDropdownButton, PointerOverTheOpenMenuMovesTheOutline)
     EXPECT_EQ(dd.hovered().get(), 0);
     dd.hidePopup();
 }
+
+}  // namespace dropdown_button_test

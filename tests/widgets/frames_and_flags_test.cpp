@@ -6,6 +6,9 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace frames_and_flags_test {
+
 namespace {
 
 QImage render(const std::function<void(QPainter&)>& paint, QSize size)
@@ -133,3 +136,5 @@ TEST(LanguageFlag, EnglishDiagonalsStayInsideTheFlag)
         EXPECT_EQ(qAlpha(img.pixel(81, y)), 0) << y;
     }
 }
+
+}  // namespace frames_and_flags_test

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace marker_hit_glyph_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -189,3 +192,5 @@ TEST(MarkerHitGlyph, WidgetTurnsPointerEventsIntoGestures)
     const std::string tag = "5:" + std::to_string(int(MarkerKind::fine));
     EXPECT_EQ(log.lines, (std::vector<std::string>{"start " + tag, "end " + tag}));
 }
+
+}  // namespace marker_hit_glyph_test

@@ -18,6 +18,9 @@
 
 #include <memory>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace popup_menu_test {
+
 namespace {
 
 using Entry = QvMenuEntry<int>;
@@ -706,3 +709,5 @@ TEST_F(PopupTest, HoverOpenedSubmenuNearTheRightEdgeOpensLeftAndTakesTheKeyboard
     ASSERT_TRUE(r.isComplete());
     EXPECT_EQ(*r.value(), 21);
 }
+
+}  // namespace popup_menu_test

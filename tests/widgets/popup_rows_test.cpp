@@ -7,6 +7,9 @@
 
 #include "support/qstring_printer.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace popup_rows_test {
+
 namespace {
 
 QvMenuRowData rowData(const QString& label)
@@ -200,3 +203,5 @@ TEST_F(Rows, CloseRowAndHeadersTakeTheirColours)
     EXPECT_EQ(QvSectionHeaderRow::font(base).weight(), QFont::Medium);
     EXPECT_EQ(QvColumnHeader::font(base).weight(), QFont::DemiBold);
 }
+
+}  // namespace popup_rows_test

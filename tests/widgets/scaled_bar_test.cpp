@@ -9,6 +9,9 @@
 #include <cmath>
 #include <optional>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace scaled_bar_test {
+
 TEST(RenderQvScaledBar, LaysTheChildOutSmallerAndShowsItMagnified)
 {
     RenderQvScaledBar box(1.5);
@@ -158,3 +161,5 @@ TEST(QvScaledBar, MagnifiesTheTooltipsOfItsSubtree)
     bar->setScale(1.0);
     EXPECT_TRUE(bar->styleSheet().isEmpty());
 }
+
+}  // namespace scaled_bar_test

@@ -8,6 +8,9 @@
 
 #include "support/qstring_printer.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace small_controls_test {
+
 TEST(QvSizeStepper, ShowsHalvesRoundedAwayFromZeroAndDoesNotClamp)
 {
     struct Case {
@@ -112,3 +115,5 @@ TEST(PillPainter, LyingPillIsDrawnUprightInRotatedSpace)
     EXPECT_GT(qRed(img.pixel(18, 0)), 80);
     EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0);
 }
+
+}  // namespace small_controls_test

@@ -11,6 +11,9 @@
 #include <cmath>
 #include <functional>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace smufl_glyphs_test {
+
 namespace {
 
 class Glyphs : public ::testing::Test {
@@ -242,3 +245,5 @@ TEST_F(Glyphs, TimeSigToolGlyphDrawsTwoOverFourAndTheBar)
     EXPECT_TRUE(inkBox(img, QRect(0, 20, 4, 4)).isEmpty());
     EXPECT_TRUE(inkBox(img, QRect(21, 0, 3, 3)).isEmpty());
 }
+
+}  // namespace smufl_glyphs_test

@@ -10,6 +10,9 @@
 
 #include <cmath>
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace status_pill_test {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -122,3 +125,5 @@ TEST(StatusTexts, LineHeightIsAMultipleOfTheFontSize)
     for (const Row& row : rows)
         EXPECT_NEAR(row.actual, row.expected, 0.01) << row.what;
 }
+
+}  // namespace status_pill_test

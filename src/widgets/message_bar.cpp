@@ -1,0 +1,92 @@
+#include "widgets/message_bar.h"
+
+#include "theme/qv_colors.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kTextFlags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter;
+
+} // namespace
+
+QvMessageBar::QvMessageBar(Scheduler& scheduler, QWidget* parent) : QWidget(parent), scheduler_(scheduler)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    hide();
+}
+
+QFont QvMessageBar::textFont() const
+{
+    QFont f = font();
+    f.setPixelSize(int(fontPixels));
+    return f;
+}
+
+void QvMessageBar::showMessage(const QString& text, std::chrono::milliseconds duration, bool persistent)
+{
+    timeout_.cancel();
+    text_ = text;
+    showing_ = true;
+    if (!persistent) {
+        timeout_ = scheduler_.after(duration, [this] {
+            timeout_.release();
+            hideMessage();
+        });
+    }
+    placeAtBottom();
+    show();
+    raise();
+    update();
+}
+
+void QvMessageBar::hideMessage()
+{
+    timeout_.cancel();
+    showing_ = false;
+    hide();
+}
+
+int QvMessageBar::heightForWidth(int width) const
+{
+    const QFontMetricsF fm(textFont());
+    const double textWidth = std::max(1.0, width - 2 * padH);
+    // Even an empty text keeps one line: the bar never collapses to its border.
+    const QString measured = text_.isEmpty() ? QStringLiteral(" ") : text_;
+    const QRectF r = fm.boundingRect(QRectF(0, 0, textWidth, 1e6), kTextFlags, measured);
+    return int(std::ceil(std::max(r.height(), fm.height()) + 2 * padV));
+}
+
+void QvMessageBar::placeAtBottom()
+{
+    const QWidget* frame = parentWidget();
+    if (!frame)
+        return;
+    const int w = frame->width();
+    const int h = heightForWidth(w);
+    setGeometry(0, frame->height() - h, w, h);
+    if (showing_)
+        raise();
+}
+
+void QvMessageBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QvColors::panelBg());
+    p.setPen(QvColors::borderMid());
+    p.drawLine(QPointF(0, 0.5), QPointF(width(), 0.5));
+    p.setPen(QvColors::text());
+    p.setFont(textFont());
+    p.drawText(QRectF(padH, padV, width() - 2 * padH, height() - 2 * padV), kTextFlags, text_);
+}
+
+void QvMessageBar::mousePressEvent(QMouseEvent* e)
+{
+    hideMessage();
+    e->accept();
+}

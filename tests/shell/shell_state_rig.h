@@ -1,0 +1,166 @@
+#pragma once
+
+// The main window's state with stand-ins for everything it is given and a clock stepped by hand,
+// shared by the tests of the window's state and of the songs entering it.
+
+#include "base/fake_scheduler.h"
+#include "base/status_overlay_controller.h"
+#include "io/preset_store.h"
+#include "settings/app_settings_controller.h"
+#include "settings/fake_preferences_store.h"
+#include "shell/app_shell_state.h"
+#include "shell/fake_document_ports.h"
+#include "shell/fake_ports.h"
+#include "shell/whats_new_store.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// Dialogs that also say whether one of them lies over the window, as the real window would.
+class ShellStateDialogs : public FakeDialogs {
+public:
+    void showLanguagePickerDialog(AppSettingsController& s) override
+    {
+        FakeDialogs::showLanguagePickerDialog(s);
+        open = true;
+    }
+    void showWhatsNewDialog() override
+    {
+        FakeDialogs::showWhatsNewDialog();
+        open = true;
+    }
+    bool open = false;
+};
+
+// A start that asks nothing: no language or title question, no tutorial, no update check.
+AppSettings quietSettings(AppLanguage language = AppLanguage::de)
+{
+    AppSettings s;
+    s.language = language;
+    s.languagePrompted = true;
+    s.tutorialAtStart = false;
+    s.askTitleOnNewSong = false;
+    s.autoUpdateCheck = false;
+    s.startViewRaw = StartView::lastUsed;
+    s.startupMode = AppStartupMode::emptySheet;
+    return s;
+}
+
+[[maybe_unused]] Song songTitled(const QString& title)
+{
+    Song::Patch p;
+    p.title = title;
+    return Song().copyWith(p);
+}
+
+struct ShellStateRig {
+    explicit ShellStateRig(AppSettings s = quietSettings(), std::optional<QString> startFile = std::nullopt)
+        : status(clock),
+          settings(std::move(s), [this](const AppSettings&) { ++saves; }),
+          context{settings, status, clock},
+          presets(docs.path(), docs.filePath(QStringLiteral("factory.vrn"))),
+          fileOpen(std::move(startFile))
+    {
+        // This build's list has been seen.
+        prefs.values.insert(WhatsNewStore::key, 49);
+        QFile asset(docs.filePath(QStringLiteral("factory.vrn")));
+        asset.open(QIODevice::WriteOnly);
+        asset.write("{}");
+    }
+
+    // The state, not started yet; the services it makes are noted in `made` in their order.
+    QvAppShellState& make()
+    {
+        state = std::make_unique<QvAppShellState>(AppShellDienste{
+            context, prefs, presets, dialogs, output, fileOpen,
+            [this] {
+                made << QStringLiteral("engine");
+                auto e = std::make_unique<FakeAudioEngine>();
+                engine = e.get();
+                return e;
+            },
+            [this] {
+                made << QStringLiteral("help");
+                auto h = std::make_unique<FakeHelp>();
+                help = h.get();
+                return h;
+            },
+            [this](int build) {
+                made << QStringLiteral("update %1").arg(build);
+                auto u = std::make_unique<FakeUpdate>();
+                update = u.get();
+                return u;
+            },
+            [this](AudioEnginePort&) {
+                made << QStringLiteral("midi");
+                auto m = std::make_unique<FakeMidiInput>();
+                midi = m.get();
+                return m;
+            },
+            &documents});
+        auto& p = state->plattform();
+        p.splashFertig = [this] { return splash; };
+        p.dialogLiegtOben = [this] { return dialogs.open; };
+        p.tastaturAbfragen = [this] { return keyboardNow; };
+        p.loslassenZustellen = [this](int key) { delivered.push_back(key); };
+        return *state;
+    }
+
+    // Start and first dependency pass, then the first frame.
+    QvAppShellState& started()
+    {
+        if (!state)
+            make();
+        state->start();
+        state->abhaengigkeitenPruefen();
+        clock.flush();
+        return *state;
+    }
+
+    // Started, and the splash is over: the backup check has run up to its question.
+    QvAppShellState& pastSplash()
+    {
+        started();
+        splash.complete({});
+        clock.flush();
+        return *state;
+    }
+
+    DokumentTab& tab(int i) { return *state->tabs()[static_cast<size_t>(i)]; }
+    void named(int i, const QString& title) { tab(i).songInfoBus.setInfo(title, {}, 120); }
+    // The sheet's side of the close question, as a sheet with the given dirty flag answers it.
+    void answerClose(int i, bool may) { tab(i).tabAktionBus.schliessenAntworten(may); }
+
+    QTemporaryDir docs;
+    FakeScheduler clock;
+    StatusOverlayController status;
+    int saves = 0;
+    AppSettingsController settings;
+    AppContext context;
+    FakePreferencesStore prefs;
+    PresetStore presets;
+    ShellStateDialogs dialogs;
+    FakeAudioOutputDevice output;
+    CommandLineFileOpen fileOpen;
+    FakeFileDialogs files;
+    FakeDocumentDialogs questions;
+    FakeSicherungsSpeicher store;
+    DocumentServices documents{&files, &questions, &dialogs, &store, &presets};
+    Pending<Done> splash;
+    std::optional<Qt::KeyboardModifiers> keyboardNow;
+    std::vector<int> delivered;
+    QStringList made;
+    FakeAudioEngine* engine = nullptr;
+    FakeHelp* help = nullptr;
+    FakeUpdate* update = nullptr;
+    FakeMidiInput* midi = nullptr;
+    std::unique_ptr<QvAppShellState> state;
+};
+
+} // namespace

@@ -1,0 +1,110 @@
+#include "base/fake_scheduler.h"
+#include "widgets/message_bar.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "support/qstring_printer.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct MessageBarFixture : ::testing::Test {
+    MessageBarFixture()
+    {
+        window.resize(800, 600);
+        window.show();
+    }
+
+    FakeScheduler clock;
+    QWidget window;
+    QvMessageBar bar{clock, &window};
+};
+
+} // namespace
+
+// A message stands for its own time and not a moment longer; a persistent one stands until it is
+// replaced or clicked away.
+TEST_F(MessageBarFixture, HidesWhenItsTimeIsUpUnlessPersistent)
+{
+    struct Row {
+        std::chrono::milliseconds duration;
+        bool persistent;
+        bool showingLongAfter;
+    };
+    for (const Row row : {Row{4000ms, false, false}, Row{2000ms, false, false}, Row{8000ms, false, false},
+                          Row{4000ms, true, true}}) {
+        bar.showMessage(QStringLiteral("Error while saving: disk full"), row.duration, row.persistent);
+        EXPECT_TRUE(bar.isVisible());
+        clock.advance(row.duration - 1ms);
+        EXPECT_TRUE(bar.showing()) << row.duration.count();
+        clock.advance(1ms);
+        EXPECT_EQ(bar.showing(), row.persistent) << row.duration.count();
+        clock.advance(1h);
+        EXPECT_EQ(bar.showing(), row.showingLongAfter);
+        EXPECT_EQ(bar.isVisible(), row.showingLongAfter);
+        bar.hideMessage();
+    }
+}
+
+// The second message takes the bar over with its own time: the first one's timer must not cut it
+// short, and a persistent message must not be hidden by the timer of the message before it.
+TEST_F(MessageBarFixture, ANewMessageReplacesTheOneShowingAndItsTime)
+{
+    bar.showMessage(QStringLiteral("File not found: a.vrn"), 4000ms, false);
+    clock.advance(3000ms);
+    bar.showMessage(QStringLiteral("Invalid file: b"), 2000ms, false);
+    EXPECT_EQ(bar.text(), QStringLiteral("Invalid file: b"));
+    clock.advance(1500ms); // past the first message's end
+    EXPECT_TRUE(bar.showing());
+    clock.advance(500ms);
+    EXPECT_FALSE(bar.showing());
+
+    bar.showMessage(QStringLiteral("short"), 1000ms, false);
+    bar.showMessage(QStringLiteral("stays"), 1000ms, true);
+    clock.advance(10s);
+    EXPECT_TRUE(bar.showing());
+    EXPECT_EQ(bar.text(), QStringLiteral("stays"));
+}
+
+TEST_F(MessageBarFixture, AClickHidesItAtOnce)
+{
+    bar.showMessage(QStringLiteral("stays"), 4000ms, true);
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(20, bar.height() / 2));
+    EXPECT_FALSE(bar.showing());
+    EXPECT_FALSE(bar.isVisible());
+    // Its timer went with it: a later message is not hidden early by the old one.
+    bar.showMessage(QStringLiteral("a"), 4000ms, false);
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(20, bar.height() / 2));
+    bar.showMessage(QStringLiteral("b"), 8000ms, false);
+    clock.advance(5000ms);
+    EXPECT_TRUE(bar.showing());
+}
+
+// Along the bottom edge of the window, across its width; a text too long for one line wraps and
+// the bar grows upwards with it.
+TEST_F(MessageBarFixture, SpansTheBottomOfItsWindowAndGrowsWithItsText)
+{
+    bar.showMessage(QStringLiteral("Opened: a.vrn"), 2000ms, false);
+    EXPECT_EQ(bar.geometry().left(), 0);
+    EXPECT_EQ(bar.width(), 800);
+    EXPECT_EQ(bar.geometry().bottom(), 599);
+    const int oneLine = bar.height();
+    EXPECT_GE(oneLine, int(2 * QvMessageBar::padV + QvMessageBar::fontPixels));
+
+    QString longText;
+    for (int i = 0; i < 40; ++i)
+        longText += QStringLiteral("word ");
+    window.resize(300, 600);
+    bar.showMessage(longText, 2000ms, false);
+    EXPECT_EQ(bar.width(), 300);
+    EXPECT_EQ(bar.geometry().bottom(), 599);
+    EXPECT_GT(bar.height(), 2 * oneLine);
+
+    // The owner places it again when the window changes size.
+    window.resize(500, 400);
+    bar.placeAtBottom();
+    EXPECT_EQ(bar.width(), 500);
+    EXPECT_EQ(bar.geometry().bottom(), 399);
+}
