@@ -1,5 +1,7 @@
 #include "export/pdf_exporter.h"
 
+#include "export/pdf_jpeg_embed.h"
+
 #include "base/assets.h"
 #include "base/pending.h"
 #include "io/atomic_write.h"
@@ -20,6 +22,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -53,6 +61,44 @@ Faces loadFaces()
     if (faces.family.isEmpty())
         faces.family = QStringLiteral("IBM Plex Sans");
     return faces;
+}
+
+// The page picture, kept from one export to the next while its size stays the same. Laid on huge
+// pages where the system offers them, so that the first export faults in few pages.
+QImage& pagePicture(int width, int height)
+{
+    static QImage picture;
+    if (picture.width() == width && picture.height() == height)
+        return picture;
+    picture = QImage();
+#ifdef __linux__
+    constexpr size_t kHuge = size_t(2) << 20;
+    const size_t bytes = size_t(std::max(0, width)) * 4 * size_t(std::max(0, height));
+    if (bytes >= 2 * kHuge) {
+        const size_t mapped = bytes + kHuge;
+        void* region = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (region != MAP_FAILED) {
+            const auto address = reinterpret_cast<std::uintptr_t>(region);
+            auto* data = reinterpret_cast<uchar*>((address + kHuge - 1) & ~(kHuge - 1));
+            madvise(data, bytes, MADV_HUGEPAGE);
+            struct Mapping {
+                void* region;
+                size_t length;
+            };
+            picture = QImage(
+                data, width, height, qsizetype(width) * 4, QImage::Format_RGB32,
+                [](void* info) {
+                    auto* m = static_cast<Mapping*>(info);
+                    munmap(m->region, m->length);
+                    delete m;
+                },
+                new Mapping{region, mapped});
+            return picture;
+        }
+    }
+#endif
+    picture = QImage(width, height, QImage::Format_RGB32);
+    return picture;
 }
 
 QFont documentFont(const QString& family, double points, int weight, bool italic)
@@ -101,71 +147,10 @@ void drawHeader(QPainter& p, const QRectF& box, const QString& family, const QSt
     }
 }
 
-}  // namespace
-
-QString PdfExporter::documentFamily()
+std::optional<QByteArray> document(const PdfExportRequest& r, const std::vector<pdf_jpeg_embed::Picture>& pictures,
+                                   bool standIns)
 {
-    static const Faces faces = loadFaces();
-    return faces.family;
-}
-
-std::optional<QByteArray> PdfExporter::build(const PdfExportRequest& r, const PageElement* sheet, QString* error)
-{
-    const auto fail = [error](const QString& message) -> std::optional<QByteArray> {
-        if (error)
-            *error = message;
-        return std::nullopt;
-    };
-    if (!sheet)
-        return fail(QStringLiteral("Sheet-RenderObject nicht gefunden (RepaintBoundary fehlt)."));
-
-    // 1. The sheet into one image, only as far down as is printed.
-    const double ratio = r.pixelRatio > 0.0 ? r.pixelRatio : 2.0;
-    const int wi = int(std::lround(pdf_pages::kSheetUnits * ratio));
-    const double k = wi / pdf_pages::kSheetUnits;
-    const double sheetHeight = sheet->rect().height();
-    const int imageHeight = std::max(1, int(std::ceil(std::min(sheetHeight, r.contentHeight) * k)));
-    const int h = std::min(int(std::lround(r.contentHeight * k)), imageHeight);
-    const int s = pdf_pages::sliceHeight(wi, r.margins);
-    std::vector<int> bounds;
-    bounds.reserve(r.rowBoundaries.size());
-    for (double y : r.rowBoundaries)
-        bounds.push_back(int(std::lround(y * k)));
-    const std::vector<pdf_pages::Slice> slices = pdf_pages::slices(bounds, std::max(0, h), s);
-
-    std::vector<QByteArray> pictures;
-    pictures.reserve(slices.size());
-    {
-        QImage image(wi, imageHeight, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        {
-            QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing, true);
-            p.setRenderHint(QPainter::TextAntialiasing, true);
-            p.scale(k, k);
-            sheet->paint(p, QRectF(0.0, 0.0, pdf_pages::kSheetUnits, imageHeight / k));
-        }
-        // 2. Every slice as a page-shaped JPEG, the last padded with white.
-        for (size_t i = 0; i < slices.size(); ++i) {
-            const pdf_pages::Slice& slice = slices[i];
-            QImage page(wi, s, QImage::Format_RGB32);
-            page.fill(Qt::white);
-            if (slice.height > 0) {
-                QPainter p(&page);
-                p.drawImage(QPoint(0, 0), image, QRect(0, slice.start, wi, slice.height));
-            }
-            QByteArray jpeg;
-            QBuffer buffer(&jpeg);
-            buffer.open(QIODevice::WriteOnly);
-            if (page.isNull() || !page.save(&buffer, "JPG", kJpegQuality) || jpeg.isEmpty())
-                return fail(QStringLiteral("Raw-Encoding für Slice ") + QString::number(i + 1) + QStringLiteral("/") +
-                            QString::number(slices.size()) + QStringLiteral(" fehlgeschlagen."));
-            pictures.push_back(std::move(jpeg));
-        }
-    }
-
-    // 3. The document.
-    const QString family = documentFamily();
+    const QString family = PdfExporter::documentFamily();
     const QString title = r.title.trimmed();
     const QString composer = r.song.composer.trimmed();
     const bool header = r.showTitleAndComposer && (!title.isEmpty() || !composer.isEmpty());
@@ -199,14 +184,93 @@ std::optional<QByteArray> PdfExporter::build(const PdfExportRequest& r, const Pa
             const QRectF footerBox(0.0, hp - pdf_pages::kFooterHeight, wp, pdf_pages::kFooterHeight);
             if (header && j > 0)
                 drawHeader(p, headerBox, family, title, composer);
-            QImage picture;
-            picture.loadFromData(pictures[size_t(j)], "JPG");
-            pictures[size_t(j)].clear();
-            p.drawImage(pictureBox, picture);
+            if (standIns) {
+                p.drawImage(pictureBox, pdf_jpeg_embed::standIn());
+            } else {
+                QImage picture;
+                picture.loadFromData(pictures[size_t(j)].jpeg, "JPG");
+                p.drawImage(pictureBox, picture);
+            }
             drawFooter(p, footerBox, family, left, r.credit, r.pageText ? r.pageText(j + 1, m) : QString());
         }
     }
     return bytes;
+}
+
+}  // namespace
+
+QString PdfExporter::documentFamily()
+{
+    static const Faces faces = loadFaces();
+    return faces.family;
+}
+
+std::optional<QByteArray> PdfExporter::build(const PdfExportRequest& r, const PageElement* sheet, QString* error)
+{
+    const auto fail = [error](const QString& message) -> std::optional<QByteArray> {
+        if (error)
+            *error = message;
+        return std::nullopt;
+    };
+    if (!sheet)
+        return fail(QStringLiteral("Sheet-RenderObject nicht gefunden (RepaintBoundary fehlt)."));
+
+    // 1. Where the pages are cut, in image pixels, only as far down as is printed.
+    const double ratio = r.pixelRatio > 0.0 ? r.pixelRatio : 2.0;
+    const int wi = int(std::lround(pdf_pages::kSheetUnits * ratio));
+    const double k = wi / pdf_pages::kSheetUnits;
+    const double sheetHeight = sheet->rect().height();
+    const int imageHeight = std::max(1, int(std::ceil(std::min(sheetHeight, r.contentHeight) * k)));
+    const int h = std::min(int(std::lround(r.contentHeight * k)), imageHeight);
+    const int s = pdf_pages::sliceHeight(wi, r.margins);
+    std::vector<int> bounds;
+    bounds.reserve(r.rowBoundaries.size());
+    for (double y : r.rowBoundaries)
+        bounds.push_back(int(std::lround(y * k)));
+    const std::vector<pdf_pages::Slice> slices = pdf_pages::slices(bounds, std::max(0, h), s);
+
+    // The sheet is rendered one page picture at a time into one white page-sized image, each time
+    // moved up by the slice's start and clipped to its rows: the same pixels as cutting one tall
+    // rendering, without ever holding it. The picture's memory is kept for the next export, since
+    // taking fresh memory from the system costs more than rendering and encoding on some machines.
+    std::vector<pdf_jpeg_embed::Picture> pictures;
+    pictures.reserve(slices.size());
+    QImage& page = pagePicture(wi, s);
+    if (page.isNull())
+        return fail(QStringLiteral("Raw-Encoding für Slice 1/") + QString::number(slices.size()) +
+                    QStringLiteral(" fehlgeschlagen."));
+    const size_t pageBytes = size_t(page.bytesPerLine()) * size_t(s);
+    for (size_t i = 0; i < slices.size(); ++i) {
+        const pdf_pages::Slice& slice = slices[i];
+        std::memset(page.bits(), 0xFF, pageBytes);
+        if (slice.height > 0) {
+            QPainter p(&page);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setRenderHint(QPainter::TextAntialiasing, true);
+            p.setClipRect(QRect(0, 0, wi, std::min(slice.height, s)));
+            p.translate(0.0, -slice.start);
+            p.scale(k, k);
+            // A band around the slice counts as exposed, so that what a line draws beyond its box
+            // reaches the neighbouring page as in one tall rendering; the clip keeps the rest out.
+            constexpr double kBleed = 96.0;
+            sheet->paint(p, QRectF(0.0, slice.start / k - kBleed, pdf_pages::kSheetUnits,
+                                   slice.height / k + 2.0 * kBleed));
+        }
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        if (!page.save(&buffer, "JPG", kJpegQuality) || jpeg.isEmpty())
+            return fail(QStringLiteral("Raw-Encoding für Slice ") + QString::number(i + 1) + QStringLiteral("/") +
+                        QString::number(slices.size()) + QStringLiteral(" fehlgeschlagen."));
+        pictures.push_back(pdf_jpeg_embed::Picture{std::move(jpeg), wi, s});
+    }
+
+    // 3. The document, with a stand-in for every picture that is then replaced by the JPEG file
+    // itself; should that fail, the pictures are drawn as images.
+    if (auto bytes = document(r, pictures, true))
+        if (auto embedded = pdf_jpeg_embed::replaceImages(*bytes, pictures))
+            return embedded;
+    return document(r, pictures, false);
 }
 
 Pending<PdfExportResult> PdfExporter::exportSheet(const PdfExportRequest& request, const PageElement* sheet,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/pdf_pages.h"
+#include "sheet/pdf_export_port.h"
 #include "model/song.h"
 
 #include <QByteArray>
@@ -15,35 +16,8 @@ class SaveLocationPort;
 template <typename T>
 class Pending;
 
-enum class PdfExportKind { success, cancelled, failure };
-
-struct PdfExportResult {
-    PdfExportKind kind = PdfExportKind::cancelled;
-    QString path;     // success only
-    QString message;  // failure only
-
-    static PdfExportResult success(QString path) { return {PdfExportKind::success, std::move(path), {}}; }
-    static PdfExportResult cancelled() { return {PdfExportKind::cancelled, {}, {}}; }
-    static PdfExportResult failure(QString message) { return {PdfExportKind::failure, {}, std::move(message)}; }
-};
-
-// What one export prints and how.
-struct PdfExportRequest {
-    QString title{};
-    std::optional<QString> fileBaseName{};
-    QString credit{};
-    std::optional<QString> initialFolder{};
-    std::vector<double> rowBoundaries;  // sheet units
-    std::function<QString(int page, int count)> pageText{};
-    double contentHeight = 0.0;  // sheet units
-    pdf_pages::Margins margins;
-    double pixelRatio = 2.0;
-    bool showTitleAndComposer = true;
-    Song song{};
-};
-
-// The sheet as printed, into a PDF: the sheet in its print look is rendered into one tall image,
-// cut at line boundaries into A4 pages of JPEG pictures, with a footer on every page and, from the
+// The sheet as printed, into a PDF: the sheet in its print look is cut at line boundaries into A4
+// pages, each rendered into one JPEG picture, with a footer on every page and, from the
 // second page on, a header with title and composer, in the bundled IBM Plex Sans.
 class PdfExporter {
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sheet/pdf_export_port.h"
+
 #include <vector>
 
 class SheetLayout;
@@ -17,12 +19,7 @@ inline constexpr double kFooterHeight = 14.0;
 inline constexpr int kMaxPages = 100;
 inline constexpr double kSheetUnits = 1300.0;
 
-struct Margins {
-    double topMm = 0.0;
-    double bottomMm = 0.0;
-    double leftMm = 0.0;
-    double rightMm = 0.0;
-};
+using Margins = PrintMargins;
 
 // The top of every line and, last, the bottom of the last line, in sheet units; a sheet without
 // lines has the one boundary below the title block.

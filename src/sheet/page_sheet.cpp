@@ -87,6 +87,7 @@ PageSheet PageSheet::forTab(DokumentTab& tab)
     sheet.transposeBus = &tab.transposeBus;
     sheet.hasBarSelection = &tab.hasBarSelection;
     sheet.lineCount = &tab.lineCount;
+    sheet.printModeController = &tab.printModeController;
     return sheet;
 }
 

@@ -43,6 +43,8 @@ class MusicXmlImportBus;
 class NoteEditModeController;
 class NotenAblage;
 class PdfExportBus;
+class PrintModeController;
+class SheetPdfExportPort;
 class PresetBus;
 class QvStrings;
 class RecentFilesController;
@@ -99,6 +101,7 @@ struct PageSheet {
     SheetFocus focusNode;
     AudioEnginePort* audioEngine = nullptr;
     MidiInputPort* midiInput = nullptr;
+    const PrintModeController* printModeController = nullptr;
 
     // The tab's own controllers, buses and values; the rest is left for the caller to fill.
     static PageSheet forTab(DokumentTab& tab);
@@ -116,6 +119,8 @@ struct SheetServices {
     HardwareKeyboardPort* keyboard = nullptr;
     // Dialogs, backup store and presets of the document's life.
     const DocumentServices* documents = nullptr;
+    // The capture and writing of the sheet's PDF.
+    SheetPdfExportPort* pdfExport = nullptr;
 };
 
 // Options of clearOtherSelections: which single selections stay.
@@ -281,6 +286,9 @@ public:
     void exitTextTool();
     void cancelFreeTextEdit();
     void setEditingSection(std::optional<int> bar);
+    // The sheet as printed into a PDF (sheet_exports.cpp); completes when the export has ended and
+    // the sheet shows its look of before.
+    Pending<Done> runPdfExport();
 
     // ---- The other families of the state
     const NoteEntryState& noteEntry() const { return noteEntry_; }
@@ -418,7 +426,7 @@ private:
     void onMarkerPlaceChanged() { songForm_.onMarkerPlaceChanged(); }
     void onToolsBusChanged();
     void onUndoRedoBus();
-    void onPdfBusChanged() {}
+    void onPdfBusChanged();
     void onMusicXmlBusChanged() {}
     void onMusicXmlImportBusChanged() {}
     void onBarMutationBusChanged() { barEdit_.onBarMutationBusChanged(); }

@@ -31,20 +31,29 @@ void paintMarkers(QPainter& p, const SheetLayout& layout, const LineGeometry& g)
     face.setItalic(true);
     const ScaledTextLine fine{face, 13.0 * scale, 1.0};
     for (int i = 0; i < g.barCount; ++i) {
-        const Bar& bar = *layout.song().bars[size_t(g.firstBar + i)];
-        const auto at = [&](MarkerKind kind) {
-            return markerBaseLeftFor(kind, g.barLefts, i, bar.segnoMarker, layout.print());
-        };
-        const double x0 = g.barAreaLeft();
+        const int b = g.firstBar + i;
+        const Bar& bar = *layout.song().bars[size_t(b)];
+        if (bar.hidden)
+            continue;
         if (bar.segnoMarker)
-            if (const auto x = at(MarkerKind::segno))
-                segno.paint(p, QPointF(x0 + *x, g.top));
+            if (const auto at = markerTopLeft(layout, b, MarkerKind::segno))
+                segno.paint(p, *at);
         if (bar.codaMarker)
-            if (const auto x = at(MarkerKind::coda))
-                coda.paint(p, QPointF(x0 + *x, g.top));
+            if (const auto at = markerTopLeft(layout, b, MarkerKind::coda))
+                coda.paint(p, *at);
         if (bar.fineMarker)
-            if (const auto x = at(MarkerKind::fine))
-                fine.draw(p, QPointF(x0 + *x, g.top + 2.0), QStringLiteral("Fine"), ink);
+            if (const auto at = markerTopLeft(layout, b, MarkerKind::fine))
+                fine.draw(p, *at + QPointF(0.0, 2.0), QStringLiteral("Fine"), ink);
+    }
+}
+
+std::optional<Offset> storedOffset(const Bar& bar, MarkerKind kind)
+{
+    switch (kind) {
+    case MarkerKind::segno: return bar.segnoOffset;
+    case MarkerKind::coda: return bar.codaOffset;
+    case MarkerKind::fine: return bar.fineOffset;
+    default: return std::nullopt;
     }
 }
 
@@ -96,6 +105,41 @@ CrossBarTieLine crossBarTieLineOf(const SheetLayout& layout, int index)
         }
     }
     return line;
+}
+
+std::optional<QPointF> markerTopLeft(const SheetLayout& layout, int bar, MarkerKind kind)
+{
+    const BarGeometry* bg = layout.bar(bar);
+    if (!bg || bar < 0 || bar >= int(layout.song().bars.size()))
+        return std::nullopt;
+    const LineGeometry& g = layout.line(bg->line);
+    const Bar& b = *layout.song().bars[size_t(bar)];
+    const bool print = layout.print();
+    const int column = bar - g.firstBar;
+    const auto base = markerBaseLeftFor(kind, g.barLefts, column, b.segnoMarker, print);
+    if (!base)
+        return std::nullopt;
+    const Offset offset = storedOffset(b, kind).value_or(Offset{});
+    const double last = g.barLefts.empty() ? 0.0 : g.barLefts.back();
+    const double x = g.barAreaLeft() + clampMarkerLeft(*base + offset.dx, last);
+    const double lineTop = g.top;
+    const double above = g.aboveRow();
+    const double fineDrop = kind == MarkerKind::fine ? 21.0 : 0.0;
+    if (print) {
+        if (const auto refs = printRefsOf(layout, g.index)) {
+            const auto boxHeight = [&](bool inPrint) {
+                return kind == MarkerKind::fine ? g.markerHeight : (inPrint ? 48.0 : 32.0) + 7.0;
+            };
+            const double s = std::min(fineDrop - 10.0 + offset.dy, refs->first.height + 17.0 + above - 14.0);
+            const double centre = s - (17.0 + above) + boxHeight(false) / 2.0;
+            const double mapped = mapEditYToPrint(refs->first, refs->second, centre);
+            const double t = above + mapped - boxHeight(true) / 2.0;
+            return QPointF(x, lineTop + std::max(t, -lineTop));
+        }
+    }
+    const double baseY = (print ? (g.hasModeB ? 21.0 : 4.0) : 0.0) - 10.0 + fineDrop;
+    const double upper = above + (print ? 0.0 : 17.0) + g.barHeight - 14.0;
+    return QPointF(x, lineTop + std::clamp(baseY + offset.dy, -lineTop, std::max(-lineTop, upper)));
 }
 
 std::optional<BarRefLines> barRefLinesOf(const SheetLayout& layout, int bar)

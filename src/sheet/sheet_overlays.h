@@ -29,6 +29,13 @@ std::optional<BarRefLines> barRefLinesOf(const SheetLayout& layout, int bar);
 // those measured on the printed line's first bar with chords; none without such a bar.
 std::optional<std::pair<BarRefLines, BarRefLines>> printRefsOf(const SheetLayout& layout, int line);
 
+// The top-left corner, in sheet coordinates, of a segno, coda or fine glyph of a bar: its default
+// place in the bar moved by the bar's stored offset for that mark, held inside the line (never left
+// of the bar area or past its end less 20, never above the sheet, on screen never lower than 14
+// above the bar row's bottom). In print the glyph's screen height is carried over by the reference
+// lines of its line when they exist. None when the bar has no default place in its line.
+std::optional<QPointF> markerTopLeft(const SheetLayout& layout, int bar, MarkerKind kind);
+
 // Paints the overlays that reach into the exposed area.
 void paint(QPainter& p, const QRectF& exposed, const SheetLayout& layout,
            const std::vector<std::unique_ptr<LineElement>>& lines, const TextMetrics& metrics);

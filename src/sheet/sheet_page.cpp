@@ -7,6 +7,8 @@
 #include "settings/app_settings_controller.h"
 #include "shell/dokument_tab.h"
 #include "shell/noten_ablage.h"
+#include "sheet/playback_overlay_view.h"
+#include "sheet/sheet_pdf_export_view.h"
 #include "theme/qv_colors.h"
 
 #include <QApplication>
@@ -60,11 +62,12 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
       inputs_(inputs),
       keyboard_(std::make_unique<QtHardwareKeyboard>()),
       menus_(std::make_unique<QtSheetMenus>(this, inputs.context->scheduler)),
+      pdfExport_(std::make_unique<QtSheetPdfExport>(*this, inputs.documents)),
       state_(std::make_unique<PageSheetState>(
           pageSheetFor(inputs), SheetServices{inputs.context->settings, inputs.context->scheduler,
                                               &inputs.context->status, inputs.messages, menus_.get(),
-                                              inputs.overlay,
-                                              keyboard_.get(), inputs.documents})),
+                                              inputs.overlay, keyboard_.get(), inputs.documents,
+                                              pdfExport_.get()})),
       host_(*state_),
       pointer_(*state_),
       dialogs_(std::make_unique<QtSheetDialogs>(
@@ -98,11 +101,16 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     if (inputs_.notenAblage)
         listeners_.push_back(connect(inputs_.notenAblage, &Observable::changed, this, again));
     state_->initState();
+    playback_ = new PlaybackOverlay(*this, [this] {
+        return PlaybackOverlay::Marking{state_->selection().selectedBars, state_->aktuellerTaktIndex()};
+    });
+    playback_->setEngine(inputs_.audioEngine);
     refresh();
 }
 
 SheetPage::~SheetPage()
 {
+    delete playback_;
     for (auto& c : listeners_)
         disconnect(c);
     state_->dispose();
@@ -139,6 +147,8 @@ void SheetPage::reconfigure(const SheetPageInputs& inputs)
 {
     inputs_ = inputs;
     state_->didUpdateWidget(pageSheetFor(inputs));
+    if (playback_)
+        playback_->setEngine(inputs_.audioEngine);
 }
 
 void SheetPage::place(const PageTransform& t)
@@ -169,6 +179,8 @@ void SheetPage::refresh()
     state_->setGeometry(geometry.get());
     geometry_ = std::move(geometry);
     state_->setBuildingFrame(false);
+    if (playback_)
+        playback_->refresh(printShown());
 
     form_.setLayout(page().layoutPtr());
     const std::optional<QRectF> cursor = form_.cursorRect();

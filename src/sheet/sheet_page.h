@@ -16,6 +16,8 @@
 class QtHardwareKeyboard;
 class QtSheetMenus;
 class QtSheetDialogs;
+class QtSheetPdfExport;
+class PlaybackOverlay;
 
 // The sheet page of one tab: its state (the song, undo, selections, tools) shown on the canvas.
 // Pointer events on the sheet reach the state's tap, rubberband and bar-click handlers, keys its key
@@ -55,10 +57,12 @@ private:
     SheetPageInputs inputs_;
     std::unique_ptr<QtHardwareKeyboard> keyboard_;
     std::unique_ptr<QtSheetMenus> menus_;
+    std::unique_ptr<QtSheetPdfExport> pdfExport_;
     std::unique_ptr<PageSheetState> state_;
     PageBarHost host_;
     SheetPointer pointer_;
     std::unique_ptr<LayoutSheetGeometry> geometry_;
+    PlaybackOverlay* playback_ = nullptr;
     std::optional<QRectF> shownRubberband_;
     bool refreshing_ = false;
     std::vector<QMetaObject::Connection> listeners_;

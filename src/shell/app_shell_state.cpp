@@ -108,6 +108,7 @@ void QvAppShellState::start()
     listeners_.push_back(QObject::connect(&ttBreite_, &Observable::changed, this, [this] { notify(); }));
     listeners_.push_back(QObject::connect(&stHoehe_, &Observable::changed, this, [this] { notify(); }));
 
+    ausgabenAnbringen();
     nachFrame([this] { dienste_.audioOutput.start(); });
     nachFrame([this] { engine_->prewarm(); });
     nachFrame([this] {
@@ -947,6 +948,7 @@ void QvAppShellState::dispose()
         update_->dispose();
     // No start task runs once the window is gone.
     timers_.clear();
+    hinweisTimer_.reset();
     for (const auto& tab : tabs_)
         tab->dispose();
     // Someone still waiting for the backup check goes on.

@@ -9,6 +9,7 @@
 #include "shell/app_context.h"
 #include "shell/audio_engine_port.h"
 #include "shell/audio_export_bus.h"
+#include "shell/audio_export_run.h"
 #include "shell/audio_output_device_port.h"
 #include "shell/diatonic_peek.h"
 #include "shell/dialog_port.h"
@@ -30,6 +31,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+
 #include <functional>
 #include <list>
 #include <memory>
@@ -39,6 +42,7 @@
 class AppSettingsController;
 class PreferencesStore;
 class PresetStore;
+class SaveLocationPort;
 
 // The services the main window is given: the program's context, stores, and the makers of the
 // services it owns, so that tests hand it stand-ins.
@@ -59,6 +63,21 @@ struct AppShellDienste {
     const DocumentServices* documents = nullptr;
 };
 
+// A message of the window's message bar.
+struct FensterMeldung {
+    QString text;
+    std::chrono::milliseconds dauer{4000};
+    std::optional<QString> aktion{};
+    std::function<void()> beiAktion{};
+};
+
+// One row of the instrument menu.
+struct InstrumentEintrag {
+    int program = 0;
+    QString label;
+    bool gewaehlt = false;
+};
+
 // What the window's view answers for the state: every member may stay empty, and then the state
 // behaves as if the platform offered nothing (the splash is gone, no dialog is open, the keyboard
 // cannot be asked, there are no crash backups). Files are chosen through the document services.
@@ -72,6 +91,15 @@ struct AppShellPlattform {
     std::function<void(int key)> loslassenZustellen;
     // Offers the crash backups; completes when the offer has ended, however it ended.
     std::function<Pending<Done>()> sicherungenAnbieten;
+    // The window's message bar: a message for the given time, with an action button when named.
+    std::function<void(const FensterMeldung&)> meldungZeigen;
+    std::function<void()> meldungVerbergen;
+    // The instrument menu under the top tool bar's instrument button, at the given scale; the chosen
+    // program, or none when it was closed or the button has not been laid out.
+    std::function<Pending<std::optional<int>>(const std::vector<InstrumentEintrag>&, double scale)>
+        instrumentMenueOeffnen;
+    // Ends the application at once, without asking anyone (after the installer was started).
+    std::function<void()> beenden;
 };
 
 enum class TabMenueWahl { duplizieren, schliessen };
@@ -190,6 +218,22 @@ public:
     bool resyncStuckModifiers();
     void openReverbDialog();
 
+    // Exports of the active song, the instrument menu, the audio output's notices and the update
+    // hint (app_shell_outputs.cpp). The asynchronous ones complete when they have ended.
+    void onAudioExportRequested();
+    Pending<Done> runMidiExport();
+    Pending<Done> runAudioExport();
+    std::vector<InstrumentEintrag> instrumentMenue() const;
+    Pending<Done> openInstrumentPicker();
+    void onAudioOutputChanged();
+    void onAudioUnavailable();
+    void onUpdateChanged();
+    void updateHinweisVersuch();
+    Pending<Done> updateOeffnen(bool pruefen);
+    Pending<Done> updateInstallieren();
+    bool updateDialogOffen() const { return updateDialogOffen_; }
+    int hinweisTicks() const { return hinweisTicks_; }
+
     // Tool bar scaling. The view reports the window's width and the height left to the song tool
     // bar; the grips report the laid-out size of their block at the start of a drag.
     void setFensterBreite(double width);
@@ -228,6 +272,10 @@ private:
     // Defined in files_into_tabs.cpp.
     Pending<std::optional<QString>> dateiDialog(const DateiDialogAnfrage& anfrage);
     void sicherungenAusSpeicherAnbieten(Pending<Done> fertig);
+    // Defined in app_shell_outputs.cpp.
+    void ausgabenAnbringen();
+    void meldung(FensterMeldung m);
+    AudioExportContext exportKontext(SaveLocationPort& dialog);
     void wiederherstellenAb(std::shared_ptr<std::vector<Sicherung>> liste, size_t next, Pending<Done> ende);
 
     AppShellDienste dienste_;
@@ -271,6 +319,12 @@ private:
     bool mTasteVerbraucht_ = false;
     std::optional<Scheduler::Duration> letztePruefung_;
     TastaturZustand tastatur_;
+
+    std::optional<AudioOutputInfo> letztesAusgabegeraet_;
+    bool ausgabegeraetGemeldet_ = false;
+    std::optional<Scheduler::Handle> hinweisTimer_;
+    int hinweisTicks_ = 0;
+    bool updateDialogOffen_ = false;
 
     bool gestartet_ = false;
     QMetaObject::Connection persistZoom_;

@@ -142,6 +142,15 @@ void QvMainWindowView::verbinden()
             QCoreApplication::sendEvent(w, &release);
         }
     };
+    p.meldungZeigen = [self](const FensterMeldung& m) {
+        if (self)
+            self->messageBar_->showMessage(m.text, m.dauer, false, m.aktion.value_or(QString()), m.beiAktion);
+    };
+    p.meldungVerbergen = [self] {
+        if (self)
+            self->messageBar_->hideMessage();
+    };
+    p.beenden = [] { QCoreApplication::quit(); };
     connect(&state_, &Observable::changed, this, [this] { sync(); });
     connect(&context_.settings, &Observable::changed, this, [this] {
         state_.abhaengigkeitenPruefen();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/pending.h"
+#include "shell/file_dialog_port.h"
 
 #include <QString>
 
@@ -35,4 +36,22 @@ public:
         ++asked;
         return Pending<std::optional<QString>>::completed(answer);
     }
+};
+
+// The save dialog of the platform's file dialogs, as exports ask for it.
+class FileDialogSaveLocation : public SaveLocationPort {
+public:
+    explicit FileDialogSaveLocation(FileDialogPort* dialogs) : dialogs_(dialogs) {}
+
+    // No file dialogs: as if cancelled.
+    Pending<std::optional<QString>> askSaveLocation(const SaveLocationRequest& r) override
+    {
+        if (!dialogs_)
+            return Pending<std::optional<QString>>::completed(std::nullopt);
+        return dialogs_->speicherortWaehlen(SpeicherDialogAnfrage{
+            .gruppe = r.typeGroup, .endungen = {r.extension}, .startOrdner = r.initialFolder, .vorschlag = r.suggestedName});
+    }
+
+private:
+    FileDialogPort* dialogs_;
 };

@@ -28,10 +28,13 @@ QFont QvMessageBar::textFont() const
     return f;
 }
 
-void QvMessageBar::showMessage(const QString& text, std::chrono::milliseconds duration, bool persistent)
+void QvMessageBar::showMessage(const QString& text, std::chrono::milliseconds duration, bool persistent,
+                               const QString& action, std::function<void()> onAction)
 {
     timeout_.cancel();
     text_ = text;
+    action_ = action;
+    onAction_ = std::move(onAction);
     showing_ = true;
     if (!persistent) {
         timeout_ = scheduler_.after(duration, [this] {
@@ -55,7 +58,7 @@ void QvMessageBar::hideMessage()
 int QvMessageBar::heightForWidth(int width) const
 {
     const QFontMetricsF fm(textFont());
-    const double textWidth = std::max(1.0, width - 2 * padH);
+    const double textWidth = std::max(1.0, width - 2 * padH - actionWidth());
     // Even an empty text keeps one line: the bar never collapses to its border.
     const QString measured = text_.isEmpty() ? QStringLiteral(" ") : text_;
     const QRectF r = fm.boundingRect(QRectF(0, 0, textWidth, 1e6), kTextFlags, measured);
@@ -82,11 +85,38 @@ void QvMessageBar::paintEvent(QPaintEvent*)
     p.drawLine(QPointF(0, 0.5), QPointF(width(), 0.5));
     p.setPen(QvColors::text());
     p.setFont(textFont());
-    p.drawText(QRectF(padH, padV, width() - 2 * padH, height() - 2 * padV), kTextFlags, text_);
+    p.drawText(QRectF(padH, padV, width() - 2 * padH - actionWidth(), height() - 2 * padV), kTextFlags, text_);
+    if (!action_.isEmpty()) {
+        QFont bold = textFont();
+        bold.setBold(true);
+        p.setFont(bold);
+        p.setPen(QvColors::accent());
+        p.drawText(actionRect(), Qt::AlignCenter, action_);
+    }
+}
+
+double QvMessageBar::actionWidth() const
+{
+    if (action_.isEmpty())
+        return 0.0;
+    QFont bold = textFont();
+    bold.setBold(true);
+    return QFontMetricsF(bold).horizontalAdvance(action_) + 2 * padH;
+}
+
+QRectF QvMessageBar::actionRect() const
+{
+    const double w = actionWidth();
+    return QRectF(width() - padH / 2 - w, 0, w, height());
 }
 
 void QvMessageBar::mousePressEvent(QMouseEvent* e)
 {
+    // The action may show the next message: it runs after this one is gone.
+    const std::function<void()> action = !action_.isEmpty() && actionRect().contains(e->position()) ? onAction_
+                                                                                                        : nullptr;
     hideMessage();
+    if (action)
+        action();
     e->accept();
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 
 // The window's transient message bar: errors and refusals as a band of text along the bottom of the
 // window, above everything else. A new message replaces the one showing and starts its own time; a
@@ -20,7 +21,9 @@ public:
 
     explicit QvMessageBar(Scheduler& scheduler, QWidget* parent = nullptr);
 
-    void showMessage(const QString& text, std::chrono::milliseconds duration, bool persistent);
+    // With an action, its label stands at the right end; a click on it runs the action.
+    void showMessage(const QString& text, std::chrono::milliseconds duration, bool persistent,
+                     const QString& action = {}, std::function<void()> onAction = {});
     void hideMessage();
 
     bool showing() const { return showing_; }
@@ -37,9 +40,13 @@ protected:
 
 private:
     QFont textFont() const;
+    QRectF actionRect() const;
+    double actionWidth() const;
 
     Scheduler& scheduler_;
     Scheduler::Handle timeout_;
     QString text_;
+    QString action_;
+    std::function<void()> onAction_;
     bool showing_ = false;
 };

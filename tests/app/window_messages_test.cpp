@@ -7,6 +7,9 @@
 
 #include "support/qstring_printer.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace window_messages_test {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -81,3 +84,5 @@ TEST(WindowMessages, TheGreetingChordShowsAFadingFaceOverTheWindow)
     EXPECT_EQ(overlay->entryCount(), 0);
     EXPECT_FALSE(overlay->isVisible());
 }
+
+}  // namespace window_messages_test

@@ -4,8 +4,11 @@
 #include "shell/save_location_port.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace pdf_exporter_test {
@@ -57,6 +60,83 @@ TEST(PdfExporter, CancelWritesNothingAndAFailedWriteIsAFailure)
     EXPECT_EQ(written.kind, PdfExportKind::success);
     EXPECT_EQ(written.path, dir.filePath(QStringLiteral("sheet.PDF")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("sheet.PDF")});
+}
+
+namespace {
+
+// The JPEG streams of a PDF, in file order.
+std::vector<QImage> pagePictures(const QByteArray& pdf)
+{
+    std::vector<QImage> out;
+    const QByteArray marker("/Filter /DCTDecode\n");
+    for (qsizetype at = pdf.indexOf(marker); at >= 0; at = pdf.indexOf(marker, at + 1)) {
+        const qsizetype dict = pdf.lastIndexOf("<<", at);
+        const qsizetype lengthAt = pdf.indexOf("/Length ", dict);
+        const qsizetype length = pdf.mid(lengthAt + 8, 12).split('\n').front().toLongLong();
+        const qsizetype stream = pdf.indexOf("stream\n", at) + 7;
+        out.push_back(QImage::fromData(pdf.mid(stream, length), "JPG").convertToFormat(QImage::Format_RGB32));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(PdfExporter, EveryPagePictureIsItsSliceOfOneTallRenderingPaddedWithWhite)
+{
+    const FakeTextMetrics metrics;
+    Song song;
+    song.title = QStringLiteral("Long");
+    for (int i = 0; i < 96; ++i) {
+        Bar bar;
+        bar.chordBars.push_back(ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = QStringLiteral("Cmaj7")});
+        song.bars.push_back(std::make_shared<const Bar>(std::move(bar)));
+    }
+    const PrintSheet sheet(std::make_shared<const Song>(song), AppSettings::defaults(), metrics);
+    const PdfExportRequest request = sheet.request(std::nullopt, std::nullopt);
+    const auto pdf = PdfExporter::build(request, &sheet.page());
+    ASSERT_TRUE(pdf);
+    const std::vector<QImage> pictures = pagePictures(*pdf);
+
+    // The reference: the sheet in one image, cut where the pages end.
+    const int wi = 2600;
+    const double k = 2.0;
+    const int imageHeight = int(std::ceil(std::min(sheet.page().rect().height(), request.contentHeight) * k));
+    QImage tall(wi, imageHeight, QImage::Format_RGB32);
+    tall.fill(Qt::white);
+    {
+        QPainter p(&tall);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.scale(k, k);
+        sheet.page().paint(p, QRectF(0.0, 0.0, 1300.0, imageHeight / k));
+    }
+    std::vector<int> bounds;
+    for (double y : request.rowBoundaries)
+        bounds.push_back(int(std::lround(y * k)));
+    const int s = pdf_pages::sliceHeight(wi, request.margins);
+    const auto slices =
+        pdf_pages::slices(bounds, std::min(int(std::lround(request.contentHeight * k)), imageHeight), s);
+    ASSERT_GE(slices.size(), 2u);
+    ASSERT_EQ(pictures.size(), slices.size());
+    for (size_t j = 0; j < slices.size(); ++j) {
+        SCOPED_TRACE(j);
+        const QImage& page = pictures[j];
+        ASSERT_EQ(page.size(), QSize(wi, s));
+        // Row by row, the mean difference stays within what JPEG's loss gives.
+        double worstRow = 0.0;
+        for (int y = 0; y < s; y += 3) {
+            const auto* got = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+            const bool inSlice = y < slices[j].height;
+            const auto* want = inSlice ? reinterpret_cast<const QRgb*>(tall.constScanLine(slices[j].start + y)) : nullptr;
+            double sum = 0.0;
+            for (int x = 0; x < wi; x += 2) {
+                const QRgb w = want ? want[x] : qRgb(255, 255, 255);
+                sum += std::abs(qGray(got[x]) - qGray(w));
+            }
+            worstRow = std::max(worstRow, sum / (wi / 2));
+        }
+        EXPECT_LT(worstRow, 12.0);
+    }
 }
 
 }  // namespace pdf_exporter_test

@@ -59,6 +59,18 @@ TEST(PdfOutsideTools, EveryExampleSongPassesTheReadersOfThePdfFormat)
             EXPECT_TRUE(text->output.contains(QStringLiteral("Page %1 of %2").arg(page).arg(pages)))
                 << text->output.toStdString();
         EXPECT_TRUE(text->output.contains(QStringLiteral("Varnel Pro 2.0.9")));
+        // One JPEG picture per page, 2600 pixels across and as high as the picture area holds.
+        if (const auto images = runOutsideTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), result.path})) {
+            const QStringList rows = images->output.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+            EXPECT_EQ(rows.size(), pages) << images->output.toStdString();
+            for (const QString& row : rows) {
+                const QStringList cells = row.simplified().split(QLatin1Char(' '));
+                ASSERT_GE(cells.size(), 9) << row.toStdString();
+                EXPECT_EQ(cells[3], QStringLiteral("2600")) << row.toStdString();
+                EXPECT_EQ(cells[4], QStringLiteral("3485")) << row.toStdString();
+                EXPECT_EQ(cells[8], QStringLiteral("jpeg")) << row.toStdString();
+            }
+        }
     }
 }
 

@@ -6,6 +6,9 @@
 
 #include "support/qstring_printer.h"
 
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace message_bar_test {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -82,6 +85,27 @@ TEST_F(MessageBarFixture, AClickHidesItAtOnce)
     EXPECT_TRUE(bar.showing());
 }
 
+// The action's label stands at the right end: a click there runs it once and hides the bar; a click
+// on the text only hides it.
+TEST_F(MessageBarFixture, TheActionRunsOnlyFromItsOwnLabel)
+{
+    int runs = 0;
+    bar.showMessage(QStringLiteral("Bluetooth output"), 8000ms, false, QStringLiteral("Adjust"), [&] { ++runs; });
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(20, bar.height() / 2));
+    EXPECT_EQ(runs, 0);
+    EXPECT_FALSE(bar.showing());
+
+    bar.showMessage(QStringLiteral("Bluetooth output"), 8000ms, false, QStringLiteral("Adjust"), [&] { ++runs; });
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(bar.width() - 30, bar.height() / 2));
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(bar.showing());
+
+    // A message without an action has no such place.
+    bar.showMessage(QStringLiteral("plain"), 8000ms, false);
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(bar.width() - 30, bar.height() / 2));
+    EXPECT_EQ(runs, 1);
+}
+
 // Along the bottom edge of the window, across its width; a text too long for one line wraps and
 // the bar grows upwards with it.
 TEST_F(MessageBarFixture, SpansTheBottomOfItsWindowAndGrowsWithItsText)
@@ -108,3 +132,5 @@ TEST_F(MessageBarFixture, SpansTheBottomOfItsWindowAndGrowsWithItsText)
     EXPECT_EQ(bar.width(), 500);
     EXPECT_EQ(bar.geometry().bottom(), 399);
 }
+
+}  // namespace message_bar_test
