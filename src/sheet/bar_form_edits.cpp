@@ -136,6 +136,20 @@ std::optional<int> secondEndingEndBar(const VoltaPair& pair)
     return endBarOf(pair.endings.size() > 1 ? pair.endings[1] : pair.endings.front());
 }
 
+bool closeVoltaSecondEndings(Song& song)
+{
+    bool changed = false;
+    for (const VoltaPair& pair : song.voltaPairs) {
+        const std::optional<int> end = secondEndingEndBar(pair);
+        const BarPtr bar = end ? song.barAt(*end) : nullptr;
+        if (!bar || (bar->endBarline != Barline::normal && bar->endBarline != Barline::finalThin))
+            continue;
+        song.bars[static_cast<size_t>(*end)] = bar->copyShared({.endBarline = Barline::doubleBarline});
+        changed = true;
+    }
+    return changed;
+}
+
 bool voltaPairsOverlap(const VoltaPair& a, const VoltaPair& b)
 {
     const auto firstTwo = [](const VoltaPair& p) {

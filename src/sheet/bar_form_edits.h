@@ -48,6 +48,9 @@ std::optional<int> secondEndingEndBar(const VoltaPair& pair);
 bool voltaPairsOverlap(const VoltaPair& a, const VoltaPair& b);
 // Whether any segment of any ending of the group meets first .. last.
 bool voltaTouchesRange(const VoltaPair& pair, int first, int last);
+// Every group's second ending (or its only one) closes with a double barline where its end bar has a
+// plain or thin final barline, as drawing a group expects; true when a bar changed.
+bool closeVoltaSecondEndings(Song& song);
 
 VoltaPair shiftVoltaForInsert(const VoltaPair& pair, int position, int count);
 // None when a segment end of the group lies in first .. last.

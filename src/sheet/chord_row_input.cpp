@@ -994,6 +994,11 @@ bool ChordRowInput::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched != canvas_)
         return false;
+    const bool pointer = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove
+                         || event->type() == QEvent::MouseButtonRelease
+                         || event->type() == QEvent::MouseButtonDblClick;
+    if (pointer && services_.standAside && services_.standAside())
+        return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* m = static_cast<QMouseEvent*>(event);

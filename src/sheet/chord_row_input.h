@@ -42,6 +42,8 @@ public:
         std::function<void(int ratio)> setActiveTupletRatio;
         // Opens the chord menu at a global position; `chord` -1 for an empty stretch.
         std::function<void(int bar, int chord, double start, double length, QPointF global)> chordMenu;
+        // While this holds, the pointer passes by (another tool of the page has it).
+        std::function<bool()> standAside;
     };
 
     ChordRowInput(SheetCanvas* canvas, Services services);

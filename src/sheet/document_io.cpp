@@ -65,23 +65,6 @@ QString fileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
 
 QString whatOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
-// The closing bar of each volta group's second ending (or its only one) gets a double barline when
-// it has a plain or thin final one, as drawing a group expects.
-Song withVoltaClosingBarlines(Song song)
-{
-    for (const VoltaPair& pair : song.voltaPairs) {
-        if (pair.endings.empty())
-            continue;
-        const VoltaEnding& ending = pair.endings[std::min<size_t>(1, pair.endings.size() - 1)];
-        const BarPtr bar = song.barAt(ending.definitiveLastBar());
-        if (!bar || (bar->endBarline != Barline::normal && bar->endBarline != Barline::finalThin))
-            continue;
-        song.bars[static_cast<size_t>(ending.definitiveLastBar())] =
-            bar->copyShared({.endBarline = Barline::doubleBarline});
-    }
-    return song;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- names and info
@@ -320,7 +303,8 @@ Pending<Done> PageSheetState::openSongAt(const QString& path)
 void PageSheetState::replaceSong(const Song& next, const std::optional<QString>& path)
 {
     exitNoteEditMode();
-    Song installed = withVoltaClosingBarlines(song_normalize::normalizeSong(titelOhnePlatzhalter(next, path)));
+    songForm_.endPendingPlacement();
+    Song installed = song_normalize::normalizeSong(titelOhnePlatzhalter(next, path));
     setState([&] {
         setSong(std::make_shared<const Song>(std::move(installed)));
         doc_.clearHistory();
@@ -346,6 +330,7 @@ void PageSheetState::replaceSong(const Song& next, const std::optional<QString>&
         freeText_.draggingFreeTextId.reset();
         chordEdit_.resizeTouchedBars.clear();
     });
+    songForm_.normalizeVoltaBarlines();
     chordEdit_.resizePreview.reset();
     publishSelection();
     publishUndoAvailability();

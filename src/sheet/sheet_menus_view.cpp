@@ -1,9 +1,10 @@
 #include "sheet/sheet_menus_view.h"
 
+#include "shell/dokument_tab.h"
 #include "sheet/bar_menu_view.h"
 #include "sheet/chord_menu_view.h"
+#include "sheet/form_popups_view.h"
 #include "sheet/sheet_page.h"
-#include "shell/dokument_tab.h"
 
 namespace {
 Pending<Done> closedAtOnce()
@@ -12,14 +13,18 @@ Pending<Done> closedAtOnce()
 }
 }
 
-Pending<Done> QtSheetMenus::showVoltaContextMenu(const VoltaPair&, QPointF)
+Pending<Done> QtSheetMenus::showVoltaContextMenu(const VoltaPair& pair, QPointF global)
 {
-    return closedAtOnce();
+    if (!page_)
+        return closedAtOnce();
+    return showVoltaMenuPopup(*page_, caller_, scheduler_, pair, global);
 }
 
-Pending<Done> QtSheetMenus::showBarlineContextMenu(int, Barline, QPointF)
+Pending<Done> QtSheetMenus::showBarlineContextMenu(int bar, Barline barline, QPointF global)
 {
-    return closedAtOnce();
+    if (!page_)
+        return closedAtOnce();
+    return showBarlineMenuPopup(*page_, caller_, scheduler_, bar, barline, global);
 }
 
 Pending<Done> QtSheetMenus::showBarContextMenu(int bar, QPointF global)
@@ -36,9 +41,11 @@ Pending<Done> QtSheetMenus::showEndInsertContextMenu(QPointF global)
     return showEndInsertPopup(*page_, caller_, scheduler_, global);
 }
 
-Pending<Done> QtSheetMenus::showRepeatCountStepper(int, QPointF)
+Pending<Done> QtSheetMenus::showRepeatCountStepper(int bar, QPointF global)
 {
-    return closedAtOnce();
+    if (!page_)
+        return closedAtOnce();
+    return showRepeatCountStepperPopup(*page_, caller_, scheduler_, bar, global);
 }
 
 Pending<Done> QtSheetMenus::showChordContextMenu(ChordRef chord, QPointF global)

@@ -1,6 +1,8 @@
 #include "sheet/sheet_page.h"
 
 #include "sheet/sheet_menus_view.h"
+#include "sheet/form_dialogs_view.h"
+#include "sheet/form_popups_view.h"
 
 #include "settings/app_settings_controller.h"
 #include "shell/dokument_tab.h"
@@ -17,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <map>
 
 // The application's keyboard as the page's state asks it: every key event goes to the handlers
@@ -69,10 +72,24 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
                                               inputs.overlay, keyboard_.get(), inputs.documents,
                                               pdfExport_.get()})),
       host_(*state_),
-      pointer_(*state_)
+      pointer_(*state_),
+      dialogs_(std::make_unique<QtSheetDialogs>(
+          this, [this] { return inputs_.context->settings.settings().language; })),
+      form_(*state_, formMetrics_)
 {
     setFocusPolicy(Qt::StrongFocus);
     menus_->attach(state_.get());
+    SongFormOps& songForm = state_->songForm();
+    songForm.setDialogs(dialogs_.get());
+    songForm.setTextMetrics(&formMetrics_);
+    songForm.sheetToGlobal = [this](QPointF sheet) -> std::optional<QPointF> {
+        if (!geometry_)
+            return std::nullopt;
+        return QPointF(mapToGlobal(toWidget(QRectF(sheet, QSizeF(0, 0))).topLeft()));
+    };
+    form_.onSectionMenu = [this](int bar, QPointF global) {
+        showSectionMenuPopup(*state_, this, inputs_.context->scheduler, bar, global);
+    };
     state_->setGlobalToSheet([this](QPointF global) -> std::optional<QPointF> {
         if (!geometry_)
             return std::nullopt;
@@ -101,6 +118,7 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
         showChordMenuPopup(*state_, this, inputs_.context->scheduler, &inputs_.tab->chordNotesMode,
                            ChordMenuPlace{bar, chord, start, length, false}, global);
     };
+    chords.standAside = [this] { return form_.placing(); };
     chordInput_ = std::make_unique<ChordRowInput>(this, std::move(chords));
     // The selection snapshot is published after the state update that made it.
     listeners_.push_back(connect(&state_->selectionNotifier(), &Observable::changed, this, [this] {
@@ -186,6 +204,26 @@ void SheetPage::refresh()
     if (chordInput_)
         chordInput_->setSelection(state_->selectionNotifier().get());
 
+    form_.setLayout(page().layoutPtr());
+    const std::optional<QRectF> cursor = form_.cursorRect();
+    if (cursor != shownFormCursor_) {
+        for (const auto& r : {shownFormCursor_, cursor})
+            if (r)
+                update(toWidget(*r).toAlignedRect().adjusted(-4, -4, 4, 4));
+        shownFormCursor_ = cursor;
+    }
+    std::vector<FormCanvas::LineBreakButtons> breaks = form_.lineBreakButtons();
+    const auto sameButtons = [](const FormCanvas::LineBreakButtons& a, const FormCanvas::LineBreakButtons& b) {
+        return a.pullUp == b.pullUp && a.pushDown == b.pushDown && a.canPullUp == b.canPullUp
+            && a.canPushDown == b.canPushDown;
+    };
+    if (!std::equal(breaks.begin(), breaks.end(), shownLineBreaks_.begin(), shownLineBreaks_.end(), sameButtons)) {
+        for (const auto* list : {&shownLineBreaks_, &breaks})
+            for (const FormCanvas::LineBreakButtons& b : *list)
+                update(toWidget(b.pullUp.united(b.pushDown)).toAlignedRect().adjusted(-2, -2, 2, 2));
+        shownLineBreaks_ = std::move(breaks);
+    }
+
     const std::optional<QRectF> band = state_->rubberbandRect();
     if (band != shownRubberband_) {
         for (const auto& r : {shownRubberband_, band})
@@ -199,6 +237,15 @@ void SheetPage::refresh()
 void SheetPage::paintEvent(QPaintEvent* event)
 {
     SheetCanvas::paintEvent(event);
+    {
+        QPainter p(this);
+        const QRectF unit = toWidget(QRectF(0, 0, 1, 1));
+        p.translate(unit.topLeft());
+        p.scale(unit.width(), unit.height());
+        const QRectF exposed((QPointF(event->rect().topLeft()) - unit.topLeft()) / unit.width(),
+                             QSizeF(event->rect().size()) / unit.width());
+        form_.paint(p, exposed);
+    }
     if (shownRubberband_) {
         QPainter p(this);
         paintRubberband(p);
@@ -222,6 +269,11 @@ void SheetPage::mousePressEvent(QMouseEvent* e)
 {
     setFocus(Qt::MouseFocusReason);
     const QPointF local = toSheet(e->position());
+    if ((e->button() == Qt::LeftButton || e->button() == Qt::RightButton)
+        && form_.press(e->button() == Qt::RightButton, local, e->globalPosition())) {
+        e->accept();
+        return;
+    }
     if (e->button() == Qt::LeftButton)
         pointer_.press(SheetPointer::Button::primary, local, e->position(), e->globalPosition());
     else if (e->button() == Qt::RightButton)
@@ -235,6 +287,10 @@ void SheetPage::mouseDoubleClickEvent(QMouseEvent* e)
         mousePressEvent(e);
         return;
     }
+    if (form_.press(false, toSheet(e->position()), e->globalPosition())) {
+        e->accept();
+        return;
+    }
     pointer_.doublePress(toSheet(e->position()), e->globalPosition());
     e->accept();
 }
@@ -242,12 +298,20 @@ void SheetPage::mouseDoubleClickEvent(QMouseEvent* e)
 void SheetPage::mouseMoveEvent(QMouseEvent* e)
 {
     SheetCanvas::mouseMoveEvent(e);
+    if (!(e->buttons() & Qt::LeftButton))
+        form_.hover(toSheet(e->position()));
+    else if (form_.move(toSheet(e->position()), e->globalPosition()))
+        return;
     if (e->buttons() & Qt::LeftButton)
         pointer_.move(toSheet(e->position()), e->position(), e->globalPosition());
 }
 
 void SheetPage::mouseReleaseEvent(QMouseEvent* e)
 {
+    if (form_.release()) {
+        e->accept();
+        return;
+    }
     if (e->button() == Qt::LeftButton)
         pointer_.release();
     e->accept();
@@ -258,6 +322,8 @@ void SheetPage::focusOutEvent(QFocusEvent* e)
     // A popup that takes the focus mid-drag ends the drag as a cancel.
     if (pointer_.dragging() && e->reason() != Qt::PopupFocusReason)
         pointer_.cancel();
+    if (form_.active() && e->reason() != Qt::PopupFocusReason)
+        form_.cancel();
     SheetCanvas::focusOutEvent(e);
 }
 
@@ -269,6 +335,11 @@ void SheetPage::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (state_->handleShortcut(KeyStroke::fromEvent(*e))) {
+        e->accept();
+        return;
+    }
+    const KeyStroke stroke = KeyStroke::fromEvent(*e);
+    if (state_->sheetKeyHandling(stroke) == SheetKeyHandling::deleteKey && state_->songForm().handleDeleteKey()) {
         e->accept();
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/workspace.h"
+#include "sheet/form_canvas.h"
 #include "sheet/layout_geometry.h"
 #include "sheet/page_bar_host.h"
 #include "sheet/page_sheet.h"
@@ -15,6 +16,7 @@
 class ChordRowInput;
 class QtHardwareKeyboard;
 class QtSheetMenus;
+class QtSheetDialogs;
 class QtSheetPdfExport;
 class PlaybackOverlay;
 
@@ -37,6 +39,7 @@ public:
     const SheetPointer& pointer() const { return pointer_; }
     // The chord rows and staves: the chord text field, chord gestures and staff clicks.
     ChordRowInput& chordInput() { return *chordInput_; }
+    const FormCanvas& form() const { return form_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -67,6 +70,12 @@ private:
     bool refreshing_ = false;
     std::vector<QMetaObject::Connection> listeners_;
     std::unique_ptr<ChordRowInput> chordInput_;
+    // The song form's tools, brackets, label menus and line-break buttons on the canvas.
+    QFontTextMetrics formMetrics_;
+    std::unique_ptr<QtSheetDialogs> dialogs_;
+    FormCanvas form_;
+    std::optional<QRectF> shownFormCursor_;
+    std::vector<FormCanvas::LineBreakButtons> shownLineBreaks_;
 };
 
 // Page hooks that make the sheet page of each tab.

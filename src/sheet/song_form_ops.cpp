@@ -86,6 +86,19 @@ bool hasMark(const Bar& bar, MarkerKind kind)
     }
 }
 
+// Marks whose removal would change nothing on the bar.
+bool markAbsent(const Bar& bar, MarkerKind kind)
+{
+    if (isFlagKind(kind))
+        return !hasMark(bar, kind);
+    if (jumpOf(kind))
+        return !bar.jumpInstruction.has_value();
+    if (kind == MarkerKind::noChord)
+        return std::none_of(bar.chordBars.begin(), bar.chordBars.end(),
+                            [](const ChordBar& c) { return c.chord == kNoChord; });
+    return false;
+}
+
 std::optional<Offset> markOffset(const Bar& bar, MarkerKind kind)
 {
     switch (kind) {
@@ -95,21 +108,6 @@ std::optional<Offset> markOffset(const Bar& bar, MarkerKind kind)
     default: return std::nullopt;
     }
 }
-
-// The position whose span in the lefts holds x (0 left of the second left edge), held in 0 … count − 1.
-int barIndexAtX(const std::vector<double>& lefts, int count, double x)
-{
-    if (count <= 0)
-        return 0;
-    for (int i = 0; i < count; ++i) {
-        const size_t next = static_cast<size_t>(i) + 1;
-        if (next >= lefts.size() || x < lefts[next])
-            return i;
-    }
-    return count - 1;
-}
-
-double clampMarkerLeft(double x, double width) { return std::clamp(x, 0.0, std::max(0.0, width - 20.0)); }
 
 // The N.C. rule of one bar: an empty bar gets one N.C. over its length; a bar of only N.C. loses
 // them; otherwise every chord reads N.C.
@@ -250,6 +248,8 @@ void SongFormOps::deleteSelectedRepeatBars()
         page_.sel_.selectedRepeatBarlines.clear();
     });
 }
+
+AppLanguage SongFormOps::language() const { return page_.strings().language; }
 
 void SongFormOps::setRepeatCount(RepeatCountEdit& edit, int count)
 {
@@ -595,17 +595,7 @@ VoltaPair SongFormOps::normalizeVoltaPairAfterResize(const VoltaPair& pair) cons
 void SongFormOps::normalizeVoltaBarlines()
 {
     Song next = page_.song();
-    bool changed = false;
-    for (const VoltaPair& pair : next.voltaPairs) {
-        const std::optional<int> e2 = bar_form::secondEndingEndBar(pair);
-        if (!e2 || !inSong(next, *e2))
-            continue;
-        const Barline e = barAtIndex(next, *e2).endBarline;
-        if (e == Barline::normal || e == Barline::finalThin) {
-            setBar(next, *e2, {.endBarline = Barline::doubleBarline});
-            changed = true;
-        }
-    }
+    const bool changed = bar_form::closeVoltaSecondEndings(next);
     if (!changed)
         return;
     // Part of opening the file, not an edit: no undo step, and the tab stays clean.
@@ -912,6 +902,12 @@ void SongFormOps::removeMarker(int b, MarkerKind kind)
     const bool leadingRepeat = kind == MarkerKind::wdhStart && b == -1;
     if (!inSong(song, b) && !leadingRepeat)
         return;
+    // A mark that is not there (gone by an undo or another edit) is only forgotten: no undo step.
+    if (!leadingRepeat && markAbsent(barAtIndex(song, b), kind)) {
+        if (page_.sel_.lastPlacedMarker)
+            page_.setState([&] { page_.sel_.lastPlacedMarker.reset(); });
+        return;
+    }
     Song next = song;
     switch (kind) {
     case MarkerKind::wdhStart:
@@ -950,6 +946,47 @@ void SongFormOps::removeMarker(int b, MarkerKind kind)
         if (b >= 0)
             page_.sel_.dropChordsPast(b, static_cast<int>(page_.song().bars[static_cast<size_t>(b)]->chordBars.size()));
     });
+}
+
+bool SongFormOps::handleDeleteKey()
+{
+    SheetSelection& sel = page_.sel_;
+    for (const DeleteStep step : page_.deleteSteps()) {
+        switch (step) {
+        case DeleteStep::lastPlacedMarker: {
+            const MarkerRef m = *sel.lastPlacedMarker;
+            removeMarker(m.barIdx, m.kind);
+            // A mark that is gone already (undo, another edit) is forgotten, so the next Delete goes on.
+            if (sel.lastPlacedMarker)
+                page_.setState([&] { sel.lastPlacedMarker.reset(); });
+            return true;
+        }
+        case DeleteStep::selectedMarker: {
+            const MarkerRef m = *sel.selectedMarker;
+            removeMarker(m.barIdx, m.kind);
+            setSelectedMarker(std::nullopt);
+            return true;
+        }
+        case DeleteStep::selectedSection:
+            handleSectionDelete(*sel.selectedSection);
+            page_.setSelectedSection(std::nullopt);
+            return true;
+        case DeleteStep::selectedVolta: {
+            const VoltaPair pair = *sel.selectedVolta;
+            handleVoltaDelete(pair);
+            page_.setSelectedVolta(std::nullopt);
+            return true;
+        }
+        case DeleteStep::selectedBarline:
+            handleBarlineDelete(*sel.selectedBarline);
+            page_.setSelectedBarline(std::nullopt);
+            return true;
+        case DeleteStep::repeatBarlines: deleteSelectedRepeatBars(); return true;
+        case DeleteStep::bars: page_.barEdit().handleBarAction(ChordAction::delete_); return true;
+        default: break;
+        }
+    }
+    return false;
 }
 
 void SongFormOps::applyMarkerToggleToSelection(BarMarker marker)

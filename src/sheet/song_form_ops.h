@@ -5,6 +5,7 @@
 #include "model/marker_kind.h"
 #include "model/offset.h"
 #include "model/song.h"
+#include "settings/app_language.h"
 #include "sheet/sheet_selection.h"
 
 #include <QPointF>
@@ -53,6 +54,8 @@ public:
     explicit SongFormOps(PageSheetState& page) : page_(page) {}
 
     void setDialogs(SheetDialogPort* dialogs) { dialogs_ = dialogs; }
+    // The language of the page's texts (menus and steppers show it).
+    AppLanguage language() const;
     void setTextMetrics(const TextMetrics* metrics) { metrics_ = metrics; }
     // Maps sheet coordinates to the window (for popups opened at a bar); without it they do not open.
     std::function<std::optional<QPointF>(QPointF)> sheetToGlobal;
@@ -125,6 +128,12 @@ public:
     std::optional<std::pair<int, Offset>> reanchorMarker(int bar, MarkerKind kind, Offset offset) const;
     Offset clampMarkerOffset(int bar, MarkerKind kind, Offset offset) const;
     Offset clampJumpOffset(int bar, Offset offset) const;
+
+    // Delete or Backspace on the sheet: the first of the just placed or selected marker, the selected
+    // section label, volta group, barline, repeat set and the content of the selected bars that is
+    // there goes, and its selection with it. False when none of them is there (free texts and notes
+    // are deleted by their own editing).
+    bool handleDeleteKey();
 
     // ---- Time signatures
     Pending<Done> openTimeSigDialog(int bar);

@@ -526,4 +526,51 @@ TEST_F(SongFormOpsTest, PushingALastBarDownBakesTheLayoutAndUndoRestoresIt)
 
 }  // namespace
 
+
+// Delete takes the first of its targets that is there, and that target's selection with it.
+TEST_F(SongFormOpsTest, DeleteTakesTheJustPlacedMarkerFirstThenTheSelections)
+{
+    startForm(". . . :| . . L=Intro . c=G");
+    EXPECT_FALSE(form().handleDeleteKey());
+
+    page->barEdit().selectBars({8});
+    form().placeMarkerAt(1, MarkerKind::segno);
+    ASSERT_TRUE(bar(1).segnoMarker);
+    EXPECT_TRUE(form().handleDeleteKey());
+    EXPECT_FALSE(bar(1).segnoMarker);
+    EXPECT_FALSE(page->selection().lastPlacedMarker.has_value());
+
+    page->setSelectedSection(6);
+    EXPECT_TRUE(form().handleDeleteKey());
+    EXPECT_FALSE(bar(6).sectionLabel.has_value());
+    EXPECT_FALSE(page->selection().selectedSection.has_value());
+
+    page->setSelectedBarline(3);
+    EXPECT_TRUE(form().handleDeleteKey());
+    EXPECT_EQ(bar(3).endBarline, Barline::normal);
+    EXPECT_FALSE(page->selection().selectedBarline.has_value());
+
+    // The bars' content goes, the bars stay.
+    page->barEdit().selectBars({8});
+    EXPECT_TRUE(form().handleDeleteKey());
+    EXPECT_EQ(page->song().bars.size(), 9u);
+    EXPECT_TRUE(bar(8).chordBars.empty());
+}
+
+// A mark placed and then undone leaves nothing to remove: Delete only forgets it, with no undo step.
+TEST_F(SongFormOpsTest, DeleteForgetsAJustPlacedMarkerThatIsGone)
+{
+    startForm(". . . :| .");
+    for (const MarkerKind kind : {MarkerKind::coda, MarkerKind::daCapo, MarkerKind::noChord}) {
+        form().placeMarkerAt(1, kind);
+        page->undo();
+        const SongPtr before = page->songPtr();
+        const size_t depth = undoDepth();
+        form().removeMarker(1, kind);
+        EXPECT_EQ(undoDepth(), depth) << int(kind);
+        EXPECT_EQ(page->songPtr(), before) << int(kind);
+        EXPECT_FALSE(page->selection().lastPlacedMarker.has_value()) << int(kind);
+    }
+}
+
 }  // namespace song_form_ops_test

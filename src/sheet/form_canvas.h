@@ -1,0 +1,86 @@
+#pragma once
+
+#include "base/text_metrics.h"
+#include "model/marker_kind.h"
+#include "sheet/sheet_layout.h"
+#include "sheet/volta_strip.h"
+
+#include <QPointF>
+#include <QRectF>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class PageSheetState;
+class QPainter;
+
+// The song form's part of the sheet canvas, without widgets: which of the page's placing handlers
+// (volta, section label, marker) a pointer event reaches while a tool is on, the drag of a volta
+// bracket's end in its strip, the two line-break buttons of every line, a secondary click on a
+// section label, and the cursor glyph of the placing tool. The canvas asks it first; what it does
+// not take goes to the sheet's own pointer handling.
+class FormCanvas {
+public:
+    // The two line-break buttons of one line, in sheet coordinates.
+    struct LineBreakButtons {
+        int line = 0;
+        QRectF pullUp;    // "+"
+        QRectF pushDown;  // "−"
+        bool canPullUp = false;
+        bool canPushDown = false;
+    };
+
+    FormCanvas(PageSheetState& page, const TextMetrics& metrics) : page_(page), metrics_(metrics) {}
+
+    // The layout the canvas shows now; hit tests read it.
+    void setLayout(std::shared_ptr<const SheetLayout> layout) { layout_ = std::move(layout); }
+    // Opens the section label menu at a window position (the view supplies the popup).
+    std::function<void(int bar, QPointF global)> onSectionMenu;
+
+    // A press, with the position in sheet coordinates and on the screen; true when it was taken (the
+    // sheet's own handling then sees none of it, up to the release).
+    bool press(bool secondary, QPointF local, QPointF global);
+    // A move with the button held; true while a press of ours runs.
+    bool move(QPointF local, QPointF global);
+    // A move without a button: the placing tool's cursor follows.
+    void hover(QPointF local);
+    bool release();
+    void cancel();
+    bool active() const { return pressed_ != Pressed::none; }
+    // A placing tool is on: the pointer belongs to it, not to the chord rows and staves.
+    bool placing() const { return tool() != Tool::none; }
+
+    // The buttons of every line (none in print).
+    std::vector<LineBreakButtons> lineBreakButtons() const;
+    // Where the current placing tool's cursor glyph is drawn; none without a tool or pointer.
+    std::optional<QRectF> cursorRect() const;
+    // The sheet's section label under the point (with its bar), from the labels' boxes.
+    std::optional<int> sectionLabelAt(QPointF local) const;
+    // The strip of the line under the point, built for a drag of the song's brackets.
+    std::optional<VoltaStrip> voltaStripAt(QPointF local, QPointF* stripLocal) const;
+
+    // Line-break buttons and the placing cursor, in sheet coordinates.
+    void paint(QPainter& p, const QRectF& exposed) const;
+
+    // The glyphs of the placing cursors, centred on the point (also drawn in tests).
+    static void paintVoltaCursor(QPainter& p, QPointF at, int ending);
+    static void paintVoltaStatus(QPainter& p, QPointF at, const QString& text, double sheetWidth);
+    static void paintSectionCursor(QPainter& p, QPointF at, const QString& label);
+    static void paintMarkerCursor(QPainter& p, QPointF at, MarkerKind kind);
+    // The repeat sign of the marker cursor: direction 1 start, -1 end, 0 both sides.
+    static void paintRepeatCursor(QPainter& p, QPointF topLeft, int direction);
+    static QSizeF markerCursorSize(MarkerKind kind);
+
+private:
+    enum class Pressed { none, volta, swallowed, voltaStrip };
+    enum class Tool { none, volta, section, marker };
+    Tool tool() const;
+
+    PageSheetState& page_;
+    const TextMetrics& metrics_;
+    std::shared_ptr<const SheetLayout> layout_;
+    Pressed pressed_ = Pressed::none;
+    std::optional<VoltaStrip> strip_;
+};
