@@ -238,6 +238,37 @@ Pending<Done> showRepeatCountStepperPopup(PageSheetState& page, QWidget* caller,
     return done;
 }
 
+// A menu of a barline or a bracket: one row opens its stepper, "delete" removes it; otherwise the
+// sheet gets its focus back.
+static Pending<Done> showMenuWithStepper(PageSheetState& page, QWidget* caller, Scheduler& scheduler,
+                                         const QvStrings& s, std::vector<QvMenuEntry<QString>> entries,
+                                         QPointF global, const QString& stepperRow,
+                                         std::function<Pending<Done>(PageSheetState&, QWidget*, Scheduler&)> openStepper,
+                                         std::function<void(PageSheetState&)> remove)
+{
+    Pending<Done> done;
+    QPointer<PageSheetState> guard(&page);
+    QPointer<QWidget> from(caller);
+    Scheduler* clock = &scheduler;
+    QvPopupMenu::show(QvPopupContext(caller, scheduler, s.language), std::move(entries), windowPoint(caller, global),
+                      QvSurface::sheet(), menuOptions())
+        .then([guard, from, clock, stepperRow, openStepper, remove, done](const std::optional<QString>& chosen) {
+            if (!guard) {
+                fulfil(done);
+                return;
+            }
+            if (chosen == stepperRow) {
+                openStepper(*guard, from, *clock).then([done](Done) { fulfil(done); });
+                return;
+            }
+            if (chosen == QStringLiteral("delete"))
+                remove(*guard);
+            guard->reclaimSheetFocus();
+            fulfil(done);
+        });
+    return done;
+}
+
 Pending<Done> showBarlineMenuPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler, int bar,
                                    Barline barline, QPointF global)
 {
@@ -251,27 +282,12 @@ Pending<Done> showBarlineMenuPopup(PageSheetState& page, QWidget* caller, Schedu
                                                                          : 2;
         entries.push_back(menuRow(QStringLiteral("repeatCount"), s.repeatCountLabel(count), repeatIcon));
     }
-    Pending<Done> done;
-    QPointer<PageSheetState> guard(&page);
-    QPointer<QWidget> from(caller);
-    Scheduler* clock = &scheduler;
-    QvPopupMenu::show(QvPopupContext(caller, scheduler, s.language), std::move(entries), windowPoint(caller, global),
-                      QvSurface::sheet(), menuOptions())
-        .then([guard, from, clock, bar, global, done](const std::optional<QString>& chosen) {
-            if (!guard) {
-                fulfil(done);
-                return;
-            }
-            if (chosen == QStringLiteral("repeatCount")) {
-                showRepeatCountStepperPopup(*guard, from, *clock, bar, global).then([done](Done) { fulfil(done); });
-                return;
-            }
-            if (chosen == QStringLiteral("delete"))
-                guard->songForm().handleBarlineDelete(bar);
-            guard->reclaimSheetFocus();
-            fulfil(done);
-        });
-    return done;
+    return showMenuWithStepper(
+        page, caller, scheduler, s, std::move(entries), global, QStringLiteral("repeatCount"),
+        [bar, global](PageSheetState& p, QWidget* from, Scheduler& clock) {
+            return showRepeatCountStepperPopup(p, from, clock, bar, global);
+        },
+        [bar](PageSheetState& p) { p.songForm().handleBarlineDelete(bar); });
 }
 
 Pending<Done> showVoltaPassStepperPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler,
@@ -307,28 +323,13 @@ Pending<Done> showVoltaMenuPopup(PageSheetState& page, QWidget* caller, Schedule
     entries.push_back(
         menuRow(QStringLiteral("passes"), s.voltaFirstEndingPassesLabel(voltaEndingLabel(passes, 1)), repeatIcon));
     entries.push_back(menuRow(QStringLiteral("delete"), s.deleteVoltaPair(), deleteIcon));
-    Pending<Done> done;
-    QPointer<PageSheetState> guard(&page);
-    QPointer<QWidget> from(caller);
-    Scheduler* clock = &scheduler;
-    QvPopupMenu::show(QvPopupContext(caller, scheduler, s.language), std::move(entries), windowPoint(caller, global),
-                      QvSurface::sheet(), menuOptions())
-        .then([guard, from, clock, pair, global, done](const std::optional<QString>& chosen) {
-            if (!guard) {
-                fulfil(done);
-                return;
-            }
-            if (chosen == QStringLiteral("passes")) {
-                showVoltaPassStepperPopup(*guard, from, *clock, pair, global).then([done](Done) { fulfil(done); });
-                return;
-            }
-            // The group stays selected after a deletion from the menu.
-            if (chosen == QStringLiteral("delete"))
-                guard->songForm().handleVoltaDelete(pair);
-            guard->reclaimSheetFocus();
-            fulfil(done);
-        });
-    return done;
+    return showMenuWithStepper(
+        page, caller, scheduler, s, std::move(entries), global, QStringLiteral("passes"),
+        [pair, global](PageSheetState& p, QWidget* from, Scheduler& clock) {
+            return showVoltaPassStepperPopup(p, from, clock, pair, global);
+        },
+        // The group stays selected after a deletion from the menu.
+        [pair](PageSheetState& p) { p.songForm().handleVoltaDelete(pair); });
 }
 
 Pending<Done> showSectionMenuPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler, int bar,
