@@ -138,6 +138,55 @@ TEST_F(SheetCanvasRender, ExampleSongsInBothModesOnEveryScheme)
     }
 }
 
+// A tie from the last note of a bar to the first of the next is one bow across the barline: the
+// ink it adds stands on both sides of the barline at one height, inside the staff, over the notes'
+// own line (C5 ties above its heads).
+TEST_F(SheetCanvasRender, ATieAcrossTheBarlineIsOneBowOverTheBarline)
+{
+    const auto songWith = [](BowToNext bow) {
+        Song song;
+        song.modus = SongModus::modeB;
+        Bar first;
+        first.notes = {Note{.startBeat = 0, .lengthBeats = 3, .pitchMidi = 67},
+                       Note{.startBeat = 3, .lengthBeats = 1, .pitchMidi = 72, .bowToNext = bow}};
+        Bar second;
+        second.notes = {Note{.startBeat = 0, .lengthBeats = 4, .pitchMidi = 72}};
+        song.bars = {std::make_shared<const Bar>(first), std::make_shared<const Bar>(second)};
+        return std::make_shared<const Song>(song);
+    };
+    const auto renderOf = [](std::shared_ptr<const Song> song, const char* name) {
+        SheetCanvas canvas;
+        canvas.setSettings(settingsIn(SongModus::modeB));
+        canvas.setSong(std::move(song));
+        QImage img = render(canvas, name);
+        return std::make_pair(img, *canvas.layout().bar(0));
+    };
+    const auto [plain, bar] = renderOf(songWith(BowToNext::none), "tie_none");
+    const auto [tied, unused] = renderOf(songWith(BowToNext::tie), "tie_across");
+    ASSERT_EQ(plain.size(), tied.size());
+
+    // Rows of a column where the tie added ink.
+    const auto added = [&, &plain = plain, &tied = tied](double x) {
+        std::vector<int> rows;
+        for (int y = int(bar.staff.top()) - 10; y < int(bar.staff.bottom()) + 10; ++y) {
+            const QPoint px = at(x, y);
+            if (qGray(tied.pixel(px)) + 40 < qGray(plain.pixel(px)))
+                rows.push_back(y);
+        }
+        return rows;
+    };
+    const double barline = bar.rect.right();
+    const std::vector<int> left = added(barline - 4.0);
+    const std::vector<int> right = added(barline + 4.0);
+    ASSERT_FALSE(left.empty());
+    ASSERT_FALSE(right.empty());
+    EXPECT_LE(std::abs(left.front() - right.front()), 3);
+    EXPECT_GE(left.front(), int(bar.staff.top()) - 10);
+    EXPECT_LE(left.back(), int(bar.staff.bottom()));
+    // Far from the barline, in the middle of the first bar, the tie adds nothing.
+    EXPECT_TRUE(added(bar.rect.left() + bar.rect.width() * 0.3).empty());
+}
+
 TEST_F(SheetCanvasRender, PrintedLinesStartAfterTheHeaderWithTheirBarline)
 {
     SKIP_WITHOUT_BUNDLED_FONTS();
