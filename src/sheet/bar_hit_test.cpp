@@ -49,22 +49,12 @@ std::optional<int> barIdxAt(const Song& song, const SheetGeometry& geometry, QPo
         return std::nullopt;
     const int line = *found;
     const int n = barsInLine(song, line);
-    if (n <= 0)
+    const std::optional<LineBarSpan> span = lineBarSpan(song, geometry, line);
+    if (!span)
         return std::nullopt;
-
     const LineBarGeometry* g = geometry.lineBars(line);
-    double left = 0;
-    double barWidth = 0;
-    if (g != nullptr && g->barWidth > 0) {
-        left = geometry.leftPad() + g->outerHeaderW;
-        barWidth = g->barWidth;
-    } else {
-        const double w = usableWidth(geometry);
-        if (w <= 0)
-            return std::nullopt;
-        left = geometry.leftPad();
-        barWidth = w / n;
-    }
+    const double left = span->left;
+    const double barWidth = span->barWidth;
     const double d = p.x() - left;
     if (d < 0)
         return std::nullopt;
@@ -176,6 +166,19 @@ bool isOnRightEdge(const Song& song, const SheetGeometry& geometry, int bar, QPo
         return r->right() - kEdgeZone <= p.x() && p.x() <= r->right();
     const auto edges = equalWidthEdges(song, geometry, bar);
     return edges && edges->second - kEdgeZone <= p.x() && p.x() <= edges->second;
+}
+
+std::optional<LineBarSpan> lineBarSpan(const Song& song, const SheetGeometry& geometry, int line)
+{
+    const int n = barsInLine(song, line);
+    if (n <= 0)
+        return std::nullopt;
+    if (const LineBarGeometry* g = geometry.lineBars(line); g != nullptr && g->barWidth > 0)
+        return LineBarSpan{geometry.leftPad() + g->outerHeaderW, g->barWidth};
+    const double w = usableWidth(geometry);
+    if (w <= 0)
+        return std::nullopt;
+    return LineBarSpan{geometry.leftPad(), w / n};
 }
 
 }  // namespace bar_hit

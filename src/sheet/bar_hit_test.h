@@ -26,6 +26,14 @@ inline constexpr double kBoxAbove = 17.0;
 inline constexpr double kBoxBelow = 20.0;
 inline constexpr double kEdgeZone = 24.0;
 
+// Where the bars of a line start on the sheet and how wide each is: the laid-out line where there
+// is one, the usable width split evenly otherwise; none for a line without bars or room.
+struct LineBarSpan {
+    double left = 0.0;
+    double barWidth = 0.0;
+};
+std::optional<LineBarSpan> lineBarSpan(const Song& song, const SheetGeometry& geometry, int line);
+
 // The bar under a sheet point. With a top extension the band of each line also covers the rows
 // above its bar row and topExtension more, and reaches 20 below; overlapping bands go to the upper line.
 std::optional<int> barIdxAt(const Song& song, const SheetGeometry& geometry, QPointF p, double topExtension = 0.0);

@@ -487,12 +487,26 @@ void PageSheetState::triggerVarnelSmiley()
 
 void PageSheetState::undo()
 {
-    if (!doc_.canUndo())
-        return;
-    const std::optional<ChordRef> changed =
-        song_normalize::firstDifferenceInDocOrder(*doc_.undoStack().back(), song());
+    if (doc_.canUndo())
+        stepHistory(false);
+}
+
+void PageSheetState::redo()
+{
+    if (doc_.canRedo())
+        stepHistory(true);
+}
+
+void PageSheetState::stepHistory(bool forward)
+{
+    // The first chord that differs between the two songs is selected afterwards.
+    const SongPtr target = forward ? doc_.redoStack().back() : doc_.undoStack().back();
+    const std::optional<ChordRef> changed = song_normalize::firstDifferenceInDocOrder(*target, song());
     setState([&] {
-        doc_.undo();
+        if (forward)
+            doc_.redo();
+        else
+            doc_.undo();
         publishLineCount();
         sel_.selectedChords.clear();
         sel_.selectedBars.clear();
@@ -505,29 +519,6 @@ void PageSheetState::undo()
     });
     publishUndoAvailability();
     // The document differs from its file unless this is the very song last saved or opened.
-    setDirtyFlag(!doc_.atCleanSong());
-    songForm_.endPendingPlacement();
-}
-
-void PageSheetState::redo()
-{
-    if (!doc_.canRedo())
-        return;
-    const std::optional<ChordRef> changed =
-        song_normalize::firstDifferenceInDocOrder(*doc_.redoStack().back(), song());
-    setState([&] {
-        doc_.redo();
-        publishLineCount();
-        sel_.selectedChords.clear();
-        sel_.selectedBars.clear();
-        sel_.selectedRepeatBarlines.clear();
-        sel_.primaryChord.reset();
-        if (changed) {
-            sel_.selectedChords.insert(*changed);
-            sel_.primaryChord = changed;
-        }
-    });
-    publishUndoAvailability();
     setDirtyFlag(!doc_.atCleanSong());
     songForm_.endPendingPlacement();
 }

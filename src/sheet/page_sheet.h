@@ -359,6 +359,8 @@ private:
     friend class BarEditOps;
     friend class SongFormOps;
     friend class ChordNoteOps;
+    // One step back (or forward) through the history; the selection follows the changed chord.
+    void stepHistory(bool forward);
 
     enum Listener {
         voltaMode,

@@ -71,21 +71,12 @@ std::optional<std::set<int>> wdhGrabForRect(const Song& song, const SheetGeometr
         return std::nullopt;
     const int line = *found;
     const int n = barsInLine(song, line);
-    if (n <= 0)
+    const std::optional<bar_hit::LineBarSpan> span = bar_hit::lineBarSpan(song, geometry, line);
+    if (!span)
         return std::nullopt;
-
     const LineBarGeometry* g = geometry.lineBars(line);
-    double w = 0;
-    double x0 = 0;
-    if (g != nullptr && g->barWidth > 0) {
-        w = g->barWidth;
-        x0 = geometry.leftPad() + g->outerHeaderW;
-    } else {
-        w = (bar_hit::kSheetWidth - geometry.leftPad() - bar_hit::kRightPad) / n;
-        x0 = geometry.leftPad();
-        if (w <= 0)
-            return std::nullopt;
-    }
+    const double w = span->barWidth;
+    const double x0 = span->left;
     if (r.width() >= w / 2)
         return std::nullopt;
 
