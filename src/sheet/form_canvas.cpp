@@ -1,5 +1,7 @@
 #include "sheet/form_canvas.h"
 
+#include "i18n/qv_strings.h"
+
 #include "shell/marker_place_controller.h"
 #include "shell/note_edit_mode_controller.h"
 #include "shell/section_mode_controller.h"
@@ -199,6 +201,18 @@ std::vector<FormCanvas::LineBreakButtons> FormCanvas::lineBreakButtons() const
         out.push_back(b);
     }
     return out;
+}
+
+std::optional<FormCanvas::ButtonHover> FormCanvas::lineBreakButtonAt(QPointF local) const
+{
+    const QvStrings s(page_.songForm().language());
+    for (const LineBreakButtons& b : lineBreakButtons()) {
+        if (b.pullUp.contains(local))
+            return ButtonHover{s.lineBreakPullUp(), b.canPullUp};
+        if (b.pushDown.contains(local))
+            return ButtonHover{s.lineBreakPushDown(), b.canPushDown};
+    }
+    return std::nullopt;
 }
 
 std::optional<int> FormCanvas::sectionLabelAt(QPointF local) const

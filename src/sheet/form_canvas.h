@@ -54,6 +54,15 @@ public:
 
     // The buttons of every line (none in print).
     std::vector<LineBreakButtons> lineBreakButtons() const;
+    // The line-break button under the point: its tooltip and whether it takes a click.
+    struct ButtonHover {
+        QString tooltip;
+        bool enabled = false;
+        friend bool operator==(const ButtonHover&, const ButtonHover&) = default;
+    };
+    std::optional<ButtonHover> lineBreakButtonAt(QPointF local) const;
+    // The marker tool draws its own cursor glyph in place of the system pointer.
+    bool hidesPointer() const { return tool() == Tool::marker; }
     // Where the current placing tool's cursor glyph is drawn; none without a tool or pointer.
     std::optional<QRectF> cursorRect() const;
     // The sheet's section label under the point (with its bar), from the labels' boxes.

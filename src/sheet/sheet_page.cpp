@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <algorithm>
 #include <map>
@@ -298,12 +299,43 @@ void SheetPage::mouseDoubleClickEvent(QMouseEvent* e)
 void SheetPage::mouseMoveEvent(QMouseEvent* e)
 {
     SheetCanvas::mouseMoveEvent(e);
-    if (!(e->buttons() & Qt::LeftButton))
+    if (!(e->buttons() & Qt::LeftButton)) {
         form_.hover(toSheet(e->position()));
+        hoverButtons(toSheet(e->position()), e->globalPosition());
+    }
     else if (form_.move(toSheet(e->position()), e->globalPosition()))
         return;
     if (e->buttons() & Qt::LeftButton)
         pointer_.move(toSheet(e->position()), e->position(), e->globalPosition());
+}
+
+void SheetPage::hoverButtons(QPointF local, QPointF global)
+{
+    const std::optional<FormCanvas::ButtonHover> over = form_.lineBreakButtonAt(local);
+    if (over != hoveredButton_) {
+        hoveredButton_ = over;
+        tooltipWait_.cancel();
+        if (shownTooltip_) {
+            shownTooltip_.reset();
+            QToolTip::hideText();
+        }
+        if (over) {
+            const QPoint at = global.toPoint();
+            tooltipWait_ = inputs_.context->scheduler.after(std::chrono::milliseconds(500), [this, at] {
+                tooltipWait_.release();
+                if (!hoveredButton_)
+                    return;
+                shownTooltip_ = hoveredButton_->tooltip;
+                QToolTip::showText(at, *shownTooltip_, this);
+            });
+        }
+    }
+    if (form_.hidesPointer())
+        setCursor(Qt::BlankCursor);
+    else if (over)
+        setCursor(over->enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    else
+        unsetCursor();
 }
 
 void SheetPage::mouseReleaseEvent(QMouseEvent* e)

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -24,7 +25,6 @@ namespace form_views_test {
 
 using namespace std::chrono_literals;
 
-namespace form_views_test {
 namespace {
 
 // One tab's sheet page with English texts, and the popups and dialogs the song form opens on it.
@@ -403,6 +403,38 @@ TEST_F(FormViewsTest, DeleteRemovesTheSelectedBarlineAndDeselectsIt)
     EXPECT_TRUE(state().history().canUndo());
 }
 
+// Both buttons name what they do after a 500 ms hover, enabled or not; only an enabled one shows the
+// click cursor. The marker tool hides the system pointer behind its own glyph.
+TEST_F(FormViewsTest, LineBreakButtonsExplainThemselvesAfterHalfASecond)
+{
+    const std::vector<FormCanvas::LineBreakButtons> buttons = page->form().lineBreakButtons();
+    ASSERT_EQ(buttons.size(), 3u);
+    hover(buttons[0].pushDown.center());
+    EXPECT_EQ(page->cursor().shape(), Qt::PointingHandCursor);
+    clock.advance(499ms);
+    EXPECT_FALSE(page->buttonTooltip());
+    clock.advance(1ms);
+    EXPECT_EQ(page->buttonTooltip(), QStringLiteral("Move the last bar to the next line"));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Move the last bar to the next line"));
+
+    // The last line has no next line to pull from: its "+" is disabled but still explains itself.
+    hover(buttons[2].pullUp.center());
+    EXPECT_FALSE(page->buttonTooltip());
+    EXPECT_EQ(page->cursor().shape(), Qt::ArrowCursor);
+    clock.advance(500ms);
+    EXPECT_EQ(page->buttonTooltip(), QStringLiteral("Pull up a bar from the next line"));
+
+    // Leaving the buttons before the wait is over shows nothing.
+    hover(buttons[0].pullUp.center());
+    hover(centreOf(5));
+    clock.advance(1s);
+    EXPECT_FALSE(page->buttonTooltip());
+
+    tab->markerPlaceController.activate(MarkerKind::segno);
+    hover(centreOf(6));
+    EXPECT_EQ(page->cursor().shape(), Qt::BlankCursor);
+}
+
 TEST_F(FormViewsTest, AMarkerToolPressPlacesItsMarkOnTheBarUnderThePointer)
 {
     tab->markerPlaceController.activate(MarkerKind::segno);
@@ -414,6 +446,5 @@ TEST_F(FormViewsTest, AMarkerToolPressPlacesItsMarkOnTheBarUnderThePointer)
 }
 
 }  // namespace
-}  // namespace form_views_test
 
 }  // namespace form_views_test
