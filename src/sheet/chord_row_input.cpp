@@ -566,38 +566,21 @@ void ChordRowInput::hoverStaff(QPointF sheet)
     if (!staff_ || staffBar_ != index) {
         leaveStaff();
         StaffClickCallbacks cb;
-        cb.onAddManualNote = [this, index](const Note& n) {
-            if (const BarElement* e = barElement(index))
-                e->link().addManualNote(n);
+        // Every staff callback goes to the bar's link, looked up when it fires (the bar may be rebuilt).
+        const auto toBar = [this, index](auto call) {
+            return [this, index, call](auto... args) {
+                if (const BarElement* e = barElement(index))
+                    call(e->link(), args...);
+            };
         };
-        cb.onRemoveManualNoteAt = [this, index](double b) {
-            if (const BarElement* e = barElement(index))
-                e->link().removeManualNoteAt(b);
-        };
-        cb.onToggleTieAt = [this, index](double b) {
-            if (const BarElement* e = barElement(index))
-                e->link().toggleTieAt(b);
-        };
-        cb.onNoteTap = [this, index](int i) {
-            if (const BarElement* e = barElement(index))
-                e->link().noteTap(i);
-        };
-        cb.onNoteDoubleTap = [this, index](int i) {
-            if (const BarElement* e = barElement(index))
-                e->link().noteDoubleTap(i);
-        };
-        cb.onAutoNoteDoubleTap = [this, index](double b, int s) {
-            if (const BarElement* e = barElement(index))
-                e->link().autoNoteDoubleTap(b, s);
-        };
-        cb.onHoverNoteChanged = [this, index](std::optional<int> i) {
-            if (const BarElement* e = barElement(index))
-                e->link().hoverNoteChanged(i);
-        };
-        cb.onPreviewPitch = [this, index](std::optional<int> m) {
-            if (const BarElement* e = barElement(index))
-                e->link().previewPitch(m);
-        };
+        cb.onAddManualNote = toBar([](const BarLink& l, const Note& n) { l.addManualNote(n); });
+        cb.onRemoveManualNoteAt = toBar([](const BarLink& l, double b) { l.removeManualNoteAt(b); });
+        cb.onToggleTieAt = toBar([](const BarLink& l, double b) { l.toggleTieAt(b); });
+        cb.onNoteTap = toBar([](const BarLink& l, int i) { l.noteTap(i); });
+        cb.onNoteDoubleTap = toBar([](const BarLink& l, int i) { l.noteDoubleTap(i); });
+        cb.onAutoNoteDoubleTap = toBar([](const BarLink& l, double b, int st) { l.autoNoteDoubleTap(b, st); });
+        cb.onHoverNoteChanged = toBar([](const BarLink& l, std::optional<int> i) { l.hoverNoteChanged(i); });
+        cb.onPreviewPitch = toBar([](const BarLink& l, std::optional<int> m) { l.previewPitch(m); });
         cb.setActiveTupletRatio = services_.setActiveTupletRatio;
         staff_ = std::make_unique<StaffClickLayer>(*services_.scheduler, std::move(cb), services_.buildup);
         staffBar_ = index;

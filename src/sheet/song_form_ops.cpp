@@ -45,45 +45,47 @@ bool isFlagKind(MarkerKind kind)
     return kind == MarkerKind::segno || kind == MarkerKind::coda || kind == MarkerKind::fine;
 }
 
+// The fields of a segno, coda or fine: its flag and stored offset on the bar and in a patch.
+struct FlagFields {
+    bool Bar::*mark;
+    std::optional<Offset> Bar::*offset;
+    std::optional<bool> Bar::Patch::*patchMark;
+    std::optional<Offset> Bar::Patch::*patchOffset;
+    bool Bar::Patch::*clearOffset;
+};
+
+std::optional<FlagFields> flagFields(MarkerKind kind)
+{
+    using P = Bar::Patch;
+    switch (kind) {
+    case MarkerKind::segno:
+        return FlagFields{&Bar::segnoMarker, &Bar::segnoOffset, &P::segnoMarker, &P::segnoOffset, &P::clearSegnoOffset};
+    case MarkerKind::coda:
+        return FlagFields{&Bar::codaMarker, &Bar::codaOffset, &P::codaMarker, &P::codaOffset, &P::clearCodaOffset};
+    case MarkerKind::fine:
+        return FlagFields{&Bar::fineMarker, &Bar::fineOffset, &P::fineMarker, &P::fineOffset, &P::clearFineOffset};
+    default: return std::nullopt;
+    }
+}
+
 // The bar with the segno, coda or fine flag set and that mark's offset cleared (or set to `offset`).
 Bar::Patch flagPatch(MarkerKind kind, bool on, std::optional<Offset> offset = std::nullopt)
 {
     Bar::Patch p;
-    switch (kind) {
-    case MarkerKind::segno:
-        p.segnoMarker = on;
+    if (const std::optional<FlagFields> f = flagFields(kind)) {
+        p.*(f->patchMark) = on;
         if (offset)
-            p.segnoOffset = offset;
+            p.*(f->patchOffset) = offset;
         else
-            p.clearSegnoOffset = true;
-        break;
-    case MarkerKind::coda:
-        p.codaMarker = on;
-        if (offset)
-            p.codaOffset = offset;
-        else
-            p.clearCodaOffset = true;
-        break;
-    case MarkerKind::fine:
-        p.fineMarker = on;
-        if (offset)
-            p.fineOffset = offset;
-        else
-            p.clearFineOffset = true;
-        break;
-    default: break;
+            p.*(f->clearOffset) = true;
     }
     return p;
 }
 
 bool hasMark(const Bar& bar, MarkerKind kind)
 {
-    switch (kind) {
-    case MarkerKind::segno: return bar.segnoMarker;
-    case MarkerKind::coda: return bar.codaMarker;
-    case MarkerKind::fine: return bar.fineMarker;
-    default: return false;
-    }
+    const std::optional<FlagFields> f = flagFields(kind);
+    return f && bar.*(f->mark);
 }
 
 // Marks whose removal would change nothing on the bar.
@@ -101,12 +103,8 @@ bool markAbsent(const Bar& bar, MarkerKind kind)
 
 std::optional<Offset> markOffset(const Bar& bar, MarkerKind kind)
 {
-    switch (kind) {
-    case MarkerKind::segno: return bar.segnoOffset;
-    case MarkerKind::coda: return bar.codaOffset;
-    case MarkerKind::fine: return bar.fineOffset;
-    default: return std::nullopt;
-    }
+    const std::optional<FlagFields> f = flagFields(kind);
+    return f ? bar.*(f->offset) : std::nullopt;
 }
 
 // The N.C. rule of one bar: an empty bar gets one N.C. over its length; a bar of only N.C. loses
