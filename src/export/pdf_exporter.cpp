@@ -20,6 +20,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
@@ -27,6 +28,7 @@
 #include <cstdint>
 #include <cstring>
 #include <future>
+#include <memory>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -105,6 +107,20 @@ QImage& pagePicture(int slot, int width, int height)
 #endif
     picture = QImage(width, height, QImage::Format_RGB32);
     return picture;
+}
+
+// The document is written on a thread of its own while the pages render. The thread lives as long
+// as the program, since every thread loads the fonts it draws with for itself, and loading the three
+// faces again on a fresh thread would take longer than writing the document.
+QThreadPool& documentThread()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return *pool;
 }
 
 QFont documentFont(const QString& family, double points, int weight, bool italic)
@@ -259,11 +275,34 @@ std::optional<QByteArray> PdfExporter::build(const PdfExportRequest& r, const Pa
         bounds.push_back(int(std::lround(y * k)));
     const std::vector<pdf_pages::Slice> slices = pdf_pages::slices(bounds, std::max(0, h), s);
 
+    // The document does not depend on the pictures: it is written with a stand-in for each while
+    // the pages render, and the stand-ins are then replaced by the JPEG files themselves.
+    const size_t m = slices.size();
+    const PageTexts texts = pageTextsOf(r, int(m));
+    const auto framePromise = std::make_shared<std::promise<QByteArray>>();
+    std::future<QByteArray> frameJob = framePromise->get_future();
+    documentThread().start([&texts, framePromise] {
+        try {
+            framePromise->set_value(document(texts, nullptr));
+        } catch (...) {
+            framePromise->set_exception(std::current_exception());
+        }
+    });
+    // Whatever happens below, the document's thread is done with these texts before they go.
+    const struct DocumentWait {
+        std::future<QByteArray>& job;
+        ~DocumentWait()
+        {
+            if (job.valid())
+                job.wait();
+        }
+    } documentWait{frameJob};
+
     // The sheet is rendered one page picture at a time into a white page-sized image, each time
     // moved up by the slice's start and clipped to its rows: the same pixels as cutting one tall
     // rendering, without ever holding it. Two pictures take turns, so that one page renders while
-    // the one before is encoded on other threads.
-    const size_t m = slices.size();
+    // the one before is encoded on other threads (or, should no thread be free, when it is
+    // collected).
     std::vector<pdf_jpeg_embed::Picture> pictures(m, pdf_jpeg_embed::Picture{QByteArray(), wi, s});
     std::array<std::future<QByteArray>, 2> encoding;
     std::array<size_t, 2> encodedPage{};
@@ -301,14 +340,11 @@ std::optional<QByteArray> PdfExporter::build(const PdfExportRequest& r, const Pa
         }
         const QImage* picture = &page;
         encodedPage[slot] = i;
-        encoding[slot] =
-            std::async(std::launch::async, [picture] { return jpeg_writer::encode(*picture, kJpegQuality); });
+        encoding[slot] = std::async(std::launch::async | std::launch::deferred,
+                                    [picture] { return jpeg_writer::encode(*picture, kJpegQuality); });
     }
 
-    // The document does not depend on the pictures: it is written with a stand-in for each while
-    // the last pages are encoded, and the stand-ins are then replaced by the JPEG files themselves.
-    const PageTexts texts = pageTextsOf(r, int(m));
-    const QByteArray frame = failed == m ? document(texts, nullptr) : QByteArray();
+    const QByteArray frame = frameJob.get();
     collect(m % 2);
     collect((m + 1) % 2);
     if (failed < m)
