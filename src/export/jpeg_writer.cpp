@@ -1,17 +1,18 @@
 #include "export/jpeg_writer.h"
 
 #include <QThread>
+#include <QThreadPool>
 #include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 // jpeglib.h needs size_t and FILE declared before it.
@@ -74,7 +75,7 @@ void endBytes(j_compress_ptr info)
     d->out->resize(d->out->size() - qsizetype(d->manager.free_in_buffer));
 }
 
-// The pixels as libjpeg reads them, without a copy where the layout allows.
+// The pixels as libjpeg reads them: the image itself where its layout allows, else a converted copy.
 struct Pixels {
     QImage image;
     J_COLOR_SPACE space = JCS_UNKNOWN;
@@ -97,8 +98,18 @@ Pixels pixelsOf(const QImage& image)
     }
 }
 
+// Where the helper threads read the pixels. Plain pointers: a helper holding a copy of the image
+// would make the caller's next write into it copy the whole image.
+struct Rows {
+    const uchar* bits = nullptr;
+    qsizetype stride = 0;
+    int width = 0;
+    J_COLOR_SPACE space = JCS_UNKNOWN;
+    int components = 0;
+};
+
 // Rows first … first + rows − 1 of the pixels as one JPEG file.
-bool encodeRows(const Pixels& px, int first, int rows, int quality, QByteArray& out)
+bool encodeRows(const Rows& px, int first, int rows, int quality, QByteArray& out)
 {
     jpeg_compress_struct info{};
     JumpingErrors errors;
@@ -117,21 +128,19 @@ bool encodeRows(const Pixels& px, int first, int rows, int quality, QByteArray& 
     }
     jpeg_create_compress(&info);
     info.dest = &destination.manager;
-    info.image_width = JDIMENSION(px.image.width());
+    info.image_width = JDIMENSION(px.width);
     info.image_height = JDIMENSION(rows);
     info.input_components = px.components;
     info.in_color_space = px.space;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
-    const uchar* bits = px.image.constBits();
-    const qsizetype stride = px.image.bytesPerLine();
     JSAMPROW batch[kBlockRows];
     while (info.next_scanline < info.image_height) {
         const int at = int(info.next_scanline);
         const int n = std::min(kBlockRows, rows - at);
         for (int i = 0; i < n; ++i)
-            batch[i] = const_cast<JSAMPROW>(bits + stride * (first + at + i));
+            batch[i] = const_cast<JSAMPROW>(px.bits + px.stride * (first + at + i));
         jpeg_write_scanlines(&info, batch, JDIMENSION(n));
     }
     jpeg_finish_compress(&info);
@@ -140,13 +149,11 @@ bool encodeRows(const Pixels& px, int first, int rows, int quality, QByteArray& 
 }
 
 // Whether rows first … first + rows − 1 hold nothing but white (every byte of their pixels 0xFF).
-bool isWhite(const Pixels& px, int first, int rows)
+bool isWhite(const Rows& px, int first, int rows)
 {
-    const qsizetype used = qsizetype(px.image.width()) * px.components;
-    const uchar* bits = px.image.constBits();
-    const qsizetype stride = px.image.bytesPerLine();
+    const qsizetype used = qsizetype(px.width) * px.components;
     for (int y = first; y < first + rows; ++y) {
-        const uchar* row = bits + stride * y;
+        const uchar* row = px.bits + px.stride * y;
         quint64 all = ~quint64(0);
         qsizetype x = 0;
         for (; x + 8 <= used; x += 8) {
@@ -232,63 +239,94 @@ QByteArray joined(const std::vector<QByteArray>& bands, int height, int restartI
     return out;
 }
 
+// One picture's bands, shared by the threads that encode them. A helper that starts after all bands
+// are taken finds nothing to do and touches only this.
+struct BandJob {
+    Rows px;
+    int height = 0;
+    int rows = 0;
+    int count = 0;
+    int quality = 0;
+    std::vector<QByteArray> bands;
+    std::once_flag whiteOnce;
+    QByteArray white;
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex lock;
+    std::condition_variable finished;
+    int done = 0;
+};
+
+// A page is mostly white paper, and every full band of white encodes to the same bytes (each band
+// starts afresh after its restart marker): the first one found is encoded for all of them.
+void encodeBands(BandJob& job)
+{
+    for (int b = job.next++; b < job.count; b = job.next++) {
+        QByteArray& band = job.bands[size_t(b)];
+        const int first = b * job.rows;
+        const int n = std::min(job.rows, job.height - first);
+        if (n == job.rows && isWhite(job.px, first, n)) {
+            std::call_once(job.whiteOnce, [&] { encodeRows(job.px, first, n, job.quality, job.white); });
+            band = job.white;
+        } else {
+            encodeRows(job.px, first, n, job.quality, band);
+        }
+        if (band.isEmpty())
+            job.failed = true;
+        const std::lock_guard<std::mutex> hold(job.lock);
+        if (++job.done == job.count)
+            job.finished.notify_all();
+    }
+}
+
+// Threads kept for the next picture: starting and ending a handful of threads per page costs more
+// than some of the bands take.
+QThreadPool& helpers()
+{
+    static QThreadPool* pool = new QThreadPool;
+    return *pool;
+}
+
 }  // namespace
 
 QByteArray encode(const QImage& image, int quality, int bandRows)
 {
     if (image.isNull() || image.width() > 65500 || image.height() > 65500)
         return {};
-    const Pixels px = pixelsOf(image);
-    if (px.image.isNull())
+    const Pixels pixels = pixelsOf(image);
+    if (pixels.image.isNull())
         return {};
+    const Rows px{pixels.image.constBits(), pixels.image.bytesPerLine(), pixels.image.width(), pixels.space,
+                  pixels.components};
     quality = std::clamp(quality, 1, 100);
-    const int height = px.image.height();
+    const int height = pixels.image.height();
     const int rows = bandRows <= 0 ? height : (bandRows + kBlockRows - 1) / kBlockRows * kBlockRows;
     const int count = (height + rows - 1) / rows;
-    const int interval = rows / kBlockRows * ((px.image.width() + kBlockColumns - 1) / kBlockColumns);
+    const int interval = rows / kBlockRows * ((px.width + kBlockColumns - 1) / kBlockColumns);
     QByteArray whole;
     if (count <= 1 || interval > 0xFFFF) {
         encodeRows(px, 0, height, quality, whole);
         return whole;
     }
 
-    // A page is mostly white paper, and every full band of white encodes to the same bytes (each
-    // band starts afresh after its restart marker): the first one found is encoded for all of them.
-    std::vector<QByteArray> bands(static_cast<size_t>(count));
-    std::once_flag whiteOnce;
-    QByteArray white;
-    std::atomic<int> next{0};
-    std::atomic<bool> failed{false};
-    const auto work = [&] {
-        for (int b = next++; b < count; b = next++) {
-            QByteArray& band = bands[size_t(b)];
-            const int first = b * rows;
-            const int n = std::min(rows, height - first);
-            if (n == rows && isWhite(px, first, n)) {
-                std::call_once(whiteOnce, [&] { encodeRows(px, first, n, quality, white); });
-                band = white;
-            } else {
-                encodeRows(px, first, n, quality, band);
-            }
-            if (band.isEmpty())
-                failed = true;
-        }
-    };
-    const int helpers = std::min(count, std::max(1, QThread::idealThreadCount())) - 1;
-    std::vector<std::thread> threads;
-    threads.reserve(size_t(helpers));
-    try {
-        for (int t = 0; t < helpers; ++t)
-            threads.emplace_back(work);
-    } catch (const std::system_error&) {
-        // Fewer helpers then; this thread encodes whatever they leave.
+    const auto job = std::make_shared<BandJob>();
+    job->px = px;
+    job->height = height;
+    job->rows = rows;
+    job->count = count;
+    job->quality = quality;
+    job->bands.resize(size_t(count));
+    const int extra = std::min(count, std::max(1, QThread::idealThreadCount())) - 1;
+    for (int t = 0; t < extra; ++t)
+        helpers().start([job] { encodeBands(*job); });
+    encodeBands(*job);
+    {
+        std::unique_lock<std::mutex> hold(job->lock);
+        job->finished.wait(hold, [&] { return job->done == job->count; });
     }
-    work();
-    for (std::thread& t : threads)
-        t.join();
-    if (failed)
+    if (job->failed)
         return {};
-    whole = joined(bands, height, interval);
+    whole = joined(job->bands, height, interval);
     if (whole.isEmpty())
         encodeRows(px, 0, height, quality, whole);
     return whole;
