@@ -60,6 +60,22 @@ void PageBarHost::onPasteIntoSlot(int bar, double start, double length)
     page_.barEdit().pasteIntoSlot(bar, start, length);
 }
 
+void PageBarHost::onMarkerSelect(int bar, MarkerKind kind) { page_.songForm().setSelectedMarker(MarkerRef{bar, kind}); }
+
+void PageBarHost::onMarkerContextMenu(int bar, MarkerKind kind, QPointF position)
+{
+    page_.showMarkerContextMenu(bar, kind, position);
+}
+
+void PageBarHost::onMarkerDragStart(int bar, MarkerKind kind) { page_.songForm().handleMarkerDragStart(bar, kind); }
+
+void PageBarHost::onMarkerDragUpdate(int bar, MarkerKind kind, QPointF delta)
+{
+    page_.songForm().handleMarkerDragUpdate(bar, kind, delta);
+}
+
+void PageBarHost::onMarkerDragEnd(int bar, MarkerKind kind) { page_.songForm().handleMarkerDragEnd(bar, kind); }
+
 SheetViewState sheetViewStateOf(const PageSheetState& page, bool chordNotesMode, bool clipboardFilled)
 {
     const SheetSelection& sel = page.selection();

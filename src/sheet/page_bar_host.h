@@ -30,6 +30,11 @@ public:
     void onChordResizeCrossBar(int bar, int chord, double length) override;
     void onChordAction(int bar, int chord, ChordAction action) override;
     void onPasteIntoSlot(int bar, double start, double length) override;
+    void onMarkerSelect(int bar, MarkerKind kind) override;
+    void onMarkerContextMenu(int bar, MarkerKind kind, QPointF position) override;
+    void onMarkerDragStart(int bar, MarkerKind kind) override;
+    void onMarkerDragUpdate(int bar, MarkerKind kind, QPointF delta) override;
+    void onMarkerDragEnd(int bar, MarkerKind kind) override;
 
 private:
     PageSheetState& page_;

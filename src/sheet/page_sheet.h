@@ -243,6 +243,10 @@ public:
     void handleSheetDoubleTapDown(QPointF local, QPointF global);
     // Completes when the menu it opened has closed (at once when it opened none).
     Pending<Done> onSheetRightClick(QPointF local, QPointF global);
+    Pending<Done> showMarkerContextMenu(int bar, MarkerKind kind, QPointF global)
+    {
+        return songForm_.showMarkerContextMenu(bar, kind, global);
+    }
     void onTaktKlickTasten(const KeyStroke& stroke);
     void onTaktKlick(QPointF local);
     // A secondary click on the bar-click layer: selects like a click, then hands the same press on
