@@ -365,6 +365,14 @@ private:
     friend class ChordNoteOps;
     // One step back (or forward) through the history; the selection follows the changed chord.
     void stepHistory(bool forward);
+    // The placing tools end together; the callers differ only in which of cut, text and note-edit mode
+    // stays on.
+    struct ToolsToCancel {
+        bool cut = true;
+        bool text = true;
+        bool noteEdit = true;
+    };
+    void cancelTools(ToolsToCancel which);
 
     enum Listener {
         voltaMode,
