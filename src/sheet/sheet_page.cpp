@@ -9,6 +9,7 @@
 #include "shell/noten_ablage.h"
 #include "sheet/chord_menu_view.h"
 #include "sheet/chord_row_input.h"
+#include "sheet/marker_pointer.h"
 #include "sheet/modifier_watch.h"
 #include "sheet/playback_overlay_view.h"
 #include "sheet/sheet_pdf_export_view.h"
@@ -121,6 +122,11 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     };
     chords.standAside = [this] { return form_.placing(); };
     chordInput_ = std::make_unique<ChordRowInput>(this, std::move(chords));
+    markers_ = std::make_unique<MarkerPointer>(*this, *state_,
+                                               MarkerPointer::Services{.scheduler = &inputs_.context->scheduler,
+                                                                       .host = &host_,
+                                                                       .metrics = &formMetrics_,
+                                                                       .standAside = [this] { return form_.placing(); }});
     // The selection snapshot is published after the state update that made it.
     listeners_.push_back(connect(&state_->selectionNotifier(), &Observable::changed, this, [this] {
         chordInput_->setSelection(state_->selectionNotifier().get());
@@ -131,6 +137,7 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
 SheetPage::~SheetPage()
 {
     delete playback_;
+    markers_.reset();
     chordInput_.reset();
     for (auto& c : listeners_)
         disconnect(c);
@@ -225,6 +232,9 @@ void SheetPage::refresh()
         shownLineBreaks_ = std::move(breaks);
     }
 
+    if (markers_)
+        markers_->refresh();
+
     const std::optional<QRectF> band = state_->rubberbandRect();
     if (band != shownRubberband_) {
         for (const auto& r : {shownRubberband_, band})
@@ -245,6 +255,8 @@ void SheetPage::paintEvent(QPaintEvent* event)
         p.scale(unit.width(), unit.height());
         const QRectF exposed((QPointF(event->rect().topLeft()) - unit.topLeft()) / unit.width(),
                              QSizeF(event->rect().size()) / unit.width());
+        if (markers_)
+            markers_->paint(p, exposed);
         form_.paint(p, exposed);
     }
     if (shownRubberband_) {
@@ -334,6 +346,8 @@ void SheetPage::hoverButtons(QPointF local, QPointF global)
         setCursor(Qt::BlankCursor);
     else if (over)
         setCursor(over->enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    else if (const std::optional<Qt::CursorShape> hand = markers_ ? markers_->cursor() : std::nullopt)
+        setCursor(*hand);
     else
         unsetCursor();
 }
