@@ -11,6 +11,8 @@
 #include "sheet/chord_row_input.h"
 #include "sheet/modifier_watch.h"
 #include "sheet/playback_overlay_view.h"
+#include "sheet/pre_extension_drag_view.h"
+#include "sheet/section_label_editor_view.h"
 #include "sheet/sheet_pdf_export_view.h"
 #include "theme/qv_colors.h"
 
@@ -121,6 +123,9 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     };
     chords.standAside = [this] { return form_.placing(); };
     chordInput_ = std::make_unique<ChordRowInput>(this, std::move(chords));
+    // Made after the chord rows' input: their filters see the pointer first.
+    labelEditor_ = std::make_unique<SectionLabelEditor>(this, *state_, form_, [this] { return form_.placing(); });
+    tailDrag_ = std::make_unique<PreExtensionDragInput>(this, *state_, [this] { return form_.placing(); });
     // The selection snapshot is published after the state update that made it.
     listeners_.push_back(connect(&state_->selectionNotifier(), &Observable::changed, this, [this] {
         chordInput_->setSelection(state_->selectionNotifier().get());
@@ -131,6 +136,8 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
 SheetPage::~SheetPage()
 {
     delete playback_;
+    tailDrag_.reset();
+    labelEditor_.reset();
     chordInput_.reset();
     for (auto& c : listeners_)
         disconnect(c);
@@ -233,6 +240,9 @@ void SheetPage::refresh()
         shownRubberband_ = band;
     }
     refreshing_ = false;
+    // After the refresh: opening the field moves the focus, which may notify again.
+    if (labelEditor_)
+        labelEditor_->follow();
 }
 
 void SheetPage::paintEvent(QPaintEvent* event)
