@@ -26,6 +26,8 @@ public:
     ~SectionLabelEditor() override;
 
     QLineEdit* field() const { return field_; }
+    // The field is shown for a label in edit.
+    bool open() const { return shown_.has_value(); }
     // The page's edited label changed, or the layout did: open, move or close the field.
     void follow();
 

@@ -165,7 +165,8 @@ PageSheet SheetPage::pageSheetFor(const SheetPageInputs& inputs)
             self->clearFocus();
     };
     c.focusNode.request = [self] {
-        if (self && self->isVisible())
+        // The field of a section label in edit keeps the keys until the edit ends.
+        if (self && self->isVisible() && !(self->labelEditor_ && self->labelEditor_->open()))
             self->setFocus(Qt::OtherFocusReason);
     };
     return c;
