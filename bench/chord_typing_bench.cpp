@@ -5,7 +5,7 @@
 //
 // Goal: key press to repainted frame ≤ 4 ms.
 
-#include "base/assets.h"
+#include "widget_bench_main.h"
 #include "base/scheduler.h"
 #include "sheet/bar_host.h"
 #include "sheet/chord_row_input.h"
@@ -114,12 +114,5 @@ BENCHMARK(BM_TypeChordToFrame)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    loadBundledFonts();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

@@ -5,7 +5,7 @@
 //
 // Goals: edit to repainted frame ≤ 4 ms, scroll repaint ≤ 8 ms, layout linear in bars.
 
-#include "base/assets.h"
+#include "widget_bench_main.h"
 #include "base/fake_scheduler.h"
 #include "base/status_overlay_controller.h"
 #include "base/text_metrics.h"
@@ -256,12 +256,5 @@ BENCHMARK(BM_ScrollOntoNewScreen)->Unit(benchmark::kMillisecond)->Iterations(40)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    loadBundledFonts();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

@@ -1,17 +1,24 @@
 #include "sheet/chord_note_ops.h"
 
+#include "base/status_overlay_controller.h"
 #include "i18n/qv_strings.h"
 #include "model/bar_timing.h"
+#include "model/chord_tones.h"
+#include "model/linked_texts.h"
+#include "model/song_lines.h"
 #include "model/staff_pitch.h"
 #include "sheet/bar_chord_ops.h"
 #include "settings/app_settings_controller.h"
 #include "shell/audio_engine_port.h"
+#include "shell/note_edit_mode_controller.h"
 #include "shell/noten_ablage.h"
+#include "shell/print_mode_controller.h"
 #include "sheet/page_sheet.h"
 #include "sheet/rhythm_spelling.h"
 #include "sheet/sheet_common.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 
@@ -57,6 +64,11 @@ double trailingPreExtension(const Song& song, int bar)
 int clefOffset(const Song& song) { return song.clef == Clef::bass ? 12 : 0; }
 
 }  // namespace
+
+ChordNoteOps::ChordNoteOps(PageSheetState& page) : page_(page)
+{
+    page_.barEdit_.hideAndMakeTextblocks = [this](const std::vector<ChordRef>& chords) { hideAndMakeTextblocks(chords); };
+}
 
 std::vector<std::pair<double, double>> freeChordStretches(const std::vector<ChordBar>& chords, double coveredFromStart,
                                                           double usableEnd)
@@ -163,6 +175,41 @@ void ChordNoteOps::handleChordArrow(int bar, int chord, bool backwards)
             return;
         c = backwards ? static_cast<int>(song.bars[static_cast<size_t>(b)]->chordBars.size()) - 1 : 0;
     }
+}
+
+void ChordNoteOps::handleChordVerticalArrow(int bar, int chord, bool up)
+{
+    const Song& song = page_.song();
+    if (!validChord(song, bar, chord))
+        return;
+    const int line = lineOfBar(song, bar);
+    const int target = line + (up ? -1 : 1);
+    if (target < 0)
+        return;
+    const int first = firstBarOfLine(song, target);
+    if (!inSong(song, first))
+        return;
+    const ChordBar& c = song.bars[static_cast<size_t>(bar)]->chordBars[static_cast<size_t>(chord)];
+    const double middle =
+        barStartBeat(song, bar) - barStartBeat(song, firstBarOfLine(song, line)) + c.startBeat + c.lengthBeats / 2.0;
+    const double targetStart = barStartBeat(song, first);
+    const int end = std::min(first + barsInLine(song, target), static_cast<int>(song.bars.size()));
+    std::optional<ChordRef> firstChord;
+    for (int b = first; b < end; ++b) {
+        const auto& chords = song.bars[static_cast<size_t>(b)]->chordBars;
+        const double offset = barStartBeat(song, b) - targetStart;
+        for (size_t i = 0; i < chords.size(); ++i) {
+            if (!firstChord)
+                firstChord = ChordRef{b, static_cast<int>(i)};
+            const double s = offset + chords[i].startBeat;
+            if (s <= middle && middle <= s + chords[i].lengthBeats) {
+                page_.setSingleSelection(b, static_cast<int>(i));
+                return;
+            }
+        }
+    }
+    if (firstChord)
+        page_.setSingleSelection(firstChord->bar, firstChord->chord);
 }
 
 void ChordNoteOps::handleChordPreExtensionCycle(int bar, int chord)
@@ -424,14 +471,79 @@ void ChordNoteOps::handleChordAction(int bar, int chord, ChordAction action)
     case ChordAction::copy: copyToClipboard(targets); return;
     case ChordAction::paste: pasteOntoRefs(targets); return;
     case ChordAction::delete_: deleteRefs(targets); return;
-    case ChordAction::hideAndMakeTextblock:
-        if (page_.barEdit().hideAndMakeTextblocks)
-            page_.barEdit().hideAndMakeTextblocks(targets);
-        return;
+    case ChordAction::hideAndMakeTextblock: hideAndMakeTextblocks(targets); return;
     case ChordAction::toggleOwnNotes: return;
     case ChordAction::clearManualNotes: page_.barEdit().clearManualNotesForBars(bars); return;
     default: page_.barEdit().applyModeAction(bars, action); return;
     }
+}
+
+// ---------------------------------------------------------------- chord text blocks
+
+std::optional<QPointF> linkedTextDefault(const Song& song, const SheetGeometry* geometry, bool print, int bar,
+                                         double beat)
+{
+    if (!inSong(song, bar) || song.barsPerLine <= 0)
+        return std::nullopt;
+    const int line = lineOfBar(song, bar);
+    const int col = colOfBar(song, bar);
+    const double length = barLengthInBeatsAt(song, bar);
+    const double leftPad = print ? 36.0 : 88.0;
+    const LineBarGeometry* laid = geometry ? geometry->lineBars(line) : nullptr;
+    const int inLine = std::max(1, barsInLine(song, line));
+    const double w = laid && laid->barWidth > 0.0 ? laid->barWidth : (1300.0 - leftPad - 36.0) / inLine;
+    const double header = laid ? laid->outerHeaderW : 0.0;
+    const double barLeft =
+        laid && static_cast<size_t>(col) < laid->barLefts.size() ? laid->barLefts[static_cast<size_t>(col)] : col * w;
+    const double x = leftPad + header + barLeft + (length > 0.0 ? beat / length : 0.0) * w;
+    // Without a layout the lines are taken as those of a fresh screen sheet: rows 136 apart, the
+    // first at 49.
+    const double rowTop = geometry ? geometry->barRowTop(line) : 49.0 + 136.0 * line;
+    return QPointF(x, rowTop + (print ? 7.0 : -28.0));
+}
+
+std::optional<QPointF> ChordNoteOps::computeLinkedTextDefault(int bar, double beat) const
+{
+    const PrintModeController* printMode = page_.config_.printModeController;
+    const bool print = printMode && printMode->variant() != PrintModeVariant::off;
+    return linkedTextDefault(page_.song(), page_.geometry_, print, bar, beat);
+}
+
+void ChordNoteOps::hideAndMakeTextblocks(const std::vector<ChordRef>& refs)
+{
+    if (refs.empty())
+        return;
+    // The working song holds the blocks made so far, so that each new id and each "has a block"
+    // sees them.
+    Song next = page_.song();
+    int counter = 0;
+    for (const ChordRef& r : refs) {
+        if (!validChord(next, r.bar, r.chord))
+            continue;
+        const ChordBar c = next.bars[static_cast<size_t>(r.bar)]->chordBars[static_cast<size_t>(r.chord)];
+        if (chordHasCtBox(next, r.bar, c))
+            continue;
+        const bool hasText = !c.chord.isEmpty();
+        const QString id = newCtId(next, counter);
+        std::vector<ChordBar> chords = next.bars[static_cast<size_t>(r.bar)]->chordBars;
+        // A chord without text keeps its id: it gets no block to link.
+        chords[static_cast<size_t>(r.chord)] =
+            c.copyWith({.hideInPrintMode = true, .ctId = hasText ? std::optional<QString>(id) : std::nullopt});
+        next.bars[static_cast<size_t>(r.bar)] = next.bars[static_cast<size_t>(r.bar)]->copyShared({.chordBars = chords});
+        if (!hasText)
+            continue;
+        const QPointF at = computeLinkedTextDefault(r.bar, c.startBeat).value_or(QPointF());
+        next.freeTexts.push_back(FreeTextAnnotation{.id = id,
+                                                    .position = Offset{at.x(), at.y()},
+                                                    .text = c.chord,
+                                                    .size = FreeTextSize::medium,
+                                                    .linkedBarIdx = r.bar,
+                                                    .linkedBeatPos = c.startBeat,
+                                                    .isChordTextblock = true});
+        ++counter;
+    }
+    // Always one undo step, also when every chord had its block already.
+    page_.commitSong(std::move(next), true, false);
 }
 
 // ---------------------------------------------------------------- notes
@@ -505,7 +617,10 @@ void ChordNoteOps::handleRemoveManualNoteAt(int bar, double beat)
             const auto& selected = page_.sel_.selectedNote;
             if (selected && selected->bar == bar)
                 page_.setState([&] { page_.sel_.selectedNote.reset(); });
+            const Note removed = n;
             commitNotes(bar, std::move(notes));
+            if (removed.tupletRatio == 3 && removed.tupletIndex)
+                scheduleTupletRefillAfterRemove(bar, removed);
             return;
         }
     }
@@ -596,6 +711,122 @@ void ChordNoteOps::handleNoteTap(int bar, int note)
         page_.noteEntry_.noteMoved = false;
     });
     page_.publishSelection();
+}
+
+void ChordNoteOps::scheduleTupletRefillAfterRemove(int bar, const Note& removed)
+{
+    // The bar is read when the refill runs, not now: a roll-back that removes several notes of the
+    // triplet in a row then finds them all gone and leaves triplet entry as the user set it.
+    page_.afterFrame([this, bar, removed] {
+        const Song& song = page_.song();
+        if (!inSong(song, bar) || !removed.tupletIndex)
+            return;
+        const double slot = removed.lengthBeats;
+        const double start = removed.startBeat - *removed.tupletIndex * slot;
+        std::array<bool, 3> filled{};
+        bool any = false;
+        for (const Note& n : song.bars[static_cast<size_t>(bar)]->notes) {
+            if (n.tupletRatio != 3 || !n.tupletIndex || *n.tupletIndex < 0 || *n.tupletIndex > 2)
+                continue;
+            if (std::abs(n.startBeat - (start + *n.tupletIndex * slot)) < kEps) {
+                filled[static_cast<size_t>(*n.tupletIndex)] = true;
+                any = true;
+            }
+        }
+        if (!any) {
+            buildup_.reset();
+            return;
+        }
+        AppSettingsController& settings = page_.services_.settings;
+        settings.setActiveNote(1.5 * slot);
+        settings.setActiveTupletRatio(3);
+        buildup_.resume(bar, 1.5 * slot, start, filled);
+    });
+}
+
+std::optional<int> ChordNoteOps::cursorAccFuer(int bar, int staffStep, double beat) const
+{
+    const std::optional<CursorAccidental>& acc = page_.noteEntry_.cursorAccidental;
+    if (acc && acc->bar == bar && acc->step == staffStep && std::abs(acc->beat - beat) <= kEps)
+        return acc->accidental;
+    return std::nullopt;
+}
+
+int ChordNoteOps::resolvePlacedPitch(int bar, int staffStep, double beat) const
+{
+    const Song& song = page_.song();
+    const int offset = clefOffset(song);
+    const int step = std::clamp(staffStep, -10, offset != 0 ? 9 : 8);
+    if (const std::optional<int> acc = cursorAccFuer(bar, step, beat))
+        return midiFromStaffStep(step, offset) + *acc;
+    const ChordBar* chord = nullptr;
+    if (inSong(song, bar))
+        for (const ChordBar& c : song.bars[static_cast<size_t>(bar)]->chordBars)
+            if (c.startBeat - kEps <= beat && beat < c.startBeat + c.lengthBeats - kEps) {
+                chord = &c;
+                break;
+            }
+    if (chord && chord->isNoChord())
+        chord = nullptr;
+    const bool keyBased = page_.services_.settings.settings().accidentalDisplayMode == AccidentalDisplayMode::keyBased;
+    return pitchForStaffStepInChord(step, chord ? ChordTones::tones(chord->chord) : std::nullopt, offset,
+                                    keyBased ? std::clamp(song.keySigFlats, 0, 7) : 0,
+                                    keyBased ? std::clamp(song.keySigSharps, 0, 7) : 0,
+                                    chord ? ChordTones::preferFlat(chord->chord) : true)
+        .midi;
+}
+
+void ChordNoteOps::selectNote(NoteRef note)
+{
+    if (page_.sel_.selectedNote == note)
+        return;
+    page_.clearOtherSelections({.skipNote = true, .deactivateNoteEditMode = false});
+    page_.setState([&] {
+        page_.sel_.selectedNote = note;
+        page_.noteEntry_.noteMoved = false;
+        page_.noteEntry_.compassCursor.reset();
+        if (page_.noteEditModeOn())
+            page_.noteEntry_.compassCursorShown = true;
+        page_.noteEntry_.lastSelectedNote = note;
+    });
+    page_.publishSelection();
+    if (page_.config_.focusNode.request)
+        page_.config_.focusNode.request();
+}
+
+void ChordNoteOps::showCompassHint()
+{
+    page_.showHintPill(page_.strings().kompassStatusHint(), StatusOverlayController::defaultDuration);
+    if (page_.config_.focusNode.request)
+        page_.config_.focusNode.request();
+}
+
+void ChordNoteOps::handleNoteDoubleTap(int bar, int note)
+{
+    NoteEditModeController* noteEdit = page_.config_.noteEditModeController;
+    if (!noteEdit || noteEdit->active() || !inSong(page_.song(), bar))
+        return;
+    if (note < 0 || note >= static_cast<int>(page_.song().bars[static_cast<size_t>(bar)]->notes.size()))
+        return;
+    noteEdit->activate();
+    selectNote(NoteRef{bar, note});
+    showCompassHint();
+}
+
+void ChordNoteOps::handleAutoNoteDoubleTap(int bar, double beat, int staffStep)
+{
+    NoteEditModeController* noteEdit = page_.config_.noteEditModeController;
+    if (!noteEdit || !inSong(page_.song(), bar))
+        return;
+    if (!noteEdit->active())
+        noteEdit->activate();
+    Note note;
+    note.startBeat = beat;
+    note.lengthBeats = page_.services_.settings.settings().activeNoteValue;
+    note.pitchMidi = resolvePlacedPitch(bar, staffStep, beat);
+    note.forcedAcc = cursorAccFuer(bar, std::clamp(staffStep, -10, clefOffset(page_.song()) != 0 ? 9 : 8), beat);
+    handleAddManualNote(bar, note);
+    showCompassHint();
 }
 
 void ChordNoteOps::auditionPitch(std::optional<int> midiKey)

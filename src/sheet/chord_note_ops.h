@@ -6,12 +6,16 @@
 #include "settings/app_language.h"
 #include "sheet/chord_menu.h"
 #include "sheet/selection_model.h"
+#include "sheet/sheet_selection.h"
 #include "sheet/tuplet_buildup.h"
+
+#include <QPointF>
 
 #include <optional>
 #include <vector>
 
 class PageSheetState;
+class SheetGeometry;
 
 // What the chord rows and staves of the bars ask the page to do with chords and notes: the chord
 // keys (Tab, arrows, the pre-extension cycle), the chord menu's actions and the chord clipboard,
@@ -20,7 +24,8 @@ class PageSheetState;
 // steps of a resize drag, whose undo step the drag's start pushed.
 class ChordNoteOps {
 public:
-    explicit ChordNoteOps(PageSheetState& page) : page_(page) {}
+    // Also takes over the bar menu's text-block action.
+    explicit ChordNoteOps(PageSheetState& page);
 
     // The triplet entry that the staves of all bars share.
     TupletBuildupController& tupletBuildup() { return buildup_; }
@@ -36,6 +41,9 @@ public:
     void handleChordTab(int bar, int chord, bool backwards);
     // Selects the previous or next chord in song order; nothing at the ends.
     void handleChordArrow(int bar, int chord, bool backwards);
+    // Selects the chord of the line above (below) under the middle of this chord, matched by beats
+    // from the lines' starts; else that line's first chord; nothing without such a line or chords.
+    void handleChordVerticalArrow(int bar, int chord, bool up);
     // Steps a chord on beat 0 of a bar after the first through the pre-extensions 0, 1/16, 1/8.
     void handleChordPreExtensionCycle(int bar, int chord);
     // The left-edge drag into the previous bar: recorded as a preview while a resize runs (written
@@ -63,6 +71,11 @@ public:
     void copyToClipboard(const std::vector<ChordRef>& chords);
     void pasteOntoRefs(const std::vector<ChordRef>& chords);
     void deleteRefs(const std::vector<ChordRef>& chords);
+    // One undo step: every chord without a text block is hidden in print and gets a linked medium free
+    // text with its text in its place (a chord without text is only hidden).
+    void hideAndMakeTextblocks(const std::vector<ChordRef>& chords);
+    // Where a text linked to the bar and beat stands by default: above the bar row at the beat.
+    std::optional<QPointF> computeLinkedTextDefault(int bar, double beat) const;
 
     // ---- Notes
     // Places the note in the bar: notes it overlaps are cut back or removed; a pitch off the staff's
@@ -80,6 +93,16 @@ public:
     void auditionPitch(std::optional<int> midiKey);
     // Selects the note while note-edit mode is on.
     void handleNoteTap(int bar, int note);
+    // Outside note-edit mode: turns it on and selects the note.
+    void handleNoteDoubleTap(int bar, int note);
+    // A double click on the staff beside the placed notes: note-edit mode on and a note of the active
+    // value placed at the beat and step.
+    void handleAutoNoteDoubleTap(int bar, double beat, int staffStep);
+    // The pitch a note placed at the step and beat gets: the compass cursor's accidental there on the
+    // natural pitch, else the chord's tone (or the key's pitch) on that step.
+    int resolvePlacedPitch(int bar, int staffStep, double beat) const;
+    // The compass cursor's accidental when the cursor stands at the bar, step and beat.
+    std::optional<int> cursorAccFuer(int bar, int staffStep, double beat) const;
 
 private:
     struct Stretch {
@@ -90,6 +113,11 @@ private:
     std::optional<Stretch> freeStretch(int bar, double from, bool backwards) const;
     void commitBar(int bar, std::vector<ChordBar> chords, bool undoable);
     void commitNotes(int bar, std::vector<Note> notes);
+    // After a triplet note went: the rest of its triplet, as the bar holds it after the frame, becomes
+    // the triplet entry's build-up so that the next entry fills the gap.
+    void scheduleTupletRefillAfterRemove(int bar, const Note& removed);
+    void selectNote(NoteRef note);
+    void showCompassHint();
 
     PageSheetState& page_;
     TupletBuildupController buildup_;
@@ -100,3 +128,9 @@ private:
 // the next bar's pre-extension tail).
 std::vector<std::pair<double, double>> freeChordStretches(const std::vector<ChordBar>& chords, double coveredFromStart,
                                                           double usableEnd);
+
+// The default place of a text linked to a bar and beat: x at the beat within the bar as laid out
+// (equal bar widths without a layout), y 28 above the bar row on screen, 7 below its top in print.
+// None outside the song or without lines.
+std::optional<QPointF> linkedTextDefault(const Song& song, const SheetGeometry* geometry, bool print, int bar,
+                                         double beat);

@@ -35,15 +35,27 @@ public:
         return open(QStringLiteral("chord %1/%2").arg(chord.bar).arg(chord.chord), global);
     }
 
+    Pending<bool> showMarkerContextMenu(int bar, MarkerKind kind, QPointF global) override
+    {
+        opened << QStringLiteral("marker %1/%2").arg(bar).arg(int(kind));
+        positions.push_back(global);
+        markerMenus.emplace_back();
+        return markerMenus.back();
+    }
+
     void closeAll()
     {
         for (auto& p : pending)
             p.complete(Done{});
+        for (auto& p : markerMenus)
+            p.complete(false);
     }
 
     QStringList opened;
     std::vector<QPointF> positions;
     std::vector<Pending<Done>> pending;
+    // The marker menus opened; complete one with true to choose its delete row.
+    std::vector<Pending<bool>> markerMenus;
 
 private:
     Pending<Done> open(const QString& what, QPointF global)

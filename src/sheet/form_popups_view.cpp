@@ -380,3 +380,16 @@ Pending<Done> showSectionMenuPopup(PageSheetState& page, QWidget* caller, Schedu
         });
     return done;
 }
+
+Pending<bool> showMarkerMenuPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler, MarkerKind kind,
+                                  QPointF global)
+{
+    const QvStrings s(page.songForm().language());
+    std::vector<QvMenuEntry<QString>> entries;
+    entries.push_back(menuRow(QStringLiteral("delete"), s.deleteMarker(kind), deleteIcon));
+    Pending<bool> chosen;
+    QvPopupMenu::show(QvPopupContext(caller, scheduler, s.language), std::move(entries), windowPoint(caller, global),
+                      QvSurface::sheet(), menuOptions())
+        .then([chosen](const std::optional<QString>& row) { fulfil(chosen, row == QStringLiteral("delete")); });
+    return chosen;
+}

@@ -3,6 +3,7 @@
 #include "base/pending.h"
 #include "base/scheduler.h"
 #include "model/bar.h"
+#include "model/marker_kind.h"
 #include "model/volta.h"
 
 #include <QLabel>
@@ -70,5 +71,8 @@ Pending<Done> showVoltaMenuPopup(PageSheetState& page, QWidget* caller, Schedule
                                  QPointF global);
 Pending<Done> showVoltaPassStepperPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler,
                                         const VoltaPair& pair, QPointF global);
+// The menu of a marker glyph: one delete row named after the kind; true when it was chosen.
+Pending<bool> showMarkerMenuPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler, MarkerKind kind,
+                                  QPointF global);
 Pending<Done> showSectionMenuPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler, int bar,
                                    QPointF global);

@@ -27,6 +27,13 @@ void PageBarHost::onToggleTieAt(int bar, double beat) { page_.chordNotes().handl
 
 void PageBarHost::onNoteTap(int bar, int noteIndex) { page_.chordNotes().handleNoteTap(bar, noteIndex); }
 
+void PageBarHost::onNoteDoubleTap(int bar, int noteIndex) { page_.chordNotes().handleNoteDoubleTap(bar, noteIndex); }
+
+void PageBarHost::onAutoNoteDoubleTap(int bar, double beat, int staffStep)
+{
+    page_.chordNotes().handleAutoNoteDoubleTap(bar, beat, staffStep);
+}
+
 void PageBarHost::onPreviewPitch(std::optional<int> midiKey) { page_.chordNotes().auditionPitch(midiKey); }
 
 void PageBarHost::onChordTab(int bar, int chord, bool backwards) { page_.chordNotes().handleChordTab(bar, chord, backwards); }
@@ -34,6 +41,11 @@ void PageBarHost::onChordTab(int bar, int chord, bool backwards) { page_.chordNo
 void PageBarHost::onChordArrow(int bar, int chord, bool backwards)
 {
     page_.chordNotes().handleChordArrow(bar, chord, backwards);
+}
+
+void PageBarHost::onChordVerticalArrow(int bar, int chord, bool up)
+{
+    page_.chordNotes().handleChordVerticalArrow(bar, chord, up);
 }
 
 void PageBarHost::onChordPreExtensionCycle(int bar, int chord) { page_.chordNotes().handleChordPreExtensionCycle(bar, chord); }
@@ -59,6 +71,22 @@ void PageBarHost::onPasteIntoSlot(int bar, double start, double length)
 {
     page_.barEdit().pasteIntoSlot(bar, start, length);
 }
+
+void PageBarHost::onMarkerSelect(int bar, MarkerKind kind) { page_.songForm().setSelectedMarker(MarkerRef{bar, kind}); }
+
+void PageBarHost::onMarkerContextMenu(int bar, MarkerKind kind, QPointF position)
+{
+    page_.showMarkerContextMenu(bar, kind, position);
+}
+
+void PageBarHost::onMarkerDragStart(int bar, MarkerKind kind) { page_.songForm().handleMarkerDragStart(bar, kind); }
+
+void PageBarHost::onMarkerDragUpdate(int bar, MarkerKind kind, QPointF delta)
+{
+    page_.songForm().handleMarkerDragUpdate(bar, kind, delta);
+}
+
+void PageBarHost::onMarkerDragEnd(int bar, MarkerKind kind) { page_.songForm().handleMarkerDragEnd(bar, kind); }
 
 SheetViewState sheetViewStateOf(const PageSheetState& page, bool chordNotesMode, bool clipboardFilled)
 {

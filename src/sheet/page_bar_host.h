@@ -21,15 +21,23 @@ public:
     void onRemoveManualNoteAt(int bar, double beat) override;
     void onToggleTieAt(int bar, double beat) override;
     void onNoteTap(int bar, int noteIndex) override;
+    void onNoteDoubleTap(int bar, int noteIndex) override;
+    void onAutoNoteDoubleTap(int bar, double beat, int staffStep) override;
     void onPreviewPitch(std::optional<int> midiKey) override;
     void onChordTab(int bar, int chord, bool backwards) override;
     void onChordArrow(int bar, int chord, bool backwards) override;
+    void onChordVerticalArrow(int bar, int chord, bool up) override;
     void onChordPreExtensionCycle(int bar, int chord) override;
     void onChordPreExtensionChange(int bar, int chord, double fraction) override;
     void onChordSplit(int bar, int chord, double beat) override;
     void onChordResizeCrossBar(int bar, int chord, double length) override;
     void onChordAction(int bar, int chord, ChordAction action) override;
     void onPasteIntoSlot(int bar, double start, double length) override;
+    void onMarkerSelect(int bar, MarkerKind kind) override;
+    void onMarkerContextMenu(int bar, MarkerKind kind, QPointF position) override;
+    void onMarkerDragStart(int bar, MarkerKind kind) override;
+    void onMarkerDragUpdate(int bar, MarkerKind kind, QPointF delta) override;
+    void onMarkerDragEnd(int bar, MarkerKind kind) override;
 
 private:
     PageSheetState& page_;

@@ -1356,40 +1356,33 @@ void PageSheetState::exitCutMode()
 
 void PageSheetState::cancelAllToolsExceptCut()
 {
-    if (config_.voltaModeController)
-        config_.voltaModeController->cancel();
-    if (config_.sectionModeController)
-        config_.sectionModeController->complete();
-    if (config_.textToolController)
-        config_.textToolController->cancel();
-    if (config_.markerPlaceController)
-        config_.markerPlaceController->deactivate();
-    if (noteEditModeOn())
-        exitNoteEditMode();
+    cancelTools({.cut = false, .text = true, .noteEdit = true});
 }
 
 void PageSheetState::cancelAllToolsExceptText()
 {
-    setCutMode(false);
-    if (config_.voltaModeController)
-        config_.voltaModeController->cancel();
-    if (config_.sectionModeController)
-        config_.sectionModeController->complete();
-    if (config_.markerPlaceController)
-        config_.markerPlaceController->deactivate();
+    cancelTools({.cut = true, .text = false, .noteEdit = false});
 }
 
 void PageSheetState::cancelAllToolsForModal()
 {
-    setCutMode(false);
+    cancelTools({.cut = true, .text = true, .noteEdit = false});
+}
+
+void PageSheetState::cancelTools(ToolsToCancel which)
+{
+    if (which.cut)
+        setCutMode(false);
     if (config_.voltaModeController)
         config_.voltaModeController->cancel();
     if (config_.sectionModeController)
         config_.sectionModeController->complete();
-    if (config_.textToolController)
+    if (which.text && config_.textToolController)
         config_.textToolController->cancel();
     if (config_.markerPlaceController)
         config_.markerPlaceController->deactivate();
+    if (which.noteEdit && noteEditModeOn())
+        exitNoteEditMode();
 }
 
 void PageSheetState::exitNoteEditMode()

@@ -243,6 +243,10 @@ public:
     void handleSheetDoubleTapDown(QPointF local, QPointF global);
     // Completes when the menu it opened has closed (at once when it opened none).
     Pending<Done> onSheetRightClick(QPointF local, QPointF global);
+    Pending<Done> showMarkerContextMenu(int bar, MarkerKind kind, QPointF global)
+    {
+        return songForm_.showMarkerContextMenu(bar, kind, global);
+    }
     void onTaktKlickTasten(const KeyStroke& stroke);
     void onTaktKlick(QPointF local);
     // A secondary click on the bar-click layer: selects like a click, then hands the same press on
@@ -361,6 +365,14 @@ private:
     friend class ChordNoteOps;
     // One step back (or forward) through the history; the selection follows the changed chord.
     void stepHistory(bool forward);
+    // The placing tools end together; the callers differ only in which of cut, text and note-edit mode
+    // stays on.
+    struct ToolsToCancel {
+        bool cut = true;
+        bool text = true;
+        bool noteEdit = true;
+    };
+    void cancelTools(ToolsToCancel which);
 
     enum Listener {
         voltaMode,

@@ -90,6 +90,8 @@ struct PlacingState {
     std::optional<QPointF> sectionCursorPos;
     std::optional<QPointF> markerCursorPos;
     bool markerDragging = false;
+    // The running marker drag has taken its undo step (with its first real move).
+    bool markerDragUndoTaken = false;
     Value<std::optional<MarkerRef>> hoveredMarker{std::nullopt};
     // The bar whose section label is edited inline; blocks the sheet's shortcuts.
     std::optional<int> editingSection;

@@ -365,6 +365,7 @@ void SheetLayout::layoutLines(const TextMetrics& metrics, const SheetLayoutExtra
             const double w = metrics.width(jump.text, TextStyle{QString(), 14.0, 600, true, 1.0});
             // Padding 2, 1, 2, 6 and 4 px of room at the right: the text hangs from the box's top right.
             jump.textAt = QPointF(jump.box.right() - 4.0 - 2.0 - w, jump.box.top() + 1.0);
+            jump.glyphBox = QRectF(jump.textAt - QPointF(2.0, 1.0), QSizeF(w + 4.0, 14.0 + 7.0));
             line.jumpTexts.push_back(std::move(jump));
         }
         lines_.push_back(std::move(line));

@@ -60,6 +60,7 @@ struct JumpTextLayout {
     QString text;
     QRectF box;       // the bar-wide box under the bar row, moved by the jump's offset
     QPointF textAt;   // top-left of the text line
+    QRectF glyphBox;  // the text with 2 px room left and right, 1 above and 6 below: it takes the pointer
 };
 
 // One line of bars, top to bottom: marker row, volta row, bar-number strip (screen), bar row,

@@ -57,3 +57,10 @@ Pending<Done> QtSheetMenus::showChordContextMenu(ChordRef chord, QPointF global)
     return showChordMenuPopup(*page_, caller_, scheduler_, sheet ? &sheet->inputs().tab->chordNotesMode : nullptr,
                               ChordMenuPlace{.bar = chord.bar, .chord = chord.chord, .afterDragSelect = true}, global);
 }
+
+Pending<bool> QtSheetMenus::showMarkerContextMenu(int, MarkerKind kind, QPointF global)
+{
+    if (!page_)
+        return Pending<bool>::completed(false);
+    return showMarkerMenuPopup(*page_, caller_, scheduler_, kind, global);
+}

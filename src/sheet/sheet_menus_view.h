@@ -21,6 +21,7 @@ public:
     Pending<Done> showEndInsertContextMenu(QPointF global) override;
     Pending<Done> showRepeatCountStepper(int bar, QPointF global) override;
     Pending<Done> showChordContextMenu(ChordRef chord, QPointF global) override;
+    Pending<bool> showMarkerContextMenu(int bar, MarkerKind kind, QPointF global) override;
 
 private:
     QWidget* caller_;

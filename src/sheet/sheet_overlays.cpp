@@ -2,6 +2,7 @@
 
 #include "model/bar_timing.h"
 #include "sheet/line_element.h"
+#include "sheet/marker_glyphs.h"
 #include "sheet/print_title_block.h"
 #include "sheet/section_labels.h"
 #include "sheet/volta_strip.h"
@@ -21,30 +22,10 @@ title_block::Face titleFaceOf(const SheetLayout& layout)
     return layout.print() ? title_block::Face::handwritten : title_block::Face::screen;
 }
 
-void paintMarkers(QPainter& p, const SheetLayout& layout, const LineGeometry& g)
+void paintMarkers(QPainter& p, const SheetLayout& layout, const LineGeometry& g, const TextMetrics& metrics)
 {
-    const QColor ink = QColor::fromRgba(0xFF1A1A1A);
-    const double scale = layout.print() ? 1.5 : 1.0;
-    const SmuflTextLook segno{QString(QChar(char16_t(0xE047))), 20.0 * scale, ink};
-    const SmuflTextLook coda{QString(QChar(char16_t(0xE048))), 20.0 * scale, ink};
-    QFont face = ScaledTextLine::textFace(QGuiApplication::font(), 700);
-    face.setItalic(true);
-    const ScaledTextLine fine{face, 13.0 * scale, 1.0};
-    for (int i = 0; i < g.barCount; ++i) {
-        const int b = g.firstBar + i;
-        const Bar& bar = *layout.song().bars[size_t(b)];
-        if (bar.hidden)
-            continue;
-        if (bar.segnoMarker)
-            if (const auto at = markerTopLeft(layout, b, MarkerKind::segno))
-                segno.paint(p, *at);
-        if (bar.codaMarker)
-            if (const auto at = markerTopLeft(layout, b, MarkerKind::coda))
-                coda.paint(p, *at);
-        if (bar.fineMarker)
-            if (const auto at = markerTopLeft(layout, b, MarkerKind::fine))
-                fine.draw(p, *at + QPointF(0.0, 2.0), QStringLiteral("Fine"), ink);
-    }
+    for (const marker_glyphs::Placed& glyph : marker_glyphs::flagGlyphs(layout, g, metrics))
+        marker_glyphs::paintFlag(p, glyph, layout.print());
 }
 
 std::optional<Offset> storedOffset(const Bar& bar, MarkerKind kind)
@@ -212,7 +193,7 @@ void paint(QPainter& p, const QRectF& exposed, const SheetLayout& layout,
             p.restore();
         }
         if (g.hasMarker)
-            paintMarkers(p, layout, g);
+            paintMarkers(p, layout, g, metrics);
         if (g.hasSectionLabel) {
             section_labels::Input in;
             for (int i = 0; i < g.barCount; ++i)

@@ -9,6 +9,7 @@
 #include "shell/noten_ablage.h"
 #include "sheet/chord_menu_view.h"
 #include "sheet/chord_row_input.h"
+#include "sheet/marker_pointer.h"
 #include "sheet/modifier_watch.h"
 #include "sheet/playback_overlay_view.h"
 #include "sheet/pre_extension_drag_view.h"
@@ -123,7 +124,13 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     };
     chords.standAside = [this] { return form_.placing(); };
     chordInput_ = std::make_unique<ChordRowInput>(this, std::move(chords));
-    // Made after the chord rows' input: their filters see the pointer first.
+    markers_ = std::make_unique<MarkerPointer>(*this, *state_,
+                                               MarkerPointer::Services{.scheduler = &inputs_.context->scheduler,
+                                                                       .host = &host_,
+                                                                       .metrics = &formMetrics_,
+                                                                       .standAside = [this] { return form_.placing(); }});
+    // Made after the chord rows' input: the label field's and the tail handle's filters see the
+    // pointer first.
     labelEditor_ = std::make_unique<SectionLabelEditor>(this, *state_, form_, [this] { return form_.placing(); });
     tailDrag_ = std::make_unique<PreExtensionDragInput>(this, *state_, [this] { return form_.placing(); });
     // The selection snapshot is published after the state update that made it.
@@ -138,6 +145,7 @@ SheetPage::~SheetPage()
     delete playback_;
     tailDrag_.reset();
     labelEditor_.reset();
+    markers_.reset();
     chordInput_.reset();
     for (auto& c : listeners_)
         disconnect(c);
@@ -233,6 +241,9 @@ void SheetPage::refresh()
         shownLineBreaks_ = std::move(breaks);
     }
 
+    if (markers_)
+        markers_->refresh();
+
     const std::optional<QRectF> band = state_->rubberbandRect();
     if (band != shownRubberband_) {
         for (const auto& r : {shownRubberband_, band})
@@ -256,6 +267,8 @@ void SheetPage::paintEvent(QPaintEvent* event)
         p.scale(unit.width(), unit.height());
         const QRectF exposed((QPointF(event->rect().topLeft()) - unit.topLeft()) / unit.width(),
                              QSizeF(event->rect().size()) / unit.width());
+        if (markers_)
+            markers_->paint(p, exposed);
         form_.paint(p, exposed);
     }
     if (shownRubberband_) {
@@ -345,6 +358,8 @@ void SheetPage::hoverButtons(QPointF local, QPointF global)
         setCursor(Qt::BlankCursor);
     else if (over)
         setCursor(over->enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    else if (const std::optional<Qt::CursorShape> hand = markers_ ? markers_->cursor() : std::nullopt)
+        setCursor(*hand);
     else
         unsetCursor();
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 class ChordRowInput;
+class MarkerPointer;
 class QtHardwareKeyboard;
 class QtSheetMenus;
 class QtSheetDialogs;
@@ -77,6 +78,8 @@ private:
     bool refreshing_ = false;
     std::vector<QMetaObject::Connection> listeners_;
     std::unique_ptr<ChordRowInput> chordInput_;
+    // The marker glyphs: over the chord rows, so made after them.
+    std::unique_ptr<MarkerPointer> markers_;
     // The song form's tools, brackets, label menus and line-break buttons on the canvas.
     QFontTextMetrics formMetrics_;
     std::unique_ptr<QtSheetDialogs> dialogs_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/pending.h"
+#include "model/marker_kind.h"
 #include "model/song.h"
 #include "sheet/selection_model.h"
 #include "sheet/sheet_keys.h"
@@ -29,6 +30,8 @@ public:
     virtual Pending<Done> showRepeatCountStepper(int bar, QPointF global) = 0;
     // For the chord and the chords selected with it.
     virtual Pending<Done> showChordContextMenu(ChordRef chord, QPointF global) = 0;
+    // The one-row menu of a marker glyph; true when its delete row was chosen.
+    virtual Pending<bool> showMarkerContextMenu(int bar, MarkerKind kind, QPointF global) = 0;
 };
 
 // The transient message bar at the bottom of the window.

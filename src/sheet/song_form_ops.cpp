@@ -12,6 +12,8 @@
 #include "sheet/sheet_dialog_port.h"
 #include "sheet/sheet_layout.h"
 
+#include <QPointer>
+
 #include <algorithm>
 #include <cmath>
 
@@ -1094,9 +1096,22 @@ void SongFormOps::setHoveredMarker(int bar, MarkerKind kind, bool hovering)
 
 void SongFormOps::handleMarkerDragStart(int bar, MarkerKind kind)
 {
-    page_.pushUndo();
-    page_.setState([&] { page_.placing_.markerDragging = true; });
+    // The drag's one undo step is taken by its first move that changes the song: a glyph only held
+    // (a slow click) leaves no empty step behind and the document clean.
+    page_.setState([&] {
+        page_.placing_.markerDragging = true;
+        page_.placing_.markerDragUndoTaken = false;
+    });
     setSelectedMarker(MarkerRef{bar, kind});
+}
+
+void SongFormOps::takeMarkerDragUndo()
+{
+    PlacingState& placing = page_.placing_;
+    if (placing.markerDragging && placing.markerDragUndoTaken)
+        return;
+    page_.pushUndo();
+    placing.markerDragUndoTaken = placing.markerDragging;
 }
 
 void SongFormOps::handleMarkerDragUpdate(int b, MarkerKind kind, QPointF delta)
@@ -1112,6 +1127,7 @@ void SongFormOps::handleMarkerDragUpdate(int b, MarkerKind kind, QPointF delta)
             const int t = target->first;
             setBar(next, b, flagPatch(kind, false));
             setBar(next, t, flagPatch(kind, true, target->second));
+            takeMarkerDragUndo();
             page_.setState([&] {
                 page_.setSong(std::make_shared<const Song>(std::move(next)));
                 if (page_.sel_.selectedMarker == MarkerRef{b, kind})
@@ -1121,13 +1137,19 @@ void SongFormOps::handleMarkerDragUpdate(int b, MarkerKind kind, QPointF delta)
             });
             return;
         }
+        if (o == old)
+            return;
         setBar(next, b, flagPatch(kind, true, o));
     } else if (jumpOf(kind)) {
         const Offset old = bar.jumpInstructionOffset.value_or(Offset{});
-        setBar(next, b, {.jumpInstructionOffset = clampJumpOffset(b, Offset{old.dx + delta.x(), old.dy + delta.y()})});
+        const Offset o = clampJumpOffset(b, Offset{old.dx + delta.x(), old.dy + delta.y()});
+        if (o == old)
+            return;
+        setBar(next, b, {.jumpInstructionOffset = o});
     } else {
         return;
     }
+    takeMarkerDragUndo();
     page_.setState([&] { page_.setSong(std::make_shared<const Song>(std::move(next))); });
 }
 
@@ -1135,6 +1157,28 @@ void SongFormOps::handleMarkerDragEnd(int, MarkerKind)
 {
     if (page_.placing_.markerDragging)
         page_.setState([&] { page_.placing_.markerDragging = false; });
+}
+
+Pending<Done> SongFormOps::showMarkerContextMenu(int bar, MarkerKind kind, QPointF global)
+{
+    Pending<Done> done;
+    if (!inSong(page_.song(), bar) || !page_.services_.menus) {
+        fulfil(done);
+        return done;
+    }
+    setSelectedMarker(MarkerRef{bar, kind});
+    QPointer<PageSheetState> guard(&page_);
+    page_.services_.menus->showMarkerContextMenu(bar, kind, global).then([guard, bar, kind, done](bool remove) {
+        if (guard) {
+            if (remove) {
+                guard->songForm().removeMarker(bar, kind);
+                guard->setState([&] { guard->sel_.selectedMarker.reset(); });
+            }
+            guard->reclaimSheetFocus();
+        }
+        fulfil(done);
+    });
+    return done;
 }
 
 double SongFormOps::lineTopY(int line) const

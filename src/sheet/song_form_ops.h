@@ -125,6 +125,9 @@ public:
     void handleMarkerDragStart(int bar, MarkerKind kind);
     void handleMarkerDragUpdate(int bar, MarkerKind kind, QPointF delta);
     void handleMarkerDragEnd(int bar, MarkerKind kind);
+    // Selects the marker and opens its menu at a window position; its delete row removes the marker
+    // (one undo step) and deselects it. Completes when the menu has closed.
+    Pending<Done> showMarkerContextMenu(int bar, MarkerKind kind, QPointF global);
     std::optional<std::pair<int, Offset>> reanchorMarker(int bar, MarkerKind kind, Offset offset) const;
     Offset clampMarkerOffset(int bar, MarkerKind kind, Offset offset) const;
     Offset clampJumpOffset(int bar, Offset offset) const;
@@ -156,6 +159,8 @@ private:
     std::optional<int> findPair(const VoltaPair& pair) const;
     void commitTimeSig(int bar, std::optional<TimeSig> sig, double length);
     double lineTopY(int line) const;
+    // The undo step of a marker drag, once per drag (every time outside a drag).
+    void takeMarkerDragUndo();
     double globalBarHeight() const;
     std::optional<double> markerBaseLeft(int bar, MarkerKind kind, const std::vector<double>& lefts, int column) const;
     void setVoltaStatus(std::optional<QString> text);

@@ -1,6 +1,6 @@
 #include "sheet/form_dialogs_view.h"
 #include "sheet/form_popups_view.h"
-#include "sheet/sheet_page.h"
+#include "sheet_page_rig.h"
 
 #include "base/fake_scheduler.h"
 #include "model/song_lines.h"
@@ -28,24 +28,11 @@ using namespace std::chrono_literals;
 namespace {
 
 // One tab's sheet page with English texts, and the popups and dialogs the song form opens on it.
-class FormViewsTest : public ::testing::Test {
+class FormViewsTest : public ::testing::Test, protected SheetPageRig {
 protected:
     static void SetUpTestSuite() { loadBundledFonts(); }
 
-    FormViewsTest()
-    {
-        settings.setLanguage(AppLanguage::en);
-        SheetPageInputs in;
-        in.context = &context;
-        in.tab = tab;
-        in.isActive = true;
-        in.documents = &documents;
-        page = std::make_unique<SheetPage>(in);
-        page->resize(1300, 4409);
-        page->place(PageTransform{});
-        page->show();
-        clock.advance(1s);
-    }
+    FormViewsTest() : SheetPageRig({.language = AppLanguage::en}) {}
     ~FormViewsTest() override
     {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -55,8 +42,6 @@ protected:
 
     PageSheetState& state() { return page->state(); }
     const Bar& bar(int i) { return *state().song().bars[size_t(i)]; }
-    QPoint widgetAt(QPointF sheet) const { return page->toWidget(QRectF(sheet, QSizeF(0, 0))).topLeft().toPoint(); }
-    QPointF centreOf(int b) const { return page->layout().bar(b)->rect.center(); }
     // The pointer moves over the sheet with no button held.
     void hover(QPointF sheet)
     {
@@ -127,15 +112,6 @@ protected:
                 return d;
         return nullptr;
     }
-
-    FakeScheduler clock;
-    StatusOverlayController status{clock};
-    AppSettingsController settings{AppSettings::defaults(), [](const AppSettings&) {}};
-    AppContext context{settings, status, clock};
-    std::shared_ptr<DokumentTab> tab = std::make_shared<DokumentTab>(clock);
-    FakeDocumentDialogs questions;
-    DocumentServices documents{nullptr, &questions, nullptr, nullptr, nullptr};
-    std::unique_ptr<SheetPage> page;
 };
 
 TEST_F(FormViewsTest, OpeningASongClosesEverySecondEndingWithADoubleBarlineWithoutAnUndoStep)

@@ -1,4 +1,4 @@
-#include "sheet/sheet_page.h"
+#include "sheet_page_rig.h"
 
 #include "base/fake_scheduler.h"
 #include "base/status_overlay_controller.h"
@@ -27,29 +27,12 @@ namespace {
 
 // The chord rows and staves of a tab's sheet page, driven with the mouse and keys as a user does:
 // what they do must reach the page's song, its undo and the engine's preview.
-class SheetPageChordsTest : public ::testing::Test {
+class SheetPageChordsTest : public ::testing::Test, protected SheetPageRig {
 protected:
     static void SetUpTestSuite() { loadBundledFonts(); }
 
-    SheetPageChordsTest()
-    {
-        settings.setGlobalModus(SongModus::modeB);
-        SheetPageInputs in;
-        in.context = &context;
-        in.tab = tab;
-        in.isActive = true;
-        in.documents = &documents;
-        in.audioEngine = &engine;
-        page = std::make_unique<SheetPage>(in);
-        PageTransform t;
-        t.zoom = 1.0;
-        page->resize(1300, 4409);
-        page->place(t);
-        page->show();
-        clock.advance(1s);
-    }
+    SheetPageChordsTest() : SheetPageRig({.modus = SongModus::modeB, .withEngine = true}) {}
 
-    QPoint widgetAt(QPointF sheet) const { return page->toWidget(QRectF(sheet, QSizeF(0, 0))).topLeft().toPoint(); }
     const BarElement& bar(int index) const { return *page->page().barElement(index); }
     QLineEdit* editor() { return page->chordInput().editor(); }
     void type(const QString& text)
@@ -57,16 +40,6 @@ protected:
         QTest::keyClicks(editor(), text);
     }
     const Song& song() const { return page->state().song(); }
-
-    FakeScheduler clock;
-    StatusOverlayController status{clock};
-    AppSettingsController settings{AppSettings::defaults(), [](const AppSettings&) {}};
-    AppContext context{settings, status, clock};
-    std::shared_ptr<DokumentTab> tab = std::make_shared<DokumentTab>(clock);
-    FakeDocumentDialogs questions;
-    DocumentServices documents{nullptr, &questions, nullptr, nullptr, nullptr};
-    FakeAudioEngine engine;
-    std::unique_ptr<SheetPage> page;
 };
 
 TEST_F(SheetPageChordsTest, AChordTypedIntoAnEmptyBarIsStoredNormalisedAndTabCopiesItOn)

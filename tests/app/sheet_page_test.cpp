@@ -1,4 +1,4 @@
-#include "sheet/sheet_page.h"
+#include "sheet_page_rig.h"
 
 #include "base/fake_scheduler.h"
 #include "base/status_overlay_controller.h"
@@ -22,33 +22,10 @@ using namespace std::chrono_literals;
 namespace {
 
 // One tab's sheet page alone, placed as the workspace places it.
-class SheetPageTest : public ::testing::Test {
+class SheetPageTest : public ::testing::Test, protected SheetPageRig {
 protected:
     static void SetUpTestSuite() { loadBundledFonts(); }
 
-    SheetPageTest()
-    {
-        SheetPageInputs in;
-        in.context = &context;
-        in.tab = tab;
-        in.isActive = true;
-        in.documents = &documents;
-        page = std::make_unique<SheetPage>(in);
-        place(1.0);
-        page->show();
-        clock.advance(1s);
-    }
-
-    void place(double zoom)
-    {
-        PageTransform t;
-        t.zoom = zoom;
-        page->resize(int(1300 * zoom), int(4409 * zoom));
-        page->place(t);
-    }
-    // The widget point of a sheet point.
-    QPoint widgetAt(QPointF sheet) const { return page->toWidget(QRectF(sheet, QSizeF(0, 0))).topLeft().toPoint(); }
-    QPointF centreOf(int bar) const { return page->layout().bar(bar)->rect.center(); }
     // A point of the bar below its chord row, where a press starts no chord gesture.
     QPointF belowChordsOf(int bar) const
     {
@@ -63,15 +40,6 @@ protected:
             bar, old->copyShared({.chordBars = std::vector<ChordBar>{
                                       ChordBar{.startBeat = 0.0, .lengthBeats = 4.0, .chord = chord}}}));
     }
-
-    FakeScheduler clock;
-    StatusOverlayController status{clock};
-    AppSettingsController settings{AppSettings::defaults(), [](const AppSettings&) {}};
-    AppContext context{settings, status, clock};
-    std::shared_ptr<DokumentTab> tab = std::make_shared<DokumentTab>(clock);
-    FakeDocumentDialogs questions;
-    DocumentServices documents{nullptr, &questions, nullptr, nullptr, nullptr};
-    std::unique_ptr<SheetPage> page;
 };
 
 TEST_F(SheetPageTest, ShowsTheStateSongAndHitTestsReadItsLayout)

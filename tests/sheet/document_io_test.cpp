@@ -59,14 +59,9 @@ protected:
         c.presetBus = &presetBus;
         c.applyZoom = [this](double z, bool fit) { zooms.push_back({z, fit}); };
         c.activateTab = [this] { ++activations; };
-        page = std::make_unique<PageSheetState>(c, SheetServices{.settings = settings,
-                                                                 .scheduler = scheduler,
-                                                                 .status = &status,
-                                                                 .messages = &messages,
-                                                                 .menus = &menus,
-                                                                 .overlay = &overlay,
-                                                                 .keyboard = &keyboard,
-                                                                 .documents = &docs});
+        SheetServices all = services();
+        all.documents = &docs;
+        page = std::make_unique<PageSheetState>(c, all);
         page->initState();
         if (song)
             page->setSong(std::move(song));

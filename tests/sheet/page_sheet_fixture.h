@@ -75,16 +75,22 @@ protected:
         return c;
     }
 
+    // The fixture's stand-in services; a test adds the ones it needs beyond them.
+    SheetServices services()
+    {
+        return SheetServices{.settings = settings,
+                             .scheduler = scheduler,
+                             .status = &status,
+                             .messages = &messages,
+                             .menus = &menus,
+                             .overlay = &overlay,
+                             .keyboard = &keyboard};
+    }
+
     // Builds and starts the page with the configuration as it is now.
     PageSheetState& start()
     {
-        page = std::make_unique<PageSheetState>(config(), SheetServices{.settings = settings,
-                                                                        .scheduler = scheduler,
-                                                                        .status = &status,
-                                                                        .messages = &messages,
-                                                                        .menus = &menus,
-                                                                        .overlay = &overlay,
-                                                                        .keyboard = &keyboard});
+        page = std::make_unique<PageSheetState>(config(), services());
         page->initState();
         QObject::connect(page.get(), &Observable::changed, [this] { ++stateUpdates; });
         return *page;

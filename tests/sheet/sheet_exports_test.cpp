@@ -42,14 +42,9 @@ protected:
             tab.printModeController.setVariant(on ? tab.printModeController.lastVariant() : PrintModeVariant::off);
         };
         c.setExportBusy = [this](bool busy) { log << (busy ? QStringLiteral("busy") : QStringLiteral("idle")); };
-        page = std::make_unique<PageSheetState>(c, SheetServices{.settings = settings,
-                                                                 .scheduler = scheduler,
-                                                                 .status = &status,
-                                                                 .messages = &messages,
-                                                                 .menus = &menus,
-                                                                 .overlay = &overlay,
-                                                                 .keyboard = &keyboard,
-                                                                 .pdfExport = &capture});
+        SheetServices all = services();
+        all.pdfExport = &capture;
+        page = std::make_unique<PageSheetState>(c, all);
         page->initState();
         page->setSong(songWithChords(8));
         page->setGeometry(&geometry);
