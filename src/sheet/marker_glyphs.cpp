@@ -10,13 +10,13 @@ namespace marker_glyphs {
 
 namespace {
 
-// How a flag glyph is set: segno and coda are music-font glyphs, fine a bold italic word.
+// How a flag glyph is set: segno and coda are music-font glyphs that grow in print, fine a semibold
+// italic word of one size in both modes.
 TextStyle flagGlyphStyle(MarkerKind kind, bool print)
 {
-    const double scale = print ? 1.5 : 1.0;
     if (kind == MarkerKind::fine)
-        return TextStyle{QString(), 13.0 * scale, 700, true, 1.0};
-    return TextStyle{SmuflTextLook::family(), 20.0 * scale, 400, false, 1.0};
+        return TextStyle{QString(), 14.0, 600, true, 1.0};
+    return TextStyle{SmuflTextLook::family(), print ? 48.0 : 32.0, 400, false, 1.0};
 }
 
 QString flagGlyphText(MarkerKind kind)

@@ -12,6 +12,8 @@
 #include "sheet/marker_pointer.h"
 #include "sheet/modifier_watch.h"
 #include "sheet/playback_overlay_view.h"
+#include "sheet/pre_extension_drag_view.h"
+#include "sheet/section_label_editor_view.h"
 #include "sheet/sheet_pdf_export_view.h"
 #include "theme/qv_colors.h"
 
@@ -127,6 +129,10 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
                                                                        .host = &host_,
                                                                        .metrics = &formMetrics_,
                                                                        .standAside = [this] { return form_.placing(); }});
+    // Made after the chord rows' input: the label field's and the tail handle's filters see the
+    // pointer first.
+    labelEditor_ = std::make_unique<SectionLabelEditor>(this, *state_, form_, [this] { return form_.placing(); });
+    tailDrag_ = std::make_unique<PreExtensionDragInput>(this, *state_, [this] { return form_.placing(); });
     // The selection snapshot is published after the state update that made it.
     listeners_.push_back(connect(&state_->selectionNotifier(), &Observable::changed, this, [this] {
         chordInput_->setSelection(state_->selectionNotifier().get());
@@ -137,6 +143,8 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
 SheetPage::~SheetPage()
 {
     delete playback_;
+    tailDrag_.reset();
+    labelEditor_.reset();
     markers_.reset();
     chordInput_.reset();
     for (auto& c : listeners_)
@@ -165,7 +173,8 @@ PageSheet SheetPage::pageSheetFor(const SheetPageInputs& inputs)
             self->clearFocus();
     };
     c.focusNode.request = [self] {
-        if (self && self->isVisible())
+        // The field of a section label in edit keeps the keys until the edit ends.
+        if (self && self->isVisible() && !(self->labelEditor_ && self->labelEditor_->open()))
             self->setFocus(Qt::OtherFocusReason);
     };
     return c;
@@ -243,6 +252,9 @@ void SheetPage::refresh()
         shownRubberband_ = band;
     }
     refreshing_ = false;
+    // After the refresh: opening the field moves the focus, which may notify again.
+    if (labelEditor_)
+        labelEditor_->follow();
 }
 
 void SheetPage::paintEvent(QPaintEvent* event)

@@ -20,6 +20,8 @@ class QtSheetMenus;
 class QtSheetDialogs;
 class QtSheetPdfExport;
 class PlaybackOverlay;
+class PreExtensionDragInput;
+class SectionLabelEditor;
 
 // The sheet page of one tab: its state (the song, undo, selections, tools) shown on the canvas.
 // Pointer events on the sheet reach the state's tap, rubberband and bar-click handlers, keys its key
@@ -43,6 +45,9 @@ public:
     // The chord rows and staves: the chord text field, chord gestures and staff clicks.
     ChordRowInput& chordInput() { return *chordInput_; }
     const FormCanvas& form() const { return form_; }
+    // The text field of the section label in inline edit, and the drag of chord tails.
+    SectionLabelEditor& labelEditor() { return *labelEditor_; }
+    const PreExtensionDragInput& tailDrag() const { return *tailDrag_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -86,6 +91,8 @@ private:
     std::optional<QString> shownTooltip_;
     Scheduler::Handle tooltipWait_;
     void hoverButtons(QPointF local, QPointF global);
+    std::unique_ptr<SectionLabelEditor> labelEditor_;
+    std::unique_ptr<PreExtensionDragInput> tailDrag_;
 };
 
 // Page hooks that make the sheet page of each tab.

@@ -12,8 +12,8 @@ namespace marker_glyphs_test {
 
 namespace {
 
-// Every character is half its size wide: a segno (one glyph at 20 px) is 10 wide, "Fine" at 13 px
-// 26, "D.C." at 14 px 28.
+// Every character is half its size wide: a segno (one glyph at 32 px) is 16 wide, "Fine" at 14 px
+// 28, "D.C." at 14 px 28.
 const FakeTextMetrics kMetrics;
 
 // One screen line of four bars: bar 1 carries a segno and a fine, bar 2 a segno and a coda (the coda
@@ -39,10 +39,10 @@ TEST(MarkerGlyphs, APointHitsTheGlyphWhoseBoxHoldsIt)
     const SheetLayout layout = glyphLayout(". S+F S+C DC");
     const LineGeometry& g = layout.line(0);
     const double area = g.barAreaLeft();
-    // Segno of bar 1: its box from (area + left 1 + 4, top - 10), 2 + 10 + 2 wide, 1 + 20 + 6 high.
+    // Segno of bar 1: its box from (area + left 1 + 4, top - 10), 2 + 16 + 2 wide, 1 + 32 + 6 high.
     const double sx = area + g.barLefts[1] + 4.0;
     const double sy = g.top - 10.0;
-    // Coda of bar 2: 40 right of its bar's segno. Fine of bar 1: 44 before bar 2, 21 lower, 2 + 26 + 2 by 20.
+    // Coda of bar 2: 40 right of its bar's segno. Fine of bar 1: 44 before bar 2, 21 lower, 2 + 28 + 2 by 21.
     const double cx = area + g.barLefts[2] + 44.0;
     const double fx = area + g.barLefts[2] - 44.0;
     const double fy = g.top + 11.0;
@@ -56,13 +56,13 @@ TEST(MarkerGlyphs, APointHitsTheGlyphWhoseBoxHoldsIt)
     };
     const Case cases[] = {
         {"segno, top-left corner", {sx, sy}, Expected{1, MarkerKind::segno}},
-        {"segno, last point inside", {sx + 13.9, sy + 26.9}, Expected{1, MarkerKind::segno}},
-        {"right of the segno", {sx + 14.1, sy + 5.0}, std::nullopt},
-        {"below the segno's room", {sx + 5.0, sy + 27.1}, std::nullopt},
+        {"segno, last point inside", {sx + 19.9, sy + 38.9}, Expected{1, MarkerKind::segno}},
+        {"right of the segno", {sx + 20.1, sy + 5.0}, std::nullopt},
+        {"below the segno's room", {sx + 5.0, sy + 39.1}, std::nullopt},
         {"coda beside a segno", {cx + 7.0, sy + 10.0}, Expected{2, MarkerKind::coda}},
         {"the segno next to it", {area + g.barLefts[2] + 5.0, sy + 10.0}, Expected{2, MarkerKind::segno}},
-        {"fine", {fx + 29.0, fy + 19.0}, Expected{1, MarkerKind::fine}},
-        {"past the fine", {fx + 30.1, fy + 10.0}, std::nullopt},
+        {"fine", {fx + 31.0, fy + 20.0}, Expected{1, MarkerKind::fine}},
+        {"past the fine", {fx + 32.1, fy + 10.0}, std::nullopt},
         {"jump text", {jr - 1.0, jy + 20.0}, Expected{3, MarkerKind::daCapo}},
         {"left of the jump text", {jr - 32.1, jy + 10.0}, std::nullopt},
         {"bar 0 has none", {area + g.barLefts[0] + 8.0, sy + 10.0}, std::nullopt},
@@ -96,11 +96,11 @@ TEST(MarkerGlyphs, HiddenBarsAndPrintFollowWhatIsDrawn)
     EXPECT_TRUE(marker_glyphs::all(hidden, kMetrics).empty());
     EXPECT_FALSE(marker_glyphs::find(hidden, kMetrics, 1, MarkerKind::segno));
 
-    // In print the segno is half again as large: 2 + 15 + 2 by 1 + 30 + 6.
+    // In print the segno is set at 48 px: 2 + 24 + 2 by 1 + 48 + 6.
     const SheetLayout print = glyphLayout(". S . .", true);
     const auto segno = marker_glyphs::find(print, kMetrics, 1, MarkerKind::segno);
     ASSERT_TRUE(segno);
-    EXPECT_EQ(segno->box.size(), QSizeF(19.0, 37.0));
+    EXPECT_EQ(segno->box.size(), QSizeF(28.0, 55.0));
     EXPECT_EQ(segno->glyphAt, segno->box.topLeft() + QPointF(2.0, 1.0));
 }
 
@@ -111,12 +111,12 @@ TEST(MarkerGlyphs, TheAnchorRunsFromBelowTheGlyphToItsBarsRow)
     const double area = g.barAreaLeft();
     const auto segno = marker_glyphs::anchor(layout, kMetrics, 1, MarkerKind::segno);
     ASSERT_TRUE(segno);
-    // From the glyph's left edge (room included) at the glyph's foot: top - 10 + 1 + 20.
-    EXPECT_EQ(segno->from, QPointF(area + g.barLefts[1] + 4.0, g.top + 11.0));
+    // From the glyph's left edge (room included) at the glyph's foot: top - 10 + 1 + 32.
+    EXPECT_EQ(segno->from, QPointF(area + g.barLefts[1] + 4.0, g.top + 23.0));
     EXPECT_EQ(segno->to, QPointF(area + g.barLefts[1], g.barRowTop));
-    // The fine's foot: top + 11 + 1 + 13.
+    // The fine's foot: top + 11 + 1 + 14.
     EXPECT_EQ(marker_glyphs::anchor(layout, kMetrics, 1, MarkerKind::fine)->from,
-              QPointF(area + g.barLefts[2] - 44.0, g.top + 25.0));
+              QPointF(area + g.barLefts[2] - 44.0, g.top + 26.0));
     // Jump texts have none, nor has a mark that is not there, nor anything in print.
     EXPECT_FALSE(marker_glyphs::anchor(layout, kMetrics, 3, MarkerKind::daCapo));
     EXPECT_FALSE(marker_glyphs::anchor(layout, kMetrics, 0, MarkerKind::segno));

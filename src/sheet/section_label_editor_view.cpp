@@ -1,0 +1,185 @@
+#include "sheet/section_label_editor_view.h"
+
+#include "sheet/form_canvas.h"
+#include "sheet/page_sheet.h"
+#include "sheet/sheet_canvas.h"
+#include "theme/qv_colors.h"
+#include "widgets/glyphs/smufl_painters.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+// The highlighted frame around the field, drawn over the label's own box, which it hides.
+class SectionLabelEditor::Frame : public QWidget {
+public:
+    Frame(SectionLabelEditor& editor, QWidget* parent) : QWidget(parent), editor_(editor)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!editor_.boxes_)
+            return;
+        const SectionLabelEdit::Boxes& b = *editor_.boxes_;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        const QRectF unit = editor_.canvas_->toWidget(QRectF(0, 0, 1, 1));
+        p.translate(unit.topLeft() - QPointF(pos()));
+        p.scale(unit.width(), unit.height());
+        p.fillRect(b.label, b.print ? QColor(Qt::white) : QvColors::sheet());
+        const double border = b.print ? 1.5 : 1.0;
+        p.setPen(QPen(b.print ? QColor::fromRgba(0xFF1A1A1A) : QvColors::accent(), border));
+        p.setBrush(b.print ? QColor(Qt::transparent) : QvColors::accentLight());
+        p.drawRoundedRect(b.frame.adjusted(border / 2.0, border / 2.0, -border / 2.0, -border / 2.0), 3.0, 3.0);
+    }
+
+private:
+    SectionLabelEditor& editor_;
+};
+
+SectionLabelEditor::SectionLabelEditor(SheetCanvas* canvas, PageSheetState& page, const FormCanvas& form,
+                                       std::function<bool()> standAside)
+    : QObject(canvas), canvas_(canvas), form_(form), standAside_(std::move(standAside)), edit_(page, metrics_)
+{
+    frame_ = new Frame(*this, canvas_);
+    field_ = new QLineEdit(canvas_);
+    field_->setObjectName(QStringLiteral("SectionLabel-Edit"));
+    field_->setFrame(false);
+    field_->setContextMenuPolicy(Qt::NoContextMenu);
+    field_->setTextMargins(0, 0, 0, 0);
+    field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: #1A1A1A; border: none; "
+                                         "padding: 0px; }"));
+    field_->setCursor(Qt::IBeamCursor);
+    field_->hide();
+    field_->installEventFilter(this);
+    canvas_->installEventFilter(this);
+    connect(field_, &QLineEdit::returnPressed, this, [this] { edit_.submit(field_->text()); });
+    connect(field_, &QLineEdit::textChanged, this, [this] { place(); });
+}
+
+SectionLabelEditor::~SectionLabelEditor()
+{
+    if (field_)
+        field_->removeEventFilter(this);
+}
+
+void SectionLabelEditor::follow()
+{
+    const std::optional<int> bar = edit_.bar();
+    if (bar == shown_) {
+        place();
+        return;
+    }
+    shown_ = bar;
+    if (!bar) {
+        boxes_.reset();
+        const bool hadFocus = field_->hasFocus();
+        field_->hide();
+        frame_->hide();
+        if (hadFocus)
+            canvas_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    field_->setText(edit_.storedText());
+    place();
+    if (!boxes_)
+        return;
+    field_->setFocus(Qt::OtherFocusReason);
+    field_->selectAll();
+}
+
+void SectionLabelEditor::place()
+{
+    if (!shown_) {
+        field_->hide();
+        frame_->hide();
+        return;
+    }
+    const std::optional<SectionLabelEdit::Boxes> before = boxes_;
+    boxes_ = edit_.boxes(canvas_->layout(), field_->text());
+    if (!boxes_) {
+        field_->hide();
+        frame_->hide();
+        return;
+    }
+    const double z = canvas_->scale();
+    QFont face = ScaledTextLine::textFace(QGuiApplication::font(), 700);
+    face.setItalic(true);
+    face.setPixelSize(std::max(4, int(std::lround(boxes_->fontSize * z))));
+    if (field_->font() != face)
+        field_->setFont(face);
+    const QRect fieldRect = canvas_->toWidget(boxes_->field).toAlignedRect();
+    if (field_->geometry() != fieldRect)
+        field_->setGeometry(fieldRect);
+    const QRect frameRect = canvas_->toWidget(boxes_->frame.united(boxes_->label)).toAlignedRect().adjusted(-2, -2, 2, 2);
+    if (frame_->geometry() != frameRect)
+        frame_->setGeometry(frameRect);
+    // Only a real change repaints: the frame's repaint reaches the canvas, whose paint places it again.
+    if (before != boxes_)
+        frame_->update();
+    if (!frame_->isVisible()) {
+        frame_->show();
+        frame_->raise();
+    }
+    if (!field_->isVisible()) {
+        field_->show();
+        field_->raise();
+    }
+}
+
+bool SectionLabelEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == field_) {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // Escape belongs to the field while it is open, not to a window shortcut.
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+                event->accept();
+                return true;
+            }
+            return false;
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+                edit_.cancel();
+                return true;
+            }
+            return false;
+        case QEvent::FocusOut:
+            // Leaving the field ends the edit without a change; a popup taking the focus does not.
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && field_->isVisible())
+                edit_.cancel();
+            return false;
+        default: return false;
+        }
+    }
+    if (watched != canvas_)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick: {
+        auto* m = static_cast<QMouseEvent*>(event);
+        if (m->button() != Qt::LeftButton || (standAside_ && standAside_()))
+            return false;
+        // The press of the double click goes on to select the label as a tap would.
+        edit_.doubleTap(form_.sectionLabelAt(canvas_->toSheet(m->position())));
+        return false;
+    }
+    case QEvent::Resize:
+    case QEvent::Paint:
+        // Zoom, scroll and layout changes move the label: the field follows.
+        if (shown_)
+            place();
+        return false;
+    default: return false;
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "base/text_metrics.h"
+#include "sheet/section_label_edit.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class FormCanvas;
+class PageSheetState;
+class QLineEdit;
+class QWidget;
+class SheetCanvas;
+
+// The text field of a section label in inline edit, placed over the canvas where the label stands,
+// in the label's own type at the canvas's zoom, in a highlighted frame that follows the text's width.
+// It opens and closes with the page's edited label; a double tap on a label starts the edit, Enter
+// submits, Escape and leaving the field cancel.
+class SectionLabelEditor : public QObject {
+public:
+    SectionLabelEditor(SheetCanvas* canvas, PageSheetState& page, const FormCanvas& form,
+                       std::function<bool()> standAside);
+    ~SectionLabelEditor() override;
+
+    QLineEdit* field() const { return field_; }
+    // The field is shown for a label in edit.
+    bool open() const { return shown_.has_value(); }
+    // The page's edited label changed, or the layout did: open, move or close the field.
+    void follow();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class Frame;
+    void place();
+
+    SheetCanvas* canvas_;
+    const FormCanvas& form_;
+    std::function<bool()> standAside_;
+    QFontTextMetrics metrics_;
+    SectionLabelEdit edit_;
+    QPointer<QLineEdit> field_;
+    QWidget* frame_ = nullptr;
+    // The bar whose label the field shows now.
+    std::optional<int> shown_;
+    std::optional<SectionLabelEdit::Boxes> boxes_;
+};

@@ -1,0 +1,200 @@
+#include "sheet/form_popups_view.h"
+#include "sheet/pre_extension_drag_view.h"
+#include "sheet/section_label_editor_view.h"
+#include "sheet/sheet_page.h"
+
+#include "base/fake_scheduler.h"
+#include "base/status_overlay_controller.h"
+#include "settings/app_settings_controller.h"
+#include "shell/dokument_tab.h"
+#include "shell/fake_document_ports.h"
+#include "support/bundled_fonts.h"
+#include "widgets/popup_overlay.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace label_and_tail_views_test {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A sheet page whose song has "Verse" over bar 0 and bar 2's chord starting a beat early, its tail
+// over the free last beat of bar 1.
+class LabelAndTailViewsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { loadBundledFonts(); }
+
+    LabelAndTailViewsTest()
+    {
+        SheetPageInputs in;
+        in.context = &context;
+        in.tab = tab;
+        in.isActive = true;
+        in.documents = &documents;
+        page = std::make_unique<SheetPage>(in);
+        page->resize(1300, 2000);
+        page->place(PageTransform{});
+        page->show();
+        QApplication::setActiveWindow(page.get());
+        clock.advance(1s);
+        Song s = state().song();
+        s.bars[0] = s.bars[0]->copyShared({.sectionLabel = QStringLiteral("Verse")});
+        s.bars[1] = s.bars[1]->copyShared({.chordBars = std::vector<ChordBar>{
+                                               ChordBar{.startBeat = 0.0, .lengthBeats = 3.0, .chord = "Dm"}}});
+        s.bars[2] = s.bars[2]->copyShared({.chordBars = std::vector<ChordBar>{ChordBar{
+                                               .startBeat = 0.0, .lengthBeats = 4.0, .chord = "C", .preExtension = 0.25}}});
+        state().replaceSong(s, std::nullopt);
+        clock.advance(100ms);
+    }
+
+    PageSheetState& state() { return page->state(); }
+    QPoint widgetAt(QPointF sheet) const { return page->toWidget(QRectF(sheet, QSizeF(0, 0))).topLeft().toPoint(); }
+    QLineEdit* field() { return page->labelEditor().field(); }
+    size_t undoDepth() const { return page->state().history().undoStack().size(); }
+    // A point inside the label of bar 0: 14 px right of the bar, 1 px below the line's top.
+    QPoint onLabel() const
+    {
+        const LineGeometry& line = page->layout().line(0);
+        return widgetAt(QPointF(line.barAreaLeft() + line.barLefts[0] + 20.0, line.top + 8.0));
+    }
+    // The pointer's events as the window delivers them to the canvas.
+    void send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+    {
+        QMouseEvent e(type, at, page->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(page.get(), &e);
+    }
+    void press(QPoint at) { send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton); }
+    void moveTo(QPoint at, bool held) { send(QEvent::MouseMove, at, Qt::NoButton, held ? Qt::LeftButton : Qt::NoButton); }
+    void release(QPoint at) { send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton); }
+    void openEditor()
+    {
+        press(onLabel());
+        release(onLabel());
+        // The tap selected the label; the sheet took the focus after the frame, before the second press.
+        clock.flush();
+        send(QEvent::MouseButtonDblClick, onLabel(), Qt::LeftButton, Qt::LeftButton);
+        release(onLabel());
+        clock.flush();
+    }
+
+    FakeScheduler clock;
+    StatusOverlayController status{clock};
+    AppSettingsController settings{AppSettings::defaults(), [](const AppSettings&) {}};
+    AppContext context{settings, status, clock};
+    std::shared_ptr<DokumentTab> tab = std::make_shared<DokumentTab>(clock);
+    FakeDocumentDialogs questions;
+    DocumentServices documents{nullptr, &questions, nullptr, nullptr, nullptr};
+    std::unique_ptr<SheetPage> page;
+};
+
+TEST_F(LabelAndTailViewsTest, ADoubleClickOpensTheLabelsFieldAndEnterWritesOneUndoStep)
+{
+    const SongPtr before = state().songPtr();
+    openEditor();
+    EXPECT_EQ(state().placing().editingSection, 0);
+    ASSERT_TRUE(field()->isVisible());
+    EXPECT_EQ(field()->text(), QStringLiteral("Verse"));
+    EXPECT_EQ(field()->selectedText(), QStringLiteral("Verse"));
+    // The field lies over the label, in its own type at zoom 1.
+    EXPECT_TRUE(field()->geometry().adjusted(-8, -4, 8, 4).contains(onLabel()));
+    EXPECT_EQ(field()->font().pixelSize(), 12);
+    EXPECT_TRUE(field()->font().italic());
+
+    const int narrow = field()->width();
+    QTest::keyClicks(field(), QStringLiteral("Pre-Chorus"));
+    EXPECT_GT(field()->width(), narrow);
+    QTest::keyClick(field(), Qt::Key_Return);
+    EXPECT_EQ(state().song().bars[0]->sectionLabel, QStringLiteral("Pre-Chorus"));
+    EXPECT_FALSE(state().placing().editingSection.has_value());
+    EXPECT_FALSE(field()->isVisible());
+    EXPECT_EQ(undoDepth(), 1u);
+    state().undo();
+    EXPECT_EQ(state().songPtr(), before);
+}
+
+TEST_F(LabelAndTailViewsTest, EscapeAndClickingTheSheetCloseTheFieldWithoutAChange)
+{
+    const SongPtr before = state().songPtr();
+    openEditor();
+    ASSERT_TRUE(field()->isVisible());
+    QTest::keyClicks(field(), QStringLiteral("Bridge"));
+    QTest::keyClick(field(), Qt::Key_Escape);
+    EXPECT_FALSE(field()->isVisible());
+    EXPECT_FALSE(state().placing().editingSection.has_value());
+
+    openEditor();
+    ASSERT_TRUE(field()->isVisible());
+    QTest::keyClicks(field(), QStringLiteral("Bridge"));
+    // A press elsewhere on the sheet takes the focus from the field.
+    const QPoint elsewhere = widgetAt(page->layout().bar(5)->rect.center());
+    press(elsewhere);
+    release(elsewhere);
+    EXPECT_FALSE(field()->isVisible());
+    EXPECT_EQ(state().songPtr(), before);
+    EXPECT_EQ(undoDepth(), 0u);
+}
+
+TEST_F(LabelAndTailViewsTest, TheMenusEditOpensTheFieldAndTheSheetsFocusRequestsLeaveItTheKeys)
+{
+    showSectionMenuPopup(state(), page.get(), clock, 0, QPointF(300, 300));
+    clock.flush();
+    QvPopupOverlay* menu = nullptr;
+    for (auto* o : page->findChildren<QvPopupOverlay*>())
+        if (!o->removed())
+            menu = o;
+    ASSERT_NE(menu, nullptr);
+    // Rows: small, medium, large, the divider, edit, delete.
+    QTest::mouseClick(page->windowHandle(), Qt::LeftButton, {}, menu->mapTo(page.get(), menu->rowRect(4).center().toPoint()));
+    // The menu hands the focus back to the sheet two frames later; the field keeps it.
+    clock.flush();
+    EXPECT_EQ(state().placing().editingSection, 0);
+    ASSERT_TRUE(field()->isVisible());
+    EXPECT_TRUE(field()->hasFocus());
+    QTest::keyClicks(field(), QStringLiteral("Intro"));
+    QTest::keyClick(field(), Qt::Key_Return);
+    EXPECT_EQ(state().song().bars[0]->sectionLabel, QStringLiteral("Intro"));
+    EXPECT_FALSE(field()->isVisible());
+}
+
+TEST_F(LabelAndTailViewsTest, DraggingATailHandleLengthensTheTailInOneUndoStepWhenLetGo)
+{
+    const SongPtr before = state().songPtr();
+    std::optional<PreExtensionDrag::Handle> found;
+    const QRectF row = page->layout().bar(1)->chordRow;
+    for (double x = row.center().x(); x < row.right() && !found; x += 1.0)
+        found = PreExtensionDrag::handleAt(page->page(), QPointF(x, row.center().y()));
+    ASSERT_TRUE(found.has_value());
+    const QPoint grip = widgetAt(found->handleRect().center());
+
+    moveTo(grip, false);
+    EXPECT_EQ(page->cursor().shape(), Qt::SizeHorCursor);
+    press(grip);
+    // One beat further left: a tail of 2 beats, half a 4-beat unit.
+    const QPoint to = grip - QPoint(int(std::lround(found->pxPerBeat)), 0);
+    moveTo(to, true);
+    EXPECT_EQ(page->tailDrag().drag().previewFraction(), 0.5);
+    EXPECT_EQ(state().songPtr(), before);
+    release(to);
+    EXPECT_DOUBLE_EQ(state().song().bars[2]->chordBars[0].preExtension, 0.5);
+    EXPECT_EQ(undoDepth(), 1u);
+    state().undo();
+    EXPECT_EQ(state().songPtr(), before);
+
+    // Escape while the button is held drops the drag.
+    press(grip);
+    moveTo(to, true);
+    QTest::keyClick(page.get(), Qt::Key_Escape);
+    release(to);
+    EXPECT_EQ(state().songPtr(), before);
+}
+
+}  // namespace
+
+}  // namespace label_and_tail_views_test
