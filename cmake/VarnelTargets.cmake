@@ -96,6 +96,11 @@ function(varnel_add_test_program folder lib)
     set_target_properties(${target} PROPERTIES AUTOMOC OFF)
     target_link_libraries(${target} PRIVATE varnel_test_main ${lib})
     target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/test.h)
+    # The program's own code is checked for undefined behaviour; the tests only for memory errors.
+    # Undefined-behaviour checks in the heavily templated test code cost a third of a cold build.
+    if(VARNEL_SANITIZE)
+        target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+    endif()
     # The test main sets the environment the tests need, so the program runs the same from ctest, a
     # debugger or the shell.
     # Every test by name (label "single"), for running one or a few: ctest -L single -R <name>.
