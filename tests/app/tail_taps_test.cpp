@@ -86,8 +86,12 @@ TEST_F(TailTapsTest, ATapOnATailSelectsItsChordAndShiftOnTheLineEndsStripeExtend
     ASSERT_EQ(tail.bar, 2);
     ASSERT_TRUE(stripe.crossLine);
 
-    // The middle of the beam, right of the handle.
-    click(widgetAt(tail.beam.center() + QPointF(4.0, 0.0)));
+    // The middle of the beam, right of the handle: a pointing hand, and a tap selects.
+    const QPoint onBeam = widgetAt(tail.beam.center() + QPointF(4.0, 0.0));
+    QMouseEvent hover(QEvent::MouseMove, onBeam, page->mapToGlobal(onBeam), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(page.get(), &hover);
+    EXPECT_EQ(page->cursor().shape(), Qt::PointingHandCursor);
+    click(onBeam);
     EXPECT_TRUE(selected(2));
     EXPECT_EQ(state().selection().selectedChords.size(), 1u);
     EXPECT_EQ(state().selection().primaryChord, (ChordRef{2, 0}));
