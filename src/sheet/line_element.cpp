@@ -1,6 +1,7 @@
 #include "sheet/line_element.h"
 
 #include "sheet/bar_host.h"
+#include "sheet/tail_painter.h"
 #include "widgets/glyphs/smufl_painters.h"
 
 #include <QGuiApplication>
@@ -147,6 +148,7 @@ void LineElement::paint(QPainter& p, const QRectF& exposed) const
     for (const auto& bar : bars_)
         if (bar)
             bar->paint(p, exposed);
+    tail_painter::paint(p, tail_painter::piecesOf(*this, print_), layout_->settings(), print_);
     paintDecor(p);
 }
 

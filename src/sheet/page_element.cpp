@@ -3,6 +3,7 @@
 #include "sheet/head_bar.h"
 #include "sheet/print_title_block.h"
 #include "sheet/sheet_overlays.h"
+#include "sheet/tail_painter.h"
 #include "theme/qv_colors.h"
 
 #include <QPainter>
@@ -113,6 +114,7 @@ int PageElement::update(const Update& u)
             changed_.push_back(wholeLine(line.rect()));
             continue;
         }
+        std::optional<std::vector<tail_painter::TailPiece>> tails;
         for (size_t k = 0; k < line.bars().size(); ++k) {
             const BarElement* now = line.bars()[k].get();
             const auto& [was, wasRect] = before[i].bars[k];
@@ -123,6 +125,14 @@ int PageElement::update(const Update& u)
                 changed_.push_back(column(line.rect(), wasRect));
             if (now)
                 changed_.push_back(column(line.rect(), nowRect));
+            // A chord's tail lies over the bar before, beyond the chord's own column.
+            if (now && k > 0) {
+                if (!tails)
+                    tails = tail_painter::piecesOf(line, u.print);
+                for (const tail_painter::TailPiece& t : *tails)
+                    if (t.bar == now->key().felder.barIndex && t.drawn)
+                        changed_.push_back(t.reach());
+            }
         }
     }
     if (!sameHeader(headBefore, layout_->headBar())) {

@@ -5,6 +5,7 @@
 #include "sheet/chord_note_ops.h"
 #include "sheet/page_sheet.h"
 #include "sheet/sheet_common.h"
+#include "sheet/tail_painter.h"
 
 #include <cmath>
 #include <variant>
@@ -25,11 +26,9 @@ std::optional<PreExtensionDrag::Handle> PreExtensionDrag::handleAt(const PageEle
             const std::optional<ChordBar> chord = pre_extension_tail::incomingChord(*f.bar, f.isFirstInLine);
             if (!chord)
                 continue;
-            for (const ChordRowSegmentView& seg : before->chordRow()->segments) {
-                const auto* gap = std::get_if<GapSegment>(&seg.segment);
-                if (!gap || gap->isSlot || !(gap->length > 0.0) || seg.rect.width() <= 0.0)
-                    continue;
-                Handle h{f.barIndex, seg.rect, seg.rect.width() / gap->length, chord->preExtension};
+            if (const ChordRowSegmentView* seg = tail_painter::trailingStretch(*before->chordRow())) {
+                const double beats = std::get<GapSegment>(seg->segment).length;
+                Handle h{f.barIndex, seg->rect, seg->rect.width() / beats, chord->preExtension};
                 if (h.handleRect().contains(sheet))
                     return h;
             }

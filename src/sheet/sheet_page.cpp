@@ -15,6 +15,7 @@
 #include "sheet/pre_extension_drag_view.h"
 #include "sheet/section_label_editor_view.h"
 #include "sheet/sheet_pdf_export_view.h"
+#include "sheet/tail_tap_view.h"
 #include "theme/qv_colors.h"
 
 #include <QApplication>
@@ -124,6 +125,8 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     };
     chords.standAside = [this] { return form_.placing(); };
     chordInput_ = std::make_unique<ChordRowInput>(this, std::move(chords));
+    // Taps on chord tails come before the chord rows, after the markers and the tail handle.
+    tailTaps_ = std::make_unique<TailTapInput>(this, [this] { return form_.placing(); });
     markers_ = std::make_unique<MarkerPointer>(*this, *state_,
                                                MarkerPointer::Services{.scheduler = &inputs_.context->scheduler,
                                                                        .host = &host_,
@@ -144,6 +147,7 @@ SheetPage::~SheetPage()
 {
     delete playback_;
     tailDrag_.reset();
+    tailTaps_.reset();
     labelEditor_.reset();
     markers_.reset();
     chordInput_.reset();
@@ -360,6 +364,8 @@ void SheetPage::hoverButtons(QPointF local, QPointF global)
         setCursor(over->enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
     else if (const std::optional<Qt::CursorShape> hand = markers_ ? markers_->cursor() : std::nullopt)
         setCursor(*hand);
+    else if (tailTaps_ && tailTaps_->over())
+        setCursor(Qt::PointingHandCursor);
     else
         unsetCursor();
 }

@@ -22,6 +22,7 @@ class QtSheetPdfExport;
 class PlaybackOverlay;
 class PreExtensionDragInput;
 class SectionLabelEditor;
+class TailTapInput;
 
 // The sheet page of one tab: its state (the song, undo, selections, tools) shown on the canvas.
 // Pointer events on the sheet reach the state's tap, rubberband and bar-click handlers, keys its key
@@ -93,6 +94,7 @@ private:
     void hoverButtons(QPointF local, QPointF global);
     std::unique_ptr<SectionLabelEditor> labelEditor_;
     std::unique_ptr<PreExtensionDragInput> tailDrag_;
+    std::unique_ptr<TailTapInput> tailTaps_;
 };
 
 // Page hooks that make the sheet page of each tab.

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class SheetCanvas;
+
+// Taps on chord tails on one canvas: a press on a tail, or on the stretch at the end of a bar where
+// the next bar's first chord sounds in early, selects that chord (Shift extends the selection, a
+// double click selects it alone). The tail's drag handle lies over the tail's left end and sees the
+// pointer first.
+class TailTapInput : public QObject {
+public:
+    TailTapInput(SheetCanvas* canvas, std::function<bool()> standAside);
+
+    // The pointer is over a tail: the page shows a pointing hand there.
+    bool over() const { return over_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    SheetCanvas* canvas_;
+    std::function<bool()> standAside_;
+    bool over_ = false;
+    bool pressed_ = false;
+};
