@@ -79,7 +79,7 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
       pointer_(*state_),
       dialogs_(std::make_unique<QtSheetDialogs>(
           this, [this] { return inputs_.context->settings.settings().language; })),
-      form_(*state_, formMetrics_)
+      form_(*state_, formMetrics_, &inputs.context->scheduler)
 {
     setFocusPolicy(Qt::StrongFocus);
     menus_->attach(state_.get());
@@ -243,6 +243,12 @@ void SheetPage::refresh()
 
     if (markers_)
         markers_->refresh();
+    if (std::vector<QRectF> looks = form_.sectionLookAreas(); looks != shownLabelLooks_) {
+        for (const auto* list : {&shownLabelLooks_, &looks})
+            for (const QRectF& r : *list)
+                update(toWidget(r).toAlignedRect().adjusted(-2, -2, 2, 2));
+        shownLabelLooks_ = std::move(looks);
+    }
 
     const std::optional<QRectF> band = state_->rubberbandRect();
     if (band != shownRubberband_) {
@@ -327,8 +333,11 @@ void SheetPage::mouseMoveEvent(QMouseEvent* e)
         form_.hover(toSheet(e->position()));
         hoverButtons(toSheet(e->position()), e->globalPosition());
     }
-    else if (form_.move(toSheet(e->position()), e->globalPosition()))
+    else if (form_.move(toSheet(e->position()), e->globalPosition())) {
+        if (const std::optional<Qt::CursorShape> grab = form_.sectionCursor(); grab && form_.draggingSection())
+            setCursor(*grab);
         return;
+    }
     if (e->buttons() & Qt::LeftButton)
         pointer_.move(toSheet(e->position()), e->position(), e->globalPosition());
 }
@@ -360,6 +369,8 @@ void SheetPage::hoverButtons(QPointF local, QPointF global)
         setCursor(over->enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
     else if (const std::optional<Qt::CursorShape> hand = markers_ ? markers_->cursor() : std::nullopt)
         setCursor(*hand);
+    else if (const std::optional<Qt::CursorShape> label = form_.sectionCursor())
+        setCursor(*label);
     else
         unsetCursor();
 }
@@ -373,6 +384,12 @@ void SheetPage::mouseReleaseEvent(QMouseEvent* e)
     if (e->button() == Qt::LeftButton)
         pointer_.release();
     e->accept();
+}
+
+void SheetPage::leaveEvent(QEvent* e)
+{
+    form_.leave();
+    SheetCanvas::leaveEvent(e);
 }
 
 void SheetPage::focusOutEvent(QFocusEvent* e)

@@ -54,6 +54,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -93,6 +94,8 @@ private:
     void hoverButtons(QPointF local, QPointF global);
     std::unique_ptr<SectionLabelEditor> labelEditor_;
     std::unique_ptr<PreExtensionDragInput> tailDrag_;
+    // Where the section labels' looks and the line to a label's bar were drawn last.
+    std::vector<QRectF> shownLabelLooks_;
 };
 
 // Page hooks that make the sheet page of each tab.
