@@ -80,6 +80,8 @@ public:
     std::optional<QRectF> cursorRect() const;
     // The sheet's section label under the point (with its bar), from the labels' boxes.
     std::optional<int> sectionLabelAt(QPointF local) const;
+    // A press on a section label runs (held, or dragging it).
+    bool holdsSectionLabel() const { return pressed_ == Pressed::label; }
     // A section label is held long enough to be dragged.
     bool draggingSection() const { return labelDragging_; }
     // The pointer over a section label: grabbing while dragging, a text cursor over the label in

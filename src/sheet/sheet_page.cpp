@@ -378,6 +378,8 @@ void SheetPage::hoverButtons(QPointF local, QPointF global)
 void SheetPage::mouseReleaseEvent(QMouseEvent* e)
 {
     if (form_.release()) {
+        // A dragged label let go: the pointer over it shows the click cursor again.
+        hoverButtons(toSheet(e->position()), e->globalPosition());
         e->accept();
         return;
     }
@@ -397,7 +399,10 @@ void SheetPage::focusOutEvent(QFocusEvent* e)
     // A popup that takes the focus mid-drag ends the drag as a cancel.
     if (pointer_.dragging() && e->reason() != Qt::PopupFocusReason)
         pointer_.cancel();
-    if (form_.active() && e->reason() != Qt::PopupFocusReason)
+    // The page hands its focus back after a selection (released, then requested again): a held
+    // section label stays held through that.
+    const bool handBack = e->reason() == Qt::OtherFocusReason && form_.holdsSectionLabel();
+    if (form_.active() && e->reason() != Qt::PopupFocusReason && !handBack)
         form_.cancel();
     SheetCanvas::focusOutEvent(e);
 }
