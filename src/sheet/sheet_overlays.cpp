@@ -191,7 +191,9 @@ std::optional<int> sectionLabelAt(const SheetLayout& layout, const TextMetrics& 
 {
     std::optional<int> hit;
     for (const LineGeometry& g : layout.lines()) {
-        if (!g.hasSectionLabel || g.barCount == 0)
+        // Labels are held near their line: the pointer moving elsewhere measures no text.
+        if (!g.hasSectionLabel || g.barCount == 0 || point.y() < g.top - 80.0
+            || point.y() > g.barRowTop + g.barHeight + 40.0)
             continue;
         for (const PlacedSectionLabel& label : sectionLabelsOf(layout, metrics, g.index))
             if (label.box.contains(point))
