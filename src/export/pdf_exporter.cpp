@@ -1,5 +1,6 @@
 #include "export/pdf_exporter.h"
 
+#include "export/jpeg_writer.h"
 #include "export/pdf_jpeg_embed.h"
 
 #include "base/assets.h"
@@ -19,11 +20,15 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <future>
+#include <memory>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -63,11 +68,14 @@ Faces loadFaces()
     return faces;
 }
 
-// The page picture, kept from one export to the next while its size stays the same. Laid on huge
-// pages where the system offers them, so that the first export faults in few pages.
-QImage& pagePicture(int width, int height)
+// The two page pictures, each kept from one export to the next while its size stays the same,
+// since taking fresh memory from the system costs more than rendering and encoding on some
+// machines. Laid on huge pages where the system offers them, so that the first export faults in
+// few pages.
+QImage& pagePicture(int slot, int width, int height)
 {
-    static QImage picture;
+    static std::array<QImage, 2> pictures;
+    QImage& picture = pictures[size_t(slot)];
     if (picture.width() == width && picture.height() == height)
         return picture;
     picture = QImage();
@@ -99,6 +107,20 @@ QImage& pagePicture(int width, int height)
 #endif
     picture = QImage(width, height, QImage::Format_RGB32);
     return picture;
+}
+
+// The document is written on a thread of its own while the pages render. The thread lives as long
+// as the program, since every thread loads the fonts it draws with for itself, and loading the three
+// faces again on a fresh thread would take longer than writing the document.
+QThreadPool& documentThread()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return *pool;
 }
 
 QFont documentFont(const QString& family, double points, int weight, bool italic)
@@ -147,34 +169,58 @@ void drawHeader(QPainter& p, const QRectF& box, const QString& family, const QSt
     }
 }
 
-std::optional<QByteArray> document(const PdfExportRequest& r, const std::vector<pdf_jpeg_embed::Picture>& pictures,
-                                   bool standIns)
-{
-    const QString family = PdfExporter::documentFamily();
-    const QString title = r.title.trimmed();
-    const QString composer = r.song.composer.trimmed();
-    const bool header = r.showTitleAndComposer && (!title.isEmpty() || !composer.isEmpty());
-    QString left = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-    if (r.fileBaseName && !r.fileBaseName->isEmpty())
-        left += QStringLiteral("  \u00B7  ") + *r.fileBaseName;
+// What the pages show around their pictures.
+struct PageTexts {
+    QString family;
+    QString documentTitle;
+    QString credit;
+    QString title;
+    QString composer;
+    QString left;
+    bool header = false;
+    QMarginsF margins;
+    std::vector<QString> footers;
+};
 
+PageTexts pageTextsOf(const PdfExportRequest& r, int pages)
+{
+    PageTexts t;
+    t.family = PdfExporter::documentFamily();
+    t.documentTitle = r.song.title;
+    t.credit = r.credit;
+    t.title = r.title.trimmed();
+    t.composer = r.song.composer.trimmed();
+    t.header = r.showTitleAndComposer && (!t.title.isEmpty() || !t.composer.isEmpty());
+    t.left = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    if (r.fileBaseName && !r.fileBaseName->isEmpty())
+        t.left += QStringLiteral("  \u00B7  ") + *r.fileBaseName;
+    t.margins = QMarginsF(r.margins.leftMm * pdf_pages::kPointsPerMm, r.margins.topMm * pdf_pages::kPointsPerMm,
+                          r.margins.rightMm * pdf_pages::kPointsPerMm, r.margins.bottomMm * pdf_pages::kPointsPerMm);
+    t.footers.reserve(size_t(pages));
+    for (int j = 0; j < pages; ++j)
+        t.footers.push_back(r.pageText ? r.pageText(j + 1, pages) : QString());
+    return t;
+}
+
+// The document with one page per footer, each showing its picture, or a stand-in when there are no
+// pictures.
+QByteArray document(const PageTexts& t, const std::vector<pdf_jpeg_embed::Picture>* pictures)
+{
     QByteArray bytes;
     QBuffer out(&bytes);
     out.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&out);
-        writer.setTitle(r.song.title);
-        writer.setCreator(r.credit);
+        writer.setTitle(t.documentTitle);
+        writer.setCreator(t.credit);
         writer.setResolution(72);
-        const QMarginsF margins(r.margins.leftMm * pdf_pages::kPointsPerMm, r.margins.topMm * pdf_pages::kPointsPerMm,
-                                r.margins.rightMm * pdf_pages::kPointsPerMm,
-                                r.margins.bottomMm * pdf_pages::kPointsPerMm);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, margins, QPageLayout::Point));
-        const double wp = pdf_pages::kA4Width - margins.left() - margins.right();
-        const double hp = pdf_pages::kA4Height - margins.top() - margins.bottom();
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, t.margins, QPageLayout::Point));
+        const double wp = pdf_pages::kA4Width - t.margins.left() - t.margins.right();
+        const double hp = pdf_pages::kA4Height - t.margins.top() - t.margins.bottom();
         QPainter p(&writer);
         p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        const int m = int(pictures.size());
+        const int m = int(t.footers.size());
         for (int j = 0; j < m; ++j) {
             if (j > 0)
                 writer.newPage();
@@ -182,16 +228,16 @@ std::optional<QByteArray> document(const PdfExportRequest& r, const std::vector<
             const QRectF pictureBox(0.0, pdf_pages::kHeaderHeight, wp,
                                     hp - pdf_pages::kHeaderHeight - pdf_pages::kFooterHeight);
             const QRectF footerBox(0.0, hp - pdf_pages::kFooterHeight, wp, pdf_pages::kFooterHeight);
-            if (header && j > 0)
-                drawHeader(p, headerBox, family, title, composer);
-            if (standIns) {
+            if (t.header && j > 0)
+                drawHeader(p, headerBox, t.family, t.title, t.composer);
+            if (!pictures) {
                 p.drawImage(pictureBox, pdf_jpeg_embed::standIn());
             } else {
                 QImage picture;
-                picture.loadFromData(pictures[size_t(j)].jpeg, "JPG");
+                picture.loadFromData((*pictures)[size_t(j)].jpeg, "JPG");
                 p.drawImage(pictureBox, picture);
             }
-            drawFooter(p, footerBox, family, left, r.credit, r.pageText ? r.pageText(j + 1, m) : QString());
+            drawFooter(p, footerBox, t.family, t.left, t.credit, t.footers[size_t(j)]);
         }
     }
     return bytes;
@@ -229,20 +275,56 @@ std::optional<QByteArray> PdfExporter::build(const PdfExportRequest& r, const Pa
         bounds.push_back(int(std::lround(y * k)));
     const std::vector<pdf_pages::Slice> slices = pdf_pages::slices(bounds, std::max(0, h), s);
 
-    // The sheet is rendered one page picture at a time into one white page-sized image, each time
+    // The document does not depend on the pictures: it is written with a stand-in for each while
+    // the pages render, and the stand-ins are then replaced by the JPEG files themselves.
+    const size_t m = slices.size();
+    const PageTexts texts = pageTextsOf(r, int(m));
+    const auto framePromise = std::make_shared<std::promise<QByteArray>>();
+    std::future<QByteArray> frameJob = framePromise->get_future();
+    documentThread().start([&texts, framePromise] {
+        try {
+            framePromise->set_value(document(texts, nullptr));
+        } catch (...) {
+            framePromise->set_exception(std::current_exception());
+        }
+    });
+    // Whatever happens below, the document's thread is done with these texts before they go.
+    const struct DocumentWait {
+        std::future<QByteArray>& job;
+        ~DocumentWait()
+        {
+            if (job.valid())
+                job.wait();
+        }
+    } documentWait{frameJob};
+
+    // The sheet is rendered one page picture at a time into a white page-sized image, each time
     // moved up by the slice's start and clipped to its rows: the same pixels as cutting one tall
-    // rendering, without ever holding it. The picture's memory is kept for the next export, since
-    // taking fresh memory from the system costs more than rendering and encoding on some machines.
-    std::vector<pdf_jpeg_embed::Picture> pictures;
-    pictures.reserve(slices.size());
-    QImage& page = pagePicture(wi, s);
-    if (page.isNull())
-        return fail(QStringLiteral("Raw-Encoding für Slice 1/") + QString::number(slices.size()) +
-                    QStringLiteral(" fehlgeschlagen."));
-    const size_t pageBytes = size_t(page.bytesPerLine()) * size_t(s);
-    for (size_t i = 0; i < slices.size(); ++i) {
+    // rendering, without ever holding it. Two pictures take turns, so that one page renders while
+    // the one before is encoded on other threads (or, should no thread be free, when it is
+    // collected).
+    std::vector<pdf_jpeg_embed::Picture> pictures(m, pdf_jpeg_embed::Picture{QByteArray(), wi, s});
+    std::array<std::future<QByteArray>, 2> encoding;
+    std::array<size_t, 2> encodedPage{};
+    size_t failed = m;
+    const auto collect = [&](size_t slot) {
+        if (!encoding[slot].valid())
+            return;
+        const size_t i = encodedPage[slot];
+        pictures[i].jpeg = encoding[slot].get();
+        if (pictures[i].jpeg.isEmpty())
+            failed = std::min(failed, i);
+    };
+    for (size_t i = 0; i < m; ++i) {
+        const size_t slot = i % 2;
+        collect(slot);
+        QImage& page = pagePicture(int(slot), wi, s);
+        if (page.isNull())
+            failed = std::min(failed, i);
+        if (failed < m)
+            break;
         const pdf_pages::Slice& slice = slices[i];
-        std::memset(page.bits(), 0xFF, pageBytes);
+        std::memset(page.bits(), 0xFF, size_t(page.bytesPerLine()) * size_t(s));
         if (slice.height > 0) {
             QPainter p(&page);
             p.setRenderHint(QPainter::Antialiasing, true);
@@ -256,21 +338,22 @@ std::optional<QByteArray> PdfExporter::build(const PdfExportRequest& r, const Pa
             sheet->paint(p, QRectF(0.0, slice.start / k - kBleed, pdf_pages::kSheetUnits,
                                    slice.height / k + 2.0 * kBleed));
         }
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        if (!page.save(&buffer, "JPG", kJpegQuality) || jpeg.isEmpty())
-            return fail(QStringLiteral("Raw-Encoding für Slice ") + QString::number(i + 1) + QStringLiteral("/") +
-                        QString::number(slices.size()) + QStringLiteral(" fehlgeschlagen."));
-        pictures.push_back(pdf_jpeg_embed::Picture{std::move(jpeg), wi, s});
+        const QImage* picture = &page;
+        encodedPage[slot] = i;
+        encoding[slot] = std::async(std::launch::async | std::launch::deferred,
+                                    [picture] { return jpeg_writer::encode(*picture, kJpegQuality); });
     }
 
-    // 3. The document, with a stand-in for every picture that is then replaced by the JPEG file
-    // itself; should that fail, the pictures are drawn as images.
-    if (auto bytes = document(r, pictures, true))
-        if (auto embedded = pdf_jpeg_embed::replaceImages(*bytes, pictures))
-            return embedded;
-    return document(r, pictures, false);
+    const QByteArray frame = frameJob.get();
+    collect(m % 2);
+    collect((m + 1) % 2);
+    if (failed < m)
+        return fail(QStringLiteral("Raw-Encoding für Slice ") + QString::number(failed + 1) + QStringLiteral("/") +
+                    QString::number(m) + QStringLiteral(" fehlgeschlagen."));
+    // Should the replacement fail, the pictures are drawn as images.
+    if (auto embedded = pdf_jpeg_embed::replaceImages(frame, pictures))
+        return embedded;
+    return document(texts, &pictures);
 }
 
 Pending<PdfExportResult> PdfExporter::exportSheet(const PdfExportRequest& request, const PageElement* sheet,

@@ -86,7 +86,7 @@ TEST(PdfExporter, EveryPagePictureIsItsSliceOfOneTallRenderingPaddedWithWhite)
     const FakeTextMetrics metrics;
     Song song;
     song.title = QStringLiteral("Long");
-    for (int i = 0; i < 96; ++i) {
+    for (int i = 0; i < 160; ++i) {
         Bar bar;
         bar.chordBars.push_back(ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = QStringLiteral("Cmaj7")});
         song.bars.push_back(std::make_shared<const Bar>(std::move(bar)));
@@ -116,7 +116,8 @@ TEST(PdfExporter, EveryPagePictureIsItsSliceOfOneTallRenderingPaddedWithWhite)
     const int s = pdf_pages::sliceHeight(wi, request.margins);
     const auto slices =
         pdf_pages::slices(bounds, std::min(int(std::lround(request.contentHeight * k)), imageHeight), s);
-    ASSERT_GE(slices.size(), 2u);
+    // Three pages or more, so that a page is rendered into a picture used before.
+    ASSERT_GE(slices.size(), 3u);
     ASSERT_EQ(pictures.size(), slices.size());
     for (size_t j = 0; j < slices.size(); ++j) {
         SCOPED_TRACE(j);

@@ -1,0 +1,335 @@
+#include "export/jpeg_writer.h"
+
+#include <QThread>
+#include <QThreadPool>
+#include <QtEndian>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
+
+namespace jpeg_writer {
+
+namespace {
+
+// Rows of one MCU with libjpeg's default 2 × 2 chroma subsampling.
+constexpr int kBlockRows = 16;
+constexpr int kBlockColumns = 16;
+constexpr qsizetype kFirstChunk = qsizetype(64) << 10;
+
+// libjpeg's default error handler ends the process; this one jumps back to the encode call.
+struct JumpingErrors {
+    jpeg_error_mgr manager{};
+    std::jmp_buf back{};
+};
+
+[[noreturn]] void jumpBack(j_common_ptr info)
+{
+    std::longjmp(static_cast<JumpingErrors*>(static_cast<void*>(info->err))->back, 1);
+}
+
+void stayQuiet(j_common_ptr) {}
+
+// Collects the file in a byte array that doubles when full.
+struct ByteDestination {
+    jpeg_destination_mgr manager{};
+    QByteArray* out = nullptr;
+};
+
+ByteDestination* destinationOf(j_compress_ptr info)
+{
+    return static_cast<ByteDestination*>(static_cast<void*>(info->dest));
+}
+
+void startBytes(j_compress_ptr info)
+{
+    ByteDestination* d = destinationOf(info);
+    d->out->resize(kFirstChunk);
+    d->manager.next_output_byte = reinterpret_cast<JOCTET*>(d->out->data());
+    d->manager.free_in_buffer = size_t(d->out->size());
+}
+
+boolean growBytes(j_compress_ptr info)
+{
+    ByteDestination* d = destinationOf(info);
+    const qsizetype used = d->out->size();
+    d->out->resize(used * 2);
+    d->manager.next_output_byte = reinterpret_cast<JOCTET*>(d->out->data() + used);
+    d->manager.free_in_buffer = size_t(d->out->size() - used);
+    return TRUE;
+}
+
+void endBytes(j_compress_ptr info)
+{
+    ByteDestination* d = destinationOf(info);
+    d->out->resize(d->out->size() - qsizetype(d->manager.free_in_buffer));
+}
+
+// The pixels as libjpeg reads them: the image itself where its layout allows, else a converted copy.
+struct Pixels {
+    QImage image;
+    J_COLOR_SPACE space = JCS_UNKNOWN;
+    int components = 0;
+};
+
+Pixels pixelsOf(const QImage& image)
+{
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        // 0xAARRGGBB in native order; the alpha byte is ignored, as by any JPEG writer.
+        return {image, QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB, 4};
+    case QImage::Format_RGB888:
+        return {image, JCS_RGB, 3};
+    default:
+        return {image.convertToFormat(QImage::Format_RGB32),
+                QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB, 4};
+    }
+}
+
+// Where the helper threads read the pixels. Plain pointers: a helper holding a copy of the image
+// would make the caller's next write into it copy the whole image.
+struct Rows {
+    const uchar* bits = nullptr;
+    qsizetype stride = 0;
+    int width = 0;
+    J_COLOR_SPACE space = JCS_UNKNOWN;
+    int components = 0;
+};
+
+// Rows first … first + rows − 1 of the pixels as one JPEG file.
+bool encodeRows(const Rows& px, int first, int rows, int quality, QByteArray& out)
+{
+    jpeg_compress_struct info{};
+    JumpingErrors errors;
+    ByteDestination destination;
+    destination.out = &out;
+    destination.manager.init_destination = startBytes;
+    destination.manager.empty_output_buffer = growBytes;
+    destination.manager.term_destination = endBytes;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = jumpBack;
+    errors.manager.output_message = stayQuiet;
+    if (setjmp(errors.back)) {
+        jpeg_destroy_compress(&info);
+        out.clear();
+        return false;
+    }
+    jpeg_create_compress(&info);
+    info.dest = &destination.manager;
+    info.image_width = JDIMENSION(px.width);
+    info.image_height = JDIMENSION(rows);
+    info.input_components = px.components;
+    info.in_color_space = px.space;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    JSAMPROW batch[kBlockRows];
+    while (info.next_scanline < info.image_height) {
+        const int at = int(info.next_scanline);
+        const int n = std::min(kBlockRows, rows - at);
+        for (int i = 0; i < n; ++i)
+            batch[i] = const_cast<JSAMPROW>(px.bits + px.stride * (first + at + i));
+        jpeg_write_scanlines(&info, batch, JDIMENSION(n));
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
+}
+
+// Whether rows first … first + rows − 1 hold nothing but white (every byte of their pixels 0xFF).
+bool isWhite(const Rows& px, int first, int rows)
+{
+    const qsizetype used = qsizetype(px.width) * px.components;
+    for (int y = first; y < first + rows; ++y) {
+        const uchar* row = px.bits + px.stride * y;
+        quint64 all = ~quint64(0);
+        qsizetype x = 0;
+        for (; x + 8 <= used; x += 8) {
+            quint64 word;
+            std::memcpy(&word, row + x, 8);
+            all &= word;
+        }
+        for (; x < used; ++x)
+            all &= quint64(row[x]) | ~quint64(0xFF);
+        if (all != ~quint64(0))
+            return false;
+    }
+    return true;
+}
+
+// Where the parts of a file from encodeRows lie: the frame header's height field, the start of the
+// scan header and the entropy-coded data up to the end-of-image marker.
+struct Layout {
+    qsizetype heightAt = -1;
+    qsizetype scanHeader = -1;
+    qsizetype data = -1;
+    qsizetype dataEnd = -1;
+};
+
+std::optional<Layout> layoutOf(const QByteArray& file)
+{
+    const auto byte = [&file](qsizetype i) { return static_cast<unsigned char>(file[i]); };
+    const qsizetype n = file.size();
+    if (n < 4 || byte(0) != 0xFF || byte(1) != 0xD8 || byte(n - 2) != 0xFF || byte(n - 1) != 0xD9)
+        return std::nullopt;
+    Layout layout;
+    qsizetype at = 2;
+    while (at + 4 <= n) {
+        if (byte(at) != 0xFF)
+            return std::nullopt;
+        const unsigned char marker = byte(at + 1);
+        const qsizetype length = (qsizetype(byte(at + 2)) << 8) | byte(at + 3);
+        if (length < 2 || at + 2 + length > n)
+            return std::nullopt;
+        if (marker == 0xC0 && length >= 7)
+            layout.heightAt = at + 5;
+        if (marker == 0xDA) {
+            layout.scanHeader = at;
+            layout.data = at + 2 + length;
+            layout.dataEnd = n - 2;
+            return layout.heightAt > 0 ? std::optional<Layout>(layout) : std::nullopt;
+        }
+        at += 2 + length;
+    }
+    return std::nullopt;
+}
+
+// The bands as one file: the first band's headers with the whole height and a restart interval of
+// one band, then every band's data, each but the last closed by the next restart marker.
+QByteArray joined(const std::vector<QByteArray>& bands, int height, int restartInterval)
+{
+    std::vector<Layout> layouts;
+    layouts.reserve(bands.size());
+    qsizetype size = 16;
+    for (const QByteArray& band : bands) {
+        const std::optional<Layout> layout = layoutOf(band);
+        if (!layout)
+            return {};
+        layouts.push_back(*layout);
+        size += band.size();
+    }
+    const QByteArray& first = bands.front();
+    QByteArray out;
+    out.reserve(size);
+    out.append(first.constData(), layouts.front().scanHeader);
+    qToBigEndian(quint16(height), out.data() + layouts.front().heightAt);
+    const char restart[] = {char(0xFF), char(0xDD), 0, 4, char(restartInterval >> 8), char(restartInterval & 0xFF)};
+    out.append(restart, sizeof restart);
+    out.append(first.constData() + layouts.front().scanHeader, layouts.front().data - layouts.front().scanHeader);
+    for (size_t b = 0; b < bands.size(); ++b) {
+        if (b > 0) {
+            const char marker[] = {char(0xFF), char(0xD0 + int((b - 1) % 8))};
+            out.append(marker, sizeof marker);
+        }
+        out.append(bands[b].constData() + layouts[b].data, layouts[b].dataEnd - layouts[b].data);
+    }
+    out.append("\xFF\xD9", 2);
+    return out;
+}
+
+// One picture's bands, shared by the threads that encode them. A helper that starts after all bands
+// are taken finds nothing to do and touches only this.
+struct BandJob {
+    Rows px;
+    int height = 0;
+    int rows = 0;
+    int count = 0;
+    int quality = 0;
+    std::vector<QByteArray> bands;
+    std::once_flag whiteOnce;
+    QByteArray white;
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex lock;
+    std::condition_variable finished;
+    int done = 0;
+};
+
+// A page is mostly white paper, and every full band of white encodes to the same bytes (each band
+// starts afresh after its restart marker): the first one found is encoded for all of them.
+void encodeBands(BandJob& job)
+{
+    for (int b = job.next++; b < job.count; b = job.next++) {
+        QByteArray& band = job.bands[size_t(b)];
+        const int first = b * job.rows;
+        const int n = std::min(job.rows, job.height - first);
+        if (n == job.rows && isWhite(job.px, first, n)) {
+            std::call_once(job.whiteOnce, [&] { encodeRows(job.px, first, n, job.quality, job.white); });
+            band = job.white;
+        } else {
+            encodeRows(job.px, first, n, job.quality, band);
+        }
+        if (band.isEmpty())
+            job.failed = true;
+        const std::lock_guard<std::mutex> hold(job.lock);
+        if (++job.done == job.count)
+            job.finished.notify_all();
+    }
+}
+
+// Threads kept for the next picture: starting and ending a handful of threads per page costs more
+// than some of the bands take.
+QThreadPool& helpers()
+{
+    static QThreadPool* pool = new QThreadPool;
+    return *pool;
+}
+
+}  // namespace
+
+QByteArray encode(const QImage& image, int quality, int bandRows)
+{
+    if (image.isNull() || image.width() > 65500 || image.height() > 65500)
+        return {};
+    const Pixels pixels = pixelsOf(image);
+    if (pixels.image.isNull())
+        return {};
+    const Rows px{pixels.image.constBits(), pixels.image.bytesPerLine(), pixels.image.width(), pixels.space,
+                  pixels.components};
+    quality = std::clamp(quality, 1, 100);
+    const int height = pixels.image.height();
+    const int rows = bandRows <= 0 ? height : (bandRows + kBlockRows - 1) / kBlockRows * kBlockRows;
+    const int count = (height + rows - 1) / rows;
+    const int interval = rows / kBlockRows * ((px.width + kBlockColumns - 1) / kBlockColumns);
+    QByteArray whole;
+    if (count <= 1 || interval > 0xFFFF) {
+        encodeRows(px, 0, height, quality, whole);
+        return whole;
+    }
+
+    const auto job = std::make_shared<BandJob>();
+    job->px = px;
+    job->height = height;
+    job->rows = rows;
+    job->count = count;
+    job->quality = quality;
+    job->bands.resize(size_t(count));
+    const int extra = std::min(count, std::max(1, QThread::idealThreadCount())) - 1;
+    for (int t = 0; t < extra; ++t)
+        helpers().start([job] { encodeBands(*job); });
+    encodeBands(*job);
+    {
+        std::unique_lock<std::mutex> hold(job->lock);
+        job->finished.wait(hold, [&] { return job->done == job->count; });
+    }
+    if (job->failed)
+        return {};
+    whole = joined(job->bands, height, interval);
+    if (whole.isEmpty())
+        encodeRows(px, 0, height, quality, whole);
+    return whole;
+}
+
+}  // namespace jpeg_writer

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+// Baseline JPEG files straight from an image's pixels, through libjpeg without Qt's image writer,
+// which copies and converts every row before encoding. A page picture is encoded in bands of
+// pixel rows on several threads at once and the bands are joined with restart markers: the file
+// decodes to the same pixels as one encoded in one piece, and its bytes do not depend on how many
+// threads there were.
+namespace jpeg_writer {
+
+// Rows per band: a whole number of 16-row blocks, so that no band but the last pads its edge.
+inline constexpr int kBandRows = 256;
+
+// The JPEG file of the image at that quality (1 … 100), in bands of `bandRows` rows (rounded up
+// to a multiple of 16; 0 encodes in one piece); empty when the image is null or libjpeg fails.
+// Images other than 32-bit RGB and 24-bit RGB are converted first.
+QByteArray encode(const QImage& image, int quality, int bandRows = kBandRows);
+
+}  // namespace jpeg_writer
