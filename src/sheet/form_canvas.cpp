@@ -9,10 +9,12 @@
 #include "sheet/barline_painter.h"
 #include "sheet/page_sheet.h"
 #include "sheet/section_labels.h"
+#include "sheet/sheet_overlays.h"
 #include "theme/qv_colors.h"
 #include "widgets/glyphs/smufl_painters.h"
 
 #include <QGuiApplication>
+#include <QLineF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -104,10 +106,16 @@ bool FormCanvas::press(bool secondary, QPointF local, QPointF global)
         return true;
     case Tool::none: break;
     }
+    const std::optional<int> label = sectionLabelAt(local);
+    // The label in edit takes no gesture of its own.
+    if (label && label == page_.placing().editingSection) {
+        pressed_ = Pressed::swallowed;
+        return true;
+    }
     if (secondary) {
-        if (const std::optional<int> bar = sectionLabelAt(local); bar && onSectionMenu) {
+        if (label && onSectionMenu) {
             pressed_ = Pressed::swallowed;
-            onSectionMenu(*bar, global);
+            onSectionMenu(*label, global);
             return true;
         }
         return false;
@@ -122,9 +130,17 @@ bool FormCanvas::press(bool secondary, QPointF local, QPointF global)
             return true;
         }
     }
-    if (const std::optional<int> bar = sectionLabelAt(local)) {
-        pressed_ = Pressed::swallowed;
-        page_.setSelectedSection(bar);
+    if (label) {
+        pressed_ = Pressed::label;
+        labelBar_ = label;
+        labelPressAt_ = local;
+        lastDragOffset_ = QPointF();
+        page_.setSelectedSection(label);
+        if (scheduler_)
+            longPress_ = scheduler_->after(kLongPress, [this] {
+                longPress_.release();
+                startSectionDrag();
+            });
         return true;
     }
     QPointF inStrip;
@@ -147,6 +163,30 @@ bool FormCanvas::move(QPointF local, QPointF global)
             strip_->panUpdate(global);
         return true;
     case Pressed::swallowed: return true;
+    case Pressed::label: {
+        if (!labelDragging_) {
+            if (QLineF(labelPressAt_, local).length() > kSlop)
+                longPress_.cancel();
+            return true;
+        }
+        const BarGeometry* bar = layout_ && labelBar_ ? layout_->bar(*labelBar_) : nullptr;
+        if (!bar)
+            return true;
+        // The pointer's movement since the last move, in sheet units: the label follows the pointer
+        // wherever the label is drawn.
+        const QPointF offset = local - labelPressAt_;
+        const QPointF delta = offset - lastDragOffset_;
+        lastDragOffset_ = offset;
+        const int was = *labelBar_;
+        page_.songForm().handleSectionDrag(was, delta, layout_->line(bar->line).barLefts);
+        // Moved into another bar: the label goes on as that bar's, still under the pointer.
+        if (const std::optional<int> now = page_.selection().selectedSection; now && *now != was) {
+            labelBar_ = now;
+            if (page_.placing().hoveredSection == was)
+                hoverSection(now);
+        }
+        return true;
+    }
     }
     return false;
 }
@@ -159,6 +199,39 @@ void FormCanvas::hover(QPointF local)
     case Tool::marker: page_.songForm().onMarkerPlacePointerMove(local); break;
     case Tool::none: break;
     }
+    hoverSection(tool() == Tool::none ? sectionLabelAt(local) : std::nullopt);
+}
+
+void FormCanvas::leave()
+{
+    if (pressed_ != Pressed::label)
+        hoverSection(std::nullopt);
+}
+
+void FormCanvas::hoverSection(std::optional<int> bar)
+{
+    const std::optional<int> was = page_.placing().hoveredSection;
+    if (was == bar)
+        return;
+    if (was)
+        page_.songForm().handleSectionHoverChange(*was, false);
+    if (bar)
+        page_.songForm().handleSectionHoverChange(*bar, true);
+}
+
+void FormCanvas::startSectionDrag()
+{
+    if (pressed_ != Pressed::label || !labelBar_)
+        return;
+    labelDragging_ = true;
+    page_.songForm().handleSectionDragStart(*labelBar_);
+}
+
+void FormCanvas::endSectionPress()
+{
+    longPress_.cancel();
+    labelDragging_ = false;
+    labelBar_.reset();
 }
 
 bool FormCanvas::release()
@@ -174,6 +247,7 @@ bool FormCanvas::release()
         strip_.reset();
         return true;
     case Pressed::swallowed: return true;
+    case Pressed::label: endSectionPress(); return true;
     }
     return true;
 }
@@ -219,26 +293,42 @@ std::optional<int> FormCanvas::sectionLabelAt(QPointF local) const
 {
     if (!layout_)
         return std::nullopt;
-    const bool print = layout_->print();
-    for (const LineGeometry& g : layout_->lines()) {
-        if (!g.hasSectionLabel || g.barCount == 0)
+    return sheet_overlays::sectionLabelAt(*layout_, metrics_, local);
+}
+
+std::optional<Qt::CursorShape> FormCanvas::sectionCursor() const
+{
+    if (labelDragging_)
+        return Qt::ClosedHandCursor;
+    const std::optional<int> hovered = page_.placing().hoveredSection;
+    if (!hovered || tool() != Tool::none)
+        return std::nullopt;
+    return hovered == page_.placing().editingSection ? Qt::IBeamCursor : Qt::PointingHandCursor;
+}
+
+std::optional<int> FormCanvas::anchoredSection() const
+{
+    if (const std::optional<int> selected = page_.selection().selectedSection)
+        return selected;
+    return page_.placing().hoveredSection;
+}
+
+std::vector<QRectF> FormCanvas::sectionLookAreas() const
+{
+    std::vector<QRectF> out;
+    if (!layout_)
+        return out;
+    const PlacingState& placing = page_.placing();
+    for (const std::optional<int>& bar : {page_.selection().selectedSection, placing.hoveredSection, placing.editingSection}) {
+        if (!bar)
             continue;
-        if (local.y() < g.top - 60.0 || local.y() > g.barRowTop + g.barHeight)
-            continue;
-        section_labels::Input in;
-        for (int i = 0; i < g.barCount; ++i)
-            in.bars.push_back(layout_->song().barAt(g.firstBar + i));
-        in.firstBarIndex = g.firstBar;
-        in.barLefts = g.barLefts;
-        in.aboveRowHeight = g.aboveRow();
-        in.print = print;
-        const QPointF inLine = local - QPointF(g.barAreaLeft(), g.top);
-        for (const auto& placed : section_labels::place(in)) {
-            if (section_labels::boxRect(metrics_, placed, print).contains(inLine))
-                return placed.bar;
-        }
+        if (const auto label = sheet_overlays::sectionLabelOf(*layout_, metrics_, *bar))
+            out.push_back(label->box.adjusted(-2.0, -2.0, 2.0, 2.0));
     }
-    return std::nullopt;
+    if (const std::optional<int> bar = anchoredSection())
+        if (const auto anchor = sheet_overlays::sectionAnchorOf(*layout_, metrics_, *bar))
+            out.push_back(QRectF(anchor->from, anchor->to).normalized().adjusted(-4.0, -4.0, 4.0, 4.0));
+    return out;
 }
 
 std::optional<VoltaStrip> FormCanvas::voltaStripAt(QPointF local, QPointF* stripLocal) const
@@ -327,6 +417,7 @@ void FormCanvas::paint(QPainter& p, const QRectF& exposed) const
             p.restore();
         }
     }
+    paintSectionLooks(p, exposed);
     const PlacingState& placing = page_.placing();
     const PageSheet& c = page_.widget();
     switch (tool()) {
@@ -348,6 +439,34 @@ void FormCanvas::paint(QPainter& p, const QRectF& exposed) const
         break;
     case Tool::none: break;
     }
+}
+
+void FormCanvas::paintSectionLooks(QPainter& p, const QRectF& exposed) const
+{
+    if (!layout_)
+        return;
+    const PlacingState& placing = page_.placing();
+    const std::optional<int> selected = page_.selection().selectedSection;
+    // The printed sheet shows every label alike; the sheet itself draws them plain.
+    if (!layout_->print()) {
+        std::vector<int> shown;
+        for (const std::optional<int>& bar : {placing.hoveredSection, selected, placing.editingSection})
+            if (bar && std::find(shown.begin(), shown.end(), *bar) == shown.end())
+                shown.push_back(*bar);
+        for (const int bar : shown) {
+            const auto label = sheet_overlays::sectionLabelOf(*layout_, metrics_, bar);
+            if (!label || !exposed.intersects(label->box))
+                continue;
+            const section_labels::BoxLook look =
+                section_labels::lookOf(bar == selected, bar == placing.editingSection,
+                                       labelDragging_ && bar == labelBar_, bar == placing.hoveredSection);
+            section_labels::paintBox(p, metrics_, label->placement, false, look);
+        }
+    }
+    if (const std::optional<int> bar = anchoredSection())
+        if (const auto anchor = sheet_overlays::sectionAnchorOf(*layout_, metrics_, *bar);
+            anchor && exposed.intersects(QRectF(anchor->from, anchor->to).normalized().adjusted(-4.0, -4.0, 4.0, 4.0)))
+            section_labels::paintAnchor(p, *anchor);
 }
 
 void FormCanvas::paintVoltaCursor(QPainter& p, QPointF at, int ending)

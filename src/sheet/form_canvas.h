@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/scheduler.h"
 #include "base/text_metrics.h"
 #include "model/marker_kind.h"
 #include "sheet/sheet_layout.h"
@@ -19,7 +20,8 @@ class QPainter;
 // The song form's part of the sheet canvas, without widgets: which of the page's placing handlers
 // (volta, section label, marker) a pointer event reaches while a tool is on, the drag of a volta
 // bracket's end in its strip, the two line-break buttons of every line, a secondary click on a
-// section label, and the cursor glyph of the placing tool. The canvas asks it first; what it does
+// section label, the hover, selection and long-press drag of the section labels with the line from
+// a label to its bar, and the cursor glyph of the placing tool. The canvas asks it first; what it does
 // not take goes to the sheet's own pointer handling.
 class FormCanvas {
 public:
@@ -32,7 +34,15 @@ public:
         bool canPushDown = false;
     };
 
-    FormCanvas(PageSheetState& page, const TextMetrics& metrics) : page_(page), metrics_(metrics) {}
+    // A label held this long is dragged; a press that moves further first is no long press.
+    static constexpr Scheduler::Duration kLongPress{100};
+    static constexpr double kSlop = 18.0;
+
+    // Without a scheduler a held label is not dragged.
+    FormCanvas(PageSheetState& page, const TextMetrics& metrics, Scheduler* scheduler = nullptr)
+        : page_(page), metrics_(metrics), scheduler_(scheduler)
+    {
+    }
 
     // The layout the canvas shows now; hit tests read it.
     void setLayout(std::shared_ptr<const SheetLayout> layout) { layout_ = std::move(layout); }
@@ -44,8 +54,11 @@ public:
     bool press(bool secondary, QPointF local, QPointF global);
     // A move with the button held; true while a press of ours runs.
     bool move(QPointF local, QPointF global);
-    // A move without a button: the placing tool's cursor follows.
+    // A move without a button: the placing tool's cursor follows, or the section label under the
+    // pointer becomes the hovered one.
     void hover(QPointF local);
+    // The pointer left the sheet.
+    void leave();
     bool release();
     void cancel();
     bool active() const { return pressed_ != Pressed::none; }
@@ -67,10 +80,21 @@ public:
     std::optional<QRectF> cursorRect() const;
     // The sheet's section label under the point (with its bar), from the labels' boxes.
     std::optional<int> sectionLabelAt(QPointF local) const;
+    // A press on a section label runs (held, or dragging it).
+    bool holdsSectionLabel() const { return pressed_ == Pressed::label; }
+    // A section label is held long enough to be dragged.
+    bool draggingSection() const { return labelDragging_; }
+    // The pointer over a section label: grabbing while dragging, a text cursor over the label in
+    // edit, else the click cursor; none off the labels.
+    std::optional<Qt::CursorShape> sectionCursor() const;
+    // Where the highlighted and hovered labels and the line to a label's bar are drawn: what to
+    // repaint when they change.
+    std::vector<QRectF> sectionLookAreas() const;
     // The strip of the line under the point, built for a drag of the song's brackets.
     std::optional<VoltaStrip> voltaStripAt(QPointF local, QPointF* stripLocal) const;
 
-    // Line-break buttons and the placing cursor, in sheet coordinates.
+    // Line-break buttons, the looks of the selected and hovered section labels with the line to the
+    // bar of one of them, and the placing cursor, in sheet coordinates.
     void paint(QPainter& p, const QRectF& exposed) const;
 
     // The glyphs of the placing cursors, centred on the point (also drawn in tests).
@@ -83,13 +107,27 @@ public:
     static QSizeF markerCursorSize(MarkerKind kind);
 
 private:
-    enum class Pressed { none, volta, swallowed, voltaStrip };
+    enum class Pressed { none, volta, swallowed, voltaStrip, label };
     enum class Tool { none, volta, section, marker };
     Tool tool() const;
+    void hoverSection(std::optional<int> bar);
+    void startSectionDrag();
+    void endSectionPress();
+    // The label whose line to its bar shows: the selected one, else the hovered one.
+    std::optional<int> anchoredSection() const;
+    void paintSectionLooks(QPainter& p, const QRectF& exposed) const;
 
     PageSheetState& page_;
     const TextMetrics& metrics_;
     std::shared_ptr<const SheetLayout> layout_;
     Pressed pressed_ = Pressed::none;
     std::optional<VoltaStrip> strip_;
+    Scheduler* scheduler_ = nullptr;
+    // The held section label (it follows the label into another bar), where it was pressed and
+    // how far the drag has moved it so far, in sheet units.
+    std::optional<int> labelBar_;
+    QPointF labelPressAt_;
+    QPointF lastDragOffset_;
+    bool labelDragging_ = false;
+    Scheduler::Handle longPress_;
 };

@@ -29,34 +29,20 @@ bool SectionLabelEdit::doubleTap(std::optional<int> labelBar)
 std::optional<SectionLabelEdit::Boxes> SectionLabelEdit::boxes(const SheetLayout& layout, const QString& text) const
 {
     const std::optional<int> b = bar();
-    const BarGeometry* geometry = b ? layout.bar(*b) : nullptr;
-    if (!geometry)
+    const std::optional<sheet_overlays::PlacedSectionLabel> placed =
+        b ? sheet_overlays::sectionLabelOf(layout, metrics_, *b) : std::nullopt;
+    if (!placed)
         return std::nullopt;
-    const LineGeometry& g = layout.line(geometry->line);
     const bool print = layout.print();
-    section_labels::Input in;
-    for (int i = 0; i < g.barCount; ++i)
-        in.bars.push_back(layout.song().barAt(g.firstBar + i));
-    in.firstBarIndex = g.firstBar;
-    in.barLefts = g.barLefts;
-    in.aboveRowHeight = g.aboveRow();
-    in.print = print;
-    if (print)
-        in.refLines = sheet_overlays::printRefsOf(layout, g.index);
-    for (section_labels::Placement placed : section_labels::place(in)) {
-        if (placed.bar != *b)
-            continue;
-        placed.topLeft += QPointF(g.barAreaLeft(), g.top);
-        const QRectF label = section_labels::boxRect(metrics_, placed, print);
-        // The field sits where the label's text sits: inside the border, 5 px in and 1 px down.
-        const double border = print ? 1.5 : 1.0;
-        const double width = section_labels::measureEditWidth(metrics_, text, placed.size, print);
-        const TextStyle style = section_labels::editTextStyle(placed.size, print);
-        const QRectF field(label.left() + border + 5.0, label.top() + border + 1.0, width, style.lineBoxHeight());
-        const QRectF frame = field.adjusted(-border - 5.0, -border - 1.0, border + 5.0, border + 1.0);
-        return Boxes{frame, field, label, style.size, print};
-    }
-    return std::nullopt;
+    const QRectF& label = placed->box;
+    // The field sits where the label's text sits: inside the border, 5 px in and 1 px down.
+    const double border = print ? 1.5 : 1.0;
+    const SectionLabelSize size = placed->placement.size;
+    const double width = section_labels::measureEditWidth(metrics_, text, size, print);
+    const TextStyle style = section_labels::editTextStyle(size, print);
+    const QRectF field(label.left() + border + 5.0, label.top() + border + 1.0, width, style.lineBoxHeight());
+    const QRectF frame = field.adjusted(-border - 5.0, -border - 1.0, border + 5.0, border + 1.0);
+    return Boxes{frame, field, label, style.size, print};
 }
 
 void SectionLabelEdit::submit(const QString& text)

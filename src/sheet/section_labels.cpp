@@ -106,6 +106,13 @@ QRectF boxRect(const TextMetrics& metrics, const Placement& placement, bool prin
     return QRectF(placement.topLeft, QSizeF(w, h));
 }
 
+BoxLook lookOf(bool selected, bool editing, bool dragging, bool hovered)
+{
+    if (selected || editing || dragging)
+        return BoxLook::highlighted;
+    return hovered ? BoxLook::hovered : BoxLook::plain;
+}
+
 void paintBox(QPainter& p, const TextMetrics& metrics, const Placement& placement, bool print, BoxLook look)
 {
     const QRectF box = boxRect(metrics, placement, print);

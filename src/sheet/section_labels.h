@@ -60,6 +60,8 @@ AnchorLine anchorLine(bool markerShift, bool print, int local, std::optional<Off
 // The box of a label: text with 5 px padding left and right, 1 px top and bottom, and its border.
 QRectF boxRect(const TextMetrics& metrics, const Placement& placement, bool print);
 enum class BoxLook { plain, hovered, highlighted };
+// A label is highlighted while selected, edited or dragged; else the pointer over it shows the hover look.
+BoxLook lookOf(bool selected, bool editing, bool dragging, bool hovered);
 void paintBox(QPainter& p, const TextMetrics& metrics, const Placement& placement, bool print, BoxLook look);
 void paintAnchor(QPainter& p, const AnchorLine& anchor);
 

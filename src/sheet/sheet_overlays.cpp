@@ -150,6 +150,77 @@ std::optional<std::pair<BarRefLines, BarRefLines>> printRefsOf(const SheetLayout
     return std::nullopt;
 }
 
+std::vector<PlacedSectionLabel> sectionLabelsOf(const SheetLayout& layout, const TextMetrics& metrics, int line)
+{
+    std::vector<PlacedSectionLabel> out;
+    if (line < 0 || line >= int(layout.lines().size()))
+        return out;
+    const LineGeometry& g = layout.line(line);
+    if (!g.hasSectionLabel || g.barCount == 0)
+        return out;
+    const bool print = layout.print();
+    section_labels::Input in;
+    for (int i = 0; i < g.barCount; ++i)
+        in.bars.push_back(layout.song().barAt(g.firstBar + i));
+    in.firstBarIndex = g.firstBar;
+    in.barLefts = g.barLefts;
+    in.aboveRowHeight = g.aboveRow();
+    in.print = print;
+    if (print)
+        in.refLines = printRefsOf(layout, g.index);
+    for (section_labels::Placement placed : section_labels::place(in)) {
+        placed.topLeft += QPointF(g.barAreaLeft(), g.top);
+        const QRectF box = section_labels::boxRect(metrics, placed, print);
+        out.push_back(PlacedSectionLabel{std::move(placed), box, line});
+    }
+    return out;
+}
+
+std::optional<PlacedSectionLabel> sectionLabelOf(const SheetLayout& layout, const TextMetrics& metrics, int bar)
+{
+    const BarGeometry* geometry = layout.bar(bar);
+    if (!geometry)
+        return std::nullopt;
+    for (PlacedSectionLabel& label : sectionLabelsOf(layout, metrics, geometry->line))
+        if (label.placement.bar == bar)
+            return std::move(label);
+    return std::nullopt;
+}
+
+std::optional<int> sectionLabelAt(const SheetLayout& layout, const TextMetrics& metrics, QPointF point)
+{
+    std::optional<int> hit;
+    for (const LineGeometry& g : layout.lines()) {
+        // Labels are held near their line: the pointer moving elsewhere measures no text.
+        if (!g.hasSectionLabel || g.barCount == 0 || point.y() < g.top - 80.0
+            || point.y() > g.barRowTop + g.barHeight + 40.0)
+            continue;
+        for (const PlacedSectionLabel& label : sectionLabelsOf(layout, metrics, g.index))
+            if (label.box.contains(point))
+                hit = label.placement.bar;
+    }
+    return hit;
+}
+
+std::optional<section_labels::AnchorLine> sectionAnchorOf(const SheetLayout& layout, const TextMetrics& metrics,
+                                                          int bar)
+{
+    const std::optional<PlacedSectionLabel> label = sectionLabelOf(layout, metrics, bar);
+    if (!label)
+        return std::nullopt;
+    const LineGeometry& g = layout.line(label->line);
+    const Bar& b = *layout.song().barAt(bar);
+    section_labels::AnchorLine anchor =
+        section_labels::anchorLine(b.segnoMarker || b.codaMarker, layout.print(), label->placement.local,
+                                   b.sectionLabelOffset, g.barLefts, g.aboveRow());
+    anchor.to += QPointF(g.barAreaLeft(), g.top);
+    // On screen this is the label's stored or default place plus 16. In print the label is carried
+    // over by the reference lines and drawn 1.5 times larger: the line still starts at the label as
+    // drawn, near its lower-left corner.
+    anchor.from = label->box.topLeft() + QPointF(0.0, layout.print() ? 24.0 : 16.0);
+    return anchor;
+}
+
 void paint(QPainter& p, const QRectF& exposed, const SheetLayout& layout,
            const std::vector<std::unique_ptr<LineElement>>& lines, const TextMetrics& metrics)
 {
@@ -194,22 +265,9 @@ void paint(QPainter& p, const QRectF& exposed, const SheetLayout& layout,
         }
         if (g.hasMarker)
             paintMarkers(p, layout, g, metrics);
-        if (g.hasSectionLabel) {
-            section_labels::Input in;
-            for (int i = 0; i < g.barCount; ++i)
-                in.bars.push_back(element->lineBar(i));
-            in.firstBarIndex = g.firstBar;
-            in.barLefts = g.barLefts;
-            in.aboveRowHeight = g.aboveRow();
-            in.print = print;
-            if (print)
-                in.refLines = printRefsOf(layout, g.index);
-            p.save();
-            p.translate(g.barAreaLeft(), g.top);
-            for (const auto& placed : section_labels::place(in))
-                section_labels::paintBox(p, metrics, placed, print, section_labels::BoxLook::plain);
-            p.restore();
-        }
+        if (g.hasSectionLabel)
+            for (const PlacedSectionLabel& label : sectionLabelsOf(layout, metrics, g.index))
+                section_labels::paintBox(p, metrics, label.placement, print, section_labels::BoxLook::plain);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "base/text_metrics.h"
 #include "sheet/cross_bar_ties.h"
 #include "sheet/print_ref_lines.h"
+#include "sheet/section_labels.h"
 #include "sheet/sheet_layout.h"
 
 #include <QRectF>
@@ -35,6 +36,25 @@ std::optional<std::pair<BarRefLines, BarRefLines>> printRefsOf(const SheetLayout
 // above the bar row's bottom). In print the glyph's screen height is carried over by the reference
 // lines of its line when they exist. None when the bar has no default place in its line.
 std::optional<QPointF> markerTopLeft(const SheetLayout& layout, int bar, MarkerKind kind);
+
+// A section label as the sheet shows it, in sheet coordinates. The painter, the hit test and the
+// inline editor all take the label's place from here, so a label is hit and edited where it is drawn
+// (in print: where the reference lines carry it).
+struct PlacedSectionLabel {
+    section_labels::Placement placement;  // its top-left in sheet coordinates
+    QRectF box;
+    int line = 0;
+};
+std::vector<PlacedSectionLabel> sectionLabelsOf(const SheetLayout& layout, const TextMetrics& metrics, int line);
+std::optional<PlacedSectionLabel> sectionLabelOf(const SheetLayout& layout, const TextMetrics& metrics, int bar);
+// The label whose box holds the point (with its bar); the later of two overlapping boxes wins, as
+// it is drawn on top.
+std::optional<int> sectionLabelAt(const SheetLayout& layout, const TextMetrics& metrics, QPointF point);
+// The dashed line from a label to its bar, in sheet coordinates: from near the box's lower-left
+// corner (16 px below its top, 24 in print) to the top-left corner of the bar row. None for a bar
+// without a shown label.
+std::optional<section_labels::AnchorLine> sectionAnchorOf(const SheetLayout& layout, const TextMetrics& metrics,
+                                                          int bar);
 
 // Paints the overlays that reach into the exposed area.
 void paint(QPainter& p, const QRectF& exposed, const SheetLayout& layout,

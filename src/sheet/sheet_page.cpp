@@ -80,7 +80,7 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
       pointer_(*state_),
       dialogs_(std::make_unique<QtSheetDialogs>(
           this, [this] { return inputs_.context->settings.settings().language; })),
-      form_(*state_, formMetrics_)
+      form_(*state_, formMetrics_, &inputs.context->scheduler)
 {
     setFocusPolicy(Qt::StrongFocus);
     menus_->attach(state_.get());
@@ -247,6 +247,12 @@ void SheetPage::refresh()
 
     if (markers_)
         markers_->refresh();
+    if (std::vector<QRectF> looks = form_.sectionLookAreas(); looks != shownLabelLooks_) {
+        for (const auto* list : {&shownLabelLooks_, &looks})
+            for (const QRectF& r : *list)
+                update(toWidget(r).toAlignedRect().adjusted(-2, -2, 2, 2));
+        shownLabelLooks_ = std::move(looks);
+    }
 
     const std::optional<QRectF> band = state_->rubberbandRect();
     if (band != shownRubberband_) {
@@ -331,8 +337,11 @@ void SheetPage::mouseMoveEvent(QMouseEvent* e)
         form_.hover(toSheet(e->position()));
         hoverButtons(toSheet(e->position()), e->globalPosition());
     }
-    else if (form_.move(toSheet(e->position()), e->globalPosition()))
+    else if (form_.move(toSheet(e->position()), e->globalPosition())) {
+        if (const std::optional<Qt::CursorShape> grab = form_.sectionCursor(); grab && form_.draggingSection())
+            setCursor(*grab);
         return;
+    }
     if (e->buttons() & Qt::LeftButton)
         pointer_.move(toSheet(e->position()), e->position(), e->globalPosition());
 }
@@ -366,6 +375,8 @@ void SheetPage::hoverButtons(QPointF local, QPointF global)
         setCursor(*hand);
     else if (tailTaps_ && tailTaps_->over())
         setCursor(Qt::PointingHandCursor);
+    else if (const std::optional<Qt::CursorShape> label = form_.sectionCursor())
+        setCursor(*label);
     else
         unsetCursor();
 }
@@ -373,6 +384,8 @@ void SheetPage::hoverButtons(QPointF local, QPointF global)
 void SheetPage::mouseReleaseEvent(QMouseEvent* e)
 {
     if (form_.release()) {
+        // A dragged label let go: the pointer over it shows the click cursor again.
+        hoverButtons(toSheet(e->position()), e->globalPosition());
         e->accept();
         return;
     }
@@ -381,12 +394,21 @@ void SheetPage::mouseReleaseEvent(QMouseEvent* e)
     e->accept();
 }
 
+void SheetPage::leaveEvent(QEvent* e)
+{
+    form_.leave();
+    SheetCanvas::leaveEvent(e);
+}
+
 void SheetPage::focusOutEvent(QFocusEvent* e)
 {
     // A popup that takes the focus mid-drag ends the drag as a cancel.
     if (pointer_.dragging() && e->reason() != Qt::PopupFocusReason)
         pointer_.cancel();
-    if (form_.active() && e->reason() != Qt::PopupFocusReason)
+    // The page hands its focus back after a selection (released, then requested again): a held
+    // section label stays held through that.
+    const bool handBack = e->reason() == Qt::OtherFocusReason && form_.holdsSectionLabel();
+    if (form_.active() && e->reason() != Qt::PopupFocusReason && !handBack)
         form_.cancel();
     SheetCanvas::focusOutEvent(e);
 }

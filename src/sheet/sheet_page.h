@@ -55,6 +55,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -95,6 +96,8 @@ private:
     std::unique_ptr<SectionLabelEditor> labelEditor_;
     std::unique_ptr<PreExtensionDragInput> tailDrag_;
     std::unique_ptr<TailTapInput> tailTaps_;
+    // Where the section labels' looks and the line to a label's bar were drawn last.
+    std::vector<QRectF> shownLabelLooks_;
 };
 
 // Page hooks that make the sheet page of each tab.

@@ -195,6 +195,33 @@ TEST_F(LabelAndTailViewsTest, DraggingATailHandleLengthensTheTailInOneUndoStepWh
     EXPECT_EQ(state().songPtr(), before);
 }
 
+TEST_F(LabelAndTailViewsTest, HoverAndAHeldDragOfALabelShowInTheCursorAndMoveTheLabelInOneUndoStep)
+{
+    moveTo(onLabel(), false);
+    EXPECT_EQ(state().placing().hoveredSection, 0);
+    EXPECT_EQ(page->cursor().shape(), Qt::PointingHandCursor);
+
+    press(onLabel());
+    EXPECT_EQ(state().selection().selectedSection, 0);
+    // The page hands its focus back after the selection, and the label stays held through it.
+    clock.advance(100ms);
+    EXPECT_TRUE(page->form().draggingSection());
+    // 30 right and 10 down from the default place: 14 in from the bar, 1 below the line's top.
+    const QPoint to = onLabel() + QPoint(30, 10);
+    moveTo(to, true);
+    EXPECT_EQ(page->cursor().shape(), Qt::ClosedHandCursor);
+    const double barRowTop = page->layout().line(0).aboveRow() + 17.0;
+    EXPECT_EQ(state().song().bars[0]->sectionLabelOffset, (Offset{44.0, 1.0 - barRowTop + 10.0}));
+    release(to);
+    EXPECT_EQ(undoDepth(), 1u);
+    // The label moved with the pointer, which is still over it.
+    EXPECT_EQ(page->cursor().shape(), Qt::PointingHandCursor);
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(page.get(), &leave);
+    EXPECT_FALSE(state().placing().hoveredSection.has_value());
+}
+
 }  // namespace
 
 }  // namespace label_and_tail_views_test

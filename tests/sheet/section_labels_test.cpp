@@ -52,6 +52,24 @@ TEST(SectionLabels, DefaultPlacesAndStoredOffsetsOnScreen)
     EXPECT_EQ(placed[2].topLeft, QPointF(330.0, 48.0));
 }
 
+TEST(SectionLabels, LookByState)
+{
+    using section_labels::BoxLook;
+    struct Case {
+        bool selected, editing, dragging, hovered;
+        BoxLook look;
+    };
+    const Case cases[] = {
+        {false, false, false, false, BoxLook::plain},       {false, false, false, true, BoxLook::hovered},
+        {true, false, false, false, BoxLook::highlighted},  {false, true, false, false, BoxLook::highlighted},
+        {false, false, true, false, BoxLook::highlighted},  {true, false, false, true, BoxLook::highlighted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.selected << c.editing << c.dragging << c.hovered);
+        EXPECT_EQ(section_labels::lookOf(c.selected, c.editing, c.dragging, c.hovered), c.look);
+    }
+}
+
 TEST(SectionLabels, PrintPlaceFollowsTheReferenceLines)
 {
     const BarRefLines edit{.chordY = 4.0, .hasChords = true, .height = 140.0};
