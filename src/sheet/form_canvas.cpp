@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -441,6 +442,67 @@ void FormCanvas::paint(QPainter& p, const QRectF& exposed) const
     }
 }
 
+section_labels::BoxLook FormCanvas::sectionLook(int bar) const
+{
+    const PlacingState& placing = page_.placing();
+    return section_labels::lookOf(bar == page_.selection().selectedSection, bar == placing.editingSection,
+                                  labelDragging_ && bar == labelBar_, bar == placing.hoveredSection);
+}
+
+void FormCanvas::repaintSection(int bar) const
+{
+    if (!onRepaint || !layout_)
+        return;
+    if (const auto label = sheet_overlays::sectionLabelOf(*layout_, metrics_, bar))
+        onRepaint(label->box.adjusted(-2.0, -2.0, 2.0, 2.0));
+}
+
+void FormCanvas::followSectionLooks()
+{
+    using section_labels::BoxColours;
+    std::vector<int> labelled;
+    const Song& song = page_.song();
+    for (size_t i = 0; i < song.bars.size(); ++i)
+        if (song.bars[i]->sectionLabel && !song.bars[i]->sectionLabel->isEmpty())
+            labelled.push_back(int(i));
+    const std::vector<int> had = std::exchange(labelledBars_, labelled);
+    // The printed sheet shows every label alike.
+    if (!scheduler_ || !layout_ || layout_->print()) {
+        labelFades_.clear();
+        return;
+    }
+    std::vector<int> bars;
+    const PlacingState& placing = page_.placing();
+    for (const std::optional<int>& bar :
+         {placing.hoveredSection, page_.selection().selectedSection, placing.editingSection, labelBar_})
+        if (bar)
+            bars.push_back(*bar);
+    for (const auto& [bar, fade] : labelFades_)
+        bars.push_back(bar);
+    std::sort(bars.begin(), bars.end());
+    bars.erase(std::unique(bars.begin(), bars.end()), bars.end());
+    const BoxColours plain = section_labels::boxColours(section_labels::BoxLook::plain);
+    for (const int bar : bars) {
+        if (!std::binary_search(labelled.begin(), labelled.end(), bar)) {
+            labelFades_.erase(bar);
+            continue;
+        }
+        const BoxColours target = section_labels::boxColours(sectionLook(bar));
+        auto it = labelFades_.find(bar);
+        if (it == labelFades_.end()) {
+            if (target == plain)
+                continue;
+            const bool known = std::binary_search(had.begin(), had.end(), bar);
+            it = labelFades_.try_emplace(bar, *scheduler_, kLookFade, known ? plain : target, [this, bar] {
+                repaintSection(bar);
+            }).first;
+        }
+        it->second.fadeTo(target);
+        if (!it->second.running() && target == plain)
+            labelFades_.erase(it);
+    }
+}
+
 void FormCanvas::paintSectionLooks(QPainter& p, const QRectF& exposed) const
 {
     if (!layout_)
@@ -450,17 +512,25 @@ void FormCanvas::paintSectionLooks(QPainter& p, const QRectF& exposed) const
     // The printed sheet shows every label alike; the sheet itself draws them plain.
     if (!layout_->print()) {
         std::vector<int> shown;
+        const auto show = [&shown](int bar) {
+            if (std::find(shown.begin(), shown.end(), bar) == shown.end())
+                shown.push_back(bar);
+        };
+        // A label on its way back to plain is drawn until it gets there.
+        for (const auto& [bar, fade] : labelFades_)
+            if (fade.running())
+                show(bar);
         for (const std::optional<int>& bar : {placing.hoveredSection, selected, placing.editingSection})
-            if (bar && std::find(shown.begin(), shown.end(), *bar) == shown.end())
-                shown.push_back(*bar);
+            if (bar)
+                show(*bar);
         for (const int bar : shown) {
             const auto label = sheet_overlays::sectionLabelOf(*layout_, metrics_, bar);
             if (!label || !exposed.intersects(label->box))
                 continue;
-            const section_labels::BoxLook look =
-                section_labels::lookOf(bar == selected, bar == placing.editingSection,
-                                       labelDragging_ && bar == labelBar_, bar == placing.hoveredSection);
-            section_labels::paintBox(p, metrics_, label->placement, false, look);
+            const auto fade = labelFades_.find(bar);
+            section_labels::paintBox(p, metrics_, label->placement,
+                                     fade != labelFades_.end() ? fade->second.shown()
+                                                               : section_labels::boxColours(sectionLook(bar)));
         }
     }
     if (const std::optional<int> bar = anchoredSection())

@@ -3,6 +3,8 @@
 #include "base/scheduler.h"
 #include "base/text_metrics.h"
 #include "model/marker_kind.h"
+#include "sheet/look_fade.h"
+#include "sheet/section_labels.h"
 #include "sheet/sheet_layout.h"
 #include "sheet/volta_strip.h"
 
@@ -10,6 +12,7 @@
 #include <QRectF>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,6 +40,8 @@ public:
     // A label held this long is dragged; a press that moves further first is no long press.
     static constexpr Scheduler::Duration kLongPress{100};
     static constexpr double kSlop = 18.0;
+    // A label's frame and fill go over to a new look in this time.
+    static constexpr Scheduler::Duration kLookFade{100};
 
     // Without a scheduler a held label is not dragged.
     FormCanvas(PageSheetState& page, const TextMetrics& metrics, Scheduler* scheduler = nullptr)
@@ -48,6 +53,8 @@ public:
     void setLayout(std::shared_ptr<const SheetLayout> layout) { layout_ = std::move(layout); }
     // Opens the section label menu at a window position (the view supplies the popup).
     std::function<void(int bar, QPointF global)> onSectionMenu;
+    // What of the sheet to repaint while a label goes over to another look (sheet coordinates).
+    std::function<void(const QRectF&)> onRepaint;
 
     // A press, with the position in sheet coordinates and on the screen; true when it was taken (the
     // sheet's own handling then sees none of it, up to the release).
@@ -90,6 +97,9 @@ public:
     // Where the highlighted and hovered labels and the line to a label's bar are drawn: what to
     // repaint when they change.
     std::vector<QRectF> sectionLookAreas() const;
+    // After a change of the page: the labels whose look changed go over to the new one from what
+    // they show now. Without a scheduler, or until this is called, looks change at once.
+    void followSectionLooks();
     // The strip of the line under the point, built for a drag of the song's brackets.
     std::optional<VoltaStrip> voltaStripAt(QPointF local, QPointF* stripLocal) const;
 
@@ -116,6 +126,8 @@ private:
     // The label whose line to its bar shows: the selected one, else the hovered one.
     std::optional<int> anchoredSection() const;
     void paintSectionLooks(QPainter& p, const QRectF& exposed) const;
+    section_labels::BoxLook sectionLook(int bar) const;
+    void repaintSection(int bar) const;
 
     PageSheetState& page_;
     const TextMetrics& metrics_;
@@ -130,4 +142,9 @@ private:
     QPointF lastDragOffset_;
     bool labelDragging_ = false;
     Scheduler::Handle longPress_;
+    // The labels on their way to another look, or shown in one other than plain, by bar; and the
+    // bars that had a label when the looks were last followed (a label new to a bar shows its look at
+    // once).
+    std::map<int, LookFade<section_labels::BoxColours>> labelFades_;
+    std::vector<int> labelledBars_;
 };

@@ -26,15 +26,16 @@ protected:
     {
         const PreExtensionDrag& d = input_.drag_;
         const std::optional<PreExtensionDrag::Handle>& h = d.hovered();
-        if (!h)
+        const QColor fill = input_.fill_.shown();
+        if (!h && (fill.alpha() == 0 || input_.handleAt_.isEmpty()))
             return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing, true);
         const QRectF unit = input_.canvas_->toWidget(QRectF(0, 0, 1, 1));
         p.translate(unit.topLeft());
         p.scale(unit.width(), unit.height());
-        QRectF handle = h->handleRect();
-        if (const std::optional<QRectF> tail = d.previewTail()) {
+        QRectF handle = h ? h->handleRect() : input_.handleAt_;
+        if (const std::optional<QRectF> tail = h ? d.previewTail() : std::nullopt) {
             // The tail at the length the drag has reached.
             if (tail->width() > 0.0) {
                 p.setPen(QPen(QvColors::accent(), 1.0));
@@ -47,16 +48,17 @@ protected:
         rounded.addRoundedRect(handle.adjusted(0.0, 0.0, 6.0, 0.0), 6.0, 6.0);
         QPainterPath strip;
         strip.addRect(handle);
-        p.fillPath(rounded.intersected(strip), withAlpha(QvColors::accent(), d.dragging() ? 0.55 : 0.25));
+        p.fillPath(rounded.intersected(strip), fill);
     }
 
 private:
     PreExtensionDragInput& input_;
 };
 
-PreExtensionDragInput::PreExtensionDragInput(SheetCanvas* canvas, PageSheetState& page,
+PreExtensionDragInput::PreExtensionDragInput(SheetCanvas* canvas, PageSheetState& page, Scheduler& scheduler,
                                              std::function<bool()> standAside)
-    : QObject(canvas), canvas_(canvas), standAside_(std::move(standAside)), drag_(page)
+    : QObject(canvas), canvas_(canvas), standAside_(std::move(standAside)), drag_(page),
+      fill_(scheduler, kFillFade, withAlpha(QvColors::accent(), 0.0), [this] { repaintHandle(); })
 {
     layer_ = new Layer(*this, canvas_);
     canvas_->installEventFilter(this);
@@ -73,6 +75,18 @@ void PreExtensionDragInput::repaint()
         if (!r.isEmpty())
             layer_->update(canvas_->toWidget(r).toAlignedRect().adjusted(-3, -3, 3, 3));
     shown_ = now;
+    if (const auto& h = drag_.hovered()) {
+        handleAt_ = h->handleRect();
+        if (const std::optional<QRectF> tail = drag_.previewTail())
+            handleAt_.moveLeft(tail->left());
+    }
+    fill_.fadeTo(withAlpha(QvColors::accent(), drag_.dragging() ? 0.55 : (drag_.hovered() ? 0.25 : 0.0)));
+}
+
+void PreExtensionDragInput::repaintHandle()
+{
+    if (!handleAt_.isEmpty())
+        layer_->update(canvas_->toWidget(handleAt_).toAlignedRect().adjusted(-3, -3, 3, 3));
 }
 
 bool PreExtensionDragInput::eventFilter(QObject* watched, QEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/scheduler.h"
+#include "sheet/look_fade.h"
 #include "sheet/pre_extension_drag.h"
 
 #include <QObject>
@@ -10,13 +12,19 @@ class QWidget;
 class SheetCanvas;
 
 // The pointer side of chord tails on one canvas: the resize cursor and a light tint over a tail's
-// left handle, the drag of the handle with the tail shown at its snapped length while the button is
+// left handle (fading in and out), the drag of the handle with the tail shown at its snapped length while the button is
 // held, and Escape or a lost focus to cancel. It takes the pointer before the chord rows do.
 class PreExtensionDragInput : public QObject {
 public:
-    PreExtensionDragInput(SheetCanvas* canvas, PageSheetState& page, std::function<bool()> standAside);
+    // The handle's tint goes over to a new strength in this time.
+    static constexpr Scheduler::Duration kFillFade{120};
+
+    PreExtensionDragInput(SheetCanvas* canvas, PageSheetState& page, Scheduler& scheduler,
+                          std::function<bool()> standAside);
 
     const PreExtensionDrag& drag() const { return drag_; }
+    // The handle's tint as shown now: the accent colour, stronger while dragged than hovered.
+    QColor handleFill() const { return fill_.shown(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -24,10 +32,14 @@ protected:
 private:
     class Layer;
     void repaint();
+    void repaintHandle();
 
     SheetCanvas* canvas_;
     std::function<bool()> standAside_;
     PreExtensionDrag drag_;
     QWidget* layer_ = nullptr;
     QRectF shown_;
+    LookFade<QColor> fill_;
+    // Where the handle was last shown (sheet coordinates): its tint fades out there.
+    QRectF handleAt_;
 };

@@ -1,5 +1,6 @@
 #include "sheet/section_labels.h"
 
+#include "sheet/look_fade.h"
 #include "theme/qv_colors.h"
 #include "widgets/glyphs/smufl_painters.h"
 
@@ -113,21 +114,29 @@ BoxLook lookOf(bool selected, bool editing, bool dragging, bool hovered)
     return hovered ? BoxLook::hovered : BoxLook::plain;
 }
 
-void paintBox(QPainter& p, const TextMetrics& metrics, const Placement& placement, bool print, BoxLook look)
+BoxColours boxColours(BoxLook look)
+{
+    return BoxColours{look == BoxLook::plain ? QvColors::sheetChordBorder() : QvColors::accent(),
+                      look == BoxLook::highlighted ? QvColors::accentLight() : QvColors::sheetChord()};
+}
+
+BoxColours lookBetween(const BoxColours& a, const BoxColours& b, double t)
+{
+    return BoxColours{::lookBetween(a.frame, b.frame, t), ::lookBetween(a.fill, b.fill, t)};
+}
+
+namespace {
+
+void paintLabelBox(QPainter& p, const TextMetrics& metrics, const Placement& placement, bool print,
+                   const BoxColours& colours)
 {
     const QRectF box = boxRect(metrics, placement, print);
     const double border = print ? 1.5 : 1.0;
-    QColor frame = QColor::fromRgba(0xFF1A1A1A);
-    QColor fill = Qt::transparent;
-    if (!print) {
-        frame = look == BoxLook::plain ? QvColors::sheetChordBorder() : QvColors::accent();
-        fill = look == BoxLook::highlighted ? QvColors::accentLight() : QvColors::sheetChord();
-    }
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     const QRectF inner = box.adjusted(border / 2.0, border / 2.0, -border / 2.0, -border / 2.0);
-    p.setPen(QPen(frame, border));
-    p.setBrush(fill);
+    p.setPen(QPen(colours.frame, border));
+    p.setBrush(colours.fill);
     p.drawRoundedRect(inner, 3.0, 3.0);
     QFont face = ScaledTextLine::textFace(QGuiApplication::font(), 700);
     face.setItalic(true);
@@ -135,6 +144,19 @@ void paintBox(QPainter& p, const TextMetrics& metrics, const Placement& placemen
     const ScaledTextLine text{face, style.size, style.lineHeight};
     text.draw(p, box.topLeft() + QPointF(border + 5.0, border + 1.0), placement.label, QColor::fromRgba(0xFF1A1A1A));
     p.restore();
+}
+
+}  // namespace
+
+void paintBox(QPainter& p, const TextMetrics& metrics, const Placement& placement, bool print, BoxLook look)
+{
+    paintLabelBox(p, metrics, placement, print,
+                  print ? BoxColours{QColor::fromRgba(0xFF1A1A1A), Qt::transparent} : boxColours(look));
+}
+
+void paintBox(QPainter& p, const TextMetrics& metrics, const Placement& placement, const BoxColours& colours)
+{
+    paintLabelBox(p, metrics, placement, false, colours);
 }
 
 void paintAnchor(QPainter& p, const AnchorLine& anchor)

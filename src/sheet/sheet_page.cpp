@@ -92,6 +92,7 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
             return std::nullopt;
         return QPointF(mapToGlobal(toWidget(QRectF(sheet, QSizeF(0, 0))).topLeft()));
     };
+    form_.onRepaint = [this](const QRectF& r) { update(toWidget(r).toAlignedRect().adjusted(-2, -2, 2, 2)); };
     form_.onSectionMenu = [this](int bar, QPointF global) {
         showSectionMenuPopup(*state_, this, inputs_.context->scheduler, bar, global);
     };
@@ -135,7 +136,8 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     // Made after the chord rows' input: the label field's and the tail handle's filters see the
     // pointer first.
     labelEditor_ = std::make_unique<SectionLabelEditor>(this, *state_, form_, [this] { return form_.placing(); });
-    tailDrag_ = std::make_unique<PreExtensionDragInput>(this, *state_, [this] { return form_.placing(); });
+    tailDrag_ = std::make_unique<PreExtensionDragInput>(this, *state_, inputs_.context->scheduler,
+                                                        [this] { return form_.placing(); });
     // The selection snapshot is published after the state update that made it.
     listeners_.push_back(connect(&state_->selectionNotifier(), &Observable::changed, this, [this] {
         chordInput_->setSelection(state_->selectionNotifier().get());
@@ -247,6 +249,7 @@ void SheetPage::refresh()
 
     if (markers_)
         markers_->refresh();
+    form_.followSectionLooks();
     if (std::vector<QRectF> looks = form_.sectionLookAreas(); looks != shownLabelLooks_) {
         for (const auto* list : {&shownLabelLooks_, &looks})
             for (const QRectF& r : *list)

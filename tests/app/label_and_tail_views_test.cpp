@@ -195,6 +195,44 @@ TEST_F(LabelAndTailViewsTest, DraggingATailHandleLengthensTheTailInOneUndoStepWh
     EXPECT_EQ(state().songPtr(), before);
 }
 
+// The handle's accent tint runs over 120 ms to alpha 0.25 under the pointer and 0.55 while held, and
+// back to none when the pointer leaves; each change starts from the alpha shown at that moment.
+TEST_F(LabelAndTailViewsTest, TheTailHandlesTintFadesBetweenHoveredHeldAndNone)
+{
+    std::optional<PreExtensionDrag::Handle> found;
+    const QRectF row = page->layout().bar(1)->chordRow;
+    for (double x = row.center().x(); x < row.right() && !found; x += 1.0)
+        found = PreExtensionDrag::handleAt(page->page(), QPointF(x, row.center().y()));
+    ASSERT_TRUE(found.has_value());
+    const QPoint grip = widgetAt(found->handleRect().center());
+    const auto alpha = [&] { return page->tailDrag().handleFill().alphaF(); };
+    constexpr double kRounding = 1e-4;  // the colour keeps 16 bits a channel
+
+    moveTo(grip, false);
+    EXPECT_NEAR(alpha(), 0.0, kRounding);
+    clock.advance(60ms);
+    EXPECT_NEAR(alpha(), 0.125, kRounding);
+    clock.advance(60ms);
+    EXPECT_NEAR(alpha(), 0.25, kRounding);
+    EXPECT_EQ(page->tailDrag().handleFill().rgb(), QColor(0x2F, 0x6F, 0xD0).rgb());
+
+    // Held: halfway from 0.25 to 0.55 is 0.4; let go there, halfway back to 0.25 is 0.325.
+    press(grip);
+    clock.advance(60ms);
+    EXPECT_NEAR(alpha(), 0.4, kRounding);
+    release(grip);
+    EXPECT_NEAR(alpha(), 0.4, kRounding);
+    clock.advance(60ms);
+    EXPECT_NEAR(alpha(), 0.325, kRounding);
+
+    // Off the handle the tint fades out from there.
+    moveTo(grip + QPoint(0, 200), false);
+    clock.advance(60ms);
+    EXPECT_NEAR(alpha(), 0.1625, kRounding);
+    clock.advance(60ms);
+    EXPECT_NEAR(alpha(), 0.0, kRounding);
+}
+
 TEST_F(LabelAndTailViewsTest, HoverAndAHeldDragOfALabelShowInTheCursorAndMoveTheLabelInOneUndoStep)
 {
     moveTo(onLabel(), false);

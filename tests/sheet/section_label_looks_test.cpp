@@ -28,6 +28,12 @@ bool looksLike(QRgb pixel, const QColor& colour)
     return near(qRed(pixel), colour.red()) && near(qGreen(pixel), colour.green()) && near(qBlue(pixel), colour.blue());
 }
 
+// Each channel within 1 of the value (worked out to a fraction).
+bool nearRgb(QRgb got, double r, double g, double b)
+{
+    return std::abs(qRed(got) - r) <= 1.0 && std::abs(qGreen(got) - g) <= 1.0 && std::abs(qBlue(got) - b) <= 1.0;
+}
+
 // Eight bars in two lines of four, each with a chord; bar 0 carries "Verse", bar 5 "Chorus". Laid
 // out with characters 0.5 × the font size wide, every line has a 20 px marker row above its bars.
 //   Screen: line 0 at y 32, bar area from x 88, bars 294 wide; line 1 at y 188.
@@ -59,6 +65,15 @@ protected:
         form->setLayout(layout);
     }
     const Bar& bar(int i) const { return *page->song().bars[size_t(i)]; }
+    // One pixel of the canvas's looks painted over white.
+    QRgb paintedAt(int x, int y) const
+    {
+        QImage image(700, 300, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        form->paint(p, QRectF(0.0, 0.0, 700.0, 300.0));
+        return image.pixel(x, y);
+    }
 
     FakeTextMetrics metrics{0.5};
     std::optional<FormCanvas> form;
@@ -261,6 +276,72 @@ TEST_F(SectionLabelLooksTest, SelectedAndHoveredLabelsAreDrawnInTheirLooksWithTh
     image = paint();
     EXPECT_EQ(image.pixel(195, 23), white);
     EXPECT_TRUE(looksLike(image.pixel(181, 52), QvColors::accent()));
+}
+
+// The frame of "Chorus" (bar 5) runs from the plain border 0x6E7689 to the accent 0x2F6FD0 as the
+// pointer comes over it, and back when it leaves; halfway that is (78.5, 114.5, 172.5). A change
+// during a run starts from what is shown, so coming back halfway through the way out runs from there:
+// halfway again, (62.75, 112.75, 190.25). Only the label's box (2 px around it) is repainted on the way,
+// and the ticks stop once the look has arrived.
+TEST_F(SectionLabelLooksTest, HoverChangesTheFrameOverAHundredMillisecondsFromWhatIsShown)
+{
+    using namespace std::chrono_literals;
+    ASSERT_EQ(QvColors::sheetChordBorder(), QColor(0x6E, 0x76, 0x89));
+    ASSERT_EQ(QvColors::accent(), QColor(0x2F, 0x6F, 0xD0));
+    std::vector<QRectF> repainted;
+    form->onRepaint = [&](const QRectF& r) { repainted.push_back(r); };
+    form->followSectionLooks();
+    const int idle = scheduler.pendingCount();
+    const auto frame = [&] { return paintedAt(386, 197); };
+
+    form->hover({400.0, 200.0});
+    form->followSectionLooks();
+    EXPECT_TRUE(nearRgb(frame(), 110, 118, 137));
+    scheduler.advance(50ms);
+    EXPECT_TRUE(nearRgb(frame(), 78.5, 114.5, 172.5));
+    ASSERT_FALSE(repainted.empty());
+    for (const QRectF& r : repainted)
+        EXPECT_EQ(r, QRectF(384.0, 187.0, 52.0, 21.2));
+    scheduler.advance(70ms);
+    EXPECT_TRUE(nearRgb(frame(), 47, 111, 208));
+    EXPECT_EQ(scheduler.pendingCount(), idle);
+    const size_t ticks = repainted.size();
+    scheduler.advance(100ms);
+    EXPECT_EQ(repainted.size(), ticks);
+
+    // Off the label it is still drawn, on its way back to plain.
+    form->leave();
+    form->followSectionLooks();
+    scheduler.advance(50ms);
+    EXPECT_TRUE(nearRgb(frame(), 78.5, 114.5, 172.5));
+    form->hover({400.0, 200.0});
+    form->followSectionLooks();
+    EXPECT_TRUE(nearRgb(frame(), 78.5, 114.5, 172.5));
+    scheduler.advance(50ms);
+    EXPECT_TRUE(nearRgb(frame(), 62.75, 112.75, 190.25));
+    scheduler.advance(70ms);
+    EXPECT_TRUE(nearRgb(frame(), 47, 111, 208));
+    EXPECT_EQ(scheduler.pendingCount(), idle);
+}
+
+// Selecting "Verse" (bar 0) turns its fill from the chord colour 0xFFCFD8E5 to the translucent accent
+// 0x1F2F6FD0, channel by channel: halfway (127, 163.5, 218.5) at alpha 143, which over white gives
+// 255 − 143 / 255 × (255 − c) per channel: (183.2, 203.7, 234.5).
+TEST_F(SectionLabelLooksTest, SelectingChangesTheFillOverAHundredMilliseconds)
+{
+    using namespace std::chrono_literals;
+    ASSERT_EQ(QvColors::sheetChord(), QColor(0xCF, 0xD8, 0xE5));
+    ASSERT_EQ(QvColors::accentLight(), QColor::fromRgba(0x1F2F6FD0));
+    form->followSectionLooks();
+    const auto fill = [&] { return paintedAt(104, 41); };
+    page->setSelectedSection(0);
+    form->followSectionLooks();
+    EXPECT_TRUE(nearRgb(fill(), 207, 216, 229));
+    scheduler.advance(50ms);
+    EXPECT_TRUE(nearRgb(fill(), 183.2, 203.7, 234.5));
+    // Done: 0x1F / 255 of the accent over white.
+    scheduler.advance(70ms);
+    EXPECT_TRUE(nearRgb(fill(), 229.7, 237.5, 249.3));
 }
 
 }  // namespace
