@@ -18,29 +18,6 @@ const QColor kSlotBorder = QColor::fromRgba(0xFFCCCCCC);
 const QColor kEditBorder = QColor::fromRgba(0xFF5680C0);
 const QColor kEditFill = QColor::fromRgba(0xFFEEF2FF);
 
-// A rounded box whose left or right side may be open (no border, square corners).
-QPainterPath blockPath(const QRectF& r, bool openLeft, bool openRight, double radius)
-{
-    QPainterPath path;
-    const double rl = openLeft ? 0.0 : radius;
-    const double rr = openRight ? 0.0 : radius;
-    path.moveTo(r.left() + rl, r.top());
-    path.lineTo(r.right() - rr, r.top());
-    if (rr > 0.0)
-        path.quadTo(r.topRight(), QPointF(r.right(), r.top() + rr));
-    path.lineTo(r.right(), r.bottom() - rr);
-    if (rr > 0.0)
-        path.quadTo(r.bottomRight(), QPointF(r.right() - rr, r.bottom()));
-    path.lineTo(r.left() + rl, r.bottom());
-    if (rl > 0.0)
-        path.quadTo(r.bottomLeft(), QPointF(r.left(), r.bottom() - rl));
-    path.lineTo(r.left(), r.top() + rl);
-    if (rl > 0.0)
-        path.quadTo(r.topLeft(), QPointF(r.left() + rl, r.top()));
-    path.closeSubpath();
-    return path;
-}
-
 void fillChordBox(QPainter& p, const QPainterPath& path, const QRectF& r, const ChordRowPaintState& state)
 {
     if (const auto g = QvColors::sheetChordGradient(state.chordColorPreset, state.chordColorWithGradient, false)) {
@@ -69,6 +46,29 @@ void paintName(QPainter& p, const QRectF& zone, const QString& text, const TextS
 }
 
 }  // namespace
+
+QPainterPath chordBlockPath(const QRectF& r, bool openLeft, bool openRight, double radius)
+{
+    const double held = std::min(radius, r.width() / 2.0);
+    QPainterPath path;
+    const double rl = openLeft ? 0.0 : held;
+    const double rr = openRight ? 0.0 : held;
+    path.moveTo(r.left() + rl, r.top());
+    path.lineTo(r.right() - rr, r.top());
+    if (rr > 0.0)
+        path.quadTo(r.topRight(), QPointF(r.right(), r.top() + rr));
+    path.lineTo(r.right(), r.bottom() - rr);
+    if (rr > 0.0)
+        path.quadTo(r.bottomRight(), QPointF(r.right() - rr, r.bottom()));
+    path.lineTo(r.left() + rl, r.bottom());
+    if (rl > 0.0)
+        path.quadTo(r.bottomLeft(), QPointF(r.left(), r.bottom() - rl));
+    path.lineTo(r.left(), r.top() + rl);
+    if (rl > 0.0)
+        path.quadTo(r.topLeft(), QPointF(r.left() + rl, r.top()));
+    path.closeSubpath();
+    return path;
+}
 
 const ChordRowSegmentView* ChordRowView::segmentAt(QPointF point) const
 {
@@ -154,7 +154,7 @@ void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, cons
                                                chord_zone::balkenHeight(true))
                                       : r;
             if (!print) {
-                const QPainterPath path = blockPath(beam, true, !k->endsHere, 6.0);
+                const QPainterPath path = chordBlockPath(beam, true, !k->endsHere, 6.0);
                 fillChordBox(p, path, beam, state);
                 p.setPen(QPen(selected ? QvColors::accent() : QvColors::sheetChordBorder(), selected ? 1.5 : 1.0));
                 p.drawLine(beam.topLeft(), beam.topRight());
@@ -176,7 +176,7 @@ void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, cons
         const bool selected = !editing && (barSelected || key.selectedChordIdx.count(c.chordIndex) > 0);
         if (!print) {
             const QRectF box = r.adjusted(0.5, 0.5, -0.5, -0.5);
-            const QPainterPath path = blockPath(box, in.openLeft, in.openRight, 6.0);
+            const QPainterPath path = chordBlockPath(box, in.openLeft, in.openRight, 6.0);
             if (editing) {
                 p.fillPath(path, kEditFill);
                 p.strokePath(path, QPen(kEditBorder, 1.0));
@@ -185,7 +185,7 @@ void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, cons
             fillChordBox(p, path, box, state);
             p.strokePath(path, QPen(selected ? QvColors::accent() : QvColors::sheetChordBorder(), 1.0));
             if (selected)
-                p.strokePath(blockPath(box.adjusted(1.5, 1.5, -1.5, -1.5), in.openLeft, in.openRight, 5.0),
+                p.strokePath(chordBlockPath(box.adjusted(1.5, 1.5, -1.5, -1.5), in.openLeft, in.openRight, 5.0),
                              QPen(QvColors::accent(), 1.5));
         } else if (editing) {
             continue;
@@ -226,7 +226,7 @@ QPainterPath blockPathOf(const ChordRowSegmentView& view, const QRectF& box, dou
 {
     const bool openLeft = view.block && view.block->openLeft;
     const bool openRight = view.block && view.block->openRight;
-    return blockPath(box, openLeft, openRight, radius);
+    return chordBlockPath(box, openLeft, openRight, radius);
 }
 
 // A handle's tint: its outer corners rounded like the block.
@@ -235,7 +235,7 @@ void paintHandleTint(QPainter& p, const QRectF& block, bool left, double opacity
     const double w = chord_block_zone::kHandle;
     const QRectF r = left ? QRectF(block.left(), block.top(), w, block.height())
                           : QRectF(block.right() - w, block.top(), w, block.height());
-    QPainterPath clip = blockPath(block, false, false, 6.0);
+    QPainterPath clip = chordBlockPath(block, false, false, 6.0);
     QPainterPath strip;
     strip.addRect(r);
     p.fillPath(clip.intersected(strip), withAlpha(QvColors::accent(), opacity));
@@ -292,7 +292,7 @@ void paintSlotHover(QPainter& p, const QRectF& rect, bool dragging)
 void paintContinuationStrip(QPainter& p, const QRectF& rect, bool resizing)
 {
     const QRectF strip(rect.right() - 5.0, rect.top(), 5.0, rect.height());
-    QPainterPath shape = blockPath(rect, true, false, 6.0);
+    QPainterPath shape = chordBlockPath(rect, true, false, 6.0);
     QPainterPath s;
     s.addRect(strip);
     p.fillPath(shape.intersected(s), withAlpha(QvColors::accent(), resizing ? kHandleTintActive : kHandleTintHover));

@@ -5,6 +5,7 @@
 #include "sheet/chord_row.h"
 #include "sheet/sheet_layout.h"
 
+#include <QPainterPath>
 #include <QRectF>
 
 #include <optional>
@@ -63,6 +64,10 @@ struct ChordRowPaintState {
 };
 
 void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, const ChordRowPaintState& state);
+
+// A chord block's outline: rounded corners (held to half the box's width) except on an open side,
+// where a block meets its continuation or a tail meets its chord.
+QPainterPath chordBlockPath(const QRectF& r, bool openLeft, bool openRight, double radius);
 
 // What follows the pointer over a chord row, drawn over the bars (the bars' pictures do not hold it).
 

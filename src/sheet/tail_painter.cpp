@@ -22,29 +22,6 @@ constexpr double kTailRadius = 6.0;
 constexpr double kTailNameInset = 7.0;
 constexpr double kCrossLineNamePad = 2.0;
 
-// The beam piece: rounded on the side away from the chord's own beam, square where it meets it.
-QPainterPath tailBeamPath(const QRectF& r, bool roundLeft, double radius)
-{
-    const double rl = roundLeft ? std::min(radius, r.width() / 2.0) : 0.0;
-    const double rr = roundLeft ? 0.0 : std::min(radius, r.width() / 2.0);
-    QPainterPath path;
-    path.moveTo(r.left() + rl, r.top());
-    path.lineTo(r.right() - rr, r.top());
-    if (rr > 0.0)
-        path.quadTo(r.topRight(), QPointF(r.right(), r.top() + rr));
-    path.lineTo(r.right(), r.bottom() - rr);
-    if (rr > 0.0)
-        path.quadTo(r.bottomRight(), QPointF(r.right() - rr, r.bottom()));
-    path.lineTo(r.left() + rl, r.bottom());
-    if (rl > 0.0)
-        path.quadTo(r.bottomLeft(), QPointF(r.left(), r.bottom() - rl));
-    path.lineTo(r.left(), r.top() + rl);
-    if (rl > 0.0)
-        path.quadTo(r.topLeft(), QPointF(r.left() + rl, r.top()));
-    path.closeSubpath();
-    return path;
-}
-
 // The border of the three sides away from the square one, as an open line.
 QPainterPath tailBorderPath(const QRectF& r, bool roundLeft, double radius)
 {
@@ -181,12 +158,12 @@ void paint(QPainter& p, const std::vector<TailPiece>& pieces, const AppSettings&
         const bool roundLeft = !t.crossLine;
         if (!print && t.beam.width() > 0.0) {
             const QRectF box = t.beam.adjusted(roundLeft ? 0.5 : 0.0, 0.5, roundLeft ? 0.0 : -0.5, -0.5);
-            const QPainterPath path = tailBeamPath(box, roundLeft, kTailRadius);
+            const QPainterPath path = chordBlockPath(box, !roundLeft, roundLeft, kTailRadius);
             const bool selected = t.selected && !t.crossLine;
             if (selected) {
                 const QPainterPath halo =
-                    tailBeamPath(box.adjusted(roundLeft ? -2.0 : 0.0, -2.0, roundLeft ? 0.0 : 2.0, 2.0), roundLeft,
-                                 kTailRadius + 2.0);
+                    chordBlockPath(box.adjusted(roundLeft ? -2.0 : 0.0, -2.0, roundLeft ? 0.0 : 2.0, 2.0), !roundLeft,
+                                   roundLeft, kTailRadius + 2.0);
                 p.fillPath(halo.subtracted(path), QvColors::accentLight());
             }
             if (const auto g = QvColors::sheetChordGradient(settings.chordColorPreset, settings.chordColorWithGradient,

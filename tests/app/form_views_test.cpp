@@ -40,14 +40,11 @@ protected:
                 delete w;
     }
 
-    PageSheetState& state() { return page->state(); }
     const Bar& bar(int i) { return *state().song().bars[size_t(i)]; }
     // The pointer moves over the sheet with no button held.
     void hover(QPointF sheet)
     {
-        const QPointF at = widgetAt(sheet);
-        QMouseEvent move(QEvent::MouseMove, at, page->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(page.get(), &move);
+        sendMouse(QEvent::MouseMove, widgetAt(sheet), Qt::NoButton, Qt::NoButton);
     }
 
     // A new document (no history) made from the current song.
@@ -60,29 +57,6 @@ protected:
     }
     void setEnd(Song& s, int b, Barline kind) { s.bars[size_t(b)] = s.bars[size_t(b)]->copyShared({.endBarline = kind}); }
 
-    QvPopupOverlay* popup() const
-    {
-        for (auto* o : page->findChildren<QvPopupOverlay*>())
-            if (!o->removed())
-                return o;
-        return nullptr;
-    }
-    std::vector<QString> rowLabels() const
-    {
-        std::vector<QString> out;
-        for (const QvMenuRowData& r : popup()->config().entries)
-            if (!r.isDivider)
-                out.push_back(r.label);
-        return out;
-    }
-    void chooseRow(int index)
-    {
-        QvPopupOverlay* o = popup();
-        ASSERT_NE(o, nullptr);
-        QTest::mouseClick(page->windowHandle(), Qt::LeftButton, {},
-                          o->mapTo(page.get(), o->rowRect(index).center().toPoint()));
-        clock.flush();
-    }
     void closePopup()
     {
         QvPopupOverlay* o = popup();

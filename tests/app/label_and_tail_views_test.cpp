@@ -1,7 +1,7 @@
 #include "sheet/form_popups_view.h"
 #include "sheet/pre_extension_drag_view.h"
 #include "sheet/section_label_editor_view.h"
-#include "sheet/sheet_page.h"
+#include "sheet_page_rig.h"
 
 #include "base/fake_scheduler.h"
 #include "base/status_overlay_controller.h"
@@ -27,23 +27,12 @@ namespace {
 
 // A sheet page whose song has "Verse" over bar 0 and bar 2's chord starting a beat early, its tail
 // over the free last beat of bar 1.
-class LabelAndTailViewsTest : public ::testing::Test {
+class LabelAndTailViewsTest : public ::testing::Test, protected SheetPageRig {
 protected:
     static void SetUpTestSuite() { loadBundledFonts(); }
 
-    LabelAndTailViewsTest()
+    LabelAndTailViewsTest() : SheetPageRig({.activate = true})
     {
-        SheetPageInputs in;
-        in.context = &context;
-        in.tab = tab;
-        in.isActive = true;
-        in.documents = &documents;
-        page = std::make_unique<SheetPage>(in);
-        page->resize(1300, 2000);
-        page->place(PageTransform{});
-        page->show();
-        QApplication::setActiveWindow(page.get());
-        clock.advance(1s);
         Song s = state().song();
         s.bars[0] = s.bars[0]->copyShared({.sectionLabel = QStringLiteral("Verse")});
         s.bars[1] = s.bars[1]->copyShared({.chordBars = std::vector<ChordBar>{
@@ -54,8 +43,6 @@ protected:
         clock.advance(100ms);
     }
 
-    PageSheetState& state() { return page->state(); }
-    QPoint widgetAt(QPointF sheet) const { return page->toWidget(QRectF(sheet, QSizeF(0, 0))).topLeft().toPoint(); }
     QLineEdit* field() { return page->labelEditor().field(); }
     size_t undoDepth() const { return page->state().history().undoStack().size(); }
     // A point inside the label of bar 0: 14 px right of the bar, 1 px below the line's top.
@@ -64,34 +51,19 @@ protected:
         const LineGeometry& line = page->layout().line(0);
         return widgetAt(QPointF(line.barAreaLeft() + line.barLefts[0] + 20.0, line.top + 8.0));
     }
-    // The pointer's events as the window delivers them to the canvas.
-    void send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
-    {
-        QMouseEvent e(type, at, page->mapToGlobal(at), button, held, Qt::NoModifier);
-        QApplication::sendEvent(page.get(), &e);
-    }
-    void press(QPoint at) { send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton); }
-    void moveTo(QPoint at, bool held) { send(QEvent::MouseMove, at, Qt::NoButton, held ? Qt::LeftButton : Qt::NoButton); }
-    void release(QPoint at) { send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton); }
+    void press(QPoint at) { sendMouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton); }
+    void moveTo(QPoint at, bool held) { sendMouse(QEvent::MouseMove, at, Qt::NoButton, held ? Qt::LeftButton : Qt::NoButton); }
+    void release(QPoint at) { sendMouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton); }
     void openEditor()
     {
         press(onLabel());
         release(onLabel());
         // The tap selected the label; the sheet took the focus after the frame, before the second press.
         clock.flush();
-        send(QEvent::MouseButtonDblClick, onLabel(), Qt::LeftButton, Qt::LeftButton);
+        sendMouse(QEvent::MouseButtonDblClick, onLabel(), Qt::LeftButton, Qt::LeftButton);
         release(onLabel());
         clock.flush();
     }
-
-    FakeScheduler clock;
-    StatusOverlayController status{clock};
-    AppSettingsController settings{AppSettings::defaults(), [](const AppSettings&) {}};
-    AppContext context{settings, status, clock};
-    std::shared_ptr<DokumentTab> tab = std::make_shared<DokumentTab>(clock);
-    FakeDocumentDialogs questions;
-    DocumentServices documents{nullptr, &questions, nullptr, nullptr, nullptr};
-    std::unique_ptr<SheetPage> page;
 };
 
 TEST_F(LabelAndTailViewsTest, ADoubleClickOpensTheLabelsFieldAndEnterWritesOneUndoStep)

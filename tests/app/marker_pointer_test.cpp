@@ -31,7 +31,6 @@ protected:
         clock.advance(100ms);
     }
 
-    PageSheetState& state() { return page->state(); }
     const Bar& bar(int i) { return *state().song().bars[size_t(i)]; }
     QPoint glyphCentre(int b, MarkerKind kind)
     {
@@ -41,32 +40,7 @@ protected:
     }
     void hover(QPoint at)
     {
-        QMouseEvent move(QEvent::MouseMove, at, page->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(page.get(), &move);
-    }
-    QvPopupOverlay* popup() const
-    {
-        for (auto* o : page->findChildren<QvPopupOverlay*>())
-            if (!o->removed())
-                return o;
-        return nullptr;
-    }
-    std::vector<QString> rowLabels() const
-    {
-        std::vector<QString> out;
-        for (const QvMenuRowData& r : popup()->config().entries)
-            if (!r.isDivider)
-                out.push_back(r.label);
-        return out;
-    }
-    void chooseRow(int index)
-    {
-        QvPopupOverlay* o = popup();
-        ASSERT_NE(o, nullptr);
-        QTest::mouseClick(page->windowHandle(), Qt::LeftButton, {},
-                          o->mapTo(page.get(), o->rowRect(index).center().toPoint()));
-        clock.flush();
+        sendMouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
     }
 
     QFontTextMetrics metrics;

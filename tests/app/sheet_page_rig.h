@@ -12,6 +12,11 @@
 #include "shell/dokument_tab.h"
 #include "shell/fake_document_ports.h"
 #include "shell/fake_ports.h"
+#include "widgets/popup_overlay.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
 
 #include <chrono>
 #include <memory>
@@ -23,6 +28,7 @@ struct SheetPageRigOptions {
     std::optional<AppLanguage> language = std::nullopt;
     std::optional<SongModus> modus = std::nullopt;
     bool withEngine = false;  // the page previews notes through the fake engine
+    bool activate = false;    // the page is the active window, as when the user works in it
 };
 
 struct SheetPageRig {
@@ -42,8 +48,12 @@ struct SheetPageRig {
         page = std::make_unique<SheetPage>(in);
         place(1.0);
         page->show();
+        if (options.activate)
+            QApplication::setActiveWindow(page.get());
         clock.advance(std::chrono::seconds(1));
     }
+
+    PageSheetState& state() { return page->state(); }
 
     void place(double zoom)
     {
@@ -55,6 +65,39 @@ struct SheetPageRig {
     // The widget point of a sheet point.
     QPoint widgetAt(QPointF sheet) const { return page->toWidget(QRectF(sheet, QSizeF(0, 0))).topLeft().toPoint(); }
     QPointF centreOf(int bar) const { return page->layout().bar(bar)->rect.center(); }
+
+    // A pointer event as the window delivers it to the canvas.
+    void sendMouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+                   Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QMouseEvent e(type, at, page->mapToGlobal(QPointF(at)), button, held, modifiers);
+        QApplication::sendEvent(page.get(), &e);
+    }
+
+    // The popup menu open over the page, its row labels without dividers, and a click on a row.
+    QvPopupOverlay* popup() const
+    {
+        for (auto* o : page->findChildren<QvPopupOverlay*>())
+            if (!o->removed())
+                return o;
+        return nullptr;
+    }
+    std::vector<QString> rowLabels() const
+    {
+        std::vector<QString> out;
+        for (const QvMenuRowData& r : popup()->config().entries)
+            if (!r.isDivider)
+                out.push_back(r.label);
+        return out;
+    }
+    void chooseRow(int index)
+    {
+        QvPopupOverlay* o = popup();
+        ASSERT_NE(o, nullptr);
+        QTest::mouseClick(page->windowHandle(), Qt::LeftButton, {},
+                          o->mapTo(page.get(), o->rowRect(index).center().toPoint()));
+        clock.flush();
+    }
 
     FakeScheduler clock;
     StatusOverlayController status{clock};

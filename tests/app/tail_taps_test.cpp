@@ -1,5 +1,5 @@
 #include "sheet/pre_extension_drag_view.h"
-#include "sheet/sheet_page.h"
+#include "sheet_page_rig.h"
 #include "sheet/tail_painter.h"
 
 #include "base/fake_scheduler.h"
@@ -23,23 +23,12 @@ namespace {
 
 // A sheet page of lines of four bars: bar 1 leaves its last beat free for bar 2's chord, which
 // starts a beat early; bar 4 opens the second line with a chord that starts a beat early too.
-class TailTapsTest : public ::testing::Test {
+class TailTapsTest : public ::testing::Test, protected SheetPageRig {
 protected:
     static void SetUpTestSuite() { loadBundledFonts(); }
 
-    TailTapsTest()
+    TailTapsTest() : SheetPageRig({.activate = true})
     {
-        SheetPageInputs in;
-        in.context = &context;
-        in.tab = tab;
-        in.isActive = true;
-        in.documents = &documents;
-        page = std::make_unique<SheetPage>(in);
-        page->resize(1300, 2000);
-        page->place(PageTransform{});
-        page->show();
-        QApplication::setActiveWindow(page.get());
-        clock.advance(1s);
         Song s = state().song();
         const auto chordIn = [&s](int bar, ChordBar c) {
             s.bars[size_t(bar)] = s.bars[size_t(bar)]->copyShared({.chordBars = std::vector<ChordBar>{c}});
@@ -51,30 +40,17 @@ protected:
         clock.advance(100ms);
     }
 
-    PageSheetState& state() { return page->state(); }
-    QPoint widgetAt(QPointF sheet) const { return page->toWidget(QRectF(sheet, QSizeF(0, 0))).topLeft().toPoint(); }
     std::vector<tail_painter::TailPiece> tails() const
     {
         return tail_painter::piecesOf(*page->page().lines().at(0), false);
     }
     void click(QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QMouseEvent down(QEvent::MouseButtonPress, at, page->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, modifiers);
-        QApplication::sendEvent(page.get(), &down);
-        QMouseEvent up(QEvent::MouseButtonRelease, at, page->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, modifiers);
-        QApplication::sendEvent(page.get(), &up);
+        sendMouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, modifiers);
+        sendMouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, modifiers);
         clock.flush();
     }
     bool selected(int bar) const { return page->state().selection().selectedChords.contains(ChordRef{bar, 0}); }
-
-    FakeScheduler clock;
-    StatusOverlayController status{clock};
-    AppSettingsController settings{AppSettings::defaults(), [](const AppSettings&) {}};
-    AppContext context{settings, status, clock};
-    std::shared_ptr<DokumentTab> tab = std::make_shared<DokumentTab>(clock);
-    FakeDocumentDialogs questions;
-    DocumentServices documents{nullptr, &questions, nullptr, nullptr, nullptr};
-    std::unique_ptr<SheetPage> page;
 };
 
 TEST_F(TailTapsTest, ATapOnATailSelectsItsChordAndShiftOnTheLineEndsStripeExtendsTheSelection)
@@ -88,8 +64,7 @@ TEST_F(TailTapsTest, ATapOnATailSelectsItsChordAndShiftOnTheLineEndsStripeExtend
 
     // The middle of the beam, right of the handle: a pointing hand, and a tap selects.
     const QPoint onBeam = widgetAt(tail.beam.center() + QPointF(4.0, 0.0));
-    QMouseEvent hover(QEvent::MouseMove, onBeam, page->mapToGlobal(onBeam), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(page.get(), &hover);
+    sendMouse(QEvent::MouseMove, onBeam, Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(page->cursor().shape(), Qt::PointingHandCursor);
     click(onBeam);
     EXPECT_TRUE(selected(2));
@@ -116,13 +91,9 @@ TEST_F(TailTapsTest, TheHandleOnTheTailsLeftEndKeepsThePointer)
     const std::vector<tail_painter::TailPiece> pieces = tails();
     ASSERT_FALSE(pieces.empty());
     const QPoint grip = widgetAt(pieces[0].beam.topLeft() + QPointF(3.0, pieces[0].beam.height() / 2.0));
-    QMouseEvent down(QEvent::MouseButtonPress, grip, page->mapToGlobal(grip), Qt::LeftButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(page.get(), &down);
+    sendMouse(QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
     EXPECT_TRUE(page->tailDrag().drag().dragging());
-    QMouseEvent up(QEvent::MouseButtonRelease, grip, page->mapToGlobal(grip), Qt::LeftButton, Qt::NoButton,
-                   Qt::NoModifier);
-    QApplication::sendEvent(page.get(), &up);
+    sendMouse(QEvent::MouseButtonRelease, grip, Qt::LeftButton, Qt::NoButton);
     clock.flush();
     EXPECT_TRUE(selected(1));
     EXPECT_FALSE(selected(2));
