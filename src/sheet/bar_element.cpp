@@ -182,17 +182,6 @@ void BarLink::staffHoverChanged(bool inside) const { host().onStaffHoverChanged(
 void BarLink::hoverNoteChanged(std::optional<int> noteIndex) const { host().onHoverNoteChanged(globalIndex(), noteIndex); }
 void BarLink::previewPitch(std::optional<int> midiKey) const { host().onPreviewPitch(midiKey); }
 void BarLink::beatAnchors(int bar, const std::vector<BeatAnchor>& anchors) const { host().onBeatAnchors(bar, anchors); }
-void BarLink::markerSelect(int bar, MarkerKind kind) const { host().onMarkerSelect(bar, kind); }
-void BarLink::markerContextMenu(int bar, MarkerKind kind, QPointF position) const
-{
-    host().onMarkerContextMenu(bar, kind, position);
-}
-void BarLink::markerDragStart(int bar, MarkerKind kind) const { host().onMarkerDragStart(bar, kind); }
-void BarLink::markerDragUpdate(int bar, MarkerKind kind, QPointF delta) const
-{
-    host().onMarkerDragUpdate(bar, kind, delta);
-}
-void BarLink::markerDragEnd(int bar, MarkerKind kind) const { host().onMarkerDragEnd(bar, kind); }
 void BarLink::chordTab(int chord, bool backwards) const { host().onChordTab(globalIndex(), chord, backwards); }
 void BarLink::chordArrow(int chord, bool backwards) const { host().onChordArrow(globalIndex(), chord, backwards); }
 void BarLink::chordVerticalArrow(int chord, bool up) const { host().onChordVerticalArrow(globalIndex(), chord, up); }

@@ -45,11 +45,6 @@ public:
     void hoverNoteChanged(std::optional<int> noteIndex) const;
     void previewPitch(std::optional<int> midiKey) const;
     void beatAnchors(int bar, const std::vector<BeatAnchor>& anchors) const;
-    void markerSelect(int bar, MarkerKind kind) const;
-    void markerContextMenu(int bar, MarkerKind kind, QPointF position) const;
-    void markerDragStart(int bar, MarkerKind kind) const;
-    void markerDragUpdate(int bar, MarkerKind kind, QPointF delta) const;
-    void markerDragEnd(int bar, MarkerKind kind) const;
     void chordTab(int chord, bool backwards) const;
     void chordArrow(int chord, bool backwards) const;
     void chordVerticalArrow(int chord, bool up) const;
