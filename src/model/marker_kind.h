@@ -20,3 +20,10 @@ enum class MarkerKind {
     strichFinal,
     timeSig,
 };
+
+// Segno, coda and fine: the marks a bar carries as a flag of its own, drawn above the bar with an
+// offset the user may move (the jump instructions are one field for all their kinds).
+inline bool isBarFlagMarker(MarkerKind kind)
+{
+    return kind == MarkerKind::segno || kind == MarkerKind::coda || kind == MarkerKind::fine;
+}

@@ -44,11 +44,6 @@ std::optional<MarkerKind> markerKindOfJump(const std::optional<JumpInstruction>&
     return std::nullopt;
 }
 
-bool isFlag(MarkerKind kind)
-{
-    return kind == MarkerKind::segno || kind == MarkerKind::coda || kind == MarkerKind::fine;
-}
-
 void addJumpGlyphs(const SheetLayout& layout, const LineGeometry& line, std::vector<Placed>& out)
 {
     for (const JumpTextLayout& j : line.jumpTexts) {
@@ -117,7 +112,7 @@ std::optional<Placed> find(const SheetLayout& layout, const TextMetrics& metrics
         return std::nullopt;
     const LineGeometry& line = layout.line(g->line);
     std::vector<Placed> glyphs;
-    if (isFlag(kind))
+    if (isBarFlagMarker(kind))
         glyphs = flagGlyphs(layout, line, metrics);
     else
         addJumpGlyphs(layout, line, glyphs);
@@ -130,7 +125,7 @@ std::optional<Placed> find(const SheetLayout& layout, const TextMetrics& metrics
 std::optional<section_labels::AnchorLine> anchor(const SheetLayout& layout, const TextMetrics& metrics, int bar,
                                                  MarkerKind kind)
 {
-    if (layout.print() || !isFlag(kind))
+    if (layout.print() || !isBarFlagMarker(kind))
         return std::nullopt;
     const std::optional<Placed> glyph = find(layout, metrics, bar, kind);
     if (!glyph)

@@ -9,15 +9,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace {
-
-bool isFlagMark(MarkerKind kind)
-{
-    return kind == MarkerKind::segno || kind == MarkerKind::coda || kind == MarkerKind::fine;
-}
-
-}  // namespace
-
 MarkerPointer::MarkerPointer(SheetCanvas& canvas, PageSheetState& page, Services services)
     : QObject(&canvas), canvas_(canvas), page_(page), services_(std::move(services))
 {
@@ -74,7 +65,7 @@ MarkerHitCallbacks MarkerPointer::callbacksFor(MarkerKind kind)
             services_.host->onMarkerDragEnd(current_->barIdx, current_->kind);
     };
     // The jump texts show their hover frame but tie no line to their bar.
-    if (isFlagMark(kind)) {
+    if (isBarFlagMarker(kind)) {
         c.onHover = [this](int, MarkerKind, bool hovering) {
             if (current_)
                 page_.songForm().setHoveredMarker(current_->barIdx, current_->kind, hovering);
@@ -90,7 +81,7 @@ void MarkerPointer::followReanchor()
         return;
     const MarkerRef was = *current_;
     current_ = *selected;
-    if (glyph_ && glyph_->hovered() && isFlagMark(was.kind)) {
+    if (glyph_ && glyph_->hovered() && isBarFlagMarker(was.kind)) {
         page_.songForm().setHoveredMarker(was.barIdx, was.kind, false);
         page_.songForm().setHoveredMarker(current_->barIdx, current_->kind, true);
     }
@@ -239,7 +230,7 @@ void MarkerPointer::refresh()
         return;
     for (const std::vector<QRectF>* list : {&shown_, &now})
         for (const QRectF& r : *list)
-            canvas_.update(canvas_.toWidget(r).toAlignedRect().adjusted(-2, -2, 2, 2));
+            canvas_.repaintSheet(r);
     shown_ = std::move(now);
 }
 

@@ -9,59 +9,41 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QWidget>
-
-// What the handle shows over the canvas; it takes no input.
-class PreExtensionDragInput::Layer : public QWidget {
-public:
-    Layer(PreExtensionDragInput& input, QWidget* parent) : QWidget(parent), input_(input)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setGeometry(parent->rect());
-        show();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const PreExtensionDrag& d = input_.drag_;
-        const std::optional<PreExtensionDrag::Handle>& h = d.hovered();
-        const QColor fill = input_.fill_.shown();
-        if (!h && (fill.alpha() == 0 || input_.handleAt_.isEmpty()))
-            return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        const QRectF unit = input_.canvas_->toWidget(QRectF(0, 0, 1, 1));
-        p.translate(unit.topLeft());
-        p.scale(unit.width(), unit.height());
-        QRectF handle = h ? h->handleRect() : input_.handleAt_;
-        if (const std::optional<QRectF> tail = h ? d.previewTail() : std::nullopt) {
-            // The tail at the length the drag has reached.
-            if (tail->width() > 0.0) {
-                p.setPen(QPen(QvColors::accent(), 1.0));
-                p.setBrush(withAlpha(QvColors::accent(), 0.12));
-                p.drawRoundedRect(tail->adjusted(0.5, 0.5, -0.5, -0.5), 6.0, 6.0);
-            }
-            handle.moveLeft(tail->left());
-        }
-        QPainterPath rounded;
-        rounded.addRoundedRect(handle.adjusted(0.0, 0.0, 6.0, 0.0), 6.0, 6.0);
-        QPainterPath strip;
-        strip.addRect(handle);
-        p.fillPath(rounded.intersected(strip), fill);
-    }
-
-private:
-    PreExtensionDragInput& input_;
-};
 
 PreExtensionDragInput::PreExtensionDragInput(SheetCanvas* canvas, PageSheetState& page, Scheduler& scheduler,
                                              std::function<bool()> standAside)
     : QObject(canvas), canvas_(canvas), standAside_(std::move(standAside)), drag_(page),
       fill_(scheduler, kFillFade, withAlpha(QvColors::accent(), 0.0), [this] { repaintHandle(); })
 {
-    layer_ = new Layer(*this, canvas_);
     canvas_->installEventFilter(this);
+}
+
+void PreExtensionDragInput::paint(QPainter& p, const QRectF& exposed) const
+{
+    const std::optional<PreExtensionDrag::Handle>& h = drag_.hovered();
+    const QColor fill = fill_.shown();
+    if (!h && (fill.alpha() == 0 || handleAt_.isEmpty()))
+        return;
+    if (!exposed.intersects(shown_.united(handleAt_).adjusted(-3.0, -3.0, 3.0, 3.0)))
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    QRectF handle = h ? h->handleRect() : handleAt_;
+    if (const std::optional<QRectF> tail = h ? drag_.previewTail() : std::nullopt) {
+        // The tail at the length the drag has reached.
+        if (tail->width() > 0.0) {
+            p.setPen(QPen(QvColors::accent(), 1.0));
+            p.setBrush(withAlpha(QvColors::accent(), 0.12));
+            p.drawRoundedRect(tail->adjusted(0.5, 0.5, -0.5, -0.5), 6.0, 6.0);
+        }
+        handle.moveLeft(tail->left());
+    }
+    QPainterPath rounded;
+    rounded.addRoundedRect(handle.adjusted(0.0, 0.0, 6.0, 0.0), 6.0, 6.0);
+    QPainterPath strip;
+    strip.addRect(handle);
+    p.fillPath(rounded.intersected(strip), fill);
+    p.restore();
 }
 
 void PreExtensionDragInput::repaint()
@@ -72,8 +54,7 @@ void PreExtensionDragInput::repaint()
     if (const std::optional<QRectF> tail = drag_.previewTail())
         now = now.united(tail->adjusted(-PreExtensionDrag::kHandleWidth, 0.0, 0.0, 0.0));
     for (const QRectF& r : {shown_, now})
-        if (!r.isEmpty())
-            layer_->update(canvas_->toWidget(r).toAlignedRect().adjusted(-3, -3, 3, 3));
+        canvas_->repaintSheet(r, 3);
     shown_ = now;
     if (const auto& h = drag_.hovered()) {
         handleAt_ = h->handleRect();
@@ -85,8 +66,7 @@ void PreExtensionDragInput::repaint()
 
 void PreExtensionDragInput::repaintHandle()
 {
-    if (!handleAt_.isEmpty())
-        layer_->update(canvas_->toWidget(handleAt_).toAlignedRect().adjusted(-3, -3, 3, 3));
+    canvas_->repaintSheet(handleAt_, 3);
 }
 
 bool PreExtensionDragInput::eventFilter(QObject* watched, QEvent* event)
@@ -154,10 +134,6 @@ bool PreExtensionDragInput::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Leave:
         if (!drag_.dragging() && drag_.hover(canvas_->page(), QPointF(-1e9, -1e9)))
             repaint();
-        return false;
-    case QEvent::Resize:
-        if (layer_->geometry() != canvas_->rect())
-            layer_->setGeometry(canvas_->rect());
         return false;
     default: return false;
     }

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-class QWidget;
+class QPainter;
 class SheetCanvas;
 
 // The pointer side of chord tails on one canvas: the resize cursor and a light tint over a tail's
@@ -25,19 +25,19 @@ public:
     const PreExtensionDrag& drag() const { return drag_; }
     // The handle's tint as shown now: the accent colour, stronger while dragged than hovered.
     QColor handleFill() const { return fill_.shown(); }
+    // The tint and the previewed tail, in sheet coordinates, over the sheet.
+    void paint(QPainter& p, const QRectF& exposed) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class Layer;
     void repaint();
     void repaintHandle();
 
     SheetCanvas* canvas_;
     std::function<bool()> standAside_;
     PreExtensionDrag drag_;
-    QWidget* layer_ = nullptr;
     QRectF shown_;
     LookFade<QColor> fill_;
     // Where the handle was last shown (sheet coordinates): its tint fades out there.

@@ -17,42 +17,10 @@
 #include <algorithm>
 #include <cmath>
 
-// The highlighted frame around the field, drawn over the label's own box, which it hides.
-class SectionLabelEditor::Frame : public QWidget {
-public:
-    Frame(SectionLabelEditor& editor, QWidget* parent) : QWidget(parent), editor_(editor)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        hide();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (!editor_.boxes_)
-            return;
-        const SectionLabelEdit::Boxes& b = *editor_.boxes_;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        const QRectF unit = editor_.canvas_->toWidget(QRectF(0, 0, 1, 1));
-        p.translate(unit.topLeft() - QPointF(pos()));
-        p.scale(unit.width(), unit.height());
-        p.fillRect(b.label, b.print ? QColor(Qt::white) : QvColors::sheet());
-        const double border = b.print ? 1.5 : 1.0;
-        p.setPen(QPen(b.print ? QColor::fromRgba(0xFF1A1A1A) : QvColors::accent(), border));
-        p.setBrush(b.print ? QColor(Qt::transparent) : QvColors::accentLight());
-        p.drawRoundedRect(b.frame.adjusted(border / 2.0, border / 2.0, -border / 2.0, -border / 2.0), 3.0, 3.0);
-    }
-
-private:
-    SectionLabelEditor& editor_;
-};
-
 SectionLabelEditor::SectionLabelEditor(SheetCanvas* canvas, PageSheetState& page, const FormCanvas& form,
                                        std::function<bool()> standAside)
     : QObject(canvas), canvas_(canvas), form_(form), standAside_(std::move(standAside)), edit_(page, metrics_)
 {
-    frame_ = new Frame(*this, canvas_);
     field_ = new QLineEdit(canvas_);
     field_->setObjectName(QStringLiteral("SectionLabel-Edit"));
     field_->setFrame(false);
@@ -74,6 +42,38 @@ SectionLabelEditor::~SectionLabelEditor()
         field_->removeEventFilter(this);
 }
 
+void SectionLabelEditor::paint(QPainter& p, const QRectF& exposed) const
+{
+    if (!boxes_ || !exposed.intersects(frameArea(*boxes_)))
+        return;
+    // The highlighted frame around the field, over the label's own box, which it hides.
+    const SectionLabelEdit::Boxes& b = *boxes_;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.fillRect(b.label, b.print ? QColor(Qt::white) : QvColors::sheet());
+    const double border = b.print ? 1.5 : 1.0;
+    p.setPen(QPen(b.print ? QColor::fromRgba(0xFF1A1A1A) : QvColors::accent(), border));
+    p.setBrush(b.print ? QColor(Qt::transparent) : QvColors::accentLight());
+    p.drawRoundedRect(b.frame.adjusted(border / 2.0, border / 2.0, -border / 2.0, -border / 2.0), 3.0, 3.0);
+    p.restore();
+}
+
+QRectF SectionLabelEditor::frameArea(const SectionLabelEdit::Boxes& boxes)
+{
+    return boxes.frame.united(boxes.label);
+}
+
+void SectionLabelEditor::setBoxes(std::optional<SectionLabelEdit::Boxes> boxes)
+{
+    // Only a real change repaints: the canvas's paint places the field again.
+    if (boxes == boxes_)
+        return;
+    for (const auto* b : {&boxes_, &boxes})
+        if (*b)
+            canvas_->repaintSheet(frameArea(**b));
+    boxes_ = std::move(boxes);
+}
+
 void SectionLabelEditor::follow()
 {
     const std::optional<int> bar = edit_.bar();
@@ -83,10 +83,9 @@ void SectionLabelEditor::follow()
     }
     shown_ = bar;
     if (!bar) {
-        boxes_.reset();
+        setBoxes(std::nullopt);
         const bool hadFocus = field_->hasFocus();
         field_->hide();
-        frame_->hide();
         if (hadFocus)
             canvas_->setFocus(Qt::OtherFocusReason);
         return;
@@ -102,15 +101,13 @@ void SectionLabelEditor::follow()
 void SectionLabelEditor::place()
 {
     if (!shown_) {
+        setBoxes(std::nullopt);
         field_->hide();
-        frame_->hide();
         return;
     }
-    const std::optional<SectionLabelEdit::Boxes> before = boxes_;
-    boxes_ = edit_.boxes(canvas_->layout(), field_->text());
+    setBoxes(edit_.boxes(canvas_->layout(), field_->text()));
     if (!boxes_) {
         field_->hide();
-        frame_->hide();
         return;
     }
     const double z = canvas_->scale();
@@ -122,16 +119,6 @@ void SectionLabelEditor::place()
     const QRect fieldRect = canvas_->toWidget(boxes_->field).toAlignedRect();
     if (field_->geometry() != fieldRect)
         field_->setGeometry(fieldRect);
-    const QRect frameRect = canvas_->toWidget(boxes_->frame.united(boxes_->label)).toAlignedRect().adjusted(-2, -2, 2, 2);
-    if (frame_->geometry() != frameRect)
-        frame_->setGeometry(frameRect);
-    // Only a real change repaints: the frame's repaint reaches the canvas, whose paint places it again.
-    if (before != boxes_)
-        frame_->update();
-    if (!frame_->isVisible()) {
-        frame_->show();
-        frame_->raise();
-    }
     if (!field_->isVisible()) {
         field_->show();
         field_->raise();

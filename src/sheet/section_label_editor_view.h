@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRectF>
 
 #include <functional>
 #include <optional>
@@ -12,7 +13,7 @@
 class FormCanvas;
 class PageSheetState;
 class QLineEdit;
-class QWidget;
+class QPainter;
 class SheetCanvas;
 
 // The text field of a section label in inline edit, placed over the canvas where the label stands,
@@ -30,13 +31,16 @@ public:
     bool open() const { return shown_.has_value(); }
     // The page's edited label changed, or the layout did: open, move or close the field.
     void follow();
+    // The highlighted frame around the field, in sheet coordinates, over the sheet.
+    void paint(QPainter& p, const QRectF& exposed) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class Frame;
     void place();
+    static QRectF frameArea(const SectionLabelEdit::Boxes& boxes);
+    void setBoxes(std::optional<SectionLabelEdit::Boxes> boxes);
 
     SheetCanvas* canvas_;
     const FormCanvas& form_;
@@ -44,7 +48,6 @@ private:
     QFontTextMetrics metrics_;
     SectionLabelEdit edit_;
     QPointer<QLineEdit> field_;
-    QWidget* frame_ = nullptr;
     // The bar whose label the field shows now.
     std::optional<int> shown_;
     std::optional<SectionLabelEdit::Boxes> boxes_;

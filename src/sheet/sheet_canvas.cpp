@@ -193,10 +193,10 @@ void SheetCanvas::paintSheet(QPainter& p, const QRect& dirty) const
     p.restore();
 }
 
-void SheetCanvas::repaintSheet(const QRectF& sheetRect)
+void SheetCanvas::repaintSheet(const QRectF& sheetRect, int margin)
 {
     if (!sheetRect.isEmpty())
-        update(toWidget(sheetRect).toAlignedRect().adjusted(-2, -2, 2, 2));
+        update(toWidget(sheetRect).toAlignedRect().adjusted(-margin, -margin, margin, margin));
 }
 
 void SheetCanvas::hover(const QPointF& point)

@@ -51,6 +51,8 @@ public:
     double scale() const { return placed_ ? zoom_ * contentScale_ : zoom_; }
     QPointF toSheet(const QPointF& widgetPoint) const;
     QRectF toWidget(const QRectF& sheetRect) const;
+    // Repaints a sheet area, with a margin in widget pixels for antialiased edges.
+    void repaintSheet(const QRectF& sheetRect, int margin = 2);
     QSize sizeHint() const override;
 
 protected:
@@ -60,7 +62,6 @@ protected:
 
 private:
     void rebuild();
-    void repaintSheet(const QRectF& sheetRect);
     void hover(const QPointF& sheetPoint);
 
     QFontTextMetrics metrics_;

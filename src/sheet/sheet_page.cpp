@@ -92,7 +92,7 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
             return std::nullopt;
         return QPointF(mapToGlobal(toWidget(QRectF(sheet, QSizeF(0, 0))).topLeft()));
     };
-    form_.onRepaint = [this](const QRectF& r) { update(toWidget(r).toAlignedRect().adjusted(-2, -2, 2, 2)); };
+    form_.onRepaint = [this](const QRectF& r) { repaintSheet(r); };
     form_.onSectionMenu = [this](int bar, QPointF global) {
         showSectionMenuPopup(*state_, this, inputs_.context->scheduler, bar, global);
     };
@@ -124,20 +124,22 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
         showChordMenuPopup(*state_, this, inputs_.context->scheduler, &inputs_.tab->chordNotesMode,
                            ChordMenuPlace{bar, chord, start, length, false}, global);
     };
-    chords.standAside = [this] { return form_.placing(); };
+    // Every pointer input on the sheet stands aside while a song-form placing tool is on.
+    const auto placing = [this] { return form_.placing(); };
+    chords.standAside = placing;
     chordInput_ = std::make_unique<ChordRowInput>(this, std::move(chords));
     // Taps on chord tails come before the chord rows, after the markers and the tail handle.
-    tailTaps_ = std::make_unique<TailTapInput>(this, [this] { return form_.placing(); });
+    tailTaps_ = std::make_unique<TailTapInput>(this, placing);
     markers_ = std::make_unique<MarkerPointer>(*this, *state_,
                                                MarkerPointer::Services{.scheduler = &inputs_.context->scheduler,
                                                                        .host = &host_,
                                                                        .metrics = &formMetrics_,
-                                                                       .standAside = [this] { return form_.placing(); }});
+                                                                       .standAside = placing});
     // Made after the chord rows' input: the label field's and the tail handle's filters see the
     // pointer first.
-    labelEditor_ = std::make_unique<SectionLabelEditor>(this, *state_, form_, [this] { return form_.placing(); });
+    labelEditor_ = std::make_unique<SectionLabelEditor>(this, *state_, form_, placing);
     tailDrag_ = std::make_unique<PreExtensionDragInput>(this, *state_, inputs_.context->scheduler,
-                                                        [this] { return form_.placing(); });
+                                                        placing);
     // The selection snapshot is published after the state update that made it.
     listeners_.push_back(connect(&state_->selectionNotifier(), &Observable::changed, this, [this] {
         chordInput_->setSelection(state_->selectionNotifier().get());
@@ -232,7 +234,7 @@ void SheetPage::refresh()
     if (cursor != shownFormCursor_) {
         for (const auto& r : {shownFormCursor_, cursor})
             if (r)
-                update(toWidget(*r).toAlignedRect().adjusted(-4, -4, 4, 4));
+                repaintSheet(*r, 4);
         shownFormCursor_ = cursor;
     }
     std::vector<FormCanvas::LineBreakButtons> breaks = form_.lineBreakButtons();
@@ -243,7 +245,7 @@ void SheetPage::refresh()
     if (!std::equal(breaks.begin(), breaks.end(), shownLineBreaks_.begin(), shownLineBreaks_.end(), sameButtons)) {
         for (const auto* list : {&shownLineBreaks_, &breaks})
             for (const FormCanvas::LineBreakButtons& b : *list)
-                update(toWidget(b.pullUp.united(b.pushDown)).toAlignedRect().adjusted(-2, -2, 2, 2));
+                repaintSheet(b.pullUp.united(b.pushDown));
         shownLineBreaks_ = std::move(breaks);
     }
 
@@ -253,7 +255,7 @@ void SheetPage::refresh()
     if (std::vector<QRectF> looks = form_.sectionLookAreas(); looks != shownLabelLooks_) {
         for (const auto* list : {&shownLabelLooks_, &looks})
             for (const QRectF& r : *list)
-                update(toWidget(r).toAlignedRect().adjusted(-2, -2, 2, 2));
+                repaintSheet(r);
         shownLabelLooks_ = std::move(looks);
     }
 
@@ -261,7 +263,7 @@ void SheetPage::refresh()
     if (band != shownRubberband_) {
         for (const auto& r : {shownRubberband_, band})
             if (r)
-                update(toWidget(*r).toAlignedRect().adjusted(-2, -2, 2, 2));
+                repaintSheet(*r);
         shownRubberband_ = band;
     }
     refreshing_ = false;
@@ -283,6 +285,10 @@ void SheetPage::paintEvent(QPaintEvent* event)
         if (markers_)
             markers_->paint(p, exposed);
         form_.paint(p, exposed);
+        if (labelEditor_)
+            labelEditor_->paint(p, exposed);
+        if (tailDrag_)
+            tailDrag_->paint(p, exposed);
     }
     if (shownRubberband_) {
         QPainter p(this);

@@ -42,11 +42,6 @@ std::optional<JumpInstruction> jumpOf(MarkerKind kind)
     }
 }
 
-bool isFlagKind(MarkerKind kind)
-{
-    return kind == MarkerKind::segno || kind == MarkerKind::coda || kind == MarkerKind::fine;
-}
-
 // The fields of a segno, coda or fine: its flag and stored offset on the bar and in a patch.
 struct FlagFields {
     bool Bar::*mark;
@@ -93,7 +88,7 @@ bool hasMark(const Bar& bar, MarkerKind kind)
 // Marks whose removal would change nothing on the bar.
 bool markAbsent(const Bar& bar, MarkerKind kind)
 {
-    if (isFlagKind(kind))
+    if (isBarFlagMarker(kind))
         return !hasMark(bar, kind);
     if (jumpOf(kind))
         return !bar.jumpInstruction.has_value();
@@ -1120,7 +1115,7 @@ void SongFormOps::handleMarkerDragUpdate(int b, MarkerKind kind, QPointF delta)
         return;
     const Bar& bar = barAtIndex(page_.song(), b);
     Song next = page_.song();
-    if (isFlagKind(kind)) {
+    if (isBarFlagMarker(kind)) {
         const Offset old = markOffset(bar, kind).value_or(Offset{});
         const Offset o = clampMarkerOffset(b, kind, Offset{old.dx + delta.x(), old.dy + delta.y()});
         if (const std::optional<std::pair<int, Offset>> target = reanchorMarker(b, kind, o)) {
