@@ -16,6 +16,7 @@
 #include "sheet/page_sheet.h"
 #include "sheet/rhythm_spelling.h"
 #include "sheet/sheet_common.h"
+#include "sheet/sheet_layout.h"
 
 #include <algorithm>
 #include <array>
@@ -62,6 +63,9 @@ double trailingPreExtension(const Song& song, int bar)
 }
 
 int clefOffset(const Song& song) { return song.clef == Clef::bass ? 12 : 0; }
+
+// A staff step above or below what the staff offers is held at its edge.
+int heldStaffStep(const Song& song, int staffStep) { return std::clamp(staffStep, -10, clefOffset(song) != 0 ? 9 : 8); }
 
 }  // namespace
 
@@ -488,10 +492,12 @@ std::optional<QPointF> linkedTextDefault(const Song& song, const SheetGeometry* 
     const int line = lineOfBar(song, bar);
     const int col = colOfBar(song, bar);
     const double length = barLengthInBeatsAt(song, bar);
-    const double leftPad = print ? 36.0 : 88.0;
+    const double leftPad = print ? sheet_geometry::kPrintLeftPad : sheet_geometry::kScreenLeftPad;
     const LineBarGeometry* laid = geometry ? geometry->lineBars(line) : nullptr;
     const int inLine = std::max(1, barsInLine(song, line));
-    const double w = laid && laid->barWidth > 0.0 ? laid->barWidth : (1300.0 - leftPad - 36.0) / inLine;
+    const double w = laid && laid->barWidth > 0.0
+                         ? laid->barWidth
+                         : (sheet_geometry::kSheetWidth - leftPad - sheet_geometry::kRightPad) / inLine;
     const double header = laid ? laid->outerHeaderW : 0.0;
     const double barLeft =
         laid && static_cast<size_t>(col) < laid->barLefts.size() ? laid->barLefts[static_cast<size_t>(col)] : col * w;
@@ -756,7 +762,7 @@ int ChordNoteOps::resolvePlacedPitch(int bar, int staffStep, double beat) const
 {
     const Song& song = page_.song();
     const int offset = clefOffset(song);
-    const int step = std::clamp(staffStep, -10, offset != 0 ? 9 : 8);
+    const int step = heldStaffStep(song, staffStep);
     if (const std::optional<int> acc = cursorAccFuer(bar, step, beat))
         return midiFromStaffStep(step, offset) + *acc;
     const ChordBar* chord = nullptr;
@@ -824,7 +830,7 @@ void ChordNoteOps::handleAutoNoteDoubleTap(int bar, double beat, int staffStep)
     note.startBeat = beat;
     note.lengthBeats = page_.services_.settings.settings().activeNoteValue;
     note.pitchMidi = resolvePlacedPitch(bar, staffStep, beat);
-    note.forcedAcc = cursorAccFuer(bar, std::clamp(staffStep, -10, clefOffset(page_.song()) != 0 ? 9 : 8), beat);
+    note.forcedAcc = cursorAccFuer(bar, heldStaffStep(page_.song(), staffStep), beat);
     handleAddManualNote(bar, note);
     showCompassHint();
 }
