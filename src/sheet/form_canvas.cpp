@@ -328,7 +328,7 @@ std::vector<QRectF> FormCanvas::sectionLookAreas() const
     }
     if (const std::optional<int> bar = anchoredSection())
         if (const auto anchor = sheet_overlays::sectionAnchorOf(*layout_, metrics_, *bar))
-            out.push_back(QRectF(anchor->from, anchor->to).normalized().adjusted(-4.0, -4.0, 4.0, 4.0));
+            out.push_back(anchor->reach());
     return out;
 }
 
@@ -535,7 +535,7 @@ void FormCanvas::paintSectionLooks(QPainter& p, const QRectF& exposed) const
     }
     if (const std::optional<int> bar = anchoredSection())
         if (const auto anchor = sheet_overlays::sectionAnchorOf(*layout_, metrics_, *bar);
-            anchor && exposed.intersects(QRectF(anchor->from, anchor->to).normalized().adjusted(-4.0, -4.0, 4.0, 4.0)))
+            anchor && exposed.intersects(anchor->reach()))
             section_labels::paintAnchor(p, *anchor);
 }
 

@@ -218,7 +218,7 @@ std::vector<QRectF> MarkerPointer::shownAreas() const
     }
     if (const std::optional<MarkerRef> line = tied()) {
         if (const auto anchor = marker_glyphs::anchor(layout, metrics, line->barIdx, line->kind))
-            out.push_back(QRectF(anchor->from, anchor->to).normalized().adjusted(-4.0, -4.0, 4.0, 4.0));
+            out.push_back(anchor->reach());
     }
     return out;
 }
@@ -242,7 +242,7 @@ void MarkerPointer::paint(QPainter& p, const QRectF& exposed) const
     const std::optional<MarkerRef> hovered = glyph_ && glyph_->hovered() ? current_ : std::nullopt;
     if (const std::optional<MarkerRef> line = tied()) {
         if (const auto anchor = marker_glyphs::anchor(layout, metrics, line->barIdx, line->kind);
-            anchor && exposed.intersects(QRectF(anchor->from, anchor->to).normalized().adjusted(-4.0, -4.0, 4.0, 4.0)))
+            anchor && exposed.intersects(anchor->reach()))
             section_labels::paintAnchor(p, *anchor);
     }
     std::vector<MarkerRef> marked;

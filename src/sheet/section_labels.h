@@ -54,6 +54,9 @@ std::vector<Placement> place(const Input& in);
 struct AnchorLine {
     QPointF from;
     QPointF to;
+
+    // Everything painting the line and its dot may touch.
+    QRectF reach() const { return QRectF(from, to).normalized().adjusted(-4.0, -4.0, 4.0, 4.0); }
 };
 AnchorLine anchorLine(bool markerShift, bool print, int local, std::optional<Offset> offset,
                       const std::vector<double>& barLefts, double aboveRowHeight);
