@@ -671,7 +671,8 @@ void SongFormOps::onSectionPointerMove(QPointF local)
 void SongFormOps::handleSectionDragStart(int bar)
 {
     page_.setSelectedSection(bar);
-    page_.pushUndo();
+    // The undo step comes with the first move that changes the song (a label only held leaves none).
+    page_.placing_.dragUndoPending = true;
 }
 
 double SongFormOps::globalBarHeight() const { return page_.song().modus == SongModus::modeB ? 140.0 : 82.0; }
@@ -706,6 +707,10 @@ void SongFormOps::handleSectionDrag(int a, QPointF delta, const std::vector<doub
     const double x = std::clamp(x0 + start.dx + delta.x(), 0.0, std::max(0.0, right - w));
     const int t = barIndexAtX(lefts, m, x);
     const int target = f + t;
+    // Held still, or against the limits: the label stays where it is drawn and nothing is written.
+    if ((target == a || !inSong(song, target) || barAtIndex(song, target).sectionLabel)
+        && Offset{x - leftAt(k), y} == start)
+        return;
     Song next = song;
     std::optional<int> selectTo;
     if (target == a) {
@@ -717,6 +722,7 @@ void SongFormOps::handleSectionDrag(int a, QPointF delta, const std::vector<doub
     } else {
         setBar(next, a, {.sectionLabelOffset = Offset{x - leftAt(k), y}});
     }
+    takeDragUndo(false);
     page_.setState([&] {
         page_.setSong(std::make_shared<const Song>(std::move(next)));
         if (selectTo)
@@ -1095,18 +1101,18 @@ void SongFormOps::handleMarkerDragStart(int bar, MarkerKind kind)
     // (a slow click) leaves no empty step behind and the document clean.
     page_.setState([&] {
         page_.placing_.markerDragging = true;
-        page_.placing_.markerDragUndoTaken = false;
+        page_.placing_.dragUndoPending = true;
     });
     setSelectedMarker(MarkerRef{bar, kind});
 }
 
-void SongFormOps::takeMarkerDragUndo()
+void SongFormOps::takeDragUndo(bool always)
 {
     PlacingState& placing = page_.placing_;
-    if (placing.markerDragging && placing.markerDragUndoTaken)
+    if (!always && !placing.dragUndoPending)
         return;
     page_.pushUndo();
-    placing.markerDragUndoTaken = placing.markerDragging;
+    placing.dragUndoPending = false;
 }
 
 void SongFormOps::handleMarkerDragUpdate(int b, MarkerKind kind, QPointF delta)
@@ -1122,7 +1128,7 @@ void SongFormOps::handleMarkerDragUpdate(int b, MarkerKind kind, QPointF delta)
             const int t = target->first;
             setBar(next, b, flagPatch(kind, false));
             setBar(next, t, flagPatch(kind, true, target->second));
-            takeMarkerDragUndo();
+            takeDragUndo(!page_.placing_.markerDragging);
             page_.setState([&] {
                 page_.setSong(std::make_shared<const Song>(std::move(next)));
                 if (page_.sel_.selectedMarker == MarkerRef{b, kind})
@@ -1144,7 +1150,7 @@ void SongFormOps::handleMarkerDragUpdate(int b, MarkerKind kind, QPointF delta)
     } else {
         return;
     }
-    takeMarkerDragUndo();
+    takeDragUndo(!page_.placing_.markerDragging);
     page_.setState([&] { page_.setSong(std::make_shared<const Song>(std::move(next))); });
 }
 

@@ -159,8 +159,8 @@ private:
     std::optional<int> findPair(const VoltaPair& pair) const;
     void commitTimeSig(int bar, std::optional<TimeSig> sig, double length);
     double lineTopY(int line) const;
-    // The undo step of a marker drag, once per drag (every time outside a drag).
-    void takeMarkerDragUndo();
+    // The undo step of a drag's first real change; outside a drag (always) every change takes one.
+    void takeDragUndo(bool always);
     double globalBarHeight() const;
     std::optional<double> markerBaseLeft(int bar, MarkerKind kind, const std::vector<double>& lefts, int column) const;
     void setVoltaStatus(std::optional<QString> text);

@@ -194,7 +194,8 @@ TEST_F(SectionLabelLooksTest, AHeldLabelIsDraggedAndFollowsIntoAnotherBar)
     scheduler.advance(FormCanvas::kLongPress);
     ASSERT_TRUE(form->draggingSection());
     EXPECT_EQ(form->sectionCursor(), Qt::ClosedHandCursor);
-    EXPECT_EQ(page->history().undoStack().size(), undoBefore + 1);
+    // Held, not yet moved: no undo step until the label really moves.
+    EXPECT_EQ(page->history().undoStack().size(), undoBefore);
 
     // From the default place (14, 1 − 37): 30 right and 10 down since the press.
     form->move({140.0, 50.0}, {});

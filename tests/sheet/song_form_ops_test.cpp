@@ -381,6 +381,25 @@ TEST_F(SongFormOpsTest, ALabelDraggedPastTheNextBarsLeftEdgeMovesToIt)
     EXPECT_FALSE(bar(2).sectionLabelOffset.has_value());
 }
 
+// A label held without moving, or pushed against the line's start, writes nothing and leaves no
+// empty undo step; the first move that changes it takes the drag's one step.
+TEST_F(SongFormOpsTest, ALabelDragTakesItsUndoStepWithItsFirstRealChange)
+{
+    startForm(". . L=Chorus . . . . .");
+    const SongPtr before = page->songPtr();
+    const std::vector<double> lefts{0, 100, 200, 300, 400};
+    form().handleSectionDragStart(2);
+    form().handleSectionDrag(2, QPointF(0, 0), lefts);
+    EXPECT_EQ(page->songPtr(), before);
+    EXPECT_EQ(undoDepth(), 0u);
+    form().handleSectionDrag(2, QPointF(10, 0), lefts);
+    form().handleSectionDrag(2, QPointF(10, 0), lefts);
+    EXPECT_EQ(bar(2).sectionLabelOffset, (std::optional<Offset>(Offset{24.0, -16.0})));
+    EXPECT_EQ(undoDepth(), 1u);
+    page->undo();
+    EXPECT_FALSE(bar(2).sectionLabelOffset.has_value());
+}
+
 TEST_F(SongFormOpsTest, ALabelStaysWhenTheNextBarHasOne)
 {
     startForm(". . L=A L=B . . . .");
