@@ -9,6 +9,7 @@
 #include "shell/volta_mode_controller.h"
 #include "sheet/bar_form_edits.h"
 #include "sheet/page_sheet.h"
+#include "sheet/print_ref_lines.h"
 #include "sheet/sheet_dialog_port.h"
 #include "sheet/sheet_layout.h"
 
