@@ -107,6 +107,23 @@ TEST_F(BarMarking, AMarkingTheUserReplacedIsNotSteppedFrom)
     EXPECT_EQ(page->playbackCursor().markingFocus, 2);
 }
 
+TEST_F(BarMarking, TheMarkingMovesWithItsBarsWhenABarIsInsertedBeforeThem)
+{
+    startSong(". . . . . . . .");
+    page->barEdit().selectBars({5});
+    press(kBackWider);
+    press(kBackWider);
+    press(kBackWider);
+    ASSERT_EQ(bars(), (std::set<int>{2, 3, 4, 5}));
+    // A new bar before bar 2: the marking is bars 3 to 6 now, its anchor 6, its focus 3.
+    tab.barMutationBus.request(BarMutationIntent::insertBarBefore);
+    ASSERT_EQ(bars(), (std::set<int>{3, 4, 5, 6}));
+    EXPECT_EQ(page->playbackCursor().markingAnchor, 6);
+    EXPECT_EQ(page->playbackCursor().markingFocus, 3);
+    press(kForwardWider);
+    EXPECT_EQ(bars(), (std::set<int>{4, 5, 6}));
+}
+
 TEST_F(BarMarking, TheChordsBarIsWhereAStepStartsAndTheMarkingReplacesEveryOtherSelection)
 {
     startSong();
