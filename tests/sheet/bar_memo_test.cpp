@@ -1,6 +1,7 @@
 #include "sheet/bar_memo.h"
 
 #include "base/fake_text_metrics.h"
+#include "sheet/bar_element.h"
 #include "sheet/bar_host.h"
 #include "sheet/page_element.h"
 #include "support/song_form_builder.h"
@@ -284,6 +285,30 @@ TEST_F(BarMemoPage, AKeptBarKeepsItsPicture)
     paintAll();
     paintAll();
     EXPECT_EQ(bar->recordings(), 2);
+}
+
+TEST_F(BarMemoPage, APaintWithoutPicturesLeavesNoneAndDoesNotCount)
+{
+    show(formSong("c=C c=F c=G c=C"));
+    QImage image(2800, 1000, QImage::Format_ARGB32_Premultiplied);
+    const auto paintAll = [&](double scale) {
+        QPainter p(&image);
+        p.scale(scale, scale);
+        page_.paint(p, QRectF(0, 0, 1400, 500));
+    };
+    {
+        const BarElement::PaintWithoutPictures straight;
+        paintAll(2.0);
+        paintAll(2.0);
+    }
+    EXPECT_EQ(page_.pictureCount(), 0);
+    EXPECT_EQ(page_.barElement(0)->recordings(), 0);
+    // Afterwards the screen's first paint is still the bar's first, and its second keeps a picture.
+    paintAll(1.0);
+    EXPECT_EQ(page_.pictureCount(), 0);
+    paintAll(1.0);
+    EXPECT_EQ(page_.pictureCount(), 4);
+    EXPECT_EQ(page_.barElement(0)->recordings(), 1);
 }
 
 TEST_F(BarMemoPage, PicturesOfBarsOutOfViewAreDropped)
