@@ -12,6 +12,7 @@ packages=(
     libfluidsynth-dev timgm6mb-soundfont libsdl2-dev librtmidi-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
+    libxml2-utils
     nodejs npm xvfb xauth fonts-dejavu-core
 )
 
