@@ -103,8 +103,10 @@ Song MusicXmlImport::decode(QByteArray utf8)
     song.composer = composer(root);
     const std::optional<int> t = tempo(part);
     song.tempoBpm = t ? std::clamp(*t, kMinTempo, kMaxTempo) : 120;
-    song.timeSigNumerator = acceptedNumerator(intOf(attributes, "beats")).value_or(4);
-    song.timeSigDenominator = acceptedDenominator(intOf(attributes, "beat-type")).value_or(4);
+    // The song's signature is the one its first bar was read with, so that every bar's length agrees
+    // with the notes read into it, also when the first attributes come in a later measure.
+    song.timeSigNumerator = score.firstNumerator;
+    song.timeSigDenominator = score.firstDenominator;
     song.keySigSharps = keySharps(attributes);
     song.keySigFlats = keyFlats(attributes);
     song.keyName = keyName(attributes);
@@ -178,6 +180,10 @@ MusicXmlImport::ScoreResult MusicXmlImport::parseScore(const std::vector<pugi::x
             denominator = *beatType;
             changed = true;
         }
+        if (i == 0) {
+            result.firstNumerator = numerator;
+            result.firstDenominator = denominator;
+        }
         MeasureResult measure = parseMeasure(measures[index], divisions, staff, numerator * 4.0 / denominator);
         BarPtr bar = measure.bar;
         if (changed && i > 0)
@@ -230,11 +236,6 @@ MusicXmlImport::ScoreResult MusicXmlImport::parseScore(const std::vector<pugi::x
         ++j;
     }
     return result;
-}
-
-std::optional<int> MusicXmlImport::intOf(const pugi::xml_node& attributes, const char* name)
-{
-    return rd::integerValue(attributes.child("time").child(name));
 }
 
 int MusicXmlImport::fifths(const pugi::xml_node& attributes)

@@ -57,6 +57,9 @@ public:
         std::vector<BarPtr> bars;
         std::vector<std::optional<int>> multiRests;  // one per measure: 2 or more, or none
         std::vector<VoltaPair> voltaPairs;
+        // The time signature in force in the first measure (4/4 when it names none).
+        int firstNumerator = 4;
+        int firstDenominator = 4;
     };
     // The walk over the part's measures: divisions and time signature carried from measure to
     // measure, forward repeats turned into barlines, volta endings paired.
@@ -66,8 +69,6 @@ public:
                                       const std::optional<QString>& melodyStaff, double barLength);
 
     // ---- Header readers, on the first "attributes" element of the part (may be empty)
-    // The integer value of the first "time" child's first child of that name.
-    static std::optional<int> intOf(const pugi::xml_node& attributes, const char* name);
     static int fifths(const pugi::xml_node& attributes);
     static int keySharps(const pugi::xml_node& attributes);
     static int keyFlats(const pugi::xml_node& attributes);
