@@ -1,7 +1,7 @@
 #include "io/musicxml_export.h"
 
 #include "io/musicxml_harmony.h"
-#include "io/musicxml_import.h"
+#include "io/song_tempo.h"
 #include "model/bar_timing.h"
 #include "model/song_lines.h"
 #include "model/vrn_file.h"
@@ -356,7 +356,7 @@ private:
 
     void writeTempo(pugi::xml_node measure)
     {
-        const int bpm = std::clamp(song_.tempoBpm, MusicXmlImport::kMinTempo, MusicXmlImport::kMaxTempo);
+        const int bpm = heldSongTempo(song_.tempoBpm);
         pugi::xml_node direction = add(measure, "direction");
         attr(direction, "placement", "above");
         pugi::xml_node metronome = add(add(direction, "direction-type"), "metronome");

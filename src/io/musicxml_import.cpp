@@ -6,6 +6,7 @@
 
 #include "io/musicxml_error.h"
 #include "io/musicxml_reading.h"
+#include "io/song_tempo.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -102,7 +103,7 @@ Song MusicXmlImport::decode(QByteArray utf8)
     song.title = workTitle ? *workTitle : firstText(root, "movement-title").value_or(QString());
     song.composer = composer(root);
     const std::optional<int> t = tempo(part);
-    song.tempoBpm = t ? std::clamp(*t, kMinTempo, kMaxTempo) : 120;
+    song.tempoBpm = t ? heldSongTempo(*t) : 120;
     // The song's signature is the one its first bar was read with, so that every bar's length agrees
     // with the notes read into it, also when the first attributes come in a later measure.
     song.timeSigNumerator = score.firstNumerator;

@@ -25,8 +25,6 @@ public:
     MusicXmlImport() = delete;
 
     // Limits of what a file may bring.
-    static constexpr int kMinTempo = 20;
-    static constexpr int kMaxTempo = 400;
     static constexpr int kMaxNumerator = 32;
     static constexpr int kMaxMeasures = 5000;
     static constexpr int kMaxNotesPerBar = 256;
@@ -79,7 +77,7 @@ public:
     static std::optional<QString> firstText(const pugi::xml_node& root, const char* name);
     static QString composer(const pugi::xml_node& root);
     // The first "sound" tempo of the part, else the first metronome "per-minute"; rounded, not
-    // limited (decode holds it to kMinTempo … kMaxTempo).
+    // limited (decode holds it to the song tempo range).
     static std::optional<int> tempo(const pugi::xml_node& part);
 
     // ---- Measures
