@@ -10,12 +10,12 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 build="$root/build/fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEL_FUZZ=ON \
     -DVARNEL_SANITIZE=ON -DVARNEL_TESTS=OFF -DVARNEL_BENCH=OFF -DVARNEL_UNITY_BUILD=ON >/dev/null
-cmake --build "$build" --target fuzz_song_file fuzz_chord
+cmake --build "$build" --target fuzz_song_file fuzz_chord fuzz_musicxml
 export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1"
 
 status=0
-for target in song_file chord; do
+for target in song_file chord musicxml; do
     # The fuzzer adds what it finds to the working corpus; the seeds in the tree stay as they are.
     corpus="$build/corpus/$target"
     artifacts="$build/artifacts/$target"

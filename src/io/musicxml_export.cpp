@@ -1,6 +1,7 @@
 #include "io/musicxml_export.h"
 
 #include "io/musicxml_harmony.h"
+#include "io/musicxml_text.h"
 #include "io/song_tempo.h"
 #include "model/bar_timing.h"
 #include "model/song_lines.h"
@@ -41,21 +42,8 @@ constexpr std::array<ValueRow, 10> kValues{{
     {3, 0, "32nd"},
 }};
 
-// Text as the document holds it: trimmed, runs of white space as one blank, and no control
-// characters, which XML 1.0 cannot carry.
-QString cleanText(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
-            continue;
-        if (c.unicode() == 0xFFFE || c.unicode() == 0xFFFF || c.isSurrogate())
-            continue;
-        out.append(c);
-    }
-    return out.simplified();
-}
+// Text as the document holds it: trimmed, runs of white space as one blank, nothing XML cannot carry.
+QString cleanText(const QString& text) { return xmlSafeText(text).simplified(); }
 
 void setText(pugi::xml_node node, const QString& text) { node.text().set(text.toUtf8().constData()); }
 

@@ -1,6 +1,7 @@
 #include "io/musicxml_harmony.h"
 
 #include "io/musicxml_reading.h"
+#include "io/musicxml_text.h"
 #include "model/chord_syntax.h"
 
 #include <QByteArray>
@@ -74,7 +75,7 @@ std::optional<QString> MusicXmlHarmony::read(const pugi::xml_node& harmony)
 
 void MusicXmlHarmony::write(pugi::xml_node parent, const QString& chord, int offset)
 {
-    const QString text = ChordSyntax::normalize(chord);
+    const QString text = ChordSyntax::normalize(xmlSafeText(chord));
     if (text.isEmpty())
         return;
     if (text == QStringLiteral("N.C.")) {
