@@ -56,7 +56,7 @@ std::optional<QString> partiturName(const MxlArchive& archive)
         const QByteArray text = alsText(archive.read(*container));
         pugi::xml_document doc;
         // A container that is not well-formed falls back to the scan below.
-        if (doc.load_buffer(text.constData(), static_cast<size_t>(text.size()), pugi::parse_default,
+        if (doc.load_buffer(text.constData(), static_cast<size_t>(text.size()), musicxml_read::kParseOptions,
                             pugi::encoding_utf8)) {
             for (const pugi::xml_node& rootfile : musicxml_read::descendants(doc, "rootfile")) {
                 const std::optional<QString> path = musicxml_read::attribute(rootfile, "full-path");

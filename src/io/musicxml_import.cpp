@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <utility>
@@ -50,12 +51,138 @@ std::optional<int> roundedTempo(double value)
 // Element tags and attribute signs: an upper bound of what the parsed tree will hold.
 qsizetype markupCount(const QByteArray& text)
 {
-    qsizetype n = 0;
-    for (const char c : text) {
-        if (c == '<' || c == '=')
-            ++n;
+    return std::count(text.begin(), text.end(), '<') + std::count(text.begin(), text.end(), '=');
+}
+
+}  // namespace
+
+namespace {
+
+// What the import reads from the document as a whole, found in one walk over it: the title and
+// creator elements anywhere, and per part (a "part" child of the root) whether it holds chord symbols,
+// its tempo, its measures and each measure's lyric elements.
+struct PartFinds {
+    bool hasHarmony = false;
+    std::optional<int> soundTempo;
+    std::optional<int> metronomeTempo;
+    std::vector<pugi::xml_node> measures;
+    std::vector<std::vector<pugi::xml_node>> lyrics;  // per measure
+};
+
+struct DocumentFinds {
+    pugi::xml_node workTitle;
+    pugi::xml_node movementTitle;
+    pugi::xml_node firstCreator;
+    pugi::xml_node composerCreator;
+    std::vector<PartFinds> parts;
+};
+
+bool named(const pugi::xml_node& n, const char* name)
+{
+    const char* own = n.name();
+    return own[0] == name[0] && std::strcmp(own, name) == 0;
+}
+
+// One element of the walk at its depth below the root (1 for the root's children).
+void noteElement(DocumentFinds& finds, PartFinds*& part, bool& inMeasure, const pugi::xml_node& n, int depth)
+{
+    if (depth == 1) {
+        part = nullptr;
+        if (named(n, "part")) {
+            finds.parts.emplace_back();
+            part = &finds.parts.back();
+        }
+    } else if (depth == 2) {
+        inMeasure = part && named(n, "measure");
+        if (inMeasure) {
+            part->measures.push_back(n);
+            part->lyrics.emplace_back();
+            if (static_cast<int>(part->measures.size()) > MusicXmlImport::kMaxMeasures)
+                throw MusicXmlFormatError(QStringLiteral("Zu viele Takte für ein Leadsheet (mehr als %1).")
+                                              .arg(MusicXmlImport::kMaxMeasures));
+        }
     }
-    return n;
+    switch (n.name()[0]) {
+    case 'w':
+        if (!finds.workTitle && named(n, "work-title"))
+            finds.workTitle = n;
+        break;
+    case 'm':
+        if (!finds.movementTitle && named(n, "movement-title"))
+            finds.movementTitle = n;
+        break;
+    case 'c':
+        if (named(n, "creator")) {
+            if (!finds.firstCreator)
+                finds.firstCreator = n;
+            if (!finds.composerCreator && rd::attributeIs(n, "type", "composer"))
+                finds.composerCreator = n;
+        }
+        break;
+    case 'h':
+        if (part && named(n, "harmony"))
+            part->hasHarmony = true;
+        break;
+    case 's':
+        // The first "sound" whose tempo is a number gives the part's tempo; others are passed over.
+        if (part && !part->soundTempo && named(n, "sound")) {
+            if (const std::optional<QString> t = rd::attribute(n, "tempo")) {
+                if (const std::optional<double> v = rd::realOf(t->trimmed()))
+                    part->soundTempo = roundedTempo(*v);
+            }
+        }
+        break;
+    case 'p':
+        if (part && !part->metronomeTempo && named(n, "per-minute")) {
+            if (const std::optional<double> v = rd::realValue(n))
+                part->metronomeTempo = roundedTempo(*v);
+        }
+        break;
+    case 'l':
+        if (part && inMeasure && depth > 2 && named(n, "lyric"))
+            part->lyrics.back().push_back(n);
+        break;
+    default:
+        break;
+    }
+}
+
+DocumentFinds walkDocument(const pugi::xml_node& root)
+{
+    DocumentFinds finds;
+    PartFinds* part = nullptr;
+    bool inMeasure = false;
+    int depth = 1;
+    pugi::xml_node n = root.first_child();
+    while (n) {
+        if (n.type() == pugi::node_element)
+            noteElement(finds, part, inMeasure, n, depth);
+        if (pugi::xml_node child = n.first_child()) {
+            n = child;
+            ++depth;
+            continue;
+        }
+        while (n && !n.next_sibling()) {
+            n = n.parent();
+            --depth;
+            if (n == root)
+                n = {};
+        }
+        if (n)
+            n = n.next_sibling();
+    }
+    return finds;
+}
+
+// The text of an element found; none when there is none or its text is empty.
+std::optional<QString> nonEmptyText(const pugi::xml_node& n)
+{
+    if (!n)
+        return std::nullopt;
+    QString t = rd::text(n);
+    if (t.isEmpty())
+        return std::nullopt;
+    return t;
 }
 
 }  // namespace
@@ -70,7 +197,7 @@ Song MusicXmlImport::decode(QByteArray utf8)
     // No document type is processed: entities of an internal subset stay unexpanded text, and nothing
     // external is ever fetched.
     const pugi::xml_parse_result parsed = doc.load_buffer_inplace(
-        utf8.data(), static_cast<size_t>(utf8.size()), pugi::parse_default, pugi::encoding_utf8);
+        utf8.data(), static_cast<size_t>(utf8.size()), rd::kParseOptions, pugi::encoding_utf8);
     if (!parsed)
         throw MusicXmlFormatError(QStringLiteral("Ungültige MusicXML-Datei (kein XML): ") +
                                   QString::fromUtf8(parsed.description()) +
@@ -80,30 +207,29 @@ Song MusicXmlImport::decode(QByteArray utf8)
     if (rootName != QStringLiteral("score-partwise"))
         throw MusicXmlFormatError(QStringLiteral("Nicht unterstützt: erwartet <score-partwise>, gefunden <") +
                                   rootName + QStringLiteral("> (score-timewise wird nicht gelesen)."));
-    const pugi::xml_node part = selectPart(root);
-    if (!part)
+    const DocumentFinds finds = walkDocument(root);
+    if (finds.parts.empty())
         throw MusicXmlFormatError(QStringLiteral("MusicXML ohne <part>: nichts zu lesen."));
+    // The chord symbols decide which part is the lead sheet: the first that has any, else the first.
+    const auto withChords =
+        std::find_if(finds.parts.begin(), finds.parts.end(), [](const PartFinds& p) { return p.hasHarmony; });
+    const PartFinds& part = withChords != finds.parts.end() ? *withChords : finds.parts.front();
 
-    std::vector<pugi::xml_node> measures;
-    for (pugi::xml_node m = part.child("measure"); m; m = m.next_sibling("measure")) {
-        measures.push_back(m);
-        if (static_cast<int>(measures.size()) > kMaxMeasures)
-            throw MusicXmlFormatError(
-                QStringLiteral("Zu viele Takte für ein Leadsheet (mehr als %1).").arg(kMaxMeasures));
-    }
     pugi::xml_node attributes;
-    for (const pugi::xml_node& m : measures) {
+    for (const pugi::xml_node& m : part.measures) {
         if ((attributes = m.child("attributes")))
             break;
     }
-    ScoreResult score = parseScore(measures);
+    ScoreResult score = parseScore(part.measures, &part.lyrics);
 
     Song song;
-    const std::optional<QString> workTitle = firstText(root, "work-title");
-    song.title = workTitle ? *workTitle : firstText(root, "movement-title").value_or(QString());
-    song.composer = composer(root);
-    const std::optional<int> t = tempo(part);
-    song.tempoBpm = t ? heldSongTempo(*t) : 120;
+    const std::optional<QString> workTitle = nonEmptyText(finds.workTitle);
+    song.title = workTitle ? *workTitle : nonEmptyText(finds.movementTitle).value_or(QString());
+    // The composer: the first creator of type composer (an empty text stays empty), else the first.
+    song.composer = finds.composerCreator ? rd::text(finds.composerCreator) : rd::text(finds.firstCreator);
+    // A tempo on a "sound" anywhere in the part wins over a metronome mark before it.
+    const std::optional<int> tempo = part.soundTempo ? part.soundTempo : part.metronomeTempo;
+    song.tempoBpm = tempo ? heldSongTempo(*tempo) : 120;
     // The song's signature is the one its first bar was read with, so that every bar's length agrees
     // with the notes read into it, also when the first attributes come in a later measure.
     song.timeSigNumerator = score.firstNumerator;
@@ -116,16 +242,6 @@ Song MusicXmlImport::decode(QByteArray utf8)
     song.barsPerLine = 4;
     song.voltaPairs = std::move(score.voltaPairs);
     return applyMultiRests(ohneAkkordAusschrift(song), score.multiRests);
-}
-
-pugi::xml_node MusicXmlImport::selectPart(const pugi::xml_node& root)
-{
-    const pugi::xml_node first = root.child("part");
-    for (pugi::xml_node p = first; p; p = p.next_sibling("part")) {
-        if (rd::firstDescendant(p, "harmony"))
-            return p;
-    }
-    return first;
 }
 
 std::optional<QString> MusicXmlImport::melodyStaff(const std::vector<pugi::xml_node>& measures)
@@ -143,7 +259,8 @@ std::optional<QString> MusicXmlImport::melodyStaff(const std::vector<pugi::xml_n
     return QString::number(*lowest);
 }
 
-MusicXmlImport::ScoreResult MusicXmlImport::parseScore(const std::vector<pugi::xml_node>& measures)
+MusicXmlImport::ScoreResult MusicXmlImport::parseScore(const std::vector<pugi::xml_node>& measures,
+                                                       const std::vector<std::vector<pugi::xml_node>>* lyrics)
 {
     struct EndingRecord {
         int first = 0;
@@ -185,7 +302,8 @@ MusicXmlImport::ScoreResult MusicXmlImport::parseScore(const std::vector<pugi::x
             result.firstNumerator = numerator;
             result.firstDenominator = denominator;
         }
-        MeasureResult measure = parseMeasure(measures[index], divisions, staff, numerator * 4.0 / denominator);
+        MeasureResult measure = parseMeasure(measures[index], divisions, staff, numerator * 4.0 / denominator,
+                                             lyrics ? &(*lyrics)[index] : nullptr);
         BarPtr bar = measure.bar;
         if (changed && i > 0)
             bar = bar->copyShared({.timeSigNumerator = numerator, .timeSigDenominator = denominator});
@@ -267,40 +385,4 @@ QString MusicXmlImport::keyName(const pugi::xml_node& attributes)
 Clef MusicXmlImport::clef(const pugi::xml_node& attributes)
 {
     return rd::text(attributes.child("clef").child("sign")) == QStringLiteral("F") ? Clef::bass : Clef::violin;
-}
-
-std::optional<QString> MusicXmlImport::firstText(const pugi::xml_node& root, const char* name)
-{
-    const pugi::xml_node found = rd::firstDescendant(root, name);
-    if (!found)
-        return std::nullopt;
-    QString t = rd::text(found);
-    if (t.isEmpty())
-        return std::nullopt;
-    return t;
-}
-
-QString MusicXmlImport::composer(const pugi::xml_node& root)
-{
-    const std::vector<pugi::xml_node> creators = rd::descendants(root, "creator");
-    for (const pugi::xml_node& c : creators) {
-        if (rd::attribute(c, "type") == QStringLiteral("composer"))
-            return rd::text(c);
-    }
-    return creators.empty() ? QString() : rd::text(creators.front());
-}
-
-std::optional<int> MusicXmlImport::tempo(const pugi::xml_node& part)
-{
-    for (const pugi::xml_node& sound : rd::descendants(part, "sound")) {
-        if (const std::optional<QString> t = rd::attribute(sound, "tempo")) {
-            if (const std::optional<double> v = rd::realOf(t->trimmed()))
-                return roundedTempo(*v);
-        }
-    }
-    for (const pugi::xml_node& perMinute : rd::descendants(part, "per-minute")) {
-        if (const std::optional<double> v = rd::realValue(perMinute))
-            return roundedTempo(*v);
-    }
-    return std::nullopt;
 }

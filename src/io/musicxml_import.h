@@ -36,8 +36,6 @@ public:
     static Song decode(const QString& text) { return decode(text.toUtf8()); }
 
     // ---- Document and part
-    // The first "part" child holding a "harmony" element, else the first; empty when there is none.
-    static pugi::xml_node selectPart(const pugi::xml_node& root);
     // The smallest staff number of any note, as its decimal text; none when no note names a staff.
     static std::optional<QString> melodyStaff(const std::vector<pugi::xml_node>& measures);
 
@@ -60,11 +58,15 @@ public:
         int firstDenominator = 4;
     };
     // The walk over the part's measures: divisions and time signature carried from measure to
-    // measure, forward repeats turned into barlines, volta endings paired.
-    static ScoreResult parseScore(const std::vector<pugi::xml_node>& measures);
-    // One measure as one bar; `divisions` at least 1, the bar length in beats.
+    // measure, forward repeats turned into barlines, volta endings paired. The lyric elements of
+    // each measure when the caller has found them already.
+    static ScoreResult parseScore(const std::vector<pugi::xml_node>& measures,
+                                  const std::vector<std::vector<pugi::xml_node>>* lyrics = nullptr);
+    // One measure as one bar; `divisions` at least 1, the bar length in beats. The "lyric" elements
+    // anywhere in the measure, when the caller has already found them in its one walk of the document.
     static MeasureResult parseMeasure(const pugi::xml_node& measure, int divisions,
-                                      const std::optional<QString>& melodyStaff, double barLength);
+                                      const std::optional<QString>& melodyStaff, double barLength,
+                                      const std::vector<pugi::xml_node>* lyrics = nullptr);
 
     // ---- Header readers, on the first "attributes" element of the part (may be empty)
     static int fifths(const pugi::xml_node& attributes);
@@ -73,12 +75,6 @@ public:
     // The German major-key name of the key signature ("Es-Dur"); "C-Dur" outside -7 … 7.
     static QString keyName(const pugi::xml_node& attributes);
     static Clef clef(const pugi::xml_node& attributes);
-    // The text of the first element of that name anywhere; none when absent or empty.
-    static std::optional<QString> firstText(const pugi::xml_node& root, const char* name);
-    static QString composer(const pugi::xml_node& root);
-    // The first "sound" tempo of the part, else the first metronome "per-minute"; rounded, not
-    // limited (decode holds it to the song tempo range).
-    static std::optional<int> tempo(const pugi::xml_node& part);
 
     // ---- Measures
     // (octave + 1) × 12 + step + alter; may lie outside MIDI's 0 … 127, which the measure reading

@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
+#include <vector>
 #include <utility>
 
 namespace {
@@ -32,7 +34,13 @@ constexpr int kVerses = 4;
 
 bool isNamed(const pugi::xml_node& element, const char* name)
 {
-    return element.type() == pugi::node_element && rd::localName(element) == QLatin1String(name);
+    return element.type() == pugi::node_element && rd::hasLocalName(element, name);
+}
+
+
+double snapTo(double x, double barLength)
+{
+    return std::clamp(std::round(x / kGrid) * kGrid, 0.0, barLength);
 }
 
 // Duration units of the element in beats; a negative duration, which no file may hold, counts as 0.
@@ -42,17 +50,56 @@ double durBeats(const pugi::xml_node& element, int divisions)
     return std::max(units, 0) / static_cast<double>(divisions);
 }
 
-double snapTo(double x, double barLength)
-{
-    return std::clamp(std::round(x / kGrid) * kGrid, 0.0, barLength);
-}
-
 bool inMidiRange(int pitch) { return pitch >= kLowestMidi && pitch <= kHighestMidi; }
+
+bool isChildNamed(const char* own, const char* name) { return own[0] == name[0] && std::strcmp(own, name) == 0; }
+
+// The first child of each name a "note" is read for, found in one pass over its children.
+struct NoteParts {
+    pugi::xml_node voice, staff, duration, chord, rest, unpitched, pitch, timeModification, notations, cue, notehead;
+
+    explicit NoteParts(const pugi::xml_node& note)
+    {
+        for (pugi::xml_node c = note.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            const char* n = c.name();
+            const auto take = [&c, n](pugi::xml_node& slot, const char* name) {
+                if (!slot && isChildNamed(n, name))
+                    slot = c;
+            };
+            switch (n[0]) {
+            case 'v': take(voice, "voice"); break;
+            case 's': take(staff, "staff"); break;
+            case 'd': take(duration, "duration"); break;
+            case 'c':
+                take(chord, "chord");
+                take(cue, "cue");
+                break;
+            case 'r': take(rest, "rest"); break;
+            case 'u': take(unpitched, "unpitched"); break;
+            case 'p': take(pitch, "pitch"); break;
+            case 't': take(timeModification, "time-modification"); break;
+            case 'n':
+                take(notations, "notations");
+                take(notehead, "notehead");
+                break;
+            default: break;
+            }
+        }
+    }
+};
+
+double unitsInBeats(const pugi::xml_node& duration, int divisions)
+{
+    const int units = rd::integerValue(duration).value_or(0);
+    return std::max(units, 0) / static_cast<double>(divisions);
+}
 
 bool hasTieOfType(const pugi::xml_node& note, const char* type)
 {
     for (pugi::xml_node tie = note.child("tie"); tie; tie = tie.next_sibling("tie")) {
-        if (!type || rd::attribute(tie, "type") == QLatin1String(type))
+        if (!type || rd::attributeIs(tie, "type", type))
             return true;
     }
     return false;
@@ -62,17 +109,23 @@ bool hasTieOfType(const pugi::xml_node& note, const char* type)
 
 int MusicXmlImport::pitchToMidi(const pugi::xml_node& pitch)
 {
-    const QString stepText = rd::text(pitch.child("step")).toUpper();
-    const QString step = stepText.isEmpty() ? QStringLiteral("C") : stepText;
-    static const std::map<QString, int> kSemitones{{QStringLiteral("C"), 0}, {QStringLiteral("D"), 2},
-                                                   {QStringLiteral("E"), 4}, {QStringLiteral("F"), 5},
-                                                   {QStringLiteral("G"), 7}, {QStringLiteral("A"), 9},
-                                                   {QStringLiteral("B"), 11}};
-    const auto semitone = kSemitones.find(step);
+    const QString step = rd::text(pitch.child("step")).toUpper();
+    int semitone = 0;  // also for an absent step (C) and any other text
+    if (step.size() == 1) {
+        switch (step[0].unicode()) {
+        case u'D': semitone = 2; break;
+        case u'E': semitone = 4; break;
+        case u'F': semitone = 5; break;
+        case u'G': semitone = 7; break;
+        case u'A': semitone = 9; break;
+        case u'B': semitone = 11; break;
+        default: break;
+        }
+    }
     const long long alter = rd::integerValue(pitch.child("alter")).value_or(0);
     const long long octave = rd::integerValue(pitch.child("octave")).value_or(4);
     // In 64 bits: an octave of two billion gives a number far outside MIDI, not an overflow.
-    const long long midi = (octave + 1) * 12 + (semitone == kSemitones.end() ? 0 : semitone->second) + alter;
+    const long long midi = (octave + 1) * 12 + semitone + alter;
     return static_cast<int>(std::clamp<long long>(midi, std::numeric_limits<int>::min() / 2,
                                                   std::numeric_limits<int>::max() / 2));
 }
@@ -116,23 +169,53 @@ std::optional<JumpInstruction> MusicXmlImport::jumpFromLabel(const QString& text
 
 MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node& measure, int divisions,
                                                            const std::optional<QString>& melodyStaff,
-                                                           double barLength)
+                                                           double barLength, const std::vector<pugi::xml_node>* lyrics)
 {
     divisions = std::max(divisions, 1);
 
+    // The measure's children, sorted once by name (the walk goes by local names); a note's children
+    // likewise.
+    enum class Kind { note, backup, forward, harmony, barline, direction, other };
+    struct Item {
+        Kind kind = Kind::other;
+        pugi::xml_node node;
+        std::optional<NoteParts> parts;
+    };
+    std::vector<Item> items;
+    for (pugi::xml_node c = measure.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        Item item{.node = c};
+        if (isNamed(c, "note")) {
+            item.kind = Kind::note;
+            item.parts.emplace(c);
+        } else if (isNamed(c, "backup")) {
+            item.kind = Kind::backup;
+        } else if (isNamed(c, "forward")) {
+            item.kind = Kind::forward;
+        } else if (isNamed(c, "harmony")) {
+            item.kind = Kind::harmony;
+        } else if (isChildNamed(c.name(), "barline")) {  // barlines and directions by their full names
+            item.kind = Kind::barline;
+        } else if (isChildNamed(c.name(), "direction")) {
+            item.kind = Kind::direction;
+        }
+        items.push_back(std::move(item));
+    }
+
     // Stage 1: chord groups, a note without "chord" followed by the notes that carry one.
-    std::map<pugi::xml_node, std::vector<pugi::xml_node>> groups;
+    std::map<int, std::vector<pugi::xml_node>> groups;
     {
-        std::vector<pugi::xml_node>* current = nullptr;
-        for (pugi::xml_node c = measure.first_child(); c; c = c.next_sibling()) {
-            if (!isNamed(c, "note"))
+        int current = -1;
+        for (int k = 0; k < static_cast<int>(items.size()); ++k) {
+            Item& item = items[static_cast<size_t>(k)];
+            if (item.kind != Kind::note)
                 continue;
-            if (!c.child("chord")) {
-                current = &groups[c];
-                current->push_back(c);
-            } else if (current) {
-                current->push_back(c);
-            }
+            if (!item.parts->chord)
+                current = k;
+            else if (current < 0)
+                continue;
+            groups[current].push_back(item.node);
         }
         std::erase_if(groups, [](const auto& entry) { return entry.second.size() < 2; });
     }
@@ -142,12 +225,14 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
     std::vector<Note> notes;
     std::vector<std::pair<QString, double>> harmonies;
     int tripletCounter = 0;
-    for (pugi::xml_node c = measure.first_child(); c; c = c.next_sibling()) {
-        if (isNamed(c, "backup")) {
+    for (int k = 0; k < static_cast<int>(items.size()); ++k) {
+        const Item& item = items[static_cast<size_t>(k)];
+        const pugi::xml_node& c = item.node;
+        if (item.kind == Kind::backup) {
             position = std::max(0.0, position - durBeats(c, divisions));
-        } else if (isNamed(c, "forward")) {
+        } else if (item.kind == Kind::forward) {
             position += durBeats(c, divisions);
-        } else if (isNamed(c, "harmony")) {
+        } else if (item.kind == Kind::harmony) {
             const std::optional<QString> chord = MusicXmlHarmony::read(c);
             if (!chord || chord->isEmpty())
                 continue;
@@ -155,30 +240,30 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
             if (const std::optional<double> offset = rd::realValue(c.child("offset")))
                 at += *offset / divisions;
             harmonies.emplace_back(*chord, at);
-        } else if (isNamed(c, "note")) {
-            if (const pugi::xml_node voice = c.child("voice"); voice && rd::text(voice) != QStringLiteral("1"))
+        } else if (item.kind == Kind::note) {
+            const NoteParts& parts = *item.parts;
+            if (parts.voice && !rd::textIs(parts.voice, "1"))
                 continue;
-            if (const pugi::xml_node staff = c.child("staff"); melodyStaff && staff && rd::text(staff) != *melodyStaff)
+            if (melodyStaff && parts.staff && rd::text(parts.staff) != *melodyStaff)
                 continue;
-            const double d = durBeats(c, divisions);
-            if (c.child("chord"))
+            const double d = unitsInBeats(parts.duration, divisions);
+            if (parts.chord)
                 continue;
-            const bool rest = static_cast<bool>(c.child("rest"));
-            const bool unpitched = static_cast<bool>(c.child("unpitched"));
+            const bool rest = static_cast<bool>(parts.rest);
+            const bool unpitched = static_cast<bool>(parts.unpitched);
             std::optional<int> pitch;
-            if (!rest && !unpitched && c.child("pitch"))
-                pitch = pitchToMidi(c.child("pitch"));
+            if (!rest && !unpitched && parts.pitch)
+                pitch = pitchToMidi(parts.pitch);
 
             std::optional<int> tupletRatio;
             std::optional<int> tupletIndex;
-            if (rd::integerValue(c.child("time-modification").child("actual-notes")) == 3) {
-                const pugi::xml_node notations = c.child("notations");
+            if (parts.timeModification && rd::integerValue(parts.timeModification.child("actual-notes")) == 3) {
+                const pugi::xml_node notations = parts.notations;
                 bool stop = false;
                 for (pugi::xml_node t = notations.child("tuplet"); t; t = t.next_sibling("tuplet")) {
-                    const std::optional<QString> type = rd::attribute(t, "type");
-                    if (type == QStringLiteral("start"))
+                    if (rd::attributeIs(t, "type", "start"))
                         tripletCounter = 0;
-                    if (type == QStringLiteral("stop"))
+                    if (rd::attributeIs(t, "type", "stop"))
                         stop = true;
                 }
                 tupletRatio = 3;
@@ -187,12 +272,13 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
             }
             bool tie = hasTieOfType(c, "start");
 
-            const bool visible = !unpitched && !c.child("cue") &&
-                                 rd::text(c.child("notehead")).toLower() != QStringLiteral("slash") &&
-                                 rd::attribute(c, "print-object") != QStringLiteral("no");
+            const pugi::xml_node notehead = parts.notehead;
+            const bool visible = !unpitched && !parts.cue &&
+                                 !(notehead && rd::text(notehead).toLower() == QStringLiteral("slash")) &&
+                                 !rd::attributeIs(c, "print-object", "no");
             bool adds = visible;
             if (adds) {
-                if (const auto group = groups.find(c); group != groups.end()) {
+                if (const auto group = groups.find(k); group != groups.end()) {
                     std::vector<int> midi;
                     std::optional<int> top;
                     std::optional<pugi::xml_node> topNote;
@@ -279,7 +365,10 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
     // Stage 5: barlines and endings.
     MeasureResult result;
     Barline barline = Barline::normal;
-    for (pugi::xml_node b = measure.child("barline"); b; b = b.next_sibling("barline")) {
+    for (const Item& item : items) {
+        if (item.kind != Kind::barline)
+            continue;
+        const pugi::xml_node& b = item.node;
         const QString location = rd::attribute(b, "location").value_or(QStringLiteral("right"));
         const pugi::xml_node styleElement = b.child("bar-style");
         const std::optional<QString> style =
@@ -310,7 +399,10 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
     bool coda = false;
     std::optional<JumpInstruction> jump;
     std::optional<QString> sectionLabel;
-    for (pugi::xml_node d = measure.child("direction"); d; d = d.next_sibling("direction")) {
+    for (const Item& item : items) {
+        if (item.kind != Kind::direction)
+            continue;
+        const pugi::xml_node& d = item.node;
         if (const pugi::xml_node type = d.child("direction-type")) {
             if (const QString label = rd::text(type.child("rehearsal")); !label.isEmpty())
                 sectionLabel = label;
@@ -340,7 +432,8 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
 
     // Stage 7: lyrics, every syllable of a verse joined with blanks.
     std::array<QStringList, kVerses> verses;
-    for (const pugi::xml_node& lyric : rd::descendants(measure, "lyric")) {
+    const std::vector<pugi::xml_node> ownLyrics = lyrics ? std::vector<pugi::xml_node>{} : rd::descendants(measure, "lyric");
+    for (const pugi::xml_node& lyric : lyrics ? *lyrics : ownLyrics) {
         const QString syllable = rd::text(lyric.child("text"));
         if (syllable.isEmpty())
             continue;
@@ -364,9 +457,12 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
     bar.codaMarker = coda;
     bar.jumpInstruction = jump;
     bar.sectionLabel = sectionLabel;
-    BarPtr shared = std::make_shared<const Bar>(std::move(bar));
-    for (int v = 0; v < kVerses; ++v)
-        shared = Bar::withVerse(shared, v, verses[static_cast<size_t>(v)].join(u' '));
-    result.bar = std::move(shared);
+    // As Bar::withVerse sets verses 1 to 4 in turn: verse 1 the lyrics, the others without trailing
+    // empty verses.
+    bar.lyrics = verses[0].join(u' ');
+    for (int v = 1; v < kVerses; ++v)
+        bar.moreVerses.push_back(verses[static_cast<size_t>(v)].join(u' '));
+    trimTrailingEmptyVerses(bar.moreVerses);
+    result.bar = std::make_shared<const Bar>(std::move(bar));
     return result;
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <limits>
 
 namespace musicxml_read {
@@ -16,9 +18,17 @@ QString localName(const pugi::xml_node& element)
     return QString::fromUtf8(colon ? colon + 1 : name);
 }
 
-namespace {
+bool hasLocalName(const pugi::xml_node& element, const char* name)
+{
+    const char* n = element.name();
+    const char* colon = std::strchr(n, ':');
+    while (colon) {
+        n = colon + 1;
+        colon = std::strchr(n, ':');
+    }
+    return n[0] == name[0] && std::strcmp(n, name) == 0;
+}
 
-// The next node after `node` in document order below `top`, or an empty node at the end.
 pugi::xml_node nextInside(const pugi::xml_node& node, const pugi::xml_node& top)
 {
     if (pugi::xml_node first = node.first_child())
@@ -32,15 +42,14 @@ pugi::xml_node nextInside(const pugi::xml_node& node, const pugi::xml_node& top)
     return {};
 }
 
-}  // namespace
-
 std::vector<pugi::xml_node> descendants(const pugi::xml_node& element, const char* name)
 {
     std::vector<pugi::xml_node> found;
     if (!element)
         return found;
     for (pugi::xml_node n = nextInside(element, element); n; n = nextInside(n, element)) {
-        if (n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0)
+        const char* own = n.name();
+        if (own[0] == name[0] && n.type() == pugi::node_element && std::strcmp(own, name) == 0)
             found.push_back(n);
     }
     return found;
@@ -51,19 +60,43 @@ pugi::xml_node firstDescendant(const pugi::xml_node& element, const char* name)
     if (!element)
         return {};
     for (pugi::xml_node n = nextInside(element, element); n; n = nextInside(n, element)) {
-        if (n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0)
+        const char* own = n.name();
+        if (own[0] == name[0] && n.type() == pugi::node_element && std::strcmp(own, name) == 0)
             return n;
     }
     return {};
 }
 
+namespace {
+
+bool isTextNode(const pugi::xml_node& n) { return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata; }
+
+// The element's text when it is one piece (the usual case), without copying; none otherwise. The
+// parser keeps an element's leading text in the element itself (kParseOptions).
+std::optional<std::string_view> singlePiece(const pugi::xml_node& element)
+{
+    const pugi::xml_node first = element.first_child();
+    if (!first)
+        return std::string_view(element.value());
+    if (!*element.value() && isTextNode(first) && !first.next_sibling())
+        return std::string_view(first.value());
+    return std::nullopt;
+}
+
+bool isAsciiBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+}  // namespace
+
 QString text(const pugi::xml_node& element)
 {
     if (!element)
         return {};
-    std::string joined;
+    if (const std::optional<std::string_view> piece = singlePiece(element))
+        return QString::fromUtf8(piece->data(), static_cast<qsizetype>(piece->size())).trimmed();
+    std::string joined = element.value();
     for (pugi::xml_node n = nextInside(element, element); n; n = nextInside(n, element)) {
-        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
+        // Text pieces, and the leading text the parser keeps inside an element.
+        if (isTextNode(n) || n.type() == pugi::node_element)
             joined += n.value();
     }
     return QString::fromUtf8(joined).trimmed();
@@ -75,6 +108,69 @@ std::optional<QString> attribute(const pugi::xml_node& element, const char* name
     if (!a)
         return std::nullopt;
     return QString::fromUtf8(a.value());
+}
+
+bool textIs(const pugi::xml_node& element, const char* expected)
+{
+    if (const std::optional<std::string_view> piece = singlePiece(element)) {
+        std::string_view v = *piece;
+        while (!v.empty() && isAsciiBlank(v.front()))
+            v.remove_prefix(1);
+        while (!v.empty() && isAsciiBlank(v.back()))
+            v.remove_suffix(1);
+        if (v == std::string_view(expected))
+            return true;
+        // Only other white space around the text (a non-breaking space, say) needs the full reading.
+        if (std::all_of(v.begin(), v.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            return false;
+    }
+    return text(element) == QLatin1String(expected);
+}
+
+bool attributeIs(const pugi::xml_node& element, const char* name, const char* value)
+{
+    const pugi::xml_attribute a = element.attribute(name);
+    return a && std::strcmp(a.value(), value) == 0;
+}
+
+std::optional<int> integerValue(const pugi::xml_node& element)
+{
+    if (!element)
+        return std::nullopt;
+    // The common case, an ASCII number in one piece, is read without building a text.
+    if (const std::optional<std::string_view> piece = singlePiece(element)) {
+        std::string_view v = *piece;
+        while (!v.empty() && isAsciiBlank(v.front()))
+            v.remove_prefix(1);
+        while (!v.empty() && isAsciiBlank(v.back()))
+            v.remove_suffix(1);
+        if (std::all_of(v.begin(), v.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            return integerOf(QLatin1String(v.data(), static_cast<qsizetype>(v.size())));
+    }
+    return integerOf(text(element));
+}
+
+std::optional<int> integerOf(QLatin1String text)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    if (i == text.size())
+        return std::nullopt;
+    long long magnitude = 0;
+    constexpr long long kCap = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
+    for (; i < text.size(); ++i) {
+        const char c = text.data()[i];
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        magnitude = std::min(kCap, magnitude * 10 + (c - '0'));
+    }
+    const long long value = negative ? -magnitude : magnitude;
+    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
 }
 
 std::optional<int> integerOf(const QString& text)

@@ -65,7 +65,7 @@ struct OneMeasure {
                double barLength = 4.0)
     {
         const QByteArray utf8 = (QStringLiteral("<measure>") + content + QStringLiteral("</measure>")).toUtf8();
-        doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()));
+        doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), musicxml_read::kParseOptions);
         result = MusicXmlImport::parseMeasure(doc.child("measure"), divisions, staff, barLength);
     }
     const Bar& bar() const { return *result.bar; }
@@ -429,7 +429,7 @@ TEST(MusicXmlImportMeasure, PitchesAndTheMidiRange)
     const auto pitchOf = [](const QString& pitch) {
         pugi::xml_document doc;
         const QByteArray utf8 = pitch.toUtf8();
-        doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()));
+        doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), musicxml_read::kParseOptions);
         return MusicXmlImport::pitchToMidi(doc.child("pitch"));
     };
     EXPECT_EQ(pitchOf(QStringLiteral("<pitch><step>B</step><alter>-1</alter><octave>3</octave></pitch>")), 58);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "io/musicxml_import.h"
+#include "io/musicxml_reading.h"
 #include "model/bar.h"
 #include "model/song.h"
 
@@ -69,7 +70,7 @@ struct ParsedHarmony {
     explicit ParsedHarmony(const QString& xml)
     {
         const QByteArray utf8 = xml.toUtf8();
-        doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()));
+        doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), musicxml_read::kParseOptions);
         harmony = doc.child("harmony");
     }
 };
