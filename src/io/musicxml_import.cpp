@@ -51,7 +51,12 @@ std::optional<int> roundedTempo(double value)
 // Element tags and attribute signs: an upper bound of what the parsed tree will hold.
 qsizetype markupCount(const QByteArray& text)
 {
-    return std::count(text.begin(), text.end(), '<') + std::count(text.begin(), text.end(), '=');
+    const char* p = text.constData();
+    const qsizetype n = text.size();
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        count += (p[i] == '<') + (p[i] == '=');
+    return count;
 }
 
 }  // namespace
@@ -67,6 +72,7 @@ struct PartFinds {
     std::optional<int> metronomeTempo;
     std::vector<pugi::xml_node> measures;
     std::vector<std::vector<pugi::xml_node>> lyrics;  // per measure
+    std::optional<int> lowestStaff;                   // of the notes of its measures
 };
 
 struct DocumentFinds {
@@ -83,95 +89,104 @@ bool named(const pugi::xml_node& n, const char* name)
     return own[0] == name[0] && std::strcmp(own, name) == 0;
 }
 
-// One element of the walk at its depth below the root (1 for the root's children).
-void noteElement(DocumentFinds& finds, PartFinds*& part, bool& inMeasure, const pugi::xml_node& n, int depth)
-{
-    if (depth == 1) {
-        part = nullptr;
-        if (named(n, "part")) {
-            finds.parts.emplace_back();
-            part = &finds.parts.back();
-        }
-    } else if (depth == 2) {
-        inMeasure = part && named(n, "measure");
-        if (inMeasure) {
-            part->measures.push_back(n);
-            part->lyrics.emplace_back();
-            if (static_cast<int>(part->measures.size()) > MusicXmlImport::kMaxMeasures)
-                throw MusicXmlFormatError(QStringLiteral("Zu viele Takte für ein Leadsheet (mehr als %1).")
-                                              .arg(MusicXmlImport::kMaxMeasures));
-        }
-    }
-    switch (n.name()[0]) {
-    case 'w':
-        if (!finds.workTitle && named(n, "work-title"))
-            finds.workTitle = n;
-        break;
-    case 'm':
-        if (!finds.movementTitle && named(n, "movement-title"))
-            finds.movementTitle = n;
-        break;
-    case 'c':
-        if (named(n, "creator")) {
-            if (!finds.firstCreator)
-                finds.firstCreator = n;
-            if (!finds.composerCreator && rd::attributeIs(n, "type", "composer"))
-                finds.composerCreator = n;
-        }
-        break;
-    case 'h':
-        if (part && named(n, "harmony"))
-            part->hasHarmony = true;
-        break;
-    case 's':
-        // The first "sound" whose tempo is a number gives the part's tempo; others are passed over.
-        if (part && !part->soundTempo && named(n, "sound")) {
-            if (const std::optional<QString> t = rd::attribute(n, "tempo")) {
-                if (const std::optional<double> v = rd::realOf(t->trimmed()))
-                    part->soundTempo = roundedTempo(*v);
+// The walk itself runs inside pugixml (xml_node::traverse), which costs a third of walking the tree
+// node by node from here.
+class DocumentWalker : public pugi::xml_tree_walker {
+public:
+    DocumentFinds finds;
+    bool tooManyMeasures = false;
+
+    bool for_each(pugi::xml_node& n) override
+    {
+        if (n.type() != pugi::node_element)
+            return true;
+        const int d = depth() + 1;  // the root's children are at depth 1
+        if (d == 1) {
+            part_ = nullptr;
+            inMeasure_ = false;
+            if (named(n, "part")) {
+                finds.parts.emplace_back();
+                part_ = &finds.parts.back();
+            }
+        } else if (d == 2) {
+            inMeasure_ = part_ && named(n, "measure");
+            if (inMeasure_) {
+                part_->measures.push_back(n);
+                part_->lyrics.emplace_back();
+                if (static_cast<int>(part_->measures.size()) > MusicXmlImport::kMaxMeasures) {
+                    tooManyMeasures = true;
+                    return false;
+                }
             }
         }
-        break;
-    case 'p':
-        if (part && !part->metronomeTempo && named(n, "per-minute")) {
-            if (const std::optional<double> v = rd::realValue(n))
-                part->metronomeTempo = roundedTempo(*v);
+        if (d <= 3)
+            inNote_ = inMeasure_ && d == 3 && named(n, "note");
+        switch (n.name()[0]) {
+        case 'w':
+            if (!finds.workTitle && named(n, "work-title"))
+                finds.workTitle = n;
+            break;
+        case 'm':
+            if (!finds.movementTitle && named(n, "movement-title"))
+                finds.movementTitle = n;
+            break;
+        case 'c':
+            if (named(n, "creator")) {
+                if (!finds.firstCreator)
+                    finds.firstCreator = n;
+                if (!finds.composerCreator && rd::attributeIs(n, "type", "composer"))
+                    finds.composerCreator = n;
+            }
+            break;
+        case 'h':
+            if (part_ && named(n, "harmony"))
+                part_->hasHarmony = true;
+            break;
+        case 's':
+            // The first "sound" whose tempo is a number gives the part's tempo; others are passed over.
+            if (part_ && !part_->soundTempo && named(n, "sound")) {
+                if (const std::optional<QString> t = rd::attribute(n, "tempo")) {
+                    if (const std::optional<double> v = rd::realOf(t->trimmed()))
+                        part_->soundTempo = roundedTempo(*v);
+                }
+            } else if (inNote_ && d == 4 && named(n, "staff")) {
+                // A note's first "staff" child names its staff; the lowest of them is the melody's.
+                inNote_ = false;
+                const std::optional<int> staff = rd::integerValue(n);
+                if (staff && (!part_->lowestStaff || *staff < *part_->lowestStaff))
+                    part_->lowestStaff = staff;
+            }
+            break;
+        case 'p':
+            if (part_ && !part_->metronomeTempo && named(n, "per-minute")) {
+                if (const std::optional<double> v = rd::realValue(n))
+                    part_->metronomeTempo = roundedTempo(*v);
+            }
+            break;
+        case 'l':
+            if (inMeasure_ && d > 2 && named(n, "lyric"))
+                part_->lyrics.back().push_back(n);
+            break;
+        default:
+            break;
         }
-        break;
-    case 'l':
-        if (part && inMeasure && depth > 2 && named(n, "lyric"))
-            part->lyrics.back().push_back(n);
-        break;
-    default:
-        break;
+        return true;
     }
-}
 
-DocumentFinds walkDocument(const pugi::xml_node& root)
+private:
+    PartFinds* part_ = nullptr;
+    bool inMeasure_ = false;
+    bool inNote_ = false;  // inside a note of a measure whose staff is not yet found
+};
+
+DocumentFinds walkDocument(pugi::xml_node root)
 {
-    DocumentFinds finds;
-    PartFinds* part = nullptr;
-    bool inMeasure = false;
-    int depth = 1;
-    pugi::xml_node n = root.first_child();
-    while (n) {
-        if (n.type() == pugi::node_element)
-            noteElement(finds, part, inMeasure, n, depth);
-        if (pugi::xml_node child = n.first_child()) {
-            n = child;
-            ++depth;
-            continue;
-        }
-        while (n && !n.next_sibling()) {
-            n = n.parent();
-            --depth;
-            if (n == root)
-                n = {};
-        }
-        if (n)
-            n = n.next_sibling();
-    }
-    return finds;
+    DocumentWalker walker;
+    root.traverse(walker);
+    if (walker.tooManyMeasures)
+        throw MusicXmlFormatError(
+            QStringLiteral("Zu viele Takte für ein Leadsheet (mehr als %1).").arg(MusicXmlImport::kMaxMeasures));
+    return std::move(walker.finds);
 }
 
 // The text of an element found; none when there is none or its text is empty.
@@ -189,7 +204,8 @@ std::optional<QString> nonEmptyText(const pugi::xml_node& n)
 
 Song MusicXmlImport::decode(QByteArray utf8)
 {
-    if (markupCount(utf8) > kMaxMarkup)
+    // A text shorter than the cap cannot hold more signs than it has bytes: only long texts are counted.
+    if (utf8.size() > kMaxMarkup && markupCount(utf8) > kMaxMarkup)
         throw MusicXmlFormatError(
             QStringLiteral("Ungültige MusicXML-Datei: zu viele Elemente für ein Leadsheet (mehr als %1)")
                 .arg(kMaxMarkup));
@@ -220,7 +236,9 @@ Song MusicXmlImport::decode(QByteArray utf8)
         if ((attributes = m.child("attributes")))
             break;
     }
-    ScoreResult score = parseScore(part.measures, &part.lyrics);
+    const std::optional<QString> staff =
+        part.lowestStaff ? std::optional<QString>(QString::number(*part.lowestStaff)) : std::nullopt;
+    ScoreResult score = parseScore(part.measures, &part.lyrics, &staff);
 
     Song song;
     const std::optional<QString> workTitle = nonEmptyText(finds.workTitle);
@@ -260,7 +278,8 @@ std::optional<QString> MusicXmlImport::melodyStaff(const std::vector<pugi::xml_n
 }
 
 MusicXmlImport::ScoreResult MusicXmlImport::parseScore(const std::vector<pugi::xml_node>& measures,
-                                                       const std::vector<std::vector<pugi::xml_node>>* lyrics)
+                                                       const std::vector<std::vector<pugi::xml_node>>* lyrics,
+                                                       const std::optional<QString>* knownStaff)
 {
     struct EndingRecord {
         int first = 0;
@@ -270,7 +289,7 @@ MusicXmlImport::ScoreResult MusicXmlImport::parseScore(const std::vector<pugi::x
     static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
 
     ScoreResult result;
-    const std::optional<QString> staff = melodyStaff(measures);
+    const std::optional<QString> staff = knownStaff ? *knownStaff : melodyStaff(measures);
     int divisions = 1;
     int numerator = 4;
     int denominator = 4;

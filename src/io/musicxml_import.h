@@ -59,9 +59,10 @@ public:
     };
     // The walk over the part's measures: divisions and time signature carried from measure to
     // measure, forward repeats turned into barlines, volta endings paired. The lyric elements of
-    // each measure when the caller has found them already.
+    // each measure and the melody staff when the caller has found them already.
     static ScoreResult parseScore(const std::vector<pugi::xml_node>& measures,
-                                  const std::vector<std::vector<pugi::xml_node>>* lyrics = nullptr);
+                                  const std::vector<std::vector<pugi::xml_node>>* lyrics = nullptr,
+                                  const std::optional<QString>* knownStaff = nullptr);
     // One measure as one bar; `divisions` at least 1, the bar length in beats. The "lyric" elements
     // anywhere in the measure, when the caller has already found them in its one walk of the document.
     static MeasureResult parseMeasure(const pugi::xml_node& measure, int divisions,

@@ -109,10 +109,10 @@ bool hasTieOfType(const pugi::xml_node& note, const char* type)
 
 int MusicXmlImport::pitchToMidi(const pugi::xml_node& pitch)
 {
-    const QString step = rd::text(pitch.child("step")).toUpper();
+    const QString step = rd::text(pitch.child("step"));
     int semitone = 0;  // also for an absent step (C) and any other text
     if (step.size() == 1) {
-        switch (step[0].unicode()) {
+        switch (step[0].toUpper().unicode()) {
         case u'D': semitone = 2; break;
         case u'E': semitone = 4; break;
         case u'F': semitone = 5; break;
