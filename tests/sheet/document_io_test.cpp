@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <unistd.h>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace document_io_test {
@@ -275,27 +274,36 @@ TEST_F(DocumentSave, AFailedWriteKeepsTheOldFileTheDirtyFlagAndThePath)
     EXPECT_EQ(messages.messages[0].duration, 4000ms);
 }
 
+// The save runs in a child process that is not the superuser (who writes into any folder), with a
+// file it could overwrite in place: only the folder stops it.
 TEST_F(DocumentSave, SavingIntoAReadOnlyFolderLeavesTheOldFileAndTheTabDirty)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "the superuser writes into read-only folders; run as another user";
+    const auto readAndEnter = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                              QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), readAndEnter | QFileDevice::WriteOwner));
     const QString folder = file(QStringLiteral("ro"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/Song.vrn");
     const QByteArray old = songFile(titled(QStringLiteral("Song")));
     writeFile(path, old);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther));
     begin();
     page->openSongAt(path);
     edit();
-    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    tab.songIoBus.requestSave();
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(QFile::setPermissions(folder, readAndEnter));
+    const QString report = io_test::inUnprivilegedChild([&] {
+        tab.songIoBus.requestSave();
+        const QString last = messages.messages.empty() ? QString() : messages.messages.back().text;
+        return QStringLiteral("dirty: %1, path kept: %2, message: %3")
+            .arg(tab.songInfoBus.dirty() ? u"yes" : u"no", page->filePath() == path ? u"yes" : u"no",
+                 last.section(u':', 0, 1));
+    });
+    QFile::setPermissions(folder, readAndEnter | QFileDevice::WriteOwner);
+    EXPECT_EQ(report, QStringLiteral("dirty: yes, path kept: yes, message: Error while saving: Cannot open file"));
     EXPECT_EQ(readFile(path), old);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Song.vrn")});
-    EXPECT_TRUE(tab.songInfoBus.dirty());
-    EXPECT_EQ(page->filePath(), path);
-    ASSERT_FALSE(messages.messages.empty());
-    EXPECT_TRUE(messages.messages.back().text.startsWith(QStringLiteral("Error while saving: ")));
 }
 
 TEST_F(DocumentSave, OnATabWithoutEngineTheFileCarriesNoTransportFlags)
