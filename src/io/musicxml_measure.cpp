@@ -185,7 +185,8 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
     for (pugi::xml_node c = measure.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element)
             continue;
-        Item item{.node = c};
+        Item item;
+        item.node = c;
         if (isNamed(c, "note")) {
             item.kind = Kind::note;
             item.parts.emplace(c);
