@@ -305,6 +305,12 @@ public:
     // The sheet as printed into a PDF (sheet_exports.cpp); completes when the export has ended and
     // the sheet shows its look of before.
     Pending<Done> runPdfExport();
+    // The song as a MusicXML file where the user chooses (sheet_exports.cpp); completes when it has
+    // been written, refused or cancelled.
+    Pending<Done> runMusicXmlExport();
+    // A MusicXML or MXL file as a new, unsaved document without a path (sheet_exports.cpp); a file that
+    // cannot be read or decoded leaves the document as it was and says why in the message bar.
+    void runMusicXmlImport(const QString& path);
 
     // ---- The other families of the state
     const NoteEntryState& noteEntry() const { return noteEntry_; }
@@ -457,8 +463,8 @@ private:
     void onToolsBusChanged();
     void onUndoRedoBus();
     void onPdfBusChanged();
-    void onMusicXmlBusChanged() {}
-    void onMusicXmlImportBusChanged() {}
+    void onMusicXmlBusChanged();
+    void onMusicXmlImportBusChanged();
     void onBarMutationBusChanged() { barEdit_.onBarMutationBusChanged(); }
     // The bar bus's requests that are no bar edits: the start bar steps and the song's dialogs.
     void runOtherBarIntent(BarMutationIntent intent);
