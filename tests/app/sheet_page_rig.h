@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
