@@ -7,7 +7,7 @@
 #include "model/linked_texts.h"
 #include "model/song_lines.h"
 #include "settings/app_settings_controller.h"
-#include "shell/audio_engine_port.h"
+#include "audio/audio_engine_port.h"
 #include "shell/dokument_tab.h"
 #include "shell/midi_input_port.h"
 #include "shell/noten_ablage.h"
