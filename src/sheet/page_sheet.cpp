@@ -937,6 +937,8 @@ void PageSheetState::onRubberbandEnd()
             rubber_.barDragAnchor.reset();
             rubber_.barDragCurrent.reset();
         });
+        // The bars picked by dragging are where playback starts and what a loop plays.
+        publishSelection();
         openBarRmkAfterDragSelect();
         return;
     }
