@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 // A stereo Schroeder–Moorer reverb of eight damped comb filters and four all-pass filters per
@@ -17,13 +18,13 @@ public:
 private:
     struct Comb {
         std::vector<float> buffer;
-        size_t index = 0;
+        std::size_t index = 0;
         float store = 0.0f;
         float process(float input, float feedback, float damp1, float damp2);
     };
     struct Allpass {
         std::vector<float> buffer;
-        size_t index = 0;
+        std::size_t index = 0;
         float process(float input);
     };
     std::array<Comb, 8> combL_, combR_;
