@@ -8,6 +8,7 @@
 #include "model/song_lines.h"
 #include "settings/app_settings_controller.h"
 #include "audio/audio_engine_port.h"
+#include "audio/chord_voicing.h"
 #include "shell/dokument_tab.h"
 #include "shell/midi_input_port.h"
 #include "shell/noten_ablage.h"
@@ -643,6 +644,19 @@ void PageSheetState::publishSelection()
         return;
     }
     writeSelectionSnapshot(std::move(snapshot));
+}
+
+std::shared_ptr<const std::vector<std::vector<std::optional<std::vector<int>>>>> PageSheetState::chordVoicings() const
+{
+    LineAssemblyState& cache = lineAssembly_;
+    const ChordVoicingStyle style = services_.settings.settings().chordVoicing;
+    if (!cache.voicingCache || cache.voicingCacheStyle != style || cache.voicingCacheBars != song().bars) {
+        cache.voicingCache = std::make_shared<const std::vector<std::vector<std::optional<std::vector<int>>>>>(
+            songChordVoicings(song(), style));
+        cache.voicingCacheStyle = style;
+        cache.voicingCacheBars = song().bars;
+    }
+    return cache.voicingCache;
 }
 
 double PageSheetState::selectionStartBeatAbs() const
