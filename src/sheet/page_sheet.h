@@ -321,6 +321,9 @@ public:
     const MidiRecordState& midiRecord() const { return midiRecord_; }
     const PlaybackCursorState& playbackCursor() const { return cursor_; }
     const LineAssemblyState& lineAssembly() const { return lineAssembly_; }
+    // Every chord of the song voiced in the settings' style, per bar and chord; none where a chord
+    // has no tones or the style is block.
+    std::shared_ptr<const std::vector<std::vector<std::optional<std::vector<int>>>>> chordVoicings() const;
     const LifeCycleState& lifeCycle() const { return life_; }
     // ---- The document's life: saving, opening, closing, crash backups, presets, transposition
     // (document_io.cpp). The asynchronous ones complete when they have ended, however they ended.
@@ -507,7 +510,8 @@ private:
     PointerState pointer_;
     MidiRecordState midiRecord_;
     PlaybackCursorState cursor_;
-    LineAssemblyState lineAssembly_;
+    // Mutable for the voicings worked out on demand while the views read the page.
+    mutable LineAssemblyState lineAssembly_;
     LifeCycleState life_;
 
     std::array<QMetaObject::Connection, listenerCount> connections_{};

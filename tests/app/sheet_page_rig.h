@@ -16,8 +16,8 @@
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include <chrono>
 #include <memory>
