@@ -2,6 +2,7 @@
 #include "sheet/sheet_common.h"
 
 #include "model/chord_tones.h"
+#include "model/pitch_class.h"
 #include "model/staff_pitch.h"
 #include "sheet/beams.h"
 #include "sheet/note_glyph.h"
@@ -20,11 +21,6 @@ namespace {
 bool isRepeatStart(std::optional<Barline> b)
 {
     return b == Barline::repeatStart || b == Barline::repeatBoth;
-}
-
-int mod12(int v)
-{
-    return ((v % 12) + 12) % 12;
 }
 
 bool containsPitchClass(const std::optional<std::vector<int>>& tones, int midi)

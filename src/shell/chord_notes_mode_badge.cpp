@@ -18,7 +18,7 @@ constexpr double kBorder = 1.0;
 constexpr double kPadH = 10.0;
 constexpr double kPadV = 5.0;
 constexpr double kDot = 9.0;
-constexpr double kGap = 8.0;
+constexpr double kDotTextGap = 8.0;
 constexpr double kRadius = 6.0;
 constexpr double kGlowBlur = 4.0;
 constexpr QRgb kGlow = 0x993FAA6Eu;
@@ -59,7 +59,7 @@ QSize ChordNotesModeBadge::sizeHint() const
     if (!shown())
         return {0, 0};
     const QFontMetricsF fm(textFont());
-    const double width = 2 * (kBorder + kPadH) + kDot + kGap + std::ceil(fm.horizontalAdvance(text()));
+    const double width = 2 * (kBorder + kPadH) + kDot + kDotTextGap + std::ceil(fm.horizontalAdvance(text()));
     const double height = 2 * (kBorder + kPadV) + std::max(kDot, std::ceil(fm.height()));
     return {int(std::ceil(width)), int(std::ceil(height))};
 }
@@ -98,7 +98,7 @@ void ChordNotesModeBadge::paintEvent(QPaintEvent*)
     p.setBrush(QvColors::success());
     p.drawEllipse(dotCentre, kDot / 2, kDot / 2);
 
-    const double textLeft = kBorder + kPadH + kDot + kGap;
+    const double textLeft = kBorder + kPadH + kDot + kDotTextGap;
     p.setFont(textFont());
     p.setPen(QvColors::text());
     p.drawText(QRectF(textLeft, 0, width() - textLeft - kBorder - kPadH, height()), Qt::AlignLeft | Qt::AlignVCenter,
