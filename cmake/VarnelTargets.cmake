@@ -1,6 +1,6 @@
-# The libraries form a ladder: each names the folders (or, where one folder holds two layers, the
-# view files) it is built from and the libraries below it that it may use. A source file's layer is
-# decided here and nowhere else; the layer check at build time reads the same records.
+# The libraries form a ladder: each names the folders it is built from and the libraries below it
+# that it may use. A source file's layer is decided here and nowhere else; the layer check at build
+# time reads the same records.
 
 set_property(GLOBAL PROPERTY VARNEL_LIBRARIES "")
 
@@ -16,19 +16,6 @@ function(varnel_collect out)
     endforeach()
     foreach(dir IN LISTS arg_EXCLUDE_FOLDERS)
         list(FILTER all EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${dir}/")
-    endforeach()
-    set(${out} ${all} PARENT_SCOPE)
-endfunction()
-
-# The files <folder>/<stem>.h and <folder>/<stem>.cpp of each listed stem that exist.
-function(varnel_files out folder)
-    set(all)
-    foreach(stem IN LISTS ARGN)
-        foreach(ext h cpp)
-            if(EXISTS ${CMAKE_SOURCE_DIR}/${folder}/${stem}.${ext})
-                list(APPEND all ${CMAKE_SOURCE_DIR}/${folder}/${stem}.${ext})
-            endif()
-        endforeach()
     endforeach()
     set(${out} ${all} PARENT_SCOPE)
 endfunction()

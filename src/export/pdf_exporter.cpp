@@ -9,7 +9,7 @@
 #include "io/file_error.h"
 #include "io/file_names.h"
 #include "shell/save_location_port.h"
-#include "sheet/page_element.h"
+#include "sheet/paint/page_element.h"
 
 #include <QBuffer>
 #include <QDate>
