@@ -2,6 +2,7 @@
 
 #include "sheet/paint/bar_host.h"
 #include "sheet/paint/marker_glyphs.h"
+#include "sheet/paint/section_label_looks.h"
 #include "sheet/state/page_sheet.h"
 #include "app/sheet/sheet_canvas.h"
 

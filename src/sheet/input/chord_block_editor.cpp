@@ -4,13 +4,6 @@
 #include "model/chord_syntax.h"
 
 #include <cmath>
-#include <numbers>
-
-GlowLook leuchtWelle(double v)
-{
-    const double g = (1.0 - std::cos(2.0 * std::numbers::pi * v)) / 2.0;
-    return GlowLook{0.35 * g, 2.0 + 4.0 * g, 6.0 * g};
-}
 
 ChordBlockEditor::ChordBlockEditor(Scheduler& scheduler, QString storedChord, ChordBlockCallbacks callbacks,
                                    ChordBlockFocus focus)

@@ -39,15 +39,6 @@ struct ChordBlockFocus {
     std::function<void()> releaseSelectionFocus;
 };
 
-// The glow that a block selected by a rubberband over chord rows plays once.
-struct GlowLook {
-    double opacity = 0.0;  // of the accent colour
-    double spread = 0.0;
-    double blur = 0.0;
-};
-// v runs from 0 to 1 over the glow's 800 ms.
-GlowLook leuchtWelle(double v);
-
 class ChordBlockEditor {
 public:
     static constexpr std::chrono::milliseconds kDoubleTap{300};

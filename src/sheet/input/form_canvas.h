@@ -4,7 +4,7 @@
 #include "base/text_metrics.h"
 #include "model/marker_kind.h"
 #include "sheet/paint/look_fade.h"
-#include "sheet/layout/section_labels.h"
+#include "sheet/paint/section_label_looks.h"
 #include "sheet/layout/sheet_layout.h"
 #include "sheet/paint/volta_strip.h"
 

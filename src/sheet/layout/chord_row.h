@@ -3,8 +3,8 @@
 #include "base/text_metrics.h"
 #include "model/chord_bar.h"
 #include "shell/print_mode_controller.h"
-#include "sheet/paint/bar_memo.h"
 #include "sheet/engrave/beat_spacing.h"
+#include "sheet/layout/chord_continuation.h"
 
 #include <QColor>
 #include <QString>

@@ -3,15 +3,12 @@
 #include "base/text_metrics.h"
 #include "settings/app_language.h"
 
-#include <QColor>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
 
 #include <optional>
 #include <vector>
-
-class QPainter;
 
 // The song's clef, key and time signature at the start of the sheet: on screen the compact header
 // in the left margin beside the first line, in print the 145 px block that opens a printed line.
@@ -68,8 +65,6 @@ struct HeadBarLayout {
 };
 
 HeadBarLayout layoutHeadBar(const HeadBarInput& input, const QRectF& box, const TextMetrics& metrics);
-// In the accent colour while hovered, else ink at 55 %.
-void paintHeadBar(QPainter& p, const HeadBarLayout& layout, const QColor& color);
 
 // The print line header. Positions are relative to the block's top-left corner.
 struct PrintHeaderLayout {
@@ -107,4 +102,3 @@ struct PrintHeaderInput {
 };
 
 PrintHeaderLayout layoutPrintHeader(const PrintHeaderInput& input, const QRectF& box);
-void paintPrintHeader(QPainter& p, const PrintHeaderLayout& layout);

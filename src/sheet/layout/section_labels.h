@@ -4,7 +4,6 @@
 #include "model/bar.h"
 #include "sheet/layout/print_ref_lines.h"
 
-#include <QColor>
 #include <QPointF>
 #include <QRectF>
 
@@ -12,11 +11,10 @@
 #include <utility>
 #include <vector>
 
-class QPainter;
-
 // The section labels of one line: a small framed box per labelled bar above the bars, placed at the
 // bar's stored offset or at its default place, and in print carried over to the printed bar row by
-// the reference lines. Only placement and look live here; gestures go to the page.
+// the reference lines. Only placement lives here; the looks are painted by the sheet's painters and
+// gestures go to the page.
 namespace section_labels {
 
 // 10, 12, 16 px by size; 1.5 times that in print.
@@ -63,21 +61,5 @@ AnchorLine anchorLine(bool markerShift, bool print, int local, std::optional<Off
 
 // The box of a label: text with 5 px padding left and right, 1 px top and bottom, and its border.
 QRectF boxRect(const TextMetrics& metrics, const Placement& placement, bool print);
-enum class BoxLook { plain, hovered, highlighted };
-// A label is highlighted while selected, edited or dragged; else the pointer over it shows the hover look.
-BoxLook lookOf(bool selected, bool editing, bool dragging, bool hovered);
-// The frame and fill of a look on screen (in print every label has a dark frame and no fill).
-struct BoxColours {
-    QColor frame;
-    QColor fill;
-    friend bool operator==(const BoxColours&, const BoxColours&) = default;
-};
-BoxColours boxColours(BoxLook look);
-// A fraction t of the way between two looks, for the change from one to the other.
-BoxColours lookBetween(const BoxColours& a, const BoxColours& b, double t);
-void paintBox(QPainter& p, const TextMetrics& metrics, const Placement& placement, bool print, BoxLook look);
-// A screen label in the colours given (a look on its way to another).
-void paintBox(QPainter& p, const TextMetrics& metrics, const Placement& placement, const BoxColours& colours);
-void paintAnchor(QPainter& p, const AnchorLine& anchor);
 
 }  // namespace section_labels

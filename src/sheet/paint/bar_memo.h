@@ -2,6 +2,7 @@
 
 #include "model/bar.h"
 #include "model/marker_kind.h"
+#include "sheet/layout/chord_continuation.h"
 #include "sheet/state/note_entry_marks.h"
 #include "sheet/engrave/notes_row.h"
 
@@ -55,17 +56,6 @@ struct SheetViewState {
     // Identity of the page's cross-bar resize preview; the bars compare it by identity only.
     const void* resizePreview = nullptr;
     std::shared_ptr<const SongVoicings> voicings;
-};
-
-// A chord of an earlier bar that sounds on into a bar.
-struct ChordContinuation {
-    ChordBar chord;
-    bool fitsGap = false;  // it ends no later than the bar's first own chord
-    bool selected = false;
-    double beats = 0.0;    // beats of the bar it covers
-    int sourceBar = 0;
-    int sourceChord = 0;
-    ChordVoicing voicing;
 };
 
 bool gleicheFortsetzung(const std::optional<ChordContinuation>& p, const std::optional<ChordContinuation>& q);

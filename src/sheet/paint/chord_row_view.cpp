@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -325,4 +326,10 @@ void paintChordGlow(QPainter& p, const QRectF& rect, const GlowLook& look)
                    withAlpha(QvColors::accent(), look.opacity * (1.0 - double(i) / double(rings + 1))));
         previous = ring;
     }
+}
+
+GlowLook leuchtWelle(double v)
+{
+    const double g = (1.0 - std::cos(2.0 * std::numbers::pi * v)) / 2.0;
+    return GlowLook{0.35 * g, 2.0 + 4.0 * g, 6.0 * g};
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "sheet/paint/bar_memo.h"
-#include "sheet/input/chord_block_editor.h"
 #include "sheet/layout/chord_row.h"
 #include "sheet/layout/sheet_layout.h"
 
@@ -87,5 +86,14 @@ void paintSlotHover(QPainter& p, const QRectF& rect, bool dragging);
 void paintContinuationStrip(QPainter& p, const QRectF& rect, bool resizing);
 // The shadow of a selected block, spread 2 in the light accent colour.
 void paintChordSelectedShadow(QPainter& p, const ChordRowSegmentView& view);
+// The glow that a block selected by a rubberband over chord rows plays once.
+struct GlowLook {
+    double opacity = 0.0;  // of the accent colour
+    double spread = 0.0;
+    double blur = 0.0;
+};
+// v runs from 0 to 1 over the glow's 800 ms.
+GlowLook leuchtWelle(double v);
+
 // The glow wave around a block, as leuchtWelle gives it for a moment of its run.
 void paintChordGlow(QPainter& p, const QRectF& rect, const GlowLook& look);

@@ -1,6 +1,7 @@
 #include "sheet/paint/line_element.h"
 
 #include "sheet/paint/bar_host.h"
+#include "sheet/paint/head_bar_painter.h"
 #include "sheet/paint/tail_painter.h"
 #include "widgets/glyphs/smufl_painters.h"
 

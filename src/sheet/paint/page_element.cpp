@@ -1,6 +1,6 @@
 #include "sheet/paint/page_element.h"
 
-#include "sheet/layout/head_bar.h"
+#include "sheet/paint/head_bar_painter.h"
 #include "sheet/paint/print_title_block.h"
 #include "sheet/paint/sheet_overlays.h"
 #include "sheet/paint/tail_painter.h"

@@ -4,7 +4,7 @@
 #include "sheet/paint/line_element.h"
 #include "sheet/paint/marker_glyphs.h"
 #include "sheet/paint/print_title_block.h"
-#include "sheet/layout/section_labels.h"
+#include "sheet/paint/section_label_looks.h"
 #include "sheet/paint/volta_strip.h"
 #include "widgets/glyphs/smufl_painters.h"
 

@@ -1,4 +1,5 @@
 #include "sheet/input/chord_block_editor.h"
+#include "sheet/paint/chord_row_view.h"
 
 #include "base/fake_scheduler.h"
 

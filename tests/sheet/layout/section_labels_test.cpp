@@ -1,6 +1,7 @@
 #include "sheet/layout/section_labels.h"
 
 #include "base/fake_text_metrics.h"
+#include "sheet/paint/section_label_looks.h"
 
 #include <gtest/gtest.h>
 
