@@ -2,7 +2,9 @@
 #include "sheet/engrave/sheet_common.h"
 
 #include "model/staff_pitch.h"
+#include "sheet/engrave/row_measures.h"
 #include "sheet/engrave/staff_metrics.h"
+#include "sheet/engrave/staff_positions.h"
 #include "sheet/engrave/staff_steps.h"
 
 #include <algorithm>
@@ -13,6 +15,23 @@ namespace {
 
 
 }  // namespace
+
+void assignStemDirections(StaffPositions& positions, const std::vector<std::vector<int>>& beamGroups, size_t noteCount,
+                          bool modeB)
+{
+    for (size_t i = 0; i < noteCount; ++i)
+        positions.notes[i].stemDown = false;
+    if (!modeB)
+        return;
+    for (size_t i = 0; i < noteCount; ++i)
+        positions.notes[i].stemDown = positions.renderedSteps[i] >= 0;
+    const auto rendered = [&positions](int i) { return positions.renderedSteps[size_t(i)]; };
+    for (const auto& group : beamGroups) {
+        const bool down = stemDownForGroup(group, rendered);
+        for (int i : group)
+            positions.notes[size_t(i)].stemDown = down;
+    }
+}
 
 std::vector<BeamGroup> balkenGruppen(const std::vector<ResolvedNote>& notes, double beatUnit, double barBeats)
 {
@@ -260,4 +279,37 @@ std::vector<BeamSegment> buildBeamSegments(const std::vector<BeamLayout>& layout
         }
     }
     return segments;
+}
+
+RowBeams beamRow(const NotesRow& row, const NoteRowContext& ctx, const RowMeasures& m,
+                 const std::vector<ResolvedNote>& notes, RowStaff& staff)
+{
+    const size_t n = notes.size();
+    const std::vector<BeamGroup> groups = balkenGruppen(notes, m.beatUnit, m.barBeats);
+    assignStemDirections(staff.positions, groups, n, row.modeB);
+    RowBeams beams;
+    beams.beamed.assign(n, false);
+    for (const BeamGroup& g : groups)
+        for (int i : g)
+            beams.beamed[size_t(i)] = true;
+
+    BeamLayoutInput in;
+    in.notes = &notes;
+    in.steps = &staff.positions.steps;
+    in.xShift = &staff.xShift;
+    in.noteStyle = ctx.noteStyle;
+    in.modeB = row.modeB;
+    in.scale = m.scale;
+    in.clefStepOffset = row.clefStepOffset;
+    in.left = m.insets.left;
+    in.pxPerBeat = m.pxPerBeat;
+    in.lineY = m.lineY;
+    in.spacing = &row.spacing;
+    const std::vector<BeamLayout> layouts = computeBeamLayouts(in, groups);
+    beams.stemLengths.resize(n);
+    for (const BeamLayout& l : layouts)
+        for (size_t j = 0; j < l.members.size(); ++j)
+            beams.stemLengths[size_t(l.members[j])] = l.stemLengths[j];
+    beams.segments = buildBeamSegments(layouts, notes, m.scale);
+    return beams;
 }

@@ -3,11 +3,16 @@
 #include "settings/app_settings.h"
 #include "sheet/engrave/beat_spacing.h"
 #include "sheet/engrave/resolved_notes.h"
+#include "sheet/engrave/staff_metrics.h"
 
 #include <QPointF>
 
 #include <optional>
 #include <vector>
+
+struct RowMeasures;
+struct RowStaff;
+struct StaffPositions;
 
 // Beams and stems of one bar: which notes the metre joins, which way their stems point, and where
 // the beams run.
@@ -18,11 +23,6 @@ using BeamGroup = std::vector<int>;  // indices of resolved notes, in order
 // that the metre joins: half bars of 4/4 for eighths and beats for sixteenths, beats otherwise,
 // each tuplet on its own. Rests, longer notes and leaps of more than ten steps break a beam.
 std::vector<BeamGroup> balkenGruppen(const std::vector<ResolvedNote>& notes, double beatUnit, double barBeats);
-
-inline bool stemDownForStep(int step)
-{
-    return step >= 0;
-}
 
 // Stems point down when the note farthest from the middle line (the higher on a tie) is on it or
 // above. stepOf gives the step of a note index.
@@ -41,6 +41,11 @@ bool stemDownForGroup(const BeamGroup& group, StepOf stepOf)
     }
     return stemDownForStep(chosen);
 }
+// Stem directions: a beam group's members share its direction, other notes point down from the
+// middle line up. Mode B only.
+void assignStemDirections(StaffPositions& positions, const std::vector<std::vector<int>>& beamGroups,
+                          size_t noteCount, bool modeB);
+
 // The white-key step of the pitch with the clef offset; −1 without pitch.
 int staffStepOfNote(const Note& note, int clefStepOffset);
 // The largest rise of a beam in px, whatever the print scale.
@@ -82,3 +87,13 @@ struct BeamSegment {
 // Primary beams, then one secondary level for sixteenths with partial beams for single ones.
 std::vector<BeamSegment> buildBeamSegments(const std::vector<BeamLayout>& layouts,
                                            const std::vector<ResolvedNote>& notes, double scale);
+
+// The fourth stage's beams: every stem's direction, set in the staff positions it stands on, and
+// the beams over the notes the metre joins.
+struct RowBeams {
+    std::vector<bool> beamed;                        // by note
+    std::vector<std::optional<double>> stemLengths;  // by note: a beamed note's stem, head to beam
+    std::vector<BeamSegment> segments;
+};
+RowBeams beamRow(const NotesRow& row, const NoteRowContext& context, const RowMeasures& measures,
+                 const std::vector<ResolvedNote>& notes, RowStaff& staff);

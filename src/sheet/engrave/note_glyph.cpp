@@ -2,7 +2,6 @@
 #include "sheet/engrave/sheet_common.h"
 
 #include "model/staff_pitch.h"
-#include "sheet/engrave/rhythm_spelling.h"
 #include "sheet/engrave/staff_metrics.h"
 #include "sheet/engrave/staff_steps.h"
 
@@ -136,9 +135,10 @@ void appendNoteGlyph(DisplayList& out, const NoteGlyph& glyph, QPointF origin, d
 
     if (glyph.isRest) {
         const QColor restInk = glyph.faded ? withOpacity(ink(), 0.35) : ink();
+        const char16_t dot = isDottedNoteValue(glyph.value) ? smufl::kAugmentationDot : char16_t(0);
         push(out, layer, noteIndex,
-             GlyphItem{restGlyph(glyph.value), isDottedRest(glyph.value) ? smufl::kAugmentationDot : char16_t(0), font,
-                       36.0 * s, QPointF(origin.x() + 12.0, midY), GlyphAnchor::centre, restInk});
+             GlyphItem{restGlyph(glyph.value), dot, font, 36.0 * s, QPointF(origin.x() + 12.0, midY),
+                       GlyphAnchor::centre, restInk});
         if (glyph.selected)
             push(out, layer, noteIndex, FrameItem{QRectF(origin.x(), origin.y(), 24.0, boxHeight), 3.0, 1.5, style.accent});
         return;

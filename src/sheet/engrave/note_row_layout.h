@@ -4,12 +4,21 @@
 #include "sheet/engrave/notes_row.h"
 #include "sheet/engrave/resolved_notes.h"
 #include "sheet/engrave/rhythm_spelling.h"
+#include "sheet/engrave/row_measures.h"
 
 #include <set>
 #include <vector>
 
-// The layout pass of a bar's note row: from the row's values and the space it gets to the list of
-// everything it draws, bottom layer first, with the slot of the staff click layer among them.
+// A bar's note row engraved: from the row's values and the space it gets to the list of everything
+// it draws, bottom layer first, with the slot of the staff click layer among them. The stages run one
+// way, each on what the stages before it handed on, and all of them read the row's measures
+// (row_measures), worked out first:
+//   1. resolved_notes     the notes as they sound
+//   2. rhythm_spelling    spelled into glyphs of standard values
+//   3. staff_positions    placed on the staff and written
+//   4. beams, ties_slurs, tuplet_brackets: stems and beams, bows, brackets
+//   5. note_row_layout    the display list, layer by layer
+// A new engraving rule goes into the stage that decides it; a stage never asks an earlier one again.
 
 struct BeatAnchor {
     double beat = 0.0;
@@ -41,20 +50,12 @@ struct NoteRowLayout {
     bool showGridLines = false;
 };
 
-// Middle staff line: half the height, lowered onto the single line in mode A.
-double notesRowLineY(bool isPrint, bool modeB, double height);
-// Inset of the barline zones handed to the click layer.
-inline double strichZoneEinzug(bool isPrint)
-{
-    return isPrint ? 0.0 : 4.0;
-}
-RowInsets noteRowInsets(const NotesRow& row, const NoteRowContext& context);
-// Whether the row draws its own leading repeat sign (the print header shows it otherwise).
-bool drawsLeadingRepeat(const NotesRow& row);
-
 enum class PrintBarlinePart { rightNormal, leftLineStart, leftAfterHidden, leftSectionDouble, rightLineEnd };
 std::set<PrintBarlinePart> printBarlineParts(Barline endBarline, bool afterPrintHeader, bool firstInLine,
                                              bool lastInLine, bool modeB, bool prevBarHidden,
                                              bool sectionStartAtLineStart);
 
 NoteRowLayout layoutNoteRow(const NotesRow& row, const NoteRowContext& context, double width, double height);
+
+// The notes a row draws, in time order: the first two stages on their own.
+std::vector<ResolvedNote> resolvedNotes(const NotesRow& row);

@@ -31,6 +31,15 @@ double engravedBeatUnit(double beatUnit)
     return std::isfinite(beatUnit) && beatUnit > 0.0 ? beatUnit : 1.0;
 }
 
+Note restNote(double start, double length)
+{
+    Note n;
+    n.startBeat = start;
+    n.lengthBeats = length;
+    n.isRest = true;
+    return n;
+}
+
 int tupletRatioOf(const Note& note)
 {
     return note.tupletRatio && *note.tupletRatio >= 2 ? *note.tupletRatio : 0;

@@ -117,6 +117,8 @@ inline constexpr double kMaxEngravedBarBeats = 128.0;
 double engravedBarBeats(double barBeats);
 double engravedBeatUnit(double beatUnit);
 
+// A rest of the given place and length, and nothing else.
+Note restNote(double start, double length);
 // A note is a tuplet member when it carries a ratio of 2 or more; a ratio of 1 or less means none.
 int tupletRatioOf(const Note& note);
 // A triplet member: ratio 3 and a slot 0, 1 or 2.

@@ -2,7 +2,7 @@
 #include "sheet/engrave/sheet_common.h"
 
 #include "model/chord_tones.h"
-#include "sheet/engrave/rhythm_spelling.h"
+#include "sheet/engrave/note_values.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,18 +15,9 @@ struct Entry {
     bool synthetic = false;
 };
 
-Note rest(double start, double length)
-{
-    Note n;
-    n.startBeat = start;
-    n.lengthBeats = length;
-    n.isRest = true;
-    return n;
-}
-
 Note tripletRest(double start, double length, int slot)
 {
-    Note n = rest(start, length);
+    Note n = restNote(start, length);
     n.tupletRatio = 3;
     n.tupletIndex = slot;
     return n;
@@ -72,7 +63,7 @@ void storedNotes(const NotesRow& row, double end, double& g, std::vector<Entry>&
                 }
             }
             if (!filled)
-                raw.push_back({rest(g, start - g), true});
+                raw.push_back({restNote(g, start - g), true});
         }
         Note copy = *n;
         copy.lengthBeats = std::min(n->lengthBeats, end - start);
@@ -99,10 +90,10 @@ void chordNotes(const NotesRow& row, double end, double& g, std::vector<Entry>& 
         if (row.chordResizing && !isStandardValue(d))
             d = snapToStandardNoteValue(d, end - start, row.gridStep);
         if (start - g > kGap)
-            raw.push_back({rest(g, start - g), true});
+            raw.push_back({restNote(g, start - g), true});
         if (!chord.chord.isEmpty()) {
             if (chord.isNoChord() || chord.isSlash()) {
-                raw.push_back({rest(start, d), true});
+                raw.push_back({restNote(start, d), true});
             } else {
                 const ChordVoicing voicing = j < row.chordVoicings.size() ? row.chordVoicings[j] : std::nullopt;
                 for (const std::optional<int>& pitch :
@@ -138,17 +129,16 @@ void completeTail(double end, double& g, std::vector<Entry>& raw)
         }
     }
     if (end - g > kGap)
-        raw.push_back({rest(g, end - g), true});
+        raw.push_back({restNote(g, end - g), true});
 }
 
 bool isMergeableRest(const Entry& e) { return e.synthetic && e.note.isRest && tupletRatioOf(e.note) == 0; }
 
 }  // namespace
 
-std::vector<ResolvedNote> resolvedNotes(const NotesRow& row)
+std::vector<Note> soundingNotes(const NotesRow& row)
 {
     const double barBeats = engravedBarBeats(row.barBeats);
-    const double beatUnit = engravedBeatUnit(row.beatUnit);
     const double trailing = std::isfinite(row.trailingPreExtensionBeats) ? row.trailingPreExtensionBeats : 0.0;
     const double end = barBeats - std::clamp(trailing, 0.0, barBeats);
     double g = 0.0;
@@ -163,60 +153,16 @@ std::vector<ResolvedNote> resolvedNotes(const NotesRow& row)
         chordNotes(row, end, g, raw);
     completeTail(end, g, raw);
 
-    std::vector<Entry> merged;
+    std::vector<Note> merged;
     merged.reserve(raw.size());
+    bool lastMergeable = false;
     for (const Entry& e : raw) {
-        if (!merged.empty() && isMergeableRest(e) && isMergeableRest(merged.back()))
-            merged.back().note.lengthBeats += e.note.lengthBeats;
+        const bool mergeable = isMergeableRest(e);
+        if (!merged.empty() && mergeable && lastMergeable)
+            merged.back().lengthBeats += e.note.lengthBeats;
         else
-            merged.push_back(e);
+            merged.push_back(e.note);
+        lastMergeable = mergeable;
     }
-
-    std::vector<ResolvedNote> out;
-    out.reserve(merged.size() * 2);
-    std::vector<NotePiece> pieces;
-    pieces.reserve(16);
-    for (const Entry& e : merged) {
-        const Note& n = e.note;
-        const double t = n.startBeat;
-        const double u = n.lengthBeats;
-        const bool overflow = t + u > barBeats + kEps;
-        const double w = overflow ? barBeats - t : u;
-        const int ratio = tupletRatioOf(n);
-        if (n.isRest && ratio == 0) {
-            pieces.clear();
-            appendRestPieces(pieces, t, w, barBeats, beatUnit);
-            for (const NotePiece& p : pieces)
-                out.push_back({rest(p.start, p.length), false});
-        } else if (n.isRest) {
-            Note r = rest(t, u * ratio / 2.0);
-            r.tupletRatio = n.tupletRatio;
-            r.tupletIndex = n.tupletIndex;
-            out.push_back({r, false});
-        } else if (ratio == 0) {
-            pieces.clear();
-            appendNoteValuePieces(pieces, row.syncopationSingleGlyph, t, w, barBeats, beatUnit);
-            for (size_t i = 0; i < pieces.size(); ++i) {
-                const bool last = i + 1 == pieces.size();
-                Note piece;
-                piece.startBeat = pieces[i].start;
-                piece.lengthBeats = pieces[i].length;
-                piece.pitchMidi = n.pitchMidi;
-                piece.forcedAcc = n.forcedAcc;
-                piece.bowToNext = last && n.bowToNext == BowToNext::slur ? BowToNext::slur : BowToNext::none;
-                out.push_back({piece, !last || overflow || n.bowToNext == BowToNext::tie});
-            }
-        } else {
-            Note member;
-            member.startBeat = t;
-            member.lengthBeats = u * ratio / 2.0;
-            member.pitchMidi = n.pitchMidi;
-            member.forcedAcc = n.forcedAcc;
-            member.tupletRatio = n.tupletRatio;
-            member.tupletIndex = n.tupletIndex;
-            member.bowToNext = n.bowToNext == BowToNext::slur ? BowToNext::slur : BowToNext::none;
-            out.push_back({member, overflow || n.bowToNext == BowToNext::tie});
-        }
-    }
-    return out;
+    return merged;
 }

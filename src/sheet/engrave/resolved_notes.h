@@ -14,7 +14,7 @@ struct ResolvedNote {
     friend bool operator==(const ResolvedNote&, const ResolvedNote&) = default;
 };
 
-// The complete list of notes, rests and triplet members that the row draws, in time order: the
-// bar's notes (or its chords as automatic notes), gaps filled with rests, triplets completed,
-// neighbouring gap rests merged, and everything spelled into standard values.
-std::vector<ResolvedNote> resolvedNotes(const NotesRow& row);
+// The first stage of a note row: the notes as they sound, in time order, before any is spelled into
+// glyphs. The bar's notes (or its chords as automatic notes) made drawable, gaps filled with rests,
+// triplets completed and neighbouring gap rests merged.
+std::vector<Note> soundingNotes(const NotesRow& row);

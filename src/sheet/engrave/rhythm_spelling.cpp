@@ -1,7 +1,7 @@
 #include "sheet/engrave/rhythm_spelling.h"
 #include "sheet/engrave/sheet_common.h"
 
-#include "sheet/engrave/beat_spacing.h"
+#include "sheet/engrave/row_measures.h"
 
 #include <QStringList>
 
@@ -234,39 +234,6 @@ std::optional<NotePiece> restPieceAt(const std::vector<Note>& notes, double barB
     return std::nullopt;
 }
 
-double snapToStandardNoteValue(double value, double maxValue, double gridStep)
-{
-    std::vector<double> candidates;
-    for (double v : kStandardNoteValues) {
-        if (v > maxValue + kEps)
-            continue;
-        const double multiple = v / gridStep;
-        if (std::isfinite(multiple) && isWhole(multiple))
-            candidates.push_back(v);
-    }
-    if (candidates.empty())
-        return gridStep;
-    if (value <= candidates.back() + kEps)
-        return candidates.back();
-    if (value >= candidates.front() - kEps)
-        return candidates.front();
-    double best = candidates.front();
-    for (double c : candidates)
-        if (std::abs(c - value) < std::abs(best - value))
-            best = c;  // on equal distance the larger one, met first, stays
-    return best;
-}
-
-double floorToStandardNoteValue(double value)
-{
-    if (value < 0.25 - kEps || std::isnan(value))
-        return 0.0625;
-    for (double v : kStandardNoteValues)
-        if (v <= value + kEps)
-            return v;
-    return 0.0625;
-}
-
 std::vector<double> splitToStandardValues(double start, double length, double barEnd)
 {
     std::vector<double> out;
@@ -334,22 +301,93 @@ double lastDrawnSegmentStart(const Note& note, bool syncopationSingleGlyph, doub
     return pieces.empty() ? note.startBeat : pieces.back().start;
 }
 
-double chordBowSpreadAdj(int n, double scale)
+std::vector<ResolvedNote> spellNotes(const std::vector<Note>& sounding, double barBeats, double beatUnit,
+                                     bool syncopationSingleGlyph)
 {
-    return n * 4.5 * scale * 0.26;
+    std::vector<ResolvedNote> out;
+    out.reserve(sounding.size() * 2);
+    std::vector<NotePiece> pieces;
+    pieces.reserve(16);
+    for (const Note& n : sounding) {
+        const double t = n.startBeat;
+        const double u = n.lengthBeats;
+        const bool overflow = t + u > barBeats + kEps;
+        const double w = overflow ? barBeats - t : u;
+        const int ratio = tupletRatioOf(n);
+        if (n.isRest && ratio == 0) {
+            pieces.clear();
+            appendRestPieces(pieces, t, w, barBeats, beatUnit);
+            for (const NotePiece& p : pieces)
+                out.push_back({restNote(p.start, p.length), false});
+        } else if (n.isRest) {
+            Note r = restNote(t, u * ratio / 2.0);
+            r.tupletRatio = n.tupletRatio;
+            r.tupletIndex = n.tupletIndex;
+            out.push_back({r, false});
+        } else if (ratio == 0) {
+            pieces.clear();
+            appendNoteValuePieces(pieces, syncopationSingleGlyph, t, w, barBeats, beatUnit);
+            for (size_t i = 0; i < pieces.size(); ++i) {
+                const bool last = i + 1 == pieces.size();
+                Note piece;
+                piece.startBeat = pieces[i].start;
+                piece.lengthBeats = pieces[i].length;
+                piece.pitchMidi = n.pitchMidi;
+                piece.forcedAcc = n.forcedAcc;
+                piece.bowToNext = last && n.bowToNext == BowToNext::slur ? BowToNext::slur : BowToNext::none;
+                out.push_back({piece, !last || overflow || n.bowToNext == BowToNext::tie});
+            }
+        } else {
+            Note member;
+            member.startBeat = t;
+            member.lengthBeats = u * ratio / 2.0;
+            member.pitchMidi = n.pitchMidi;
+            member.forcedAcc = n.forcedAcc;
+            member.tupletRatio = n.tupletRatio;
+            member.tupletIndex = n.tupletIndex;
+            member.bowToNext = n.bowToNext == BowToNext::slur ? BowToNext::slur : BowToNext::none;
+            out.push_back({member, overflow || n.bowToNext == BowToNext::tie});
+        }
+    }
+    return out;
 }
 
-double barNoteHeadX(bool isPrint, RowInsets insets, const BeatSpacing& spacing, double width, double beat,
-                    double barBeats)
+SpelledRow spellRow(const NotesRow& row, const RowMeasures& m, const std::vector<Note>& sounding)
 {
-    const double inset = isPrint ? 0.0 : 4.0;
-    const double usable = width - 2.0 * inset - insets.left - insets.right;
-    const double pxPerBeat = usable > 0.0 && barBeats > 0.0 ? usable / barBeats : 0.0;
-    return inset + insets.left + spacing.effBeat(beat) * pxPerBeat + 7.0;
-}
+    SpelledRow spelled;
+    spelled.notes = spellNotes(sounding, m.barBeats, m.beatUnit, row.syncopationSingleGlyph);
+    const Bar& bar = *row.bar;
 
-bool isStandardValue(double length)
-{
-    return std::any_of(kStandardNoteValues.begin(), kStandardNoteValues.end(),
-                       [length](double v) { return same(length, v); });
+    if (row.incomingContinuation && !row.incomingContinuation->chord.chord.isEmpty()) {
+        const IncomingContinuation& cont = *row.incomingContinuation;
+        const double overlap = std::isfinite(cont.overlapBeats) ? cont.overlapBeats : 0.0;
+        const bool ownNoteFirst = std::any_of(bar.notes.begin(), bar.notes.end(), [&](const Note& n) {
+            return !n.isRest && n.startBeat < overlap - kEps;
+        });
+        const double trailing = std::isfinite(row.trailingPreExtensionBeats) ? row.trailingPreExtensionBeats : 0.0;
+        const double v = std::min(overlap, m.barBeats - trailing);
+        const double w = v > kEps ? floorToStandardNoteValue(v) : 0.0;
+        if (!ownNoteFirst && row.showNotation && w > 0.0)
+            spelled.continuationValue = w;
+    }
+
+    const ChordBar* preChord = row.incomingPreExtensionChord && !row.incomingPreExtensionChord->chord.isEmpty() &&
+                                       bar.notes.empty()
+                                   ? &*row.incomingPreExtensionChord
+                                   : nullptr;
+    spelled.preExtensionBeats = preChord && std::isfinite(preChord->preExtension) ? preChord->preExtension * 4.0 : 0.0;
+    const double preBeats = spelled.preExtensionBeats;
+    const double preValue = preBeats > kEps ? floorToStandardNoteValue(preBeats) : 0.0;
+    if (preChord && row.showNotation && preValue > 0.0)
+        spelled.preExtensionValue = preValue;
+
+    if (row.lastInLine && row.trailingPreExtensionChord && row.trailingPreExtensionBeats > 0.0) {
+        const double a = row.trailingPreExtensionChord->preExtension * 4.0;
+        const double value = std::isfinite(a) ? floorToStandardNoteValue(a) : 0.0;
+        if (value > 0.0 && a > 0.0) {
+            spelled.trailingValue = value;
+            spelled.trailingBeats = a;
+        }
+    }
+    return spelled;
 }

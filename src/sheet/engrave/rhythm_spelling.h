@@ -1,24 +1,18 @@
 #pragma once
 
 #include "model/note.h"
+#include "sheet/engrave/note_values.h"
+#include "sheet/engrave/resolved_notes.h"
 
 #include <QString>
 
-#include <array>
 #include <optional>
 #include <vector>
 
-class BeatSpacing;
+struct RowMeasures;
 
 // Rhythm spelling: a length at a position in a bar, turned into the standard values the staff can
 // draw, one glyph each. Lengths and positions are in quarter beats from the bar's start.
-
-// Largest first: whole, dotted half, half, dotted quarter, quarter, dotted eighth, eighth,
-// dotted sixteenth, sixteenth.
-inline constexpr std::array<double, 9> kStandardNoteValues = {4.0, 3.0, 2.0, 1.5, 1.0, 0.75, 0.5, 0.375, 0.25};
-
-// A length one glyph can show (dotted values included).
-bool isStandardValue(double length);
 
 // No spelling of one length ever yields more pieces than this: the longest bar the program makes
 // (32/1, 128 beats) holds 512 sixteenths. A length beyond any bar stops there instead of looping
@@ -49,9 +43,6 @@ std::vector<NotePiece> decomposeRest(double start, double length, double barBeat
 // note or outside the bar.
 std::optional<NotePiece> restPieceAt(const std::vector<Note>& notes, double barBeats, double beat, double beatUnit);
 
-double snapToStandardNoteValue(double value, double maxValue, double gridStep);
-// The largest standard value not above value; 0.0625 below a sixteenth.
-double floorToStandardNoteValue(double value);
 // Greedy standard lengths that stay inside barEnd; 0.5 when none fits.
 std::vector<double> splitToStandardValues(double start, double length, double barEnd);
 bool isDottedRest(double length);
@@ -62,15 +53,27 @@ double effectiveSubdivisionsPerBeat(const std::vector<double>& lengths, double a
 
 // Where a tie that leaves the note across the barline begins: the start of its last drawn piece.
 double lastDrawnSegmentStart(const Note& note, bool syncopationSingleGlyph, double barBeats, double beatUnit);
-// Vertical fan-out of the bow of a stacked chord note n staff steps from the middle line.
-double chordBowSpreadAdj(int n, double scale);
 
-// Left and right insets of a note row.
-struct RowInsets {
-    double left = 0.0;
-    double right = 0.0;
+// The second stage of a note row: the sounding notes spelled into glyphs of standard values. A note
+// becomes pieces tied to each other and is cut at the barline (tied on into the next bar); a rest
+// becomes rest glyphs; a tuplet member keeps its place and takes its written value (a triplet eighth
+// of 1/3 beat is written as 0.5). Pieces keep the pitch and forced accidental of their note, and the
+// last piece its slur.
+std::vector<ResolvedNote> spellNotes(const std::vector<Note>& sounding, double barBeats, double beatUnit,
+                                     bool syncopationSingleGlyph);
+
+// What the second stage hands on: the spelled notes and the written values of the automatic notes
+// at the bar's edges, each only where it is drawn.
+struct SpelledRow {
+    std::vector<ResolvedNote> notes;
+    // A chord of an earlier bar still sounding at the bar's start, drawn where no note of the bar's
+    // own sounds before the chord ends.
+    std::optional<double> continuationValue;
+    // The bar's first chord sounding early, over the end of the bar before (a bar without notes).
+    std::optional<double> preExtensionValue;
+    double preExtensionBeats = 0.0;
+    // The next line's first chord sounding early, at the end of this line's last bar.
+    std::optional<double> trailingValue;
+    double trailingBeats = 0.0;
 };
-
-// x of a note head's centre at the beat, in bar coordinates.
-double barNoteHeadX(bool isPrint, RowInsets insets, const BeatSpacing& spacing, double width, double beat,
-                    double barBeats);
+SpelledRow spellRow(const NotesRow& row, const RowMeasures& measures, const std::vector<Note>& sounding);

@@ -8,6 +8,12 @@
 // Half a staff space, at scale 1.
 inline constexpr double kStaffStepPx = 4.5;
 
+// A stem points down from a note on the middle line or above.
+inline bool stemDownForStep(int step)
+{
+    return step >= 0;
+}
+
 // Stems grow less than the print scale, heads of the glyph styles even less.
 inline double printStemScale(double s)
 {

@@ -4,7 +4,9 @@
 #include "model/pitch_class.h"
 
 #include "model/chord_tones.h"
-#include "sheet/engrave/beams.h"
+#include "sheet/engrave/rhythm_spelling.h"
+#include "sheet/engrave/row_measures.h"
+#include "sheet/engrave/staff_metrics.h"
 #include "sheet/engrave/staff_steps.h"
 
 #include <QHash>
@@ -373,23 +375,6 @@ StaffPositions computeStaffPositions(const std::vector<ResolvedNote>& notes, con
     return out;
 }
 
-void assignStemDirections(StaffPositions& positions, const std::vector<std::vector<int>>& beamGroups, size_t noteCount,
-                          bool modeB)
-{
-    for (size_t i = 0; i < noteCount; ++i)
-        positions.notes[i].stemDown = false;
-    if (!modeB)
-        return;
-    for (size_t i = 0; i < noteCount; ++i)
-        positions.notes[i].stemDown = positions.renderedSteps[i] >= 0;
-    const auto rendered = [&positions](int i) { return positions.renderedSteps[size_t(i)]; };
-    for (const auto& group : beamGroups) {
-        const bool down = stemDownForGroup(group, rendered);
-        for (int i : group)
-            positions.notes[size_t(i)].stemDown = down;
-    }
-}
-
 double accBarStartShift(const StaffPositions& positions, const std::vector<ResolvedNote>& notes, int i,
                         bool rowDrawsLeadingRepeat, std::optional<Barline> incomingBarline)
 {
@@ -440,4 +425,129 @@ bool cursorOnExistingNote(const std::vector<Note>& barNotes, double cursorBeat, 
             return true;
     }
     return false;
+}
+
+namespace {
+
+bool holdsPitchClass(const std::optional<std::vector<int>>& tones, int midi)
+{
+    return tones && std::find(tones->begin(), tones->end(), mod12(midi)) != tones->end();
+}
+
+ContinuationOnStaff continuationOnStaff(const NotesRow& row, const Spelling& spelling)
+{
+    ContinuationOnStaff out;
+    if (!row.modeB)
+        return out;
+    const IncomingContinuation& cont = *row.incomingContinuation;
+    std::vector<int> pitches;
+    for (const auto& pitch :
+         autoChordStackPitches(cont.chord.chord, row.clefStepOffset, row.autoChordNotesMode, cont.voicing))
+        if (pitch)
+            pitches.push_back(std::clamp(*pitch, 0, 127));
+    if (pitches.empty())
+        return out;
+    const auto lowest = std::min_element(pitches.begin(), pitches.end());
+    const StaffPosition main = posOfCont(*lowest, cont.chord.chord, spelling);
+    out.step = main.step;
+    out.accidental = main.accidental;
+    out.stemDown = stemDownForStep(main.step);
+    for (auto it = pitches.begin(); it != pitches.end(); ++it) {
+        if (it == lowest)
+            continue;
+        const StaffPosition other = posOfCont(*it, cont.chord.chord, spelling);
+        out.chordOffsets.push_back(other.step - main.step);
+        out.chordAccidentals.push_back(other.accidental);
+    }
+    return out;
+}
+
+CompassGhost compassGhost(const NotesRow& row, const NoteRowContext& ctx, const BarChords& chords,
+                          const Spelling& spelling)
+{
+    CompassGhost ghost;
+    if (!row.modeB)
+        return ghost;
+    const double beat = *row.cursorBeat;
+    const int step = row.cursorStep.value_or(0);
+    const BarChords::Chord* chord = chords.covering(beat);
+    const std::optional<std::vector<int>>& tones = chord && !chord->noChord ? chord->tones : noTones();
+    const bool preferFlat = chord && !chord->noChord ? chord->preferFlat : true;
+    const bool keyBased = ctx.accidentalDisplayMode == AccidentalDisplayMode::keyBased;
+    const int keyFlats = keyBased ? ctx.keyFlats : 0;
+    const int keySharps = keyBased ? ctx.keySharps : 0;
+    int midi = 0;
+    if (const auto acc = row.cursorAccidental) {
+        const int a = std::clamp(*acc, -1, 1);
+        midi = midiAtStaffStep(step, row.clefStepOffset) + a;
+        ghost.accidental = a == 0 ? kNaturalGlyph : (a < 0 ? kFlatGlyph : kSharpGlyph);
+    } else {
+        const StaffStepPitch pitch =
+            pitchForStaffStepInChord(step, tones, row.clefStepOffset, keyFlats, keySharps, preferFlat);
+        midi = pitch.midi;
+        ghost.accidental =
+            keyBased ? keyAwarePosition(midi, tones, preferFlat, keyFlats, row.clefStepOffset).accidental
+                     : pitch.accidental;
+    }
+    ghost.chordTone = holdsPitchClass(tones, midi);
+    ghost.onExistingNote = cursorOnExistingNote(row.bar->notes, beat, step, chords, spelling);
+    return ghost;
+}
+
+}  // namespace
+
+RowStaff placeOnStaff(const NotesRow& row, const NoteRowContext& ctx, const SpelledRow& spelled)
+{
+    const std::vector<ResolvedNote>& notes = spelled.notes;
+    const size_t n = notes.size();
+    const Bar& bar = *row.bar;
+    const BarChords chords(bar.chordBars);
+    const Spelling spelling{ctx.accidentalDisplayMode, row.clefStepOffset, ctx.keySharps, ctx.keyFlats};
+    RowStaff staff;
+    staff.positions = computeStaffPositions(notes, chords, row.modeB, spelling);
+    const StaffPositions& positions = staff.positions;
+
+    const bool ownLeadingRepeat = drawsLeadingRepeat(row);
+    staff.xShift.assign(n, 0.0);
+    for (size_t i = 0; i < n; ++i)
+        staff.xShift[i] = accBarStartShift(positions, notes, int(i), ownLeadingRepeat, row.incomingBarline);
+    staff.ledgerSteps = positions.steps;
+    for (size_t i = 0; i < n; ++i)
+        if (positions.notes[i].headOf >= 0)
+            staff.ledgerSteps[i] = positions.drawnStep(int(i));
+
+    if (row.modeB) {
+        for (size_t i = 0; i < n; ++i) {
+            const Note& m = notes[i].note;
+            if (!positions.notes[i].merged && !m.isRest && m.pitchMidi && std::abs(m.startBeat) < kEps) {
+                staff.preLender = int(i);
+                break;
+            }
+        }
+    }
+
+    if (row.selectedNoteIndex && *row.selectedNoteIndex >= 0 && size_t(*row.selectedNoteIndex) < bar.notes.size()) {
+        const Note& selected = bar.notes[size_t(*row.selectedNoteIndex)];
+        staff.selected = &selected;
+        if (row.modeB && !selected.isRest && selected.pitchMidi) {
+            const BarChords::Chord* c = chords.covering(selected.startBeat);
+            staff.selectedIsChordTone = c && !c->noChord && holdsPitchClass(c->tones, *selected.pitchMidi);
+        }
+        staff.selectedMarkerStep = row.modeB ? selectedNoteMarkerStep(selected, chords, spelling) : 0;
+    }
+
+    if (ctx.diatonicPeek && row.modeB && !bar.notes.empty()) {
+        std::optional<std::set<int>> keySet;
+        if (ctx.accidentalDisplayMode == AccidentalDisplayMode::keyBased)
+            keySet = keyPitchClasses(ctx.keySharps, ctx.keyFlats);
+        staff.diatonic.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            staff.diatonic[i] = isDiatonicNote(notes[i].note, keySet, chords) == true;
+    }
+
+    if (spelled.continuationValue)
+        staff.continuation = continuationOnStaff(row, spelling);
+    if (row.cursorBeat)
+        staff.ghost = compassGhost(row, ctx, chords, spelling);
+    return staff;
 }

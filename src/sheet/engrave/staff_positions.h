@@ -12,9 +12,11 @@
 #include <set>
 #include <vector>
 
+struct SpelledRow;
+
 // Where every resolved note of a bar stands on the staff and how it is written: step, accidental,
-// chord grouping, second displacement and stem direction, with accidentals carried through the
-// bar in the key-based display.
+// chord grouping and second displacement, with accidentals carried through the bar in the key-based
+// display. Stem directions are left to the beams, which decide them.
 
 using AccidentalGlyph = std::optional<QChar>;
 inline constexpr QChar kNaturalGlyph(char16_t(0xE261));
@@ -86,11 +88,6 @@ struct StaffPositions {
 StaffPositions computeStaffPositions(const std::vector<ResolvedNote>& notes, const BarChords& chords, bool modeB,
                                      const Spelling& spelling);
 
-// Stem directions: a beam group's members share its direction, other notes point down from the
-// middle line up. Mode B only.
-void assignStemDirections(StaffPositions& positions, const std::vector<std::vector<int>>& beamGroups,
-                          size_t noteCount, bool modeB);
-
 // The step a note is drawn at: −1 without pitch; a forced accidental's natural; else the spelling
 // with the chord at its start.
 int renderedStepOf(const Note& note, const BarChords& chords, const Spelling& spelling);
@@ -113,3 +110,37 @@ int selectedNoteMarkerStep(const Note& note, const BarChords& chords, const Spel
 // Whether the compass cursor stands on a note of the bar's own list (mode B).
 bool cursorOnExistingNote(const std::vector<Note>& barNotes, double cursorBeat, int cursorStep,
                           const BarChords& chords, const Spelling& spelling);
+
+// How the automatic notes of a chord sounding on from an earlier bar stand on the staff in mode B,
+// written from their lowest note.
+struct ContinuationOnStaff {
+    std::optional<int> step;  // of the lowest note; none outside mode B or without notes to show
+    AccidentalGlyph accidental;
+    bool stemDown = false;
+    std::vector<int> chordOffsets;
+    std::vector<AccidentalGlyph> chordAccidentals;
+};
+
+// The note a click at the compass cursor would place.
+struct CompassGhost {
+    AccidentalGlyph accidental;
+    bool chordTone = false;       // mode B: its pitch belongs to the chord at the cursor
+    bool onExistingNote = false;  // mode B: a note of the bar already stands there
+};
+
+// The third stage of a note row: where every spelled note stands on the staff and how it is
+// written, and the same for what the row shows besides the melody.
+struct RowStaff {
+    StaffPositions positions;
+    std::vector<double> xShift;                   // by note: moved clear of the barline
+    std::vector<std::optional<int>> ledgerSteps;  // by note: chord notes at the step their head is drawn at
+    // The note whose glyph the pre-extended chord borrows (mode B): the first at the bar's start.
+    int preLender = -1;
+    const Note* selected = nullptr;  // the selected note, in the bar's own list
+    bool selectedIsChordTone = false;  // mode B: its pitch belongs to the chord at its start
+    int selectedMarkerStep = 0;
+    std::vector<bool> diatonic;  // by note, while the diatonic peek shows (else empty)
+    ContinuationOnStaff continuation;  // when the continuation is drawn
+    std::optional<CompassGhost> ghost;  // while the compass cursor shows
+};
+RowStaff placeOnStaff(const NotesRow& row, const NoteRowContext& context, const SpelledRow& spelled);

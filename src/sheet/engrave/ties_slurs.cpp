@@ -2,8 +2,9 @@
 
 #include "model/chord_tones.h"
 #include "model/staff_pitch.h"
-#include "sheet/engrave/rhythm_spelling.h"
+#include "sheet/engrave/row_measures.h"
 #include "sheet/engrave/staff_metrics.h"
+#include "sheet/engrave/staff_positions.h"
 #include "sheet/engrave/staff_steps.h"
 
 #include <algorithm>
@@ -120,6 +121,11 @@ AutoChordBows computeAutoChordBows(const NotesRow& row, double left, double line
     return bows;
 }
 
+double chordBowSpreadAdj(int n, double scale)
+{
+    return n * 4.5 * scale * 0.26;
+}
+
 std::optional<BowShape> tieShape(const Tie& tie, double scale)
 {
     const double x0 = tie.sourceX + 2.0 * scale;
@@ -148,4 +154,41 @@ std::optional<BowShape> slurShape(const Slur& slur, double scale)
     const double mid = (x0 + x1) / 2.0;
     const double midY = (ly + g + ry + g) / 2.0;
     return BowShape{{x0, ly + g}, {x1, ry + g}, {mid, midY + f * 16.0 * scale}, {mid, midY + f * 12.8 * scale}};
+}
+
+namespace {
+
+void appendBowShapes(std::vector<BowShape>& out, const std::vector<Tie>& ties, const std::vector<Slur>& slurs,
+                     double scale)
+{
+    for (const Tie& t : ties)
+        if (const auto shape = tieShape(t, scale))
+            out.push_back(*shape);
+    for (const Slur& s : slurs)
+        if (const auto shape = slurShape(s, scale))
+            out.push_back(*shape);
+}
+
+}  // namespace
+
+RowBows bowRow(const NotesRow& row, const RowMeasures& m, const std::vector<ResolvedNote>& notes,
+               const RowStaff& staff)
+{
+    RowBows bows;
+    BowInput in;
+    in.notes = &notes;
+    in.renderedSteps = &staff.positions.renderedSteps;
+    in.xShift = &staff.xShift;
+    in.modeB = row.modeB;
+    in.scale = m.scale;
+    in.left = m.insets.left;
+    in.lineY = m.lineY;
+    in.pxPerBeat = m.pxPerBeat;
+    in.spacing = &row.spacing;
+    appendBowShapes(bows.inBar, computeIntraBarTies(in), computeIntraBarSlurs(in), m.scale);
+    if (row.showNotation && row.bar->notes.empty()) {
+        const AutoChordBows chordBows = computeAutoChordBows(row, m.insets.left, m.lineY, m.pxPerBeat);
+        appendBowShapes(bows.chordBows, chordBows.ties, chordBows.slurs, m.scale);
+    }
+    return bows;
 }

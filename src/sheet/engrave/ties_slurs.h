@@ -9,6 +9,9 @@
 #include <optional>
 #include <vector>
 
+struct RowMeasures;
+struct RowStaff;
+
 // Ties and slurs inside one bar and the bows between automatic chord notes. Bows that cross a
 // barline belong to the line.
 
@@ -53,6 +56,8 @@ struct AutoChordBows {
 
 // Bows between consecutive chords of the bar whose automatic notes stand on the staff.
 AutoChordBows computeAutoChordBows(const NotesRow& row, double left, double lineY, double pxPerBeat);
+// Vertical fan-out of the bow of a stacked chord note n staff steps from the middle line.
+double chordBowSpreadAdj(int n, double scale);
 
 // A filled crescent: from `from` a quadratic curve over `outer` to `to`, and back over `inner`.
 struct BowShape {
@@ -67,3 +72,13 @@ struct BowShape {
 // None when the two heads are too close for a curve.
 std::optional<BowShape> tieShape(const Tie& tie, double scale);
 std::optional<BowShape> slurShape(const Slur& slur, double scale);
+
+// The fourth stage's bows, as the shapes drawn: ties and slurs between the bar's notes, and the bows
+// between automatic chord notes, which stand on the staff only in a bar without notes of its own
+// (over a melody they would join heads that are not there).
+struct RowBows {
+    std::vector<BowShape> inBar;
+    std::vector<BowShape> chordBows;
+};
+RowBows bowRow(const NotesRow& row, const RowMeasures& measures, const std::vector<ResolvedNote>& notes,
+               const RowStaff& staff);

@@ -2,7 +2,9 @@
 #include "sheet/engrave/sheet_common.h"
 
 #include "model/staff_pitch.h"
+#include "sheet/engrave/row_measures.h"
 #include "sheet/engrave/staff_metrics.h"
+#include "sheet/engrave/staff_positions.h"
 #include "sheet/engrave/staff_steps.h"
 
 #include <cmath>
@@ -135,4 +137,23 @@ std::vector<TupletGroup> tupletGroups(const TupletBracketInput& in)
         }
     }
     return groups;
+}
+
+std::vector<TupletGroup> tupletRow(const NotesRow& row, const NoteRowContext& ctx, const RowMeasures& m,
+                                   const std::vector<ResolvedNote>& notes, const StaffPositions& positions)
+{
+    TupletBracketInput in;
+    in.notes = &notes;
+    in.steps = &positions.steps;
+    in.modeB = row.modeB;
+    in.scale = m.scale;
+    in.noteStyle = ctx.noteStyle;
+    in.clefStepOffset = row.clefStepOffset;
+    in.left = m.insets.left;
+    in.pxPerBeat = m.pxPerBeat;
+    in.lineY = m.lineY;
+    in.spacing = &row.spacing;
+    in.barIndex = row.barIndex;
+    in.buildup = ctx.tupletBuildup;
+    return tupletGroups(in);
 }

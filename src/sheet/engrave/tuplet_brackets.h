@@ -9,6 +9,9 @@
 #include <optional>
 #include <vector>
 
+struct RowMeasures;
+struct StaffPositions;
+
 // Brackets over the triplets of a bar: a bracket with a gap for an italic "3" over every triplet,
 // and a fainter one over all three slots of the triplet being entered.
 
@@ -46,3 +49,7 @@ struct TupletBracketInput {
 
 // Regular groups in list order, then the provisional one.
 std::vector<TupletGroup> tupletGroups(const TupletBracketInput& in);
+
+// The fourth stage's tuplet brackets, over the notes where the staff positions put them.
+std::vector<TupletGroup> tupletRow(const NotesRow& row, const NoteRowContext& context, const RowMeasures& measures,
+                                   const std::vector<ResolvedNote>& notes, const StaffPositions& positions);

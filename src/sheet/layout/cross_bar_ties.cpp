@@ -3,6 +3,7 @@
 #include "model/chord_tones.h"
 #include "sheet/engrave/beat_spacing.h"
 #include "sheet/engrave/rhythm_spelling.h"
+#include "sheet/engrave/row_measures.h"
 #include "sheet/layout/sheet_layout.h"
 
 #include <QPainter>

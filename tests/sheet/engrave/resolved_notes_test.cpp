@@ -1,4 +1,5 @@
 #include "sheet/engrave/resolved_notes.h"
+#include "sheet/engrave/note_row_layout.h"
 
 #include "engraving_fixtures.h"
 

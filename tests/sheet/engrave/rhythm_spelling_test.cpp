@@ -1,6 +1,8 @@
 #include "sheet/engrave/rhythm_spelling.h"
 
 #include "sheet/engrave/beat_spacing.h"
+#include "sheet/engrave/row_measures.h"
+#include "sheet/engrave/ties_slurs.h"
 
 #include <gtest/gtest.h>
 
