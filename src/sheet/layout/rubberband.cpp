@@ -1,7 +1,7 @@
 #include "sheet/layout/rubberband.h"
 
 #include "model/song_lines.h"
-#include "sheet/layout/bar_hit_test.h"
+#include "sheet/layout/bar_hits.h"
 
 #include <algorithm>
 

@@ -12,7 +12,7 @@
 #include "shell/midi_input_port.h"
 #include "shell/noten_ablage.h"
 #include "shell/tab_aktion_bus.h"
-#include "sheet/layout/bar_hit_test.h"
+#include "sheet/layout/bar_hits.h"
 #include "sheet/state/song_normalize.h"
 
 #include <algorithm>

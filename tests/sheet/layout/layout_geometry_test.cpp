@@ -1,7 +1,7 @@
 #include "sheet/layout/layout_geometry.h"
 
 #include "base/fake_text_metrics.h"
-#include "sheet/layout/bar_hit_test.h"
+#include "sheet/layout/bar_hits.h"
 #include "sheet/layout/rubberband.h"
 
 #include <gtest/gtest.h>

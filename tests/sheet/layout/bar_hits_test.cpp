@@ -1,4 +1,4 @@
-#include "sheet/layout/bar_hit_test.h"
+#include "sheet/layout/bar_hits.h"
 
 #include "fake_sheet_geometry.h"
 #include "sheet/state/page_sheet.h"
@@ -8,7 +8,7 @@
 #include <memory>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
-namespace bar_hit_test_test {
+namespace bar_hits_test {
 
 namespace {
 
@@ -152,4 +152,4 @@ TEST_F(BarHitTest, EqualWidthLefts)
 
 }  // namespace
 
-}  // namespace bar_hit_test_test
+}  // namespace bar_hits_test

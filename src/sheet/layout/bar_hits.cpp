@@ -1,4 +1,4 @@
-#include "sheet/layout/bar_hit_test.h"
+#include "sheet/layout/bar_hits.h"
 
 #include "model/song_lines.h"
 
