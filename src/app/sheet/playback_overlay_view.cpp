@@ -1,6 +1,6 @@
 #include "app/sheet/playback_overlay_view.h"
 
-#include "shell/audio_engine_port.h"
+#include "audio/audio_engine_port.h"
 #include "app/sheet/sheet_canvas.h"
 
 #include <QAbstractScrollArea>

@@ -3,6 +3,7 @@
 #include "model/bar.h"
 #include "model/marker_kind.h"
 #include "sheet/layout/chord_continuation.h"
+#include "sheet/layout/display_bar_memo.h"
 #include "sheet/state/note_entry_marks.h"
 #include "sheet/engrave/notes_row.h"
 
@@ -114,24 +115,6 @@ struct BarKey {
     std::optional<ChordContinuation> incomingContinuation;
 
     friend bool operator==(const BarKey& a, const BarKey& b);
-};
-
-// The bar as the sheet shows and plays it: in an effectively mode-B bar, notes without a pitch
-// take the root of the chord sounding at their start. The same object is handed out for as long
-// as the stored bar and the chords it reads are the same objects, so the bar's key stays equal.
-class DisplayBarMemo {
-public:
-    BarPtr displayBar(const SheetLayout& layout, int bar);
-
-private:
-    struct Entry {
-        BarPtr chordsOwner;        // the bar whose chord list sounds in the bar
-        BarPtr chordsBeforeOwner;  // … and in the bar before
-        int clef = 0;
-        BarPtr kopie;
-        BarPtr quelle;
-    };
-    std::map<int, Entry> entries_;
 };
 
 // What the page works out for its lines in one walk over the song (beats, chords and notes of
