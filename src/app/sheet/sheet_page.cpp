@@ -113,10 +113,11 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     if (inputs_.notenAblage)
         listeners_.push_back(connect(inputs_.notenAblage, &Observable::changed, this, again));
     state_->initState();
-    playback_ = new PlaybackOverlay(*this, [this] {
+    playback_ = new PlaybackOverlay(*this, inputs_.context->scheduler, [this] {
         return PlaybackOverlay::Marking{state_->selection().selectedBars, state_->aktuellerTaktIndex()};
     });
     playback_->setEngine(inputs_.audioEngine);
+    state_->setRevealBar([this](int bar, bool forward) { playback_->revealBar(bar, forward); });
     ChordRowInput::Services chords;
     chords.scheduler = &inputs_.context->scheduler;
     chords.buildup = &state_->chordNotes().tupletBuildup();
@@ -152,6 +153,7 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
 
 SheetPage::~SheetPage()
 {
+    state_->setRevealBar({});
     delete playback_;
     tailDrag_.reset();
     tailTaps_.reset();
@@ -435,11 +437,12 @@ void SheetPage::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
-    if (state_->handleShortcut(KeyStroke::fromEvent(*e))) {
+    const KeyStroke stroke = KeyStroke::fromEvent(*e);
+    // The keys known by the character they type come before the key table.
+    if (state_->handleBarMarkingKey(stroke) || state_->handleShortcut(stroke)) {
         e->accept();
         return;
     }
-    const KeyStroke stroke = KeyStroke::fromEvent(*e);
     if (state_->sheetKeyHandling(stroke) == SheetKeyHandling::deleteKey && state_->songForm().handleDeleteKey()) {
         e->accept();
         return;
