@@ -9,8 +9,8 @@
 #include "io/file_error.h"
 #include "io/file_names.h"
 #include "shell/save_location_port.h"
-#include "sheet/bar_element.h"
-#include "sheet/page_element.h"
+#include "sheet/paint/bar_element.h"
+#include "sheet/paint/page_element.h"
 
 #include <QBuffer>
 #include <QDate>
