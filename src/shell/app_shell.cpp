@@ -65,7 +65,7 @@ QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
                                            dienste_->backups.get(), &dienste_->presets};
     state_ = std::make_unique<QvAppShellState>(AppShellDienste{
         context, dienste_->preferences, dienste_->presets, dienste_->dialogs, dienste_->audioOutput, fileOpen,
-        [] { return std::make_unique<FakeAudioEngine>(); }, [] { return std::make_unique<FakeHelp>(); },
+        [] { return std::make_unique<FakeAudioEngine>(); }, [] { return std::make_unique<HelpController>(); },
         [](int) { return std::make_unique<FakeUpdate>(); },
         [](AudioEnginePort&) { return std::make_unique<FakeMidiInput>(); }, &dienste_->documents});
     // Each tab shows its sheet page.

@@ -611,9 +611,9 @@ TEST(QvAppShellState, HelpKeysToggleWithAQuestionMarkAndEscapeEndsHelpOnly)
     QvAppShellState& s = rig.started();
     EXPECT_FALSE(s.hilfeTaste(Qt::Key_Escape, QStringLiteral("\x1b")));
     EXPECT_TRUE(s.hilfeTaste(Qt::Key_Question, QStringLiteral("?")));
-    EXPECT_TRUE(rig.help->on);
+    EXPECT_TRUE(rig.help->active());
     EXPECT_TRUE(s.hilfeTaste(Qt::Key_Escape, QStringLiteral("\x1b")));
-    EXPECT_FALSE(rig.help->on);
+    EXPECT_FALSE(rig.help->active());
     EXPECT_FALSE(s.hilfeTaste(Qt::Key_A, QStringLiteral("a")));
 }
 
