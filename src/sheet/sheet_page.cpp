@@ -1,5 +1,7 @@
 #include "sheet/sheet_page.h"
 
+#include "app/help/sheet_help_areas.h"
+
 #include "sheet/sheet_menus_view.h"
 #include "sheet/form_dialogs_view.h"
 #include "sheet/form_popups_view.h"
@@ -144,11 +146,15 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     listeners_.push_back(connect(&state_->selectionNotifier(), &Observable::changed, this, [this] {
         chordInput_->setSelection(state_->selectionNotifier().get());
     }));
+    helpAreas_ = std::make_unique<SheetHelpAreas>(
+        inputs_.help, this, [this]() -> const SheetLayout* { return geometry_ ? &geometry_->layout() : nullptr; },
+        [this](const QRectF& r) { return toWidget(r); });
     refresh();
 }
 
 SheetPage::~SheetPage()
 {
+    helpAreas_.reset();
     delete playback_;
     tailDrag_.reset();
     tailTaps_.reset();
@@ -429,11 +435,17 @@ void SheetPage::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
-    if (state_->handleShortcut(KeyStroke::fromEvent(*e))) {
+    const KeyStroke stroke = KeyStroke::fromEvent(*e);
+    // "?" in compass mode explains the compass; elsewhere it is the window's help key.
+    if (state_->sheetKeyHandling(stroke) == SheetKeyHandling::kompassHelp) {
+        state_->openKompassHelp();
         e->accept();
         return;
     }
-    const KeyStroke stroke = KeyStroke::fromEvent(*e);
+    if (state_->handleShortcut(stroke)) {
+        e->accept();
+        return;
+    }
     if (state_->sheetKeyHandling(stroke) == SheetKeyHandling::deleteKey && state_->songForm().handleDeleteKey()) {
         e->accept();
         return;

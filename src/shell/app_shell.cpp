@@ -10,7 +10,7 @@
 #include "shell/fake_ports.h"
 #include "shell/main_window_view.h"
 #include "shell/qt_file_dialogs.h"
-#include "shell/stand_in_dialogs.h"
+#include "app/help/help_views.h"
 #include "sheet/sheet_page.h"
 #include "widgets/status_pill.h"
 
@@ -36,9 +36,12 @@ std::optional<QString> startDatei()
 // What the window is given until the engine, MIDI input, help, update checks, audio output watch
 // and dialogs come: stand-ins that keep what they are told and answer every question with "none".
 struct QvAppShell::Dienste {
+    explicit Dienste(AppContext& context) : helpViews(context.settings, context.scheduler), dialogs(helpViews) {}
+
     QSettingsPreferencesStore preferences;
     PresetStore presets = PresetStore::forProgram();
-    StandInDialogs dialogs;
+    HelpViews helpViews;
+    QvHelpDialogs dialogs;
     FakeAudioOutputDevice audioOutput;
     CommandLineFileOpen fileOpen{startDatei()};
     // The files of later starts, when the host passes them on.
@@ -51,7 +54,7 @@ struct QvAppShell::Dienste {
 };
 
 QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
-    : QWidget(parent), dienste_(std::make_unique<Dienste>())
+    : QWidget(parent), dienste_(std::make_unique<Dienste>(context))
 {
     if (context.fileOpenHost)
         dienste_->hostFileOpen = std::make_unique<HostFileOpen>(context.fileOpenHost);
@@ -70,6 +73,7 @@ QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
         [](AudioEnginePort&) { return std::make_unique<FakeMidiInput>(); }, &dienste_->documents});
     // Each tab shows its sheet page.
     view_ = new QvMainWindowView(*state_, context, sheetPages(), this);
+    dienste_->helpViews.attach(view_, &state_->help());
     view_->verbinden();
     state_->start();
     state_->abhaengigkeitenPruefen();

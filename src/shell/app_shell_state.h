@@ -212,6 +212,11 @@ public:
     bool fensterAktion(FensterIntent intent, bool textInputFocused);
     // The help keys on the window's own focus (key-downs only).
     bool hilfeTaste(int key, const QString& text);
+    // Help mode ends and the help opens at the page of the area asked about (the marker dropped on it).
+    Pending<Done> hilfeZeigen(const QString& areaId);
+    // The Help menu: the help at its first chapter, and the tour.
+    Pending<Done> hilfeOeffnen();
+    Pending<Done> tutorialOeffnen();
     // The process-wide handler: sees every key event before the focused view.
     bool handleChordNotesModeKey(const TastenEreignis& event, bool textInputFocused);
     void tastenZustandPruefen(bool gedrosselt = false);

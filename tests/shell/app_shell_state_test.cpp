@@ -617,6 +617,22 @@ TEST(QvAppShellState, HelpKeysToggleWithAQuestionMarkAndEscapeEndsHelpOnly)
     EXPECT_FALSE(s.hilfeTaste(Qt::Key_A, QStringLiteral("a")));
 }
 
+TEST(QvAppShellState, AHelpAreaAskedAboutEndsHelpModeAndOpensItsPage)
+{
+    ShellStateRig rig;
+    QvAppShellState& s = rig.started();
+    rig.help->toggle();
+    s.hilfeZeigen(QStringLiteral("sheet.balken"));
+    EXPECT_FALSE(rig.help->active());
+    s.hilfeZeigen(QStringLiteral("tt.unbekannt"));
+    s.hilfeZeigen(QStringLiteral("menu.bar"));
+    s.hilfeOeffnen();
+    s.tutorialOeffnen();
+    EXPECT_EQ(rig.dialogs.opened, (QStringList{QStringLiteral("help akkord/balken"), QStringLiteral("help top-toolbar"),
+                                               QStringLiteral("help -"), QStringLiteral("help -"),
+                                               QStringLiteral("tutorial")}));
+}
+
 TEST(QvAppShellState, ShortcutActionsReachTheActiveTabAndDialogShortcutsWaitForAFreeWindow)
 {
     ShellStateRig rig;
