@@ -2,6 +2,7 @@
 
 #include "theme/qv_colors.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,7 +16,7 @@ constexpr int kMarkerHintGap = 2;
 
 QFont markerQuestionFont(bool dragging)
 {
-    QFont f;
+    QFont f = QApplication::font();
     f.setPixelSize(dragging ? 34 : 30);
     f.setWeight(QFont::Bold);
     return f;
@@ -23,7 +24,7 @@ QFont markerQuestionFont(bool dragging)
 
 QFont markerHintFont()
 {
-    QFont f;
+    QFont f = QApplication::font();
     f.setPixelSize(11);
     f.setWeight(QFont::DemiBold);
     return f;

@@ -108,7 +108,9 @@ protected:
         p.setBrush(on_ ? QvColors::checkboxFill() : QColor(Qt::transparent));
         p.drawRoundedRect(box, 3, 3);
         if (on_) {
-            QPen tick(Qt::white, 1.6);
+            // On a clear box (the light schemes) the tick takes the accent colour.
+            const QColor fill = QvColors::checkboxFill();
+            QPen tick(fill.alpha() == 0 ? QvColors::accent() : QColor(Qt::white), 1.6);
             tick.setCapStyle(Qt::RoundCap);
             p.setPen(tick);
             p.drawPolyline(QPolygonF{box.topLeft() + QPointF(2.8, 6.2), box.topLeft() + QPointF(5.2, 8.6),
