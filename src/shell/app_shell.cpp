@@ -1,5 +1,9 @@
 #include "shell/app_shell.h"
 
+#include "audio/audio_engine.h"
+#include "audio/audio_output_device.h"
+#include "audio/fluid_synth.h"
+#include "audio/sdl_output.h"
 #include "io/platform_folders.h"
 #include "io/preset_store.h"
 #include "io/zwischenspeicher.h"
@@ -33,8 +37,9 @@ std::optional<QString> startDatei()
 
 } // namespace
 
-// What the window is given until the engine, MIDI input, help, update checks, audio output watch
-// and dialogs come: stand-ins that keep what they are told and answer every question with "none".
+// What the window is given: the audio engine, the output watch and the help views, and until MIDI
+// input, update checks and the other dialogs come, stand-ins that keep what they are told and answer
+// "none".
 struct QvAppShell::Dienste {
     explicit Dienste(AppContext& context) : helpViews(context.settings, context.scheduler), dialogs(helpViews) {}
 
@@ -42,7 +47,8 @@ struct QvAppShell::Dienste {
     PresetStore presets = PresetStore::forProgram();
     HelpViews helpViews;
     QvHelpDialogs dialogs;
-    FakeAudioOutputDevice audioOutput;
+    std::unique_ptr<SdlAudioOutputHost> audioOutputHost;
+    std::unique_ptr<AudioOutputDeviceChannel> audioOutput;
     CommandLineFileOpen fileOpen{startDatei()};
     // The files of later starts, when the host passes them on.
     std::unique_ptr<HostFileOpen> hostFileOpen;
@@ -61,14 +67,21 @@ QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
     FileOpenPort& fileOpen =
         dienste_->hostFileOpen ? static_cast<FileOpenPort&>(*dienste_->hostFileOpen) : dienste_->fileOpen;
     dienste_->fileDialogs.setWindow(this);
+    dienste_->audioOutputHost = std::make_unique<SdlAudioOutputHost>(context.scheduler);
+    dienste_->audioOutput = std::make_unique<AudioOutputDeviceChannel>(dienste_->audioOutputHost.get());
     dienste_->questions = std::make_unique<QvDocumentDialogs>(context.settings, this);
     dienste_->backups =
         std::make_unique<Zwischenspeicher>(PlatformFolders::fromSystem().applicationSupport, context.scheduler);
     dienste_->documents = DocumentServices{&dienste_->fileDialogs, dienste_->questions.get(), &dienste_->dialogs,
                                            dienste_->backups.get(), &dienste_->presets};
     state_ = std::make_unique<QvAppShellState>(AppShellDienste{
-        context, dienste_->preferences, dienste_->presets, dienste_->dialogs, dienste_->audioOutput, fileOpen,
-        [] { return std::make_unique<FakeAudioEngine>(); }, [] { return std::make_unique<HelpController>(); },
+        context, dienste_->preferences, dienste_->presets, dienste_->dialogs, *dienste_->audioOutput, fileOpen,
+        [&context] {
+            return std::make_unique<AudioEngine>(context.scheduler,
+                                                 std::make_unique<FluidSynthBankLoader>(defaultSoundFontPath()),
+                                                 std::make_unique<SdlNativeOutput>());
+        },
+        [] { return std::make_unique<HelpController>(); },
         [](int) { return std::make_unique<FakeUpdate>(); },
         [](AudioEnginePort&) { return std::make_unique<FakeMidiInput>(); }, &dienste_->documents});
     // Each tab shows its sheet page.

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <gtest/gtest.h>
 #include <QTest>
 #include <gtest/gtest.h>
 
