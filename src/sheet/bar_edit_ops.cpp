@@ -402,6 +402,8 @@ void BarEditOps::remapAfter(const bar_form::BarShift& shift)
     mapOpt(page_.placing_.editingSection);
     mapOpt(page_.placing_.hoveredSection);
     mapOpt(page_.pointer_.barClickAnchor);
+    mapOpt(page_.cursor_.markingAnchor);
+    mapOpt(page_.cursor_.markingFocus);
 
     // A marker sits on a bar; one at a negative index (the leading repeat) stays only while bar 0 does.
     const auto mapMarker = [&](std::optional<MarkerRef>& m) {

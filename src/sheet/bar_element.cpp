@@ -496,9 +496,11 @@ void BarElement::paint(QPainter& p, const QRectF& exposed) const
     const QRectF area = hoverArea();
     if (!exposed.intersects(area))
         return;
-    paintStamp_ = paintClock();
+    const bool straight = PaintWithoutPictures::active();
+    if (!straight)
+        paintStamp_ = paintClock();
     const QTransform world = p.worldTransform();
-    const bool canCopy = world.type() <= QTransform::TxScale;
+    const bool canCopy = world.type() <= QTransform::TxScale && !straight;
     if (!canCopy || (!picture_ && paintsWithoutPicture_++ == 0)) {
         // A bar painted for the first time since it changed is painted straight away: only a bar
         // that is painted again is worth its picture.
@@ -545,6 +547,12 @@ bool BarElement::Picture::sameGrid(const Picture& other) const
     const auto near = [](double a, double b) { return std::abs(a - b) < 1e-6; };
     return near(scaleX, other.scaleX) && near(scaleY, other.scaleY) && near(offsetX, other.offsetX) &&
            near(offsetY, other.offsetY) && near(dpr, other.dpr);
+}
+
+int& BarElement::PaintWithoutPictures::depth()
+{
+    static int depth = 0;
+    return depth;
 }
 
 long long& BarElement::paintClock()

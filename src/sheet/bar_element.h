@@ -113,6 +113,21 @@ public:
     static long long& paintClock();
     void releasePicture() const;
 
+    // While one lives, bars are painted straight: they neither make nor keep pictures, and the paint
+    // does not count as theirs. A paint at another scale (an export's pages) would otherwise leave
+    // pictures with the sheet that its screen cannot use.
+    class PaintWithoutPictures {
+    public:
+        PaintWithoutPictures() { ++depth(); }
+        ~PaintWithoutPictures() { --depth(); }
+        PaintWithoutPictures(const PaintWithoutPictures&) = delete;
+        PaintWithoutPictures& operator=(const PaintWithoutPictures&) = delete;
+        static bool active() { return depth() > 0; }
+
+    private:
+        static int& depth();
+    };
+
 private:
     // What the picture holds: the bar at its place, without the hover frames.
     void paintContent(QPainter& p) const;

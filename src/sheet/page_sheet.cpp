@@ -9,6 +9,7 @@
 #include "settings/app_settings_controller.h"
 #include "audio/audio_engine_port.h"
 #include "audio/chord_voicing.h"
+#include "shell/bar_mutation_bus.h"
 #include "shell/dokument_tab.h"
 #include "shell/midi_input_port.h"
 #include "shell/noten_ablage.h"
@@ -95,6 +96,7 @@ PageSheet PageSheet::forTab(DokumentTab& tab)
 PageSheetState::PageSheetState(PageSheet config, SheetServices services)
     : config_(std::move(config)), services_(services), doc_(std::make_shared<const Song>(initialDocument()))
 {
+    barEdit_.otherIntents = [this](BarMutationIntent intent) { runOtherBarIntent(intent); };
 }
 
 PageSheetState::~PageSheetState()
@@ -1262,6 +1264,79 @@ void PageSheetState::escape()
     case EscapeStep::clearSelectedFreeText: setState([this] { sel_.selectedFreeTextId.reset(); }); break;
     case EscapeStep::exitCutMode: exitCutMode(); break;
     case EscapeStep::exitNoteEditMode: exitNoteEditMode(); break;
+    }
+}
+
+// ---------------------------------------------------------------- bar marking
+
+void PageSheetState::runOtherBarIntent(BarMutationIntent intent)
+{
+    switch (intent) {
+    case BarMutationIntent::startTaktZurueck: startTaktVersetzen(-1); return;
+    case BarMutationIntent::startTaktVor: startTaktVersetzen(1); return;
+    case BarMutationIntent::openHarmonyAnalysis: openHarmonyAnalysis(); return;
+    case BarMutationIntent::openSongHeader: openHeaderSettings(); return;
+    case BarMutationIntent::openArrangementCheck: openArrangementCheck(); return;
+    default: return;
+    }
+}
+
+void PageSheetState::startTaktVersetzen(int direction, bool erweitern)
+{
+    const Song& s = song();
+    if (s.bars.empty() || (direction != -1 && direction != 1))
+        return;
+    // Bars of the selection that an edit left outside the song take no part.
+    std::set<int> selected;
+    for (int b : sel_.selectedBars)
+        if (inSong(s, b))
+            selected.insert(b);
+    const std::optional<int> anchor = cursor_.markingAnchor;
+    const std::optional<int> focus = cursor_.markingFocus;
+    BarMarking marking;
+    if (!selected.empty() && anchor && focus && selected.contains(*anchor) && selected.contains(*focus)) {
+        marking = stepBarMarking(s, *anchor, erweitern, *focus, direction);
+    } else if (selected.size() < 2) {
+        if (const std::optional<int> current = aktuellerTaktIndex(); current && inSong(s, *current)) {
+            marking = stepBarMarking(s, *current, erweitern, *current, direction);
+        } else {
+            const int first = nextMarkableBar(s, -1, 1).value_or(0);
+            marking = BarMarking{first, first, {first}};
+        }
+    } else if (direction > 0) {
+        marking = stepBarMarking(s, *selected.begin(), erweitern, *selected.rbegin(), direction);
+    } else {
+        marking = stepBarMarking(s, *selected.rbegin(), erweitern, *selected.begin(), direction);
+    }
+
+    setSelectedVolta(std::nullopt);
+    setSelectedBarline(std::nullopt);
+    clearNoteSelectionForChordPath();
+    setState([&] {
+        sel_.selectedNote.reset();
+        sel_.selectedChords.clear();
+        sel_.primaryChord.reset();
+        sel_.selectedRepeatBarlines.clear();
+        sel_.selectedBars = marking.takte;
+        sel_.currentBar = marking.takt;
+        cursor_.markingAnchor = marking.anker;
+        cursor_.markingFocus = marking.takt;
+    });
+    publishSelection();
+    if (config_.focusNode.request)
+        config_.focusNode.request();
+    if (revealBar_)
+        revealBar_(marking.takt, direction > 0);
+}
+
+bool PageSheetState::handleBarMarkingKey(const KeyStroke& stroke)
+{
+    switch (sheetKeyHandling(stroke)) {
+    case SheetKeyHandling::taktZurueck: startTaktVersetzen(-1, false); return true;
+    case SheetKeyHandling::taktVor: startTaktVersetzen(1, false); return true;
+    case SheetKeyHandling::taktZurueckErweitern: startTaktVersetzen(-1, true); return true;
+    case SheetKeyHandling::taktVorErweitern: startTaktVersetzen(1, true); return true;
+    default: return false;
     }
 }
 

@@ -275,6 +275,17 @@ public:
     // One step of the Escape cascade.
     void escape();
 
+    // ---- The bar marking, which sets where playback starts
+    // Moves the marking to the next markable bar in the direction (−1 or +1), or with `erweitern`
+    // extends it from its anchor to that bar; nothing for a song without bars.
+    void startTaktVersetzen(int direction, bool erweitern = false);
+    // "<", ">", "≤" and "≥" (Alt+< and Alt+> where the keyboard types no "≤" or "≥"), which the sheet
+    // takes before its key table: true when the key moved the marking.
+    bool handleBarMarkingKey(const KeyStroke& stroke);
+    // How the view brings a bar into sight after the marking moved: moving forward it keeps the
+    // bar's end edge in view, moving back its start edge.
+    void setRevealBar(std::function<void(int bar, bool forward)> reveal) { revealBar_ = std::move(reveal); }
+
     // ---- Page services
     void showHintPill(const QString& text, std::chrono::milliseconds dauer = kHintPillDuration);
     void showSelectionRequiredHint();
@@ -460,6 +471,8 @@ private:
     void onMusicXmlBusChanged();
     void onMusicXmlImportBusChanged();
     void onBarMutationBusChanged() { barEdit_.onBarMutationBusChanged(); }
+    // The bar bus's requests that are no bar edits: the start bar steps and the song's dialogs.
+    void runOtherBarIntent(BarMutationIntent intent);
     void onSongInfoBusChanged();
     void onDirtyFuerSicherung();
     void onSongIoBusChanged();
@@ -484,6 +497,7 @@ private:
     bool buildingFrame_ = false;
     const SheetGeometry* geometry_ = nullptr;
     std::function<std::optional<QPointF>(QPointF)> globalToSheet_;
+    std::function<void(int bar, bool forward)> revealBar_;
 
     DocumentHistory doc_;
     SheetSelection sel_;

@@ -8,31 +8,15 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QVariantAnimation>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 
 namespace {
 
 constexpr int kScrollMs = 400;
-
-// Scrolls the bar to the value over 400 ms, easing in and out; a newer scroll replaces a running one.
-void animateTo(QScrollBar* bar, int value, QPointer<QVariantAnimation>& running, QObject* owner)
-{
-    if (running)
-        running->stop();
-    value = std::clamp(value, bar->minimum(), bar->maximum());
-    if (value == bar->value())
-        return;
-    auto* a = new QVariantAnimation(owner);
-    a->setStartValue(bar->value());
-    a->setEndValue(value);
-    a->setDuration(kScrollMs);
-    a->setEasingCurve(QEasingCurve::InOutCubic);
-    QObject::connect(a, &QVariantAnimation::valueChanged, bar, [bar](const QVariant& v) { bar->setValue(v.toInt()); });
-    running = a;
-    a->start(QAbstractAnimation::DeleteWhenStopped);
-}
+constexpr int kRevealMs = 150;
 
 // The least a view must move so that [lo, hi] is visible in [0, extent], keeping `keepLo`'s edge in
 // view when both do not fit.
@@ -54,8 +38,31 @@ int visibleDelta(double lo, double hi, double extent, bool keepLo)
 
 }  // namespace
 
-PlaybackOverlay::PlaybackOverlay(SheetCanvas& canvas, std::function<Marking()> marking)
-    : QWidget(&canvas), canvas_(canvas), marking_(std::move(marking))
+PlaybackOverlay::ScrollRun::ScrollRun(Scheduler& scheduler) : animation(scheduler, [this] { step(); }) {}
+
+void PlaybackOverlay::ScrollRun::start(QScrollBar* scrollBar, int value, int durationMs)
+{
+    animation.stop();
+    value = std::clamp(value, scrollBar->minimum(), scrollBar->maximum());
+    if (value == scrollBar->value())
+        return;
+    bar = scrollBar;
+    from = scrollBar->value();
+    to = value;
+    animation.start(std::chrono::milliseconds(durationMs), qvEaseInOut());
+}
+
+void PlaybackOverlay::ScrollRun::step()
+{
+    if (!bar) {
+        animation.stop();
+        return;
+    }
+    bar->setValue(from + int(std::lround((to - from) * animation.value())));
+}
+
+PlaybackOverlay::PlaybackOverlay(SheetCanvas& canvas, Scheduler& scheduler, std::function<Marking()> marking)
+    : QWidget(&canvas), canvas_(canvas), marking_(std::move(marking)), vertical_(scheduler), horizontal_(scheduler)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -204,18 +211,29 @@ void PlaybackOverlay::follow(bool forward, bool lineChanged)
     ++followScrolls_;
     if (!cursor_)
         return;
+    const double width = std::clamp(cursor_->barWidth * 1.5, 160.0, 100000.0);
+    scrollToShow(widgetRect(QRectF(cursor_->x, cursor_->top, width, cursor_->barHeight + 30.0)), !forward,
+                 lineChanged, kScrollMs);
+}
+
+void PlaybackOverlay::revealBar(int bar, bool forward)
+{
+    if (const BarGeometry* g = canvas_.layout().bar(bar))
+        scrollToShow(widgetRect(g->rect), !forward, !forward, kRevealMs);
+}
+
+void PlaybackOverlay::scrollToShow(const QRectF& box, bool keepTop, bool keepLeft, int durationMs)
+{
     QAbstractScrollArea* area = nullptr;
     for (QWidget* w = canvas_.parentWidget(); w && !area; w = w->parentWidget())
         area = qobject_cast<QAbstractScrollArea*>(w);
     if (!area)
         return;
-    const double width = std::clamp(cursor_->barWidth * 1.5, 160.0, 100000.0);
-    const QRectF box = widgetRect(QRectF(cursor_->x, cursor_->top, width, cursor_->barHeight + 30.0));
     const QPointF inView = canvas_.mapTo(area->viewport(), box.topLeft().toPoint());
     const QRectF target(inView, box.size());
     const QSize view = area->viewport()->size();
-    if (const int dy = visibleDelta(target.top(), target.bottom(), view.height(), !forward))
-        animateTo(area->verticalScrollBar(), area->verticalScrollBar()->value() + dy, vertical_, this);
-    if (const int dx = visibleDelta(target.left(), target.right(), view.width(), lineChanged))
-        animateTo(area->horizontalScrollBar(), area->horizontalScrollBar()->value() + dx, horizontal_, this);
+    if (const int dy = visibleDelta(target.top(), target.bottom(), view.height(), keepTop))
+        vertical_.start(area->verticalScrollBar(), area->verticalScrollBar()->value() + dy, durationMs);
+    if (const int dx = visibleDelta(target.left(), target.right(), view.width(), keepLeft))
+        horizontal_.start(area->horizontalScrollBar(), area->horizontalScrollBar()->value() + dx, durationMs);
 }

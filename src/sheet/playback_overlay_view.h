@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/animation.h"
 #include "sheet/playback_cursor.h"
 
 #include <QPointer>
@@ -11,7 +12,7 @@
 #include <vector>
 
 class AudioEnginePort;
-class QVariantAnimation;
+class QScrollBar;
 class SheetCanvas;
 
 // What playback shows over the sheet of the active tab: while the engine plays, a cursor at the beat
@@ -25,8 +26,8 @@ public:
         std::optional<int> currentBar;
     };
 
-    // `marking` tells the selection the start bar is taken from.
-    PlaybackOverlay(SheetCanvas& canvas, std::function<Marking()> marking);
+    // `marking` tells the selection the start bar is taken from; the scrolls run on the scheduler.
+    PlaybackOverlay(SheetCanvas& canvas, Scheduler& scheduler, std::function<Marking()> marking);
     ~PlaybackOverlay() override;
 
     // The engine of the tab while it is the active one; none otherwise.
@@ -40,6 +41,10 @@ public:
     // The last follow scroll asked for: (forward, line changed).
     int followScrolls() const { return followScrolls_; }
 
+    // Scrolls the sheet's area over 150 ms so that the bar is in view: moving forward its end edge,
+    // moving back its start edge. A bar that is not laid out stays where it is.
+    void revealBar(int bar, bool forward);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,6 +54,9 @@ private:
     void onPosition();
     void placeTriangle();
     void follow(bool forward, bool lineChanged);
+    // Scrolls the least that brings the box (widget coordinates) into view, keeping its top or
+    // bottom edge and its left or right edge in view when it does not fit.
+    void scrollToShow(const QRectF& box, bool keepTop, bool keepLeft, int durationMs);
     QRectF widgetRect(const QRectF& sheetRect) const;
     void repaintChange(const QRectF& before, const QRectF& after);
     QRectF cursorArea() const;
@@ -65,6 +73,18 @@ private:
     bool playing_ = false;
     const Song* handedSong_ = nullptr;
     int followScrolls_ = 0;
-    QPointer<QVariantAnimation> vertical_;
-    QPointer<QVariantAnimation> horizontal_;
+
+    // One scroll bar moving to a value, easing in and out; a newer scroll replaces a running one.
+    struct ScrollRun {
+        explicit ScrollRun(Scheduler& scheduler);
+        void start(QScrollBar* bar, int value, int durationMs);
+        void step();
+
+        QPointer<QScrollBar> bar;
+        int from = 0;
+        int to = 0;
+        QvAnimation animation;
+    };
+    ScrollRun vertical_;
+    ScrollRun horizontal_;
 };

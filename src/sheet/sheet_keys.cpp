@@ -255,10 +255,12 @@ SheetKeyHandling resolveSheetKey(const KeyStroke& stroke, const SheetKeyContext&
     if (down && !context.editingText) {
         if (stroke.text == QLatin1String("?") && context.noteEditMode)
             return SheetKeyHandling::kompassHelp;
+        // Alt+< and Alt+> extend the marking where the keyboard types no "≤" or "≥" with Alt.
+        const bool alt = (stroke.modifiers & (Qt::AltModifier | Qt::ControlModifier)) == Qt::AltModifier;
         if (stroke.text == QLatin1String("<"))
-            return SheetKeyHandling::taktZurueck;
+            return alt ? SheetKeyHandling::taktZurueckErweitern : SheetKeyHandling::taktZurueck;
         if (stroke.text == QLatin1String(">"))
-            return SheetKeyHandling::taktVor;
+            return alt ? SheetKeyHandling::taktVorErweitern : SheetKeyHandling::taktVor;
         if (stroke.text == QStringLiteral("\u2264"))
             return SheetKeyHandling::taktZurueckErweitern;
         if (stroke.text == QStringLiteral("\u2265"))

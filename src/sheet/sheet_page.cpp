@@ -114,10 +114,11 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     if (inputs_.notenAblage)
         listeners_.push_back(connect(inputs_.notenAblage, &Observable::changed, this, again));
     state_->initState();
-    playback_ = new PlaybackOverlay(*this, [this] {
+    playback_ = new PlaybackOverlay(*this, inputs_.context->scheduler, [this] {
         return PlaybackOverlay::Marking{state_->selection().selectedBars, state_->aktuellerTaktIndex()};
     });
     playback_->setEngine(inputs_.audioEngine);
+    state_->setRevealBar([this](int bar, bool forward) { playback_->revealBar(bar, forward); });
     ChordRowInput::Services chords;
     chords.scheduler = &inputs_.context->scheduler;
     chords.buildup = &state_->chordNotes().tupletBuildup();
@@ -157,6 +158,7 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
 SheetPage::~SheetPage()
 {
     helpAreas_.reset();
+    state_->setRevealBar({});
     delete playback_;
     tailDrag_.reset();
     tailTaps_.reset();
@@ -447,7 +449,8 @@ void SheetPage::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
-    if (state_->handleShortcut(stroke)) {
+    // The keys known by the character they type come before the key table.
+    if (state_->handleBarMarkingKey(stroke) || state_->handleShortcut(stroke)) {
         e->accept();
         return;
     }

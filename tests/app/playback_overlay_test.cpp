@@ -1,5 +1,6 @@
 #include "sheet/playback_overlay_view.h"
 
+#include "base/fake_scheduler.h"
 #include "shell/fake_ports.h"
 #include "sheet/sheet_canvas.h"
 
@@ -32,7 +33,7 @@ protected:
         u.settings = AppSettings{};
         canvas.setInput(u);
         canvas.resize(canvas.sizeHint());
-        overlay = std::make_unique<PlaybackOverlay>(canvas, [this] { return marking; });
+        overlay = std::make_unique<PlaybackOverlay>(canvas, clock, [this] { return marking; });
         overlay->setEngine(&engine);
         overlay->refresh(false);
     }
@@ -44,6 +45,7 @@ protected:
     }
     double xAt(double beat) const { return playback_cursor::geometryForBeat(layout(), beat)->x; }
 
+    FakeScheduler clock;
     SheetCanvas canvas;
     FakeAudioEngine engine;
     PlaybackOverlay::Marking marking;

@@ -8,11 +8,17 @@
 #include "support/bundled_fonts.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <set>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace sheet_page_test {
@@ -153,6 +159,51 @@ TEST_F(SheetPageTest, AnswersTheWindowsQuestions)
     const auto again = tab->tabAktionBus.schliessenAnfragen();
     ASSERT_TRUE(again.isComplete());
     EXPECT_TRUE(*again.value());
+}
+
+// ">" and "<" move the bar marking where playback starts; the sheet's view scrolls over 150 ms
+// until the bar is in view, its bottom edge moving forward, its top edge moving back.
+TEST_F(SheetPageTest, TheStartBarKeysMoveTheMarkingAndBringItsBarIntoView)
+{
+    QScrollArea area;
+    area.resize(1400, 300);
+    area.setWidget(page.get());
+    const struct GiveBack {
+        QScrollArea& area;
+        ~GiveBack() { area.takeWidget(); }
+    } giveBack{area};
+    area.show();
+    QScrollBar* scroll = area.verticalScrollBar();
+    ASSERT_EQ(scroll->value(), 0);
+    const int viewHeight = area.viewport()->height();
+
+    const auto type = [this](const QString& text, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent e(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(page.get(), &e);
+        EXPECT_TRUE(e.isAccepted()) << text.toStdString();
+    };
+    // Nothing selected: the first ">" marks bar 0; eight more reach bar 8, the first of line 3.
+    for (int i = 0; i < 9; ++i)
+        type(QStringLiteral(">"), Qt::Key_Greater);
+    EXPECT_EQ(page->state().selection().selectedBars, (std::set<int>{8}));
+    EXPECT_EQ(page->state().aktuellerTaktIndex(), 8);
+    const QRectF bar8 = page->layout().bar(8)->rect;
+    ASSERT_GT(bar8.bottom(), viewHeight) << "the fixture needs bar 8 below the view";
+    const int down = int(std::ceil(bar8.bottom() - viewHeight));
+    clock.advance(75ms);
+    EXPECT_GT(scroll->value(), 0);
+    EXPECT_LT(scroll->value(), down);
+    clock.advance(75ms);
+    EXPECT_EQ(scroll->value(), down);
+
+    // Alt+< extends the marking back to bar 0, above the view now: its top edge comes in.
+    const double top0 = page->layout().bar(0)->rect.top();
+    ASSERT_LT(top0, down);
+    for (int i = 0; i < 8; ++i)
+        type(QStringLiteral("<"), Qt::Key_Less, Qt::AltModifier);
+    EXPECT_EQ(page->state().selection().selectedBars, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    clock.advance(150ms);
+    EXPECT_EQ(scroll->value(), int(std::floor(top0)));
 }
 
 }  // namespace

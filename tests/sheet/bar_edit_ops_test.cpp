@@ -123,17 +123,17 @@ TEST_F(BarEditOpsTest, IntentsWithoutSelectionHintAndAnUnknownIntentDoesNothing)
     tab.barMutationBus.request(BarMutationIntent::toggleBarHidden);
     EXPECT_EQ(messages.messages.size(), 3u);
 
+    // A value no sender knows: nothing opens, nothing changes, the selection stays.
     ops().selectBars({1});
-    bool handedOn = false;
-    ops().otherIntents = [&](BarMutationIntent) { handedOn = true; };
     tab.barMutationBus.request(static_cast<BarMutationIntent>(99));
-    EXPECT_FALSE(handedOn);
     EXPECT_TRUE(menus.opened.isEmpty());
     EXPECT_EQ(page->songPtr(), before);
+    EXPECT_EQ(page->selection().selectedBars, (std::set<int>{1}));
     EXPECT_EQ(undoDepth(), 0u);
 
-    tab.barMutationBus.request(BarMutationIntent::openArrangementCheck);
-    EXPECT_TRUE(handedOn);
+    // The start-bar step goes on to the page's marking (see bar_marking_test for the rest).
+    tab.barMutationBus.request(BarMutationIntent::startTaktVor);
+    EXPECT_EQ(page->selection().selectedBars, (std::set<int>{2}));
 }
 
 TEST_F(BarEditOpsTest, HidingToggleShowsWhenAllAreHidden)

@@ -1,6 +1,7 @@
 #include "sheet/bar_memo.h"
 
 #include "base/fake_text_metrics.h"
+#include "sheet/bar_element.h"
 #include "sheet/bar_host.h"
 #include "sheet/page_element.h"
 #include "support/song_form_builder.h"
@@ -21,20 +22,21 @@ namespace {
 
 using song_form_test::formSong;
 
-// Remembers what the bars ask of the page.
+// Remembers what the bars ask of the page. Elements are told apart by their serials: a new element
+// may take the address of the one it replaced.
 class RecordingHost : public BarHost {
 public:
     std::vector<std::pair<int, BarPtr>> updates;
     std::vector<std::pair<int, bool>> staffHover;
     std::vector<std::pair<int, int>> noteTaps;
-    std::vector<std::pair<int, const BarElement*>> registered;
-    std::vector<std::pair<int, const BarElement*>> unregistered;
+    std::vector<std::pair<int, unsigned long long>> registered;
+    std::vector<std::pair<int, unsigned long long>> unregistered;
 
     void onUpdateBar(int bar, const BarPtr& changed) override { updates.emplace_back(bar, changed); }
     void onStaffHoverChanged(int bar, bool inside) override { staffHover.emplace_back(bar, inside); }
     void onNoteTap(int bar, int note) override { noteTaps.emplace_back(bar, note); }
-    void onRegisterBar(int bar, const BarElement* e) override { registered.emplace_back(bar, e); }
-    void onUnregisterBar(int bar, const BarElement* e) override { unregistered.emplace_back(bar, e); }
+    void onRegisterBar(int bar, const BarElement* e) override { registered.emplace_back(bar, e->serial()); }
+    void onUnregisterBar(int bar, const BarElement* e) override { unregistered.emplace_back(bar, e->serial()); }
 };
 
 class BarMemoPage : public ::testing::Test {
@@ -50,16 +52,20 @@ protected:
         return page_.update(u);
     }
 
-    std::vector<const BarElement*> elements() const
+    // The serial of every bar's element (0 for a bar without one).
+    std::vector<unsigned long long> elements() const
     {
-        std::vector<const BarElement*> all;
-        for (int b = 0; b < int(song_->bars.size()); ++b)
-            all.push_back(page_.barElement(b));
+        std::vector<unsigned long long> all;
+        for (int b = 0; b < int(song_->bars.size()); ++b) {
+            const BarElement* e = page_.barElement(b);
+            all.push_back(e ? e->serial() : 0ULL);
+        }
         return all;
     }
 
-    // The bars whose element is another object than before.
-    static std::set<int> rebuilt(const std::vector<const BarElement*>& before, const std::vector<const BarElement*>& after)
+    // The bars whose element was built again since `before`.
+    static std::set<int> rebuilt(const std::vector<unsigned long long>& before,
+                                 const std::vector<unsigned long long>& after)
     {
         std::set<int> changed;
         for (size_t b = 0; b < after.size(); ++b)
@@ -128,7 +134,7 @@ TEST_F(BarMemoPage, AChordEditRebuildsOnlyItsBar)
     // The old element left the page's registry and the new one entered it.
     ASSERT_FALSE(host_.unregistered.empty());
     EXPECT_EQ(host_.unregistered.back(), std::make_pair(5, before[5]));
-    EXPECT_EQ(host_.registered.back(), std::make_pair(5, page_.barElement(5)));
+    EXPECT_EQ(host_.registered.back(), std::make_pair(5, page_.barElement(5)->serial()));
 }
 
 TEST_F(BarMemoPage, NeighboursWhoseInputsChangedAreRebuiltToo)
@@ -279,6 +285,30 @@ TEST_F(BarMemoPage, AKeptBarKeepsItsPicture)
     paintAll();
     paintAll();
     EXPECT_EQ(bar->recordings(), 2);
+}
+
+TEST_F(BarMemoPage, APaintWithoutPicturesLeavesNoneAndDoesNotCount)
+{
+    show(formSong("c=C c=F c=G c=C"));
+    QImage image(2800, 1000, QImage::Format_ARGB32_Premultiplied);
+    const auto paintAll = [&](double scale) {
+        QPainter p(&image);
+        p.scale(scale, scale);
+        page_.paint(p, QRectF(0, 0, 1400, 500));
+    };
+    {
+        const BarElement::PaintWithoutPictures straight;
+        paintAll(2.0);
+        paintAll(2.0);
+    }
+    EXPECT_EQ(page_.pictureCount(), 0);
+    EXPECT_EQ(page_.barElement(0)->recordings(), 0);
+    // Afterwards the screen's first paint is still the bar's first, and its second keeps a picture.
+    paintAll(1.0);
+    EXPECT_EQ(page_.pictureCount(), 0);
+    paintAll(1.0);
+    EXPECT_EQ(page_.pictureCount(), 4);
+    EXPECT_EQ(page_.barElement(0)->recordings(), 1);
 }
 
 TEST_F(BarMemoPage, PicturesOfBarsOutOfViewAreDropped)

@@ -84,7 +84,8 @@ protected:
                              .messages = &messages,
                              .menus = &menus,
                              .overlay = &overlay,
-                             .keyboard = &keyboard};
+                             .keyboard = &keyboard,
+                             .documents = documents};
     }
 
     // Builds and starts the page with the configuration as it is now.
@@ -117,6 +118,8 @@ protected:
     NotenAblage ablage;
     FakeAudioEngine engine;
     FakeMidiInput midi;
+    // The dialogs and files of the document's life, for the tests that need them.
+    const DocumentServices* documents = nullptr;
     bool withEngine = true;
     bool withMidi = true;
     FakeSheetGeometry geometry = threeScreenLines();

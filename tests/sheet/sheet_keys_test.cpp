@@ -208,6 +208,12 @@ TEST(SheetKeys, TheSheetsOwnKeyHandler)
     deleteUp.phase = KeyPhase::up;
     KeyStroke deleteRepeat = stroke(Qt::Key_Delete);
     deleteRepeat.phase = KeyPhase::repeat;
+    KeyStroke lessUp = text("<");
+    lessUp.phase = KeyPhase::up;
+    const auto with = [](KeyStroke k, Qt::KeyboardModifiers m) {
+        k.modifiers = m;
+        return k;
+    };
     const Case cases[] = {
         {"? in note-edit mode", text("?"), {.noteEditMode = true}, SheetKeyHandling::kompassHelp},
         {"? otherwise", text("?"), {}, SheetKeyHandling::ignored},
@@ -215,6 +221,13 @@ TEST(SheetKeys, TheSheetsOwnKeyHandler)
         {">", text(">"), {}, SheetKeyHandling::taktVor},
         {"Alt+<", text(QStringLiteral("\u2264")), {}, SheetKeyHandling::taktZurueckErweitern},
         {"Alt+>", text(QStringLiteral("\u2265")), {}, SheetKeyHandling::taktVorErweitern},
+        {"Alt+< typing <", with(text("<"), Qt::AltModifier), {}, SheetKeyHandling::taktZurueckErweitern},
+        {"Alt+Shift+> typing >", with(text(">"), Qt::AltModifier | Qt::ShiftModifier), {},
+         SheetKeyHandling::taktVorErweitern},
+        {"Ctrl+Alt+< (AltGr) only moves", with(text("<"), Qt::AltModifier | Qt::ControlModifier), {},
+         SheetKeyHandling::taktZurueck},
+        {"< while typing a label", text("<"), {.editingText = true}, SheetKeyHandling::ignored},
+        {"< released", lessUp, {}, SheetKeyHandling::ignored},
         {"#", text("#"), {}, SheetKeyHandling::cycleAccidental},
         {"# while typing a label", text("#"), {.editingText = true}, SheetKeyHandling::ignored},
         {"Delete", stroke(Qt::Key_Delete), {}, SheetKeyHandling::deleteKey},
