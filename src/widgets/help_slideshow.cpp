@@ -4,7 +4,9 @@
 #include "i18n/qv_strings.h"
 #include "model/note_input_keys.h"
 #include "theme/qv_colors.h"
+#include "widgets/small_controls.h"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QFile>
 #include <QHBoxLayout>
@@ -62,18 +64,11 @@ void paintSlideFrame(QPainter& p, const QRectF& box)
 
 QLabel* slideshowLabel(const QString& text, int px, bool bold, const QColor& color, QWidget* parent)
 {
-    auto* l = new QLabel(text, parent);
-    QFont f = l->font();
+    QFont f = QApplication::font();
     f.setPixelSize(px);
     if (bold)
         f.setWeight(QFont::DemiBold);
-    l->setFont(f);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
-    return l;
+    return qvTextLabel(text, f, color, parent);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/help/help_widgets.h"
 #include "base/assets.h"
 #include "i18n/qv_strings.h"
+#include "shell/help/help_platform_keys.h"
 #include "theme/qv_colors.h"
 #include "widgets/small_controls.h"
 
@@ -77,32 +78,20 @@ int drawWrapped(QPainter* p, const QString& text, const QFont& font, QPointF top
 // A paragraph as the page shows it: running text, code spans (key names) in a fixed-width face.
 QString paragraphHtml(const QString& text)
 {
+    // Escaping leaves the backticks alone, so the spans are found in the escaped text.
     static const QRegularExpression codeSpan(QStringLiteral("`([^`\\n]*)`"));
-    QString html;
-    qsizetype from = 0;
-    QRegularExpressionMatchIterator it = codeSpan.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        html += text.mid(from, m.capturedStart(0) - from).toHtmlEscaped();
-        html += QStringLiteral("<span style=\"font-family:'IBM Plex Mono','DejaVu Sans Mono',monospace;\">")
-            + m.captured(1).toHtmlEscaped() + QStringLiteral("</span>");
-        from = m.capturedEnd(0);
-    }
-    html += text.mid(from).toHtmlEscaped();
-    return html;
+    return replacedMatches(text.toHtmlEscaped(), codeSpan, [](const QRegularExpressionMatch& m) {
+        return QStringLiteral("<span style=\"font-family:'IBM Plex Mono','DejaVu Sans Mono',monospace;\">")
+            + m.captured(1) + QStringLiteral("</span>");
+    });
 }
 
 QLabel* pageLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent, bool rich = false)
 {
-    auto* l = new QLabel(parent);
-    l->setFont(font);
-    l->setWordWrap(true);
-    l->setTextFormat(rich ? Qt::RichText : Qt::PlainText);
-    l->setText(text);
+    QLabel* l = qvTextLabel(text, font, color, parent);
+    if (rich)
+        l->setTextFormat(Qt::RichText);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
     l->setAccessibleDescription(text);
     return l;
 }

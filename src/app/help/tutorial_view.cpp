@@ -7,6 +7,7 @@
 #include "settings/app_settings_controller.h"
 #include "shell/help/help_mode.h"
 #include "theme/qv_colors.h"
+#include "widgets/small_controls.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -33,18 +34,6 @@ QFont tutorialFont(int px, bool bold = false)
     if (bold)
         f.setWeight(QFont::DemiBold);
     return f;
-}
-
-QLabel* cardLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
-    return l;
 }
 
 // The program's logo on a small square tile; drawn when the picture is not installed.
@@ -222,8 +211,8 @@ TutorialCard::TutorialCard(TutorialCardContent content, AppSettingsController& s
 
     auto* head = new QHBoxLayout;
     head->setSpacing(8);
-    head->addWidget(cardLabel(QStringLiteral("Tutorial"), tutorialFont(11, true), QvColors::accent(), this), 1);
-    head->addWidget(cardLabel(content.counter, tutorialFont(11), QvColors::textSecondary(), this));
+    head->addWidget(qvTextLabel(QStringLiteral("Tutorial"), tutorialFont(11, true), QvColors::accent(), this), 1);
+    head->addWidget(qvTextLabel(content.counter, tutorialFont(11), QvColors::textSecondary(), this));
     auto* close = new HelpCloseButton(content.onClose, this);
     close_ = close;
     head->addWidget(close);
@@ -235,11 +224,11 @@ TutorialCard::TutorialCard(TutorialCardContent content, AppSettingsController& s
         logo_ = new LogoTile(this);
         titleRow->addWidget(logo_, 0, Qt::AlignVCenter);
     }
-    titleRow->addWidget(cardLabel(content.title, tutorialFont(16, true), QvColors::text(), this), 1);
+    titleRow->addWidget(qvTextLabel(content.title, tutorialFont(16, true), QvColors::text(), this), 1);
     column->addLayout(titleRow);
 
     for (const QString& paragraph : content.body.split(QStringLiteral("\n\n"))) {
-        QLabel* l = cardLabel(paragraph, tutorialFont(13), QvColors::text(), this);
+        QLabel* l = qvTextLabel(paragraph, tutorialFont(13), QvColors::text(), this);
         paragraphs_.push_back(l);
         column->addWidget(l);
     }

@@ -9,12 +9,7 @@ QString spelledShortcutsInSpan(QString span, const QString& controlWord, const Q
 {
     span.replace(u'⌫', QStringLiteral("Backspace"));
     static const QRegularExpression chord(QStringLiteral("([⌘⌃⌥⇧]+) ?([^\\s`⌘⌃⌥⇧]*)"));
-    QString out;
-    qsizetype from = 0;
-    QRegularExpressionMatchIterator it = chord.globalMatch(span);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        out += QStringView(span).mid(from, m.capturedStart(0) - from);
+    return replacedMatches(span, chord, [&](const QRegularExpressionMatch& m) {
         const QString modifiers = m.captured(1);
         QStringList parts;
         if (modifiers.contains(u'⌘') || modifiers.contains(u'⌃'))
@@ -25,11 +20,8 @@ QString spelledShortcutsInSpan(QString span, const QString& controlWord, const Q
             parts << shiftWord;
         if (!m.captured(2).isEmpty())
             parts << m.captured(2);
-        out += parts.join(u'+');
-        from = m.capturedEnd(0);
-    }
-    out += QStringView(span).mid(from);
-    return out;
+        return parts.join(u'+');
+    });
 }
 
 } // namespace
@@ -41,16 +33,9 @@ QString helpKeysForPlatform(const QString& text, AppLanguage language)
     const QString shiftWord = german ? QStringLiteral("Umschalt") : QStringLiteral("Shift");
 
     static const QRegularExpression codeSpan(QStringLiteral("`[^`\\n]*`"));
-    QString out;
-    qsizetype from = 0;
-    QRegularExpressionMatchIterator it = codeSpan.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        out += QStringView(text).mid(from, m.capturedStart(0) - from);
-        out += spelledShortcutsInSpan(m.captured(0), controlWord, shiftWord);
-        from = m.capturedEnd(0);
-    }
-    out += QStringView(text).mid(from);
+    QString out = replacedMatches(text, codeSpan, [&](const QRegularExpressionMatch& m) {
+        return spelledShortcutsInSpan(m.captured(0), controlWord, shiftWord);
+    });
 
     static const QRegularExpression cmd(QStringLiteral("\\bCmd\\b"));
     out.replace(cmd, controlWord);
@@ -60,5 +45,21 @@ QString helpKeysForPlatform(const QString& text, AppLanguage language)
         out.replace(ctrl, QStringLiteral("Strg"));
         out.replace(shift, QStringLiteral("Umschalt"));
     }
+    return out;
+}
+
+QString replacedMatches(const QString& text, const QRegularExpression& pattern,
+                        const std::function<QString(const QRegularExpressionMatch&)>& with)
+{
+    QString out;
+    qsizetype from = 0;
+    QRegularExpressionMatchIterator it = pattern.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(from, m.capturedStart(0) - from);
+        out += with(m);
+        from = m.capturedEnd(0);
+    }
+    out += QStringView(text).mid(from);
     return out;
 }
