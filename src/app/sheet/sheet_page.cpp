@@ -1,5 +1,6 @@
 #include "app/sheet/sheet_page.h"
 
+#include "app/help/sheet_help_areas.h"
 #include "audio/audio_engine_port.h"
 #include "sheet/layout/playback_cursor.h"
 
@@ -148,11 +149,15 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     listeners_.push_back(connect(&state_->selectionNotifier(), &Observable::changed, this, [this] {
         chordInput_->setSelection(state_->selectionNotifier().get());
     }));
+    helpAreas_ = std::make_unique<SheetHelpAreas>(
+        inputs_.help, this, [this]() -> const SheetLayout* { return geometry_ ? &geometry_->layout() : nullptr; },
+        [this](const QRectF& r) { return toWidget(r); });
     refresh();
 }
 
 SheetPage::~SheetPage()
 {
+    helpAreas_.reset();
     state_->setRevealBar({});
     delete playback_;
     tailDrag_.reset();
@@ -438,6 +443,12 @@ void SheetPage::keyPressEvent(QKeyEvent* e)
         return;
     }
     const KeyStroke stroke = KeyStroke::fromEvent(*e);
+    // "?" in compass mode explains the compass; elsewhere it is the window's help key.
+    if (state_->sheetKeyHandling(stroke) == SheetKeyHandling::kompassHelp) {
+        state_->openKompassHelp();
+        e->accept();
+        return;
+    }
     // The keys known by the character they type come before the key table.
     if (state_->handleBarMarkingKey(stroke) || state_->handleShortcut(stroke)) {
         e->accept();

@@ -15,6 +15,7 @@
 #include <vector>
 
 class ChordRowInput;
+class SheetHelpAreas;
 class MarkerPointer;
 class QtHardwareKeyboard;
 class QtSheetMenus;
@@ -101,6 +102,8 @@ private:
     std::unique_ptr<TailTapInput> tailTaps_;
     // Where the section labels' looks and the line to a label's bar were drawn last.
     std::vector<QRectF> shownLabelLooks_;
+    // The header, chord zones and note zones as help mode and the tour find them.
+    std::unique_ptr<SheetHelpAreas> helpAreas_;
 };
 
 // Page hooks that make the sheet page of each tab.

@@ -16,6 +16,7 @@
 #include "app/window/qt_file_dialogs.h"
 #include "shell/stand_in_dialogs.h"
 #include "app/sheet/sheet_page.h"
+#include "app/help/help_views.h"
 #include "widgets/status_pill.h"
 
 #include <QCloseEvent>
@@ -37,12 +38,16 @@ std::optional<QString> startDatei()
 
 } // namespace
 
-// What the window is given: the audio engine and the output watch, and until MIDI input, help,
-// update checks and dialogs come, stand-ins that keep what they are told and answer "none".
+// What the window is given: the audio engine, the output watch and the help views, and until MIDI
+// input, update checks and the other dialogs come, stand-ins that keep what they are told and answer
+// "none".
 struct QvAppShell::Dienste {
+    explicit Dienste(AppContext& context) : helpViews(context.settings, context.scheduler), dialogs(helpViews) {}
+
     QSettingsPreferencesStore preferences;
     PresetStore presets = PresetStore::forProgram();
-    StandInDialogs dialogs;
+    HelpViews helpViews;
+    QvHelpDialogs dialogs;
     std::unique_ptr<SdlAudioOutputHost> audioOutputHost;
     std::unique_ptr<AudioOutputDeviceChannel> audioOutput;
     CommandLineFileOpen fileOpen{startDatei()};
@@ -56,7 +61,7 @@ struct QvAppShell::Dienste {
 };
 
 QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
-    : QWidget(parent), dienste_(std::make_unique<Dienste>())
+    : QWidget(parent), dienste_(std::make_unique<Dienste>(context))
 {
     if (context.fileOpenHost)
         dienste_->hostFileOpen = std::make_unique<HostFileOpen>(context.fileOpenHost);
@@ -77,11 +82,12 @@ QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
                                                  std::make_unique<FluidSynthBankLoader>(defaultSoundFontPath()),
                                                  std::make_unique<SdlNativeOutput>());
         },
-        [] { return std::make_unique<FakeHelp>(); },
+        [] { return std::make_unique<HelpController>(); },
         [](int) { return std::make_unique<FakeUpdate>(); },
         [](AudioEnginePort&) { return std::make_unique<FakeMidiInput>(); }, &dienste_->documents});
     // Each tab shows its sheet page.
     view_ = new QvMainWindowView(*state_, context, sheetPages(), this);
+    dienste_->helpViews.attach(view_, &state_->help());
     view_->verbinden();
     state_->start();
     state_->abhaengigkeitenPruefen();

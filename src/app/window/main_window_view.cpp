@@ -1,5 +1,8 @@
 #include "app/window/main_window_view.h"
 
+#include "app/help/help_mode_view.h"
+#include "app/help/help_region.h"
+#include "app/help/help_views.h"
 #include "i18n/qv_strings.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
@@ -109,6 +112,10 @@ QvMainWindowView::QvMainWindowView(QvAppShellState& state, AppContext& context, 
                                true, songGripStrip_)),
       statusBar_(new QvStatusBar(this)),
       overlay_(new QvWindowOverlay(context.scheduler, this)),
+      helpFrames_(new HelpFrameLayer(state.help(), context.scheduler, this)),
+      helpMarker_(new HelpMarker(state.help(), *helpFrames_,
+                                 QvStrings(context.settings.settings().language).helpDragHint(),
+                                 [this](const QString& id) { state_.hilfeZeigen(id); }, sheetArea_)),
       messageBar_(new QvMessageBar(context.scheduler, this)),
       messages_(std::make_unique<QvMessageBarPort>(messageBar_))
 {
@@ -119,6 +126,11 @@ QvMainWindowView::QvMainWindowView(QvAppShellState& state, AppContext& context, 
     topGripStrip_->hide();
     songGripStrip_->hide();
     status_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The areas of the window that help mode explains and the tour points at.
+    new HelpRegion(&state_.help(), QStringLiteral("tt"), topToolbar_);
+    new HelpRegion(&state_.help(), QStringLiteral("st"), songToolbar_);
+    new HelpRegion(&state_.help(), QStringLiteral("sheet"), sheetArea_);
+    connect(&state_.help(), &Observable::changed, this, [this] { relayout(); });
 }
 
 QvMainWindowView::~QvMainWindowView()
@@ -182,6 +194,8 @@ bool QvMainWindowView::dialogLiegtOben() const
 {
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
         return true;
+    if (HelpViews::overlayOpen(this))
+        return true;
     for (const QvPopupOverlay* o : window()->findChildren<QvPopupOverlay*>()) {
         if (o->isVisible())
             return true;
@@ -214,6 +228,7 @@ void QvMainWindowView::sync()
     state_.audioEinstellungenAnwenden();
     syncWorkspaces();
     tabLeiste_->setScale(state_.obenFaktor());
+    helpMarker_->setHint(QvStrings(context_.settings.settings().language).helpDragHint());
     tabLeiste_->setTabs(state_.tabs(), state_.aktiverTab());
     DokumentTab& active = state_.aktiv();
     if (badgeTab_ != &active) {
@@ -258,6 +273,7 @@ void QvMainWindowView::syncWorkspaces()
         e.documents = state_.documents();
         e.messages = messages_.get();
         e.overlay = overlay_;
+        e.help = &state_.help();
         QPointer<QvWorkspace>& ws = workspaces_[key];
         if (!ws) {
             ws = new QvWorkspace(context_, pages_, std::move(e), sheetArea_);
@@ -303,7 +319,13 @@ void QvMainWindowView::relayout()
         badge_->raise();
     }
 
-    // Over everything else: the overlay, and above it the message bar.
+    helpMarker_->move(4, 4);
+    helpMarker_->raise();
+
+    // Over everything else: the frames of help mode, the overlay, and above it the message bar.
+    helpFrames_->setGeometry(rect());
+    if (helpFrames_->isVisible())
+        helpFrames_->raise();
     overlay_->setGeometry(rect());
     if (overlay_->isVisible())
         overlay_->raise();

@@ -10,6 +10,8 @@
 #include <memory>
 
 class ChordNotesModeBadge;
+class HelpFrameLayer;
+class HelpMarker;
 class DokumentTab;
 class DokumentTabLeiste;
 class QCloseEvent;
@@ -67,6 +69,8 @@ public:
     LeistenPlatz* topToolbarSlot() const { return topToolbar_; }
     LeistenPlatz* songToolbarSlot() const { return songToolbar_; }
     QWidget* obenGripStreifen() const { return topGripStrip_; }
+    HelpFrameLayer* helpFrames() const { return helpFrames_; }
+    HelpMarker* helpMarker() const { return helpMarker_; }
     QWidget* stGripStreifen() const { return songGripStrip_; }
     int topBlockHeight() const;
 
@@ -106,6 +110,9 @@ private:
     QvSizeGrip* songGrip_;
     QvStatusBar* statusBar_;
     QvWindowOverlay* overlay_;
+    // Help mode: the frames of the regions over the window and the "?" marker in the sheet area.
+    HelpFrameLayer* helpFrames_;
+    HelpMarker* helpMarker_;
     QvMessageBar* messageBar_;
     std::unique_ptr<QvMessageBarPort> messages_;
     std::map<const DokumentTab*, QPointer<QvWorkspace>> workspaces_;

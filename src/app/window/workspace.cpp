@@ -117,6 +117,7 @@ SheetPageInputs QvWorkspace::pageInputs()
     in.documents = eingaben_.documents;
     in.messages = eingaben_.messages;
     in.overlay = eingaben_.overlay;
+    in.help = eingaben_.help;
     QPointer<QvWorkspace> self(this);
     in.setPrintMode = [self](bool on) {
         if (!self)

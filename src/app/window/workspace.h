@@ -15,6 +15,7 @@
 class AudioEnginePort;
 class DiatonicPeek;
 class DokumentTab;
+class HelpController;
 struct DocumentServices;
 class MessageBarPort;
 class MidiInputPort;
@@ -44,6 +45,8 @@ struct SheetPageInputs {
     // The window's message bar and overlay.
     MessageBarPort* messages = nullptr;
     SheetOverlayPort* overlay = nullptr;
+    // The window's help areas, where the page registers its header, chord zones and note zones.
+    HelpController* help = nullptr;
     // On turns the tab's print mode on (to its last variant) when it is off; off turns it off.
     std::function<void(bool on)> setPrintMode;
     // An export captures the page: at zoom 1 and without the print margins until it ends.
@@ -116,6 +119,7 @@ public:
         const DocumentServices* documents = nullptr;
         MessageBarPort* messages = nullptr;
         SheetOverlayPort* overlay = nullptr;
+        HelpController* help = nullptr;
     };
 
     QvWorkspace(AppContext& context, PageHooks hooks, Eingaben eingaben, QWidget* parent = nullptr);

@@ -688,6 +688,13 @@ Pending<Done> PageSheetState::openArrangementCheck()
     return ende;
 }
 
+void PageSheetState::openKompassHelp()
+{
+    const DocumentServices* docs = services_.documents;
+    if (mounted_ && docs && docs->dialogs)
+        docs->dialogs->showKompassHelp();
+}
+
 // ---------------------------------------------------------------- crash backups
 
 void PageSheetState::documentDependencies()

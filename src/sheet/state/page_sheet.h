@@ -350,6 +350,8 @@ public:
     Pending<Done> openHeaderSettings();
     Pending<Done> openHarmonyAnalysis();
     Pending<Done> openArrangementCheck();
+    // The compass help slides ("?" while note-edit mode is on); nothing waits for them.
+    void openKompassHelp();
     void sicherungsTimerStellen(int minutes);
     void zwischenspeichern();
     // Appends a backup operation to this page's queue; completes when it has run.

@@ -12,12 +12,14 @@
 #include "shell/dokument_tab.h"
 #include "shell/fake_document_ports.h"
 #include "shell/fake_ports.h"
+#include "shell/help/help_mode.h"
 #include "widgets/popup_overlay.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 #include <QTest>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
@@ -30,6 +32,7 @@ struct SheetPageRigOptions {
     std::optional<SongModus> modus = std::nullopt;
     bool withEngine = false;  // the page previews notes through the fake engine
     bool activate = false;    // the page is the active window, as when the user works in it
+    HelpController* help = nullptr;  // where the page registers its help areas
 };
 
 struct SheetPageRig {
@@ -44,6 +47,7 @@ struct SheetPageRig {
         in.tab = tab;
         in.isActive = true;
         in.documents = &documents;
+        in.help = options.help;
         if (options.withEngine)
             in.audioEngine = &engine;
         page = std::make_unique<SheetPage>(in);
