@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <set>
+
 #include <utility>
 
 // Stand-ins for tests: they keep what they were told, answer with pending results a test completes
@@ -166,8 +168,12 @@ public:
         return updateAnswer;
     }
     void showWhatsNewDialog() override { opened << QStringLiteral("whatsNew"); }
+    void showAboutDialog() override { opened << QStringLiteral("about"); }
+    bool offers(WindowDialog dialog) const override { return !lacking.contains(dialog); }
 
     QStringList opened;
+    // The dialogs this port says it does not have.
+    std::set<WindowDialog> lacking;
     Pending<Done> arrangementClosed;
     Pending<std::optional<Song>> harmonyResult;
     std::function<void(const Song&)> headerChange;

@@ -401,6 +401,16 @@ public:
 
     void leave() override { setHovered(-1); }
 
+    std::optional<QString> tooltipAt(const QPointF& pos) const override
+    {
+        const int at = elementAt(pos);
+        if (at < 0 || elements[std::size_t(at)].kind != Kind::item)
+            return std::nullopt;
+        const Element& e = elements[std::size_t(at)];
+        const auto& rows = e.column == 0 ? config().entries : *config().entriesRight;
+        return rows[std::size_t(e.index)].tooltip;
+    }
+
     QRectF rectOf(Kind kind, int column, int index) const
     {
         for (const Element& e : elements)
@@ -606,6 +616,7 @@ void QvPopupOverlay::openSubmenu(int index)
     sub.entries = row.submenu;
     sub.itemIndent = 0.0;
     sub.isSubmenu = true;
+    sub.onPassedKey = config_.onPassedKey;
     QPointer<QvPopupOverlay> self = this;
     sub.onSelected = [self](int id) {
         if (!self)
@@ -718,7 +729,10 @@ void QvPopupOverlay::keyPressEvent(QKeyEvent* e)
     // what the popup does not answer (Arrow Right on a row without submenu, Arrow Left in a
     // top-level popup) is left to others.
     if (QApplication::focusWidget() != this || !handlesKey(key)) {
-        e->ignore();
+        if (QApplication::focusWidget() == this && config_.onPassedKey && config_.onPassedKey(key, e->modifiers()))
+            e->accept();
+        else
+            e->ignore();
         return;
     }
     e->accept();

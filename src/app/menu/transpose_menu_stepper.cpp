@@ -1,0 +1,133 @@
+#include "app/menu/transpose_menu_stepper.h"
+
+#include "shell/transpose_bus.h"
+#include "theme/qv_colors.h"
+#include "widgets/scaled_bar.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr double kStepSide = 24.0;
+constexpr double kStepperPadX = 12.0;
+constexpr double kStepperPadY = 4.0;
+constexpr double kStepperTextGap = 10.0;
+constexpr double kStepGap = 4.0;
+
+} // namespace
+
+TStepBtn::TStepBtn(QString label, std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), label_(std::move(label)), onTap_(std::move(onTap))
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+QSize TStepBtn::sizeHint() const
+{
+    const int side = int(std::lround(kStepSide * QvBarScale::of(this)));
+    return {side, side};
+}
+
+void TStepBtn::paintEvent(QPaintEvent*)
+{
+    const double s = QvBarScale::of(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QvColors::borderMid(), s));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5 * s, 0.5 * s, -0.5 * s, -0.5 * s), 4 * s, 4 * s);
+    QFont f = font();
+    f.setPointSizeF(15.0 * s);
+    p.setFont(f);
+    p.setPen(QvColors::text());
+    p.drawText(rect(), Qt::AlignCenter, label_);
+}
+
+void TStepBtn::mousePressEvent(QMouseEvent* e)
+{
+    pressed_ = e->button() == Qt::LeftButton;
+    // The press stays with the button: the popup around it must not take it for a press outside.
+    e->accept();
+}
+
+void TStepBtn::mouseReleaseEvent(QMouseEvent* e)
+{
+    const bool tap = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+    pressed_ = false;
+    e->accept();
+    if (tap && onTap_)
+        onTap_();
+}
+
+TransposeMenuStepper::TransposeMenuStepper(TransposeBus* transposeBus, QString text, QWidget* parent)
+    : QWidget(parent), bus_(transposeBus), text_(std::move(text))
+{
+    QPointer<TransposeBus> bus(transposeBus);
+    minus_ = new TStepBtn(QStringLiteral("\u2212"),
+                          [bus] {
+                              if (bus)
+                                  bus->requestTransposeBy(-1);
+                          },
+                          this);
+    plus_ = new TStepBtn(QStringLiteral("+"),
+                         [bus] {
+                             if (bus)
+                                 bus->requestTransposeBy(1);
+                         },
+                         this);
+}
+
+QFont TransposeMenuStepper::textFont() const
+{
+    QFont f = font();
+    f.setPointSizeF(11.0 * QvBarScale::of(this));
+    return f;
+}
+
+double TransposeMenuStepper::textWidth() const
+{
+    return QFontMetricsF(textFont()).horizontalAdvance(text_);
+}
+
+QSize TransposeMenuStepper::sizeHint() const
+{
+    const double s = QvBarScale::of(this);
+    const double w = 2 * kStepperPadX * s + textWidth() + kStepperTextGap * s + 2 * kStepSide * s + kStepGap * s;
+    const double h = 2 * kStepperPadY * s + std::max(kStepSide * s, QFontMetricsF(textFont()).height());
+    return QSize(int(std::ceil(w)), int(std::ceil(h)));
+}
+
+void TransposeMenuStepper::resizeEvent(QResizeEvent*)
+{
+    const double s = QvBarScale::of(this);
+    const int side = int(std::lround(kStepSide * s));
+    const int y = (height() - side) / 2;
+    const int plusX = width() - int(std::lround(kStepperPadX * s)) - side;
+    plus_->setGeometry(plusX, y, side, side);
+    minus_->setGeometry(plusX - int(std::lround(kStepGap * s)) - side, y, side, side);
+}
+
+bool TransposeMenuStepper::event(QEvent* e)
+{
+    // Taken into the popup: its scale is known only now.
+    if (e->type() == QEvent::ParentChange)
+        updateGeometry();
+    return QWidget::event(e);
+}
+
+void TransposeMenuStepper::paintEvent(QPaintEvent*)
+{
+    const double s = QvBarScale::of(this);
+    QPainter p(this);
+    p.setFont(textFont());
+    p.setPen(QvColors::textSecondary());
+    const QRectF area(kStepperPadX * s, 0, std::max(0.0, double(minus_->x()) - kStepperPadX * s), height());
+    p.drawText(area, Qt::AlignVCenter | Qt::AlignLeft, text_);
+}
