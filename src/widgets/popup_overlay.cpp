@@ -242,8 +242,10 @@ public:
         leftWidth = std::ceil(left.width);
         rightWidth = twoColumns ? std::ceil(right.width) : 0.0;
         const double separator = twoColumns ? kSeparatorWidth : 0.0;
-        // Too wide for the overlay: the columns give up width alike and their labels are cut.
-        const double available = std::isfinite(k.maxWidth) ? k.maxWidth : std::numeric_limits<double>::infinity();
+        // Too wide for the overlay: the columns give up width alike and their labels are cut. A
+        // picture is as large as its content, whatever the width of the widget it is put in.
+        const double available = std::isfinite(k.maxWidth) && !c.isStatic ? k.maxWidth
+                                                                             : std::numeric_limits<double>::infinity();
         if (leftWidth + separator + rightWidth > available && leftWidth + rightWidth > 0.0) {
             const double f = std::max(0.0, available - separator) / (leftWidth + rightWidth);
             leftWidth = std::floor(leftWidth * f);

@@ -4,9 +4,7 @@
 #include "theme/qv_surface.h"
 #include "widgets/scaled_bar.h"
 
-#include <QEnterEvent>
 #include <QFontMetricsF>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 
@@ -35,10 +33,8 @@ QvMenuEntry<int> popupRow(const MenuEntry& e, int value)
 } // namespace
 
 MenuTrigger::MenuTrigger(Scheduler& scheduler, QWidget* parent, MenuLeiste& leiste)
-    : QWidget(parent), scheduler_(scheduler), leiste_(leiste)
+    : MenuBarPart(parent), scheduler_(scheduler), leiste_(leiste)
 {
-    setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::NoFocus);
     leiste_.anmelden(this);
     refreshCursor();
 }
@@ -57,15 +53,6 @@ void MenuTrigger::setMenu(MenuTriggerData data, HeaderBuilder stepper)
     refreshCursor();
     if (relabel)
         updateGeometry();
-    update();
-}
-
-void MenuTrigger::setScale(double scale)
-{
-    if (scale == scale_)
-        return;
-    scale_ = scale;
-    updateGeometry();
     update();
 }
 
@@ -125,7 +112,7 @@ QWidget* MenuTrigger::tutorialPicture(QWidget* parent) const
 {
     if (!enabled())
         return nullptr;
-    return QvPopupMenu::showcase<int>(popupEntries(), headerBuilder(), scale_, QvSurface::chrome(), parent);
+    return QvPopupMenu::showcase<int>(popupEntries(), headerBuilder(), scale(), QvSurface::chrome(), parent);
 }
 
 std::optional<QRectF> MenuTrigger::screenRect() const
@@ -145,7 +132,7 @@ void MenuTrigger::open()
     MenuLeiste* leiste = &leiste_;
     QPointer<MenuTrigger> self(this);
     QvPopupOptions<int> options;
-    options.scale = scale_;
+    options.scale = scale();
     options.headerBuilder = headerBuilder();
     options.onReady = [self](std::function<void()> close) {
         if (self)
@@ -164,7 +151,7 @@ void MenuTrigger::open()
     };
     // The open popup keeps the entries it was opened with.
     const std::vector<MenuEntry> entries = data_.entries;
-    QvPopupMenu::show<int>(QvPopupContext(this, scheduler_, language_), popupEntries(), below, QvSurface::chrome(),
+    QvPopupMenu::show<int>(QvPopupContext(this, scheduler_, language()), popupEntries(), below, QvSurface::chrome(),
                            std::move(options))
         .then([self, leiste, entries](const std::optional<int>& value) {
             if (!self)
@@ -189,7 +176,7 @@ void MenuTrigger::schliessen()
 QFont MenuTrigger::labelFont() const
 {
     QFont f = font();
-    f.setPointSizeF(11.0 * scale_);
+    f.setPointSizeF(11.0 * scale());
     f.setWeight(QFont::Medium);
     return f;
 }
@@ -197,14 +184,14 @@ QFont MenuTrigger::labelFont() const
 QSize MenuTrigger::sizeHint() const
 {
     const QFontMetricsF fm(labelFont());
-    return QSize(int(std::ceil(fm.horizontalAdvance(data_.label) + 2.0 * kTriggerPadX * scale_)),
-                 int(std::lround(kTriggerHeight * scale_)));
+    return QSize(int(std::ceil(fm.horizontalAdvance(data_.label) + 2.0 * kTriggerPadX * scale())),
+                 int(std::lround(kTriggerHeight * scale())));
 }
 
 void MenuTrigger::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (hovered_ && enabled())
+    if (hovered() && enabled())
         p.fillRect(rect(), QvColors::accentLight());
     p.setFont(labelFont());
     p.setPen(enabled() ? QvColors::menuText() : QvColors::textSecondary());
@@ -221,32 +208,6 @@ void MenuTrigger::paintEvent(QPaintEvent*)
             marked.insert(i, u'&');
     }
     p.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, marked);
-}
-
-void MenuTrigger::enterEvent(QEnterEvent*)
-{
-    hovered_ = true;
-    update();
-}
-
-void MenuTrigger::leaveEvent(QEvent*)
-{
-    hovered_ = false;
-    pressed_ = false;
-    update();
-}
-
-void MenuTrigger::mousePressEvent(QMouseEvent* e)
-{
-    pressed_ = e->button() == Qt::LeftButton && enabled();
-}
-
-void MenuTrigger::mouseReleaseEvent(QMouseEvent* e)
-{
-    const bool tap = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
-    pressed_ = false;
-    if (tap)
-        open();
 }
 
 void MenuTrigger::refreshCursor()

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/menu/menu_bar_parts.h"
 #include "base/scheduler.h"
-#include "settings/app_language.h"
 #include "shell/menubar/menu_bar_model.h"
 #include "shell/menubar/menu_leiste.h"
 #include "widgets/popup_entry.h"
@@ -17,7 +17,7 @@
 // with the process's menu registry, which switches between open menus when the pointer moves onto
 // another title or an arrow key asks for the neighbour. The entries are replaced whenever the bar
 // builds them anew; an open popup keeps the ones it was opened with.
-class MenuTrigger : public QWidget, public MenuLeisteTrigger {
+class MenuTrigger : public MenuBarPart, public MenuLeisteTrigger {
 public:
     // Builds the header view of the popup (the transposition stepper).
     using HeaderBuilder = std::function<QWidget*()>;
@@ -27,17 +27,13 @@ public:
 
     void setMenu(MenuTriggerData data, HeaderBuilder stepper = {});
     const MenuTriggerData& menu() const { return data_; }
-    void setScale(double scale);
-    double scale() const { return scale_; }
     // The letter that opens the menu with Alt, underlined while Alt is held.
     void setMnemonic(std::optional<int> position);
     void setShowMnemonic(bool show);
     // Runs after a chosen entry's action.
     void setAfterAction(std::function<void()> fn) { afterAction_ = std::move(fn); }
-    void setLanguage(AppLanguage language) { language_ = language; }
 
     bool enabled() const { return !data_.entries.empty(); }
-    bool hovered() const { return hovered_; }
     // A popup of this trigger is shown and ready.
     bool popupOpen() const { return static_cast<bool>(close_); }
 
@@ -58,10 +54,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
+    void tapped() override { open(); }
 
 private:
     QFont labelFont() const;
@@ -73,12 +66,8 @@ private:
     HeaderBuilder stepper_;
     std::function<void()> afterAction_;
     std::function<void()> close_;
-    AppLanguage language_ = AppLanguage::de;
     std::optional<int> mnemonic_;
     bool showMnemonic_ = false;
-    bool hovered_ = false;
-    bool pressed_ = false;
-    double scale_ = 1.0;
 };
 
 // The header of a menu that only says something (the Bar menu without a selection).
