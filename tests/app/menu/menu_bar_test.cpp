@@ -109,6 +109,13 @@ TEST(QvMenuBar, ShowsTheSixMenusTheTitleAndTheSavedHintOfTheActiveTab)
     EXPECT_EQ(rig.bar()->savedHint()->text(), u"Saved"_s);
     EXPECT_EQ(rig.bar()->titleLabel()->titleText(), QString());
     EXPECT_EQ(rig.bar()->inputs().songInfoBus, &rig.state->aktiv().songInfoBus);
+
+    // Another language: the menus and the small views speak it at once.
+    rig.settings.setLanguage(AppLanguage::de);
+    rig.settle();
+    EXPECT_EQ(rig.trigger(MenuBarMenu::view)->menu().label, u"Ansicht"_s);
+    EXPECT_EQ(rig.bar()->savedHint()->text(), u"Gespeichert"_s);
+    EXPECT_EQ(rig.bar()->mnemonics()[4]->key, int(Qt::Key_N));
 }
 
 TEST(QvMenuBar, ATapOpensTheMenuBelowItsTitleAndAChosenRowRunsItsCommand)
@@ -291,6 +298,48 @@ TEST(QvMenuBar, TheBarMenuFollowsTheSelectionWithoutPolling)
     rig.key(Qt::Key_T, Qt::AltModifier);
     EXPECT_EQ(rig.rowLabels(rig.popup()).mid(6).join(u" | "_s),
               u"(Selected bars 1 octave up) | (Selected bars 1 octave down)"_s);
+}
+
+TEST(QvMenuBar, TheFileMenuFollowsTheRecentFilesAndMenusOpenAtTheTopBlocksScale)
+{
+    MenuRig rig;
+    rig.state->recentFiles().add(u"/home/u/Songs/Blue Moon.vrn"_s);
+    rig.settings.setTopBarScale(1.5);
+    rig.state->ttBreite().set(700);
+    rig.settle();
+    EXPECT_EQ(rig.bar()->height(), 36);
+    EXPECT_EQ(rig.trigger(MenuBarMenu::file)->height(), 36);
+    rig.key(Qt::Key_F, Qt::AltModifier);
+    QvPopupOverlay* file = rig.popup();
+    ASSERT_NE(file, nullptr);
+    EXPECT_DOUBLE_EQ(file->scale(), 1.5);
+    EXPECT_EQ(rig.rowLabels(file).mid(2, 3).join(u" | "_s), u"Recent files… | — | Blue Moon"_s);
+}
+
+TEST(QvMenuBar, AChoiceArrivingAfterItsTriggerWentRunsNothing)
+{
+    MenuRig rig;
+    int ran = 0;
+    auto* trigger = new MenuTrigger(rig.clock, rig.bar());
+    MenuEntry entry;
+    entry.label = u"Only"_s;
+    entry.action = [&ran] { ++ran; };
+    MenuTriggerData data;
+    data.label = u"Extra"_s;
+    data.entries = {entry};
+    trigger->setMenu(data);
+    trigger->setGeometry(600, 0, 60, 24);
+    trigger->show();
+    trigger->open();
+    rig.settle();
+    QvPopupOverlay* o = rig.popup();
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(rig.leiste().offen(), trigger);
+    delete trigger;
+    EXPECT_EQ(rig.leiste().offen(), nullptr);
+    rig.clickRow(o, 0);
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(rig.popup(), nullptr);
 }
 
 TEST(QvMenuBar, AGreyedEntrySaysWhyWhenThePointerRestsOnIt)
