@@ -80,6 +80,9 @@ MenuTrigger* QvMenuBar::trigger(MenuBarMenu menu) const
 void QvMenuBar::setInputs(MenuBarInputs inputs)
 {
     const bool newHelp = inputs.helpController != inputs_.helpController;
+    // A menu still open shows the tab that was in front: it closes.
+    for (MenuTrigger* t : triggers_)
+        t->schliessen();
     inputs_ = std::move(inputs);
     if (newHelp) {
         // The tour finds three of the menus through their marks.

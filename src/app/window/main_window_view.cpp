@@ -295,10 +295,11 @@ void QvMainWindowView::syncWorkspaces()
 
 void QvMainWindowView::syncMenuBar()
 {
-    DokumentTab& tab = state_.aktiv();
-    if (menuTab_ == &tab)
+    const std::shared_ptr<DokumentTab>& active = state_.tabs()[size_t(state_.aktiverTab())];
+    if (menuTab_.lock() == active)
         return;
-    menuTab_ = &tab;
+    menuTab_ = active;
+    DokumentTab& tab = *active;
     QvAppShellState* state = &state_;
     MenuBarInputs in;
     in.updateController = state_.update();

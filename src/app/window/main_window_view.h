@@ -98,7 +98,8 @@ private:
     PageHooks pages_;
     QWidget* top_;
     QvMenuBar* menuBar_;
-    const DokumentTab* menuTab_ = nullptr;
+    // The tab the menu bar shows; held weakly, so a later tab at the same address is not taken for it.
+    std::weak_ptr<DokumentTab> menuTab_;
     LeistenPlatz* topToolbar_;
     DokumentTabLeiste* tabLeiste_;
     QWidget* body_;

@@ -3,14 +3,20 @@
 #include "shell/audio_export_bus.h"
 #include "shell/bar_mutation_bus.h"
 #include "shell/dialog_port.h"
+#include "shell/midi_input_port.h"
 #include "shell/musicxml_export_bus.h"
 #include "shell/pdf_export_bus.h"
+#include "shell/print_mode_controller.h"
 #include "shell/preset_bus.h"
 #include "shell/recent_files_controller.h"
+#include "shell/song_info_bus.h"
 #include "shell/song_io_bus.h"
 #include "shell/transpose_bus.h"
 
+#include <QPointer>
+
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -34,15 +40,22 @@ MenuEntry parentRow(QString label, std::vector<MenuEntry> submenu)
     return e;
 }
 
-// A command that reaches its target only through one of the given pointers: it does nothing while
-// the pointer is missing.
+// A command that reaches its target through the pointer. A bus of a tab is watched: a menu still
+// open when its tab has gone does nothing.
 template <typename T, typename Fn>
 std::function<void()> on(T* target, Fn fn)
 {
-    return [target, fn] {
-        if (target)
-            fn(*target);
-    };
+    if constexpr (std::is_base_of_v<QObject, T>) {
+        return [target = QPointer<T>(target), fn] {
+            if (target)
+                fn(*target);
+        };
+    } else {
+        return [target, fn] {
+            if (target)
+                fn(*target);
+        };
+    }
 }
 
 std::function<void()> call(const std::function<void()>& fn)
@@ -173,10 +186,11 @@ std::vector<MenuEntry> fileMenu(const QvStrings& s, const MenuBarInputs& in, con
     m.push_back(parentRow(s.fileImport(), {row(s.fileImportMusicXml(), call(in.onImportMusicXml))}));
     m.push_back(MenuEntry::separatorLine());
     m.push_back(needs(row(s.fileSettings(),
-                          [in] {
-                              if (in.dialogs)
-                                  in.dialogs->showSettingsDialog(in.songInfoBus, in.printModeController, in.midiInput,
-                                                                 SettingsDialogPage::general);
+                          [dialogs = in.dialogs, info = QPointer<SongInfoBus>(in.songInfoBus),
+                           print = QPointer<PrintModeController>(in.printModeController),
+                           midi = QPointer<MidiInputPort>(in.midiInput)] {
+                              if (dialogs)
+                                  dialogs->showSettingsDialog(info, print, midi, SettingsDialogPage::general);
                           },
                           s.kbd(QStringLiteral(","))),
                       s, in, WindowDialog::settings));

@@ -342,6 +342,22 @@ TEST(QvMenuBar, AChoiceArrivingAfterItsTriggerWentRunsNothing)
     EXPECT_EQ(rig.popup(), nullptr);
 }
 
+TEST(QvMenuBar, AMenuOpenWhenItsTabLeavesTheFrontCloses)
+{
+    MenuRig rig;
+    rig.key(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(rig.state->tabs().size(), 2u);
+    rig.key(Qt::Key_F, Qt::AltModifier);
+    ASSERT_NE(rig.popup(), nullptr);
+    // Another tab comes to the front while the File menu is open (a file handed over by a second
+    // start, say): the menu of the tab behind closes and runs nothing.
+    rig.state->tabWechselnAuf(0);
+    rig.settle();
+    EXPECT_EQ(rig.popup(), nullptr);
+    EXPECT_EQ(rig.leiste().offen(), nullptr);
+    EXPECT_EQ(rig.bar()->inputs().songIoBus, &rig.state->aktiv().songIoBus);
+}
+
 TEST(QvMenuBar, AGreyedEntrySaysWhyWhenThePointerRestsOnIt)
 {
     MenuRig rig;
