@@ -22,7 +22,7 @@
 #include "shell/noten_ablage.h"
 #include "shell/preset_bus.h"
 #include "shell/recent_files_controller.h"
-#include "shell/update_port.h"
+#include "update/update_port.h"
 #include "shell/whats_new_store.h"
 #include "shell/window_keys.h"
 #include "model/example_songs.h"
@@ -311,7 +311,6 @@ private:
     bool spracheGefragt_ = false;
     bool tutorialGeplant_ = false;
     WhatsNewStore whatsNew_;
-    bool whatsNewHatEintraege_ = false;
     Pending<bool> whatsNewPruefung_ = Pending<bool>::completed(false);
     bool sicherungenGeplant_ = false;
     Pending<Done> sicherungenFertig_;

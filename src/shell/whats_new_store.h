@@ -12,11 +12,12 @@ public:
     WhatsNewStore(PreferencesStore& store, int runningBuild) : store_(store), build_(runningBuild) {}
 
     // Whether the list is to show at start: never without items; with a stored build, when it is
-    // older than the running one; without one, the fallback. Writes nothing: the build is recorded
-    // once the start has got as far as the list (see recordSeen), so that quitting before then
-    // does not lose it.
+    // older than the running one; without one, the fallback; never when the stored value cannot be
+    // read. Writes nothing: the build is recorded once the start has got as far as the list (see
+    // recordSeen), so that quitting before then does not lose it.
     bool checkAtStart(bool hasItems, bool fallback);
-    // The running build has been dealt with: shown, or passed over for good.
+    // The running build has been dealt with: shown, or passed over for good (also when it has no
+    // items). Stores the running build wherever another one is stored, older or newer.
     void recordSeen();
 
 private:
