@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include <vector>
+
+class QvStrings;
+
 // Which build's what's-new list the user has seen, under "qv.whatsNewSeenBuild".
 class WhatsNewStore {
 public:
@@ -24,3 +28,13 @@ private:
     PreferencesStore& store_;
     int build_;
 };
+
+// One version's changes in the what's-new list.
+struct WhatsNewSection {
+    QString version;
+    std::vector<QString> items;
+};
+
+// The list for the running version: its own changes first (a section even when it has none), then
+// those of the earlier versions it carries along, each only when it has items.
+std::vector<WhatsNewSection> whatsNewSections(const QvStrings& strings, const QString& runningVersion);

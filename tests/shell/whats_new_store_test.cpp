@@ -1,5 +1,6 @@
 #include "shell/whats_new_store.h"
 
+#include "i18n/qv_strings.h"
 #include "settings/fake_preferences_store.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,28 @@ TEST(WhatsNewStore, RecordingStoresTheRunningBuildWhereverAnotherOneIsStored)
         EXPECT_EQ(prefs.writes.value(WhatsNewStore::key), row.writes);
         EXPECT_EQ(prefs.getInt(WhatsNewStore::key), 49);
     }
+}
+
+TEST(WhatsNewSections, TheRunningVersionThenTheOneBefore)
+{
+    const std::vector<WhatsNewSection> en = whatsNewSections(QvStrings(AppLanguage::en), QStringLiteral("2.0.9"));
+    ASSERT_EQ(en.size(), 2u);
+    EXPECT_EQ(en[0].version, QStringLiteral("2.0.9"));
+    ASSERT_EQ(en[0].items.size(), 6u);
+    EXPECT_EQ(en[0].items[2], QStringLiteral("File > Example Songs: four finished songs to try out."));
+    EXPECT_EQ(en[1].version, QStringLiteral("2.0.8"));
+    ASSERT_EQ(en[1].items.size(), 5u);
+    EXPECT_EQ(en[1].items[2], QStringLiteral("Delete removes the repeat sign you clicked instead of the last one placed."));
+
+    // A version without an earlier one in the table shows only its own; one without items still
+    // has its section.
+    const std::vector<WhatsNewSection> older = whatsNewSections(QvStrings(AppLanguage::en), QStringLiteral("2.0.8"));
+    ASSERT_EQ(older.size(), 1u);
+    EXPECT_EQ(older[0].items.size(), 5u);
+    const std::vector<WhatsNewSection> unknown = whatsNewSections(QvStrings(AppLanguage::en), QStringLiteral("3.0.0"));
+    ASSERT_EQ(unknown.size(), 1u);
+    EXPECT_EQ(unknown[0].version, QStringLiteral("3.0.0"));
+    EXPECT_TRUE(unknown[0].items.empty());
 }
 
 } // namespace whats_new_store_test
