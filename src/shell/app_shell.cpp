@@ -1,5 +1,7 @@
 #include "shell/app_shell.h"
 
+#include "app/dialogs/app_dialogs.h"
+#include "app/dialogs/url_opener.h"
 #include "io/platform_folders.h"
 #include "io/preset_store.h"
 #include "io/zwischenspeicher.h"
@@ -10,8 +12,8 @@
 #include "shell/fake_ports.h"
 #include "shell/main_window_view.h"
 #include "shell/qt_file_dialogs.h"
-#include "shell/stand_in_dialogs.h"
 #include "sheet/sheet_page.h"
+#include "update/update_controller.h"
 #include "widgets/status_pill.h"
 
 #include <QCloseEvent>
@@ -33,12 +35,13 @@ std::optional<QString> startDatei()
 
 } // namespace
 
-// What the window is given until the engine, MIDI input, help, update checks, audio output watch
-// and dialogs come: stand-ins that keep what they are told and answer every question with "none".
+// What the window is given until the engine, MIDI input, help, audio output watch and the other
+// dialogs come: stand-ins that keep what they are told and answer every question with "none".
 struct QvAppShell::Dienste {
     QSettingsPreferencesStore preferences;
     PresetStore presets = PresetStore::forProgram();
-    StandInDialogs dialogs;
+    DesktopUrlOpener urlOpener;
+    std::unique_ptr<QvAppDialogs> dialogs;
     FakeAudioOutputDevice audioOutput;
     CommandLineFileOpen fileOpen{startDatei()};
     // The files of later starts, when the host passes them on.
@@ -58,15 +61,19 @@ QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
     FileOpenPort& fileOpen =
         dienste_->hostFileOpen ? static_cast<FileOpenPort&>(*dienste_->hostFileOpen) : dienste_->fileOpen;
     dienste_->fileDialogs.setWindow(this);
+    dienste_->dialogs = std::make_unique<QvAppDialogs>(context.settings, context.scheduler, dienste_->urlOpener);
+    dienste_->dialogs->setWindow(this);
     dienste_->questions = std::make_unique<QvDocumentDialogs>(context.settings, this);
     dienste_->backups =
         std::make_unique<Zwischenspeicher>(PlatformFolders::fromSystem().applicationSupport, context.scheduler);
-    dienste_->documents = DocumentServices{&dienste_->fileDialogs, dienste_->questions.get(), &dienste_->dialogs,
+    dienste_->documents = DocumentServices{&dienste_->fileDialogs, dienste_->questions.get(), dienste_->dialogs.get(),
                                            dienste_->backups.get(), &dienste_->presets};
     state_ = std::make_unique<QvAppShellState>(AppShellDienste{
-        context, dienste_->preferences, dienste_->presets, dienste_->dialogs, dienste_->audioOutput, fileOpen,
+        context, dienste_->preferences, dienste_->presets, *dienste_->dialogs, dienste_->audioOutput, fileOpen,
         [] { return std::make_unique<FakeAudioEngine>(); }, [] { return std::make_unique<FakeHelp>(); },
-        [](int) { return std::make_unique<FakeUpdate>(); },
+        [this, &context](int build) -> std::unique_ptr<UpdatePort> {
+            return UpdateController::forProgram(context.scheduler, dienste_->preferences, build);
+        },
         [](AudioEnginePort&) { return std::make_unique<FakeMidiInput>(); }, &dienste_->documents});
     // Each tab shows its sheet page.
     view_ = new QvMainWindowView(*state_, context, sheetPages(), this);

@@ -312,6 +312,7 @@ public:
         return updateAnswer;
     }
     void showWhatsNewDialog() override { opened << QStringLiteral("whatsNew"); }
+    void showAboutDialog() override { opened << QStringLiteral("about"); }
 
     QStringList opened;
     Pending<Done> arrangementClosed;

@@ -31,4 +31,5 @@ public:
     void showTutorial(HelpPort*) override {}
     Pending<bool> showUpdateDialog(UpdatePort&) override { return Pending<bool>::completed(false); }
     void showWhatsNewDialog() override {}
+    void showAboutDialog() override {}
 };

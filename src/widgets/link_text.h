@@ -7,6 +7,7 @@
 
 // A clickable text in the accent colour, underlined while the pointer is over it.
 class QvLinkText : public QWidget {
+    Q_OBJECT
 public:
     QvLinkText(const QString& label, std::function<void()> onOpen, QWidget* parent = nullptr);
 
