@@ -60,7 +60,6 @@ Pending<Done> showWhatsNewDialog(QWidget* window, const QvStrings& s)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto* list = new QWidget;
-    list->setAutoFillBackground(false);
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 6, 0);
     rows->setSpacing(8);
@@ -86,6 +85,8 @@ Pending<Done> showWhatsNewDialog(QWidget* window, const QvStrings& s)
     }
     rows->addStretch(1);
     scroll->setWidget(list);
+    // The scroll area fills what it holds; the list lies on the card.
+    list->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
     column->addSpacing(16);
 
