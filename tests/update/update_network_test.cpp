@@ -226,6 +226,24 @@ TEST_F(UpdateNetwork, AStalledManifestTimesOutOnTheClock)
     EXPECT_TRUE(QTest::qWaitFor([&] { return server->closedByClient == 1; }, kNetworkWait));
 }
 
+TEST_F(UpdateNetwork, TheWholeManifestHasItsDeadline)
+{
+    // A stall limit beyond the deadline, so that the deadline is what ends it.
+    UpdateLimits limits;
+    limits.stall = 60s;
+    limits.manifestDeadline = 15s;
+    auto p = makePlatform(certs_->clientTls(), limits);
+    server->routes[QStringLiteral("/version-windows.json")] = LoopbackRoute::of("").silenced();
+    const Pending<ManifestFetch> f = p->fetchInfo();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->requests.size() == 1; }, kNetworkWait));
+    clock.advance(14999ms);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.isComplete());
+    clock.advance(1ms);
+    ASSERT_TRUE(f.isComplete());
+    EXPECT_FALSE(f.value()->answered);
+}
+
 TEST_F(UpdateNetwork, InstallerIsStreamedIntoItsFileWithProgress)
 {
     const QByteArray body = pattern(300 * 1024);
