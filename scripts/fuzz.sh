@@ -4,11 +4,11 @@
 # promise fails the run; the input that showed it is kept under build/fuzz/artifacts/<target>/.
 # Usage: scripts/fuzz.sh [seconds per target, default 30]
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/build_env.sh"
 seconds=${1:-30}
-export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 build="$root/build/fuzz"
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEL_FUZZ=ON \
+cmake -S "$root" -B "$build" -G Ninja "${varnel_compilers[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEL_FUZZ=ON \
     -DVARNEL_SANITIZE=ON -DVARNEL_TESTS=OFF -DVARNEL_BENCH=OFF -DVARNEL_UNITY_BUILD=ON >/dev/null
 cmake --build "$build" --target fuzz_song_file fuzz_chord
 export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp"

@@ -11,7 +11,7 @@ packages=(
     nlohmann-json3-dev libpugixml-dev libzip-dev libjpeg62-turbo-dev
     libfluidsynth-dev timgm6mb-soundfont libsdl2-dev librtmidi-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev
+    clang-19 libclang-rt-19-dev lld-19
     nodejs npm xvfb xauth fonts-dejavu-core
 )
 

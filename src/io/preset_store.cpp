@@ -88,8 +88,8 @@ LoadedPreset PresetStore::load(const QString& path)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw PresetStoreError(file.errorString());
-    Song song = VrnFile::decodeUtf8(bytes);
-    return LoadedPreset{VrnFile::decodeEditorStateUtf8(bytes), std::move(song)};
+    VrnDocument document = VrnFile::decodeDocumentUtf8(bytes);
+    return LoadedPreset{std::move(document.editorState), std::move(document.song)};
 }
 
 QString PresetStore::werksvorgabePfad(const QString& folder)

@@ -341,8 +341,9 @@ Pending<GeleseneSicherung> Zwischenspeicher::lesen(const Sicherung& sicherung)
                     result.fehler = file.errorString();
                 } else {
                     try {
-                        result.song = VrnFile::decodeUtf8(bytes);
-                        result.editorState = VrnFile::decodeEditorStateUtf8(bytes);
+                        VrnDocument document = VrnFile::decodeDocumentUtf8(bytes);
+                        result.song = std::move(document.song);
+                        result.editorState = std::move(document.editorState);
                     } catch (const VrnDecodeError& e) {
                         result.fehler = e.message();
                     }

@@ -34,8 +34,8 @@ public:
     {
     }
 
-    // The parser's message when the text is not valid JSON.
-    const std::string& error() const { return error_; }
+    // Why the parse stopped, when it did.
+    const JsonReadError& error() const { return error_; }
 
     bool null() { return put(Json(nullptr)); }
     bool boolean(bool value) { return put(Json(value)); }
@@ -92,7 +92,7 @@ public:
 
     bool parse_error(std::size_t, const std::string&, const Json::exception& error)
     {
-        error_ = error.what();
+        error_ = JsonReadError{JsonReadError::Kind::syntax, error.what()};
         return false;
     }
 
@@ -217,6 +217,11 @@ private:
 
     bool open(Json::value_t type)
     {
+        if (frames_.size() >= size_t(kJsonMaxDepth)) {
+            error_ = JsonReadError{JsonReadError::Kind::tooDeep,
+                                   "lists and objects nested more than " + std::to_string(kJsonMaxDepth) + " deep"};
+            return false;
+        }
         frames_.push_back(Frame{place(Json(type))});
         return true;
     }
@@ -224,7 +229,7 @@ private:
     Json& root_;
     std::vector<Frame> frames_;
     Json* pending_ = nullptr;
-    std::string error_;
+    JsonReadError error_;
     std::vector<Repeat> repeats_;
     std::vector<HashedKey> hashed_;
     std::vector<HashedKey> sorted_;
@@ -232,14 +237,14 @@ private:
 
 }  // namespace
 
-std::optional<std::string> readJsonTree(QByteArrayView utf8, JsonTree& root)
+std::optional<JsonReadError> readJsonTree(QByteArrayView utf8, JsonTree& root)
 {
     TreeBuilder builder(root);
     bool ok = false;
     try {
         ok = Json::sax_parse(utf8.begin(), utf8.end(), &builder);
     } catch (const Json::exception& error) {
-        return std::string(error.what());
+        return JsonReadError{JsonReadError::Kind::syntax, error.what()};
     }
     if (!ok) {
         return builder.error();
@@ -251,8 +256,9 @@ std::optional<std::string> readJsonTree(QByteArrayView utf8, JsonTree& root)
         const QByteArrayView before = utf8.first(nul);
         const qsizetype line = before.count('\n') + 1;
         const qsizetype column = nul - before.lastIndexOf('\n');
-        return "parse error at line " + std::to_string(line) + ", column " + std::to_string(column)
-               + ": NUL byte after the end of the JSON value";
+        return JsonReadError{JsonReadError::Kind::syntax,
+                             "parse error at line " + std::to_string(line) + ", column " + std::to_string(column)
+                                 + ": NUL byte after the end of the JSON value"};
     }
     return std::nullopt;
 }

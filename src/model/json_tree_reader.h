@@ -10,8 +10,23 @@
 // A JSON document whose objects keep their members in the order of the text.
 using JsonTree = nlohmann::ordered_json;
 
-// Reads the UTF-8 text into root, in time linear in the size of the text however wide or deep its
-// objects are. The whole byte range is the document: only white space may follow the value. As with
-// nlohmann, a repeated key keeps its first place and takes the last value. Returns the parser's message
-// when the text is not valid JSON; root is then unspecified.
-std::optional<std::string> readJsonTree(QByteArrayView utf8, JsonTree& root);
+// Lists and objects inside one another at most this deep, the outermost value counting as 1. Every
+// open level costs memory until it closes, so a text of nothing but brackets would take hundreds of
+// megabytes before it could be refused; the files this reader serves are a few levels deep.
+inline constexpr int kJsonMaxDepth = 64;
+
+struct JsonReadError {
+    enum class Kind {
+        syntax,   // not valid JSON
+        tooDeep,  // valid so far, but nested deeper than kJsonMaxDepth
+    };
+    Kind kind = Kind::syntax;
+    std::string message;  // the parser's message, in English
+};
+
+// Reads the UTF-8 text into root, in time linear in the size of the text however wide its objects
+// are. The whole byte range is the document: only white space may follow the value. As with nlohmann,
+// a repeated key keeps its first place and takes the last value. A text nested deeper than
+// kJsonMaxDepth is refused as soon as the parser opens the level too many. On failure root is
+// unspecified.
+std::optional<JsonReadError> readJsonTree(QByteArrayView utf8, JsonTree& root);

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -547,9 +548,26 @@ QString toQString(const std::string& text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString readText(std::string_view key, const Json& value)
+// The text cut to its bound. Only as many bytes are decoded as the bound can need: at most four per
+// code unit kept, since no character takes more bytes than that, nor fewer than one code unit. The
+// file's UTF-8 is valid (the parser checks it), so the characters before the cut decode whole; a
+// character cut in two by the byte count lies behind the bound and goes with the rest.
+QString toBoundedQString(const std::string& text, qsizetype limit)
 {
-    return toQString(readString(key, value));
+    const auto bytes = static_cast<qsizetype>(text.size());
+    if (bytes <= limit) {
+        return toQString(text);
+    }
+    QString out = QString::fromUtf8(text.data(), std::min(bytes, 4 * limit));
+    if (out.size() > limit) {
+        out.truncate(out.at(limit - 1).isHighSurrogate() ? limit - 1 : limit);
+    }
+    return out;
+}
+
+QString readText(std::string_view key, const Json& value, qsizetype limit)
+{
+    return toBoundedQString(readString(key, value), limit);
 }
 
 const Json::array_t& readArray(std::string_view key, const Json& value)
@@ -627,7 +645,7 @@ ChordBar readChord(const Json& value)
             chord.lengthBeats = readReal(key, item);
             hasLength = true;
         } else if (key == "chord") {
-            chord.chord = readText(key, item);
+            chord.chord = readText(key, item, VrnTextBounds::kChord);
         } else if (key == "preExtension") {
             chord.preExtension = readReal(key, item);
         } else if (key == "hideInPrintMode") {
@@ -635,7 +653,7 @@ ChordBar readChord(const Json& value)
         } else if (key == "bowToNext") {
             chord.bowToNext = anyName(item, en::kBowToNext, BowToNext::none);
         } else if (key == "ctId") {
-            chord.ctId = readText(key, item);
+            chord.ctId = readText(key, item, VrnTextBounds::kId);
         }
     }
     if (!hasStart) {
@@ -744,10 +762,10 @@ FreeTextAnnotation readFreeText(const Json& value)
 {
     const Json::object_t& object = readObject("freeTexts", value);
     FreeTextAnnotation text;
-    text.id = readText("id", required(object, "id"));
+    text.id = readText("id", required(object, "id"), VrnTextBounds::kId);
     text.position = readOffset("position", required(object, "position"));
     if (const Json* item = member(object, "text")) {
-        text.text = readText("text", *item);
+        text.text = readText("text", *item, VrnTextBounds::kFreeText);
     }
     if (const Json* item = member(object, "size")) {
         text.size = readName("size", *item, en::kFreeTextSize, FreeTextSize::medium);
@@ -777,7 +795,8 @@ std::vector<QString> readVerses(const Json& value)
         if (verses.size() == 3) {
             break;
         }
-        verses.push_back(item.is_string() ? toQString(*item.get_ptr<const Json::string_t*>()) : QString());
+        verses.push_back(item.is_string() ? toBoundedQString(*item.get_ptr<const Json::string_t*>(), VrnTextBounds::kLyrics)
+                                           : QString());
     }
     trimTrailingEmptyVerses(verses);
     return verses;
@@ -806,7 +825,7 @@ Bar readBar(const Json& value)
                 bar.notes.push_back(readNote(note));
             }
         } else if (key == "lyrics") {
-            bar.lyrics = readText(key, item);
+            bar.lyrics = readText(key, item, VrnTextBounds::kLyrics);
         } else if (key == "moreVerses") {
             bar.moreVerses = readVerses(item);
         } else if (key == "modus") {
@@ -842,7 +861,7 @@ Bar readBar(const Json& value)
         } else if (key == "jumpInstruction") {
             bar.jumpInstruction = en::fromName<JumpInstruction>(en::kJumpInstruction, readString(key, item));
         } else if (key == "sectionLabel") {
-            bar.sectionLabel = readText(key, item);
+            bar.sectionLabel = readText(key, item, VrnTextBounds::kSectionLabel);
         } else if (key == "sectionLabelOffset") {
             bar.sectionLabelOffset = readOffset(key, item);
         } else if (key == "sectionLabelSize") {
@@ -925,11 +944,11 @@ Song readSong(const Json::object_t& object)
             continue;
         }
         if (key == "title") {
-            song.title = readText(key, item);
+            song.title = readText(key, item, VrnTextBounds::kTitle);
         } else if (key == "composer") {
-            song.composer = readText(key, item);
+            song.composer = readText(key, item, VrnTextBounds::kComposer);
         } else if (key == "playStyle") {
-            song.playStyle = readText(key, item);
+            song.playStyle = readText(key, item, VrnTextBounds::kPlayStyle);
         } else if (key == "tempoBpm") {
             song.tempoBpm = readInt(key, item);
         } else if (key == "feel") {
@@ -943,7 +962,7 @@ Song readSong(const Json::object_t& object)
         } else if (key == "keySigFlats") {
             song.keySigFlats = readInt(key, item);
         } else if (key == "keyName") {
-            song.keyName = readText(key, item);
+            song.keyName = readText(key, item, VrnTextBounds::kKeyName);
         } else if (key == "clef") {
             song.clef = readName(key, item, en::kClef, Clef::violin);
         } else if (key == "bars") {
@@ -1008,8 +1027,12 @@ Song readSong(const Json::object_t& object)
 Json parseOrThrow(QByteArrayView utf8)
 {
     Json root;
-    if (const std::optional<std::string> error = readJsonTree(utf8, root)) {
-        throwFormatError(QStringLiteral("Ungültige Song-Datei (kein JSON): ") + QString::fromStdString(*error));
+    if (const std::optional<JsonReadError> error = readJsonTree(utf8, root)) {
+        if (error->kind == JsonReadError::Kind::tooDeep) {
+            throw VrnTooDeepError(QStringLiteral("Ungültige Song-Datei (Listen und Objekte mehr als %1 Ebenen tief)")
+                                      .arg(kJsonMaxDepth));
+        }
+        throwFormatError(QStringLiteral("Ungültige Song-Datei (kein JSON): ") + QString::fromStdString(error->message));
     }
     return root;
 }
@@ -1096,6 +1119,20 @@ std::optional<VrnEditorState> readEditorState(const Json::object_t& object)
     return state;
 }
 
+// The editor state of a parsed file: none for anything but a well-formed block.
+std::optional<VrnEditorState> editorStateOf(const Json& root)
+{
+    if (!root.is_object()) {
+        return std::nullopt;
+    }
+    for (const auto& [key, item] : *root.get_ptr<const Json::object_t*>()) {
+        if (key == "editorState") {
+            return item.is_object() ? readEditorState(*item.get_ptr<const Json::object_t*>()) : std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool VrnEditorState::isEmpty() const
@@ -1143,16 +1180,17 @@ std::optional<VrnEditorState> VrnFile::decodeEditorState(const QString& text)
 std::optional<VrnEditorState> VrnFile::decodeEditorStateUtf8(QByteArrayView utf8)
 {
     Json root;
-    if (readJsonTree(utf8, root) || !root.is_object()) {
+    if (readJsonTree(utf8, root)) {
         return std::nullopt;
     }
-    const Json::object_t& object = *root.get_ptr<const Json::object_t*>();
-    for (const auto& [key, item] : object) {
-        if (key == "editorState") {
-            return item.is_object() ? readEditorState(*item.get_ptr<const Json::object_t*>()) : std::nullopt;
-        }
-    }
-    return std::nullopt;
+    return editorStateOf(root);
+}
+
+VrnDocument VrnFile::decodeDocumentUtf8(QByteArrayView utf8)
+{
+    const Json root = parseOrThrow(utf8);
+    Song song = decodeParsed(root);
+    return VrnDocument{std::move(song), editorStateOf(root)};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -44,10 +44,39 @@ public:
     using VrnDecodeError::VrnDecodeError;
 };
 
+// Lists and objects nested far deeper than in any song file: refused as soon as the reader meets the
+// level too many, before the rest of the file costs time or memory.
+class VrnTooDeepError : public VrnFormatError {
+public:
+    using VrnFormatError::VrnFormatError;
+};
+
 // A value of the wrong JSON type, or a required value missing.
 class VrnTypeError : public VrnDecodeError {
 public:
     using VrnDecodeError::VrnDecodeError;
+};
+
+// The longest texts a song file may bring, in UTF-16 code units. A longer text is cut to its bound
+// where it is read, never inside a character. The bounds lie far beyond what a lead sheet shows (a
+// title of a few dozen characters, a chord of a dozen), so no file a person wrote reaches them; a text
+// of megabytes would otherwise be measured and drawn on every paint.
+struct VrnTextBounds {
+    static constexpr qsizetype kTitle = 500;
+    static constexpr qsizetype kComposer = 500;
+    static constexpr qsizetype kPlayStyle = 200;
+    static constexpr qsizetype kKeyName = 100;
+    static constexpr qsizetype kChord = 200;
+    static constexpr qsizetype kSectionLabel = 200;
+    static constexpr qsizetype kLyrics = 2000;  // a bar's lyrics, and each further verse
+    static constexpr qsizetype kFreeText = 5000;
+    static constexpr qsizetype kId = 200;  // a free text's id, and a chord's link to one
+};
+
+// A song and the editor state stored with it.
+struct VrnDocument {
+    Song song;
+    std::optional<VrnEditorState> editorState;
 };
 
 // The song file (JSON): a song and the editor state it was saved with. No state; plain functions.
@@ -62,6 +91,10 @@ struct VrnFile {
     // Throws VrnFormatError or VrnTypeError; nothing of the song is returned on failure.
     static Song decode(const QString& text);
     static Song decodeUtf8(QByteArrayView utf8);
+
+    // Both from one reading of the text: the song as decode gives it (and throws as decode does), the
+    // editor state as decodeEditorState gives it.
+    static VrnDocument decodeDocumentUtf8(QByteArrayView utf8);
 
     // Never fails: none for anything but a well-formed editor-state block.
     static std::optional<VrnEditorState> decodeEditorState(const QString& text);

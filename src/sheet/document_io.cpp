@@ -14,6 +14,7 @@
 #include "io/preset_store.h"
 #include "io/zwischenspeicher.h"
 #include "model/enum_names.h"
+#include "model/vrn_file.h"
 #include "model/transpose.h"
 #include "settings/app_settings_controller.h"
 #include "shell/audio_engine_port.h"
@@ -29,6 +30,7 @@
 #include "sheet/page_sheet.h"
 #include "sheet/song_normalize.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -64,6 +66,19 @@ void done(const Pending<Done>& pending) { Pending<Done>(pending).complete({}); }
 QString fileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
 
 QString whatOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+// The message bar's words for a song file that cannot be read. The format errors carry the reader's
+// own texts; a file refused for being nested far too deep is named in the interface language, and
+// the reader's text goes to the log.
+QString unreadableSongText(const QvStrings& s, const VrnDecodeError& e, const QString& path)
+{
+    if (dynamic_cast<const VrnTooDeepError*>(&e)) {
+        qWarning().noquote() << QStringLiteral("[PageSheet] Song-Datei abgelehnt: ") + path + QStringLiteral(": ")
+                                    + e.message();
+        return s.invalidFile(s.invalidFileTooDeep());
+    }
+    return s.invalidFile(e.message());
+}
 
 }  // namespace
 
@@ -282,18 +297,19 @@ Pending<Done> PageSheetState::openSongAt(const QString& path)
             return Pending<Done>::completed({});
         }
     }
-    std::optional<Song> song;
+    std::optional<VrnDocument> document;
     try {
-        song = VrnFile::decodeUtf8(bytes);
+        document = VrnFile::decodeDocumentUtf8(bytes);
     } catch (const VrnDecodeError& e) {
-        showMessageBar(s.invalidFile(e.message()));
+        showMessageBar(unreadableSongText(s, e, path));
         return Pending<Done>::completed({});
     } catch (const std::exception& e) {
         showMessageBar(s.invalidFile(whatOf(e)));
         return Pending<Done>::completed({});
     }
-    replaceSong(*song, path);
-    applyEditorState(VrnFile::decodeEditorStateUtf8(bytes));
+    bytes.clear();
+    replaceSong(document->song, path);
+    applyEditorState(document->editorState);
     if (config_.recentFiles)
         config_.recentFiles->add(path);
     showMessageBar(s.openedPrefix(info.fileName()), kOpenedDuration);
@@ -852,7 +868,7 @@ Pending<Done> PageSheetState::runLoadPreset(const QString& path, const std::opti
     } catch (const PresetStoreError& e) {
         showMessageBar(s.invalidFile(e.message()));
     } catch (const VrnDecodeError& e) {
-        showMessageBar(s.invalidFile(e.message()));
+        showMessageBar(unreadableSongText(s, e, path));
     } catch (const std::exception& e) {
         showMessageBar(s.invalidFile(whatOf(e)));
     }

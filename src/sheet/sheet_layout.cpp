@@ -2,6 +2,8 @@
 
 #include "model/bar_timing.h"
 #include "model/song_lines.h"
+#include "settings/app_settings.h"
+#include "settings/app_settings_store.h"
 #include "sheet/bar_widths.h"
 #include "sheet/beat_spacing.h"
 
@@ -61,9 +63,10 @@ bool lineTouchesVolta(const Song& song, const SheetLayoutExtras& extras, int fir
     return false;
 }
 
+// Held to what the settings allow, by their own range; a size that is no number gets the default.
 double validLyricsSize(double size)
 {
-    return std::isfinite(size) ? std::clamp(size, 10.0, 28.0) : 13.0;
+    return std::isnan(size) ? AppSettings::defaults().lyricsFontSize : SettingRanges::lyricsFontSize.apply(size);
 }
 
 }  // namespace

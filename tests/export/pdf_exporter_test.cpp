@@ -2,6 +2,7 @@
 
 #include "base/fake_text_metrics.h"
 #include "shell/save_location_port.h"
+#include "support/pdf_text.h"
 
 #include <QDir>
 #include <QPainter>
@@ -60,6 +61,31 @@ TEST(PdfExporter, CancelWritesNothingAndAFailedWriteIsAFailure)
     EXPECT_EQ(written.kind, PdfExportKind::success);
     EXPECT_EQ(written.path, dir.filePath(QStringLiteral("sheet.PDF")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("sheet.PDF")});
+}
+
+// The footer's page numbers as the pages of a real two-page document show them, read back from the
+// file; and the header with the title on the second page only.
+TEST(PdfExporter, EachPageSaysWhichOfHowManyItIs)
+{
+    const FakeTextMetrics metrics;
+    Song song;
+    song.title = QStringLiteral("Twelve Bar Tune");
+    for (int i = 0; i < 90; ++i)
+        song.bars.push_back(std::make_shared<const Bar>());
+    AppSettings settings = AppSettings::defaults();
+    settings.language = AppLanguage::en;
+    const PrintSheet sheet(std::make_shared<const Song>(song), settings, metrics);
+    const auto pdf = PdfExporter::build(sheet.request(std::nullopt, std::nullopt), &sheet.page());
+    ASSERT_TRUE(pdf);
+
+    const std::vector<QString> pages = pdf_text::pageTexts(*pdf);
+    ASSERT_EQ(pages.size(), 2u) << "the song should fill two pages";
+    const auto lines = [](const QString& page) { return page.split(u'\n', Qt::SkipEmptyParts); };
+    EXPECT_TRUE(lines(pages[0]).contains(QStringLiteral("Page 1 of 2"))) << pages[0].toStdString();
+    EXPECT_TRUE(lines(pages[1]).contains(QStringLiteral("Page 2 of 2"))) << pages[1].toStdString();
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("2 of 2")));
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("Twelve Bar Tune")));
+    EXPECT_TRUE(lines(pages[1]).contains(QStringLiteral("Twelve Bar Tune"))) << pages[1].toStdString();
 }
 
 namespace {

@@ -6,6 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
+
+namespace pdf_pages {
+// Failures show the rows of each slice.
+void PrintTo(const Slice& slice, std::ostream* os)
+{
+    *os << "{" << slice.start << ", " << slice.height << "}";
+}
+}  // namespace pdf_pages
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace pdf_pages_test {
@@ -41,6 +50,17 @@ TEST(PdfPages, PagesEndAtLineBoundaries)
     // Lines of 40 rows from 10: a page of 100 rows holds the title part and two lines.
     const std::vector<int> bounds{10, 50, 90, 130, 170, 210};
     EXPECT_EQ(pdf_pages::slices(bounds, 258, 100), (std::vector<Slice>{{0, 90}, {90, 80}, {170, 88}}));
+}
+
+TEST(PdfPages, ALineEndingExactlyAtThePageHeightStaysOnThatPage)
+{
+    // Lines of 50 rows on pages of 100: the second line ends on the page's last row.
+    EXPECT_EQ(pdf_pages::slices({0, 50, 100, 150, 200}, 200, 100), (std::vector<Slice>{{0, 100}, {100, 100}}));
+    // One row longer, the second line starts the next page, which the third then fills exactly.
+    EXPECT_EQ(pdf_pages::slices({0, 50, 101, 150, 200}, 200, 100),
+              (std::vector<Slice>{{0, 50}, {50, 100}, {150, 50}}));
+    // Without lines: two full pages, no empty third.
+    EXPECT_EQ(pdf_pages::slices({}, 200, 100), (std::vector<Slice>{{0, 100}, {100, 100}}));
 }
 
 TEST(PdfPages, LineTallerThanAPageIsCutAtFullPageHeights)

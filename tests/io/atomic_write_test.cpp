@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+#include <unistd.h>
+
 #include "io_test_support.h"
 #include "support/qstring_printer.h"
 
@@ -58,6 +60,47 @@ TEST(AtomicWrite, AFailedWriteLeavesTheOldFileByteForByte)
     EXPECT_EQ(error->path(), path);
     EXPECT_EQ(readFile(path), QByteArray("the only copy"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Song.vrn"_s});
+}
+
+// A folder that takes no new file, where the file itself could be written in place: the save must
+// fail and leave the old bytes, never fall back to overwriting the only copy.
+TEST(AtomicWrite, WhereNoTemporaryFileCanBeMadeTheWriteFailsAndTheOldFileStays)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QFileDevice::Permissions readAndEnter = QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                  QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                  QFileDevice::ReadOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions readAndWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                  QFileDevice::ReadOther | QFileDevice::WriteOther;
+    // The writing child may be another user: it must reach the folder, and may write the file.
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), readAndEnter | QFileDevice::WriteOwner));
+    const QString locked = dir.filePath(u"locked"_s);
+    ASSERT_TRUE(QDir().mkdir(locked));
+    const QString path = locked + u"/Song.vrn"_s;
+    writeFile(path, "the only copy");
+    ASSERT_TRUE(QFile::setPermissions(path, readAndWrite));
+    ASSERT_TRUE(QFile::setPermissions(locked, readAndEnter));
+
+    const QString report = io_test::inUnprivilegedChild([&path, &locked] {
+        const auto yesNo = [](bool b) { return b ? u"yes"_s : u"no"_s; };
+        QStringList lines{u"in place: "_s + yesNo(access(path.toLocal8Bit().constData(), W_OK) == 0),
+                          u"beside: "_s + yesNo(access(locked.toLocal8Bit().constData(), W_OK) == 0)};
+        try {
+            atomicWrite(path, "new bytes");
+            lines << u"written"_s;
+        } catch (const FileSystemError& e) {
+            lines << e.message() + u" ["_s + QString::number(e.osError() ? e.osError()->code : 0) + u']';
+        }
+        return lines.join(u'\n');
+    });
+    QFile::setPermissions(locked, readAndEnter | QFileDevice::WriteOwner);
+
+    // The first two lines show the fixture can tell: the file is writable where it is, the folder is not.
+    EXPECT_EQ(report, u"in place: yes\nbeside: no\nCannot open file ["_s + QString::number(EACCES) + u']');
+    EXPECT_EQ(readFile(path), QByteArray("the only copy"));
+    EXPECT_EQ(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList{u"Song.vrn"_s});
 }
 
 TEST(AtomicWrite, AMissingFolderIsReportedWithTheSystemsReason)

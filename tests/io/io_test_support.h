@@ -7,9 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <functional>
 
 // Shared by the tests of the io folder.
 namespace io_test {
@@ -84,5 +90,60 @@ private:
     rlimit old_{};
     void (*previousHandler_)(int) = nullptr;
 };
+
+// Runs body in a child process and returns the text body returned there. When this process is the
+// superuser, the child first becomes the user "nobody": the superuser writes into every folder
+// whatever its mode, so a write that a folder's mode must stop could otherwise never be seen stopped
+// (and CI runs as the superuser). A text beginning with "child:" says the child could not run body.
+inline QString inUnprivilegedChild(const std::function<QString()>& body)
+{
+    const passwd* nobody = getpwnam("nobody");
+    const uid_t uid = nobody ? nobody->pw_uid : 65534;
+    const gid_t gid = nobody ? nobody->pw_gid : 65534;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return QStringLiteral("child: no pipe");
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return QStringLiteral("child: no fork");
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        QString out;
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
+            out = QStringLiteral("child: could not become nobody");
+        if (out.isEmpty())
+            out = body();
+        const QByteArray bytes = out.toUtf8();
+        for (qsizetype done = 0; done < bytes.size();) {
+            const ssize_t n = write(fds[1], bytes.constData() + done, size_t(bytes.size() - done));
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        // Straight out: neither the test framework's exit nor the leak check belongs to the child.
+        _exit(0);
+    }
+    close(fds[1]);
+    QByteArray received;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        received.append(buffer, n);
+    }
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringLiteral("child: ended abnormally");
+    return QString::fromUtf8(received);
+}
 
 }  // namespace io_test

@@ -766,6 +766,78 @@ TEST(VrnFileTest, BadEditorStateStillOpensTheSong)
     EXPECT_FALSE(VrnFile::decodeEditorState(text).has_value());
 }
 
+// Opening reads the text once for both: the song as decode gives it, the editor state as
+// decodeEditorState does, and nothing when the song cannot be read.
+TEST(VrnFileTest, OneReadingGivesTheSongAndItsEditorState)
+{
+    const VrnDocument both = VrnFile::decodeDocumentUtf8(
+        R"({"formatVersion": 1, "song": {"title": "x"}, "editorState": {"zoomLevel": 1.5}})");
+    EXPECT_EQ(both.song.title, "x");
+    ASSERT_TRUE(both.editorState.has_value());
+    EXPECT_EQ(both.editorState->zoomLevel, 1.5);
+
+    const VrnDocument badState = VrnFile::decodeDocumentUtf8(
+        R"({"formatVersion": 1, "song": {"title": "y"}, "editorState": {"zoomLevel": "big"}})");
+    EXPECT_EQ(badState.song.title, "y");
+    EXPECT_FALSE(badState.editorState.has_value());
+
+    EXPECT_THROW(VrnFile::decodeDocumentUtf8(R"({"formatVersion": 1, "song": {"title": 5}, "editorState": {}})"),
+                 VrnTypeError);
+    EXPECT_THROW(VrnFile::decodeDocumentUtf8(R"({"formatVersion": 2, "song": {}, "editorState": {}})"),
+                 VrnFormatError);
+}
+
+// Texts longer than a lead sheet can use are cut where the file is read: to the bound exactly, never
+// inside a character; a text at its bound is kept whole.
+TEST(VrnFileTest, TextsAreCutToTheirBounds)
+{
+    struct Case {
+        const char* name;
+        const char* songMembers;  // %1 stands for the text
+        qsizetype bound;
+        std::function<QString(const Song&)> read;
+    };
+    const Case cases[] = {
+        {"title", R"("title": "%1")", 500, [](const Song& s) { return s.title; }},
+        {"composer", R"("composer": "%1")", 500, [](const Song& s) { return s.composer; }},
+        {"play style", R"("playStyle": "%1")", 200, [](const Song& s) { return s.playStyle; }},
+        {"key name", R"("keyName": "%1")", 100, [](const Song& s) { return s.keyName; }},
+        {"chord", R"("bars": [{"chordBars": [{"startBeat": 0, "lengthBeats": 4, "chord": "%1"}]}])", 200,
+         [](const Song& s) { return s.bars.at(0)->chordBars.at(0).chord; }},
+        {"chord's text-block link", R"("bars": [{"chordBars": [{"startBeat": 0, "lengthBeats": 4, "ctId": "%1"}]}])",
+         200, [](const Song& s) { return s.bars.at(0)->chordBars.at(0).ctId.value_or(QString()); }},
+        {"section label", R"("bars": [{"sectionLabel": "%1"}])", 200,
+         [](const Song& s) { return s.bars.at(0)->sectionLabel.value_or(QString()); }},
+        {"lyrics", R"("bars": [{"lyrics": "%1"}])", 2000, [](const Song& s) { return s.bars.at(0)->lyrics; }},
+        {"further verse", R"("bars": [{"moreVerses": ["", "%1"]}])", 2000,
+         [](const Song& s) { return s.bars.at(0)->moreVerses.at(1); }},
+        {"free text", R"("freeTexts": [{"id": "a", "position": {"dx": 0, "dy": 0}, "text": "%1"}])", 5000,
+         [](const Song& s) { return s.freeTexts.at(0).text; }},
+        {"free-text id", R"("freeTexts": [{"id": "%1", "position": {"dx": 0, "dy": 0}}])", 200,
+         [](const Song& s) { return s.freeTexts.at(0).id; }},
+    };
+    const QString note = QStringLiteral("\U0001F3B5");  // one character of two code units
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto read = [&c](const QString& text) {
+            return c.read(VrnFile::decode(wrapSong(QString::fromUtf8(c.songMembers).arg(text))));
+        };
+        const QString atBound(c.bound, u'x');
+        EXPECT_EQ(read(atBound), atBound);
+        EXPECT_EQ(read(atBound + u'y'), atBound);
+        // Two bytes a character in the file, one code unit in the song.
+        const QString umlauts(c.bound + 7, u'\u00FC');
+        EXPECT_EQ(read(umlauts), umlauts.left(c.bound));
+        // After one "a", every note begins at an odd place: the bound, an even number, cuts the last
+        // one in two, and it goes whole.
+        QString notes = QStringLiteral("a");
+        while (notes.size() < c.bound + 4) {
+            notes += note;
+        }
+        EXPECT_EQ(read(notes), notes.left(c.bound - 1));
+    }
+}
+
 TEST(VrnFileTest, FileNames)
 {
     EXPECT_EQ(songFileExtensions(), (QStringList{"vrn", "klv"}));
@@ -800,7 +872,7 @@ TEST(VrnFileTest, FileNames)
 // documented errors; it never crashes, hangs or reads outside the text.
 TEST(VrnFileTest, HostileInput)
 {
-    enum class Outcome { ok, format, type };
+    enum class Outcome { ok, format, tooDeep, type };
     struct Case {
         const char* name;
         std::string text;
@@ -832,18 +904,25 @@ TEST(VrnFileTest, HostileInput)
     wideLines += R"(, "3": "triad", "39": null, " 7 ": "triad")";
 
     const Case cases[] = {
-        {"deeply nested unknown member", song(R"("x": )" + nested(100000)), Outcome::ok},
-        {"deeply nested top level", nested(100000), Outcome::format},
-        {"deeply nested and cut off", head + R"("x": )" + std::string(100000, '['), Outcome::format},
-        {"deeply nested feel and verse", song(R"("feel": )" + nested(1000) + R"(, "bars": [{"moreVerses": [)" +
-                                              nested(1000) + R"(, "zwei"]}])"),
+        // The file object and the song object are two levels: 62 more make the 64 a file may have.
+        {"nested to the limit", song(R"("x": )" + nested(62)), Outcome::ok},
+        {"nested one level past the limit", song(R"("x": )" + nested(63)), Outcome::tooDeep},
+        {"top level nested to the limit", nested(64), Outcome::format},
+        {"top level nested one level past the limit", nested(65), Outcome::tooDeep},
+        {"deeply nested unknown member", song(R"("x": )" + nested(100000)), Outcome::tooDeep},
+        {"deeply nested top level", nested(100000), Outcome::tooDeep},
+        // Refused at the level too many, before the reader meets what is wrong further on.
+        {"deeply nested and cut off", head + R"("x": )" + std::string(100000, '['), Outcome::tooDeep},
+        {"deeply nested lists before garbage", std::string(65, '[') + "garbage", Outcome::tooDeep},
+        {"nested feel and verse", song(R"("feel": )" + nested(20) + R"(, "bars": [{"moreVerses": [)" + nested(20) +
+                                       R"(, "zwei"]}])"),
          Outcome::ok,
          [](const Song& s) {
              EXPECT_EQ(s.feel, SongFeel::none);
              EXPECT_EQ(s.bars.at(0)->moreVerses, (std::vector<QString>{"", "zwei"}));
          }},
-        {"deeply nested bar", song(R"("bars": )" + nested(1000)), Outcome::type},
-        {"deeply nested line modes", song(R"("lineAutoChordNotes": {"1": )" + nested(1000) + "}"), Outcome::ok,
+        {"nested bar", song(R"("bars": )" + nested(20)), Outcome::type},
+        {"nested line modes", song(R"("lineAutoChordNotes": {"1": )" + nested(20) + "}"), Outcome::ok,
          [](const Song& s) { EXPECT_EQ(s.lineAutoChordNotes, (LineAutoChordNotes{{1, AutoChordNotesMode::none}})); }},
         {"huge lists", song(R"("bars": [)" + repeated("{}", 100000) + R"(], "voltaPairs": [{"endings": [{"firstBar": 0,
             "lastBar": 1, "passes": [)" + repeated("7", 100000) + "]}]}]"),
@@ -936,6 +1015,9 @@ TEST(VrnFileTest, HostileInput)
             if (c.check) {
                 c.check(decoded);
             }
+        } catch (const VrnTooDeepError& error) {
+            EXPECT_EQ(c.outcome, Outcome::tooDeep) << error.what();
+            EXPECT_EQ(error.message(), QStringLiteral("Ungültige Song-Datei (Listen und Objekte mehr als 64 Ebenen tief)"));
         } catch (const VrnFormatError& error) {
             EXPECT_EQ(c.outcome, Outcome::format) << error.what();
         } catch (const VrnTypeError& error) {

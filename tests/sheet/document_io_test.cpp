@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <unistd.h>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace document_io_test {
@@ -275,27 +274,36 @@ TEST_F(DocumentSave, AFailedWriteKeepsTheOldFileTheDirtyFlagAndThePath)
     EXPECT_EQ(messages.messages[0].duration, 4000ms);
 }
 
+// The save runs in a child process that is not the superuser (who writes into any folder), with a
+// file it could overwrite in place: only the folder stops it.
 TEST_F(DocumentSave, SavingIntoAReadOnlyFolderLeavesTheOldFileAndTheTabDirty)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "the superuser writes into read-only folders; run as another user";
+    const auto readAndEnter = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                              QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), readAndEnter | QFileDevice::WriteOwner));
     const QString folder = file(QStringLiteral("ro"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/Song.vrn");
     const QByteArray old = songFile(titled(QStringLiteral("Song")));
     writeFile(path, old);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther));
     begin();
     page->openSongAt(path);
     edit();
-    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    tab.songIoBus.requestSave();
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(QFile::setPermissions(folder, readAndEnter));
+    const QString report = io_test::inUnprivilegedChild([&] {
+        tab.songIoBus.requestSave();
+        const QString last = messages.messages.empty() ? QString() : messages.messages.back().text;
+        return QStringLiteral("dirty: %1, path kept: %2, message: %3")
+            .arg(tab.songInfoBus.dirty() ? u"yes" : u"no", page->filePath() == path ? u"yes" : u"no",
+                 last.section(u':', 0, 1));
+    });
+    QFile::setPermissions(folder, readAndEnter | QFileDevice::WriteOwner);
+    EXPECT_EQ(report, QStringLiteral("dirty: yes, path kept: yes, message: Error while saving: Cannot open file"));
     EXPECT_EQ(readFile(path), old);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Song.vrn")});
-    EXPECT_TRUE(tab.songInfoBus.dirty());
-    EXPECT_EQ(page->filePath(), path);
-    ASSERT_FALSE(messages.messages.empty());
-    EXPECT_TRUE(messages.messages.back().text.startsWith(QStringLiteral("Error while saving: ")));
 }
 
 TEST_F(DocumentSave, OnATabWithoutEngineTheFileCarriesNoTransportFlags)
@@ -399,6 +407,89 @@ TEST_F(DocumentOpen, MissingAndBrokenFilesAreReportedAndTheSongStays)
     EXPECT_TRUE(messages.messages[1].text.startsWith(QStringLiteral("Invalid file: ")));
     EXPECT_EQ(page->songPtr(), before);
     EXPECT_FALSE(page->filePath());
+}
+
+// Files made to hurt: each is refused with words a musician understands, in the interface language,
+// or opens with what a lead sheet can use. The brackets are as many as in the file first found; the
+// texts are a tenth of theirs, which shows the cut as well and reads ten times faster.
+TEST_F(DocumentOpen, HostileFilesAreRefusedOrOpenWithTheirTextsCut)
+{
+    const auto songOf = [](const std::string& members) {
+        return QByteArray::fromStdString(R"({"formatVersion":1,"song":{)" + members + "}}");
+    };
+    // Ten megabytes of brackets, and a file whose song object lies 64 levels deep in unknown members.
+    const QByteArray deep = QByteArray(5'000'000, '[') + QByteArray(5'000'000, ']');
+    std::string unknown = "0";
+    for (int level = 0; level < 63; ++level)
+        unknown = R"({"x":)" + unknown + "}";
+    const QByteArray deepInside = songOf(R"("title":"T","x":)" + unknown);
+    std::string bars = "{}";
+    for (int i = 1; i < 60'000; ++i)
+        bars += ",{}";
+    const std::string megabyte(1'000'000, 'a');
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        AppLanguage language;
+        QString message;  // empty: the file opens
+        std::function<void(const Song&)> check = nullptr;
+    };
+    const QString refusedEn =
+        QStringLiteral("Invalid file: this is not a song file, or it is damaged (its data are nested far too deep)");
+    const Case cases[] = {
+        {"brackets", deep, AppLanguage::en, refusedEn},
+        {"brackets, German", deep, AppLanguage::de,
+         QStringLiteral("Datei ungültig: das ist keine Song-Datei, oder sie ist beschädigt (die Daten sind viel zu "
+                        "tief verschachtelt)")},
+        {"brackets, Spanish", deep, AppLanguage::es,
+         QStringLiteral("Archivo no válido: no es un archivo de canción o está dañado (los datos están anidados a "
+                        "demasiada profundidad)")},
+        {"brackets, Italian", deep, AppLanguage::it,
+         QStringLiteral("File non valido: non è un file di brano oppure è danneggiato (i dati sono annidati troppo in "
+                        "profondità)")},
+        {"unknown members one level too deep", deepInside, AppLanguage::en, refusedEn},
+        {"60,000 empty bars", songOf(R"("bars":[)" + bars + "]"), AppLanguage::en, {},
+         [](const Song& s) { EXPECT_EQ(s.bars.size(), 60'000u); }},
+        {"megabyte title", songOf(R"("title":")" + megabyte + R"(")"), AppLanguage::en, {},
+         [](const Song& s) { EXPECT_EQ(s.title, QString(500, u'a')); }},
+        {"megabyte chord",
+         songOf(R"("bars":[{"chordBars":[{"startBeat":0,"lengthBeats":4,"chord":")" + megabyte + R"("}]}])"),
+         AppLanguage::en, {}, [](const Song& s) { EXPECT_EQ(s.bars.at(0)->chordBars.at(0).chord, QString(200, u'a')); }},
+    };
+    begin();
+    const QString path = file(QStringLiteral("hostile.vrn"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.setLanguage(c.language);
+        page->replaceSong(titled(QStringLiteral("Before")), std::nullopt);
+        const SongPtr before = page->songPtr();
+        writeFile(path, c.bytes);
+        messages.messages.clear();
+        io_test::LogCapture log;
+        page->openSongAt(path);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(messages.messages[0].text, QStringLiteral("Opened: hostile.vrn"));
+            EXPECT_EQ(page->filePath(), path);
+            c.check(page->song());
+            continue;
+        }
+        EXPECT_EQ(messages.messages[0].text, c.message);
+        EXPECT_EQ(page->songPtr(), before);
+        EXPECT_FALSE(page->filePath());
+        // The reader's own reason, for whoever looks into the log.
+        EXPECT_EQ(io_test::LogCapture::startingWith(QStringLiteral("[PageSheet] ")),
+                  QStringList{QStringLiteral("[PageSheet] Song-Datei abgelehnt: ") + path +
+                              QStringLiteral(": Ungültige Song-Datei (Listen und Objekte mehr als 64 Ebenen tief)")});
+    }
+
+    // A preset is read by the same reader and refused in the same words.
+    settings.setLanguage(AppLanguage::en);
+    messages.messages.clear();
+    writeFile(path, deep);
+    tab.songIoBus.requestPresetLaden(path, std::nullopt, std::nullopt);
+    EXPECT_EQ(messageTexts(), QStringList{refusedEn});
 }
 
 TEST_F(DocumentOpen, UnsavedChangesAskFirstAndSaveOpensOnlyAfterTheSaveSucceeded)

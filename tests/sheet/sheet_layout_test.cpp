@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -97,12 +98,17 @@ TEST(SheetLayoutLines, LyricsZone)
     hidden.showLyricsRaw = false;
     EXPECT_EQ(layoutOf(shared(song), hidden).lineSystemHeight(0), 136.0);
 
-    // The size is held to what the settings allow: 28 at most, 13 for a value that is no number.
+    // The size is held to what the settings allow: 10 to 28, 13 for a value that is no number.
     AppSettings big = AppSettings::defaults();
     big.lyricsFontSize = 60.0;
     EXPECT_NEAR(layoutOf(shared(song), big).line(0).lyricsHeight, 28 * 1.3 + 8 + 28 * 1.3, 1e-9);
     big.lyricsFontSize = std::nan("");
     EXPECT_NEAR(layoutOf(shared(song), big).line(0).lyricsHeight, 41.8, 1e-9);
+    AppSettings small = AppSettings::defaults();
+    small.lyricsFontSize = 4.0;
+    EXPECT_NEAR(layoutOf(shared(song), small).line(0).lyricsHeight, 10 * 1.3 + 8 + 10 * 1.3, 1e-9);
+    small.lyricsFontSize = -std::numeric_limits<double>::infinity();
+    EXPECT_NEAR(layoutOf(shared(song), small).line(0).lyricsHeight, 10 * 1.3 + 8 + 10 * 1.3, 1e-9);
 
     // Lyrics of a bar inside a multi-bar rest never widen the line.
     Song rest = formSong("M3 . . .");

@@ -1,0 +1,18 @@
+# Sourced by the build scripts: the compiler, the compiler cache and the program's own build, in one
+# place, so that the run command and CI build the program the same way.
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# Relative paths in the compiler cache let a fresh clone elsewhere reuse earlier builds.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+# clang compiles this code about 1.5 to 2 times as fast as g++ (measured on the sheet's and the test
+# programs' batches), which keeps a cold build short; scripts/setup.sh installs it.
+varnel_compilers=(-DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19)
+
+# Builds the editor as the run command starts it: optimised, in batches of files. The batches take the
+# files in a shuffled order, unlike the test build's sorted one, so a file that compiles only because a
+# batch neighbour's header declares what it uses meets other neighbours here and fails in one of the two.
+varnel_build_program() {
+    cmake -S "$root" -B "$root/build/release" -G Ninja "${varnel_compilers[@]}" -DCMAKE_BUILD_TYPE=Release \
+        -DVARNEL_UNITY_BUILD=ON -DVARNEL_UNITY_ORDER=shuffled -DVARNEL_TESTS=OFF -DVARNEL_BENCH=OFF >/dev/null
+    cmake --build "$root/build/release" --target varnel
+}
