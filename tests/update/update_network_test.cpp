@@ -372,4 +372,56 @@ TEST_F(UpdateNetwork, ControllerFromCheckToReadyInstaller)
     EXPECT_FALSE(QFileInfo::exists(checks->checked.back()));
 }
 
+#ifdef VARNEL_UPDATE_TEST_MODE
+TEST(UpdateTestMode, ALocalManifestAndALocalInstallerInTestBuilds)
+{
+    FakeScheduler clock;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray installer = pattern(150 * 1024);
+    QFile source(dir.filePath(QStringLiteral("Setup.exe")));
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write(installer);
+    source.close();
+    QFile manifest(dir.filePath(QStringLiteral("manifest.json")));
+    ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
+    manifest.write("{\"version\":\"2.1.0\",\"build\":1,\"url\":\"" + source.fileName().toUtf8() + "\"}");
+    manifest.close();
+
+    auto installerSystem = std::make_unique<ScriptedInstaller>();
+    auto platform = std::make_unique<QtUpdatePlatform>(clock, UpdateSite{QStringLiteral("dl.varnel.test"), -1, {}, {}},
+                                                       std::move(installerSystem));
+    platform->setTestManifest(manifest.fileName());
+    platform->setDownloadRoot(dir.filePath(QStringLiteral("downloads")));
+    FakePreferencesStore prefs;
+    UpdateController controller(std::move(platform), clock, prefs, 49, true);
+    controller.checkNow();
+    ASSERT_EQ(controller.status(), UpdateStatus::available);
+
+    // A cancel stops the copy at once.
+    controller.download();
+    controller.cancelDownload();
+    EXPECT_EQ(controller.status(), UpdateStatus::available);
+    clock.flush();
+    EXPECT_EQ(controller.received(), 0);
+
+    const Pending<bool> ready = controller.download();
+    clock.flush();
+    ASSERT_TRUE(ready.isComplete());
+    EXPECT_EQ(controller.received(), installer.size());
+    EXPECT_EQ(controller.total(), installer.size());
+    EXPECT_TRUE(*ready.value());
+    QFile copied(*controller.installerFile());
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), installer);
+
+    // An unreadable test manifest is an answer without information.
+    QFile::remove(manifest.fileName());
+    controller.installDeclined();
+    controller.acknowledge();
+    controller.checkNow();
+    EXPECT_EQ(controller.status(), UpdateStatus::noInfo);
+}
+#endif
+
 } // namespace update_network_test
