@@ -53,7 +53,6 @@ QHBoxLayout* centred(QWidget* w)
 
 Pending<Done> showAboutDialog(QWidget* window, const QvStrings& s, UrlOpener& opener, const MakerFacts& maker)
 {
-    Pending<Done> closed;
     auto* d = new QvOverlayDialog(window, true, {440, 24, {}});
     d->setObjectName(QStringLiteral("qvAboutDialog"));
     QWidget* card = d->card();
@@ -82,23 +81,15 @@ Pending<Done> showAboutDialog(QWidget* window, const QvStrings& s, UrlOpener& op
     column->addSpacing(4);
     column->addWidget(qvDialogText(s.aboutFontsBody(), 12, card, true));
     column->addSpacing(18);
-    auto* row = new QHBoxLayout;
     const QvStrings strings = s;
     const MakerFacts facts = maker;
-    row->addWidget(new QvDialogButton(
-        s.aboutLicensesButton(), [window, strings, facts] { showPackageLicenses(window, strings, facts); }, false, card));
-    row->addStretch(1);
-    auto* close = new QvDialogButton(s.reverbClose(), [d] { d->close(); }, true, card);
-    row->addWidget(close);
-    column->addLayout(row);
-    d->onClosed = [closed] { fulfil(closed); };
-    d->open(close);
-    return closed;
+    auto* licences = new QvDialogButton(
+        s.aboutLicensesButton(), [window, strings, facts] { showPackageLicenses(window, strings, facts); }, false, card);
+    return qvOpenWithCloseButton(d, s.reverbClose(), licences);
 }
 
 Pending<Done> showPackageLicenses(QWidget* window, const QvStrings& s, const MakerFacts& maker)
 {
-    Pending<Done> closed;
     auto* d = new QvOverlayDialog(window, true, {520, 24, {}});
     d->setObjectName(QStringLiteral("qvPackageLicenses"));
     QWidget* card = d->card();
@@ -117,12 +108,5 @@ Pending<Done> showPackageLicenses(QWidget* window, const QvStrings& s, const Mak
         column->addSpacing(8);
     }
     column->addSpacing(10);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* close = new QvDialogButton(s.reverbClose(), [d] { d->close(); }, true, card);
-    row->addWidget(close);
-    column->addLayout(row);
-    d->onClosed = [closed] { fulfil(closed); };
-    d->open(close);
-    return closed;
+    return qvOpenWithCloseButton(d, s.reverbClose());
 }

@@ -4,6 +4,10 @@
 #include "model/vrn_file.h"
 #include "shell/app_shell_state.h"
 #include "theme/qv_colors.h"
+#include "widgets/overlay_dialog.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -26,11 +30,48 @@ QLabel* qvDialogText(const QString& text, int px, QWidget* parent, bool muted, b
     return label;
 }
 
+Pending<Done> qvOpenWithCloseButton(QvOverlayDialog* dialog, const QString& closeLabel, QWidget* left)
+{
+    Pending<Done> closed;
+    auto* row = new QHBoxLayout;
+    if (left)
+        row->addWidget(left);
+    row->addStretch(1);
+    auto* close = new QvDialogButton(closeLabel, [dialog] { dialog->close(); }, true, dialog->card());
+    row->addWidget(close);
+    dialog->column()->addLayout(row);
+    dialog->onClosed = [closed] { fulfil(closed); };
+    dialog->open(close);
+    return closed;
+}
+
 QString qvVersionText(const QvStrings& strings)
 {
     return strings.aboutVersionLabel() + u' ' + VrnFile::appVersion() + QStringLiteral(" (") +
            QString::number(QvAppShellState::runningBuild) + u')';
 }
+
+namespace {
+
+// A star of the given points, its tips on the outer radius, the notches on the inner, the first tip
+// straight up.
+QPainterPath qvStarPath(QPointF c, int points, double outer, double inner)
+{
+    QPainterPath path;
+    for (int i = 0; i < 2 * points; ++i) {
+        const double r = i % 2 == 0 ? outer : inner;
+        const double a = M_PI * i / points - M_PI / 2;
+        const QPointF q(c.x() + r * std::cos(a), c.y() + r * std::sin(a));
+        if (i == 0)
+            path.moveTo(q);
+        else
+            path.lineTo(q);
+    }
+    path.closeSubpath();
+    return path;
+}
+
+} // namespace
 
 QvDialogIcon::QvDialogIcon(Kind kind, int size, QWidget* parent) : QWidget(parent), kind_(kind)
 {
@@ -54,33 +95,11 @@ void QvDialogIcon::paintEvent(QPaintEvent*)
         return;
     }
     // A many-pointed badge with a star in it.
-    QPainterPath badge;
     const QPointF c(s / 2, s / 2);
-    const int points = 12;
-    for (int i = 0; i < 2 * points; ++i) {
-        const double r = (i % 2 == 0 ? 0.5 : 0.41) * s;
-        const double a = M_PI * i / points - M_PI / 2;
-        const QPointF q(c.x() + r * std::cos(a), c.y() + r * std::sin(a));
-        if (i == 0)
-            badge.moveTo(q);
-        else
-            badge.lineTo(q);
-    }
-    badge.closeSubpath();
     p.setPen(Qt::NoPen);
     p.setBrush(accent);
-    p.drawPath(badge);
-    QPainterPath star;
-    for (int i = 0; i < 10; ++i) {
-        const double r = (i % 2 == 0 ? 0.24 : 0.1) * s;
-        const double a = M_PI * i / 5 - M_PI / 2;
-        const QPointF q(c.x() + r * std::cos(a), c.y() + r * std::sin(a));
-        if (i == 0)
-            star.moveTo(q);
-        else
-            star.lineTo(q);
-    }
-    star.closeSubpath();
+    p.drawPath(qvStarPath(c, 12, 0.5 * s, 0.41 * s));
+    const QPainterPath star = qvStarPath(c, 5, 0.24 * s, 0.1 * s);
     p.setBrush(QvColors::panelBg());
     p.drawPath(star);
 }

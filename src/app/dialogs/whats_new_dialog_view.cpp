@@ -6,7 +6,6 @@
 #include "shell/whats_new_store.h"
 #include "theme/qv_colors.h"
 #include "widgets/overlay_dialog.h"
-#include "widgets/small_controls.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,7 +36,6 @@ public:
 
 Pending<Done> showWhatsNewDialog(QWidget* window, const QvStrings& s)
 {
-    Pending<Done> closed;
     auto* d = new QvOverlayDialog(window, true,
                                   {720, 24, [](int windowHeight) { return std::max(windowHeight * 85 / 100, 360); }});
     d->setObjectName(QStringLiteral("qvWhatsNewDialog"));
@@ -89,13 +87,5 @@ Pending<Done> showWhatsNewDialog(QWidget* window, const QvStrings& s)
     list->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
     column->addSpacing(16);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* close = new QvDialogButton(s.reverbClose(), [d] { d->close(); }, true, card);
-    buttons->addWidget(close);
-    column->addLayout(buttons);
-    d->onClosed = [closed] { fulfil(closed); };
-    d->open(close);
-    return closed;
+    return qvOpenWithCloseButton(d, s.reverbClose());
 }
