@@ -10,26 +10,42 @@ seconds=${1:-30}
 build="$root/build/fuzz"
 cmake -S "$root" -B "$build" -G Ninja "${varnel_compilers[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEL_FUZZ=ON \
     -DVARNEL_SANITIZE=ON -DVARNEL_TESTS=OFF -DVARNEL_BENCH=OFF -DVARNEL_UNITY_BUILD=ON >/dev/null
-cmake --build "$build" --target fuzz_song_file fuzz_chord
+cmake --build "$build" --target fuzz_song_file fuzz_chord fuzz_musicxml
 export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1"
 
-status=0
-for target in song_file chord; do
-    # The fuzzer adds what it finds to the working corpus; the seeds in the tree stay as they are.
-    corpus="$build/corpus/$target"
-    artifacts="$build/artifacts/$target"
+# The targets run side by side, each for the whole time: a fuzzer is one process, and the time is what
+# bounds the run. Each writes its own log; a failing target's log is printed whole.
+run_target() {
+    local target=$1 corpus="$build/corpus/$1" artifacts="$build/artifacts/$1"
     mkdir -p "$corpus" "$artifacts"
+    # The fuzzer adds what it finds to the working corpus; the seeds in the tree stay as they are.
     cp "$root/fuzz/seeds/$target/"* "$corpus/"
-    options=()
+    local options=()
     case "$target" in
     song_file) cp "$root"/assets/examples/*.vrn "$root"/assets/presets/*.vrn "$corpus/" ;;
     chord) options+=(-max_len=256) ;;
     esac
-    echo "== fuzz_$target for $seconds s"
-    if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-        -artifact_prefix="$artifacts/" "${options[@]}" "$corpus"; then
-        echo "fuzz_$target failed: see $artifacts" >&2
+    "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="$artifacts/" "${options[@]}" "$corpus" > "$build/logs/$target.log" 2>&1
+}
+
+targets=(song_file chord musicxml)
+mkdir -p "$build/logs"
+echo "== fuzzing ${targets[*]} for $seconds s each, side by side"
+pids=()
+for target in "${targets[@]}"; do
+    run_target "$target" &
+    pids+=($!)
+done
+status=0
+for i in "${!targets[@]}"; do
+    target=${targets[$i]}
+    if wait "${pids[$i]}"; then
+        echo "fuzz_$target: $(grep -E '^stat::number_of_executed_units' "$build/logs/$target.log" | tr -d ' ') ok"
+    else
+        cat "$build/logs/$target.log" >&2
+        echo "fuzz_$target failed: see $build/artifacts/$target" >&2
         status=1
     fi
 done

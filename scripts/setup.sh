@@ -9,9 +9,10 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config git
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
     nlohmann-json3-dev libpugixml-dev libzip-dev libjpeg62-turbo-dev
-    libfluidsynth-dev timgm6mb-soundfont libsdl2-dev librtmidi-dev
+    libfluidsynth-dev fluidsynth timgm6mb-soundfont libsdl2-dev librtmidi-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-19 libclang-rt-19-dev lld-19
+    libxml2-utils
     nodejs npm xvfb xauth fonts-dejavu-core
 )
 

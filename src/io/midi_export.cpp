@@ -1,5 +1,6 @@
 #include "io/midi_export.h"
 
+#include "io/song_tempo.h"
 #include "model/bar_timing.h"
 #include "model/chord_tones.h"
 
@@ -183,8 +184,8 @@ private:
 std::uint32_t tempoMicros(int bpm)
 {
     // A song read from a file always has a positive tempo; one built otherwise gets the default, as
-    // the song file does.
-    const std::int64_t tempo = bpm > 0 ? bpm : Song{}.tempoBpm;
+    // the song file does. Any other tempo is held to the range every export can express.
+    const std::int64_t tempo = bpm > 0 ? heldSongTempo(bpm) : Song{}.tempoBpm;
     const std::int64_t micros = (2 * std::int64_t{60'000'000} + tempo) / (2 * tempo);
     return static_cast<std::uint32_t>(std::clamp<std::int64_t>(micros, 1, kMaxTempoMicros));
 }
@@ -288,11 +289,13 @@ std::optional<QByteArray> MidiExport::encode(const Song& song)
     // At a shared tick a key is released before it is struck again; otherwise the order is kept.
     std::sort(events.begin(), events.end());
 
-    QString title = song.title.isEmpty() ? QStringLiteral("Varnel") : song.title;
-    if (title.size() > static_cast<qsizetype>(kMaxTick)) {
-        title.truncate(kMaxTick);  // the name's length is itself a variable-length quantity
+    const QString title = song.title.isEmpty() ? QStringLiteral("Varnel") : song.title;
+    // The name is UTF-8, as readers of MIDI files take a track name today. Its length is itself a
+    // variable-length quantity: the cap counts its bytes.
+    QByteArray name = title.toUtf8();
+    if (name.size() > static_cast<qsizetype>(kMaxTick)) {
+        name.truncate(kMaxTick);
     }
-    const QByteArray name = latin1(title);
     const std::uint32_t micros = tempoMicros(song.tempoBpm);
     const std::array<char, 3> tempo{static_cast<char>(micros >> 16), static_cast<char>((micros >> 8) & 0xFF),
                                     static_cast<char>(micros & 0xFF)};
@@ -391,11 +394,3 @@ int MidiExport::log2(int value)
     return halvings;
 }
 
-QByteArray MidiExport::latin1(const QString& text)
-{
-    QByteArray bytes(text.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        bytes[i] = static_cast<char>(text[i].unicode() & 0xFF);
-    }
-    return bytes;
-}

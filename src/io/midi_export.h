@@ -52,6 +52,4 @@ public:
     static void writeU32(QByteArray& out, std::uint32_t value);  // big-endian
     // How many times the value can be halved while it is above 1 (8 gives 3, 6 gives 2, 1 or less 0).
     static int log2(int value);
-    // One byte per UTF-16 code unit: its low 8 bits.
-    static QByteArray latin1(const QString& text);
 };

@@ -9,7 +9,7 @@
 #include "model/staff_pitch.h"
 #include "sheet/bar_chord_ops.h"
 #include "settings/app_settings_controller.h"
-#include "shell/audio_engine_port.h"
+#include "audio/audio_engine_port.h"
 #include "shell/note_edit_mode_controller.h"
 #include "shell/noten_ablage.h"
 #include "shell/print_mode_controller.h"

@@ -17,7 +17,7 @@
 #include "model/vrn_file.h"
 #include "model/transpose.h"
 #include "settings/app_settings_controller.h"
-#include "shell/audio_engine_port.h"
+#include "audio/audio_engine_port.h"
 #include "shell/dialog_port.h"
 #include "shell/file_dialog_port.h"
 #include "shell/preset_bus.h"

@@ -113,6 +113,7 @@ SheetViewState sheetViewStateOf(const PageSheetState& page, bool chordNotesMode,
     v.cutMode = page.cutMode();
     v.clipboardFilled = clipboardFilled;
     v.chordNotesMode = chordNotesMode;
+    v.voicings = page.chordVoicings();
     v.resizePreview = page.chordEdit().resizePreview ? &*page.chordEdit().resizePreview : nullptr;
     return v;
 }

@@ -7,7 +7,8 @@
 #include "model/linked_texts.h"
 #include "model/song_lines.h"
 #include "settings/app_settings_controller.h"
-#include "shell/audio_engine_port.h"
+#include "audio/audio_engine_port.h"
+#include "audio/chord_voicing.h"
 #include "shell/dokument_tab.h"
 #include "shell/midi_input_port.h"
 #include "shell/noten_ablage.h"
@@ -645,6 +646,19 @@ void PageSheetState::publishSelection()
     writeSelectionSnapshot(std::move(snapshot));
 }
 
+std::shared_ptr<const std::vector<std::vector<std::optional<std::vector<int>>>>> PageSheetState::chordVoicings() const
+{
+    LineAssemblyState& cache = lineAssembly_;
+    const ChordVoicingStyle style = services_.settings.settings().chordVoicing;
+    if (!cache.voicingCache || cache.voicingCacheStyle != style || cache.voicingCacheBars != song().bars) {
+        cache.voicingCache = std::make_shared<const std::vector<std::vector<std::optional<std::vector<int>>>>>(
+            songChordVoicings(song(), style));
+        cache.voicingCacheStyle = style;
+        cache.voicingCacheBars = song().bars;
+    }
+    return cache.voicingCache;
+}
+
 double PageSheetState::selectionStartBeatAbs() const
 {
     return barStartBeat(song(), aktuellerTaktIndex().value_or(0));
@@ -937,6 +951,8 @@ void PageSheetState::onRubberbandEnd()
             rubber_.barDragAnchor.reset();
             rubber_.barDragCurrent.reset();
         });
+        // The bars picked by dragging are where playback starts and what a loop plays.
+        publishSelection();
         openBarRmkAfterDragSelect();
         return;
     }

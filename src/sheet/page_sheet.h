@@ -294,6 +294,12 @@ public:
     // The sheet as printed into a PDF (sheet_exports.cpp); completes when the export has ended and
     // the sheet shows its look of before.
     Pending<Done> runPdfExport();
+    // The song as a MusicXML file where the user chooses (sheet_exports.cpp); completes when it has
+    // been written, refused or cancelled.
+    Pending<Done> runMusicXmlExport();
+    // A MusicXML or MXL file as a new, unsaved document without a path (sheet_exports.cpp); a file that
+    // cannot be read or decoded leaves the document as it was and says why in the message bar.
+    void runMusicXmlImport(const QString& path);
 
     // ---- The other families of the state
     const NoteEntryState& noteEntry() const { return noteEntry_; }
@@ -304,6 +310,9 @@ public:
     const MidiRecordState& midiRecord() const { return midiRecord_; }
     const PlaybackCursorState& playbackCursor() const { return cursor_; }
     const LineAssemblyState& lineAssembly() const { return lineAssembly_; }
+    // Every chord of the song voiced in the settings' style, per bar and chord; none where a chord
+    // has no tones or the style is block.
+    std::shared_ptr<const std::vector<std::vector<std::optional<std::vector<int>>>>> chordVoicings() const;
     const LifeCycleState& lifeCycle() const { return life_; }
     // ---- The document's life: saving, opening, closing, crash backups, presets, transposition
     // (document_io.cpp). The asynchronous ones complete when they have ended, however they ended.
@@ -446,8 +455,8 @@ private:
     void onToolsBusChanged();
     void onUndoRedoBus();
     void onPdfBusChanged();
-    void onMusicXmlBusChanged() {}
-    void onMusicXmlImportBusChanged() {}
+    void onMusicXmlBusChanged();
+    void onMusicXmlImportBusChanged();
     void onBarMutationBusChanged() { barEdit_.onBarMutationBusChanged(); }
     void onSongInfoBusChanged();
     void onDirtyFuerSicherung();
@@ -487,7 +496,8 @@ private:
     PointerState pointer_;
     MidiRecordState midiRecord_;
     PlaybackCursorState cursor_;
-    LineAssemblyState lineAssembly_;
+    // Mutable for the voicings worked out on demand while the views read the page.
+    mutable LineAssemblyState lineAssembly_;
     LifeCycleState life_;
 
     std::array<QMetaObject::Connection, listenerCount> connections_{};

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -163,9 +164,11 @@ struct BarMemoEntry {
 
 // Caches of the line assembly.
 struct LineAssemblyState {
-    std::optional<std::vector<std::vector<std::vector<int>>>> voicingCache;
+    // The chords voiced as playback voices them, for the chord notes on the sheet; kept while the
+    // style and the bars stay the same objects.
+    std::shared_ptr<const std::vector<std::vector<std::optional<std::vector<int>>>>> voicingCache;
     std::optional<ChordVoicingStyle> voicingCacheStyle;
-    std::optional<std::vector<std::vector<ChordBar>>> voicingCacheChords;
+    std::vector<BarPtr> voicingCacheBars;
     std::map<int, BarMemoEntry> barMemo;
     // The minimum number of line slots of the sheet's height on screen.
     int minScreenLineSlots = 13;

@@ -2,7 +2,7 @@
 
 #include "model/bar_timing.h"
 #include "model/song_lines.h"
-#include "shell/audio_engine_port.h"
+#include "audio/audio_engine_port.h"
 #include "sheet/beat_spacing.h"
 #include "sheet/notes_row.h"
 #include "theme/qv_colors.h"
@@ -13,6 +13,23 @@
 #include <algorithm>
 
 namespace playback_cursor {
+
+Song songForPlayback(const SheetLayout& layout, DisplayBarMemo& memo)
+{
+    const Song& song = layout.song();
+    std::vector<BarPtr> bars;
+    bool differs = false;
+    bars.reserve(song.bars.size());
+    for (int b = 0; b < int(song.bars.size()); ++b) {
+        bars.push_back(memo.displayBar(layout, b));
+        differs = differs || bars.back() != song.bars[size_t(b)];
+    }
+    if (!differs)
+        return song;
+    Song shown = song;
+    shown.bars = std::move(bars);
+    return shown;
+}
 
 double heardBeat(const AudioEnginePort& engine)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/song.h"
+#include "sheet/bar_memo.h"
 #include "sheet/note_row_layout.h"
 #include "sheet/sheet_layout.h"
 
@@ -16,6 +17,10 @@ class AudioEnginePort;
 // The engine counts beats along the bars as played (repeats and jumps expanded, negative during the
 // count-in); the sheet lays its bars out in stored order.
 namespace playback_cursor {
+
+// The song as the sheet shows it, for the engine: in mode-B bars pitchless notes sound the root of
+// their chord. The song itself when no bar differs.
+Song songForPlayback(const SheetLayout& layout, DisplayBarMemo& memo);
 
 // The beat being heard: the engine's position less the output latency, unless the engine already
 // compensates it while streaming.

@@ -1,6 +1,6 @@
 #include "sheet/playback_overlay_view.h"
 
-#include "shell/audio_engine_port.h"
+#include "audio/audio_engine_port.h"
 #include "sheet/sheet_canvas.h"
 
 #include <QAbstractScrollArea>

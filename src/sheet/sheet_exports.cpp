@@ -1,20 +1,35 @@
-// The page's PDF export: the sheet leaves its selections and shows its print look for the capture,
-// the capture renders, asks where and writes, and the sheet returns to the look it had.
+// The page's exports and its import: the PDF of the sheet (the sheet leaves its selections and shows
+// its print look for the capture, the capture renders, asks where and writes, and the sheet returns to
+// the look it had), and the song written as or read from MusicXML.
 
 #include "i18n/qv_strings.h"
+#include "io/atomic_write.h"
+#include "io/file_error.h"
 #include "io/file_names.h"
+#include "io/musicxml_error.h"
+#include "io/musicxml_export.h"
+#include "io/musicxml_file.h"
+#include "io/musicxml_import.h"
 #include "settings/app_settings_controller.h"
+#include "shell/file_dialog_port.h"
+#include "shell/musicxml_export_bus.h"
+#include "shell/musicxml_import_bus.h"
 #include "shell/pdf_export_bus.h"
 #include "shell/print_mode_controller.h"
+#include "shell/song_info_bus.h"
 #include "sheet/page_sheet.h"
 #include "sheet/pdf_export_port.h"
 
+#include <QFileInfo>
 #include <QPointer>
+
+#include <exception>
 
 namespace {
 
 constexpr std::chrono::milliseconds kFailedMessage{4000};
 constexpr std::chrono::milliseconds kSavedMessage{3000};
+constexpr std::chrono::milliseconds kImportedMessage{2000};
 
 }  // namespace
 
@@ -96,4 +111,83 @@ Pending<Done> PageSheetState::runPdfExport()
         });
     });
     return done;
+}
+
+void PageSheetState::onMusicXmlBusChanged()
+{
+    MusicXmlExportBus* bus = config_.musicXmlExportBus;
+    if (!bus || !bus->pending() || !mounted_)
+        return;
+    bus->consume();
+    runMusicXmlExport();
+}
+
+Pending<Done> PageSheetState::runMusicXmlExport()
+{
+    Pending<Done> done;
+    const DocumentServices* docs = services_.documents;
+    if (!mounted_ || !docs || !docs->fileDialogs) {
+        done.complete({});
+        return done;
+    }
+    const AppSettings& s = services_.settings.settings();
+    const std::optional<QString> baseName = currentFileBaseName();
+    const QString ext = QStringLiteral("musicxml");
+    const SpeicherDialogAnfrage question{
+        QStringLiteral("MusicXML"), {ext}, exportInitialDir(s.projectFolderPath, baseName.value_or(song().title)),
+        suggestedNameWithExtension(suggestedFileName(song().title), ext)};
+    const QPointer<PageSheetState> self(this);
+    docs->fileDialogs->speicherortWaehlen(question).then([self, done, ext](const std::optional<QString>& location) mutable {
+        if (!self || !self->mounted() || !location || location->isEmpty()) {
+            done.complete({});
+            return;
+        }
+        const QString path = saveTargetPath(*location, ext);
+        try {
+            atomicWrite(path, MusicXmlExport::encode(self->song()));
+        } catch (const FileSystemError& e) {
+            self->showMessageBar(self->strings().saveError(fileErrorDetail(e, path)));
+            done.complete({});
+            return;
+        }
+        self->showSavedConfirmation(QFileInfo(path).fileName());
+        done.complete({});
+    });
+    return done;
+}
+
+void PageSheetState::onMusicXmlImportBusChanged()
+{
+    MusicXmlImportBus* bus = config_.musicXmlImportBus;
+    if (!bus || !mounted_ || !bus->path())
+        return;
+    const std::optional<QString> path = bus->take();
+    runMusicXmlImport(*path);
+}
+
+void PageSheetState::runMusicXmlImport(const QString& path)
+{
+    const QvStrings texts = strings();
+    std::optional<Song> imported;
+    // No exception leaves the listener: whatever the file does, the document stays and a message says why.
+    try {
+        imported = MusicXmlImport::decode(musicXmlTextLesen(path));
+    } catch (const FileSystemError& e) {
+        showMessageBar(texts.readError(e.message()));
+    } catch (const MusicXmlFormatError& e) {
+        showMessageBar(texts.invalidFile(e.message()));
+    } catch (const std::exception& e) {
+        showMessageBar(texts.invalidFile(QString::fromUtf8(e.what())));
+    }
+    if (!imported || !mounted_)
+        return;
+    // An imported melody is shown on the staff, two grid steps to the beat, without slashes.
+    AppSettingsController& c = services_.settings;
+    c.setSubdivisionsPerBeat(2);
+    c.setSlashesActive(false);
+    c.setShowNotationInModeB(true);
+    c.setGlobalModus(SongModus::modeB);
+    replaceSong(imported->copyWith({.autoChordNotesMode = AutoChordNotesMode::triad}), std::nullopt);
+    setDirtyFlag(true);
+    showMessageBar(texts.openedPrefix(QFileInfo(path).fileName()), kImportedMessage);
 }

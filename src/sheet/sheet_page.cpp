@@ -1,5 +1,8 @@
 #include "sheet/sheet_page.h"
 
+#include "audio/audio_engine_port.h"
+#include "sheet/playback_cursor.h"
+
 #include "sheet/sheet_menus_view.h"
 #include "sheet/form_dialogs_view.h"
 #include "sheet/form_popups_view.h"
@@ -224,6 +227,9 @@ void SheetPage::refresh()
     state_->setGeometry(geometry.get());
     geometry_ = std::move(geometry);
     state_->setBuildingFrame(false);
+    // The engine plays what the sheet shows, handed over on every build.
+    if (inputs_.audioEngine)
+        inputs_.audioEngine->setSong(playback_cursor::songForPlayback(page().layout(), playbackBars_));
     if (playback_)
         playback_->refresh(printShown());
     if (chordInput_)

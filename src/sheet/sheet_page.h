@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/workspace.h"
+#include "sheet/bar_memo.h"
 #include "sheet/form_canvas.h"
 #include "sheet/layout_geometry.h"
 #include "sheet/page_bar_host.h"
@@ -76,6 +77,8 @@ private:
     SheetPointer pointer_;
     std::unique_ptr<LayoutSheetGeometry> geometry_;
     PlaybackOverlay* playback_ = nullptr;
+    // The display bars handed to the engine, kept while their bars stay the same.
+    DisplayBarMemo playbackBars_;
     std::optional<QRectF> shownRubberband_;
     bool refreshing_ = false;
     std::vector<QMetaObject::Connection> listeners_;

@@ -2,6 +2,10 @@
 
 #include "app/dialogs/app_dialogs.h"
 #include "app/dialogs/url_opener.h"
+#include "audio/audio_engine.h"
+#include "audio/audio_output_device.h"
+#include "audio/fluid_synth.h"
+#include "audio/sdl_output.h"
 #include "io/platform_folders.h"
 #include "io/preset_store.h"
 #include "io/zwischenspeicher.h"
@@ -35,14 +39,16 @@ std::optional<QString> startDatei()
 
 } // namespace
 
-// What the window is given until the engine, MIDI input, help, audio output watch and the other
-// dialogs come: stand-ins that keep what they are told and answer every question with "none".
+// What the window is given: the audio engine and the output watch, the update checks and the
+// update, what's-new and about dialogs, and until MIDI input, help and the other dialogs come,
+// stand-ins that keep what they are told and answer "none".
 struct QvAppShell::Dienste {
     QSettingsPreferencesStore preferences;
     PresetStore presets = PresetStore::forProgram();
     DesktopUrlOpener urlOpener;
     std::unique_ptr<QvAppDialogs> dialogs;
-    FakeAudioOutputDevice audioOutput;
+    std::unique_ptr<SdlAudioOutputHost> audioOutputHost;
+    std::unique_ptr<AudioOutputDeviceChannel> audioOutput;
     CommandLineFileOpen fileOpen{startDatei()};
     // The files of later starts, when the host passes them on.
     std::unique_ptr<HostFileOpen> hostFileOpen;
@@ -63,14 +69,21 @@ QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
     dienste_->fileDialogs.setWindow(this);
     dienste_->dialogs = std::make_unique<QvAppDialogs>(context.settings, context.scheduler, dienste_->urlOpener);
     dienste_->dialogs->setWindow(this);
+    dienste_->audioOutputHost = std::make_unique<SdlAudioOutputHost>(context.scheduler);
+    dienste_->audioOutput = std::make_unique<AudioOutputDeviceChannel>(dienste_->audioOutputHost.get());
     dienste_->questions = std::make_unique<QvDocumentDialogs>(context.settings, this);
     dienste_->backups =
         std::make_unique<Zwischenspeicher>(PlatformFolders::fromSystem().applicationSupport, context.scheduler);
     dienste_->documents = DocumentServices{&dienste_->fileDialogs, dienste_->questions.get(), dienste_->dialogs.get(),
                                            dienste_->backups.get(), &dienste_->presets};
     state_ = std::make_unique<QvAppShellState>(AppShellDienste{
-        context, dienste_->preferences, dienste_->presets, *dienste_->dialogs, dienste_->audioOutput, fileOpen,
-        [] { return std::make_unique<FakeAudioEngine>(); }, [] { return std::make_unique<FakeHelp>(); },
+        context, dienste_->preferences, dienste_->presets, *dienste_->dialogs, *dienste_->audioOutput, fileOpen,
+        [&context] {
+            return std::make_unique<AudioEngine>(context.scheduler,
+                                                 std::make_unique<FluidSynthBankLoader>(defaultSoundFontPath()),
+                                                 std::make_unique<SdlNativeOutput>());
+        },
+        [] { return std::make_unique<FakeHelp>(); },
         [this, &context](int build) -> std::unique_ptr<UpdatePort> {
             return UpdateController::forProgram(context.scheduler, dienste_->preferences, build);
         },

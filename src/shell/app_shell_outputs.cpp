@@ -2,6 +2,7 @@
 // exports, the instrument menu, the notices of the audio output and the update hint.
 
 #include "base/status_overlay_controller.h"
+#include "audio/audio_output_device.h"
 #include "i18n/qv_strings.h"
 #include "settings/app_settings_controller.h"
 #include "shell/app_shell_state.h"
@@ -133,10 +134,8 @@ Pending<Done> QvAppShellState::openInstrumentPicker()
 void QvAppShellState::onAudioOutputChanged()
 {
     const std::optional<AudioOutputInfo> vorher = letztesAusgabegeraet_;
-    const bool ersteMeldung = !ausgabegeraetGemeldet_;
     const std::optional<AudioOutputInfo> jetzt = dienste_.audioOutput.device().get();
     letztesAusgabegeraet_ = jetzt;
-    ausgabegeraetGemeldet_ = true;
     if (disposed())
         return;
     const AppSettings& s = settings().settings();
@@ -146,14 +145,7 @@ void QvAppShellState::onAudioOutputChanged()
     const int latenz = settings().settings().latencyMsFor(schluessel);
     engine_->setLatencyCompensationMs(latenz);
 
-    AudioOutputHinweis hinweis = AudioOutputHinweis::keiner;
-    const bool gewechselt = ersteMeldung || audioOutputKey(vorher) != schluessel;
-    if (jetzt && gewechselt) {
-        if (latenz > 0)
-            hinweis = AudioOutputHinweis::ausgleichAktiv;
-        else if (jetzt->bluetooth)
-            hinweis = AudioOutputHinweis::bluetoothOhneAusgleich;
-    }
+    const AudioOutputHinweis hinweis = hinweisBeimWechsel(vorher, jetzt, latenz);
     if (hinweis == AudioOutputHinweis::keiner)
         return;
     const QvStrings texte(s.language);

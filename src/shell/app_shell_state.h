@@ -7,10 +7,10 @@
 #include "io/zwischenspeicher.h"
 #include "settings/app_settings.h"
 #include "shell/app_context.h"
-#include "shell/audio_engine_port.h"
+#include "audio/audio_engine_port.h"
 #include "shell/audio_export_bus.h"
 #include "shell/audio_export_run.h"
-#include "shell/audio_output_device_port.h"
+#include "audio/audio_output_device_port.h"
 #include "shell/diatonic_peek.h"
 #include "shell/dialog_port.h"
 #include "shell/document_services.h"
@@ -320,7 +320,6 @@ private:
     TastaturZustand tastatur_;
 
     std::optional<AudioOutputInfo> letztesAusgabegeraet_;
-    bool ausgabegeraetGemeldet_ = false;
     std::optional<Scheduler::Handle> hinweisTimer_;
     int hinweisTicks_ = 0;
     bool updateDialogOffen_ = false;

@@ -5,7 +5,7 @@
 #include "io/file_error.h"
 #include "io/file_names.h"
 #include "io/midi_export.h"
-#include "shell/audio_engine_port.h"
+#include "audio/audio_engine_port.h"
 #include "shell/save_location_port.h"
 
 #include <memory>

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <gtest/gtest.h>
 #include <QTest>
 
 #include <chrono>

@@ -66,6 +66,28 @@ TEST_F(SheetPageTest, DraggingWithTheMouseSelectsBarsAndTheBarsShowIt)
     EXPECT_TRUE(page->state().selection().selectedBars.empty());
 }
 
+// The engine plays what the page shows, from where the dragged bars start, and loops over them.
+TEST(SheetPageEngine, DraggedBarsSetTheStartAndTheLoopAndEveryBuildHandsOverTheSong)
+{
+    loadBundledFonts();
+    SheetPageRig rig(SheetPageRigOptions{.withEngine = true});
+    ASSERT_TRUE(rig.engine.song());
+    EXPECT_EQ(rig.engine.song()->bars.size(), rig.state().song().bars.size());
+    const auto below = [&](int bar) {
+        const QRectF r = rig.page->layout().bar(bar)->rect;
+        return QPointF(r.center().x(), r.bottom() - 4.0).toPoint();
+    };
+    QTest::mousePress(rig.page.get(), Qt::LeftButton, {}, below(2));
+    QTest::mouseMove(rig.page.get(), below(2) + QPoint(10, 0));
+    QTest::mouseMove(rig.page.get(), below(3));
+    QTest::mouseRelease(rig.page.get(), Qt::LeftButton, {}, below(3));
+    ASSERT_EQ(rig.state().selection().selectedBars, (std::set<int>{2, 3}));
+    // Bars of four beats: bar 2 starts at beat 8, bar 4 at 16.
+    EXPECT_EQ(rig.engine.loopStart, 8.0);
+    EXPECT_EQ(rig.engine.loopEnd, 16.0);
+    EXPECT_EQ(rig.engine.startBeat, 8.0);
+}
+
 // At half size, a click lands on the bar drawn under it.
 TEST_F(SheetPageTest, PointerPositionsFollowTheZoom)
 {

@@ -230,16 +230,16 @@ TEST(MidiExportTest, OneBarChordAsWholeFile)
     EXPECT_EQ(encoded(song).toHex(' '), expected.toHex(' '));
 }
 
-TEST(MidiExportTest, EmptySongHoldsTheFixedEventsAndItsTitleByCodeUnit)
+TEST(MidiExportTest, EmptySongHoldsTheFixedEventsAndItsTitleInUtf8)
 {
     Song song;
-    song.title = QStringLiteral("Café €");  // é is E9; € is U+20AC, written as its low byte AC
+    song.title = QStringLiteral("Café €");  // é is C3 A9 in UTF-8, € (U+20AC) is E2 82 AC
     song.tempoBpm = 90;
     song.timeSigNumerator = 6;
     song.timeSigDenominator = 8;
     const QByteArray expected = hex(
-        "4D546864 00000006 0000 0001 03C0 4D54726B 00000023"
-        "00 FF03 06 436166E920AC"
+        "4D546864 00000006 0000 0001 03C0 4D54726B 00000026"
+        "00 FF03 09 436166C3A920E282AC"
         "00 FF5103 0A2C2B"  // 666,667 µs: 60,000,000 / 90 rounded
         "00 FF5804 06 03 18 08"
         "00 C000 00 C100"
@@ -258,11 +258,15 @@ TEST(MidiExportTest, TempoAndTimeSignatureBytes)
     };
     const Case cases[] = {
         {120, 4, 4, "07A120", "04021808"},
-        {7, 3, 4, "82CA25", "03021808"},             // 8,571,428.57 rounds up
-        {4, 12, 8, "E4E1C0", "0C031808"},            // 15,000,000: still fits three bytes
-        {3, 5, 2, "FFFFFF", "05011808"},             // 20,000,000 does not: the slowest the bytes can say
-        {40'000'000, 7, 16, "000002", "07041808"},   // 1.5 µs: the half rounds up
-        {std::numeric_limits<int>::max(), 255, 1, "000001", "FF001808"},  // never 0 µs
+        {90, 4, 4, "0A2C2B", "04021808"},            // 666,666.67 rounds up
+        {7, 3, 4, "2DC6C0", "03021808"},             // held to 20: 3,000,000
+        {19, 12, 8, "2DC6C0", "0C031808"},
+        {20, 5, 2, "2DC6C0", "05011808"},
+        {21, 4, 4, "2B98B7", "04021808"},            // 2,857,142.86 rounds up
+        {400, 4, 4, "0249F0", "04021808"},           // 150,000
+        {401, 4, 4, "0249F0", "04021808"},           // held to 400
+        {40'000'000, 7, 16, "0249F0", "07041808"},
+        {std::numeric_limits<int>::max(), 255, 1, "0249F0", "FF001808"},
         {0, 256, 6, "07A120", "FF021808"},           // no tempo: the default; 6 halves twice
         {-5, 0, 0, "07A120", "01021808"},            // a denominator of 0 reads as 4
         {60, -3, 32, "0F4240", "01051808"},

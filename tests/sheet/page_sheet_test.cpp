@@ -1,6 +1,7 @@
 #include "page_sheet_fixture.h"
 
 #include "model/song_lines.h"
+#include "sheet/page_bar_host.h"
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace page_sheet_test {
@@ -467,5 +468,35 @@ TEST_F(PageSheetServices, ReclaimingTheFocusWaitsForTheFrame)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- chord voicings
+
+// The chord notes on the sheet take the chords as playback voices them: G7 led from C in the smooth
+// style, nothing of their own in the block style; a changed style or chord is voiced anew.
+TEST_F(PageSheetStart, ChordNotesAreVoicedLikePlaybackAndFollowStyleAndChords)
+{
+    Song song;
+    for (const char* chord : {"C", "G7", "N.C."}) {
+        Bar bar;
+        bar.chordBars.push_back(ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = QString::fromLatin1(chord)});
+        song.bars.push_back(std::make_shared<const Bar>(bar));
+    }
+    PageSheetState& page = startWith(std::make_shared<const Song>(song));
+    const auto voicings = sheetViewStateOf(page, true, false).voicings;
+    ASSERT_TRUE(voicings);
+    ASSERT_EQ(voicings->size(), 3u);
+    EXPECT_EQ((*voicings)[0][0], (std::vector<int>{60, 64, 67}));
+    EXPECT_EQ((*voicings)[1][0], (std::vector<int>{59, 62, 65, 67}));
+    EXPECT_EQ((*voicings)[2][0], std::nullopt);
+    EXPECT_EQ(page.chordVoicings(), voicings);  // kept while nothing changed
+
+    settings.setChordVoicing(ChordVoicingStyle::block);
+    EXPECT_EQ((*page.chordVoicings())[0][0], std::nullopt);
+
+    settings.setChordVoicing(ChordVoicingStyle::rich);
+    page.setSong(std::make_shared<const Song>(song.copyWith({.bars = std::vector<BarPtr>{song.bars[1]}})));
+    ASSERT_EQ(page.chordVoicings()->size(), 1u);
+    EXPECT_EQ((*page.chordVoicings())[0][0], (std::vector<int>{53, 59, 62, 67}));  // 59 62 65 67, 65 dropped
+}
 
 }  // namespace page_sheet_test

@@ -1,6 +1,11 @@
 #include "sheet/playback_cursor.h"
 
+#include "audio/audio_engine.h"
+#include "audio/fake_native_output.h"
+#include "audio/fake_synth.h"
+#include "base/fake_scheduler.h"
 #include "base/fake_text_metrics.h"
+#include "model/bar_timing.h"
 #include "shell/fake_ports.h"
 #include "support/song_form_builder.h"
 
@@ -44,6 +49,41 @@ TEST(PlaybackCursor, RepeatedSectionsSecondPassMapsBackToItsFirstBar)
     EXPECT_FALSE(back->lineChanged);
     // Within the same bar nothing scrolls.
     EXPECT_FALSE(follower.positionChanged(song, true, 1.0).has_value());
+}
+
+TEST(PlaybackCursor, TheEnginesSecondPassThroughARepeatMapsBackToTheRepeatedBars)
+{
+    using namespace std::chrono_literals;
+    FakeScheduler scheduler;
+    FakeOutputState out;
+    AudioEngine engine(scheduler, std::make_unique<FakeSynthBank>(), std::make_unique<FakeNativeOutput>(out),
+                       [] { return 0.0; });
+    // Played 0 1 0 1 2 at 120 BPM: two seconds a bar, no count-in.
+    const Song song = formSong("|:+c=C c=F+:| c=G");
+    engine.setSong(song);
+    engine.play(false, 0.0);
+    ASSERT_EQ(engine.playbackOrder(), (std::vector<int>{0, 1, 0, 1, 2}));
+    const auto heardBar = [&] {
+        const double layout = playback_cursor::playbackBeatToLayoutBeat(song, engine.playbackOrder(),
+                                                                        playback_cursor::heardBeat(engine));
+        return barIndexAtBeat(song, layout);
+    };
+    std::vector<int> bars;
+    for (int second = 1; second <= 9; second += 2) {
+        // One second into each played bar.
+        for (int ms = 0; ms < (second == 1 ? 1000 : 2000); ++ms) {
+            out.consume(44);
+            if (ms % 10 == 0)
+                out.consume(1);
+            scheduler.advance(1ms);
+        }
+        bars.push_back(heardBar());
+    }
+    EXPECT_EQ(bars, (std::vector<int>{0, 1, 0, 1, 2}));
+    EXPECT_NEAR(engine.position().get(), 18.0, 0.1);
+    EXPECT_NEAR(playback_cursor::playbackBeatToLayoutBeat(song, engine.playbackOrder(), engine.position().get()), 10.0,
+                0.1);
+    engine.stop();
 }
 
 TEST(PlaybackCursor, CountInDrawsNothingAndSmallStepsBackAreHeld)

@@ -1,5 +1,8 @@
 #include "shell/audio_export_run.h"
 
+#include "audio/audio_engine.h"
+#include "audio/fake_native_output.h"
+#include "audio/fake_synth.h"
 #include "base/fake_scheduler.h"
 #include "base/status_overlay_controller.h"
 #include "shell/fake_ports.h"
@@ -102,6 +105,42 @@ TEST(AudioExportRun, CancelWritesNothingAndAWriteErrorIsShown)
     audio_export_run::runMidiExport(probe.context());
     ASSERT_EQ(probe.messages.size(), 1u);
     EXPECT_TRUE(probe.messages[0].startsWith(QStringLiteral("Error while saving: "))) << probe.messages[0].toStdString();
+}
+
+// The WAV export on the real engine: playback stops first, the render runs in steps through the
+// scheduler, and the whole file is written.
+TEST(AudioExportRun, WavOfTheEngineStopsPlaybackRendersInStepsAndWritesTheFile)
+{
+    QTemporaryDir dir;
+    ExportRunProbe probe;
+    FakeOutputState out;
+    AudioEngine engine(probe.scheduler, std::make_unique<FakeSynthBank>(), std::make_unique<FakeNativeOutput>(out),
+                       [] { return 0.0; });
+    engine.setSong(songWithChord());
+    engine.play(false, 0.0);
+    ASSERT_TRUE(engine.isPlaying());
+    probe.dialog.answer = dir.filePath(QStringLiteral("take"));
+    AudioExportContext context = probe.context();
+    AudioExportContext onEngine{.engine = engine,
+                                .dialog = context.dialog,
+                                .status = context.status,
+                                .showMessage = context.showMessage,
+                                .strings = context.strings,
+                                .title = context.title};
+    auto done = audio_export_run::runAudioExport(onEngine);
+    EXPECT_FALSE(engine.isPlaying());
+    EXPECT_FALSE(done.isComplete());  // 345 blocks: the first step renders 128
+    probe.scheduler.flush();
+    ASSERT_TRUE(done.isComplete());
+    ASSERT_TRUE(probe.dialog.lastRequest);
+    EXPECT_EQ(probe.dialog.lastRequest->typeGroup, QStringLiteral("WAV"));
+    EXPECT_EQ(probe.dialog.lastRequest->suggestedName, QStringLiteral("Blue- Song.wav"));
+    QFile file(dir.filePath(QStringLiteral("take.wav")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray wav = file.readAll();
+    EXPECT_EQ(wav.size(), 353324);
+    EXPECT_TRUE(wav.startsWith("RIFF"));
+    EXPECT_TRUE(probe.messages.empty());
 }
 
 }  // namespace audio_export_run_test

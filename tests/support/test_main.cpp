@@ -26,6 +26,7 @@ int main(int argc, char** argv)
     setDefault("QT_QPA_PLATFORM", "offscreen");
     setDefault("SDL_AUDIODRIVER", "dummy");
     setDefault("VARNEL_ASSET_DIR", VARNEL_TEST_ASSET_DIR);
+    setDefault("VARNEL_TEST_DATA_DIR", VARNEL_TEST_DATA_DIR);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("VarnelTests"));
     QApplication::setApplicationName(QStringLiteral("VarnelTests"));

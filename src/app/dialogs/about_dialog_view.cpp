@@ -33,6 +33,10 @@ std::vector<PackageLicense> packageLicenses()
              .arg(NLOHMANN_JSON_VERSION_MINOR)
              .arg(NLOHMANN_JSON_VERSION_PATCH),
          QStringLiteral("MIT License")},
+        {QStringLiteral("FluidSynth"), QString(), QStringLiteral("GNU Lesser General Public License v2.1 or later")},
+        {QStringLiteral("SDL 2"), QString(), QStringLiteral("zlib License")},
+        {QStringLiteral("pugixml"), QString(), QStringLiteral("MIT License")},
+        {QStringLiteral("libzip"), QString(), QStringLiteral("BSD 3-Clause License")},
         {QStringLiteral("libjpeg-turbo"), QString(),
          QStringLiteral("IJG License, BSD 3-Clause License, zlib License")},
     };

@@ -7,13 +7,14 @@
 #include "settings/app_settings.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <optional>
 #include <vector>
 
-// The application's one audio engine as the window and the sheets use it. The engine itself comes
-// with playback; until then, and in tests, something else stands behind this. It notifies when its
-// playing state or one of its flags changes. Only the active tab's sheet is handed the engine.
+// The application's one audio engine as the window, the sheets and the dialogs use it: AudioEngine
+// in the program, stand-ins in the tests of the layers above. It notifies when its playing state or
+// one of its flags changes. Only the active tab's sheet is handed the engine.
 class AudioEnginePort : public Observable {
 public:
     virtual bool isPlaying() const = 0;
@@ -45,7 +46,15 @@ public:
     virtual Pending<std::optional<QByteArray>> renderSongWav() = 0;
     virtual Pending<Done> setBufferFrames(int frames) = 0;
 
+    // A short preview of one key on the audition channel (placed, moved or altered notes).
     virtual void previewNote(int key) = 0;
+    // Ends the running note preview at once.
+    virtual void stopPreview() = 0;
+    // A key held on the audition channel until its note-off (MIDI keyboard, bar preview).
+    virtual void auditionNoteOn(int key, int velocity) = 0;
+    virtual void auditionNoteOff(int key) = 0;
+    // The keys of a chord in the current voicing style, bass first; empty for a chord without tones.
+    virtual std::vector<int> chordPreviewKeys(const QString& chord) const = 0;
     virtual void setInstrument(int program) = 0;
     virtual void setChordsMuted(bool muted) = 0;
     virtual void setOwnNotesMuted(bool muted) = 0;

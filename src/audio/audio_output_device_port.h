@@ -15,8 +15,6 @@ struct AudioOutputInfo {
     friend bool operator==(const AudioOutputInfo&, const AudioOutputInfo&) = default;
 };
 
-enum class AudioOutputHinweis { keiner, ausgleichAktiv, bluetoothOhneAusgleich };
-
 // The key the latency compensation is stored under: the device's uid, else its name; empty when no
 // device is known.
 inline QString audioOutputKey(const std::optional<AudioOutputInfo>& device)

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "audio/synth.h"
+
+#include <QString>
+
+// The SoundFont the program plays: the bank installed with the assets when there is one, else the
+// General MIDI bank of the system (Debian's timgm6mb-soundfont).
+QString defaultSoundFontPath();
+
+// FluidSynth on a SoundFont file: each instance loads the file (the library keeps one bank per
+// instance), with its own reverb and chorus on, 64 voices, no audio driver.
+class FluidSynthBankLoader : public SynthBankLoader {
+public:
+    explicit FluidSynthBankLoader(QString path) : path_(std::move(path)) {}
+    std::unique_ptr<SynthBank> load(QString* error) override;
+
+private:
+    QString path_;
+};

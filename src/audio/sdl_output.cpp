@@ -1,0 +1,55 @@
+#include "audio/sdl_output.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+SdlNativeOutput::~SdlNativeOutput()
+{
+    shutdown();
+}
+
+void SdlNativeOutput::callback(void* user, std::uint8_t* stream, int bytes)
+{
+    static_cast<SdlNativeOutput*>(user)->mix(reinterpret_cast<float*>(stream), bytes / int(2 * sizeof(float)));
+}
+
+std::optional<QString> SdlNativeOutput::init(int bufferFrames)
+{
+    shutdown();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return QStringLiteral("SDL-Audio nicht verfügbar: %1").arg(QString::fromUtf8(SDL_GetError()));
+    subsystem_ = true;
+    StreamMixer::init(bufferFrames);
+    SDL_AudioSpec want{};
+    want.freq = 44100;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = Uint16(std::clamp(bufferFrames, 64, 8192));
+    want.callback = &SdlNativeOutput::callback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) {
+        const QString error = QString::fromUtf8(SDL_GetError());
+        shutdown();
+        return QStringLiteral("Audiogerät nicht geöffnet: %1").arg(error);
+    }
+    device_ = device;
+    SDL_PauseAudioDevice(device, 0);
+    return std::nullopt;
+}
+
+void SdlNativeOutput::shutdown()
+{
+    if (device_ != 0) {
+        // Closing waits for a running callback, so nothing mixes once it returns.
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+    }
+    if (subsystem_) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        subsystem_ = false;
+    }
+    StreamMixer::shutdown();
+}

@@ -1,0 +1,71 @@
+// The two clean-ups that run on a freshly imported song: a melody that only spells out the chord
+// roots goes, and multiple-rest counts become multi-bar rests where the song allows them.
+
+#include "io/musicxml_import.h"
+#include "model/chord_tones.h"
+#include "model/song_lines.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kOnChordChange = 0.01;
+constexpr int kRootSpellingMinNotes = 4;
+
+}  // namespace
+
+Song MusicXmlImport::ohneAkkordAusschrift(const Song& song)
+{
+    int count = 0;
+    for (const BarPtr& bar : song.bars) {
+        for (const Note& note : bar->notes) {
+            if (note.isRest || !note.pitchMidi)
+                continue;
+            const ChordBar* onChange = nullptr;
+            for (const ChordBar& c : bar->chordBars) {
+                if (!c.isNoChord() && c.chord != QStringLiteral("/") &&
+                    std::abs(c.startBeat - note.startBeat) < kOnChordChange) {
+                    onChange = &c;
+                    break;
+                }
+            }
+            if (!onChange)
+                return song;
+            const std::optional<int> root = ChordTones::root(onChange->chord);
+            if (!root || ((*note.pitchMidi % 12) + 12) % 12 != *root)
+                return song;
+            ++count;
+        }
+    }
+    if (count < kRootSpellingMinNotes)
+        return song;
+    std::vector<BarPtr> bars = song.bars;
+    for (BarPtr& bar : bars) {
+        if (!bar->notes.empty())
+            bar = bar->copyShared({.notes = std::vector<Note>{}});
+    }
+    return song.copyWith({.bars = std::move(bars)});
+}
+
+Song MusicXmlImport::applyMultiRests(const Song& song, const std::vector<std::optional<int>>& counts)
+{
+    std::vector<BarPtr> bars = song.bars;
+    const int barTotal = barCount(song);
+    const int limit = std::min(static_cast<int>(counts.size()), barTotal);
+    int nextFree = 0;
+    bool changed = false;
+    for (int i = 0; i < limit; ++i) {
+        const std::optional<int> n = counts[static_cast<size_t>(i)];
+        if (!n || i < nextFree)
+            continue;
+        // A count past the end of the song is refused below; held here so that no sum overflows.
+        const int count = std::min(*n, barTotal + 1);
+        if (multiRestBlockReason(song, i, count))
+            continue;
+        bars[static_cast<size_t>(i)] = bars[static_cast<size_t>(i)]->copyShared({.multiRestCount = count});
+        nextFree = i + count;
+        changed = true;
+    }
+    return changed ? song.copyWith({.bars = std::move(bars)}) : song;
+}

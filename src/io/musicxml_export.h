@@ -1,0 +1,40 @@
+#pragma once
+
+#include "model/song.h"
+
+#include <QByteArray>
+
+#include <vector>
+
+// A song as a MusicXML 4.0 document (score-partwise, uncompressed): one part "P1", one staff, one voice,
+// chord symbols as harmony elements, the melody (or one slash note per chord in bars without melody),
+// lyrics, repeats, volta endings, section labels and jump marks, in the song's stored bar order.
+//
+// Durations are whole numbers of kDivisions per quarter note. Every length is put on the grid of a
+// thirty-second note (triplet notes on the division grid) before it is split into written values, and
+// overlapping notes are cut at the next onset, so every written measure adds up to its time signature.
+class MusicXmlExport {
+public:
+    MusicXmlExport() = delete;
+
+    // 24 per quarter: a thirty-second is 3, a dotted sixteenth 9 and a triplet eighth 8.
+    static constexpr int kDivisions = 24;
+
+    // The document as UTF-8 text. Never fails.
+    static QByteArray encode(const Song& song);
+
+    // One written value of a split length.
+    struct Piece {
+        int divisions = 0;
+        int dots = 0;
+        const char* type = "";
+        friend bool operator==(const Piece& a, const Piece& b)
+        {
+            return a.divisions == b.divisions && a.dots == b.dots && QByteArrayView(a.type) == QByteArrayView(b.type);
+        }
+    };
+    // A length in divisions as written values, longest first, adding up to the length exactly. A rest
+    // of 1 or 2 divisions (only next to triplets that do not fill their group) is written as one short
+    // piece of that length.
+    static std::vector<Piece> splitDivisions(int divisions);
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <QString>
+
+#include <optional>
+
+// Chord symbols to and from MusicXML "harmony" elements. The chord's suffix travels in the "text"
+// attribute of "kind", so a chord written here reads back as the same normalised text; the kind value
+// is only the closest standard kind, for other programs. Degree, inversion and numeral elements are
+// neither written nor read.
+class MusicXmlHarmony {
+public:
+    MusicXmlHarmony() = delete;
+
+    // The chord text of a "harmony" element: "N.C." for kind "none"; none without a kind or a root step.
+    // The text is normalised when that gives a valid chord, else returned as built.
+    static std::optional<QString> read(const pugi::xml_node& harmony);
+    // Appends at most one "harmony" element to `parent`; nothing for an empty text and for texts that
+    // do not begin with a note letter ("/", "%"). The offset is in the export's divisions.
+    static void write(pugi::xml_node parent, const QString& chord, int offset);
+
+    // The suffix of a kind value, for a "kind" without its own text; "" for kinds without one here.
+    static QString suffixForKind(const QString& kind);
+    // The standard kind value closest to a suffix.
+    static QString kindFor(const QString& suffix);
+    // 1 for "#", -1 for "b", else 0.
+    static int accidAlter(const QString& accidental);
+    // An "offset" element with the offset's decimal text, only when it is not 0.
+    static void writeOffset(pugi::xml_node harmony, int offset);
+};

@@ -1,0 +1,407 @@
+// The document level of the MusicXML import: the document kind, the part, the song header and the
+// walk over the measures. One measure is read in musicxml_measure.cpp, the clean-ups of the finished
+// song are in musicxml_cleanup.cpp.
+
+#include "io/musicxml_import.h"
+
+#include "io/musicxml_error.h"
+#include "io/musicxml_reading.h"
+#include "io/song_tempo.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <utility>
+
+namespace {
+
+namespace rd = musicxml_read;
+
+// A numerator the song can lay out: 1 … 32; none for an absent or non-positive value.
+std::optional<int> acceptedNumerator(std::optional<int> beats)
+{
+    if (!beats || *beats < 1)
+        return std::nullopt;
+    return std::min(*beats, MusicXmlImport::kMaxNumerator);
+}
+
+// A denominator the song can lay out: a power of two from 1 to 32; none for anything else.
+std::optional<int> acceptedDenominator(std::optional<int> beatType)
+{
+    static constexpr std::array<int, 6> kAllowed{1, 2, 4, 8, 16, 32};
+    if (!beatType || std::find(kAllowed.begin(), kAllowed.end(), *beatType) == kAllowed.end())
+        return std::nullopt;
+    return beatType;
+}
+
+std::optional<int> roundedTempo(double value)
+{
+    const double r = std::round(value);
+    // Held to int before the conversion: a tempo of 1e300 is no undefined behaviour.
+    return static_cast<int>(std::clamp(r, static_cast<double>(std::numeric_limits<int>::min()),
+                                       static_cast<double>(std::numeric_limits<int>::max())));
+}
+
+// Element tags and attribute signs: an upper bound of what the parsed tree will hold.
+qsizetype markupCount(const QByteArray& text)
+{
+    const char* p = text.constData();
+    const qsizetype n = text.size();
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        count += (p[i] == '<') + (p[i] == '=');
+    return count;
+}
+
+}  // namespace
+
+namespace {
+
+// What the import reads from the document as a whole, found in one walk over it: the title and
+// creator elements anywhere, and per part (a "part" child of the root) whether it holds chord symbols,
+// its tempo, its measures and each measure's lyric elements.
+struct PartFinds {
+    bool hasHarmony = false;
+    std::optional<int> soundTempo;
+    std::optional<int> metronomeTempo;
+    std::vector<pugi::xml_node> measures;
+    std::vector<std::vector<pugi::xml_node>> lyrics;  // per measure
+    std::optional<int> lowestStaff;                   // of the notes of its measures
+};
+
+struct DocumentFinds {
+    pugi::xml_node workTitle;
+    pugi::xml_node movementTitle;
+    pugi::xml_node firstCreator;
+    pugi::xml_node composerCreator;
+    std::vector<PartFinds> parts;
+};
+
+bool named(const pugi::xml_node& n, const char* name)
+{
+    const char* own = n.name();
+    return own[0] == name[0] && std::strcmp(own, name) == 0;
+}
+
+// The walk itself runs inside pugixml (xml_node::traverse), which costs a third of walking the tree
+// node by node from here.
+class DocumentWalker : public pugi::xml_tree_walker {
+public:
+    DocumentFinds finds;
+    bool tooManyMeasures = false;
+
+    bool for_each(pugi::xml_node& n) override
+    {
+        if (n.type() != pugi::node_element)
+            return true;
+        const int d = depth() + 1;  // the root's children are at depth 1
+        if (d == 1) {
+            part_ = nullptr;
+            inMeasure_ = false;
+            if (named(n, "part")) {
+                finds.parts.emplace_back();
+                part_ = &finds.parts.back();
+            }
+        } else if (d == 2) {
+            inMeasure_ = part_ && named(n, "measure");
+            if (inMeasure_) {
+                part_->measures.push_back(n);
+                part_->lyrics.emplace_back();
+                if (static_cast<int>(part_->measures.size()) > MusicXmlImport::kMaxMeasures) {
+                    tooManyMeasures = true;
+                    return false;
+                }
+            }
+        }
+        if (d <= 3)
+            inNote_ = inMeasure_ && d == 3 && named(n, "note");
+        switch (n.name()[0]) {
+        case 'w':
+            if (!finds.workTitle && named(n, "work-title"))
+                finds.workTitle = n;
+            break;
+        case 'm':
+            if (!finds.movementTitle && named(n, "movement-title"))
+                finds.movementTitle = n;
+            break;
+        case 'c':
+            if (named(n, "creator")) {
+                if (!finds.firstCreator)
+                    finds.firstCreator = n;
+                if (!finds.composerCreator && rd::attributeIs(n, "type", "composer"))
+                    finds.composerCreator = n;
+            }
+            break;
+        case 'h':
+            if (part_ && named(n, "harmony"))
+                part_->hasHarmony = true;
+            break;
+        case 's':
+            // The first "sound" whose tempo is a number gives the part's tempo; others are passed over.
+            if (part_ && !part_->soundTempo && named(n, "sound")) {
+                if (const std::optional<QString> t = rd::attribute(n, "tempo")) {
+                    if (const std::optional<double> v = rd::realOf(t->trimmed()))
+                        part_->soundTempo = roundedTempo(*v);
+                }
+            } else if (inNote_ && d == 4 && named(n, "staff")) {
+                // A note's first "staff" child names its staff; the lowest of them is the melody's.
+                inNote_ = false;
+                const std::optional<int> staff = rd::integerValue(n);
+                if (staff && (!part_->lowestStaff || *staff < *part_->lowestStaff))
+                    part_->lowestStaff = staff;
+            }
+            break;
+        case 'p':
+            if (part_ && !part_->metronomeTempo && named(n, "per-minute")) {
+                if (const std::optional<double> v = rd::realValue(n))
+                    part_->metronomeTempo = roundedTempo(*v);
+            }
+            break;
+        case 'l':
+            if (inMeasure_ && d > 2 && named(n, "lyric"))
+                part_->lyrics.back().push_back(n);
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+
+private:
+    PartFinds* part_ = nullptr;
+    bool inMeasure_ = false;
+    bool inNote_ = false;  // inside a note of a measure whose staff is not yet found
+};
+
+DocumentFinds walkDocument(pugi::xml_node root)
+{
+    DocumentWalker walker;
+    root.traverse(walker);
+    if (walker.tooManyMeasures)
+        throw MusicXmlFormatError(
+            QStringLiteral("Zu viele Takte für ein Leadsheet (mehr als %1).").arg(MusicXmlImport::kMaxMeasures));
+    return std::move(walker.finds);
+}
+
+// The text of an element found; none when there is none or its text is empty.
+std::optional<QString> nonEmptyText(const pugi::xml_node& n)
+{
+    if (!n)
+        return std::nullopt;
+    QString t = rd::text(n);
+    if (t.isEmpty())
+        return std::nullopt;
+    return t;
+}
+
+}  // namespace
+
+Song MusicXmlImport::decode(QByteArray utf8)
+{
+    // A text shorter than the cap cannot hold more signs than it has bytes: only long texts are counted.
+    if (utf8.size() > kMaxMarkup && markupCount(utf8) > kMaxMarkup)
+        throw MusicXmlFormatError(
+            QStringLiteral("Ungültige MusicXML-Datei: zu viele Elemente für ein Leadsheet (mehr als %1)")
+                .arg(kMaxMarkup));
+    pugi::xml_document doc;
+    // No document type is processed: entities of an internal subset stay unexpanded text, and nothing
+    // external is ever fetched.
+    const pugi::xml_parse_result parsed = doc.load_buffer_inplace(
+        utf8.data(), static_cast<size_t>(utf8.size()), rd::kParseOptions, pugi::encoding_utf8);
+    if (!parsed)
+        throw MusicXmlFormatError(QStringLiteral("Ungültige MusicXML-Datei (kein XML): ") +
+                                  QString::fromUtf8(parsed.description()) +
+                                  QStringLiteral(" (Zeichen %1)").arg(parsed.offset));
+    const pugi::xml_node root = doc.document_element();
+    const QString rootName = rd::localName(root);
+    if (rootName != QStringLiteral("score-partwise"))
+        throw MusicXmlFormatError(QStringLiteral("Nicht unterstützt: erwartet <score-partwise>, gefunden <") +
+                                  rootName + QStringLiteral("> (score-timewise wird nicht gelesen)."));
+    const DocumentFinds finds = walkDocument(root);
+    if (finds.parts.empty())
+        throw MusicXmlFormatError(QStringLiteral("MusicXML ohne <part>: nichts zu lesen."));
+    // The chord symbols decide which part is the lead sheet: the first that has any, else the first.
+    const auto withChords =
+        std::find_if(finds.parts.begin(), finds.parts.end(), [](const PartFinds& p) { return p.hasHarmony; });
+    const PartFinds& part = withChords != finds.parts.end() ? *withChords : finds.parts.front();
+
+    pugi::xml_node attributes;
+    for (const pugi::xml_node& m : part.measures) {
+        if ((attributes = m.child("attributes")))
+            break;
+    }
+    const std::optional<QString> staff =
+        part.lowestStaff ? std::optional<QString>(QString::number(*part.lowestStaff)) : std::nullopt;
+    ScoreResult score = parseScore(part.measures, &part.lyrics, &staff);
+
+    Song song;
+    const std::optional<QString> workTitle = nonEmptyText(finds.workTitle);
+    song.title = workTitle ? *workTitle : nonEmptyText(finds.movementTitle).value_or(QString());
+    // The composer: the first creator of type composer (an empty text stays empty), else the first.
+    song.composer = finds.composerCreator ? rd::text(finds.composerCreator) : rd::text(finds.firstCreator);
+    // A tempo on a "sound" anywhere in the part wins over a metronome mark before it.
+    const std::optional<int> tempo = part.soundTempo ? part.soundTempo : part.metronomeTempo;
+    song.tempoBpm = tempo ? heldSongTempo(*tempo) : 120;
+    // The song's signature is the one its first bar was read with, so that every bar's length agrees
+    // with the notes read into it, also when the first attributes come in a later measure.
+    song.timeSigNumerator = score.firstNumerator;
+    song.timeSigDenominator = score.firstDenominator;
+    song.keySigSharps = keySharps(attributes);
+    song.keySigFlats = keyFlats(attributes);
+    song.keyName = keyName(attributes);
+    song.clef = clef(attributes);
+    song.bars = std::move(score.bars);
+    song.barsPerLine = 4;
+    song.voltaPairs = std::move(score.voltaPairs);
+    return applyMultiRests(ohneAkkordAusschrift(song), score.multiRests);
+}
+
+std::optional<QString> MusicXmlImport::melodyStaff(const std::vector<pugi::xml_node>& measures)
+{
+    std::optional<int> lowest;
+    for (const pugi::xml_node& m : measures) {
+        for (pugi::xml_node note = m.child("note"); note; note = note.next_sibling("note")) {
+            const std::optional<int> staff = rd::integerValue(note.child("staff"));
+            if (staff && (!lowest || *staff < *lowest))
+                lowest = staff;
+        }
+    }
+    if (!lowest)
+        return std::nullopt;
+    return QString::number(*lowest);
+}
+
+MusicXmlImport::ScoreResult MusicXmlImport::parseScore(const std::vector<pugi::xml_node>& measures,
+                                                       const std::vector<std::vector<pugi::xml_node>>* lyrics,
+                                                       const std::optional<QString>* knownStaff)
+{
+    struct EndingRecord {
+        int first = 0;
+        int last = 0;
+        std::vector<int> passes;
+    };
+    static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
+
+    ScoreResult result;
+    const std::optional<QString> staff = knownStaff ? *knownStaff : melodyStaff(measures);
+    int divisions = 1;
+    int numerator = 4;
+    int denominator = 4;
+    std::vector<bool> forwardRepeats;
+    std::vector<EndingRecord> records;
+    std::map<int, int> openEndings;
+
+    for (size_t index = 0; index < measures.size(); ++index) {
+        const int i = static_cast<int>(index);
+        const pugi::xml_node attrs = measures[index].child("attributes");
+        const std::optional<int> multiRest =
+            rd::integerValue(attrs.child("measure-style").child("multiple-rest"));
+        result.multiRests.push_back(multiRest && *multiRest >= 2 ? multiRest : std::nullopt);
+        if (const std::optional<int> d = rd::integerValue(attrs.child("divisions")); d && *d > 0)
+            divisions = *d;
+        bool changed = false;
+        const pugi::xml_node time = attrs.child("time");
+        if (const std::optional<int> beats = acceptedNumerator(rd::integerValue(time.child("beats")));
+            beats && *beats != numerator) {
+            numerator = *beats;
+            changed = true;
+        }
+        if (const std::optional<int> beatType = acceptedDenominator(rd::integerValue(time.child("beat-type")));
+            beatType && *beatType != denominator) {
+            denominator = *beatType;
+            changed = true;
+        }
+        if (i == 0) {
+            result.firstNumerator = numerator;
+            result.firstDenominator = denominator;
+        }
+        MeasureResult measure = parseMeasure(measures[index], divisions, staff, numerator * 4.0 / denominator,
+                                             lyrics ? &(*lyrics)[index] : nullptr);
+        BarPtr bar = measure.bar;
+        if (changed && i > 0)
+            bar = bar->copyShared({.timeSigNumerator = numerator, .timeSigDenominator = denominator});
+        result.bars.push_back(std::move(bar));
+        forwardRepeats.push_back(measure.forwardRepeat);
+
+        for (const EndingMark& mark : measure.endings) {
+            std::vector<int> passes;
+            for (const QString& piece : mark.number.split(separators, Qt::SkipEmptyParts)) {
+                // Passes are counted from 1; anything else is no pass.
+                if (const std::optional<int> n = rd::integerOf(piece.trimmed()); n && *n >= 1)
+                    passes.push_back(*n);
+            }
+            if (passes.empty())
+                continue;
+            const int key = passes.front();
+            if (mark.type == QStringLiteral("start")) {
+                openEndings[key] = i;
+            } else if (mark.type == QStringLiteral("stop") || mark.type == QStringLiteral("discontinue")) {
+                int first = i;
+                if (const auto open = openEndings.find(key); open != openEndings.end()) {
+                    first = open->second;
+                    openEndings.erase(open);
+                }
+                records.push_back({first, i, std::move(passes)});
+            }
+        }
+    }
+
+    for (size_t j = 1; j < result.bars.size(); ++j) {
+        if (!forwardRepeats[j])
+            continue;
+        const Barline end =
+            result.bars[j - 1]->endBarline == Barline::repeatEnd ? Barline::repeatBoth : Barline::repeatStart;
+        result.bars[j - 1] = result.bars[j - 1]->copyShared({.endBarline = end});
+    }
+    if (!result.bars.empty() && forwardRepeats.front())
+        result.bars.front() = result.bars.front()->copyShared({.leadingRepeat = true});
+
+    for (size_t j = 0; j < records.size(); ++j) {
+        const EndingRecord& r = records[j];
+        const bool opensGroup = std::find(r.passes.begin(), r.passes.end(), 1) != r.passes.end();
+        if (!opensGroup || j + 1 >= records.size())
+            continue;
+        const EndingRecord& next = records[j + 1];
+        VoltaEnding first{.firstBar = r.first, .lastBar = r.last, .passes = r.passes};
+        VoltaEnding second{.firstBar = next.first, .lastBar = next.last, .passes = next.passes};
+        result.voltaPairs.emplace_back(std::vector<VoltaEnding>{first, second});
+        ++j;
+    }
+    return result;
+}
+
+int MusicXmlImport::fifths(const pugi::xml_node& attributes)
+{
+    return rd::integerValue(attributes.child("key").child("fifths")).value_or(0);
+}
+
+int MusicXmlImport::keySharps(const pugi::xml_node& attributes) { return std::max(fifths(attributes), 0); }
+
+int MusicXmlImport::keyFlats(const pugi::xml_node& attributes)
+{
+    const int f = fifths(attributes);
+    // -INT_MIN does not exist; no key comes near it.
+    return f < 0 ? (f == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -f) : 0;
+}
+
+QString MusicXmlImport::keyName(const pugi::xml_node& attributes)
+{
+    static const std::array<const char*, 15> kNames{"Ces-Dur", "Ges-Dur", "Des-Dur", "As-Dur", "Es-Dur",
+                                                    "B-Dur",   "F-Dur",   "C-Dur",   "G-Dur",  "D-Dur",
+                                                    "A-Dur",   "E-Dur",   "H-Dur",   "Fis-Dur", "Cis-Dur"};
+    const int f = fifths(attributes);
+    if (f < -7 || f > 7)
+        return QStringLiteral("C-Dur");
+    return QString::fromUtf8(kNames[static_cast<size_t>(f + 7)]);
+}
+
+Clef MusicXmlImport::clef(const pugi::xml_node& attributes)
+{
+    return rd::text(attributes.child("clef").child("sign")) == QStringLiteral("F") ? Clef::bass : Clef::violin;
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "model/bar.h"
+#include "model/song.h"
+#include "model/volta.h"
+
+#include <pugixml.hpp>
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// A MusicXML document (score-partwise) into a new song: one part (the first that holds chord
+// symbols, else the first), one voice of its top staff as the melody, chord symbols on a sixteenth
+// grid, lyrics, barlines, repeats, volta endings, segno, coda, fine, jumps and section labels.
+// Everything the song has no place for is passed over.
+//
+// What a file says is not trusted: numbers are held where they enter (tempo, time signature,
+// divisions, durations, pitches, multi-bar rests), and a file too large for a lead sheet is refused,
+// so nothing reaches the song that the sheet, playback or export cannot handle.
+class MusicXmlImport {
+public:
+    MusicXmlImport() = delete;
+
+    // Limits of what a file may bring.
+    static constexpr int kMaxNumerator = 32;
+    static constexpr int kMaxMeasures = 5000;
+    static constexpr int kMaxNotesPerBar = 256;
+    // Element tags and attributes together; each costs the parser's tree a few dozen bytes.
+    static constexpr qsizetype kMaxMarkup = 2'000'000;
+
+    // The whole import of a document (UTF-8 text). Throws MusicXmlFormatError.
+    static Song decode(QByteArray utf8);
+    static Song decode(const QString& text) { return decode(text.toUtf8()); }
+
+    // ---- Document and part
+    // The smallest staff number of any note, as its decimal text; none when no note names a staff.
+    static std::optional<QString> melodyStaff(const std::vector<pugi::xml_node>& measures);
+
+    struct EndingMark {
+        QString number;
+        QString type;
+        friend bool operator==(const EndingMark&, const EndingMark&) = default;
+    };
+    struct MeasureResult {
+        BarPtr bar;
+        std::vector<EndingMark> endings;
+        bool forwardRepeat = false;
+    };
+    struct ScoreResult {
+        std::vector<BarPtr> bars;
+        std::vector<std::optional<int>> multiRests;  // one per measure: 2 or more, or none
+        std::vector<VoltaPair> voltaPairs;
+        // The time signature in force in the first measure (4/4 when it names none).
+        int firstNumerator = 4;
+        int firstDenominator = 4;
+    };
+    // The walk over the part's measures: divisions and time signature carried from measure to
+    // measure, forward repeats turned into barlines, volta endings paired. The lyric elements of
+    // each measure and the melody staff when the caller has found them already.
+    static ScoreResult parseScore(const std::vector<pugi::xml_node>& measures,
+                                  const std::vector<std::vector<pugi::xml_node>>* lyrics = nullptr,
+                                  const std::optional<QString>* knownStaff = nullptr);
+    // One measure as one bar; `divisions` at least 1, the bar length in beats. The "lyric" elements
+    // anywhere in the measure, when the caller has already found them in its one walk of the document.
+    static MeasureResult parseMeasure(const pugi::xml_node& measure, int divisions,
+                                      const std::optional<QString>& melodyStaff, double barLength,
+                                      const std::vector<pugi::xml_node>* lyrics = nullptr);
+
+    // ---- Header readers, on the first "attributes" element of the part (may be empty)
+    static int fifths(const pugi::xml_node& attributes);
+    static int keySharps(const pugi::xml_node& attributes);
+    static int keyFlats(const pugi::xml_node& attributes);
+    // The German major-key name of the key signature ("Es-Dur"); "C-Dur" outside -7 … 7.
+    static QString keyName(const pugi::xml_node& attributes);
+    static Clef clef(const pugi::xml_node& attributes);
+
+    // ---- Measures
+    // (octave + 1) × 12 + step + alter; may lie outside MIDI's 0 … 127, which the measure reading
+    // then leaves out.
+    static int pitchToMidi(const pugi::xml_node& pitch);
+    // Whether the MIDI numbers are only the chord's tones, root and bass (an accompaniment chord).
+    static bool istAkkordAusschrift(const std::vector<int>& midi, const std::optional<QString>& chord);
+    static std::optional<JumpInstruction> jumpFromLabel(const QString& text);
+
+    // ---- Clean-up of the imported song
+    // Removes every note when all pitched notes merely spell out the chord roots at chord changes
+    // (at least 4 of them).
+    static Song ohneAkkordAusschrift(const Song& song);
+    // Turns the counts into multi-bar rests where the song allows a block there.
+    static Song applyMultiRests(const Song& song, const std::vector<std::optional<int>>& counts);
+};

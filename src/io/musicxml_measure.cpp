@@ -1,0 +1,469 @@
+// One MusicXML measure read as a lead-sheet bar: voice 1 of the melody staff (the top note of a chord),
+// chord symbols on a sixteenth grid, lyrics, barline, endings and the marks of directions.
+
+#include "io/musicxml_harmony.h"
+#include "io/musicxml_import.h"
+#include "io/musicxml_reading.h"
+#include "model/chord_bar.h"
+#include "model/chord_tones.h"
+#include "model/note.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <vector>
+#include <utility>
+
+namespace {
+
+namespace rd = musicxml_read;
+
+constexpr double kGrid = 0.25;
+constexpr double kShortestNote = 0.2499;
+constexpr double kShortestChord = 0.001;
+// A triplet note keeps its exact place; one shorter than a 64th triplet is no note.
+constexpr double kShortestTripletNote = 0.04;
+constexpr int kLowestMidi = 0;
+constexpr int kHighestMidi = 127;
+constexpr int kVerses = 4;
+
+bool isNamed(const pugi::xml_node& element, const char* name)
+{
+    return element.type() == pugi::node_element && rd::hasLocalName(element, name);
+}
+
+
+double snapTo(double x, double barLength)
+{
+    return std::clamp(std::round(x / kGrid) * kGrid, 0.0, barLength);
+}
+
+// Duration units of the element in beats; a negative duration, which no file may hold, counts as 0.
+double durBeats(const pugi::xml_node& element, int divisions)
+{
+    const int units = rd::integerValue(element.child("duration")).value_or(0);
+    return std::max(units, 0) / static_cast<double>(divisions);
+}
+
+bool inMidiRange(int pitch) { return pitch >= kLowestMidi && pitch <= kHighestMidi; }
+
+bool isChildNamed(const char* own, const char* name) { return own[0] == name[0] && std::strcmp(own, name) == 0; }
+
+// The first child of each name a "note" is read for, found in one pass over its children.
+struct NoteParts {
+    pugi::xml_node voice, staff, duration, chord, rest, unpitched, pitch, timeModification, notations, cue, notehead;
+
+    explicit NoteParts(const pugi::xml_node& note)
+    {
+        for (pugi::xml_node c = note.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            const char* n = c.name();
+            const auto take = [&c, n](pugi::xml_node& slot, const char* name) {
+                if (!slot && isChildNamed(n, name))
+                    slot = c;
+            };
+            switch (n[0]) {
+            case 'v': take(voice, "voice"); break;
+            case 's': take(staff, "staff"); break;
+            case 'd': take(duration, "duration"); break;
+            case 'c':
+                take(chord, "chord");
+                take(cue, "cue");
+                break;
+            case 'r': take(rest, "rest"); break;
+            case 'u': take(unpitched, "unpitched"); break;
+            case 'p': take(pitch, "pitch"); break;
+            case 't': take(timeModification, "time-modification"); break;
+            case 'n':
+                take(notations, "notations");
+                take(notehead, "notehead");
+                break;
+            default: break;
+            }
+        }
+    }
+};
+
+double unitsInBeats(const pugi::xml_node& duration, int divisions)
+{
+    const int units = rd::integerValue(duration).value_or(0);
+    return std::max(units, 0) / static_cast<double>(divisions);
+}
+
+bool hasTieOfType(const pugi::xml_node& note, const char* type)
+{
+    for (pugi::xml_node tie = note.child("tie"); tie; tie = tie.next_sibling("tie")) {
+        if (!type || rd::attributeIs(tie, "type", type))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int MusicXmlImport::pitchToMidi(const pugi::xml_node& pitch)
+{
+    const QString step = rd::text(pitch.child("step"));
+    int semitone = 0;  // also for an absent step (C) and any other text
+    if (step.size() == 1) {
+        switch (step[0].toUpper().unicode()) {
+        case u'D': semitone = 2; break;
+        case u'E': semitone = 4; break;
+        case u'F': semitone = 5; break;
+        case u'G': semitone = 7; break;
+        case u'A': semitone = 9; break;
+        case u'B': semitone = 11; break;
+        default: break;
+        }
+    }
+    const long long alter = rd::integerValue(pitch.child("alter")).value_or(0);
+    const long long octave = rd::integerValue(pitch.child("octave")).value_or(4);
+    // In 64 bits: an octave of two billion gives a number far outside MIDI, not an overflow.
+    const long long midi = (octave + 1) * 12 + semitone + alter;
+    return static_cast<int>(std::clamp<long long>(midi, std::numeric_limits<int>::min() / 2,
+                                                  std::numeric_limits<int>::max() / 2));
+}
+
+bool MusicXmlImport::istAkkordAusschrift(const std::vector<int>& midi, const std::optional<QString>& chord)
+{
+    if (!chord || midi.size() < 3)
+        return false;
+    const std::optional<std::vector<int>> tones = ChordTones::tones(*chord);
+    if (!tones || tones->empty())
+        return false;
+    std::vector<int> classes = *tones;
+    if (const std::optional<int> bass = ChordTones::bass(*chord))
+        classes.push_back(*bass);
+    if (const std::optional<int> root = ChordTones::root(*chord))
+        classes.push_back(*root);
+    return std::all_of(midi.begin(), midi.end(), [&classes](int m) {
+        const int pc = ((m % 12) + 12) % 12;
+        return std::find(classes.begin(), classes.end(), pc) != classes.end();
+    });
+}
+
+std::optional<JumpInstruction> MusicXmlImport::jumpFromLabel(const QString& text)
+{
+    static const std::array<std::pair<const char*, JumpInstruction>, 7> kJumps{{
+        {"D.C.", JumpInstruction::dc},
+        {"D.C. al Fine", JumpInstruction::dcAlFine},
+        {"D.C. al Coda", JumpInstruction::dcAlCoda},
+        {"D.S.", JumpInstruction::ds},
+        {"D.S. al Fine", JumpInstruction::dsAlFine},
+        {"D.S. al Coda", JumpInstruction::dsAlCoda},
+        {"To Coda", JumpInstruction::toCoda},
+    }};
+    const QString trimmed = text.trimmed();
+    for (const auto& [words, jump] : kJumps) {
+        if (trimmed == QLatin1String(words))
+            return jump;
+    }
+    return std::nullopt;
+}
+
+MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node& measure, int divisions,
+                                                           const std::optional<QString>& melodyStaff,
+                                                           double barLength, const std::vector<pugi::xml_node>* lyrics)
+{
+    divisions = std::max(divisions, 1);
+
+    // The measure's children, sorted once by name (the walk goes by local names); a note's children
+    // likewise.
+    enum class Kind { note, backup, forward, harmony, barline, direction, other };
+    struct Item {
+        Kind kind = Kind::other;
+        pugi::xml_node node;
+        std::optional<NoteParts> parts;
+    };
+    std::vector<Item> items;
+    for (pugi::xml_node c = measure.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        Item item;
+        item.node = c;
+        if (isNamed(c, "note")) {
+            item.kind = Kind::note;
+            item.parts.emplace(c);
+        } else if (isNamed(c, "backup")) {
+            item.kind = Kind::backup;
+        } else if (isNamed(c, "forward")) {
+            item.kind = Kind::forward;
+        } else if (isNamed(c, "harmony")) {
+            item.kind = Kind::harmony;
+        } else if (isChildNamed(c.name(), "barline")) {  // barlines and directions by their full names
+            item.kind = Kind::barline;
+        } else if (isChildNamed(c.name(), "direction")) {
+            item.kind = Kind::direction;
+        }
+        items.push_back(std::move(item));
+    }
+
+    // Stage 1: chord groups, a note without "chord" followed by the notes that carry one.
+    std::map<int, std::vector<pugi::xml_node>> groups;
+    {
+        int current = -1;
+        for (int k = 0; k < static_cast<int>(items.size()); ++k) {
+            Item& item = items[static_cast<size_t>(k)];
+            if (item.kind != Kind::note)
+                continue;
+            if (!item.parts->chord)
+                current = k;
+            else if (current < 0)
+                continue;
+            groups[current].push_back(item.node);
+        }
+        std::erase_if(groups, [](const auto& entry) { return entry.second.size() < 2; });
+    }
+
+    // Stage 2: the walk.
+    double position = 0.0;
+    std::vector<Note> notes;
+    std::vector<std::pair<QString, double>> harmonies;
+    int tripletCounter = 0;
+    for (int k = 0; k < static_cast<int>(items.size()); ++k) {
+        const Item& item = items[static_cast<size_t>(k)];
+        const pugi::xml_node& c = item.node;
+        if (item.kind == Kind::backup) {
+            position = std::max(0.0, position - durBeats(c, divisions));
+        } else if (item.kind == Kind::forward) {
+            position += durBeats(c, divisions);
+        } else if (item.kind == Kind::harmony) {
+            const std::optional<QString> chord = MusicXmlHarmony::read(c);
+            if (!chord || chord->isEmpty())
+                continue;
+            double at = position;
+            if (const std::optional<double> offset = rd::realValue(c.child("offset")))
+                at += *offset / divisions;
+            harmonies.emplace_back(*chord, at);
+        } else if (item.kind == Kind::note) {
+            const NoteParts& parts = *item.parts;
+            if (parts.voice && !rd::textIs(parts.voice, "1"))
+                continue;
+            if (melodyStaff && parts.staff && rd::text(parts.staff) != *melodyStaff)
+                continue;
+            const double d = unitsInBeats(parts.duration, divisions);
+            if (parts.chord)
+                continue;
+            const bool rest = static_cast<bool>(parts.rest);
+            const bool unpitched = static_cast<bool>(parts.unpitched);
+            std::optional<int> pitch;
+            if (!rest && !unpitched && parts.pitch)
+                pitch = pitchToMidi(parts.pitch);
+
+            std::optional<int> tupletRatio;
+            std::optional<int> tupletIndex;
+            if (parts.timeModification && rd::integerValue(parts.timeModification.child("actual-notes")) == 3) {
+                const pugi::xml_node notations = parts.notations;
+                bool stop = false;
+                for (pugi::xml_node t = notations.child("tuplet"); t; t = t.next_sibling("tuplet")) {
+                    if (rd::attributeIs(t, "type", "start"))
+                        tripletCounter = 0;
+                    if (rd::attributeIs(t, "type", "stop"))
+                        stop = true;
+                }
+                tupletRatio = 3;
+                tupletIndex = tripletCounter;
+                tripletCounter = stop ? 0 : (tripletCounter + 1) % 3;
+            }
+            bool tie = hasTieOfType(c, "start");
+
+            const pugi::xml_node notehead = parts.notehead;
+            const bool visible = !unpitched && !parts.cue &&
+                                 !(notehead && rd::text(notehead).toLower() == QStringLiteral("slash")) &&
+                                 !rd::attributeIs(c, "print-object", "no");
+            bool adds = visible;
+            if (adds) {
+                if (const auto group = groups.find(k); group != groups.end()) {
+                    std::vector<int> midi;
+                    std::optional<int> top;
+                    std::optional<pugi::xml_node> topNote;
+                    bool tied = false;
+                    for (const pugi::xml_node& member : group->second) {
+                        tied = tied || hasTieOfType(member, nullptr);
+                        if (!member.child("pitch"))
+                            continue;
+                        const int m = pitchToMidi(member.child("pitch"));
+                        // A pitch outside MIDI's keys is no pitch here either.
+                        if (!inMidiRange(m))
+                            continue;
+                        midi.push_back(m);
+                        if (!top || m > *top) {
+                            top = m;
+                            topNote = member;
+                        }
+                    }
+                    const std::optional<QString> before =
+                        harmonies.empty() ? std::nullopt : std::optional<QString>(harmonies.back().first);
+                    if (midi.empty() || (!tied && istAkkordAusschrift(midi, before))) {
+                        adds = false;
+                    } else {
+                        pitch = top;
+                        tie = hasTieOfType(*topNote, "start");
+                    }
+                }
+            }
+            // A pitch outside MIDI's keys never reaches playback or the staff.
+            if (adds && pitch && !inMidiRange(*pitch))
+                adds = false;
+            if (adds) {
+                Note n;
+                n.startBeat = position;
+                n.lengthBeats = d;
+                n.isRest = rest;
+                n.pitchMidi = rest ? std::nullopt : pitch;
+                n.bowToNext = tie ? BowToNext::tie : BowToNext::none;
+                n.tupletRatio = tupletRatio;
+                n.tupletIndex = tupletIndex;
+                notes.push_back(n);
+            }
+            position += d;
+        }
+    }
+
+    // Stage 3: notes to the sixteenth grid; triplets keep their exact places inside the bar.
+    std::vector<Note> kept;
+    for (Note n : notes) {
+        if (n.tupletRatio) {
+            const double end = std::min(n.startBeat + n.lengthBeats, barLength);
+            if (n.startBeat >= barLength || end - n.startBeat < kShortestTripletNote)
+                continue;
+            n.lengthBeats = end - n.startBeat;
+        } else {
+            const double start = snapTo(n.startBeat, barLength);
+            const double end = snapTo(n.startBeat + n.lengthBeats, barLength);
+            if (end - start < kShortestNote)
+                continue;
+            n.startBeat = start;
+            n.lengthBeats = end - start;
+        }
+        if (static_cast<int>(kept.size()) == kMaxNotesPerBar)
+            break;
+        kept.push_back(n);
+    }
+
+    // Stage 4: chords from one harmony to the next.
+    std::stable_sort(harmonies.begin(), harmonies.end(),
+                     [](const auto& a, const auto& b) { return a.second < b.second; });
+    std::vector<ChordBar> chords;
+    for (size_t k = 0; k < harmonies.size(); ++k) {
+        const double start = snapTo(harmonies[k].second, barLength);
+        const double end = k + 1 < harmonies.size() ? snapTo(harmonies[k + 1].second, barLength) : barLength;
+        if (end - start <= kShortestChord)
+            continue;
+        ChordBar chord;
+        chord.startBeat = start;
+        chord.lengthBeats = end - start;
+        chord.chord = harmonies[k].first;
+        chords.push_back(std::move(chord));
+    }
+
+    // Stage 5: barlines and endings.
+    MeasureResult result;
+    Barline barline = Barline::normal;
+    for (const Item& item : items) {
+        if (item.kind != Kind::barline)
+            continue;
+        const pugi::xml_node& b = item.node;
+        const QString location = rd::attribute(b, "location").value_or(QStringLiteral("right"));
+        const pugi::xml_node styleElement = b.child("bar-style");
+        const std::optional<QString> style =
+            styleElement ? std::optional<QString>(rd::text(styleElement)) : std::nullopt;
+        const std::optional<QString> direction = rd::attribute(b.child("repeat"), "direction");
+        if (const pugi::xml_node ending = b.child("ending")) {
+            result.endings.push_back({rd::attribute(ending, "number").value_or(QString()),
+                                      rd::attribute(ending, "type").value_or(QString())});
+        }
+        if (location == QStringLiteral("left")) {
+            if (direction == QStringLiteral("forward"))
+                result.forwardRepeat = true;
+            continue;
+        }
+        if (direction == QStringLiteral("backward"))
+            barline = Barline::repeatEnd;
+        else if (style == QStringLiteral("light-light"))
+            barline = Barline::doubleBarline;
+        else if (style == QStringLiteral("light-heavy"))
+            barline = Barline::finalDouble;
+        else if (style == QStringLiteral("regular"))
+            barline = Barline::normal;
+    }
+
+    // Stage 6: directions.
+    bool fine = false;
+    bool segno = false;
+    bool coda = false;
+    std::optional<JumpInstruction> jump;
+    std::optional<QString> sectionLabel;
+    for (const Item& item : items) {
+        if (item.kind != Kind::direction)
+            continue;
+        const pugi::xml_node& d = item.node;
+        if (const pugi::xml_node type = d.child("direction-type")) {
+            if (const QString label = rd::text(type.child("rehearsal")); !label.isEmpty())
+                sectionLabel = label;
+            segno = segno || static_cast<bool>(type.child("segno"));
+            coda = coda || static_cast<bool>(type.child("coda"));
+            if (const pugi::xml_node words = type.child("words")) {
+                const QString w = rd::text(words);
+                if (w.toLower() == QStringLiteral("fine"))
+                    fine = true;
+                if (!jump)
+                    jump = jumpFromLabel(w);
+            }
+        }
+        if (const pugi::xml_node sound = d.child("sound")) {
+            if (rd::attribute(sound, "fine") == QStringLiteral("yes"))
+                fine = true;
+            if (!jump) {
+                if (rd::attribute(sound, "dacapo") == QStringLiteral("yes"))
+                    jump = JumpInstruction::dc;
+                else if (sound.attribute("tocoda"))
+                    jump = JumpInstruction::toCoda;
+                else if (sound.attribute("dalsegno"))
+                    jump = JumpInstruction::ds;
+            }
+        }
+    }
+
+    // Stage 7: lyrics, every syllable of a verse joined with blanks.
+    std::array<QStringList, kVerses> verses;
+    const std::vector<pugi::xml_node> ownLyrics = lyrics ? std::vector<pugi::xml_node>{} : rd::descendants(measure, "lyric");
+    for (const pugi::xml_node& lyric : lyrics ? *lyrics : ownLyrics) {
+        const QString syllable = rd::text(lyric.child("text"));
+        if (syllable.isEmpty())
+            continue;
+        const std::optional<QString> numberText = rd::attribute(lyric, "number");
+        const int verse = (numberText ? rd::integerOf(numberText->trimmed()) : std::nullopt).value_or(1);
+        if (verse < 1 || verse > kVerses)
+            continue;
+        verses[static_cast<size_t>(verse - 1)].push_back(syllable);
+    }
+
+    // Stage 8: the bar.
+    const bool hasPitchedNote =
+        std::any_of(kept.begin(), kept.end(), [](const Note& n) { return !n.isRest && n.pitchMidi.has_value(); });
+    Bar bar;
+    bar.chordBars = std::move(chords);
+    if (hasPitchedNote)
+        bar.notes = std::move(kept);
+    bar.endBarline = barline;
+    bar.fineMarker = fine;
+    bar.segnoMarker = segno;
+    bar.codaMarker = coda;
+    bar.jumpInstruction = jump;
+    bar.sectionLabel = sectionLabel;
+    // As Bar::withVerse sets verses 1 to 4 in turn: verse 1 the lyrics, the others without trailing
+    // empty verses.
+    bar.lyrics = verses[0].join(u' ');
+    for (int v = 1; v < kVerses; ++v)
+        bar.moreVerses.push_back(verses[static_cast<size_t>(v)].join(u' '));
+    trimTrailingEmptyVerses(bar.moreVerses);
+    result.bar = std::make_shared<const Bar>(std::move(bar));
+    return result;
+}

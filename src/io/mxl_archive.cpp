@@ -1,0 +1,138 @@
+#include "io/mxl_archive.h"
+
+#include "io/musicxml_error.h"
+
+#include <zip.h>
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+
+#include <array>
+
+namespace {
+
+[[noreturn]] void unreadable(const QString& reason)
+{
+    throw MusicXmlFormatError(QStringLiteral("keine gültige .mxl-Datei (ZIP nicht lesbar: ") + reason +
+                              u')');
+}
+
+QString zipErrorText(zip_error_t* error)
+{
+    return QString::fromUtf8(zip_error_strerror(error));
+}
+
+QString quoted(const QString& name)
+{
+    return QStringLiteral("„") + name + u'"';
+}
+
+// Absolute names, drive letters and ".." steps would point outside the archive if it were unpacked.
+bool leavesRoot(const QString& name)
+{
+    if (name.startsWith(u'/') || name.startsWith(u'\\') || (name.size() >= 2 && name[1] == u':'))
+        return true;
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    const QStringList steps = name.split(separators);
+    return steps.contains(QStringLiteral(".."));
+}
+
+}  // namespace
+
+MxlArchive::MxlArchive(const QByteArray& bytes) : bytes_(bytes)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes_.constData(), static_cast<zip_uint64_t>(bytes_.size()),
+                                                    0, &error);
+    if (!source) {
+        const QString reason = zipErrorText(&error);
+        zip_error_fini(&error);
+        unreadable(reason);
+    }
+    archive_ = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!archive_) {
+        zip_source_free(source);
+        const QString reason = zipErrorText(&error);
+        zip_error_fini(&error);
+        unreadable(reason);
+    }
+    zip_error_fini(&error);
+
+    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    if (count > kMaxEntries) {
+        zip_discard(archive_);
+        archive_ = nullptr;
+        unreadable(QStringLiteral("mehr als %1 Einträge").arg(kMaxEntries));
+    }
+    entries_.reserve(static_cast<size_t>(std::max<zip_int64_t>(count, 0)));
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* raw = zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        if (!raw)
+            continue;
+        Entry entry;
+        entry.name = QString::fromUtf8(raw);
+        entry.isFile = !entry.name.endsWith(u'/');
+        entry.index = static_cast<std::uint64_t>(i);
+        if (leavesRoot(entry.name)) {
+            zip_discard(archive_);
+            archive_ = nullptr;
+            throw MusicXmlFormatError(quoted(entry.name) + QStringLiteral(" liegt außerhalb der .mxl"));
+        }
+        entries_.push_back(std::move(entry));
+    }
+}
+
+MxlArchive::~MxlArchive()
+{
+    if (archive_)
+        zip_discard(archive_);
+}
+
+const MxlArchive::Entry* MxlArchive::find(const QString& name) const
+{
+    for (const Entry& e : entries_) {
+        if (e.name == name)
+            return &e;
+    }
+    return nullptr;
+}
+
+QByteArray MxlArchive::read(const Entry& entry) const
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive_, entry.index, 0, &stat) != 0)
+        unreadable(QString::fromUtf8(zip_strerror(archive_)));
+    if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
+        throw MusicXmlFormatError(quoted(entry.name) + QStringLiteral(" ist verschlüsselt"));
+    const QString tooLarge = quoted(entry.name) + QStringLiteral(" ist größer als 64 MiB");
+    if ((stat.valid & ZIP_STAT_SIZE) && stat.size > static_cast<zip_uint64_t>(kMaxEntryBytes))
+        throw MusicXmlFormatError(tooLarge);
+
+    zip_file_t* file = zip_fopen_index(archive_, entry.index, 0);
+    if (!file)
+        unreadable(QString::fromUtf8(zip_strerror(archive_)));
+    // The declared size is a claim: the count of bytes that really came out decides.
+    QByteArray out;
+    std::array<char, 64 * 1024> chunk{};
+    for (;;) {
+        const zip_int64_t n = zip_fread(file, chunk.data(), chunk.size());
+        if (n < 0) {
+            const QString reason = QString::fromUtf8(zip_file_strerror(file));
+            zip_fclose(file);
+            unreadable(reason);
+        }
+        if (n == 0)
+            break;
+        if (out.size() + n > kMaxEntryBytes) {
+            zip_fclose(file);
+            throw MusicXmlFormatError(tooLarge);
+        }
+        out.append(chunk.data(), static_cast<qsizetype>(n));
+    }
+    zip_fclose(file);
+    return out;
+}

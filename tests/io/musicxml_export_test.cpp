@@ -1,0 +1,331 @@
+#include "io/musicxml_export.h"
+
+#include "io/musicxml_import.h"
+#include "model/bar_timing.h"
+#include "support/qstring_printer.h"
+#include "support/song_form_builder.h"
+
+#include <pugixml.hpp>
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace musicxml_export_test {
+
+namespace {
+
+using song_form_test::ending;
+using song_form_test::formSong;
+using song_form_test::pairOf;
+
+struct Exported {
+    QByteArray text;
+    pugi::xml_document doc;
+    explicit Exported(const Song& song) : text(MusicXmlExport::encode(song))
+    {
+        doc.load_buffer(text.constData(), static_cast<size_t>(text.size()));
+    }
+    std::vector<pugi::xml_node> measures() const
+    {
+        std::vector<pugi::xml_node> all;
+        for (const pugi::xpath_node& n : doc.select_nodes("/score-partwise/part/measure"))
+            all.push_back(n.node());
+        return all;
+    }
+    pugi::xml_node measure(int i) const { return measures().at(static_cast<size_t>(i)); }
+};
+
+QString t(const pugi::xml_node& n) { return QString::fromUtf8(n.text().get()); }
+
+// The notes of a measure, one word each: pitch (or r for a rest, x for a slash), duration, type and
+// dots, then the ties, tuplet marks, accidental and lyrics they carry.
+QString notesOf(const pugi::xml_node& measure)
+{
+    QStringList words;
+    for (pugi::xml_node n = measure.child("note"); n; n = n.next_sibling("note")) {
+        QString w;
+        if (n.child("rest"))
+            w = QStringLiteral("r");
+        else if (n.child("unpitched"))
+            w = QStringLiteral("x");
+        else {
+            const pugi::xml_node p = n.child("pitch");
+            w = t(p.child("step"));
+            const int alter = p.child("alter").text().as_int();
+            w += alter > 0 ? QString(alter, u'#') : QString(-alter, u'b');
+            w += t(p.child("octave"));
+        }
+        w += u':' + t(n.child("duration"));
+        if (n.child("type"))
+            w += u'/' + t(n.child("type"));
+        for (pugi::xml_node d = n.child("dot"); d; d = d.next_sibling("dot"))
+            w += u'.';
+        for (pugi::xml_node tie = n.child("tie"); tie; tie = tie.next_sibling("tie"))
+            w += QStringLiteral(" tie-") + QString::fromUtf8(tie.attribute("type").value());
+        if (pugi::xml_node tu = n.child("notations").child("tuplet"))
+            w += QStringLiteral(" tuplet-") + QString::fromUtf8(tu.attribute("type").value());
+        if (n.child("accidental"))
+            w += QStringLiteral(" acc-") + t(n.child("accidental"));
+        if (n.child("notehead"))
+            w += QStringLiteral(" head-") + t(n.child("notehead"));
+        for (pugi::xml_node l = n.child("lyric"); l; l = l.next_sibling("lyric"))
+            w += QStringLiteral(" lyric%1-%2").arg(QString::fromUtf8(l.attribute("number").value()), t(l.child("text")));
+        words << w;
+    }
+    return words.join(QStringLiteral(" | "));
+}
+
+int durationSum(const pugi::xml_node& measure)
+{
+    int sum = 0;
+    for (pugi::xml_node n = measure.child("note"); n; n = n.next_sibling("note"))
+        sum += n.child("duration").text().as_int();
+    return sum;
+}
+
+BarPtr barOf(std::vector<Note> notes, std::vector<ChordBar> chords = {})
+{
+    Bar b;
+    b.notes = std::move(notes);
+    b.chordBars = std::move(chords);
+    return std::make_shared<const Bar>(b);
+}
+
+Note pitched(double start, double length, int pitch, BowToNext bow = BowToNext::none)
+{
+    return Note{.startBeat = start, .lengthBeats = length, .pitchMidi = pitch, .bowToNext = bow};
+}
+
+Song songOf(std::vector<BarPtr> bars)
+{
+    Song s;
+    s.bars = std::move(bars);
+    return s;
+}
+
+}  // namespace
+
+TEST(MusicXmlExportDocument, AnEmptySongIsOneRestingMeasure)
+{
+    const Exported e(Song{});
+    EXPECT_TRUE(e.text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"4.0\">"));
+    EXPECT_FALSE(e.text.endsWith('\n'));
+    EXPECT_FALSE(e.doc.select_node("//work"));
+    EXPECT_EQ(t(e.doc.select_node("//part-name").node()), QStringLiteral("Lead Sheet"));
+    EXPECT_EQ(t(e.doc.select_node("//software").node()), QStringLiteral("Varnel Pro 2.0.9"));
+    ASSERT_EQ(e.measures().size(), 1u);
+    const pugi::xml_node m = e.measure(0);
+    EXPECT_EQ(QString::fromUtf8(m.attribute("number").value()), QStringLiteral("1"));
+    EXPECT_EQ(t(m.child("attributes").child("divisions")), QStringLiteral("24"));
+    EXPECT_EQ(t(m.child("attributes").child("time").child("beats")), QStringLiteral("4"));
+    EXPECT_EQ(t(m.select_node("direction/direction-type/metronome/per-minute").node()), QStringLiteral("120"));
+    EXPECT_EQ(QString::fromUtf8(m.select_node("direction/sound").node().attribute("tempo").value()), QStringLiteral("120"));
+    EXPECT_EQ(QString::fromUtf8(m.child("note").child("rest").attribute("measure").value()), QStringLiteral("yes"));
+    EXPECT_EQ(notesOf(m), QStringLiteral("r:96"));
+
+    const Exported hidden(formSong("H H"));
+    ASSERT_EQ(hidden.measures().size(), 1u);
+    EXPECT_EQ(notesOf(hidden.measure(0)), QStringLiteral("r:96"));
+}
+
+TEST(MusicXmlExportDocument, HeaderTitleAndKey)
+{
+    Song s = formSong(". .");
+    s.title = QStringLiteral("  Autumn \n  Leaves ");
+    s.composer = QStringLiteral(" Kosma ");
+    s.keySigFlats = 2;
+    s.clef = Clef::bass;
+    s.tempoBpm = 96;
+    s.timeSigNumerator = 3;
+    const Exported e(s);
+    EXPECT_EQ(t(e.doc.select_node("//work/work-title").node()), QStringLiteral("Autumn Leaves"));
+    EXPECT_EQ(t(e.doc.select_node("//part-name").node()), QStringLiteral("Autumn Leaves"));
+    const pugi::xml_node creator = e.doc.select_node("//identification/creator").node();
+    EXPECT_EQ(t(creator), QStringLiteral("Kosma"));
+    EXPECT_STREQ(creator.attribute("type").value(), "composer");
+    const pugi::xml_node a = e.measure(0).child("attributes");
+    EXPECT_EQ(t(a.child("key").child("fifths")), QStringLiteral("-2"));
+    EXPECT_EQ(t(a.child("clef").child("sign")), QStringLiteral("F"));
+    EXPECT_EQ(t(a.child("clef").child("line")), QStringLiteral("4"));
+    EXPECT_EQ(t(a.child("time").child("beats")), QStringLiteral("3"));
+    // An empty 3/4 bar: one dotted half rest.
+    EXPECT_EQ(notesOf(e.measure(1)), QStringLiteral("r:72/half."));
+    EXPECT_FALSE(e.measure(1).child("attributes"));
+    Song sharp = formSong(".");
+    sharp.keySigSharps = 3;
+    EXPECT_EQ(t(Exported(sharp).measure(0).child("attributes").child("key").child("fifths")), QStringLiteral("3"));
+}
+
+TEST(MusicXmlExportNotes, LengthsSplitIntoTiedWrittenValues)
+{
+    const Exported e(songOf({
+        barOf({pitched(0, 1.25, 60), pitched(1.25, 1.75, 62), pitched(3, 0.375, 64), pitched(3.375, 0.625, 65)}),
+        barOf({pitched(0, 0.1, 67), pitched(1, 1.1, 69)}),
+        barOf({pitched(0, 3, 60), pitched(2, 2, 62)}),
+    }));
+    EXPECT_EQ(notesOf(e.measure(0)),
+              QStringLiteral("C4:24/quarter tie-start | C4:6/16th tie-stop | D4:36/quarter. tie-start | D4:6/16th tie-stop | "
+                             "E4:9/16th. | F4:12/eighth tie-start | F4:3/32nd tie-stop"));
+    // A tenth of a beat is a thirty-second, not a sixteenth; 1.1 beats keep their tenth as a thirty-second.
+    EXPECT_EQ(notesOf(e.measure(1)),
+              QStringLiteral("G4:3/32nd | r:18/eighth. | r:3/32nd | A4:24/quarter tie-start | A4:3/32nd tie-stop | "
+                             "r:36/quarter. | r:9/16th."));
+    // Overlapping notes are cut at the next onset.
+    EXPECT_EQ(notesOf(e.measure(2)), QStringLiteral("C4:48/half | D4:48/half"));
+    for (const pugi::xml_node& m : e.measures())
+        EXPECT_EQ(durationSum(m), 96);
+}
+
+TEST(MusicXmlExportNotes, TripletsTiesAcrossBarsAndRests)
+{
+    const double third = 1.0 / 3.0;
+    std::vector<Note> triplets;
+    for (int i = 0; i < 3; ++i)
+        triplets.push_back(Note{.startBeat = i * third, .lengthBeats = third, .pitchMidi = 60 + 2 * i, .tupletRatio = 3,
+                                .tupletIndex = i});
+    triplets.push_back(pitched(1, 3, 67, BowToNext::tie));
+    const Exported e(songOf({barOf(triplets), barOf({pitched(0, 1, 67, BowToNext::tie), Note{.startBeat = 1, .lengthBeats = 1, .isRest = true},
+                                                     pitched(2, 2, 67)})}));
+    EXPECT_EQ(notesOf(e.measure(0)),
+              QStringLiteral("C4:8/eighth tuplet-start | D4:8/eighth | E4:8/eighth tuplet-stop | G4:72/half. tie-start"));
+    EXPECT_EQ(notesOf(e.measure(1)), QStringLiteral("G4:24/quarter tie-stop tie-start | r:24/quarter | G4:48/half"));
+    const pugi::xml_node first = e.measure(0).child("note");
+    EXPECT_EQ(t(first.child("time-modification").child("actual-notes")), QStringLiteral("3"));
+    EXPECT_EQ(t(first.child("time-modification").child("normal-notes")), QStringLiteral("2"));
+}
+
+TEST(MusicXmlExportNotes, PitchSpellingByKeyAndForcedAccidentals)
+{
+    const auto spelled = [](int flats, Note n) {
+        Song s = songOf({barOf({n})});
+        s.keySigFlats = flats;
+        return notesOf(Exported(s).measure(0)).section(u'|', 0, 0).trimmed();
+    };
+    EXPECT_EQ(spelled(1, pitched(0, 4, 61)), QStringLiteral("Db4:96/whole acc-flat"));
+    EXPECT_EQ(spelled(0, pitched(0, 4, 61)), QStringLiteral("C#4:96/whole acc-sharp"));
+    EXPECT_EQ(spelled(0, pitched(0, 4, 60)), QStringLiteral("C4:96/whole"));
+    Note natural = pitched(0, 4, 60);
+    natural.forcedAcc = 0;
+    EXPECT_EQ(spelled(0, natural), QStringLiteral("C4:96/whole acc-natural"));
+    Note flatSpelled = pitched(0, 4, 61);
+    flatSpelled.forcedAcc = -1;
+    EXPECT_EQ(spelled(0, flatSpelled), QStringLiteral("Db4:96/whole acc-flat"));
+    Note eSharp = pitched(0, 4, 65);
+    eSharp.forcedAcc = 1;
+    EXPECT_EQ(spelled(0, eSharp), QStringLiteral("E#4:96/whole acc-sharp"));
+    Note bSharp = pitched(0, 4, 72);
+    bSharp.forcedAcc = 1;
+    EXPECT_EQ(spelled(0, bSharp), QStringLiteral("B#4:96/whole acc-sharp"));
+    EXPECT_EQ(spelled(2, pitched(0, 4, 70)), QStringLiteral("Bb4:96/whole acc-flat"));
+    EXPECT_EQ(spelled(0, pitched(0, 4, 127)), QStringLiteral("G9:96/whole"));
+}
+
+TEST(MusicXmlExportNotes, SlashNotesLyricsAndRepeatedBars)
+{
+    Bar chords;
+    chords.chordBars = {ChordBar{.startBeat = 0, .lengthBeats = 2, .chord = QStringLiteral("C")},
+                        ChordBar{.startBeat = 2, .lengthBeats = 2, .chord = QStringLiteral("N.C.")}};
+    chords.moreVerses = {QStringLiteral(" two  words ")};
+    Bar repeat;
+    repeat.repeatPrevBar = true;
+    Bar restsOnly;
+    restsOnly.notes = {Note{.startBeat = 0, .lengthBeats = 4, .isRest = true}};
+    restsOnly.lyrics = QStringLiteral("lost");
+    Bar whole;
+    whole.chordBars = {ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = QStringLiteral("F")}};
+    const Exported e(songOf({std::make_shared<const Bar>(chords), std::make_shared<const Bar>(repeat),
+                             std::make_shared<const Bar>(restsOnly), std::make_shared<const Bar>(whole)}));
+    EXPECT_EQ(notesOf(e.measure(0)), QStringLiteral("x:48/half head-slash lyric2-two words | r:48/half"));
+    EXPECT_EQ(notesOf(e.measure(1)), QStringLiteral("x:48/half head-slash | r:48/half"));
+    EXPECT_EQ(e.measure(1).select_nodes("harmony").size(), 2u);
+    EXPECT_EQ(t(e.measure(1).select_node("harmony[2]/offset").node()), QStringLiteral("48"));
+    EXPECT_EQ(notesOf(e.measure(2)), QStringLiteral("r:96/whole"));
+    EXPECT_EQ(notesOf(e.measure(3)), QStringLiteral("x:96/whole head-slash"));
+    const pugi::xml_node u = e.measure(3).child("note").child("unpitched");
+    EXPECT_EQ(t(u.child("display-step")) + t(u.child("display-octave")), QStringLiteral("B4"));
+    EXPECT_FALSE(e.measure(3).child("harmony").child("offset"));
+}
+
+TEST(MusicXmlExportForm, RepeatsEndingsAndMarks)
+{
+    const Song s = formSong("|:+L=Intro rs S+C :|+F L=A+TC DC DSC . DCF . DS DCC DSF",
+                            {pairOf({ending(4, 4, {1}), ending(5, 5, {2})})});
+    const Exported e(s);
+    const auto barlines = [&e](int m) {
+        QStringList parts;
+        for (pugi::xml_node b = e.measure(m).child("barline"); b; b = b.next_sibling("barline")) {
+            QString w = QString::fromUtf8(b.attribute("location").value());
+            if (b.child("bar-style"))
+                w += u' ' + t(b.child("bar-style"));
+            if (pugi::xml_node en = b.child("ending"))
+                w += QStringLiteral(" ending%1-%2").arg(QString::fromUtf8(en.attribute("number").value()),
+                                                        QString::fromUtf8(en.attribute("type").value()));
+            if (b.child("repeat"))
+                w += QStringLiteral(" ") + QString::fromUtf8(b.child("repeat").attribute("direction").value());
+            parts << w;
+        }
+        return parts.join(QStringLiteral(" | "));
+    };
+    EXPECT_EQ(barlines(0), QStringLiteral("left heavy-light forward"));
+    EXPECT_EQ(barlines(1), QString());  // its repeatStart is the next bar's forward repeat
+    EXPECT_EQ(barlines(2), QStringLiteral("left heavy-light forward"));
+    EXPECT_EQ(barlines(3), QStringLiteral("right light-heavy backward"));
+    EXPECT_EQ(barlines(4), QStringLiteral("left ending1-start | right ending1-stop"));
+    EXPECT_EQ(barlines(5), QStringLiteral("left ending2-start | right ending2-discontinue"));
+    EXPECT_EQ(t(e.measure(0).select_node("direction/direction-type/rehearsal").node()), QStringLiteral("Intro"));
+    EXPECT_TRUE(e.measure(2).select_node("direction/direction-type/segno"));
+    EXPECT_STREQ(e.measure(2).select_node("direction[sound/@segno]/sound").node().attribute("segno").value(), "1");
+    EXPECT_TRUE(e.measure(2).select_node("direction/direction-type/coda"));
+    EXPECT_EQ(t(e.measure(3).select_node("direction/direction-type/words").node()), QStringLiteral("Fine"));
+    EXPECT_STREQ(e.measure(3).select_node("direction/sound").node().attribute("fine").value(), "yes");
+    const std::tuple<int, const char*, const char*, const char*> jumps[] = {
+        {4, "To Coda", "tocoda", "1"},      {5, "D.C.", "dacapo", "yes"},     {6, "D.S. al Coda", "dalsegno", "1"},
+        {8, "D.C. al Fine", "dacapo", "yes"}, {10, "D.S.", "dalsegno", "1"}, {11, "D.C. al Coda", "dacapo", "yes"},
+        {12, "D.S. al Fine", "dalsegno", "1"},
+    };
+    for (const auto& [m, words, attribute, value] : jumps) {
+        const pugi::xml_node d = e.measure(m).select_node("direction[direction-type/words]").node();
+        EXPECT_EQ(t(d.child("direction-type").child("words")), QString::fromUtf8(words)) << m;
+        EXPECT_STREQ(d.child("sound").attribute(attribute).value(), value) << m;
+        EXPECT_STREQ(d.attribute("placement").value(), "below") << m;
+    }
+}
+
+TEST(MusicXmlExportForm, HiddenBarsKeepNumbersAndVoltaMarks)
+{
+    // Ending 1 over bars 1–2 whose first bar is hidden, ending 2 over bars 3–4 whose last bar is hidden.
+    const Song s = formSong(". H . . H .", {pairOf({ending(1, 2, {1}), ending(3, 4, {2})})});
+    const Exported e(s);
+    ASSERT_EQ(e.measures().size(), 4u);
+    for (int m = 0; m < 4; ++m)
+        EXPECT_EQ(QString::fromUtf8(e.measure(m).attribute("number").value()), QString::number(m + 1));
+    EXPECT_STREQ(e.measure(1).select_node("barline[@location='left']/ending").node().attribute("type").value(), "start");
+    EXPECT_STREQ(e.measure(1).select_node("barline[@location='right']/ending").node().attribute("type").value(), "stop");
+    EXPECT_STREQ(e.measure(2).select_node("barline[@location='left']/ending").node().attribute("type").value(), "start");
+    EXPECT_STREQ(e.measure(2).select_node("barline[@location='right']/ending").node().attribute("type").value(),
+                 "discontinue");
+    // Read back, the endings are there on the written bars.
+    const Song back = MusicXmlImport::decode(QString::fromUtf8(e.text));
+    ASSERT_EQ(back.voltaPairs.size(), 1u);
+    EXPECT_EQ(back.voltaPairs[0].endings[0].firstBar, 1);
+    EXPECT_EQ(back.voltaPairs[0].endings[0].lastBar, 1);
+    EXPECT_EQ(back.voltaPairs[0].endings[1].firstBar, 2);
+    EXPECT_EQ(back.voltaPairs[0].endings[1].lastBar, 2);
+}
+
+TEST(MusicXmlExportForm, TimeChangesAndMultiBarRests)
+{
+    const Exported e(formSong(". ts3/4 M3 . . ts4/4"));
+    EXPECT_FALSE(e.measure(0).child("attributes").child("measure-style"));
+    EXPECT_EQ(t(e.measure(1).select_node("attributes/time/beats").node()), QStringLiteral("3"));
+    EXPECT_EQ(t(e.measure(2).select_node("attributes/measure-style/multiple-rest").node()), QStringLiteral("3"));
+    EXPECT_FALSE(e.measure(2).child("attributes").child("time"));
+    EXPECT_FALSE(e.measure(3).child("attributes"));
+    EXPECT_EQ(durationSum(e.measure(3)), 72);
+    EXPECT_EQ(t(e.measure(5).select_node("attributes/time/beats").node()), QStringLiteral("4"));
+}
+
+}  // namespace musicxml_export_test

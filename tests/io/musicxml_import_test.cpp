@@ -1,0 +1,639 @@
+#include "io/musicxml_import.h"
+
+#include "io/musicxml_error.h"
+#include "model/chord_syntax.h"
+#include "musicxml_test_support.h"
+#include "support/qstring_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace musicxml_import_test {
+
+namespace {
+
+using musicxml_test::harmony;
+using musicxml_test::measure;
+using musicxml_test::note;
+using musicxml_test::partwise;
+using musicxml_test::rest;
+
+Song decode(const QString& text) { return MusicXmlImport::decode(text); }
+
+QString formatErrorOf(const QString& text)
+{
+    try {
+        MusicXmlImport::decode(text);
+    } catch (const MusicXmlFormatError& e) {
+        return e.message();
+    }
+    return QStringLiteral("(no error)");
+}
+
+// A bar's notes as "start-length:pitch" (r for a rest, t for a tie, /n for a tuplet index).
+QString notesOf(const Bar& bar)
+{
+    QStringList parts;
+    for (const Note& n : bar.notes) {
+        QString p = QStringLiteral("%1-%2:").arg(n.startBeat).arg(n.lengthBeats);
+        p += n.isRest ? QStringLiteral("r") : n.pitchMidi ? QString::number(*n.pitchMidi) : QStringLiteral("?");
+        if (n.bowToNext == BowToNext::tie)
+            p += u't';
+        if (n.tupletIndex)
+            p += u'/' + QString::number(*n.tupletIndex);
+        parts << p;
+    }
+    return parts.join(u' ');
+}
+
+QString chordsOf(const Bar& bar)
+{
+    QStringList parts;
+    for (const ChordBar& c : bar.chordBars)
+        parts << QStringLiteral("%1@%2+%3").arg(c.chord).arg(c.startBeat).arg(c.lengthBeats);
+    return parts.join(u' ');
+}
+
+// One measure read on its own, as the measure walk reads it.
+struct OneMeasure {
+    pugi::xml_document doc;
+    MusicXmlImport::MeasureResult result;
+    OneMeasure(const QString& content, int divisions = 1, std::optional<QString> staff = std::nullopt,
+               double barLength = 4.0)
+    {
+        const QByteArray utf8 = (QStringLiteral("<measure>") + content + QStringLiteral("</measure>")).toUtf8();
+        doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), musicxml_read::kParseOptions);
+        result = MusicXmlImport::parseMeasure(doc.child("measure"), divisions, staff, barLength);
+    }
+    const Bar& bar() const { return *result.bar; }
+};
+
+QString keyHeader(int fifths, const QString& mode = {})
+{
+    return QStringLiteral("<attributes><divisions>1</divisions><key><fifths>%1</fifths>%2</key></attributes>")
+        .arg(fifths)
+        .arg(mode.isEmpty() ? QString() : QStringLiteral("<mode>%1</mode>").arg(mode));
+}
+
+}  // namespace
+
+TEST(MusicXmlImportDocument, FormatErrorsNameWhatWasFound)
+{
+    EXPECT_TRUE(formatErrorOf(QStringLiteral("<score-partwise><part><measure>"))
+                    .startsWith(QStringLiteral("Ungültige MusicXML-Datei (kein XML): ")));
+    EXPECT_TRUE(formatErrorOf(QStringLiteral("not xml at all")).startsWith(QStringLiteral("Ungültige MusicXML-Datei (kein XML): ")));
+    EXPECT_EQ(formatErrorOf(QStringLiteral("<score-timewise><measure/></score-timewise>")),
+              QStringLiteral("Nicht unterstützt: erwartet <score-partwise>, gefunden <score-timewise> (score-timewise wird nicht gelesen)."));
+    EXPECT_EQ(formatErrorOf(QStringLiteral("<opus/>")),
+              QStringLiteral("Nicht unterstützt: erwartet <score-partwise>, gefunden <opus> (score-timewise wird nicht gelesen)."));
+    EXPECT_EQ(formatErrorOf(QStringLiteral("<score-partwise><part-list/></score-partwise>")),
+              QStringLiteral("MusicXML ohne <part>: nichts zu lesen."));
+    // The root is known by its local name; every other element by its full name.
+    EXPECT_EQ(formatErrorOf(QStringLiteral("<m:score-partwise xmlns:m=\"urn:x\"><m:part><m:measure/></m:part></m:score-partwise>")),
+              QStringLiteral("MusicXML ohne <part>: nichts zu lesen."));
+    const Song s = decode(QStringLiteral("<score-partwise xmlns=\"urn:x\"><part><measure/></part></score-partwise>"));
+    EXPECT_EQ(barCount(s), 1);
+}
+
+TEST(MusicXmlImportDocument, ThePartWithChordSymbolsIsTheLeadSheet)
+{
+    const QString piano = QStringLiteral("<part id=\"P1\"><measure><attributes><divisions>1</divisions></attributes>") +
+                          note(QStringLiteral("C"), 3, 4) + QStringLiteral("</measure></part>");
+    const QString voice = QStringLiteral("<part id=\"P2\"><measure><attributes><divisions>1</divisions></attributes>") +
+                          harmony(QStringLiteral("F"), QStringLiteral("major")) + note(QStringLiteral("A"), 4, 4) +
+                          QStringLiteral("</measure></part>");
+    const Song withChords = decode(QStringLiteral("<score-partwise>") + piano + voice + QStringLiteral("</score-partwise>"));
+    EXPECT_EQ(notesOf(*withChords.bars[0]), QStringLiteral("0-4:69"));
+    const QString voiceWithout = QStringLiteral("<part id=\"P2\"><measure>") + note(QStringLiteral("A"), 4, 4) +
+                                 QStringLiteral("</measure></part>");
+    const Song first = decode(QStringLiteral("<score-partwise>") + piano + voiceWithout + QStringLiteral("</score-partwise>"));
+    EXPECT_EQ(notesOf(*first.bars[0]), QStringLiteral("0-4:48"));
+}
+
+TEST(MusicXmlImportDocument, TheTopStaffThatCarriesNotesIsTheMelody)
+{
+    const Song s = decode(partwise(measure(note(QStringLiteral("G"), 2, 4, QStringLiteral("<staff>3</staff>")) +
+                                           QStringLiteral("<backup><duration>4</duration></backup>") +
+                                           note(QStringLiteral("E"), 5, 4, QStringLiteral("<staff>2</staff>")))));
+    EXPECT_EQ(notesOf(*s.bars[0]), QStringLiteral("0-4:76"));
+}
+
+TEST(MusicXmlImportDocument, KeyNamesFollowTheCircleOfFifths)
+{
+    const std::tuple<int, int, int, const char*> rows[] = {
+        {-7, 0, 7, "Ces-Dur"}, {-6, 0, 6, "Ges-Dur"}, {-5, 0, 5, "Des-Dur"}, {-4, 0, 4, "As-Dur"},
+        {-3, 0, 3, "Es-Dur"},  {-2, 0, 2, "B-Dur"},   {-1, 0, 1, "F-Dur"},   {0, 0, 0, "C-Dur"},
+        {1, 1, 0, "G-Dur"},    {2, 2, 0, "D-Dur"},    {3, 3, 0, "A-Dur"},    {4, 4, 0, "E-Dur"},
+        {5, 5, 0, "H-Dur"},    {6, 6, 0, "Fis-Dur"},  {7, 7, 0, "Cis-Dur"},  {9, 9, 0, "C-Dur"},
+        {-8, 0, 8, "C-Dur"},
+    };
+    for (const auto& [fifths, sharps, flats, name] : rows) {
+        const Song s = decode(partwise(QStringLiteral("<measure>") + keyHeader(fifths) + QStringLiteral("</measure>")));
+        EXPECT_EQ(s.keySigSharps, sharps) << fifths;
+        EXPECT_EQ(s.keySigFlats, flats) << fifths;
+        EXPECT_EQ(s.keyName, QString::fromUtf8(name)) << fifths;
+    }
+    const Song minor = decode(partwise(QStringLiteral("<measure>") + keyHeader(0, QStringLiteral("minor")) +
+                                       QStringLiteral("</measure>")));
+    EXPECT_EQ(minor.keyName, QStringLiteral("C-Dur"));
+}
+
+TEST(MusicXmlImportDocument, TitleComposerAndClef)
+{
+    const Song s = decode(partwise(
+        QStringLiteral("<measure><attributes><clef><sign>F</sign><line>4</line></clef></attributes></measure>"),
+        QStringLiteral("<work><work-title> </work-title></work><movement-title>Blue  Bossa </movement-title>"
+                       "<identification><creator type=\"lyricist\">Words</creator><creator type=\"composer\">"
+                       "Kenny</creator></identification>")));
+    EXPECT_EQ(s.title, QStringLiteral("Blue  Bossa"));
+    EXPECT_EQ(s.composer, QStringLiteral("Kenny"));
+    EXPECT_EQ(s.clef, Clef::bass);
+    const Song other = decode(partwise(QStringLiteral("<measure/>"),
+                                       QStringLiteral("<identification><creator type=\"arranger\">Arr</creator>"
+                                                      "</identification>")));
+    EXPECT_EQ(other.composer, QStringLiteral("Arr"));
+    EXPECT_EQ(other.clef, Clef::violin);
+    EXPECT_EQ(other.title, QString());
+}
+
+TEST(MusicXmlImportDocument, TempoRoundedAndHeldToTheRangePlaybackCanTake)
+{
+    const auto tempoOf = [](const QString& directions) { return decode(partwise(QStringLiteral("<measure>") + directions + QStringLiteral("</measure>"))).tempoBpm; };
+    const auto sound = [](const char* t) { return QStringLiteral("<direction><sound tempo=\"%1\"/></direction>").arg(QLatin1String(t)); };
+    const auto metronome = [](const char* t) {
+        return QStringLiteral("<direction><direction-type><metronome><beat-unit>quarter</beat-unit><per-minute>%1"
+                              "</per-minute></metronome></direction-type></direction>").arg(QLatin1String(t));
+    };
+    EXPECT_EQ(tempoOf(sound("92.5")), 93);
+    EXPECT_EQ(tempoOf(sound("92.49")), 92);
+    EXPECT_EQ(tempoOf(metronome("ca. 100") + metronome("88")), 88);
+    EXPECT_EQ(tempoOf(metronome("88") + sound("132")), 132);
+    EXPECT_EQ(tempoOf(sound("fast") + sound("70")), 70);
+    EXPECT_EQ(tempoOf(QString()), 120);
+    // Held where it enters: both ends, a zero and an absurd number.
+    EXPECT_EQ(tempoOf(sound("0")), 20);
+    EXPECT_EQ(tempoOf(sound("19.4")), 20);
+    EXPECT_EQ(tempoOf(sound("20")), 20);
+    EXPECT_EQ(tempoOf(sound("400")), 400);
+    EXPECT_EQ(tempoOf(sound("400.6")), 400);
+    EXPECT_EQ(tempoOf(sound("1e300")), 400);
+    EXPECT_EQ(tempoOf(sound("-60")), 20);
+    EXPECT_EQ(tempoOf(sound("nan") + sound("inf") + sound("77")), 77);
+}
+
+TEST(MusicXmlImportDocument, TimeSignaturesTheSongCanLayOut)
+{
+    struct Case {
+        const char* beats;
+        const char* beatType;
+        int num;
+        int den;
+    };
+    const Case cases[] = {
+        {"3", "4", 3, 4},     {"3+2", "8", 4, 8},  {"6", "8", 6, 8},    {"0", "4", 4, 4},   {"-3", "4", 4, 4},
+        {"1", "1", 1, 1},     {"5", "2", 5, 2},    {"7", "16", 7, 16},  {"9", "32", 9, 32}, {"32", "4", 32, 4},
+        {"33", "4", 32, 4},   {"1000000000", "4", 32, 4}, {"4", "0", 4, 4}, {"4", "3", 4, 4}, {"4", "64", 4, 4},
+        {"4", "-4", 4, 4},
+    };
+    for (const Case& c : cases) {
+        const Song s = decode(partwise(measure(QString(), 1, QString::fromLatin1(c.beats), QString::fromLatin1(c.beatType))));
+        EXPECT_EQ(s.timeSigNumerator, c.num) << c.beats << "/" << c.beatType;
+        EXPECT_EQ(s.timeSigDenominator, c.den) << c.beats << "/" << c.beatType;
+    }
+}
+
+TEST(MusicXmlImportDocument, TimeChangesBelongToTheBarWhereTheyChange)
+{
+    QString measures;
+    for (int m = 1; m <= 8; ++m) {
+        QString time;
+        if (m == 5 || m == 6)
+            time = QStringLiteral("<attributes><time><beats>3</beats><beat-type>4</beat-type></time></attributes>");
+        measures += QStringLiteral("<measure>") + time + note(QStringLiteral("C"), 4, 4) + QStringLiteral("</measure>");
+    }
+    const Song s = decode(partwise(measures));
+    ASSERT_EQ(barCount(s), 8);
+    for (int b = 0; b < 8; ++b) {
+        EXPECT_EQ(s.bars[b]->hasTimeSigChange(), b == 4) << b;
+    }
+    EXPECT_EQ(s.bars[4]->timeSigNum, 3);
+    EXPECT_EQ(s.bars[4]->timeSigDen, 4);
+    // The first measures were read in 4/4: the song says so, although the first attributes are measure 5's.
+    EXPECT_EQ(s.timeSigNumerator, 4);
+    // A whole note in 3/4 is cut at the bar's end.
+    EXPECT_EQ(notesOf(*s.bars[5]), QStringLiteral("0-3:60"));
+    EXPECT_EQ(notesOf(*s.bars[3]), QStringLiteral("0-4:60"));
+}
+
+TEST(MusicXmlImportDocument, ForwardRepeatsBecomeTheBarlineBefore)
+{
+    const QString forward = QStringLiteral("<barline location=\"left\"><bar-style>heavy-light</bar-style>"
+                                           "<repeat direction=\"forward\"/></barline>");
+    const QString backward = QStringLiteral("<barline location=\"right\"><bar-style>light-heavy</bar-style>"
+                                            "<repeat direction=\"backward\"/></barline>");
+    QString measures;
+    for (int m = 1; m <= 6; ++m) {
+        QString content;
+        if (m == 1 || m == 5 || m == 3)
+            content += forward;
+        if (m == 4)
+            content += backward;
+        measures += QStringLiteral("<measure>") + content + QStringLiteral("</measure>");
+    }
+    const Song s = decode(partwise(measures));
+    EXPECT_TRUE(s.bars[0]->leadingRepeat);
+    EXPECT_EQ(s.bars[0]->endBarline, Barline::normal);
+    EXPECT_EQ(s.bars[1]->endBarline, Barline::repeatStart);
+    EXPECT_EQ(s.bars[2]->endBarline, Barline::normal);
+    EXPECT_EQ(s.bars[3]->endBarline, Barline::repeatBoth);
+    EXPECT_FALSE(s.bars[4]->leadingRepeat);
+}
+
+TEST(MusicXmlImportDocument, EndingsArePairedByTheirStops)
+{
+    const auto ending = [](const char* location, const char* number, const char* type) {
+        return QStringLiteral("<barline location=\"%1\"><ending number=\"%2\" type=\"%3\"/></barline>")
+            .arg(QLatin1String(location), QLatin1String(number), QLatin1String(type));
+    };
+    const auto song = [](const std::vector<QString>& contents) {
+        QString measures;
+        for (const QString& c : contents)
+            measures += QStringLiteral("<measure>") + c + QStringLiteral("</measure>");
+        return decode(partwise(measures));
+    };
+    const auto passesText = [](const VoltaEnding& e) {
+        QStringList p;
+        for (int n : e.passes)
+            p << QString::number(n);
+        return QStringLiteral("%1-%2[%3]").arg(e.firstBar).arg(e.lastBar).arg(p.join(u','));
+    };
+    std::vector<QString> m(10);
+    m[6] = ending("left", "1", "start");
+    m[7] = ending("right", "1", "stop");
+    m[8] = ending("left", "2", "start") + ending("right", "2", "discontinue");
+    Song s = song(m);
+    ASSERT_EQ(s.voltaPairs.size(), 1u);
+    EXPECT_EQ(passesText(s.voltaPairs[0].endings[0]), QStringLiteral("6-7[1]"));
+    EXPECT_EQ(passesText(s.voltaPairs[0].endings[1]), QStringLiteral("8-8[2]"));
+
+    std::vector<QString> two(6);
+    two[1] = ending("left", "1, 2", "start");
+    two[2] = ending("right", "1, 2", "stop");
+    two[3] = ending("left", "3", "start") + ending("right", "3", "stop");
+    s = song(two);
+    ASSERT_EQ(s.voltaPairs.size(), 1u);
+    EXPECT_EQ(passesText(s.voltaPairs[0].endings[0]), QStringLiteral("1-2[1,2]"));
+    EXPECT_EQ(passesText(s.voltaPairs[0].endings[1]), QStringLiteral("3-3[3]"));
+
+    std::vector<QString> lone(4);
+    lone[2] = ending("left", "2", "start") + ending("right", "2", "stop");
+    EXPECT_TRUE(song(lone).voltaPairs.empty());
+
+    std::vector<QString> stopOnly(5);
+    stopOnly[2] = ending("right", "1", "stop");
+    stopOnly[3] = ending("right", "2", "discontinue");
+    s = song(stopOnly);
+    ASSERT_EQ(s.voltaPairs.size(), 1u);
+    EXPECT_EQ(passesText(s.voltaPairs[0].endings[0]), QStringLiteral("2-2[1]"));
+    EXPECT_EQ(passesText(s.voltaPairs[0].endings[1]), QStringLiteral("3-3[2]"));
+
+    // No pass below 1: an ending "0" is no ending.
+    std::vector<QString> zero(4);
+    zero[1] = ending("right", "0", "stop");
+    zero[2] = ending("right", "2", "stop");
+    EXPECT_TRUE(song(zero).voltaPairs.empty());
+}
+
+TEST(MusicXmlImportMeasure, DurationsBackupAndForwardMoveThePosition)
+{
+    // divisions 4: a duration of 2 is half a beat; a backup of 16 after four quarters returns to 0.
+    OneMeasure m(note(QStringLiteral("C"), 4, 2) + note(QStringLiteral("D"), 4, 2) + note(QStringLiteral("E"), 4, 4) +
+                     note(QStringLiteral("F"), 4, 8) + QStringLiteral("<backup><duration>16</duration></backup>") +
+                     harmony(QStringLiteral("C"), QStringLiteral("major")) +
+                     QStringLiteral("<forward><duration>8</duration></forward>") +
+                     harmony(QStringLiteral("G"), QStringLiteral("major")),
+                 4);
+    EXPECT_EQ(notesOf(m.bar()), QStringLiteral("0-0.5:60 0.5-0.5:62 1-1:64 2-2:65"));
+    EXPECT_EQ(chordsOf(m.bar()), QStringLiteral("C@0+2 G@2+2"));
+
+    OneMeasure over(note(QStringLiteral("C"), 4, 4) + QStringLiteral("<backup><duration>9</duration></backup>") +
+                        harmony(QStringLiteral("F"), QStringLiteral("major"), QStringLiteral("<offset>6</offset>")),
+                    4);
+    // The backup stops at 0; the offset 6 at divisions 4 places the chord at beat 1.5.
+    EXPECT_EQ(chordsOf(over.bar()), QStringLiteral("F@1.5+2.5"));
+}
+
+TEST(MusicXmlImportMeasure, ChordsLandOnTheSixteenthGrid)
+{
+    OneMeasure close(QStringLiteral("<forward><duration>10</duration></forward>") +
+                         harmony(QStringLiteral("C"), QStringLiteral("major")) +
+                         QStringLiteral("<forward><duration>1</duration></forward>") +
+                         harmony(QStringLiteral("D"), QStringLiteral("minor")),
+                     10);
+    EXPECT_EQ(chordsOf(close.bar()), QStringLiteral("Dm@1+3"));
+    OneMeasure late(harmony(QStringLiteral("C"), QStringLiteral("major")) +
+                        QStringLiteral("<forward><duration>4</duration></forward>") +
+                        harmony(QStringLiteral("G"), QStringLiteral("major")),
+                    1);
+    // A chord at the bar's end is lost; the one before runs to the end.
+    EXPECT_EQ(chordsOf(late.bar()), QStringLiteral("C@0+4"));
+}
+
+TEST(MusicXmlImportMeasure, OnlyVoiceOneOfTheMelodyStaffIsRead)
+{
+    OneMeasure m(note(QStringLiteral("C"), 4, 1, QStringLiteral("<voice>2</voice>")) +
+                     note(QStringLiteral("D"), 4, 1, QStringLiteral("<voice></voice>")) +
+                     note(QStringLiteral("E"), 4, 1, QStringLiteral("<voice>1</voice><staff>2</staff>")) +
+                     note(QStringLiteral("F"), 4, 1, QStringLiteral("<voice>1</voice><staff>1</staff>")) +
+                     note(QStringLiteral("G"), 4, 1),
+                 1, QStringLiteral("1"));
+    EXPECT_EQ(notesOf(m.bar()), QStringLiteral("0-1:65 1-1:67"));
+}
+
+TEST(MusicXmlImportMeasure, AccompanimentChordsAreDroppedMelodyChordsGiveTheTopNote)
+{
+    const QString chord = note(QStringLiteral("C"), 4, 2) + note(QStringLiteral("E"), 4, 2, QStringLiteral("<chord/>")) +
+                          note(QStringLiteral("G"), 4, 2, QStringLiteral("<chord/>"));
+    OneMeasure under(harmony(QStringLiteral("C"), QStringLiteral("major")) + chord + note(QStringLiteral("A"), 4, 2));
+    EXPECT_EQ(notesOf(under.bar()), QStringLiteral("2-2:69"));
+    OneMeasure other(harmony(QStringLiteral("D"), QStringLiteral("minor")) + chord);
+    EXPECT_EQ(notesOf(other.bar()), QStringLiteral("0-2:67"));
+    const QString tied = note(QStringLiteral("C"), 4, 2, QStringLiteral("<tie type=\"stop\"/>")) +
+                         note(QStringLiteral("E"), 4, 2, QStringLiteral("<chord/>")) +
+                         note(QStringLiteral("G"), 4, 2, QStringLiteral("<chord/><tie type=\"start\"/>"));
+    OneMeasure withTie(harmony(QStringLiteral("C"), QStringLiteral("major")) + tied);
+    EXPECT_EQ(notesOf(withTie.bar()), QStringLiteral("0-2:67t"));
+    OneMeasure twoNotes(harmony(QStringLiteral("C"), QStringLiteral("major")) + note(QStringLiteral("G"), 4, 4) +
+                        note(QStringLiteral("C"), 5, 4, QStringLiteral("<chord/>")));
+    EXPECT_EQ(notesOf(twoNotes.bar()), QStringLiteral("0-4:72"));
+}
+
+TEST(MusicXmlImportMeasure, TripletsKeepTheirPlacesOtherTupletsAreSnapped)
+{
+    const auto triplet = [](const char* step, const char* mark) {
+        QString extra = QStringLiteral("<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes>"
+                                       "</time-modification>");
+        if (*mark)
+            extra += QStringLiteral("<notations><tuplet type=\"%1\"/></notations>").arg(QLatin1String(mark));
+        return note(QString::fromLatin1(step), 4, 1, extra);
+    };
+    OneMeasure m(triplet("C", "start") + triplet("D", "") + triplet("E", "stop") + triplet("F", "start") +
+                     triplet("G", "") + triplet("A", "stop") + note(QStringLiteral("B"), 4, 6),
+                 3);
+    ASSERT_EQ(m.bar().notes.size(), 7u);
+    const double starts[] = {0.0, 1.0 / 3, 2.0 / 3, 1.0, 4.0 / 3, 5.0 / 3};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NEAR(m.bar().notes[i].startBeat, starts[i], 1e-9) << i;
+        EXPECT_EQ(m.bar().notes[i].tupletRatio, 3) << i;
+        EXPECT_EQ(m.bar().notes[i].tupletIndex, i % 3) << i;
+    }
+    EXPECT_EQ(m.bar().notes[6].startBeat, 2.0);
+    const QString quintuplet = QStringLiteral("<time-modification><actual-notes>5</actual-notes><normal-notes>4"
+                                              "</normal-notes></time-modification>");
+    OneMeasure five(note(QStringLiteral("C"), 4, 1, quintuplet) + note(QStringLiteral("D"), 4, 1, quintuplet), 5);
+    // 0.2 beats each: the first from 0 to 0.25, the second from 0.25 to 0.5 on the grid.
+    EXPECT_EQ(notesOf(five.bar()), QStringLiteral("0-0.25:60 0.25-0.25:62"));
+    // A triplet note past the bar's end is dropped, one running over it is cut.
+    OneMeasure late(note(QStringLiteral("C"), 4, 11) + triplet("D", "start") + triplet("E", "") + triplet("F", "stop"), 3);
+    ASSERT_EQ(late.bar().notes.size(), 2u);
+    EXPECT_NEAR(late.bar().notes[1].startBeat + late.bar().notes[1].lengthBeats, 4.0, 1e-9);
+}
+
+TEST(MusicXmlImportMeasure, ShortGraceCueAndHiddenNotes)
+{
+    // divisions 8: two thirty-seconds at beat 0 — the first becomes a sixteenth, the second vanishes.
+    OneMeasure thirtySeconds(note(QStringLiteral("C"), 4, 1) + note(QStringLiteral("D"), 4, 1) +
+                                 note(QStringLiteral("E"), 4, 6),
+                             8);
+    EXPECT_EQ(notesOf(thirtySeconds.bar()), QStringLiteral("0-0.25:60 0.25-0.75:64"));
+    OneMeasure grace(QStringLiteral("<note><grace/><pitch><step>B</step><octave>4</octave></pitch></note>") +
+                     note(QStringLiteral("C"), 4, 1));
+    EXPECT_EQ(notesOf(grace.bar()), QStringLiteral("0-1:60"));
+    OneMeasure hidden(note(QStringLiteral("C"), 4, 1, QStringLiteral("<cue/>")) +
+                      QStringLiteral("<note print-object=\"no\"><pitch><step>D</step><octave>4</octave></pitch>"
+                                     "<duration>1</duration></note>") +
+                      note(QStringLiteral("E"), 4, 1, QStringLiteral("<notehead>Slash</notehead>")) +
+                      note(QStringLiteral("F"), 4, 1));
+    EXPECT_EQ(notesOf(hidden.bar()), QStringLiteral("3-1:65"));
+    OneMeasure restsOnly(rest(4));
+    EXPECT_TRUE(restsOnly.bar().notes.empty());
+    OneMeasure restAndNote(rest(2) + note(QStringLiteral("G"), 4, 2));
+    EXPECT_EQ(notesOf(restAndNote.bar()), QStringLiteral("0-2:r 2-2:67"));
+}
+
+TEST(MusicXmlImportMeasure, PitchesAndTheMidiRange)
+{
+    const auto pitchOf = [](const QString& pitch) {
+        pugi::xml_document doc;
+        const QByteArray utf8 = pitch.toUtf8();
+        doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), musicxml_read::kParseOptions);
+        return MusicXmlImport::pitchToMidi(doc.child("pitch"));
+    };
+    EXPECT_EQ(pitchOf(QStringLiteral("<pitch><step>B</step><alter>-1</alter><octave>3</octave></pitch>")), 58);
+    EXPECT_EQ(pitchOf(QStringLiteral("<pitch><step>H</step><octave>4</octave></pitch>")), 60);
+    EXPECT_EQ(pitchOf(QStringLiteral("<pitch><step>f</step><alter>1</alter></pitch>")), 66);
+    EXPECT_EQ(pitchOf(QStringLiteral("<pitch><step>A</step><alter>0.5</alter><octave>4</octave></pitch>")), 69);
+    EXPECT_EQ(pitchOf(QStringLiteral("<pitch><octave>-1</octave></pitch>")), 0);
+    EXPECT_EQ(pitchOf(QStringLiteral("<pitch><step>G</step><octave>9</octave></pitch>")), 127);
+    // Outside MIDI's keys the note is left out, however far out.
+    OneMeasure m(note(QStringLiteral("C"), 12, 1) + note(QStringLiteral("B"), -2, 1) + note(QStringLiteral("G"), 9, 1) +
+                 note(QStringLiteral("C"), -1, 1) +
+                 QStringLiteral("<note><pitch><step>C</step><octave>2147483647</octave></pitch><duration>1</duration></note>"));
+    EXPECT_EQ(notesOf(m.bar()), QStringLiteral("2-1:127 3-1:0"));
+}
+
+TEST(MusicXmlImportMeasure, LyricsBarlinesAndDirections)
+{
+    OneMeasure lyrics(note(QStringLiteral("C"), 4, 1, QStringLiteral("<lyric><text>Hal</text></lyric>")) +
+                      note(QStringLiteral("C"), 4, 1, QStringLiteral("<lyric number=\"1\"><text>le</text></lyric>"
+                                                                     "<lyric number=\"3\"><text>three</text></lyric>")) +
+                      note(QStringLiteral("C"), 4, 1, QStringLiteral("<lyric number=\"x\"><text>lu</text></lyric>"
+                                                                     "<lyric number=\"5\"><text>five</text></lyric>")) +
+                      note(QStringLiteral("C"), 4, 1, QStringLiteral("<lyric><text>jah</text></lyric>")));
+    EXPECT_EQ(lyrics.bar().lyrics, QStringLiteral("Hal le lu jah"));
+    EXPECT_EQ(lyrics.bar().moreVerses, (std::vector<QString>{QString(), QStringLiteral("three")}));
+    OneMeasure second(note(QStringLiteral("C"), 4, 4, QStringLiteral("<lyric number=\"2\"><text>zwei</text></lyric>")));
+    EXPECT_EQ(second.bar().lyrics, QString());
+    EXPECT_EQ(second.bar().moreVerses, std::vector<QString>{QStringLiteral("zwei")});
+
+    OneMeasure right(QStringLiteral("<barline location=\"right\"><bar-style>light-heavy</bar-style>"
+                                    "<ending number=\"1, 2\" type=\"stop\"/><repeat direction=\"backward\"/></barline>"));
+    EXPECT_EQ(right.bar().endBarline, Barline::repeatEnd);
+    EXPECT_EQ(right.result.endings, (std::vector<MusicXmlImport::EndingMark>{{QStringLiteral("1, 2"), QStringLiteral("stop")}}));
+    OneMeasure left(QStringLiteral("<barline location=\"left\"><bar-style>heavy-light</bar-style>"
+                                   "<repeat direction=\"forward\"/></barline>"));
+    EXPECT_TRUE(left.result.forwardRepeat);
+    EXPECT_EQ(left.bar().endBarline, Barline::normal);
+    const std::pair<const char*, Barline> styles[] = {{"light-light", Barline::doubleBarline},
+                                                      {"light-heavy", Barline::finalDouble},
+                                                      {"regular", Barline::normal},
+                                                      {"dashed", Barline::normal}};
+    for (const auto& [style, barline] : styles) {
+        OneMeasure b(QStringLiteral("<barline><bar-style>%1</bar-style></barline>").arg(QLatin1String(style)));
+        EXPECT_EQ(b.bar().endBarline, barline) << style;
+    }
+
+    const auto words = [](const char* w) {
+        return QStringLiteral("<direction><direction-type><words>%1</words></direction-type></direction>").arg(QLatin1String(w));
+    };
+    OneMeasure dsAlCoda(words("D.S. al Coda") + words("D.C."));
+    EXPECT_EQ(dsAlCoda.bar().jumpInstruction, JumpInstruction::dsAlCoda);
+    OneMeasure lower(words("d.s. al coda"));
+    EXPECT_FALSE(lower.bar().jumpInstruction);
+    OneMeasure fine(words("FINE"));
+    EXPECT_TRUE(fine.bar().fineMarker);
+    OneMeasure marks(QStringLiteral("<direction><direction-type><rehearsal>A</rehearsal></direction-type></direction>"
+                                    "<direction><direction-type><segno/></direction-type><sound segno=\"s\"/></direction>"
+                                    "<direction><direction-type><coda/></direction-type></direction>"
+                                    "<direction><direction-type><rehearsal>B</rehearsal></direction-type>"
+                                    "<sound tocoda=\"c\" dalsegno=\"s\"/></direction>"));
+    EXPECT_EQ(marks.bar().sectionLabel, QStringLiteral("B"));
+    EXPECT_TRUE(marks.bar().segnoMarker);
+    EXPECT_TRUE(marks.bar().codaMarker);
+    EXPECT_EQ(marks.bar().jumpInstruction, JumpInstruction::toCoda);
+    OneMeasure soundOnly(QStringLiteral("<direction><direction-type><words>x</words></direction-type>"
+                                        "<sound dacapo=\"yes\" fine=\"yes\"/></direction>"));
+    EXPECT_EQ(soundOnly.bar().jumpInstruction, JumpInstruction::dc);
+    EXPECT_TRUE(soundOnly.bar().fineMarker);
+}
+
+TEST(MusicXmlImportMeasure, JumpWordsAreMatchedExactly)
+{
+    const std::pair<const char*, std::optional<JumpInstruction>> rows[] = {
+        {"D.C.", JumpInstruction::dc},          {"D.C. al Fine", JumpInstruction::dcAlFine},
+        {"D.C. al Coda", JumpInstruction::dcAlCoda}, {"D.S.", JumpInstruction::ds},
+        {"D.S. al Fine", JumpInstruction::dsAlFine}, {"D.S. al Coda", JumpInstruction::dsAlCoda},
+        {"To Coda", JumpInstruction::toCoda},   {" To Coda ", JumpInstruction::toCoda},
+        {"to coda", std::nullopt},              {"DC", std::nullopt},
+        {"Fine", std::nullopt},
+    };
+    for (const auto& [words, jump] : rows)
+        EXPECT_EQ(MusicXmlImport::jumpFromLabel(QString::fromLatin1(words)), jump) << words;
+}
+
+TEST(MusicXmlImportMeasure, AccompanimentTest)
+{
+    EXPECT_TRUE(MusicXmlImport::istAkkordAusschrift({48, 64, 67, 72}, QStringLiteral("C")));
+    EXPECT_TRUE(MusicXmlImport::istAkkordAusschrift({52, 60, 67}, QStringLiteral("C/E")));
+    // The slash bass counts as a chord tone.
+    EXPECT_TRUE(MusicXmlImport::istAkkordAusschrift({50, 60, 64}, QStringLiteral("C/D")));
+    EXPECT_FALSE(MusicXmlImport::istAkkordAusschrift({60, 64, 69}, QStringLiteral("C")));
+    EXPECT_FALSE(MusicXmlImport::istAkkordAusschrift({60, 64}, QStringLiteral("C")));
+    EXPECT_FALSE(MusicXmlImport::istAkkordAusschrift({60, 64, 67}, std::nullopt));
+    EXPECT_FALSE(MusicXmlImport::istAkkordAusschrift({60, 64, 67}, QStringLiteral("N.C.")));
+}
+
+TEST(MusicXmlImportCleanup, AMelodyOfChordRootsGoes)
+{
+    const auto bar = [](const char* chord, std::vector<std::pair<double, int>> notes, bool withRest = false) {
+        Bar b;
+        b.chordBars = {ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = QString::fromLatin1(chord)}};
+        for (const auto& [start, pitch] : notes)
+            b.notes.push_back(Note{.startBeat = start, .lengthBeats = 1, .pitchMidi = pitch});
+        if (withRest)
+            b.notes.push_back(Note{.startBeat = 3, .lengthBeats = 1, .isRest = true});
+        return std::make_shared<const Bar>(b);
+    };
+    const auto notesLeft = [](const Song& s) {
+        size_t n = 0;
+        for (const BarPtr& b : s.bars)
+            n += b->notes.size();
+        return n;
+    };
+    Song roots;
+    roots.bars = {bar("C", {{0, 48}}, true), bar("F", {{0, 65}}), bar("G7", {{0, 43}}), bar("C", {{0, 72}})};
+    EXPECT_EQ(notesLeft(MusicXmlImport::ohneAkkordAusschrift(roots)), 0u);
+    Song three = roots.copyWith({.bars = std::vector<BarPtr>(roots.bars.begin(), roots.bars.begin() + 3)});
+    EXPECT_EQ(notesLeft(MusicXmlImport::ohneAkkordAusschrift(three)), 4u);
+    Song melody = roots.copyWith({.bars = std::vector<BarPtr>{roots.bars[0], roots.bars[1], bar("G7", {{0, 43}, {1, 47}}), roots.bars[3]}});
+    EXPECT_EQ(notesLeft(MusicXmlImport::ohneAkkordAusschrift(melody)), 6u);
+    Song wrongRoot = roots.copyWith({.bars = std::vector<BarPtr>{roots.bars[0], roots.bars[1], bar("G7", {{0, 47}}), roots.bars[3]}});
+    EXPECT_EQ(notesLeft(MusicXmlImport::ohneAkkordAusschrift(wrongRoot)), 5u);
+    Song noChord = roots.copyWith({.bars = std::vector<BarPtr>{roots.bars[0], roots.bars[1], bar("N.C.", {{0, 43}}), roots.bars[3]}});
+    EXPECT_EQ(notesLeft(MusicXmlImport::ohneAkkordAusschrift(noChord)), 5u);
+    Song slash = roots.copyWith({.bars = std::vector<BarPtr>{roots.bars[0], roots.bars[1], bar("/", {{0, 43}}), roots.bars[3]}});
+    EXPECT_EQ(notesLeft(MusicXmlImport::ohneAkkordAusschrift(slash)), 5u);
+}
+
+TEST(MusicXmlImportCleanup, MultipleRestsWhereTheSongAllowsThem)
+{
+    const auto empty = [] { return std::make_shared<const Bar>(); };
+    Song s;
+    s.bars = std::vector<BarPtr>{empty(), empty(), empty(), empty(), empty(), empty()};
+    const auto counts = [](std::vector<std::pair<int, int>> at) {
+        std::vector<std::optional<int>> c(6);
+        for (const auto& [i, n] : at)
+            c[static_cast<size_t>(i)] = n;
+        return c;
+    };
+    Song rested = MusicXmlImport::applyMultiRests(s, counts({{2, 4}, {3, 4}, {5, 2}}));
+    EXPECT_EQ(rested.bars[2]->multiRestCount, 4);
+    EXPECT_FALSE(rested.bars[3]->multiRestCount);
+    EXPECT_FALSE(rested.bars[5]->multiRestCount);
+    Song withChord = s.copyWith({.bars = std::vector<BarPtr>{empty(), empty(), empty(),
+                                          std::make_shared<const Bar>(Bar{.chordBars = {ChordBar{.lengthBeats = 4, .chord = QStringLiteral("C")}}}),
+                                          empty(), empty()}});
+    EXPECT_FALSE(MusicXmlImport::applyMultiRests(withChord, counts({{2, 4}})).bars[2]->multiRestCount);
+    EXPECT_FALSE(MusicXmlImport::applyMultiRests(s, counts({{2, 8}})).bars[2]->multiRestCount);
+    EXPECT_EQ(MusicXmlImport::applyMultiRests(s, counts({{0, 6}})).bars[0]->multiRestCount, 6);
+    EXPECT_FALSE(MusicXmlImport::applyMultiRests(s, counts({{1, std::numeric_limits<int>::max()}})).bars[1]->multiRestCount);
+}
+
+// Files that try to break the import: each opens with safe values or is refused with a message.
+TEST(MusicXmlImportHostile, SafeValuesOrAClearRefusal)
+{
+    // Entities of an internal subset stay text; nothing external is read.
+    const QString laughs = QStringLiteral(
+        "<?xml version=\"1.0\"?><!DOCTYPE score-partwise [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">"
+        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY xxe SYSTEM \"file:///etc/passwd\">]>"
+        "<score-partwise><work><work-title>&c;&xxe;</work-title></work><part><measure/></part></score-partwise>");
+    EXPECT_EQ(decode(laughs).title, QStringLiteral("&c;&xxe;"));
+
+    EXPECT_EQ(decode(partwise(measure(QStringLiteral("<direction><sound tempo=\"0\"/></direction>")))).tempoBpm, 20);
+
+    const Song beatTypeZero = decode(partwise(measure(note(QStringLiteral("C"), 4, 8), 1, QStringLiteral("4"), QStringLiteral("0"))));
+    EXPECT_EQ(beatTypeZero.timeSigDenominator, 4);
+    EXPECT_EQ(notesOf(*beatTypeZero.bars[0]), QStringLiteral("0-4:60"));
+
+    const Song divisionsZero = decode(partwise(measure(note(QStringLiteral("C"), 4, 2), 0)));
+    EXPECT_EQ(notesOf(*divisionsZero.bars[0]), QStringLiteral("0-2:60"));
+
+    const Song hugeRest = decode(partwise(QStringLiteral(
+        "<measure><attributes><measure-style><multiple-rest>1000000000</multiple-rest></measure-style></attributes></measure>"
+        "<measure/>")));
+    EXPECT_FALSE(hugeRest.bars[0]->multiRestCount);
+
+    const Song hugeDuration = decode(partwise(measure(note(QStringLiteral("C"), 4, std::numeric_limits<int>::max()) +
+                                                      note(QStringLiteral("D"), 4, -5) + harmony(QStringLiteral("C"), QStringLiteral("major")))));
+    EXPECT_EQ(notesOf(*hugeDuration.bars[0]), QStringLiteral("0-4:60"));
+    EXPECT_TRUE(hugeDuration.bars[0]->chordBars.empty());
+
+    QString many;
+    for (int i = 0; i <= MusicXmlImport::kMaxMeasures; ++i)
+        many += QStringLiteral("<measure/>");
+    EXPECT_EQ(formatErrorOf(partwise(many)), QStringLiteral("Zu viele Takte für ein Leadsheet (mehr als 5000)."));
+    many.chop(10);
+    EXPECT_EQ(barCount(decode(partwise(many))), MusicXmlImport::kMaxMeasures);
+
+    QString elements = QStringLiteral("<score-partwise><part><measure>");
+    elements += QString(QStringLiteral("<a/>")).repeated(MusicXmlImport::kMaxMarkup);
+    elements += QStringLiteral("</measure></part></score-partwise>");
+    EXPECT_TRUE(formatErrorOf(elements).contains(QStringLiteral("zu viele Elemente")));
+
+    QString stacked = QStringLiteral("<measure>");
+    for (int i = 0; i < 300; ++i)
+        stacked += note(QStringLiteral("C"), 4, 1) + QStringLiteral("<backup><duration>1</duration></backup>");
+    stacked += QStringLiteral("</measure>");
+    EXPECT_EQ(decode(partwise(stacked)).bars[0]->notes.size(), static_cast<size_t>(MusicXmlImport::kMaxNotesPerBar));
+
+    // Deep nesting costs no stack: the searches walk the tree without recursion.
+    QString deep = QStringLiteral("<score-partwise><part><measure>");
+    deep += QString(QStringLiteral("<x>")).repeated(200000) + QString(QStringLiteral("</x>")).repeated(200000);
+    deep += QStringLiteral("</measure></part></score-partwise>");
+    EXPECT_EQ(barCount(decode(deep)), 1);
+}
+
+}  // namespace musicxml_import_test

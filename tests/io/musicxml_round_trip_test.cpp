@@ -1,0 +1,222 @@
+// Songs written as MusicXML and read back, and every written file checked against the MusicXML 4.0
+// schema with xmllint (Debian's libxml2-utils, installed by scripts/setup.sh).
+
+#include "io/musicxml_export.h"
+#include "io/musicxml_file.h"
+#include "io/musicxml_import.h"
+
+#include "model/example_songs.h"
+#include "support/outside_tool.h"
+#include "support/qstring_printer.h"
+#include "support/song_form_builder.h"
+
+#include <pugixml.hpp>
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace musicxml_round_trip_test {
+
+namespace {
+
+QString dataPath(const QString& relative)
+{
+    return QDir(qEnvironmentVariable("VARNEL_TEST_DATA_DIR")).filePath(relative);
+}
+
+Song leadSheetFixture() { return MusicXmlImport::decode(musicXmlTextLesen(dataPath(QStringLiteral("musicxml/lead_sheet.musicxml")))); }
+
+QString noteText(const Note& n)
+{
+    return QStringLiteral("%1+%2:%3%4%5")
+        .arg(n.startBeat, 0, 'f', 6)
+        .arg(n.lengthBeats, 0, 'f', 6)
+        .arg(n.pitchMidi ? QString::number(*n.pitchMidi) : QStringLiteral("-"))
+        .arg(n.bowToNext == BowToNext::tie ? QStringLiteral("~") : QString())
+        .arg(n.tupletIndex ? QStringLiteral("/%1").arg(*n.tupletIndex) : QString());
+}
+
+// What a lead sheet is, bar by bar, in words: chords, the pitched melody (rests are what the gaps
+// between notes become), lyrics and every mark of the song's form.
+QStringList describe(const Song& s)
+{
+    QStringList lines;
+    lines << QStringLiteral("%1 | %2 | %3 bpm | %4/%5 | #%6 b%7 | %8")
+                 .arg(s.title, s.composer)
+                 .arg(s.tempoBpm)
+                 .arg(s.timeSigNumerator)
+                 .arg(s.timeSigDenominator)
+                 .arg(s.keySigSharps)
+                 .arg(s.keySigFlats)
+                 .arg(valueName(s.clef));
+    for (size_t i = 0; i < s.bars.size(); ++i) {
+        const Bar& b = *s.bars[i];
+        QStringList parts;
+        for (const ChordBar& c : b.chordBars)
+            parts << QStringLiteral("%1@%2+%3").arg(c.chord).arg(c.startBeat).arg(c.lengthBeats);
+        for (const Note& n : b.notes) {
+            if (!n.isRest && n.pitchMidi)
+                parts << noteText(n);
+        }
+        parts << QStringLiteral("lyrics=") + QStringList{b.lyrics}.join(QString()) + u'/' +
+                     QStringList(b.moreVerses.begin(), b.moreVerses.end()).join(u'/');
+        parts << QStringLiteral("end=") + valueName(b.endBarline);
+        if (b.leadingRepeat)
+            parts << QStringLiteral("|:");
+        if (b.segnoMarker)
+            parts << QStringLiteral("segno");
+        if (b.codaMarker)
+            parts << QStringLiteral("coda");
+        if (b.fineMarker)
+            parts << QStringLiteral("fine");
+        if (b.jumpInstruction)
+            parts << valueName(*b.jumpInstruction);
+        if (b.sectionLabel)
+            parts << QStringLiteral("label=") + *b.sectionLabel;
+        if (b.hasTimeSigChange())
+            parts << QStringLiteral("time=%1/%2").arg(*b.timeSigNum).arg(*b.timeSigDen);
+        if (b.multiRestCount)
+            parts << QStringLiteral("rest×%1").arg(*b.multiRestCount);
+        lines << QString::number(i) + QStringLiteral(": ") + parts.join(u' ');
+    }
+    for (const VoltaPair& p : s.voltaPairs) {
+        QStringList endings;
+        for (const VoltaEnding& e : p.endings) {
+            QStringList passes;
+            for (int n : e.passes)
+                passes << QString::number(n);
+            endings << QStringLiteral("%1-%2[%3]").arg(e.firstBar).arg(e.lastBar).arg(passes.join(u','));
+        }
+        lines << QStringLiteral("volta ") + endings.join(u' ');
+    }
+    return lines;
+}
+
+// Songs that use what the export writes: every example, the lead-sheet fixture, and songs of the
+// form marks, triplets and "no chord".
+std::vector<std::pair<QString, Song>> roundTripSongs()
+{
+    std::vector<std::pair<QString, Song>> songs;
+    for (const ExampleSong& e : exampleSongs())
+        songs.emplace_back(e.assetPath, loadExampleSong(e));
+    songs.emplace_back(QStringLiteral("lead sheet fixture"), leadSheetFixture());
+    Song form = song_form_test::formSong("|:+L=Intro+c=C rs+c=Am7 S+c=Dm7 :|+c=G7 c=C+TC DC+c=F DSC . DCF+c=N.C. . DS DCC DSF "
+                                         "F+c=Bb ts3/4 M2 . ts4/4+c=F7",
+                                         {song_form_test::pairOf({song_form_test::ending(4, 4, {1}),
+                                                                  song_form_test::ending(5, 5, {2})})});
+    form.title = QStringLiteral("Form marks");
+    songs.emplace_back(QStringLiteral("form marks"), form);
+    return songs;
+}
+
+}  // namespace
+
+TEST(MusicXmlRoundTrip, TheLeadSheetFixtureReadsAsWritten)
+{
+    const Song s = leadSheetFixture();
+    const QStringList expected{
+        QStringLiteral("Harbour Lights | M. Example | 104 bpm | 4/4 | #0 b1 | violin"),
+        QStringLiteral("0: F@0+2 Dm7@2+2 0.000000+1.000000:69 1.000000+1.000000:72 2.000000+2.000000:74~ "
+                       "lyrics=Har bour lights/ end=repeatStart label=A"),
+        QStringLiteral("1: Gm7@0+2 C7/E@2+2 0.000000+1.000000:74 1.000000+0.500000:70 1.500000+0.500000:69 "
+                       "2.000000+2.000000:67 lyrics=/ end=normal segno"),
+        QStringLiteral("2: F@0+4 0.000000+3.000000:65 lyrics=/ end=repeatEnd"),
+        QStringLiteral("3: Bbmaj7@0+4 0.000000+0.333333:70/0 0.333333+0.333333:72/1 0.666667+0.333333:74/2 "
+                       "1.000000+3.000000:72 lyrics=/ end=normal toCoda"),
+        QStringLiteral("4: A7@0+4 0.000000+4.000000:73 lyrics=home/away end=doubleBarline dsAlCoda"),
+        QStringLiteral("5: F@0+4 0.000000+4.000000:77 lyrics=/ end=finalDouble coda"),
+        QStringLiteral("volta 2-2[1] 3-3[2]"),
+    };
+    EXPECT_EQ(describe(s), expected);
+    EXPECT_EQ(s.keyName, QStringLiteral("F-Dur"));
+    // The rest after the dotted half of bar 2 is kept: the bar has pitched notes.
+    ASSERT_EQ(s.bars[2]->notes.size(), 2u);
+    EXPECT_TRUE(s.bars[2]->notes[1].isRest);
+}
+
+TEST(MusicXmlRoundTrip, WrittenAndReadBackGivesTheSameSong)
+{
+    for (const auto& [name, song] : roundTripSongs()) {
+        const Song back = MusicXmlImport::decode(MusicXmlExport::encode(song));
+        EXPECT_EQ(describe(back), describe(song)) << name.toStdString();
+    }
+}
+
+TEST(MusicXmlRoundTrip, EveryWrittenMeasureAddsUpToItsTimeSignature)
+{
+    for (const auto& [name, song] : roundTripSongs()) {
+        const QByteArray text = MusicXmlExport::encode(song);
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_buffer(text.constData(), static_cast<size_t>(text.size()))) << name.toStdString();
+        int beats = 4;
+        int beatType = 4;
+        for (const pugi::xpath_node& m : doc.select_nodes("//measure")) {
+            if (pugi::xml_node time = m.node().child("attributes").child("time")) {
+                beats = time.child("beats").text().as_int();
+                beatType = time.child("beat-type").text().as_int();
+            }
+            int sum = 0;
+            for (pugi::xml_node n = m.node().child("note"); n; n = n.next_sibling("note"))
+                sum += n.child("duration").text().as_int();
+            EXPECT_EQ(sum, beats * 96 / beatType) << name.toStdString() << " measure " << m.node().attribute("number").value();
+        }
+    }
+}
+
+TEST(MusicXmlRoundTrip, EveryExportPassesTheSchema)
+{
+    const QString schema = dataPath(QStringLiteral("musicxml-4.0/musicxml.xsd"));
+    ASSERT_TRUE(QFile::exists(schema)) << "the MusicXML schema is missing: " << schema.toStdString();
+    if (!runOutsideTool(QStringLiteral("xmllint"), {QStringLiteral("--version")}))
+        FAIL() << "xmllint is not installed: run scripts/setup.sh (Debian's libxml2-utils)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+
+    std::vector<std::pair<QString, Song>> songs = roundTripSongs();
+    songs.emplace_back(QStringLiteral("empty"), Song{});
+    // Everything else a song can hold: triplets, ties, forced accidentals, pitchless notes, lyrics in
+    // four verses, hidden bars, odd meters, texts with markup and control characters.
+    {
+        Bar a;
+        a.notes = {Note{.startBeat = 0, .lengthBeats = 1.0 / 3, .pitchMidi = 61, .tupletRatio = 3, .tupletIndex = 0, .forcedAcc = -1},
+                   Note{.startBeat = 1.0 / 3, .lengthBeats = 1.0 / 3, .tupletRatio = 3, .tupletIndex = 1},
+                   Note{.startBeat = 2.0 / 3, .lengthBeats = 1.0 / 3, .pitchMidi = 60, .tupletRatio = 3, .tupletIndex = 2, .forcedAcc = 0},
+                   Note{.startBeat = 1, .lengthBeats = 0.1, .pitchMidi = 12},
+                   Note{.startBeat = 1.5, .lengthBeats = 2.6, .pitchMidi = 127, .bowToNext = BowToNext::tie}};
+        a.lyrics = QStringLiteral("one <&> \"two\"");
+        a.moreVerses = {QStringLiteral("2"), QStringLiteral(""), QStringLiteral("4\x01")};
+        a.chordBars = {ChordBar{.startBeat = 0, .lengthBeats = 1.75, .chord = QStringLiteral("C#m7b5/G")},
+                       ChordBar{.startBeat = 1.75, .lengthBeats = 2.25, .chord = QStringLiteral("N.C.")}};
+        Bar odd;
+        odd.timeSigNum = 7;
+        odd.timeSigDen = 8;
+        odd.notes = {Note{.startBeat = 0, .lengthBeats = 1.0 / 6, .pitchMidi = 0, .tupletRatio = 3, .tupletIndex = 0}};
+        Bar hidden;
+        hidden.hidden = true;
+        Song s;
+        s.title = QStringLiteral("Tabs\tand <markup> & \"quotes\"");
+        s.composer = QStringLiteral("Ünïcødé ♪");
+        s.bars = {std::make_shared<const Bar>(a), std::make_shared<const Bar>(hidden), std::make_shared<const Bar>(odd)};
+        songs.emplace_back(QStringLiteral("everything"), s);
+    }
+    QStringList files;
+    for (size_t i = 0; i < songs.size(); ++i) {
+        const QString path = dir.filePath(QStringLiteral("song%1.musicxml").arg(i));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(MusicXmlExport::encode(songs[i].second));
+        files << path;
+    }
+    const auto run = runOutsideTool(QStringLiteral("xmllint"), QStringList{QStringLiteral("--noout"), QStringLiteral("--schema"), schema} + files);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->exitCode, 0) << run->output.toStdString();
+    EXPECT_EQ(run->output.count(QStringLiteral(" validates")), files.size()) << run->output.toStdString();
+}
+
+}  // namespace musicxml_round_trip_test

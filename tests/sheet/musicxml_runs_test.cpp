@@ -1,0 +1,182 @@
+#include "io/io_test_support.h"
+#include "io/musicxml_import.h"
+#include "io/musicxml_test_support.h"
+#include "page_sheet_fixture.h"
+#include "shell/fake_document_ports.h"
+#include "shell/musicxml_export_bus.h"
+#include "shell/musicxml_import_bus.h"
+#include "shell/song_info_bus.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace musicxml_runs_test {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using namespace sheet_test;
+
+QString fixturePath()
+{
+    return QDir(qEnvironmentVariable("VARNEL_TEST_DATA_DIR")).filePath(QStringLiteral("musicxml/lead_sheet.musicxml"));
+}
+
+class FileDialogsByHand : public FileDialogPort {
+public:
+    Pending<std::optional<QString>> dateiWaehlen(const DateiDialogAnfrage&) override { return {}; }
+    Pending<std::optional<QString>> speicherortWaehlen(const SpeicherDialogAnfrage& anfrage) override
+    {
+        asked.push_back(anfrage);
+        answer = Pending<std::optional<QString>>();
+        return answer;
+    }
+    std::vector<SpeicherDialogAnfrage> asked;
+    Pending<std::optional<QString>> answer;
+};
+
+// A page on a real tab with file dialogs answered by the test, writing into a folder of its own.
+class MusicXmlRuns : public PageSheetFixture {
+protected:
+    ~MusicXmlRuns() override
+    {
+        if (page)
+            page->dispose();
+        page.reset();
+    }
+
+    PageSheetState& begin(SongPtr song)
+    {
+        settings.setLanguage(AppLanguage::en);
+        SheetServices all = services();
+        all.documents = &docs;
+        page = std::make_unique<PageSheetState>(config(), all);
+        page->initState();
+        page->setSong(std::move(song));
+        scheduler.flush();
+        return *page;
+    }
+
+    QStringList messageTexts() const
+    {
+        QStringList out;
+        for (const auto& m : messages.messages)
+            out << m.text;
+        return out;
+    }
+
+    QTemporaryDir dir;
+    FileDialogsByHand files;
+    DocumentServices docs{&files, nullptr, nullptr, nullptr, nullptr};
+};
+
+}  // namespace
+
+TEST_F(MusicXmlRuns, AnImportRequestOpensTheFileAsANewUnsavedDocument)
+{
+    begin(songWithChords(4));
+    page->updateBar(0, page->song().bars[0]->copyShared({.chordBars = std::vector{chordAt(0, 4, QStringLiteral("G7"))}}));
+    ASSERT_TRUE(page->history().canUndo());
+    tab.musicXmlImportBus.requestImport(fixturePath());
+    EXPECT_FALSE(tab.musicXmlImportBus.path());
+    const Song& s = page->song();
+    EXPECT_EQ(s.title, QStringLiteral("Harbour Lights"));
+    ASSERT_EQ(barCount(s), 6);
+    EXPECT_EQ(s.bars[0]->chordBars.front().chord, QStringLiteral("F"));
+    EXPECT_EQ(s.bars[0]->notes.front().pitchMidi, 69);
+    EXPECT_EQ(s.voltaPairs.size(), 1u);
+    EXPECT_EQ(s.autoChordNotesMode, AutoChordNotesMode::triad);
+    EXPECT_FALSE(page->filePath());
+    EXPECT_FALSE(page->history().canUndo());
+    EXPECT_TRUE(tab.songInfoBus.dirty());
+    const AppSettings& a = settings.settings();
+    EXPECT_EQ(a.globalModus, SongModus::modeB);
+    EXPECT_EQ(a.subdivisionsPerBeat, 2.0);
+    EXPECT_FALSE(a.slashesActive);
+    EXPECT_TRUE(a.showNotationInModeB);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, QStringLiteral("Opened: lead_sheet.musicxml"));
+    EXPECT_EQ(messages.messages[0].duration, 2000ms);
+}
+
+TEST_F(MusicXmlRuns, AnArchiveIsUnpackedOnTheWay)
+{
+    begin(songWithChords(2));
+    const QString path = dir.filePath(QStringLiteral("Harbour.MXL"));
+    io_test::writeFile(path, musicxml_test::zipOf({{"META-INF/container.xml", musicxml_test::containerXml({QStringLiteral("s/lead.xml")})},
+                                                   {"s/lead.xml", io_test::readFile(fixturePath())}}));
+    tab.musicXmlImportBus.requestImport(path);
+    EXPECT_EQ(page->song().title, QStringLiteral("Harbour Lights"));
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("Opened: Harbour.MXL")});
+}
+
+TEST_F(MusicXmlRuns, AFileThatCannotBeReadLeavesTheDocumentAsItWas)
+{
+    begin(songWithChords(3));
+    const SongPtr before = page->songPtr();
+    const QString timewise = dir.filePath(QStringLiteral("t.xml"));
+    io_test::writeFile(timewise, "<score-timewise/>");
+    const QString broken = dir.filePath(QStringLiteral("b.mxl"));
+    io_test::writeFile(broken, "<score-partwise/>");
+    tab.musicXmlImportBus.requestImport(dir.filePath(QStringLiteral("missing.musicxml")));
+    tab.musicXmlImportBus.requestImport(timewise);
+    tab.musicXmlImportBus.requestImport(broken);
+    const QStringList texts = messageTexts();
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_EQ(texts[0], QStringLiteral("Error while reading: Cannot open file"));
+    EXPECT_EQ(texts[1], QStringLiteral("Invalid file: Nicht unterstützt: erwartet <score-partwise>, gefunden "
+                                       "<score-timewise> (score-timewise wird nicht gelesen)."));
+    EXPECT_TRUE(texts[2].startsWith(QStringLiteral("Invalid file: keine gültige .mxl-Datei (ZIP nicht lesbar: ")));
+    EXPECT_EQ(page->songPtr(), before);
+    EXPECT_FALSE(tab.songInfoBus.dirty());
+    EXPECT_EQ(settings.settings().globalModus, SongModus::modeA);
+}
+
+TEST_F(MusicXmlRuns, ANotificationWithoutAPathDoesNothing)
+{
+    begin(songWithChords(2));
+    const SongPtr before = page->songPtr();
+    emit tab.musicXmlImportBus.changed();
+    EXPECT_EQ(page->songPtr(), before);
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(MusicXmlRuns, AnExportRequestAsksWhereAndWritesTheSong)
+{
+    settings.setProjectFolderPath(dir.path());
+    Song song = *songWithChords(2);
+    song.title = QStringLiteral("Autumn  Leaves");
+    begin(std::make_shared<const Song>(song));
+    tab.musicXmlExportBus.requestExport();
+    EXPECT_FALSE(tab.musicXmlExportBus.pending());
+    ASSERT_EQ(files.asked.size(), 1u);
+    const SpeicherDialogAnfrage& q = files.asked[0];
+    EXPECT_EQ(q.gruppe, QStringLiteral("MusicXML"));
+    EXPECT_EQ(q.endungen, QStringList{QStringLiteral("musicxml")});
+    EXPECT_EQ(q.vorschlag, QStringLiteral("Autumn_Leaves.musicxml"));
+    EXPECT_EQ(q.startOrdner, QDir(dir.path()).filePath(QStringLiteral("Export/Autumn  Leaves")));
+
+    files.answer.complete(dir.filePath(QStringLiteral("Leaves")));
+    const QString written = dir.filePath(QStringLiteral("Leaves.musicxml"));
+    ASSERT_TRUE(QFile::exists(written));
+    const Song back = MusicXmlImport::decode(io_test::readFile(written));
+    EXPECT_EQ(back.title, QStringLiteral("Autumn Leaves"));
+    EXPECT_EQ(back.bars[1]->chordBars.front().chord, QStringLiteral("C1"));
+    EXPECT_EQ(status.message(), QStringLiteral("Saved: Leaves.musicxml"));
+    EXPECT_FALSE(tab.songInfoBus.dirty());
+
+    // Cancelled: nothing is written; a folder that does not exist: the message bar says so.
+    tab.musicXmlExportBus.requestExport();
+    files.answer.complete(std::nullopt);
+    tab.musicXmlExportBus.requestExport();
+    files.answer.complete(dir.filePath(QStringLiteral("no/such/folder/x.musicxml")));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].text.startsWith(QStringLiteral("Error while saving: ")));
+    EXPECT_TRUE(messages.messages[0].text.endsWith(dir.filePath(QStringLiteral("no/such/folder/x.musicxml"))));
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.musicxml")}), QStringList{QStringLiteral("Leaves.musicxml")});
+}
+
+}  // namespace musicxml_runs_test
