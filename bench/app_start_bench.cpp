@@ -7,7 +7,7 @@
 #include "base/assets.h"
 #include "base/fake_scheduler.h"
 #include "settings/app_settings.h"
-#include "shell/varnel_app.h"
+#include "app/window/varnel_app.h"
 
 #include <QApplication>
 #include <QStandardPaths>

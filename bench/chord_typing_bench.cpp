@@ -7,11 +7,11 @@
 
 #include "widget_bench_main.h"
 #include "base/scheduler.h"
-#include "sheet/bar_host.h"
-#include "sheet/chord_row_input.h"
-#include "sheet/modifier_watch.h"
-#include "sheet/sheet_canvas.h"
-#include "sheet/tuplet_buildup.h"
+#include "sheet/paint/bar_host.h"
+#include "app/sheet/chord_row_input.h"
+#include "sheet/state/modifier_watch.h"
+#include "app/sheet/sheet_canvas.h"
+#include "sheet/state/tuplet_buildup.h"
 
 #include <QApplication>
 #include <QImage>

@@ -3,8 +3,8 @@
 // spacing and the key-based accidental display. An edit relays out one bar, so the whole song is
 // the worst case of a full rebuild.
 
-#include "sheet/beat_spacing.h"
-#include "sheet/note_row_layout.h"
+#include "sheet/engrave/beat_spacing.h"
+#include "sheet/engrave/note_row_layout.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 #include "shell/dokument_tab.h"
 #include "shell/fake_ports.h"
 #include "shell/noten_ablage.h"
-#include "sheet/page_sheet.h"
+#include "sheet/state/page_sheet.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,10 +11,10 @@
 #include "base/text_metrics.h"
 #include "settings/app_settings_controller.h"
 #include "shell/dokument_tab.h"
-#include "sheet/sheet_page.h"
-#include "sheet/page_element.h"
-#include "sheet/sheet_canvas.h"
-#include "sheet/sheet_layout.h"
+#include "app/sheet/sheet_page.h"
+#include "sheet/paint/page_element.h"
+#include "app/sheet/sheet_canvas.h"
+#include "sheet/layout/sheet_layout.h"
 
 #include <QApplication>
 #include <QImage>

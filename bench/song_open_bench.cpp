@@ -10,11 +10,11 @@
 #include "base/assets.h"
 #include "base/fake_scheduler.h"
 #include "settings/app_settings.h"
-#include "shell/app_shell.h"
+#include "app/window/app_shell.h"
 #include "shell/app_shell_state.h"
 #include "shell/dokument_tab.h"
 #include "shell/song_io_bus.h"
-#include "shell/varnel_app.h"
+#include "app/window/varnel_app.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,5 +1,6 @@
 # Reads the layer map written at configure time and fails when a file includes a header of a
-# library its own library may not use, or when a widget-free library includes a widget header.
+# library its own library may not use, a header of a later room of its own library, or, in a
+# widget-free library, a widget header.
 # Usage: cmake -DMAP=layers.txt -DSRC=<src folder> -DWIDGET_INCLUDES=<dirs> -P CheckLayers.cmake
 
 file(STRINGS ${MAP} lines)
@@ -14,9 +15,15 @@ foreach(line IN LISTS lines)
         set(allowed_${lib} ${allowed})
         set(widgets_${lib} ${widgets})
         list(APPEND libraries ${lib})
+    elseif(kind STREQUAL "room")
+        list(GET parts 2 rank)
+        list(GET parts 3 folder)
+        set(room_${lib}_${rank} ${folder})
     else()
-        list(GET parts 2 rel)
+        list(GET parts 2 rank)
+        list(GET parts 3 rel)
         set(owner_${rel} ${lib})
+        set(rank_${rel} ${rank})
         list(APPEND files_${lib} ${rel})
     endif()
 endforeach()
@@ -40,6 +47,9 @@ foreach(lib IN LISTS libraries)
                     list(FIND allowed_${lib} ${other} found)
                     if(found EQUAL -1)
                         string(APPEND faults "  ${rel} (${lib}) includes ${header} (${other})\n")
+                    elseif(other STREQUAL lib AND rank_${header} GREATER rank_${rel})
+                        string(APPEND faults "  ${rel} (room ${room_${lib}_${rank_${rel}}}) includes ${header} "
+                            "of the later room ${room_${lib}_${rank_${header}}}\n")
                     endif()
                 endif()
             elseif(NOT widgets_${lib} AND inc MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
@@ -57,5 +67,6 @@ foreach(lib IN LISTS libraries)
 endforeach()
 
 if(faults)
-    message(FATAL_ERROR "Includes against the library ladder (a library may use only the libraries below it):\n${faults}")
+    message(FATAL_ERROR "Includes against the library ladder (a library may use only the libraries below it, "
+        "a room of a library only the rooms before it):\n${faults}")
 endif()

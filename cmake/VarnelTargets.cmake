@@ -1,6 +1,6 @@
-# The libraries form a ladder: each names the folders (or, where one folder holds two layers, the
-# view files) it is built from and the libraries below it that it may use. A source file's layer is
-# decided here and nowhere else; the layer check at build time reads the same records.
+# The libraries form a ladder: each names the folders it is built from and the libraries below it
+# that it may use. A source file's layer is decided here and nowhere else; the layer check at build
+# time reads the same records.
 
 set_property(GLOBAL PROPERTY VARNEL_LIBRARIES "")
 
@@ -20,24 +20,14 @@ function(varnel_collect out)
     set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
-# The files <folder>/<stem>.h and <folder>/<stem>.cpp of each listed stem that exist.
-function(varnel_files out folder)
-    set(all)
-    foreach(stem IN LISTS ARGN)
-        foreach(ext h cpp)
-            if(EXISTS ${CMAKE_SOURCE_DIR}/${folder}/${stem}.${ext})
-                list(APPEND all ${CMAKE_SOURCE_DIR}/${folder}/${stem}.${ext})
-            endif()
-        endforeach()
-    endforeach()
-    set(${out} ${all} PARENT_SCOPE)
-endfunction()
-
 # varnel_library(name SOURCES ... USES <varnel libraries below> LINKS <other libraries> PCH <header>
-#                [WIDGETS])
+#                [WIDGETS] [ROOMS <folder> ...])
 # A library without sources yet is left out, and so are the uses of it.
+# ROOMS cuts one library into folders (relative to src, with their subfolders) that stand on each
+# other, lowest first: a file may include the files of its own room and of the rooms before it. Every
+# file of such a library lies in one of its rooms.
 function(varnel_library name)
-    cmake_parse_arguments(arg "WIDGETS" "PCH" "SOURCES;USES;LINKS" ${ARGN})
+    cmake_parse_arguments(arg "WIDGETS" "PCH" "SOURCES;USES;LINKS;ROOMS" ${ARGN})
     set(uses)
     set(allowed ${name})
     foreach(lib IN LISTS arg_USES)
@@ -75,11 +65,12 @@ function(varnel_library name)
     set_property(GLOBAL PROPERTY VARNEL_ALLOWED_${name} ${allowed})
     set_property(GLOBAL PROPERTY VARNEL_SOURCES_${name} ${arg_SOURCES})
     set_property(GLOBAL PROPERTY VARNEL_WIDGETS_${name} ${arg_WIDGETS})
+    set_property(GLOBAL PROPERTY VARNEL_ROOMS_${name} ${arg_ROOMS})
     set_property(GLOBAL APPEND PROPERTY VARNEL_LIBRARIES ${name})
 endfunction()
 
 # Writes the records the layer check reads: per library its allowed libraries, whether it may use
-# widgets, and its files.
+# widgets, and its rooms; per file its library and room (0 where the library has no rooms).
 function(varnel_write_layer_map path)
     get_property(libs GLOBAL PROPERTY VARNEL_LIBRARIES)
     set(text "")
@@ -87,10 +78,32 @@ function(varnel_write_layer_map path)
         get_property(allowed GLOBAL PROPERTY VARNEL_ALLOWED_${lib})
         get_property(widgets GLOBAL PROPERTY VARNEL_WIDGETS_${lib})
         get_property(sources GLOBAL PROPERTY VARNEL_SOURCES_${lib})
+        get_property(rooms GLOBAL PROPERTY VARNEL_ROOMS_${lib})
         string(APPEND text "library ${lib} ${widgets} ${allowed}\n")
+        set(rank 0)
+        foreach(room IN LISTS rooms)
+            string(APPEND text "room ${lib} ${rank} ${room}\n")
+            math(EXPR rank "${rank} + 1")
+        endforeach()
         foreach(file IN LISTS sources)
             file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/src ${file})
-            string(APPEND text "file ${lib} ${rel}\n")
+            set(room_of_file 0)
+            if(rooms)
+                set(room_of_file -1)
+                set(rank 0)
+                foreach(room IN LISTS rooms)
+                    string(FIND "${rel}" "${room}/" at)
+                    if(at EQUAL 0)
+                        set(room_of_file ${rank})
+                    endif()
+                    math(EXPR rank "${rank} + 1")
+                endforeach()
+                if(room_of_file EQUAL -1)
+                    string(REPLACE ";" ", " room_list "${rooms}")
+                    message(FATAL_ERROR "src/${rel} lies in none of the rooms of ${lib} (${room_list}): move it into the room it belongs to")
+                endif()
+            endif()
+            string(APPEND text "file ${lib} ${room_of_file} ${rel}\n")
         endforeach()
     endforeach()
     file(WRITE ${path} "${text}")

@@ -6,7 +6,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 # clang compiles this code about 1.5 to 2 times as fast as g++ (measured on the sheet's and the test
 # programs' batches), which keeps a cold build short; scripts/setup.sh installs it.
-varnel_compilers=(-DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19)
+varnel_compilers=(-DCMAKE_CXX_COMPILER=clang++-19)
 
 # Builds the editor as the run command starts it: optimised, in batches of files. The batches take the
 # files in a shuffled order, unlike the test build's sorted one, so a file that compiles only because a

@@ -21,7 +21,7 @@ elif [ $# -gt 0 ]; then
     files=("$@")
 else
     base=$(git merge-base HEAD main 2>/dev/null || echo HEAD)
-    mapfile -t files < <({ git diff --name-only "$base" -- '*.cpp'; git ls-files --others --exclude-standard -- '*.cpp'; } \
+    mapfile -t files < <({ git diff --name-only --diff-filter=d "$base" -- '*.cpp'; git ls-files --others --exclude-standard -- '*.cpp'; } \
         | sort -u | grep -E '^(src|tests|bench)/' || true)
 fi
 # A changed header is checked through every file that includes it only by a full run (--all).

@@ -5,7 +5,7 @@
 #include "io/local_file_open_host.h"
 #include "settings/app_settings_store.h"
 #include "settings/preferences_store.h"
-#include "shell/varnel_app.h"
+#include "app/window/varnel_app.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,5 @@
 #include "audio/audio_output_device.h"
+#include "audio/sdl_output.h"
 
 #include <QDebug>
 #include <QVariantMap>
@@ -105,8 +106,8 @@ QVariant SdlAudioOutputHost::query()
 void SdlAudioOutputHost::current(std::function<void(const QVariant&)> answer, std::function<void(const QString&)> failed)
 {
     if (!subsystem_) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            failed(QString::fromUtf8(SDL_GetError()));
+        if (const auto error = initSdlAudio()) {
+            failed(*error);
             return;
         }
         subsystem_ = true;

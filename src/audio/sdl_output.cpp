@@ -4,6 +4,14 @@
 
 #include <algorithm>
 
+std::optional<QString> initSdlAudio()
+{
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return QString::fromUtf8(SDL_GetError());
+    return std::nullopt;
+}
+
 SdlNativeOutput::~SdlNativeOutput()
 {
     shutdown();
@@ -17,8 +25,8 @@ void SdlNativeOutput::callback(void* user, std::uint8_t* stream, int bytes)
 std::optional<QString> SdlNativeOutput::init(int bufferFrames)
 {
     shutdown();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        return QStringLiteral("SDL-Audio nicht verfügbar: %1").arg(QString::fromUtf8(SDL_GetError()));
+    if (const auto error = initSdlAudio())
+        return QStringLiteral("SDL-Audio nicht verfügbar: %1").arg(*error);
     subsystem_ = true;
     StreamMixer::init(bufferFrames);
     SDL_AudioSpec want{};

@@ -3,6 +3,13 @@
 #include "audio/stream_mixer.h"
 
 #include <cstdint>
+#include <optional>
+
+#include <QString>
+
+// Starts SDL's audio part; none on success, else SDL's error. SDL would otherwise take SIGINT and
+// SIGTERM for its own quit event, which nothing here reads, and the program would no longer end on them.
+std::optional<QString> initSdlAudio();
 
 // The native output on an SDL2 audio device (the system's default output; SDL's "dummy" driver
 // where there is no sound card): SDL's thread pulls the mixer's 32-bit float stereo.

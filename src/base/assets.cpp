@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
@@ -20,6 +21,31 @@ QString assetDir()
             break;
     }
     return {};
+}
+
+QString assetFilePath(const QString& assetPath)
+{
+    const QString base = assetDir();
+    if (base.isEmpty())
+        return {};
+    QString relative = assetPath;
+    if (relative.startsWith(QLatin1String("assets/")))
+        relative.remove(0, 7);
+    return QDir(base).filePath(relative);
+}
+
+std::optional<QString> readTextAsset(const QString& assetPath)
+{
+    const QString path = assetFilePath(assetPath);
+    if (path.isEmpty())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return QString::fromUtf8(bytes);
 }
 
 int loadBundledFonts()

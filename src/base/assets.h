@@ -2,9 +2,18 @@
 
 #include <QString>
 
+#include <optional>
+
 // Where the installed assets (fonts, help, pictures) live: $VARNEL_ASSET_DIR when set, else the
 // "assets" folder found next to or above the executable. Empty when none is found.
 QString assetDir();
+
+// The file of an asset path as the program names its assets ("assets/help/help-terms.md",
+// "images/help/takt.png"): the path below the asset folder; empty when there is no asset folder.
+QString assetFilePath(const QString& assetPath);
+
+// A text asset read whole as UTF-8; none when it is missing or cannot be read.
+std::optional<QString> readTextAsset(const QString& assetPath);
 
 // Registers every font file of the asset folder with the application; returns how many loaded.
 // A missing folder or file is logged and skipped: the program runs on with the system fonts.

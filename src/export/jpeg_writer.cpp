@@ -279,17 +279,9 @@ void encodeBands(BandJob& job)
     }
 }
 
-// Threads kept for the next picture: starting and ending a handful of threads per page costs more
-// than some of the bands take.
-QThreadPool& helpers()
-{
-    static QThreadPool* pool = new QThreadPool;
-    return *pool;
-}
-
 }  // namespace
 
-QByteArray encode(const QImage& image, int quality, int bandRows)
+QByteArray encode(const QImage& image, int quality, int bandRows, QThreadPool* helpers)
 {
     if (image.isNull() || image.width() > 65500 || image.height() > 65500)
         return {};
@@ -316,9 +308,9 @@ QByteArray encode(const QImage& image, int quality, int bandRows)
     job->count = count;
     job->quality = quality;
     job->bands.resize(size_t(count));
-    const int extra = std::min(count, std::max(1, QThread::idealThreadCount())) - 1;
+    const int extra = helpers ? std::min(count, std::max(1, QThread::idealThreadCount())) - 1 : 0;
     for (int t = 0; t < extra; ++t)
-        helpers().start([job] { encodeBands(*job); });
+        helpers->start([job] { encodeBands(*job); });
     encodeBands(*job);
     {
         std::unique_lock<std::mutex> hold(job->lock);

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QImage>
 
+class QThreadPool;
+
 // Baseline JPEG files straight from an image's pixels, through libjpeg without Qt's image writer,
 // which copies and converts every row before encoding. A page picture is encoded in bands of
 // pixel rows on several threads at once and the bands are joined with restart markers: the file
@@ -15,7 +17,9 @@ inline constexpr int kBandRows = 256;
 
 // The JPEG file of the image at that quality (1 … 100), in bands of `bandRows` rows (rounded up
 // to a multiple of 16; 0 encodes in one piece); empty when the image is null or libjpeg fails.
-// Images other than 32-bit RGB and 24-bit RGB are converted first.
-QByteArray encode(const QImage& image, int quality, int bandRows = kBandRows);
+// Images other than 32-bit RGB and 24-bit RGB are converted first. The calling thread encodes the
+// bands together with the threads of `helpers` (kept by the caller, so that a page does not start
+// threads of its own), or alone without them.
+QByteArray encode(const QImage& image, int quality, int bandRows = kBandRows, QThreadPool* helpers = nullptr);
 
 }  // namespace jpeg_writer

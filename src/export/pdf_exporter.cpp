@@ -9,7 +9,8 @@
 #include "io/file_error.h"
 #include "io/file_names.h"
 #include "shell/save_location_port.h"
-#include "sheet/page_element.h"
+#include "sheet/paint/bar_element.h"
+#include "sheet/paint/page_element.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -68,17 +69,11 @@ Faces loadFaces()
     return faces;
 }
 
-// The two page pictures, each kept from one export to the next while its size stays the same,
-// since taking fresh memory from the system costs more than rendering and encoding on some
-// machines. Laid on huge pages where the system offers them, so that the first export faults in
-// few pages.
-QImage& pagePicture(int slot, int width, int height)
+// A page picture, laid on huge pages where the system offers them, so that it faults in few pages.
+// It belongs to one export: a picture of a full A4 page takes tens of megabytes, which go back to
+// the system when the export ends.
+QImage pagePicture(int width, int height)
 {
-    static std::array<QImage, 2> pictures;
-    QImage& picture = pictures[size_t(slot)];
-    if (picture.width() == width && picture.height() == height)
-        return picture;
-    picture = QImage();
 #ifdef __linux__
     constexpr size_t kHuge = size_t(2) << 20;
     const size_t bytes = size_t(std::max(0, width)) * 4 * size_t(std::max(0, height));
@@ -93,7 +88,7 @@ QImage& pagePicture(int slot, int width, int height)
                 void* region;
                 size_t length;
             };
-            picture = QImage(
+            return QImage(
                 data, width, height, qsizetype(width) * 4, QImage::Format_RGB32,
                 [](void* info) {
                     auto* m = static_cast<Mapping*>(info);
@@ -101,26 +96,10 @@ QImage& pagePicture(int slot, int width, int height)
                     delete m;
                 },
                 new Mapping{region, mapped});
-            return picture;
         }
     }
 #endif
-    picture = QImage(width, height, QImage::Format_RGB32);
-    return picture;
-}
-
-// The document is written on a thread of its own while the pages render. The thread lives as long
-// as the program, since every thread loads the fonts it draws with for itself, and loading the three
-// faces again on a fresh thread would take longer than writing the document.
-QThreadPool& documentThread()
-{
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        p->setExpiryTimeout(-1);
-        return p;
-    }();
-    return *pool;
+    return QImage(width, height, QImage::Format_RGB32);
 }
 
 QFont documentFont(const QString& family, double points, int weight, bool italic)
@@ -275,13 +254,19 @@ std::optional<QByteArray> PdfExporter::build(const PdfExportRequest& r, const Pa
         bounds.push_back(int(std::lround(y * k)));
     const std::vector<pdf_pages::Slice> slices = pdf_pages::slices(bounds, std::max(0, h), s);
 
+    // The threads of this export end with it: the document's writer and the helpers that encode the
+    // pictures' bands. Declared first, they are joined last, when everything they ran has finished.
+    QThreadPool documentThread;
+    documentThread.setMaxThreadCount(1);
+    QThreadPool encoders;
+
     // The document does not depend on the pictures: it is written with a stand-in for each while
     // the pages render, and the stand-ins are then replaced by the JPEG files themselves.
     const size_t m = slices.size();
     const PageTexts texts = pageTextsOf(r, int(m));
     const auto framePromise = std::make_shared<std::promise<QByteArray>>();
     std::future<QByteArray> frameJob = framePromise->get_future();
-    documentThread().start([&texts, framePromise] {
+    documentThread.start([&texts, framePromise] {
         try {
             framePromise->set_value(document(texts, nullptr));
         } catch (...) {
@@ -304,9 +289,12 @@ std::optional<QByteArray> PdfExporter::build(const PdfExportRequest& r, const Pa
     // the one before is encoded on other threads (or, should no thread be free, when it is
     // collected).
     std::vector<pdf_jpeg_embed::Picture> pictures(m, pdf_jpeg_embed::Picture{QByteArray(), wi, s});
+    std::array<QImage, 2> pages;
     std::array<std::future<QByteArray>, 2> encoding;
     std::array<size_t, 2> encodedPage{};
     size_t failed = m;
+    // The sheet is painted at the pages' scale: its bars keep no pictures of that.
+    const BarElement::PaintWithoutPictures straight;
     const auto collect = [&](size_t slot) {
         if (!encoding[slot].valid())
             return;
@@ -318,7 +306,9 @@ std::optional<QByteArray> PdfExporter::build(const PdfExportRequest& r, const Pa
     for (size_t i = 0; i < m; ++i) {
         const size_t slot = i % 2;
         collect(slot);
-        QImage& page = pagePicture(int(slot), wi, s);
+        QImage& page = pages[slot];
+        if (page.isNull())
+            page = pagePicture(wi, s);
         if (page.isNull())
             failed = std::min(failed, i);
         if (failed < m)
@@ -340,8 +330,9 @@ std::optional<QByteArray> PdfExporter::build(const PdfExportRequest& r, const Pa
         }
         const QImage* picture = &page;
         encodedPage[slot] = i;
-        encoding[slot] = std::async(std::launch::async | std::launch::deferred,
-                                    [picture] { return jpeg_writer::encode(*picture, kJpegQuality); });
+        encoding[slot] = std::async(std::launch::async | std::launch::deferred, [picture, &encoders] {
+            return jpeg_writer::encode(*picture, kJpegQuality, jpeg_writer::kBandRows, &encoders);
+        });
     }
 
     const QByteArray frame = frameJob.get();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "export/pdf_pages.h"
-#include "sheet/pdf_export_port.h"
+#include "sheet/state/pdf_export_port.h"
 #include "model/song.h"
 
 #include <QByteArray>

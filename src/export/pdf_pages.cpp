@@ -1,6 +1,6 @@
 #include "export/pdf_pages.h"
 
-#include "sheet/sheet_layout.h"
+#include "sheet/layout/sheet_layout.h"
 
 #include <algorithm>
 #include <cmath>

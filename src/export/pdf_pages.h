@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sheet/pdf_export_port.h"
+#include "sheet/state/pdf_export_port.h"
 
 #include <vector>
 

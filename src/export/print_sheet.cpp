@@ -1,7 +1,7 @@
 #include "export/print_sheet.h"
 
 #include "i18n/qv_strings.h"
-#include "sheet/print_title_block.h"
+#include "sheet/paint/print_title_block.h"
 
 PrintSheet::PrintSheet(std::shared_ptr<const Song> song, const AppSettings& settings, const TextMetrics& metrics)
     : song_(std::move(song)), settings_(settings), page_(metrics)

@@ -2,7 +2,7 @@
 
 #include "base/text_metrics.h"
 #include "export/pdf_exporter.h"
-#include "sheet/page_element.h"
+#include "sheet/paint/page_element.h"
 
 #include <memory>
 

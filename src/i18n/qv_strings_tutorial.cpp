@@ -1,5 +1,6 @@
 #include "i18n/qv_strings.h"
 
+#include "model/note_input_keys.h"
 #include "settings/app_settings.h"
 
 #include <array>
@@ -106,28 +107,28 @@ const std::array<KompassSlide, 11> kKompassSlides{{
       u"quella nota diventa la bussola. Sullo stesso movimento di una nota ma a un'altezza diversa, sostituisci la "
       u"nota."}},
     {{u"Notenwerte wechseln", u"Changing note values", u"Cambiar la figura", u"Cambiare il valore"},
-     {u"Mit den Zahlen wechselst du die Notenwerte: 1 = Ganze Noten, 2 = Halbe, 3 = Triolen, 4 = Viertel, "
-      u"6 = Sechzehntel, 8 = Achtel. Eine Null hinter die Zahl gedrückt, macht die Note zur Pause.",
-      u"The number keys change the note value: 1 = whole, 2 = half, 3 = triplets, 4 = quarter, 6 = sixteenth, "
-      u"8 = eighth. Press 0 after the number to turn the note into a rest.",
-      u"Las teclas numéricas cambian la figura: 1 = redonda, 2 = blanca, 3 = tresillos, 4 = negra, "
-      u"6 = semicorchea, 8 = corchea. Pulsa 0 después del número para convertir la nota en silencio.",
-      u"I tasti numerici cambiano il valore: 1 = semibreve, 2 = minima, 3 = terzine, 4 = semiminima, "
-      u"6 = semicroma, 8 = croma. Premi 0 dopo il numero per trasformare la nota in pausa."}},
+     {u"Mit den Zahlen wechselst du die Notenwerte: {W} = Ganze Noten, {H} = Halbe, {T} = Triolen, {Q} = Viertel, "
+      u"{S} = Sechzehntel, {E} = Achtel. Eine Null hinter die Zahl gedrückt, macht die Note zur Pause.",
+      u"The number keys change the note value: {W} = whole, {H} = half, {T} = triplets, {Q} = quarter, {S} = sixteenth, "
+      u"{E} = eighth. Press 0 after the number to turn the note into a rest.",
+      u"Las teclas numéricas cambian la figura: {W} = redonda, {H} = blanca, {T} = tresillos, {Q} = negra, "
+      u"{S} = semicorchea, {E} = corchea. Pulsa 0 después del número para convertir la nota en silencio.",
+      u"I tasti numerici cambiano il valore: {W} = semibreve, {H} = minima, {T} = terzine, {Q} = semiminima, "
+      u"{S} = semicroma, {E} = croma. Premi 0 dopo il numero per trasformare la nota in pausa."}},
     {{u"Triolen", u"Triplets", u"Tresillos", u"Terzine"},
-     {u"Triolen setzt du mit einer 3 hinter der Zahl für die Notenwerte: 4+3 = Viertel-Triolen, "
-      u"8+3 = Achtel-Triolen, 6+3 = Sechzehntel-Triolen. Triolen kommen immer in 3-er Gruppen und können mit 3× "
+     {u"Triolen setzt du mit einer {T} hinter der Zahl für die Notenwerte: {Q}+{T} = Viertel-Triolen, "
+      u"{E}+{T} = Achtel-Triolen, {S}+{T} = Sechzehntel-Triolen. Triolen kommen immer in 3-er Gruppen und können mit 3× "
       u"Enter hintereinander schnell gesetzt werden. Pitch kannst du danach ändern. Willst du Triolen frühzeitig "
       u"abbrechen, drücke Esc.",
-      u"Enter triplets with a 3 after the note-value number: 4+3 = quarter triplets, 8+3 = eighth triplets, "
-      u"6+3 = sixteenth triplets. Triplets always come in groups of three and can be placed quickly with Enter "
+      u"Enter triplets with a {T} after the note-value number: {Q}+{T} = quarter triplets, {E}+{T} = eighth triplets, "
+      u"{S}+{T} = sixteenth triplets. Triplets always come in groups of three and can be placed quickly with Enter "
       u"three times. You can change the pitch afterwards. To stop a triplet early, press Esc.",
-      u"Los tresillos se escriben con un 3 después del número de la figura: 4+3 = tresillos de negra, "
-      u"8+3 = tresillos de corchea, 6+3 = tresillos de semicorchea. Los tresillos siempre van en grupos de tres y "
+      u"Los tresillos se escriben con un {T} después del número de la figura: {Q}+{T} = tresillos de negra, "
+      u"{E}+{T} = tresillos de corchea, {S}+{T} = tresillos de semicorchea. Los tresillos siempre van en grupos de tres y "
       u"se colocan rápido pulsando Enter tres veces. La altura la puedes cambiar después. Para cortar un tresillo "
       u"antes de tiempo, pulsa Esc.",
-      u"Le terzine si inseriscono con un 3 dopo il numero del valore: 4+3 = terzine di semiminime, "
-      u"8+3 = terzine di crome, 6+3 = terzine di semicrome. Le terzine vanno sempre in gruppi di tre e si "
+      u"Le terzine si inseriscono con un {T} dopo il numero del valore: {Q}+{T} = terzine di semiminime, "
+      u"{E}+{T} = terzine di crome, {S}+{T} = terzine di semicrome. Le terzine vanno sempre in gruppi di tre e si "
       u"inseriscono in fretta premendo Enter tre volte. L'altezza puoi cambiarla dopo. Per interrompere una terzina "
       u"prima del tempo, premi Esc."}},
     {{u"Am Anfang tricky", u"Tricky at first", u"Al principio cuesta", u"All'inizio è insolito"},
@@ -456,11 +457,25 @@ QString QvStrings::tutTransportBody() const
 
 std::vector<std::pair<QString, QString>> QvStrings::kompassHelpTexts() const
 {
+    return kompassHelpTexts(NoteInputScheme::varnel);
+}
+
+std::vector<std::pair<QString, QString>> QvStrings::kompassHelpTexts(NoteInputScheme scheme) const
+{
+    // The slides on note values name the keys of the scheme the user has chosen.
+    const NoteInputKeymap& keys = keymap(scheme);
+    const std::pair<QString, QString> placeholders[] = {
+        {QStringLiteral("{W}"), keyLabel(keys.durations[0].key)}, {QStringLiteral("{H}"), keyLabel(keys.durations[1].key)},
+        {QStringLiteral("{Q}"), keyLabel(keys.durations[2].key)}, {QStringLiteral("{E}"), keyLabel(keys.durations[3].key)},
+        {QStringLiteral("{S}"), keyLabel(keys.durations[4].key)}, {QStringLiteral("{T}"), noteKeyLabel(keys.tuplet, cmdPrefix())},
+    };
     std::vector<std::pair<QString, QString>> slides;
     slides.reserve(kKompassSlides.size());
     for (const KompassSlide& slide : kKompassSlides) {
-        slides.emplace_back(pick(slide.title.de, slide.title.en, slide.title.es, slide.title.it),
-                            pick(slide.body.de, slide.body.en, slide.body.es, slide.body.it));
+        QString body = pick(slide.body.de, slide.body.en, slide.body.es, slide.body.it);
+        for (const auto& [placeholder, key] : placeholders)
+            body.replace(placeholder, key);
+        slides.emplace_back(pick(slide.title.de, slide.title.en, slide.title.es, slide.title.it), std::move(body));
     }
     return slides;
 }

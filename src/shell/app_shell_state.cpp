@@ -733,6 +733,22 @@ bool QvAppShellState::hilfeTaste(int key, const QString& text)
     return false;
 }
 
+Pending<Done> QvAppShellState::hilfeZeigen(const QString& areaId)
+{
+    help_->deactivate();
+    return dienste_.dialogs.showHelpBrowser(helpTargetFor(areaId));
+}
+
+Pending<Done> QvAppShellState::hilfeOeffnen()
+{
+    return dienste_.dialogs.showHelpBrowser(std::nullopt);
+}
+
+Pending<Done> QvAppShellState::tutorialOeffnen()
+{
+    return dienste_.dialogs.showTutorial(nullptr);
+}
+
 bool QvAppShellState::handleChordNotesModeKey(const TastenEreignis& event, bool textInputFocused)
 {
     tastatur_.sehen(event);

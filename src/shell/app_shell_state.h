@@ -17,7 +17,7 @@
 #include "shell/dokument_tab.h"
 #include "shell/file_dialog_port.h"
 #include "shell/file_open_port.h"
-#include "shell/help_port.h"
+#include "shell/help/help_mode.h"
 #include "shell/midi_input_port.h"
 #include "shell/noten_ablage.h"
 #include "shell/preset_bus.h"
@@ -54,7 +54,7 @@ struct AppShellDienste {
     AudioOutputDevicePort& audioOutput;
     FileOpenPort& fileOpen;
     std::function<std::unique_ptr<AudioEnginePort>()> makeEngine;
-    std::function<std::unique_ptr<HelpPort>()> makeHelp;
+    std::function<std::unique_ptr<HelpController>()> makeHelp;
     // May give none: the update checks are then left out.
     std::function<std::unique_ptr<UpdatePort>(int runningBuild)> makeUpdate;
     std::function<std::unique_ptr<MidiInputPort>(AudioEnginePort& engine)> makeMidi;
@@ -145,7 +145,7 @@ public:
     DokumentTab& aktiv() const { return *tabs_[static_cast<size_t>(aktiverTab_)]; }
     NotenAblage& ablage() { return ablage_; }
     AudioEnginePort& engine() { return *engine_; }
-    HelpPort& help() { return *help_; }
+    HelpController& help() { return *help_; }
     UpdatePort* update() { return update_.get(); }
     AudioExportBus& audioExportBus() { return audioExportBus_; }
     RecentFilesController& recentFiles() { return recentFiles_; }
@@ -212,6 +212,11 @@ public:
     bool fensterAktion(FensterIntent intent, bool textInputFocused);
     // The help keys on the window's own focus (key-downs only).
     bool hilfeTaste(int key, const QString& text);
+    // Help mode ends and the help opens at the page of the area asked about (the marker dropped on it).
+    Pending<Done> hilfeZeigen(const QString& areaId);
+    // The Help menu: the help at its first chapter, and the tour.
+    Pending<Done> hilfeOeffnen();
+    Pending<Done> tutorialOeffnen();
     // The process-wide handler: sees every key event before the focused view.
     bool handleChordNotesModeKey(const TastenEreignis& event, bool textInputFocused);
     void tastenZustandPruefen(bool gedrosselt = false);
@@ -300,7 +305,7 @@ private:
     bool zoomAngepasst_ = false;
     NotenAblage ablage_;
     std::unique_ptr<AudioEnginePort> engine_;
-    std::unique_ptr<HelpPort> help_;
+    std::unique_ptr<HelpController> help_;
     std::unique_ptr<UpdatePort> update_;
     std::unique_ptr<MidiInputPort> midi_;
     AudioExportBus audioExportBus_;

@@ -11,7 +11,7 @@
 
 class AppSettingsController;
 class AudioEnginePort;
-class HelpPort;
+class HelpController;
 class MidiInputPort;
 class PrintModeController;
 class SongInfoBus;
@@ -56,10 +56,14 @@ public:
     // Cannot be dismissed; none when no choice came back.
     virtual Pending<std::optional<StartViewChoice>> showStartViewDialog() = 0;
 
+    // The help window, at the page of the help node id or at its first chapter; completes when it
+    // closes.
+    virtual Pending<Done> showHelpBrowser(const std::optional<QString>& openId) = 0;
     // The help slides of the compass (note-edit) tool, under their header.
     virtual void showKompassHelp() = 0;
-    // The guided tour, finding its areas through the help controller.
-    virtual void showTutorial(HelpPort* help) = 0;
+    // The guided tour, finding its areas through the help controller (the window's when none is
+    // given); completes when it ends. While a tour runs, its completion is answered again.
+    virtual Pending<Done> showTutorial(HelpController* help) = 0;
     // Cannot be dismissed; true when the user chose to install and the installer is ready.
     virtual Pending<bool> showUpdateDialog(UpdatePort& update) = 0;
     virtual void showWhatsNewDialog() = 0;

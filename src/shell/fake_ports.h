@@ -3,7 +3,6 @@
 #include "audio/fake_audio_engine.h"
 #include "audio/audio_output_device_port.h"
 #include "shell/dialog_port.h"
-#include "shell/help_port.h"
 #include "shell/midi_input_port.h"
 #include "update/update_port.h"
 
@@ -69,25 +68,6 @@ public:
 
     Value<std::optional<AudioOutputInfo>> current{std::nullopt};
     int starts = 0;
-};
-
-class FakeHelp : public HelpPort {
-public:
-    bool active() const override { return on; }
-    void toggle() override
-    {
-        on = !on;
-        notify();
-    }
-    void deactivate() override
-    {
-        if (!on)
-            return;
-        on = false;
-        notify();
-    }
-
-    bool on = false;
 };
 
 class FakeUpdate : public UpdatePort {
@@ -184,7 +164,16 @@ public:
         return startViewAnswer;
     }
     void showKompassHelp() override { opened << QStringLiteral("kompassHelp"); }
-    void showTutorial(HelpPort*) override { opened << QStringLiteral("tutorial"); }
+    Pending<Done> showHelpBrowser(const std::optional<QString>& openId) override
+    {
+        opened << QStringLiteral("help ") + openId.value_or(QStringLiteral("-"));
+        return Pending<Done>::completed({});
+    }
+    Pending<Done> showTutorial(HelpController*) override
+    {
+        opened << QStringLiteral("tutorial");
+        return Pending<Done>::completed({});
+    }
     Pending<bool> showUpdateDialog(UpdatePort&) override
     {
         opened << QStringLiteral("update");

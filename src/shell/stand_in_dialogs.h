@@ -28,7 +28,8 @@ public:
         return Pending<std::optional<StartViewChoice>>::completed(std::nullopt);
     }
     void showKompassHelp() override {}
-    void showTutorial(HelpPort*) override {}
+    Pending<Done> showHelpBrowser(const std::optional<QString>&) override { return Pending<Done>::completed({}); }
+    Pending<Done> showTutorial(HelpController*) override { return Pending<Done>::completed({}); }
     Pending<bool> showUpdateDialog(UpdatePort&) override { return Pending<bool>::completed(false); }
     void showWhatsNewDialog() override {}
     void showAboutDialog() override {}

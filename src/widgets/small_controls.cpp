@@ -386,6 +386,18 @@ void QvScrollAffordance::mouseReleaseEvent(QMouseEvent* e)
         onTap_();
 }
 
+QLabel* qvTextLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setFont(font);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, color);
+    l->setPalette(pal);
+    return l;
+}
+
 QvDialogButton::QvDialogButton(const QString& label, std::function<void()> onPressed, bool primary, QWidget* parent)
     : QPushButton(label, parent), primary_(primary)
 {

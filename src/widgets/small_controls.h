@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QPainter;
 
 // Tooltip look of the shared small controls (differs from the theme's default tooltip).
@@ -177,6 +178,9 @@ private:
     std::optional<int> hiddenCount_;
     bool hovered_ = false;
 };
+
+// A word-wrapped label of plain text in the given font and colour.
+QLabel* qvTextLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
 
 // The action button of dialogs; disabled without a callback.
 class QvDialogButton : public QPushButton {

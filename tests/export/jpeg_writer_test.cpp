@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QStringList>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,11 +91,13 @@ TEST(JpegWriter, BandsJoinedWithRestartMarkersDecodeToThePixelsOfOnePiece)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QImage source = sheetLike(c.width, c.height, c.inkRows);
+        QThreadPool helpers;
         const QByteArray whole = jpeg_writer::encode(source, 85, 0);
-        const QByteArray banded = jpeg_writer::encode(source, 85, c.bandRows);
+        const QByteArray banded = jpeg_writer::encode(source, 85, c.bandRows, &helpers);
         ASSERT_FALSE(whole.isEmpty());
         ASSERT_FALSE(banded.isEmpty());
-        EXPECT_EQ(banded, jpeg_writer::encode(source, 85, c.bandRows)) << "the same bytes every time";
+        EXPECT_EQ(banded, jpeg_writer::encode(source, 85, c.bandRows, &helpers)) << "the same bytes every time";
+        EXPECT_EQ(banded, jpeg_writer::encode(source, 85, c.bandRows)) << "the same bytes on one thread";
         const int rows = (c.bandRows + 15) / 16 * 16;
         const int bands = (c.height + rows - 1) / rows;
         EXPECT_EQ(banded.contains(QByteArray("\xFF\xDD", 2)), bands > 1) << "restart interval";

@@ -1,10 +1,13 @@
 #include "export/print_sheet.h"
 
 #include "base/fake_text_metrics.h"
+#include "support/qstring_printer.h"
 #include "shell/save_location_port.h"
 #include "support/pdf_text.h"
 
 #include <QDir>
+#include <QFile>
+#include <QStringList>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -164,6 +167,61 @@ TEST(PdfExporter, EveryPagePictureIsItsSliceOfOneTallRenderingPaddedWithWhite)
         }
         EXPECT_LT(worstRow, 12.0);
     }
+}
+
+namespace {
+
+// The names of this process's threads, as the system lists them, sorted; none where it lists none.
+QStringList threadNames()
+{
+    QStringList names;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& id : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(id + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromUtf8(comm.readAll()).trimmed();
+    }
+    names.sort();
+    return names;
+}
+
+}  // namespace
+
+// The page pictures and the threads of an export are its own: when it ends, its threads have ended
+// too (a thread kept by a pool would hold on to the memory it worked with for the rest of the run).
+TEST(PdfExporter, AnExportEndsEveryThreadItStarted)
+{
+    if (threadNames().isEmpty())
+        GTEST_SKIP() << "this system does not list a process's threads in /proc";
+    const FakeTextMetrics metrics;
+    Song song;
+    for (int i = 0; i < 120; ++i)
+        song.bars.push_back(std::make_shared<const Bar>());
+    const PrintSheet sheet(std::make_shared<const Song>(song), AppSettings::defaults(), metrics);
+    const QStringList before = threadNames();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const auto pdf = PdfExporter::build(sheet.request(std::nullopt, std::nullopt), &sheet.page());
+        ASSERT_TRUE(pdf);
+        EXPECT_EQ(pagePictures(*pdf).size(), 3u) << "enough pages for both pictures and their encoders";
+        const QStringList after = threadNames();
+        EXPECT_EQ(after.join(QStringLiteral(", ")), before.join(QStringLiteral(", ")));
+        EXPECT_FALSE(after.contains(QStringLiteral("Thread (pooled)")));
+    }
+}
+
+// The pages are painted at twice the sheet's scale: the sheet's bars keep no pictures of that, which
+// its screen could not use (two exports paint every bar twice).
+TEST(PdfExporter, TheSheetKeepsNoPicturesOfThePages)
+{
+    const FakeTextMetrics metrics;
+    Song song;
+    for (int i = 0; i < 40; ++i)
+        song.bars.push_back(std::make_shared<const Bar>());
+    const PrintSheet sheet(std::make_shared<const Song>(song), AppSettings::defaults(), metrics);
+    for (int run = 0; run < 2; ++run)
+        ASSERT_TRUE(PdfExporter::build(sheet.request(std::nullopt, std::nullopt), &sheet.page()));
+    EXPECT_EQ(sheet.page().pictureCount(), 0);
 }
 
 }  // namespace pdf_exporter_test

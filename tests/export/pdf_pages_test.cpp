@@ -1,7 +1,7 @@
 #include "export/pdf_pages.h"
 
 #include "base/fake_text_metrics.h"
-#include "sheet/sheet_layout.h"
+#include "sheet/layout/sheet_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -316,6 +316,9 @@ TEST(CatalogueB, HelpTutorialUpdateAboutSpots)
         SPOT(helpNoTextYet,
              u"Zu diesem Punkt steht noch kein Text in der Hilfe-Datei.",
              u"There is no text for this entry in the help file yet."),
+        SPOT(helpFileNotFound,
+             u"Hilfe-Datei nicht gefunden",
+             u"Help file not found"),
         SPOT(helpDragHint,
              u"Zieh mich…",
              u"Drag me…"),
@@ -513,7 +516,7 @@ TEST(CatalogueB, SongToolbarBodyListsTheTenToolsInOrder)
 // the ellipsis of labels that open a window, the per-cent sign, the product name.
 TEST(CatalogueB, EveryRowIsCompleteAndConsistentAcrossLanguages)
 {
-    ASSERT_EQ(kRows.size(), 207u);
+    ASSERT_EQ(kRows.size(), 208u);
     const QString shared[] = {u"\n"_s, u"♭"_s, u"♯"_s, u"→"_s, u"–"_s, u"…"_s, u"%"_s, u"Varnel Pro"_s};
     for (const Row& r : kRows) {
         SCOPED_TRACE(r.name);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "i18n/qv_strings.h"
+#include "model/note_input_keys.h"
 #include "i18n/text_checks.h"
 #include "settings/app_settings.h"
 
@@ -185,6 +186,47 @@ TEST(TutorialTexts, CompassHelpHasElevenSlidesInEveryLanguage)
     EXPECT_TRUE(QvStrings(AppLanguage::es).kompassHelpTexts()[3].second.contains(u"«brújula»"_s));
     EXPECT_TRUE(QvStrings(AppLanguage::it).kompassHelpTexts()[3].second.contains(u"«bussola»"_s));
     EXPECT_TRUE(QvStrings(AppLanguage::de).kompassHelpTexts()[8].second.contains(u"mit 3× Enter"_s));
+}
+
+TEST(TutorialTexts, TheCompassSlidesOnNoteValuesNameTheKeysOfTheChosenScheme)
+{
+    struct Row {
+        NoteInputScheme scheme;
+        AppLanguage language;
+        QString values;
+        QString triplets;
+    };
+    const Row rows[] = {
+        {NoteInputScheme::varnel, AppLanguage::en,
+         u"The number keys change the note value: 1 = whole, 2 = half, 3 = triplets, 4 = quarter, 6 = sixteenth, "
+         u"8 = eighth. Press 0 after the number to turn the note into a rest."_s,
+         u"Enter triplets with a 3 after the note-value number: 4+3 = quarter triplets, 8+3 = eighth triplets, "
+         u"6+3 = sixteenth triplets."_s},
+        {NoteInputScheme::museScore, AppLanguage::en,
+         u"The number keys change the note value: 7 = whole, 6 = half, Ctrl+3 = triplets, 5 = quarter, "
+         u"3 = sixteenth, 4 = eighth. Press 0 after the number to turn the note into a rest."_s,
+         u"Enter triplets with a Ctrl+3 after the note-value number: 5+Ctrl+3 = quarter triplets, "
+         u"4+Ctrl+3 = eighth triplets, 3+Ctrl+3 = sixteenth triplets."_s},
+        {NoteInputScheme::museScore, AppLanguage::de,
+         u"Mit den Zahlen wechselst du die Notenwerte: 7 = Ganze Noten, 6 = Halbe, Strg+3 = Triolen, 5 = Viertel, "
+         u"3 = Sechzehntel, 4 = Achtel. Eine Null hinter die Zahl gedrückt, macht die Note zur Pause."_s,
+         u"Triolen setzt du mit einer Strg+3 hinter der Zahl für die Notenwerte: 5+Strg+3 = Viertel-Triolen, "
+         u"4+Strg+3 = Achtel-Triolen, 3+Strg+3 = Sechzehntel-Triolen."_s},
+        {NoteInputScheme::dorico, AppLanguage::it,
+         u"I tasti numerici cambiano il valore: 8 = semibreve, 7 = minima, ; = terzine, 6 = semiminima, "
+         u"4 = semicroma, 5 = croma. Premi 0 dopo il numero per trasformare la nota in pausa."_s,
+         u"Le terzine si inseriscono con un ; dopo il numero del valore: 6+; = terzine di semiminime, "
+         u"5+; = terzine di crome, 4+; = terzine di semicrome."_s},
+    };
+    for (const Row& row : rows) {
+        const auto slides = QvStrings(row.language).kompassHelpTexts(row.scheme);
+        EXPECT_EQ(slides[7].second, row.values);
+        EXPECT_TRUE(slides[8].second.startsWith(row.triplets)) << slides[8].second.toStdString();
+        // The other slides do not depend on the scheme.
+        const auto plain = QvStrings(row.language).kompassHelpTexts();
+        for (size_t i : {0u, 1u, 5u, 9u, 10u})
+            EXPECT_EQ(slides[i], plain[i]) << i;
+    }
 }
 
 TEST(TutorialTexts, WhatsNewListsOnlyTheTwoKnownVersions)

@@ -59,7 +59,7 @@ struct OutputsRig {
                 engine = e.get();
                 return e;
             },
-            [] { return std::make_unique<FakeHelp>(); },
+            [] { return std::make_unique<HelpController>(); },
             [this](int) {
                 auto u = std::make_unique<FakeUpdate>();
                 update = u.get();

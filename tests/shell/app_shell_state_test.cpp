@@ -611,10 +611,26 @@ TEST(QvAppShellState, HelpKeysToggleWithAQuestionMarkAndEscapeEndsHelpOnly)
     QvAppShellState& s = rig.started();
     EXPECT_FALSE(s.hilfeTaste(Qt::Key_Escape, QStringLiteral("\x1b")));
     EXPECT_TRUE(s.hilfeTaste(Qt::Key_Question, QStringLiteral("?")));
-    EXPECT_TRUE(rig.help->on);
+    EXPECT_TRUE(rig.help->active());
     EXPECT_TRUE(s.hilfeTaste(Qt::Key_Escape, QStringLiteral("\x1b")));
-    EXPECT_FALSE(rig.help->on);
+    EXPECT_FALSE(rig.help->active());
     EXPECT_FALSE(s.hilfeTaste(Qt::Key_A, QStringLiteral("a")));
+}
+
+TEST(QvAppShellState, AHelpAreaAskedAboutEndsHelpModeAndOpensItsPage)
+{
+    ShellStateRig rig;
+    QvAppShellState& s = rig.started();
+    rig.help->toggle();
+    s.hilfeZeigen(QStringLiteral("sheet.balken"));
+    EXPECT_FALSE(rig.help->active());
+    s.hilfeZeigen(QStringLiteral("tt.unbekannt"));
+    s.hilfeZeigen(QStringLiteral("menu.bar"));
+    s.hilfeOeffnen();
+    s.tutorialOeffnen();
+    EXPECT_EQ(rig.dialogs.opened, (QStringList{QStringLiteral("help akkord/balken"), QStringLiteral("help top-toolbar"),
+                                               QStringLiteral("help -"), QStringLiteral("help -"),
+                                               QStringLiteral("tutorial")}));
 }
 
 TEST(QvAppShellState, ShortcutActionsReachTheActiveTabAndDialogShortcutsWaitForAFreeWindow)

@@ -46,14 +46,6 @@ TEST(FakePorts, StandInsNotifyLikeTheServicesTheyReplace)
     midi.toggleRecordArm();
     EXPECT_EQ(midi.mode(), MidiInputMode::stepTime);
 
-    FakeHelp help;
-    int helpNotified = 0;
-    QObject::connect(&help, &Observable::changed, [&] { ++helpNotified; });
-    help.deactivate();
-    help.toggle();
-    help.deactivate();
-    EXPECT_EQ(helpNotified, 2);
-
     FakeDialogs dialogs;
     FakeUpdate update;
     const Pending<bool> install = dialogs.showUpdateDialog(update);

@@ -87,7 +87,7 @@ struct ShellStateRig {
             },
             [this] {
                 made << QStringLiteral("help");
-                auto h = std::make_unique<FakeHelp>();
+                auto h = std::make_unique<HelpController>();
                 help = h.get();
                 return h;
             },
@@ -157,7 +157,7 @@ struct ShellStateRig {
     std::vector<int> delivered;
     QStringList made;
     FakeAudioEngine* engine = nullptr;
-    FakeHelp* help = nullptr;
+    HelpController* help = nullptr;
     FakeUpdate* update = nullptr;
     FakeMidiInput* midi = nullptr;
     std::unique_ptr<QvAppShellState> state;

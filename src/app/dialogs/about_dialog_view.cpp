@@ -3,7 +3,7 @@
 #include "app/dialogs/dialog_parts.h"
 #include "app/dialogs/url_opener.h"
 #include "i18n/qv_strings.h"
-#include "shell/wordmark.h"
+#include "app/window/wordmark.h"
 #include "widgets/link_text.h"
 #include "widgets/overlay_dialog.h"
 #include "widgets/small_controls.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/stand_in_dialogs.h"
+#include "app/help/help_views.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -9,13 +9,13 @@ class AppSettingsController;
 class Scheduler;
 class UrlOpener;
 
-// The window's dialogs: the update, what's-new and about dialogs as the program shows them, over
-// the window, in the interface language of the moment they open. The dialogs still to come answer
-// as the stand-ins do.
-class QvAppDialogs : public StandInDialogs {
+// The window's dialogs: the help views, and the update, what's-new and about dialogs as the program
+// shows them, over the window, in the interface language of the moment they open. The dialogs still
+// to come answer as the stand-ins do.
+class QvAppDialogs : public QvHelpDialogs {
 public:
-    QvAppDialogs(AppSettingsController& settings, Scheduler& scheduler, UrlOpener& opener)
-        : settings_(settings), scheduler_(scheduler), opener_(opener)
+    QvAppDialogs(HelpViews& help, AppSettingsController& settings, Scheduler& scheduler, UrlOpener& opener)
+        : QvHelpDialogs(help), settings_(settings), scheduler_(scheduler), opener_(opener)
     {
     }
     void setWindow(QWidget* window) { window_ = window; }

@@ -108,7 +108,8 @@ TEST(WhatsNewDialog, InANarrowLowWindowTheCardShrinksAndTheListScrolls)
 TEST(QvAppDialogs, TheWindowsEntriesOpenTheDialogsOverIt)
 {
     DialogRig rig(AppLanguage::de);
-    QvAppDialogs dialogs(rig.settings, rig.clock, rig.browser);
+    HelpViews help(rig.settings, rig.clock);
+    QvAppDialogs dialogs(help, rig.settings, rig.clock, rig.browser);
     FakeUpdate update;
     // Without a window nothing opens, and the update question answers at once.
     dialogs.showAboutDialog();

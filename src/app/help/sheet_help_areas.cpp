@@ -1,0 +1,77 @@
+#include "app/help/sheet_help_areas.h"
+
+#include "sheet/layout/head_bar.h"
+#include "sheet/layout/sheet_layout.h"
+
+#include <utility>
+
+namespace {
+
+enum class SheetPartKind { headBar, chordZone, noteZone };
+
+} // namespace
+
+class SheetHelpAreas::Part : public HelpArea {
+public:
+    Part(SheetPartKind kind, QWidget* page, LayoutOf layout, ToWidget toWidget)
+        : kind_(kind), page_(page), layout_(std::move(layout)), toWidget_(std::move(toWidget))
+    {
+    }
+
+    std::vector<QRectF> visibleRects() const override
+    {
+        std::vector<QRectF> out;
+        const SheetLayout* layout = layout_ ? layout_() : nullptr;
+        if (!page_ || !page_->isVisible() || !layout)
+            return out;
+        const QPointF origin(page_->mapTo(page_->window(), QPoint(0, 0)));
+        const auto add = [&](const QRectF& sheetRect) {
+            if (sheetRect.width() > 0 && sheetRect.height() > 0)
+                out.push_back(toWidget_(sheetRect).translated(origin));
+        };
+        if (kind_ == SheetPartKind::headBar) {
+            if (layout->headBar())
+                add(layout->headBar()->box);
+            return out;
+        }
+        for (const BarGeometry& bar : layout->bars()) {
+            if (bar.hidden || bar.rect.width() <= 0)
+                continue;
+            if (kind_ == SheetPartKind::chordZone) {
+                if (!bar.chartBar)
+                    add(bar.chordRow);
+            } else {
+                add(bar.staff);
+            }
+        }
+        return out;
+    }
+
+private:
+    SheetPartKind kind_;
+    QPointer<QWidget> page_;
+    LayoutOf layout_;
+    ToWidget toWidget_;
+};
+
+SheetHelpAreas::SheetHelpAreas(HelpController* help, QWidget* page, LayoutOf layout, ToWidget toWidget)
+    : help_(help),
+      headBar_(std::make_unique<Part>(SheetPartKind::headBar, page, layout, toWidget)),
+      chordZones_(std::make_unique<Part>(SheetPartKind::chordZone, page, layout, toWidget)),
+      noteZones_(std::make_unique<Part>(SheetPartKind::noteZone, page, layout, toWidget))
+{
+    if (!help_)
+        return;
+    help_->registerArea(QStringLiteral("sheet.headbar"), headBar_.get());
+    help_->registerArea(QStringLiteral("sheet.balken"), chordZones_.get());
+    help_->registerArea(QStringLiteral("sheet.notensystem"), noteZones_.get());
+}
+
+SheetHelpAreas::~SheetHelpAreas()
+{
+    if (!help_)
+        return;
+    help_->unregisterArea(QStringLiteral("sheet.headbar"), headBar_.get());
+    help_->unregisterArea(QStringLiteral("sheet.balken"), chordZones_.get());
+    help_->unregisterArea(QStringLiteral("sheet.notensystem"), noteZones_.get());
+}

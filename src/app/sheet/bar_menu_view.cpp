@@ -1,0 +1,166 @@
+#include "app/sheet/bar_menu_view.h"
+
+#include "i18n/qv_strings.h"
+#include "sheet/state/bar_edit_ops.h"
+#include "sheet/state/page_sheet.h"
+#include "widgets/popup_menu.h"
+#include "widgets/small_controls.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+// A digits-only count field that selects its whole text when it gets the focus and, two frames after
+// it is shown, takes the focus, so typing replaces the count.
+QLineEdit* countField(QWidget* parent, int initial, int maxLength, double width, std::function<void(int)> onChanged,
+                      int max)
+{
+    auto* field = new QLineEdit(QString::number(initial), parent);
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), field));
+    if (maxLength > 0)
+        field->setMaxLength(maxLength);
+    field->setAlignment(Qt::AlignCenter);
+    field->setFixedSize(int(width), 18);
+    QFont f = field->font();
+    f.setPixelSize(12);
+    f.setWeight(QFont::DemiBold);
+    field->setFont(f);
+    QObject::connect(field, &QLineEdit::textChanged, field,
+                     [onChanged, max](const QString& text) { onChanged(parseMenuCount(text, max)); });
+    QPointer<QLineEdit> guard(field);
+    QTimer::singleShot(0, field, [guard] {
+        QTimer::singleShot(0, guard, [guard] {
+            if (guard) {
+                guard->setFocus();
+                guard->selectAll();
+            }
+        });
+    });
+    return field;
+}
+
+// A small dot, the label and the count field in a row.
+QWidget* countRow(const QString& label, QLineEdit* field)
+{
+    auto* row = new QWidget;
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(8, 4, 8, 4);
+    h->setSpacing(6);
+    auto* dot = new QLabel(QStringLiteral("\u2022"), row);
+    auto* text = new QLabel(label, row);
+    QFont f = text->font();
+    f.setPixelSize(12);
+    f.setWeight(QFont::Medium);
+    text->setFont(f);
+    field->setParent(row);
+    h->addWidget(dot);
+    h->addWidget(text);
+    h->addWidget(field);
+    h->addStretch(1);
+    return row;
+}
+
+}  // namespace
+
+Pending<Done> showBarMenuPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler, int bar, QPointF global,
+                               bool afterDragSelect)
+{
+    const BarMenuModel model = page.barEdit().barMenuModel(bar);
+    std::vector<QvMenuEntry<int>> entries;
+    for (size_t i = 0; i < model.rows.size(); ++i) {
+        const BarMenuRow& r = model.rows[i];
+        if (r.kind == BarMenuRow::Kind::divider) {
+            entries.push_back(QvMenuEntry<int>::divider());
+            continue;
+        }
+        if (r.kind == BarMenuRow::Kind::header) {
+            entries.push_back(QvMenuEntry<int>::header(r.label));
+            continue;
+        }
+        QvMenuEntry<int> e;
+        e.value = int(i);
+        e.label = r.label;
+        e.enabled = r.enabled;
+        if (!r.shortcut.isEmpty())
+            e.shortcut = r.shortcut;
+        entries.push_back(std::move(e));
+    }
+    // The count lives while the popup is open; only the two inserts use a changed value.
+    auto count = std::make_shared<int>(model.count);
+    QvPopupOptions<int> options;
+    options.itemHeight = 25.0;
+    options.itemIndent = 5.0;
+    options.passthroughOutsideTaps = true;
+    options.outsideClickOnlyCloses = afterDragSelect;
+    options.headerBuilder = [count, label = model.countLabel](QvPopupOptions<int>::Select, std::function<void()>) {
+        return countRow(label, countField(nullptr, *count, 2, 22.0, [count](int n) { *count = n; }, 99));
+    };
+    Pending<Done> done;
+    QPointer<PageSheetState> guard(&page);
+    QvPopupMenu::show(QvPopupContext(caller, scheduler, model.language), std::move(entries),
+                      windowPoint(caller, global), QvSurface::sheet(), options)
+        .then([guard, bar, model, count, done](const std::optional<int>& chosen) {
+            if (guard && chosen && *chosen >= 0 && size_t(*chosen) < model.rows.size())
+                guard->barEdit().runBarOp(bar, model.rows[size_t(*chosen)].op, *count);
+            else if (guard)
+                guard->reclaimSheetFocus();
+            Pending<Done>(done).complete(Done{});
+        });
+    return done;
+}
+
+Pending<Done> showEndInsertPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler, QPointF global)
+{
+    const EndInsertTexts texts = page.barEdit().endInsertTexts();
+    auto count = std::make_shared<int>(1);
+    QvPopupOptions<bool> options;
+    options.passthroughOutsideTaps = true;
+    options.headerBuilder = [count, texts](QvPopupOptions<bool>::Select select, std::function<void()> dismiss) {
+        auto* panel = new QWidget;
+        auto* v = new QVBoxLayout(panel);
+        v->setContentsMargins(4, 4, 8, 8);
+        v->setSpacing(4);
+        QLineEdit* field = countField(nullptr, 1, 0, 26.0, [count](int n) { *count = n; }, 999);
+        QObject::connect(field, &QLineEdit::returnPressed, field, [select] { select(true); });
+        v->addWidget(countRow(texts.countLabel, field));
+        auto* hint = new QLabel(texts.insertAtEnd, panel);
+        hint->setContentsMargins(11, 0, 0, 0);
+        QFont f = hint->font();
+        f.setPixelSize(12);
+        hint->setFont(f);
+        v->addWidget(hint);
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(6);
+        buttons->addStretch(1);
+        buttons->addWidget(new QvDialogButton(texts.cancel, [dismiss] { dismiss(); }, false, panel));
+        buttons->addWidget(new QvDialogButton(texts.ok, [select] { select(true); }, true, panel));
+        v->addLayout(buttons);
+        return panel;
+    };
+    Pending<Done> done;
+    QPointer<PageSheetState> guard(&page);
+    QvPopupMenu::show(QvPopupContext(caller, scheduler, texts.language), std::vector<QvMenuEntry<bool>>{},
+                      windowPoint(caller, global), QvSurface::sheet(), options)
+        .then([guard, count, done](const std::optional<bool>& ok) {
+            if (guard && ok && *ok)
+                guard->barEdit().confirmEndInsert(*count);
+            Pending<Done>(done).complete(Done{});
+        });
+    return done;
+}
+
+QPointF windowPoint(QWidget* caller, QPointF global)
+{
+    QWidget* window = caller ? caller->window() : nullptr;
+    return window ? QPointF(window->mapFromGlobal(global.toPoint())) : global;
+}

@@ -1,0 +1,1023 @@
+#include "app/sheet/chord_row_input.h"
+
+#include "model/chord_syntax.h"
+#include "sheet/paint/bar_element.h"
+#include "sheet/paint/line_element.h"
+#include "sheet/state/modifier_watch.h"
+#include "app/sheet/sheet_canvas.h"
+#include "sheet/input/staff_feedback.h"
+#include "sheet/state/tuplet_buildup.h"
+#include "theme/qv_colors.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kDragStart = 3.0;
+
+}  // namespace
+
+// What a press on a chord row started.
+struct ChordRowInput::Press {
+    enum class Kind { slot, block, grip, leftHandle, rightHandle, continuation, cut };
+    Kind kind = Kind::block;
+    int bar = 0;
+    int chord = -1;
+    QPointF startWidget;
+    QPointF lastWidget;
+    bool moved = false;
+    bool shift = false;
+    QRectF rect;  // the segment's rectangle on the sheet
+    std::unique_ptr<EmptyBarSlotGesture> slot;
+    std::unique_ptr<ChordGestures> gestures;
+    std::unique_ptr<ContinuationGestures> continuation;
+};
+
+// Paints over the canvas what follows the pointer; takes no input.
+class ChordRowInput::Overlay : public QWidget {
+public:
+    Overlay(ChordRowInput& input, QWidget* parent) : QWidget(parent), input_(input)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        // Sheet coordinates as the canvas maps them, also when the workspace placed it.
+        const double z = input_.canvas_->scale();
+        p.translate(input_.canvas_->toWidget(QRectF()).topLeft());
+        p.scale(z, z);
+        p.setRenderHint(QPainter::Antialiasing);
+        input_.paintRowLooks(p);
+        if (input_.press_) {
+            const Press& pr = *input_.press_;
+            ZugRahmen frame;
+            if (pr.gestures)
+                frame = pr.gestures->mitZugKante();
+            else if (pr.continuation)
+                frame = pr.continuation->mitZugKante();
+            if (frame.aktiv && frame.groesse) {
+                const QRectF r(pr.rect.left() - frame.extraLinks, pr.rect.top(), frame.frameWidth(),
+                               frame.groesse->height());
+                p.setPen(QPen(QvColors::accent(), 1.4));
+                p.setBrush(QvColors::accentLight());
+                p.drawRoundedRect(r, 6.0, 6.0);
+                if (const auto label = frame.labelText()) {
+                    QFont f = font();
+                    f.setPixelSize(11);
+                    f.setBold(true);
+                    p.setFont(f);
+                    const double w = QFontMetricsF(f).horizontalAdvance(*label) + 12.0;
+                    const double left = frame.labelLinks ? r.left() - 6.0 : r.right() + 6.0 - w;
+                    const QRectF pill(left, r.top() - 20.0, w, 15.0);
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(QvColors::accent());
+                    p.drawRoundedRect(pill, 4.0, 4.0);
+                    p.setPen(Qt::white);
+                    p.drawText(pill, Qt::AlignCenter, *label);
+                }
+            }
+            if (pr.gestures && pr.gestures->dragging()) {
+                p.setPen(QPen(QvColors::accent(), 1.5));
+                p.setBrush(Qt::NoBrush);
+                p.drawRoundedRect(pr.rect.translated(pr.gestures->dragDx(), 0.0), 6.0, 6.0);
+            }
+            if (pr.slot && pr.slot->dragging()) {
+                if (const auto range = pr.slot->snappedDragRange()) {
+                    const double d = pr.slot->lengthBeats() > 0.0 ? pr.rect.width() / pr.slot->lengthBeats() : 0.0;
+                    const QRectF r(pr.rect.left() + (range->start - pr.slot->startBeat()) * d, pr.rect.top() + 1.0,
+                                   range->length * d, pr.rect.height() - 2.0);
+                    p.setPen(QPen(QvColors::accent(), 1.5));
+                    p.setBrush(QvColors::accentLight());
+                    p.drawRoundedRect(r, 3.0, 3.0);
+                }
+            }
+        }
+        if (input_.staff_ && input_.staffBar_) {
+            if (const BarElement* bar = input_.barElement(*input_.staffBar_)) {
+                p.save();
+                p.translate(bar->geometry().staff.topLeft());
+                const AppSettings s = input_.services_.settings ? input_.services_.settings() : AppSettings::defaults();
+                paintStaffFeedback(p, input_.staff_->build(), *input_.staff_,
+                                   StaffFeedbackStyle{QvColors::accent(), QvColors::danger(), QvColors::text(),
+                                                      s.noteStyle, s.activeNoteValue});
+                p.restore();
+            }
+        }
+    }
+
+private:
+    ChordRowInput& input_;
+};
+
+ChordRowInput::ChordRowInput(SheetCanvas* canvas, Services services)
+    : QObject(canvas), canvas_(canvas), services_(std::move(services))
+{
+    canvas_->installEventFilter(this);
+    auto* overlay = new Overlay(*this, canvas_);
+    overlay->setGeometry(canvas_->rect());
+    overlay->show();
+    overlay_ = overlay;
+    editor_ = new QLineEdit(canvas_);
+    editor_->setFrame(false);
+    editor_->setContextMenuPolicy(Qt::NoContextMenu);
+    editor_->setTextMargins(0, 0, 0, 0);
+    editor_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: #5680C0; border: none; "
+                                          "padding: 0px; selection-background-color: #C9D6F0; }"));
+    editor_->hide();
+    editor_->installEventFilter(this);
+    connect(editor_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (editing_)
+            editorFor(*editing_).setText(t);
+    });
+    if (services_.modifiers)
+        connect(services_.modifiers, &Observable::changed, this, [this] {
+            if (staff_) {
+                staff_->setModifiers(services_.modifiers->alt(), services_.modifiers->shift(),
+                                     services_.modifiers->control());
+                repaintOverlay();
+            }
+        });
+}
+
+ChordRowInput::~ChordRowInput()
+{
+    pendingTap_.cancel();
+    ticker_.cancel();
+}
+
+void ChordRowInput::setSelection(const SelectionState& selection)
+{
+    const SelectionState before = selection_;
+    selection_ = selection;
+    if (!selection.balkenLeuchten() || !services_.scheduler)
+        return;
+    bool glows = false;
+    for (const ChordRef& c : selection.selectedChords())
+        if (!before.isChordSelected(c.bar, c.chord) && barElement(c.bar)) {
+            ChordBlockEditor& e = editorFor(c);
+            e.followSelection(false, false);
+            e.followSelection(true, true);
+            glows = glows || e.glowProgress().has_value();
+        }
+    if (glows)
+        animate();
+}
+
+void ChordRowInput::animate()
+{
+    if (ticker_.active() || !services_.scheduler)
+        return;
+    ticker_ = services_.scheduler->every(std::chrono::milliseconds(16), [this] {
+        bool running = editing_ && editorFor(*editing_).errorFlash();
+        for (const auto& [ref, e] : editors_)
+            running = running || e->glowProgress().has_value();
+        repaintOverlay();
+        if (!running)
+            ticker_.cancel();
+    });
+}
+
+void ChordRowInput::setHover(QPointF sheet)
+{
+    std::optional<Hover> next;
+    if (!press_ && !editing_) {
+        const BarElement* bar = barAt(sheet);
+        const ChordRowSegmentView* seg = bar && bar->chordRow() && !bar->chordRow()->print
+                                             ? bar->chordRow()->segmentAt(sheet)
+                                             : nullptr;
+        if (seg) {
+            Hover h{bar->key().felder.barIndex, seg->key, std::nullopt};
+            if (std::holds_alternative<ChordSegment>(seg->segment)) {
+                const double dx = sheet.x() - seg->rect.left();
+                h.zone = dx <= chord_block_zone::kHandle                        ? ChordBlockZone::leftHandle
+                         : dx >= seg->rect.width() - chord_block_zone::kHandle ? ChordBlockZone::rightHandle
+                         : sheet.y() - seg->rect.top() <= chord_block_zone::kGrip ? ChordBlockZone::grip
+                                                                                  : ChordBlockZone::body;
+            }
+            const auto* gap = std::get_if<GapSegment>(&seg->segment);
+            const auto* cont = std::get_if<ChordContinuationSegment>(&seg->segment);
+            if ((!gap || gap->isSlot) && (!cont || cont->endsHere))
+                next = h;
+        }
+    }
+    if (next == hover_)
+        return;
+    hover_ = next;
+    repaintOverlay();
+}
+
+void ChordRowInput::paintRowLooks(QPainter& p) const
+{
+    const auto segmentOf = [this](int barIdx, const QString& key) -> const ChordRowSegmentView* {
+        const BarElement* bar = barElement(barIdx);
+        if (!bar || !bar->chordRow() || bar->chordRow()->print)
+            return nullptr;
+        for (const ChordRowSegmentView& s : bar->chordRow()->segments)
+            if (s.key == key)
+                return &s;
+        return nullptr;
+    };
+    const auto chordOf = [this](ChordRef ref) -> const ChordRowSegmentView* {
+        const BarElement* bar = barElement(ref.bar);
+        return bar && bar->chordRow() && !bar->chordRow()->print ? bar->chordRow()->chordView(ref.chord) : nullptr;
+    };
+    for (const ChordRef& c : selection_.selectedChords())
+        if (!(editing_ && *editing_ == c))
+            if (const ChordRowSegmentView* seg = chordOf(c))
+                paintChordSelectedShadow(p, *seg);
+    for (const auto& [ref, e] : editors_)
+        if (const auto v = e->glowProgress())
+            if (const ChordRowSegmentView* seg = chordOf(ref))
+                paintChordGlow(p, seg->rect, leuchtWelle(*v));
+    if (hover_ && !press_) {
+        if (const ChordRowSegmentView* seg = segmentOf(hover_->bar, hover_->key)) {
+            if (std::holds_alternative<GapSegment>(seg->segment)) {
+                paintSlotHover(p, seg->rect, false);
+            } else if (std::holds_alternative<ChordContinuationSegment>(seg->segment)) {
+                paintContinuationStrip(p, seg->rect, false);
+            } else {
+                const auto& c = std::get<ChordSegment>(seg->segment);
+                const auto it = editors_.find(ChordRef{hover_->bar, c.chordIndex});
+                const bool hidden = it != editors_.end() && it->second->cursorHidden();
+                if (!hidden)
+                    paintChordBlockHover(p, *seg, hover_->zone,
+                                         selection_.isChordSelected(hover_->bar, c.chordIndex), false, false);
+            }
+        }
+    }
+    if (press_) {
+        const Press& pr = *press_;
+        if (pr.slot && pr.slot->dragging())
+            paintSlotHover(p, pr.rect, true);
+        if (pr.continuation && pr.continuation->resizing())
+            paintContinuationStrip(p, pr.rect, true);
+        if (pr.gestures && (pr.gestures->resizingLeft() || pr.gestures->resizingRight()))
+            if (const ChordRowSegmentView* seg = chordOf(ChordRef{pr.bar, pr.chord}))
+                paintChordBlockHover(p, *seg, std::nullopt, true, pr.gestures->resizingLeft(),
+                                     pr.gestures->resizingRight());
+    }
+    if (editing_) {
+        const auto it = editors_.find(*editing_);
+        if (const ChordRowSegmentView* seg = chordOf(*editing_))
+            paintChordEditBox(p, *seg, it != editors_.end() && it->second->errorFlash());
+    }
+}
+
+std::optional<ChordRef> ChordRowInput::editingChord() const
+{
+    return editing_;
+}
+
+const BarElement* ChordRowInput::barElement(int bar) const
+{
+    return canvas_->page().barElement(bar);
+}
+
+const BarElement* ChordRowInput::barAt(QPointF sheet) const
+{
+    for (const auto& line : canvas_->page().lines())
+        if (line->rect().adjusted(0, -2, 0, 2).contains(sheet))
+            for (const auto& bar : line->bars())
+                if (bar && bar->geometry().rect.contains(sheet))
+                    return bar.get();
+    return nullptr;
+}
+
+ChordBlockEditor& ChordRowInput::editorFor(ChordRef ref)
+{
+    auto it = editors_.find(ref);
+    if (it != editors_.end())
+        return *it->second;
+    const Song& song = canvas_->layout().song();
+    QString stored;
+    if (ref.bar >= 0 && ref.bar < int(song.bars.size()) && ref.chord >= 0 &&
+        ref.chord < int(song.bars[size_t(ref.bar)]->chordBars.size()))
+        stored = song.bars[size_t(ref.bar)]->chordBars[size_t(ref.chord)].chord;
+    ChordBlockCallbacks cb;
+    const auto link = [this, ref]() -> const BarLink* {
+        const BarElement* e = barElement(ref.bar);
+        return e ? &e->link() : nullptr;
+    };
+    cb.onUpdate = [this, ref](const QString& text) { updateChordText(ref.bar, ref.chord, text); };
+    cb.onEditingChanged = [this, ref, link](bool editing) {
+        if (editing) {
+            editing_ = ref;
+            placeEditor();
+        } else if (editing_ == ref) {
+            editing_.reset();
+            closeEditorWidget();
+        }
+        if (const BarLink* l = link())
+            l->chordEditingChanged(ref.chord, editing);
+    };
+    cb.onSelectionRequest = [ref, link](SelectionMode m) {
+        if (const BarLink* l = link())
+            l->selectionRequest(ref.chord, m);
+    };
+    cb.onClearSelection = [link] {
+        if (const BarLink* l = link())
+            l->clearSelection();
+    };
+    cb.onTab = [this, ref, link](bool back) {
+        const BarLink* l = link();
+        if (!l)
+            return;
+        l->chordTab(ref.chord, back);
+        // An empty chord moves on rather than being copied: its editor opens in the new place.
+        const std::optional<ChordRef> to = selection_.primaryChord();
+        const Song& song = canvas_->layout().song();
+        if (to && *to != ref && to->bar >= 0 && to->bar < int(song.bars.size()) && to->chord >= 0 &&
+            to->chord < int(song.bars[size_t(to->bar)]->chordBars.size()) &&
+            song.bars[size_t(to->bar)]->chordBars[size_t(to->chord)].chord.isEmpty())
+            services_.scheduler
+                ->after(Scheduler::Duration(0),
+                        [this, at = *to] {
+                            editors_.erase(at);
+                            startEdit(at);
+                        })
+                .release();
+    };
+    cb.onArrow = [ref, link](bool back) {
+        if (const BarLink* l = link())
+            l->chordArrow(ref.chord, back);
+    };
+    cb.onVerticalArrow = [ref, link](bool up) {
+        if (const BarLink* l = link())
+            l->chordVerticalArrow(ref.chord, up);
+    };
+    cb.onPreExtensionCycle = [ref, link] {
+        if (const BarLink* l = link())
+            l->chordPreExtensionCycle(ref.chord);
+    };
+    cb.onChordAction = [ref, link](ChordAction a) {
+        if (const BarLink* l = link())
+            l->chordAction(ref.chord, a);
+    };
+    ChordBlockFocus focus;
+    focus.focusEditor = [this] {
+        if (editor_) {
+            editor_->setFocus(Qt::OtherFocusReason);
+            editor_->selectAll();
+        }
+    };
+    focus.releaseEditor = [this] {
+        if (editor_ && editor_->hasFocus())
+            canvas_->setFocus(Qt::OtherFocusReason);
+    };
+    focus.selectionHasFocus = [this] { return canvas_->hasFocus(); };
+    focus.requestSelectionFocus = [this] { canvas_->setFocus(Qt::OtherFocusReason); };
+    auto editor = std::make_unique<ChordBlockEditor>(*services_.scheduler, stored, std::move(cb), std::move(focus));
+    ChordBlockEditor& e = *editor;
+    editors_[ref] = std::move(editor);
+    return e;
+}
+
+void ChordRowInput::dropStaleEditors()
+{
+    // Blocks keep their state by chord index; an editor that is closed and not the selected
+    // chord's has nothing left to keep.
+    for (auto it = editors_.begin(); it != editors_.end();) {
+        const bool keep = it->second->editing() || selection_.isChordSelected(it->first.bar, it->first.chord) ||
+                          it->second->cursorHidden();
+        if (!keep && !(editing_ && *editing_ == it->first))
+            it = editors_.erase(it);
+        else
+            ++it;
+    }
+}
+
+void ChordRowInput::startEdit(ChordRef chord)
+{
+    editorFor(chord).startEdit();
+}
+
+void ChordRowInput::placeEditor()
+{
+    if (!editor_ || !editing_)
+        return;
+    const BarElement* bar = barElement(editing_->bar);
+    const ChordRowSegmentView* seg = bar && bar->chordRow() ? bar->chordRow()->chordView(editing_->chord) : nullptr;
+    if (!seg) {
+        editor_->hide();
+        return;
+    }
+    const QRectF r = canvas_->toWidget(seg->rect);
+    const double z = canvas_->scale();
+    QFont f = editor_->font();
+    f.setPixelSize(std::max(6, int(std::lround(16.0 * z))));
+    f.setWeight(QFont::Medium);
+    editor_->setFont(f);
+    const double h = 20.0 * z;
+    editor_->setGeometry(QRectF(r.left() + 6.0 * z, r.center().y() - h / 2.0, std::max(10.0, r.width() - 8.0 * z), h)
+                             .toAlignedRect());
+    editor_->setPlaceholderText(QvStrings(services_.settings ? services_.settings().language : AppLanguage::de)
+                                    .chordInputHint());
+    const QString text = editorFor(*editing_).text();
+    if (editor_->text() != text)
+        editor_->setText(text);
+    editor_->show();
+    editor_->raise();
+}
+
+void ChordRowInput::closeEditorWidget()
+{
+    if (!editor_)
+        return;
+    const bool hadFocus = editor_->hasFocus();
+    editor_->hide();
+    if (hadFocus)
+        canvas_->setFocus(Qt::OtherFocusReason);
+}
+
+void ChordRowInput::updateChordText(int barIdx, int chord, const QString& text)
+{
+    const BarElement* e = barElement(barIdx);
+    const Song& song = canvas_->layout().song();
+    if (!e || barIdx < 0 || barIdx >= int(song.bars.size()))
+        return;
+    const Bar& bar = *song.bars[size_t(barIdx)];
+    if (chord < 0 || chord >= int(bar.chordBars.size()))
+        return;
+    std::vector<ChordBar> chords = bar.chordBars;
+    if (text.isEmpty())
+        chords.erase(chords.begin() + chord);
+    else
+        chords[size_t(chord)] = chords[size_t(chord)].copyWith({.chord = text});
+    Bar::Patch patch;
+    patch.chordBars = chords;
+    e->link().updateBar(std::make_shared<const Bar>(bar.copyWith(patch)));
+}
+
+void ChordRowInput::addChord(int barIdx, double start, double length)
+{
+    const BarElement* e = barElement(barIdx);
+    const Song& song = canvas_->layout().song();
+    if (!e || barIdx < 0 || barIdx >= int(song.bars.size()))
+        return;
+    const Bar& bar = *song.bars[size_t(barIdx)];
+    std::vector<ChordBar> chords = bar.chordBars;
+    ChordBar added;
+    added.startBeat = start;
+    added.lengthBeats = length;
+    chords.push_back(added);
+    std::stable_sort(chords.begin(), chords.end(),
+                     [](const ChordBar& a, const ChordBar& b) { return a.startBeat < b.startBeat; });
+    int index = 0;
+    for (size_t i = 0; i < chords.size(); ++i)
+        if (chords[i].chord.isEmpty() && chords[i].startBeat == start && chords[i].lengthBeats == length)
+            index = int(i);
+    Bar::Patch patch;
+    patch.chordBars = chords;
+    editors_.clear();
+    e->link().updateBar(std::make_shared<const Bar>(bar.copyWith(patch)));
+    // The new chord's block opens its editor as soon as it is built.
+    const ChordRef ref{barIdx, index};
+    services_.scheduler
+        ->after(Scheduler::Duration(0),
+                [this, ref] {
+                    ChordBlockEditor& ed = editorFor(ref);
+                    if (!ed.editing())
+                        ed.startEdit();
+                    else
+                        placeEditor();
+                })
+        .release();
+}
+
+bool ChordRowInput::selectedChordKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat)
+{
+    if (editing_ || !selection_.primaryChord())
+        return false;
+    const ChordRef ref = *selection_.primaryChord();
+    if (!selection_.isChordSelected(ref.bar, ref.chord))
+        return false;
+    ChordBlockEditor& e = editorFor(ref);
+    e.followSelection(true, false);
+    return e.onSelectionKeyEvent(key, modifiers, autoRepeat);
+}
+
+StaffClickInputs ChordRowInput::staffInputs(const BarElement& bar) const
+{
+    StaffClickInputs in;
+    const NoteRowLayout& row = *bar.noteRow();
+    const BarKey::Felder& f = bar.key().felder;
+    const SheetLayout& layout = canvas_->layout();
+    const AppSettings s = services_.settings ? services_.settings() : layout.settings();
+    const NotesRow base = notesRowBase(layout, f.barIndex);
+    const NoteRowContext context = noteRowContext(layout);
+    in.spacing = barBeatSpacing(*f.bar, f.barLength, false);
+    in.cursorInBar = f.cursorBeat.has_value();
+    in.compassCursorShown = f.compassCursorShown;
+    in.placedHeads = row.staffAnchors;
+    in.cursorBeat = f.cursorBeat;
+    in.selectedNoteIndex = f.selectedNoteIdx;
+    in.noteEditMode = f.noteEditMode;
+    in.chordBars = f.bar->chordBars;
+    in.autoChordNotesMode = f.autoChordNotesMode;
+    in.barIndex = f.barIndex;
+    in.modeB = bar.geometry().modeB;
+    in.leftInset = row.leftBarlineZone;
+    in.rightInset = row.rightBarlineZone;
+    in.layerWidth = bar.geometry().staff.width();
+    in.pxPerBeat = row.pxPerBeat;
+    in.staffLeft = row.insets.left;
+    in.barBeats = f.barLength;
+    in.effectiveSubdivisions = base.effectiveSubdivisions;
+    in.subdivisionsPerBeat = s.subdivisionsPerBeat;
+    in.midY = row.lineY;
+    in.notes = f.bar->notes;
+    in.shownNotes = row.resolved;
+    in.nextBarFirstNote = f.nextFirstNote;
+    in.hasNoteTap = f.noteTapEnabled;
+    in.showGrid = f.noteEditMode;
+    in.activeNoteValue = s.activeNoteValue;
+    in.activeTupletRatio = s.activeTupletRatio;
+    in.accidentalDisplayMode = s.accidentalDisplayMode;
+    in.clefStepOffset = base.clefStepOffset;
+    in.keyFlats = context.keyFlats;
+    in.keySharps = context.keySharps;
+    in.strings = QvStrings(s.language);
+    return in;
+}
+
+void ChordRowInput::hoverStaff(QPointF sheet)
+{
+    const BarElement* bar = barAt(sheet);
+    const bool onStaff = bar && bar->noteRow() && bar->noteRow()->hasClickLayer && bar->key().felder.acceptsManualNotes &&
+                         bar->geometry().staff.contains(sheet);
+    if (!onStaff) {
+        leaveStaff();
+        return;
+    }
+    const int index = bar->key().felder.barIndex;
+    if (!staff_ || staffBar_ != index) {
+        leaveStaff();
+        StaffClickCallbacks cb;
+        // Every staff callback goes to the bar's link, looked up when it fires (the bar may be rebuilt).
+        const auto toBar = [this, index](auto call) {
+            return [this, index, call](auto... args) {
+                if (const BarElement* e = barElement(index))
+                    call(e->link(), args...);
+            };
+        };
+        cb.onAddManualNote = toBar([](const BarLink& l, const Note& n) { l.addManualNote(n); });
+        cb.onRemoveManualNoteAt = toBar([](const BarLink& l, double b) { l.removeManualNoteAt(b); });
+        cb.onToggleTieAt = toBar([](const BarLink& l, double b) { l.toggleTieAt(b); });
+        cb.onNoteTap = toBar([](const BarLink& l, int i) { l.noteTap(i); });
+        cb.onNoteDoubleTap = toBar([](const BarLink& l, int i) { l.noteDoubleTap(i); });
+        cb.onAutoNoteDoubleTap = toBar([](const BarLink& l, double b, int st) { l.autoNoteDoubleTap(b, st); });
+        cb.onHoverNoteChanged = toBar([](const BarLink& l, std::optional<int> i) { l.hoverNoteChanged(i); });
+        cb.onPreviewPitch = toBar([](const BarLink& l, std::optional<int> m) { l.previewPitch(m); });
+        cb.setActiveTupletRatio = services_.setActiveTupletRatio;
+        staff_ = std::make_unique<StaffClickLayer>(*services_.scheduler, std::move(cb), services_.buildup);
+        staffBar_ = index;
+        if (services_.modifiers)
+            staff_->setModifiers(services_.modifiers->alt(), services_.modifiers->shift(),
+                                 services_.modifiers->control());
+    }
+    staff_->setInputs(staffInputs(*bar));
+    staff_->hoverAn(sheet - bar->geometry().staff.topLeft());
+    const StaffFeedback f = staff_->build();
+    canvas_->setCursor(f.pointer == StaffFeedback::Pointer::hand ? Qt::PointingHandCursor : Qt::BlankCursor);
+    repaintOverlay();
+}
+
+void ChordRowInput::leaveStaff()
+{
+    if (!staff_)
+        return;
+    staff_->hoverAus();
+    staff_.reset();
+    staffBar_.reset();
+    canvas_->unsetCursor();
+    repaintOverlay();
+}
+
+void ChordRowInput::repaintOverlay()
+{
+    if (overlay_) {
+        if (overlay_->geometry() != canvas_->rect())
+            overlay_->setGeometry(canvas_->rect());
+        overlay_->raise();
+        if (editor_ && editor_->isVisible())
+            editor_->raise();
+        overlay_->update();
+    }
+}
+
+bool ChordRowInput::mousePress(QPointF widget, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPointF global)
+{
+    const QPointF sheet = canvas_->toSheet(widget);
+    const BarElement* bar = barAt(sheet);
+    if (!bar)
+        return false;
+    if (editing_) {
+        // A press anywhere but in the field leaves the edit.
+        editorFor(*editing_).leaveEdit();
+    }
+    const int barIdx = bar->key().felder.barIndex;
+    if (staff_ && staffBar_ == barIdx && bar->geometry().staff.contains(sheet) && button == Qt::LeftButton) {
+        // A single click takes effect once the double-click time has passed without a second.
+        staff_->hoverAn(sheet - bar->geometry().staff.topLeft());
+        pendingTap_ = services_.scheduler->after(
+            Scheduler::Duration(QApplication::doubleClickInterval()), [this] {
+                pendingTap_.release();
+                if (staff_)
+                    staff_->onTap();
+                repaintOverlay();
+            });
+        return true;
+    }
+    if (!bar->chordRow())
+        return false;
+    const ChordRowView& row = *bar->chordRow();
+    const ChordRowSegmentView* seg = row.segmentAt(sheet);
+    if (!seg)
+        return false;
+    if (button == Qt::RightButton) {
+        if (services_.chordMenu) {
+            if (const auto* c = std::get_if<ChordSegment>(&seg->segment))
+                services_.chordMenu(barIdx, c->chordIndex, 0.0, 0.0, global);
+            else if (const auto* g = std::get_if<GapSegment>(&seg->segment); g && g->isSlot)
+                services_.chordMenu(barIdx, -1, g->start, g->length, global);
+        }
+        return true;
+    }
+    if (button != Qt::LeftButton)
+        return false;
+    press_ = std::make_unique<Press>();
+    Press& pr = *press_;
+    pr.bar = barIdx;
+    pr.startWidget = pr.lastWidget = widget;
+    pr.shift = modifiers.testFlag(Qt::ShiftModifier);
+    pr.rect = seg->rect;
+    if (const auto* g = std::get_if<GapSegment>(&seg->segment)) {
+        if (!g->isSlot) {
+            press_.reset();
+            return true;
+        }
+        pr.kind = Press::Kind::slot;
+        pr.slot = std::make_unique<EmptyBarSlotGesture>(g->start, g->length, row.gridStep,
+                                                        [this, barIdx](double s, double l) { addChord(barIdx, s, l); });
+        pr.slot->setSlotWidth(seg->rect.width());
+        return true;
+    }
+    if (const auto* k = std::get_if<ChordContinuationSegment>(&seg->segment)) {
+        pr.kind = Press::Kind::continuation;
+        ContinuationCallbacks cb;
+        cb.onResizeCrossBarAt = [this, barIdx](int b, int c, double l) {
+            if (const BarElement* e = barElement(barIdx))
+                e->link().chordResizeCrossBarAt(b, c, l);
+        };
+        cb.crossBarLengthForX = [this, barIdx, k = *k](double x) -> std::optional<double> {
+            const BarElement* e = barElement(barIdx);
+            return e ? e->link().crossBarLengthForXAt(k.sourceBar, k.sourceChord, x) : std::nullopt;
+        };
+        cb.onResizeBegin = [this, barIdx] {
+            if (const BarElement* e = barElement(barIdx))
+                e->link().chordResizing(true);
+        };
+        cb.onResizeFinish = [this, barIdx] {
+            if (const BarElement* e = barElement(barIdx))
+                e->link().chordResizing(false);
+        };
+        cb.onSelectionRequestAt = [this, barIdx](int b, int c, SelectionMode m) {
+            if (const BarElement* e = barElement(barIdx))
+                e->link().selectionRequestAt(b, c, m);
+        };
+        pr.continuation = std::make_unique<ContinuationGestures>(std::move(cb));
+        pr.continuation->setInputs(ContinuationInputs{k->chord, k->endsHere, k->sourceBar, k->sourceChord,
+                                                      row.pixelsPerBeat, row.barBeats, row.gridStep});
+        return true;
+    }
+    const auto& c = std::get<ChordSegment>(seg->segment);
+    pr.chord = c.chordIndex;
+    if (row.cutMode) {
+        pr.kind = Press::Kind::cut;
+        const double x = sheet.x() - seg->rect.left();
+        if (const auto beat = snappedCutBeat(x, seg->rect.width(), c.chord.startBeat, c.chord.lengthBeats, row.gridStep))
+            bar->link().chordSplit(c.chordIndex, *beat);
+        press_.reset();
+        return true;
+    }
+    const double dx = sheet.x() - seg->rect.left();
+    const double dy = sheet.y() - seg->rect.top();
+    if (dx <= chord_block_zone::kHandle)
+        pr.kind = Press::Kind::leftHandle;
+    else if (dx >= seg->rect.width() - chord_block_zone::kHandle)
+        pr.kind = Press::Kind::rightHandle;
+    else if (dy <= chord_block_zone::kGrip)
+        pr.kind = Press::Kind::grip;
+    else
+        pr.kind = Press::Kind::block;
+    const int chord = c.chordIndex;
+    ChordGestureCallbacks cb;
+    const auto link = [this, barIdx]() -> const BarLink* {
+        const BarElement* e = barElement(barIdx);
+        return e ? &e->link() : nullptr;
+    };
+    cb.onMove = [this, barIdx, chord](double start) {
+        const Song& song = canvas_->layout().song();
+        const BarElement* e = barElement(barIdx);
+        if (!e || barIdx >= int(song.bars.size()))
+            return;
+        const Bar& b = *song.bars[size_t(barIdx)];
+        if (chord >= int(b.chordBars.size()))
+            return;
+        std::vector<ChordBar> chords = b.chordBars;
+        chords[size_t(chord)] = chords[size_t(chord)].copyWith({.startBeat = start});
+        std::stable_sort(chords.begin(), chords.end(),
+                         [](const ChordBar& x, const ChordBar& y) { return x.startBeat < y.startBeat; });
+        Bar::Patch patch;
+        patch.chordBars = chords;
+        e->link().updateBar(std::make_shared<const Bar>(b.copyWith(patch)));
+    };
+    cb.onResize = [this, barIdx, chord](double length) {
+        const Song& song = canvas_->layout().song();
+        const BarElement* e = barElement(barIdx);
+        if (!e || barIdx >= int(song.bars.size()))
+            return;
+        const Bar& b = *song.bars[size_t(barIdx)];
+        if (chord >= int(b.chordBars.size()))
+            return;
+        const double barLength = e->key().felder.barLength;
+        const ChordBar& c0 = b.chordBars[size_t(chord)];
+        if (length > barLength - c0.startBeat + 1e-4) {
+            e->link().chordResizeCrossBar(chord, length);
+            return;
+        }
+        const double end = c0.startBeat + length;
+        std::vector<ChordBar> chords;
+        for (size_t i = 0; i < b.chordBars.size(); ++i) {
+            ChordBar x = b.chordBars[i];
+            if (int(i) == chord) {
+                x = x.copyWith({.lengthBeats = length});
+            } else if (int(i) > chord) {
+                const double xEnd = x.startBeat + x.lengthBeats;
+                if (xEnd <= end + 1e-4)
+                    continue;
+                if (x.startBeat < end - 1e-4)
+                    x = x.copyWith({.startBeat = end, .lengthBeats = xEnd - end});
+            }
+            chords.push_back(x);
+        }
+        Bar::Patch patch;
+        patch.chordBars = chords;
+        e->link().updateBar(std::make_shared<const Bar>(b.copyWith(patch)));
+    };
+    cb.crossBarLengthForX = [link, chord](double x) -> std::optional<double> {
+        const BarLink* l = link();
+        return l ? l->crossBarLengthForX(chord, x) : std::nullopt;
+    };
+    cb.onResizeLeft = [this, barIdx, chord](double start, double length) {
+        const Song& song = canvas_->layout().song();
+        const BarElement* e = barElement(barIdx);
+        if (!e || barIdx >= int(song.bars.size()))
+            return;
+        const Bar& b = *song.bars[size_t(barIdx)];
+        if (chord >= int(b.chordBars.size()))
+            return;
+        std::vector<ChordBar> chords;
+        for (size_t i = 0; i < b.chordBars.size(); ++i) {
+            ChordBar x = b.chordBars[i];
+            if (int(i) == chord) {
+                x = x.copyWith({.startBeat = start, .lengthBeats = length});
+            } else if (int(i) < chord) {
+                if (x.startBeat >= start - 1e-4)
+                    continue;
+                if (x.startBeat + x.lengthBeats > start + 1e-4)
+                    x = x.copyWith({.lengthBeats = start - x.startBeat});
+            }
+            chords.push_back(x);
+        }
+        Bar::Patch patch;
+        patch.chordBars = chords;
+        e->link().updateBar(std::make_shared<const Bar>(b.copyWith(patch)));
+    };
+    cb.onPreExtensionChange = [link, chord](double f) {
+        if (const BarLink* l = link())
+            l->chordPreExtensionChange(chord, f);
+    };
+    cb.onResizeBegin = [link] {
+        if (const BarLink* l = link())
+            l->chordResizing(true);
+    };
+    cb.onResizeFinish = [link] {
+        if (const BarLink* l = link())
+            l->chordResizing(false);
+    };
+    cb.onSelectionRequest = [link, chord](SelectionMode m) {
+        if (const BarLink* l = link())
+            l->selectionRequest(chord, m);
+    };
+    pr.gestures = std::make_unique<ChordGestures>(std::move(cb));
+    ChordGestureInputs in;
+    in.chord = c.chord;
+    in.pixelsPerBeat = row.pixelsPerBeat;
+    in.prevEndBeat = seg->block->prevEndBeat;
+    in.nextStartBeat = seg->block->nextStartBeat;
+    in.resizeLimitBeats = seg->block->resizeLimitBeats;
+    in.gridStep = row.gridStep;
+    in.barIndex = barIdx;
+    pr.gestures->setInputs(in);
+    const std::optional<QSizeF> size = seg->rect.size();
+    if (pr.kind == Press::Kind::leftHandle)
+        pr.gestures->onLeftResizeStart(false, size);
+    else if (pr.kind == Press::Kind::rightHandle)
+        pr.gestures->onResizeStart(false, size);
+    return true;
+}
+
+bool ChordRowInput::mouseMove(QPointF widget, Qt::MouseButtons buttons)
+{
+    const QPointF sheet = canvas_->toSheet(widget);
+    if (!press_ || !buttons.testFlag(Qt::LeftButton)) {
+        if (editing_)
+            return false;
+        hoverStaff(sheet);
+        setHover(staff_ ? QPointF(-1e9, -1e9) : sheet);
+        if (!staff_ && press_ == nullptr) {
+            const BarElement* bar = barAt(sheet);
+            const ChordRowSegmentView* seg = bar && bar->chordRow() ? bar->chordRow()->segmentAt(sheet) : nullptr;
+            if (seg && std::holds_alternative<GapSegment>(seg->segment))
+                canvas_->setCursor(Qt::CrossCursor);
+            else if (seg && std::holds_alternative<ChordSegment>(seg->segment)) {
+                const double dx = sheet.x() - seg->rect.left();
+                const bool edge = dx <= chord_block_zone::kHandle || dx >= seg->rect.width() - chord_block_zone::kHandle;
+                canvas_->setCursor(edge ? Qt::SizeHorCursor
+                                        : (sheet.y() - seg->rect.top() <= chord_block_zone::kGrip ? Qt::OpenHandCursor
+                                                                                                   : Qt::PointingHandCursor));
+            } else {
+                canvas_->unsetCursor();
+            }
+        }
+        return false;
+    }
+    Press& pr = *press_;
+    const double z = canvas_->scale();
+    const double dx = (widget.x() - pr.lastWidget.x()) / z;
+    const double globalX = canvas_->toSheet(widget).x();
+    if (!pr.moved && QLineF(widget, pr.startWidget).length() >= kDragStart) {
+        pr.moved = true;
+        if (pr.slot)
+            pr.slot->onPanStart(canvas_->toSheet(pr.startWidget).x() - pr.rect.left());
+        if (pr.kind == Press::Kind::grip && pr.gestures)
+            pr.gestures->onDragStart(false);
+        if (pr.continuation)
+            pr.continuation->onResizeStart(pr.rect.size());
+    }
+    if (pr.moved) {
+        if (pr.slot)
+            pr.slot->onPanUpdate(sheet.x() - pr.rect.left());
+        if (pr.gestures) {
+            if (pr.kind == Press::Kind::grip)
+                pr.gestures->onDragUpdate(dx);
+            else if (pr.kind == Press::Kind::rightHandle)
+                pr.gestures->onResizeUpdate(dx, globalX);
+            else if (pr.kind == Press::Kind::leftHandle)
+                pr.gestures->onLeftResizeUpdate(dx);
+        }
+        if (pr.continuation)
+            pr.continuation->onResizeUpdate(globalX, dx);
+    }
+    pr.lastWidget = widget;
+    repaintOverlay();
+    return true;
+}
+
+bool ChordRowInput::mouseRelease(QPointF)
+{
+    if (!press_)
+        return false;
+    std::unique_ptr<Press> pr = std::move(press_);
+    switch (pr->kind) {
+    case Press::Kind::slot:
+        if (pr->moved)
+            pr->slot->onPanEnd();
+        else
+            pr->slot->onTap();
+        break;
+    case Press::Kind::continuation:
+        if (pr->moved)
+            pr->continuation->onResizeEnd();
+        else
+            pr->continuation->onTap(pr->shift);
+        break;
+    case Press::Kind::grip:
+        if (pr->moved)
+            pr->gestures->onDragEnd();
+        else
+            editorFor(ChordRef{pr->bar, pr->chord}).selectViaGrip(pr->shift);
+        break;
+    case Press::Kind::rightHandle: pr->gestures->onResizeEnd(); break;
+    case Press::Kind::leftHandle: pr->gestures->onLeftResizeEnd(); break;
+    case Press::Kind::block:
+        if (!pr->moved)
+            editorFor(ChordRef{pr->bar, pr->chord}).onBlockTap(pr->shift);
+        break;
+    case Press::Kind::cut: break;
+    }
+    repaintOverlay();
+    return true;
+}
+
+bool ChordRowInput::mouseDouble(QPointF widget, Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton)
+        return false;
+    const QPointF sheet = canvas_->toSheet(widget);
+    const BarElement* bar = barAt(sheet);
+    if (bar && staff_ && staffBar_ == bar->key().felder.barIndex && bar->geometry().staff.contains(sheet)) {
+        pendingTap_.cancel();
+        staff_->onDoubleTapDown(sheet - bar->geometry().staff.topLeft());
+        return true;
+    }
+    // A chord block sees a double click as its second tap.
+    if (bar && bar->chordRow() && bar->chordRow()->segmentAt(sheet)) {
+        const auto handled = mousePress(widget, button, {}, QPointF());
+        mouseRelease(widget);
+        return handled;
+    }
+    return false;
+}
+
+bool ChordRowInput::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == editor_) {
+        if (event->type() == QEvent::KeyPress && editing_) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            const ChordRef ref = *editing_;
+            const bool taken = editorFor(ref).onEditorKeyEvent(k->key(), k->modifiers());
+            // A refused text shows the refusal colours until the flash ends.
+            if (editing_ == ref && editorFor(ref).errorFlash()) {
+                repaintOverlay();
+                animate();
+            }
+            return taken;
+        }
+        if (event->type() == QEvent::FocusOut && editing_) {
+            const auto* f = static_cast<QFocusEvent*>(event);
+            if (f->reason() != Qt::PopupFocusReason && editor_->isVisible())
+                editorFor(*editing_).leaveEdit();
+        }
+        return false;
+    }
+    if (watched != canvas_)
+        return false;
+    const bool pointer = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove
+                         || event->type() == QEvent::MouseButtonRelease
+                         || event->type() == QEvent::MouseButtonDblClick;
+    if (pointer && services_.standAside && services_.standAside())
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* m = static_cast<QMouseEvent*>(event);
+        return mousePress(m->position(), m->button(), m->modifiers(), m->globalPosition());
+    }
+    case QEvent::MouseMove: {
+        auto* m = static_cast<QMouseEvent*>(event);
+        mouseMove(m->position(), m->buttons());
+        return false;  // the canvas keeps its own hover
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* m = static_cast<QMouseEvent*>(event);
+        return mouseRelease(m->position());
+    }
+    case QEvent::MouseButtonDblClick: {
+        auto* m = static_cast<QMouseEvent*>(event);
+        return mouseDouble(m->position(), m->button());
+    }
+    case QEvent::Leave:
+        leaveStaff();
+        setHover(QPointF(-1e9, -1e9));
+        return false;
+    case QEvent::KeyPress: {
+        auto* k = static_cast<QKeyEvent*>(event);
+        return selectedChordKey(k->key(), k->modifiers(), k->isAutoRepeat());
+    }
+    case QEvent::Resize:
+    case QEvent::Paint:
+        // The canvas was rebuilt or repainted: the editor follows its chord.
+        if (editing_)
+            placeEditor();
+        if (overlay_ && overlay_->geometry() != canvas_->rect())
+            overlay_->setGeometry(canvas_->rect());
+        if (event->type() == QEvent::Paint)
+            dropStaleEditors();
+        return false;
+    default: return false;
+    }
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "base/scheduler.h"
+#include "i18n/qv_strings.h"
+#include "sheet/input/chord_block_editor.h"
+#include "sheet/input/chord_gestures.h"
+#include "sheet/paint/chord_row_view.h"
+#include "sheet/layout/chord_slot.h"
+#include "sheet/state/selection_model.h"
+#include "sheet/input/staff_click_layer.h"
+
+#include <QLineEdit>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class BarElement;
+
+class QPainter;
+class QWidget;
+class SheetCanvas;
+class TupletBuildupController;
+class ModifierWatch;
+
+// The pointer and keyboard side of the chord rows and staves of one sheet canvas: it finds the
+// chord block, empty stretch, continuation or staff under the pointer in the laid-out bars,
+// drives their gesture and editor logic, places the one real text field over the chord being
+// typed, and paints what follows the pointer (grip frames, staff feedback) on a layer over the
+// canvas that takes no input. Everything the user does goes up through the bars' links.
+class ChordRowInput : public QObject {
+public:
+    struct Services {
+        Scheduler* scheduler = nullptr;
+        TupletBuildupController* buildup = nullptr;
+        ModifierWatch* modifiers = nullptr;
+        std::function<AppSettings()> settings;
+        std::function<void(int ratio)> setActiveTupletRatio;
+        // Opens the chord menu at a global position; `chord` -1 for an empty stretch.
+        std::function<void(int bar, int chord, double start, double length, QPointF global)> chordMenu;
+        // While this holds, the pointer passes by (another tool of the page has it).
+        std::function<bool()> standAside;
+    };
+
+    ChordRowInput(SheetCanvas* canvas, Services services);
+    ~ChordRowInput() override;
+
+    // The chord whose editor is open, and its text field.
+    std::optional<ChordRef> editingChord() const;
+    QLineEdit* editor() const { return editor_; }
+    // Opens the editor of a chord (Enter on a selected chord, a double tap, a new slot).
+    void startEdit(ChordRef chord);
+    // Hands a key to the selected chord: true when it was taken.
+    bool selectedChordKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat);
+
+    // The sheet's current selection, for the keys of the selected chord; a chord newly selected by
+    // a rubberband over chord rows plays its glow.
+    void setSelection(const SelectionState& selection);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Press;
+    class Overlay;
+    friend class Overlay;
+
+    const BarElement* barAt(QPointF sheet) const;
+    const BarElement* barElement(int bar) const;
+    ChordBlockEditor& editorFor(ChordRef ref);
+    void placeEditor();
+    void closeEditorWidget();
+    void dropStaleEditors();
+    bool mousePress(QPointF widget, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPointF global);
+    bool mouseMove(QPointF widget, Qt::MouseButtons buttons);
+    bool mouseRelease(QPointF widget);
+    bool mouseDouble(QPointF widget, Qt::MouseButton button);
+    void hoverStaff(QPointF sheet);
+    void leaveStaff();
+    StaffClickInputs staffInputs(const BarElement& bar) const;
+    void addChord(int bar, double start, double length);
+    void updateChordText(int bar, int chord, const QString& text);
+    void repaintOverlay();
+    // What follows the pointer on the chord rows: hover, handles, the edit box, shadows and glows.
+    void paintRowLooks(QPainter& p) const;
+    void setHover(QPointF sheet);
+    // Repaints the overlay every frame while a glow or a refusal flash runs.
+    void animate();
+
+    SheetCanvas* canvas_;
+    Services services_;
+    QPointer<QLineEdit> editor_;
+    QWidget* overlay_ = nullptr;
+    SelectionState selection_;
+    std::map<ChordRef, std::unique_ptr<ChordBlockEditor>> editors_;
+    std::optional<ChordRef> editing_;
+    std::unique_ptr<Press> press_;
+    // The staff under the pointer.
+    std::optional<int> staffBar_;
+    std::unique_ptr<StaffClickLayer> staff_;
+    Scheduler::Handle pendingTap_;
+    // The chord row segment under the pointer: its bar, its key and, on a chord, the zone.
+    struct Hover {
+        int bar = 0;
+        QString key;
+        std::optional<ChordBlockZone> zone;
+        friend bool operator==(const Hover&, const Hover&) = default;
+    };
+    std::optional<Hover> hover_;
+    Scheduler::Handle ticker_;
+};

@@ -1,0 +1,172 @@
+#include "app/sheet/section_label_editor_view.h"
+
+#include "sheet/input/form_canvas.h"
+#include "sheet/state/page_sheet.h"
+#include "app/sheet/sheet_canvas.h"
+#include "theme/qv_colors.h"
+#include "widgets/glyphs/smufl_painters.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+SectionLabelEditor::SectionLabelEditor(SheetCanvas* canvas, PageSheetState& page, const FormCanvas& form,
+                                       std::function<bool()> standAside)
+    : QObject(canvas), canvas_(canvas), form_(form), standAside_(std::move(standAside)), edit_(page, metrics_)
+{
+    field_ = new QLineEdit(canvas_);
+    field_->setObjectName(QStringLiteral("SectionLabel-Edit"));
+    field_->setFrame(false);
+    field_->setContextMenuPolicy(Qt::NoContextMenu);
+    field_->setTextMargins(0, 0, 0, 0);
+    field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: #1A1A1A; border: none; "
+                                         "padding: 0px; }"));
+    field_->setCursor(Qt::IBeamCursor);
+    field_->hide();
+    field_->installEventFilter(this);
+    canvas_->installEventFilter(this);
+    connect(field_, &QLineEdit::returnPressed, this, [this] { edit_.submit(field_->text()); });
+    connect(field_, &QLineEdit::textChanged, this, [this] { place(); });
+}
+
+SectionLabelEditor::~SectionLabelEditor()
+{
+    if (field_)
+        field_->removeEventFilter(this);
+}
+
+void SectionLabelEditor::paint(QPainter& p, const QRectF& exposed) const
+{
+    if (!boxes_ || !exposed.intersects(frameArea(*boxes_)))
+        return;
+    // The highlighted frame around the field, over the label's own box, which it hides.
+    const SectionLabelEdit::Boxes& b = *boxes_;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.fillRect(b.label, b.print ? QColor(Qt::white) : QvColors::sheet());
+    const double border = b.print ? 1.5 : 1.0;
+    p.setPen(QPen(b.print ? QColor::fromRgba(0xFF1A1A1A) : QvColors::accent(), border));
+    p.setBrush(b.print ? QColor(Qt::transparent) : QvColors::accentLight());
+    p.drawRoundedRect(b.frame.adjusted(border / 2.0, border / 2.0, -border / 2.0, -border / 2.0), 3.0, 3.0);
+    p.restore();
+}
+
+QRectF SectionLabelEditor::frameArea(const SectionLabelEdit::Boxes& boxes)
+{
+    return boxes.frame.united(boxes.label);
+}
+
+void SectionLabelEditor::setBoxes(std::optional<SectionLabelEdit::Boxes> boxes)
+{
+    // Only a real change repaints: the canvas's paint places the field again.
+    if (boxes == boxes_)
+        return;
+    for (const auto* b : {&boxes_, &boxes})
+        if (*b)
+            canvas_->repaintSheet(frameArea(**b));
+    boxes_ = std::move(boxes);
+}
+
+void SectionLabelEditor::follow()
+{
+    const std::optional<int> bar = edit_.bar();
+    if (bar == shown_) {
+        place();
+        return;
+    }
+    shown_ = bar;
+    if (!bar) {
+        setBoxes(std::nullopt);
+        const bool hadFocus = field_->hasFocus();
+        field_->hide();
+        if (hadFocus)
+            canvas_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    field_->setText(edit_.storedText());
+    place();
+    if (!boxes_)
+        return;
+    field_->setFocus(Qt::OtherFocusReason);
+    field_->selectAll();
+}
+
+void SectionLabelEditor::place()
+{
+    if (!shown_) {
+        setBoxes(std::nullopt);
+        field_->hide();
+        return;
+    }
+    setBoxes(edit_.boxes(canvas_->layout(), field_->text()));
+    if (!boxes_) {
+        field_->hide();
+        return;
+    }
+    const double z = canvas_->scale();
+    QFont face = ScaledTextLine::textFace(QGuiApplication::font(), 700);
+    face.setItalic(true);
+    face.setPixelSize(std::max(4, int(std::lround(boxes_->fontSize * z))));
+    if (field_->font() != face)
+        field_->setFont(face);
+    const QRect fieldRect = canvas_->toWidget(boxes_->field).toAlignedRect();
+    if (field_->geometry() != fieldRect)
+        field_->setGeometry(fieldRect);
+    if (!field_->isVisible()) {
+        field_->show();
+        field_->raise();
+    }
+}
+
+bool SectionLabelEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == field_) {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // Escape belongs to the field while it is open, not to a window shortcut.
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+                event->accept();
+                return true;
+            }
+            return false;
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+                edit_.cancel();
+                return true;
+            }
+            return false;
+        case QEvent::FocusOut:
+            // Leaving the field ends the edit without a change; a popup taking the focus does not.
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && field_->isVisible())
+                edit_.cancel();
+            return false;
+        default: return false;
+        }
+    }
+    if (watched != canvas_)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick: {
+        auto* m = static_cast<QMouseEvent*>(event);
+        if (m->button() != Qt::LeftButton || (standAside_ && standAside_()))
+            return false;
+        // The press of the double click goes on to select the label as a tap would.
+        edit_.doubleTap(form_.sectionLabelAt(canvas_->toSheet(m->position())));
+        return false;
+    }
+    case QEvent::Resize:
+    case QEvent::Paint:
+        // Zoom, scroll and layout changes move the label: the field follows.
+        if (shown_)
+            place();
+        return false;
+    default: return false;
+    }
+}

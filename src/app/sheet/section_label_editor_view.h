@@ -1,0 +1,54 @@
+#pragma once
+
+#include "base/text_metrics.h"
+#include "sheet/input/section_label_edit.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+
+#include <functional>
+#include <optional>
+
+class FormCanvas;
+class PageSheetState;
+class QLineEdit;
+class QPainter;
+class SheetCanvas;
+
+// The text field of a section label in inline edit, placed over the canvas where the label stands,
+// in the label's own type at the canvas's zoom, in a highlighted frame that follows the text's width.
+// It opens and closes with the page's edited label; a double tap on a label starts the edit, Enter
+// submits, Escape and leaving the field cancel.
+class SectionLabelEditor : public QObject {
+public:
+    SectionLabelEditor(SheetCanvas* canvas, PageSheetState& page, const FormCanvas& form,
+                       std::function<bool()> standAside);
+    ~SectionLabelEditor() override;
+
+    QLineEdit* field() const { return field_; }
+    // The field is shown for a label in edit.
+    bool open() const { return shown_.has_value(); }
+    // The page's edited label changed, or the layout did: open, move or close the field.
+    void follow();
+    // The highlighted frame around the field, in sheet coordinates, over the sheet.
+    void paint(QPainter& p, const QRectF& exposed) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place();
+    static QRectF frameArea(const SectionLabelEdit::Boxes& boxes);
+    void setBoxes(std::optional<SectionLabelEdit::Boxes> boxes);
+
+    SheetCanvas* canvas_;
+    const FormCanvas& form_;
+    std::function<bool()> standAside_;
+    QFontTextMetrics metrics_;
+    SectionLabelEdit edit_;
+    QPointer<QLineEdit> field_;
+    // The bar whose label the field shows now.
+    std::optional<int> shown_;
+    std::optional<SectionLabelEdit::Boxes> boxes_;
+};

@@ -1,0 +1,66 @@
+#include "app/sheet/sheet_menus_view.h"
+
+#include "shell/dokument_tab.h"
+#include "app/sheet/bar_menu_view.h"
+#include "app/sheet/chord_menu_view.h"
+#include "app/sheet/form_popups_view.h"
+#include "app/sheet/sheet_page.h"
+
+namespace {
+Pending<Done> closedAtOnce()
+{
+    return Pending<Done>::completed(Done{});
+}
+}
+
+Pending<Done> QtSheetMenus::showVoltaContextMenu(const VoltaPair& pair, QPointF global)
+{
+    if (!page_)
+        return closedAtOnce();
+    return showVoltaMenuPopup(*page_, caller_, scheduler_, pair, global);
+}
+
+Pending<Done> QtSheetMenus::showBarlineContextMenu(int bar, Barline barline, QPointF global)
+{
+    if (!page_)
+        return closedAtOnce();
+    return showBarlineMenuPopup(*page_, caller_, scheduler_, bar, barline, global);
+}
+
+Pending<Done> QtSheetMenus::showBarContextMenu(int bar, QPointF global)
+{
+    if (!page_)
+        return closedAtOnce();
+    return showBarMenuPopup(*page_, caller_, scheduler_, bar, global);
+}
+
+Pending<Done> QtSheetMenus::showEndInsertContextMenu(QPointF global)
+{
+    if (!page_)
+        return closedAtOnce();
+    return showEndInsertPopup(*page_, caller_, scheduler_, global);
+}
+
+Pending<Done> QtSheetMenus::showRepeatCountStepper(int bar, QPointF global)
+{
+    if (!page_)
+        return closedAtOnce();
+    return showRepeatCountStepperPopup(*page_, caller_, scheduler_, bar, global);
+}
+
+Pending<Done> QtSheetMenus::showChordContextMenu(ChordRef chord, QPointF global)
+{
+    if (!page_)
+        return closedAtOnce();
+    // Opened after a rubberband took chords: a click outside only closes it.
+    auto* sheet = dynamic_cast<SheetPage*>(caller_);
+    return showChordMenuPopup(*page_, caller_, scheduler_, sheet ? &sheet->inputs().tab->chordNotesMode : nullptr,
+                              ChordMenuPlace{.bar = chord.bar, .chord = chord.chord, .afterDragSelect = true}, global);
+}
+
+Pending<bool> QtSheetMenus::showMarkerContextMenu(int, MarkerKind kind, QPointF global)
+{
+    if (!page_)
+        return Pending<bool>::completed(false);
+    return showMarkerMenuPopup(*page_, caller_, scheduler_, kind, global);
+}

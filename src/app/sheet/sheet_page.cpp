@@ -1,0 +1,474 @@
+#include "app/sheet/sheet_page.h"
+
+#include "app/help/sheet_help_areas.h"
+#include "audio/audio_engine_port.h"
+#include "sheet/layout/playback_cursor.h"
+
+#include "app/sheet/sheet_menus_view.h"
+#include "app/sheet/form_dialogs_view.h"
+#include "app/sheet/form_popups_view.h"
+
+#include "settings/app_settings_controller.h"
+#include "shell/dokument_tab.h"
+#include "shell/noten_ablage.h"
+#include "app/sheet/chord_menu_view.h"
+#include "app/sheet/chord_row_input.h"
+#include "app/sheet/marker_pointer.h"
+#include "sheet/state/modifier_watch.h"
+#include "app/sheet/playback_overlay_view.h"
+#include "app/sheet/pre_extension_drag_view.h"
+#include "app/sheet/section_label_editor_view.h"
+#include "app/sheet/sheet_pdf_export_view.h"
+#include "app/sheet/tail_tap_view.h"
+#include "theme/qv_colors.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include <algorithm>
+#include <map>
+
+// The application's keyboard as the page's state asks it: every key event goes to the handlers
+// without being taken, and the modifiers are asked of the platform.
+class QtHardwareKeyboard : public QObject, public HardwareKeyboardPort {
+public:
+    QtHardwareKeyboard() { qApp->installEventFilter(this); }
+    ~QtHardwareKeyboard() override { qApp->removeEventFilter(this); }
+
+    int addHandler(Handler handler) override
+    {
+        handlers_.emplace(next_, std::move(handler));
+        return next_++;
+    }
+    void removeHandler(int id) override { handlers_.erase(id); }
+    bool isControlPressed() const override { return held(Qt::ControlModifier); }
+    bool isShiftPressed() const override { return held(Qt::ShiftModifier); }
+    bool isAltPressed() const override { return held(Qt::AltModifier); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+        // A key event travels up through the widgets; the handlers hear it once, at the window.
+        if (key && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() && !handlers_.empty()) {
+            const KeyStroke stroke = KeyStroke::fromEvent(*static_cast<QKeyEvent*>(event));
+            const auto handlers = handlers_;
+            for (const auto& [id, handler] : handlers)
+                handler(stroke);
+        }
+        return false;
+    }
+
+private:
+    static bool held(Qt::KeyboardModifier m) { return QGuiApplication::queryKeyboardModifiers().testFlag(m); }
+
+    std::map<int, Handler> handlers_;
+    int next_ = 0;
+};
+
+SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
+    : SheetCanvas(parent),
+      inputs_(inputs),
+      keyboard_(std::make_unique<QtHardwareKeyboard>()),
+      menus_(std::make_unique<QtSheetMenus>(this, inputs.context->scheduler)),
+      pdfExport_(std::make_unique<QtSheetPdfExport>(*this, inputs.documents)),
+      state_(std::make_unique<PageSheetState>(
+          pageSheetFor(inputs), SheetServices{inputs.context->settings, inputs.context->scheduler,
+                                              &inputs.context->status, inputs.messages, menus_.get(),
+                                              inputs.overlay, keyboard_.get(), inputs.documents,
+                                              pdfExport_.get()})),
+      host_(*state_),
+      pointer_(*state_),
+      dialogs_(std::make_unique<QtSheetDialogs>(
+          this, [this] { return inputs_.context->settings.settings().language; })),
+      form_(*state_, formMetrics_, &inputs.context->scheduler)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    menus_->attach(state_.get());
+    SongFormOps& songForm = state_->songForm();
+    songForm.setDialogs(dialogs_.get());
+    songForm.setTextMetrics(&formMetrics_);
+    songForm.sheetToGlobal = [this](QPointF sheet) -> std::optional<QPointF> {
+        if (!geometry_)
+            return std::nullopt;
+        return QPointF(mapToGlobal(toWidget(QRectF(sheet, QSizeF(0, 0))).topLeft()));
+    };
+    form_.onRepaint = [this](const QRectF& r) { repaintSheet(r); };
+    form_.onSectionMenu = [this](int bar, QPointF global) {
+        showSectionMenuPopup(*state_, this, inputs_.context->scheduler, bar, global);
+    };
+    state_->setGlobalToSheet([this](QPointF global) -> std::optional<QPointF> {
+        if (!geometry_)
+            return std::nullopt;
+        return toSheet(mapFromGlobal(global));
+    });
+    DokumentTab& tab = *inputs_.tab;
+    const auto again = [this] { refresh(); };
+    listeners_.push_back(connect(state_.get(), &Observable::changed, this, again));
+    listeners_.push_back(connect(&inputs_.context->settings, &Observable::changed, this, again));
+    listeners_.push_back(connect(&tab.printModeController, &Observable::changed, this, again));
+    listeners_.push_back(connect(&tab.chordNotesMode, &Observable::changed, this, again));
+    if (inputs_.notenAblage)
+        listeners_.push_back(connect(inputs_.notenAblage, &Observable::changed, this, again));
+    state_->initState();
+    playback_ = new PlaybackOverlay(*this, inputs_.context->scheduler, [this] {
+        return PlaybackOverlay::Marking{state_->selection().selectedBars, state_->aktuellerTaktIndex()};
+    });
+    playback_->setEngine(inputs_.audioEngine);
+    state_->setRevealBar([this](int bar, bool forward) { playback_->revealBar(bar, forward); });
+    ChordRowInput::Services chords;
+    chords.scheduler = &inputs_.context->scheduler;
+    chords.buildup = &state_->chordNotes().tupletBuildup();
+    chords.modifiers = &ModifierWatch::shared();
+    chords.settings = [this] { return inputs_.context->settings.settings(); };
+    chords.setActiveTupletRatio = [this](int ratio) { inputs_.context->settings.setActiveTupletRatio(ratio); };
+    chords.chordMenu = [this](int bar, int chord, double start, double length, QPointF global) {
+        showChordMenuPopup(*state_, this, inputs_.context->scheduler, &inputs_.tab->chordNotesMode,
+                           ChordMenuPlace{bar, chord, start, length, false}, global);
+    };
+    // Every pointer input on the sheet stands aside while a song-form placing tool is on.
+    const auto placing = [this] { return form_.placing(); };
+    chords.standAside = placing;
+    chordInput_ = std::make_unique<ChordRowInput>(this, std::move(chords));
+    // Taps on chord tails come before the chord rows, after the markers and the tail handle.
+    tailTaps_ = std::make_unique<TailTapInput>(this, placing);
+    markers_ = std::make_unique<MarkerPointer>(*this, *state_,
+                                               MarkerPointer::Services{.scheduler = &inputs_.context->scheduler,
+                                                                       .host = &host_,
+                                                                       .metrics = &formMetrics_,
+                                                                       .standAside = placing});
+    // Made after the chord rows' input: the label field's and the tail handle's filters see the
+    // pointer first.
+    labelEditor_ = std::make_unique<SectionLabelEditor>(this, *state_, form_, placing);
+    tailDrag_ = std::make_unique<PreExtensionDragInput>(this, *state_, inputs_.context->scheduler,
+                                                        placing);
+    // The selection snapshot is published after the state update that made it.
+    listeners_.push_back(connect(&state_->selectionNotifier(), &Observable::changed, this, [this] {
+        chordInput_->setSelection(state_->selectionNotifier().get());
+    }));
+    helpAreas_ = std::make_unique<SheetHelpAreas>(
+        inputs_.help, this, [this]() -> const SheetLayout* { return geometry_ ? &geometry_->layout() : nullptr; },
+        [this](const QRectF& r) { return toWidget(r); });
+    refresh();
+}
+
+SheetPage::~SheetPage()
+{
+    helpAreas_.reset();
+    state_->setRevealBar({});
+    delete playback_;
+    tailDrag_.reset();
+    tailTaps_.reset();
+    labelEditor_.reset();
+    markers_.reset();
+    chordInput_.reset();
+    for (auto& c : listeners_)
+        disconnect(c);
+    state_->dispose();
+    state_->setGeometry(nullptr);
+    // The bars call into the host while they go: they go first.
+    setInput({});
+}
+
+PageSheet SheetPage::pageSheetFor(const SheetPageInputs& inputs)
+{
+    PageSheet c = PageSheet::forTab(*inputs.tab);
+    c.notenAblage = inputs.notenAblage;
+    c.presetBus = inputs.presetBus;
+    c.recentFiles = inputs.recentFiles;
+    c.activateTab = inputs.activateTab;
+    c.setPrintMode = inputs.setPrintMode;
+    c.setExportBusy = inputs.setExportBusy;
+    c.applyZoom = inputs.applyZoom;
+    c.audioEngine = inputs.audioEngine;
+    c.midiInput = inputs.midiInput;
+    QPointer<SheetPage> self(this);
+    c.focusNode.release = [self] {
+        if (self && self->hasFocus())
+            self->clearFocus();
+    };
+    c.focusNode.request = [self] {
+        // The field of a section label in edit keeps the keys until the edit ends.
+        if (self && self->isVisible() && !(self->labelEditor_ && self->labelEditor_->open()))
+            self->setFocus(Qt::OtherFocusReason);
+    };
+    return c;
+}
+
+void SheetPage::reconfigure(const SheetPageInputs& inputs)
+{
+    inputs_ = inputs;
+    state_->didUpdateWidget(pageSheetFor(inputs));
+    if (playback_)
+        playback_->setEngine(inputs_.audioEngine);
+}
+
+void SheetPage::place(const PageTransform& t)
+{
+    SheetCanvas::place(t.zoom, t.contentScale, t.contentOffset, t.whitePage);
+}
+
+bool SheetPage::printShown() const
+{
+    return inputs_.tab->printModeController.variant() != PrintModeVariant::off;
+}
+
+void SheetPage::refresh()
+{
+    if (refreshing_)
+        return;
+    refreshing_ = true;
+    state_->setBuildingFrame(true);
+    PageElement::Update u;
+    u.song = state_->songPtr();
+    u.settings = inputs_.context->settings.settings();
+    u.print = printShown();
+    u.view = sheetViewStateOf(*state_, inputs_.tab->chordNotesMode.get(),
+                              inputs_.notenAblage && inputs_.notenAblage->hatInhalt());
+    u.host = &host_;
+    setInput(std::move(u));
+    auto geometry = std::make_unique<LayoutSheetGeometry>(page().layoutPtr());
+    state_->setGeometry(geometry.get());
+    geometry_ = std::move(geometry);
+    state_->setBuildingFrame(false);
+    // The engine plays what the sheet shows, handed over on every build.
+    if (inputs_.audioEngine)
+        inputs_.audioEngine->setSong(playback_cursor::songForPlayback(page().layout(), playbackBars_));
+    if (playback_)
+        playback_->refresh(printShown());
+    if (chordInput_)
+        chordInput_->setSelection(state_->selectionNotifier().get());
+
+    form_.setLayout(page().layoutPtr());
+    const std::optional<QRectF> cursor = form_.cursorRect();
+    if (cursor != shownFormCursor_) {
+        for (const auto& r : {shownFormCursor_, cursor})
+            if (r)
+                repaintSheet(*r, 4);
+        shownFormCursor_ = cursor;
+    }
+    std::vector<FormCanvas::LineBreakButtons> breaks = form_.lineBreakButtons();
+    const auto sameButtons = [](const FormCanvas::LineBreakButtons& a, const FormCanvas::LineBreakButtons& b) {
+        return a.pullUp == b.pullUp && a.pushDown == b.pushDown && a.canPullUp == b.canPullUp
+            && a.canPushDown == b.canPushDown;
+    };
+    if (!std::equal(breaks.begin(), breaks.end(), shownLineBreaks_.begin(), shownLineBreaks_.end(), sameButtons)) {
+        for (const auto* list : {&shownLineBreaks_, &breaks})
+            for (const FormCanvas::LineBreakButtons& b : *list)
+                repaintSheet(b.pullUp.united(b.pushDown));
+        shownLineBreaks_ = std::move(breaks);
+    }
+
+    if (markers_)
+        markers_->refresh();
+    form_.followSectionLooks();
+    if (std::vector<QRectF> looks = form_.sectionLookAreas(); looks != shownLabelLooks_) {
+        for (const auto* list : {&shownLabelLooks_, &looks})
+            for (const QRectF& r : *list)
+                repaintSheet(r);
+        shownLabelLooks_ = std::move(looks);
+    }
+
+    const std::optional<QRectF> band = state_->rubberbandRect();
+    if (band != shownRubberband_) {
+        for (const auto& r : {shownRubberband_, band})
+            if (r)
+                repaintSheet(*r);
+        shownRubberband_ = band;
+    }
+    refreshing_ = false;
+    // After the refresh: opening the field moves the focus, which may notify again.
+    if (labelEditor_)
+        labelEditor_->follow();
+}
+
+void SheetPage::paintEvent(QPaintEvent* event)
+{
+    SheetCanvas::paintEvent(event);
+    {
+        QPainter p(this);
+        const QRectF unit = toWidget(QRectF(0, 0, 1, 1));
+        p.translate(unit.topLeft());
+        p.scale(unit.width(), unit.height());
+        const QRectF exposed((QPointF(event->rect().topLeft()) - unit.topLeft()) / unit.width(),
+                             QSizeF(event->rect().size()) / unit.width());
+        if (markers_)
+            markers_->paint(p, exposed);
+        form_.paint(p, exposed);
+        if (labelEditor_)
+            labelEditor_->paint(p, exposed);
+        if (tailDrag_)
+            tailDrag_->paint(p, exposed);
+    }
+    if (shownRubberband_) {
+        QPainter p(this);
+        paintRubberband(p);
+    }
+}
+
+void SheetPage::paintRubberband(QPainter& p) const
+{
+    const QRectF r = toWidget(*shownRubberband_);
+    QColor fill = QvColors::accent();
+    fill.setAlphaF(0.12f);
+    p.fillRect(r, fill);
+    p.setPen(QPen(QvColors::accent(), 1.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+// ---- Pointer and keys
+
+void SheetPage::mousePressEvent(QMouseEvent* e)
+{
+    setFocus(Qt::MouseFocusReason);
+    const QPointF local = toSheet(e->position());
+    if ((e->button() == Qt::LeftButton || e->button() == Qt::RightButton)
+        && form_.press(e->button() == Qt::RightButton, local, e->globalPosition())) {
+        e->accept();
+        return;
+    }
+    if (e->button() == Qt::LeftButton)
+        pointer_.press(SheetPointer::Button::primary, local, e->position(), e->globalPosition());
+    else if (e->button() == Qt::RightButton)
+        pointer_.press(SheetPointer::Button::secondary, local, e->position(), e->globalPosition());
+    e->accept();
+}
+
+void SheetPage::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton) {
+        mousePressEvent(e);
+        return;
+    }
+    if (form_.press(false, toSheet(e->position()), e->globalPosition())) {
+        e->accept();
+        return;
+    }
+    pointer_.doublePress(toSheet(e->position()), e->globalPosition());
+    e->accept();
+}
+
+void SheetPage::mouseMoveEvent(QMouseEvent* e)
+{
+    SheetCanvas::mouseMoveEvent(e);
+    if (!(e->buttons() & Qt::LeftButton)) {
+        form_.hover(toSheet(e->position()));
+        hoverButtons(toSheet(e->position()), e->globalPosition());
+    }
+    else if (form_.move(toSheet(e->position()), e->globalPosition())) {
+        if (const std::optional<Qt::CursorShape> grab = form_.sectionCursor(); grab && form_.draggingSection())
+            setCursor(*grab);
+        return;
+    }
+    if (e->buttons() & Qt::LeftButton)
+        pointer_.move(toSheet(e->position()), e->position(), e->globalPosition());
+}
+
+void SheetPage::hoverButtons(QPointF local, QPointF global)
+{
+    const std::optional<FormCanvas::ButtonHover> over = form_.lineBreakButtonAt(local);
+    if (over != hoveredButton_) {
+        hoveredButton_ = over;
+        tooltipWait_.cancel();
+        if (shownTooltip_) {
+            shownTooltip_.reset();
+            QToolTip::hideText();
+        }
+        if (over) {
+            const QPoint at = global.toPoint();
+            tooltipWait_ = inputs_.context->scheduler.after(std::chrono::milliseconds(500), [this, at] {
+                tooltipWait_.release();
+                if (!hoveredButton_)
+                    return;
+                shownTooltip_ = hoveredButton_->tooltip;
+                QToolTip::showText(at, *shownTooltip_, this);
+            });
+        }
+    }
+    if (form_.hidesPointer())
+        setCursor(Qt::BlankCursor);
+    else if (over)
+        setCursor(over->enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    else if (const std::optional<Qt::CursorShape> hand = markers_ ? markers_->cursor() : std::nullopt)
+        setCursor(*hand);
+    else if (tailTaps_ && tailTaps_->over())
+        setCursor(Qt::PointingHandCursor);
+    else if (const std::optional<Qt::CursorShape> label = form_.sectionCursor())
+        setCursor(*label);
+    else
+        unsetCursor();
+}
+
+void SheetPage::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (form_.release()) {
+        // A dragged label let go: the pointer over it shows the click cursor again.
+        hoverButtons(toSheet(e->position()), e->globalPosition());
+        e->accept();
+        return;
+    }
+    if (e->button() == Qt::LeftButton)
+        pointer_.release();
+    e->accept();
+}
+
+void SheetPage::leaveEvent(QEvent* e)
+{
+    form_.leave();
+    SheetCanvas::leaveEvent(e);
+}
+
+void SheetPage::focusOutEvent(QFocusEvent* e)
+{
+    // A popup that takes the focus mid-drag ends the drag as a cancel.
+    if (pointer_.dragging() && e->reason() != Qt::PopupFocusReason)
+        pointer_.cancel();
+    // The page hands its focus back after a selection (released, then requested again): a held
+    // section label stays held through that.
+    const bool handBack = e->reason() == Qt::OtherFocusReason && form_.holdsSectionLabel();
+    if (form_.active() && e->reason() != Qt::PopupFocusReason && !handBack)
+        form_.cancel();
+    SheetCanvas::focusOutEvent(e);
+}
+
+void SheetPage::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape && pointer_.dragging()) {
+        pointer_.cancel();
+        e->accept();
+        return;
+    }
+    const KeyStroke stroke = KeyStroke::fromEvent(*e);
+    // "?" in compass mode explains the compass; elsewhere it is the window's help key.
+    if (state_->sheetKeyHandling(stroke) == SheetKeyHandling::kompassHelp) {
+        state_->openKompassHelp();
+        e->accept();
+        return;
+    }
+    // The keys known by the character they type come before the key table.
+    if (state_->handleBarMarkingKey(stroke) || state_->handleShortcut(stroke)) {
+        e->accept();
+        return;
+    }
+    if (state_->sheetKeyHandling(stroke) == SheetKeyHandling::deleteKey && state_->songForm().handleDeleteKey()) {
+        e->accept();
+        return;
+    }
+    // Zoom keys for the workspace, window shortcuts for the window.
+    e->ignore();
+}
+
+PageHooks sheetPages()
+{
+    PageHooks hooks;
+    hooks.make = [](const SheetPageInputs& inputs, QWidget* parent) { return new SheetPage(inputs, parent); };
+    hooks.reconfigure = [](QWidget* page, const SheetPageInputs& inputs) {
+        static_cast<SheetPage*>(page)->reconfigure(inputs);
+    };
+    hooks.place = [](QWidget* page, const PageTransform& t) { static_cast<SheetPage*>(page)->place(t); };
+    return hooks;
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "app/window/workspace.h"
+#include "sheet/paint/bar_memo.h"
+#include "sheet/input/form_canvas.h"
+#include "sheet/layout/layout_geometry.h"
+#include "sheet/paint/page_bar_host.h"
+#include "sheet/state/page_sheet.h"
+#include "app/sheet/sheet_canvas.h"
+#include "sheet/input/sheet_pointer.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class ChordRowInput;
+class SheetHelpAreas;
+class MarkerPointer;
+class QtHardwareKeyboard;
+class QtSheetMenus;
+class QtSheetDialogs;
+class QtSheetPdfExport;
+class PlaybackOverlay;
+class PreExtensionDragInput;
+class SectionLabelEditor;
+class TailTapInput;
+
+// The sheet page of one tab: its state (the song, undo, selections, tools) shown on the canvas.
+// Pointer events on the sheet reach the state's tap, rubberband and bar-click handlers, keys its key
+// table; every notification of the state lays the song out again, keeps the bars whose keys are
+// equal and repaints what changed. The layout is the geometry the state's hit tests read.
+class SheetPage : public SheetCanvas {
+public:
+    SheetPage(const SheetPageInputs& inputs, QWidget* parent = nullptr);
+    ~SheetPage() override;
+
+    // The workspace renewed the page's inputs (another tab became active, …).
+    void reconfigure(const SheetPageInputs& inputs);
+    void place(const PageTransform& transform);
+
+    PageSheetState& state() { return *state_; }
+    const PageSheetState& state() const { return *state_; }
+    const SheetPageInputs& inputs() const { return inputs_; }
+    const SheetPointer& pointer() const { return pointer_; }
+    // The tooltip of the line-break button under the pointer, once it shows.
+    const std::optional<QString>& buttonTooltip() const { return shownTooltip_; }
+    // The chord rows and staves: the chord text field, chord gestures and staff clicks.
+    ChordRowInput& chordInput() { return *chordInput_; }
+    const FormCanvas& form() const { return form_; }
+    // The text field of the section label in inline edit, and the drag of chord tails.
+    SectionLabelEditor& labelEditor() { return *labelEditor_; }
+    const PreExtensionDragInput& tailDrag() const { return *tailDrag_; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    PageSheet pageSheetFor(const SheetPageInputs& inputs);
+    bool printShown() const;
+    // Lays the page out from the state as it is now.
+    void refresh();
+    void paintRubberband(QPainter& p) const;
+
+    SheetPageInputs inputs_;
+    std::unique_ptr<QtHardwareKeyboard> keyboard_;
+    std::unique_ptr<QtSheetMenus> menus_;
+    std::unique_ptr<QtSheetPdfExport> pdfExport_;
+    std::unique_ptr<PageSheetState> state_;
+    PageBarHost host_;
+    SheetPointer pointer_;
+    std::unique_ptr<LayoutSheetGeometry> geometry_;
+    PlaybackOverlay* playback_ = nullptr;
+    // The display bars handed to the engine, kept while their bars stay the same.
+    DisplayBarMemo playbackBars_;
+    std::optional<QRectF> shownRubberband_;
+    bool refreshing_ = false;
+    std::vector<QMetaObject::Connection> listeners_;
+    std::unique_ptr<ChordRowInput> chordInput_;
+    // The marker glyphs: over the chord rows, so made after them.
+    std::unique_ptr<MarkerPointer> markers_;
+    // The song form's tools, brackets, label menus and line-break buttons on the canvas.
+    QFontTextMetrics formMetrics_;
+    std::unique_ptr<QtSheetDialogs> dialogs_;
+    FormCanvas form_;
+    std::optional<QRectF> shownFormCursor_;
+    std::vector<FormCanvas::LineBreakButtons> shownLineBreaks_;
+    // The line-break button under the pointer and the wait before its tooltip shows.
+    std::optional<FormCanvas::ButtonHover> hoveredButton_;
+    std::optional<QString> shownTooltip_;
+    Scheduler::Handle tooltipWait_;
+    void hoverButtons(QPointF local, QPointF global);
+    std::unique_ptr<SectionLabelEditor> labelEditor_;
+    std::unique_ptr<PreExtensionDragInput> tailDrag_;
+    std::unique_ptr<TailTapInput> tailTaps_;
+    // Where the section labels' looks and the line to a label's bar were drawn last.
+    std::vector<QRectF> shownLabelLooks_;
+    // The header, chord zones and note zones as help mode and the tour find them.
+    std::unique_ptr<SheetHelpAreas> helpAreas_;
+};
+
+// Page hooks that make the sheet page of each tab.
+PageHooks sheetPages();

@@ -1,0 +1,133 @@
+#include "app/window/app_shell.h"
+
+#include "app/dialogs/app_dialogs.h"
+#include "app/dialogs/url_opener.h"
+#include "audio/audio_engine.h"
+#include "audio/audio_output_device.h"
+#include "audio/fluid_synth.h"
+#include "audio/sdl_output.h"
+#include "io/platform_folders.h"
+#include "io/preset_store.h"
+#include "io/zwischenspeicher.h"
+#include "settings/preferences_store.h"
+#include "shell/app_shell_state.h"
+#include "app/window/document_dialogs_view.h"
+#include "shell/host_file_open.h"
+#include "shell/fake_ports.h"
+#include "app/window/main_window_view.h"
+#include "app/window/qt_file_dialogs.h"
+#include "app/sheet/sheet_page.h"
+#include "app/help/help_views.h"
+#include "update/update_controller.h"
+#include "widgets/status_pill.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+// The file the program was started with: the first argument that names an existing file.
+std::optional<QString> startDatei()
+{
+    const QStringList args = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (!args[i].startsWith(u'-') && QFileInfo(args[i]).isFile())
+            return args[i];
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// What the window is given: the audio engine, the output watch, the update checks, the help views
+// and the update, what's-new and about dialogs, and until MIDI input and the other dialogs come,
+// stand-ins that keep what they are told and answer "none".
+struct QvAppShell::Dienste {
+    explicit Dienste(AppContext& context)
+        : helpViews(context.settings, context.scheduler),
+          dialogs(helpViews, context.settings, context.scheduler, urlOpener)
+    {
+    }
+
+    QSettingsPreferencesStore preferences;
+    PresetStore presets = PresetStore::forProgram();
+    DesktopUrlOpener urlOpener;
+    HelpViews helpViews;
+    QvAppDialogs dialogs;
+    std::unique_ptr<SdlAudioOutputHost> audioOutputHost;
+    std::unique_ptr<AudioOutputDeviceChannel> audioOutput;
+    CommandLineFileOpen fileOpen{startDatei()};
+    // The files of later starts, when the host passes them on.
+    std::unique_ptr<HostFileOpen> hostFileOpen;
+    // A song's life: file dialogs, its questions and the crash backups.
+    QtFileDialogs fileDialogs;
+    std::unique_ptr<QvDocumentDialogs> questions;
+    std::unique_ptr<Zwischenspeicher> backups;
+    DocumentServices documents;
+};
+
+QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
+    : QWidget(parent), dienste_(std::make_unique<Dienste>(context))
+{
+    if (context.fileOpenHost)
+        dienste_->hostFileOpen = std::make_unique<HostFileOpen>(context.fileOpenHost);
+    FileOpenPort& fileOpen =
+        dienste_->hostFileOpen ? static_cast<FileOpenPort&>(*dienste_->hostFileOpen) : dienste_->fileOpen;
+    dienste_->fileDialogs.setWindow(this);
+    dienste_->dialogs.setWindow(this);
+    dienste_->audioOutputHost = std::make_unique<SdlAudioOutputHost>(context.scheduler);
+    dienste_->audioOutput = std::make_unique<AudioOutputDeviceChannel>(dienste_->audioOutputHost.get());
+    dienste_->questions = std::make_unique<QvDocumentDialogs>(context.settings, this);
+    dienste_->backups =
+        std::make_unique<Zwischenspeicher>(PlatformFolders::fromSystem().applicationSupport, context.scheduler);
+    dienste_->documents = DocumentServices{&dienste_->fileDialogs, dienste_->questions.get(), &dienste_->dialogs,
+                                           dienste_->backups.get(), &dienste_->presets};
+    state_ = std::make_unique<QvAppShellState>(AppShellDienste{
+        context, dienste_->preferences, dienste_->presets, dienste_->dialogs, *dienste_->audioOutput, fileOpen,
+        [&context] {
+            return std::make_unique<AudioEngine>(context.scheduler,
+                                                 std::make_unique<FluidSynthBankLoader>(defaultSoundFontPath()),
+                                                 std::make_unique<SdlNativeOutput>());
+        },
+        [] { return std::make_unique<HelpController>(); },
+        [this, &context](int build) -> std::unique_ptr<UpdatePort> {
+            return UpdateController::forProgram(context.scheduler, dienste_->preferences, build);
+        },
+        [](AudioEnginePort&) { return std::make_unique<FakeMidiInput>(); }, &dienste_->documents});
+    // Each tab shows its sheet page.
+    view_ = new QvMainWindowView(*state_, context, sheetPages(), this);
+    dienste_->helpViews.attach(view_, &state_->help());
+    view_->verbinden();
+    state_->start();
+    state_->abhaengigkeitenPruefen();
+    if (QWidget* w = window(); w && w != this)
+        w->installEventFilter(this);
+}
+
+QvAppShell::~QvAppShell()
+{
+    if (QWidget* w = window(); w && w != this)
+        w->removeEventFilter(this);
+    // The views go before the state they show.
+    delete view_;
+    view_ = nullptr;
+    state_.reset();
+}
+
+QvStatusOverlay* QvAppShell::statusOverlay() const
+{
+    return view_ ? view_->findChild<QvStatusOverlay*>() : nullptr;
+}
+
+void QvAppShell::resizeEvent(QResizeEvent*)
+{
+    view_->setGeometry(rect());
+}
+
+bool QvAppShell::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Close && watched == window() && view_)
+        return !view_->mayClose(static_cast<QCloseEvent*>(event));
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,479 @@
+#include "app/window/main_window_view.h"
+
+#include "app/help/help_mode_view.h"
+#include "app/help/help_region.h"
+#include "app/help/help_views.h"
+#include "i18n/qv_strings.h"
+#include "settings/app_settings_controller.h"
+#include "settings/app_settings_scope.h"
+#include "shell/app_shell_state.h"
+#include "app/window/chord_notes_mode_badge.h"
+#include "app/window/dokument_tab_leiste.h"
+#include "app/window/splash_gate.h"
+#include "app/window/status_bar.h"
+#include "app/window/window_ports.h"
+#include "theme/qv_colors.h"
+#include "widgets/message_bar.h"
+#include "widgets/overlay_dialog.h"
+#include "widgets/popup_menu.h"
+#include "widgets/small_controls.h"
+#include "widgets/status_pill.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include <cmath>
+
+namespace {
+
+bool isTextInput(const QWidget* w)
+{
+    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
+        qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w))
+        return true;
+    const auto* combo = qobject_cast<const QComboBox*>(w);
+    return combo && combo->isEditable();
+}
+
+} // namespace
+
+// ---- LeistenPlatz ---------------------------------------------------------------------------------
+
+double LeistenPlatz::basis(Art art)
+{
+    switch (art) {
+    case Art::menuBar: return 24.0;
+    case Art::topToolbar: return 54.0;
+    case Art::songToolbar: return 72.0;
+    }
+    return 0.0;
+}
+
+LeistenPlatz::LeistenPlatz(Art art, QWidget* parent) : QWidget(parent), art_(art)
+{
+}
+
+void LeistenPlatz::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (art_ == Art::songToolbar) {
+        p.fillRect(rect(), QvColors::songToolbarBg());
+        return;
+    }
+    p.fillRect(rect(), QvColors::barBg());
+    p.setPen(QvColors::border());
+    p.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
+}
+
+// ---- QvMainWindowView -----------------------------------------------------------------------------
+
+QvMainWindowView::QvMainWindowView(QvAppShellState& state, AppContext& context, PageHooks pages, QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      context_(context),
+      pages_(std::move(pages)),
+      top_(new QWidget(this)),
+      menuBar_(new LeistenPlatz(LeistenPlatz::Art::menuBar, top_)),
+      topToolbar_(new LeistenPlatz(LeistenPlatz::Art::topToolbar, top_)),
+      tabLeiste_(new DokumentTabLeiste(context,
+                                       {[this](int i) { state_.tabWechselnAuf(i); },
+                                        [this](int i) { state_.tabSchliessen(i); },
+                                        [this](int i, QPoint at) { showTabMenu(i, at); },
+                                        [this](QPoint at) { showBarMenu(at); }},
+                                       top_)),
+      body_(new QWidget(this)),
+      songToolbar_(new LeistenPlatz(LeistenPlatz::Art::songToolbar, body_)),
+      sheetArea_(new QWidget(body_)),
+      status_(new QvStatusOverlay(context.status, context.scheduler, sheetArea_)),
+      topGripStrip_(new QWidget(body_)),
+      topGrip_(new QvSizeGrip(QvStrings(context.settings.settings().language).sizeGripTooltip(),
+                              {[this] {
+                                   state_.obenZiehenStart(top_->height() > 0 ? std::optional<double>(top_->height())
+                                                                             : std::nullopt);
+                               },
+                               [this](double d) { state_.obenZiehen(d); }, [this] { state_.obenZiehenEnde(); },
+                               [this] { state_.obenNormal(); }},
+                              false, topGripStrip_)),
+      songGripStrip_(new QWidget(body_)),
+      songGrip_(new QvSizeGrip(QvStrings(context.settings.settings().language).sizeGripTooltip(),
+                               {[this] {
+                                    state_.stZiehenStart(songToolbar_->width() > 0
+                                                             ? std::optional<double>(songToolbar_->width())
+                                                             : std::nullopt);
+                                },
+                                [this](double d) { state_.stZiehen(d); }, [this] { state_.stZiehenEnde(); },
+                                [this] { state_.stNormal(); }},
+                               true, songGripStrip_)),
+      statusBar_(new QvStatusBar(this)),
+      overlay_(new QvWindowOverlay(context.scheduler, this)),
+      helpFrames_(new HelpFrameLayer(state.help(), context.scheduler, this)),
+      helpMarker_(new HelpMarker(state.help(), *helpFrames_,
+                                 QvStrings(context.settings.settings().language).helpDragHint(),
+                                 [this](const QString& id) { state_.hilfeZeigen(id); }, sheetArea_)),
+      messageBar_(new QvMessageBar(context.scheduler, this)),
+      messages_(std::make_unique<QvMessageBarPort>(messageBar_))
+{
+    // The window's own focus: it takes the keys that no view below used.
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_NoSystemBackground);
+    topGripStrip_->setAutoFillBackground(true);
+    topGripStrip_->hide();
+    songGripStrip_->hide();
+    status_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The areas of the window that help mode explains and the tour points at.
+    new HelpRegion(&state_.help(), QStringLiteral("tt"), topToolbar_);
+    new HelpRegion(&state_.help(), QStringLiteral("st"), songToolbar_);
+    new HelpRegion(&state_.help(), QStringLiteral("sheet"), sheetArea_);
+    connect(&state_.help(), &Observable::changed, this, [this] { relayout(); });
+}
+
+QvMainWindowView::~QvMainWindowView()
+{
+    qApp->removeEventFilter(this);
+    // The sheet pages reach the message bar's port, which goes with this object's members: they go
+    // first.
+    qDeleteAll(sheetArea_->findChildren<QvWorkspace*>(Qt::FindDirectChildrenOnly));
+}
+
+void QvMainWindowView::verbinden()
+{
+    AppShellPlattform& p = state_.plattform();
+    QPointer<QvMainWindowView> self(this);
+    p.splashFertig = [self] { return self ? SplashDoneScope::of(self) : Pending<Done>::completed({}); };
+    p.dialogLiegtOben = [self] { return self && self->dialogLiegtOben(); };
+    p.tastaturAbfragen = [] { return std::optional<Qt::KeyboardModifiers>(QGuiApplication::queryKeyboardModifiers()); };
+    p.loslassenZustellen = [](int key) {
+        if (QWidget* w = QApplication::focusWidget()) {
+            QKeyEvent release(QEvent::KeyRelease, key, QGuiApplication::queryKeyboardModifiers());
+            QCoreApplication::sendEvent(w, &release);
+        }
+    };
+    p.meldungZeigen = [self](const FensterMeldung& m) {
+        if (self)
+            self->messageBar_->showMessage(m.text, m.dauer, false, m.aktion.value_or(QString()), m.beiAktion);
+    };
+    p.meldungVerbergen = [self] {
+        if (self)
+            self->messageBar_->hideMessage();
+    };
+    p.beenden = [] { QCoreApplication::quit(); };
+    connect(&state_, &Observable::changed, this, [this] { sync(); });
+    connect(&context_.settings, &Observable::changed, this, [this] {
+        state_.abhaengigkeitenPruefen();
+        sync();
+    });
+    qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] { state_.tastenZustandPruefen(false); });
+    sync();
+    setFocus(Qt::OtherFocusReason);
+}
+
+bool QvMainWindowView::isTextInputFocused()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return false;
+    for (const QWidget* w = focus; w; w = w->parentWidget()) {
+        if (isTextInput(w))
+            return true;
+    }
+    for (const QWidget* child : focus->findChildren<QWidget*>()) {
+        if (child->isVisible() && isTextInput(child))
+            return true;
+    }
+    return false;
+}
+
+bool QvMainWindowView::dialogLiegtOben() const
+{
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || QvOverlayDialog::anyOpen(this))
+        return true;
+    if (HelpViews::overlayOpen(this))
+        return true;
+    for (const QvPopupOverlay* o : window()->findChildren<QvPopupOverlay*>()) {
+        if (o->isVisible())
+            return true;
+    }
+    return false;
+}
+
+QvWorkspace* QvMainWindowView::workspaceOf(const DokumentTab* tab) const
+{
+    const auto it = workspaces_.find(tab);
+    return it == workspaces_.end() ? nullptr : it->second.data();
+}
+
+QvWorkspace* QvMainWindowView::activeWorkspace() const
+{
+    return workspaceOf(&state_.aktiv());
+}
+
+int QvMainWindowView::topBlockHeight() const
+{
+    return top_->height();
+}
+
+void QvMainWindowView::sync()
+{
+    if (syncing_ || state_.disposed())
+        return;
+    syncing_ = true;
+    state_.setFensterBreite(width());
+    state_.audioEinstellungenAnwenden();
+    syncWorkspaces();
+    tabLeiste_->setScale(state_.obenFaktor());
+    helpMarker_->setHint(QvStrings(context_.settings.settings().language).helpDragHint());
+    tabLeiste_->setTabs(state_.tabs(), state_.aktiverTab());
+    DokumentTab& active = state_.aktiv();
+    if (badgeTab_ != &active) {
+        delete badge_;
+        badge_ = new ChordNotesModeBadge(active.chordNotesMode, AppSettingsScope(context_.settings), sheetArea_);
+        badgeTab_ = &active;
+    }
+    relayout();
+    syncing_ = false;
+}
+
+void QvMainWindowView::syncWorkspaces()
+{
+    const auto& tabs = state_.tabs();
+    for (auto it = workspaces_.begin(); it != workspaces_.end();) {
+        const bool open = std::any_of(tabs.begin(), tabs.end(), [&](const auto& t) { return t.get() == it->first; });
+        if (open) {
+            ++it;
+            continue;
+        }
+        // The tab's views go in a later turn of the event loop: the close may have been answered
+        // from inside its own sheet.
+        if (it->second) {
+            it->second->hide();
+            it->second->deleteLater();
+        }
+        it = workspaces_.erase(it);
+    }
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        const bool active = int(i) == state_.aktiverTab();
+        const DokumentTab* key = tabs[i].get();
+        QvWorkspace::Eingaben e;
+        e.tab = tabs[i];
+        e.isActive = active;
+        e.presetBus = &state_.presetBus();
+        e.recentFiles = &state_.recentFiles();
+        e.notenAblage = &state_.ablage();
+        e.diatonicPeek = &state_.diatonicPeek();
+        e.activateTab = [this, key] { state_.tabNachVorn(key); };
+        e.audioEngine = active ? &state_.engine() : nullptr;
+        e.midiInput = active ? &state_.midi() : nullptr;
+        e.documents = state_.documents();
+        e.messages = messages_.get();
+        e.overlay = overlay_;
+        e.help = &state_.help();
+        QPointer<QvWorkspace>& ws = workspaces_[key];
+        if (!ws) {
+            ws = new QvWorkspace(context_, pages_, std::move(e), sheetArea_);
+            ws->setGeometry(sheetArea_->rect());
+        } else {
+            ws->setEingaben(std::move(e));
+        }
+        ws->setVisible(active);
+    }
+}
+
+void QvMainWindowView::relayout()
+{
+    const int w = width();
+    const int h = height();
+    state_.setFensterBreite(w);
+    const double oben = state_.obenFaktor();
+    const int menuH = int(std::lround(LeistenPlatz::basis(LeistenPlatz::Art::menuBar) * oben));
+    const int ttH = int(std::lround(LeistenPlatz::basis(LeistenPlatz::Art::topToolbar) * oben));
+    const int tabH = tabLeiste_->sizeHint().height();
+    menuBar_->setGeometry(0, 0, w, menuH);
+    topToolbar_->setGeometry(0, menuH, w, ttH);
+    tabLeiste_->setGeometry(0, menuH + ttH, w, tabH);
+    const int topH = menuH + ttH + tabH;
+    top_->setGeometry(0, 0, w, topH);
+
+    statusBar_->setGeometry(0, h - QvStatusBar::hoehe, w, QvStatusBar::hoehe);
+    const int bodyH = std::max(0, h - topH - QvStatusBar::hoehe);
+    body_->setGeometry(0, topH, w, bodyH);
+    state_.setStVerfuegbar(bodyH);
+    const double st = state_.stFaktor(bodyH);
+    const int stW = int(std::lround(LeistenPlatz::basis(LeistenPlatz::Art::songToolbar) * st));
+    songToolbar_->setGeometry(0, 0, stW, bodyH);
+    sheetArea_->setGeometry(stW, 0, std::max(0, w - stW), bodyH);
+    for (auto& [tab, ws] : workspaces_) {
+        if (ws)
+            ws->setGeometry(sheetArea_->rect());
+    }
+    status_->setGeometry(QRect(QPoint(12, 12), status_->sizeHint()));
+    status_->raise();
+    if (badge_) {
+        badge_->setGeometry(QRect(QPoint(12, 12), badge_->sizeHint()));
+        badge_->raise();
+    }
+
+    helpMarker_->move(4, 4);
+    helpMarker_->raise();
+
+    // Over everything else: the frames of help mode, the overlay, and above it the message bar.
+    helpFrames_->setGeometry(rect());
+    if (helpFrames_->isVisible())
+        helpFrames_->raise();
+    overlay_->setGeometry(rect());
+    if (overlay_->isVisible())
+        overlay_->raise();
+    messageBar_->placeAtBottom();
+
+    QPalette pal = topGripStrip_->palette();
+    pal.setColor(QPalette::Window, QvColors::workBg());
+    topGripStrip_->setPalette(pal);
+    const bool topGrip = state_.obenMax() > 1.001;
+    topGripStrip_->setVisible(topGrip);
+    if (topGrip) {
+        const QSize g = topGrip_->sizeHint();
+        topGripStrip_->setGeometry(stW, 0, std::max(0, w - stW), g.height());
+        topGrip_->setGeometry((topGripStrip_->width() - g.width()) / 2, 0, g.width(), g.height());
+        topGripStrip_->raise();
+    }
+    const bool songGrip = state_.stMax(bodyH) > 1.001;
+    songGripStrip_->setVisible(songGrip);
+    if (songGrip) {
+        const QSize g = songGrip_->sizeHint();
+        songGripStrip_->setGeometry(stW, 0, g.width(), bodyH);
+        songGrip_->setGeometry(0, (bodyH - g.height()) / 2, g.width(), g.height());
+        songGripStrip_->raise();
+    }
+}
+
+void QvMainWindowView::resizeEvent(QResizeEvent*)
+{
+    // The width decides the top block's largest scale, which decides the heights.
+    state_.setFensterBreite(width());
+    relayout();
+}
+
+void QvMainWindowView::keyPressEvent(QKeyEvent* e)
+{
+    if (!e->isAutoRepeat() && state_.hilfeTaste(e->key(), e->text())) {
+        e->accept();
+        return;
+    }
+    const auto intent = fensterIntentFuer(e->key(), e->modifiers());
+    if (intent && state_.fensterAktion(*intent, isTextInputFocused())) {
+        e->accept();
+        return;
+    }
+    e->ignore();
+}
+
+bool QvMainWindowView::eventFilter(QObject* watched, QEvent* e)
+{
+    // Every event passes its window first: seen there, each is seen once.
+    if (!watched->isWindowType() || state_.disposed())
+        return false;
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const TastenArt art = k->isAutoRepeat()                 ? TastenArt::repeat
+                              : e->type() == QEvent::KeyPress ? TastenArt::down
+                                                              : TastenArt::up;
+        return state_.handleChordNotesModeKey({k->key(), art, k->modifiers()}, isTextInputFocused());
+    }
+    case QEvent::MouseButtonPress: state_.tastenZustandPruefen(false); break;
+    case QEvent::MouseMove: state_.tastenZustandPruefen(true); break;
+    default: break;
+    }
+    return false;
+}
+
+bool QvMainWindowView::mayClose(QCloseEvent* event)
+{
+    if (darfSchliessen_)
+        return true;
+    event->ignore();
+    if (schliessFrage_)
+        return false;
+    schliessFrage_ = true;
+    QPointer<QvMainWindowView> self(this);
+    state_.alleTabsDuerfenSchliessen().then([self](bool alle) {
+        if (!self)
+            return;
+        self->schliessFrage_ = false;
+        if (!alle)
+            return;
+        self->darfSchliessen_ = true;
+        self->context_.scheduler
+            .after(Scheduler::Duration(0),
+                   [self] {
+                       if (self)
+                           self->window()->close();
+                   })
+            .release();
+    });
+    return false;
+}
+
+void QvMainWindowView::showTabMenu(int index, QPoint globalPos)
+{
+    std::vector<QvMenuEntry<TabMenueWahl>> entries;
+    for (const TabMenueEintrag& e : state_.tabMenue()) {
+        QvMenuEntry<TabMenueWahl> entry;
+        entry.value = e.wahl;
+        entry.label = e.label;
+        entry.enabled = e.enabled;
+        entries.push_back(entry);
+    }
+    if (index < 0 || index >= int(state_.tabs().size()))
+        return;
+    QvPopupOptions<TabMenueWahl> options;
+    options.scale = state_.obenFaktor();
+    const DokumentTab* tab = state_.tabs()[size_t(index)].get();
+    QPointer<QvMainWindowView> self(this);
+    QvPopupMenu::show(QvPopupContext(this, context_.scheduler, context_.settings.settings().language), entries,
+                      QPointF(window()->mapFromGlobal(globalPos)), QvSurface::chrome(), options)
+        .then([self, tab](const std::optional<TabMenueWahl>& wahl) {
+            if (!self || !wahl)
+                return;
+            // The menu was open for a while: the tab is found again by itself.
+            const auto& tabs = self->state_.tabs();
+            for (size_t i = 0; i < tabs.size(); ++i) {
+                if (tabs[i].get() == tab)
+                    self->state_.tabMenueGewaehlt(int(i), *wahl);
+            }
+        });
+}
+
+void QvMainWindowView::showBarMenu(QPoint globalPos)
+{
+    const std::vector<LeisteMenueEintrag> rows = state_.leisteMenue();
+    std::vector<QvMenuEntry<int>> entries;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].divider) {
+            entries.push_back(QvMenuEntry<int>::divider());
+            continue;
+        }
+        QvMenuEntry<int> entry;
+        entry.value = int(i);
+        entry.label = rows[i].label;
+        entry.shortcut = rows[i].shortcut;
+        entries.push_back(entry);
+    }
+    QvPopupOptions<int> options;
+    options.scale = state_.obenFaktor();
+    QPointer<QvMainWindowView> self(this);
+    QvPopupMenu::show(QvPopupContext(this, context_.scheduler, context_.settings.settings().language), entries,
+                      QPointF(window()->mapFromGlobal(globalPos)), QvSurface::chrome(), options)
+        .then([self, rows](const std::optional<int>& i) {
+            if (self && i)
+                self->state_.leisteMenueGewaehlt(rows[size_t(*i)]);
+        });
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "shell/app_context.h"
+#include "app/window/workspace.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+
+class ChordNotesModeBadge;
+class HelpFrameLayer;
+class HelpMarker;
+class DokumentTab;
+class DokumentTabLeiste;
+class QCloseEvent;
+class QvAppShellState;
+class QvMessageBar;
+class QvMessageBarPort;
+class QvSizeGrip;
+class QvStatusBar;
+class QvStatusOverlay;
+class QvWindowOverlay;
+
+// The room a tool bar will take, until the bar itself comes: its background and border at its
+// height (or width) times the block's scale.
+class LeistenPlatz : public QWidget {
+public:
+    enum class Art { menuBar, topToolbar, songToolbar };
+    static double basis(Art art);
+
+    LeistenPlatz(Art art, QWidget* parent = nullptr);
+    Art art() const { return art_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Art art_;
+};
+
+// The main window's views: the scaled top block (menu bar, top tool bar, tab bar), the song tool bar
+// at the left, the sheet area with one workspace per tab (only the active one shown) and its status
+// pill and badge, the grips of the two tool-bar blocks and the status bar, with the message bar at
+// the bottom and the overlay over everything, which the sheet pages reach. It answers the window's
+// shortcuts, handles the help keys on its own focus and runs the process-wide key handler, and
+// asks every tab before the window closes.
+class QvMainWindowView : public QWidget {
+public:
+    QvMainWindowView(QvAppShellState& state, AppContext& context, PageHooks pages, QWidget* parent = nullptr);
+    ~QvMainWindowView() override;
+
+    // The platform's side of the state (splash, dialogs, file chooser, keyboard query) and the
+    // listeners that keep the view in step; call once, before the state starts.
+    void verbinden();
+
+    // The window's close button: refused until every tab agreed; then the window closes.
+    bool mayClose(QCloseEvent* event);
+
+    QvWorkspace* workspaceOf(const DokumentTab* tab) const;
+    QvWorkspace* activeWorkspace() const;
+    DokumentTabLeiste* tabLeiste() const { return tabLeiste_; }
+    QvStatusBar* statusBar() const { return statusBar_; }
+    QvMessageBar* messageBar() const { return messageBar_; }
+    QvWindowOverlay* overlay() const { return overlay_; }
+    QWidget* sheetArea() const { return sheetArea_; }
+    LeistenPlatz* menuBarSlot() const { return menuBar_; }
+    LeistenPlatz* topToolbarSlot() const { return topToolbar_; }
+    LeistenPlatz* songToolbarSlot() const { return songToolbar_; }
+    QWidget* obenGripStreifen() const { return topGripStrip_; }
+    HelpFrameLayer* helpFrames() const { return helpFrames_; }
+    HelpMarker* helpMarker() const { return helpMarker_; }
+    QWidget* stGripStreifen() const { return songGripStrip_; }
+    int topBlockHeight() const;
+
+    // A text field (or a view holding one) has the keyboard focus.
+    static bool isTextInputFocused();
+
+    void sync();
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void relayout();
+    void syncWorkspaces();
+    bool dialogLiegtOben() const;
+    void showTabMenu(int index, QPoint globalPos);
+    void showBarMenu(QPoint globalPos);
+
+    QvAppShellState& state_;
+    AppContext& context_;
+    PageHooks pages_;
+    QWidget* top_;
+    LeistenPlatz* menuBar_;
+    LeistenPlatz* topToolbar_;
+    DokumentTabLeiste* tabLeiste_;
+    QWidget* body_;
+    LeistenPlatz* songToolbar_;
+    QWidget* sheetArea_;
+    QvStatusOverlay* status_;
+    QPointer<ChordNotesModeBadge> badge_;
+    const DokumentTab* badgeTab_ = nullptr;
+    QWidget* topGripStrip_;
+    QvSizeGrip* topGrip_;
+    QWidget* songGripStrip_;
+    QvSizeGrip* songGrip_;
+    QvStatusBar* statusBar_;
+    QvWindowOverlay* overlay_;
+    // Help mode: the frames of the regions over the window and the "?" marker in the sheet area.
+    HelpFrameLayer* helpFrames_;
+    HelpMarker* helpMarker_;
+    QvMessageBar* messageBar_;
+    std::unique_ptr<QvMessageBarPort> messages_;
+    std::map<const DokumentTab*, QPointer<QvWorkspace>> workspaces_;
+    bool schliessFrage_ = false;
+    bool darfSchliessen_ = false;
+    bool syncing_ = false;
+};

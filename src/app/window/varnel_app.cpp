@@ -1,0 +1,87 @@
+#include "app/window/varnel_app.h"
+
+#include "settings/app_settings_controller.h"
+#include "app/window/app_shell.h"
+#include "app/window/splash_gate.h"
+#include "base/status_overlay_controller.h"
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QLocale>
+#include <QVBoxLayout>
+
+VarnelApp::VarnelApp(const AppSettings& loaded, SaveFn save, Scheduler& scheduler, QObject* parent,
+                     FileOpenHost* fileOpenHost)
+    : QObject(parent),
+      scheduler_(scheduler),
+      status_(std::make_unique<StatusOverlayController>(scheduler)),
+      settings_(std::make_unique<AppSettingsController>(loaded, std::move(save))),
+      fade_(scheduler,
+            [this] {
+                if (crossFade_)
+                    static_cast<QGraphicsOpacityEffect*>(crossFade_->graphicsEffect())->setOpacity(1.0 - fade_.value());
+            },
+            [this] {
+                if (crossFade_) {
+                    crossFade_->deleteLater();
+                    crossFade_ = nullptr;
+                }
+            })
+{
+    context_ = std::make_unique<AppContext>(AppContext{*settings_, *status_, scheduler_, fileOpenHost});
+    // Numbers and dates of the frame stay in one locale whatever the interface language.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    frame_ = new QWidget;
+    frame_->setAttribute(Qt::WA_DeleteOnClose, false);
+    frame_->setWindowTitle(QStringLiteral("Varnel Pro"));
+    frame_->resize(1400, 900);
+    auto* layout = new QVBoxLayout(frame_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    gate_ = new SplashGate(scheduler_, frame_);
+    shell_ = new QvAppShell(*context_, gate_);
+    gate_->setChild(shell_);
+    layout->addWidget(gate_);
+
+    rebuildFrame();
+    connect(settings_.get(), &Observable::changed, this, &VarnelApp::rebuildFrame);
+}
+
+VarnelApp::~VarnelApp()
+{
+    fade_.stop();
+    delete frame_;
+    // The settings controller goes first, then the status pill's.
+    settings_.reset();
+    status_->dispose();
+    status_.reset();
+}
+
+void VarnelApp::rebuildFrame()
+{
+    ++frameBuilds_;
+    const QvTheme next = QvTheme::forActiveScheme();
+    if (frameBuilds_ > 1 && next == theme_)
+        return;
+    // A snapshot of the old look fades out over the new one: the theme changes in one step
+    // underneath, and the eye sees a 200 ms transition.
+    if (frameBuilds_ > 1 && frame_ && frame_->isVisible() && !frame_->size().isEmpty()) {
+        if (crossFade_)
+            crossFade_->deleteLater();
+        crossFade_ = new QLabel(frame_);
+        crossFade_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        crossFade_->setPixmap(frame_->grab());
+        crossFade_->setGeometry(frame_->rect());
+        crossFade_->setGraphicsEffect(new QGraphicsOpacityEffect(crossFade_));
+        crossFade_->show();
+        crossFade_->raise();
+        fade_.start(themeTransition);
+    }
+    theme_ = next;
+    qApp->setPalette(theme_.palette());
+    qApp->setFont(theme_.font());
+    qApp->setStyleSheet(theme_.styleSheet());
+    if (frame_)
+        frame_->update();
+}

@@ -1,0 +1,315 @@
+#include "sheet/engrave/beams.h"
+#include "sheet/engrave/sheet_common.h"
+
+#include "model/staff_pitch.h"
+#include "sheet/engrave/row_measures.h"
+#include "sheet/engrave/staff_metrics.h"
+#include "sheet/engrave/staff_positions.h"
+#include "sheet/engrave/staff_steps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+
+}  // namespace
+
+void assignStemDirections(StaffPositions& positions, const std::vector<std::vector<int>>& beamGroups, size_t noteCount,
+                          bool modeB)
+{
+    for (size_t i = 0; i < noteCount; ++i)
+        positions.notes[i].stemDown = false;
+    if (!modeB)
+        return;
+    for (size_t i = 0; i < noteCount; ++i)
+        positions.notes[i].stemDown = positions.renderedSteps[i] >= 0;
+    const auto rendered = [&positions](int i) { return positions.renderedSteps[size_t(i)]; };
+    for (const auto& group : beamGroups) {
+        const bool down = stemDownForGroup(group, rendered);
+        for (int i : group)
+            positions.notes[size_t(i)].stemDown = down;
+    }
+}
+
+std::vector<BeamGroup> balkenGruppen(const std::vector<ResolvedNote>& notes, double beatUnit, double barBeats)
+{
+    std::vector<BeamGroup> result;
+    result.reserve(notes.size() / 2);
+    const double limit = std::min(beatUnit, 1.0);
+    const bool halfBarBeams = same(barBeats, 4.0) && same(beatUnit, 1.0);
+    const double d = halfBarBeams ? 2.0 : beatUnit;
+    BeamGroup group;
+    group.reserve(notes.size());
+    // The previous note's step and beat group, when it continues a possible group.
+    bool hasPrevStep = false;
+    int prevStep = 0;
+    bool hasPrevBeat = false;
+    double prevBeat = 0.0;
+    const auto close = [&] {
+        if (group.size() >= 2)
+            result.push_back(group);
+        group.clear();
+    };
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const Note& n = notes[i].note;
+        if (i > 0) {
+            const Note& p = notes[i - 1].note;
+            if (!n.isRest && !p.isRest && same(n.startBeat, p.startBeat) && same(n.lengthBeats, p.lengthBeats))
+                continue;  // a chord note: only the first takes part
+        }
+        if (n.isRest || comparisonValue(n) >= limit - kEps) {
+            close();
+            hasPrevStep = hasPrevBeat = false;
+            continue;
+        }
+        const double beatGroup = std::floor(n.startBeat / d + kEps);
+        bool sixteenthSplit = false;
+        if (halfBarBeams && !group.empty()) {
+            const Note& last = notes[size_t(group.back())].note;
+            if (std::floor(n.startBeat) != std::floor(last.startBeat)) {
+                sixteenthSplit = comparisonValue(n) < 0.4999 ||
+                                 std::any_of(group.begin(), group.end(), [&](int m) {
+                                     return comparisonValue(notes[size_t(m)].note) < 0.4999;
+                                 });
+            }
+        }
+        if (!group.empty()) {
+            const Note& last = notes[size_t(group.back())].note;
+            const bool startsTuplet = tupletRatioOf(n) != 0 && n.tupletIndex.value_or(0) == 0;
+            if (tupletRatioOf(last) != tupletRatioOf(n) || startsTuplet) {
+                close();
+                hasPrevStep = hasPrevBeat = false;
+            }
+        }
+        if (hasPrevBeat && (beatGroup != prevBeat || sixteenthSplit)) {
+            close();
+            hasPrevStep = false;
+        }
+        const int step = n.pitchMidi ? staffStepOf(*n.pitchMidi, 0) : 0;
+        if (!group.empty() && hasPrevStep && n.pitchMidi && std::abs(step - prevStep) > 10)
+            close();
+        group.push_back(int(i));
+        hasPrevBeat = true;
+        prevBeat = beatGroup;
+        hasPrevStep = n.pitchMidi.has_value();
+        prevStep = step;
+    }
+    close();
+    return result;
+}
+
+int staffStepOfNote(const Note& note, int clefStepOffset)
+{
+    return note.pitchMidi ? staffStepOf(*note.pitchMidi, clefStepOffset) : -1;
+}
+
+double slantInPxForStepDiff(int stepDiff, bool twoNotes, double span)
+{
+    const int d = std::abs(stepDiff);
+    double rise = 0.0;
+    if (d == 0)
+        rise = 0.0;
+    else if (d <= 3)
+        rise = d * 2.25;
+    else if (d <= 5)
+        rise = 9.0;
+    else if (d == 6)
+        rise = 11.25;
+    else
+        rise = 13.5;
+    if (twoNotes || span < 30.0)
+        rise = std::min(rise, 4.5);
+    return rise;
+}
+
+std::vector<BeamLayout> computeBeamLayouts(const BeamLayoutInput& in, const std::vector<BeamGroup>& groups)
+{
+    const auto& notes = *in.notes;
+    const auto& steps = *in.steps;
+    const double s = in.scale;
+    const double stepPx = kStaffStepPx * s;
+    const double stemScale = printStemScale(s);
+    const double h = headEdgeHalfW(in.noteStyle, s);
+    const BeatSpacing linear;
+    const BeatSpacing& spacing = in.spacing ? *in.spacing : linear;
+
+    const auto stepOf = [&](int i) {
+        return steps[size_t(i)] ? *steps[size_t(i)] : staffStepOfNote(notes[size_t(i)].note, in.clefStepOffset);
+    };
+
+    const bool inOrder = std::is_sorted(notes.begin(), notes.end(), [](const ResolvedNote& a, const ResolvedNote& b) {
+        return a.note.startBeat < b.note.startBeat;
+    });
+    std::vector<BeamLayout> layouts;
+    layouts.reserve(groups.size());
+    for (const BeamGroup& group : groups) {
+        if (group.size() < 2)
+            continue;
+        BeamLayout layout;
+        layout.members = group;
+        if (in.modeB)
+            layout.stemDown = stemDownForGroup(group, stepOf);
+        const bool down = layout.stemDown;
+
+        // Heads go into stemLengths and the natural stem tips into beamPoints until the beam is known.
+        const size_t count = group.size();
+        layout.stemLengths.resize(count);
+        layout.beamPoints.resize(count);
+        for (size_t j = 0; j < count; ++j) {
+            const int m = group[j];
+            const Note& n = notes[size_t(m)].note;
+            double y = in.lineY;
+            if (in.modeB && !n.pitchMidi) {
+                y = in.lineY + stepPx;
+            } else if (in.modeB) {
+                int step = staffStepOfNote(n, in.clefStepOffset);
+                bool chord = false;
+                // Chord notes start together: in a list in time order they are neighbours.
+                size_t from = 0;
+                size_t to = notes.size();
+                if (inOrder) {
+                    from = size_t(m);
+                    while (from > 0 && notes[from - 1].note.startBeat > n.startBeat - kEps)
+                        --from;
+                    to = size_t(m) + 1;
+                    while (to < notes.size() && notes[to].note.startBeat < n.startBeat + kEps)
+                        ++to;
+                }
+                for (size_t k = from; k < to; ++k) {
+                    const Note& o = notes[k].note;
+                    if (int(k) == m || o.isRest || !o.pitchMidi || !same(o.startBeat, n.startBeat) ||
+                        !same(o.lengthBeats, n.lengthBeats))
+                        continue;
+                    // The chord note nearest the beam decides.
+                    const int os = staffStepOfNote(o, in.clefStepOffset);
+                    step = down ? std::min(step, os) : std::max(step, os);
+                    chord = true;
+                }
+                if (!chord && steps[size_t(m)])
+                    step = *steps[size_t(m)];
+                y = in.lineY - step * stepPx;
+            }
+            const double shift = in.xShift ? (*in.xShift)[size_t(m)] : 0.0;
+            const double x =
+                spacing.effBeat(n.startBeat) * in.pxPerBeat + in.left + 7.0 + shift + (down ? 0.5 - h : h - 0.5);
+            layout.stemLengths[j] = y;
+            layout.beamPoints[j] = QPointF(x, down ? y + 31.5 * stemScale : y - 31.5 * stemScale);
+        }
+        const QPointF first = layout.beamPoints.front();
+        const QPointF last = layout.beamPoints.back();
+
+        const int stepDiff = std::abs(stepOf(group.back()) - stepOf(group.front()));
+        const double span = std::abs(last.x() - first.x());
+        const double maxRise = slantInPxForStepDiff(stepDiff, count == 2, span);
+        const double natural = last.y() - first.y();
+        const double rise = std::abs(natural) >= 0.001 && maxRise >= 0.001
+                                ? std::copysign(std::min(std::abs(natural), maxRise), natural)
+                                : 0.0;
+        double y1 = 0.0;
+        double y2 = 0.0;
+        // The end whose tip lies farther in the stem direction keeps it.
+        if (down ? first.y() >= last.y() : first.y() <= last.y()) {
+            y1 = first.y();
+            y2 = y1 + rise;
+        } else {
+            y2 = last.y();
+            y1 = y2 - rise;
+        }
+
+        double shortest = 0.0;
+        for (size_t j = 0; j < count; ++j) {
+            const double x = layout.beamPoints[j].x();
+            const double t = span < 0.001 ? 0.0 : (x - first.x()) / (last.x() - first.x());
+            const double beamY = y1 + t * (y2 - y1);
+            const double headY = layout.stemLengths[j];
+            layout.stemLengths[j] = down ? beamY - headY : headY - beamY;
+            layout.beamPoints[j] = QPointF(x, beamY);
+            shortest = j == 0 ? layout.stemLengths[j] : std::min(shortest, layout.stemLengths[j]);
+        }
+        const double minStem = 22.5 * stemScale;
+        if (shortest < minStem) {
+            const double grow = minStem - shortest;
+            const double dy = down ? grow : -grow;
+            for (size_t j = 0; j < count; ++j) {
+                layout.stemLengths[j] += grow;
+                layout.beamPoints[j].ry() += dy;
+            }
+            y1 += dy;
+            y2 += dy;
+        }
+        layout.beamStart = QPointF(first.x(), y1);
+        layout.beamEnd = QPointF(last.x(), y2);
+        layouts.push_back(std::move(layout));
+    }
+    return layouts;
+}
+
+std::vector<BeamSegment> buildBeamSegments(const std::vector<BeamLayout>& layouts,
+                                           const std::vector<ResolvedNote>& notes, double scale)
+{
+    std::vector<BeamSegment> segments;
+    segments.reserve(layouts.size() * 3);
+    const double halfStem = 0.6 * scale;
+    for (const BeamLayout& l : layouts) {
+        segments.push_back({QPointF(l.beamStart.x() - halfStem, l.beamStart.y()),
+                            QPointF(l.beamEnd.x() + halfStem, l.beamEnd.y())});
+        const double offset = l.stemDown ? -6.75 * scale : 6.75 * scale;
+        const auto shifted = [offset](QPointF p) { return QPointF(p.x(), p.y() + offset); };
+        const size_t count = l.members.size();
+        size_t j = 0;
+        while (j < count) {
+            if (comparisonValue(notes[size_t(l.members[j])].note) >= 0.4999) {
+                ++j;
+                continue;
+            }
+            size_t end = j;
+            while (end + 1 < count && comparisonValue(notes[size_t(l.members[end + 1])].note) < 0.4999)
+                ++end;
+            if (end > j) {
+                segments.push_back({shifted(l.beamPoints[j]), shifted(l.beamPoints[end])});
+            } else {
+                const size_t neighbour = j + 1 < count ? j + 1 : j - 1;
+                const QPointF from = shifted(l.beamPoints[j]);
+                const QPointF to = shifted(l.beamPoints[neighbour]);
+                segments.push_back({from, from + (to - from) * 0.4});
+            }
+            j = end + 1;
+        }
+    }
+    return segments;
+}
+
+RowBeams beamRow(const NotesRow& row, const NoteRowContext& ctx, const RowMeasures& m,
+                 const std::vector<ResolvedNote>& notes, RowStaff& staff)
+{
+    const size_t n = notes.size();
+    const std::vector<BeamGroup> groups = balkenGruppen(notes, m.beatUnit, m.barBeats);
+    assignStemDirections(staff.positions, groups, n, row.modeB);
+    RowBeams beams;
+    beams.beamed.assign(n, false);
+    for (const BeamGroup& g : groups)
+        for (int i : g)
+            beams.beamed[size_t(i)] = true;
+
+    BeamLayoutInput in;
+    in.notes = &notes;
+    in.steps = &staff.positions.steps;
+    in.xShift = &staff.xShift;
+    in.noteStyle = ctx.noteStyle;
+    in.modeB = row.modeB;
+    in.scale = m.scale;
+    in.clefStepOffset = row.clefStepOffset;
+    in.left = m.insets.left;
+    in.pxPerBeat = m.pxPerBeat;
+    in.lineY = m.lineY;
+    in.spacing = &row.spacing;
+    const std::vector<BeamLayout> layouts = computeBeamLayouts(in, groups);
+    beams.stemLengths.resize(n);
+    for (const BeamLayout& l : layouts)
+        for (size_t j = 0; j < l.members.size(); ++j)
+            beams.stemLengths[size_t(l.members[j])] = l.stemLengths[j];
+    beams.segments = buildBeamSegments(layouts, notes, m.scale);
+    return beams;
+}

@@ -1,0 +1,140 @@
+#include "sheet/engrave/beat_spacing.h"
+
+#include "model/bar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+constexpr double kMergeDistance = 0.0001;
+constexpr double kSegmentSlack = 0.000000001;
+
+// Maps v from breakpoints `from` onto `to`, extrapolating with the outer segments' slopes.
+double mapThrough(const std::vector<double>& from, const std::vector<double>& to, double v)
+{
+    const size_t n = from.size();
+    if (v <= from[0])
+        return to[0] + (v - from[0]) * (to[1] - to[0]) / (from[1] - from[0]);
+    for (size_t i = 0; i + 1 < n; ++i) {
+        if (v <= from[i + 1] + kSegmentSlack) {
+            const double d = from[i + 1] - from[i];
+            const double t = d > 0.0 ? (v - from[i]) / d : 0.0;
+            return to[i] + t * (to[i + 1] - to[i]);
+        }
+    }
+    return to[n - 1] + (v - from[n - 1]) * (to[n - 1] - to[n - 2]) / (from[n - 1] - from[n - 2]);
+}
+
+const std::vector<double>& emptyList()
+{
+    static const std::vector<double> empty;
+    return empty;
+}
+
+}  // namespace
+
+BeatSpacing BeatSpacing::proportional(const std::vector<double>& points, double barLength)
+{
+    if (!(barLength > 0.0) || !std::isfinite(barLength))
+        return {};
+    std::vector<double> inside;
+    inside.reserve(points.size());
+    for (double p : points)
+        if (p > kMergeDistance && p < barLength - kMergeDistance)
+            inside.push_back(p);
+    std::sort(inside.begin(), inside.end());
+
+    std::vector<double> real{0.0};
+    for (double p : inside)
+        if (p - real.back() > kMergeDistance)
+            real.push_back(p);
+    if (barLength - real.back() > kMergeDistance)
+        real.push_back(barLength);
+    if (real.size() < 3)
+        return {};
+
+    std::vector<double> sums(real.size(), 0.0);
+    for (size_t k = 1; k < real.size(); ++k)
+        sums[k] = sums[k - 1] + std::pow(real[k] - real[k - 1], 0.6);
+    const double total = sums.back();
+    std::vector<double> eff(real.size(), 0.0);
+    for (size_t k = 1; k < real.size(); ++k)
+        eff[k] = barLength * sums[k] / total;
+    eff.back() = barLength;
+
+    BeatSpacing spacing;
+    spacing.lists_ = std::make_shared<const Lists>(Lists{std::move(real), std::move(eff)});
+    return spacing;
+}
+
+double BeatSpacing::effBeat(double beat) const
+{
+    return lists_ ? mapThrough(lists_->real, lists_->eff, beat) : beat;
+}
+
+double BeatSpacing::realBeat(double effectiveBeat) const
+{
+    return lists_ ? mapThrough(lists_->eff, lists_->real, effectiveBeat) : effectiveBeat;
+}
+
+double BeatSpacing::beatFrom(double x, double pxPerBeat) const
+{
+    return pxPerBeat > 0.0 ? realBeat(x / pxPerBeat) : 0.0;
+}
+
+const std::vector<double>& BeatSpacing::realBeats() const
+{
+    return lists_ ? lists_->real : emptyList();
+}
+
+const std::vector<double>& BeatSpacing::effBeats() const
+{
+    return lists_ ? lists_->eff : emptyList();
+}
+
+size_t BeatSpacing::hashCode() const
+{
+    if (!lists_)
+        return 0;
+    size_t h = 17;
+    const auto mix = [&h](double v) { h = h * 31 + std::hash<double>{}(v); };
+    for (double v : lists_->real)
+        mix(v);
+    for (double v : lists_->eff)
+        mix(v);
+    return h;
+}
+
+bool operator==(const BeatSpacing& a, const BeatSpacing& b)
+{
+    if (a.lists_ == b.lists_)
+        return true;
+    if (!a.lists_ || !b.lists_)
+        return false;
+    return a.lists_->real == b.lists_->real && a.lists_->eff == b.lists_->eff;
+}
+
+BeatSpacing barBeatSpacing(const Bar& bar, double barLength, bool linearTime)
+{
+    if (linearTime)
+        return {};
+    std::vector<double> points;
+    if (!bar.notes.empty()) {
+        points.reserve(bar.notes.size() * 2);
+        for (const Note& n : bar.notes) {
+            points.push_back(n.startBeat);
+            points.push_back(n.startBeat + n.lengthBeats);
+        }
+    } else {
+        points.reserve(bar.chordBars.size() * 2);
+        for (const ChordBar& c : bar.chordBars) {
+            points.push_back(c.startBeat);
+            points.push_back(c.startBeat + c.lengthBeats);
+        }
+    }
+    if (points.empty())
+        return {};
+    return BeatSpacing::proportional(points, barLength);
+}

@@ -1,0 +1,311 @@
+#include "sheet/engrave/note_glyph.h"
+#include "sheet/engrave/sheet_common.h"
+
+#include "model/staff_pitch.h"
+#include "sheet/engrave/staff_metrics.h"
+#include "sheet/engrave/staff_steps.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+
+template <typename Shape>
+void push(DisplayList& out, NoteRowLayer layer, int noteIndex, Shape&& shape)
+{
+    out.emplace_back(layer, noteIndex, std::forward<Shape>(shape));
+}
+
+const QColor& ink()
+{
+    static const QColor color = QColor::fromRgba(kNotationInk);
+    return color;
+}
+
+}  // namespace
+
+QString musicFontFamily(MusicFont font)
+{
+    switch (font) {
+    case MusicFont::bravura: return QStringLiteral("Bravura");
+    case MusicFont::petaluma: return QStringLiteral("Petaluma");
+    case MusicFont::sebastian: return QStringLiteral("Sebastian");
+    }
+    return QStringLiteral("Bravura");
+}
+
+MusicFont musicFontFor(NoteStyle style)
+{
+    switch (style) {
+    case NoteStyle::petaluma: return MusicFont::petaluma;
+    case NoteStyle::sebastian: return MusicFont::sebastian;
+    case NoteStyle::ovals:
+    case NoteStyle::bravura: return MusicFont::bravura;
+    }
+    return MusicFont::bravura;
+}
+
+char16_t noteHeadGlyph(double value)
+{
+    if (value >= 3.9999)
+        return smufl::kWholeHead;
+    return value >= 1.9999 ? smufl::kHalfHead : smufl::kBlackHead;
+}
+
+char16_t flagGlyph(double value, bool stemDown)
+{
+    if (value >= 0.4999)
+        return stemDown ? 0xE241 : 0xE240;
+    if (value >= 0.2499)
+        return stemDown ? 0xE243 : 0xE242;
+    return stemDown ? 0xE245 : 0xE244;
+}
+
+char16_t restGlyph(double value)
+{
+    if (value >= 3.9999)
+        return 0xE4E3;
+    if (value >= 1.9999)
+        return 0xE4E4;
+    if (value >= 0.9999)
+        return 0xE4E5;
+    if (value >= 0.4999)
+        return 0xE4E6;
+    return 0xE4E7;
+}
+
+bool isDottedNoteValue(double value)
+{
+    return same(value, 3.0) || same(value, 1.5) || same(value, 0.75) || same(value, 0.375);
+}
+
+QColor withOpacity(QColor color, double factor)
+{
+    color.setAlphaF(float(color.alphaF() * factor));
+    return color;
+}
+
+namespace {
+
+struct HeadPainter {
+    DisplayList& out;
+    const GlyphStyle& style;
+    NoteRowLayer layer;
+    int noteIndex;
+    double value;
+    QColor color;
+    double h;
+
+    void head(QPointF at) const
+    {
+        if (style.noteStyle != NoteStyle::ovals) {
+            push(out, layer, noteIndex,
+                 GlyphItem{noteHeadGlyph(value), 0, musicFontFor(style.noteStyle), 36.0 * h, at, GlyphAnchor::centre,
+                           color});
+            return;
+        }
+        if (value >= 3.9999)
+            push(out, layer, noteIndex, OvalItem{at, 7.6 * h, 13.0 * h, -8.0, 1.6 * h, color});
+        else if (value >= 1.9999)
+            push(out, layer, noteIndex, OvalItem{at, 7.0 * h, 10.4 * h, -25.0, 1.5 * h, color});
+        else
+            push(out, layer, noteIndex, OvalItem{at, 7.0 * h, 10.4 * h, -25.0, 0.0, color});
+    }
+
+    // Right edge of the sign clear of the head's left edge.
+    void accidental(QChar sign, QPointF at) const
+    {
+        const double s = style.scale;
+        push(out, layer, noteIndex,
+             GlyphItem{sign.unicode(), 0, musicFontFor(style.noteStyle), 24.0 * s,
+                       QPointF(at.x() - headEdgeHalfW(style.noteStyle, s) - 2.0 * s, at.y()), GlyphAnchor::rightEdge,
+                       color});
+    }
+};
+
+}  // namespace
+
+void appendNoteGlyph(DisplayList& out, const NoteGlyph& glyph, QPointF origin, double boxHeight,
+                     const GlyphStyle& style, NoteRowLayer layer, int noteIndex)
+{
+    const double s = style.scale;
+    const double midY = origin.y() + boxHeight / 2.0;
+    const MusicFont font = musicFontFor(style.noteStyle);
+
+    if (glyph.isRest) {
+        const QColor restInk = glyph.faded ? withOpacity(ink(), 0.35) : ink();
+        const char16_t dot = isDottedNoteValue(glyph.value) ? smufl::kAugmentationDot : char16_t(0);
+        push(out, layer, noteIndex,
+             GlyphItem{restGlyph(glyph.value), dot, font, 36.0 * s, QPointF(origin.x() + 12.0, midY),
+                       GlyphAnchor::centre, restInk});
+        if (glyph.selected)
+            push(out, layer, noteIndex, FrameItem{QRectF(origin.x(), origin.y(), 24.0, boxHeight), 3.0, 1.5, style.accent});
+        return;
+    }
+
+    QColor color = glyph.color.value_or(ink());
+    if (glyph.faded && !glyph.color)
+        color = withOpacity(color, 0.35);
+    const double h = printHeadScale(style.noteStyle, s);
+    const double e = headEdgeHalfW(style.noteStyle, s);
+    const double t = printStemScale(s);
+    const double stepPx = kStaffStepPx * s;
+    const double sideShift = glyph.stemDown ? -12.0 * h : 12.0 * h;
+    const HeadPainter heads{out, style, layer, noteIndex, glyph.value, color, h};
+
+    const QPointF centre(origin.x() + 7.0, midY);
+    const QPointF headAt = glyph.headDisplaced ? QPointF(centre.x() + sideShift, midY) : centre;
+    heads.head(headAt);
+    if (glyph.selected)
+        push(out, layer, noteIndex, OvalItem{headAt, 13.0, 16.0, 0.0, 1.5, style.accent});
+    if (glyph.accidental)
+        heads.accidental(*glyph.accidental, centre);
+
+    for (size_t i = 0; i < glyph.chordOffsets.size(); ++i) {
+        const double y = midY - glyph.chordOffsets[i] * stepPx;
+        const bool displaced = glyph.chordDisplaced && i < glyph.chordDisplaced->size() && (*glyph.chordDisplaced)[i];
+        heads.head(QPointF(centre.x() + (displaced ? sideShift : 0.0), y));
+        if (i < glyph.chordAccidentals.size() && glyph.chordAccidentals[i])
+            heads.accidental(*glyph.chordAccidentals[i], QPointF(centre.x(), y));
+    }
+
+    if (glyph.value < 3.9999) {
+        const double stemX = glyph.stemDown ? 7.0 - e + 0.5 : 7.0 + e - 0.5;
+        int highest = 0;
+        int lowest = 0;
+        for (int o : glyph.chordOffsets) {
+            highest = std::max(highest, o);
+            lowest = std::min(lowest, o);
+        }
+        // In the box's own coordinates, so the limit below is measured from its top edge.
+        const double top = boxHeight / 2.0 - highest * stepPx;
+        const double bottom = boxHeight / 2.0 - lowest * stepPx;
+        double length = std::max(glyph.stemLength.value_or(31.5 * t), 22.5 * t);
+        if (!glyph.stemDown && !glyph.stemLength && glyph.chordOffsets.empty())
+            length = std::min(length, top + 15.0);
+        const double width = 1.2 * s;
+        const double x = origin.x() + stemX;
+        const double y0 = origin.y() + (glyph.stemDown ? top : top - length);
+        const double y1 = origin.y() + (glyph.stemDown ? bottom + length : bottom);
+        push(out, layer, noteIndex, RectItem{QRectF(x - width / 2.0, y0, width, y1 - y0), color});
+        if (glyph.value < 0.9999 && !glyph.beamed) {
+            const double tipY = glyph.stemDown ? y1 : y0;
+            push(out, layer, noteIndex,
+                 GlyphItem{flagGlyph(glyph.value, glyph.stemDown), 0, font, 26.0 * s, QPointF(x, tipY),
+                           GlyphAnchor::leftEdge, color});
+        }
+    }
+
+    if (isDottedNoteValue(glyph.value)) {
+        const QPointF dot(origin.x() + 7.0 + e + 4.5 * s, midY);
+        if (style.noteStyle == NoteStyle::ovals)
+            push(out, layer, noteIndex, OvalItem{dot, 2.8 * s, 2.8 * s, 0.0, 0.0, color});
+        else
+            push(out, layer, noteIndex,
+                 GlyphItem{smufl::kAugmentationDot, 0, font, 36.0 * s, dot, GlyphAnchor::centre, color});
+    }
+}
+
+void appendLedgerLines(DisplayList& out, const LedgerLines& lines, NoteRowLayer layer)
+{
+    const auto& notes = *lines.notes;
+    const double s = lines.scale;
+    const double stepPx = kStaffStepPx * s;
+    const double half = 10.0 * s;
+    const BeatSpacing linear;
+    const BeatSpacing& spacing = lines.spacing ? *lines.spacing : linear;
+    struct Key {
+        int step;
+        double x;
+    };
+    std::vector<Key> drawn;
+    drawn.reserve(16);
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const Note& n = notes[i].note;
+        if (n.isRest || !n.pitchMidi || (lines.include && !lines.include(int(i))))
+            continue;
+        const std::optional<int> mapped = lines.steps && i < lines.steps->size() ? (*lines.steps)[i] : std::nullopt;
+        const int step = mapped ? *mapped : staffStepOf(*n.pitchMidi, lines.clefStepOffset);
+        if (step >= -4 && step <= 4)
+            continue;
+        const double x = lines.fixedX ? *lines.fixedX
+                                      : spacing.effBeat(n.startBeat) * lines.pxPerBeat + lines.leftInset + 7.0 +
+                                            (lines.xShift ? (*lines.xShift)[i] : 0.0);
+        const int direction = step < 0 ? -1 : 1;
+        const int last = step < 0 ? (step % 2 == 0 ? step : step + 1) : (step % 2 == 0 ? step : step - 1);
+        for (int line = 6 * direction; direction < 0 ? line >= last : line <= last; line += 2 * direction) {
+            const bool already = std::any_of(drawn.begin(), drawn.end(), [&](const Key& k) {
+                return k.step == line && std::abs(k.x - x) < 0.5;
+            });
+            if (already)
+                continue;
+            drawn.push_back({line, x});
+            const double top = lines.lineY - line * stepPx - lines.thickness / 2.0;
+            push(out, layer, int(i), RectItem{QRectF(x - half, top, 2.0 * half, lines.thickness), lines.color});
+        }
+    }
+}
+
+void appendStaffSlashes(DisplayList& out, const StaffSlashes& slashes, NoteRowLayer layer)
+{
+    if (!(slashes.pxPerBeat > 0.0))
+        return;
+    const BeatSpacing linear;
+    const BeatSpacing& spacing = slashes.spacing ? *slashes.spacing : linear;
+    const QColor slashInk = ink();
+    const double width = slashes.isPrint ? 4.0 : 3.0;
+    for (const ChordBar& chord : *slashes.chords) {
+        if (!std::isfinite(chord.startBeat) || !std::isfinite(chord.lengthBeats))
+            continue;
+        // Only the part of the chord inside the bar gets slashes: a chord that runs on for many
+        // bars, or that a damaged file starts long before the bar, draws as many slashes as this
+        // bar shows, not as many as its length says.
+        const double barBeats = engravedBarBeats(slashes.barBeats);
+        const double start = std::max(chord.startBeat, 0.0);
+        const double end = std::min(chord.startBeat + chord.lengthBeats, barBeats);
+        const double visible = end - start;
+        if (!(visible > 0.0))
+            continue;
+        const int n = std::max(1, int(std::lround(visible)));
+        const double from = spacing.effBeat(start) * slashes.pxPerBeat;
+        const double span = spacing.effBeat(end) * slashes.pxPerBeat - from;
+        if (!(span > 0.0))
+            continue;
+        for (int k = 0; k < n; ++k) {
+            const double x = from + slashes.leftInset + (k + 0.5) * span / n;
+            StrokeItem stroke;
+            stroke.points = {QPointF(x - 7.0, slashes.lineY + 13.5), QPointF(x + 7.0, slashes.lineY - 13.5), QPointF()};
+            stroke.count = 2;
+            stroke.width = width;
+            stroke.cap = StrokeCap::round;
+            stroke.color = slashInk;
+            push(out, layer, -1, stroke);
+        }
+    }
+}
+
+DisplayList gridDots(const DotsRow& row, double width, double height)
+{
+    DisplayList out;
+    const double left = (row.sectionStart ? 8.0 : 0.0) + (row.leadingRepeat ? 16.0 : 0.0) +
+                        timeSigInsetFor(row.timeSig, 1.0) + 4.0;
+    const double usable = width - left - ((row.endRepeat ? 18.0 : 0.0) + 4.0);
+    const double barBeats = row.barBeats;
+    const double pxPerBeat = usable > 0.0 && barBeats > 0.0 && std::isfinite(barBeats) ? usable / barBeats : 0.0;
+    const double subdivisions = std::isfinite(row.subdivisionsPerBeat) ? std::clamp(row.subdivisionsPerBeat, 0.25, 4.0) : 2.0;
+    if (!(pxPerBeat > 0.0))
+        return out;
+    const long n = std::lround(std::min(barBeats, 128.0) * subdivisions);
+    for (long k = 0; k <= n; ++k) {
+        const double b = k / subdivisions;
+        if (b >= barBeats - kEps)
+            break;
+        const double x = row.spacing.effBeat(b) * pxPerBeat + left + (row.chordResizing ? 0.0 : 12.5);
+        const bool whole = std::abs(b - std::round(b)) < kEps;
+        const double r = whole ? 1.5 : 1.0;
+        push(out, NoteRowLayer::staff, -1,
+             OvalItem{QPointF(x, height / 2.0), 2 * r, 2 * r, 0.0, 0.0, QColor::fromRgba(whole ? 0xFFAAAAAA : 0xFFD0D0D0)});
+    }
+    return out;
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "settings/app_settings.h"
+#include "sheet/engrave/beat_spacing.h"
+#include "sheet/engrave/display_list.h"
+#include "sheet/engrave/resolved_notes.h"
+#include "sheet/engrave/staff_positions.h"
+
+#include <QColor>
+#include <QPointF>
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+// The pieces of notation as display items: one note or rest in its 24-px box, ledger lines,
+// rhythm slashes and the grid dots. Sizes scale with s (1.5 in print).
+
+namespace smufl {
+inline constexpr char16_t kWholeHead = 0xE0A2;
+inline constexpr char16_t kHalfHead = 0xE0A3;
+inline constexpr char16_t kBlackHead = 0xE0A4;
+inline constexpr char16_t kAugmentationDot = 0xE1E7;
+inline constexpr char16_t kFlat = 0xE260;
+inline constexpr char16_t kNatural = 0xE261;
+inline constexpr char16_t kSharp = 0xE262;
+}  // namespace smufl
+
+char16_t noteHeadGlyph(double value);
+char16_t flagGlyph(double value, bool stemDown);
+char16_t restGlyph(double value);
+bool isDottedNoteValue(double value);
+
+inline constexpr QRgb kNotationInk = 0xFF1A1A1A;
+inline constexpr QRgb kChordToneGreen = 0xFF3FAA6E;
+
+// A colour at a share of its own opacity.
+QColor withOpacity(QColor color, double factor);
+
+// One note (with its chord heads) or rest, as the row hands it over.
+struct NoteGlyph {
+    double value = 1.0;  // written value in beats
+    bool faded = false;
+    bool isRest = false;
+    bool beamed = false;
+    bool stemDown = false;
+    std::optional<double> stemLength;
+    std::span<const int> chordOffsets;
+    AccidentalGlyph accidental;
+    std::span<const AccidentalGlyph> chordAccidentals;
+    bool headDisplaced = false;
+    const std::vector<bool>* chordDisplaced = nullptr;
+    std::optional<QColor> color;
+    bool selected = false;
+};
+
+struct GlyphStyle {
+    NoteStyle noteStyle = NoteStyle::sebastian;
+    double scale = 1.0;
+    QColor accent;
+};
+
+// The glyph in a box 24 px wide and `boxHeight` high whose top-left corner is at `origin`; the
+// head's centre lies 7 px right of the box's left edge at half its height.
+void appendNoteGlyph(DisplayList& out, const NoteGlyph& glyph, QPointF origin, double boxHeight,
+                     const GlyphStyle& style, NoteRowLayer layer, int noteIndex = -1);
+
+// Ledger lines of the sounding, pitched notes outside the staff; lines that another note at the
+// same x already has are drawn once.
+struct LedgerLines {
+    const std::vector<ResolvedNote>* notes = nullptr;
+    double pxPerBeat = 0.0;
+    double leftInset = 0.0;
+    double lineY = 0.0;
+    QColor color;
+    double thickness = 1.0;
+    double scale = 1.0;
+    int clefStepOffset = 0;
+    const BeatSpacing* spacing = nullptr;
+    const std::vector<double>* xShift = nullptr;              // by note index
+    const std::vector<std::optional<int>>* steps = nullptr;  // by note index
+    std::optional<double> fixedX;
+    // Only the notes this accepts (all when not set).
+    std::function<bool(int)> include;
+};
+void appendLedgerLines(DisplayList& out, const LedgerLines& lines, NoteRowLayer layer);
+
+// One slash per beat of each chord, over the chord's part inside the bar.
+struct StaffSlashes {
+    const std::vector<ChordBar>* chords = nullptr;
+    double pxPerBeat = 0.0;
+    double leftInset = 0.0;
+    double lineY = 0.0;
+    bool isPrint = false;
+    const BeatSpacing* spacing = nullptr;
+    double barBeats = 4.0;
+};
+void appendStaffSlashes(DisplayList& out, const StaffSlashes& slashes, NoteRowLayer layer);
+
+// The grid dots under a bar's chord row: larger on whole beats.
+struct DotsRow {
+    double barBeats = 4.0;
+    double subdivisionsPerBeat = 2.0;
+    bool leadingRepeat = false;
+    bool sectionStart = false;
+    bool endRepeat = false;
+    std::optional<TimeSigDisplay> timeSig;
+    bool chordResizing = false;
+    BeatSpacing spacing;
+};
+// The dots of a strip of the given width and height (7 px in the bar).
+DisplayList gridDots(const DotsRow& row, double width, double height);

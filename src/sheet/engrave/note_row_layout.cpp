@@ -1,0 +1,533 @@
+#include "sheet/engrave/note_row_layout.h"
+#include "sheet/engrave/sheet_common.h"
+
+#include "sheet/engrave/beams.h"
+#include "sheet/engrave/note_glyph.h"
+#include "sheet/engrave/staff_metrics.h"
+#include "sheet/engrave/staff_positions.h"
+#include "sheet/engrave/staff_steps.h"
+#include "sheet/engrave/ties_slurs.h"
+#include "sheet/engrave/tuplet_brackets.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool isRepeatStart(std::optional<Barline> b)
+{
+    return b == Barline::repeatStart || b == Barline::repeatBoth;
+}
+
+// The last stage: everything the stages before handed on, and the list it fills.
+struct Drawing {
+    const NotesRow& row;
+    const NoteRowContext& ctx;
+    const RowMeasures& m;
+    const RowStaff& staff;
+    QColor ink;  // notation ink, faded while a chord editor is open
+    GlyphStyle glyphStyle;
+    NoteRowLayout out;
+
+    Drawing(const NotesRow& r, const NoteRowContext& c, const RowMeasures& measures, const RowStaff& s)
+        : row(r), ctx(c), m(measures), staff(s)
+    {
+    }
+
+    const std::vector<ResolvedNote>& notes() const { return out.resolved; }
+    double sx(double beat) const { return row.spacing.x(beat, m.pxPerBeat); }
+
+    template <typename Shape>
+    void add(NoteRowLayer layer, Shape&& shape, int noteIndex = -1)
+    {
+        out.items.emplace_back(layer, noteIndex, std::forward<Shape>(shape));
+    }
+
+    // Vertical offset of a glyph: the mode-A shift, plus in mode B the step (or the pitch's step).
+    double shiftForStaff(double extraShift, bool isRest, std::optional<int> overrideStep,
+                         std::optional<int> pitchMidi) const
+    {
+        double dy = extraShift;
+        if (row.modeB && !isRest) {
+            if (overrideStep)
+                dy += -*overrideStep * kStaffStepPx * m.scale;
+            else
+                dy += modeBNoteYFor(pitchMidi);
+        }
+        return dy;
+    }
+
+    double modeBNoteYFor(std::optional<int> pitch) const
+    {
+        if (!pitch)
+            return kStaffStepPx * m.scale;
+        return -staffStepOf(*pitch, row.clefStepOffset) * kStaffStepPx * m.scale;
+    }
+};
+
+void beatAnchors(Drawing& d)
+{
+    std::vector<double> beats;
+    beats.reserve(d.notes().size() + 2);
+    beats.push_back(0.0);
+    beats.push_back(d.m.barBeats);
+    for (const ResolvedNote& r : d.notes()) {
+        const double b = r.note.startBeat;
+        if (b > kEps && b < d.m.barBeats - kEps)
+            beats.push_back(b);
+    }
+    std::sort(beats.begin(), beats.end());
+    const double side = d.ctx.print ? 0.0 : 4.0;
+    d.out.beatAnchors.reserve(beats.size());
+    double previous = 0.0;
+    for (size_t k = 0; k < beats.size(); ++k) {
+        const double b = beats[k];
+        if (k > 0 && b - previous <= kEps)
+            continue;
+        previous = b;
+        double x = barNoteHeadX(d.ctx.print, d.m.insets, d.row.spacing, d.m.width + 2.0 * side, b, d.m.barBeats);
+        if (!d.out.beatAnchors.empty())
+            x = std::max(x, d.out.beatAnchors.back().x);
+        d.out.beatAnchors.push_back({b, x});
+    }
+}
+
+// Scales the items from `first` on about a centre (the compass ghost is drawn a little larger).
+void enlarge(DisplayList& items, size_t first, QPointF c, double k)
+{
+    const auto at = [&](QPointF q) { return c + (q - c) * k; };
+    for (size_t i = first; i < items.size(); ++i) {
+        std::visit(
+            [&](auto& shape) {
+                using T = std::decay_t<decltype(shape)>;
+                if constexpr (std::is_same_v<T, GlyphItem>) {
+                    shape.at = at(shape.at);
+                    shape.size *= k;
+                } else if constexpr (std::is_same_v<T, RectItem>) {
+                    shape.rect = QRectF(at(shape.rect.topLeft()), at(shape.rect.bottomRight()));
+                } else if constexpr (std::is_same_v<T, OvalItem>) {
+                    shape.centre = at(shape.centre);
+                    shape.width *= k;
+                    shape.height *= k;
+                    shape.stroke *= k;
+                }
+            },
+            items[i].shape);
+    }
+}
+
+// 1: time signature.
+void addTimeSignature(Drawing& d)
+{
+    if (!d.row.timeSig)
+        return;
+    const double s = d.m.scale;
+    const double size = timeSigDigitSize(s);
+    const QPointF topLeft(d.m.insets.left - timeSigInsetFor(d.row.timeSig, s) - 3.0 * s, d.m.lineY - size * 1.32 - s);
+    d.add(NoteRowLayer::timeSignature,
+          TimeSigItem{d.row.timeSig->num, d.row.timeSig->den, size, topLeft, QColor::fromRgba(kNotationInk)});
+}
+
+// 2: the staff, with ledger lines and rhythm slashes in mode B.
+void addStaff(Drawing& d, const SpelledRow& spelled)
+{
+    const NotesRow& row = d.row;
+    const RowMeasures& m = d.m;
+    const std::vector<ResolvedNote>& notes = d.notes();
+    const double s = m.scale;
+    const double t = d.ctx.print ? 1.3 : 1.0;
+    QColor staffColor = QColor::fromRgba(d.ctx.print ? 0xFF555555 : 0xFF999999);
+    if (row.chordEditing)
+        staffColor = withOpacity(QColor::fromRgba(0xFF999999), 0.35);
+    const double side = d.ctx.print ? 0.0 : 4.0;
+    const double length = m.width - 2.0 * side;
+    if (!row.modeB) {
+        d.add(NoteRowLayer::staff, RectItem{QRectF(side, m.lineY - (t - 1.0) / 2.0, length, t), staffColor});
+        return;
+    }
+    for (int j = -2; j <= 2; ++j)
+        d.add(NoteRowLayer::staff, RectItem{QRectF(side, m.lineY + j * 9.0 * s - t / 2.0, length, t), staffColor});
+    LedgerLines ledger;
+    ledger.notes = &notes;
+    ledger.pxPerBeat = m.pxPerBeat;
+    ledger.leftInset = m.insets.left;
+    ledger.lineY = m.lineY;
+    ledger.color = staffColor;
+    ledger.thickness = t;
+    ledger.scale = s;
+    ledger.clefStepOffset = row.clefStepOffset;
+    ledger.spacing = &row.spacing;
+    ledger.xShift = &d.staff.xShift;
+    ledger.steps = &d.staff.ledgerSteps;
+    appendLedgerLines(d.out.items, ledger, NoteRowLayer::staff);
+    const bool noteAtStart = std::any_of(notes.begin(), notes.end(),
+                                         [](const ResolvedNote& r) { return std::abs(r.note.startBeat) < kEps; });
+    if (spelled.preExtensionValue && noteAtStart) {
+        ledger.fixedX = -(spelled.preExtensionBeats * m.pxPerBeat) - m.insets.left;
+        ledger.include = [&notes](int i) { return std::abs(notes[size_t(i)].note.startBeat) < kEps; };
+        appendLedgerLines(d.out.items, ledger, NoteRowLayer::staff);
+    }
+    if (row.bar->effectiveSlashes(d.ctx.slashesActive)) {
+        StaffSlashes slashes;
+        slashes.chords = &row.bar->chordBars;
+        slashes.pxPerBeat = m.pxPerBeat;
+        slashes.leftInset = m.insets.left;
+        slashes.lineY = m.lineY;
+        slashes.isPrint = d.ctx.print;
+        slashes.spacing = &row.spacing;
+        slashes.barBeats = m.barBeats;
+        appendStaffSlashes(d.out.items, slashes, NoteRowLayer::staff);
+    }
+}
+
+// 3: multi-bar rest with its count.
+void addMultiRest(Drawing& d)
+{
+    if (!d.row.multiRestSpan)
+        return;
+    const RowMeasures& m = d.m;
+    const double s = m.scale;
+    const QColor black = QColor::fromRgba(kNotationInk);
+    d.add(NoteRowLayer::multiRest, MultiRestItem{m.lineY, s, m.insets.left, QRectF(0, 0, m.width, m.height), black});
+    const double size = timeSigDigitSize(s);
+    const int digits = int(QString::number(std::abs(static_cast<long long>(*d.row.multiRestSpan))).size());
+    const double w = digits * 0.5 * size;
+    d.add(NoteRowLayer::multiRest,
+          DigitsItem{*d.row.multiRestSpan, size, QPointF((m.width - w) / 2.0, m.lineY - 18.0 * s - size), black});
+}
+
+// 4: notes of a chord continuing from an earlier bar.
+void addContinuation(Drawing& d, const SpelledRow& spelled)
+{
+    if (!spelled.continuationValue)
+        return;
+    const ContinuationOnStaff& cont = d.staff.continuation;
+    NoteGlyph glyph;
+    glyph.value = *spelled.continuationValue;
+    glyph.faded = d.row.chordEditing;
+    glyph.accidental = cont.accidental;
+    glyph.stemDown = cont.stemDown;
+    glyph.chordOffsets = cont.chordOffsets;
+    glyph.chordAccidentals = cont.chordAccidentals;
+    const double dy = cont.step ? d.shiftForStaff(d.m.modeAShift, false, *cont.step, std::nullopt) : d.m.modeAShift;
+    appendNoteGlyph(d.out.items, glyph, QPointF(d.m.insets.left, dy), d.m.height, d.glyphStyle,
+                    NoteRowLayer::continuationNotes);
+}
+
+// 5: the pre-extended chord of this bar, sounding over the end of the bar before.
+void addPreExtension(Drawing& d, const SpelledRow& spelled)
+{
+    if (!spelled.preExtensionValue)
+        return;
+    const RowMeasures& m = d.m;
+    NoteGlyph glyph;
+    glyph.value = *spelled.preExtensionValue;
+    glyph.faded = d.row.chordEditing;
+    double dy = m.modeAShift;
+    if (d.staff.preLender >= 0) {
+        const size_t i = size_t(d.staff.preLender);
+        const StaffPositions& positions = d.staff.positions;
+        glyph.stemDown = positions.notes[i].stemDown;
+        glyph.chordOffsets = positions.notes[i].chordOffsets;
+        glyph.accidental = positions.notes[i].accidental;
+        glyph.chordAccidentals = positions.notes[i].chordAccidentals;
+        glyph.headDisplaced = positions.notes[i].headDisplaced;
+        glyph.chordDisplaced = &positions.notes[i].chordDisplaced;
+        dy = d.shiftForStaff(m.modeAShift, false, positions.steps[i], d.notes()[i].note.pitchMidi);
+    }
+    appendNoteGlyph(d.out.items, glyph, QPointF(-(spelled.preExtensionBeats * m.pxPerBeat) - 7.0 - m.insets.left, dy),
+                    m.height, d.glyphStyle, NoteRowLayer::preExtensionNotes);
+}
+
+// 6: the next line's pre-extended chord, sounding at the end of this line.
+void addTrailingPreExtension(Drawing& d, const SpelledRow& spelled)
+{
+    if (!spelled.trailingValue)
+        return;
+    const RowMeasures& m = d.m;
+    NoteGlyph glyph;
+    glyph.value = *spelled.trailingValue;
+    glyph.faded = d.row.chordEditing;
+    appendNoteGlyph(d.out.items, glyph,
+                    QPointF((m.barBeats - spelled.trailingBeats) * m.pxPerBeat + m.insets.left - 7.0, m.modeAShift),
+                    m.height, d.glyphStyle, NoteRowLayer::trailingPreExtension);
+}
+
+// 7: one entry per resolved note; notes merged into a chord are drawn by their head.
+void addNotes(Drawing& d, const RowBeams& beams)
+{
+    const RowMeasures& m = d.m;
+    const RowStaff& staff = d.staff;
+    const StaffPositions& positions = staff.positions;
+    const Note* selected = staff.selected;
+    const std::optional<QColor> selectedTint =
+        staff.selectedIsChordTone ? std::optional<QColor>(QColor::fromRgba(kChordToneGreen)) : std::nullopt;
+    const std::vector<ResolvedNote>& notes = d.notes();
+    for (size_t i = 0; i < notes.size(); ++i) {
+        if (positions.notes[i].merged)
+            continue;
+        const Note& n = notes[i].note;
+        const bool atSelected = selected && std::abs(n.startBeat - selected->startBeat) < kEps;
+        NoteGlyph glyph;
+        glyph.value = n.lengthBeats;
+        glyph.faded = d.row.chordEditing;
+        glyph.beamed = beams.beamed[i];
+        glyph.selected = atSelected;
+        if (n.isRest) {
+            glyph.isRest = true;
+            const double left = (d.sx(n.startBeat) + d.sx(n.startBeat + n.lengthBeats)) / 2.0 + m.insets.left - 12.0;
+            appendNoteGlyph(d.out.items, glyph,
+                            QPointF(left, d.shiftForStaff(m.modeAShift, true, std::nullopt, std::nullopt)), m.height,
+                            d.glyphStyle, NoteRowLayer::notes, int(i));
+            continue;
+        }
+        glyph.stemDown = positions.notes[i].stemDown;
+        glyph.stemLength = beams.stemLengths[i];
+        glyph.chordOffsets = positions.notes[i].chordOffsets;
+        glyph.accidental = positions.notes[i].accidental;
+        glyph.chordAccidentals = positions.notes[i].chordAccidentals;
+        glyph.headDisplaced = positions.notes[i].headDisplaced;
+        glyph.chordDisplaced = &positions.notes[i].chordDisplaced;
+        if (!staff.diatonic.empty() && staff.diatonic[i])
+            glyph.color = QColor::fromRgba(kChordToneGreen);
+        else if (atSelected)
+            glyph.color = selectedTint;
+        const double dy = d.shiftForStaff(m.modeAShift, false, positions.steps[i], n.pitchMidi);
+        appendNoteGlyph(d.out.items, glyph, QPointF(m.insets.left + d.sx(n.startBeat) + staff.xShift[i], dy), m.height,
+                        d.glyphStyle, NoteRowLayer::notes, int(i));
+    }
+}
+
+// 8: beams.
+void addBeams(Drawing& d, const RowBeams& beams)
+{
+    const QPointF down(0.0, kStaffStepPx * d.m.scale);
+    for (const BeamSegment& seg : beams.segments)
+        d.add(NoteRowLayer::beams, QuadItem{{seg.a, seg.b, seg.b + down, seg.a + down}, d.ink});
+}
+
+// 9: tuplet brackets.
+void addTupletBrackets(Drawing& d, const std::vector<TupletGroup>& groups)
+{
+    const double s = d.m.scale;
+    const QColor base = d.row.chordEditing ? withOpacity(QColor::fromRgba(kNotationInk), 0.45)
+                                           : QColor::fromRgba(kNotationInk);
+    for (const TupletGroup& g : groups) {
+        QColor stroke = base;
+        QColor numeral = base;
+        if (g.provisional) {
+            stroke.setAlphaF(0.55f);
+            numeral.setAlphaF(0.7f);
+        }
+        double top = g.members[0].y;
+        for (const TupletMember& member : g.members)
+            top = std::min(top, member.y);
+        const double lift = g.stemDown ? 16.0 : (g.allBeamed ? 46.0 : 44.0);
+        const double y = top - lift * s;
+        const double left = g.members[0].x;
+        const double right = g.members[2].xRight;
+        const double mid = (left + right) / 2.0;
+        StrokeItem half;
+        half.count = 3;
+        half.width = 1.3 * s;
+        half.cap = StrokeCap::square;
+        half.color = stroke;
+        half.points = {QPointF(left, y + 4.0 * s), QPointF(left, y), QPointF(mid - 5.0 * s, y)};
+        d.add(NoteRowLayer::tupletBrackets, half);
+        half.points = {QPointF(mid + 5.0 * s, y), QPointF(right, y), QPointF(right, y + 4.0 * s)};
+        d.add(NoteRowLayer::tupletBrackets, half);
+        d.add(NoteRowLayer::tupletBrackets,
+              TextItem{QStringLiteral("3"), 11.0 * s, true, true, true, {mid, y}, numeral});
+    }
+}
+
+// 10: the selected note's marker.
+void addSelectedMarker(Drawing& d)
+{
+    const Note* selected = d.staff.selected;
+    if (!selected)
+        return;
+    const int step = d.staff.selectedMarkerStep;
+    const QPointF topLeft(d.m.insets.left + d.sx(selected->startBeat) + 17.0, d.m.lineY - 8.0 - step * 4.5);
+    d.add(NoteRowLayer::selectedMarker, MoveArrowsItem{topLeft, 16.0, d.ctx.accent});
+}
+
+// 11: the compass cursor: the ghost of the note a click would place, and its arrows.
+void addCompassCursor(Drawing& d)
+{
+    if (!d.row.cursorBeat || !d.staff.ghost)
+        return;
+    const NotesRow& row = d.row;
+    const CompassGhost& ghost = *d.staff.ghost;
+    const int step = row.cursorStep.value_or(0);
+    const double x = d.sx(*row.cursorBeat) + d.m.insets.left;
+    NoteGlyph glyph;
+    glyph.value = d.ctx.activeNoteValue;
+    glyph.faded = true;
+    glyph.accidental = ghost.accidental;
+    if (!row.modeB)
+        glyph.color = withOpacity(d.ctx.accent, 0.45);
+    else if (ghost.chordTone)
+        glyph.color = QColor::fromRgba(kChordToneGreen);
+    else
+        glyph.color = withOpacity(QColor::fromRgba(kNotationInk), 0.4);
+    const double dy = d.shiftForStaff(0.0, false, step, std::nullopt);
+    const QPointF origin(x + 5.5, dy);
+    const size_t first = d.out.items.size();
+    appendNoteGlyph(d.out.items, glyph, origin, d.m.height, d.glyphStyle, NoteRowLayer::compassCursor);
+    enlarge(d.out.items, first, QPointF(origin.x() + 12.0, dy + d.m.height / 2.0), 1.08);
+    if (d.ctx.activeTupletRatio == 3)
+        d.add(NoteRowLayer::compassCursor,
+              TextItem{QStringLiteral("3"), 11.0, true, false, false, QPointF(x - 1.0, 2.0), d.ctx.accent});
+    const double stepLift = row.modeB ? step * 4.5 : 0.0;
+    d.add(NoteRowLayer::compassCursor,
+          MoveArrowsItem{QPointF(x + 22.5, d.m.lineY - 8.0 - stepLift), 16.0, d.ctx.accent});
+    if (ghost.onExistingNote)
+        d.add(NoteRowLayer::compassCursor,
+              OvalItem{QPointF(x + 9.5 + 3.0, d.m.lineY - 43.5 - stepLift + 3.0), 6.0, 6.0, 0.0, 0.0, d.ctx.danger});
+}
+
+// 12 and 13: ties and slurs inside the bar, bows between automatic chord notes.
+void addBows(Drawing& d, const RowBows& bows)
+{
+    for (const BowShape& shape : bows.inBar)
+        d.add(NoteRowLayer::ties, BowItem{shape, d.ink});
+    for (const BowShape& shape : bows.chordBows)
+        d.add(NoteRowLayer::chordBows, BowItem{shape, d.ink});
+}
+
+// 14: the staff click layer's slot.
+void addClickLayer(Drawing& d)
+{
+    const NotesRow& row = d.row;
+    NoteRowLayout& out = d.out;
+    const std::vector<ResolvedNote>& notes = d.notes();
+    out.clickLayerIndex = out.items.size();
+    out.hasClickLayer = row.canAddNotes && (row.showNotation || row.modeB);
+    out.showGridLines = row.chordResizing || row.noteEditMode;
+    out.rightBarlineZone = row.endBarlineSpecial ? 24.0 - strichZoneEinzug(d.ctx.print) : 0.0;
+    out.leftBarlineZone = row.incomingRepeat ? 24.0 - strichZoneEinzug(d.ctx.print) : 0.0;
+    out.staffAnchors.reserve(notes.size());
+    for (size_t i = 0; i < notes.size(); ++i)
+        if (!notes[i].note.isRest && notes[i].note.pitchMidi)
+            out.staffAnchors.push_back({notes[i].note.startBeat, d.staff.positions.renderedSteps[i]});
+}
+
+// 15 and 16: barlines the print look draws itself.
+void addPrintBarlines(Drawing& d)
+{
+    if (!d.ctx.print)
+        return;
+    const NotesRow& row = d.row;
+    const RowMeasures& m = d.m;
+    const double s = m.scale;
+    const QColor barline = QColor::fromRgba(0xFF333333);
+    const double w = 1.5 * s;
+    const double top = m.lineY - 18.5 * s;
+    const double h = 37.0 * s;
+    for (PrintBarlinePart part : printBarlineParts(row.endBarline, row.afterPrintHeader, row.firstInLine,
+                                                   row.lastInLine, row.modeB, row.prevBarHidden,
+                                                   row.sectionStartAtLineStart)) {
+        switch (part) {
+        case PrintBarlinePart::rightNormal:
+        case PrintBarlinePart::rightLineEnd:
+            d.add(NoteRowLayer::barlinePieces, RectItem{QRectF(m.width - w, top, w, h), barline});
+            break;
+        case PrintBarlinePart::leftLineStart:
+        case PrintBarlinePart::leftAfterHidden:
+            d.add(NoteRowLayer::barlinePieces, RectItem{QRectF(0.0, top, w, h), barline});
+            break;
+        case PrintBarlinePart::leftSectionDouble:
+            d.add(NoteRowLayer::barlinePieces, RectItem{QRectF(0.0, top, w, h), barline});
+            d.add(NoteRowLayer::barlinePieces, RectItem{QRectF(3.5 * s, top, w, h), barline});
+            break;
+        }
+    }
+    const bool ownRepeatStart = isRepeatStart(row.incomingBarline) && !row.afterPrintHeader;
+    if (row.endBarline != Barline::normal || ownRepeatStart) {
+        SpecialBarlineItem special;
+        special.endBarline = row.endBarline;
+        special.incomingBarline = row.incomingBarline;
+        special.color = barline;
+        special.top = m.lineY - 18.5 * s;
+        special.bottom = m.lineY + 18.5 * s;
+        special.scale = s;
+        special.repeatCount = row.repeatCount;
+        special.drawLeadingRepeat = !row.afterPrintHeader;
+        special.firstInLine = row.firstInLine;
+        special.lastInLine = row.lastInLine;
+        special.outerThinLine = true;
+        special.sectionStartDouble = false;
+        special.row = QRectF(0, 0, m.width, m.height);
+        d.add(NoteRowLayer::specialBarlines, special);
+    }
+}
+
+// The last stage: the display list, layer by layer, bottom first.
+NoteRowLayout drawNoteRow(const NotesRow& row, const NoteRowContext& ctx, const RowMeasures& m, SpelledRow spelled,
+                          const RowStaff& staff, const RowBeams& beams, const RowBows& bows,
+                          const std::vector<TupletGroup>& tuplets)
+{
+    Drawing d(row, ctx, m, staff);
+    d.ink = row.chordEditing ? withOpacity(QColor::fromRgba(kNotationInk), 0.35) : QColor::fromRgba(kNotationInk);
+    d.glyphStyle = GlyphStyle{ctx.noteStyle, m.scale, ctx.accent};
+    d.out.insets = m.insets;
+    d.out.pxPerBeat = m.pxPerBeat;
+    d.out.lineY = m.lineY;
+    d.out.resolved = std::move(spelled.notes);
+    d.out.items.reserve(8 * d.notes().size() + 32);
+    beatAnchors(d);
+    addTimeSignature(d);
+    addStaff(d, spelled);
+    addMultiRest(d);
+    addContinuation(d, spelled);
+    addPreExtension(d, spelled);
+    addTrailingPreExtension(d, spelled);
+    addNotes(d, beams);
+    addBeams(d, beams);
+    addTupletBrackets(d, tuplets);
+    addSelectedMarker(d);
+    addCompassCursor(d);
+    addBows(d, bows);
+    addClickLayer(d);
+    addPrintBarlines(d);
+    return std::move(d.out);
+}
+
+}  // namespace
+
+std::set<PrintBarlinePart> printBarlineParts(Barline endBarline, bool afterPrintHeader, bool firstInLine,
+                                             bool lastInLine, bool modeB, bool prevBarHidden,
+                                             bool sectionStartAtLineStart)
+{
+    std::set<PrintBarlinePart> parts;
+    if (endBarline == Barline::normal && !lastInLine)
+        parts.insert(PrintBarlinePart::rightNormal);
+    if (firstInLine && !sectionStartAtLineStart && !(modeB && afterPrintHeader))
+        parts.insert(PrintBarlinePart::leftLineStart);
+    if (prevBarHidden && !firstInLine)
+        parts.insert(PrintBarlinePart::leftAfterHidden);
+    if (firstInLine && sectionStartAtLineStart)
+        parts.insert(PrintBarlinePart::leftSectionDouble);
+    if (lastInLine && (endBarline == Barline::normal || endBarline == Barline::repeatStart))
+        parts.insert(PrintBarlinePart::rightLineEnd);
+    return parts;
+}
+
+NoteRowLayout layoutNoteRow(const NotesRow& row, const NoteRowContext& ctx, double width, double height)
+{
+    const RowMeasures measures = rowMeasures(row, ctx, width, height);
+    const bool notation = row.showNotation && !row.multiRestSpan;
+    SpelledRow spelled = spellRow(row, measures, notation ? soundingNotes(row) : std::vector<Note>());
+    RowStaff staff = placeOnStaff(row, ctx, spelled);
+    const RowBeams beams = beamRow(row, ctx, measures, spelled.notes, staff);
+    const RowBows bows = bowRow(row, measures, spelled.notes, staff);
+    const std::vector<TupletGroup> tuplets = tupletRow(row, ctx, measures, spelled.notes, staff.positions);
+    return drawNoteRow(row, ctx, measures, std::move(spelled), staff, beams, bows, tuplets);
+}
+
+std::vector<ResolvedNote> resolvedNotes(const NotesRow& row)
+{
+    return spellNotes(soundingNotes(row), engravedBarBeats(row.barBeats), engravedBeatUnit(row.beatUnit),
+                      row.syncopationSingleGlyph);
+}

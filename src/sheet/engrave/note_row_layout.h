@@ -1,0 +1,61 @@
+#pragma once
+
+#include "sheet/engrave/display_list.h"
+#include "sheet/engrave/notes_row.h"
+#include "sheet/engrave/resolved_notes.h"
+#include "sheet/engrave/rhythm_spelling.h"
+#include "sheet/engrave/row_measures.h"
+
+#include <set>
+#include <vector>
+
+// A bar's note row engraved: from the row's values and the space it gets to the list of everything
+// it draws, bottom layer first, with the slot of the staff click layer among them. The stages run one
+// way, each on what the stages before it handed on, and all of them read the row's measures
+// (row_measures), worked out first:
+//   1. resolved_notes     the notes as they sound
+//   2. rhythm_spelling    spelled into glyphs of standard values
+//   3. staff_positions    placed on the staff and written
+//   4. beams, ties_slurs, tuplet_brackets: stems and beams, bows, brackets
+//   5. note_row_layout    the display list, layer by layer
+// A new engraving rule goes into the stage that decides it; a stage never asks an earlier one again.
+
+struct BeatAnchor {
+    double beat = 0.0;
+    double x = 0.0;
+
+    friend bool operator==(const BeatAnchor&, const BeatAnchor&) = default;
+};
+
+struct StaffAnchor {
+    double beat = 0.0;
+    int step = 0;
+
+    friend bool operator==(const StaffAnchor&, const StaffAnchor&) = default;
+};
+
+struct NoteRowLayout {
+    DisplayList items;
+    // Items before this index lie under the click layer, the rest above it (print barlines).
+    size_t clickLayerIndex = 0;
+    bool hasClickLayer = false;
+    std::vector<BeatAnchor> beatAnchors;    // for the page, after every layout
+    std::vector<StaffAnchor> staffAnchors;  // for the click layer
+    std::vector<ResolvedNote> resolved;
+    RowInsets insets;
+    double pxPerBeat = 0.0;
+    double lineY = 0.0;
+    double leftBarlineZone = 0.0;   // widths handed to the click layer
+    double rightBarlineZone = 0.0;
+    bool showGridLines = false;
+};
+
+enum class PrintBarlinePart { rightNormal, leftLineStart, leftAfterHidden, leftSectionDouble, rightLineEnd };
+std::set<PrintBarlinePart> printBarlineParts(Barline endBarline, bool afterPrintHeader, bool firstInLine,
+                                             bool lastInLine, bool modeB, bool prevBarHidden,
+                                             bool sectionStartAtLineStart);
+
+NoteRowLayout layoutNoteRow(const NotesRow& row, const NoteRowContext& context, double width, double height);
+
+// The notes a row draws, in time order: the first two stages on their own.
+std::vector<ResolvedNote> resolvedNotes(const NotesRow& row);

@@ -1,0 +1,51 @@
+#include "sheet/engrave/row_measures.h"
+
+#include <cmath>
+
+RowMeasures rowMeasures(const NotesRow& row, const NoteRowContext& context, double width, double height)
+{
+    RowMeasures m;
+    m.width = std::isfinite(width) ? width : 0.0;
+    m.height = std::isfinite(height) ? height : 0.0;
+    m.scale = row.scale;
+    m.barBeats = engravedBarBeats(row.barBeats);
+    m.beatUnit = engravedBeatUnit(row.beatUnit);
+    m.insets = noteRowInsets(row, context);
+    const double usable = m.width - m.insets.left - m.insets.right;
+    m.pxPerBeat = usable > 0.0 ? usable / m.barBeats : 0.0;
+    m.lineY = notesRowLineY(context.print, row.modeB, m.height);
+    m.modeAShift = row.modeB ? 0.0 : (context.print ? 20.0 : 14.0);
+    return m;
+}
+
+double notesRowLineY(bool isPrint, bool modeB, double height)
+{
+    return height / 2.0 + (modeB ? 0.0 : (isPrint ? 20.0 : 14.0));
+}
+
+bool drawsLeadingRepeat(const NotesRow& row)
+{
+    const bool repeatStart = row.incomingBarline == Barline::repeatStart || row.incomingBarline == Barline::repeatBoth;
+    return (row.bar->leadingRepeat || repeatStart) && !row.afterPrintHeader;
+}
+
+RowInsets noteRowInsets(const NotesRow& row, const NoteRowContext& context)
+{
+    const double s = row.scale;
+    const double base = context.print ? 6.0 : 4.0;
+    RowInsets insets;
+    insets.left = ((row.sectionStartAtLineStart ? 8.0 : 0.0) + (drawsLeadingRepeat(row) ? 16.0 : 0.0)) * s +
+                  timeSigInsetFor(row.timeSig, s) + base;
+    const bool repeatEnd = row.endBarline == Barline::repeatEnd || row.endBarline == Barline::repeatBoth;
+    insets.right = base + (repeatEnd ? 18.0 * s : 0.0);
+    return insets;
+}
+
+double barNoteHeadX(bool isPrint, RowInsets insets, const BeatSpacing& spacing, double width, double beat,
+                    double barBeats)
+{
+    const double inset = isPrint ? 0.0 : 4.0;
+    const double usable = width - 2.0 * inset - insets.left - insets.right;
+    const double pxPerBeat = usable > 0.0 && barBeats > 0.0 ? usable / barBeats : 0.0;
+    return inset + insets.left + spacing.effBeat(beat) * pxPerBeat + 7.0;
+}

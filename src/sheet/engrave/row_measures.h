@@ -1,0 +1,43 @@
+#pragma once
+
+#include "sheet/engrave/notes_row.h"
+
+// The measures of one bar's note row that every stage of its engraving reads: the bar's beats, the
+// room the notes get, the middle staff line and the scale. They are worked out once, before the
+// first stage.
+
+// Left and right insets of a note row.
+struct RowInsets {
+    double left = 0.0;
+    double right = 0.0;
+};
+
+struct RowMeasures {
+    double width = 0.0;
+    double height = 0.0;
+    double scale = 1.0;  // 1.5 in print
+    double barBeats = 4.0;
+    double beatUnit = 1.0;
+    RowInsets insets;
+    double pxPerBeat = 0.0;
+    double lineY = 0.0;
+    double modeAShift = 0.0;  // glyphs on the single line of mode A stand this much lower
+};
+
+// A row of a damaged size (not finite) is measured as empty.
+RowMeasures rowMeasures(const NotesRow& row, const NoteRowContext& context, double width, double height);
+
+// Middle staff line: half the height, lowered onto the single line in mode A.
+double notesRowLineY(bool isPrint, bool modeB, double height);
+// Inset of the barline zones handed to the click layer.
+inline double strichZoneEinzug(bool isPrint)
+{
+    return isPrint ? 0.0 : 4.0;
+}
+RowInsets noteRowInsets(const NotesRow& row, const NoteRowContext& context);
+// Whether the row draws its own leading repeat sign (the print header shows it otherwise).
+bool drawsLeadingRepeat(const NotesRow& row);
+
+// x of a note head's centre at the beat, in bar coordinates.
+double barNoteHeadX(bool isPrint, RowInsets insets, const BeatSpacing& spacing, double width, double beat,
+                    double barBeats);

@@ -1,0 +1,553 @@
+#include "sheet/engrave/staff_positions.h"
+#include "sheet/engrave/sheet_common.h"
+
+#include "model/pitch_class.h"
+
+#include "model/chord_tones.h"
+#include "sheet/engrave/rhythm_spelling.h"
+#include "sheet/engrave/row_measures.h"
+#include "sheet/engrave/staff_metrics.h"
+#include "sheet/engrave/staff_steps.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+
+constexpr std::array<int, 7> kSharpOrder = {5, 0, 7, 2, 9, 4, 11};
+constexpr std::array<int, 7> kFlatOrder = {11, 4, 9, 2, 7, 0, 5};
+
+
+bool inFirst(const std::array<int, 7>& order, int count, int pc)
+{
+    const auto end = order.begin() + std::clamp(count, 0, 7);
+    return std::find(order.begin(), end, pc) != end;
+}
+
+const std::optional<std::vector<int>>& noTones()
+{
+    static const std::optional<std::vector<int>> none;
+    return none;
+}
+
+bool isTupletMember(const Note& n) { return tupletRatioOf(n) != 0; }
+
+// A stable sort for the few entries of one bar, without the buffer std::stable_sort asks for.
+template <typename T, typename Less>
+void insertionSort(std::vector<T>& v, Less less)
+{
+    for (size_t i = 1; i < v.size(); ++i) {
+        T item = v[i];
+        size_t j = i;
+        for (; j > 0 && less(item, v[j - 1]); --j)
+            v[j] = v[j - 1];
+        v[j] = item;
+    }
+}
+
+// A note that takes part in chords: sounding, pitched, not a tuplet member.
+bool chordable(const Note& n) { return !n.isRest && n.pitchMidi && !isTupletMember(n); }
+
+StaffPosition spellWith(const Note& n, const BarChords::Chord* chord, const Spelling& spelling)
+{
+    return spelling.spell(*n.pitchMidi, chord ? chord->tones : noTones(), chord ? chord->preferFlat : true);
+}
+
+}  // namespace
+
+// ---- BarChords ----
+
+namespace {
+
+// What the staff needs to know about a chord text.
+struct ChordFacts {
+    bool noChord = false;
+    std::optional<std::vector<int>> tones;
+    bool preferFlat = true;
+};
+
+// Reading a chord text means normalising and parsing it; a song repeats a handful of chords over
+// hundreds of bars, so the facts of each text are kept. Everything runs on the UI thread.
+const ChordFacts& factsOf(const QString& text)
+{
+    static QHash<QString, ChordFacts> known;
+    const auto found = known.constFind(text);
+    if (found != known.constEnd())
+        return *found;
+    if (known.size() >= 1024)
+        known.clear();
+    ChordFacts facts;
+    ChordBar probe;
+    probe.chord = text;
+    facts.noChord = probe.isNoChord();
+    facts.tones = ChordTones::tones(text);
+    facts.preferFlat = ChordTones::preferFlat(text);
+    return *known.insert(text, std::move(facts));
+}
+
+}  // namespace
+
+BarChords::BarChords(const std::vector<ChordBar>& chords)
+{
+    chords_.reserve(chords.size());
+    for (const ChordBar& c : chords) {
+        const ChordFacts& facts = factsOf(c.chord);
+        Chord info;
+        info.start = c.startBeat;
+        info.length = c.lengthBeats;
+        info.noChord = facts.noChord;
+        info.emptyText = c.chord.isEmpty();
+        info.tones = facts.tones;
+        info.preferFlat = facts.preferFlat;
+        chords_.push_back(std::move(info));
+    }
+}
+
+const BarChords::Chord* BarChords::covering(double beat) const
+{
+    for (const Chord& c : chords_)
+        if (c.start - kEps <= beat && beat < c.start + c.length - kEps)
+            return &c;
+    return nullptr;
+}
+
+const BarChords::Chord* BarChords::coveringWithHarmony(double beat, bool skipEmpty) const
+{
+    for (const Chord& c : chords_)
+        if (c.start - kEps <= beat && beat < c.start + c.length - kEps && !c.noChord && !(skipEmpty && c.emptyText))
+            return &c;
+    return nullptr;
+}
+
+bool BarChords::preferFlatForChordAt(double beat) const
+{
+    const Chord* c = covering(beat);
+    return c ? c->preferFlat : true;
+}
+
+const std::optional<std::vector<int>>& BarChords::tonesForChordAt(double beat) const
+{
+    const Chord* c = coveringWithHarmony(beat, false);
+    return c ? c->tones : noTones();
+}
+
+// ---- Spelling ----
+
+StaffPosition Spelling::spell(int midi, const std::optional<std::vector<int>>& tones, bool preferFlat) const
+{
+    if (mode == AccidentalDisplayMode::chordBased)
+        return chordTonePosition(midi, preferFlat, clefStepOffset);
+    return keyAwarePosition(midi, tones, preferFlat, keyFlats, clefStepOffset);
+}
+
+StaffPosition Spelling::forced(int midi, int acc) const
+{
+    const int a = std::clamp(acc, -1, 1);
+    AccidentalGlyph sign;
+    if (a < 0)
+        sign = kFlatGlyph;
+    else if (a > 0)
+        sign = kSharpGlyph;
+    return StaffPosition{sign, staffStepOf(midi - a, clefStepOffset)};
+}
+
+AccidentalGlyph Spelling::keySignatureSign(int step) const
+{
+    const int pc = mod12(midiAtStaffStep(step, clefStepOffset));
+    if (inFirst(kSharpOrder, keySharps, pc))
+        return kSharpGlyph;
+    if (inFirst(kFlatOrder, keyFlats, pc))
+        return kFlatGlyph;
+    return std::nullopt;
+}
+
+// ---- StaffPositions ----
+
+std::optional<int> StaffPositions::drawnStep(int i) const
+{
+    if (i < 0 || size_t(i) >= steps.size())
+        return std::nullopt;
+    const int head = notes[size_t(i)].headOf;
+    if (head < 0)
+        return steps[size_t(i)];
+    const auto& offsets = notes[size_t(head)].chordOffsets;
+    // Members are recorded in list order; count which member this is.
+    int member = 0;
+    for (int j = head + 1; j < i; ++j)
+        if (notes[size_t(j)].headOf == head)
+            ++member;
+    if (!steps[size_t(head)] || size_t(member) >= offsets.size())
+        return std::nullopt;
+    return *steps[size_t(head)] + offsets[size_t(member)];
+}
+
+bool StaffPositions::showsSign(int i) const
+{
+    if (i < 0 || size_t(i) >= notes.size())
+        return false;
+    if (notes[size_t(i)].accidental)
+        return true;
+    const auto& chord = notes[size_t(i)].chordAccidentals;
+    return std::any_of(chord.begin(), chord.end(), [](const AccidentalGlyph& g) { return g.has_value(); });
+}
+
+int renderedStepOf(const Note& note, const BarChords& chords, const Spelling& spelling)
+{
+    if (!note.pitchMidi)
+        return -1;
+    if (note.forcedAcc)
+        return spelling.forced(*note.pitchMidi, *note.forcedAcc).step;
+    return spelling.spell(*note.pitchMidi, chords.tonesForChordAt(note.startBeat),
+                          chords.preferFlatForChordAt(note.startBeat))
+        .step;
+}
+
+namespace {
+
+StaffPosition spellSingle(const Note& n, const BarChords& chords, const Spelling& spelling)
+{
+    if (n.forcedAcc)
+        return spelling.forced(*n.pitchMidi, *n.forcedAcc);
+    return spelling.spell(*n.pitchMidi, chords.tonesForChordAt(n.startBeat), chords.preferFlatForChordAt(n.startBeat));
+}
+
+// Of a run of seconds every second note moves to the other side of the stem.
+void displaceSeconds(StaffPositions& out, size_t head)
+{
+    const auto& offsets = out.notes[head].chordOffsets;
+    struct Entry {
+        int offset;
+        int member;  // −1 for the head
+    };
+    std::vector<Entry> entries;
+    entries.reserve(offsets.size() + 1);
+    entries.push_back({0, -1});
+    for (size_t m = 0; m < offsets.size(); ++m)
+        entries.push_back({offsets[m], int(m)});
+    insertionSort(entries, [](const Entry& a, const Entry& b) { return a.offset < b.offset; });
+
+    bool toggle = false;
+    bool any = false;
+    bool headMoved = false;
+    std::vector<bool> members(offsets.size(), false);
+    for (size_t k = 1; k < entries.size(); ++k) {
+        if (entries[k].offset - entries[k - 1].offset == 1) {
+            toggle = !toggle;
+            if (toggle) {
+                any = true;
+                if (entries[k].member < 0)
+                    headMoved = true;
+                else
+                    members[size_t(entries[k].member)] = true;
+            }
+        } else {
+            toggle = false;
+        }
+    }
+    if (any) {
+        out.notes[head].headDisplaced = headMoved;
+        out.notes[head].chordDisplaced = std::move(members);
+    }
+}
+
+// Signs carried per staff step to the end of the bar; the key signature's sign needs none.
+void carryAccidentals(StaffPositions& out, const std::vector<ResolvedNote>& notes, const Spelling& spelling)
+{
+    struct Item {
+        double beat;
+        int step;
+        int index;
+        int member;  // −1: the head's own sign
+    };
+    std::vector<Item> items;
+    items.reserve(notes.size() * 2);
+    for (size_t i = 0; i < notes.size(); ++i) {
+        if (!out.steps[i])
+            continue;
+        const int step = *out.steps[i];
+        items.push_back({notes[i].note.startBeat, step, int(i), -1});
+        for (size_t m = 0; m < out.notes[i].chordOffsets.size(); ++m)
+            items.push_back({notes[i].note.startBeat, step + out.notes[i].chordOffsets[m], int(i), int(m)});
+    }
+    insertionSort(items, [](const Item& a, const Item& b) { return a.beat != b.beat ? a.beat < b.beat : a.step < b.step; });
+    // The signs in force, by step; a bar holds few steps, so a flat list serves.
+    struct InForce {
+        int step;
+        AccidentalGlyph sign;
+    };
+    std::vector<InForce> inForce;
+    inForce.reserve(items.size());
+    for (const Item& item : items) {
+        AccidentalGlyph& sign = item.member < 0 ? out.notes[size_t(item.index)].accidental
+                                                : out.notes[size_t(item.index)].chordAccidentals[size_t(item.member)];
+        const AccidentalGlyph own = sign;
+        const auto found = std::find_if(inForce.begin(), inForce.end(), [&](const InForce& f) { return f.step == item.step; });
+        const AccidentalGlyph expected = found != inForce.end() ? found->sign : spelling.keySignatureSign(item.step);
+        if (own == expected) {
+            sign = std::nullopt;
+        } else {
+            sign = own ? own : AccidentalGlyph(kNaturalGlyph);
+            if (found != inForce.end())
+                found->sign = own;
+            else
+                inForce.push_back({item.step, own});
+        }
+    }
+}
+
+}  // namespace
+
+StaffPositions computeStaffPositions(const std::vector<ResolvedNote>& notes, const BarChords& chords, bool modeB,
+                                     const Spelling& spelling)
+{
+    const size_t n = notes.size();
+    StaffPositions out;
+    out.steps.resize(n);
+    out.notes.resize(n);
+    out.renderedSteps.assign(n, -1);
+    // Every pitched note spelled once on its own; chord members are spelled again with their head.
+    std::vector<StaffPosition> own(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (!notes[i].note.pitchMidi)
+            continue;
+        own[i] = spellSingle(notes[i].note, chords, spelling);
+        out.renderedSteps[i] = own[i].step;
+    }
+
+    // Resolved notes come in time order; only a damaged list needs the whole list searched.
+    const bool inOrder = std::is_sorted(notes.begin(), notes.end(), [](const ResolvedNote& a, const ResolvedNote& b) {
+        return a.note.startBeat < b.note.startBeat;
+    });
+    if (!modeB) {
+        // Only the first of pitched notes that start together is drawn.
+        for (size_t i = 0; i < n; ++i) {
+            if (!chordable(notes[i].note))
+                continue;
+            for (size_t j = 0; j < i; ++j) {
+                if (chordable(notes[j].note) && std::abs(notes[j].note.startBeat - notes[i].note.startBeat) < kEps) {
+                    out.notes[i].merged = true;
+                    break;
+                }
+            }
+        }
+        return out;
+    }
+
+    for (size_t h = 0; h < n; ++h) {
+        const Note& head = notes[h].note;
+        if (out.notes[h].merged || head.isRest || !head.pitchMidi)
+            continue;
+        const StaffPosition& pos = own[h];
+        if (isTupletMember(head)) {
+            out.steps[h] = pos.step;
+            out.notes[h].accidental = pos.accidental;
+            continue;
+        }
+        out.steps[h] = pos.step;
+        out.notes[h].accidental = pos.accidental;
+        const BarChords::Chord* covering = chords.covering(head.startBeat);
+        const BarChords::Chord* harmony = chords.coveringWithHarmony(head.startBeat, false);
+        for (size_t m = h + 1; m < n; ++m) {
+            const Note& member = notes[m].note;
+            if (inOrder && member.startBeat >= head.startBeat + kEps)
+                break;
+            if (!chordable(member) || out.notes[m].merged || std::abs(member.startBeat - head.startBeat) >= kEps ||
+                std::abs(member.lengthBeats - head.lengthBeats) >= kEps)
+                continue;
+            const StaffPosition mp = spelling.spell(*member.pitchMidi, harmony ? harmony->tones : noTones(),
+                                                    covering ? covering->preferFlat : true);
+            out.notes[h].chordOffsets.push_back(mp.step - pos.step);
+            out.notes[h].chordAccidentals.push_back(mp.accidental);
+            out.notes[m].merged = true;
+            out.notes[m].headOf = int(h);
+        }
+        if (!out.notes[h].chordOffsets.empty())
+            displaceSeconds(out, h);
+    }
+
+    if (spelling.mode == AccidentalDisplayMode::keyBased)
+        carryAccidentals(out, notes, spelling);
+    return out;
+}
+
+double accBarStartShift(const StaffPositions& positions, const std::vector<ResolvedNote>& notes, int i,
+                        bool rowDrawsLeadingRepeat, std::optional<Barline> incomingBarline)
+{
+    if (i < 0 || size_t(i) >= notes.size())
+        return 0.0;
+    // A chord note moves with its head.
+    const int owner = positions.notes[size_t(i)].headOf < 0 ? i : positions.notes[size_t(i)].headOf;
+    if (notes[size_t(owner)].note.startBeat >= kEps || rowDrawsLeadingRepeat || !positions.showsSign(owner))
+        return 0.0;
+    const bool wideBarline = incomingBarline == Barline::repeatEnd || incomingBarline == Barline::finalDouble;
+    return wideBarline ? 18.0 : 12.0;
+}
+
+StaffPosition posOfCont(int midi, const QString& chordText, const Spelling& spelling)
+{
+    return spelling.spell(midi, ChordTones::tones(chordText), ChordTones::preferFlat(chordText));
+}
+
+std::optional<bool> isDiatonicNote(const Note& note, const std::optional<std::set<int>>& key, const BarChords& chords)
+{
+    if (note.isRest || !note.pitchMidi)
+        return std::nullopt;
+    const int pc = mod12(*note.pitchMidi);
+    if (key)
+        return key->count(pc) > 0;
+    const BarChords::Chord* c = chords.covering(note.startBeat);
+    if (!c || c->noChord || !c->tones)
+        return std::nullopt;
+    return std::find(c->tones->begin(), c->tones->end(), pc) != c->tones->end();
+}
+
+int selectedNoteMarkerStep(const Note& note, const BarChords& chords, const Spelling& spelling)
+{
+    if (note.isRest || !note.pitchMidi)
+        return 0;
+    return spellWith(note, chords.covering(note.startBeat), spelling).step;
+}
+
+bool cursorOnExistingNote(const std::vector<Note>& barNotes, double cursorBeat, int cursorStep,
+                          const BarChords& chords, const Spelling& spelling)
+{
+    for (const Note& n : barNotes) {
+        if (n.isRest || !n.pitchMidi || std::abs(n.startBeat - cursorBeat) >= kEps)
+            continue;
+        const int step = n.forcedAcc ? spelling.forced(*n.pitchMidi, *n.forcedAcc).step
+                                     : spellWith(n, chords.coveringWithHarmony(n.startBeat, true), spelling).step;
+        if (step == cursorStep)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+bool holdsPitchClass(const std::optional<std::vector<int>>& tones, int midi)
+{
+    return tones && std::find(tones->begin(), tones->end(), mod12(midi)) != tones->end();
+}
+
+ContinuationOnStaff continuationOnStaff(const NotesRow& row, const Spelling& spelling)
+{
+    ContinuationOnStaff out;
+    if (!row.modeB)
+        return out;
+    const IncomingContinuation& cont = *row.incomingContinuation;
+    std::vector<int> pitches;
+    for (const auto& pitch :
+         autoChordStackPitches(cont.chord.chord, row.clefStepOffset, row.autoChordNotesMode, cont.voicing))
+        if (pitch)
+            pitches.push_back(std::clamp(*pitch, 0, 127));
+    if (pitches.empty())
+        return out;
+    const auto lowest = std::min_element(pitches.begin(), pitches.end());
+    const StaffPosition main = posOfCont(*lowest, cont.chord.chord, spelling);
+    out.step = main.step;
+    out.accidental = main.accidental;
+    out.stemDown = stemDownForStep(main.step);
+    for (auto it = pitches.begin(); it != pitches.end(); ++it) {
+        if (it == lowest)
+            continue;
+        const StaffPosition other = posOfCont(*it, cont.chord.chord, spelling);
+        out.chordOffsets.push_back(other.step - main.step);
+        out.chordAccidentals.push_back(other.accidental);
+    }
+    return out;
+}
+
+CompassGhost compassGhost(const NotesRow& row, const NoteRowContext& ctx, const BarChords& chords,
+                          const Spelling& spelling)
+{
+    CompassGhost ghost;
+    if (!row.modeB)
+        return ghost;
+    const double beat = *row.cursorBeat;
+    const int step = row.cursorStep.value_or(0);
+    const BarChords::Chord* chord = chords.covering(beat);
+    const std::optional<std::vector<int>>& tones = chord && !chord->noChord ? chord->tones : noTones();
+    const bool preferFlat = chord && !chord->noChord ? chord->preferFlat : true;
+    const bool keyBased = ctx.accidentalDisplayMode == AccidentalDisplayMode::keyBased;
+    const int keyFlats = keyBased ? ctx.keyFlats : 0;
+    const int keySharps = keyBased ? ctx.keySharps : 0;
+    int midi = 0;
+    if (const auto acc = row.cursorAccidental) {
+        const int a = std::clamp(*acc, -1, 1);
+        midi = midiAtStaffStep(step, row.clefStepOffset) + a;
+        ghost.accidental = a == 0 ? kNaturalGlyph : (a < 0 ? kFlatGlyph : kSharpGlyph);
+    } else {
+        const StaffStepPitch pitch =
+            pitchForStaffStepInChord(step, tones, row.clefStepOffset, keyFlats, keySharps, preferFlat);
+        midi = pitch.midi;
+        ghost.accidental =
+            keyBased ? keyAwarePosition(midi, tones, preferFlat, keyFlats, row.clefStepOffset).accidental
+                     : pitch.accidental;
+    }
+    ghost.chordTone = holdsPitchClass(tones, midi);
+    ghost.onExistingNote = cursorOnExistingNote(row.bar->notes, beat, step, chords, spelling);
+    return ghost;
+}
+
+}  // namespace
+
+RowStaff placeOnStaff(const NotesRow& row, const NoteRowContext& ctx, const SpelledRow& spelled)
+{
+    const std::vector<ResolvedNote>& notes = spelled.notes;
+    const size_t n = notes.size();
+    const Bar& bar = *row.bar;
+    const BarChords chords(bar.chordBars);
+    const Spelling spelling{ctx.accidentalDisplayMode, row.clefStepOffset, ctx.keySharps, ctx.keyFlats};
+    RowStaff staff;
+    staff.positions = computeStaffPositions(notes, chords, row.modeB, spelling);
+    const StaffPositions& positions = staff.positions;
+
+    const bool ownLeadingRepeat = drawsLeadingRepeat(row);
+    staff.xShift.assign(n, 0.0);
+    for (size_t i = 0; i < n; ++i)
+        staff.xShift[i] = accBarStartShift(positions, notes, int(i), ownLeadingRepeat, row.incomingBarline);
+    staff.ledgerSteps = positions.steps;
+    for (size_t i = 0; i < n; ++i)
+        if (positions.notes[i].headOf >= 0)
+            staff.ledgerSteps[i] = positions.drawnStep(int(i));
+
+    if (row.modeB) {
+        for (size_t i = 0; i < n; ++i) {
+            const Note& m = notes[i].note;
+            if (!positions.notes[i].merged && !m.isRest && m.pitchMidi && std::abs(m.startBeat) < kEps) {
+                staff.preLender = int(i);
+                break;
+            }
+        }
+    }
+
+    if (row.selectedNoteIndex && *row.selectedNoteIndex >= 0 && size_t(*row.selectedNoteIndex) < bar.notes.size()) {
+        const Note& selected = bar.notes[size_t(*row.selectedNoteIndex)];
+        staff.selected = &selected;
+        if (row.modeB && !selected.isRest && selected.pitchMidi) {
+            const BarChords::Chord* c = chords.covering(selected.startBeat);
+            staff.selectedIsChordTone = c && !c->noChord && holdsPitchClass(c->tones, *selected.pitchMidi);
+        }
+        staff.selectedMarkerStep = row.modeB ? selectedNoteMarkerStep(selected, chords, spelling) : 0;
+    }
+
+    if (ctx.diatonicPeek && row.modeB && !bar.notes.empty()) {
+        std::optional<std::set<int>> keySet;
+        if (ctx.accidentalDisplayMode == AccidentalDisplayMode::keyBased)
+            keySet = keyPitchClasses(ctx.keySharps, ctx.keyFlats);
+        staff.diatonic.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            staff.diatonic[i] = isDiatonicNote(notes[i].note, keySet, chords) == true;
+    }
+
+    if (spelled.continuationValue)
+        staff.continuation = continuationOnStaff(row, spelling);
+    if (row.cursorBeat)
+        staff.ghost = compassGhost(row, ctx, chords, spelling);
+    return staff;
+}

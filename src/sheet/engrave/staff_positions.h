@@ -1,0 +1,146 @@
+#pragma once
+
+#include "model/bar.h"
+#include "model/chord_bar.h"
+#include "model/staff_pitch.h"
+#include "settings/app_settings.h"
+#include "sheet/engrave/resolved_notes.h"
+
+#include <QChar>
+
+#include <optional>
+#include <set>
+#include <vector>
+
+struct SpelledRow;
+
+// Where every resolved note of a bar stands on the staff and how it is written: step, accidental,
+// chord grouping and second displacement, with accidentals carried through the bar in the key-based
+// display. Stem directions are left to the beams, which decide them.
+
+using AccidentalGlyph = std::optional<QChar>;
+inline constexpr QChar kNaturalGlyph(char16_t(0xE261));
+
+// The chords of one bar, read once per layout: texts, pitch classes and flat preferences.
+class BarChords {
+public:
+    explicit BarChords(const std::vector<ChordBar>& chords);
+
+    struct Chord {
+        double start = 0.0;
+        double length = 0.0;
+        bool noChord = false;
+        bool emptyText = false;
+        std::optional<std::vector<int>> tones;
+        bool preferFlat = true;
+    };
+
+    // The first chord that covers the beat, or none.
+    const Chord* covering(double beat) const;
+    // The first chord covering the beat that is not "N.C." (and, when asked, has a text).
+    const Chord* coveringWithHarmony(double beat, bool skipEmpty) const;
+
+    bool preferFlatForChordAt(double beat) const;
+    const std::optional<std::vector<int>>& tonesForChordAt(double beat) const;
+
+private:
+    std::vector<Chord> chords_;
+};
+
+// How pitches are spelled in this bar.
+struct Spelling {
+    AccidentalDisplayMode mode = AccidentalDisplayMode::keyBased;
+    int clefStepOffset = 0;
+    int keySharps = 0;
+    int keyFlats = 0;
+
+    StaffPosition spell(int midi, const std::optional<std::vector<int>>& tones, bool preferFlat) const;
+    // A forced accidental writes the natural it alters: −1 flat, 0 natural (no sign), +1 sharp.
+    StaffPosition forced(int midi, int acc) const;
+    // The key signature's sign on a step, or none.
+    AccidentalGlyph keySignatureSign(int step) const;
+};
+
+// How one resolved note is written.
+struct NoteOnStaff {
+    AccidentalGlyph accidental;
+    std::vector<int> chordOffsets;  // of a chord head: further chord notes' steps minus the head's
+    std::vector<AccidentalGlyph> chordAccidentals;
+    std::vector<bool> chordDisplaced;  // empty unless some note of the chord moves
+    bool headDisplaced = false;
+    bool merged = false;    // drawn as part of another note's chord glyph, or hidden in mode A
+    bool stemDown = false;  // outside mode B every stem points up
+    int headOf = -1;        // for a merged chord note: its head
+};
+
+// Results by resolved-note index.
+struct StaffPositions {
+    std::vector<std::optional<int>> steps;  // single notes, chord heads and tuplet members with a pitch
+    std::vector<int> renderedSteps;         // renderedStepOf of every index
+    std::vector<NoteOnStaff> notes;
+
+    // The step a merged chord note is drawn at, or the note's own step.
+    std::optional<int> drawnStep(int i) const;
+    // Whether the note's glyph shows any accidental.
+    bool showsSign(int i) const;
+};
+
+StaffPositions computeStaffPositions(const std::vector<ResolvedNote>& notes, const BarChords& chords, bool modeB,
+                                     const Spelling& spelling);
+
+// The step a note is drawn at: −1 without pitch; a forced accidental's natural; else the spelling
+// with the chord at its start.
+int renderedStepOf(const Note& note, const BarChords& chords, const Spelling& spelling);
+
+// Extra x of a note at the bar's start that shows an accidental, so the sign clears the barline.
+double accBarStartShift(const StaffPositions& positions, const std::vector<ResolvedNote>& notes, int i,
+                        bool rowDrawsLeadingRepeat, std::optional<Barline> incomingBarline);
+
+// The spelling of a pitch of a chord continuing from an earlier bar.
+StaffPosition posOfCont(int midi, const QString& chordText, const Spelling& spelling);
+
+// For the diatonic peek: whether a note lies in the key (when a key set is given) or in the chord
+// at its start; none for rests, pitchless notes and notes under no chord with pitch classes.
+std::optional<bool> isDiatonicNote(const Note& note, const std::optional<std::set<int>>& key, const BarChords& chords);
+
+// The step of the selected-note marker: the note's pitch spelled with the first chord at its start
+// (its forced accidental ignored); 0 for a rest or a pitchless note.
+int selectedNoteMarkerStep(const Note& note, const BarChords& chords, const Spelling& spelling);
+
+// Whether the compass cursor stands on a note of the bar's own list (mode B).
+bool cursorOnExistingNote(const std::vector<Note>& barNotes, double cursorBeat, int cursorStep,
+                          const BarChords& chords, const Spelling& spelling);
+
+// How the automatic notes of a chord sounding on from an earlier bar stand on the staff in mode B,
+// written from their lowest note.
+struct ContinuationOnStaff {
+    std::optional<int> step;  // of the lowest note; none outside mode B or without notes to show
+    AccidentalGlyph accidental;
+    bool stemDown = false;
+    std::vector<int> chordOffsets;
+    std::vector<AccidentalGlyph> chordAccidentals;
+};
+
+// The note a click at the compass cursor would place.
+struct CompassGhost {
+    AccidentalGlyph accidental;
+    bool chordTone = false;       // mode B: its pitch belongs to the chord at the cursor
+    bool onExistingNote = false;  // mode B: a note of the bar already stands there
+};
+
+// The third stage of a note row: where every spelled note stands on the staff and how it is
+// written, and the same for what the row shows besides the melody.
+struct RowStaff {
+    StaffPositions positions;
+    std::vector<double> xShift;                   // by note: moved clear of the barline
+    std::vector<std::optional<int>> ledgerSteps;  // by note: chord notes at the step their head is drawn at
+    // The note whose glyph the pre-extended chord borrows (mode B): the first at the bar's start.
+    int preLender = -1;
+    const Note* selected = nullptr;  // the selected note, in the bar's own list
+    bool selectedIsChordTone = false;  // mode B: its pitch belongs to the chord at its start
+    int selectedMarkerStep = 0;
+    std::vector<bool> diatonic;  // by note, while the diatonic peek shows (else empty)
+    ContinuationOnStaff continuation;  // when the continuation is drawn
+    std::optional<CompassGhost> ghost;  // while the compass cursor shows
+};
+RowStaff placeOnStaff(const NotesRow& row, const NoteRowContext& context, const SpelledRow& spelled);

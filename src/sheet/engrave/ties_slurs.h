@@ -1,0 +1,84 @@
+#pragma once
+
+#include "sheet/engrave/beat_spacing.h"
+#include "sheet/engrave/notes_row.h"
+#include "sheet/engrave/resolved_notes.h"
+
+#include <QPointF>
+
+#include <optional>
+#include <vector>
+
+struct RowMeasures;
+struct RowStaff;
+
+// Ties and slurs inside one bar and the bows between automatic chord notes. Bows that cross a
+// barline belong to the line.
+
+struct Tie {
+    double sourceX = 0.0;
+    bool stemDown = false;  // bulges up
+    double targetX = 0.0;
+    double y = 0.0;
+
+    friend bool operator==(const Tie&, const Tie&) = default;
+};
+
+struct Slur {
+    double aX = 0.0;
+    double aY = 0.0;
+    double bX = 0.0;
+    double bY = 0.0;
+    bool stemDown = false;
+
+    friend bool operator==(const Slur&, const Slur&) = default;
+};
+
+struct BowInput {
+    const std::vector<ResolvedNote>* notes = nullptr;
+    const std::vector<int>* renderedSteps = nullptr;
+    const std::vector<double>* xShift = nullptr;  // extra x of a note pushed clear of the barline
+    bool modeB = true;
+    double scale = 1.0;
+    double left = 0.0;
+    double lineY = 0.0;
+    double pxPerBeat = 0.0;
+    const BeatSpacing* spacing = nullptr;
+};
+
+std::vector<Tie> computeIntraBarTies(const BowInput& in);
+std::vector<Slur> computeIntraBarSlurs(const BowInput& in);
+
+struct AutoChordBows {
+    std::vector<Slur> slurs;
+    std::vector<Tie> ties;
+};
+
+// Bows between consecutive chords of the bar whose automatic notes stand on the staff.
+AutoChordBows computeAutoChordBows(const NotesRow& row, double left, double lineY, double pxPerBeat);
+// Vertical fan-out of the bow of a stacked chord note n staff steps from the middle line.
+double chordBowSpreadAdj(int n, double scale);
+
+// A filled crescent: from `from` a quadratic curve over `outer` to `to`, and back over `inner`.
+struct BowShape {
+    QPointF from;
+    QPointF to;
+    QPointF outer;
+    QPointF inner;
+
+    friend bool operator==(const BowShape&, const BowShape&) = default;
+};
+
+// None when the two heads are too close for a curve.
+std::optional<BowShape> tieShape(const Tie& tie, double scale);
+std::optional<BowShape> slurShape(const Slur& slur, double scale);
+
+// The fourth stage's bows, as the shapes drawn: ties and slurs between the bar's notes, and the bows
+// between automatic chord notes, which stand on the staff only in a bar without notes of its own
+// (over a melody they would join heads that are not there).
+struct RowBows {
+    std::vector<BowShape> inBar;
+    std::vector<BowShape> chordBows;
+};
+RowBows bowRow(const NotesRow& row, const RowMeasures& measures, const std::vector<ResolvedNote>& notes,
+               const RowStaff& staff);

@@ -1,0 +1,178 @@
+#include "sheet/layout/chord_row.h"
+#include "sheet/engrave/sheet_common.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kGapVanishes = 0.01;
+
+double finiteOr(double v, double fallback)
+{
+    return std::isfinite(v) ? v : fallback;
+}
+
+QString shortest(double v)
+{
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+}  // namespace
+
+double segmentLength(const BarSegment& segment)
+{
+    if (const auto* c = std::get_if<ChordSegment>(&segment))
+        return c->length;
+    if (const auto* g = std::get_if<GapSegment>(&segment))
+        return g->length;
+    return std::get<ChordContinuationSegment>(segment).coveredBeats;
+}
+
+std::vector<BarSegment> chordRowSegments(const std::vector<ChordBar>& chords,
+                                         const std::optional<ChordContinuation>& incoming, double barBeats,
+                                         double trailingPreExtensionBeats)
+{
+    std::vector<BarSegment> out;
+    double end = 0.0;
+    if (incoming) {
+        out.push_back(ChordContinuationSegment{incoming->chord, incoming->fitsGap, incoming->sourceBar,
+                                               incoming->sourceChord, incoming->selected, incoming->beats});
+        end = incoming->beats;
+    }
+    const double trailing = std::max(0.0, finiteOr(trailingPreExtensionBeats, 0.0));
+    const double usable = barBeats - trailing;
+    for (size_t i = 0; i < chords.size(); ++i) {
+        const ChordBar& c = chords[i];
+        const double s = finiteOr(c.startBeat, 0.0);
+        if (s - end > kGapVanishes)
+            out.push_back(GapSegment{end, s - end, true});
+        end = std::min(s + finiteOr(c.lengthBeats, 0.0), usable);
+        out.push_back(ChordSegment{c, int(i), end - s});
+    }
+    if (usable - end > kGapVanishes)
+        out.push_back(GapSegment{end, usable - end, true});
+    if (trailing > 0.001)
+        out.push_back(GapSegment{usable, trailing, false});
+    return out;
+}
+
+double chordGridStep(double subdivisionsPerBeat)
+{
+    if (!std::isfinite(subdivisionsPerBeat) || subdivisionsPerBeat <= 0.0)
+        return 2.0;
+    return std::clamp(1.0 / subdivisionsPerBeat, 0.25, 2.0);
+}
+
+bool hasOutgoingContinuation(const std::vector<ChordBar>& chords, double barBeats)
+{
+    if (chords.empty())
+        return false;
+    const ChordBar& last = chords.back();
+    return last.startBeat + last.lengthBeats > barBeats + kEps;
+}
+
+ChordRowWidths chordRowWidths(const std::vector<BarSegment>& segments, const BeatSpacing& spacing, double barBeats,
+                              double width)
+{
+    ChordRowWidths out;
+    const size_t n = segments.size();
+    const double spacers = kChordSegmentSpacer * double(n > 0 ? n - 1 : 0);
+    const double usable = std::max(1.0, width - spacers);
+    out.pixelsPerBeat = barBeats > 0.0 ? usable / barBeats : 0.0;
+    const auto x = [&](double b) { return spacing.effBeat(b) * out.pixelsPerBeat; };
+    double a = 0.0;
+    long long total = 0;
+    for (const BarSegment& s : segments) {
+        const double l = segmentLength(s);
+        const double w = std::round(100.0 * (x(a + l) - x(a)));
+        const int weight = std::isfinite(w) ? int(std::clamp(w, 1.0, 1e9)) : 1;
+        out.weights.push_back(weight);
+        total += weight;
+        a += l;
+    }
+    // Flexible children share what the spacers leave, in proportion to their weights.
+    const double free = std::max(0.0, width - spacers);
+    double left = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        const double w = total > 0 ? free * double(out.weights[i]) / double(total) : 0.0;
+        out.left.push_back(left);
+        out.width.push_back(w);
+        left += w + kChordSegmentSpacer;
+    }
+    return out;
+}
+
+ChordBlockInputs chordBlockInputs(const std::vector<BarSegment>& segments, size_t index, double barBeats,
+                                  bool outgoingContinuation)
+{
+    ChordBlockInputs in;
+    const auto& seg = std::get<ChordSegment>(segments[index]);
+    in.prevEndBeat = 0.0;
+    if (index > 0) {
+        if (const auto* g = std::get_if<GapSegment>(&segments[index - 1]))
+            in.prevEndBeat = g->start;
+        else if (const auto* c = std::get_if<ChordSegment>(&segments[index - 1]))
+            in.prevEndBeat = c->chord.startBeat + c->chord.lengthBeats;
+    }
+    in.nextStartBeat = barBeats;
+    if (index + 1 < segments.size()) {
+        if (const auto* g = std::get_if<GapSegment>(&segments[index + 1]))
+            in.nextStartBeat = g->start + g->length;
+        else if (const auto* c = std::get_if<ChordSegment>(&segments[index + 1]))
+            in.nextStartBeat = c->chord.startBeat;
+    }
+    in.resizeLimitBeats = 64.0 * barBeats;
+    bool onlyGapsAfter = true;
+    for (size_t j = index + 1; j < segments.size(); ++j)
+        onlyGapsAfter = onlyGapsAfter && std::holds_alternative<GapSegment>(segments[j]);
+    in.openRight = outgoingContinuation && onlyGapsAfter;
+    in.openLeft = seg.chord.preExtension > 0.0 && std::abs(seg.chord.startBeat) <= kEps;
+    in.startsEmpty = seg.chord.chord.isEmpty();
+    return in;
+}
+
+QString segmentKey(const BarSegment& segment)
+{
+    if (const auto* c = std::get_if<ChordSegment>(&segment))
+        return QStringLiteral("chord-") + QString::number(c->chordIndex);
+    if (const auto* g = std::get_if<GapSegment>(&segment))
+        return QStringLiteral("gap-") + shortest(g->start) + QLatin1Char('-') + shortest(g->length);
+    const auto& k = std::get<ChordContinuationSegment>(segment);
+    return QStringLiteral("chord-cont-") + QString::number(k.sourceBar) + QLatin1Char('-') +
+           QString::number(k.sourceChord);
+}
+
+namespace chord_zone {
+double balkenHeight(bool print) { return print ? 18.0 : 35.0; }
+double textZoneHeight(bool print) { return print ? 14.0 : 0.0; }
+bool insideBalken(bool print) { return !print; }
+double nameZoneHeight(bool print) { return print ? textZoneHeight(true) : balkenHeight(false); }
+double rowHeight(bool print) { return textZoneHeight(print) + balkenHeight(print); }
+QColor nameColor(bool print) { return QColor::fromRgba(print ? 0xFF1A1A1A : 0xFF3D3D3D); }
+}  // namespace chord_zone
+
+TextStyle printModeChordTextStyle(PrintModeVariant variant, double smallSize, double largeSize)
+{
+    switch (variant) {
+    case PrintModeVariant::formal: return TextStyle{QStringLiteral("Norfolk PlainChords Std"), largeSize, 400, false, 1.0};
+    case PrintModeVariant::handwritten: return TextStyle{QStringLiteral("PetalumaScript"), largeSize, 400, false, 1.0};
+    case PrintModeVariant::off: break;
+    }
+    return TextStyle{QString(), smallSize, 500, false, 1.0};
+}
+
+TextStyle chordNameStyle(PrintModeVariant variant, const ChordBar& chord)
+{
+    return chord.isNoChord() ? printModeChordTextStyle(variant, 15.0, 28.6)
+                             : printModeChordTextStyle(variant, 18.0, 33.8);
+}
+
+int chordSlashCount(double beats)
+{
+    if (!std::isfinite(beats))
+        return 1;
+    return int(std::max(1.0, std::round(std::min(beats, 4096.0))));
+}

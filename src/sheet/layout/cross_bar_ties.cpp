@@ -1,0 +1,422 @@
+#include "sheet/layout/cross_bar_ties.h"
+
+#include "model/chord_tones.h"
+#include "sheet/engrave/beat_spacing.h"
+#include "sheet/engrave/rhythm_spelling.h"
+#include "sheet/engrave/row_measures.h"
+#include "sheet/layout/sheet_layout.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kTol = 1e-4;
+
+bool isRepeatOpen(std::optional<Barline> b)
+{
+    return b == Barline::repeatStart || b == Barline::repeatBoth;
+}
+
+bool isRealChord(const ChordBar& c)
+{
+    const QString t = c.chord.trimmed();
+    return !t.isEmpty() && t != QStringLiteral("/") && t != QStringLiteral("N.C.");
+}
+
+double chordRowHeight(bool print)
+{
+    return print ? sheet_geometry::kChordRowPrint : sheet_geometry::kChordRowScreen;
+}
+
+// The reading of one line's lists, outside them the defaults.
+class LineReader {
+public:
+    LineReader(const CrossBarTieLine& line, const std::vector<double>& widths, const std::vector<double>& lefts)
+        : line_(line), widths_(widths), lefts_(lefts), t_(line.print ? 1.5 : 1.0)
+    {
+    }
+
+    int n() const { return int(line_.bars.size()); }
+    double t() const { return t_; }
+    const Bar& bar(int i) const { return *line_.bars[size_t(i)]; }
+    double length(int i) const
+    {
+        return i >= 0 && size_t(i) < line_.lengths.size() && line_.lengths[size_t(i)] > 0.0 ? line_.lengths[size_t(i)]
+                                                                                                : 4.0;
+    }
+    double beatUnit(int i) const
+    {
+        return i >= 0 && size_t(i) < line_.beatUnits.size() ? line_.beatUnits[size_t(i)] : 1.0;
+    }
+    double width(int i) const { return i >= 0 && size_t(i) < widths_.size() ? widths_[size_t(i)] : 0.0; }
+    double leftOf(int i) const
+    {
+        if (i >= 0 && size_t(i) < lefts_.size())
+            return lefts_[size_t(i)];
+        return lefts_.empty() ? 0.0 : lefts_.back();
+    }
+    double pxPerBeatOf(int i) const
+    {
+        const double usable = width(i) - 16.0;
+        const double len = i >= 0 && size_t(i) < line_.lengths.size() ? line_.lengths[size_t(i)] : 4.0;
+        return usable > 0.0 && len > 0.0 ? usable / len : 0.0;
+    }
+    double lineBeatAt(int i) const
+    {
+        double beats = 0.0;
+        for (int k = 0; k < i && k < n(); ++k)
+            beats += length(k);
+        return beats;
+    }
+    std::optional<Barline> barlineInFront(int i) const
+    {
+        return i == 0 ? line_.leadingBarline : std::optional<Barline>(bar(i - 1).endBarline);
+    }
+
+    double headX(int i, double beat) const
+    {
+        const Bar& b = bar(i);
+        const bool repeatFront =
+            (b.leadingRepeat || isRepeatOpen(barlineInFront(i))) && !(i == 0 && line_.printHeader);
+        const bool labelAtStart = i == 0 && bar(0).sectionLabel && !bar(0).sectionLabel->isEmpty() &&
+                                  !isRepeatOpen(line_.leadingBarline);
+        const bool repeatEnd = b.endBarline == Barline::repeatEnd || b.endBarline == Barline::repeatBoth;
+        const double e = line_.print ? 6.0 : 4.0;
+        const std::optional<TimeSigDisplay> ts =
+            size_t(i) < line_.timeSigs.size() ? line_.timeSigs[size_t(i)] : std::nullopt;
+        const RowInsets insets{((labelAtStart ? 8.0 : 0.0) + (repeatFront ? 16.0 : 0.0)) * t_ + timeSigInsetFor(ts, t_) + e,
+                               e + (repeatEnd ? 18.0 : 0.0) * t_};
+        return leftOf(i) + barNoteHeadX(line_.print, insets, barBeatSpacing(b, length(i)), width(i), beat, length(i));
+    }
+    double tailHeadX(int i, const Note& note) const
+    {
+        return headX(i, lastDrawnSegmentStart(note, line_.syncopationSingleGlyph, length(i), beatUnit(i)));
+    }
+
+    int stepOf(const Note& note, const Bar& b) const
+    {
+        return renderedStepOf(note, BarChords(b.chordBars), line_.spelling);
+    }
+    // Whether the pitch, as a note at that beat of the bar, is written with a sign.
+    bool showsAccidental(int pitch, double start, const Bar& b) const
+    {
+        const BarChords chords(b.chordBars);
+        return line_.spelling.spell(pitch, chords.tonesForChordAt(start), chords.preferFlatForChordAt(start))
+            .accidental.has_value();
+    }
+
+    // The automatic notes of a chord of bar i, with the voicing of its chord k (or none).
+    std::vector<int> pitches(int i, const ChordBar& chord, std::optional<int> voicingChord) const
+    {
+        const AutoChordNotesMode mode =
+            size_t(i) < line_.chordNotesModes.size() ? line_.chordNotesModes[size_t(i)] : AutoChordNotesMode::none;
+        if (mode == AutoChordNotesMode::none)
+            return {};
+        std::optional<std::vector<int>> voiced;
+        if (voicingChord && size_t(i) < line_.voicings.size()) {
+            const auto& list = line_.voicings[size_t(i)];
+            if (*voicingChord >= 0 && size_t(*voicingChord) < list.size() && !list[size_t(*voicingChord)].empty())
+                voiced = list[size_t(*voicingChord)];
+        }
+        std::vector<int> out;
+        for (const auto& p : autoChordStackPitches(chord.chord, line_.spelling.clefStepOffset, mode, voiced))
+            if (p)
+                out.push_back(*p);
+        return out;
+    }
+    std::optional<int> lastVoicing(int i) const
+    {
+        if (size_t(i) >= line_.voicings.size() || line_.voicings[size_t(i)].empty())
+            return std::nullopt;
+        return int(line_.voicings[size_t(i)].size()) - 1;
+    }
+
+private:
+    const CrossBarTieLine& line_;
+    const std::vector<double>& widths_;
+    const std::vector<double>& lefts_;
+    double t_;
+};
+
+const Note* latest(const std::vector<Note>& notes)
+{
+    const Note* best = nullptr;
+    for (const Note& n : notes)
+        if (!best || n.startBeat > best->startBeat)
+            best = &n;
+    return best;
+}
+
+const Note* earliest(const std::vector<Note>& notes)
+{
+    const Note* best = nullptr;
+    for (const Note& n : notes)
+        if (!best || n.startBeat < best->startBeat)
+            best = &n;
+    return best;
+}
+
+}  // namespace
+
+double crossBarStaffReference(const CrossBarTieLine& line)
+{
+    const double t = line.print ? 1.5 : 1.0;
+    const bool b = line.globalModeB;
+    const double h = b ? 2.0 : 5.0;
+    const double crh = chordRowHeight(line.print);
+    const double top = h + 1.0 + crh + 2.0 + 7.0;
+    return top + (line.barHeight - 2.0 - h - crh - 2.0 - 7.0) / 2.0 + (b ? 13.0 : 0.0) * t + (line.print ? 8.0 : 0.0);
+}
+
+double barStartAccShift(const CrossBarTieLine& line, int i, const std::vector<int>& pitches)
+{
+    if (i < 0 || size_t(i) >= line.bars.size())
+        return 0.0;
+    static const std::vector<double> none;
+    const LineReader r(line, none, none);
+    const Bar& b = r.bar(i);
+    const bool any = std::any_of(pitches.begin(), pitches.end(),
+                                 [&](int p) { return r.showsAccidental(p, 0.0, b); });
+    if (!any)
+        return 0.0;
+    const Barline front = i == 0 ? Barline::normal : r.bar(i - 1).endBarline;
+    if ((b.leadingRepeat || isRepeatOpen(front)) && !line.printHeader)
+        return 0.0;
+    return front == Barline::repeatEnd || front == Barline::finalDouble ? 18.0 : 12.0;
+}
+
+std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const std::vector<double>& widths,
+                                             const std::vector<double>& lefts, double headerWidth)
+{
+    std::vector<CrossBarTie> out;
+    if (widths.empty() || lefts.empty() || !line.showsNotes)
+        return out;
+    const LineReader r(line, widths, lefts);
+    const double t = r.t();
+    const double f = crossBarStaffReference(line);
+    const auto autoY = [&](int s) { return f - 8.5 * t + 14.5 - 4.5 * t * s + 0.26 * 4.5 * t * s; };
+    const int n = r.n();
+
+    for (int j = 0; j + 1 < n; ++j) {
+        const Bar& bj = r.bar(j);
+        const Bar& bn = r.bar(j + 1);
+        if (!bj.notes.empty()) {
+            const Note& m = *latest(bj.notes);
+            if (m.bowToNext != BowToNext::tie || m.isRest || bn.notes.empty())
+                continue;
+            const Note& m2 = *earliest(bn.notes);
+            if (m2.isRest || m2.pitchMidi != m.pitchMidi)
+                continue;
+            const int s1 = r.stepOf(m, bj);
+            const int s2 = r.stepOf(m2, bn);
+            const double y1 = f - 10.0 * t - 4.5 * t * s1;
+            const double y2 = f - 10.0 * t - 4.5 * t * s2;
+            const bool above = s1 >= 0;
+            out.push_back(CrossBarTie{.fromX = r.tailHeadX(j, m),
+                                      .toX = r.headX(j + 1, m2.startBeat),
+                                      .y = above ? std::min(y1, y2) : std::max(y1, y2),
+                                      .above = above});
+            continue;
+        }
+        if (bj.chordBars.empty())
+            continue;
+        const ChordBar& u = bj.chordBars.back();
+        const double a = u.startBeat;
+        const double d = u.lengthBeats;
+        const double lenJ = r.length(j);
+        const double ppbJ = r.pxPerBeatOf(j);
+        const ChordBar* next = bn.chordBars.empty() ? nullptr : &bn.chordBars.front();
+        if (u.bowToNext == BowToNext::tie && isRealChord(u) && next && next->chord == u.chord) {
+            for (int p : r.pitches(j, u, r.lastVoicing(j))) {
+                const int s = r.stepOf(Note{.startBeat = a, .lengthBeats = d, .pitchMidi = p}, bj);
+                out.push_back(CrossBarTie{.fromX = r.leftOf(j) + 8.0 + a * ppbJ + 7.0,
+                                          .toX = r.leftOf(j + 1) + 8.0 + 7.0,
+                                          .y = autoY(s)});
+            }
+        }
+        if (u.bowToNext == BowToNext::slur && isRealChord(u) && next && isRealChord(*next)) {
+            const std::vector<int> p1 = r.pitches(j, u, r.lastVoicing(j));
+            const std::vector<int> p2 = r.pitches(j + 1, *next, 0);
+            if (!p1.empty() && !p2.empty()) {
+                const int low1 = *std::min_element(p1.begin(), p1.end());
+                const int low2 = *std::min_element(p2.begin(), p2.end());
+                const int s = r.stepOf(Note{.startBeat = a, .lengthBeats = d, .pitchMidi = low1}, bj);
+                const int s2 = r.stepOf(
+                    Note{.startBeat = next->startBeat, .lengthBeats = next->lengthBeats, .pitchMidi = low2}, bn);
+                out.push_back(CrossBarTie{.fromX = r.leftOf(j) + 8.0 + a * ppbJ + 7.0,
+                                          .toX = r.leftOf(j + 1) + 8.0 + next->startBeat * r.pxPerBeatOf(j + 1) + 7.0,
+                                          .y = autoY(s),
+                                          .toY = autoY(s2)});
+            }
+        }
+        if (a + d > lenJ + kTol && isRealChord(u)) {
+            const double rest = lenJ - a;
+            if (rest <= kTol)
+                continue;
+            const std::vector<double> pieces = splitToStandardValues(a, rest, lenJ);
+            if (pieces.empty())
+                continue;
+            const double v = pieces.back();
+            const double x0 = r.leftOf(j) + 8.0 + (lenJ - v) * ppbJ + 7.0;
+            const std::vector<int> held = r.pitches(j, u, r.lastVoicing(j));
+            const double chordEnd = r.lineBeatAt(j) + a + d;
+            for (int k = j; k < n - 1; ++k) {
+                const Bar& after = r.bar(k + 1);
+                double firstStart = r.length(k + 1);
+                for (const ChordBar& c : after.chordBars)
+                    firstStart = std::min(firstStart, c.startBeat);
+                if (!(chordEnd > r.lineBeatAt(k + 1) + kTol && firstStart > kTol))
+                    break;
+                const double from = k == j ? x0 : r.leftOf(k) + 8.0 + 7.0;
+                const double to = r.leftOf(k + 1) + 8.0 + 7.0;
+                if (held.empty()) {
+                    out.push_back(CrossBarTie{.fromX = from, .toX = to, .y = f - 13.0 * t});
+                } else {
+                    for (int p : held) {
+                        const int s = r.stepOf(Note{.startBeat = lenJ - v, .lengthBeats = v, .pitchMidi = p}, bj);
+                        out.push_back(CrossBarTie{.fromX = from, .toX = to, .y = autoY(s)});
+                    }
+                }
+            }
+        }
+    }
+
+    for (int i = 0; i < n; ++i) {
+        if (i == 0 && line.startsSong)
+            continue;
+        const Bar& b = r.bar(i);
+        if (b.chordBars.empty() || !b.notes.empty())
+            continue;
+        const ChordBar& u = b.chordBars.front();
+        if (!(u.preExtension > 0.0) || std::abs(u.startBeat) > kTol || u.chord.isEmpty())
+            continue;
+        const double w = 4.0 * u.preExtension * r.pxPerBeatOf(i > 0 ? i - 1 : i);
+        const std::vector<int> q = r.pitches(i, u, 0);
+        const bool acc = std::any_of(q.begin(), q.end(),
+                                     [&](int p) { return r.showsAccidental(p, u.startBeat, b); });
+        const double from = r.leftOf(i) - w - 8.0 + 7.0 + (acc ? 9.0 : 0.0);
+        const double to = r.leftOf(i) + 8.0 + 7.0 + barStartAccShift(line, i, q);
+        if (q.empty()) {
+            out.push_back(CrossBarTie{.fromX = from, .toX = to, .y = f});
+        } else {
+            for (int p : q) {
+                const int s = r.stepOf(Note{.startBeat = u.startBeat, .lengthBeats = u.lengthBeats, .pitchMidi = p}, b);
+                out.push_back(CrossBarTie{.fromX = from, .toX = to, .y = autoY(s)});
+            }
+        }
+    }
+
+    const double right = lefts.back();
+    if (line.nextLineLeadingPreExtensionBeats > 0.0 && n > 0) {
+        const double w = line.nextLineLeadingPreExtensionBeats * r.pxPerBeatOf(int(widths.size()) - 1);
+        out.push_back(CrossBarTie{.fromX = right - w + 7.0, .toX = right + w, .y = f});
+    }
+    if (n > 0 && line.nextLineFirstNote) {
+        const Bar& last = r.bar(n - 1);
+        const Note* m = latest(last.notes);
+        const Note& next = *line.nextLineFirstNote;
+        if (m && m->bowToNext == BowToNext::tie && !m->isRest && !next.isRest && next.pitchMidi == m->pitchMidi) {
+            const int s = r.stepOf(*m, last);
+            out.push_back(CrossBarTie{.fromX = r.tailHeadX(n - 1, *m),
+                                      .toX = right + 24.0,
+                                      .y = f - 4.5 * t - 4.5 * t * s,
+                                      .above = s >= 0});
+        }
+    }
+    if (n > 0 && line.prevLineLastTiedNote) {
+        const Bar& first = r.bar(0);
+        const Note* m2 = earliest(first.notes);
+        if (m2 && !m2->isRest && m2->pitchMidi == line.prevLineLastTiedNote->pitchMidi) {
+            const int s = r.stepOf(*m2, first);
+            out.push_back(CrossBarTie{.fromX = -24.0,
+                                      .toX = r.headX(0, m2->startBeat),
+                                      .y = f - 4.5 * t - 4.5 * t * s,
+                                      .above = s >= 0});
+        }
+    }
+
+    if (!line.globalModeB)
+        for (CrossBarTie& tie : out)
+            tie = CrossBarTie{.fromX = tie.fromX, .toX = tie.toX, .y = f + 20.0 * t, .arcScale = tie.arcScale};
+    if (headerWidth != 0.0)
+        for (CrossBarTie& tie : out) {
+            tie.fromX += headerWidth;
+            tie.toX += headerWidth;
+        }
+    return out;
+}
+
+std::vector<CrossBarTie> computeChordNameBows(const CrossBarTieLine& line, const std::vector<double>& widths,
+                                              const std::vector<double>& lefts, double headerWidth)
+{
+    std::vector<CrossBarTie> out;
+    const LineReader r(line, widths, lefts);
+    const int n = r.n();
+    if (widths.empty() || lefts.empty() || n == 0)
+        return out;
+    const double h = line.globalModeB ? 2.0 : 5.0;
+    const double y = h + 1.0 + (line.print ? 14.0 : 0.0) + 20.0;
+    for (int i = 1; i < n && i < int(lefts.size()); ++i) {
+        const double l = headerWidth + lefts[size_t(i)];
+        std::optional<double> start;
+        const Bar& b = r.bar(i);
+        if (!b.chordBars.empty()) {
+            const ChordBar& u = b.chordBars.front();
+            const double w = 4.0 * u.preExtension * r.pxPerBeatOf(i - 1);
+            if (u.preExtension > 0.0 && std::abs(u.startBeat) <= kTol && !u.chord.isEmpty() && w > 0.0)
+                start = l - w;
+        }
+        const Bar& before = r.bar(i - 1);
+        if (!start && !before.chordBars.empty()) {
+            const ChordBar& last = before.chordBars.back();
+            if (last.startBeat + last.lengthBeats > r.length(i - 1) + kTol && !last.chord.isEmpty())
+                start = l - 18.0;
+        }
+        if (start)
+            out.push_back(CrossBarTie{.fromX = *start, .toX = l + 18.0, .y = y, .arcScale = 1.8, .thicknessScale = 2.4});
+    }
+    return out;
+}
+
+std::vector<CrossBarTie> lineBows(const CrossBarTieLine& line, const std::vector<double>& widths,
+                                  const std::vector<double>& lefts, double headerWidth)
+{
+    if (line.showsNotes)
+        return computeCrossBarTies(line, widths, lefts, headerWidth);
+    if (!line.hasStaff)
+        return computeChordNameBows(line, widths, lefts, headerWidth);
+    return {};
+}
+
+void paintCrossBarTies(QPainter& p, const std::vector<CrossBarTie>& ties, double s, bool print)
+{
+    if (ties.empty())
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(0xFF1A1A1A));
+    for (const CrossBarTie& tie : ties) {
+        const double x1 = tie.fromX + s;
+        const double x2 = tie.toX - s;
+        if (x2 - x1 <= 0.0)
+            continue;
+        const double g = tie.above ? -1.0 : 1.0;
+        const double o = 3.0 * s + (tie.above && !print ? 10.0 : 0.0);
+        const double l = tie.above && print ? 15.0 : 0.0;
+        const double y1 = tie.y + o * g + l;
+        const double y2 = tie.toY.value_or(tie.y) + o * g + l;
+        const double mx = (x1 + x2) / 2.0;
+        const double my = (y1 + y2) / 2.0;
+        QPainterPath path(QPointF(x1, y1));
+        path.quadTo(QPointF(mx, my + g * 16.0 * s * tie.arcScale), QPointF(x2, y2));
+        path.quadTo(QPointF(mx, my + g * (16.0 * s * tie.arcScale - 3.2 * s * tie.thicknessScale)), QPointF(x1, y1));
+        path.closeSubpath();
+        p.drawPath(path);
+    }
+    p.restore();
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "model/bar.h"
+#include "sheet/engrave/notes_row.h"
+#include "sheet/engrave/staff_positions.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+// One bow drawn by the line across a barline, in the coordinates of the line's bar row (x from the
+// row's left edge, print header included; y from the row's top).
+struct CrossBarTie {
+    double fromX = 0.0;
+    double toX = 0.0;
+    double y = 0.0;
+    double arcScale = 1.0;        // 1.8 for chord-name bows
+    double thicknessScale = 1.0;  // 2.4 for chord-name bows
+    std::optional<double> toY{};
+    bool above = false;
+
+    friend bool operator==(const CrossBarTie&, const CrossBarTie&) = default;
+};
+
+// What the line knows that its bows are computed from. Every list runs over the line's bars.
+struct CrossBarTieLine {
+    std::vector<BarPtr> bars;  // as displayed
+    std::vector<double> lengths{};
+    std::vector<double> beatUnits{};
+    std::vector<std::optional<TimeSigDisplay>> timeSigs;  // shown at the bar's start
+    std::vector<AutoChordNotesMode> chordNotesModes{};
+    // Per bar, per chord: the voiced keys, or empty for the plain stack.
+    std::vector<std::vector<std::vector<int>>> voicings;
+    bool showsNotes = false;
+    bool hasStaff = false;
+    bool print = false;
+    bool globalModeB = false;
+    double barHeight = 82.0;
+    std::optional<Barline> leadingBarline{};
+    bool printHeader = false;
+    bool startsSong = false;  // the line's first bar is the song's first
+    Spelling spelling;
+    bool syncopationSingleGlyph = true;
+    double nextLineLeadingPreExtensionBeats = 0.0;
+    std::optional<Note> nextLineFirstNote{};
+    std::optional<Note> prevLineLastTiedNote{};
+};
+
+// The staff reference height of the line's bar row that every bow height counts from.
+double crossBarStaffReference(const CrossBarTieLine& line);
+
+// Ties and slurs of notes and automatic chord notes across barlines, held chords and pre-extensions
+// of lines that show notes. Widths and lefts are the line's (lefts relative to the first bar, one
+// more than bars); headerWidth is the print header's width (0 on screen).
+std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const std::vector<double>& widths,
+                                             const std::vector<double>& lefts, double headerWidth);
+// Bows between chord names across a barline on chart lines (no notes, no staff).
+std::vector<CrossBarTie> computeChordNameBows(const CrossBarTieLine& line, const std::vector<double>& widths,
+                                              const std::vector<double>& lefts, double headerWidth);
+// What the line draws: note ties when it shows notes, chord-name bows when it has no staff.
+std::vector<CrossBarTie> lineBows(const CrossBarTieLine& line, const std::vector<double>& widths,
+                                  const std::vector<double>& lefts, double headerWidth);
+
+// Extra x of automatic chord notes at a bar's start that show an accidental, so the sign clears the
+// barline.
+double barStartAccShift(const CrossBarTieLine& line, int i, const std::vector<int>& pitches);
+
+// Every bow as a filled crescent; scale 1.5 in print. The row's top-left corner is the origin.
+void paintCrossBarTies(QPainter& p, const std::vector<CrossBarTie>& ties, double scale, bool print);

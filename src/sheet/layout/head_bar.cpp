@@ -1,0 +1,162 @@
+#include "sheet/layout/head_bar.h"
+
+#include "i18n/qv_strings.h"
+#include "model/staff_pitch.h"
+#include "model/transpose.h"
+#include "widgets/glyphs/smufl_painters.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr std::array<int, 7> kTrebleSharps = {4, 1, 5, 2, -1, 3, 0};
+constexpr std::array<int, 7> kTrebleFlats = {0, 3, -1, 2, -2, 1, -3};
+constexpr std::array<int, 7> kBassSharps = {2, -1, 3, 0, -3, 1, -2};
+constexpr std::array<int, 7> kBassFlats = {-2, 1, -3, 0, -4, -1, -5};
+
+TextStyle musicText(double size)
+{
+    return TextStyle{SmuflTextLook::family(), size, 400, false, 1.0};
+}
+
+QChar keySigGlyphFor(int sharps)
+{
+    return sharps >= 1 ? kSharpGlyph : kFlatGlyph;
+}
+
+}  // namespace
+
+int keySigStep(bool sharps, bool bassClef, int index)
+{
+    const auto& table = sharps ? (bassClef ? kBassSharps : kTrebleSharps) : (bassClef ? kBassFlats : kTrebleFlats);
+    return table[size_t(std::clamp(index, 0, 6))];
+}
+
+int keySigCount(int sharps, int flats)
+{
+    return std::clamp(sharps >= 1 ? sharps : flats, 0, kMaxKeySigAccidentals);
+}
+
+std::vector<int> keySigColumns(int count)
+{
+    const int n = std::clamp(count, 0, kMaxKeySigAccidentals);
+    if (n <= 1)
+        return {n};
+    std::vector<int> columns;
+    if (n % 2 == 1) {
+        columns.push_back(3);
+        columns.insert(columns.end(), size_t((n - 3) / 2), 2);
+    } else {
+        columns.insert(columns.end(), size_t(n / 2), 2);
+    }
+    return columns;
+}
+
+QString headBarKeyName(const HeadBarInput& input)
+{
+    QString text = QvStrings(input.language).keyNameLabel(input.keyName, input.useInternationalNoteNames);
+    const int sharps = std::clamp(input.keySigSharps, 0, kMaxKeySigAccidentals);
+    const int flats = std::clamp(input.keySigFlats, 0, kMaxKeySigAccidentals);
+    if (sharps > 0)
+        text += QStringLiteral(" (%1\u266F)").arg(sharps);
+    else if (flats > 0)
+        text += QStringLiteral(" (%1\u266D)").arg(flats);
+    if (const auto badge = transposeBadgeLabel(input.transpose))
+        text += QStringLiteral(" \u00B7 ") + *badge;
+    return text;
+}
+
+HeadBarLayout layoutHeadBar(const HeadBarInput& input, const QRectF& box, const TextMetrics& metrics)
+{
+    HeadBarLayout l;
+    l.box = box;
+    l.clef = QChar(input.bassClef ? kBassClefGlyph : kTrebleClefGlyph);
+    l.timeSigNumerator = input.timeSigNumerator;
+    l.timeSigDenominator = input.timeSigDenominator;
+    l.keyName = headBarKeyName(input);
+
+    // First row: clef, 8 px, time signature, centred on each other.
+    const double clefW = metrics.width(QString(l.clef), musicText(HeadBarLayout::kClefSize));
+    const double timeW = SmuflTimeSignatureLook::stackWidth(input.timeSigNumerator, input.timeSigDenominator,
+                                                            HeadBarLayout::kTimeSigSize);
+    const double timeH = 2.0 * SmuflTimeSignatureLook::kRowHeight * HeadBarLayout::kTimeSigSize;
+    const double row1W = clefW + 8.0 + timeW;
+    const double row1H = std::max(HeadBarLayout::kClefSize, timeH);
+
+    const int keyCount = keySigCount(input.keySigSharps, input.keySigFlats);
+    l.keySigGlyph = keySigGlyphFor(input.keySigSharps);
+    const double glyphW = metrics.width(QString(l.keySigGlyph), musicText(HeadBarLayout::kKeySigSize));
+    const double keyW = keyCount > 0 ? keyCount * glyphW + (keyCount - 1) * 2.0 : 0.0;
+
+    const TextStyle nameStyle{QString(), HeadBarLayout::kKeyNameSize, 500, false, 1.0};
+    const double nameW = metrics.width(l.keyName, nameStyle);
+
+    const double columnW = std::max({row1W, keyW, nameW});
+    double y = 0.0;
+    const double row1X = (columnW - row1W) / 2.0;
+    l.clefAt = QPointF(row1X, (row1H - HeadBarLayout::kClefSize) / 2.0);
+    l.timeSigAt = QPointF(row1X + clefW + 8.0, (row1H - timeH) / 2.0);
+    y += row1H;
+    if (keyCount > 0) {
+        y += 6.0;
+        const double keyX = (columnW - keyW) / 2.0;
+        for (int k = 0; k < keyCount; ++k)
+            l.keySigAt.push_back(QPointF(keyX + k * (glyphW + 2.0), y));
+        y += HeadBarLayout::kKeySigSize + 2.0;
+    } else {
+        y += 10.0;
+    }
+    l.keyNameAt = QPointF((columnW - nameW) / 2.0, y);
+    y += HeadBarLayout::kKeyNameSize;
+    l.content = QSizeF(columnW, y);
+
+    double scale = 1.0;
+    if (columnW > 0.0 && box.width() > 0.0)
+        scale = std::min(scale, box.width() / columnW);
+    if (y > 0.0 && box.height() > 0.0)
+        scale = std::min(scale, box.height() / y);
+    l.scale = scale;
+    l.origin = box.center() - QPointF(columnW * scale / 2.0, y * scale / 2.0);
+    return l;
+}
+
+PrintHeaderLayout layoutPrintHeader(const PrintHeaderInput& input, const QRectF& box)
+{
+    PrintHeaderLayout l;
+    l.box = box;
+    l.modeB = input.modeB;
+    l.staffTop = (input.modeB ? 22.0 : 5.0) + 34.0;
+    const double staffH = std::max(0.0, input.height - l.staffTop);
+    const double a = l.staffTop + staffH / 2.0;
+    l.middle = a;
+    if (input.modeB)
+        for (int i = -2; i <= 2; ++i)
+            l.staffLines.push_back(a + 13.5 * i);
+    l.clef = QChar(input.bassClef ? kBassClefGlyph : kTrebleClefGlyph);
+    l.clefAt = QPointF(4.0, a - (input.modeB ? 28.5 : 30.0));
+
+    const int n = keySigCount(input.keySigSharps, input.keySigFlats);
+    const bool sharps = input.keySigSharps >= 1;
+    l.keySigGlyph = keySigGlyphFor(input.keySigSharps);
+    if (input.modeB) {
+        for (int k = 0; k < n; ++k)
+            l.keySigAt.push_back(QPointF(40.0 + 12.0 * k, a - 6.75 * keySigStep(sharps, input.bassClef, k) - 19.5));
+        l.keySigEnd = 40.0 + 12.0 * n;
+    } else {
+        const std::vector<int> columns = n > 0 ? keySigColumns(n) : std::vector<int>{};
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const int m = columns[i];
+            for (int j = 0; j < m; ++j)
+                l.keySigAt.push_back(QPointF(40.0 + 31.5 * double(i), a + 38.25 * (j - (m - 1) / 2.0) - 19.5));
+        }
+        l.keySigEnd = 40.0 + 31.5 * double(columns.size());
+    }
+    l.timeSigNumerator = input.timeSigNumerator;
+    l.timeSigDenominator = input.timeSigDenominator;
+    if (input.showTimeSignature)
+        l.timeSigAt = QPointF((n == 0 ? 40.0 : l.keySigEnd) + 9.0, a - 1.32 * PrintHeaderLayout::kTimeSigSize);
+    l.leadingRepeat = input.leadingRepeat;
+    return l;
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "base/text_metrics.h"
+#include "settings/app_language.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// The song's clef, key and time signature at the start of the sheet: on screen the compact header
+// in the left margin beside the first line, in print the 145 px block that opens a printed line.
+
+inline constexpr char16_t kTrebleClefGlyph = 0xE050;
+inline constexpr char16_t kBassClefGlyph = 0xE062;
+inline constexpr int kMaxKeySigAccidentals = 7;
+
+// Staff steps above the middle line of the key signature's accidentals, in writing order.
+int keySigStep(bool sharps, bool bassClef, int index);
+// The accidentals a key signature draws: its sharps when there are any, else its flats, never
+// more than seven whatever a file says.
+int keySigCount(int sharps, int flats);
+// Columns of a key signature printed without a staff: [n] up to 1; odd n: 3 then twos; even: twos.
+std::vector<int> keySigColumns(int count);
+
+struct HeadBarInput {
+    int keySigSharps = 0;
+    int keySigFlats = 0;
+    int timeSigNumerator = 4;
+    int timeSigDenominator = 4;
+    QString keyName;  // as stored
+    bool bassClef = false;
+    int transpose = 0;
+    bool useInternationalNoteNames = true;
+    AppLanguage language = AppLanguage::de;
+};
+
+// "G major (1♯)", with " · " and the transposition badge when the song is transposed.
+QString headBarKeyName(const HeadBarInput& input);
+
+// The screen header: a column of the clef and time signature, the key signature and the key
+// name, scaled down to fit its box (never enlarged) and centred in it. Positions inside the
+// column are unscaled; the column's top-left corner on the sheet is `origin`.
+struct HeadBarLayout {
+    QRectF box;
+    double scale = 1.0;
+    QPointF origin;
+    QSizeF content;
+    QChar clef;
+    QPointF clefAt;  // top-left of the clef's line box (size 36)
+    int timeSigNumerator = 4;
+    int timeSigDenominator = 4;
+    QPointF timeSigAt;
+    QChar keySigGlyph;
+    std::vector<QPointF> keySigAt;  // size 26
+    QString keyName;
+    QPointF keyNameAt;  // 15 px, weight 500
+
+    static constexpr double kClefSize = 36.0;
+    static constexpr double kTimeSigSize = 14.045454545454545;
+    static constexpr double kKeySigSize = 26.0;
+    static constexpr double kKeyNameSize = 15.0;
+};
+
+HeadBarLayout layoutHeadBar(const HeadBarInput& input, const QRectF& box, const TextMetrics& metrics);
+
+// The print line header. Positions are relative to the block's top-left corner.
+struct PrintHeaderLayout {
+    QRectF box;  // on the sheet
+    bool modeB = false;
+    double staffTop = 0.0;
+    double middle = 0.0;  // the staff area's middle
+    std::vector<double> staffLines;
+    QChar clef;
+    QPointF clefAt;  // size 60
+    QChar keySigGlyph;
+    std::vector<QPointF> keySigAt;  // size 45
+    double keySigEnd = 40.0;
+    std::optional<QPointF> timeSigAt;  // size 21.068181818181817
+    int timeSigNumerator = 4;
+    int timeSigDenominator = 4;
+    bool leadingRepeat = false;
+
+    static constexpr double kWidth = 145.0;
+    static constexpr double kClefSize = 60.0;
+    static constexpr double kKeySigSize = 45.0;
+    static constexpr double kTimeSigSize = 21.068181818181817;
+};
+
+struct PrintHeaderInput {
+    double height = 82.0;  // the line's bar row
+    bool modeB = false;    // the global display mode is B: a five-line staff is drawn
+    bool bassClef = false;
+    int keySigSharps = 0;
+    int keySigFlats = 0;
+    int timeSigNumerator = 4;
+    int timeSigDenominator = 4;
+    bool showTimeSignature = false;  // first line only
+    bool leadingRepeat = false;
+};
+
+PrintHeaderLayout layoutPrintHeader(const PrintHeaderInput& input, const QRectF& box);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "sheet/layout/sheet_geometry.h"
+#include "sheet/layout/sheet_layout.h"
+
+#include <memory>
+#include <vector>
+
+// The sheet's layout as the geometry that pointer handling, hit tests and the rubberband read:
+// one object answers where a bar lies for painting and for the pointer alike.
+class LayoutSheetGeometry : public SheetGeometry {
+public:
+    explicit LayoutSheetGeometry(std::shared_ptr<const SheetLayout> layout);
+
+    const SheetLayout& layout() const { return *layout_; }
+
+    double leftPad() const override;
+    double lineAboveRowHeight(int line) const override;
+    double lineVoltaHeight(int line) const override;
+    double barRowTop(int line) const override;
+    double lineBarHeight(int line) const override;
+    const LineBarGeometry* lineBars(int line) const override;
+    std::optional<QRectF> barBox(int bar) const override;
+    std::optional<double> chordRowBottom(int bar) const override;
+
+private:
+    std::shared_ptr<const SheetLayout> layout_;
+    std::vector<LineBarGeometry> lines_;
+};

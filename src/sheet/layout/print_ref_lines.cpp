@@ -1,0 +1,126 @@
+#include "sheet/layout/print_ref_lines.h"
+
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+
+std::vector<double> BarRefLines::punkte() const
+{
+    std::vector<double> out{chordY};
+    if (staffTop)
+        out.push_back(*staffTop);
+    if (staffBottom)
+        out.push_back(*staffBottom);
+    out.push_back(height);
+    return out;
+}
+
+bool BarRefLines::nahGleich(const BarRefLines& other) const
+{
+    const auto near = [](double a, double b) { return std::abs(a - b) < 0.5; };
+    const auto nearOpt = [&](const std::optional<double>& a, const std::optional<double>& b) {
+        if (a.has_value() != b.has_value())
+            return false;
+        return !a || near(*a, *b);
+    };
+    return near(chordY, other.chordY) && near(height, other.height) && nearOpt(staffTop, other.staffTop) &&
+           nearOpt(staffBottom, other.staffBottom);
+}
+
+QString BarRefLines::toString() const
+{
+    const auto opt = [](const std::optional<double>& v) { return v ? QString::number(*v) : QStringLiteral("null"); };
+    return QStringLiteral("BarRefLines(chord ") + QString::number(chordY) + QStringLiteral(", staff ") +
+           opt(staffTop) + QStringLiteral("..") + opt(staffBottom) + QStringLiteral(", h ") +
+           QString::number(height) + QStringLiteral(")");
+}
+
+BarRefLines builtInScreenRefLines(bool modeB)
+{
+    if (modeB)
+        return BarRefLines{.chordY = 4.0, .hasChords = true, .staffTop = 76.0, .staffBottom = 112.0, .height = 140.0};
+    return BarRefLines{.chordY = 7.0, .hasChords = true, .staffTop = 80.5, .staffBottom = 80.5, .height = 82.0};
+}
+
+double mapEditYToPrint(const BarRefLines& edit, const BarRefLines& print, double y)
+{
+    std::vector<double> e = edit.punkte();
+    std::vector<double> p = print.punkte();
+    if (e.size() != p.size()) {
+        e = {edit.chordY, edit.height};
+        p = {print.chordY, print.height};
+    }
+    if (y <= e.front())
+        return p.front() - (e.front() - y);
+    if (y >= e.back())
+        return p.back() + (y - e.back());
+    size_t i = 0;
+    while (i + 2 < e.size() && y > e[i + 1])
+        ++i;
+    const double span = e[i + 1] - e[i];
+    // y lies above the last value, so a segment that holds it has a positive span.
+    return span > 0.0 ? p[i] + (y - e[i]) / span * (p[i + 1] - p[i]) : p[i + 1];
+}
+
+std::vector<QLineF> dashedLineSegments(QPointF from, QPointF to)
+{
+    constexpr double kDash = 2.5;
+    constexpr double kPeriod = 5.0;
+    const QPointF d = to - from;
+    const double length = std::hypot(d.x(), d.y());
+    std::vector<QLineF> out;
+    if (!(length > 0.5))
+        return out;
+    const QPointF u = d / length;
+    double h = 0.0;
+    for (; h + kDash <= length; h += kPeriod)
+        out.emplace_back(from + u * h, from + u * (h + kDash));
+    if (h < length)
+        out.emplace_back(from + u * h, from + u * (h + std::min(length - h, kDash)));
+    return out;
+}
+
+void drawDashedLine(QPainter& p, QPointF from, QPointF to, const QPen& pen)
+{
+    const std::vector<QLineF> dashes = dashedLineSegments(from, to);
+    if (dashes.empty())
+        return;
+    p.save();
+    p.setPen(pen);
+    p.drawLines(dashes.data(), int(dashes.size()));
+    p.restore();
+}
+
+double clampMarkerLeft(double left, double width)
+{
+    return std::clamp(left, 0.0, std::max(0.0, width - 20.0));
+}
+
+std::optional<double> markerBaseLeftFor(MarkerKind kind, const std::vector<double>& barLefts, int bar, bool hasSegno,
+                                        bool print)
+{
+    if (bar < 0 || size_t(bar) + 1 >= barLefts.size())
+        return std::nullopt;
+    const double left = barLefts[size_t(bar)];
+    switch (kind) {
+    case MarkerKind::segno: return left + 4.0;
+    case MarkerKind::coda: return left + 4.0 + (hasSegno ? (print ? 60.0 : 40.0) : 0.0);
+    case MarkerKind::fine: return barLefts[size_t(bar) + 1] - 44.0;
+    default: return std::nullopt;
+    }
+}
+
+int barIndexAtX(const std::vector<double>& barLefts, int barCount, double x)
+{
+    const int last = std::max(0, barCount - 1);
+    if (barLefts.empty())
+        return 0;
+    for (int i = 0; i < barCount; ++i) {
+        const size_t right = std::min(size_t(i) + 1, barLefts.size() - 1);
+        if (barLefts[right] > x)
+            return std::clamp(i, 0, last);
+    }
+    return last;
+}

@@ -1,0 +1,102 @@
+#include "sheet/layout/section_labels.h"
+
+#include <algorithm>
+
+namespace section_labels {
+
+namespace {
+
+double unscaledSize(SectionLabelSize size)
+{
+    switch (size) {
+    case SectionLabelSize::small: return 10.0;
+    case SectionLabelSize::medium: return 12.0;
+    case SectionLabelSize::large: return 16.0;
+    }
+    return 12.0;
+}
+
+bool hasMarker(const Bar& bar)
+{
+    return bar.segnoMarker || bar.codaMarker;
+}
+
+double leftAt(const std::vector<double>& lefts, int i)
+{
+    if (lefts.empty())
+        return 0.0;
+    return lefts[size_t(std::clamp(i, 0, int(lefts.size()) - 1))];
+}
+
+}  // namespace
+
+double fontSize(SectionLabelSize size, bool print)
+{
+    return unscaledSize(size) * (print ? 1.5 : 1.0);
+}
+
+TextStyle editTextStyle(SectionLabelSize size, bool print)
+{
+    return TextStyle{.family = {}, .size = fontSize(size, print), .weight = 700, .italic = true, .lineHeight = 1.1};
+}
+
+double measureEditWidth(const TextMetrics& metrics, const QString& text, SectionLabelSize size, bool print)
+{
+    const QString shown = text.isEmpty() ? QStringLiteral(" ") : text;
+    return std::max(metrics.width(shown, editTextStyle(size, print)) + 6.0, 18.0);
+}
+
+Offset defaultOffset(int local, bool markerShift, bool print, double aboveRowHeight)
+{
+    const double x = (local == 0 ? 14.0 : 4.0) + (markerShift ? 26.0 : 0.0);
+    const double y = print ? -21.0 : 1.0 - (aboveRowHeight + 17.0);
+    return Offset{x, y};
+}
+
+std::vector<Placement> place(const Input& in)
+{
+    std::vector<Placement> out;
+    if (in.barLefts.size() < 2)
+        return out;
+    const double e = in.aboveRowHeight + 17.0;
+    for (int i = 0; i < int(in.bars.size()); ++i) {
+        const BarPtr& bar = in.bars[size_t(i)];
+        if (!bar || !bar->sectionLabel || bar->sectionLabel->isEmpty())
+            continue;
+        const Offset offset = bar->sectionLabelOffset.value_or(defaultOffset(i, hasMarker(*bar), in.print, in.aboveRowHeight));
+        double top = offset.dy + e;
+        if (in.print && in.refLines) {
+            const double fs = unscaledSize(bar->sectionLabelSize);
+            const double y0 = bar->sectionLabelOffset ? bar->sectionLabelOffset->dy : 1.0 - e;
+            const double centre = y0 + (fs * 1.1 + 2.0 + 2.0) / 2.0;
+            top = mapEditYToPrint(in.refLines->first, in.refLines->second, centre) + in.aboveRowHeight -
+                  (fs * 1.5 * 1.1 + 2.0 + 3.0) / 2.0;
+        }
+        out.push_back(Placement{.local = i,
+                                .bar = in.firstBarIndex + i,
+                                .label = *bar->sectionLabel,
+                                .size = bar->sectionLabelSize,
+                                .topLeft = QPointF(leftAt(in.barLefts, i) + offset.dx, top)});
+    }
+    return out;
+}
+
+AnchorLine anchorLine(bool markerShift, bool print, int local, std::optional<Offset> offset,
+                      const std::vector<double>& barLefts, double aboveRowHeight)
+{
+    const Offset o = offset.value_or(defaultOffset(local, markerShift, print, aboveRowHeight));
+    const double bx = leftAt(barLefts, local);
+    const double yb = print ? aboveRowHeight : aboveRowHeight + 17.0;
+    return AnchorLine{QPointF(bx + o.dx, o.dy + yb + 16.0), QPointF(bx, yb)};
+}
+
+QRectF boxRect(const TextMetrics& metrics, const Placement& placement, bool print)
+{
+    const TextStyle style = editTextStyle(placement.size, print);
+    const double border = print ? 1.5 : 1.0;
+    const double w = metrics.width(placement.label, style) + 10.0 + 2.0 * border;
+    const double h = style.lineBoxHeight() + 2.0 + 2.0 * border;
+    return QRectF(placement.topLeft, QSizeF(w, h));
+}
+
+}  // namespace section_labels

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "base/text_metrics.h"
+#include "model/bar.h"
+#include "sheet/layout/print_ref_lines.h"
+
+#include <QPointF>
+#include <QRectF>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+// The section labels of one line: a small framed box per labelled bar above the bars, placed at the
+// bar's stored offset or at its default place, and in print carried over to the printed bar row by
+// the reference lines. Only placement lives here; the looks are painted by the sheet's painters and
+// gestures go to the page.
+namespace section_labels {
+
+// 10, 12, 16 px by size; 1.5 times that in print.
+double fontSize(SectionLabelSize size, bool print);
+// The label's text style (the edit field uses it too): bold italic, line height 1.1.
+TextStyle editTextStyle(SectionLabelSize size, bool print);
+// Width of the edit field for a text: its width + 6, at least 18 (a blank text measures a space).
+double measureEditWidth(const TextMetrics& metrics, const QString& text, SectionLabelSize size, bool print);
+
+// The default offset of a label from its bar's left edge and the bar row's top.
+Offset defaultOffset(int local, bool markerShift, bool print, double aboveRowHeight);
+
+struct Placement {
+    int local = 0;
+    int bar = 0;  // global
+    QString label{};
+    SectionLabelSize size = SectionLabelSize::medium;
+    QPointF topLeft;  // in the line's coordinates (x from the bar area, y from the line's top)
+};
+
+struct Input {
+    std::vector<BarPtr> bars{};
+    int firstBarIndex = 0;
+    // Given in print only: (edit, print) reference lines of the line's kind.
+    std::optional<std::pair<BarRefLines, BarRefLines>> refLines{};
+    std::vector<double> barLefts{};
+    double aboveRowHeight = 0.0;
+    bool print = false;
+};
+
+std::vector<Placement> place(const Input& in);
+
+// Where the anchor of a label runs: from near the label's lower-left corner to the top-left corner of
+// the bar row, where a dot marks the bar.
+struct AnchorLine {
+    QPointF from;
+    QPointF to;
+
+    // Everything painting the line and its dot may touch.
+    QRectF reach() const { return QRectF(from, to).normalized().adjusted(-4.0, -4.0, 4.0, 4.0); }
+};
+AnchorLine anchorLine(bool markerShift, bool print, int local, std::optional<Offset> offset,
+                      const std::vector<double>& barLefts, double aboveRowHeight);
+
+// The box of a label: text with 5 px padding left and right, 1 px top and bottom, and its border.
+QRectF boxRect(const TextMetrics& metrics, const Placement& placement, bool print);
+
+}  // namespace section_labels

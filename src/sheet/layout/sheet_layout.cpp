@@ -1,0 +1,512 @@
+#include "sheet/layout/sheet_layout.h"
+
+#include "model/bar_timing.h"
+#include "model/song_lines.h"
+#include "settings/app_settings.h"
+#include "settings/app_settings_store.h"
+#include "sheet/layout/bar_widths.h"
+#include "sheet/engrave/beat_spacing.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace sheet_geometry;
+
+namespace {
+
+bool hasSectionLabel(const Bar& bar)
+{
+    return bar.sectionLabel && !bar.sectionLabel->isEmpty();
+}
+
+bool effectiveModeB(const Bar& bar, const AppSettings& settings)
+{
+    return bar.modus == BarModus::modeB ||
+           (bar.modus == BarModus::inheritFromGlobal && settings.globalModus == SongModus::modeB);
+}
+
+bool slashesShown(const Bar& bar, const AppSettings& settings)
+{
+    return bar.slashes == BarSlashes::on || (bar.slashes == BarSlashes::inheritFromGlobal && settings.slashesActive);
+}
+
+// Notation switched on for a mode-A line: on, or inherited while mode A shows notation.
+bool notationOnInModeA(const Bar& bar, const AppSettings& settings)
+{
+    return bar.showNotation == BarShowNotation::on ||
+           (bar.showNotation == BarShowNotation::inheritFromGlobal && settings.showNotationInModeA);
+}
+
+bool overlaps(int first, int last, int a, int b)
+{
+    return first <= std::max(a, b) && std::min(a, b) <= last;
+}
+
+bool lineTouchesVolta(const Song& song, const SheetLayoutExtras& extras, int first, int last)
+{
+    for (const VoltaPair& pair : song.voltaPairs) {
+        if (pair.endings.empty())
+            continue;
+        // Only the first two endings of a group count; a group of one uses its ending twice.
+        const size_t consulted = std::min<size_t>(pair.endings.size(), 2);
+        for (size_t k = 0; k < consulted; ++k) {
+            const VoltaEnding& e = pair.endings[k];
+            if (overlaps(first, last, e.firstBar, e.lastBar))
+                return true;
+            if (e.firstBar2 && e.lastBar2 && overlaps(first, last, *e.firstBar2, *e.lastBar2))
+                return true;
+        }
+    }
+    for (const auto& [a, b] : extras.extraVoltaSpans)
+        if (overlaps(first, last, a, b))
+            return true;
+    return false;
+}
+
+// Held to what the settings allow, by their own range; a size that is no number gets the default.
+double validLyricsSize(double size)
+{
+    return std::isnan(size) ? AppSettings::defaults().lyricsFontSize : SettingRanges::lyricsFontSize.apply(size);
+}
+
+}  // namespace
+
+double lyricsZoneHeightFor(int verses, double fontSize)
+{
+    if (verses <= 0)
+        return 0.0;
+    return fontSize * 1.3 + 8.0 + (verses - 1) * fontSize * 1.3;
+}
+
+int barVerseCount(const Bar& bar)
+{
+    for (int k = int(bar.moreVerses.size()) - 1; k >= 0; --k)
+        if (!bar.moreVerses[size_t(k)].isEmpty())
+            return k + 2;
+    return bar.lyrics.isEmpty() ? 0 : 1;
+}
+
+bool BarGeometry::hasSpecialBarline() const
+{
+    return (endBarline != Barline::normal && endBarline != Barline::finalThin) || isRepeatStartSide(leadingBarline) ||
+           labelAtLineStart;
+}
+
+SheetLayout::SheetLayout(std::shared_ptr<const Song> song, const AppSettings& settings, bool print,
+                         const TextMetrics& metrics, const SheetLayoutExtras& extras)
+    : song_(song ? std::move(song) : std::make_shared<const Song>()),
+      settings_(settings),
+      print_(print),
+      lyricsFontSize_(validLyricsSize(settings.lyricsFontSize))
+{
+    layoutLines(metrics, extras);
+}
+
+double SheetLayout::sheetLeftPad() const
+{
+    return print_ ? kPrintLeftPad : kScreenLeftPad;
+}
+
+double SheetLayout::barHeight() const
+{
+    return settings_.globalModus == SongModus::modeB ? kBarRowBScreen : kBarRowA;
+}
+
+LineGeometry SheetLayout::emptyLine(int index) const
+{
+    LineGeometry e;
+    e.index = index;
+    e.firstBar = int(song_->bars.size());
+    e.left = sheetLeftPad();
+    e.width = kSheetWidth - sheetLeftPad() - kRightPad;
+    e.stripHeight = print_ ? 0.0 : kBarNumberStrip;
+    e.barHeight = kBarRowA;
+    if (print_) {
+        e.bottomPad = settings_.printRowDensity == PrintRowDensity::expanded ? 35.0 : 4.0;
+        e.systemHeight = e.barHeight + e.bottomPad;
+    } else {
+        e.breakPad = 17.0;
+        e.bottomPad = kScreenBottomPad;
+        e.systemHeight = kBarNumberStrip + e.barHeight + e.breakPad + e.bottomPad;
+    }
+    return e;
+}
+
+void SheetLayout::layoutLines(const TextMetrics& metrics, const SheetLayoutExtras& extras)
+{
+    const Song& song = *song_;
+    const AppSettings& st = settings_;
+    const int barTotal = int(song.bars.size());
+    const bool gate = song.barsPerLine > 0;
+    empty_ = emptyLine(-1);
+    emptySlot_ = empty_.systemHeight;
+
+    // One walk over the bars for the metre and the numbering: a bar's signature is the nearest one
+    // at or before it, so carrying it forward keeps this linear however long the song.
+    bars_.resize(size_t(barTotal));
+    TimeSig current{song.timeSigNumerator, song.timeSigDenominator};
+    int visible = 0;
+    for (int b = 0; b < barTotal; ++b) {
+        const Bar& bar = *song.bars[size_t(b)];
+        BarGeometry& g = bars_[size_t(b)];
+        g.index = b;
+        if (bar.hasTimeSigChange()) {
+            const TimeSig own{*bar.timeSigNum, *bar.timeSigDen};
+            if (own != current)
+                g.timeSig = TimeSigDisplay{own.den, own.num};
+            current = own;
+        }
+        const int den = current.den > 0 ? current.den : 4;
+        g.lengthBeats = engravedBarBeats(double(current.num) * 4.0 / double(den));
+        g.beatUnit = engravedBeatUnit(beatUnitInBeats(current.num, current.den));
+        g.hidden = bar.hidden;
+        visible += bar.hidden ? 0 : 1;
+        g.displayNumber = visible;
+        g.modeB = effectiveModeB(bar, st);
+        g.slashes = slashesShown(bar, st);
+        g.notation = !g.slashes && (bar.showNotation == BarShowNotation::on ||
+                                    (bar.showNotation == BarShowNotation::inheritFromGlobal &&
+                                     (g.modeB ? st.showNotationInModeB : st.showNotationInModeA)));
+        g.chartBar = print_ && !g.staffShown();
+    }
+
+    const LineStarts starts = lineStarts(song);
+    const int lineTotal = int(starts->size());
+    lines_.clear();
+    lines_.reserve(size_t(lineTotal));
+    const double top0 = extras.printTitleBlockOffsetY + kTopPad;
+    double y = top0;
+    const double leftPad = sheetLeftPad();
+    const double lineWidth = kSheetWidth - leftPad - kRightPad;
+    const bool expanded = st.printRowDensity == PrintRowDensity::expanded;
+    const bool lyricsShown = st.showLyrics();
+
+    for (int l = 0; l < lineTotal; ++l) {
+        LineGeometry line;
+        line.index = l;
+        line.firstBar = (*starts)[size_t(l)];
+        const int end = l + 1 < lineTotal ? (*starts)[size_t(l + 1)] : barTotal;
+        line.barCount = std::max(0, std::min(end, barTotal) - line.firstBar);
+        const int first = line.firstBar;
+        const int n = line.barCount;
+        const auto barOf = [&](int i) -> const Bar& { return *song.bars[size_t(first + i)]; };
+
+        // Slots: a multi-bar rest block is one slot, shown by its head.
+        std::vector<int> spans(size_t(n), 1);
+        for (int i = 0; i < n;) {
+            const int length = multiRestLengthIn(song.bars, first + i).value_or(1);
+            spans[size_t(i)] = length;
+            for (int k = 1; k < length && i + k < n; ++k)
+                spans[size_t(i + k)] = 0;
+            i += std::max(length, 1);
+            ++line.slotCount;
+        }
+
+        int verses = 0;
+        bool mode = true;  // still possibly mode A with notes
+        bool countsNotes = false;
+        bool chart = print_ && gate && n > 0;
+        for (int i = 0; i < n; ++i) {
+            const Bar& bar = barOf(i);
+            const BarGeometry& g = bars_[size_t(first + i)];
+            line.showsNotes = line.showsNotes || g.notation;
+            line.hasStaff = line.hasStaff || g.modeB;
+            if (!gate)
+                continue;
+            line.hasModeB = line.hasModeB || g.modeB;
+            line.hasMarker = line.hasMarker || bar.segnoMarker || bar.codaMarker || bar.fineMarker;
+            line.hasSectionLabel = line.hasSectionLabel || hasSectionLabel(bar);
+            line.hasJump = line.hasJump || bar.jumpInstruction.has_value();
+            if (spans[size_t(i)] == 1)
+                verses = std::max(verses, barVerseCount(bar));
+            if (g.modeB) {
+                mode = false;
+                chart = false;
+            } else if (!slashesShown(bar, st) && notationOnInModeA(bar, st)) {
+                countsNotes = true;
+                chart = false;
+            }
+        }
+        line.modeAWithNotes = gate && n > 0 && mode && countsNotes;
+        line.chartMode = chart;
+        line.hasVolta = gate && n > 0 && lineTouchesVolta(song, extras, first, first + n - 1);
+        line.markerHeight = (line.hasMarker || line.hasSectionLabel) ? kMarkerRow : 0.0;
+        line.voltaHeight = line.hasVolta ? kVoltaRow : 0.0;
+        line.verseCount = verses;
+        line.lyricsHeight = lyricsShown ? lyricsZoneHeightFor(verses, lyricsFontSize_) : 0.0;
+        line.jumpHeight = line.hasJump ? kJumpRow : 0.0;
+        line.barHeight = line.hasModeB ? (print_ ? kBarRowBPrint : kBarRowBScreen) : kBarRowA;
+        line.stripHeight = print_ ? 0.0 : kBarNumberStrip;
+        const double below = line.lyricsHeight + line.jumpHeight;
+        if (print_) {
+            line.bottomPad = line.chartMode ? (expanded ? 30.0 : 12.0)
+                                            : (expanded ? 35.0 : (line.modeAWithNotes ? 30.0 : 4.0));
+            line.systemHeight = line.barHeight + below + line.bottomPad;
+        } else {
+            line.breakPad = std::max(0.0, 17.0 - below);
+            line.bottomPad = kScreenBottomPad;
+            line.systemHeight = kBarNumberStrip + line.barHeight + below + line.breakPad + line.bottomPad;
+        }
+        line.top = y;
+        line.barRowTop = y + line.aboveRow() + line.stripHeight;
+        y += line.aboveRow() + line.systemHeight;
+
+        line.printHeader = print_ && (l == 0 || st.showRepeatedHeaders);
+        line.headerWidth = line.printHeader ? kPrintHeaderWidth : 0.0;
+        if (first >= 1 && first - 1 < barTotal)
+            line.opensWithRepeat = isRepeatStartSide(song.bars[size_t(first - 1)]->endBarline);
+        else if (first >= 0 && first < barTotal)
+            line.opensWithRepeat = song.bars[size_t(first)]->leadingRepeat;
+        if (l == 0) {
+            if (barTotal > 0 && song.bars[0]->leadingRepeat)
+                line.leadingBarline = Barline::repeatStart;
+        } else if (first >= 1) {
+            line.leadingBarline = song.bars[size_t(first - 1)]->endBarline;
+        }
+        line.left = leftPad;
+        line.width = lineWidth;
+        const double barAreaWidth = lineWidth - line.headerWidth;
+        line.nominalSlotWidth = line.slotCount >= 1 ? barAreaWidth / line.slotCount : 0.0;
+
+        BarWidthLine widthLine;
+        widthLine.bars.reserve(size_t(n));
+        widthLine.barLengths.reserve(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            widthLine.bars.push_back(&barOf(i));
+            widthLine.barLengths.push_back(bars_[size_t(first + i)].lengthBeats);
+        }
+        widthLine.slotSpans = spans;
+        widthLine.slotsInLine = line.slotCount;
+        widthLine.leadingBarline = line.leadingBarline;
+        widthLine.showsNotes = line.showsNotes;
+        widthLine.hasStaff = line.hasStaff;
+        line.barWidths = computeBarWidths(widthLine, barAreaWidth);
+        line.barLefts = barLeftsFrom(line.barWidths);
+
+        if (line.printHeader) {
+            PrintHeaderInput header;
+            header.height = line.barHeight;
+            header.modeB = st.globalModus == SongModus::modeB;
+            header.bassClef = song.clef == Clef::bass;
+            header.keySigSharps = song.keySigSharps;
+            header.keySigFlats = song.keySigFlats;
+            header.timeSigNumerator = song.timeSigNumerator;
+            header.timeSigDenominator = song.timeSigDenominator;
+            header.showTimeSignature = l == 0;
+            header.leadingRepeat = line.opensWithRepeat;
+            line.printHeaderLayout =
+                layoutPrintHeader(header, QRectF(line.left, line.barRowTop, kPrintHeaderWidth, line.barHeight));
+        }
+
+        const double chordRowH = print_ ? kChordRowPrint : kChordRowScreen;
+        for (int i = 0; i < n; ++i) {
+            const Bar& bar = barOf(i);
+            BarGeometry& g = bars_[size_t(first + i)];
+            g.line = l;
+            g.local = i;
+            g.slotSpan = spans[size_t(i)];
+            g.firstInLine = i == 0;
+            g.lastInLine = i == n - 1;
+            g.previousHidden = i >= 1 && barOf(i - 1).hidden;
+            g.followsPrintHeader = i == 0 && line.printHeader;
+            g.leadingBarline = i == 0 ? line.leadingBarline : std::optional(barOf(i - 1).endBarline);
+            g.nextHasSectionLabel = i + 1 < n && hasSectionLabel(barOf(i + 1));
+            g.labelAtLineStart = i == 0 && hasSectionLabel(bar) && !isRepeatStartSide(line.leadingBarline);
+            g.endBarline = g.nextHasSectionLabel && bar.endBarline == Barline::normal ? Barline::doubleBarline
+                                                                                      : bar.endBarline;
+            g.rect = QRectF(line.barAreaLeft() + line.barLefts[size_t(i)], line.barRowTop, line.barWidths[size_t(i)],
+                            line.barHeight);
+
+            const Barline e = g.endBarline;
+            double top = 0.0;
+            double bottom = 0.0;
+            if (g.hidden) {
+                g.leftBorder = g.rightBorder = 0.0;
+            } else if (!print_) {
+                top = bottom = 1.0;
+                g.leftBorder = ((g.firstInLine && !g.labelAtLineStart) || g.previousHidden) ? 1.0 : 0.0;
+                if (e == Barline::repeatStart && g.lastInLine)
+                    g.rightBorder = 1.5;
+                else if (e == Barline::repeatStart || e == Barline::repeatEnd || e == Barline::repeatBoth ||
+                         e == Barline::finalDouble)
+                    g.rightBorder = 0.0;
+                else if (e == Barline::normal && !g.lastInLine)
+                    g.rightBorder = 1.0;
+                else
+                    g.rightBorder = 1.5;
+            } else if (g.chartBar) {
+                g.leftBorder = (g.firstInLine && !isRepeatStartSide(g.leadingBarline)) ? 1.5
+                                                                                       : (g.previousHidden ? 1.0 : 0.0);
+                if (e == Barline::repeatStart && g.lastInLine)
+                    g.rightBorder = 1.5;
+                else if (e != Barline::normal && e != Barline::finalThin)
+                    g.rightBorder = 0.0;
+                else
+                    g.rightBorder = g.lastInLine ? 1.5 : 1.0;
+            }
+            g.inner = g.rect.adjusted(g.leftBorder, top, -g.rightBorder, -bottom);
+            g.chordRowTopOffset = (g.modeB || line.hasModeB) ? (print_ ? 22.0 : 2.0) : 5.0;
+            g.chordRow = QRectF(g.inner.left(), g.inner.top() + g.chordRowTopOffset, g.inner.width(), chordRowH + 2.0);
+            const double staffTop = g.chordRow.bottom() + (print_ ? 0.0 : 2.0 + kDotsRow);
+            const double pad = print_ ? 0.0 : 4.0;
+            g.staff = QRectF(g.inner.left() + pad, staffTop, std::max(0.0, g.inner.width() - 2.0 * pad),
+                             std::max(0.0, g.inner.bottom() - staffTop));
+        }
+
+        for (int i = 0; i < n; ++i) {
+            const Bar& bar = barOf(i);
+            if (!bar.jumpInstruction)
+                continue;
+            JumpTextLayout jump;
+            jump.bar = first + i;
+            jump.text = jumpInstructionLabel(*bar.jumpInstruction);
+            const Offset offset = bar.jumpInstructionOffset.value_or(Offset{});
+            const double dx = std::isfinite(offset.dx) ? offset.dx : 0.0;
+            const double dy = std::isfinite(offset.dy) ? offset.dy : 0.0;
+            jump.box = QRectF(line.barAreaLeft() + line.barLefts[size_t(i)] + dx, line.barRowTop + line.barHeight + dy,
+                              line.barWidths[size_t(i)], kJumpRow);
+            const double w = metrics.width(jump.text, TextStyle{QString(), 14.0, 600, true, 1.0});
+            // Padding 2, 1, 2, 6 and 4 px of room at the right: the text hangs from the box's top right.
+            jump.textAt = QPointF(jump.box.right() - 4.0 - 2.0 - w, jump.box.top() + 1.0);
+            jump.glyphBox = QRectF(jump.textAt - QPointF(2.0, 1.0), QSizeF(w + 4.0, 14.0 + 7.0));
+            line.jumpTexts.push_back(std::move(jump));
+        }
+        lines_.push_back(std::move(line));
+    }
+
+    const int slotLines = print_ ? lineTotal : std::max(lineTotal, kMinScreenLineSlots);
+    height_ = extras.printTitleBlockOffsetY + 80.0 + (y - top0) + double(slotLines - lineTotal) * emptySlot_;
+
+    if (!print_) {
+        HeadBarInput input;
+        input.keySigSharps = song.keySigSharps;
+        input.keySigFlats = song.keySigFlats;
+        input.timeSigNumerator = song.timeSigNumerator;
+        input.timeSigDenominator = song.timeSigDenominator;
+        input.keyName = song.keyName;
+        input.bassClef = song.clef == Clef::bass;
+        input.transpose = song.transpose;
+        input.useInternationalNoteNames = st.useInternationalNoteNames;
+        input.language = st.language;
+        const LineGeometry& first = line(0);
+        const QRectF box(0.0, first.aboveRow() + kTopPad + 17.0 + (first.hasModeB ? 14.0 : 0.0), kScreenLeftPad,
+                         barHeight());
+        headBar_ = layoutHeadBar(input, box, metrics);
+    }
+}
+
+const LineGeometry& SheetLayout::line(int index) const
+{
+    if (index >= 0 && index < int(lines_.size()))
+        return lines_[size_t(index)];
+    return empty_;
+}
+
+double SheetLayout::lineTopY(int index) const
+{
+    if (index >= 0 && index < int(lines_.size()))
+        return lines_[size_t(index)].top;
+    const double afterLast = lines_.empty() ? kTopPad : lines_.back().bottom();
+    if (index < 0)
+        return lines_.empty() ? kTopPad : lines_.front().top;
+    return afterLast + double(index - int(lines_.size())) * emptySlot_;
+}
+
+double SheetLayout::barRowTop(int index) const
+{
+    return lineTopY(index) + line(index).aboveRow() + (print_ ? 0.0 : kBarNumberStrip);
+}
+
+const BarGeometry* SheetLayout::bar(int index) const
+{
+    return index >= 0 && index < int(bars_.size()) ? &bars_[size_t(index)] : nullptr;
+}
+
+std::vector<BeatAnchor> SheetLayout::beatAnchors(int index) const
+{
+    const BarGeometry* g = bar(index);
+    if (!g || g->hidden || g->slotSpan == 0 || !g->staffShown())
+        return {};
+    const NotesRow row = notesRowBase(*this, index);
+    const NoteRowLayout layout = layoutNoteRow(row, noteRowContext(*this), g->staff.width(), g->staff.height());
+    std::vector<BeatAnchor> anchors = layout.beatAnchors;
+    for (BeatAnchor& a : anchors)
+        a.x += g->inner.left();
+    return anchors;
+}
+
+NotesRow notesRowBase(const SheetLayout& layout, int index)
+{
+    NotesRow row;
+    const BarGeometry* g = layout.bar(index);
+    const Song& song = layout.song();
+    if (!g)
+        return row;
+    const AppSettings& st = layout.settings();
+    row.bar = song.bars[size_t(index)];
+    row.barIndex = index;
+    row.barBeats = g->lengthBeats;
+    row.beatUnit = g->beatUnit;
+    row.timeSig = g->timeSig;
+    if (g->slotSpan >= 2)
+        row.multiRestSpan = g->slotSpan;
+    row.spacing = barBeatSpacing(*row.bar, g->lengthBeats, !g->staffShown());
+    row.scale = layout.print() ? 1.5 : 1.0;
+    row.modeB = g->modeB;
+    row.showNotation = g->notation;
+    row.clefStepOffset = song.clef == Clef::bass ? 12 : 0;
+    row.autoChordNotesMode = effectiveChordNotesMode(layout, index);
+    row.syncopationSingleGlyph = st.syncopationSingleGlyph;
+    const double sub = std::isfinite(st.subdivisionsPerBeat) && st.subdivisionsPerBeat > 0.0 ? st.subdivisionsPerBeat : 2.0;
+    row.subdivisionsPerBeat = sub;
+    row.gridStep = std::clamp(1.0 / sub, 0.25, 2.0);
+    std::vector<double> lengths;
+    for (const Note& n : row.bar->notes)
+        if (!n.tupletRatio)
+            lengths.push_back(n.lengthBeats);
+    row.effectiveSubdivisions = effectiveSubdivisionsPerBeat(lengths, st.activeNoteValue, sub);
+    row.firstInLine = g->firstInLine;
+    row.lastInLine = g->lastInLine;
+    row.prevBarHidden = g->previousHidden;
+    row.afterPrintHeader = g->followsPrintHeader;
+    row.sectionStartAtLineStart = g->labelAtLineStart;
+    row.endBarline = g->endBarline;
+    row.endBarlineSpecial = row.bar->endBarline != Barline::normal;
+    row.incomingBarline = g->leadingBarline;
+    row.incomingRepeat = isRepeatStartSide(g->leadingBarline);
+    row.repeatCount = row.bar->repeatCount;
+    return row;
+}
+
+AutoChordNotesMode effectiveChordNotesMode(const SheetLayout& layout, int bar)
+{
+    const Song& song = layout.song();
+    const BarGeometry* g = layout.bar(bar);
+    AutoChordNotesMode mode = song.autoChordNotesMode;
+    if (g) {
+        // The line comes from the layout: asking the song for it would check its line starts anew.
+        if (const auto own = song.bars[size_t(bar)]->autoChordNotesMode)
+            mode = *own;
+        else
+            mode = song.lineAutoChordNotes.find(g->line).value_or(song.autoChordNotesMode);
+    }
+    const AppSettings& st = layout.settings();
+    if (mode == AutoChordNotesMode::none && st.globalModus == SongModus::modeB && st.showNotationInModeB)
+        mode = AutoChordNotesMode::root;
+    return mode;
+}
+
+NoteRowContext noteRowContext(const SheetLayout& layout)
+{
+    NoteRowContext c;
+    const AppSettings& st = layout.settings();
+    c.print = layout.print();
+    c.noteStyle = st.noteStyle;
+    c.accidentalDisplayMode = st.accidentalDisplayMode;
+    c.activeNoteValue = st.activeNoteValue;
+    c.activeTupletRatio = st.activeTupletRatio;
+    c.slashesActive = st.slashesActive;
+    c.keyFlats = std::clamp(layout.song().keySigFlats, 0, 7);
+    c.keySharps = std::clamp(layout.song().keySigSharps, 0, 7);
+    return c;
+}

@@ -1,0 +1,220 @@
+#pragma once
+
+#include "base/text_metrics.h"
+#include "model/song.h"
+#include "settings/app_settings.h"
+#include "sheet/layout/head_bar.h"
+#include "sheet/engrave/note_row_layout.h"
+#include "sheet/engrave/notes_row.h"
+
+#include <QRectF>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// The geometry of a whole sheet: a pure function of the song, a settings snapshot, the print flag
+// and a text measurer. Every caller that needs to know where a line, a bar, a row or a header lies
+// (painting, hit tests, the rubberband, the playback cursor, PDF rows) reads this one object, so
+// they cannot disagree. Values that reach it from a damaged file are made safe here: a bar length
+// that is not a positive number counts as 4 beats, counts are held to what a painter can draw.
+//
+// Coordinates are sheet pixels at zoom 1, origin at the top-left corner of the 1300 px wide sheet.
+
+namespace sheet_geometry {
+inline constexpr double kSheetWidth = 1300.0;
+inline constexpr double kScreenLeftPad = 88.0;
+inline constexpr double kPrintLeftPad = 36.0;
+inline constexpr double kRightPad = 36.0;
+inline constexpr double kTopPad = 32.0;
+inline constexpr double kBottomSpace = 48.0;
+inline constexpr double kMarkerRow = 20.0;
+inline constexpr double kVoltaRow = 16.0;
+inline constexpr double kBarNumberStrip = 17.0;  // screen only
+inline constexpr double kBarRowA = 82.0;
+inline constexpr double kBarRowBScreen = 140.0;
+inline constexpr double kBarRowBPrint = 160.0;
+inline constexpr double kJumpRow = 21.0;
+inline constexpr double kScreenBottomPad = 20.0;
+inline constexpr double kPrintHeaderWidth = 145.0;
+inline constexpr int kMinScreenLineSlots = 13;
+inline constexpr double kChordRowScreen = 35.0;
+inline constexpr double kChordRowPrint = 32.0;
+inline constexpr double kDotsRow = 7.0;
+}  // namespace sheet_geometry
+
+// What the page knows beyond the song and the settings that moves lines.
+struct SheetLayoutExtras {
+    // Height of the printed title block above the first line (0 on screen).
+    double printTitleBlockOffsetY = 0.0;
+    // Bar ranges (first, last) that give every line they touch a volta strip besides the song's
+    // volta groups: the ending being placed, the volta being dragged, the placing tool's range.
+    std::vector<std::pair<int, int>> extraVoltaSpans;
+};
+
+// A jump instruction's text under its bar.
+struct JumpTextLayout {
+    int bar = 0;
+    QString text;
+    QRectF box;       // the bar-wide box under the bar row, moved by the jump's offset
+    QPointF textAt;   // top-left of the text line
+    QRectF glyphBox;  // the text with 2 px room left and right, 1 above and 6 below: it takes the pointer
+};
+
+// One line of bars, top to bottom: marker row, volta row, bar-number strip (screen), bar row,
+// jump row, lyrics zone, line-break pad (screen) and bottom pad.
+struct LineGeometry {
+    int index = 0;
+    int firstBar = 0;
+    int barCount = 0;
+    int slotCount = 0;
+    double top = 0.0;  // top of the rows above the bar row
+    double markerHeight = 0.0;
+    double voltaHeight = 0.0;
+    double stripHeight = 0.0;
+    double barRowTop = 0.0;
+    double barHeight = sheet_geometry::kBarRowA;
+    double jumpHeight = 0.0;
+    double lyricsHeight = 0.0;
+    int verseCount = 0;
+    double breakPad = 0.0;
+    double bottomPad = 0.0;
+    double systemHeight = 0.0;  // from the strip to the bottom pad: the rows above are not part of it
+    bool hasModeB = false;
+    bool hasMarker = false;
+    bool hasSectionLabel = false;
+    bool hasVolta = false;
+    bool hasJump = false;
+    bool showsNotes = false;   // a bar shows notation
+    bool hasStaff = false;     // a bar is in mode B
+    bool modeAWithNotes = false;
+    bool chartMode = false;    // print: every bar is a chart bar
+    bool printHeader = false;  // print: the line starts with the clef, key and time block
+    double headerWidth = 0.0;  // 145 with the print header, else 0
+    bool opensWithRepeat = false;
+    std::optional<Barline> leadingBarline;
+    double left = 0.0;
+    double width = 0.0;
+    double nominalSlotWidth = 0.0;
+    std::vector<double> barWidths;  // per bar of the line, 0 inside a multi-bar rest
+    std::vector<double> barLefts;   // relative to the bar area, one more than bars
+    std::vector<JumpTextLayout> jumpTexts;
+    std::optional<PrintHeaderLayout> printHeaderLayout;
+
+    double aboveRow() const { return markerHeight + voltaHeight; }
+    double barAreaLeft() const { return left + headerWidth; }
+    double bottom() const { return top + aboveRow() + systemHeight; }
+    double lyricsTop() const { return barRowTop + barHeight + jumpHeight; }
+    QRectF rect() const { return QRectF(left, top, width, aboveRow() + systemHeight); }
+};
+
+// One bar: its metre, its effective look and its boxes.
+struct BarGeometry {
+    int index = 0;
+    int line = 0;
+    int local = 0;
+    int slotSpan = 1;  // 1 plain, n at the head of a multi-bar rest, 0 inside one
+    double lengthBeats = 4.0;
+    double beatUnit = 1.0;
+    std::optional<TimeSigDisplay> timeSig;
+    int displayNumber = 1;
+    bool hidden = false;
+    bool modeB = false;     // effectively mode B
+    bool slashes = false;   // slashes shown here
+    bool notation = false;  // notation shown here
+    bool chartBar = false;  // print without a staff
+    bool firstInLine = false;
+    bool lastInLine = false;
+    bool previousHidden = false;
+    bool followsPrintHeader = false;
+    bool labelAtLineStart = false;
+    bool nextHasSectionLabel = false;
+    std::optional<Barline> leadingBarline;
+    Barline endBarline = Barline::normal;  // effective: a double before a section label
+    double leftBorder = 0.0;
+    double rightBorder = 0.0;
+    double chordRowTopOffset = 5.0;
+    QRectF rect;      // the bar's box; no width inside a multi-bar rest
+    QRectF inner;     // inside the frame's borders
+    QRectF chordRow;  // the chord row with its 1 px border (bars that are no chart bars)
+    QRectF staff;     // the staff area, or the row that stands in for it
+
+    bool staffShown() const { return modeB || notation; }
+    // Any barline beyond the plain edges: drawn by the barline painter.
+    bool hasSpecialBarline() const;
+};
+
+class SheetLayout {
+public:
+    SheetLayout(std::shared_ptr<const Song> song, const AppSettings& settings, bool print, const TextMetrics& metrics,
+                const SheetLayoutExtras& extras = {});
+
+    const Song& song() const { return *song_; }
+    const std::shared_ptr<const Song>& songPtr() const { return song_; }
+    const AppSettings& settings() const { return settings_; }
+    bool print() const { return print_; }
+
+    double sheetLeftPad() const;
+    // The bar row of the global display mode: 140 in mode B, else 82.
+    double barHeight() const;
+    double heightPx() const { return height_; }
+
+    int lineCount() const { return int(lines_.size()); }
+    const std::vector<LineGeometry>& lines() const { return lines_; }
+    // Lines outside the song are empty lines: no bars, no optional rows.
+    const LineGeometry& line(int index) const;
+    double lineTopY(int index) const;
+    double lineAboveRowHeight(int index) const { return line(index).aboveRow(); }
+    double lineBarHeight(int index) const { return line(index).barHeight; }
+    double lineSystemHeight(int index) const { return line(index).systemHeight; }
+    // Top of the line's bar row: its top + the rows above + 17 on screen (0 in print). Every caller
+    // that needs the bar row (hit tests, rubberband, cursor, brackets) uses this one.
+    double barRowTop(int index) const;
+
+    int barCount() const { return int(bars_.size()); }
+    const std::vector<BarGeometry>& bars() const { return bars_; }
+    const BarGeometry* bar(int index) const;
+
+    // Screen only: the header in the left margin beside the first line.
+    const std::optional<HeadBarLayout>& headBar() const { return headBar_; }
+
+    // Where the bar's beats lie (sheet x), as the bar's note row spaces them: its onsets, 0 and the
+    // bar's end. Computed when asked; empty for a bar without a staff or outside the song.
+    std::vector<BeatAnchor> beatAnchors(int bar) const;
+
+    // The layout values of the settings, validated.
+    double lyricsFontSize() const { return lyricsFontSize_; }
+
+private:
+    void layoutLines(const TextMetrics& metrics, const SheetLayoutExtras& extras);
+    LineGeometry emptyLine(int index) const;
+
+    std::shared_ptr<const Song> song_;
+    AppSettings settings_;
+    bool print_ = false;
+    double lyricsFontSize_ = 13.0;
+    std::vector<LineGeometry> lines_;
+    std::vector<BarGeometry> bars_;
+    LineGeometry empty_;
+    double emptySlot_ = 0.0;  // the height an empty line takes
+    double height_ = 0.0;
+    std::optional<HeadBarLayout> headBar_;
+};
+
+// The note row of a bar as far as the layout knows it: metre, look, place in the line, barlines
+// and settings. The bar's element adds what depends on its neighbours and the page's state.
+NotesRow notesRowBase(const SheetLayout& layout, int bar);
+// The bar's automatic chord notes: its own mode, else its line's, else the song's; none counts as
+// root while the global mode B shows notation.
+AutoChordNotesMode effectiveChordNotesMode(const SheetLayout& layout, int bar);
+
+// What a note row reads from the settings, the print flag and the song's key.
+NoteRowContext noteRowContext(const SheetLayout& layout);
+
+// Lyrics zone of a line with that many verses: s × 1.3 + 8 + (verses − 1) × s × 1.3; 0 for none.
+double lyricsZoneHeightFor(int verses, double fontSize);
+
+// The number of the highest verse of the bar that has text (verse 1 is its lyrics), 0 for none.
+int barVerseCount(const Bar& bar);

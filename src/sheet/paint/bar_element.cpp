@@ -1,0 +1,609 @@
+#include "sheet/paint/bar_element.h"
+#include "sheet/engrave/sheet_common.h"
+
+#include "model/chord_syntax.h"
+#include "sheet/paint/bar_host.h"
+#include "sheet/engrave/beat_spacing.h"
+#include "sheet/paint/line_element.h"
+#include "sheet/engrave/note_glyph.h"
+#include "sheet/paint/note_painter.h"
+#include "sheet/paint/repeat_glyph.h"
+#include "theme/qv_colors.h"
+#include "widgets/glyphs/smufl_painters.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QColor kGridLine = QColor::fromRgba(0xFF888888);
+const QColor kBarline = QColor::fromRgba(0xFF333333);
+constexpr double kHoverZone = 24.0;
+
+// The accent dashed frame that marks a barline under the pointer.
+void paintHoverFrame(QPainter& p, const QRectF& r)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(QvColors::accent(), 1.4);
+    pen.setDashPattern({3.0 / 1.4, 2.0 / 1.4});
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(r.adjusted(0.7, 0.7, -0.7, -0.7), 3.0, 3.0);
+    p.restore();
+}
+
+void paintHiddenPlaceholder(QPainter& p, const QRectF& r, bool selected)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor grey = QColor::fromRgba(0xFF999999);
+    const QColor stroke = selected ? QvColors::accent() : withAlpha(grey, 0.6);
+    const QColor fill = selected ? withAlpha(QvColors::accent(), 0.1) : withAlpha(grey, 0.06);
+    const double width = selected ? 1.6 : 1.2;
+    QPen pen(stroke, width);
+    pen.setDashPattern({4.0 / width, 3.0 / width});
+    p.setPen(pen);
+    p.setBrush(fill);
+    p.drawRoundedRect(r.adjusted(width / 2.0, width / 2.0, -width / 2.0, -width / 2.0), 3.0, 3.0);
+    // A crossed-out eye, 16 px, in the middle.
+    const QColor icon = selected ? QvColors::accent() : grey;
+    const QPointF c = r.center();
+    p.setPen(QPen(icon, 1.4, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath eye;
+    eye.moveTo(c.x() - 7.0, c.y());
+    eye.quadTo(c.x(), c.y() - 7.0, c.x() + 7.0, c.y());
+    eye.quadTo(c.x(), c.y() + 7.0, c.x() - 7.0, c.y());
+    p.drawPath(eye);
+    p.drawEllipse(c, 2.2, 2.2);
+    p.drawLine(QPointF(c.x() - 6.0, c.y() + 6.0), QPointF(c.x() + 6.0, c.y() - 6.0));
+    p.restore();
+}
+
+// Pictures come from a few reused buffers whose sizes are rounded up, so that recording a bar
+// seldom needs fresh memory: touching new pages costs more than painting the bar.
+constexpr int kBufferStep = 32;
+constexpr size_t kPooledBuffers = 48;
+
+std::vector<QImage>& bufferPool()
+{
+    static std::vector<QImage> pool;
+    return pool;
+}
+
+QSize roundedUp(QSize size)
+{
+    const auto up = [](int v) { return (std::max(v, 1) + kBufferStep - 1) / kBufferStep * kBufferStep; };
+    return QSize(up(size.width()), up(size.height()));
+}
+
+void giveBuffer(QImage image)
+{
+    if (!image.isNull() && bufferPool().size() < kPooledBuffers)
+        bufferPool().push_back(std::move(image));
+}
+
+// A cleared buffer that holds at least `used` device pixels; `own` is the bar's previous one.
+QImage takeBuffer(QImage own, QSize used, double dpr)
+{
+    const QSize size = roundedUp(used);
+    QImage image;
+    if (own.size() == size) {
+        image = std::move(own);
+    } else {
+        giveBuffer(std::move(own));
+        auto& pool = bufferPool();
+        const auto fits = std::find_if(pool.begin(), pool.end(), [&](const QImage& b) { return b.size() == size; });
+        if (fits != pool.end()) {
+            image = std::move(*fits);
+            pool.erase(fits);
+        } else {
+            image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        }
+    }
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// Measures what is laid out while painting: the count of a printed staff row's repeat sign.
+const TextMetrics& paintMetrics()
+{
+    static const QFontTextMetrics metrics;
+    return metrics;
+}
+
+BarlineStyle specialBarlineStyle(const SpecialBarlineItem& item)
+{
+    BarlineStyle s;
+    s.isFirstInLine = item.firstInLine;
+    s.isLastInLine = item.lastInLine;
+    s.sectionStart = item.sectionStartDouble;
+    s.endBarline = item.endBarline;
+    s.startBarline = item.incomingBarline;
+    s.color = item.color;
+    s.scale = item.scale;
+    s.drawStartRepeat = item.drawLeadingRepeat;
+    s.repeatCount = item.repeatCount;
+    s.top = item.top;
+    s.bottom = item.bottom;
+    s.drawRightEdge = item.outerThinLine;
+    return s;
+}
+
+}  // namespace
+
+// ---- BarLink ----
+
+BarHost& BarLink::host() const
+{
+    return line_.host();
+}
+
+int BarLink::globalIndex() const
+{
+    return line_.firstBarIndex() + local_;
+}
+
+void BarLink::updateBar(const BarPtr& changed) const
+{
+    if (!changed)
+        return;
+    BarPtr bar = changed;
+    if (line_.chordNotesMode())
+        if (const BarPtr own = line_.lineBar(local_))
+            bar = changed->copyShared({.notes = own->notes});
+    host().onUpdateBar(globalIndex(), bar);
+}
+
+void BarLink::registerBar(const BarElement* element) const { host().onRegisterBar(globalIndex(), element); }
+void BarLink::unregisterBar(const BarElement* element) const { host().onUnregisterBar(globalIndex(), element); }
+void BarLink::addManualNote(const Note& note) const { host().onAddManualNote(globalIndex(), note); }
+void BarLink::removeManualNoteAt(double beat) const { host().onRemoveManualNoteAt(globalIndex(), beat); }
+void BarLink::toggleTieAt(double beat) const { host().onToggleTieAt(globalIndex(), beat); }
+
+void BarLink::noteTap(int noteIndex) const
+{
+    if (line_.noteTapEnabled())
+        host().onNoteTap(globalIndex(), noteIndex);
+}
+
+void BarLink::noteDoubleTap(int noteIndex) const { host().onNoteDoubleTap(globalIndex(), noteIndex); }
+void BarLink::autoNoteDoubleTap(double beat, int staffStep) const
+{
+    host().onAutoNoteDoubleTap(globalIndex(), beat, staffStep);
+}
+void BarLink::staffHoverChanged(bool inside) const { host().onStaffHoverChanged(globalIndex(), inside); }
+void BarLink::hoverNoteChanged(std::optional<int> noteIndex) const { host().onHoverNoteChanged(globalIndex(), noteIndex); }
+void BarLink::previewPitch(std::optional<int> midiKey) const { host().onPreviewPitch(midiKey); }
+void BarLink::beatAnchors(int bar, const std::vector<BeatAnchor>& anchors) const { host().onBeatAnchors(bar, anchors); }
+void BarLink::chordTab(int chord, bool backwards) const { host().onChordTab(globalIndex(), chord, backwards); }
+void BarLink::chordArrow(int chord, bool backwards) const { host().onChordArrow(globalIndex(), chord, backwards); }
+void BarLink::chordVerticalArrow(int chord, bool up) const { host().onChordVerticalArrow(globalIndex(), chord, up); }
+void BarLink::chordPreExtensionCycle(int chord) const { host().onChordPreExtensionCycle(globalIndex(), chord); }
+void BarLink::chordPreExtensionChange(int chord, double fraction) const
+{
+    host().onChordPreExtensionChange(globalIndex(), chord, fraction);
+}
+void BarLink::chordResizing(bool resizing) const { host().onChordResizing(resizing); }
+void BarLink::chordSplit(int chord, double beat) const { host().onChordSplit(globalIndex(), chord, beat); }
+void BarLink::chordResizeCrossBar(int chord, double length) const
+{
+    host().onChordResizeCrossBar(globalIndex(), chord, length);
+}
+std::optional<double> BarLink::crossBarLengthForX(int chord, double sheetX) const
+{
+    return line_.crossBarLengthForX(globalIndex(), chord, sheetX);
+}
+std::optional<double> BarLink::crossBarLengthForXAt(int bar, int chord, double sheetX) const
+{
+    return line_.crossBarLengthForX(bar, chord, sheetX);
+}
+void BarLink::chordResizeCrossBarAt(int bar, int chord, double length) const
+{
+    host().onChordResizeCrossBar(bar, chord, length);
+}
+void BarLink::selectionRequestAt(int bar, int chord, SelectionMode mode) const
+{
+    host().onSelectionRequest(bar, chord, mode);
+}
+void BarLink::selectionRequest(int chord, SelectionMode mode) const
+{
+    host().onSelectionRequest(globalIndex(), chord, mode);
+}
+void BarLink::selectNextBarStart(SelectionMode mode) const { host().onSelectionRequest(globalIndex() + 1, 0, mode); }
+void BarLink::clearSelection() const { host().onClearSelection(); }
+void BarLink::chordAction(int chord, ChordAction action) const { host().onChordAction(globalIndex(), chord, action); }
+void BarLink::pasteIntoSlot(double start, double length) const
+{
+    host().onPasteIntoSlot(globalIndex(), start, length);
+}
+void BarLink::registerChord(int chord, const void* view) const { host().onRegisterChord(globalIndex(), chord, view); }
+void BarLink::unregisterChord(int chord, const void* view) const
+{
+    host().onUnregisterChord(globalIndex(), chord, view);
+}
+void BarLink::chordEditingChanged(int chord, bool editing) const
+{
+    host().onChordEditingChanged(globalIndex(), chord, editing);
+}
+
+// ---- BarElement ----
+
+BarElement::BarElement(BarKey key, const BarLink& link, const SheetLayout& layout, const TextMetrics& metrics)
+    : key_(std::move(key)), link_(&link)
+{
+    static unsigned long long built = 0;
+    serial_ = ++built;
+    print_ = layout.print();
+    noteStyle_ = layout.settings().noteStyle;
+    manualNotesHint_ = layout.settings().showManualNotesHint;
+    if (const BarGeometry* g = layout.bar(key_.felder.barIndex))
+        geo_ = *g;
+    rect_ = geo_.rect;
+    layoutRows(layout, metrics);
+    link_->registerBar(this);
+}
+
+BarElement::~BarElement()
+{
+    link_->unregisterBar(this);
+}
+
+void BarElement::place(const SheetLayout& layout, const TextMetrics& metrics)
+{
+    const BarGeometry* g = layout.bar(key_.felder.barIndex);
+    if (!g)
+        return;
+    const QSizeF oldSize = geo_.rect.size();
+    const QRectF oldInner = geo_.inner.translated(-geo_.rect.topLeft());
+    geo_ = *g;
+    rect_ = geo_.rect;
+    if (geo_.rect.size() != oldSize || geo_.inner.translated(-geo_.rect.topLeft()) != oldInner) {
+        layoutRows(layout, metrics);
+        releasePicture();
+    }
+}
+
+void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metrics)
+{
+    noteRow_.reset();
+    chart_.reset();
+    chordRow_.reset();
+    barlines_.reset();
+    dots_.clear();
+    const BarKey::Felder& f = key_.felder;
+    if (geo_.hidden || geo_.slotSpan == 0)
+        return;
+    const QPointF origin = geo_.rect.topLeft();
+    if (!geo_.chartBar) {
+        const AppSettings& settings = layout.settings();
+        chordRow_ = layoutChordRowView(key_, geo_, settings.subdivisionsPerBeat, print_, settings.slashesActive);
+        chordRowPaint_.variant = print_ ? PrintModeVariant::handwritten : PrintModeVariant::off;
+        chordRowPaint_.chordColorPreset = settings.chordColorPreset;
+        chordRowPaint_.chordColorWithGradient = settings.chordColorWithGradient;
+        chordRowPaint_.noteStyle = noteStyle_;
+    }
+    if (geo_.chartBar) {
+        ChartBarInput in;
+        in.bar = f.bar.get();
+        in.barLength = f.barLength;
+        in.beatUnit = f.beatUnit;
+        in.timeSig = f.timeSig;
+        if (key_.incomingContinuation) {
+            in.continuationChord = key_.incomingContinuation->chord;
+            in.continuationBeats = key_.incomingContinuation->beats;
+        }
+        in.preExtensionChord = f.chartPreExtensionChord;
+        in.multiRestCount = f.multiRestCount;
+        const QRectF box(QPointF(0.0, 0.0), geo_.rect.size());
+        chart_ = layoutChartBar(in, box, geo_.inner.translated(-origin), metrics);
+    } else if (geo_.staffShown()) {
+        NotesRow row = notesRowBase(layout, f.barIndex);
+        row.bar = f.bar;
+        row.spacing = barBeatSpacing(*f.bar, f.barLength, false);
+        row.autoChordNotesMode = f.autoChordNotesMode;
+        row.chordVoicings = key_.voicings;
+        row.selectedNoteIndex = f.selectedNoteIdx;
+        row.cursorBeat = f.cursorBeat;
+        row.cursorStep = f.cursorStep;
+        row.cursorAccidental = f.cursorAccidental;
+        row.noteEditMode = f.noteEditMode;
+        row.compassCursorShown = f.compassCursorShown;
+        row.nextBarFirstNote = f.nextFirstNote;
+        if (key_.incomingContinuation)
+            row.incomingContinuation =
+                IncomingContinuation{key_.incomingContinuation->chord, key_.incomingContinuation->beats,
+                                     key_.incomingContinuation->voicing};
+        // A first chord sounding early is drawn in this bar unless the bar opens its line.
+        if (!f.isFirstInLine && !f.bar->chordBars.empty()) {
+            const ChordBar& first = f.bar->chordBars.front();
+            if (std::isfinite(first.preExtension) && first.preExtension > 0.0 && std::abs(first.startBeat) <= kEps)
+                row.incomingPreExtensionChord = first;
+        }
+        if (f.isLastInLine)
+            row.trailingPreExtensionChord = f.trailingPreExtensionChord;
+        row.trailingPreExtensionBeats = f.trailingPreExtensionBeats;
+        row.canAddNotes = f.acceptsManualNotes;
+        noteRow_ = layoutNoteRow(row, noteRowContext(layout), geo_.staff.width(), geo_.staff.height());
+        std::vector<BeatAnchor> anchors = noteRow_->beatAnchors;
+        // Beats lie in the bar from its frame's inner edge, where the staff's own 4 px begin.
+        for (BeatAnchor& a : anchors)
+            a.x += geo_.inner.left() - geo_.rect.left();
+        link_->beatAnchors(f.barIndex, anchors);
+    }
+    if (!print_) {
+        DotsRow dots;
+        dots.barBeats = f.barLength;
+        dots.subdivisionsPerBeat = layout.settings().subdivisionsPerBeat;
+        dots.leadingRepeat = f.bar->leadingRepeat || isRepeatStartSide(f.leadingBarline);
+        dots.sectionStart = f.labelAtLineStart;
+        dots.endRepeat = f.bar->endBarline == Barline::repeatEnd || f.bar->endBarline == Barline::repeatBoth;
+        dots.timeSig = f.timeSig;
+        dots.spacing = barBeatSpacing(*f.bar, f.barLength, !geo_.staffShown());
+        dots_ = gridDots(dots, std::max(0.0, geo_.inner.width() - 8.0), sheet_geometry::kDotsRow);
+    }
+    // The barline painter: over the content column on screen, over the chart bar's box in print.
+    if (geo_.chartBar ? (geo_.endBarline != Barline::normal && geo_.endBarline != Barline::finalThin) ||
+                            isRepeatStartSide(f.leadingBarline)
+                      : !print_ && geo_.hasSpecialBarline()) {
+        BarlineStyle s;
+        s.endBarline = geo_.endBarline;
+        s.startBarline = f.leadingBarline;
+        s.isFirstInLine = f.isFirstInLine;
+        s.isLastInLine = f.isLastInLine;
+        s.repeatCount = f.bar->repeatCount;
+        s.scale = 1.0;
+        if (geo_.chartBar) {
+            s.color = Qt::black;
+            s.drawStartRepeat = !f.followsPrintHeader;
+        } else {
+            s.sectionStart = f.labelAtLineStart;
+            s.drawStartRepeat = true;
+        }
+        barlineStyle_ = s;
+        const QSizeF box = geo_.chartBar ? geo_.rect.size() : geo_.inner.size();
+        barlines_ = barlineGeometry(s, box, metrics);
+    }
+}
+
+void BarElement::paintContent(QPainter& p) const
+{
+    const BarKey::Felder& f = key_.felder;
+    const QRectF r = geo_.rect;
+    if (geo_.slotSpan == 0 || r.width() <= 0.0)
+        return;
+    if (geo_.hidden) {
+        if (!print_)
+            paintHiddenPlaceholder(p, r, f.selected);
+        return;
+    }
+    if (chart_) {
+        p.save();
+        p.translate(r.topLeft());
+        if (geo_.leftBorder > 0.0)
+            p.fillRect(QRectF(0.0, 0.0, geo_.leftBorder, r.height()), Qt::black);
+        if (geo_.rightBorder > 0.0)
+            p.fillRect(QRectF(r.width() - geo_.rightBorder, 0.0, geo_.rightBorder, r.height()), Qt::black);
+        if (barlines_)
+            paintBarlines(p, *barlines_, barlineStyle_);
+        paintChartBar(p, *chart_, noteStyle_);
+        p.restore();
+        return;
+    }
+
+    const bool endHighlighted = !print_ && (endHovered_ || f.endBarlineSelected);
+    if (!print_) {
+        p.fillRect(r, f.selected ? withAlpha(QvColors::accent(), 0.1) : QvColors::sheet());
+        p.fillRect(QRectF(r.left(), r.top(), r.width(), 1.0), kGridLine);
+        p.fillRect(QRectF(r.left(), r.bottom() - 1.0, r.width(), 1.0), kGridLine);
+        if (geo_.leftBorder > 0.0)
+            p.fillRect(QRectF(r.left(), r.top(), geo_.leftBorder, r.height()), kGridLine);
+        const Barline e = geo_.endBarline;
+        const bool plainInside = e == Barline::normal && !geo_.lastInLine;
+        if (plainInside) {
+            p.fillRect(QRectF(r.right() - 1.0, r.top(), 1.0, r.height()), kGridLine);
+        } else if (endHighlighted) {
+            p.fillRect(QRectF(r.right() - 1.5, r.top(), 1.5, r.height()), QvColors::accent());
+        } else if (geo_.rightBorder > 0.0) {
+            p.fillRect(QRectF(r.right() - geo_.rightBorder, r.top(), geo_.rightBorder, r.height()), kBarline);
+        }
+    }
+
+    if (chordRow_)
+        paintChordRow(p, *chordRow_, key_, chordRowPaint_);
+
+    if (!print_ && staffHovered_ && !dots_.empty()) {
+        p.save();
+        p.translate(geo_.inner.left() + 4.0, geo_.chordRow.bottom() + 2.0);
+        paintDisplayItems(p, dots_, 0, dots_.size());
+        p.restore();
+    }
+
+    const QRectF staff = geo_.staff;
+    if (noteRow_) {
+        p.save();
+        p.translate(staff.topLeft());
+        paintNoteRowBelowClickLayer(p, *noteRow_);
+        paintNoteRowAboveClickLayer(p, *noteRow_);
+        // The signs the row leaves to the bar's own painters.
+        for (const DisplayItem& item : noteRow_->items) {
+            if (const auto* rest = std::get_if<MultiRestItem>(&item.shape)) {
+                p.save();
+                p.translate(rest->row.topLeft());
+                paintMultiRestBar(p, rest->row.size(), rest->scale, rest->leftInset, rest->lineY, rest->color);
+                p.restore();
+            } else if (const auto* special = std::get_if<SpecialBarlineItem>(&item.shape)) {
+                const BarlineStyle style = specialBarlineStyle(*special);
+                p.save();
+                p.translate(special->row.topLeft());
+                paintBarlines(p, barlineGeometry(style, special->row.size(), paintMetrics()), style);
+                p.restore();
+            }
+        }
+        p.restore();
+    } else if (!print_) {
+        // No staff: the time signature alone, and the multi-bar rest sign with its count.
+        if (f.timeSig) {
+            SmuflTimeSignatureLook time;
+            time.numerator = f.timeSig->num;
+            time.denominator = f.timeSig->den;
+            time.size = 1.6 * timeSigDigitSize(1.0);
+            time.color = kInk;
+            time.paint(p, staff.topLeft() + QPointF(2.0, -14.0));
+        }
+        if (f.multiRestCount) {
+            p.save();
+            p.translate(staff.topLeft());
+            paintMultiRestBar(p, staff.size(), 1.0, 0.0, std::nullopt, kInk);
+            const double d = timeSigDigitSize(1.0);
+            const SmuflDigitsLook digits{*f.multiRestCount, d, kInk};
+            digits.paint(p, QPointF((staff.width() - digits.measure().width()) / 2.0, -0.7 * d));
+            p.restore();
+        }
+    }
+
+    if (barlines_) {
+        BarlineStyle style = barlineStyle_;
+        style.color = endHighlighted ? QvColors::accent() : kBarline;
+        if (f.leadingRepeatSelected || leadHovered_)
+            style.startRepeatColor = QvColors::accent();
+        p.save();
+        p.translate(geo_.inner.topLeft());
+        paintBarlines(p, *barlines_, style);
+        p.restore();
+    }
+
+    if (!print_ && manualNotesHint_ && !f.bar->notes.empty()) {
+        const double right = (f.trailingPreExtensionBeats > 0.0 || f.trailingPreExtensionChord) ? 34.0 : 6.0;
+        const QRectF glyph(r.right() - right - ManualNotesGlyphPainter::kWidth, r.top() - 3.0,
+                           ManualNotesGlyphPainter::kWidth, ManualNotesGlyphPainter::kHeight);
+        p.fillRect(QRectF(glyph.left() - 1.0, r.top(), r.right() - 1.0 - (glyph.left() - 1.0), 1.0), QvColors::sheet());
+        p.save();
+        p.translate(glyph.topLeft());
+        ManualNotesGlyphPainter{kInk, 1.0}.paint(p, glyph.size());
+        p.restore();
+    }
+}
+
+void BarElement::paint(QPainter& p, const QRectF& exposed) const
+{
+    const QRectF area = hoverArea();
+    if (!exposed.intersects(area))
+        return;
+    const bool straight = PaintWithoutPictures::active();
+    if (!straight)
+        paintStamp_ = paintClock();
+    const QTransform world = p.worldTransform();
+    const bool canCopy = world.type() <= QTransform::TxScale && !straight;
+    if (!canCopy || (!picture_ && paintsWithoutPicture_++ == 0)) {
+        // A bar painted for the first time since it changed is painted straight away: only a bar
+        // that is painted again is worth its picture.
+        paintContent(p);
+    } else {
+        // The picture is kept in device pixels, aligned to them, so it is copied rather than drawn:
+        // it holds as long as the scale and the bar's place within a pixel stay the same.
+        const QRectF mapped = world.mapRect(area);
+        const QRect device = mapped.toAlignedRect();
+        const double dpr = p.device() ? p.device()->devicePixelRatio() : 1.0;
+        const Picture key{QImage(), QSize(), world.m11(), world.m22(), mapped.left() - device.left(),
+                          mapped.top() - device.top(), dpr};
+        if (!picture_ || !picture_->sameGrid(key)) {
+            QImage image = picture_ ? std::move(picture_->image) : QImage();
+            picture_ = key;
+            picture_->used = QSize(int(std::ceil(device.width() * dpr)), int(std::ceil(device.height() * dpr)));
+            picture_->image = takeBuffer(std::move(image), picture_->used, dpr);
+            QPainter recorder(&picture_->image);
+            recorder.setClipRect(QRect(QPoint(0, 0), device.size()));
+            recorder.setTransform(world * QTransform::fromTranslate(-device.left(), -device.top()));
+            paintContent(recorder);
+            recorder.end();
+            ++recordings_;
+        }
+        p.save();
+        p.setWorldTransform(QTransform());
+        p.drawImage(QRectF(device), picture_->image, QRectF(QPointF(0.0, 0.0), QSizeF(picture_->used)));
+        p.restore();
+    }
+    if (!print_ && endHovered_) {
+        const double reach = (key_.felder.bar->endBarline == Barline::repeatEnd ||
+                              key_.felder.bar->endBarline == Barline::repeatBoth)
+                                 ? 14.0
+                                 : 5.0;
+        paintHoverFrame(p, QRectF(geo_.rect.right() - kHoverZone, geo_.rect.top() - reach, kHoverZone,
+                                  geo_.rect.height() + 2.0 * reach));
+    }
+    if (!print_ && leadHovered_)
+        paintHoverFrame(p, QRectF(geo_.rect.left(), geo_.rect.top() - 14.0, kHoverZone, geo_.rect.height() + 28.0));
+}
+
+bool BarElement::Picture::sameGrid(const Picture& other) const
+{
+    const auto near = [](double a, double b) { return std::abs(a - b) < 1e-6; };
+    return near(scaleX, other.scaleX) && near(scaleY, other.scaleY) && near(offsetX, other.offsetX) &&
+           near(offsetY, other.offsetY) && near(dpr, other.dpr);
+}
+
+int& BarElement::PaintWithoutPictures::depth()
+{
+    static int depth = 0;
+    return depth;
+}
+
+long long& BarElement::paintClock()
+{
+    static long long clock = 0;
+    return clock;
+}
+
+void BarElement::releasePicture() const
+{
+    if (picture_)
+        giveBuffer(std::move(picture_->image));
+    picture_.reset();
+    paintsWithoutPicture_ = 0;
+}
+
+QRectF BarElement::hoverArea() const
+{
+    // Repeat counts, hover frames and notes may reach beyond the bar's box.
+    return geo_.rect.adjusted(-4.0, -40.0, 4.0, 40.0);
+}
+
+QRectF BarElement::setHover(bool end, bool lead, bool staff)
+{
+    const bool changed = end != endHovered_ || lead != leadHovered_ || staff != staffHovered_;
+    const bool staffChanged = staff != staffHovered_;
+    endHovered_ = end;
+    leadHovered_ = lead;
+    staffHovered_ = staff;
+    if (staffChanged)
+        link_->staffHoverChanged(staff);
+    if (!changed)
+        return {};
+    releasePicture();
+    return hoverArea();
+}
+
+QRectF BarElement::pointerMoved(const QPointF& point)
+{
+    if (print_ || geo_.hidden || geo_.slotSpan == 0)
+        return {};
+    const Bar& bar = *key_.felder.bar;
+    const bool end = bar.endBarline != Barline::normal && point.x() >= geo_.rect.right() - kHoverZone &&
+                     geo_.rect.contains(point);
+    const bool lead = isRepeatStartSide(key_.felder.leadingBarline) && point.x() <= geo_.rect.left() + kHoverZone &&
+                      geo_.rect.contains(point);
+    const bool staff = geo_.staffShown() && geo_.staff.contains(point);
+    return setHover(end, lead, staff);
+}
+
+QRectF BarElement::pointerLeft()
+{
+    return setHover(false, false, false);
+}

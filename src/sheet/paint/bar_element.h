@@ -1,0 +1,171 @@
+#pragma once
+
+#include "base/text_metrics.h"
+#include "sheet/paint/bar_memo.h"
+#include "sheet/paint/barline_painter.h"
+#include "sheet/paint/chart_bar.h"
+#include "sheet/paint/chord_row_view.h"
+#include "sheet/engrave/note_row_layout.h"
+#include "sheet/paint/sheet_element.h"
+#include "sheet/layout/sheet_layout.h"
+
+#include <QImage>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class BarHost;
+class BarElement;
+class LineElement;
+
+// The callbacks of one bar place of a line: made once per place for the life of the line and
+// never rebuilt. Each call reads the line's current first bar and host, so a place keeps
+// reporting the right bar index when the line is rebuilt with other bars (bars inserted above).
+class BarLink {
+public:
+    BarLink(const LineElement& line, int local) : line_(line), local_(local) {}
+
+    int local() const { return local_; }
+    int globalIndex() const;
+
+    // In chord-notes mode the bar is shown without its notes; its real notes go back before the
+    // page sees the change.
+    void updateBar(const BarPtr& changed) const;
+    void registerBar(const BarElement* element) const;
+    void unregisterBar(const BarElement* element) const;
+    void addManualNote(const Note& note) const;
+    void removeManualNoteAt(double beat) const;
+    void toggleTieAt(double beat) const;
+    // Nothing when the line offers no note taps (note-edit mode is off now).
+    void noteTap(int noteIndex) const;
+    void noteDoubleTap(int noteIndex) const;
+    void autoNoteDoubleTap(double beat, int staffStep) const;
+    void staffHoverChanged(bool inside) const;
+    void hoverNoteChanged(std::optional<int> noteIndex) const;
+    void previewPitch(std::optional<int> midiKey) const;
+    void beatAnchors(int bar, const std::vector<BeatAnchor>& anchors) const;
+    void chordTab(int chord, bool backwards) const;
+    void chordArrow(int chord, bool backwards) const;
+    void chordVerticalArrow(int chord, bool up) const;
+    void chordPreExtensionCycle(int chord) const;
+    void chordPreExtensionChange(int chord, double fraction) const;
+    void chordResizing(bool resizing) const;
+    void chordSplit(int chord, double beat) const;
+    void chordResizeCrossBar(int chord, double length) const;
+    std::optional<double> crossBarLengthForX(int chord, double sheetX) const;
+    std::optional<double> crossBarLengthForXAt(int bar, int chord, double sheetX) const;
+    void chordResizeCrossBarAt(int bar, int chord, double length) const;
+    void selectionRequestAt(int bar, int chord, SelectionMode mode) const;
+    void selectionRequest(int chord, SelectionMode mode) const;
+    // Selects the first chord of the next bar.
+    void selectNextBarStart(SelectionMode mode) const;
+    void clearSelection() const;
+    void chordAction(int chord, ChordAction action) const;
+    void pasteIntoSlot(double start, double length) const;
+    void registerChord(int chord, const void* view) const;
+    void unregisterChord(int chord, const void* view) const;
+    void chordEditingChanged(int chord, bool editing) const;
+
+private:
+    BarHost& host() const;
+
+    const LineElement& line_;
+    int local_ = 0;
+};
+
+// One bar on the sheet: its frame, the chord row's place, the staff with the note row (or the row
+// that stands in for it), the barlines, and in print the chart bar. Built from its key alone and
+// kept, together with a recorded picture of it, while the key stays equal.
+class BarElement : public SheetElement {
+public:
+    BarElement(BarKey key, const BarLink& link, const SheetLayout& layout, const TextMetrics& metrics);
+    ~BarElement() override;
+    BarElement(const BarElement&) = delete;
+    BarElement& operator=(const BarElement&) = delete;
+
+    const BarKey& key() const { return key_; }
+    const BarLink& link() const { return *link_; }
+    // Different for every element ever built: a new element may take the address of the one it
+    // replaces, so the page tells them apart by this.
+    unsigned long long serial() const { return serial_; }
+    const BarGeometry& geometry() const { return geo_; }
+    // Takes the bar's current place; only a new size lays its rows out and records it again.
+    void place(const SheetLayout& layout, const TextMetrics& metrics);
+
+    void paint(QPainter& p, const QRectF& exposed) const override;
+    QRectF pointerMoved(const QPointF& point) override;
+    QRectF pointerLeft() override;
+
+    const std::optional<NoteRowLayout>& noteRow() const { return noteRow_; }
+    const std::optional<ChartBarLayout>& chart() const { return chart_; }
+    // The chord row's segments where the bar shows one (not in a chart bar, not hidden).
+    const std::optional<ChordRowView>& chordRow() const { return chordRow_; }
+    bool staffHovered() const { return staffHovered_; }
+    bool endBarlineHovered() const { return endHovered_; }
+    bool leadingRepeatHovered() const { return leadHovered_; }
+    // How many times the bar was painted afresh rather than from its picture.
+    int recordings() const { return recordings_; }
+    // The picture is dropped when the bar has not been painted for a while; the page decides.
+    bool hasPicture() const { return picture_.has_value(); }
+    long long paintStamp() const { return paintStamp_; }
+    // Advanced once per painted frame; a bar notes when it was last painted.
+    static long long& paintClock();
+    void releasePicture() const;
+
+    // While one lives, bars are painted straight: they neither make nor keep pictures, and the paint
+    // does not count as theirs. A paint at another scale (an export's pages) would otherwise leave
+    // pictures with the sheet that its screen cannot use.
+    class PaintWithoutPictures {
+    public:
+        PaintWithoutPictures() { ++depth(); }
+        ~PaintWithoutPictures() { --depth(); }
+        PaintWithoutPictures(const PaintWithoutPictures&) = delete;
+        PaintWithoutPictures& operator=(const PaintWithoutPictures&) = delete;
+        static bool active() { return depth() > 0; }
+
+    private:
+        static int& depth();
+    };
+
+private:
+    // What the picture holds: the bar at its place, without the hover frames.
+    void paintContent(QPainter& p) const;
+    void layoutRows(const SheetLayout& layout, const TextMetrics& metrics);
+    QRectF hoverArea() const;
+    QRectF setHover(bool end, bool lead, bool staff);
+
+    BarKey key_;
+    const BarLink* link_;
+    unsigned long long serial_ = 0;
+    BarGeometry geo_;
+    bool print_ = false;
+    NoteStyle noteStyle_ = NoteStyle::sebastian;
+    bool manualNotesHint_ = true;
+    std::optional<NoteRowLayout> noteRow_;
+    std::optional<ChartBarLayout> chart_;
+    std::optional<ChordRowView> chordRow_;
+    ChordRowPaintState chordRowPaint_;
+    std::optional<BarlineGeometry> barlines_;
+    BarlineStyle barlineStyle_;
+    DisplayList dots_;
+    bool staffHovered_ = false;
+    bool endHovered_ = false;
+    bool leadHovered_ = false;
+    // The bar as painted last, in device pixels, with the grid it was painted on.
+    struct Picture {
+        QImage image;
+        QSize used;  // device pixels of the image the bar takes
+        double scaleX = 1.0;
+        double scaleY = 1.0;
+        double offsetX = 0.0;  // where the bar's area begins within its first device pixel
+        double offsetY = 0.0;
+        double dpr = 1.0;
+
+        bool sameGrid(const Picture& other) const;
+    };
+    mutable std::optional<Picture> picture_;
+    mutable int paintsWithoutPicture_ = 0;
+    mutable int recordings_ = 0;
+    mutable long long paintStamp_ = 0;
+};

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "model/bar.h"
+#include "model/marker_kind.h"
+#include "sheet/layout/chord_continuation.h"
+#include "sheet/layout/display_bar_memo.h"
+#include "sheet/state/note_entry_marks.h"
+#include "sheet/engrave/notes_row.h"
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+class SheetLayout;
+
+// The page's state that the bars show besides the song: selections, note entry, tool modes.
+// Plain values; the sheet's state fills them, the bars only read them.
+
+struct SelectedMarker {
+    int barIdx = 0;
+    MarkerKind kind = MarkerKind::segno;
+
+    friend bool operator==(const SelectedMarker&, const SelectedMarker&) = default;
+};
+
+struct SelectedNote {
+    int bar = 0;
+    int noteIdx = 0;
+
+    friend bool operator==(const SelectedNote&, const SelectedNote&) = default;
+};
+
+// Per bar, per chord: the MIDI keys the chord is voiced with.
+using SongVoicings = std::vector<std::vector<ChordVoicing>>;
+
+struct SheetViewState {
+    std::set<std::pair<int, int>> selectedChords;  // (bar, chord)
+    std::set<int> selectedBars;
+    std::optional<SelectedMarker> selectedMarker;
+    std::optional<int> selectedBarline;
+    std::set<int> selectedRepeatBarlines;
+    std::optional<SelectedNote> selectedNote;
+    bool selectedNoteMoved = false;
+    std::optional<CompassCursor> compassCursor;
+    std::optional<int> compassCursorAccidental;
+    bool noteEditMode = false;
+    bool compassCursorShown = false;
+    std::optional<NoteNameFlash> noteNameFlash;
+    bool cutMode = false;
+    bool clipboardFilled = false;
+    bool chordNotesMode = false;
+    // Identity of the page's cross-bar resize preview; the bars compare it by identity only.
+    const void* resizePreview = nullptr;
+    std::shared_ptr<const SongVoicings> voicings;
+};
+
+bool gleicheFortsetzung(const std::optional<ChordContinuation>& p, const std::optional<ChordContinuation>& q);
+bool gleicheVoicings(const std::vector<ChordVoicing>& p, const std::vector<ChordVoicing>& q);
+
+// The complete inputs of one bar element. Equal keys reuse the element built before, so an edit
+// rebuilds only the bars whose inputs changed. The bar is compared by identity: an unchanged bar
+// keeps its object across song copies.
+struct BarKey {
+    struct Felder {
+        BarPtr bar;
+        double barLength = 4.0;
+        double beatUnit = 1.0;
+        std::optional<TimeSigDisplay> timeSig;
+        bool hidden = false;
+        std::optional<int> multiRestCount;
+        bool previousHidden = false;
+        int barIndex = 0;
+        bool isLastInLine = false;
+        bool isFirstInLine = false;
+        bool followsPrintHeader = false;
+        bool lineHasModeB = false;
+        AutoChordNotesMode autoChordNotesMode = AutoChordNotesMode::none;
+        std::optional<Barline> leadingBarline;
+        bool nextHasSectionLabel = false;
+        bool labelAtLineStart = false;
+        int displayNumber = 1;
+        bool selected = false;
+        bool endBarlineSelected = false;
+        bool leadingRepeatSelected = false;
+        std::optional<SelectedMarker> selectedMarker;
+        std::optional<int> selectedNoteIdx;
+        bool selectedNoteMoved = false;
+        std::optional<double> cursorBeat;
+        std::optional<int> cursorStep;
+        std::optional<int> cursorAccidental;
+        bool noteEditMode = false;
+        bool compassCursorShown = false;
+        std::optional<NoteNameFlash> noteNameFlash;  // its bar is always this one
+        std::optional<Note> nextFirstNote;
+        bool cutMode = false;
+        double trailingPreExtensionBeats = 0.0;
+        std::optional<ChordBar> trailingPreExtensionChord;
+        std::optional<ChordBar> chartPreExtensionChord;
+        const void* resizePreview = nullptr;
+        bool clipboardFilled = false;
+        bool acceptsManualNotes = true;
+        bool noteTapEnabled = false;
+
+        friend bool operator==(const Felder&, const Felder&) = default;
+    };
+
+    Felder felder;
+    std::vector<ChordVoicing> voicings;
+    std::set<int> selectedChordIdx;
+    std::optional<ChordContinuation> incomingContinuation;
+
+    friend bool operator==(const BarKey& a, const BarKey& b);
+};
+
+// What the page works out for its lines in one walk over the song (beats, chords and notes of
+// neighbouring bars and lines), so that building every key stays linear in the song's length.
+class LineAssembly {
+public:
+    LineAssembly(const SheetLayout& layout, const SheetViewState& view, DisplayBarMemo& memo);
+
+    const BarPtr& displayBar(int bar) const { return display_[size_t(bar)]; }
+    const std::optional<ChordContinuation>& incomingContinuation(int bar) const { return continuation_[size_t(bar)]; }
+    // Beats at the end of the bar taken by the next bar's first chord sounding early; 0 for none.
+    double trailingPreExtensionBeats(int bar) const;
+    // The next bar's first chord when it sounds early and the next bar begins another line.
+    std::optional<ChordBar> trailingPreExtensionChord(int bar) const;
+    // The next bar's first chord when it sounds early, whatever the line.
+    std::optional<ChordBar> chartPreExtensionChord(int bar) const;
+    // The earliest note of the next line's first bar.
+    std::optional<Note> nextLineFirstNote(int line) const;
+    AutoChordNotesMode autoChordNotesMode(int bar) const { return modes_[size_t(bar)]; }
+    std::vector<ChordVoicing> voicings(int bar) const;
+
+private:
+    const SheetLayout& layout_;
+    const SheetViewState& view_;
+    std::vector<BarPtr> display_;
+    std::vector<std::optional<ChordContinuation>> continuation_;
+    std::vector<AutoChordNotesMode> modes_;
+};
+
+// The key of the bar at local index i of a line. `shown` is the bar the element shows (the
+// display bar, without its notes in chord-notes mode).
+BarKey barKeyFor(const SheetLayout& layout, const LineAssembly& assembly, const SheetViewState& view, int line,
+                 int local, const BarPtr& shown);

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "base/text_metrics.h"
+#include "model/bar.h"
+#include "settings/app_settings.h"
+#include "sheet/engrave/notes_row.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+// A printed bar without a staff: the chord symbols side by side in the large handwritten chord
+// font, each taking room in proportion to how long it sounds, rests where no chord sounds, the
+// simile sign in a bar that repeats the previous one.
+
+// The display text of a chord split into accidental ("", "♯" or "♭"), root and suffix.
+struct ChartChordParts {
+    QString accidental;
+    QString root;
+    QString suffix;
+
+    friend bool operator==(const ChartChordParts&, const ChartChordParts&) = default;
+};
+ChartChordParts splitChartChord(const QString& display);
+
+// One chord symbol as runs on a common baseline: the root, then the raised accidental, a quality
+// mark ("°" or "ø") and the lowered suffix, each at its own size and vertical offset.
+struct ChartSymbolRun {
+    QString text;
+    TextStyle style;
+    QPointF offset;  // moves the run's glyphs without taking room
+    double width = 0.0;
+};
+struct ChartSymbolLayout {
+    std::vector<ChartSymbolRun> runs;
+    double width = 0.0;
+    double height = 60.0;  // the root's line box
+};
+inline constexpr double kChartChordSize = 60.0;
+TextStyle chartRootStyle(double size = kChartChordSize);
+// Symbol of a stored chord text at size 60 (51 for a slash chord).
+ChartSymbolLayout layoutChartSymbol(const QString& storedChord, const TextMetrics& metrics);
+
+// Room of a length in beats: max(1, round(beats × 100)).
+int chartFlexOf(double beats);
+
+struct ChartPart {
+    enum class Kind { empty, chord, rest };
+    Kind kind = Kind::empty;
+    int weight = 1;
+    QRectF rect;
+    std::optional<ChartSymbolLayout> symbol;  // absent for an empty text or a chord hidden in print
+    char16_t restGlyph = 0;
+    bool dotted = false;
+};
+
+struct ChartBarInput {
+    const Bar* bar = nullptr;
+    double barLength = 4.0;
+    double beatUnit = 1.0;
+    std::optional<TimeSigDisplay> timeSig;
+    std::optional<ChordBar> continuationChord;  // the chord of an earlier bar sounding on into this one
+    double continuationBeats = 0.0;
+    std::optional<ChordBar> preExtensionChord;  // the next bar's first chord, pre-extended
+    std::optional<int> multiRestCount;
+};
+
+struct ChartBarLayout {
+    QRectF box;      // the bar's box
+    QRectF content;  // inside borders and padding
+    std::optional<TimeSigDisplay> timeSig;
+    QPointF timeSigAt;
+    bool simile = false;
+    QRectF simileBox;
+    std::vector<ChartPart> parts;
+    std::optional<ChartSymbolLayout> preExtension;  // drawn after "^"
+    QPointF preExtensionAt;                         // top-left of the "^"
+    double caretWidth = 0.0;
+    std::optional<int> multiRestCount;
+
+    static constexpr double kTimeSigSize = 22.472727272727273;
+    static constexpr double kRestSize = 48.0;
+};
+
+// inner: the box inside the bar's borders.
+ChartBarLayout layoutChartBar(const ChartBarInput& input, const QRectF& box, const QRectF& inner,
+                              const TextMetrics& metrics);
+void paintChartBar(QPainter& p, const ChartBarLayout& layout, NoteStyle noteStyle);
+void paintChartSymbol(QPainter& p, const ChartSymbolLayout& symbol, const QPointF& topLeft, const QColor& color);

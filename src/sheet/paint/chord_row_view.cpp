@@ -1,0 +1,335 @@
+#include "sheet/paint/chord_row_view.h"
+#include "sheet/engrave/sheet_common.h"
+
+#include "model/chord_syntax.h"
+#include "sheet/paint/chord_glyph_text.h"
+#include "sheet/paint/repeat_glyph.h"
+#include "theme/qv_colors.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+const QColor kSlotBorder = QColor::fromRgba(0xFFCCCCCC);
+const QColor kEditBorder = QColor::fromRgba(0xFF5680C0);
+const QColor kEditFill = QColor::fromRgba(0xFFEEF2FF);
+
+void fillChordBox(QPainter& p, const QPainterPath& path, const QRectF& r, const ChordRowPaintState& state)
+{
+    if (const auto g = QvColors::sheetChordGradient(state.chordColorPreset, state.chordColorWithGradient, false)) {
+        QLinearGradient grad = *g;
+        p.save();
+        p.setClipPath(path, Qt::IntersectClip);
+        p.fillRect(r, grad);
+        p.restore();
+    } else {
+        p.fillPath(path, QvColors::sheetChord());
+    }
+}
+
+void paintName(QPainter& p, const QRectF& zone, const QString& text, const TextStyle& style, bool print,
+               const QColor& color, bool clip)
+{
+    if (text.isEmpty())
+        return;
+    p.save();
+    if (clip)
+        p.setClipRect(zone, Qt::IntersectClip);
+    const double left = zone.left() + (print ? 4.0 : 6.0);
+    const double top = print ? zone.bottom() - style.lineBoxHeight() : zone.center().y() - style.lineBoxHeight() / 2.0;
+    paintChordGlyphText(p, QPointF(left, top), text, style, print, color);
+    p.restore();
+}
+
+}  // namespace
+
+QPainterPath chordBlockPath(const QRectF& r, bool openLeft, bool openRight, double radius)
+{
+    const double held = std::min(radius, r.width() / 2.0);
+    QPainterPath path;
+    const double rl = openLeft ? 0.0 : held;
+    const double rr = openRight ? 0.0 : held;
+    path.moveTo(r.left() + rl, r.top());
+    path.lineTo(r.right() - rr, r.top());
+    if (rr > 0.0)
+        path.quadTo(r.topRight(), QPointF(r.right(), r.top() + rr));
+    path.lineTo(r.right(), r.bottom() - rr);
+    if (rr > 0.0)
+        path.quadTo(r.bottomRight(), QPointF(r.right() - rr, r.bottom()));
+    path.lineTo(r.left() + rl, r.bottom());
+    if (rl > 0.0)
+        path.quadTo(r.bottomLeft(), QPointF(r.left(), r.bottom() - rl));
+    path.lineTo(r.left(), r.top() + rl);
+    if (rl > 0.0)
+        path.quadTo(r.topLeft(), QPointF(r.left() + rl, r.top()));
+    path.closeSubpath();
+    return path;
+}
+
+const ChordRowSegmentView* ChordRowView::segmentAt(QPointF point) const
+{
+    for (const ChordRowSegmentView& s : segments)
+        if (s.rect.contains(point))
+            return &s;
+    return nullptr;
+}
+
+const ChordRowSegmentView* ChordRowView::chordView(int index) const
+{
+    for (const ChordRowSegmentView& s : segments)
+        if (const auto* c = std::get_if<ChordSegment>(&s.segment); c && c->chordIndex == index)
+            return &s;
+    return nullptr;
+}
+
+ChordRowView layoutChordRowView(const BarKey& key, const BarGeometry& g, double subdivisionsPerBeat, bool print,
+                                bool globalSlashes)
+{
+    ChordRowView row;
+    const BarKey::Felder& f = key.felder;
+    const Bar& bar = *f.bar;
+    row.rect = g.chordRow.adjusted(4.0, 1.0, -4.0, -1.0);
+    row.barIndex = f.barIndex;
+    row.barBeats = f.barLength > 0.0 && std::isfinite(f.barLength) ? f.barLength : 4.0;
+    row.gridStep = chordGridStep(subdivisionsPerBeat);
+    row.print = print;
+    row.cutMode = f.cutMode;
+    row.slashesHier = bar.effectiveSlashes(globalSlashes);
+    row.slashesModeB = g.modeB && row.slashesHier;
+    if (bar.repeatPrevBar) {
+        row.repeatSign = true;
+        return row;
+    }
+    const auto segments =
+        chordRowSegments(bar.chordBars, key.incomingContinuation, row.barBeats, f.trailingPreExtensionBeats);
+    const BeatSpacing spacing = barBeatSpacing(bar, row.barBeats, !g.staffShown());
+    const ChordRowWidths widths = chordRowWidths(segments, spacing, row.barBeats, row.rect.width());
+    row.pixelsPerBeat = widths.pixelsPerBeat;
+    const bool outgoing = hasOutgoingContinuation(bar.chordBars, row.barBeats);
+    for (size_t i = 0; i < segments.size(); ++i) {
+        ChordRowSegmentView v;
+        v.segment = segments[i];
+        v.rect = QRectF(row.rect.left() + widths.left[i], row.rect.top(), widths.width[i], row.rect.height());
+        v.key = segmentKey(segments[i]);
+        if (std::holds_alternative<ChordSegment>(segments[i]))
+            v.block = chordBlockInputs(segments, i, row.barBeats, outgoing);
+        row.segments.push_back(std::move(v));
+    }
+    return row;
+}
+
+void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, const ChordRowPaintState& state)
+{
+    const bool print = row.print;
+    const TextStyle repeatStyle = printModeChordTextStyle(state.variant, 18.0, 33.8);
+    if (row.repeatSign) {
+        const double zone = chord_zone::nameZoneHeight(print);
+        const double top = print ? row.rect.top() + zone - repeatStyle.size : row.rect.center().y() - repeatStyle.size / 2.0;
+        paintBarRepeatGlyph(p, QRectF(row.rect.left(), top, row.rect.width(), repeatStyle.size), repeatStyle,
+                            state.noteStyle, chord_zone::nameColor(print));
+        return;
+    }
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool barSelected = key.felder.selected;
+    for (const ChordRowSegmentView& v : row.segments) {
+        const QRectF r = v.rect;
+        if (const auto* gap = std::get_if<GapSegment>(&v.segment)) {
+            if (!gap->isSlot || print)
+                continue;
+            QPen pen(kSlotBorder, 1.5);
+            pen.setDashPattern({4.0 / 1.5, 3.0 / 1.5});
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(r.adjusted(0.75, 1.75, -0.75, -1.75), 3.0, 3.0);
+            continue;
+        }
+        if (const auto* k = std::get_if<ChordContinuationSegment>(&v.segment)) {
+            const bool selected = k->selected || barSelected;
+            const QRectF beam = print ? QRectF(r.left(), r.bottom() - chord_zone::balkenHeight(true), r.width(),
+                                               chord_zone::balkenHeight(true))
+                                      : r;
+            if (!print) {
+                const QPainterPath path = chordBlockPath(beam, true, !k->endsHere, 6.0);
+                fillChordBox(p, path, beam, state);
+                p.setPen(QPen(selected ? QvColors::accent() : QvColors::sheetChordBorder(), selected ? 1.5 : 1.0));
+                p.drawLine(beam.topLeft(), beam.topRight());
+                p.drawLine(beam.bottomLeft(), beam.bottomRight());
+                if (k->endsHere)
+                    p.drawLine(beam.topRight(), beam.bottomRight());
+            }
+            const QRectF zone = print ? QRectF(r.left(), r.top(), r.width(), chord_zone::nameZoneHeight(true)) : r;
+            const TextStyle style = printModeChordTextStyle(state.variant, 18.0, 33.8);
+            QColor color = chord_zone::nameColor(print);
+            if (k->chord.hideInPrintMode)
+                color = print ? Qt::transparent : withAlpha(QColor::fromRgba(0xFF1A1A1A), 0.45);
+            paintName(p, zone, k->chord.chord, style, print, color, false);
+            continue;
+        }
+        const auto& c = std::get<ChordSegment>(v.segment);
+        const ChordBlockInputs& in = *v.block;
+        const bool editing = state.editingChord == c.chordIndex;
+        const bool selected = !editing && (barSelected || key.selectedChordIdx.count(c.chordIndex) > 0);
+        if (!print) {
+            const QRectF box = r.adjusted(0.5, 0.5, -0.5, -0.5);
+            const QPainterPath path = chordBlockPath(box, in.openLeft, in.openRight, 6.0);
+            if (editing) {
+                p.fillPath(path, kEditFill);
+                p.strokePath(path, QPen(kEditBorder, 1.0));
+                continue;
+            }
+            fillChordBox(p, path, box, state);
+            p.strokePath(path, QPen(selected ? QvColors::accent() : QvColors::sheetChordBorder(), 1.0));
+            if (selected)
+                p.strokePath(chordBlockPath(box.adjusted(1.5, 1.5, -1.5, -1.5), in.openLeft, in.openRight, 5.0),
+                             QPen(QvColors::accent(), 1.5));
+        } else if (editing) {
+            continue;
+        }
+        if (row.slashesHier && !row.slashesModeB)
+            paintChordSlashOverlay(p, print ? QRectF(r.left(), r.bottom() - chord_zone::balkenHeight(true), r.width(),
+                                                     chord_zone::balkenHeight(true))
+                                            : r,
+                                   c.chord.lengthBeats, print);
+        const QString display =
+            (print && c.chord.hideInPrintMode) ? QString() : ChordSyntax::toDisplay(c.chord.chord, true);
+        const TextStyle style = chordNameStyle(state.variant, c.chord);
+        QColor color;
+        if (c.chord.chord == QStringLiteral("Varnel"))
+            color = QvColors::accent();
+        else if (print || !c.chord.hideInPrintMode)
+            color = c.chord.isNoChord() ? QColor::fromRgba(0xFF999999) : chord_zone::nameColor(print);
+        else
+            color = withAlpha(QColor::fromRgba(0xFF1A1A1A), 0.45);
+        const QRectF zone = print ? QRectF(r.left(), r.top(), r.width(), chord_zone::nameZoneHeight(true)) : r;
+        paintName(p, zone, display, style, print, color, !print);
+        if (!print && c.chord.hideInPrintMode) {
+            const double w = chordGlyphTextWidth(display, style, false);
+            const double y = r.center().y();
+            p.setPen(QPen(color, 1.0));
+            p.drawLine(QPointF(r.left() + 6.0, y), QPointF(std::min(r.right(), r.left() + 6.0 + w), y));
+        }
+    }
+    p.restore();
+}
+
+namespace {
+
+constexpr double kHandleTintHover = 0.25;
+constexpr double kHandleTintActive = 0.55;
+
+QPainterPath blockPathOf(const ChordRowSegmentView& view, const QRectF& box, double radius)
+{
+    const bool openLeft = view.block && view.block->openLeft;
+    const bool openRight = view.block && view.block->openRight;
+    return chordBlockPath(box, openLeft, openRight, radius);
+}
+
+// A handle's tint: its outer corners rounded like the block.
+void paintHandleTint(QPainter& p, const QRectF& block, bool left, double opacity)
+{
+    const double w = chord_block_zone::kHandle;
+    const QRectF r = left ? QRectF(block.left(), block.top(), w, block.height())
+                          : QRectF(block.right() - w, block.top(), w, block.height());
+    QPainterPath clip = chordBlockPath(block, false, false, 6.0);
+    QPainterPath strip;
+    strip.addRect(r);
+    p.fillPath(clip.intersected(strip), withAlpha(QvColors::accent(), opacity));
+}
+
+}  // namespace
+
+void paintChordEditBox(QPainter& p, const ChordRowSegmentView& view, bool refused)
+{
+    const QRectF box = view.rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    const QPainterPath path = blockPathOf(view, box, 6.0);
+    p.fillPath(path, refused ? QvColors::dangerLight() : kEditFill);
+    p.strokePath(path, QPen(refused ? QvColors::danger() : kEditBorder, 1.0));
+}
+
+void paintChordBlockHover(QPainter& p, const ChordRowSegmentView& view, std::optional<ChordBlockZone> hovered,
+                          bool selected, bool resizingLeft, bool resizingRight)
+{
+    const QRectF box = view.rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    if (hovered && !selected) {
+        p.strokePath(blockPathOf(view, box, 6.0), QPen(QvColors::accent(), 1.0));
+        p.strokePath(blockPathOf(view, box.adjusted(1.5, 1.5, -1.5, -1.5), 5.0), QPen(QvColors::accent(), 1.5));
+    }
+    if (resizingLeft || hovered == ChordBlockZone::leftHandle)
+        paintHandleTint(p, view.rect, true, resizingLeft ? kHandleTintActive : kHandleTintHover);
+    if (resizingRight || hovered == ChordBlockZone::rightHandle)
+        paintHandleTint(p, view.rect, false, resizingRight ? kHandleTintActive : kHandleTintHover);
+}
+
+void paintSlotHover(QPainter& p, const QRectF& rect, bool dragging)
+{
+    const QRectF frame = rect.adjusted(0.75, 1.75, -0.75, -1.75);
+    if (!dragging) {
+        QPainterPath fill;
+        fill.addRoundedRect(frame, 3.0, 3.0);
+        p.fillPath(fill, QColor::fromRgba(0x3D64A2FF));
+    }
+    QPen pen(QvColors::accent(), 1.5);
+    pen.setDashPattern({4.0 / 1.5, 3.0 / 1.5});
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(frame, 3.0, 3.0);
+    if (dragging)
+        return;
+    // The "+" is 16 px, drawn as two strokes so it does not depend on a font.
+    const QPointF c = rect.center();
+    QPen plus(QvColors::accent(), 1.8);
+    plus.setCapStyle(Qt::RoundCap);
+    p.setPen(plus);
+    p.drawLine(QPointF(c.x() - 6.0, c.y()), QPointF(c.x() + 6.0, c.y()));
+    p.drawLine(QPointF(c.x(), c.y() - 6.0), QPointF(c.x(), c.y() + 6.0));
+}
+
+void paintContinuationStrip(QPainter& p, const QRectF& rect, bool resizing)
+{
+    const QRectF strip(rect.right() - 5.0, rect.top(), 5.0, rect.height());
+    QPainterPath shape = chordBlockPath(rect, true, false, 6.0);
+    QPainterPath s;
+    s.addRect(strip);
+    p.fillPath(shape.intersected(s), withAlpha(QvColors::accent(), resizing ? kHandleTintActive : kHandleTintHover));
+}
+
+void paintChordSelectedShadow(QPainter& p, const ChordRowSegmentView& view)
+{
+    const QRectF box = view.rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath outer = blockPathOf(view, box.adjusted(-2.0, -2.0, 2.0, 2.0), 8.0);
+    p.fillPath(outer.subtracted(blockPathOf(view, box, 6.0)), QvColors::accentLight());
+}
+
+void paintChordGlow(QPainter& p, const QRectF& rect, const GlowLook& look)
+{
+    if (look.opacity <= 0.001)
+        return;
+    const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    const auto grown = [&box](double d) {
+        QPainterPath path;
+        path.addRoundedRect(box.adjusted(-d, -d, d, d), 6.0 + d, 6.0 + d);
+        return path;
+    };
+    // The spread at full strength, then the blur as rings fading outwards.
+    QPainterPath previous = grown(look.spread);
+    p.fillPath(previous.subtracted(grown(0.0)), withAlpha(QvColors::accent(), look.opacity));
+    const int rings = int(std::ceil(look.blur / 1.5));
+    for (int i = 1; i <= rings; ++i) {
+        const QPainterPath ring = grown(look.spread + look.blur * double(i) / double(rings));
+        p.fillPath(ring.subtracted(previous),
+                   withAlpha(QvColors::accent(), look.opacity * (1.0 - double(i) / double(rings + 1))));
+        previous = ring;
+    }
+}
+
+GlowLook leuchtWelle(double v)
+{
+    const double g = (1.0 - std::cos(2.0 * std::numbers::pi * v)) / 2.0;
+    return GlowLook{0.35 * g, 2.0 + 4.0 * g, 6.0 * g};
+}

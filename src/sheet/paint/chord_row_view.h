@@ -1,0 +1,99 @@
+#pragma once
+
+#include "sheet/paint/bar_memo.h"
+#include "sheet/layout/chord_row.h"
+#include "sheet/layout/sheet_layout.h"
+
+#include <QPainterPath>
+#include <QRectF>
+
+#include <optional>
+#include <set>
+#include <vector>
+
+class QPainter;
+
+// The chord row of one bar element: every segment with its place on the sheet and, for a chord,
+// the inputs of its block. The bar paints it; the sheet's pointer handling hit-tests the same
+// value, so what is drawn is what is hit.
+
+struct ChordRowSegmentView {
+    BarSegment segment;
+    QRectF rect;  // sheet coordinates
+    QString key;
+    std::optional<ChordBlockInputs> block;
+};
+
+struct ChordRowView {
+    QRectF rect;  // the row's content, sheet coordinates
+    int barIndex = 0;
+    double barBeats = 4.0;
+    double gridStep = 0.5;
+    double pixelsPerBeat = 0.0;
+    bool print = false;
+    bool repeatSign = false;  // the bar repeats the previous bar: only the sign shows
+    bool slashesHier = false;
+    bool slashesModeB = false;
+    bool cutMode = false;
+    std::vector<ChordRowSegmentView> segments;
+
+    // The segment under a sheet point, or none.
+    const ChordRowSegmentView* segmentAt(QPointF point) const;
+    // The view of chord `index` of the bar, or none.
+    const ChordRowSegmentView* chordView(int index) const;
+};
+
+// Zones of a chord block that take the pointer on screen.
+namespace chord_block_zone {
+inline constexpr double kHandle = 8.0;  // left and right handles
+inline constexpr double kGrip = 5.0;    // the grip strip at the top
+}  // namespace chord_block_zone
+
+ChordRowView layoutChordRowView(const BarKey& key, const BarGeometry& geometry, double subdivisionsPerBeat,
+                                bool print, bool globalSlashes);
+
+// What the page holds about the row beyond the key: the chord whose editor is open (drawn as an
+// empty editing box; the text field lies over it).
+struct ChordRowPaintState {
+    std::optional<int> editingChord;
+    PrintModeVariant variant = PrintModeVariant::off;
+    ChordColorPreset chordColorPreset = ChordColorPreset::blaugrau;
+    bool chordColorWithGradient = true;
+    NoteStyle noteStyle = NoteStyle::sebastian;
+};
+
+void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, const ChordRowPaintState& state);
+
+// A chord block's outline: rounded corners (held to half the box's width) except on an open side,
+// where a block meets its continuation or a tail meets its chord.
+QPainterPath chordBlockPath(const QRectF& r, bool openLeft, bool openRight, double radius);
+
+// What follows the pointer over a chord row, drawn over the bars (the bars' pictures do not hold it).
+
+// Where the pointer is over a chord block.
+enum class ChordBlockZone { body, grip, leftHandle, rightHandle };
+
+// The box of the chord whose text field is open: the editing colours, or the refusal colours while
+// a refused text flashes.
+void paintChordEditBox(QPainter& p, const ChordRowSegmentView& view, bool refused);
+// A hovered block: the accent border and inner frame (unless it is selected, whose picture has them)
+// and the tint of a hovered handle; a handle in use shows the stronger tint.
+void paintChordBlockHover(QPainter& p, const ChordRowSegmentView& view, std::optional<ChordBlockZone> hovered,
+                          bool selected, bool resizingLeft, bool resizingRight);
+// A hovered empty stretch: the accent frame, the light fill (not while dragging) and the "+".
+void paintSlotHover(QPainter& p, const QRectF& rect, bool dragging);
+// The right-edge strip of a continuation that ends in its bar: hovered or resizing.
+void paintContinuationStrip(QPainter& p, const QRectF& rect, bool resizing);
+// The shadow of a selected block, spread 2 in the light accent colour.
+void paintChordSelectedShadow(QPainter& p, const ChordRowSegmentView& view);
+// The glow that a block selected by a rubberband over chord rows plays once.
+struct GlowLook {
+    double opacity = 0.0;  // of the accent colour
+    double spread = 0.0;
+    double blur = 0.0;
+};
+// v runs from 0 to 1 over the glow's 800 ms.
+GlowLook leuchtWelle(double v);
+
+// The glow wave around a block, as leuchtWelle gives it for a moment of its run.
+void paintChordGlow(QPainter& p, const QRectF& rect, const GlowLook& look);

@@ -1,0 +1,212 @@
+#include "sheet/paint/line_element.h"
+
+#include "sheet/paint/bar_host.h"
+#include "sheet/paint/head_bar_painter.h"
+#include "sheet/paint/tail_painter.h"
+#include "widgets/glyphs/smufl_painters.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+BarHost& nullHost()
+{
+    static BarHost host;
+    return host;
+}
+
+QString verseText(const Bar& bar, int verse)
+{
+    if (verse == 0)
+        return bar.lyrics;
+    const size_t k = size_t(verse - 1);
+    return k < bar.moreVerses.size() ? bar.moreVerses[k] : QString();
+}
+
+}  // namespace
+
+LineElement::LineElement(int index) : index_(index) {}
+
+LineElement::~LineElement()
+{
+    // Bars unregister through their links: they go first.
+    bars_.clear();
+}
+
+BarHost& LineElement::host() const
+{
+    return host_ ? *host_ : nullHost();
+}
+
+BarPtr LineElement::lineBar(int local) const
+{
+    return local >= 0 && size_t(local) < lineBars_.size() ? lineBars_[size_t(local)] : nullptr;
+}
+
+int LineElement::update(const std::shared_ptr<const SheetLayout>& layout, const LineAssembly& assembly,
+                        const SheetViewState& view, BarHost* host, const TextMetrics& metrics)
+{
+    layout_ = layout;
+    host_ = host;
+    chordNotesMode_ = view.chordNotesMode;
+    noteTapEnabled_ = view.noteEditMode;
+    print_ = layout->print();
+    lyricsFontSize_ = layout->lyricsFontSize();
+    lyricsHandwritten_ = layout->settings().lyricsFont == LyricsFont::handwritten;
+    geo_ = layout->line(index_);
+    rect_ = geo_.rect();
+    firstBar_ = geo_.firstBar;
+    const int n = geo_.barCount;
+
+    voltaAtRowStart_ = false;
+    for (const VoltaPair& pair : layout->song().voltaPairs)
+        for (const VoltaEnding& e : pair.endings)
+            voltaAtRowStart_ = voltaAtRowStart_ || e.firstBar == firstBar_ || e.firstBar2 == firstBar_;
+
+    lineBars_.resize(size_t(n));
+    barLengths_.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        lineBars_[size_t(i)] = assembly.displayBar(firstBar_ + i);
+        barLengths_[size_t(i)] = layout->bar(firstBar_ + i)->lengthBeats;
+    }
+    while (int(links_.size()) < n)
+        links_.push_back(std::make_unique<BarLink>(*this, int(links_.size())));
+    bars_.resize(size_t(n));
+    displayCopies_.resize(size_t(n));
+
+    int built = 0;
+    for (int i = 0; i < n; ++i) {
+        const BarGeometry& g = *layout->bar(firstBar_ + i);
+        if (g.slotSpan == 0) {
+            bars_[size_t(i)].reset();
+            continue;
+        }
+        BarPtr shown = lineBars_[size_t(i)];
+        if (chordNotesMode_ && !shown->notes.empty()) {
+            // The note-less copy is kept while its source is the same bar, so the key stays equal.
+            DisplayCopy& copy = displayCopies_[size_t(i)];
+            if (copy.quelle != shown)
+                copy = DisplayCopy{shown->copyShared({.notes = std::vector<Note>{}}), shown};
+            shown = copy.kopie;
+        }
+        BarKey key = barKeyFor(*layout, assembly, view, index_, i, shown);
+        std::shared_ptr<BarElement>& element = bars_[size_t(i)];
+        if (element && element->key() == key) {
+            element->place(*layout, metrics);
+            continue;
+        }
+        element.reset();
+        element = std::make_shared<BarElement>(std::move(key), *links_[size_t(i)], *layout, metrics);
+        ++built;
+    }
+    return built;
+}
+
+double LineElement::lineBeatAt(int local) const
+{
+    const int end = std::min(std::max(local, 0), int(barLengths_.size()));
+    double beats = 0.0;
+    for (int i = 0; i < end; ++i)
+        beats += barLengths_[size_t(i)];
+    return beats;
+}
+
+std::optional<double> LineElement::crossBarLengthForX(int bar, int chord, double sheetX) const
+{
+    const std::vector<double>& widths = geo_.barWidths;
+    const std::vector<double>& lefts = geo_.barLefts;
+    if (!layout_ || widths.empty() || lefts.size() < widths.size() + 1)
+        return std::nullopt;
+    const double d = sheetX - geo_.left - geo_.headerWidth;
+    size_t j = 0;
+    while (j + 1 < widths.size() && d >= lefts[j + 1])
+        ++j;
+    const double length = j < barLengths_.size() ? barLengths_[j] : 4.0;
+    const double usable = widths[j] - 16.0;
+    const double pxPerBeat = usable > 0.0 && length > 0.0 ? usable / length : 0.0;
+    if (pxPerBeat == 0.0)
+        return std::nullopt;
+    const double beat = std::clamp((d - lefts[j] - 8.0) / pxPerBeat, 0.0, length);
+    const int m = bar - firstBar_;
+    if (m < 0 || m >= int(lineBars_.size()))
+        return std::nullopt;
+    const auto& chords = lineBars_[size_t(m)]->chordBars;
+    if (chord < 0 || chord >= int(chords.size()))
+        return std::nullopt;
+    return lineBeatAt(int(j)) + beat - (lineBeatAt(m) + chords[size_t(chord)].startBeat);
+}
+
+void LineElement::paint(QPainter& p, const QRectF& exposed) const
+{
+    if (!exposed.intersects(rect_.adjusted(-40.0, -40.0, 40.0, 40.0)))
+        return;
+    if (geo_.printHeaderLayout)
+        paintPrintHeader(p, *geo_.printHeaderLayout);
+    for (const auto& bar : bars_)
+        if (bar)
+            bar->paint(p, exposed);
+    tail_painter::paint(p, tail_painter::piecesOf(*this, print_), layout_->settings(), print_);
+    paintDecor(p);
+}
+
+void LineElement::paintDecor(QPainter& p) const
+{
+    const QColor grey = QColor::fromRgba(0xFF555555);
+    // Bar-number strip: the number of the line's first bar.
+    const double stripTop = print_ ? geo_.top + 65.0 : geo_.top + geo_.aboveRow();
+    const ScaledTextLine number{ScaledTextLine::textFace(QGuiApplication::font(), 500), 9.0, 1.0};
+    number.draw(p, QPointF(geo_.left - (voltaAtRowStart_ ? 4.0 : 0.0) + 2.0 + 5.0, stripTop + (17.0 - 9.0) / 2.0),
+                QString::number(firstBar_ + 1), grey);
+
+    if (!geo_.jumpTexts.empty()) {
+        QFont face = ScaledTextLine::textFace(QGuiApplication::font(), 600);
+        face.setItalic(true);
+        const ScaledTextLine jump{face, 14.0, 1.0};
+        for (const JumpTextLayout& j : geo_.jumpTexts)
+            jump.draw(p, j.textAt, j.text, QColor::fromRgba(0xFF1A1A1A));
+    }
+
+    const int verses = geo_.lyricsHeight > 0.0 ? geo_.verseCount : 0;
+    if (verses <= 0)
+        return;
+    QFont lyricsFace = lyricsHandwritten_ ? QFont(QStringLiteral("PetalumaText")) : QFont(QStringLiteral("IBM Plex Sans"));
+    lyricsFace.setItalic(!lyricsHandwritten_);
+    const ScaledTextLine lyric{ScaledTextLine::textFace(lyricsFace), lyricsFontSize_, 1.3};
+    std::vector<bool> verseHasText(size_t(verses), false);
+    for (int i = 0; i < int(lineBars_.size()); ++i) {
+        if (!bars_[size_t(i)] || bars_[size_t(i)]->geometry().slotSpan != 1)
+            continue;
+        for (int k = 0; k < verses; ++k)
+            verseHasText[size_t(k)] = verseHasText[size_t(k)] || !verseText(*lineBars_[size_t(i)], k).isEmpty();
+    }
+    const double top = geo_.lyricsTop() + 7.0;
+    bool firstCell = true;
+    for (int i = 0; i < int(lineBars_.size()); ++i) {
+        const auto& element = bars_[size_t(i)];
+        if (!element)
+            continue;
+        const bool head = element->geometry().slotSpan == 1;
+        const double x = geo_.barAreaLeft() + geo_.barLefts[size_t(i)] + 4.0;
+        for (int k = 0; k < verses; ++k) {
+            QString text = head ? verseText(*lineBars_[size_t(i)], k) : QString();
+            if (firstCell && verses >= 2 && verseHasText[size_t(k)])
+                text = QString::number(k + 1) + QStringLiteral(". ") + text;
+            if (!text.isEmpty())
+                lyric.draw(p, QPointF(x, top + k * lyric.height()), text, grey);
+        }
+        firstCell = false;
+    }
+}
+
+SheetElement* LineElement::hitTest(const QPointF& point)
+{
+    for (const auto& bar : bars_)
+        if (bar)
+            if (SheetElement* hit = bar->hitTest(point))
+                return hit;
+    return rect_.contains(point) ? this : nullptr;
+}

@@ -1,0 +1,155 @@
+#include "sheet/paint/marker_glyphs.h"
+
+#include "sheet/paint/sheet_overlays.h"
+#include "widgets/glyphs/smufl_painters.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+
+namespace marker_glyphs {
+
+namespace {
+
+// How a flag glyph is set: segno and coda are music-font glyphs that grow in print, fine a semibold
+// italic word of one size in both modes.
+TextStyle flagGlyphStyle(MarkerKind kind, bool print)
+{
+    if (kind == MarkerKind::fine)
+        return TextStyle{QString(), 14.0, 600, true, 1.0};
+    return TextStyle{SmuflTextLook::family(), print ? 48.0 : 32.0, 400, false, 1.0};
+}
+
+QString flagGlyphText(MarkerKind kind)
+{
+    switch (kind) {
+    case MarkerKind::segno: return QString(QChar(char16_t(0xE047)));
+    case MarkerKind::coda: return QString(QChar(char16_t(0xE048)));
+    default: return QStringLiteral("Fine");
+    }
+}
+
+std::optional<MarkerKind> markerKindOfJump(const std::optional<JumpInstruction>& jump)
+{
+    if (!jump)
+        return std::nullopt;
+    switch (*jump) {
+    case JumpInstruction::dc: return MarkerKind::daCapo;
+    case JumpInstruction::dcAlFine: return MarkerKind::daCapoFine;
+    case JumpInstruction::dcAlCoda: return MarkerKind::daCapoCoda;
+    case JumpInstruction::ds: return MarkerKind::dalSegno;
+    case JumpInstruction::dsAlFine: return MarkerKind::dalSegnoFine;
+    case JumpInstruction::dsAlCoda: return MarkerKind::dalSegnoCoda;
+    case JumpInstruction::toCoda: return MarkerKind::toCoda;
+    }
+    return std::nullopt;
+}
+
+void addJumpGlyphs(const SheetLayout& layout, const LineGeometry& line, std::vector<Placed>& out)
+{
+    for (const JumpTextLayout& j : line.jumpTexts) {
+        if (j.bar < 0 || j.bar >= int(layout.song().bars.size()))
+            continue;
+        if (const auto kind = markerKindOfJump(layout.song().bars[size_t(j.bar)]->jumpInstruction))
+            out.push_back(Placed{j.bar, *kind, j.textAt, j.glyphBox});
+    }
+}
+
+}  // namespace
+
+std::vector<Placed> flagGlyphs(const SheetLayout& layout, const LineGeometry& line, const TextMetrics& metrics)
+{
+    std::vector<Placed> out;
+    if (!line.hasMarker)
+        return out;
+    const bool print = layout.print();
+    for (int i = 0; i < line.barCount; ++i) {
+        const int b = line.firstBar + i;
+        const Bar& bar = *layout.song().bars[size_t(b)];
+        if (bar.hidden)
+            continue;
+        for (const auto& [kind, on] : {std::pair{MarkerKind::segno, bar.segnoMarker},
+                                       std::pair{MarkerKind::coda, bar.codaMarker},
+                                       std::pair{MarkerKind::fine, bar.fineMarker}}) {
+            if (!on)
+                continue;
+            const std::optional<QPointF> topLeft = sheet_overlays::markerTopLeft(layout, b, kind);
+            if (!topLeft)
+                continue;
+            const TextStyle style = flagGlyphStyle(kind, print);
+            const QSizeF glyph(metrics.width(flagGlyphText(kind), style), style.lineBoxHeight());
+            out.push_back(Placed{b, kind, *topLeft + QPointF(kPadLeft, kPadTop),
+                                 QRectF(*topLeft, glyph + QSizeF(kPadLeft + kPadRight, kPadTop + kPadBottom))});
+        }
+    }
+    return out;
+}
+
+std::vector<Placed> all(const SheetLayout& layout, const TextMetrics& metrics)
+{
+    std::vector<Placed> out;
+    for (const LineGeometry& line : layout.lines())
+        addJumpGlyphs(layout, line, out);
+    for (const LineGeometry& line : layout.lines()) {
+        std::vector<Placed> flags = flagGlyphs(layout, line, metrics);
+        out.insert(out.end(), flags.begin(), flags.end());
+    }
+    return out;
+}
+
+std::optional<Placed> at(const SheetLayout& layout, const TextMetrics& metrics, QPointF point)
+{
+    const std::vector<Placed> glyphs = all(layout, metrics);
+    for (auto it = glyphs.rbegin(); it != glyphs.rend(); ++it)
+        if (it->box.contains(point))
+            return *it;
+    return std::nullopt;
+}
+
+std::optional<Placed> find(const SheetLayout& layout, const TextMetrics& metrics, int bar, MarkerKind kind)
+{
+    const BarGeometry* g = layout.bar(bar);
+    if (!g)
+        return std::nullopt;
+    const LineGeometry& line = layout.line(g->line);
+    std::vector<Placed> glyphs;
+    if (isBarFlagMarker(kind))
+        glyphs = flagGlyphs(layout, line, metrics);
+    else
+        addJumpGlyphs(layout, line, glyphs);
+    for (const Placed& p : glyphs)
+        if (p.bar == bar && p.kind == kind)
+            return p;
+    return std::nullopt;
+}
+
+std::optional<section_labels::AnchorLine> anchor(const SheetLayout& layout, const TextMetrics& metrics, int bar,
+                                                 MarkerKind kind)
+{
+    if (layout.print() || !isBarFlagMarker(kind))
+        return std::nullopt;
+    const std::optional<Placed> glyph = find(layout, metrics, bar, kind);
+    if (!glyph)
+        return std::nullopt;
+    const LineGeometry& line = layout.line(layout.bar(bar)->line);
+    const size_t column = size_t(bar - line.firstBar);
+    if (column >= line.barLefts.size())
+        return std::nullopt;
+    const double glyphBottom = glyph->glyphAt.y() + flagGlyphStyle(kind, false).lineBoxHeight();
+    return section_labels::AnchorLine{QPointF(glyph->box.left(), glyphBottom),
+                                      QPointF(line.barAreaLeft() + line.barLefts[column], line.barRowTop)};
+}
+
+void paintFlag(QPainter& p, const Placed& glyph, bool print)
+{
+    const QColor ink = QColor::fromRgba(0xFF1A1A1A);
+    const TextStyle style = flagGlyphStyle(glyph.kind, print);
+    if (glyph.kind == MarkerKind::fine) {
+        QFont face = ScaledTextLine::textFace(QGuiApplication::font(), style.weight);
+        face.setItalic(style.italic);
+        ScaledTextLine{face, style.size, style.lineHeight}.draw(p, glyph.glyphAt, flagGlyphText(glyph.kind), ink);
+        return;
+    }
+    SmuflTextLook{flagGlyphText(glyph.kind), style.size, ink}.paint(p, glyph.glyphAt);
+}
+
+}  // namespace marker_glyphs

@@ -1,0 +1,270 @@
+#include "sheet/paint/page_element.h"
+
+#include "sheet/paint/head_bar_painter.h"
+#include "sheet/paint/print_title_block.h"
+#include "sheet/paint/sheet_overlays.h"
+#include "sheet/paint/tail_painter.h"
+#include "theme/qv_colors.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+PageElement::PageElement(const TextMetrics& metrics)
+    : metrics_(metrics),
+      layout_(std::make_shared<const SheetLayout>(nullptr, AppSettings::defaults(), false, metrics))
+{
+}
+
+PageElement::~PageElement()
+{
+    lines_.clear();
+}
+
+namespace {
+
+// What a line showed before an update: its box and, per place, the element and the bar's box.
+struct ShownLine {
+    QRectF rect;
+    std::vector<std::pair<unsigned long long, QRectF>> bars;  // 0: no element
+};
+
+bool sameHeader(const std::optional<HeadBarLayout>& a, const std::optional<HeadBarLayout>& b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    if (!a)
+        return true;
+    return a->box == b->box && a->scale == b->scale && a->clef == b->clef &&
+           a->timeSigNumerator == b->timeSigNumerator && a->timeSigDenominator == b->timeSigDenominator &&
+           a->keySigGlyph == b->keySigGlyph && a->keySigAt == b->keySigAt && a->keyName == b->keyName;
+}
+
+// Barlines and repeat signs reach a little beyond a bar's box.
+constexpr double kBarlineReach = 10.0;
+
+}  // namespace
+
+int PageElement::update(const Update& u)
+{
+    const std::optional<HeadBarLayout> headBefore = layout_->headBar();
+    const double heightBefore = rect_.height();
+    std::vector<ShownLine> before;
+    before.reserve(lines_.size());
+    for (const auto& line : lines_) {
+        ShownLine shown{line->rect(), {}};
+        shown.bars.reserve(line->bars().size());
+        for (const auto& bar : line->bars())
+            shown.bars.emplace_back(bar ? bar->serial() : 0ULL, bar ? bar->geometry().rect : QRectF());
+        before.push_back(std::move(shown));
+    }
+
+    SheetLayoutExtras extras = u.extras;
+    if (u.song)
+        extras.printTitleBlockOffsetY =
+            title_block::offsetY(metrics_, *u.song, u.settings, u.print,
+                                 u.print ? title_block::Face::handwritten : title_block::Face::screen);
+    layout_ = std::make_shared<const SheetLayout>(u.song, u.settings, u.print, metrics_, extras);
+    const Song& song = layout_->song();
+    rect_ = QRectF(0.0, 0.0, sheet_geometry::kSheetWidth, layout_->heightPx());
+
+    // The zoom is the workspace's business: it draws every bar the same.
+    AppSettings drawn = u.settings;
+    drawn.zoomLevel = 1.0;
+    drawn.zoomFitMode = false;
+    const DrawnWith with{drawn, u.print, QvColors::aktiv().name, song.keySigSharps, song.keySigFlats, song.clef};
+    changed_.clear();
+    changedAll_ = drawnWith_ != with;
+    if (changedAll_) {
+        lines_.clear();
+        before.clear();
+        drawnWith_ = with;
+    }
+
+    const LineAssembly assembly(*layout_, u.view, displayBars_);
+    const int count = layout_->lineCount();
+    if (int(lines_.size()) > count)
+        lines_.resize(size_t(count));
+    while (int(lines_.size()) < count)
+        lines_.push_back(std::make_unique<LineElement>(int(lines_.size())));
+    int built = 0;
+    for (auto& line : lines_)
+        built += line->update(layout_, assembly, u.view, u.host, metrics_);
+    if (changedAll_)
+        return built;
+
+    // A bar's column runs through its whole line: the bar-number strip above and the lyrics and
+    // jump texts below it belong to the bar.
+    const auto column = [](const QRectF& line, const QRectF& bar) {
+        return QRectF(bar.left() - kBarlineReach, line.top(), bar.width() + 2 * kBarlineReach, line.height());
+    };
+    const auto wholeLine = [this](const QRectF& line) {
+        return QRectF(0.0, line.top(), rect_.width(), line.height());
+    };
+    for (size_t i = 0; i < std::max(before.size(), lines_.size()); ++i) {
+        if (i >= lines_.size()) {
+            changed_.push_back(wholeLine(before[i].rect));
+            continue;
+        }
+        const LineElement& line = *lines_[i];
+        if (i >= before.size() || before[i].rect != line.rect() || before[i].bars.size() != line.bars().size()) {
+            if (i < before.size())
+                changed_.push_back(wholeLine(before[i].rect));
+            changed_.push_back(wholeLine(line.rect()));
+            continue;
+        }
+        std::optional<std::vector<tail_painter::TailPiece>> tails;
+        for (size_t k = 0; k < line.bars().size(); ++k) {
+            const BarElement* now = line.bars()[k].get();
+            const auto& [was, wasRect] = before[i].bars[k];
+            const QRectF nowRect = now ? now->geometry().rect : QRectF();
+            if ((now ? now->serial() : 0ULL) == was && nowRect == wasRect)
+                continue;
+            if (was)
+                changed_.push_back(column(line.rect(), wasRect));
+            if (now)
+                changed_.push_back(column(line.rect(), nowRect));
+            // A chord's tail lies over the bar before, beyond the chord's own column.
+            if (now && k > 0) {
+                if (!tails)
+                    tails = tail_painter::piecesOf(line, u.print);
+                for (const tail_painter::TailPiece& t : *tails)
+                    if (t.bar == now->key().felder.barIndex && t.drawn)
+                        changed_.push_back(t.reach());
+            }
+        }
+    }
+    if (!sameHeader(headBefore, layout_->headBar())) {
+        if (headBefore)
+            changed_.push_back(headBefore->box);
+        if (const auto& head = layout_->headBar())
+            changed_.push_back(head->box);
+    }
+    if (heightBefore != rect_.height()) {
+        const double top = std::min(heightBefore, rect_.height()) - 4.0;
+        changed_.push_back(QRectF(0.0, top, rect_.width(), std::abs(heightBefore - rect_.height()) + 8.0));
+    }
+    return built;
+}
+
+const BarElement* PageElement::barElement(int bar) const
+{
+    const BarGeometry* g = layout_->bar(bar);
+    if (!g || g->line >= int(lines_.size()))
+        return nullptr;
+    const auto& bars = lines_[size_t(g->line)]->bars();
+    return size_t(g->local) < bars.size() ? bars[size_t(g->local)].get() : nullptr;
+}
+
+int PageElement::elementCount() const
+{
+    int count = 0;
+    for (const auto& line : lines_)
+        for (const auto& bar : line->bars())
+            count += bar ? 1 : 0;
+    return count;
+}
+
+void PageElement::paint(QPainter& p, const QRectF& exposed) const
+{
+    const bool print = layout_->print();
+    // Only the exposed part of the paper is filled.
+    if (print) {
+        p.fillRect(rect_.intersected(exposed), Qt::white);
+    } else if (const QRectF paper = rect_.adjusted(1.0, 1.0, -1.0, -1.0).intersected(exposed); !paper.isEmpty()) {
+        p.fillRect(paper, QvColors::sheet());
+    }
+    if (!print && !rect_.adjusted(2.0, 2.0, -2.0, -2.0).contains(exposed)) {
+        // The 1 px edge as straight pieces, and only the corners drawn round: a stroke around the
+        // whole of a long sheet would be rasterised along its full height.
+        const QRectF r = rect_;
+        const QColor edge = QvColors::sheetEdge();
+        for (const QRectF& side : {QRectF(r.left() + 2.0, r.top(), r.width() - 4.0, 1.0),
+                                   QRectF(r.left() + 2.0, r.bottom() - 1.0, r.width() - 4.0, 1.0),
+                                   QRectF(r.left(), r.top() + 2.0, 1.0, r.height() - 4.0),
+                                   QRectF(r.right() - 1.0, r.top() + 2.0, 1.0, r.height() - 4.0)})
+            if (side.intersects(exposed))
+                p.fillRect(side.intersected(exposed), edge);
+        for (const QPointF& corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()}) {
+            const QRectF box(corner.x() - (corner.x() > r.left() ? 3.0 : 0.0), corner.y() - (corner.y() > r.top() ? 3.0 : 0.0),
+                             3.0, 3.0);
+            if (!box.intersects(exposed))
+                continue;
+            p.save();
+            p.setClipRect(box);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(edge, 1.0));
+            p.setBrush(QvColors::sheet());
+            p.drawRoundedRect(QRectF(box.left() - (box.left() > r.left() ? 6.0 : 0.0) + 0.5,
+                                     box.top() - (box.top() > r.top() ? 6.0 : 0.0) + 0.5, 8.0, 8.0),
+                              2.0, 2.0);
+            p.restore();
+        }
+    }
+    if (const auto& head = layout_->headBar(); head && exposed.intersects(head->box)) {
+        QColor ink = QColor::fromRgba(0xFF1A1A1A);
+        ink.setAlphaF(0.55f);
+        paintHeadBar(p, *head, headBarHovered_ ? QvColors::accent() : ink);
+    }
+
+    ++BarElement::paintClock();
+    // Only the lines that reach into the exposed area, found by their tops.
+    const auto first = std::lower_bound(lines_.begin(), lines_.end(), exposed.top(),
+                                        [](const std::unique_ptr<LineElement>& line, double top) {
+                                            return line->rect().bottom() + 40.0 < top;
+                                        });
+    for (auto it = first; it != lines_.end() && (*it)->rect().top() - 40.0 <= exposed.bottom(); ++it)
+        (*it)->paint(p, exposed);
+    sheet_overlays::paint(p, exposed, *layout_, lines_, metrics_);
+    trimPictures();
+}
+
+int PageElement::pictureCount() const
+{
+    int count = 0;
+    for (const auto& line : lines_)
+        for (const auto& bar : line->bars())
+            count += bar && bar->hasPicture() ? 1 : 0;
+    return count;
+}
+
+void PageElement::trimPictures() const
+{
+    if (pictureCount() <= kMaxPictures)
+        return;
+    std::vector<const BarElement*> held;
+    for (const auto& line : lines_)
+        for (const auto& bar : line->bars())
+            if (bar && bar->hasPicture())
+                held.push_back(bar.get());
+    const size_t drop = held.size() - size_t(kMaxPictures);
+    std::nth_element(held.begin(), held.begin() + std::ptrdiff_t(drop), held.end(),
+                     [](const BarElement* a, const BarElement* b) { return a->paintStamp() < b->paintStamp(); });
+    for (size_t k = 0; k < drop; ++k)
+        held[k]->releasePicture();
+}
+
+SheetElement* PageElement::hitTest(const QPointF& point)
+{
+    for (const auto& line : lines_)
+        if (line->rect().contains(point))
+            if (SheetElement* hit = line->hitTest(point))
+                return hit;
+    return rect_.contains(point) ? this : nullptr;
+}
+
+QRectF PageElement::pointerMoved(const QPointF& point)
+{
+    const auto& head = layout_->headBar();
+    const bool over = head && head->box.contains(point);
+    if (over == headBarHovered_)
+        return {};
+    headBarHovered_ = over;
+    return head ? head->box : QRectF();
+}
+
+QRectF PageElement::pointerLeft()
+{
+    return pointerMoved(QPointF(-1.0, -1.0));
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "base/text_metrics.h"
+#include "sheet/paint/bar_memo.h"
+#include "sheet/paint/line_element.h"
+#include "sheet/paint/sheet_element.h"
+#include "sheet/layout/sheet_layout.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class BarHost;
+
+// The whole sheet: the paper, the header beside the first line (screen) and one line element per
+// line of the song. Each update lays the song out afresh and keeps every bar element whose key is
+// unchanged; a change of what every bar is drawn with (settings, print, colours, key) builds all.
+class PageElement : public SheetElement {
+public:
+    struct Update {
+        std::shared_ptr<const Song> song;
+        AppSettings settings;
+        bool print = false;
+        SheetViewState view;
+        BarHost* host = nullptr;
+        SheetLayoutExtras extras;
+    };
+
+    explicit PageElement(const TextMetrics& metrics);
+    ~PageElement() override;
+
+    // Returns how many bar elements were built anew.
+    int update(const Update& update);
+    // What the last update changed on the sheet, in sheet coordinates: the columns of the bars that
+    // were built anew or moved, lines that moved, the header and the paper's growth. Everything when
+    // every bar was built anew.
+    const std::vector<QRectF>& changedAreas() const { return changed_; }
+    bool changedAll() const { return changedAll_; }
+
+    const SheetLayout& layout() const { return *layout_; }
+    const std::shared_ptr<const SheetLayout>& layoutPtr() const { return layout_; }
+    const std::vector<std::unique_ptr<LineElement>>& lines() const { return lines_; }
+    // The element of a bar, or null (a bar inside a multi-bar rest, or outside the song).
+    const BarElement* barElement(int bar) const;
+    int elementCount() const;
+    int pictureCount() const;
+
+    void paint(QPainter& p, const QRectF& exposed) const override;
+    SheetElement* hitTest(const QPointF& point) override;
+    QRectF pointerMoved(const QPointF& point) override;
+    QRectF pointerLeft() override;
+    bool headBarHovered() const { return headBarHovered_; }
+
+private:
+    struct DrawnWith {
+        AppSettings settings;
+        bool print = false;
+        QString scheme;
+        int keySigSharps = 0;
+        int keySigFlats = 0;
+        Clef clef = Clef::violin;
+
+        friend bool operator==(const DrawnWith&, const DrawnWith&) = default;
+    };
+
+    // Pictures of bars not painted recently are dropped beyond this many.
+    static constexpr int kMaxPictures = 160;
+    void trimPictures() const;
+
+    const TextMetrics& metrics_;
+    std::shared_ptr<const SheetLayout> layout_;
+    std::optional<DrawnWith> drawnWith_;
+    DisplayBarMemo displayBars_;
+    std::vector<std::unique_ptr<LineElement>> lines_;
+    bool headBarHovered_ = false;
+    std::vector<QRectF> changed_;
+    bool changedAll_ = true;
+};

@@ -1,0 +1,274 @@
+#include "sheet/paint/sheet_overlays.h"
+
+#include "model/bar_timing.h"
+#include "sheet/paint/line_element.h"
+#include "sheet/paint/marker_glyphs.h"
+#include "sheet/paint/print_title_block.h"
+#include "sheet/paint/section_label_looks.h"
+#include "sheet/paint/volta_strip.h"
+#include "widgets/glyphs/smufl_painters.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace sheet_overlays {
+
+namespace {
+
+title_block::Face titleFaceOf(const SheetLayout& layout)
+{
+    return layout.print() ? title_block::Face::handwritten : title_block::Face::screen;
+}
+
+void paintMarkers(QPainter& p, const SheetLayout& layout, const LineGeometry& g, const TextMetrics& metrics)
+{
+    for (const marker_glyphs::Placed& glyph : marker_glyphs::flagGlyphs(layout, g, metrics))
+        marker_glyphs::paintFlag(p, glyph, layout.print());
+}
+
+std::optional<Offset> storedOffset(const Bar& bar, MarkerKind kind)
+{
+    switch (kind) {
+    case MarkerKind::segno: return bar.segnoOffset;
+    case MarkerKind::coda: return bar.codaOffset;
+    case MarkerKind::fine: return bar.fineOffset;
+    default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+CrossBarTieLine crossBarTieLineOf(const SheetLayout& layout, int index)
+{
+    const LineGeometry& g = layout.line(index);
+    const Song& song = layout.song();
+    const AppSettings& s = layout.settings();
+    CrossBarTieLine line;
+    for (int i = 0; i < g.barCount; ++i) {
+        const BarGeometry& b = *layout.bar(g.firstBar + i);
+        line.bars.push_back(song.bars[size_t(g.firstBar + i)]);
+        line.lengths.push_back(b.lengthBeats);
+        line.beatUnits.push_back(b.beatUnit);
+        line.timeSigs.push_back(b.timeSig);
+        line.chordNotesModes.push_back(effectiveChordNotesMode(layout, g.firstBar + i));
+    }
+    line.showsNotes = g.showsNotes;
+    line.hasStaff = g.hasStaff;
+    line.print = layout.print();
+    line.globalModeB = s.globalModus == SongModus::modeB;
+    line.barHeight = layout.barHeight();
+    line.leadingBarline = g.leadingBarline;
+    line.printHeader = g.printHeader;
+    line.startsSong = g.firstBar == 0;
+    line.spelling = Spelling{.mode = s.accidentalDisplayMode,
+                             .clefStepOffset = song.clef == Clef::bass ? 12 : 0,
+                             .keySharps = song.keySigSharps,
+                             .keyFlats = song.keySigFlats};
+    line.syncopationSingleGlyph = s.syncopationSingleGlyph;
+    const int next = g.firstBar + g.barCount;
+    if (next < int(song.bars.size()) && g.barCount > 0) {
+        const Bar& first = *song.bars[size_t(next)];
+        if (!first.chordBars.empty() && first.chordBars.front().startBeat <= 1e-4)
+            line.nextLineLeadingPreExtensionBeats = 4.0 * first.chordBars.front().preExtension;
+        if (!first.notes.empty())
+            line.nextLineFirstNote = *std::min_element(first.notes.begin(), first.notes.end(),
+                                                       [](const Note& a, const Note& b) { return a.startBeat < b.startBeat; });
+    }
+    if (g.firstBar > 0 && g.barCount > 0) {
+        const Bar& last = *song.bars[size_t(g.firstBar - 1)];
+        if (!last.notes.empty()) {
+            const Note& m = *std::max_element(last.notes.begin(), last.notes.end(),
+                                              [](const Note& a, const Note& b) { return a.startBeat < b.startBeat; });
+            if (m.bowToNext == BowToNext::tie && !m.isRest)
+                line.prevLineLastTiedNote = m;
+        }
+    }
+    return line;
+}
+
+std::optional<QPointF> markerTopLeft(const SheetLayout& layout, int bar, MarkerKind kind)
+{
+    const BarGeometry* bg = layout.bar(bar);
+    if (!bg || bar < 0 || bar >= int(layout.song().bars.size()))
+        return std::nullopt;
+    const LineGeometry& g = layout.line(bg->line);
+    const Bar& b = *layout.song().bars[size_t(bar)];
+    const bool print = layout.print();
+    const int column = bar - g.firstBar;
+    const auto base = markerBaseLeftFor(kind, g.barLefts, column, b.segnoMarker, print);
+    if (!base)
+        return std::nullopt;
+    const Offset offset = storedOffset(b, kind).value_or(Offset{});
+    const double last = g.barLefts.empty() ? 0.0 : g.barLefts.back();
+    const double x = g.barAreaLeft() + clampMarkerLeft(*base + offset.dx, last);
+    const double lineTop = g.top;
+    const double above = g.aboveRow();
+    const double fineDrop = kind == MarkerKind::fine ? 21.0 : 0.0;
+    if (print) {
+        if (const auto refs = printRefsOf(layout, g.index)) {
+            const auto boxHeight = [&](bool inPrint) {
+                return kind == MarkerKind::fine ? g.markerHeight : (inPrint ? 48.0 : 32.0) + 7.0;
+            };
+            const double s = std::min(fineDrop - 10.0 + offset.dy, refs->first.height + 17.0 + above - 14.0);
+            const double centre = s - (17.0 + above) + boxHeight(false) / 2.0;
+            const double mapped = mapEditYToPrint(refs->first, refs->second, centre);
+            const double t = above + mapped - boxHeight(true) / 2.0;
+            return QPointF(x, lineTop + std::max(t, -lineTop));
+        }
+    }
+    const double baseY = (print ? (g.hasModeB ? 21.0 : 4.0) : 0.0) - 10.0 + fineDrop;
+    const double upper = above + (print ? 0.0 : 17.0) + g.barHeight - 14.0;
+    return QPointF(x, lineTop + std::clamp(baseY + offset.dy, -lineTop, std::max(-lineTop, upper)));
+}
+
+std::optional<BarRefLines> barRefLinesOf(const SheetLayout& layout, int bar)
+{
+    const BarGeometry* g = layout.bar(bar);
+    if (!g || g->rect.height() <= 0.0 || layout.song().bars[size_t(bar)]->chordBars.empty())
+        return std::nullopt;
+    BarRefLines refs;
+    refs.hasChords = true;
+    refs.height = g->rect.height();
+    refs.chordY = (g->chordRow.isEmpty() ? g->rect.top() : g->chordRow.top()) - g->rect.top() + 1.0;
+    if (g->staffShown() && !g->staff.isEmpty()) {
+        const double mid = g->staff.center().y() - g->rect.top() + (g->modeB ? 0.0 : (layout.print() ? 20.0 : 14.0));
+        const double half = g->modeB ? 18.0 * (layout.print() ? 1.5 : 1.0) : 0.0;
+        refs.staffTop = mid - half;
+        refs.staffBottom = mid + half;
+    }
+    return refs;
+}
+
+std::optional<std::pair<BarRefLines, BarRefLines>> printRefsOf(const SheetLayout& layout, int index)
+{
+    const LineGeometry& g = layout.line(index);
+    for (int i = 0; i < g.barCount; ++i)
+        if (const auto refs = barRefLinesOf(layout, g.firstBar + i))
+            return std::make_pair(builtInScreenRefLines(g.hasModeB), *refs);
+    return std::nullopt;
+}
+
+std::vector<PlacedSectionLabel> sectionLabelsOf(const SheetLayout& layout, const TextMetrics& metrics, int line)
+{
+    std::vector<PlacedSectionLabel> out;
+    if (line < 0 || line >= int(layout.lines().size()))
+        return out;
+    const LineGeometry& g = layout.line(line);
+    if (!g.hasSectionLabel || g.barCount == 0)
+        return out;
+    const bool print = layout.print();
+    section_labels::Input in;
+    for (int i = 0; i < g.barCount; ++i)
+        in.bars.push_back(layout.song().barAt(g.firstBar + i));
+    in.firstBarIndex = g.firstBar;
+    in.barLefts = g.barLefts;
+    in.aboveRowHeight = g.aboveRow();
+    in.print = print;
+    if (print)
+        in.refLines = printRefsOf(layout, g.index);
+    for (section_labels::Placement placed : section_labels::place(in)) {
+        placed.topLeft += QPointF(g.barAreaLeft(), g.top);
+        const QRectF box = section_labels::boxRect(metrics, placed, print);
+        out.push_back(PlacedSectionLabel{std::move(placed), box, line});
+    }
+    return out;
+}
+
+std::optional<PlacedSectionLabel> sectionLabelOf(const SheetLayout& layout, const TextMetrics& metrics, int bar)
+{
+    const BarGeometry* geometry = layout.bar(bar);
+    if (!geometry)
+        return std::nullopt;
+    for (PlacedSectionLabel& label : sectionLabelsOf(layout, metrics, geometry->line))
+        if (label.placement.bar == bar)
+            return std::move(label);
+    return std::nullopt;
+}
+
+std::optional<int> sectionLabelAt(const SheetLayout& layout, const TextMetrics& metrics, QPointF point)
+{
+    std::optional<int> hit;
+    for (const LineGeometry& g : layout.lines()) {
+        // Labels are held near their line: the pointer moving elsewhere measures no text.
+        if (!g.hasSectionLabel || g.barCount == 0 || point.y() < g.top - 80.0
+            || point.y() > g.barRowTop + g.barHeight + 40.0)
+            continue;
+        for (const PlacedSectionLabel& label : sectionLabelsOf(layout, metrics, g.index))
+            if (label.box.contains(point))
+                hit = label.placement.bar;
+    }
+    return hit;
+}
+
+std::optional<section_labels::AnchorLine> sectionAnchorOf(const SheetLayout& layout, const TextMetrics& metrics,
+                                                          int bar)
+{
+    const std::optional<PlacedSectionLabel> label = sectionLabelOf(layout, metrics, bar);
+    if (!label)
+        return std::nullopt;
+    const LineGeometry& g = layout.line(label->line);
+    const Bar& b = *layout.song().barAt(bar);
+    section_labels::AnchorLine anchor =
+        section_labels::anchorLine(b.segnoMarker || b.codaMarker, layout.print(), label->placement.local,
+                                   b.sectionLabelOffset, g.barLefts, g.aboveRow());
+    anchor.to += QPointF(g.barAreaLeft(), g.top);
+    // On screen this is the label's stored or default place plus 16. In print the label is carried
+    // over by the reference lines and drawn 1.5 times larger: the line still starts at the label as
+    // drawn, near its lower-left corner.
+    anchor.from = label->box.topLeft() + QPointF(0.0, layout.print() ? 24.0 : 16.0);
+    return anchor;
+}
+
+void paint(QPainter& p, const QRectF& exposed, const SheetLayout& layout,
+           const std::vector<std::unique_ptr<LineElement>>& lines, const TextMetrics& metrics)
+{
+    const Song& song = layout.song();
+    const bool print = layout.print();
+    const double offset = title_block::offsetY(metrics, song, layout.settings(), print, titleFaceOf(layout));
+    const double left = layout.sheetLeftPad();
+    if (offset > 0.0 && exposed.intersects(QRectF(0.0, sheet_geometry::kTopPad, sheet_geometry::kSheetWidth, offset))) {
+        p.save();
+        p.translate(left, sheet_geometry::kTopPad);
+        title_block::paint(p, metrics, song, layout.settings(), print, titleFaceOf(layout),
+                           sheet_geometry::kSheetWidth - left - sheet_geometry::kRightPad);
+        p.restore();
+    }
+    for (const auto& element : lines) {
+        const LineGeometry& g = element->geometry();
+        if (!exposed.intersects(g.rect().adjusted(-40.0, -40.0, 40.0, 40.0)) || g.barCount == 0)
+            continue;
+        const double scale = print ? 1.5 : 1.0;
+        const auto bows = lineBows(crossBarTieLineOf(layout, g.index), g.barWidths, g.barLefts, g.headerWidth);
+        if (!bows.empty()) {
+            p.save();
+            p.translate(g.left, layout.barRowTop(g.index));
+            paintCrossBarTies(p, bows, scale, print);
+            p.restore();
+        }
+        if (g.hasVolta) {
+            std::vector<BarPtr> bars;
+            for (int i = 0; i < g.barCount; ++i)
+                bars.push_back(element->lineBar(i));
+            const VoltaStrip strip(VoltaStrip::Input{.voltaPairs = song.voltaPairs,
+                                                     .firstBarIndex = g.firstBar,
+                                                     .barCount = g.barCount,
+                                                     .barLefts = g.barLefts,
+                                                     .bars = std::move(bars),
+                                                     .print = print},
+                                   {});
+            p.save();
+            p.translate(g.barAreaLeft(), g.top + g.markerHeight);
+            strip.paint(p);
+            p.restore();
+        }
+        if (g.hasMarker)
+            paintMarkers(p, layout, g, metrics);
+        if (g.hasSectionLabel)
+            for (const PlacedSectionLabel& label : sectionLabelsOf(layout, metrics, g.index))
+                section_labels::paintBox(p, metrics, label.placement, print, section_labels::BoxLook::plain);
+    }
+}
+
+}  // namespace sheet_overlays

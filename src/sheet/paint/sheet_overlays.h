@@ -1,0 +1,63 @@
+#pragma once
+
+#include "base/text_metrics.h"
+#include "sheet/layout/cross_bar_ties.h"
+#include "sheet/layout/print_ref_lines.h"
+#include "sheet/layout/section_labels.h"
+#include "sheet/layout/sheet_layout.h"
+
+#include <QRectF>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class LineElement;
+class QPainter;
+
+// What the sheet draws over and around its bars: the title block, and per line the bows across
+// barlines, the volta strip, the section labels and the marker glyphs. All of it is computed from
+// the layout, so the screen and the printed sheet draw the same.
+namespace sheet_overlays {
+
+// What one line of the layout hands the bow computation.
+CrossBarTieLine crossBarTieLineOf(const SheetLayout& layout, int line);
+
+// The reference lines of a laid-out bar, measured from its box: where its chord text starts, its
+// staff lies and its box ends; none for a bar without chords.
+std::optional<BarRefLines> barRefLinesOf(const SheetLayout& layout, int bar);
+// The (screen, print) reference lines of a print line: the screen's built-in ones of its kind and
+// those measured on the printed line's first bar with chords; none without such a bar.
+std::optional<std::pair<BarRefLines, BarRefLines>> printRefsOf(const SheetLayout& layout, int line);
+
+// The top-left corner, in sheet coordinates, of a segno, coda or fine glyph of a bar: its default
+// place in the bar moved by the bar's stored offset for that mark, held inside the line (never left
+// of the bar area or past its end less 20, never above the sheet, on screen never lower than 14
+// above the bar row's bottom). In print the glyph's screen height is carried over by the reference
+// lines of its line when they exist. None when the bar has no default place in its line.
+std::optional<QPointF> markerTopLeft(const SheetLayout& layout, int bar, MarkerKind kind);
+
+// A section label as the sheet shows it, in sheet coordinates. The painter, the hit test and the
+// inline editor all take the label's place from here, so a label is hit and edited where it is drawn
+// (in print: where the reference lines carry it).
+struct PlacedSectionLabel {
+    section_labels::Placement placement;  // its top-left in sheet coordinates
+    QRectF box;
+    int line = 0;
+};
+std::vector<PlacedSectionLabel> sectionLabelsOf(const SheetLayout& layout, const TextMetrics& metrics, int line);
+std::optional<PlacedSectionLabel> sectionLabelOf(const SheetLayout& layout, const TextMetrics& metrics, int bar);
+// The label whose box holds the point (with its bar); the later of two overlapping boxes wins, as
+// it is drawn on top.
+std::optional<int> sectionLabelAt(const SheetLayout& layout, const TextMetrics& metrics, QPointF point);
+// The dashed line from a label to its bar, in sheet coordinates: from near the box's lower-left
+// corner (16 px below its top, 24 in print) to the top-left corner of the bar row. None for a bar
+// without a shown label.
+std::optional<section_labels::AnchorLine> sectionAnchorOf(const SheetLayout& layout, const TextMetrics& metrics,
+                                                          int bar);
+
+// Paints the overlays that reach into the exposed area.
+void paint(QPainter& p, const QRectF& exposed, const SheetLayout& layout,
+           const std::vector<std::unique_ptr<LineElement>>& lines, const TextMetrics& metrics);
+
+}  // namespace sheet_overlays

@@ -1,0 +1,200 @@
+#include "sheet/paint/tail_painter.h"
+
+#include "model/chord_syntax.h"
+#include "sheet/paint/chord_glyph_text.h"
+#include "sheet/paint/chord_row_view.h"
+#include "sheet/paint/line_element.h"
+#include "sheet/paint/pre_extension_tail.h"
+#include "sheet/engrave/sheet_common.h"
+#include "theme/qv_colors.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <variant>
+
+namespace tail_painter {
+
+namespace {
+
+constexpr double kTailRadius = 6.0;
+constexpr double kTailNameInset = 7.0;
+constexpr double kCrossLineNamePad = 2.0;
+
+// The border of the three sides away from the square one, as an open line.
+QPainterPath tailBorderPath(const QRectF& r, bool roundLeft, double radius)
+{
+    const double rad = std::min(radius, r.width() / 2.0);
+    QPainterPath path;
+    if (roundLeft) {
+        path.moveTo(r.topRight());
+        path.lineTo(r.left() + rad, r.top());
+        path.quadTo(r.topLeft(), QPointF(r.left(), r.top() + rad));
+        path.lineTo(r.left(), r.bottom() - rad);
+        path.quadTo(r.bottomLeft(), QPointF(r.left() + rad, r.bottom()));
+        path.lineTo(r.bottomRight());
+    } else {
+        path.moveTo(r.topLeft());
+        path.lineTo(r.right() - rad, r.top());
+        path.quadTo(r.topRight(), QPointF(r.right(), r.top() + rad));
+        path.lineTo(r.right(), r.bottom() - rad);
+        path.quadTo(r.bottomRight(), QPointF(r.right() - rad, r.bottom()));
+        path.lineTo(r.bottomLeft());
+    }
+    return path;
+}
+
+TextStyle tailNameStyle(bool print)
+{
+    return printModeChordTextStyle(print ? PrintModeVariant::handwritten : PrintModeVariant::off, 18.0, 33.8);
+}
+
+QString tailNameOf(const ChordBar& chord, bool print)
+{
+    if (print && chord.hideInPrintMode)
+        return {};
+    return QStringLiteral("^") + ChordSyntax::toDisplay(chord.chord, true);
+}
+
+}  // namespace
+
+const ChordRowSegmentView* trailingStretch(const ChordRowView& row)
+{
+    for (const ChordRowSegmentView& seg : row.segments) {
+        const auto* gap = std::get_if<GapSegment>(&seg.segment);
+        if (gap && !gap->isSlot && gap->length > 0.0 && seg.rect.width() > 0.0)
+            return &seg;
+    }
+    return nullptr;
+}
+
+QRectF TailPiece::reach() const
+{
+    QRectF r = zone.united(beam).united(nameBox);
+    // The halo of a selected beam.
+    return r.adjusted(-3.0, -3.0, 3.0, 3.0);
+}
+
+TailPiece place(bool crossLine, const QRectF& stretch, double barEnd, double zoneEnd, bool print, double nameWidth,
+                double lineBox)
+{
+    TailPiece t;
+    t.crossLine = crossLine;
+    const double rowTop = stretch.top();
+    const double z = chord_zone::textZoneHeight(print);
+    const double h = chord_zone::balkenHeight(print);
+    const double nameZone = chord_zone::nameZoneHeight(print);
+    t.beam = QRectF(stretch.left(), rowTop + z, std::max(0.0, barEnd - stretch.left()), h);
+    t.zone = QRectF(stretch.left(), rowTop, std::max(0.0, zoneEnd - stretch.left()), chord_zone::rowHeight(print));
+    if (crossLine) {
+        // Right-aligned at the line's end: a long name reaches further left.
+        const double w = nameWidth + 2.0 * kCrossLineNamePad;
+        t.nameBox = QRectF(barEnd - w, rowTop, w, nameZone);
+        t.nameAt.setX(t.nameBox.left() + kCrossLineNamePad);
+    } else {
+        // Left-aligned in the tail after the inset, but anchored at its right edge: a name wider than
+        // the tail grows to the left.
+        const double w = std::max(t.beam.width(), kTailNameInset + nameWidth);
+        t.nameBox = QRectF(t.beam.right() - w, rowTop, w, nameZone);
+        t.nameAt.setX(t.nameBox.left() + kTailNameInset);
+    }
+    t.nameAt.setY(print ? t.nameBox.bottom() - lineBox : t.nameBox.center().y() - lineBox / 2.0);
+    return t;
+}
+
+std::vector<TailPiece> piecesOf(const LineElement& line, bool print)
+{
+    std::vector<TailPiece> out;
+    const auto& bars = line.bars();
+    const TextStyle style = tailNameStyle(print);
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const BarElement* before = bars[i].get();
+        if (!before || !before->chordRow())
+            continue;
+        const ChordRowSegmentView* stretch = trailingStretch(*before->chordRow());
+        if (!stretch)
+            continue;
+        const BarGeometry& g = before->geometry();
+        const BarKey::Felder& f = before->key().felder;
+        // The chord whose tail is drawn here: the next bar's in the same line, the next line's
+        // first at the line's end. The first bar of a line never draws its own.
+        std::optional<ChordBar> chord;
+        bool selected = false;
+        const bool crossLine = i + 1 == bars.size();
+        if (crossLine) {
+            chord = f.trailingPreExtensionChord;
+        } else if (const BarElement* owner = bars[i + 1].get(); owner && owner->chordRow() && owner->key().felder.bar) {
+            const BarKey& k = owner->key();
+            chord = pre_extension_tail::incomingChord(*k.felder.bar, k.felder.isFirstInLine);
+            selected = k.felder.selected || k.selectedChordIdx.count(0) > 0;
+        }
+        const QString name = chord ? tailNameOf(*chord, print) : QString();
+        const double nameWidth = name.isEmpty() ? 0.0 : chordGlyphTextWidth(name, style, print);
+        TailPiece t = place(crossLine, stretch->rect, g.inner.right(), g.rect.right(), print, nameWidth,
+                            style.lineBoxHeight());
+        t.bar = f.barIndex + 1;
+        t.barBefore = f.barIndex;
+        t.drawn = chord.has_value();
+        if (chord) {
+            t.chord = *chord;
+            t.name = name;
+            t.struckThrough = !print && chord->hideInPrintMode;
+        }
+        t.selected = selected;
+        out.push_back(std::move(t));
+    }
+    return out;
+}
+
+void paint(QPainter& p, const std::vector<TailPiece>& pieces, const AppSettings& settings, bool print)
+{
+    const TextStyle style = tailNameStyle(print);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    for (const TailPiece& t : pieces) {
+        if (!t.drawn)
+            continue;
+        const bool roundLeft = !t.crossLine;
+        if (!print && t.beam.width() > 0.0) {
+            const QRectF box = t.beam.adjusted(roundLeft ? 0.5 : 0.0, 0.5, roundLeft ? 0.0 : -0.5, -0.5);
+            const QPainterPath path = chordBlockPath(box, !roundLeft, roundLeft, kTailRadius);
+            const bool selected = t.selected && !t.crossLine;
+            if (selected) {
+                const QPainterPath halo =
+                    chordBlockPath(box.adjusted(roundLeft ? -2.0 : 0.0, -2.0, roundLeft ? 0.0 : 2.0, 2.0), !roundLeft,
+                                   roundLeft, kTailRadius + 2.0);
+                p.fillPath(halo.subtracted(path), QvColors::accentLight());
+            }
+            if (const auto g = QvColors::sheetChordGradient(settings.chordColorPreset, settings.chordColorWithGradient,
+                                                            false)) {
+                p.save();
+                p.setClipPath(path, Qt::IntersectClip);
+                p.fillRect(box, *g);
+                p.restore();
+            } else {
+                p.fillPath(path, QvColors::sheetChord());
+            }
+            const QColor border =
+                selected ? QvColors::accent() : QvColors::sheetChordBorderFor(settings.chordColorPreset, false);
+            p.strokePath(tailBorderPath(box, roundLeft, kTailRadius), QPen(border, 1.0));
+        }
+        if (t.name.isEmpty())
+            continue;
+        // A name outside the beam gets a white ground so that it reads over the staff's lines.
+        if (t.crossLine && !chord_zone::insideBalken(print))
+            p.fillRect(t.nameBox, Qt::white);
+        const QColor color =
+            t.struckThrough ? withAlpha(QColor::fromRgba(0xFF1A1A1A), 0.45) : chord_zone::nameColor(print);
+        paintChordGlyphText(p, t.nameAt, t.name, style, print, color);
+        if (t.struckThrough) {
+            const double w = chordGlyphTextWidth(t.name, style, print);
+            const double y = t.nameAt.y() + style.lineBoxHeight() / 2.0;
+            p.setPen(QPen(color, 1.0));
+            p.drawLine(QPointF(t.nameAt.x(), y), QPointF(t.nameAt.x() + w, y));
+        }
+    }
+    p.restore();
+}
+
+}  // namespace tail_painter

@@ -1,0 +1,507 @@
+#include "sheet/state/bar_form_edits.h"
+
+#include "model/bar_timing.h"
+#include "model/linked_texts.h"
+#include "model/song_lines.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace bar_form {
+
+namespace {
+
+constexpr double kTolerance = 1e-4;
+
+
+
+void setBarline(std::vector<BarPtr>& bars, int bar, Barline b)
+{
+    if (bar < 0 || bar >= static_cast<int>(bars.size()))
+        return;
+    BarPtr& slot = bars[static_cast<size_t>(bar)];
+    if (slot->endBarline != b)
+        slot = slot->copyShared({.endBarline = b});
+}
+
+// One segment first .. last after count bars were inserted at p.
+void shiftSegmentForInsert(int& first, int& last, int p, int count)
+{
+    if (first <= p - 1 && p - 1 <= last) {
+        last += count;
+    } else if (first >= p) {
+        first += count;
+        last += count;
+    }
+}
+
+void shiftLoneEnd(std::optional<int>& v, int p, int count)
+{
+    if (v && *v >= p)
+        *v += count;
+}
+
+// The bars that close a group: every ending's last bar and second-segment last bar.
+std::vector<int> closingBars(const VoltaPair& pair)
+{
+    std::vector<int> out;
+    for (const VoltaEnding& e : pair.endings) {
+        out.push_back(e.lastBar);
+        if (e.lastBar2)
+            out.push_back(*e.lastBar2);
+    }
+    return out;
+}
+
+bool intervalsMeet(int a1, int b1, int a2, int b2) { return !(b1 < a2 || b2 < a1); }
+
+// Removes one run of bars; the run leaves at least one bar.
+Song deleteRun(const Song& song, int first, int last)
+{
+    const int count = last - first + 1;
+    Song next = song;
+    next.bars.erase(next.bars.begin() + first, next.bars.begin() + last + 1);
+
+    std::vector<VoltaPair> pairs;
+    std::vector<int> orphanedClosings;
+    for (const VoltaPair& pair : song.voltaPairs) {
+        if (std::optional<VoltaPair> shifted = shiftVoltaForDelete(pair, first, last)) {
+            pairs.push_back(std::move(*shifted));
+            continue;
+        }
+        for (int x : closingBars(pair)) {
+            if (x >= first && x <= last)
+                continue;
+            orphanedClosings.push_back(x > last ? x - count : x);
+        }
+    }
+    for (int x : orphanedClosings) {
+        if (x < 0 || x >= barCount(next))
+            continue;
+        const Barline b = next.bars[static_cast<size_t>(x)]->endBarline;
+        if (b == Barline::repeatEnd || b == Barline::repeatBoth || b == Barline::doubleBarline)
+            setBarline(next.bars, x, Barline::normal);
+    }
+    next.voltaPairs = std::move(pairs);
+    next.freeTexts = shiftLinkedTextsForDelete(song.freeTexts, first, last, barCount(next));
+    return next;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- bar shift
+
+BarShift BarShift::insertion(int at, int count)
+{
+    BarShift s;
+    s.insertAt_ = at;
+    s.insertCount_ = std::max(0, count);
+    return s;
+}
+
+BarShift BarShift::deletion(std::set<int> removed)
+{
+    BarShift s;
+    s.removed_ = std::move(removed);
+    return s;
+}
+
+std::optional<int> BarShift::map(int bar) const
+{
+    if (bar < 0)
+        return bar;
+    if (insertCount_ > 0)
+        return bar >= insertAt_ ? bar + insertCount_ : bar;
+    if (removed_.contains(bar))
+        return std::nullopt;
+    const auto below = std::distance(removed_.begin(), removed_.lower_bound(bar));
+    return bar - static_cast<int>(below);
+}
+
+// ---------------------------------------------------------------- voltas
+
+int endBarOf(const VoltaEnding& ending) { return ending.lastBar2.value_or(ending.lastBar); }
+
+std::optional<int> firstEndingEndBar(const VoltaPair& pair)
+{
+    if (pair.endings.empty())
+        return std::nullopt;
+    return endBarOf(pair.endings.front());
+}
+
+std::optional<int> secondEndingEndBar(const VoltaPair& pair)
+{
+    if (pair.endings.empty())
+        return std::nullopt;
+    return endBarOf(pair.endings.size() > 1 ? pair.endings[1] : pair.endings.front());
+}
+
+bool closeVoltaSecondEndings(Song& song)
+{
+    bool changed = false;
+    for (const VoltaPair& pair : song.voltaPairs) {
+        const std::optional<int> end = secondEndingEndBar(pair);
+        const BarPtr bar = end ? song.barAt(*end) : nullptr;
+        if (!bar || (bar->endBarline != Barline::normal && bar->endBarline != Barline::finalThin))
+            continue;
+        song.bars[static_cast<size_t>(*end)] = bar->copyShared({.endBarline = Barline::doubleBarline});
+        changed = true;
+    }
+    return changed;
+}
+
+bool voltaPairsOverlap(const VoltaPair& a, const VoltaPair& b)
+{
+    const auto firstTwo = [](const VoltaPair& p) {
+        std::vector<const VoltaEnding*> out;
+        for (size_t i = 0; i < p.endings.size() && i < 2; ++i)
+            out.push_back(&p.endings[i]);
+        return out;
+    };
+    for (const VoltaEnding* x : firstTwo(a)) {
+        for (const VoltaEnding* y : firstTwo(b)) {
+            if (intervalsMeet(x->firstBar, x->lastBar, y->firstBar, y->lastBar))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool voltaTouchesRange(const VoltaPair& pair, int first, int last)
+{
+    for (const VoltaEnding& e : pair.endings) {
+        if (intervalsMeet(e.firstBar, e.lastBar, first, last))
+            return true;
+        if (e.hasSecondSegment() && intervalsMeet(*e.firstBar2, *e.lastBar2, first, last))
+            return true;
+    }
+    return false;
+}
+
+VoltaPair shiftVoltaForInsert(const VoltaPair& pair, int position, int count)
+{
+    std::vector<VoltaEnding> endings = pair.endings;
+    for (VoltaEnding& e : endings) {
+        shiftSegmentForInsert(e.firstBar, e.lastBar, position, count);
+        if (e.hasSecondSegment()) {
+            int f = *e.firstBar2;
+            int l = *e.lastBar2;
+            shiftSegmentForInsert(f, l, position, count);
+            e.firstBar2 = f;
+            e.lastBar2 = l;
+        } else {
+            shiftLoneEnd(e.firstBar2, position, count);
+            shiftLoneEnd(e.lastBar2, position, count);
+        }
+    }
+    return pair.copyWith(std::move(endings));
+}
+
+std::optional<VoltaPair> shiftVoltaForDelete(const VoltaPair& pair, int first, int last)
+{
+    const int count = last - first + 1;
+    const auto inside = [&](int v) { return v >= first && v <= last; };
+    for (const VoltaEnding& e : pair.endings) {
+        if (inside(e.firstBar) || inside(e.lastBar) || (e.firstBar2 && inside(*e.firstBar2))
+            || (e.lastBar2 && inside(*e.lastBar2)))
+            return std::nullopt;
+    }
+    const auto down = [&](int v) { return v > last ? v - count : v; };
+    std::vector<VoltaEnding> endings = pair.endings;
+    for (VoltaEnding& e : endings) {
+        e.firstBar = down(e.firstBar);
+        e.lastBar = down(e.lastBar);
+        if (e.firstBar2)
+            e.firstBar2 = down(*e.firstBar2);
+        if (e.lastBar2)
+            e.lastBar2 = down(*e.lastBar2);
+    }
+    return pair.copyWith(std::move(endings));
+}
+
+// ---------------------------------------------------------------- insert and delete
+
+Song insertBars(const Song& song, int afterBar, int count)
+{
+    if (count <= 0)
+        return song;
+    const int p = std::clamp(afterBar + 1, 0, barCount(song));
+    Song next = song;
+    next.bars.insert(next.bars.begin() + p, static_cast<size_t>(count), std::make_shared<const Bar>());
+
+    std::vector<VoltaPair> pairs;
+    pairs.reserve(song.voltaPairs.size());
+    for (const VoltaPair& pair : song.voltaPairs)
+        pairs.push_back(shiftVoltaForInsert(pair, p, count));
+
+    // A closing barline right before the new bars moves to the end of the grown ending.
+    for (const VoltaPair& pair : song.voltaPairs) {
+        for (int x : closingBars(pair)) {
+            if (x + 1 != p || !inSong(next, x))
+                continue;
+            const Barline b = next.bars[static_cast<size_t>(x)]->endBarline;
+            if (b == Barline::normal)
+                continue;
+            setBarline(next.bars, x, Barline::normal);
+            setBarline(next.bars, x + count, b);
+        }
+    }
+    next.voltaPairs = std::move(pairs);
+    next.freeTexts = shiftLinkedTextsForInsert(song.freeTexts, p, count);
+    return next;
+}
+
+std::optional<Song> deleteBars(const Song& song, const std::set<int>& bars)
+{
+    std::set<int> inside;
+    for (int b : bars) {
+        if (inSong(song, b))
+            inside.insert(b);
+    }
+    if (inside.empty() || static_cast<int>(inside.size()) >= barCount(song))
+        return std::nullopt;
+    // Runs from the top down, so the indices of the lower runs stay valid.
+    Song next = song;
+    auto it = inside.rbegin();
+    while (it != inside.rend()) {
+        const int last = *it;
+        int first = last;
+        ++it;
+        while (it != inside.rend() && *it == first - 1) {
+            first = *it;
+            ++it;
+        }
+        next = deleteRun(next, first, last);
+    }
+    return next;
+}
+
+// ---------------------------------------------------------------- clipboard
+
+BarPtr withPastedContent(const BarPtr& target, const Bar& source)
+{
+    Bar::Patch patch{
+        .chordBars = source.chordBars,
+        .notes = source.notes,
+        .lyrics = source.lyrics,
+        .moreVerses = source.moreVerses,
+        .modus = source.modus,
+        .showNotation = source.showNotation,
+    };
+    if (source.autoChordNotesMode)
+        patch.autoChordNotesMode = source.autoChordNotesMode;
+    return target->copyShared(patch);
+}
+
+BarPtr pastedNewBar(const Bar& source) { return source.copyShared({.endBarline = Barline::normal}); }
+
+// ---------------------------------------------------------------- barlines
+
+bool isRepeatEndKind(Barline b) { return b == Barline::repeatEnd || b == Barline::repeatBoth; }
+bool isRepeatStartKind(Barline b) { return b == Barline::repeatStart || b == Barline::repeatBoth; }
+
+Barline repeatStartToggled(Barline b)
+{
+    switch (b) {
+    case Barline::repeatEnd: return Barline::repeatBoth;
+    case Barline::repeatStart: return Barline::normal;
+    case Barline::repeatBoth: return Barline::repeatEnd;
+    default: return Barline::repeatStart;
+    }
+}
+
+Barline repeatEndToggled(Barline b)
+{
+    switch (b) {
+    case Barline::repeatStart: return Barline::repeatBoth;
+    case Barline::repeatEnd: return Barline::normal;
+    case Barline::repeatBoth: return Barline::repeatStart;
+    default: return Barline::repeatEnd;
+    }
+}
+
+Barline withoutRepeatStart(Barline b)
+{
+    if (b == Barline::repeatBoth)
+        return Barline::repeatEnd;
+    return b == Barline::repeatStart ? Barline::normal : b;
+}
+
+Barline withoutRepeatEnd(Barline b)
+{
+    if (b == Barline::repeatBoth)
+        return Barline::repeatStart;
+    return b == Barline::repeatEnd ? Barline::normal : b;
+}
+
+namespace {
+
+// The groups that lose their closing barline at bar B go; their other closing barline is reset.
+void dropGroupsClosedAt(Song& next, int bar, bool repeatEndGone, bool doubleGone)
+{
+    if (!repeatEndGone && !doubleGone)
+        return;
+    std::vector<VoltaPair> kept;
+    for (const VoltaPair& pair : next.voltaPairs) {
+        const std::optional<int> e1 = firstEndingEndBar(pair);
+        const std::optional<int> e2 = secondEndingEndBar(pair);
+        if (repeatEndGone && e1 == bar) {
+            if (e2 && inSong(next, *e2) && next.bars[static_cast<size_t>(*e2)]->endBarline == Barline::doubleBarline)
+                setBarline(next.bars, *e2, Barline::normal);
+            continue;
+        }
+        if (doubleGone && e2 == bar) {
+            if (e1 && inSong(next, *e1))
+                setBarline(next.bars, *e1, withoutRepeatEnd(next.bars[static_cast<size_t>(*e1)]->endBarline));
+            continue;
+        }
+        kept.push_back(pair);
+    }
+    next.voltaPairs = std::move(kept);
+}
+
+}  // namespace
+
+Song withBarlineDeleted(const Song& song, int bar)
+{
+    if (!inSong(song, bar))
+        return song;
+    const Barline old = song.bars[static_cast<size_t>(bar)]->endBarline;
+    Song next = song;
+    setBarline(next.bars, bar, Barline::normal);
+    dropGroupsClosedAt(next, bar, isRepeatEndKind(old), old == Barline::doubleBarline);
+    return next;
+}
+
+Song withRepeatEndRemoved(const Song& song, int bar)
+{
+    if (!inSong(song, bar))
+        return song;
+    const Barline old = song.bars[static_cast<size_t>(bar)]->endBarline;
+    Song next = song;
+    setBarline(next.bars, bar, withoutRepeatEnd(old));
+    dropGroupsClosedAt(next, bar, isRepeatEndKind(old), false);
+    return next;
+}
+
+// ---------------------------------------------------------------- time signatures
+
+std::pair<int, int> timeSigScope(const Song& song, int bar)
+{
+    const int n = barCount(song);
+    int last = n - 1;
+    for (int i = bar + 1; i < n; ++i) {
+        if (song.bars[static_cast<size_t>(i)]->hasTimeSigChange()) {
+            last = i - 1;
+            break;
+        }
+    }
+    return {bar, last};
+}
+
+namespace {
+
+// A chord reaching past the bar's old end continues into the next bar on purpose: it keeps its end.
+bool chordCrossesOldEnd(const ChordBar& c, double oldLength)
+{
+    return c.startBeat + c.lengthBeats > oldLength + kTolerance;
+}
+
+}  // namespace
+
+std::vector<TimeSigOverflow> timeSigOverflow(const Song& song, int first, int last, double length)
+{
+    std::vector<TimeSigOverflow> out;
+    for (int i = std::max(0, first); i <= last && i < barCount(song); ++i) {
+        const Bar& bar = *song.bars[static_cast<size_t>(i)];
+        const double oldLength = barLengthInBeatsAt(song, i);
+        int chords = 0;
+        for (const ChordBar& c : bar.chordBars) {
+            const bool dropped = c.startBeat >= length - kTolerance;
+            const bool cut = c.startBeat + c.lengthBeats > length + kTolerance && !chordCrossesOldEnd(c, oldLength);
+            if (dropped || cut)
+                ++chords;
+        }
+        int notes = 0;
+        for (const Note& nt : bar.notes) {
+            if (nt.startBeat + nt.lengthBeats > length + kTolerance)
+                ++notes;
+        }
+        if (chords > 0 || notes > 0)
+            out.push_back(TimeSigOverflow{i + 1, chords, notes});
+    }
+    return out;
+}
+
+BarPtr barCutTo(const BarPtr& bar, double length, double oldLength)
+{
+    bool changed = false;
+    std::vector<ChordBar> chords;
+    for (const ChordBar& c : bar->chordBars) {
+        if (c.startBeat >= length - kTolerance) {
+            changed = true;
+            continue;
+        }
+        if (c.lengthBeats > length - c.startBeat + kTolerance && !chordCrossesOldEnd(c, oldLength)) {
+            chords.push_back(c.copyWith({.lengthBeats = length - c.startBeat}));
+            changed = true;
+            continue;
+        }
+        chords.push_back(c);
+    }
+    std::vector<Note> notes;
+    for (const Note& nt : bar->notes) {
+        if (nt.startBeat >= length - kTolerance) {
+            changed = true;
+            continue;
+        }
+        if (nt.lengthBeats > length - nt.startBeat + kTolerance) {
+            Note cut = nt;
+            cut.lengthBeats = length - nt.startBeat;
+            notes.push_back(cut);
+            changed = true;
+            continue;
+        }
+        notes.push_back(nt);
+    }
+    if (!changed)
+        return bar;
+    return bar->copyShared({.chordBars = std::move(chords), .notes = std::move(notes)});
+}
+
+// ---------------------------------------------------------------- line breaks
+
+Song bakedManualSong(const Song& song)
+{
+    if (song.manualLineBreaks)
+        return song;
+    Song next = song;
+    const int lines = lineCount(song);
+    for (int l = 1; l < lines; ++l) {
+        const int before = firstBarOfLine(song, l) - 1;
+        if (before >= 0 && before < barCount(next) && !next.bars[static_cast<size_t>(before)]->breakAfter)
+            next.bars[static_cast<size_t>(before)] = next.bars[static_cast<size_t>(before)]->copyShared({.breakAfter = true});
+    }
+    next.manualLineBreaks = true;
+    return next;
+}
+
+void reflowBelow(std::vector<BarPtr>& bars, int i, int n)
+{
+    if (n <= 0)
+        return;
+    const int count = static_cast<int>(bars.size());
+    for (int k = std::max(0, i + 1); k < count; ++k) {
+        if (bars[static_cast<size_t>(k)]->breakAfter)
+            bars[static_cast<size_t>(k)] = bars[static_cast<size_t>(k)]->copyShared({.breakAfter = false});
+    }
+    for (long long j = static_cast<long long>(i) + n; j < count - 1; j += n) {
+        if (j < 0)
+            continue;
+        BarPtr& b = bars[static_cast<size_t>(j)];
+        if (!b->breakAfter)
+            b = b->copyShared({.breakAfter = true});
+    }
+}
+
+}  // namespace bar_form

@@ -1,0 +1,843 @@
+#include "sheet/state/chord_note_ops.h"
+
+#include "base/status_overlay_controller.h"
+#include "i18n/qv_strings.h"
+#include "model/bar_timing.h"
+#include "model/chord_tones.h"
+#include "model/linked_texts.h"
+#include "model/song_lines.h"
+#include "model/staff_pitch.h"
+#include "sheet/state/bar_chord_ops.h"
+#include "settings/app_settings_controller.h"
+#include "audio/audio_engine_port.h"
+#include "shell/note_edit_mode_controller.h"
+#include "shell/noten_ablage.h"
+#include "shell/print_mode_controller.h"
+#include "sheet/state/page_sheet.h"
+#include "sheet/engrave/rhythm_spelling.h"
+#include "sheet/engrave/sheet_common.h"
+#include "sheet/layout/sheet_layout.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <set>
+
+namespace {
+
+constexpr std::chrono::milliseconds kRestMessage{3000};
+
+bool validChord(const Song& song, int bar, int chord)
+{
+    return inSong(song, bar) && chord >= 0 &&
+           chord < static_cast<int>(song.bars[static_cast<size_t>(bar)]->chordBars.size());
+}
+
+// Beats of the bar that a chord of an earlier bar still covers.
+double coveredByEarlierChord(const Song& song, int bar)
+{
+    double reach = 0.0;  // beats past the start of `bar`
+    double offset = 0.0;
+    for (int b = bar - 1; b >= 0; --b) {
+        offset += barLengthInBeatsAt(song, b);
+        for (const ChordBar& c : song.bars[static_cast<size_t>(b)]->chordBars)
+            reach = std::max(reach, c.startBeat + c.lengthBeats - offset);
+        // Only a chord reaching past its own barline can cover further bars.
+        if (reach <= 0.0 && b < bar - 1)
+            break;
+        if (offset > 64.0 * 16.0)
+            break;
+    }
+    return std::max(0.0, reach);
+}
+
+// The beats at the end of the bar that the next bar's first chord sounds before its barline.
+double trailingPreExtension(const Song& song, int bar)
+{
+    if (!inSong(song, bar + 1))
+        return 0.0;
+    const auto& next = song.bars[static_cast<size_t>(bar + 1)]->chordBars;
+    if (next.empty() || std::abs(next.front().startBeat) > kEps)
+        return 0.0;
+    return std::clamp(next.front().preExtension, 0.0, 1.0) * 4.0;
+}
+
+int clefOffset(const Song& song) { return song.clef == Clef::bass ? 12 : 0; }
+
+// A staff step above or below what the staff offers is held at its edge.
+int heldStaffStep(const Song& song, int staffStep) { return std::clamp(staffStep, -10, clefOffset(song) != 0 ? 9 : 8); }
+
+}  // namespace
+
+ChordNoteOps::ChordNoteOps(PageSheetState& page) : page_(page)
+{
+    page_.barEdit_.hideAndMakeTextblocks = [this](const std::vector<ChordRef>& chords) { hideAndMakeTextblocks(chords); };
+}
+
+std::vector<std::pair<double, double>> freeChordStretches(const std::vector<ChordBar>& chords, double coveredFromStart,
+                                                          double usableEnd)
+{
+    std::vector<std::pair<double, double>> out;
+    double e = coveredFromStart;
+    for (const ChordBar& c : chords) {
+        if (c.startBeat - e > kGap)
+            out.emplace_back(e, c.startBeat - e);
+        e = std::max(e, std::min(c.startBeat + c.lengthBeats, usableEnd));
+    }
+    if (usableEnd - e > kGap)
+        out.emplace_back(e, usableEnd - e);
+    return out;
+}
+
+// ---------------------------------------------------------------- chords
+
+std::optional<ChordNoteOps::Stretch> ChordNoteOps::freeStretch(int bar, double from, bool backwards) const
+{
+    const Song& song = page_.song();
+    const auto stretchesOf = [&song](int b) {
+        const double usable = barLengthInBeatsAt(song, b) - trailingPreExtension(song, b);
+        return freeChordStretches(song.bars[static_cast<size_t>(b)]->chordBars, coveredByEarlierChord(song, b), usable);
+    };
+    const int n = static_cast<int>(song.bars.size());
+    if (!backwards) {
+        for (int b = bar; b < n; ++b) {
+            if (b != bar && song.bars[static_cast<size_t>(b)]->hidden)
+                continue;
+            for (const auto& [s, l] : stretchesOf(b))
+                if (b != bar || s >= from - kEps)
+                    return Stretch{b, s, l};
+        }
+        return std::nullopt;
+    }
+    for (int b = bar; b >= 0; --b) {
+        if (b != bar && song.bars[static_cast<size_t>(b)]->hidden)
+            continue;
+        const auto stretches = stretchesOf(b);
+        for (auto it = stretches.rbegin(); it != stretches.rend(); ++it)
+            if (b != bar || it->first + it->second <= from + kEps)
+                return Stretch{b, it->first, it->second};
+    }
+    return std::nullopt;
+}
+
+void ChordNoteOps::commitBar(int bar, std::vector<ChordBar> chords, bool undoable)
+{
+    Song next = page_.song();
+    next.bars[static_cast<size_t>(bar)] = next.bars[static_cast<size_t>(bar)]->copyShared({.chordBars = std::move(chords)});
+    page_.commitSong(std::move(next), undoable, true);
+}
+
+void ChordNoteOps::handleChordTab(int bar, int chord, bool backwards)
+{
+    const Song& song = page_.song();
+    if (!validChord(song, bar, chord))
+        return;
+    const ChordBar source = song.bars[static_cast<size_t>(bar)]->chordBars[static_cast<size_t>(chord)];
+    const bool empty = source.chord.trimmed().isEmpty();
+    const std::optional<Stretch> to =
+        freeStretch(bar, backwards ? source.startBeat : source.startBeat + source.lengthBeats, backwards);
+    if (!to)
+        return;
+    Song next = song;
+    if (empty) {
+        // The empty chord moves on: it leaves its place and fills the whole stretch, like a tap there.
+        std::vector<ChordBar> from = next.bars[static_cast<size_t>(bar)]->chordBars;
+        from.erase(from.begin() + chord);
+        next.bars[static_cast<size_t>(bar)] = next.bars[static_cast<size_t>(bar)]->copyShared({.chordBars = from});
+    }
+    std::vector<ChordBar> chords = next.bars[static_cast<size_t>(to->bar)]->chordBars;
+    ChordBar copy{.startBeat = to->start,
+                  .lengthBeats = empty ? to->length : std::min(source.lengthBeats, to->length),
+                  .chord = source.chord,
+                  .hideInPrintMode = source.hideInPrintMode};
+    chords.push_back(copy);
+    sortByStart(chords);
+    int index = 0;
+    for (size_t i = 0; i < chords.size(); ++i)
+        if (chords[i] == copy)
+            index = static_cast<int>(i);
+    next.bars[static_cast<size_t>(to->bar)] = next.bars[static_cast<size_t>(to->bar)]->copyShared({.chordBars = chords});
+    page_.commitSong(std::move(next), true, true);
+    page_.setSingleSelection(to->bar, index);
+}
+
+void ChordNoteOps::handleChordArrow(int bar, int chord, bool backwards)
+{
+    const Song& song = page_.song();
+    if (!validChord(song, bar, chord))
+        return;
+    int b = bar;
+    int c = chord + (backwards ? -1 : 1);
+    while (inSong(song, b)) {
+        const int count = static_cast<int>(song.bars[static_cast<size_t>(b)]->chordBars.size());
+        if (c >= 0 && c < count) {
+            page_.setSingleSelection(b, c);
+            return;
+        }
+        b += backwards ? -1 : 1;
+        if (!inSong(song, b))
+            return;
+        c = backwards ? static_cast<int>(song.bars[static_cast<size_t>(b)]->chordBars.size()) - 1 : 0;
+    }
+}
+
+void ChordNoteOps::handleChordVerticalArrow(int bar, int chord, bool up)
+{
+    const Song& song = page_.song();
+    if (!validChord(song, bar, chord))
+        return;
+    const int line = lineOfBar(song, bar);
+    const int target = line + (up ? -1 : 1);
+    if (target < 0)
+        return;
+    const int first = firstBarOfLine(song, target);
+    if (!inSong(song, first))
+        return;
+    const ChordBar& c = song.bars[static_cast<size_t>(bar)]->chordBars[static_cast<size_t>(chord)];
+    const double middle =
+        barStartBeat(song, bar) - barStartBeat(song, firstBarOfLine(song, line)) + c.startBeat + c.lengthBeats / 2.0;
+    const double targetStart = barStartBeat(song, first);
+    const int end = std::min(first + barsInLine(song, target), static_cast<int>(song.bars.size()));
+    std::optional<ChordRef> firstChord;
+    for (int b = first; b < end; ++b) {
+        const auto& chords = song.bars[static_cast<size_t>(b)]->chordBars;
+        const double offset = barStartBeat(song, b) - targetStart;
+        for (size_t i = 0; i < chords.size(); ++i) {
+            if (!firstChord)
+                firstChord = ChordRef{b, static_cast<int>(i)};
+            const double s = offset + chords[i].startBeat;
+            if (s <= middle && middle <= s + chords[i].lengthBeats) {
+                page_.setSingleSelection(b, static_cast<int>(i));
+                return;
+            }
+        }
+    }
+    if (firstChord)
+        page_.setSingleSelection(firstChord->bar, firstChord->chord);
+}
+
+void ChordNoteOps::handleChordPreExtensionCycle(int bar, int chord)
+{
+    const Song& song = page_.song();
+    if (bar < 1 || !validChord(song, bar, chord))
+        return;
+    const ChordBar& c = song.bars[static_cast<size_t>(bar)]->chordBars[static_cast<size_t>(chord)];
+    if (c.startBeat != 0.0)
+        return;
+    double next = c.preExtension + 0.0625;
+    if (next > 0.1251)
+        next = 0.0;
+    std::vector<ChordBar> chords = song.bars[static_cast<size_t>(bar)]->chordBars;
+    chords[static_cast<size_t>(chord)] = c.copyWith({.preExtension = next});
+    commitBar(bar, std::move(chords), true);
+}
+
+void ChordNoteOps::handleChordPreExtensionChange(int bar, int chord, double fraction)
+{
+    const Song& song = page_.song();
+    if (bar < 1 || !validChord(song, bar, chord))
+        return;
+    const ChordBar& c = song.bars[static_cast<size_t>(bar)]->chordBars[static_cast<size_t>(chord)];
+    if (std::abs(c.startBeat) > kEps)
+        return;
+    const double f = std::clamp(fraction, 0.0, 1.0);
+    ChordEditState& edit = page_.chordEdit_;
+    if (edit.chordResizing) {
+        const ResizePreview preview{bar - 1, f * 4.0};
+        if (!edit.resizePreview || edit.resizePreview->receiverBarIdx != preview.receiverBarIdx ||
+            edit.resizePreview->tailBeats != preview.tailBeats)
+            page_.setState([&] { edit.resizePreview = preview; });
+        return;
+    }
+    if (std::abs(f - c.preExtension) < kEps)
+        return;
+    std::vector<ChordBar> chords = song.bars[static_cast<size_t>(bar)]->chordBars;
+    chords[static_cast<size_t>(chord)] = c.copyWith({.preExtension = f});
+    commitBar(bar, std::move(chords), false);
+}
+
+void ChordNoteOps::handleChordResizeCrossBar(int bar, int chord, double length)
+{
+    ChordEditState& edit = page_.chordEdit_;
+    const Song& base = edit.resizeStartSong ? *edit.resizeStartSong : page_.song();
+    if (!validChord(base, bar, chord))
+        return;
+    const int n = static_cast<int>(base.bars.size());
+    const double songEnd = barStartBeat(base, n);
+    const ChordBar& c0 = base.bars[static_cast<size_t>(bar)]->chordBars[static_cast<size_t>(chord)];
+    const double room = songEnd - barStartBeat(base, bar) - c0.startBeat;
+    const double len = std::clamp(length, 0.5, std::max(0.5, room));
+    const double end = c0.startBeat + len;
+
+    Song next = base;
+    std::vector<ChordBar> own;
+    const auto& chords = base.bars[static_cast<size_t>(bar)]->chordBars;
+    for (size_t i = 0; i < chords.size(); ++i) {
+        ChordBar x = chords[i];
+        if (static_cast<int>(i) == chord) {
+            x = x.copyWith({.lengthBeats = len});
+        } else if (static_cast<int>(i) > chord && x.startBeat < end - kEps) {
+            const double xEnd = x.startBeat + x.lengthBeats;
+            if (xEnd <= end + kEps)
+                continue;
+            x = x.copyWith({.startBeat = end, .lengthBeats = xEnd - end});
+        }
+        own.push_back(x);
+    }
+    next.bars[static_cast<size_t>(bar)] = base.bars[static_cast<size_t>(bar)]->copyShared({.chordBars = own});
+
+    std::set<int> touched;
+    double overhang = end - barLengthInBeatsAt(base, bar);
+    for (int b = bar + 1; b < n && overhang > kEps; ++b) {
+        touched.insert(b);
+        std::vector<ChordBar> kept;
+        for (const ChordBar& x : base.bars[static_cast<size_t>(b)]->chordBars) {
+            const double xEnd = x.startBeat + x.lengthBeats;
+            if (xEnd <= overhang + kEps)
+                continue;
+            if (x.startBeat < overhang - kEps)
+                kept.push_back(x.copyWith({.startBeat = overhang, .lengthBeats = xEnd - overhang, .preExtension = 0.0}));
+            else
+                kept.push_back(x);
+        }
+        next.bars[static_cast<size_t>(b)] = base.bars[static_cast<size_t>(b)]->copyShared({.chordBars = kept});
+        overhang -= barLengthInBeatsAt(base, b);
+    }
+    // Bars an earlier step of this resize covered and this one does not are the base's again: the
+    // song is built from the base as a whole.
+    std::set<int> affected = edit.resizeTouchedBars;
+    affected.insert(touched.begin(), touched.end());
+    affected.insert(bar);
+    page_.setState([&] {
+        page_.setSong(std::make_shared<const Song>(std::move(next)));
+        edit.resizeTouchedBars = touched;
+        for (const int b : affected)
+            page_.sel_.dropChordsPast(b, static_cast<int>(page_.song().bars[static_cast<size_t>(b)]->chordBars.size()));
+    });
+}
+
+void ChordNoteOps::handleChordSplit(int bar, int chord, double beat)
+{
+    const Song& song = page_.song();
+    if (!validChord(song, bar, chord))
+        return;
+    const ChordBar c = song.bars[static_cast<size_t>(bar)]->chordBars[static_cast<size_t>(chord)];
+    if (!(beat > c.startBeat + kEps && beat < c.startBeat + c.lengthBeats - kEps))
+        return;
+    std::vector<ChordBar> chords = song.bars[static_cast<size_t>(bar)]->chordBars;
+    chords[static_cast<size_t>(chord)] = c.copyWith({.lengthBeats = beat - c.startBeat});
+    chords.insert(chords.begin() + chord + 1, ChordBar{.startBeat = beat,
+                                                       .lengthBeats = c.startBeat + c.lengthBeats - beat,
+                                                       .chord = c.chord,
+                                                       .hideInPrintMode = c.hideInPrintMode,
+                                                       .bowToNext = c.bowToNext});
+    commitBar(bar, std::move(chords), true);
+    page_.setState([&] { page_.sel_.selectSingle(ChordRef{bar, chord + 1}); });
+    page_.publishSelection();
+    page_.exitCutMode();
+}
+
+ChordNoteOps::ChordMenuModel ChordNoteOps::chordMenuModel(const ChordMenuPlace& place, bool chordNotesMode) const
+{
+    const Song& song = page_.song();
+    const NotenAblage* ablage = page_.config_.notenAblage;
+    const bool canPaste = ablage && ablage->hatInhalt();
+    const bool slot = place.chord < 0;
+    const CtBoxScope scope = page_.ctBoxScope();
+    const bool hatCtBox = !slot && validChord(song, place.bar, place.chord) &&
+                          CtBoxScope::hasBoxFor(&scope, place.bar,
+                                                song.bars[size_t(place.bar)]->chordBars[size_t(place.chord)]);
+    const QvStrings strings = page_.strings();
+    return {chordMenuRows(strings, canPaste, hatCtBox, slot, chordNotesMode), page_.services_.settings.settings().language};
+}
+
+void ChordNoteOps::runChordMenuChoice(const ChordMenuPlace& place, ChordAction action)
+{
+    if (action == ChordAction::toggleOwnNotes)
+        return;
+    if (place.chord < 0 && action == ChordAction::paste) {
+        page_.barEdit().pasteIntoSlot(place.bar, place.slotStart, place.slotLength);
+        return;
+    }
+    handleChordAction(place.bar, place.chord, action);
+}
+
+std::vector<ChordRef> ChordNoteOps::orderedChordSelection() const
+{
+    const std::set<ChordRef> s = page_.sel_.selectedChords.toSet();
+    return {s.begin(), s.end()};
+}
+
+void ChordNoteOps::copyToClipboard(const std::vector<ChordRef>& refs)
+{
+    NotenAblage* ablage = page_.config_.notenAblage;
+    if (!ablage)
+        return;
+    std::vector<ChordBar> chords;
+    for (const ChordRef& r : refs)
+        if (validChord(page_.song(), r.bar, r.chord))
+            chords.push_back(page_.song().bars[static_cast<size_t>(r.bar)]->chordBars[static_cast<size_t>(r.chord)]);
+    if (!chords.empty())
+        ablage->akkordeMerken(std::move(chords));
+}
+
+void ChordNoteOps::pasteOntoRefs(const std::vector<ChordRef>& refs)
+{
+    NotenAblage* ablage = page_.config_.notenAblage;
+    if (!ablage || ablage->akkorde().empty())
+        return;
+    Song next = page_.song();
+    size_t k = 0;
+    for (const ChordRef& r : refs) {
+        if (k >= ablage->akkorde().size())
+            break;
+        if (!validChord(next, r.bar, r.chord))
+            continue;
+        std::vector<ChordBar> chords = next.bars[static_cast<size_t>(r.bar)]->chordBars;
+        chords[static_cast<size_t>(r.chord)] = chords[static_cast<size_t>(r.chord)].copyWith({.chord = ablage->akkorde()[k++].chord});
+        next.bars[static_cast<size_t>(r.bar)] = next.bars[static_cast<size_t>(r.bar)]->copyShared({.chordBars = chords});
+    }
+    if (k > 0)
+        page_.commitSong(std::move(next), true, true);
+}
+
+void ChordNoteOps::deleteRefs(const std::vector<ChordRef>& refs)
+{
+    const Song& song = page_.song();
+    std::set<ChordRef> gone;
+    for (const ChordRef& r : refs)
+        if (validChord(song, r.bar, r.chord))
+            gone.insert(r);
+    if (gone.empty())
+        return;
+    // The chord to select afterwards, in the numbering of the song without the removed chords.
+    std::optional<ChordRef> after;
+    std::optional<ChordRef> before;
+    const ChordRef first = *gone.begin();
+    const ChordRef last = *gone.rbegin();
+    for (int b = 0; b < static_cast<int>(song.bars.size()); ++b) {
+        int kept = 0;
+        for (int c = 0; c < static_cast<int>(song.bars[static_cast<size_t>(b)]->chordBars.size()); ++c) {
+            const ChordRef r{b, c};
+            if (gone.contains(r))
+                continue;
+            if (r < first)
+                before = ChordRef{b, kept};
+            else if (r > last && !after)
+                after = ChordRef{b, kept};
+            ++kept;
+        }
+    }
+    Song next = song;
+    for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
+        std::vector<ChordBar> chords = next.bars[static_cast<size_t>(it->bar)]->chordBars;
+        chords.erase(chords.begin() + it->chord);
+        next.bars[static_cast<size_t>(it->bar)] = next.bars[static_cast<size_t>(it->bar)]->copyShared({.chordBars = chords});
+    }
+    page_.commitSong(std::move(next), true, true);
+    const std::optional<ChordRef> select = after ? after : before;
+    page_.setState([&] {
+        page_.sel_.clearChordsAndBars();
+        if (select)
+            page_.sel_.selectSingle(*select);
+    });
+    page_.publishSelection();
+}
+
+void ChordNoteOps::handleChordAction(int bar, int chord, ChordAction action)
+{
+    if (page_.sel_.selectedBars.contains(bar)) {
+        page_.barEdit().handleBarAction(action);
+        return;
+    }
+    const bool barAction = action == ChordAction::clearManualNotes || action >= ChordAction::setModeAWithNotes;
+    if (chord < 0) {
+        if (action == ChordAction::clearManualNotes)
+            page_.barEdit().clearManualNotesForBars({bar});
+        else if (barAction)
+            page_.barEdit().applyModeAction({bar}, action);
+        return;
+    }
+    if (!validChord(page_.song(), bar, chord))
+        return;
+    std::vector<ChordRef> targets = orderedChordSelection();
+    if (targets.size() < 2 || std::find(targets.begin(), targets.end(), ChordRef{bar, chord}) == targets.end())
+        targets = {ChordRef{bar, chord}};
+    std::vector<int> bars;
+    for (const ChordRef& r : targets)
+        if (bars.empty() || bars.back() != r.bar)
+            bars.push_back(r.bar);
+    switch (action) {
+    case ChordAction::cut:
+        copyToClipboard(targets);
+        deleteRefs(targets);
+        return;
+    case ChordAction::copy: copyToClipboard(targets); return;
+    case ChordAction::paste: pasteOntoRefs(targets); return;
+    case ChordAction::delete_: deleteRefs(targets); return;
+    case ChordAction::hideAndMakeTextblock: hideAndMakeTextblocks(targets); return;
+    case ChordAction::toggleOwnNotes: return;
+    case ChordAction::clearManualNotes: page_.barEdit().clearManualNotesForBars(bars); return;
+    default: page_.barEdit().applyModeAction(bars, action); return;
+    }
+}
+
+// ---------------------------------------------------------------- chord text blocks
+
+std::optional<QPointF> linkedTextDefault(const Song& song, const SheetGeometry* geometry, bool print, int bar,
+                                         double beat)
+{
+    if (!inSong(song, bar) || song.barsPerLine <= 0)
+        return std::nullopt;
+    const int line = lineOfBar(song, bar);
+    const int col = colOfBar(song, bar);
+    const double length = barLengthInBeatsAt(song, bar);
+    const double leftPad = print ? sheet_geometry::kPrintLeftPad : sheet_geometry::kScreenLeftPad;
+    const LineBarGeometry* laid = geometry ? geometry->lineBars(line) : nullptr;
+    const int inLine = std::max(1, barsInLine(song, line));
+    const double w = laid && laid->barWidth > 0.0
+                         ? laid->barWidth
+                         : (sheet_geometry::kSheetWidth - leftPad - sheet_geometry::kRightPad) / inLine;
+    const double header = laid ? laid->outerHeaderW : 0.0;
+    const double barLeft =
+        laid && static_cast<size_t>(col) < laid->barLefts.size() ? laid->barLefts[static_cast<size_t>(col)] : col * w;
+    const double x = leftPad + header + barLeft + (length > 0.0 ? beat / length : 0.0) * w;
+    // Without a layout the lines are taken as those of a fresh screen sheet: rows 136 apart, the
+    // first at 49.
+    const double rowTop = geometry ? geometry->barRowTop(line) : 49.0 + 136.0 * line;
+    return QPointF(x, rowTop + (print ? 7.0 : -28.0));
+}
+
+std::optional<QPointF> ChordNoteOps::computeLinkedTextDefault(int bar, double beat) const
+{
+    const PrintModeController* printMode = page_.config_.printModeController;
+    const bool print = printMode && printMode->variant() != PrintModeVariant::off;
+    return linkedTextDefault(page_.song(), page_.geometry_, print, bar, beat);
+}
+
+void ChordNoteOps::hideAndMakeTextblocks(const std::vector<ChordRef>& refs)
+{
+    if (refs.empty())
+        return;
+    // The working song holds the blocks made so far, so that each new id and each "has a block"
+    // sees them.
+    Song next = page_.song();
+    int counter = 0;
+    for (const ChordRef& r : refs) {
+        if (!validChord(next, r.bar, r.chord))
+            continue;
+        const ChordBar c = next.bars[static_cast<size_t>(r.bar)]->chordBars[static_cast<size_t>(r.chord)];
+        if (chordHasCtBox(next, r.bar, c))
+            continue;
+        const bool hasText = !c.chord.isEmpty();
+        const QString id = newCtId(next, counter);
+        std::vector<ChordBar> chords = next.bars[static_cast<size_t>(r.bar)]->chordBars;
+        // A chord without text keeps its id: it gets no block to link.
+        chords[static_cast<size_t>(r.chord)] =
+            c.copyWith({.hideInPrintMode = true, .ctId = hasText ? std::optional<QString>(id) : std::nullopt});
+        next.bars[static_cast<size_t>(r.bar)] = next.bars[static_cast<size_t>(r.bar)]->copyShared({.chordBars = chords});
+        if (!hasText)
+            continue;
+        const QPointF at = computeLinkedTextDefault(r.bar, c.startBeat).value_or(QPointF());
+        next.freeTexts.push_back(FreeTextAnnotation{.id = id,
+                                                    .position = Offset{at.x(), at.y()},
+                                                    .text = c.chord,
+                                                    .size = FreeTextSize::medium,
+                                                    .linkedBarIdx = r.bar,
+                                                    .linkedBeatPos = c.startBeat,
+                                                    .isChordTextblock = true});
+        ++counter;
+    }
+    // Always one undo step, also when every chord had its block already.
+    page_.commitSong(std::move(next), true, false);
+}
+
+// ---------------------------------------------------------------- notes
+
+void ChordNoteOps::commitNotes(int bar, std::vector<Note> notes)
+{
+    std::stable_sort(notes.begin(), notes.end(), [](const Note& a, const Note& b) { return a.startBeat < b.startBeat; });
+    Song next = page_.song();
+    next.bars[static_cast<size_t>(bar)] = next.bars[static_cast<size_t>(bar)]->copyShared({.notes = std::move(notes)});
+    // The normalising clears the bows the new neighbours no longer allow.
+    page_.commitSong(std::move(next), true, true);
+}
+
+void ChordNoteOps::handleAddManualNote(int bar, Note note)
+{
+    const Song& song = page_.song();
+    if (!inSong(song, bar) || song.bars[static_cast<size_t>(bar)]->hidden)
+        return;
+    const double barBeats = barLengthInBeatsAt(song, bar);
+    if (note.startBeat < -kEps || note.startBeat >= barBeats - kEps || note.lengthBeats <= kEps)
+        return;
+    const int offset = clefOffset(song);
+    if (note.pitchMidi && !note.isRest) {
+        const int step = staffStepFromMidi(*note.pitchMidi, offset);
+        const int top = offset != 0 ? 9 : 8;
+        if (step < -10 || step > top)
+            note = note.copyWith({.pitchMidi = midiFromStaffStep(std::clamp(step, -10, top), offset), .clearForcedAcc = true});
+        if (AudioEnginePort* engine = page_.config_.audioEngine)
+            engine->previewNote(*note.pitchMidi);
+    }
+    note = note.copyWith({.lengthBeats = std::min(note.lengthBeats, barBeats - note.startBeat)});
+    const double s = note.startBeat;
+    const double e = s + note.lengthBeats;
+    std::vector<Note> notes;
+    for (const Note& x : song.bars[static_cast<size_t>(bar)]->notes) {
+        const double xEnd = x.startBeat + x.lengthBeats;
+        if (xEnd <= s + kEps || x.startBeat >= e - kEps) {
+            notes.push_back(x);
+        } else if (x.startBeat < s - kEps) {
+            notes.push_back(x.copyWith({.lengthBeats = s - x.startBeat}));  // cut back to the new note
+        }
+        // Notes starting under the new one go.
+    }
+    notes.push_back(note);
+    commitNotes(bar, std::move(notes));
+    if (page_.noteEditModeOn()) {
+        const auto& placed = page_.song().bars[static_cast<size_t>(bar)]->notes;
+        for (size_t i = 0; i < placed.size(); ++i)
+            if (std::abs(placed[i].startBeat - s) < kEps && !placed[i].isRest)
+                page_.setState([&] { page_.sel_.selectedNote = NoteRef{bar, static_cast<int>(i)}; });
+    }
+}
+
+void ChordNoteOps::handleRemoveManualNoteAt(int bar, double beat)
+{
+    const Song& song = page_.song();
+    if (!inSong(song, bar))
+        return;
+    const Bar& b = *song.bars[static_cast<size_t>(bar)];
+    const double barBeats = barLengthInBeatsAt(song, bar);
+    const TimeSig sig = timeSigAt(song, bar);
+    if (restPieceAt(b.notes, barBeats, beat, beatUnitInBeats(sig.num, sig.den))) {
+        swallowRestAt(bar, beat);
+        return;
+    }
+    for (size_t i = 0; i < b.notes.size(); ++i) {
+        const Note& n = b.notes[i];
+        if (n.startBeat - kEps <= beat && beat < n.startBeat + n.lengthBeats - kEps) {
+            std::vector<Note> notes = b.notes;
+            notes.erase(notes.begin() + static_cast<std::ptrdiff_t>(i));
+            const auto& selected = page_.sel_.selectedNote;
+            if (selected && selected->bar == bar)
+                page_.setState([&] { page_.sel_.selectedNote.reset(); });
+            const Note removed = n;
+            commitNotes(bar, std::move(notes));
+            if (removed.tupletRatio == 3 && removed.tupletIndex)
+                scheduleTupletRefillAfterRemove(bar, removed);
+            return;
+        }
+    }
+}
+
+bool ChordNoteOps::swallowRestAt(int bar, double beat)
+{
+    const Song& song = page_.song();
+    if (!inSong(song, bar))
+        return false;
+    const Bar& b = *song.bars[static_cast<size_t>(bar)];
+    const double barBeats = barLengthInBeatsAt(song, bar);
+    const TimeSig sig = timeSigAt(song, bar);
+    const std::optional<NotePiece> piece = restPieceAt(b.notes, barBeats, beat, beatUnitInBeats(sig.num, sig.den));
+    if (!piece)
+        return false;
+    for (size_t i = 0; i < b.notes.size(); ++i) {
+        const Note& n = b.notes[i];
+        if (n.isRest || n.tupletRatio || std::abs(n.startBeat + n.lengthBeats - piece->start) > kGap)
+            continue;
+        const double end = piece->start + piece->length;
+        std::vector<Note> notes;
+        for (size_t k = 0; k < b.notes.size(); ++k) {
+            const Note& x = b.notes[k];
+            if (k == i) {
+                notes.push_back(x.copyWith({.lengthBeats = end - x.startBeat}));
+                continue;
+            }
+            // An explicit rest under the lengthened note gives way to it.
+            if (x.isRest && x.startBeat >= piece->start - kEps && x.startBeat < end - kEps) {
+                const double xEnd = x.startBeat + x.lengthBeats;
+                if (xEnd > end + kEps)
+                    notes.push_back(x.copyWith({.startBeat = end, .lengthBeats = xEnd - end}));
+                continue;
+            }
+            notes.push_back(x);
+        }
+        commitNotes(bar, std::move(notes));
+        return true;
+    }
+    page_.showMessageBar(page_.strings().restNeedsNoteBefore(), kRestMessage);
+    return false;
+}
+
+void ChordNoteOps::handleToggleTieAt(int bar, double beat)
+{
+    const Song& song = page_.song();
+    if (!inSong(song, bar))
+        return;
+    const Bar& b = *song.bars[static_cast<size_t>(bar)];
+    for (size_t i = 0; i < b.notes.size(); ++i) {
+        const Note& n = b.notes[i];
+        if (n.isRest || !(n.startBeat - kEps <= beat && beat < n.startBeat + n.lengthBeats - kEps))
+            continue;
+        BowToNext bow = BowToNext::none;
+        if (n.bowToNext == BowToNext::none) {
+            const Note* next = i + 1 < b.notes.size() ? &b.notes[i + 1] : nullptr;
+            if (!next && inSong(song, bar + 1) && !song.bars[static_cast<size_t>(bar + 1)]->notes.empty())
+                next = &song.bars[static_cast<size_t>(bar + 1)]->notes.front();
+            const bool samePitch = !next || !n.pitchMidi || !next->pitchMidi || *n.pitchMidi == *next->pitchMidi;
+            bow = samePitch ? BowToNext::tie : BowToNext::slur;
+        }
+        std::vector<Note> notes = b.notes;
+        notes[i] = n.copyWith({.bowToNext = bow});
+        commitNotes(bar, std::move(notes));
+        return;
+    }
+    // No note there: the automatic chord note, which is the chord sounding at the beat.
+    for (size_t i = 0; i < b.chordBars.size(); ++i) {
+        const ChordBar& c = b.chordBars[i];
+        if (!(c.startBeat - kEps <= beat && beat < c.startBeat + c.lengthBeats - kEps))
+            continue;
+        std::vector<ChordBar> chords = b.chordBars;
+        chords[i] = c.copyWith({.bowToNext = c.bowToNext == BowToNext::none ? BowToNext::tie : BowToNext::none});
+        commitBar(bar, std::move(chords), true);
+        return;
+    }
+}
+
+void ChordNoteOps::handleNoteTap(int bar, int note)
+{
+    if (!page_.noteEditModeOn() || !inSong(page_.song(), bar))
+        return;
+    if (note < 0 || note >= static_cast<int>(page_.song().bars[static_cast<size_t>(bar)]->notes.size()))
+        return;
+    page_.setState([&] {
+        page_.sel_.selectedNote = NoteRef{bar, note};
+        page_.noteEntry_.noteMoved = false;
+    });
+    page_.publishSelection();
+}
+
+void ChordNoteOps::scheduleTupletRefillAfterRemove(int bar, const Note& removed)
+{
+    // The bar is read when the refill runs, not now: a roll-back that removes several notes of the
+    // triplet in a row then finds them all gone and leaves triplet entry as the user set it.
+    page_.afterFrame([this, bar, removed] {
+        const Song& song = page_.song();
+        if (!inSong(song, bar) || !removed.tupletIndex)
+            return;
+        const double slot = removed.lengthBeats;
+        const double start = removed.startBeat - *removed.tupletIndex * slot;
+        std::array<bool, 3> filled{};
+        bool any = false;
+        for (const Note& n : song.bars[static_cast<size_t>(bar)]->notes) {
+            if (n.tupletRatio != 3 || !n.tupletIndex || *n.tupletIndex < 0 || *n.tupletIndex > 2)
+                continue;
+            if (std::abs(n.startBeat - (start + *n.tupletIndex * slot)) < kEps) {
+                filled[static_cast<size_t>(*n.tupletIndex)] = true;
+                any = true;
+            }
+        }
+        if (!any) {
+            buildup_.reset();
+            return;
+        }
+        AppSettingsController& settings = page_.services_.settings;
+        settings.setActiveNote(1.5 * slot);
+        settings.setActiveTupletRatio(3);
+        buildup_.resume(bar, 1.5 * slot, start, filled);
+    });
+}
+
+std::optional<int> ChordNoteOps::cursorAccFuer(int bar, int staffStep, double beat) const
+{
+    const std::optional<CursorAccidental>& acc = page_.noteEntry_.cursorAccidental;
+    if (acc && acc->bar == bar && acc->step == staffStep && std::abs(acc->beat - beat) <= kEps)
+        return acc->accidental;
+    return std::nullopt;
+}
+
+int ChordNoteOps::resolvePlacedPitch(int bar, int staffStep, double beat) const
+{
+    const Song& song = page_.song();
+    const int offset = clefOffset(song);
+    const int step = heldStaffStep(song, staffStep);
+    if (const std::optional<int> acc = cursorAccFuer(bar, step, beat))
+        return midiFromStaffStep(step, offset) + *acc;
+    const ChordBar* chord = nullptr;
+    if (inSong(song, bar))
+        for (const ChordBar& c : song.bars[static_cast<size_t>(bar)]->chordBars)
+            if (c.startBeat - kEps <= beat && beat < c.startBeat + c.lengthBeats - kEps) {
+                chord = &c;
+                break;
+            }
+    if (chord && chord->isNoChord())
+        chord = nullptr;
+    const bool keyBased = page_.services_.settings.settings().accidentalDisplayMode == AccidentalDisplayMode::keyBased;
+    return pitchForStaffStepInChord(step, chord ? ChordTones::tones(chord->chord) : std::nullopt, offset,
+                                    keyBased ? std::clamp(song.keySigFlats, 0, 7) : 0,
+                                    keyBased ? std::clamp(song.keySigSharps, 0, 7) : 0,
+                                    chord ? ChordTones::preferFlat(chord->chord) : true)
+        .midi;
+}
+
+void ChordNoteOps::selectNote(NoteRef note)
+{
+    if (page_.sel_.selectedNote == note)
+        return;
+    page_.clearOtherSelections({.skipNote = true, .deactivateNoteEditMode = false});
+    page_.setState([&] {
+        page_.sel_.selectedNote = note;
+        page_.noteEntry_.noteMoved = false;
+        page_.noteEntry_.compassCursor.reset();
+        if (page_.noteEditModeOn())
+            page_.noteEntry_.compassCursorShown = true;
+        page_.noteEntry_.lastSelectedNote = note;
+    });
+    page_.publishSelection();
+    if (page_.config_.focusNode.request)
+        page_.config_.focusNode.request();
+}
+
+void ChordNoteOps::showCompassHint()
+{
+    page_.showHintPill(page_.strings().kompassStatusHint(), StatusOverlayController::defaultDuration);
+    if (page_.config_.focusNode.request)
+        page_.config_.focusNode.request();
+}
+
+void ChordNoteOps::handleNoteDoubleTap(int bar, int note)
+{
+    NoteEditModeController* noteEdit = page_.config_.noteEditModeController;
+    if (!noteEdit || noteEdit->active() || !inSong(page_.song(), bar))
+        return;
+    if (note < 0 || note >= static_cast<int>(page_.song().bars[static_cast<size_t>(bar)]->notes.size()))
+        return;
+    noteEdit->activate();
+    selectNote(NoteRef{bar, note});
+    showCompassHint();
+}
+
+void ChordNoteOps::handleAutoNoteDoubleTap(int bar, double beat, int staffStep)
+{
+    NoteEditModeController* noteEdit = page_.config_.noteEditModeController;
+    if (!noteEdit || !inSong(page_.song(), bar))
+        return;
+    if (!noteEdit->active())
+        noteEdit->activate();
+    Note note;
+    note.startBeat = beat;
+    note.lengthBeats = page_.services_.settings.settings().activeNoteValue;
+    note.pitchMidi = resolvePlacedPitch(bar, staffStep, beat);
+    note.forcedAcc = cursorAccFuer(bar, heldStaffStep(page_.song(), staffStep), beat);
+    handleAddManualNote(bar, note);
+    showCompassHint();
+}
+
+void ChordNoteOps::auditionPitch(std::optional<int> midiKey)
+{
+    if (midiKey)
+        if (AudioEnginePort* engine = page_.config_.audioEngine)
+            engine->previewNote(*midiKey);
+}

@@ -1,0 +1,1011 @@
+// The sheet page's side of a song's life: saving and the names it proposes, opening and replacing
+// the document, the questions before changes are lost, the header requests, the crash-backup timer
+// and its queue, presets and transposition.
+//
+// Every step that waits (a dialog, the disk, the next frame) checks afterwards that the page is still
+// there, and no exception leaves such a step: a failure ends in the message bar and leaves the
+// document as it was.
+
+#include "base/status_overlay_controller.h"
+#include "i18n/qv_strings.h"
+#include "io/atomic_write.h"
+#include "io/file_error.h"
+#include "io/file_names.h"
+#include "io/preset_store.h"
+#include "io/zwischenspeicher.h"
+#include "model/enum_names.h"
+#include "model/vrn_file.h"
+#include "model/transpose.h"
+#include "settings/app_settings_controller.h"
+#include "audio/audio_engine_port.h"
+#include "shell/dialog_port.h"
+#include "shell/file_dialog_port.h"
+#include "shell/preset_bus.h"
+#include "shell/recent_files_controller.h"
+#include "shell/song_info_bus.h"
+#include "shell/song_io_bus.h"
+#include "shell/song_tools_bus.h"
+#include "shell/tab_aktion_bus.h"
+#include "shell/transpose_bus.h"
+#include "sheet/state/page_sheet.h"
+#include "sheet/state/song_normalize.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::chrono::milliseconds kMessageDuration{4000};
+constexpr std::chrono::milliseconds kOpenedDuration{2000};
+constexpr std::chrono::milliseconds kNoAccessDuration{8000};
+constexpr std::chrono::milliseconds kConfirmationDuration{3000};
+constexpr std::chrono::milliseconds kHarmonyLockedDuration{14000};
+
+using Self = QPointer<PageSheetState>;
+
+bool alive(const Self& self) { return self && self->mounted(); }
+
+template <typename T>
+void answer(const Pending<T>& pending, T value)
+{
+    Pending<T>(pending).complete(std::move(value));
+}
+
+void done(const Pending<Done>& pending) { Pending<Done>(pending).complete({}); }
+
+QString fileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
+
+QString whatOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+// The message bar's words for a song file that cannot be read. The format errors carry the reader's
+// own texts; a file refused for being nested far too deep is named in the interface language, and
+// the reader's text goes to the log.
+QString unreadableSongText(const QvStrings& s, const VrnDecodeError& e, const QString& path)
+{
+    if (dynamic_cast<const VrnTooDeepError*>(&e)) {
+        qWarning().noquote() << QStringLiteral("[PageSheet] Song-Datei abgelehnt: ") + path + QStringLiteral(": ")
+                                    + e.message();
+        return s.invalidFile(s.invalidFileTooDeep());
+    }
+    return s.invalidFile(e.message());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- names and info
+
+QString PageSheetState::suggestedFileName(const QString& title) { return ::suggestedFileName(title); }
+
+Song PageSheetState::titelOhnePlatzhalter(const Song& song, const std::optional<QString>& path)
+{
+    return ::titelOhnePlatzhalter(song, path);
+}
+
+QString PageSheetState::transposedFileName(const QString& title, const QString& suffix)
+{
+    static const QRegularExpression mark(QStringLiteral("[_ ]?\\(([A-G][#b]?|[+-]?\\d+)\\)$"));
+    QString name = ::suggestedFileName(title);
+    name.remove(mark);
+    return name + QStringLiteral("_(") + suffix + u')';
+}
+
+std::optional<QString> PageSheetState::currentFileBaseName() const
+{
+    if (!life_.filePath || life_.filePath->isEmpty())
+        return std::nullopt;
+    return stripSongExt(fileNameOf(*life_.filePath));
+}
+
+VrnEditorState PageSheetState::captureEditorState() const
+{
+    const AppSettings& s = services_.settings.settings();
+    VrnEditorState state;
+    state.subdivisionsPerBeat = s.subdivisionsPerBeat;
+    state.metronomeOn = s.metronomeOn;
+    state.autoChordOn = s.autoChordOn;
+    state.ownNotesAudioOn = s.ownNotesAudioOn;
+    state.countInBars = s.countInBars;
+    state.globalModus = enum_names::qNameOf(enum_names::kSongModus, s.globalModus);
+    state.showNotationInModeA = s.showNotationInModeA;
+    state.showNotationInModeB = s.showNotationInModeB;
+    state.slashesActive = s.slashesActive;
+    state.instrumentPatch = s.instrumentPatch;
+    state.zoomLevel = s.zoomLevel;
+    state.zoomFitMode = s.zoomFitMode;
+    if (config_.audioEngine) {
+        state.loopEnabled = config_.audioEngine->loopEnabled();
+        state.repeatPlayback = config_.audioEngine->repeatPlayback();
+    }
+    return state;
+}
+
+void PageSheetState::pushSongInfoToBus()
+{
+    SongInfoBus* bus = config_.songInfoBus;
+    if (!bus)
+        return;
+    const Song& s = song();
+    bus->setInfo(s.title, s.composer, s.tempoBpm);
+    bus->setBarsPerLine(s.barsPerLine);
+    bus->setFirstLineBarsPerLine(s.firstLineBarsPerLine);
+    bus->setFileBaseName(currentFileBaseName());
+    bus->setFilePath(life_.filePath);
+    bus->setAutoChordNotesMode(s.autoChordNotesMode);
+}
+
+void PageSheetState::showSavedConfirmation(const QString& fileName)
+{
+    if (services_.status)
+        services_.status->show(strings().savedPrefix(fileName), false, kConfirmationDuration);
+}
+
+void PageSheetState::showMessageBar(const QString& text, std::chrono::milliseconds duration)
+{
+    if (mounted_ && services_.messages)
+        services_.messages->showMessage(text, duration, false);
+}
+
+// ---------------------------------------------------------------- saving
+
+bool PageSheetState::writeSongFile(const QString& path, const Song& written)
+{
+    try {
+        atomicWrite(path, VrnFile::encodeUtf8(written, captureEditorState()));
+        return true;
+    } catch (const FileSystemError& e) {
+        showMessageBar(strings().saveError(fileErrorDetail(e, path)));
+    } catch (const std::exception& e) {
+        showMessageBar(strings().saveError(whatOf(e) + u'\n' + path));
+    }
+    return false;
+}
+
+Pending<Done> PageSheetState::saveSong(bool saveAs, bool announceFirstSave)
+{
+    Pending<Done> ende;
+    // One save at a time: a second dialog or a second write to the same file helps nobody.
+    if (life_.saveRunning || !mounted_) {
+        done(ende);
+        return ende;
+    }
+    life_.saveRunning = true;
+    const Self self(this);
+    const auto fertig = [self, ende] {
+        if (self)
+            self->life_.saveRunning = false;
+        done(ende);
+    };
+    // The write and what follows it, once the path is known.
+    const auto schreiben = [self, fertig](const QString& path) {
+        if (!alive(self))
+            return fertig();
+        PageSheetState& page = *self;
+        if (!page.writeSongFile(path, page.song()))
+            return fertig();
+        page.setState([&] { page.life_.filePath = path; });
+        page.markClean();
+        if (page.config_.recentFiles)
+            page.config_.recentFiles->add(path);
+        page.showSavedConfirmation(fileNameOf(path));
+        page.afterFrame([&page] { page.pushSongInfoToBus(); });
+        fertig();
+    };
+
+    const std::optional<QString> target = saveAs ? std::nullopt : life_.filePath;
+    if (target) {
+        schreiben(*target);
+        return ende;
+    }
+    const DocumentServices* docs = services_.documents;
+    if (!docs || !docs->fileDialogs) {
+        fertig();
+        return ende;
+    }
+    const auto ort = [self, fertig, schreiben, docs] {
+        if (!alive(self))
+            return fertig();
+        const QString vorschlag =
+            suggestedNameWithExtension(suggestedFileName(self->song().title), QStringLiteral("vrn"));
+        docs->fileDialogs
+            ->speicherortWaehlen({QStringLiteral("Varnel"), {QStringLiteral("vrn")},
+                                  self->services_.settings.settings().projectFolderPath, vorschlag})
+            .then([self, fertig, schreiben](const std::optional<QString>& location) {
+                if (!alive(self) || !location || location->isEmpty())
+                    return fertig();
+                try {
+                    const QString path = saveTargetPath(*location, QStringLiteral("vrn"));
+                    PageSheetState& page = *self;
+                    // A song without a title takes it from the file it is first saved as, in every
+                    // snapshot of its history as well; that is no edit.
+                    if (page.song().title.trimmed().isEmpty()) {
+                        const QString t = titleFromSongPath(path);
+                        if (!t.isEmpty()) {
+                            const auto retitle = [&t](const SongPtr& s) {
+                                if (!s || !s->title.trimmed().isEmpty())
+                                    return s;
+                                return std::make_shared<const Song>(s->copyWith({.title = t}));
+                            };
+                            page.doc_.replaceSnapshots(retitle);
+                            page.setState([&] { page.setSong(retitle(page.songPtr())); });
+                            page.pushSongInfoToBus();
+                        }
+                    }
+                    schreiben(path);
+                } catch (const std::exception& e) {
+                    if (alive(self))
+                        self->showMessageBar(self->strings().saveError(whatOf(e)));
+                    fertig();
+                }
+            });
+    };
+    if (!saveAs && announceFirstSave && docs->questions) {
+        docs->questions->showFirstSaveDialog().then([self, fertig, ort](bool weiter) {
+            if (!weiter || !alive(self))
+                return fertig();
+            ort();
+        });
+        return ende;
+    }
+    ort();
+    return ende;
+}
+
+Pending<bool> PageSheetState::saveSongConfirm()
+{
+    Pending<bool> result;
+    const Self self(this);
+    saveSong(false, false).then([self, result](const Done&) {
+        answer(result, alive(self) && !(self->config_.songInfoBus && self->config_.songInfoBus->dirty()));
+    });
+    return result;
+}
+
+// ---------------------------------------------------------------- opening and replacing
+
+Pending<Done> PageSheetState::openSongAt(const QString& path)
+{
+    if (!mounted_)
+        return Pending<Done>::completed({});
+    const QvStrings s = strings();
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        if (config_.recentFiles)
+            config_.recentFiles->remove(path);
+        showMessageBar(s.fileNotFound(info.fileName()));
+        return Pending<Done>::completed({});
+    }
+    QByteArray bytes;
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            showMessageBar(s.readError(file.errorString()));
+            return Pending<Done>::completed({});
+        }
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            showMessageBar(s.readError(file.errorString()));
+            return Pending<Done>::completed({});
+        }
+    }
+    std::optional<VrnDocument> document;
+    try {
+        document = VrnFile::decodeDocumentUtf8(bytes);
+    } catch (const VrnDecodeError& e) {
+        showMessageBar(unreadableSongText(s, e, path));
+        return Pending<Done>::completed({});
+    } catch (const std::exception& e) {
+        showMessageBar(s.invalidFile(whatOf(e)));
+        return Pending<Done>::completed({});
+    }
+    bytes.clear();
+    replaceSong(document->song, path);
+    applyEditorState(document->editorState);
+    if (config_.recentFiles)
+        config_.recentFiles->add(path);
+    showMessageBar(s.openedPrefix(info.fileName()), kOpenedDuration);
+    return Pending<Done>::completed({});
+}
+
+void PageSheetState::replaceSong(const Song& next, const std::optional<QString>& path)
+{
+    exitNoteEditMode();
+    songForm_.endPendingPlacement();
+    Song installed = song_normalize::normalizeSong(titelOhnePlatzhalter(next, path));
+    setState([&] {
+        setSong(std::make_shared<const Song>(std::move(installed)));
+        doc_.clearHistory();
+        life_.filePath = path;
+        life_.closeConfirmed = false;
+        sel_.selectedChords.clear();
+        sel_.selectedBars.clear();
+        sel_.selectedRepeatBarlines.clear();
+        sel_.primaryChord.reset();
+        sel_.currentBar.reset();
+        sel_.selectedVolta.reset();
+        sel_.selectedBarline.reset();
+        sel_.selectedSection.reset();
+        sel_.selectedMarker.reset();
+        sel_.selectedFreeTextId.reset();
+        sel_.selectedNote.reset();
+        sel_.lastPlacedMarker.reset();
+        noteEntry_.lastSelectedNote.reset();
+        placing_.rejectedVolta.reset();
+        placing_.voltaStatusText.reset();
+        freeText_.editingFreeTextId.reset();
+        freeText_.hoveredFreeTextId.reset();
+        freeText_.draggingFreeTextId.reset();
+        chordEdit_.resizeTouchedBars.clear();
+    });
+    songForm_.normalizeVoltaBarlines();
+    chordEdit_.resizePreview.reset();
+    publishSelection();
+    publishUndoAvailability();
+    if (config_.transposeBus)
+        config_.transposeBus->setCurrent(song().transpose);
+    markClean();
+    afterFrame([this] {
+        pushSongInfoToBus();
+        if (config_.focusNode.request)
+            config_.focusNode.request();
+    });
+}
+
+void PageSheetState::applyEditorState(const std::optional<VrnEditorState>& state)
+{
+    AudioEnginePort* engine = config_.audioEngine;
+    if (engine) {
+        engine->setLoopEnabled(state && state->loopEnabled.value_or(false));
+        engine->setRepeatPlayback(!state || state->repeatPlayback.value_or(true));
+    }
+    if (!state)
+        return;
+    AppSettingsController& c = services_.settings;
+    if (state->subdivisionsPerBeat)
+        c.setSubdivisionsPerBeat(*state->subdivisionsPerBeat);
+    if (state->metronomeOn)
+        c.setMetronomeOn(*state->metronomeOn);
+    if (state->autoChordOn)
+        c.setAutoChordOn(*state->autoChordOn);
+    if (state->ownNotesAudioOn)
+        c.setOwnNotesAudioOn(*state->ownNotesAudioOn);
+    if (state->countInBars)
+        c.setCountInBars(*state->countInBars);
+    if (state->globalModus) {
+        if (const auto modus =
+                enum_names::fromName<SongModus>(enum_names::kSongModus, state->globalModus->toStdString()))
+            c.setGlobalModus(*modus);
+    }
+    if (state->showNotationInModeA)
+        c.setShowNotationInModeA(*state->showNotationInModeA);
+    if (state->showNotationInModeB)
+        c.setShowNotationInModeB(*state->showNotationInModeB);
+    if (state->slashesActive)
+        c.setSlashesActive(*state->slashesActive);
+    if (state->instrumentPatch)
+        c.setInstrumentPatch(*state->instrumentPatch);
+    if (config_.applyZoom) {
+        if (state->zoomFitMode.value_or(false))
+            config_.applyZoom(1.0, true);
+        else if (state->zoomLevel)
+            config_.applyZoom(*state->zoomLevel, false);
+    }
+    if (engine) {
+        const AppSettings& s = c.settings();
+        engine->setTransportOptions(s.metronomeOn, s.countInBars);
+        engine->setChordsMuted(!s.autoChordOn);
+        engine->setOwnNotesMuted(!s.ownNotesAudioOn);
+        engine->setMetronomeMuted(!s.metronomeOn);
+        engine->setInstrument(s.instrumentPatch);
+    }
+}
+
+// ---------------------------------------------------------------- questions and closing
+
+Pending<bool> PageSheetState::confirmDiscardChangesIfDirty()
+{
+    if (!config_.songInfoBus || !config_.songInfoBus->dirty())
+        return Pending<bool>::completed(true);
+    const DocumentServices* docs = services_.documents;
+    if (!docs || !docs->questions)
+        return Pending<bool>::completed(false);
+    Pending<bool> result;
+    const Self self(this);
+    docs->questions->showDiscardChangesDialog().then([self, result](const std::optional<DiscardChoice>& choice) {
+        if (!alive(self) || !choice || *choice == DiscardChoice::cancel)
+            return answer(result, false);
+        if (*choice == DiscardChoice::discard)
+            return answer(result, true);
+        self->saveSongConfirm().then([result](bool saved) { answer(result, saved); });
+    });
+    return result;
+}
+
+Pending<QuitChoice> PageSheetState::showQuitConfirm(bool fuerTab)
+{
+    const DocumentServices* docs = services_.documents;
+    if (!docs || !docs->questions)
+        return Pending<QuitChoice>::completed(QuitChoice::cancel);
+    const QvStrings s = strings();
+    const QString name =
+        (config_.songInfoBus ? config_.songInfoBus->anzeigeName() : std::nullopt).value_or(s.tabUnbenannt());
+    return docs->questions->showQuitConfirm(fuerTab ? s.tabCloseConfirmMessage(name) : s.quitConfirmMessage(name));
+}
+
+Pending<bool> PageSheetState::confirmClose(bool fuerTab)
+{
+    // An agreement holds for the song it was given for: a later edit asks again.
+    const bool agreed = life_.closeConfirmed && life_.closeConfirmedSong == songPtr();
+    if (agreed || !mounted_ || !config_.songInfoBus || !config_.songInfoBus->dirty())
+        return Pending<bool>::completed(true);
+    if (config_.activateTab)
+        config_.activateTab();
+    Pending<bool> result;
+    const Self self(this);
+    // After the frame that brought the tab to the front; a page gone by then has been closed.
+    services_.scheduler
+        .after(Scheduler::Duration(0),
+               [self, result, fuerTab] {
+                   if (!alive(self))
+                       return answer(result, true);
+                   self->showQuitConfirm(fuerTab).then([self, result](QuitChoice choice) {
+                       if (!alive(self))
+                           return answer(result, choice != QuitChoice::cancel);
+                       switch (choice) {
+                       case QuitChoice::save:
+                           self->saveSong(false, false).then([self, result](const Done&) {
+                               if (!alive(self))
+                                   return answer(result, true);
+                               const bool clean = !self->config_.songInfoBus->dirty();
+                               if (clean) {
+                                   self->life_.closeConfirmed = true;
+                                   self->life_.closeConfirmedSong = self->songPtr();
+                               }
+                               answer(result, clean);
+                           });
+                           return;
+                       case QuitChoice::discard:
+                           self->life_.closeConfirmed = true;
+                           self->life_.closeConfirmedSong = self->songPtr();
+                           self->sicherungLoeschen().then([result](const Done&) { answer(result, true); });
+                           return;
+                       case QuitChoice::cancel: answer(result, false); return;
+                       }
+                   });
+               })
+        .release();
+    return result;
+}
+
+void PageSheetState::onTabAktion()
+{
+    TabAktionBus* bus = config_.tabAktionBus;
+    if (!bus)
+        return;
+    if (bus->takeRundeOhneSchliessen())
+        life_.closeConfirmed = false;
+    const std::optional<TabAktion> aktion = bus->takeAktion();
+    if (aktion == TabAktion::kopie) {
+        bus->kopieAntworten(song());
+        return;
+    }
+    if (aktion != TabAktion::schliessen)
+        return;
+    const QPointer<TabAktionBus> target(bus);
+    confirmClose(!bus->wegenBeenden()).then([target](bool may) {
+        if (target)
+            target->schliessenAntworten(may);
+    });
+}
+
+// ---------------------------------------------------------------- requests of the tab's buses
+
+void PageSheetState::onToolsBusChanged()
+{
+    if (!mounted_ || !config_.songToolsBus)
+        return;
+    // Each taker consumes only what it carries out; everything else stays on the bus for the song
+    // toolbar. Of the sheet's own actions the page carries out the scissors so far: the lyrics
+    // editor, the free-text tool, the note dot, the forced accidental and the note-edit switch come
+    // with their tools.
+    if (config_.songToolsBus->action() == SongToolAction::scissors) {
+        config_.songToolsBus->consume();
+        toggleCutMode();
+    }
+}
+
+void PageSheetState::onSongIoBusChanged()
+{
+    if (!mounted_ || !config_.songIoBus)
+        return;
+    const std::optional<SongIoRequest> request = config_.songIoBus->take();
+    if (!request)
+        return;
+    const Self self(this);
+    switch (request->intent) {
+    case SongIoIntent::save: saveSong(false, true); return;
+    case SongIoIntent::saveAs: saveSong(true); return;
+    case SongIoIntent::openPath:
+        if (request->originalPfad) {
+            confirmDiscardChangesIfDirty().then([self, path = *request->originalPfad](bool weiter) {
+                if (weiter && alive(self))
+                    self->openSongAt(path);
+            });
+        }
+        return;
+    case SongIoIntent::presetLaden:
+        if (request->originalPfad) {
+            const PresetBookmarks marks = request->preset.value_or(PresetBookmarks{});
+            runLoadPreset(*request->originalPfad, marks.fileBookmark, marks.folderBookmark);
+        }
+        return;
+    case SongIoIntent::presetSpeichern: runSavePreset(); return;
+    case SongIoIntent::adopt:
+        if (request->song) {
+            replaceSong(*request->song, std::nullopt);
+            doc_.forgetClean();
+            setDirtyFlag(true);
+        }
+        return;
+    case SongIoIntent::wiederherstellen:
+        if (request->song && request->restore)
+            sicherungUebernehmen(*request->song, request->restore->editorState, request->restore->backupId,
+                                 request->originalPfad);
+        return;
+    case SongIoIntent::neuMitTitel: {
+        const std::optional<Pending<Done>> titleDone = request->titleDone;
+        const auto complete = [titleDone] {
+            if (titleDone)
+                done(*titleDone);
+        };
+        if (!request->title)
+            return complete();
+        setState([&] { setSong(std::make_shared<const Song>(song().copyWith({.title = *request->title}))); });
+        pushSongInfoToBus();
+        setDirtyFlag(true);
+        saveSong(false, false).then([complete](const Done&) { complete(); });
+        return;
+    }
+    }
+}
+
+void PageSheetState::onSongInfoBusChanged()
+{
+    if (!mounted_ || !config_.songInfoBus)
+        return;
+    const SongInfoBus::Requests r = config_.songInfoBus->takeRequests();
+    if (r.empty())
+        return;
+    const auto focus = [this] {
+        if (config_.focusNode.request)
+            config_.focusNode.request();
+    };
+    if (r.tempoBpm && *r.tempoBpm != song().tempoBpm) {
+        commitSong(song().copyWith({.tempoBpm = *r.tempoBpm}), true, false);
+        services_.settings.setDefaultTempoBpm(*r.tempoBpm);
+        focus();
+    }
+    if (r.barsPerLine && *r.barsPerLine != song().barsPerLine) {
+        commitSong(song().copyWith({.barsPerLine = *r.barsPerLine}), true, false);
+        focus();
+    }
+    if (r.autoChordNotesMode && *r.autoChordNotesMode != song().autoChordNotesMode) {
+        commitSong(song().copyWith({.autoChordNotesMode = *r.autoChordNotesMode}), true, false);
+        focus();
+    }
+    if (r.edit)
+        openHeaderSettings();
+    if (r.pristine) {
+        doc_.clearHistory();
+        markClean();
+        publishUndoAvailability();
+    }
+}
+
+Pending<Done> PageSheetState::openHeaderSettings()
+{
+    const DocumentServices* docs = services_.documents;
+    if (!mounted_ || !docs || !docs->dialogs)
+        return Pending<Done>::completed({});
+    const Self self(this);
+    auto first = std::make_shared<bool>(true);
+    Pending<Done> ende;
+    docs->dialogs
+        ->showHeaderSettingsDialog(
+            song(),
+            [self, first](const Song& changed) {
+                if (!alive(self))
+                    return;
+                // One undo step per opening of the dialog: the song as it was when it opened.
+                if (std::exchange(*first, false))
+                    self->pushUndo();
+                self->setState([&] { self->setSong(std::make_shared<const Song>(changed)); });
+                if (self->config_.transposeBus)
+                    self->config_.transposeBus->setCurrent(changed.transpose);
+                self->pushSongInfoToBus();
+            },
+            services_.settings.settings().useInternationalNoteNames)
+        .then([self, ende](const Done&) {
+            if (alive(self) && self->config_.focusNode.request)
+                self->config_.focusNode.request();
+            done(ende);
+        });
+    return ende;
+}
+
+Pending<Done> PageSheetState::openHarmonyAnalysis()
+{
+    if (!mounted_)
+        return Pending<Done>::completed({});
+    if (song().transpose != 0) {
+        showHintPill(strings().toolsHarmonyLockedHint(), kHarmonyLockedDuration);
+        return Pending<Done>::completed({});
+    }
+    const DocumentServices* docs = services_.documents;
+    if (!docs || !docs->dialogs)
+        return Pending<Done>::completed({});
+    const Self self(this);
+    Pending<Done> ende;
+    docs->dialogs->showHarmonyAnalysisDialog(config_.audioEngine, song())
+        .then([self, ende](const std::optional<Song>& result) {
+            if (alive(self)) {
+                if (result) {
+                    self->pushUndo();
+                    self->setState([&] { self->setSong(std::make_shared<const Song>(*result)); });
+                    if (self->config_.transposeBus)
+                        self->config_.transposeBus->setCurrent(result->transpose);
+                    self->pushSongInfoToBus();
+                }
+                if (self->config_.focusNode.request)
+                    self->config_.focusNode.request();
+            }
+            done(ende);
+        });
+    return ende;
+}
+
+Pending<Done> PageSheetState::openArrangementCheck()
+{
+    const DocumentServices* docs = services_.documents;
+    if (!mounted_ || !docs || !docs->dialogs)
+        return Pending<Done>::completed({});
+    const Self self(this);
+    Pending<Done> ende;
+    docs->dialogs->showArrangementCheckDialog(song()).then([self, ende](const Done&) {
+        if (alive(self) && self->config_.focusNode.request)
+            self->config_.focusNode.request();
+        done(ende);
+    });
+    return ende;
+}
+
+void PageSheetState::openKompassHelp()
+{
+    const DocumentServices* docs = services_.documents;
+    if (mounted_ && docs && docs->dialogs)
+        docs->dialogs->showKompassHelp();
+}
+
+// ---------------------------------------------------------------- crash backups
+
+void PageSheetState::documentDependencies()
+{
+    if (backup_.backupId.isEmpty())
+        backup_.backupId = Zwischenspeicher::neueId();
+    sicherungsTimerStellen(services_.settings.settings().zwischenspeicherMinuten);
+}
+
+void PageSheetState::sicherungsTimerStellen(int minutes)
+{
+    // The same interval again keeps the running timer's phase.
+    if (backup_.backupMinutes == minutes)
+        return;
+    backup_.backupMinutes = minutes;
+    backup_.backupTimer.cancel();
+    if (minutes > 0) {
+        backup_.backupTimer =
+            services_.scheduler.every(std::chrono::minutes(minutes), [this] { zwischenspeichern(); });
+        return;
+    }
+    sicherungLoeschen();
+}
+
+void PageSheetState::zwischenspeichern()
+{
+    if (!mounted_ || !config_.songInfoBus || !config_.songInfoBus->dirty())
+        return;
+    // The very song written last: however many ticks pass, it is written once.
+    if (backup_.lastBackedUpSong == songPtr())
+        return;
+    SicherungsSpeicher* store = services_.documents ? services_.documents->backups : nullptr;
+    if (!store)
+        return;
+    const QString text = VrnFile::encode(song(), captureEditorState());
+    const std::optional<QString> name = config_.songInfoBus->anzeigeName();
+    const QString id = backup_.backupId;
+    const std::optional<QString> path = life_.filePath;
+    const SongPtr written = songPtr();
+    backup_.lastBackedUpSong = written;
+    backup_.backupExists = true;
+    const Self self(this);
+    sicherungEinreihen([store, name, id, text, path, written, self] {
+        Pending<Done> ende;
+        store->schreiben(name, id, text, path).then([ende, written, self](bool ok) {
+            // A copy that did not reach the disk does not count: the next tick writes it again.
+            if (!ok && self && self->backup_.lastBackedUpSong == written)
+                self->backup_.lastBackedUpSong.reset();
+            done(ende);
+        });
+        return ende;
+    });
+}
+
+Pending<Done> PageSheetState::sicherungEinreihen(std::function<Pending<Done>()> operation)
+{
+    Pending<Done> next;
+    backup_.backupChain.then([operation = std::move(operation), next](const Done&) {
+        Pending<Done> result = Pending<Done>::completed({});
+        try {
+            result = operation();
+        } catch (const std::exception&) {
+            // The store logs its own failures; whatever else went wrong must not stop the queue.
+        }
+        result.then([next](const Done&) { done(next); });
+    });
+    backup_.backupChain = next;
+    return next;
+}
+
+Pending<Done> PageSheetState::sicherungLoeschen()
+{
+    if (!backup_.backupExists)
+        return backup_.backupChain;
+    backup_.backupExists = false;
+    backup_.lastBackedUpSong.reset();
+    SicherungsSpeicher* store = services_.documents ? services_.documents->backups : nullptr;
+    if (!store)
+        return backup_.backupChain;
+    return sicherungEinreihen([store, id = backup_.backupId] {
+        Pending<Done> ende;
+        store->loeschen(id).then([ende](bool) { done(ende); });
+        return ende;
+    });
+}
+
+void PageSheetState::onDirtyFuerSicherung()
+{
+    if (!config_.songInfoBus)
+        return;
+    const bool dirty = config_.songInfoBus->dirty();
+    if (backup_.lastDirty && !dirty)
+        sicherungLoeschen();
+    backup_.lastDirty = dirty;
+}
+
+void PageSheetState::sicherungUebernehmen(const Song& restored, const std::optional<VrnEditorState>& state,
+                                          const QString& id, const std::optional<QString>& formerPath)
+{
+    sicherungLoeschen();
+    // The path decides where the next Ctrl+S writes: only a song file's absolute path is taken.
+    const std::optional<QString> path =
+        formerPath && QDir::isAbsolutePath(*formerPath) && isSongFile(*formerPath) ? formerPath : std::nullopt;
+    replaceSong(restored, path);
+    applyEditorState(state);
+    if (Zwischenspeicher::istId(id))
+        backup_.backupId = id;
+    backup_.backupExists = true;
+    backup_.lastBackedUpSong = songPtr();
+    doc_.forgetClean();
+    setDirtyFlag(true);
+}
+
+// ---------------------------------------------------------------- presets
+
+Pending<Done> PageSheetState::runSavePreset()
+{
+    const DocumentServices* docs = services_.documents;
+    if (!mounted_ || !docs || !docs->fileDialogs)
+        return Pending<Done>::completed({});
+    const VrnEditorState state = captureEditorState();
+    const QString vorschlag = suggestedNameWithExtension(suggestedFileName(song().title), QStringLiteral("vrn"));
+    std::optional<QString> folder;
+    if (docs->presets) {
+        const AppSettings& s = services_.settings.settings();
+        try {
+            folder = docs->presets->withPresetsDir(s.presetsFolderPath, s.presetsFolderBookmark,
+                                                   [](const QString& f) { return f; });
+        } catch (const std::exception&) {
+            // The dialog then opens where the platform likes.
+        }
+    }
+    const Self self(this);
+    Pending<Done> ende;
+    docs->fileDialogs->speicherortWaehlen({QStringLiteral("Varnel"), {QStringLiteral("vrn")}, folder, vorschlag})
+        .then([self, ende, state](const std::optional<QString>& location) {
+            if (alive(self) && location && !location->isEmpty()) {
+                PageSheetState& page = *self;
+                const QString path = saveTargetPath(*location, QStringLiteral("vrn"));
+                bool written = false;
+                try {
+                    atomicWrite(path, VrnFile::encodeUtf8(page.song(), state));
+                    written = true;
+                } catch (const FileSystemError& e) {
+                    page.showMessageBar(page.strings().saveError(fileErrorDetail(e, path)));
+                } catch (const std::exception& e) {
+                    page.showMessageBar(page.strings().saveError(whatOf(e) + u'\n' + path));
+                }
+                if (written) {
+                    if (page.config_.presetBus)
+                        page.config_.presetBus->refresh();
+                    if (page.services_.status)
+                        page.services_.status->show(page.strings().presetSaved(stripSongExt(fileNameOf(path))), false,
+                                                    kConfirmationDuration);
+                    page.reclaimSheetFocus();
+                }
+            }
+            done(ende);
+        });
+    return ende;
+}
+
+Pending<Done> PageSheetState::runLoadPreset(const QString& path, const std::optional<QString>&,
+                                            const std::optional<QString>&)
+{
+    // Access bookmarks open nothing on this platform: the path itself is read.
+    if (!mounted_)
+        return Pending<Done>::completed({});
+    const QvStrings s = strings();
+    const QFileInfo info(path);
+    if (info.exists() && !info.isReadable()) {
+        showMessageBar(s.presetNoAccess(), kNoAccessDuration);
+        return Pending<Done>::completed({});
+    }
+    std::optional<LoadedPreset> preset;
+    try {
+        preset = PresetStore::load(path);
+    } catch (const PresetStoreError& e) {
+        showMessageBar(s.invalidFile(e.message()));
+    } catch (const VrnDecodeError& e) {
+        showMessageBar(unreadableSongText(s, e, path));
+    } catch (const std::exception& e) {
+        showMessageBar(s.invalidFile(whatOf(e)));
+    }
+    if (!preset)
+        return Pending<Done>::completed({});
+    replaceSong(preset->song, std::nullopt);
+    applyEditorState(preset->editorState);
+    if (services_.status)
+        services_.status->show(s.presetLoaded(stripSongExt(info.fileName())), false, kConfirmationDuration);
+    return Pending<Done>::completed({});
+}
+
+// ---------------------------------------------------------------- transposition
+
+void PageSheetState::onTransposeBusChanged()
+{
+    if (!mounted_ || !config_.transposeBus)
+        return;
+    const std::optional<TransposeRequest> request = config_.transposeBus->takeNext();
+    if (!request)
+        return;
+    if (const auto* octave = std::get_if<OctaveShiftRequest>(&*request)) {
+        transposeNotesOctave(octave->semitones, octave->selectionOnly);
+    } else if (const auto* by = std::get_if<TransposeByRequest>(&*request)) {
+        applyTransposeBy(by->delta);
+    } else if (const auto* to = std::get_if<TransposeToRequest>(&*request)) {
+        if (to->saveAsSuffix)
+            transposeAndSaveAs(to->semitones, *to->saveAsSuffix);
+        else
+            applyTranspose(to->semitones);
+    }
+}
+
+void PageSheetState::applyTranspose(int semitones)
+{
+    if (song().transpose == semitones)
+        return;
+    pushUndo();
+    setState([&] { setSong(transposeSongTo(songPtr(), semitones)); });
+    if (config_.transposeBus)
+        config_.transposeBus->setCurrent(song().transpose);
+    setDirtyFlag(true);
+    pushSongInfoToBus();
+    reclaimSheetFocus();
+}
+
+void PageSheetState::applyTransposeBy(int delta)
+{
+    if (delta == 0)
+        return;
+    pushUndo();
+    setState([&] { setSong(verschoben(songPtr(), delta)); });
+    setDirtyFlag(true);
+    pushSongInfoToBus();
+    reclaimSheetFocus();
+}
+
+void PageSheetState::transposeNotesOctave(int semitones, bool selectionOnly)
+{
+    const Song& s = song();
+    std::vector<int> bars;
+    if (selectionOnly) {
+        for (int b : sel_.selectedBars) {
+            if (s.barAt(b))
+                bars.push_back(b);
+        }
+    } else {
+        for (int b = 0; b < static_cast<int>(s.bars.size()); ++b)
+            bars.push_back(b);
+    }
+    std::optional<int> lowest;
+    std::optional<int> highest;
+    for (int b : bars) {
+        for (const Note& n : s.bars[static_cast<size_t>(b)]->notes) {
+            if (!n.pitchMidi)
+                continue;
+            lowest = std::min(lowest.value_or(*n.pitchMidi), *n.pitchMidi);
+            highest = std::max(highest.value_or(*n.pitchMidi), *n.pitchMidi);
+        }
+    }
+    if (!lowest)
+        return;
+    if (*lowest + semitones < 0 || *highest + semitones > 127) {
+        showMessageBar(strings().octaveOutOfRange());
+        return;
+    }
+    pushUndo();
+    Song next = s;
+    for (int b : bars) {
+        const BarPtr& bar = next.bars[static_cast<size_t>(b)];
+        std::vector<Note> notes = bar->notes;
+        bool moved = false;
+        for (Note& n : notes) {
+            if (n.pitchMidi) {
+                n = n.copyWith({.pitchMidi = *n.pitchMidi + semitones});
+                moved = true;
+            }
+        }
+        if (moved)
+            next.bars[static_cast<size_t>(b)] = bar->copyShared({.notes = std::move(notes)});
+    }
+    setState([&] { setSong(std::make_shared<const Song>(std::move(next))); });
+    setDirtyFlag(true);
+    reclaimSheetFocus();
+}
+
+Pending<Done> PageSheetState::transposeAndSaveAs(int semitones, const QString& suffix)
+{
+    const DocumentServices* docs = services_.documents;
+    if (!mounted_ || !docs || !docs->fileDialogs)
+        return Pending<Done>::completed({});
+    const SongPtr copy = transposeSongTo(songPtr(), semitones);
+    const QString vorschlag =
+        suggestedNameWithExtension(transposedFileName(song().title, suffix), QStringLiteral("vrn"));
+    const Self self(this);
+    Pending<Done> ende;
+    docs->fileDialogs
+        ->speicherortWaehlen({QStringLiteral("Varnel"), {QStringLiteral("vrn")},
+                              services_.settings.settings().projectFolderPath, vorschlag})
+        .then([self, ende, copy](const std::optional<QString>& location) {
+            if (alive(self) && location && !location->isEmpty()) {
+                const QString path = saveTargetPath(*location, QStringLiteral("vrn"));
+                // The copy goes to its own file; the open document keeps its path, history and flag.
+                if (self->writeSongFile(path, *copy)) {
+                    if (self->config_.recentFiles)
+                        self->config_.recentFiles->add(path);
+                    self->showSavedConfirmation(fileNameOf(path));
+                }
+            }
+            done(ende);
+        });
+    return ende;
+}

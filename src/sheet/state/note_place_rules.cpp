@@ -1,0 +1,49 @@
+#include "sheet/state/note_place_rules.h"
+#include "sheet/engrave/sheet_common.h"
+
+#include <cmath>
+
+namespace {
+
+
+bool adjacent(bool acrossBarline, const Note& next, const Note& note, double barBeats)
+{
+    const double end = note.startBeat + note.lengthBeats;
+    if (acrossBarline)
+        return std::abs(next.startBeat) <= kGap && end >= barBeats - kGap;
+    return next.startBeat - end <= kGap;
+}
+
+}  // namespace
+
+bool bowMayBeSet(bool acrossBarline, const Note* next, const Note& note, double barBeats)
+{
+    if (note.isRest || !next || next->isRest)
+        return false;
+    if (!adjacent(acrossBarline, *next, note, barBeats))
+        return false;
+    if (acrossBarline || note.pitchMidi != next->pitchMidi || note.lengthBeats >= 0.9999 || next->lengthBeats >= 0.9999)
+        return true;
+    return std::floor(note.startBeat) != std::floor(next->startBeat);
+}
+
+bool bowToggleAllowed(bool acrossBarline, const Note* next, const Note& note, double barBeats)
+{
+    if (note.isRest)
+        return false;
+    if (note.bowToNext != BowToNext::none)
+        return true;
+    return bowMayBeSet(acrossBarline, next, note, barBeats);
+}
+
+bool bowStaysValid(bool acrossBarline, const Note* next, const Note& note, double barBeats)
+{
+    if (note.bowToNext == BowToNext::none)
+        return true;
+    if (note.isRest || !next || next->isRest || !adjacent(acrossBarline, *next, note, barBeats))
+        return false;
+    if (!note.pitchMidi || !next->pitchMidi)
+        return true;
+    return note.bowToNext == BowToNext::tie ? *note.pitchMidi == *next->pitchMidi
+                                            : *note.pitchMidi != *next->pitchMidi;
+}

@@ -1,0 +1,532 @@
+#pragma once
+
+#include "base/observable.h"
+#include "base/scheduler.h"
+#include "base/value.h"
+#include "model/song.h"
+#include "model/vrn_file.h"
+#include "shell/document_dialogs.h"
+#include "shell/document_services.h"
+#include "sheet/state/bar_edit_ops.h"
+#include "sheet/state/chord_note_ops.h"
+#include "sheet/state/document_history.h"
+#include "sheet/state/page_state_members.h"
+#include "sheet/layout/rubberband.h"
+#include "sheet/state/selection_model.h"
+#include "sheet/layout/sheet_geometry.h"
+#include "sheet/state/sheet_keys.h"
+#include "sheet/state/sheet_ports.h"
+#include "sheet/state/sheet_selection.h"
+#include "sheet/state/song_form_ops.h"
+
+#include <QMetaObject>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+class AppSettingsController;
+class AudioEnginePort;
+class BarMutationBus;
+class CutModeController;
+class DokumentTab;
+class MarkerPlaceController;
+class MidiInputPort;
+class MusicXmlExportBus;
+class MusicXmlImportBus;
+class NoteEditModeController;
+class NotenAblage;
+class PdfExportBus;
+class PrintModeController;
+class SheetPdfExportPort;
+class PresetBus;
+class QvStrings;
+class RecentFilesController;
+class SectionModeController;
+class SongInfoBus;
+class SongIoBus;
+class SongToolsBus;
+class StatusOverlayController;
+class TabAktionBus;
+class TextToolController;
+class TransposeBus;
+class UndoRedoBus;
+class VoltaModeController;
+
+// The sheet's keyboard focus, which the workspace owns.
+struct SheetFocus {
+    // Takes the focus from whatever holds it.
+    std::function<void()> release;
+    // Gives it to the sheet.
+    std::function<void()> request;
+};
+
+// What the workspace hands the sheet page of its tab, renewed whenever the workspace is: the tab's
+// controllers and buses, the shared clipboard and recent files, the two values the page writes for
+// the tab, callbacks into the workspace, the sheet focus, and the shared engine and MIDI input while
+// the tab is the active one.
+struct PageSheet {
+    double width = 1300.0;
+    VoltaModeController* voltaModeController = nullptr;
+    SectionModeController* sectionModeController = nullptr;
+    TextToolController* textToolController = nullptr;
+    NoteEditModeController* noteEditModeController = nullptr;
+    MarkerPlaceController* markerPlaceController = nullptr;
+    CutModeController* cutModeController = nullptr;
+    SongToolsBus* songToolsBus = nullptr;
+    UndoRedoBus* undoRedoBus = nullptr;
+    std::function<void()> activateTab;
+    NotenAblage* notenAblage = nullptr;
+    TabAktionBus* tabAktionBus = nullptr;
+    PdfExportBus* pdfExportBus = nullptr;
+    MusicXmlExportBus* musicXmlExportBus = nullptr;
+    MusicXmlImportBus* musicXmlImportBus = nullptr;
+    BarMutationBus* barMutationBus = nullptr;
+    SongInfoBus* songInfoBus = nullptr;
+    SongIoBus* songIoBus = nullptr;
+    TransposeBus* transposeBus = nullptr;
+    PresetBus* presetBus = nullptr;
+    RecentFilesController* recentFiles = nullptr;
+    Value<bool>* hasBarSelection = nullptr;
+    Value<int>* lineCount = nullptr;
+    std::function<void(bool)> setPrintMode;
+    std::function<void(bool)> setExportBusy;
+    std::function<void(double zoom, bool fitWidth)> applyZoom;
+    SheetFocus focusNode;
+    AudioEnginePort* audioEngine = nullptr;
+    MidiInputPort* midiInput = nullptr;
+    const PrintModeController* printModeController = nullptr;
+
+    // The tab's own controllers, buses and values; the rest is left for the caller to fill.
+    static PageSheet forTab(DokumentTab& tab);
+};
+
+// The program-wide services the page reaches. Status, messages, menus, overlay and keyboard may be
+// absent (the page then does without).
+struct SheetServices {
+    AppSettingsController& settings;
+    Scheduler& scheduler;
+    StatusOverlayController* status = nullptr;
+    MessageBarPort* messages = nullptr;
+    SheetMenuPort* menus = nullptr;
+    SheetOverlayPort* overlay = nullptr;
+    HardwareKeyboardPort* keyboard = nullptr;
+    // Dialogs, backup store and presets of the document's life.
+    const DocumentServices* documents = nullptr;
+    // The capture and writing of the sheet's PDF.
+    SheetPdfExportPort* pdfExport = nullptr;
+};
+
+// Options of clearOtherSelections: which single selections stay.
+struct ClearOtherSelections {
+    bool skipVolta = false;
+    bool skipBarline = false;
+    bool skipSection = false;
+    bool skipFreeText = false;
+    bool skipMarker = false;
+    bool skipNote = false;
+    bool deactivateNoteEditMode = true;
+};
+
+// The sheet page of one tab without its views: the only copy of the song, its undo and redo history,
+// every selection and the state of the sheet's tools. Every edit goes through its commit. It lives as
+// long as its tab, also while the tab is hidden. Views watch changed() (one notification per state
+// update) and read the state through the getters.
+class PageSheetState : public Observable {
+    Q_OBJECT
+public:
+    static constexpr int kSheetWidth = 1300;
+    static constexpr std::chrono::milliseconds kHintPillDuration{4000};
+    static constexpr std::chrono::milliseconds kSelectionHintDuration{2000};
+    static constexpr std::chrono::seconds kSmileyDuration{5};
+
+    PageSheetState(PageSheet config, SheetServices services);
+    ~PageSheetState() override;
+
+    // ---- Life cycle
+    // Attaches the keyboard handler and the listeners, installs the initial document, runs the first
+    // dependency pass and, after the first frames, takes the focus.
+    void initState();
+    // Runs once after the start and again whenever the settings change.
+    void didChangeDependencies();
+    // The workspace renewed the page's configuration: listeners move to every object that changed.
+    void didUpdateWidget(PageSheet next);
+    void dispose();
+    bool mounted() const { return mounted_; }
+    const PageSheet& widget() const { return config_; }
+
+    // The view tells the page while it lays out and paints a frame: observable writes wait until after it.
+    void setBuildingFrame(bool building) { buildingFrame_ = building; }
+    bool buildingFrame() const { return buildingFrame_; }
+    // The laid-out geometry of the sheet; null while there is none (pointer handling then does nothing).
+    void setGeometry(const SheetGeometry* geometry) { geometry_ = geometry; }
+    const SheetGeometry* geometry() const { return geometry_; }
+    // Turns a window position into sheet coordinates; none while the sheet has no laid-out box.
+    void setGlobalToSheet(std::function<std::optional<QPointF>(QPointF)> map) { globalToSheet_ = std::move(map); }
+
+    // ---- Document, commit and undo
+    const Song& song() const { return doc_.song(); }
+    const SongPtr& songPtr() const { return doc_.songPtr(); }
+    // Replaces the song and publishes the line count: every replacement goes through here.
+    void setSong(SongPtr song);
+    const DocumentHistory& history() const { return doc_; }
+    void pushUndo();
+    void publishUndoAvailability();
+    void publishLineCount();
+    // The commit of the note editing: the bars replace the song's bars, normalised.
+    void commitMultiBarChange(std::vector<BarPtr> bars, int focusBar, bool pushUndo = true);
+    // The commit of one bar edited in its view.
+    void updateBar(int index, BarPtr bar);
+    void undo();
+    void redo();
+    // The song now is what its file holds: the tab is clean, and an undo or redo back to this very
+    // song makes it clean again.
+    void markClean();
+    // Turns the bar into a repeat of the previous bar (emptying its chords) or back; a refusal is
+    // told in the hint pill.
+    void setBarRepeat(int bar, bool on);
+    void toggleBarRepeat(int bar);
+    // One undo step: the bar gets the section label.
+    void placeSectionLabel(int bar, const QString& label);
+    // The line assembly's record of the display copy handed to a bar view.
+    void setBarMemo(int bar, BarMemoEntry entry) { lineAssembly_.barMemo[bar] = std::move(entry); }
+
+    // ---- Selection
+    const SheetSelection& selection() const { return sel_; }
+    // The published snapshot, and the model that carries it to the chord views.
+    const Value<SelectionState>& selectionNotifier() const { return selectionNotifier_; }
+    SelectionModel& selectionModel() { return selectionModel_; }
+    // Answers the chord views from the current song.
+    CtBoxScope ctBoxScope() const;
+    void publishSelection();
+    double selectionStartBeatAbs() const;
+    std::optional<int> aktuellerTaktIndex() const;
+    void clearSelection();
+    void clearOtherSelections(const ClearOtherSelections& options = {});
+    void clearNoteSelectionForChordPath();
+    void setSingleSelection(int bar, int chord);
+    void toggleSelection(int bar, int chord);
+    void extendSelectionByBar(int bar, int chord);
+    void handleSelectionRequest(int bar, int chord, SelectionMode mode);
+    void setSelectedVolta(const std::optional<VoltaPair>& pair);
+    void setSelectedBarline(std::optional<int> bar);
+    void setSelectedSection(std::optional<int> bar);
+
+    // ---- Bar hit tests (sheet coordinates)
+    std::optional<int> barIdxAt(QPointF p, double topExtension = 0.0) const;
+    std::optional<int> globalBarIdxAt(QPointF global, double topExtension = 0.0) const;
+    std::optional<int> renderBoxBarHitTest(QPointF p) const;
+    QRectF barRectForIdx(int bar) const;
+    std::optional<QRectF> barRectLocal(int bar) const;
+    std::vector<double> ersatzBarLefts(int line) const;
+    bool isOnLeftEdge(int bar, QPointF p) const;
+    bool isOnRightEdge(int bar, QPointF p) const;
+
+    // ---- Rubberband and pointer
+    const RubberbandState& rubberband() const { return rubber_; }
+    std::optional<QRectF> rubberbandRect() const { return rubberband::rect(rubber_); }
+    void onRubberbandStart(QPointF local, QPointF global);
+    void onRubberbandUpdate(QPointF local, QPointF global);
+    void onRubberbandEnd();
+    void onRubberbandCancel();
+    RahmenTreffer rubberbandAuswahlSetzen(const QRectF& rect);
+    std::optional<double> balkenUnterkanteLokal(int bar) const;
+    bool isInBracketYZone(int bar, QPointF p) const;
+    void handleSheetTapDown(QPointF local);
+    void handleSheetDoubleTapDown(QPointF local, QPointF global);
+    // Completes when the menu it opened has closed (at once when it opened none).
+    Pending<Done> onSheetRightClick(QPointF local, QPointF global);
+    Pending<Done> showMarkerContextMenu(int bar, MarkerKind kind, QPointF global)
+    {
+        return songForm_.showMarkerContextMenu(bar, kind, global);
+    }
+    void onTaktKlickTasten(const KeyStroke& stroke);
+    void onTaktKlick(QPointF local);
+    // A secondary click on the bar-click layer: selects like a click, then hands the same press on
+    // to the sheet below (redeliver) so that its context menu follows on the new selection.
+    void onTaktRechtsklick(QPointF local, const std::function<void()>& redeliver);
+    bool taktKlickBeideGedrueckt() const;
+    // The layer that takes Control+Shift bar clicks exists only while no tool or placing mode is on.
+    bool barClickLayerAvailable() const;
+    // A tap on the sheet that no tap-down handler took: clears the selections and focuses the sheet.
+    void backgroundTap();
+    const PointerState& pointer() const { return pointer_; }
+
+    // ---- Keys
+    // An inline editor is open: only undo, redo and Escape remain.
+    bool blockedForShortcuts() const;
+    KeyTable keyTable() const;
+    // What the sheet's own key handler makes of a key, and what Delete would look at, in order.
+    SheetKeyHandling sheetKeyHandling(const KeyStroke& stroke) const;
+    std::vector<DeleteStep> deleteSteps() const;
+    // The key table: true when a shortcut matched and its action ran.
+    bool handleShortcut(const KeyStroke& stroke);
+    // Carries out an intent; false for the intents whose editing is not part of the page yet.
+    bool runIntent(const SheetIntent& intent);
+    DeleteContext deleteContext() const;
+    EscapeContext escapeContext() const;
+    // One step of the Escape cascade.
+    void escape();
+
+    // ---- The bar marking, which sets where playback starts
+    // Moves the marking to the next markable bar in the direction (−1 or +1), or with `erweitern`
+    // extends it from its anchor to that bar; nothing for a song without bars.
+    void startTaktVersetzen(int direction, bool erweitern = false);
+    // "<", ">", "≤" and "≥" (Alt+< and Alt+> where the keyboard types no "≤" or "≥"), which the sheet
+    // takes before its key table: true when the key moved the marking.
+    bool handleBarMarkingKey(const KeyStroke& stroke);
+    // How the view brings a bar into sight after the marking moved: moving forward it keeps the
+    // bar's end edge in view, moving back its start edge.
+    void setRevealBar(std::function<void(int bar, bool forward)> reveal) { revealBar_ = std::move(reveal); }
+
+    // ---- Page services
+    void showHintPill(const QString& text, std::chrono::milliseconds dauer = kHintPillDuration);
+    void showSelectionRequiredHint();
+    void reclaimSheetFocus();
+    bool cutMode() const;
+    void setCutMode(bool on);
+    void toggleCutMode();
+    void exitCutMode();
+    void cancelAllToolsExceptCut();
+    void cancelAllToolsExceptText();
+    void cancelAllToolsForModal();
+    void exitNoteEditMode();
+    void exitKompass();
+    void exitTextTool();
+    void cancelFreeTextEdit();
+    void setEditingSection(std::optional<int> bar);
+    // The sheet as printed into a PDF (sheet_exports.cpp); completes when the export has ended and
+    // the sheet shows its look of before.
+    Pending<Done> runPdfExport();
+    // The song as a MusicXML file where the user chooses (sheet_exports.cpp); completes when it has
+    // been written, refused or cancelled.
+    Pending<Done> runMusicXmlExport();
+    // A MusicXML or MXL file as a new, unsaved document without a path (sheet_exports.cpp); a file that
+    // cannot be read or decoded leaves the document as it was and says why in the message bar.
+    void runMusicXmlImport(const QString& path);
+
+    // ---- The other families of the state
+    const NoteEntryState& noteEntry() const { return noteEntry_; }
+    const FreeTextState& freeText() const { return freeText_; }
+    const ChordEditState& chordEdit() const { return chordEdit_; }
+    const BackupState& backup() const { return backup_; }
+    const PlacingState& placing() const { return placing_; }
+    const MidiRecordState& midiRecord() const { return midiRecord_; }
+    const PlaybackCursorState& playbackCursor() const { return cursor_; }
+    const LineAssemblyState& lineAssembly() const { return lineAssembly_; }
+    // Every chord of the song voiced in the settings' style, per bar and chord; none where a chord
+    // has no tones or the style is block.
+    std::shared_ptr<const std::vector<std::vector<std::optional<std::vector<int>>>>> chordVoicings() const;
+    const LifeCycleState& lifeCycle() const { return life_; }
+    // ---- The document's life: saving, opening, closing, crash backups, presets, transposition
+    // (document_io.cpp). The asynchronous ones complete when they have ended, however they ended.
+    const std::optional<QString>& filePath() const { return life_.filePath; }
+    // Save: without a path (or for Save As) asks for a location, after the first-save question when
+    // announced. A second save while one is waiting is ignored.
+    Pending<Done> saveSong(bool saveAs, bool announceFirstSave = true);
+    // Saves as for closing; true when the page is still there and its song is now clean.
+    Pending<bool> saveSongConfirm();
+    VrnEditorState captureEditorState() const;
+    void pushSongInfoToBus();
+    std::optional<QString> currentFileBaseName() const;
+    static QString suggestedFileName(const QString& title);
+    static Song titelOhnePlatzhalter(const Song& song, const std::optional<QString>& path);
+    void showSavedConfirmation(const QString& fileName);
+    Pending<Done> openSongAt(const QString& path);
+    // Another song becomes the document: no history, no selection, clean, the path as given.
+    void replaceSong(const Song& song, const std::optional<QString>& path);
+    void applyEditorState(const std::optional<VrnEditorState>& state);
+    // True to go on replacing the song (clean, Discard, or Save and the save succeeded).
+    Pending<bool> confirmDiscardChangesIfDirty();
+    Pending<bool> confirmClose(bool fuerTab);
+    Pending<QuitChoice> showQuitConfirm(bool fuerTab);
+    Pending<Done> openHeaderSettings();
+    Pending<Done> openHarmonyAnalysis();
+    Pending<Done> openArrangementCheck();
+    // The compass help slides ("?" while note-edit mode is on); nothing waits for them.
+    void openKompassHelp();
+    void sicherungsTimerStellen(int minutes);
+    void zwischenspeichern();
+    // Appends a backup operation to this page's queue; completes when it has run.
+    Pending<Done> sicherungEinreihen(std::function<Pending<Done>()> operation);
+    Pending<Done> sicherungLoeschen();
+    void sicherungUebernehmen(const Song& song, const std::optional<VrnEditorState>& state, const QString& id,
+                              const std::optional<QString>& formerPath);
+    Pending<Done> runSavePreset();
+    Pending<Done> runLoadPreset(const QString& path, const std::optional<QString>& fileBookmark,
+                                const std::optional<QString>& folderBookmark);
+    void applyTranspose(int semitones);
+    void applyTransposeBy(int delta);
+    void transposeNotesOctave(int semitones, bool selectionOnly);
+    Pending<Done> transposeAndSaveAs(int semitones, const QString& suffix);
+    static QString transposedFileName(const QString& title, const QString& suffix);
+
+    // Opening and closing of inline chord editors (the greeting of a bar can show again afterwards).
+    void onChordEditingChanged(int bar, int chord, bool editing);
+    void setChordResizing(bool resizing);
+
+    // ---- Editing of bars, lines and the song form
+    BarEditOps& barEdit() { return barEdit_; }
+    const BarEditOps& barEdit() const { return barEdit_; }
+    SongFormOps& songForm() { return songForm_; }
+    const SongFormOps& songForm() const { return songForm_; }
+    // ---- Editing of chords and notes from the bars
+    ChordNoteOps& chordNotes() { return chordNotes_; }
+    const ChordNoteOps& chordNotes() const { return chordNotes_; }
+
+private:
+    friend class BarEditOps;
+    friend class SongFormOps;
+    friend class ChordNoteOps;
+    // One step back (or forward) through the history; the selection follows the changed chord.
+    void stepHistory(bool forward);
+    // The placing tools end together; the callers differ only in which of cut, text and note-edit mode
+    // stays on.
+    struct ToolsToCancel {
+        bool cut = true;
+        bool text = true;
+        bool noteEdit = true;
+    };
+    void cancelTools(ToolsToCancel which);
+
+    enum Listener {
+        voltaMode,
+        sectionMode,
+        textTool,
+        noteEditMode,
+        cutModeListener,
+        markerPlace,
+        songTools,
+        undoRedo,
+        pdfExport,
+        musicXmlExport,
+        musicXmlImport,
+        barMutation,
+        songInfo,
+        songInfoBackup,
+        songIo,
+        transpose,
+        audioPosition,
+        audioState,
+        midiMode,
+        tabAktion,
+        ablage,
+        listenerCount,
+    };
+    // The page's MIDI handlers are recognised by their type, so that a page clears only its own.
+    struct MidiStepHandler {
+        PageSheetState* page;
+        void operator()(int key) const { page->handleMidiStepNote(key); }
+    };
+    struct MidiRecordOnHandler {
+        PageSheetState* page;
+        void operator()(double beat, int key) const { page->handleRecordNoteOn(beat, key); }
+    };
+    struct MidiRecordOffHandler {
+        PageSheetState* page;
+        void operator()(double beat, int key) const { page->handleRecordNoteOff(beat, key); }
+    };
+
+    // One state update: the change, then one notification for the views.
+    template <typename F>
+    void setState(F&& change)
+    {
+        change();
+        notify();
+    }
+    // Runs after the current frame while the page is still mounted.
+    void afterFrame(std::function<void()> fn);
+    void commitSong(Song next, bool undoable, bool normalise);
+    void writeSelectionSnapshot(SelectionState snapshot);
+    void setDirtyFlag(bool dirty);
+    QvStrings strings() const;
+    void openBarRmkAfterDragSelect();
+    void openChordRmkAfterDragSelect();
+    void triggerVarnelSmiley();
+    bool noteEditModeOn() const;
+
+    // Listeners. Those that only attach here get their work with the Parts that handle their requests.
+    void attachListener(Listener which, const QObject* source, void (PageSheetState::*slot)());
+    void detachListener(Listener which);
+    void attachEngine(AudioEnginePort* engine);
+    void detachEngine();
+    void attachMidi(MidiInputPort* midi);
+    void clearOwnMidiCallbacks(MidiInputPort* midi);
+    void onVoltaModeChanged() { songForm_.onVoltaModeChanged(); }
+    void onSectionModeChanged() { songForm_.onSectionModeChanged(); }
+    void onTextToolChanged() {}
+    void onNoteEditModeChanged();
+    void onCutModeChanged();
+    void onMarkerPlaceChanged() { songForm_.onMarkerPlaceChanged(); }
+    void onToolsBusChanged();
+    void onUndoRedoBus();
+    void onPdfBusChanged();
+    void onMusicXmlBusChanged();
+    void onMusicXmlImportBusChanged();
+    void onBarMutationBusChanged() { barEdit_.onBarMutationBusChanged(); }
+    // The bar bus's requests that are no bar edits: the start bar steps and the song's dialogs.
+    void runOtherBarIntent(BarMutationIntent intent);
+    void onSongInfoBusChanged();
+    void onDirtyFuerSicherung();
+    void onSongIoBusChanged();
+    void onTransposeBusChanged();
+    void onAudioPositionChanged() {}
+    void onAudioStateChanged() {}
+    void onMidiModeChanged() {}
+    void onTabAktion();
+    void onAblageChanged() {}
+    // The document's life (document_io.cpp).
+    void documentDependencies();
+    bool writeSongFile(const QString& path, const Song& song);
+    void showMessageBar(const QString& text, std::chrono::milliseconds duration = kHintPillDuration);
+    void handleMidiStepNote(int) {}
+    void handleRecordNoteOn(double, int) {}
+    void handleRecordNoteOff(double, int) {}
+
+    PageSheet config_;
+    SheetServices services_;
+    bool mounted_ = false;
+    bool disposed_ = false;
+    bool buildingFrame_ = false;
+    const SheetGeometry* geometry_ = nullptr;
+    std::function<std::optional<QPointF>(QPointF)> globalToSheet_;
+    std::function<void(int bar, bool forward)> revealBar_;
+
+    DocumentHistory doc_;
+    SheetSelection sel_;
+    Value<SelectionState> selectionNotifier_{SelectionState{}};
+    SelectionModel selectionModel_;
+    RubberbandState rubber_;
+    NoteEntryState noteEntry_;
+    FreeTextState freeText_;
+    ChordEditState chordEdit_;
+    BackupState backup_;
+    PlacingState placing_;
+    PointerState pointer_;
+    MidiRecordState midiRecord_;
+    PlaybackCursorState cursor_;
+    // Mutable for the voicings worked out on demand while the views read the page.
+    mutable LineAssemblyState lineAssembly_;
+    LifeCycleState life_;
+
+    std::array<QMetaObject::Connection, listenerCount> connections_{};
+    QMetaObject::Connection settingsConnection_;
+    std::optional<int> keyboardHandler_;
+    int nextFrameCallback_ = 0;
+    std::map<int, Scheduler::Handle> frameCallbacks_;
+
+    BarEditOps barEdit_{*this};
+    SongFormOps songForm_{*this};
+    ChordNoteOps chordNotes_{*this};
+};
+
+// The song a new tab starts with: twelve empty 4/4 bars, four to a line, the last ending with a final
+// double barline, tempo 120.
+Song initialDocument();

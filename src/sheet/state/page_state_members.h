@@ -1,0 +1,186 @@
+#pragma once
+
+// The sheet page's state beyond the document, the selection and the rubberband, in the families that
+// write and read it. Each family's operations come with the editing they belong to; the page owns
+// one of each.
+
+#include "base/pending.h"
+#include "base/scheduler.h"
+#include "base/value.h"
+#include "model/song.h"
+#include "settings/app_settings.h"
+#include "sheet/state/note_entry_marks.h"
+#include "sheet/state/selection_model.h"
+#include "sheet/state/sheet_selection.h"
+
+#include <QPointF>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+struct CursorAccidental {
+    int accidental = 0;
+    int bar = 0;
+    double beat = 0.0;
+    int step = 0;
+};
+
+// Entering and changing notes from the keyboard, the mouse and the compass cursor.
+struct NoteEntryState {
+    std::optional<NoteRef> lastSelectedNote;
+    std::optional<QPointF> compassGlyphPos;
+    bool compassCursorShown = false;
+    std::set<int> staffHoverBars;
+    std::optional<NoteRef> hoveredNote;
+    std::optional<NoteNameFlash> noteNameFlash;
+    int noteNameFlashSerial = 0;
+    // The selected note was moved since it was selected.
+    bool noteMoved = false;
+    std::optional<CompassCursor> compassCursor;
+    std::optional<CursorAccidental> cursorAccidental;
+};
+
+// Free texts on the sheet and the text tool.
+struct FreeTextState {
+    // The text edited inline; blocks the sheet's shortcuts.
+    std::optional<QString> editingFreeTextId;
+    std::optional<QString> hoveredFreeTextId;
+    std::optional<QPointF> textToolCursor;
+    std::optional<QString> draggingFreeTextId;
+};
+
+struct ResizePreview {
+    int receiverBarIdx = 0;
+    double tailBeats = 0.0;
+};
+
+// Chords being edited inline or resized, and the smiley greeting of the product-name chord.
+struct ChordEditState {
+    // A chord length drag runs: bar commits push no undo step and no rubberband starts.
+    bool chordResizing = false;
+    SongPtr resizeStartSong;
+    std::optional<ResizePreview> resizePreview;
+    std::set<int> resizeTouchedBars;
+    // Chords whose inline editor is open; blocks the sheet's shortcuts.
+    std::set<ChordRef> editingChords;
+    // Bars where the greeting already showed.
+    std::set<int> smileyBars;
+    std::optional<int> smileyOverlay;
+    Scheduler::Handle smileyTimer;
+};
+
+// The crash-recovery copy of the song.
+struct BackupState {
+    QString backupId;
+    Scheduler::Handle backupTimer;
+    SongPtr lastBackedUpSong;
+    bool backupExists = false;
+    // The tab's dirty flag last seen.
+    bool lastDirty = false;
+    Pending<Done> backupChain = Pending<Done>::completed(Done{});
+    std::optional<int> backupMinutes;
+};
+
+// Placing volta endings, section labels and markers, and editing section labels.
+struct PlacingState {
+    std::optional<QPointF> voltaCursorPos;
+    std::optional<QPointF> sectionCursorPos;
+    std::optional<QPointF> markerCursorPos;
+    bool markerDragging = false;
+    // A marker or section-label drag has begun and not yet taken its one undo step: its first move
+    // that changes the song takes it, so a mark only held leaves no empty step behind.
+    bool dragUndoPending = false;
+    Value<std::optional<MarkerRef>> hoveredMarker{std::nullopt};
+    // The bar whose section label is edited inline; blocks the sheet's shortcuts.
+    std::optional<int> editingSection;
+    std::optional<int> hoveredSection;
+    std::optional<int> voltaDragStartBar;
+    std::optional<int> voltaDragEndBar;
+    std::optional<QString> voltaStatusText;
+    // The group whose last resize was refused.
+    std::optional<VoltaPair> rejectedVolta;
+};
+
+// Taps and clicks on the sheet outside chords and notes.
+struct PointerState {
+    // Control and Shift are held without Alt: the bar-click layer is shown.
+    Value<bool> barClickModifiersHeld{false};
+    std::optional<int> barClickAnchor;
+    // A tap-down handler took the tap; the background tap then only resets the flag.
+    bool tapConsumed = false;
+};
+
+struct RecordedOnset {
+    double beat = 0.0;
+    int key = 0;
+    double raw = 0.0;
+};
+
+struct TupletOnset {
+    int key = 0;
+    double raw = 0.0;
+};
+
+// MIDI step entry and live recording.
+struct MidiRecordState {
+    bool recording = false;
+    std::map<int, double> heldKeys;
+    bool recordUndoPushed = false;
+    std::optional<double> recordedUpTo;
+    std::vector<RecordedOnset> recordedOnsets;
+    std::vector<TupletOnset> tupletOnsets;
+    std::optional<MidiInputMode> lastMidiMode;
+};
+
+// The playback cursor, the start triangle and bar marking from the keyboard.
+struct PlaybackCursorState {
+    bool enginePlaying = false;
+    Value<std::optional<QPointF>> startTrianglePos{std::nullopt};
+    std::vector<double> layoutLineTops;
+    std::vector<double> layoutBarWidths;
+    std::vector<double> layoutLineInsets;
+    double layoutLeftPad = 88.0;
+    double layoutBarHeight = 82.0;
+    int followedBar = -1;
+    int followedLine = -1;
+    double followedBeat = 0.0;
+    double audioCursorBeat = -1.0;
+    std::optional<int> markingAnchor;
+    std::optional<int> markingFocus;
+};
+
+// What a line hands its bar views: the display copy of a bar and the bar it was made from.
+struct BarMemoEntry {
+    std::vector<ChordBar> akkorde;
+    std::vector<ChordBar> akkordeVorher;
+    Clef clef = Clef::violin;
+    BarPtr kopie;
+    BarPtr quelle;
+};
+
+// Caches of the line assembly.
+struct LineAssemblyState {
+    // The chords voiced as playback voices them, for the chord notes on the sheet; kept while the
+    // style and the bars stay the same objects.
+    std::shared_ptr<const std::vector<std::vector<std::optional<std::vector<int>>>>> voicingCache;
+    std::optional<ChordVoicingStyle> voicingCacheStyle;
+    std::vector<BarPtr> voicingCacheBars;
+    std::map<int, BarMemoEntry> barMemo;
+    // The minimum number of line slots of the sheet's height on screen.
+    int minScreenLineSlots = 13;
+};
+
+// Opening, saving and closing.
+struct LifeCycleState {
+    bool closeConfirmed = false;
+    // The song the close was agreed for: a later edit asks again.
+    SongPtr closeConfirmedSong;
+    // A save waits for a dialog or the disk; another one is ignored meanwhile.
+    bool saveRunning = false;
+    std::optional<QString> filePath;
+    bool dependenciesInitialised = false;
+};

@@ -1,0 +1,193 @@
+// The page's exports and its import: the PDF of the sheet (the sheet leaves its selections and shows
+// its print look for the capture, the capture renders, asks where and writes, and the sheet returns to
+// the look it had), and the song written as or read from MusicXML.
+
+#include "i18n/qv_strings.h"
+#include "io/atomic_write.h"
+#include "io/file_error.h"
+#include "io/file_names.h"
+#include "io/musicxml_error.h"
+#include "io/musicxml_export.h"
+#include "io/musicxml_file.h"
+#include "io/musicxml_import.h"
+#include "settings/app_settings_controller.h"
+#include "shell/file_dialog_port.h"
+#include "shell/musicxml_export_bus.h"
+#include "shell/musicxml_import_bus.h"
+#include "shell/pdf_export_bus.h"
+#include "shell/print_mode_controller.h"
+#include "shell/song_info_bus.h"
+#include "sheet/state/page_sheet.h"
+#include "sheet/state/pdf_export_port.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+#include <exception>
+
+namespace {
+
+constexpr std::chrono::milliseconds kFailedMessage{4000};
+constexpr std::chrono::milliseconds kSavedMessage{3000};
+constexpr std::chrono::milliseconds kImportedMessage{2000};
+
+}  // namespace
+
+void PageSheetState::onPdfBusChanged()
+{
+    PdfExportBus* bus = config_.pdfExportBus;
+    if (!bus || !bus->action())
+        return;
+    bus->consume();
+    runPdfExport();
+}
+
+Pending<Done> PageSheetState::runPdfExport()
+{
+    Pending<Done> done;
+    if (!services_.pdfExport) {
+        done.complete({});
+        return done;
+    }
+    clearSelection();
+    setSelectedVolta(std::nullopt);
+    setSelectedBarline(std::nullopt);
+    setSelectedSection(std::nullopt);
+    if (placing_.editingSection)
+        setEditingSection(std::nullopt);
+
+    const bool printWasOn =
+        config_.printModeController && config_.printModeController->variant() != PrintModeVariant::off;
+    // The callbacks of the moment: whatever the export meets, the look it switched on goes off again.
+    const auto setPrintMode = config_.setPrintMode;
+    const auto setExportBusy = config_.setExportBusy;
+    const auto restore = [printWasOn, setPrintMode, setExportBusy] {
+        if (!printWasOn && setPrintMode)
+            setPrintMode(false);
+        if (setExportBusy)
+            setExportBusy(false);
+    };
+    if (setExportBusy)
+        setExportBusy(true);
+    if (!printWasOn && setPrintMode)
+        setPrintMode(true);
+
+    // Two frames, so that the sheet has been laid out and painted in print before it is captured.
+    // A page that goes meanwhile runs no frame callback: its sheet view went with it.
+    afterFrame([this, done, restore] {
+        afterFrame([this, done, restore]() mutable {
+            const AppSettings& s = services_.settings.settings();
+            const Song& song = this->song();
+            const QvStrings texts = strings();
+            const std::optional<QString> baseName = currentFileBaseName();
+            PdfExportRequest request{
+                .title = song.title,
+                .fileBaseName = baseName,
+                .credit = QStringLiteral("Varnel Pro 2.0.9"),
+                .initialFolder = exportInitialDir(s.projectFolderPath, baseName.value_or(song.title)),
+                .rowBoundaries = {},
+                .pageText = [texts](int page, int count) { return texts.pdfFooterPageOf(page, count); },
+                .contentHeight = 0.0,
+                .margins = PrintMargins{s.printMarginTopMm, s.printMarginBottomMm, s.printMarginLeftMm,
+                                        s.printMarginRightMm},
+                .pixelRatio = 2.0,
+                .showTitleAndComposer = s.showTitleAndComposerInPrint,
+                .song = song,
+            };
+            const QPointer<PageSheetState> self(this);
+            services_.pdfExport->exportSheet(std::move(request))
+                .then([self, done, restore](const PdfExportResult& result) mutable {
+                    restore();
+                    if (self && self->mounted()) {
+                        if (result.kind == PdfExportKind::failure)
+                            self->showMessageBar(self->strings().pdfExportFailedPrefix() + result.message,
+                                                 kFailedMessage);
+                        else if (result.kind == PdfExportKind::success)
+                            self->showMessageBar(self->strings().pdfExportSavedPrefix() + result.path,
+                                                 kSavedMessage);
+                    }
+                    done.complete({});
+                });
+        });
+    });
+    return done;
+}
+
+void PageSheetState::onMusicXmlBusChanged()
+{
+    MusicXmlExportBus* bus = config_.musicXmlExportBus;
+    if (!bus || !bus->pending() || !mounted_)
+        return;
+    bus->consume();
+    runMusicXmlExport();
+}
+
+Pending<Done> PageSheetState::runMusicXmlExport()
+{
+    Pending<Done> done;
+    const DocumentServices* docs = services_.documents;
+    if (!mounted_ || !docs || !docs->fileDialogs) {
+        done.complete({});
+        return done;
+    }
+    const AppSettings& s = services_.settings.settings();
+    const std::optional<QString> baseName = currentFileBaseName();
+    const QString ext = QStringLiteral("musicxml");
+    const SpeicherDialogAnfrage question{
+        QStringLiteral("MusicXML"), {ext}, exportInitialDir(s.projectFolderPath, baseName.value_or(song().title)),
+        suggestedNameWithExtension(suggestedFileName(song().title), ext)};
+    const QPointer<PageSheetState> self(this);
+    docs->fileDialogs->speicherortWaehlen(question).then([self, done, ext](const std::optional<QString>& location) mutable {
+        if (!self || !self->mounted() || !location || location->isEmpty()) {
+            done.complete({});
+            return;
+        }
+        const QString path = saveTargetPath(*location, ext);
+        try {
+            atomicWrite(path, MusicXmlExport::encode(self->song()));
+        } catch (const FileSystemError& e) {
+            self->showMessageBar(self->strings().saveError(fileErrorDetail(e, path)));
+            done.complete({});
+            return;
+        }
+        self->showSavedConfirmation(QFileInfo(path).fileName());
+        done.complete({});
+    });
+    return done;
+}
+
+void PageSheetState::onMusicXmlImportBusChanged()
+{
+    MusicXmlImportBus* bus = config_.musicXmlImportBus;
+    if (!bus || !mounted_ || !bus->path())
+        return;
+    const std::optional<QString> path = bus->take();
+    runMusicXmlImport(*path);
+}
+
+void PageSheetState::runMusicXmlImport(const QString& path)
+{
+    const QvStrings texts = strings();
+    std::optional<Song> imported;
+    // No exception leaves the listener: whatever the file does, the document stays and a message says why.
+    try {
+        imported = MusicXmlImport::decode(musicXmlTextLesen(path));
+    } catch (const FileSystemError& e) {
+        showMessageBar(texts.readError(e.message()));
+    } catch (const MusicXmlFormatError& e) {
+        showMessageBar(texts.invalidFile(e.message()));
+    } catch (const std::exception& e) {
+        showMessageBar(texts.invalidFile(QString::fromUtf8(e.what())));
+    }
+    if (!imported || !mounted_)
+        return;
+    // An imported melody is shown on the staff, two grid steps to the beat, without slashes.
+    AppSettingsController& c = services_.settings;
+    c.setSubdivisionsPerBeat(2);
+    c.setSlashesActive(false);
+    c.setShowNotationInModeB(true);
+    c.setGlobalModus(SongModus::modeB);
+    replaceSong(imported->copyWith({.autoChordNotesMode = AutoChordNotesMode::triad}), std::nullopt);
+    setDirtyFlag(true);
+    showMessageBar(texts.openedPrefix(QFileInfo(path).fileName()), kImportedMessage);
+}

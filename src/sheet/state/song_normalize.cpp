@@ -1,0 +1,159 @@
+#include "sheet/state/song_normalize.h"
+#include "sheet/engrave/sheet_common.h"
+
+#include "model/song_lines.h"
+#include "sheet/state/note_place_rules.h"
+
+#include <cmath>
+
+namespace song_normalize {
+
+namespace {
+
+
+double lengthOf(int num, int den)
+{
+    // A denominator of 0 or less, which only a careless import can leave, counts as 4.
+    return static_cast<double>(num) * 4.0 / static_cast<double>(den > 0 ? den : 4);
+}
+
+double barLengthAt(const std::vector<double>& lengths, int bar)
+{
+    return bar >= 0 && static_cast<size_t>(bar) < lengths.size() ? lengths[static_cast<size_t>(bar)] : 4.0;
+}
+
+// The bar with one note's bow removed.
+BarPtr withoutBow(const BarPtr& bar, std::vector<Note> notes, size_t index)
+{
+    notes[index] = notes[index].copyWith({.bowToNext = BowToNext::none});
+    return bar->copyShared({.notes = std::move(notes)});
+}
+
+}  // namespace
+
+void sanitizeTieFlags(std::vector<BarPtr>& bars, int bar, const std::vector<double>& lengths)
+{
+    const int count = static_cast<int>(bars.size());
+    if (bar < 0 || bar >= count)
+        return;
+    const size_t b = static_cast<size_t>(bar);
+    const double length = barLengthAt(lengths, bar);
+
+    const std::vector<Note>& notes = bars[b]->notes;
+    std::optional<std::vector<Note>> changed;
+    for (size_t k = 0; k + 1 < notes.size(); ++k) {
+        const Note& n = changed ? (*changed)[k] : notes[k];
+        if (n.bowToNext == BowToNext::none)
+            continue;
+        if (!bowStaysValid(false, &notes[k + 1], n, length)) {
+            if (!changed)
+                changed = notes;
+            (*changed)[k] = n.copyWith({.bowToNext = BowToNext::none});
+        }
+    }
+    if (!notes.empty()) {
+        const size_t last = notes.size() - 1;
+        const Note& n = changed ? (*changed)[last] : notes[last];
+        if (n.bowToNext != BowToNext::none) {
+            const Note* partner = nullptr;
+            if (bar + 1 < count && !bars[b + 1]->notes.empty())
+                partner = &bars[b + 1]->notes.front();
+            if (!bowStaysValid(true, partner, n, length)) {
+                if (!changed)
+                    changed = notes;
+                (*changed)[last] = n.copyWith({.bowToNext = BowToNext::none});
+            }
+        }
+    }
+    if (changed)
+        bars[b] = bars[b]->copyShared({.notes = std::move(*changed)});
+
+    if (bar > 0) {
+        const BarPtr& previous = bars[b - 1];
+        if (!previous->notes.empty() && previous->notes.back().bowToNext != BowToNext::none) {
+            const Note* partner = bars[b]->notes.empty() ? nullptr : &bars[b]->notes.front();
+            if (!bowStaysValid(true, partner, previous->notes.back(), barLengthAt(lengths, bar - 1)))
+                bars[b - 1] = withoutBow(previous, previous->notes, previous->notes.size() - 1);
+        }
+    }
+}
+
+std::vector<BarPtr> normalizeForTrailingPreExt(std::vector<BarPtr> bars,
+                                               const std::function<double(int bar)>& barLength)
+{
+    // Bar i is only ever replaced while i is looked at, so "the next bar" is always still the one given.
+    for (size_t i = 0; i + 1 < bars.size(); ++i) {
+        const Bar& next = *bars[i + 1];
+        if (next.chordBars.empty())
+            continue;
+        const ChordBar& first = next.chordBars.front();
+        const double p = first.preExtension;
+        if (!(p > 0) || std::abs(first.startBeat) > kEps)
+            continue;
+        const double tailStart = barLength(static_cast<int>(i)) - 4.0 * p;
+
+        const std::vector<ChordBar>& chords = bars[i]->chordBars;
+        if (chords.empty())
+            continue;
+        std::vector<ChordBar> kept(chords.begin(), chords.end());
+        bool touched = false;
+        for (size_t k = chords.size(); k-- > 0;) {
+            const ChordBar& c = chords[k];
+            if (c.startBeat + c.lengthBeats <= tailStart + kEps)
+                break;
+            touched = true;
+            if (tailStart - c.startBeat > kEps)
+                kept[k] = c.copyWith({.lengthBeats = tailStart - c.startBeat});
+            else
+                kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(k));
+        }
+        if (touched)
+            bars[i] = bars[i]->copyShared({.chordBars = std::move(kept)});
+    }
+    return bars;
+}
+
+Song normalizeSong(Song song)
+{
+    const int count = static_cast<int>(song.bars.size());
+    std::vector<double> lengths;
+    lengths.reserve(song.bars.size());
+    int num = song.timeSigNumerator;
+    int den = song.timeSigDenominator;
+    bool anticipation = false;
+    bool multiRest = false;
+    for (int i = 0; i < count; ++i) {
+        const Bar& bar = *song.bars[static_cast<size_t>(i)];
+        if (bar.hasTimeSigChange()) {
+            num = *bar.timeSigNum;
+            den = *bar.timeSigDen;
+        }
+        lengths.push_back(lengthOf(num, den));
+        anticipation = anticipation || (!bar.chordBars.empty() && bar.chordBars.front().preExtension > 0);
+        multiRest = multiRest || bar.multiRestCount.has_value();
+        // Needs the lengths of this bar and the one before, both known by now.
+        sanitizeTieFlags(song.bars, i, lengths);
+    }
+    if (anticipation)
+        song.bars = normalizeForTrailingPreExt(std::move(song.bars), [&](int bar) { return barLengthAt(lengths, bar); });
+    if (multiRest)
+        song.bars = dissolveDirtyMultiRests(std::move(song.bars));
+    return song;
+}
+
+std::optional<ChordRef> firstDifferenceInDocOrder(const Song& target, const Song& current)
+{
+    for (size_t i = 0; i < target.bars.size(); ++i) {
+        const BarPtr& t = target.bars[i];
+        const BarPtr c = i < current.bars.size() ? current.bars[i] : nullptr;
+        if (t == c)
+            continue;  // the very same bar holds the very same chords
+        for (size_t j = 0; j < t->chordBars.size(); ++j) {
+            if (c == nullptr || j >= c->chordBars.size() || !(c->chordBars[j] == t->chordBars[j]))
+                return ChordRef{static_cast<int>(i), static_cast<int>(j)};
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace song_normalize

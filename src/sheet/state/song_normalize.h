@@ -1,0 +1,37 @@
+#pragma once
+
+#include "model/song.h"
+#include "sheet/state/selection_model.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// The clean-up every structural edit of the sheet runs before the song is replaced: bows that the
+// note rules no longer allow, chords that would sound under the next bar's anticipated chord, and
+// multi-bar rests that received content. Pure functions of their arguments.
+namespace song_normalize {
+
+// Clears, in the given list, the bows of bar `bar` that no longer fit the note after them (inside the
+// bar, and from its last note to the next bar's first note), and the bow from the previous bar's last
+// note into this bar. `lengths` holds the beats of the bars up to this one (at least). Bars are
+// replaced only when they change.
+void sanitizeTieFlags(std::vector<BarPtr>& bars, int bar, const std::vector<double>& lengths);
+
+// A chord at beat 0 with pre-extension p sounds during the last 4 × p beats of the previous bar, so
+// the previous bar's chords end where that tail begins: those that reach into it are shortened, and
+// those that start inside it are removed. The same list comes back when nothing changes.
+std::vector<BarPtr> normalizeForTrailingPreExt(std::vector<BarPtr> bars,
+                                               const std::function<double(int bar)>& barLength);
+
+// All three on the song's bars, in that order; every other field of the song stays. The song is
+// walked once (the second and third step run only when a bar anticipates its chord or heads a
+// multi-bar rest): on a long song the walks through memory are what a commit costs.
+Song normalizeSong(Song song);
+
+// The first chord of the target, walking bars and their chords in order, that the current song does
+// not hold unchanged at the same place; none when every chord of the target is there. Undo and redo
+// select it so that the user sees where the change happened.
+std::optional<ChordRef> firstDifferenceInDocOrder(const Song& target, const Song& current);
+
+}  // namespace song_normalize

@@ -1,0 +1,161 @@
+#include "app/sheet/chord_row_input.h"
+
+#include "base/fake_scheduler.h"
+#include "sheet/paint/bar_element.h"
+#include "sheet/paint/bar_host.h"
+#include "sheet/state/modifier_watch.h"
+#include "app/sheet/sheet_canvas.h"
+#include "sheet/state/tuplet_buildup.h"
+#include "support/bundled_fonts.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace chord_row_input_test {
+
+namespace {
+
+// The page's part: bars replace the song's bars; chord Tab and added notes are recorded.
+class ChordRowInputHost : public BarHost {
+public:
+    ChordRowInputHost(SheetCanvas& canvas, std::shared_ptr<const Song> song) : canvas_(canvas), song_(std::move(song)) {}
+    void onUpdateBar(int bar, const BarPtr& changed) override
+    {
+        Song next = *song_;
+        next.bars[size_t(bar)] = changed;
+        song_ = std::make_shared<const Song>(std::move(next));
+        canvas_.setSong(song_);
+    }
+    void onChordTab(int bar, int chord, bool backwards) override { tabs.push_back({bar, chord, backwards}); }
+    void onAddManualNote(int bar, const Note& note) override { notes.emplace_back(bar, note); }
+    const Song& song() const { return *song_; }
+
+    struct Tab {
+        int bar, chord;
+        bool backwards;
+    };
+    std::vector<Tab> tabs;
+    std::vector<std::pair<int, Note>> notes;
+
+private:
+    SheetCanvas& canvas_;
+    std::shared_ptr<const Song> song_;
+};
+
+struct ChordRowInputTest : ::testing::Test {
+    static void SetUpTestSuite() { loadBundledFonts(); }
+
+    ChordRowInputTest()
+    {
+        Song s;
+        for (int i = 0; i < 8; ++i)
+            s.bars.push_back(std::make_shared<const Bar>());
+        song = std::make_shared<const Song>(s);
+        settings = AppSettings::defaults();
+        settings.globalModus = SongModus::modeB;
+        canvas.setSettings(settings);
+        host = std::make_unique<ChordRowInputHost>(canvas, song);
+        canvas.setBarHost(host.get());
+        canvas.setSong(song);
+        ChordRowInput::Services services;
+        services.scheduler = &clock;
+        services.buildup = &buildup;
+        services.modifiers = &modifiers;
+        services.settings = [this] { return settings; };
+        input = std::make_unique<ChordRowInput>(&canvas, services);
+    }
+
+    QPointF widgetPoint(QPointF sheet) const { return sheet * canvas.zoom() + QPointF(SheetCanvas::kMargin, SheetCanvas::kMargin); }
+
+    void press(QPointF sheet, Qt::MouseButton button = Qt::LeftButton)
+    {
+        const QPointF w = widgetPoint(sheet);
+        QMouseEvent down(QEvent::MouseButtonPress, w, canvas.mapToGlobal(w), button, button, Qt::NoModifier);
+        QApplication::sendEvent(&canvas, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, w, canvas.mapToGlobal(w), button, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&canvas, &up);
+    }
+    void key(QWidget* to, int k)
+    {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(to, &e);
+    }
+
+    FakeScheduler clock;
+    TupletBuildupController buildup;
+    ModifierWatch modifiers;
+    AppSettings settings;
+    std::shared_ptr<const Song> song;
+    // The host outlives the canvas, whose bars sign off with it.
+    std::unique_ptr<ChordRowInputHost> host;
+    SheetCanvas canvas;
+    std::unique_ptr<ChordRowInput> input;
+};
+
+TEST_F(ChordRowInputTest, AClickIntoAnEmptyBarTypesAChordAndEnterStoresItNormalised)
+{
+    const BarElement* bar = canvas.page().barElement(1);
+    ASSERT_TRUE(bar && bar->chordRow());
+    press(bar->chordRow()->rect.center());
+    clock.flush();
+    ASSERT_EQ(host->song().bars[1]->chordBars.size(), 1u) << "an empty chord over the whole bar";
+    EXPECT_DOUBLE_EQ(host->song().bars[1]->chordBars[0].lengthBeats, 4.0);
+    ASSERT_EQ(input->editingChord(), (ChordRef{1, 0}));
+    ASSERT_TRUE(input->editor()->isVisibleTo(&canvas));
+
+    input->editor()->setText(QStringLiteral("fmaj7"));
+    Q_EMIT input->editor()->textEdited(input->editor()->text());
+    key(input->editor(), Qt::Key_Return);
+    EXPECT_EQ(host->song().bars[1]->chordBars[0].chord, QStringLiteral("Fmaj7"));
+    EXPECT_FALSE(input->editingChord());
+    EXPECT_FALSE(input->editor()->isVisibleTo(&canvas));
+}
+
+TEST_F(ChordRowInputTest, TabStoresAndMovesOn)
+{
+    press(canvas.page().barElement(2)->chordRow()->rect.center());
+    clock.flush();
+    input->editor()->setText(QStringLiteral("Am"));
+    Q_EMIT input->editor()->textEdited(input->editor()->text());
+    key(input->editor(), Qt::Key_Tab);
+    EXPECT_EQ(host->song().bars[2]->chordBars[0].chord, QStringLiteral("Am"));
+    ASSERT_EQ(host->tabs.size(), 1u);
+    EXPECT_EQ(host->tabs[0].bar, 2);
+    EXPECT_FALSE(host->tabs[0].backwards);
+}
+
+TEST_F(ChordRowInputTest, EscapeRemovesTheNewSlotAgain)
+{
+    press(canvas.page().barElement(3)->chordRow()->rect.center());
+    clock.flush();
+    key(input->editor(), Qt::Key_Escape);
+    EXPECT_TRUE(host->song().bars[3]->chordBars.empty());
+}
+
+TEST_F(ChordRowInputTest, AStaffClickPlacesANoteOnceTheDoubleClickTimeHasPassed)
+{
+    const BarElement* bar = canvas.page().barElement(0);
+    ASSERT_TRUE(bar && bar->noteRow());
+    const QRectF staff = bar->geometry().staff;
+    const QPointF at(staff.left() + staff.width() * 0.3, staff.top() + bar->noteRow()->lineY);
+    const QPointF w = widgetPoint(at);
+    QMouseEvent move(QEvent::MouseMove, w, canvas.mapToGlobal(w), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&canvas, &move);
+    press(at);
+    EXPECT_TRUE(host->notes.empty());
+    clock.advance(std::chrono::milliseconds(QApplication::doubleClickInterval()));
+    ASSERT_EQ(host->notes.size(), 1u);
+    EXPECT_EQ(host->notes[0].first, 0);
+    EXPECT_EQ(host->notes[0].second.pitchMidi, 71) << "the middle line";
+}
+
+}  // namespace
+
+}  // namespace chord_row_input_test

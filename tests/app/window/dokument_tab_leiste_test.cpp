@@ -1,0 +1,148 @@
+#include "base/fake_scheduler.h"
+#include "base/status_overlay_controller.h"
+#include "settings/app_settings_controller.h"
+#include "shell/dokument_tab.h"
+#include "app/window/dokument_tab_leiste.h"
+#include "widgets/small_controls.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "support/qstring_printer.h"
+
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace dokument_tab_leiste_test {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct TabLeisteRig {
+    explicit TabLeisteRig(int count)
+        : status(clock), settings(AppSettings{}, [](const AppSettings&) {}), context{settings, status, clock}
+    {
+        settings.setLanguage(AppLanguage::en);
+        for (int i = 0; i < count; ++i) {
+            tabs.push_back(std::make_shared<DokumentTab>(clock));
+            tabs.back()->songInfoBus.setInfo(QStringLiteral("Song %1").arg(i), {}, 100);
+        }
+        leiste = std::make_unique<DokumentTabLeiste>(
+            context, DokumentTabLeiste::Callbacks{[this](int i) { calls << QStringLiteral("activate %1").arg(i); },
+                                                  [this](int i) { calls << QStringLiteral("close %1").arg(i); },
+                                                  [this](int i, QPoint) { calls << QStringLiteral("menu %1").arg(i); },
+                                                  [this](QPoint) { calls << QStringLiteral("bar menu"); }});
+        leiste->setTabs(tabs, 0);
+        leiste->resize(2000, leiste->sizeHint().height());
+        leiste->show();
+        settle();
+    }
+    void settle()
+    {
+        clock.advance(1s);
+        QApplication::processEvents();
+        clock.advance(1s);
+    }
+
+    FakeScheduler clock;
+    StatusOverlayController status;
+    AppSettingsController settings;
+    AppContext context;
+    std::vector<std::shared_ptr<DokumentTab>> tabs;
+    std::unique_ptr<DokumentTabLeiste> leiste;
+    QStringList calls;
+};
+
+} // namespace
+
+TEST(DokumentTabLeiste, ArrowBoxWidthsFollowTheHiddenCount)
+{
+    EXPECT_EQ(DokumentTabLeiste::pfeilBreite(false, 0), 0);
+    EXPECT_EQ(DokumentTabLeiste::pfeilBreite(false, 5), 0);
+    EXPECT_EQ(DokumentTabLeiste::pfeilBreite(true, 0), 22);
+    EXPECT_EQ(DokumentTabLeiste::pfeilBreite(true, 1), 24);
+    EXPECT_EQ(DokumentTabLeiste::pfeilBreite(true, 9), 24);
+    EXPECT_EQ(DokumentTabLeiste::pfeilBreite(true, 10), 30);
+    EXPECT_EQ(DokumentTabLeiste::pfeilBreite(true, 11), 30);
+}
+
+TEST(DokumentTabLeiste, ButtonsShowNameDotAndCrossOnlyWhenThereIsMoreThanOneTab)
+{
+    TabLeisteRig rig(1);
+    rig.tabs[0]->songInfoBus.setInfo(QStringLiteral("  "), {}, 100);
+    DokumentTabKnopf* only = rig.leiste->knopf(0);
+    EXPECT_EQ(only->label(), QStringLiteral("Untitled"));
+    EXPECT_FALSE(only->closable());
+    EXPECT_TRUE(only->isActive());
+    const int clean = only->sizeHint().width();
+    rig.tabs[0]->songInfoBus.setDirty(true);
+    EXPECT_TRUE(only->showsDot());
+    EXPECT_EQ(only->sizeHint().width(), clean + 12);
+
+    rig.tabs.push_back(std::make_shared<DokumentTab>(rig.clock));
+    rig.leiste->setTabs(rig.tabs, 1);
+    EXPECT_EQ(rig.leiste->knopf(0), only);
+    EXPECT_TRUE(only->closable());
+    EXPECT_FALSE(only->isActive());
+    EXPECT_TRUE(rig.leiste->knopf(1)->closable());
+    // Both arrows are 0 wide while the strip fits.
+    rig.settle();
+    EXPECT_EQ(rig.leiste->linkeBreite(), 0);
+    EXPECT_EQ(rig.leiste->rechteBreite(), 0);
+}
+
+TEST(DokumentTabLeiste, TapsReachTheWindowAndTheCrossDoesNotActivate)
+{
+    TabLeisteRig rig(3);
+    DokumentTabKnopf* second = rig.leiste->knopf(1);
+    QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(second->kreuz(), Qt::LeftButton, {}, QPoint(8, 8));
+    QTest::mouseClick(rig.leiste->knopf(2), Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mouseClick(rig.leiste.get(), Qt::RightButton, {}, QPoint(rig.leiste->width() - 5, 5));
+    EXPECT_EQ(rig.calls, (QStringList{QStringLiteral("activate 1"), QStringLiteral("close 1"), QStringLiteral("menu 2"),
+                                      QStringLiteral("bar menu")}));
+}
+
+TEST(DokumentTabLeiste, CountsTabsHiddenBeyondTheRightEdgeAndPagesToTheEnd)
+{
+    TabLeisteRig rig(6);
+    // Narrow the bar so that the last three tabs lie beyond the strip (which loses the 24 px arrow)
+    // and the third is cut.
+    const int third = rig.leiste->knopf(3)->x();
+    rig.leiste->resize(third - 10 + 24, rig.leiste->height());
+    rig.settle();
+    EXPECT_EQ(rig.leiste->stand(), (TabLeistenStand{false, true, 0, 3}));
+    EXPECT_EQ(rig.leiste->linkeBreite(), 0);
+    EXPECT_EQ(rig.leiste->rechteBreite(), 24);
+    EXPECT_TRUE(rig.leiste->rechterPfeil()->showsBadge());
+
+    QScrollBar* bar = rig.leiste->strip()->horizontalScrollBar();
+    for (int i = 0; i < 4; ++i) {
+        rig.leiste->blaettern(true);
+        rig.settle();
+    }
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(rig.leiste->stand().canScrollLeft);
+    EXPECT_FALSE(rig.leiste->stand().canScrollRight);
+    EXPECT_EQ(rig.leiste->rechteBreite(), 0);
+    EXPECT_GT(rig.leiste->linkeBreite(), 0);
+}
+
+TEST(DokumentTabLeiste, ANewActiveTabAtTheEndIsScrolledIntoView)
+{
+    TabLeisteRig rig(6);
+    rig.leiste->resize(rig.leiste->knopf(2)->x() + 24, rig.leiste->height());
+    rig.settle();
+    rig.tabs.push_back(std::make_shared<DokumentTab>(rig.clock));
+    rig.leiste->setTabs(rig.tabs, 6);
+    rig.settle();
+    DokumentTabKnopf* last = rig.leiste->knopf(6);
+    const QPoint left = last->mapTo(rig.leiste->strip()->viewport(), QPoint(0, 0));
+    EXPECT_GE(left.x(), 0);
+    EXPECT_LE(left.x() + last->width(), rig.leiste->strip()->viewport()->width());
+}
+
+}  // namespace dokument_tab_leiste_test

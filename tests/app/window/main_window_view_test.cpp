@@ -1,0 +1,177 @@
+#include "main_window_rig.h"
+
+#include "app/window/dokument_tab_leiste.h"
+#include "app/window/status_bar.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+#include "support/qstring_printer.h"
+
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace main_window_view_test {
+
+using namespace std::chrono_literals;
+
+TEST(QvMainWindowView, OpensWithOneTabTheSheetFocusedAndTheVersionInTheStatusBar)
+{
+    MainWindowRig rig;
+    ASSERT_EQ(rig.state->tabs().size(), 1u);
+    EXPECT_EQ(rig.view->tabLeiste()->knopfCount(), 1);
+    EXPECT_EQ(rig.view->tabLeiste()->knopf(0)->label(), QStringLiteral("Untitled"));
+    EXPECT_EQ(rig.view->statusBar()->item().text, QStringLiteral("Varnel Pro 2.0.9"));
+    EXPECT_EQ(rig.view->statusBar()->height(), 20);
+    EXPECT_EQ(rig.view->statusBar()->geometry().bottom(), 899);
+    EXPECT_EQ(rig.view->menuBarSlot()->height(), 24);
+    EXPECT_EQ(rig.view->topToolbarSlot()->height(), 54);
+    EXPECT_EQ(rig.view->songToolbarSlot()->width(), 72);
+    EXPECT_EQ(QApplication::focusWidget(), rig.activePage());
+    // The first zoom fits the sheet to the width.
+    EXPECT_TRUE(rig.state->aktiv().zoomController.fitMode());
+}
+
+TEST(QvMainWindowView, ShortcutsFromTheKeyboardOpenCycleAndCloseTabs)
+{
+    MainWindowRig rig;
+    rig.key(Qt::Key_N, Qt::ControlModifier);
+    rig.key(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(rig.state->tabs().size(), 3u);
+    EXPECT_EQ(rig.state->aktiverTab(), 2);
+    EXPECT_EQ(rig.view->tabLeiste()->knopfCount(), 3);
+    // Only the active tab's workspace is shown, and it has the engine.
+    EXPECT_TRUE(rig.view->activeWorkspace()->isVisible());
+    EXPECT_FALSE(rig.view->workspaceOf(rig.state->tabs()[0].get())->isVisible());
+    EXPECT_EQ(rig.view->workspaceOf(rig.state->tabs()[0].get())->eingaben().audioEngine, nullptr);
+    EXPECT_EQ(rig.view->activeWorkspace()->eingaben().audioEngine, rig.engine);
+
+    rig.key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(rig.state->aktiverTab(), 0);
+    rig.key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(rig.state->aktiverTab(), 2);
+    // With another modifier too, nothing.
+    rig.key(Qt::Key_Tab, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(rig.state->aktiverTab(), 2);
+
+    const DokumentTab* second = rig.state->tabs()[1].get();
+    rig.key(Qt::Key_Tab, Qt::ControlModifier);
+    rig.key(Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_EQ(&rig.state->aktiv(), second);
+    rig.key(Qt::Key_W, Qt::ControlModifier);
+    ASSERT_EQ(rig.state->tabs().size(), 2u);
+    EXPECT_EQ(rig.state->aktiverTab(), 1);
+    EXPECT_EQ(rig.view->workspaceOf(second), nullptr);
+    EXPECT_EQ(rig.view->tabLeiste()->knopfCount(), 2);
+}
+
+TEST(QvMainWindowView, SpaceTypesInATextFieldAndPlaysOnTheSheet)
+{
+    MainWindowRig rig;
+    rig.key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_TRUE(rig.engine->playing);
+    rig.key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_FALSE(rig.engine->playing);
+
+    auto* field = new QLineEdit(rig.view->sheetArea());
+    field->show();
+    field->setFocus();
+    rig.key(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    rig.key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_EQ(field->text(), QStringLiteral("a "));
+    EXPECT_FALSE(rig.engine->playing);
+    // M types as well and leaves chord-notes mode alone.
+    rig.key(Qt::Key_M, Qt::NoModifier, QStringLiteral("m"));
+    EXPECT_EQ(field->text(), QStringLiteral("a m"));
+    EXPECT_FALSE(rig.state->aktiv().chordNotesMode.get());
+}
+
+TEST(QvMainWindowView, HeldMTogglesChordNotesModeOnceAndEscapeEndsIt)
+{
+    MainWindowRig rig;
+    QWindow* w = rig.window.windowHandle();
+    QTest::simulateEvent(w, true, Qt::Key_M, Qt::NoModifier, QStringLiteral("m"), false);
+    for (int i = 0; i < 3; ++i) {
+        QTest::simulateEvent(w, false, Qt::Key_M, Qt::NoModifier, QStringLiteral("m"), true);
+        QTest::simulateEvent(w, true, Qt::Key_M, Qt::NoModifier, QStringLiteral("m"), true);
+    }
+    QTest::simulateEvent(w, false, Qt::Key_M, Qt::NoModifier, QStringLiteral("m"), false);
+    EXPECT_TRUE(rig.state->aktiv().chordNotesMode.get());
+    rig.key(Qt::Key_M, Qt::ShiftModifier, QStringLiteral("M"));
+    EXPECT_TRUE(rig.state->aktiv().chordNotesMode.get());
+    rig.key(Qt::Key_Escape);
+    EXPECT_FALSE(rig.state->aktiv().chordNotesMode.get());
+}
+
+TEST(QvMainWindowView, ControlShiftHeldShowsTheDiatonicPeek)
+{
+    MainWindowRig rig;
+    QWindow* w = rig.window.windowHandle();
+    QTest::simulateEvent(w, true, Qt::Key_Control, Qt::NoModifier, {}, false);
+    QTest::simulateEvent(w, true, Qt::Key_Shift, Qt::ControlModifier, {}, false);
+    EXPECT_TRUE(rig.state->diatonicPeek().get());
+    QTest::simulateEvent(w, true, Qt::Key_Alt, Qt::ControlModifier | Qt::ShiftModifier, {}, false);
+    EXPECT_FALSE(rig.state->diatonicPeek().get());
+    QTest::simulateEvent(w, false, Qt::Key_Alt, Qt::ControlModifier | Qt::ShiftModifier, {}, false);
+    QTest::simulateEvent(w, false, Qt::Key_Shift, Qt::ControlModifier, {}, false);
+    EXPECT_FALSE(rig.state->diatonicPeek().get());
+    QTest::simulateEvent(w, false, Qt::Key_Control, Qt::NoModifier, {}, false);
+}
+
+TEST(QvMainWindowView, ADirtyTabAsksBeforeTheWindowClosesAndCancelKeepsItOpen)
+{
+    MainWindowRig rig;
+    rig.key(Qt::Key_N, Qt::ControlModifier);
+    const DokumentTab* first = rig.state->tabs()[0].get();
+    rig.state->tabs()[0]->songInfoBus.setDirty(true);
+    ASSERT_EQ(rig.state->aktiverTab(), 1);
+
+    QCloseEvent close;
+    EXPECT_FALSE(rig.view->mayClose(&close));
+    EXPECT_FALSE(close.isAccepted());
+    rig.settle();
+    // The dirty tab came to the front and asks.
+    EXPECT_EQ(&rig.state->aktiv(), first);
+    ASSERT_EQ(rig.questions.opened, QStringList{QStringLiteral("quit")});
+    EXPECT_TRUE(rig.questions.messages.front().contains(QStringLiteral("Untitled")));
+    rig.questions.quit.complete(QuitChoice::cancel);
+    rig.settle();
+    EXPECT_TRUE(rig.window.isVisible());
+    EXPECT_EQ(rig.state->tabs().size(), 2u);
+
+    // Again, and discard: the window closes.
+    QCloseEvent again;
+    EXPECT_FALSE(rig.view->mayClose(&again));
+    rig.settle();
+    ASSERT_EQ(rig.questions.opened.size(), 2);
+    rig.questions.quit.complete(QuitChoice::discard);
+    rig.settle();
+    EXPECT_FALSE(rig.window.isVisible());
+    QCloseEvent last;
+    EXPECT_TRUE(rig.view->mayClose(&last));
+}
+
+TEST(QvMainWindowView, TopBlockScalesWithItsSettingAndItsGripShowsOnlyWithRoomToGrow)
+{
+    MainWindowRig rig;
+    EXPECT_FALSE(rig.view->obenGripStreifen()->isVisible());
+    rig.settings.setTopBarScale(1.5);
+    rig.settle();
+    // Nothing reported the top tool bar's width yet: 1.0.
+    EXPECT_EQ(rig.view->menuBarSlot()->height(), 24);
+    rig.state->ttBreite().set(700);
+    rig.settle();
+    EXPECT_EQ(rig.view->menuBarSlot()->height(), 36);
+    EXPECT_EQ(rig.view->topToolbarSlot()->height(), 81);
+    EXPECT_TRUE(rig.view->obenGripStreifen()->isVisible());
+    EXPECT_EQ(rig.view->obenGripStreifen()->x(), 72);
+    rig.state->toolbarsZuruecksetzen();
+    rig.settle();
+    EXPECT_EQ(rig.view->menuBarSlot()->height(), 24);
+
+    EXPECT_FALSE(rig.view->stGripStreifen()->isVisible());
+    rig.state->stHoehe().set(300);
+    rig.settle();
+    EXPECT_TRUE(rig.view->stGripStreifen()->isVisible());
+}
+
+}  // namespace main_window_view_test

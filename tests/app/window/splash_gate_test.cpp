@@ -1,0 +1,134 @@
+#include "base/fake_scheduler.h"
+#include "settings/app_settings_controller.h"
+#include "app/window/app_shell.h"
+#include "app/window/splash_gate.h"
+#include "base/status_overlay_controller.h"
+#include "app/window/varnel_app.h"
+#include "app/window/wordmark.h"
+#include "theme/qv_colors.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "support/qstring_printer.h"
+
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace splash_gate_test {
+
+using namespace std::chrono_literals;
+
+namespace {
+struct ClickProbe : QWidget {
+    int presses = 0;
+    using QWidget::QWidget;
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+} // namespace
+
+TEST(SplashGate, ShowsThreeSecondsFadesAndSignalsOnce)
+{
+    FakeScheduler clock;
+    SplashGate gate(clock);
+    gate.resize(800, 600);
+    auto* main = new ClickProbe;
+    gate.setChild(main);
+    int signalled = 0;
+    gate.splashDone().then([&](const Done&) { ++signalled; });
+    // Read from beneath the gate before the splash ends: the same, still pending, signal.
+    const Pending<Done> seenByMain = SplashDoneScope::of(main);
+    EXPECT_TRUE(seenByMain.sameAs(gate.splashDone()));
+
+    clock.advance(2999ms);
+    EXPECT_TRUE(gate.splashPresent());
+    EXPECT_FALSE(gate.fadeBegun());
+    clock.advance(1ms);
+    EXPECT_TRUE(gate.fadeBegun());
+    clock.advance(224ms);
+    ASSERT_TRUE(gate.splashPresent());
+    EXPECT_NEAR(gate.splash()->opacity(), 0.5, 0.05);
+    EXPECT_NEAR(gate.splash()->markOpacity(), 0.5, 0.05); // the wordmark fades with its background
+    EXPECT_EQ(signalled, 0);
+    clock.advance(240ms);
+    EXPECT_FALSE(gate.splashPresent());
+    EXPECT_EQ(signalled, 1);
+    EXPECT_TRUE(seenByMain.isComplete());
+    clock.advance(10s);
+    EXPECT_EQ(signalled, 1);
+}
+
+TEST(SplashGate, DisposalCompletesTheSignalOnceAndCancelsTheTimer)
+{
+    FakeScheduler clock;
+    int signalled = 0;
+    {
+        SplashGate gate(clock);
+        gate.splashDone().then([&](const Done&) { ++signalled; });
+    }
+    EXPECT_EQ(signalled, 1);
+    clock.advance(10s);
+    EXPECT_EQ(signalled, 1);
+    EXPECT_EQ(clock.pendingCount(), 0);
+}
+
+TEST(SplashGate, MainWindowTakesClicksWhileTheSplashShows)
+{
+    FakeScheduler clock;
+    SplashGate gate(clock);
+    gate.resize(400, 300);
+    auto* main = new ClickProbe;
+    gate.setChild(main);
+    gate.show();
+    ASSERT_TRUE(gate.splashPresent());
+    QWidget* hit = gate.childAt(200, 150);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit, main); // the splash lets the pointer through
+    QTest::mouseClick(hit, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(main->presses, 1);
+}
+
+TEST(SplashDoneScope, WithoutAGateTheSignalIsAlreadyComplete)
+{
+    QWidget lonely;
+    EXPECT_TRUE(SplashDoneScope::of(&lonely).isComplete());
+}
+
+TEST(QvWordmark, MeasuresFollowTheSize)
+{
+    QvWordmark mark(58);
+    EXPECT_NEAR(mark.logoWidth(), 214.6, 1e-9);
+    EXPECT_DOUBLE_EQ(mark.nameLineHeight(), 58.0);
+    EXPECT_FALSE(qvLogoImage().isNull());
+}
+
+TEST(VarnelApp, SchemeChangeRebuildsTheFrameWithoutRestartingTheSplash)
+{
+    // The main window's start places the factory preset in the documents folder: a test folder here.
+    QStandardPaths::setTestModeEnabled(true);
+    FakeScheduler clock;
+    AppSettings loaded;
+    loaded.schemeName = QvSchemeName::dunkel;
+    int saves = 0;
+    VarnelApp root(loaded, [&](const AppSettings&) { ++saves; }, clock);
+    EXPECT_EQ(root.frame()->windowTitle(), QStringLiteral("Varnel Pro"));
+    EXPECT_EQ(QvColors::aktiv().name, kQvSchemeDunkel().name);
+    root.frame()->show();
+    clock.advance(1s);
+    // The main window's start has saved the zoom it fitted; the scheme change saves once more.
+    const int savesBefore = saves;
+    root.settings().setSchemeName(QvSchemeName::hell);
+    EXPECT_EQ(saves, savesBefore + 1);
+    EXPECT_EQ(root.theme().scheme.name, kQvSchemeHell().name);
+    EXPECT_EQ(qApp->palette().color(QPalette::Window), root.theme().palette().color(QPalette::Window));
+    // The splash keeps its own clock: 2 s more and the fade begins.
+    clock.advance(1999ms);
+    EXPECT_FALSE(root.gate()->fadeBegun());
+    clock.advance(1ms);
+    EXPECT_TRUE(root.gate()->fadeBegun());
+    // The status pill controller is the one the shell shows.
+    root.status().show(QStringLiteral("hello"));
+    EXPECT_TRUE(root.shell()->statusOverlay() != nullptr);
+}
+
+}  // namespace splash_gate_test

@@ -1,0 +1,325 @@
+#include "sheet/engrave/note_row_layout.h"
+
+#include "engraving_fixtures.h"
+#include "sheet/engrave/note_glyph.h"
+
+#include <gtest/gtest.h>
+
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace note_row_layout_test {
+
+namespace {
+
+using fx::chord;
+using fx::note;
+using fx::rest;
+
+template <typename T>
+std::vector<T> shapes(const NoteRowLayout& layout, NoteRowLayer layer)
+{
+    std::vector<T> out;
+    for (const DisplayItem& item : layout.items)
+        if (item.layer == layer)
+            if (const T* shape = std::get_if<T>(&item.shape))
+                out.push_back(*shape);
+    return out;
+}
+
+std::vector<GlyphItem> glyphsWithCode(const NoteRowLayout& layout, char16_t code)
+{
+    std::vector<GlyphItem> out;
+    for (const GlyphItem& g : shapes<GlyphItem>(layout, NoteRowLayer::notes))
+        if (g.code == code)
+            out.push_back(g);
+    return out;
+}
+
+NoteRowContext screen()
+{
+    NoteRowContext c;
+    c.accent = QColor(0xFF0000FF);
+    c.danger = QColor(0xFFFF0000);
+    c.accidentalDisplayMode = AccidentalDisplayMode::chordBased;
+    return c;
+}
+
+NoteRowContext print()
+{
+    NoteRowContext c = screen();
+    c.print = true;
+    return c;
+}
+
+NotesRow modeB(BarPtr bar)
+{
+    NotesRow r = fx::row(std::move(bar));
+    r.modeB = true;
+    return r;
+}
+
+TEST(NoteRowGeometry, InsetsAndLineY)
+{
+    NotesRow r = modeB(fx::bar({}));
+    EXPECT_EQ(noteRowInsets(r, screen()).left, 4);
+    EXPECT_EQ(noteRowInsets(r, screen()).right, 4);
+    r.sectionStartAtLineStart = true;
+    EXPECT_EQ(noteRowInsets(r, screen()).left, 12);
+    r.sectionStartAtLineStart = false;
+    r.incomingBarline = Barline::repeatBoth;
+    EXPECT_EQ(noteRowInsets(r, screen()).left, 20);
+    r.scale = 1.5;
+    EXPECT_EQ(noteRowInsets(r, print()).left, 30);
+    r.afterPrintHeader = true;  // the header column shows the repeat sign
+    EXPECT_EQ(noteRowInsets(r, print()).left, 6);
+    r = modeB(fx::bar({}));
+    r.timeSig = TimeSigDisplay{4, 12};
+    EXPECT_DOUBLE_EQ(noteRowInsets(r, screen()).left, 4 + 2 * 0.5 * 14.045454545454545 + 3);
+    r.endBarline = Barline::repeatEnd;
+    EXPECT_EQ(noteRowInsets(r, screen()).right, 22);
+    r.scale = 1.5;
+    EXPECT_EQ(noteRowInsets(r, print()).right, 33);
+
+    EXPECT_EQ(notesRowLineY(false, true, 100), 50);
+    EXPECT_EQ(notesRowLineY(false, false, 100), 64);
+    EXPECT_EQ(notesRowLineY(true, false, 100), 70);
+}
+
+TEST(NoteRowLayout, AnEmptyBarShowsOneWholeRestAndTwoAnchors)
+{
+    const NoteRowLayout l = layoutNoteRow(modeB(fx::bar({})), screen(), 208, 100);
+    EXPECT_EQ(l.pxPerBeat, 50);
+    EXPECT_EQ(l.beatAnchors, (std::vector<BeatAnchor>{{0, 15}, {4, 215}}));
+    const auto rests = glyphsWithCode(l, 0xE4E3);
+    ASSERT_EQ(rests.size(), 1u);
+    EXPECT_EQ(rests[0].at, QPointF(104, 50));  // centred over the bar's span, on the middle line
+    EXPECT_EQ(shapes<RectItem>(l, NoteRowLayer::staff).size(), 5u);
+    EXPECT_EQ(shapes<RectItem>(l, NoteRowLayer::staff)[0].rect, QRectF(4, 31.5, 200, 1));
+    EXPECT_TRUE(l.hasClickLayer);
+    EXPECT_EQ(l.clickLayerIndex, l.items.size());
+}
+
+TEST(NoteRowLayout, NotesStandOnTheirStepsAtTheirBeats)
+{
+    // A quarter D5 at beat 1: head at left inset + 1 beat + 7, 2 steps above the middle line.
+    const NoteRowLayout l = layoutNoteRow(modeB(fx::bar({note(1, 1, 74)})), screen(), 208, 100);
+    const auto heads = glyphsWithCode(l, 0xE0A4);
+    ASSERT_EQ(heads.size(), 1u);
+    EXPECT_EQ(heads[0].at, QPointF(4 + 50 + 7, 50 - 9));
+    EXPECT_EQ(heads[0].font, MusicFont::sebastian);
+    // Stem down from the middle line up: at the head's left edge, 31.5 long.
+    const auto stems = shapes<RectItem>(l, NoteRowLayer::notes);
+    ASSERT_EQ(stems.size(), 1u);
+    EXPECT_EQ(stems[0].rect, QRectF(4 + 50 + 1.5 - 0.6, 41, 1.2, 31.5));
+    EXPECT_EQ(l.staffAnchors, (std::vector<StaffAnchor>{{1, 2}}));
+    EXPECT_EQ(l.beatAnchors.size(), 4u);  // 0, the note, the rest after it, 4
+}
+
+TEST(NoteRowLayout, ModeASitsOnOneLineWithoutPitches)
+{
+    NotesRow r = fx::row(fx::bar({note(0, 2, 60), note(0, 2, 76), fx::forced(note(2, 2, 66), 1)}));
+    const NoteRowLayout l = layoutNoteRow(r, screen(), 208, 100);
+    const auto heads = glyphsWithCode(l, 0xE0A3);
+    ASSERT_EQ(heads.size(), 2u);  // the second note at beat 0 is not drawn
+    EXPECT_EQ(heads[0].at.y(), 64);
+    EXPECT_EQ(heads[1].at.y(), 64);
+    for (const GlyphItem& g : shapes<GlyphItem>(l, NoteRowLayer::notes))
+        EXPECT_NE(g.code, 0xE262) << "no accidentals in mode A";
+    for (const RectItem& stem : shapes<RectItem>(l, NoteRowLayer::notes))
+        EXPECT_LT(stem.rect.top(), 64);  // stems up
+    const auto line = shapes<RectItem>(l, NoteRowLayer::staff);
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(line[0].rect, QRectF(4, 64, 200, 1));
+}
+
+TEST(NoteRowLayout, SlashesInsteadOfNotation)
+{
+    auto bar = std::make_shared<Bar>(*fx::bar({note(0, 4, 72)}, {chord(0, 2.4, "C"), chord(2.4, 1.6, "G")}));
+    bar->slashes = BarSlashes::on;
+    NotesRow r = modeB(bar);
+    r.showNotation = false;
+    const NoteRowLayout l = layoutNoteRow(r, screen(), 208, 100);
+    EXPECT_TRUE(l.resolved.empty());
+    const auto slashes = shapes<StrokeItem>(l, NoteRowLayer::staff);
+    ASSERT_EQ(slashes.size(), 4u);  // 2.4 beats: two slashes; 1.6: two
+    // The first chord spans 120 px: slashes in the middle of each half.
+    EXPECT_EQ(slashes[0].points[0], QPointF(4 + 30 - 7, 50 + 13.5));
+    EXPECT_EQ(slashes[0].points[1], QPointF(4 + 30 + 7, 50 - 13.5));
+    EXPECT_EQ(slashes[0].width, 3);
+    EXPECT_TRUE(glyphsWithCode(l, 0xE0A2).empty());
+    // A chord that runs on for thousands of beats draws only what this bar shows.
+    bar->chordBars = {chord(0, 1e9, "C")};
+    EXPECT_EQ(shapes<StrokeItem>(layoutNoteRow(r, screen(), 208, 100), NoteRowLayer::staff).size(), 4u);
+    // So does one that a damaged file starts long before the bar: beats 0 to 2 show, two slashes
+    // in the middle of each 50 px beat.
+    bar->chordBars = {chord(-1e9, 1e9 + 2, "C")};
+    const auto early = shapes<StrokeItem>(layoutNoteRow(r, screen(), 208, 100), NoteRowLayer::staff);
+    ASSERT_EQ(early.size(), 2u);
+    EXPECT_EQ(early[0].points[0].x(), 4 + 25 - 7);
+    EXPECT_EQ(early[1].points[0].x(), 4 + 75 - 7);
+}
+
+TEST(NoteRowLayout, LedgerLinesOncePerStepAndPlace)
+{
+    // B3 (step -7): one line at -6. D6 (step 9): lines at 6 and 8.
+    NoteRowLayout l = layoutNoteRow(modeB(fx::bar({note(0, 2, 59), note(2, 2, 86)})), screen(), 208, 100);
+    auto lines = shapes<RectItem>(l, NoteRowLayer::staff);
+    ASSERT_EQ(lines.size(), 5u + 3u);
+    EXPECT_EQ(lines[5].rect, QRectF(11 - 10, 50 + 27 - 0.5, 20, 1));
+    EXPECT_EQ(lines[6].rect.top(), 50 - 27 - 0.5);
+    EXPECT_EQ(lines[7].rect.top(), 50 - 36 - 0.5);
+    // A3 and C4 in one chord share the line at -6.
+    l = layoutNoteRow(modeB(fx::bar({note(0, 4, 57), note(0, 4, 60)})), screen(), 208, 100);
+    EXPECT_EQ(shapes<RectItem>(l, NoteRowLayer::staff).size(), 5u + 2u);
+    // A chord note written as D flat stands on step -5 and needs no ledger line.
+    l = layoutNoteRow(modeB(fx::bar({note(0, 4, 64), note(0, 4, 61)}, {chord(0, 4, "Db")})), screen(), 208, 100);
+    EXPECT_EQ(shapes<RectItem>(l, NoteRowLayer::staff).size(), 5u);
+}
+
+TEST(NoteRowLayout, AccidentalAtTheBarStartClearsTheBarline)
+{
+    NotesRow r = modeB(fx::bar({note(0, 4, 66)}));
+    r.incomingBarline = Barline::repeatEnd;
+    NoteRowLayout l = layoutNoteRow(r, screen(), 208, 100);
+    EXPECT_EQ(glyphsWithCode(l, 0xE0A2)[0].at.x(), 4 + 7 + 18);
+    r.incomingBarline = Barline::normal;
+    l = layoutNoteRow(r, screen(), 208, 100);
+    EXPECT_EQ(glyphsWithCode(l, 0xE0A2)[0].at.x(), 4 + 7 + 12);
+    // The flat sits left of the head: its right edge 6 + 2 px before the head's centre.
+    const auto flats = glyphsWithCode(l, 0xE260);
+    ASSERT_EQ(flats.size(), 1u);
+    EXPECT_EQ(flats[0].anchor, GlyphAnchor::rightEdge);
+    EXPECT_EQ(flats[0].at, QPointF(4 + 7 + 12 - 8, 50 + 9));
+    // In a bar that draws its own leading repeat sign the note does not move.
+    r.incomingBarline = Barline::repeatStart;
+    l = layoutNoteRow(r, screen(), 208, 100);
+    EXPECT_EQ(glyphsWithCode(l, 0xE0A2)[0].at.x(), 20 + 7);
+}
+
+TEST(NoteRowLayout, SelectedNotesAreRingedAndChordTonesTinted)
+{
+    // E4 and G4 start together under C; the selected one is a chord tone.
+    NotesRow r = modeB(fx::bar({note(0, 2, 64), note(0, 1, 67), note(2, 2, 69)}, {chord(0, 4, "C")}));
+    r.selectedNoteIndex = 0;
+    NoteRowLayout l = layoutNoteRow(r, screen(), 208, 100);
+    const auto rings = shapes<OvalItem>(l, NoteRowLayer::notes);
+    EXPECT_EQ(rings.size(), 2u);
+    EXPECT_EQ(glyphsWithCode(l, 0xE0A3)[0].color, QColor::fromRgba(0xFF3FAA6E));
+    EXPECT_EQ(glyphsWithCode(l, 0xE0A4)[0].color, QColor::fromRgba(0xFF3FAA6E));
+    EXPECT_EQ(glyphsWithCode(l, 0xE0A3)[1].color, QColor::fromRgba(0xFF1A1A1A));  // the A at beat 2
+    const auto marker = shapes<MoveArrowsItem>(l, NoteRowLayer::selectedMarker);
+    ASSERT_EQ(marker.size(), 1u);
+    EXPECT_EQ(marker[0].topLeft, QPointF(4 + 17, 50 - 8 + 4 * 4.5));
+    // A selected note that is no chord tone is ringed only.
+    r.bar = fx::bar({note(0, 2, 66), note(2, 2, 69)}, {chord(0, 4, "C")});
+    l = layoutNoteRow(r, screen(), 208, 100);
+    EXPECT_EQ(glyphsWithCode(l, 0xE0A3)[0].color, QColor::fromRgba(0xFF1A1A1A));
+    EXPECT_EQ(shapes<OvalItem>(l, NoteRowLayer::notes).size(), 1u);
+    // An index outside the bar's notes is ignored.
+    r.selectedNoteIndex = 7;
+    l = layoutNoteRow(r, screen(), 208, 100);
+    EXPECT_TRUE(shapes<OvalItem>(l, NoteRowLayer::notes).empty());
+    EXPECT_TRUE(shapes<MoveArrowsItem>(l, NoteRowLayer::selectedMarker).empty());
+}
+
+TEST(NoteRowLayout, DiatonicPeekTintsNotesOfTheKey)
+{
+    NotesRow r = modeB(fx::bar({note(0, 2, 66), note(2, 2, 67)}, {chord(0, 4, "D")}));
+    NoteRowContext c = screen();
+    c.diatonicPeek = true;
+    c.accidentalDisplayMode = AccidentalDisplayMode::keyBased;  // C major: G in, F sharp out
+    NoteRowLayout l = layoutNoteRow(r, c, 208, 100);
+    auto heads = glyphsWithCode(l, 0xE0A3);
+    EXPECT_EQ(heads[0].color, QColor::fromRgba(0xFF1A1A1A));
+    EXPECT_EQ(heads[1].color, QColor::fromRgba(0xFF3FAA6E));
+    c.accidentalDisplayMode = AccidentalDisplayMode::chordBased;  // D major chord: F sharp in, G out
+    heads = glyphsWithCode(layoutNoteRow(r, c, 208, 100), 0xE0A3);
+    EXPECT_EQ(heads[0].color, QColor::fromRgba(0xFF3FAA6E));
+    EXPECT_EQ(heads[1].color, QColor::fromRgba(0xFF1A1A1A));
+}
+
+TEST(NoteRowLayout, CompassCursorGhostMarksAndTripletHint)
+{
+    NotesRow r = modeB(fx::bar({note(1, 1, 72)}, {chord(0, 4, "C")}));
+    r.cursorBeat = 1;
+    r.cursorStep = 1;
+    NoteRowContext c = screen();
+    c.activeTupletRatio = 3;
+    NoteRowLayout l = layoutNoteRow(r, c, 208, 100);
+    const auto dots = shapes<OvalItem>(l, NoteRowLayer::compassCursor);
+    ASSERT_EQ(dots.size(), 1u);  // on an existing note
+    EXPECT_EQ(dots[0].centre, QPointF(54 + 12.5, 50 - 43.5 - 4.5 + 3));
+    EXPECT_EQ(dots[0].color, c.danger);
+    const auto texts = shapes<TextItem>(l, NoteRowLayer::compassCursor);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, QStringLiteral("3"));
+    EXPECT_EQ(texts[0].at, QPointF(53, 2));
+    // The ghost C is a chord tone: green; enlarged 1.08 about its box centre.
+    const auto ghost = shapes<GlyphItem>(l, NoteRowLayer::compassCursor);
+    ASSERT_FALSE(ghost.empty());
+    EXPECT_EQ(ghost[0].color, QColor::fromRgba(0xFF3FAA6E));
+    EXPECT_DOUBLE_EQ(ghost[0].size, 36 * 1.08);
+    EXPECT_DOUBLE_EQ(ghost[0].at.x(), 71.5 + (66.5 - 71.5) * 1.08);
+    // On another step no dot; D is no chord tone: ink at 40 %.
+    r.cursorStep = 2;
+    l = layoutNoteRow(r, c, 208, 100);
+    EXPECT_TRUE(shapes<OvalItem>(l, NoteRowLayer::compassCursor).empty());
+    EXPECT_EQ(shapes<GlyphItem>(l, NoteRowLayer::compassCursor)[0].color.alpha(), 102);
+}
+
+TEST(NoteRowLayout, PrintDrawsItsOwnBarlinePieces)
+{
+    NotesRow r = modeB(fx::bar({}));
+    r.scale = 1.5;
+    NoteRowLayout l = layoutNoteRow(r, print(), 300, 160);
+    auto pieces = shapes<RectItem>(l, NoteRowLayer::barlinePieces);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0].rect, QRectF(300 - 2.25, 80 - 27.75, 2.25, 55.5));
+    EXPECT_EQ(pieces[0].color, QColor::fromRgba(0xFF333333));
+    EXPECT_EQ(l.clickLayerIndex, l.items.size() - 1);  // above the click layer
+    r.lastInLine = true;
+    r.endBarline = Barline::finalDouble;
+    l = layoutNoteRow(r, print(), 300, 160);
+    EXPECT_TRUE(shapes<RectItem>(l, NoteRowLayer::barlinePieces).empty());
+    EXPECT_EQ(shapes<SpecialBarlineItem>(l, NoteRowLayer::specialBarlines).size(), 1u);
+    EXPECT_TRUE(shapes<RectItem>(layoutNoteRow(r, screen(), 300, 160), NoteRowLayer::barlinePieces).empty());
+}
+
+TEST(NoteRowLayout, MultiBarRestShowsItsCountAndNoNotes)
+{
+    NotesRow r = modeB(fx::bar({note(0, 4, 72)}));
+    r.multiRestSpan = 12;
+    const NoteRowLayout l = layoutNoteRow(r, screen(), 208, 100);
+    EXPECT_TRUE(l.resolved.empty());
+    const auto digits = shapes<DigitsItem>(l, NoteRowLayer::multiRest);
+    ASSERT_EQ(digits.size(), 1u);
+    EXPECT_EQ(digits[0].number, 12);
+    EXPECT_DOUBLE_EQ(digits[0].topLeft.x(), (208 - 14.045454545454545) / 2);
+}
+
+TEST(NoteRowLayout, ChordBowsOnlyOverAutomaticChordNotes)
+{
+    NotesRow r = modeB(fx::bar({}, {chord(0, 2, "G", BowToNext::tie), chord(2, 2, "D")}));
+    r.autoChordNotesMode = AutoChordNotesMode::triad;
+    EXPECT_EQ(shapes<BowItem>(layoutNoteRow(r, screen(), 208, 100), NoteRowLayer::chordBows).size(), 3u);
+    r.showNotation = false;
+    EXPECT_TRUE(shapes<BowItem>(layoutNoteRow(r, screen(), 208, 100), NoteRowLayer::chordBows).empty());
+    // A melody of its own hides the chord notes, and with them their bows.
+    r.showNotation = true;
+    r.bar = fx::bar({note(0, 4, 72)}, {chord(0, 2, "G", BowToNext::tie), chord(2, 2, "D")});
+    EXPECT_TRUE(shapes<BowItem>(layoutNoteRow(r, screen(), 208, 100), NoteRowLayer::chordBows).empty());
+}
+
+TEST(NoteRowLayout, DamagedWidthsAndLengthsStillLayOut)
+{
+    NotesRow r = modeB(fx::bar({note(0, 1, 72)}));
+    r.barBeats = std::numeric_limits<double>::quiet_NaN();
+    NoteRowLayout l = layoutNoteRow(r, screen(), 5, 100);  // insets take the whole width
+    EXPECT_EQ(l.pxPerBeat, 0);
+    EXPECT_EQ(glyphsWithCode(l, 0xE0A4)[0].at.x(), 4 + 7);
+    l = layoutNoteRow(r, screen(), std::numeric_limits<double>::infinity(), 100);
+    EXPECT_EQ(l.pxPerBeat, 0);
+}
+
+}  // namespace
+
+}  // namespace note_row_layout_test

@@ -1,0 +1,235 @@
+#include "sheet/engrave/staff_positions.h"
+
+#include "engraving_fixtures.h"
+#include "sheet/engrave/beams.h"
+
+#include <gtest/gtest.h>
+
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace staff_positions_test {
+
+namespace {
+
+using fx::chord;
+using fx::note;
+using fx::rest;
+using fx::resolved;
+using List = std::vector<ResolvedNote>;
+
+const AccidentalGlyph kNone;
+const AccidentalGlyph kFlat = kFlatGlyph;
+const AccidentalGlyph kSharp = kSharpGlyph;
+const AccidentalGlyph kNatural = kNaturalGlyph;
+
+Spelling chordBased(int clef = 0)
+{
+    return Spelling{AccidentalDisplayMode::chordBased, clef, 0, 0};
+}
+
+Spelling keyBased(int sharps = 0, int flats = 0)
+{
+    return Spelling{AccidentalDisplayMode::keyBased, 0, sharps, flats};
+}
+
+// One field of every note, for comparing whole bars at once.
+template <typename F>
+auto column(const StaffPositions& p, F field)
+{
+    std::vector<std::decay_t<decltype(field(p.notes[0]))>> out;
+    for (const NoteOnStaff& n : p.notes)
+        out.push_back(field(n));
+    return out;
+}
+
+std::vector<AccidentalGlyph> signs(const StaffPositions& p)
+{
+    return column(p, [](const NoteOnStaff& n) { return n.accidental; });
+}
+
+std::vector<bool> merged(const StaffPositions& p)
+{
+    return column(p, [](const NoteOnStaff& n) { return n.merged; });
+}
+
+std::vector<bool> stemsDown(const StaffPositions& p)
+{
+    return column(p, [](const NoteOnStaff& n) { return n.stemDown; });
+}
+
+List singles(std::initializer_list<Note> notes)
+{
+    List out;
+    for (const Note& n : notes)
+        out.push_back(resolved(n));
+    return out;
+}
+
+TEST(StaffPositions, BlackKeysFollowTheChordAtTheirStart)
+{
+    struct Case {
+        const char* chordText;
+        int clef;
+        int step;
+        AccidentalGlyph sign;
+    };
+    const Case cases[] = {
+        {"Db", 0, -5, kFlat}, {"C#7", 0, -6, kSharp}, {"Db", 12, 7, kFlat}, {"C#7", 12, 6, kSharp},
+    };
+    for (const Case& c : cases) {
+        const List notes = singles({note(0, 4, 61)});
+        const BarChords chords({chord(0, 4, c.chordText)});
+        const StaffPositions p = computeStaffPositions(notes, chords, true, chordBased(c.clef));
+        EXPECT_EQ(p.steps[0], c.step) << c.chordText << " clef " << c.clef;
+        EXPECT_EQ(p.notes[0].accidental, c.sign) << c.chordText << " clef " << c.clef;
+        EXPECT_EQ(p.renderedSteps[0], c.step);
+        EXPECT_EQ(posOfCont(61, QString::fromUtf8(c.chordText), chordBased(c.clef)).step, c.step);
+    }
+}
+
+TEST(StaffPositions, AccidentalsCarryThroughTheBarByStep)
+{
+    const BarChords none({});
+    // One sharp in the key: F sharp, F, F sharp on step -3 show no sign, a natural, a sharp.
+    StaffPositions p = computeStaffPositions(singles({note(0, 1, 66), note(1, 1, 65), note(2, 1, 66)}), none, true,
+                                             keyBased(1));
+    EXPECT_EQ(p.steps, (std::vector<std::optional<int>>{-3, -3, -3}));
+    EXPECT_EQ(signs(p), (std::vector<AccidentalGlyph>{kNone, kNatural, kSharp}));
+    // No key: the second F sharp needs no sign.
+    p = computeStaffPositions(singles({note(0, 1, 66), note(1, 1, 66)}), none, true, keyBased());
+    EXPECT_EQ(signs(p), (std::vector<AccidentalGlyph>{kSharp, kNone}));
+    // The chord-based display carries nothing; without a chord black keys are flats.
+    p = computeStaffPositions(singles({note(0, 1, 66), note(1, 1, 66)}), none, true, chordBased());
+    EXPECT_EQ(signs(p), (std::vector<AccidentalGlyph>{kFlat, kFlat}));
+    EXPECT_EQ(p.steps, (std::vector<std::optional<int>>{-2, -2}));
+    // A forced natural on F with one sharp in the key: drawn by the key-based carry only.
+    p = computeStaffPositions(singles({fx::forced(note(0, 1, 65), 0)}), none, true, keyBased(1));
+    EXPECT_EQ(p.notes[0].accidental, kNatural);
+    p = computeStaffPositions(singles({fx::forced(note(0, 1, 65), 0)}), none, true, chordBased());
+    EXPECT_EQ(p.notes[0].accidental, kNone);
+    // A forced flat writes the natural above: 66 as G flat on step -2.
+    p = computeStaffPositions(singles({fx::forced(note(0, 1, 66), -1)}), none, true, chordBased());
+    EXPECT_EQ(p.steps[0], -2);
+    EXPECT_EQ(p.notes[0].accidental, kFlat);
+    // A chord note's sign counts for the notes after it on its step.
+    List chordThenNote = {resolved(note(0, 1, 64)), resolved(note(0, 1, 61)), resolved(note(1, 1, 61))};
+    p = computeStaffPositions(chordThenNote, none, true, keyBased());
+    EXPECT_EQ(p.notes[0].chordAccidentals, std::vector<AccidentalGlyph>{kSharp});
+    EXPECT_EQ(p.notes[2].accidental, kNone);
+}
+
+TEST(StaffPositions, ChordsAndSeconds)
+{
+    const BarChords none({});
+    // C-D-E stored in this order: C is the head, D moves to the other side, E does not.
+    StaffPositions p = computeStaffPositions(singles({note(0, 4, 60), note(0, 4, 62), note(0, 4, 64)}), none, true,
+                                             chordBased());
+    EXPECT_EQ(p.steps[0], -6);
+    EXPECT_EQ(p.notes[0].chordOffsets, (std::vector<int>{1, 2}));
+    EXPECT_FALSE(p.notes[0].headDisplaced);
+    EXPECT_EQ(p.notes[0].chordDisplaced, (std::vector<bool>{true, false}));
+    EXPECT_EQ(merged(p), (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(column(p, [](const NoteOnStaff& n) { return n.headOf; }), (std::vector<int>{-1, 0, 0}));
+    EXPECT_EQ(p.drawnStep(2), -4);
+    // C-E-G: no displacement at all.
+    p = computeStaffPositions(singles({note(0, 4, 60), note(0, 4, 64), note(0, 4, 67)}), none, true, chordBased());
+    EXPECT_FALSE(p.notes[0].headDisplaced);
+    EXPECT_TRUE(p.notes[0].chordDisplaced.empty());
+    // E then D: the head is the upper note of the second and moves.
+    p = computeStaffPositions(singles({note(0, 4, 64), note(0, 4, 62)}), none, true, chordBased());
+    EXPECT_EQ(p.notes[0].chordOffsets, std::vector<int>{-1});
+    EXPECT_TRUE(p.notes[0].headDisplaced);
+    EXPECT_EQ(p.notes[0].chordDisplaced, std::vector<bool>{false});
+    // Different lengths, or a tuplet member, at the same start are separate glyphs.
+    p = computeStaffPositions(singles({note(0, 1, 60), note(0, 2, 64)}), none, true, chordBased());
+    EXPECT_EQ(merged(p), (std::vector<bool>{false, false}));
+    EXPECT_EQ(p.steps, (std::vector<std::optional<int>>{-6, -4}));
+    p = computeStaffPositions(singles({fx::triplet(note(0, 0.5, 60), 0), note(0, 0.5, 64)}), none, true, chordBased());
+    EXPECT_EQ(merged(p), (std::vector<bool>{false, false}));
+    EXPECT_EQ(p.steps, (std::vector<std::optional<int>>{-6, -4}));
+}
+
+TEST(StaffPositions, ModeAHidesLaterNotesAtTheSameStart)
+{
+    const StaffPositions p = computeStaffPositions(
+        singles({note(0, 1, 60), note(0, 2, 64), note(1, 1, std::nullopt), note(1, 1, std::nullopt), rest(2, 2)}),
+        BarChords({}), false, chordBased());
+    EXPECT_EQ(merged(p), (std::vector<bool>{false, true, false, false, false}));
+    EXPECT_EQ(p.steps, (std::vector<std::optional<int>>(5)));
+}
+
+TEST(StaffPositions, StemsFollowBeamGroupsAndTheMiddleLine)
+{
+    // C5 quarter, E4 quarter, then eighths C4 and F5 beamed together.
+    const List notes = singles({note(0, 1, 72), note(1, 1, 64), note(2, 0.5, 60), note(2.5, 0.5, 77)});
+    StaffPositions p = computeStaffPositions(notes, BarChords({}), true, chordBased());
+    assignStemDirections(p, balkenGruppen(notes, 1, 4), notes.size(), true);
+    EXPECT_EQ(stemsDown(p), (std::vector<bool>{true, false, false, false}));
+    // Three steps above and three below the middle line: down.
+    const List wide = singles({note(0, 0.5, 65), note(0.5, 0.5, 76)});
+    p = computeStaffPositions(wide, BarChords({}), true, chordBased());
+    assignStemDirections(p, balkenGruppen(wide, 1, 4), wide.size(), true);
+    EXPECT_EQ(stemsDown(p), (std::vector<bool>{true, true}));
+    assignStemDirections(p, balkenGruppen(wide, 1, 4), wide.size(), false);
+    EXPECT_EQ(stemsDown(p), (std::vector<bool>{false, false}));
+}
+
+TEST(StaffPositions, BarStartShiftOnlyForASignThatShows)
+{
+    const BarChords none({});
+    const List sharpAtStart = singles({note(0, 1, 66)});
+    StaffPositions p = computeStaffPositions(sharpAtStart, none, true, keyBased(1));  // cancelled by the key
+    EXPECT_EQ(accBarStartShift(p, sharpAtStart, 0, false, std::nullopt), 0.0);
+    p = computeStaffPositions(sharpAtStart, none, true, keyBased());
+    EXPECT_EQ(accBarStartShift(p, sharpAtStart, 0, false, Barline::normal), 12.0);
+    EXPECT_EQ(accBarStartShift(p, sharpAtStart, 0, false, Barline::repeatEnd), 18.0);
+    EXPECT_EQ(accBarStartShift(p, sharpAtStart, 0, false, Barline::finalDouble), 18.0);
+    EXPECT_EQ(accBarStartShift(p, sharpAtStart, 0, true, Barline::repeatStart), 0.0);
+    const List later = singles({note(0.5, 1, 66)});
+    p = computeStaffPositions(later, none, true, keyBased());
+    EXPECT_EQ(accBarStartShift(p, later, 0, false, std::nullopt), 0.0);
+    // A chord whose lower note carries the sign moves as a whole, members included.
+    const List chordAtStart = singles({note(0, 1, 64), note(0, 1, 61)});
+    p = computeStaffPositions(chordAtStart, none, true, keyBased());
+    EXPECT_EQ(accBarStartShift(p, chordAtStart, 0, false, std::nullopt), 12.0);
+    EXPECT_EQ(accBarStartShift(p, chordAtStart, 1, false, std::nullopt), 12.0);
+}
+
+TEST(StaffPositions, LookupsForPeekMarkerAndCursor)
+{
+    const BarChords chords({chord(0, 2, "C"), chord(2, 1, "N.C."), chord(3, 1, "Db")});
+    const std::set<int> cMajor = {0, 2, 4, 5, 7, 9, 11};
+    EXPECT_EQ(isDiatonicNote(note(0, 1, 66), cMajor, chords), false);
+    EXPECT_EQ(isDiatonicNote(note(0, 1, 67), cMajor, chords), true);
+    EXPECT_EQ(isDiatonicNote(rest(0, 1), cMajor, chords), std::nullopt);
+    EXPECT_EQ(isDiatonicNote(note(0, 1, 64), std::nullopt, chords), true);
+    EXPECT_EQ(isDiatonicNote(note(1, 1, 62), std::nullopt, chords), false);
+    EXPECT_EQ(isDiatonicNote(note(2, 1, 60), std::nullopt, chords), std::nullopt);  // N.C.
+    EXPECT_EQ(isDiatonicNote(note(0, 1, std::nullopt), std::nullopt, chords), std::nullopt);
+
+    EXPECT_EQ(selectedNoteMarkerStep(note(3, 1, 61), chords, chordBased()), -5);
+    EXPECT_EQ(selectedNoteMarkerStep(rest(3, 1), chords, chordBased()), 0);
+    EXPECT_EQ(selectedNoteMarkerStep(note(3, 1, std::nullopt), chords, chordBased()), 0);
+
+    const std::vector<Note> own = {note(3, 1, 61)};
+    EXPECT_TRUE(cursorOnExistingNote(own, 3, -5, chords, keyBased()));
+    EXPECT_FALSE(cursorOnExistingNote(own, 3, -6, chords, keyBased()));
+    EXPECT_FALSE(cursorOnExistingNote(own, 2.5, -5, chords, keyBased()));
+    EXPECT_TRUE(cursorOnExistingNote({fx::forced(note(3, 1, 61), 1)}, 3, -6, chords, keyBased()));
+}
+
+TEST(BarChords, FlatPreferenceAndTonesAtABeat)
+{
+    const BarChords chords({chord(0, 1, "E"), chord(1, 1, "N.C."), chord(1, 2, "Bb"), chord(3, 1, "")});
+    EXPECT_FALSE(chords.preferFlatForChordAt(0.5));
+    EXPECT_TRUE(chords.preferFlatForChordAt(1.5));  // N.C. is the first chord there
+    EXPECT_EQ(chords.tonesForChordAt(1.5), (std::vector<int>{2, 5, 10}));  // N.C. is passed over
+    EXPECT_EQ(chords.tonesForChordAt(3.5), std::nullopt);
+    EXPECT_TRUE(chords.preferFlatForChordAt(3.5));
+    EXPECT_TRUE(chords.preferFlatForChordAt(7));
+    // Just short of beat 1 already counts as beat 1.
+    EXPECT_EQ(chords.tonesForChordAt(0.99995), (std::vector<int>{2, 5, 10}));
+}
+
+}  // namespace
+
+}  // namespace staff_positions_test

@@ -1,0 +1,154 @@
+#include "sheet/layout/bar_widths.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <vector>
+
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace bar_widths_test {
+
+namespace {
+
+Note noteAt(double start, double length = 0.5)
+{
+    Note n;
+    n.startBeat = start;
+    n.lengthBeats = length;
+    n.pitchMidi = 72;
+    return n;
+}
+
+Bar chordBar(int chords)
+{
+    Bar bar;
+    for (int i = 0; i < chords; ++i)
+        bar.chordBars.push_back(ChordBar{.startBeat = double(i), .lengthBeats = 1.0, .chord = QStringLiteral("C")});
+    return bar;
+}
+
+BarWidthLine lineOf(const std::vector<Bar>& bars, std::vector<double> lengths = {})
+{
+    BarWidthLine line;
+    for (const Bar& b : bars)
+        line.bars.push_back(&b);
+    line.slotSpans.assign(bars.size(), 1);
+    line.slotsInLine = int(bars.size());
+    line.barLengths = lengths.empty() ? std::vector<double>(bars.size(), 4.0) : lengths;
+    return line;
+}
+
+double sum(const std::vector<double>& v)
+{
+    return std::accumulate(v.begin(), v.end(), 0.0);
+}
+
+TEST(BarWidths, WithoutStaffTheWidthFollowsTheBeats)
+{
+    const std::vector<Bar> four(4);
+    EXPECT_EQ(computeBarWidths(lineOf(four), 1000.0), (std::vector<double>{250.0, 250.0, 250.0, 250.0}));
+    // 4/4 and 2/4: two to one, whatever their onsets.
+    std::vector<Bar> two(2);
+    two[0] = chordBar(4);
+    EXPECT_EQ(computeBarWidths(lineOf(two, {4.0, 2.0}), 900.0), (std::vector<double>{600.0, 300.0}));
+}
+
+TEST(BarWidths, OnsetsShiftRoomWithinTheBoundsOnALineWithNotes)
+{
+    // Eight eighth onsets (demand 10) beside three bars of one chord each (demand 3): the dense bar
+    // stops at 1.45 × 250 and the others share what is left.
+    std::vector<Bar> bars(4);
+    for (int i = 0; i < 8; ++i)
+        bars[0].notes.push_back(noteAt(i * 0.5));
+    for (int i = 1; i < 4; ++i)
+        bars[size_t(i)] = chordBar(1);
+    BarWidthLine line = lineOf(bars);
+    line.showsNotes = true;
+    const std::vector<double> w = computeBarWidths(line, 1000.0);
+    ASSERT_EQ(w.size(), 4u);
+    EXPECT_NEAR(w[0], 362.5, 1e-9);
+    EXPECT_NEAR(w[1], 212.5, 1e-9);
+    EXPECT_NEAR(w[2], 212.5, 1e-9);
+    EXPECT_NEAR(w[3], 212.5, 1e-9);
+}
+
+TEST(BarWidths, RepeatSignsAddDemand)
+{
+    // An empty bar ending in a repeat end (2 + 1.5) beside an empty bar (2), x = 1000: 45 % of the
+    // way from 500 to 3.5 / 5.5 × 1000 = 636.36 gives 561.36.
+    std::vector<Bar> bars(2);
+    bars[0].endBarline = Barline::repeatEnd;
+    BarWidthLine line = lineOf(bars);
+    line.hasStaff = true;
+    std::vector<double> w = computeBarWidths(line, 1000.0);
+    EXPECT_NEAR(w[0], 561.3636, 1e-3);
+    EXPECT_NEAR(w[1], 438.6364, 1e-3);
+
+    // A start repeat in front and an end repeat at the end: 2 + 3 against 2, both sides of one bar.
+    bars[0].endBarline = Barline::repeatStart;
+    bars[1].endBarline = Barline::repeatEnd;
+    w = computeBarWidths(line, 1000.0);
+    // demands 2 and 5: 500 + (2/7 × 1000 − 500) × 0.45 = 403.57 and 596.43.
+    EXPECT_NEAR(w[0], 403.5714, 1e-3);
+    EXPECT_NEAR(w[1], 596.4286, 1e-3);
+}
+
+TEST(BarWidths, TheWidthsAlwaysAddUpToTheWidth)
+{
+    // Demands far apart, so that clamping leaves a remainder to hand out.
+    std::vector<Bar> bars(5);
+    for (int i = 0; i < 16; ++i)
+        bars[0].notes.push_back(noteAt(i * 0.25, 0.25));
+    bars[2] = chordBar(3);
+    bars[4].endBarline = Barline::repeatBoth;
+    for (double x : {1000.0, 1176.0, 333.3, 1083.0}) {
+        BarWidthLine line = lineOf(bars, {4.0, 3.0, 4.0, 2.0, 6.0});
+        line.showsNotes = true;
+        const std::vector<double> w = computeBarWidths(line, x);
+        EXPECT_NEAR(sum(w), x, 1e-9) << x;
+        for (size_t k = 0; k < w.size(); ++k)
+            EXPECT_GT(w[k], 0.0) << x << " bar " << k;
+    }
+}
+
+TEST(BarWidths, AMultiBarRestTakesOneSlot)
+{
+    // A head of 3 bars and one plain bar: two slots; the covered bars get nothing.
+    const std::vector<Bar> bars(4);
+    BarWidthLine line = lineOf(bars);
+    line.slotSpans = {3, 0, 0, 1};
+    line.slotsInLine = 2;
+    EXPECT_EQ(computeBarWidths(line, 1000.0), (std::vector<double>{500.0, 0.0, 0.0, 500.0}));
+    EXPECT_EQ(barLeftsFrom({500.0, 0.0, 0.0, 500.0}), (std::vector<double>{0.0, 500.0, 500.0, 500.0, 1000.0}));
+}
+
+TEST(BarWidths, NoWidthYetGivesZeros)
+{
+    const std::vector<Bar> bars(3);
+    for (double x : {0.0, -5.0}) {
+        BarWidthLine line = lineOf(bars);
+        line.showsNotes = true;
+        EXPECT_EQ(computeBarWidths(line, x), (std::vector<double>{0.0, 0.0, 0.0})) << x;
+    }
+}
+
+TEST(BarWidths, OnsetsWithinAThousandthOfABeatAreOne)
+{
+    Bar bar;
+    bar.notes = {noteAt(0.0), noteAt(1.0004), noteAt(1.0003)};
+    EXPECT_EQ(barDemand(bar, 4.0), 2.0 + 2.0);
+    // 1.0004 and 1.0006 round to different thousandths.
+    bar.notes = {noteAt(0.0), noteAt(1.0004), noteAt(1.0006)};
+    EXPECT_EQ(barDemand(bar, 4.0), 3.0 + 2.0);
+    // A note at the bar's very end takes no room; rests do.
+    Note rest = noteAt(2.0);
+    rest.isRest = true;
+    bar.notes = {noteAt(0.0), rest, noteAt(3.99995)};
+    EXPECT_EQ(barDemand(bar, 4.0), 2.0 + 2.0);
+    // Without notes the chords count.
+    EXPECT_EQ(barDemand(chordBar(3), 4.0), 3.0 + 2.0);
+}
+
+}  // namespace
+
+}  // namespace bar_widths_test

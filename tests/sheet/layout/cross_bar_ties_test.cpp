@@ -1,0 +1,170 @@
+#include "sheet/layout/cross_bar_ties.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace cross_bar_ties_test {
+
+namespace {
+
+BarPtr chordBar(std::vector<ChordBar> chords, std::vector<Note> notes = {})
+{
+    Bar bar;
+    bar.chordBars = std::move(chords);
+    bar.notes = std::move(notes);
+    return std::make_shared<const Bar>(bar);
+}
+
+// A line of 4/4 bars, 200 px each, lefts from 0.
+struct TieLine {
+    CrossBarTieLine line;
+    std::vector<double> widths;
+    std::vector<double> lefts;
+
+    explicit TieLine(std::vector<BarPtr> bars, bool modeB = true)
+    {
+        const size_t n = bars.size();
+        line.bars = std::move(bars);
+        line.lengths.assign(n, 4.0);
+        line.beatUnits.assign(n, 1.0);
+        line.timeSigs.assign(n, std::nullopt);
+        line.chordNotesModes.assign(n, AutoChordNotesMode::none);
+        line.showsNotes = true;
+        line.hasStaff = true;
+        line.globalModeB = modeB;
+        line.barHeight = modeB ? 140.0 : 82.0;
+        widths.assign(n, 200.0);
+        for (size_t i = 0; i <= n; ++i)
+            lefts.push_back(200.0 * double(i));
+    }
+    std::vector<CrossBarTie> ties() const { return computeCrossBarTies(line, widths, lefts, 0.0); }
+};
+
+Note tiedNote(double start, double length, int pitch, bool tied)
+{
+    return Note{.startBeat = start, .lengthBeats = length, .pitchMidi = pitch,
+                .bowToNext = tied ? BowToNext::tie : BowToNext::none};
+}
+
+}  // namespace
+
+TEST(CrossBarTies, StaffReferenceOfAModeBRowOnScreen)
+{
+    TieLine t({chordBar({})});
+    EXPECT_DOUBLE_EQ(crossBarStaffReference(t.line), 106.0);
+    TieLine a({chordBar({})}, false);
+    EXPECT_DOUBLE_EQ(crossBarStaffReference(a.line), 65.5);
+}
+
+TEST(CrossBarTies, PreExtensionTieStartsLeftOfItsBar)
+{
+    TieLine t({chordBar({ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = "C"}}),
+               chordBar({ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = "C", .preExtension = 0.25}})});
+    const auto ties = t.ties();
+    ASSERT_EQ(ties.size(), 1u);
+    // w = 1 beat × (200 − 16) / 4 = 46: the bow starts 47 px left of the bar at 200.
+    EXPECT_DOUBLE_EQ(ties[0].fromX, 153.0);
+    EXPECT_DOUBLE_EQ(ties[0].toX, 215.0);
+    EXPECT_DOUBLE_EQ(ties[0].y, 106.0);
+    EXPECT_FALSE(ties[0].above);
+
+    // With the chord's own note showing a sharp, the bow starts 9 px later.
+    TieLine sharp({chordBar({ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = "C"}}),
+                   chordBar({ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = "F#", .preExtension = 0.25}})});
+    sharp.line.chordNotesModes.assign(2, AutoChordNotesMode::root);
+    const auto withSign = sharp.ties();
+    ASSERT_EQ(withSign.size(), 1u);
+    EXPECT_DOUBLE_EQ(withSign[0].fromX, 162.0);
+    // The sign also moves the end clear of the plain barline in front: 12 px.
+    EXPECT_DOUBLE_EQ(withSign[0].toX, 227.0);
+
+    // Bar 0 of the song never gets one.
+    TieLine first({chordBar({ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = "C", .preExtension = 0.25}})});
+    first.line.startsSong = true;
+    EXPECT_TRUE(first.ties().empty());
+}
+
+TEST(CrossBarTies, NoteTieAcrossTheBarlineBulgesByItsStep)
+{
+    struct Row {
+        int pitch;
+        int nextPitch;
+        size_t count;
+        bool above;
+    };
+    for (const Row& row : {Row{72, 72, 1, true}, Row{62, 62, 1, false}, Row{72, 74, 0, false}}) {
+        TieLine t({chordBar({}, {tiedNote(0, 3, 60, false), tiedNote(3, 1, row.pitch, true)}),
+                   chordBar({}, {tiedNote(0, 4, row.nextPitch, false)})});
+        const auto ties = t.ties();
+        ASSERT_EQ(ties.size(), row.count) << row.pitch;
+        if (row.count == 1) {
+            EXPECT_EQ(ties[0].above, row.above) << row.pitch;
+            EXPECT_LT(ties[0].fromX, 200.0);
+            EXPECT_GT(ties[0].toX, 200.0);
+        }
+    }
+}
+
+TEST(CrossBarTies, ModeALineDrawsEveryTieFlatBelow)
+{
+    TieLine t({chordBar({}, {tiedNote(0, 4, 72, true)}), chordBar({}, {tiedNote(0, 4, 72, false)})}, false);
+    const auto ties = t.ties();
+    ASSERT_EQ(ties.size(), 1u);
+    EXPECT_DOUBLE_EQ(ties[0].y, 65.5 + 20.0);
+    EXPECT_FALSE(ties[0].above);
+    EXPECT_EQ(ties[0].thicknessScale, 1.0);
+    EXPECT_FALSE(ties[0].toY.has_value());
+}
+
+TEST(CrossBarTies, HeldChordWalksOverBarsUntilAChordStartsTheBar)
+{
+    TieLine t({chordBar({ChordBar{.startBeat = 0, .lengthBeats = 10, .chord = "C"}}), chordBar({}),
+               chordBar({ChordBar{.startBeat = 2, .lengthBeats = 2, .chord = "D"}})});
+    const auto ties = t.ties();
+    ASSERT_EQ(ties.size(), 2u);
+    EXPECT_DOUBLE_EQ(ties[0].fromX, 15.0);
+    EXPECT_DOUBLE_EQ(ties[0].toX, 215.0);
+    EXPECT_DOUBLE_EQ(ties[1].fromX, 215.0);
+    EXPECT_DOUBLE_EQ(ties[1].toX, 415.0);
+    EXPECT_DOUBLE_EQ(ties[0].y, 106.0 - 13.0);
+
+    TieLine stopped({chordBar({ChordBar{.startBeat = 0, .lengthBeats = 10, .chord = "C"}}),
+                     chordBar({ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = "F"}}), chordBar({})});
+    EXPECT_TRUE(stopped.ties().empty());
+}
+
+TEST(CrossBarTies, HeaderWidthMovesEveryBow)
+{
+    TieLine t({chordBar({ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = "C"}}),
+               chordBar({ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = "C", .preExtension = 0.25}})});
+    const auto ties = computeCrossBarTies(t.line, t.widths, t.lefts, 145.0);
+    ASSERT_EQ(ties.size(), 1u);
+    EXPECT_DOUBLE_EQ(ties[0].fromX, 298.0);
+}
+
+TEST(CrossBarTies, ChordNameBowsOnChartLines)
+{
+    TieLine t({chordBar({ChordBar{.startBeat = 2, .lengthBeats = 4, .chord = "C"}}),
+               chordBar({ChordBar{.startBeat = 2, .lengthBeats = 2, .chord = "G"}}),
+               chordBar({ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = "D", .preExtension = 0.125}})},
+              false);
+    t.line.showsNotes = false;
+    t.line.hasStaff = false;
+    const auto bows = lineBows(t.line, t.widths, t.lefts, 0.0);
+    ASSERT_EQ(bows.size(), 2u);
+    // A chord held over the barline at 200: from 18 px before to 18 px after.
+    EXPECT_DOUBLE_EQ(bows[0].fromX, 182.0);
+    EXPECT_DOUBLE_EQ(bows[0].toX, 218.0);
+    EXPECT_DOUBLE_EQ(bows[0].y, 5.0 + 1.0 + 20.0);
+    EXPECT_EQ(bows[0].arcScale, 1.8);
+    EXPECT_EQ(bows[0].thicknessScale, 2.4);
+    // A pre-extension of half a beat: 23 px before the barline at 400.
+    EXPECT_DOUBLE_EQ(bows[1].fromX, 377.0);
+    // A line with a staff but no notes gets no bows.
+    t.line.hasStaff = true;
+    EXPECT_TRUE(lineBows(t.line, t.widths, t.lefts, 0.0).empty());
+}
+
+}  // namespace cross_bar_ties_test

@@ -1,0 +1,114 @@
+#include "sheet/layout/section_labels.h"
+
+#include "base/fake_text_metrics.h"
+#include "sheet/paint/section_label_looks.h"
+
+#include <gtest/gtest.h>
+
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace section_labels_test {
+
+namespace {
+
+BarPtr labelled(const QString& text, std::optional<Offset> offset = std::nullopt, bool segno = false,
+                SectionLabelSize size = SectionLabelSize::medium)
+{
+    Bar bar;
+    bar.sectionLabel = text;
+    bar.sectionLabelOffset = offset;
+    bar.segnoMarker = segno;
+    bar.sectionLabelSize = size;
+    return std::make_shared<const Bar>(bar);
+}
+
+}  // namespace
+
+TEST(SectionLabels, SizesScaleByOneAndAHalfInPrint)
+{
+    EXPECT_EQ(section_labels::fontSize(SectionLabelSize::small, false), 10.0);
+    EXPECT_EQ(section_labels::fontSize(SectionLabelSize::medium, false), 12.0);
+    EXPECT_EQ(section_labels::fontSize(SectionLabelSize::large, false), 16.0);
+    EXPECT_EQ(section_labels::fontSize(SectionLabelSize::small, true), 15.0);
+    EXPECT_EQ(section_labels::fontSize(SectionLabelSize::medium, true), 18.0);
+    EXPECT_EQ(section_labels::fontSize(SectionLabelSize::large, true), 24.0);
+}
+
+TEST(SectionLabels, DefaultPlacesAndStoredOffsetsOnScreen)
+{
+    // A marker row and a volta strip above the line: 36; the bar row's top is 36 + 17 = 53.
+    const section_labels::Input in{
+        .bars = {labelled("A"), labelled(""), labelled("B", std::nullopt, true), labelled("C", Offset{30.0, -5.0}),
+                 std::make_shared<const Bar>()},
+        .firstBarIndex = 8,
+        .barLefts = {0.0, 100.0, 200.0, 300.0, 400.0, 500.0},
+        .aboveRowHeight = 36.0,
+    };
+    const auto placed = section_labels::place(in);
+    ASSERT_EQ(placed.size(), 3u);  // the empty label shows nothing
+    EXPECT_EQ(placed[0].bar, 8);
+    EXPECT_EQ(placed[0].topLeft, QPointF(14.0, 1.0));  // 1 px below the line's top
+    EXPECT_EQ(placed[1].bar, 10);
+    EXPECT_EQ(placed[1].topLeft, QPointF(200.0 + 4.0 + 26.0, 1.0));
+    // A stored offset replaces both coordinates.
+    EXPECT_EQ(placed[2].topLeft, QPointF(330.0, 48.0));
+}
+
+TEST(SectionLabels, LookByState)
+{
+    using section_labels::BoxLook;
+    struct Case {
+        bool selected, editing, dragging, hovered;
+        BoxLook look;
+    };
+    const Case cases[] = {
+        {false, false, false, false, BoxLook::plain},       {false, false, false, true, BoxLook::hovered},
+        {true, false, false, false, BoxLook::highlighted},  {false, true, false, false, BoxLook::highlighted},
+        {false, false, true, false, BoxLook::highlighted},  {true, false, false, true, BoxLook::highlighted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.selected << c.editing << c.dragging << c.hovered);
+        EXPECT_EQ(section_labels::lookOf(c.selected, c.editing, c.dragging, c.hovered), c.look);
+    }
+}
+
+TEST(SectionLabels, PrintPlaceFollowsTheReferenceLines)
+{
+    const BarRefLines edit{.chordY = 4.0, .hasChords = true, .height = 140.0};
+    const BarRefLines print{.chordY = 14.0, .hasChords = true, .height = 160.0};
+    const section_labels::Input in{.bars = {labelled("A", Offset{4.0, -10.0})},
+                                   .refLines = std::make_pair(edit, print),
+                                   .barLefts = {0.0, 100.0},
+                                   .aboveRowHeight = 16.0,
+                                   .print = true};
+    const auto placed = section_labels::place(in);
+    ASSERT_EQ(placed.size(), 1u);
+    // Edit centre: −10 + (12 × 1.1 + 4) / 2 = −1.4, above the chord line 4: 14 − 5.4 = 8.6 in print;
+    // top = 8.6 + 16 − (12 × 1.5 × 1.1 + 5) / 2 = 24.6 − 12.4 = 12.2.
+    EXPECT_NEAR(placed[0].topLeft.y(), 12.2, 1e-9);
+    EXPECT_EQ(placed[0].topLeft.x(), 4.0);
+    // Without a stored offset the default screen y, 1 − (16 + 17), is what is carried over.
+    const section_labels::Input plain{.bars = {labelled("A")},
+                                      .refLines = std::make_pair(edit, print),
+                                      .barLefts = {0.0, 100.0},
+                                      .aboveRowHeight = 16.0,
+                                      .print = true};
+    // Centre −32 + 8.6 = −23.4 → 14 − 27.4 = −13.4; top = −13.4 + 16 − 12.4 = −9.8.
+    EXPECT_NEAR(section_labels::place(plain)[0].topLeft.y(), -9.8, 1e-9);
+}
+
+TEST(SectionLabels, EditWidthAndAnchor)
+{
+    const FakeTextMetrics metrics;  // 0.5 × size per character
+    EXPECT_DOUBLE_EQ(section_labels::measureEditWidth(metrics, "Verse", SectionLabelSize::medium, false),
+                     5 * 6.0 + 6.0);
+    EXPECT_DOUBLE_EQ(section_labels::measureEditWidth(metrics, "", SectionLabelSize::small, false), 18.0);
+
+    const auto a = section_labels::anchorLine(false, false, 1, std::nullopt, {0.0, 100.0, 200.0}, 20.0);
+    EXPECT_EQ(a.to, QPointF(100.0, 37.0));
+    EXPECT_EQ(a.from, QPointF(104.0, 1.0 - 37.0 + 37.0 + 16.0));
+    // An index beyond the lefts takes the last edge.
+    const auto beyond = section_labels::anchorLine(false, true, 5, Offset{0.0, -21.0}, {0.0, 100.0}, 20.0);
+    EXPECT_EQ(beyond.to, QPointF(100.0, 20.0));
+}
+
+}  // namespace section_labels_test

@@ -1,0 +1,332 @@
+#include "sheet/layout/sheet_layout.h"
+
+#include "base/fake_text_metrics.h"
+#include "support/song_form_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace sheet_layout_test {
+
+namespace {
+
+using song_form_test::ending;
+using song_form_test::formSong;
+using song_form_test::pairOf;
+
+// The document a new sheet starts with: twelve bars, four to a line, a final double barline.
+std::shared_ptr<const Song> initialDocument()
+{
+    Song song = formSong(". . . . . . . . . . . .");
+    song.bars.back() = song.bars.back()->copyShared({.endBarline = Barline::finalDouble});
+    return std::make_shared<const Song>(song);
+}
+
+std::shared_ptr<const Song> shared(Song song)
+{
+    return std::make_shared<const Song>(std::move(song));
+}
+
+SheetLayout layoutOf(std::shared_ptr<const Song> song, const AppSettings& settings = AppSettings::defaults(),
+                     bool print = false)
+{
+    static const FakeTextMetrics metrics;
+    return SheetLayout(std::move(song), settings, print, metrics);
+}
+
+std::vector<double> lineTops(const SheetLayout& layout)
+{
+    std::vector<double> tops;
+    for (const LineGeometry& line : layout.lines())
+        tops.push_back(line.top);
+    return tops;
+}
+
+TEST(SheetLayoutLines, TheInitialDocumentOnScreenAndInPrint)
+{
+    const SheetLayout screen = layoutOf(initialDocument());
+    EXPECT_EQ(lineTops(screen), (std::vector<double>{32.0, 168.0, 304.0}));
+    EXPECT_EQ(screen.heightPx(), 1848.0);  // 80 + 13 × 136: at least 13 line slots on screen
+    EXPECT_EQ(screen.barRowTop(0), 49.0);
+    EXPECT_EQ(screen.barRowTop(2), 321.0);
+    // Slots past the last line count as empty lines of 136.
+    EXPECT_EQ(screen.lineTopY(3), 440.0);
+    EXPECT_EQ(screen.lineTopY(12), 1664.0);
+    EXPECT_EQ(screen.lineSystemHeight(7), 136.0);
+
+    // In print the bar row begins at the line's top: there is no bar-number strip to skip. Every
+    // line shows notation, so with expanded rows it has 35 below: 82 + 35 = 117.
+    const SheetLayout print = layoutOf(initialDocument(), AppSettings::defaults(), true);
+    EXPECT_EQ(lineTops(print), (std::vector<double>{32.0, 149.0, 266.0}));
+    EXPECT_EQ(print.barRowTop(1), 149.0);
+    EXPECT_EQ(print.heightPx(), 80.0 + 3 * 117.0);
+}
+
+TEST(SheetLayoutLines, MarkerRowAndVoltaStripMoveTheBarRowAndEveryLaterLine)
+{
+    // A section label on line 1; a volta group whose first two endings lie on line 2 and whose
+    // third ending (never consulted) lies on line 0.
+    const SheetLayout layout =
+        layoutOf(shared(formSong(". . . . L=A . . . . . . .", {pairOf({ending(9, 9), ending(10, 10), ending(1, 1)})})));
+    EXPECT_EQ(layout.lineAboveRowHeight(0), 0.0);
+    EXPECT_EQ(layout.lineAboveRowHeight(1), 20.0);
+    EXPECT_EQ(layout.lineAboveRowHeight(2), 16.0);
+    EXPECT_EQ(lineTops(layout), (std::vector<double>{32.0, 168.0, 324.0}));
+    EXPECT_EQ(layout.barRowTop(1), 205.0);
+    EXPECT_EQ(layout.barRowTop(2), 357.0);
+    // The rows above are not part of the system height, but of the sheet's height.
+    EXPECT_EQ(layout.lineSystemHeight(1), 136.0);
+    EXPECT_EQ(layout.heightPx(), 80.0 + 13 * 136.0 + 36.0);
+}
+
+TEST(SheetLayoutLines, LyricsZone)
+{
+    // Two verses at 13 px: 13 × 1.3 + 8 + 13 × 1.3 = 41.8, and no filler below the bar row.
+    Song song = formSong(". . . . . . . .");
+    song.bars[1] = song.bars[1]->copyShared({.lyrics = QStringLiteral("a"), .moreVerses = std::vector{QStringLiteral("b")}});
+    const SheetLayout two = layoutOf(shared(song));
+    EXPECT_NEAR(two.line(0).lyricsHeight, 41.8, 1e-9);
+    EXPECT_NEAR(two.lineSystemHeight(0), 17.0 + 82.0 + 41.8 + 20.0, 1e-9);
+    EXPECT_NEAR(two.lineTopY(1), 32.0 + 160.8, 1e-9);
+
+    AppSettings hidden = AppSettings::defaults();
+    hidden.showLyricsRaw = false;
+    EXPECT_EQ(layoutOf(shared(song), hidden).lineSystemHeight(0), 136.0);
+
+    // The size is held to what the settings allow: 10 to 28, 13 for a value that is no number.
+    AppSettings big = AppSettings::defaults();
+    big.lyricsFontSize = 60.0;
+    EXPECT_NEAR(layoutOf(shared(song), big).line(0).lyricsHeight, 28 * 1.3 + 8 + 28 * 1.3, 1e-9);
+    big.lyricsFontSize = std::nan("");
+    EXPECT_NEAR(layoutOf(shared(song), big).line(0).lyricsHeight, 41.8, 1e-9);
+    AppSettings small = AppSettings::defaults();
+    small.lyricsFontSize = 4.0;
+    EXPECT_NEAR(layoutOf(shared(song), small).line(0).lyricsHeight, 10 * 1.3 + 8 + 10 * 1.3, 1e-9);
+    small.lyricsFontSize = -std::numeric_limits<double>::infinity();
+    EXPECT_NEAR(layoutOf(shared(song), small).line(0).lyricsHeight, 10 * 1.3 + 8 + 10 * 1.3, 1e-9);
+
+    // Lyrics of a bar inside a multi-bar rest never widen the line.
+    Song rest = formSong("M3 . . .");
+    rest.bars[1] = rest.bars[1]->copyShared({.lyrics = QStringLiteral("lost")});
+    EXPECT_EQ(layoutOf(shared(rest)).line(0).lyricsHeight, 0.0);
+}
+
+TEST(SheetLayoutLines, ModeBBarRow)
+{
+    Song song = formSong(". . . . . . . . . . . .");
+    song.bars[5] = song.bars[5]->copyShared({.modus = BarModus::modeB});
+    const SheetLayout screen = layoutOf(shared(song));
+    EXPECT_EQ(screen.lineBarHeight(0), 82.0);
+    EXPECT_EQ(screen.lineBarHeight(1), 140.0);
+    EXPECT_EQ(screen.lineSystemHeight(1), 17.0 + 140.0 + 17.0 + 20.0);
+    EXPECT_EQ(layoutOf(shared(song), AppSettings::defaults(), true).lineBarHeight(1), 160.0);
+
+    // With the global mode B every inheriting bar counts, and so does the header's height.
+    AppSettings modeB = AppSettings::defaults();
+    modeB.globalModus = SongModus::modeB;
+    const SheetLayout global = layoutOf(shared(formSong(". . . .")), modeB);
+    EXPECT_EQ(global.lineBarHeight(0), 140.0);
+    ASSERT_TRUE(global.headBar());
+    EXPECT_EQ(global.headBar()->box, QRectF(0.0, 32.0 + 17.0 + 14.0, 88.0, 140.0));
+
+    // A song without a line layout has no optional rows and no mode-B lines.
+    Song flat = formSong("L=A . . .");
+    flat.barsPerLine = 0;
+    flat.bars[1] = flat.bars[1]->copyShared({.modus = BarModus::modeB});
+    const SheetLayout none = layoutOf(shared(flat));
+    EXPECT_EQ(none.lineAboveRowHeight(0), 0.0);
+    EXPECT_EQ(none.lineBarHeight(0), 82.0);
+}
+
+TEST(SheetLayoutLines, PrintBottomPad)
+{
+    // Every bar shows slashes: chart lines, 12 below with compact rows, 30 with expanded ones.
+    AppSettings slashes = AppSettings::defaults();
+    slashes.slashesActive = true;
+    slashes.printRowDensity = PrintRowDensity::compact;
+    const auto song = shared(formSong(". . . ."));
+    EXPECT_TRUE(layoutOf(song, slashes, true).line(0).chartMode);
+    EXPECT_EQ(layoutOf(song, slashes, true).line(0).bottomPad, 12.0);
+    slashes.printRowDensity = PrintRowDensity::expanded;
+    EXPECT_EQ(layoutOf(song, slashes, true).line(0).bottomPad, 30.0);
+    // Compact rows: a mode-A line with notes 30, a line with a mode-B bar 4.
+    AppSettings compact = AppSettings::defaults();
+    compact.printRowDensity = PrintRowDensity::compact;
+    EXPECT_EQ(layoutOf(song, compact, true).line(0).bottomPad, 30.0);
+    Song modeB = formSong(". . . .");
+    modeB.bars[2] = modeB.bars[2]->copyShared({.modus = BarModus::modeB});
+    EXPECT_EQ(layoutOf(shared(modeB), compact, true).line(0).bottomPad, 4.0);
+    EXPECT_EQ(layoutOf(shared(modeB), compact, true).lineSystemHeight(0), 160.0 + 4.0);
+}
+
+TEST(SheetLayoutBars, DisplayNumbersSkipHiddenBars)
+{
+    const SheetLayout layout = layoutOf(shared(formSong(". . H H . .")));
+    std::vector<int> numbers;
+    for (const BarGeometry& bar : layout.bars())
+        numbers.push_back(bar.displayNumber);
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 2, 2, 3, 4}));
+}
+
+TEST(SheetLayoutBars, AMultiBarRestIsOneSlot)
+{
+    // Two slots a line: the plain bar and the four-bar rest that follows it share line 0.
+    Song song = formSong(". M4 . . . .");
+    song.barsPerLine = 2;
+    const SheetLayout layout = layoutOf(shared(song));
+    const LineGeometry& line = layout.line(0);
+    ASSERT_EQ(line.barCount, 5);
+    std::vector<int> spans;
+    for (int b = 0; b < 5; ++b)
+        spans.push_back(layout.bar(b)->slotSpan);
+    EXPECT_EQ(spans, (std::vector<int>{1, 4, 0, 0, 0}));
+    EXPECT_EQ(line.slotCount, 2);
+    EXPECT_EQ(line.barWidths, (std::vector<double>{588.0, 588.0, 0.0, 0.0, 0.0}));
+    EXPECT_EQ(line.barLefts, (std::vector<double>{0.0, 588.0, 1176.0, 1176.0, 1176.0, 1176.0}));
+    EXPECT_EQ(layout.bar(3)->rect.width(), 0.0);
+}
+
+TEST(SheetLayoutBars, BoxesOfABarOnScreen)
+{
+    const SheetLayout layout = layoutOf(initialDocument());
+    const BarGeometry& first = *layout.bar(0);
+    EXPECT_EQ(first.rect, QRectF(88.0, 49.0, 294.0, 82.0));
+    // Grey 1 px edges all round; inside a line the right edge is the next bar's barline.
+    EXPECT_EQ(first.inner, QRectF(89.0, 50.0, 292.0, 80.0));
+    EXPECT_EQ(first.chordRow, QRectF(89.0, 55.0, 292.0, 37.0));
+    // Below the chord row: 2 px, the 7 px dots row, then the staff with 4 px at each side.
+    EXPECT_EQ(first.staff, QRectF(93.0, 101.0, 284.0, 29.0));
+    EXPECT_EQ(layout.bar(1)->leftBorder, 0.0);
+    EXPECT_EQ(layout.bar(3)->rightBorder, 1.5);   // line end
+    EXPECT_EQ(layout.bar(11)->rightBorder, 0.0);  // final double: the barline painter draws it
+    EXPECT_EQ(layout.bar(5)->rect, QRectF(88.0 + 294.0, 185.0, 294.0, 82.0));
+}
+
+TEST(SheetLayoutBars, BoxesOfABarInPrint)
+{
+    const SheetLayout staff = layoutOf(initialDocument(), AppSettings::defaults(), true);
+    // Line 0 opens with the 145 px print header; the bars share what is left of 1228.
+    const BarGeometry& first = *staff.bar(0);
+    EXPECT_EQ(staff.line(0).headerWidth, 145.0);
+    EXPECT_EQ(first.rect, QRectF(36.0 + 145.0, 32.0, 270.75, 82.0));
+    EXPECT_EQ(first.inner, first.rect);  // no frame in print
+    EXPECT_FALSE(first.chartBar);
+    EXPECT_TRUE(first.followsPrintHeader);
+    ASSERT_TRUE(staff.line(0).printHeaderLayout);
+    EXPECT_EQ(staff.line(0).printHeaderLayout->box, QRectF(36.0, 32.0, 145.0, 82.0));
+    // Later lines repeat no header unless the settings ask for it.
+    EXPECT_EQ(staff.bar(4)->rect, QRectF(36.0, 149.0, 307.0, 82.0));
+    AppSettings repeated = AppSettings::defaults();
+    repeated.showRepeatedHeaders = true;
+    EXPECT_EQ(layoutOf(initialDocument(), repeated, true).bar(4)->rect.left(), 181.0);
+
+    AppSettings slashes = AppSettings::defaults();
+    slashes.slashesActive = true;
+    const SheetLayout chart = layoutOf(initialDocument(), slashes, true);
+    EXPECT_TRUE(chart.bar(0)->chartBar);
+    EXPECT_EQ(chart.bar(0)->leftBorder, 1.5);
+    EXPECT_EQ(chart.bar(1)->leftBorder, 0.0);
+    EXPECT_EQ(chart.bar(1)->rightBorder, 1.0);
+    EXPECT_EQ(chart.bar(3)->rightBorder, 1.5);
+    EXPECT_EQ(chart.bar(11)->rightBorder, 0.0);
+}
+
+TEST(SheetLayoutBars, SectionLabelsAndTheBarlinesAroundThem)
+{
+    // A plain barline before a section label becomes a double one.
+    const SheetLayout before = layoutOf(shared(formSong(". L=A . .")));
+    EXPECT_EQ(before.bar(0)->endBarline, Barline::doubleBarline);
+    EXPECT_EQ(before.bar(0)->rightBorder, 1.5);
+    EXPECT_TRUE(before.bar(0)->hasSpecialBarline());
+    EXPECT_FALSE(before.bar(1)->labelAtLineStart);
+
+    // A label at the line's start draws the painter's double line instead of the left edge.
+    const SheetLayout start = layoutOf(shared(formSong("L=A . . .")));
+    EXPECT_TRUE(start.bar(0)->labelAtLineStart);
+    EXPECT_EQ(start.bar(0)->leftBorder, 0.0);
+    // … unless the line opens with a repeat.
+    const SheetLayout repeat = layoutOf(shared(formSong("|:+L=A . . .")));
+    EXPECT_EQ(repeat.line(0).leadingBarline, Barline::repeatStart);
+    EXPECT_FALSE(repeat.bar(0)->labelAtLineStart);
+    EXPECT_EQ(repeat.bar(0)->leftBorder, 1.0);
+    // Later lines open with the barline of the bar before them.
+    const SheetLayout later = layoutOf(shared(formSong(". . . :| . . . .")));
+    EXPECT_EQ(later.line(1).leadingBarline, Barline::repeatEnd);
+    EXPECT_FALSE(later.line(0).leadingBarline);
+}
+
+TEST(SheetLayoutBars, MetreFromADamagedFileIsMadeSafe)
+{
+    // 0/4 would be a bar of no length, 3/0 a division by zero, 999/1 a bar no painter can fill.
+    Song song = formSong("ts0/4 ts3/0 ts999/1 ts6/8 ts6/8 ts3/8");
+    const SheetLayout layout = layoutOf(shared(song));
+    std::vector<double> lengths;
+    std::vector<double> units;
+    for (const BarGeometry& bar : layout.bars()) {
+        lengths.push_back(bar.lengthBeats);
+        units.push_back(bar.beatUnit);
+    }
+    EXPECT_EQ(lengths, (std::vector<double>{4.0, 3.0, 128.0, 3.0, 3.0, 1.5}));
+    EXPECT_EQ(units, (std::vector<double>{1.0, 1.0, 4.0, 1.5, 1.5, 0.5}));
+    // The second 6/8 in a row shows no time signature.
+    EXPECT_TRUE(layout.bar(3)->timeSig);
+    EXPECT_FALSE(layout.bar(4)->timeSig);
+    // Bar 0 shows one only when it differs from the song's.
+    EXPECT_FALSE(layoutOf(shared(formSong("ts4/4 . . ."))).bar(0)->timeSig);
+}
+
+TEST(SheetLayoutBars, JumpTextHangsFromTheTopRightOfItsBox)
+{
+    const SheetLayout layout = layoutOf(shared(formSong(". . DC .")));
+    const LineGeometry& line = layout.line(0);
+    ASSERT_EQ(line.jumpTexts.size(), 1u);
+    const JumpTextLayout& jump = line.jumpTexts.front();
+    EXPECT_EQ(jump.text, QStringLiteral("D.C."));
+    EXPECT_EQ(jump.box, QRectF(88.0 + 2 * 294.0, 131.0, 294.0, 21.0));
+    // "D.C." at 14 px measures 4 × 7 = 28 in the fake; 2 px padding and 4 px room to its right.
+    EXPECT_EQ(jump.textAt, QPointF(676.0 + 294.0 - 6.0 - 28.0, 132.0));
+    // The jump row counts towards the 17 px the line-break buttons need.
+    EXPECT_EQ(layout.lineSystemHeight(0), 17.0 + 82.0 + 21.0 + 20.0);
+}
+
+TEST(SheetLayoutBars, BeatAnchorsSpanTheBarsStaff)
+{
+    Song song = formSong(". . . .");
+    song.bars[1] = song.bars[1]->copyShared(
+        {.notes = std::vector<Note>{{.startBeat = 0.0, .lengthBeats = 2.0, .pitchMidi = 72},
+                                    {.startBeat = 2.0, .lengthBeats = 2.0, .pitchMidi = 74}}});
+    const SheetLayout layout = layoutOf(shared(song));
+    const std::vector<BeatAnchor> anchors = layout.beatAnchors(1);
+    ASSERT_EQ(anchors.size(), 3u);
+    EXPECT_EQ(anchors[0].beat, 0.0);
+    EXPECT_EQ(anchors[1].beat, 2.0);
+    EXPECT_EQ(anchors[2].beat, 4.0);
+    const QRectF inner = layout.bar(1)->inner;
+    EXPECT_GT(anchors[0].x, inner.left());
+    EXPECT_LT(anchors[0].x, anchors[1].x);
+    EXPECT_LT(anchors[1].x, anchors[2].x);
+    EXPECT_LT(anchors[2].x, inner.right());
+
+    // A bar without a staff has none, nor has a bar outside the song.
+    AppSettings slashes = AppSettings::defaults();
+    slashes.slashesActive = true;
+    EXPECT_TRUE(layoutOf(shared(song), slashes).beatAnchors(1).empty());
+    EXPECT_TRUE(layout.beatAnchors(7).empty());
+}
+
+TEST(SheetLayoutBars, TheScreenHeaderStandsBesideTheFirstBarRow)
+{
+    const SheetLayout screen = layoutOf(initialDocument());
+    ASSERT_TRUE(screen.headBar());
+    EXPECT_EQ(screen.headBar()->box, QRectF(0.0, 49.0, 88.0, 82.0));
+    EXPECT_FALSE(layoutOf(initialDocument(), AppSettings::defaults(), true).headBar());
+}
+
+}  // namespace
+
+}  // namespace sheet_layout_test

@@ -1,0 +1,357 @@
+#include "sheet/paint/bar_memo.h"
+
+#include "base/fake_text_metrics.h"
+#include "sheet/paint/bar_element.h"
+#include "sheet/paint/bar_host.h"
+#include "sheet/paint/page_element.h"
+#include "support/song_form_builder.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace bar_memo_test {
+
+namespace {
+
+using song_form_test::formSong;
+
+// Remembers what the bars ask of the page. Elements are told apart by their serials: a new element
+// may take the address of the one it replaced.
+class RecordingHost : public BarHost {
+public:
+    std::vector<std::pair<int, BarPtr>> updates;
+    std::vector<std::pair<int, bool>> staffHover;
+    std::vector<std::pair<int, int>> noteTaps;
+    std::vector<std::pair<int, unsigned long long>> registered;
+    std::vector<std::pair<int, unsigned long long>> unregistered;
+
+    void onUpdateBar(int bar, const BarPtr& changed) override { updates.emplace_back(bar, changed); }
+    void onStaffHoverChanged(int bar, bool inside) override { staffHover.emplace_back(bar, inside); }
+    void onNoteTap(int bar, int note) override { noteTaps.emplace_back(bar, note); }
+    void onRegisterBar(int bar, const BarElement* e) override { registered.emplace_back(bar, e->serial()); }
+    void onUnregisterBar(int bar, const BarElement* e) override { unregistered.emplace_back(bar, e->serial()); }
+};
+
+class BarMemoPage : public ::testing::Test {
+protected:
+    int show(Song song, SheetViewState view = {})
+    {
+        song_ = std::make_shared<const Song>(std::move(song));
+        PageElement::Update u;
+        u.song = song_;
+        u.settings = AppSettings::defaults();
+        u.view = std::move(view);
+        u.host = &host_;
+        return page_.update(u);
+    }
+
+    // The serial of every bar's element (0 for a bar without one).
+    std::vector<unsigned long long> elements() const
+    {
+        std::vector<unsigned long long> all;
+        for (int b = 0; b < int(song_->bars.size()); ++b) {
+            const BarElement* e = page_.barElement(b);
+            all.push_back(e ? e->serial() : 0ULL);
+        }
+        return all;
+    }
+
+    // The bars whose element was built again since `before`.
+    static std::set<int> rebuilt(const std::vector<unsigned long long>& before,
+                                 const std::vector<unsigned long long>& after)
+    {
+        std::set<int> changed;
+        for (size_t b = 0; b < after.size(); ++b)
+            if (b >= before.size() || before[b] != after[b])
+                changed.insert(int(b));
+        return changed;
+    }
+
+    Song edited(size_t bar, const Bar::Patch& patch) const
+    {
+        Song next = *song_;
+        next.bars[bar] = next.bars[bar]->copyShared(patch);
+        return next;
+    }
+
+    FakeTextMetrics metrics_;
+    RecordingHost host_;
+    PageElement page_{metrics_};
+    std::shared_ptr<const Song> song_;
+};
+
+Note noteAt(double start, int pitch)
+{
+    return Note{.startBeat = start, .lengthBeats = 1.0, .pitchMidi = pitch};
+}
+
+TEST(BarKeyEquality, DeepFieldsCompareByValue)
+{
+    const BarPtr bar = std::make_shared<const Bar>();
+    BarKey a;
+    a.felder.bar = bar;
+    a.voicings = {std::vector<int>{60, 64, 67}, std::nullopt};
+    a.selectedChordIdx = {0, 2};
+    a.incomingContinuation = ChordContinuation{ChordBar{.startBeat = 0.0, .lengthBeats = 6.0, .chord = QStringLiteral("C")},
+                                               false, false, 2.0, 3, 0, std::vector<int>{48}};
+    BarKey b = a;  // equal copies, not the same lists
+    EXPECT_EQ(a, b);
+
+    b.felder.bar = std::make_shared<const Bar>();  // an equal bar, but another object
+    EXPECT_NE(a, b);
+    b = a;
+    b.voicings[0] = std::vector<int>{60, 63, 67};
+    EXPECT_NE(a, b);
+    b = a;
+    b.selectedChordIdx = {0};
+    EXPECT_NE(a, b);
+    b = a;
+    b.incomingContinuation->beats = 1.5;
+    EXPECT_NE(a, b);
+    b.incomingContinuation.reset();
+    EXPECT_NE(a, b);
+    b = a;
+    b.felder.selectedMarker = SelectedMarker{4, MarkerKind::coda};
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(gleicheFortsetzung(std::nullopt, std::nullopt));
+}
+
+TEST_F(BarMemoPage, AChordEditRebuildsOnlyItsBar)
+{
+    show(formSong("c=C c=F c=G c=C c=Am c=Dm c=G c=C c=C c=F c=G c=C"));
+    const auto before = elements();
+    const int built = show(edited(5, {.chordBars = std::vector<ChordBar>{{.startBeat = 0.0, .lengthBeats = 4.0,
+                                                                           .chord = QStringLiteral("Em7")}}}));
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(rebuilt(before, elements()), (std::set<int>{5}));
+    // The old element left the page's registry and the new one entered it.
+    ASSERT_FALSE(host_.unregistered.empty());
+    EXPECT_EQ(host_.unregistered.back(), std::make_pair(5, before[5]));
+    EXPECT_EQ(host_.registered.back(), std::make_pair(5, page_.barElement(5)->serial()));
+}
+
+TEST_F(BarMemoPage, NeighboursWhoseInputsChangedAreRebuiltToo)
+{
+    Song song = formSong("c=C c=F c=G c=C c=Am c=Dm c=G c=C");
+    song.bars[5] = song.bars[5]->copyShared({.notes = std::vector<Note>{noteAt(0.0, 62), noteAt(2.0, 65)}});
+    show(song);
+    auto before = elements();
+    // A new first note of bar 5 is bar 4's note after its barline.
+    show(edited(5, {.notes = std::vector<Note>{noteAt(0.0, 64), noteAt(2.0, 65)}}));
+    EXPECT_EQ(rebuilt(before, elements()), (std::set<int>{4, 5}));
+
+    // A chord of bar 5 sounding on into bar 6, whose own chord starts at beat 2.
+    before = elements();
+    Song next = *song_;
+    next.bars[6] = next.bars[6]->copyShared(
+        {.chordBars = std::vector<ChordBar>{{.startBeat = 2.0, .lengthBeats = 2.0, .chord = QStringLiteral("G")}}});
+    show(next);
+    before = elements();
+    show(edited(5, {.chordBars = std::vector<ChordBar>{{.startBeat = 0.0, .lengthBeats = 5.0, .chord = QStringLiteral("Dm")}}}));
+    EXPECT_EQ(rebuilt(before, elements()), (std::set<int>{5, 6}));
+    const BarElement* six = page_.barElement(6);
+    ASSERT_TRUE(six->key().incomingContinuation);
+    EXPECT_EQ(six->key().incomingContinuation->beats, 1.0);
+    EXPECT_TRUE(six->key().incomingContinuation->fitsGap);
+}
+
+TEST_F(BarMemoPage, SelectingAMarkerRebuildsEveryBarOnce)
+{
+    const Song song = formSong(". . . . . . . . S . . .");
+    show(song);
+    const auto before = elements();
+    SheetViewState view;
+    view.selectedMarker = SelectedMarker{8, MarkerKind::segno};
+    EXPECT_EQ(show(song, view), 12);
+    EXPECT_EQ(rebuilt(before, elements()).size(), 12u);
+    // The same selection again builds nothing.
+    EXPECT_EQ(show(song, view), 0);
+}
+
+TEST_F(BarMemoPage, HidingABarRenumbersTheBarsAfterIt)
+{
+    show(formSong(". . . . . . . ."));
+    const auto before = elements();
+    show(edited(2, {.hidden = true}));
+    EXPECT_EQ(rebuilt(before, elements()), (std::set<int>{2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(page_.barElement(7)->key().felder.displayNumber, 7);
+}
+
+TEST_F(BarMemoPage, ABarThatOnlyMovesKeepsItsElement)
+{
+    // Denser notes in bar 0 widen it; bars 1 to 3 become narrower but are not built again.
+    show(formSong("n n n n"));
+    const auto before = elements();
+    const double oldLeft = page_.barElement(1)->rect().left();
+    std::vector<Note> dense;
+    for (int i = 0; i < 8; ++i)
+        dense.push_back(Note{.startBeat = i * 0.5, .lengthBeats = 0.5, .pitchMidi = 67});
+    show(edited(0, {.notes = dense}));
+    EXPECT_EQ(rebuilt(before, elements()), (std::set<int>{0}));
+    EXPECT_GT(page_.barElement(1)->rect().left(), oldLeft);
+    EXPECT_EQ(page_.barElement(1)->rect(), page_.layout().bar(1)->rect);
+}
+
+TEST_F(BarMemoPage, AfterBarsAreInsertedAboveTheHostHearsTheNewIndices)
+{
+    // Line 0 ends after bar 1; line 1 holds bars 2 to 5.
+    Song song = formSong(". brk . . . .");
+    show(song);
+    const LineElement& line = *page_.lines().at(1);
+    const BarLink* link = &line.link(0);
+    EXPECT_EQ(link->globalIndex(), 2);
+
+    song.bars.insert(song.bars.begin(), std::make_shared<const Bar>());
+    show(song);
+    ASSERT_EQ(&page_.lines().at(1)->link(0), link);  // the same callbacks, never rebuilt
+    EXPECT_EQ(link->globalIndex(), 3);
+    // A gesture of the bar reaches the page with the bar's index now.
+    const std::shared_ptr<BarElement>& bar = page_.lines().at(1)->bars().at(0);
+    bar->pointerMoved(bar->geometry().staff.center());
+    ASSERT_FALSE(host_.staffHover.empty());
+    EXPECT_EQ(host_.staffHover.back(), std::make_pair(3, true));
+    bar->pointerLeft();
+    EXPECT_EQ(host_.staffHover.back(), std::make_pair(3, false));
+}
+
+TEST_F(BarMemoPage, ChordNotesModeShowsNoNotesButKeepsThemOnCommit)
+{
+    Song song = formSong("n . . .");
+    SheetViewState view;
+    view.chordNotesMode = true;
+    show(song, view);
+    const BarElement* bar = page_.barElement(0);
+    EXPECT_TRUE(bar->key().felder.bar->notes.empty());
+    EXPECT_FALSE(bar->key().felder.acceptsManualNotes);
+    // The same copy while the bar is the same: nothing is built again.
+    EXPECT_EQ(show(song, view), 0);
+
+    const BarPtr changed = bar->key().felder.bar->copyShared(
+        {.chordBars = std::vector<ChordBar>{{.startBeat = 0.0, .lengthBeats = 4.0, .chord = QStringLiteral("A7")}}});
+    bar->link().updateBar(changed);
+    ASSERT_EQ(host_.updates.size(), 1u);
+    EXPECT_EQ(host_.updates[0].first, 0);
+    EXPECT_EQ(host_.updates[0].second->notes, song.bars[0]->notes);
+    EXPECT_EQ(host_.updates[0].second->chordBars.at(0).chord, QStringLiteral("A7"));
+}
+
+TEST_F(BarMemoPage, NoteTapsOnlyWhileTheLineOffersThem)
+{
+    const Song song = formSong("n . . .");
+    SheetViewState view;
+    view.noteEditMode = true;
+    show(song, view);
+    const BarLink& link = page_.barElement(0)->link();
+    link.noteTap(0);
+    EXPECT_EQ(host_.noteTaps, (std::vector<std::pair<int, int>>{{0, 0}}));
+    show(song);  // note-edit mode off
+    link.noteTap(0);
+    EXPECT_EQ(host_.noteTaps.size(), 1u);
+}
+
+TEST_F(BarMemoPage, AKeptBarKeepsItsPicture)
+{
+    show(formSong("c=C c=F c=G c=C c=Am c=Dm c=G c=C"));
+    QImage image(1400, 500, QImage::Format_ARGB32_Premultiplied);
+    const auto paintAll = [&] {
+        QPainter p(&image);
+        page_.paint(p, QRectF(0, 0, 1400, 500));
+    };
+    // The first paint draws each bar straight away; the second keeps what it draws.
+    paintAll();
+    EXPECT_EQ(page_.barElement(0)->recordings(), 0);
+    paintAll();
+    EXPECT_EQ(page_.barElement(0)->recordings(), 1);
+    EXPECT_EQ(page_.pictureCount(), 8);
+
+    // Another bar's edit leaves this one's picture alone.
+    show(edited(5, {.chordBars = std::vector<ChordBar>{{.startBeat = 0.0, .lengthBeats = 4.0, .chord = QStringLiteral("E")}}}));
+    paintAll();
+    paintAll();
+    EXPECT_EQ(page_.barElement(0)->recordings(), 1);
+    EXPECT_EQ(page_.barElement(5)->recordings(), 1);
+
+    // The pointer over the staff changes the bar's look: its picture is made again.
+    const std::shared_ptr<BarElement>& bar = page_.lines().at(0)->bars().at(0);
+    EXPECT_FALSE(bar->pointerMoved(bar->geometry().staff.center()).isEmpty());
+    EXPECT_FALSE(bar->hasPicture());
+    paintAll();
+    paintAll();
+    EXPECT_EQ(bar->recordings(), 2);
+}
+
+TEST_F(BarMemoPage, APaintWithoutPicturesLeavesNoneAndDoesNotCount)
+{
+    show(formSong("c=C c=F c=G c=C"));
+    QImage image(2800, 1000, QImage::Format_ARGB32_Premultiplied);
+    const auto paintAll = [&](double scale) {
+        QPainter p(&image);
+        p.scale(scale, scale);
+        page_.paint(p, QRectF(0, 0, 1400, 500));
+    };
+    {
+        const BarElement::PaintWithoutPictures straight;
+        paintAll(2.0);
+        paintAll(2.0);
+    }
+    EXPECT_EQ(page_.pictureCount(), 0);
+    EXPECT_EQ(page_.barElement(0)->recordings(), 0);
+    // Afterwards the screen's first paint is still the bar's first, and its second keeps a picture.
+    paintAll(1.0);
+    EXPECT_EQ(page_.pictureCount(), 0);
+    paintAll(1.0);
+    EXPECT_EQ(page_.pictureCount(), 4);
+    EXPECT_EQ(page_.barElement(0)->recordings(), 1);
+}
+
+TEST_F(BarMemoPage, PicturesOfBarsOutOfViewAreDropped)
+{
+    Song song;
+    for (int b = 0; b < 240; ++b)
+        song.bars.push_back(std::make_shared<const Bar>());
+    show(song);
+    QImage image(1400, 600, QImage::Format_ARGB32_Premultiplied);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (double top = 0.0; top < page_.layout().heightPx(); top += 600.0) {
+            QPainter p(&image);
+            p.translate(0.0, -top);
+            page_.paint(p, QRectF(0.0, top, 1400.0, 600.0));
+        }
+    }
+    EXPECT_LE(page_.pictureCount(), 160);
+    // The bars painted last keep theirs.
+    EXPECT_TRUE(page_.barElement(239)->hasPicture());
+    EXPECT_FALSE(page_.barElement(0)->hasPicture());
+}
+
+TEST_F(BarMemoPage, ChordLengthUnderThePointer)
+{
+    // Four 4/4 bars of 294 px (equal onsets, equal room): (294 − 16) / 4 = 69.5 px a beat from
+    // 8 px inside each bar.
+    Song song = formSong(". . . .");
+    for (BarPtr& bar : song.bars)
+        bar = bar->copyShared(
+            {.chordBars = std::vector<ChordBar>{{.startBeat = 2.0, .lengthBeats = 2.0, .chord = QStringLiteral("C")}}});
+    show(song);
+    const LineElement& line = *page_.lines().at(0);
+    const double barLeft = 88.0;
+    // Beat 3 of the first bar: one beat from the chord's start.
+    EXPECT_NEAR(*line.crossBarLengthForX(0, 0, barLeft + 8.0 + 3 * 69.5), 1.0, 1e-9);
+    // Far right of the line: to the end of the last bar, 16 − 2 beats.
+    EXPECT_NEAR(*line.crossBarLengthForX(0, 0, 5000.0), 14.0, 1e-9);
+    // Left of the chord: a negative length, left to the caller.
+    EXPECT_NEAR(*line.crossBarLengthForX(0, 0, barLeft + 8.0), -2.0, 1e-9);
+    EXPECT_FALSE(line.crossBarLengthForX(0, 1, 300.0));
+    EXPECT_FALSE(line.crossBarLengthForX(9, 0, 300.0));
+}
+
+}  // namespace
+
+}  // namespace bar_memo_test

@@ -1,0 +1,69 @@
+#include "sheet/paint/chord_glyph_text.h"
+
+#include <gtest/gtest.h>
+
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace chord_glyph_text_test {
+
+namespace {
+
+TEST(ChordGlyphText, HalfDiminishedInPrintRaisesTheSignAndSetsItsDigitsSmall)
+{
+    const auto runs = chordGlyphRuns(QStringLiteral("C\u00F87"), 33.8, true);
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0], (ChordGlyphRun{QStringLiteral("C"), 33.8, 0.0, 0.0}));
+    EXPECT_EQ(runs[1].text, QStringLiteral("\u00F8"));
+    EXPECT_DOUBLE_EQ(runs[1].size, 33.8);
+    EXPECT_DOUBLE_EQ(runs[1].dx, 2.0);
+    EXPECT_DOUBLE_EQ(runs[1].dy, -0.46 * 33.8);
+    EXPECT_EQ(runs[2].text, QStringLiteral("7"));
+    EXPECT_DOUBLE_EQ(runs[2].size, 25.012);
+    EXPECT_DOUBLE_EQ(runs[2].dy, -8.788);
+}
+
+TEST(ChordGlyphText, DiminishedSignOnScreenAndTextAfterItsDigits)
+{
+    const auto runs = chordGlyphRuns(QStringLiteral("B\u00B07/F"), 18.0, false);
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[0].text, QStringLiteral("B"));
+    EXPECT_DOUBLE_EQ(runs[1].size, 18.9) << "1.05 on screen";
+    EXPECT_DOUBLE_EQ(runs[1].dy, -1.44);
+    EXPECT_DOUBLE_EQ(runs[1].dx, 0.0);
+    EXPECT_EQ(runs[2].text, QStringLiteral("7"));
+    EXPECT_EQ(runs[3], (ChordGlyphRun{QStringLiteral("/F"), 18.0, 0.0, 0.0}));
+}
+
+TEST(ChordGlyphText, AccidentalAndRestInPrintPlainOnScreen)
+{
+    const auto print = chordGlyphRuns(QStringLiteral("F#m7"), 20.0, true);
+    ASSERT_EQ(print.size(), 3u);
+    EXPECT_EQ(print[0], (ChordGlyphRun{QStringLiteral("F"), 20.0, 0.0, 0.0}));
+    EXPECT_EQ(print[1].text, QStringLiteral("\u266F"));
+    EXPECT_DOUBLE_EQ(print[1].size, 12.0);
+    EXPECT_DOUBLE_EQ(print[1].dx, 1.0);
+    EXPECT_DOUBLE_EQ(print[1].dy, -6.8);
+    EXPECT_EQ(print[2].text, QStringLiteral("m7"));
+    EXPECT_DOUBLE_EQ(print[2].dx, 2.0);
+    EXPECT_DOUBLE_EQ(print[2].dy, 2.8);
+
+    EXPECT_EQ(chordGlyphRuns(QStringLiteral("F#m7"), 20.0, false),
+              (std::vector<ChordGlyphRun>{{QStringLiteral("F#m7"), 20.0, 0.0, 0.0}}));
+    EXPECT_EQ(chordGlyphRuns(QStringLiteral("G"), 20.0, true),
+              (std::vector<ChordGlyphRun>{{QStringLiteral("G"), 20.0, 0.0, 0.0}}))
+        << "a bare root stays plain";
+    EXPECT_DOUBLE_EQ(chordGlyphRuns(QStringLiteral("G"), 0.0, true)[0].size, 13.0) << "a style without a size";
+}
+
+TEST(ChordSlashOverlay, EqualRoomBeforeBetweenAndAfter)
+{
+    // 108 px less 8 px padding leaves 100; three slashes of 10 px share 70 px in four parts.
+    const auto lefts = chordSlashLefts(108.0, 3, 10.0);
+    ASSERT_EQ(lefts.size(), 3u);
+    EXPECT_DOUBLE_EQ(lefts[0], 4.0 + 17.5);
+    EXPECT_DOUBLE_EQ(lefts[1], 4.0 + 35.0 + 10.0);
+    EXPECT_DOUBLE_EQ(lefts[2], 4.0 + 52.5 + 20.0);
+}
+
+}  // namespace
+
+}  // namespace chord_glyph_text_test

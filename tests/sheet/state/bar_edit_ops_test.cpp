@@ -1,0 +1,440 @@
+#include "page_sheet_fixture.h"
+
+#include "model/song_lines.h"
+#include "shell/bar_mutation_bus.h"
+#include "support/song_form_builder.h"
+
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace bar_edit_ops_test {
+
+namespace {
+
+using namespace sheet_test;
+using song_form_test::ending;
+using song_form_test::formSong;
+using song_form_test::pairOf;
+
+// The chord texts of every bar, one token per bar ("-" for a bar without chords).
+QString chordLine(const Song& song)
+{
+    QStringList out;
+    for (const BarPtr& b : song.bars) {
+        QStringList chords;
+        for (const ChordBar& c : b->chordBars)
+            chords << c.chord;
+        out << (chords.isEmpty() ? QStringLiteral("-") : chords.join(QLatin1Char(',')));
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+QString clipboardLine(const NotenAblage& ablage)
+{
+    Song s;
+    s.bars = ablage.takte();
+    return chordLine(s);
+}
+
+class BarEditOpsTest : public PageSheetFixture {
+protected:
+    BarEditOpsTest() { settings.setLanguage(AppLanguage::en); }
+
+    PageSheetState& startForm(const char* tokens, std::vector<VoltaPair> voltas = {})
+    {
+        return startWith(std::make_shared<const Song>(formSong(tokens, std::move(voltas))));
+    }
+    BarEditOps& ops() { return page->barEdit(); }
+    size_t undoDepth() const { return page->history().undoStack().size(); }
+    Barline barline(int bar) const { return page->song().bars[static_cast<size_t>(bar)]->endBarline; }
+};
+
+// ---------------------------------------------------------------- intents
+
+TEST_F(BarEditOpsTest, AChordOfBarFiveInsertsBeforeItAndTheChordStaysOnItsBar)
+{
+    startWith(songWithChords(8));
+    page->handleSelectionRequest(5, 0, SelectionMode::single);
+    tab.barMutationBus.request(BarMutationIntent::insertBarBefore);
+
+    EXPECT_EQ(chordLine(page->song()), QStringLiteral("C0 C1 C2 C3 C4 - C5 C6 C7"));
+    EXPECT_EQ(page->selection().primaryChord, (ChordRef{6, 0}));
+    EXPECT_TRUE(page->selection().selectedChords.contains(ChordRef{6, 0}));
+    EXPECT_EQ(undoDepth(), 1u);
+    EXPECT_FALSE(tab.barMutationBus.intent().has_value());
+
+    // The focus goes back to the sheet after the menu: released after one frame, requested after two.
+    focusLog.clear();
+    scheduler.flush();
+    EXPECT_EQ(focusLog.back(), QStringLiteral("request"));
+
+    // The same selection, now on bar 6, is what the delete intent removes.
+    tab.barMutationBus.request(BarMutationIntent::deleteSelectedBars);
+    EXPECT_EQ(chordLine(page->song()), QStringLiteral("C0 C1 C2 C3 C4 - C6 C7"));
+    EXPECT_TRUE(page->selection().selectedChords.empty());
+}
+
+TEST_F(BarEditOpsTest, EveryWayOfDeletingSelectedBarsDeletesExactlyThoseBars)
+{
+    const std::vector<std::pair<const char*, std::function<void()>>> paths = {
+        {"intent", [this] { tab.barMutationBus.request(BarMutationIntent::deleteSelectedBars); }},
+        {"bar menu", [this] { ops().runBarOp(5, BarOp{BarOpKind::delete_}, 2); }},
+        {"cut key", [this] { EXPECT_TRUE(page->runIntent(ClipCutIntent{})); }},
+    };
+    for (const auto& [name, run] : paths) {
+        SCOPED_TRACE(name);
+        if (page)
+            page->dispose();
+        startWith(songWithChords(8));
+        ops().selectBars({2, 5});
+        run();
+        EXPECT_EQ(chordLine(page->song()), QStringLiteral("C0 C1 C3 C4 C6 C7"));
+        EXPECT_TRUE(page->selection().selectedBars.empty());
+        EXPECT_EQ(undoDepth(), 1u);
+        page->undo();
+        EXPECT_EQ(chordLine(page->song()), QStringLiteral("C0 C1 C2 C3 C4 C5 C6 C7"));
+    }
+    // The cut put exactly the two bars on the clipboard.
+    EXPECT_EQ(clipboardLine(ablage), QStringLiteral("C2 C5"));
+}
+
+TEST_F(BarEditOpsTest, CuttingEveryBarIsRefusedInThePillAndCopiesNothing)
+{
+    startWith(songWithChords(3));
+    ops().selectBars({0, 1, 2});
+    EXPECT_TRUE(page->runIntent(ClipCutIntent{}));
+    EXPECT_EQ(status.message(), std::optional<QString>(QStringLiteral("A song keeps at least one bar: not every bar can be cut.")));
+    EXPECT_TRUE(ablage.takte().empty());
+    EXPECT_EQ(page->song().bars.size(), 3u);
+    EXPECT_EQ(undoDepth(), 0u);
+}
+
+TEST_F(BarEditOpsTest, IntentsWithoutSelectionHintAndAnUnknownIntentDoesNothing)
+{
+    startWith(songWithChords(4));
+    const SongPtr before = page->songPtr();
+    for (BarMutationIntent i : {BarMutationIntent::insertBarBefore, BarMutationIntent::insertBarAfter,
+                                BarMutationIntent::deleteSelectedBars}) {
+        tab.barMutationBus.request(i);
+    }
+    ASSERT_EQ(messages.messages.size(), 3u);
+    EXPECT_EQ(messages.messages[0].text, QStringLiteral("Select a bar or chord first."));
+    EXPECT_EQ(messages.messages[0].duration, std::chrono::milliseconds(2000));
+
+    // Hiding needs selected bars and says nothing without them.
+    tab.barMutationBus.request(BarMutationIntent::toggleBarHidden);
+    EXPECT_EQ(messages.messages.size(), 3u);
+
+    // A value no sender knows: nothing opens, nothing changes, the selection stays.
+    ops().selectBars({1});
+    tab.barMutationBus.request(static_cast<BarMutationIntent>(99));
+    EXPECT_TRUE(menus.opened.isEmpty());
+    EXPECT_EQ(page->songPtr(), before);
+    EXPECT_EQ(page->selection().selectedBars, (std::set<int>{1}));
+    EXPECT_EQ(undoDepth(), 0u);
+
+    // The start-bar step goes on to the page's marking (see bar_marking_test for the rest).
+    tab.barMutationBus.request(BarMutationIntent::startTaktVor);
+    EXPECT_EQ(page->selection().selectedBars, (std::set<int>{2}));
+}
+
+TEST_F(BarEditOpsTest, HidingToggleShowsWhenAllAreHidden)
+{
+    startForm(". . . H . .");
+    ops().selectBars({3, 4});
+    tab.barMutationBus.request(BarMutationIntent::toggleBarHidden);
+    EXPECT_TRUE(page->song().bars[3]->hidden);
+    EXPECT_TRUE(page->song().bars[4]->hidden);
+    ops().selectBars({3, 4});
+    tab.barMutationBus.request(BarMutationIntent::toggleBarHidden);
+    EXPECT_FALSE(page->song().bars[3]->hidden);
+    EXPECT_FALSE(page->song().bars[4]->hidden);
+}
+
+TEST_F(BarEditOpsTest, ModeActionsWriteTheirFourValuesInOneUndoStep)
+{
+    Song song = formSong(". . . .");
+    song.bars[1] = song.bars[1]->copyShared({.autoChordNotesMode = AutoChordNotesMode::root});
+    startWith(std::make_shared<const Song>(song));
+    ops().applyModeAction({1, 2, 3}, ChordAction::setModeBWithTriad);
+    const Bar& b = *page->song().bars[1];
+    EXPECT_EQ(b.modus, BarModus::modeB);
+    EXPECT_EQ(b.showNotation, BarShowNotation::on);
+    EXPECT_EQ(b.slashes, BarSlashes::off);
+    EXPECT_EQ(b.autoChordNotesMode, std::optional<AutoChordNotesMode>(AutoChordNotesMode::triad));
+    ops().applyModeAction({1}, ChordAction::setModeAWithNotes);
+    EXPECT_EQ(page->song().bars[1]->autoChordNotesMode, std::nullopt);
+    EXPECT_EQ(page->song().bars[1]->modus, BarModus::modeA);
+    EXPECT_EQ(undoDepth(), 2u);
+    page->undo();
+    page->undo();
+    EXPECT_EQ(page->song().bars[3]->modus, BarModus::inheritFromGlobal);
+
+    // Actions that are no display mode change nothing.
+    ops().selectBars({1});
+    ops().handleBarAction(ChordAction::toggleOwnNotes);
+    EXPECT_EQ(undoDepth(), 0u);
+}
+
+TEST_F(BarEditOpsTest, TheChordMenusDeleteClearsTheSelectedBarsAndKeepsTheRest)
+{
+    Song song = formSong("c=C c=D+n+:| c=E c=F");
+    song.bars[1] = song.bars[1]->copyShared({.lyrics = QStringLiteral("la")});
+    startWith(std::make_shared<const Song>(song));
+    ops().selectBars({1, 2});
+    ops().handleBarAction(ChordAction::delete_);
+    EXPECT_EQ(chordLine(page->song()), QStringLiteral("C - - F"));
+    EXPECT_EQ(page->song().bars[1]->notes.size(), 1u);
+    EXPECT_EQ(page->song().bars[1]->lyrics, QStringLiteral("la"));
+    EXPECT_EQ(barline(1), Barline::repeatEnd);
+    // The first chord after the cleared bars takes the selection.
+    EXPECT_EQ(page->selection().primaryChord, (ChordRef{3, 0}));
+    EXPECT_TRUE(page->selection().selectedBars.empty());
+}
+
+// ---------------------------------------------------------------- inserting and deleting
+
+TEST_F(BarEditOpsTest, InsertingAfterAFirstEndingGrowsItAndMovesItsRepeatEnd)
+{
+    Song song = formSong(". . . . . . . :| . . . .", {VoltaPair(6, 7, 8, 9)});
+    song.bars[9] = song.bars[9]->copyShared({.endBarline = Barline::doubleBarline});
+    startWith(std::make_shared<const Song>(song));
+    ops().insertBarsAt(7, 2);
+
+    ASSERT_EQ(page->song().voltaPairs.size(), 1u);
+    const VoltaPair& p = page->song().voltaPairs[0];
+    EXPECT_EQ(p.endings[0].firstBar, 6);
+    EXPECT_EQ(p.endings[0].lastBar, 9);
+    EXPECT_EQ(p.endings[1].firstBar, 10);
+    EXPECT_EQ(p.endings[1].lastBar, 11);
+    EXPECT_EQ(p.endings[1].passes, std::vector<int>({2}));
+    EXPECT_EQ(barline(7), Barline::normal);
+    EXPECT_EQ(barline(9), Barline::repeatEnd);
+    EXPECT_EQ(barline(11), Barline::doubleBarline);
+    page->undo();
+    EXPECT_EQ(page->song().voltaPairs[0].endings[0].lastBar, 7);
+    EXPECT_EQ(barline(7), Barline::repeatEnd);
+}
+
+TEST_F(BarEditOpsTest, DeletingInsideAndAtTheEndOfAnEnding)
+{
+    const auto start = [this] {
+        Song song = formSong(". . . . . :| . . . :| . .", {VoltaPair(2, 5, 6, 9)});
+        if (page)
+            page->dispose();
+        startWith(std::make_shared<const Song>(song));
+    };
+    // Bar 8 lies inside the second ending: it shrinks.
+    start();
+    ops().deleteBarRange(8, 8);
+    ASSERT_EQ(page->song().voltaPairs.size(), 1u);
+    EXPECT_EQ(page->song().voltaPairs[0].endings[1].lastBar, 8);
+
+    // Bar 9 ends the second ending: the group goes and the first ending's repeat end with it.
+    start();
+    ops().deleteBarRange(9, 9);
+    EXPECT_TRUE(page->song().voltaPairs.empty());
+    EXPECT_EQ(barline(5), Barline::normal);
+
+    // Bars between two endings close the gap.
+    start();
+    page->setSong(std::make_shared<const Song>(formSong(". . . . . . . .", {VoltaPair(1, 2, 5, 6)})));
+    ops().deleteBarRange(3, 4);
+    const VoltaPair& p = page->song().voltaPairs.at(0);
+    EXPECT_EQ(p.endings[1].firstBar, 3);
+    EXPECT_EQ(p.endings[1].lastBar, 4);
+}
+
+TEST_F(BarEditOpsTest, DeletingEveryBarDoesNothingAndOneBarAlwaysStays)
+{
+    startWith(songWithChords(4));
+    const SongPtr before = page->songPtr();
+    ops().deleteBarRange(0, 3);
+    ops().deleteBars({0, 1, 2, 3});
+    ops().deleteBarRange(3, 1);
+    ops().deleteBarRange(-1, 2);
+    EXPECT_EQ(page->songPtr(), before);
+    EXPECT_EQ(undoDepth(), 0u);
+    ops().deleteBarRange(1, 3);
+    EXPECT_EQ(chordLine(page->song()), QStringLiteral("C0"));
+}
+
+TEST_F(BarEditOpsTest, InsertingAndDeletingCarryTheSelectionsAlong)
+{
+    Song song = formSong(". . . . . . S . . :| . .", {VoltaPair(8, 9, 10, 11)});
+    song.bars[6] = song.bars[6]->copyShared({.chordBars = std::vector<ChordBar>{chordAt(0, 4, "G")}});
+    startWith(std::make_shared<const Song>(song));
+    page->setSelectedVolta(page->song().voltaPairs[0]);
+    EXPECT_TRUE(page->selection().selectedVolta.has_value());
+    page->songForm().setSelectedMarker(MarkerRef{6, MarkerKind::segno});
+    page->handleSelectionRequest(6, 0, SelectionMode::single);
+
+    ops().insertBarsAt(-1, 2);
+    EXPECT_EQ(page->selection().primaryChord, (ChordRef{8, 0}));
+    EXPECT_EQ(page->selection().selectedMarker, (MarkerRef{8, MarkerKind::segno}));
+
+    page->setSelectedVolta(page->song().voltaPairs[0]);
+    ops().deleteBars({0, 1});
+    ASSERT_TRUE(page->selection().selectedVolta.has_value());
+    EXPECT_EQ(page->selection().selectedVolta->endings[0].firstBar, 8);
+
+    // The bar of a selected chord goes: the chord selection goes with it.
+    page->handleSelectionRequest(6, 0, SelectionMode::single);
+    ops().deleteBarRange(6, 6);
+    EXPECT_TRUE(page->selection().selectedChords.empty());
+    EXPECT_EQ(page->selection().primaryChord, std::nullopt);
+}
+
+TEST_F(BarEditOpsTest, LinesAtTheEndCarryTheClosingBarlineAndTheirBreaks)
+{
+    for (bool manual : {false, true}) {
+        SCOPED_TRACE(manual);
+        if (page)
+            page->dispose();
+        Song song = formSong(". . . . . .");
+        song.bars[5] = song.bars[5]->copyShared({.endBarline = Barline::finalDouble});
+        song.manualLineBreaks = manual;
+        if (manual)
+            song.bars[3] = song.bars[3]->copyShared({.breakAfter = true});
+        startWith(std::make_shared<const Song>(song));
+        ops().insertLinesAtEnd(2);
+        ASSERT_EQ(page->song().bars.size(), 14u);
+        EXPECT_EQ(barline(5), Barline::normal);
+        EXPECT_EQ(barline(13), Barline::finalDouble);
+        std::vector<int> breaks;
+        for (int i = 0; i < 14; ++i) {
+            if (page->song().bars[static_cast<size_t>(i)]->breakAfter)
+                breaks.push_back(i);
+        }
+        EXPECT_EQ(breaks, manual ? std::vector<int>({3, 5, 9}) : std::vector<int>{});
+        EXPECT_EQ(undoDepth(), 1u);
+    }
+}
+
+TEST_F(BarEditOpsTest, LinesAtTheEndOfASongWithoutBars)
+{
+    Song song;
+    startWith(std::make_shared<const Song>(song));
+    ops().insertLinesAtEnd(1);
+    EXPECT_EQ(page->song().bars.size(), 4u);
+    EXPECT_EQ(undoDepth(), 1u);
+    ops().insertLinesAtEnd(0);
+    EXPECT_EQ(page->song().bars.size(), 4u);
+}
+
+TEST_F(BarEditOpsTest, BlankLinesBeforeTheFirstAndAfterTheLastLineWithManualBreaks)
+{
+    Song song = formSong(". . . . . . . .");
+    song.manualLineBreaks = true;
+    song.bars[3] = song.bars[3]->copyShared({.breakAfter = true});
+    startWith(std::make_shared<const Song>(song));
+    ops().insertLineBeforeBar(1);
+    EXPECT_EQ(page->song().bars.size(), 12u);
+    EXPECT_TRUE(page->song().bars[3]->breakAfter);
+    EXPECT_EQ(lineCount(page->song()), 3);
+    ops().insertLineAfterBar(11);
+    EXPECT_EQ(page->song().bars.size(), 16u);
+    EXPECT_FALSE(page->song().bars[15]->breakAfter);
+    EXPECT_EQ(lineCount(page->song()), 3);
+}
+
+// ---------------------------------------------------------------- clipboard and hiding
+
+TEST_F(BarEditOpsTest, PastingKeepsTheTargetsFormAndAppendsPastTheEnd)
+{
+    Song song = formSong("c=Am7+n+ts6/8+L=B . ts3/4+L=A+:| .");
+    song.bars[0] = song.bars[0]->copyShared({.lyrics = QStringLiteral("la"), .slashes = BarSlashes::off,
+                                             .endBarline = Barline::doubleBarline});
+    song.bars[2] = song.bars[2]->copyShared({.slashes = BarSlashes::on});
+    startWith(std::make_shared<const Song>(song));
+    ops().selectBars({0});
+    EXPECT_TRUE(page->runIntent(ClipCopyIntent{}));
+    ops().selectBars({2});
+    EXPECT_TRUE(page->runIntent(ClipPasteIntent{}));
+
+    const Bar& t = *page->song().bars[2];
+    EXPECT_EQ(chordLine(page->song()), QStringLiteral("Am7 - Am7 -"));
+    EXPECT_EQ(t.notes.size(), 1u);
+    EXPECT_EQ(t.lyrics, QStringLiteral("la"));
+    EXPECT_EQ(t.endBarline, Barline::repeatEnd);
+    EXPECT_EQ(t.sectionLabel, std::optional<QString>(QStringLiteral("A")));
+    EXPECT_EQ(t.timeSigNum, std::optional<int>(3));
+    EXPECT_EQ(t.timeSigDen, std::optional<int>(4));
+    EXPECT_EQ(t.slashes, BarSlashes::on);
+    EXPECT_EQ(page->selection().selectedBars, (std::set<int>{2}));
+
+    // Past the end a new bar carries everything of its clipboard bar but the end barline.
+    ops().selectBars({1, 2});
+    page->runIntent(ClipCopyIntent{});
+    ops().selectBars({3});
+    page->runIntent(ClipPasteIntent{});
+    ASSERT_EQ(page->song().bars.size(), 5u);
+    const Bar& appended = *page->song().bars[4];
+    EXPECT_EQ(appended.chordBars.size(), 1u);
+    EXPECT_EQ(appended.sectionLabel, std::optional<QString>(QStringLiteral("A")));
+    EXPECT_EQ(appended.timeSigNum, std::optional<int>(3));
+    EXPECT_EQ(appended.slashes, BarSlashes::on);
+    EXPECT_EQ(appended.endBarline, Barline::normal);
+    EXPECT_EQ(page->selection().selectedBars, (std::set<int>{3, 4}));
+    EXPECT_EQ(undoDepth(), 2u);
+}
+
+TEST_F(BarEditOpsTest, HidingOnlyTakesEmptyBarsAndSelectsTheNextBar)
+{
+    startForm(". . . . . c=G . .");
+    ops().setBarsHidden({4, 5}, true);
+    EXPECT_TRUE(page->song().bars[4]->hidden);
+    EXPECT_FALSE(page->song().bars[5]->hidden);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text,
+              QStringLiteral("Only empty bars can be hidden (bars with content stay visible)."));
+    EXPECT_EQ(page->selection().selectedBars, (std::set<int>{5}));
+}
+
+// ---------------------------------------------------------------- bar menu
+
+TEST_F(BarEditOpsTest, MenuCountsAreHeldInTheirRange)
+{
+    const struct {
+        const char* text;
+        int max;
+        int count;
+    } rows[] = {{"1500", 999, 999}, {"", 99, 1}, {"0", 99, 1}, {"-3", 99, 1}, {"x", 99, 1},
+                {"1", 99, 1},       {"99", 99, 99}, {"100", 99, 99}, {"10", 99, 10}, {"999", 999, 999}};
+    for (const auto& r : rows)
+        EXPECT_EQ(parseMenuCount(QString::fromLatin1(r.text), r.max), r.count) << r.text;
+}
+
+TEST_F(BarEditOpsTest, TheBarMenuNamesItsCountAndOffersWhatTheBarAllows)
+{
+    startForm(". . . ts3/4 . . . . H");
+    const auto labels = [](const BarMenuModel& m) {
+        QStringList out;
+        for (const BarMenuRow& r : m.rows)
+            out << (r.kind == BarMenuRow::Kind::divider ? QStringLiteral("--") : r.label);
+        return out;
+    };
+    const BarMenuModel one = ops().barMenuModel(7);
+    EXPECT_EQ(one.count, 1);
+    EXPECT_EQ(labels(one), QStringList({"Insert empty before", "Insert empty after", "Hide bar",
+                                        "Repeat previous bar (%)", "Time signature from here…", "Copy bar",
+                                        "Delete bar", "Overwrite 0 bars with copy", "--", "Clear own notes", "--",
+                                        "Line:", "Insert before", "Insert after"}));
+    EXPECT_FALSE(one.rows[7].enabled);
+
+    ops().selectBars({3, 4, 5});
+    const BarMenuModel three = ops().barMenuModel(3);
+    EXPECT_EQ(three.count, 3);
+    EXPECT_TRUE(labels(three).contains(QStringLiteral("Combine 3 bars as multi-bar rest")));
+    EXPECT_TRUE(labels(three).contains(QStringLiteral("Remove time signature change")));
+    EXPECT_TRUE(labels(three).contains(QStringLiteral("Delete 3 bars")));
+    EXPECT_TRUE(labels(ops().barMenuModel(8)).contains(QStringLiteral("Show 3 bars")));
+
+    // The inserts take the header's count.
+    ops().runBarOp(3, BarOp{BarOpKind::insertAfter}, 10);
+    EXPECT_EQ(page->song().bars.size(), 19u);
+    EXPECT_TRUE(page->song().bars[3]->hasTimeSigChange());
+    EXPECT_EQ(page->selection().selectedBars, (std::set<int>{3, 4, 5}));
+}
+
+}  // namespace
+
+}  // namespace bar_edit_ops_test

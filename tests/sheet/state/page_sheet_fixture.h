@@ -1,0 +1,131 @@
+#pragma once
+
+// A sheet page on a real document tab, with fake time, fake engine and MIDI input, and stand-ins for
+// the menus, the message bar, the overlay and the keyboard.
+
+#include "base/fake_scheduler.h"
+#include "base/status_overlay_controller.h"
+#include "sheet/layout/fake_sheet_geometry.h"
+#include "settings/app_settings_controller.h"
+#include "shell/dokument_tab.h"
+#include "shell/fake_ports.h"
+#include "shell/noten_ablage.h"
+#include "sheet/state/fake_sheet_ports.h"
+#include "sheet/state/page_sheet.h"
+#include "support/qstring_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <memory>
+#include <ostream>
+
+inline void PrintTo(const ChordRef& c, std::ostream* os) { *os << '(' << c.bar << ", " << c.chord << ')'; }
+inline void PrintTo(const SheetIntent& intent, std::ostream* os) { *os << intentText(intent).toStdString(); }
+
+namespace sheet_test {
+
+inline ChordBar chordAt(double start, double length, const QString& text)
+{
+    return ChordBar{.startBeat = start, .lengthBeats = length, .chord = text};
+}
+
+inline BarPtr barOf(std::vector<ChordBar> chords)
+{
+    Bar b;
+    b.chordBars = std::move(chords);
+    return std::make_shared<const Bar>(std::move(b));
+}
+
+// n 4/4 bars, bar i holding chordsPerBar chords of equal length named after the bar ("C0", "C1" …).
+inline SongPtr songWithChords(int n, int chordsPerBar = 1)
+{
+    Song song;
+    for (int i = 0; i < n; ++i) {
+        std::vector<ChordBar> chords;
+        for (int k = 0; k < chordsPerBar; ++k)
+            chords.push_back(chordAt(k * 4.0 / chordsPerBar, 4.0 / chordsPerBar, QStringLiteral("C%1").arg(i)));
+        song.bars.push_back(barOf(std::move(chords)));
+    }
+    return std::make_shared<const Song>(std::move(song));
+}
+
+class PageSheetFixture : public ::testing::Test {
+protected:
+    PageSheetFixture() = default;
+
+    ~PageSheetFixture() override
+    {
+        if (page)
+            page->dispose();
+        page.reset();
+    }
+
+    PageSheet config()
+    {
+        PageSheet c = PageSheet::forTab(tab);
+        c.notenAblage = &ablage;
+        c.focusNode.release = [this] { focusLog << QStringLiteral("release"); };
+        c.focusNode.request = [this] { focusLog << QStringLiteral("request"); };
+        if (withEngine)
+            c.audioEngine = &engine;
+        if (withMidi)
+            c.midiInput = &midi;
+        return c;
+    }
+
+    // The fixture's stand-in services; a test adds the ones it needs beyond them.
+    SheetServices services()
+    {
+        return SheetServices{.settings = settings,
+                             .scheduler = scheduler,
+                             .status = &status,
+                             .messages = &messages,
+                             .menus = &menus,
+                             .overlay = &overlay,
+                             .keyboard = &keyboard,
+                             .documents = documents};
+    }
+
+    // Builds and starts the page with the configuration as it is now.
+    PageSheetState& start()
+    {
+        page = std::make_unique<PageSheetState>(config(), services());
+        page->initState();
+        QObject::connect(page.get(), &Observable::changed, [this] { ++stateUpdates; });
+        return *page;
+    }
+
+    // Starts the page on the given song, with the three-line screen geometry.
+    PageSheetState& startWith(SongPtr song)
+    {
+        start();
+        page->setSong(std::move(song));
+        page->setGeometry(&geometry);
+        scheduler.flush();
+        return *page;
+    }
+
+    FakeScheduler scheduler;
+    AppSettingsController settings{AppSettings{}, [](const AppSettings&) {}};
+    StatusOverlayController status{scheduler};
+    FakeMessageBar messages;
+    FakeSheetMenus menus;
+    FakeSheetOverlay overlay;
+    FakeHardwareKeyboard keyboard;
+    DokumentTab tab{scheduler};
+    NotenAblage ablage;
+    FakeAudioEngine engine;
+    FakeMidiInput midi;
+    // The dialogs and files of the document's life, for the tests that need them.
+    const DocumentServices* documents = nullptr;
+    bool withEngine = true;
+    bool withMidi = true;
+    FakeSheetGeometry geometry = threeScreenLines();
+    QStringList focusLog;
+    int stateUpdates = 0;
+    std::unique_ptr<PageSheetState> page;
+};
+
+}  // namespace sheet_test

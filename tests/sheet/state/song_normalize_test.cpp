@@ -1,0 +1,171 @@
+#include "sheet/state/song_normalize.h"
+
+#include "support/qstring_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace song_normalize_test {
+
+namespace {
+
+using song_normalize::firstDifferenceInDocOrder;
+using song_normalize::normalizeForTrailingPreExt;
+using song_normalize::normalizeSong;
+
+ChordBar chord(double start, double length, const QString& text, double preExt = 0.0)
+{
+    return ChordBar{.startBeat = start, .lengthBeats = length, .chord = text, .preExtension = preExt};
+}
+
+BarPtr barWith(std::vector<ChordBar> chords)
+{
+    Bar b;
+    b.chordBars = std::move(chords);
+    return std::make_shared<const Bar>(std::move(b));
+}
+
+BarPtr barWithNotes(std::vector<Note> notes)
+{
+    Bar b;
+    b.notes = std::move(notes);
+    return std::make_shared<const Bar>(std::move(b));
+}
+
+Note note(double start, double length, std::optional<int> pitch, BowToNext bow = BowToNext::none)
+{
+    return Note{.startBeat = start, .lengthBeats = length, .pitchMidi = pitch, .bowToNext = bow};
+}
+
+double fourBeats(int) { return 4.0; }
+
+// "C 0+2" for a chord at beat 0 lasting 2 beats.
+std::vector<QString> describe(const Bar& bar)
+{
+    std::vector<QString> out;
+    for (const ChordBar& c : bar.chordBars)
+        out.push_back(QStringLiteral("%1 %2+%3").arg(c.chord).arg(c.startBeat).arg(c.lengthBeats));
+    return out;
+}
+
+TEST(SongNormalize, TheNextBarsAnticipatedChordCutsThisBarAtThreeAndAHalf)
+{
+    // 0.125 of a whole note is half a beat: the tail of G begins at beat 3.5 of the bar before.
+    const std::vector<BarPtr> bars = {
+        barWith({chord(0, 2, "C"), chord(2, 2, "F"), }),
+        barWith({chord(0, 4, "G", 0.125)}),
+    };
+    const std::vector<BarPtr> out = normalizeForTrailingPreExt(bars, fourBeats);
+    EXPECT_EQ(describe(*out[0]), (std::vector<QString>{"C 0+2", "F 2+1.5"}));
+    EXPECT_EQ(out[1], bars[1]) << "the next bar itself stays the same object";
+}
+
+TEST(SongNormalize, ChordsStartingInsideTheTailGo)
+{
+    struct Case {
+        const char* name;
+        std::vector<ChordBar> chords;
+        std::vector<QString> kept;
+    };
+    const Case cases[] = {
+        {"a chord at 3.5 is removed", {chord(0, 3.5, "C"), chord(3.5, 0.5, "D")}, {"C 0+3.5"}},
+        {"within 0.0001 of 3.5 counts as 3.5", {chord(0, 3.49995, "C"), chord(3.49995, 0.50005, "D")},
+         {"C 0+3.49995"}},
+        {"0.0002 before 3.5 keeps a sliver", {chord(0, 3.4998, "C"), chord(3.4998, 0.5002, "D")},
+         {"C 0+3.4998", "D 3.4998+0.0002"}},
+        {"a chord ending at 3.5 + 0.0001 stays", {chord(0, 3.5001, "C")}, {"C 0+3.5001"}},
+        {"one long chord is shortened", {chord(0, 4, "C")}, {"C 0+3.5"}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<BarPtr> bars = {barWith(c.chords), barWith({chord(0, 4, "G", 0.125)})};
+        EXPECT_EQ(describe(*normalizeForTrailingPreExt(bars, fourBeats)[0]), c.kept) << c.name;
+    }
+}
+
+TEST(SongNormalize, NothingToCutLeavesTheVeryList)
+{
+    struct Case {
+        const char* name;
+        ChordBar next;
+    };
+    const Case cases[] = {
+        {"no pre-extension", chord(0, 4, "G", 0.0)},
+        {"the next chord starts 0.0002 after the bar", chord(0.0002, 3, "G", 0.125)},
+    };
+    for (const Case& c : cases) {
+        const std::vector<BarPtr> bars = {barWith({chord(0, 4, "C")}), barWith({c.next})};
+        const std::vector<BarPtr> out = normalizeForTrailingPreExt(bars, fourBeats);
+        EXPECT_EQ(out[0], bars[0]) << c.name;
+    }
+}
+
+TEST(SongNormalize, TheSongsTimeSignaturesGiveTheBarLengths)
+{
+    // Bar 1 is in 3/4: a pre-extension of 0.125 cuts it at beat 2.5.
+    Song song;
+    Bar waltz;
+    waltz.timeSigNum = 3;
+    waltz.timeSigDen = 4;
+    waltz.chordBars = {chord(0, 3, "Am")};
+    song.bars = {barWith({chord(0, 4, "C")}), std::make_shared<const Bar>(waltz), barWith({chord(0, 3, "E", 0.125)})};
+    const Song out = normalizeSong(song);
+    EXPECT_EQ(describe(*out.bars[1]), std::vector<QString>{"Am 0+2.5"});
+    EXPECT_EQ(out.bars[0], song.bars[0]);
+}
+
+TEST(SongNormalize, BowsThatNoLongerFitAreCleared)
+{
+    // A tie across the barline into another pitch, a slur into the same pitch and a tie inside the
+    // bar into a rest go; the tie across into the same pitch stays.
+    Song song;
+    song.bars = {
+        barWithNotes({note(0, 2, 60, BowToNext::tie), note(2, 2, 62, BowToNext::tie)}),
+        barWithNotes({note(0, 2, 64, BowToNext::slur), note(2, 2, 64, BowToNext::tie)}),
+        barWithNotes({note(0, 4, 64)}),
+    };
+    const Song out = normalizeSong(song);
+    EXPECT_EQ(out.bars[0]->notes[0].bowToNext, BowToNext::none) << "tie into another pitch";
+    EXPECT_EQ(out.bars[0]->notes[1].bowToNext, BowToNext::none) << "tie across into another pitch";
+    EXPECT_EQ(out.bars[1]->notes[0].bowToNext, BowToNext::none) << "slur into the same pitch";
+    EXPECT_EQ(out.bars[1]->notes[1].bowToNext, BowToNext::tie) << "tie across into the same pitch";
+    EXPECT_EQ(out.bars[2], song.bars[2]);
+}
+
+TEST(SongNormalize, AMultiBarRestThatReceivedAChordLosesItsCount)
+{
+    Song song;
+    Bar head;
+    head.multiRestCount = 3;
+    song.bars = {std::make_shared<const Bar>(head), barWith({chord(0, 4, "C")}), barWith({}), barWith({})};
+    EXPECT_FALSE(normalizeSong(song).bars[0]->multiRestCount.has_value());
+}
+
+TEST(SongNormalize, FirstDifferenceWalksBarsThenChords)
+{
+    Song current;
+    current.bars = {barWith({chord(0, 4, "C")}), barWith({chord(0, 2, "F"), chord(2, 2, "G")})};
+
+    Song changed = current;
+    changed.bars[1] = barWith({chord(0, 2, "F"), chord(2, 2, "G7")});
+    EXPECT_EQ(firstDifferenceInDocOrder(changed, current), (ChordRef{1, 1}));
+
+    Song restoredChord = current;
+    restoredChord.bars[0] = barWith({chord(0, 2, "C"), chord(2, 2, "Am")});
+    EXPECT_EQ(firstDifferenceInDocOrder(restoredChord, current), (ChordRef{0, 0})) << "C now lasts 2 beats";
+
+    Song fewerChords = current;
+    fewerChords.bars[1] = barWith({chord(0, 2, "F")});
+    EXPECT_EQ(firstDifferenceInDocOrder(fewerChords, current), std::nullopt)
+        << "chords only the current song has do not count";
+
+    Song lyrics = current;
+    lyrics.bars[0] = std::make_shared<const Bar>(current.bars[0]->copyWith({.lyrics = QStringLiteral("la")}));
+    EXPECT_EQ(firstDifferenceInDocOrder(lyrics, current), std::nullopt);
+}
+
+}  // namespace
+
+}  // namespace song_normalize_test
