@@ -749,6 +749,16 @@ Pending<Done> QvAppShellState::tutorialOeffnen()
     return dienste_.dialogs.showTutorial(nullptr);
 }
 
+void QvAppShellState::whatsNewOeffnen()
+{
+    dienste_.dialogs.showWhatsNewDialog();
+}
+
+void QvAppShellState::aboutOeffnen()
+{
+    dienste_.dialogs.showAboutDialog();
+}
+
 bool QvAppShellState::handleChordNotesModeKey(const TastenEreignis& event, bool textInputFocused)
 {
     tastatur_.sehen(event);

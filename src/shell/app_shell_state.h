@@ -217,6 +217,10 @@ public:
     // The Help menu: the help at its first chapter, and the tour.
     Pending<Done> hilfeOeffnen();
     Pending<Done> tutorialOeffnen();
+    // The Help menu's what's-new list (whatever the stored build) and the about dialog; its check for
+    // updates is updateOeffnen(true), its update icon updateOeffnen(false).
+    void whatsNewOeffnen();
+    void aboutOeffnen();
     // The process-wide handler: sees every key event before the focused view.
     bool handleChordNotesModeKey(const TastenEreignis& event, bool textInputFocused);
     void tastenZustandPruefen(bool gedrosselt = false);

@@ -7,11 +7,6 @@
 
 namespace update_dialog {
 
-bool locked(UpdateStatus status)
-{
-    return status == UpdateStatus::downloading || status == UpdateStatus::verifying;
-}
-
 QString mb(qint64 bytes)
 {
     return QString::number(std::llround(double(bytes) / 1048576.0));
@@ -44,6 +39,8 @@ UpdateDialogContent content(const UpdatePort& update, const QvStrings& s)
         break;
     case UpdateStatus::checking:
         c.items = {line(s.updateChecking(), true), progress(std::nullopt)};
+        // The dialog can always be closed; the check goes on and its result waits in the state.
+        c.buttons = {closeButton};
         break;
     case UpdateStatus::noInfo:
         c.items = {line(s.updateNoInfo())};
@@ -75,6 +72,8 @@ UpdateDialogContent content(const UpdatePort& update, const QvStrings& s)
     }
     case UpdateStatus::verifying:
         c.items = {line(offer), progress(std::nullopt), line(s.updateVerifying(), true, true)};
+        // The check goes on; a ready installer is then offered again the next time.
+        c.buttons = {closeButton};
         break;
     case UpdateStatus::failed: {
         const std::optional<UpdateFailure> failure = update.failure();
@@ -114,6 +113,11 @@ void UpdateDialogFlow::act(UpdateDialogAction action)
 
 void UpdateDialogFlow::install()
 {
+    // Verified while the dialog was closed: nothing left to download.
+    if (update_.status() == UpdateStatus::ready) {
+        close_(true);
+        return;
+    }
     const std::shared_ptr<bool> open = open_;
     const std::function<void(bool)> close = close_;
     update_.download().then([open, close](bool ready) {

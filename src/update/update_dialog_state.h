@@ -40,15 +40,13 @@ struct UpdateDialogButton {
 struct UpdateDialogContent {
     QString title;
     std::vector<UpdateDialogItem> items;
-    // Left to right; none: the row keeps its height empty.
+    // Left to right; never none, so that the dialog can always be closed or the transfer cancelled.
     std::vector<UpdateDialogButton> buttons;
 };
 
 namespace update_dialog {
 
 UpdateDialogContent content(const UpdatePort& update, const QvStrings& strings);
-// No way out while a download or a verification runs: both end by themselves or by Cancel.
-bool locked(UpdateStatus status);
 // Bytes as whole megabytes (1,048,576 bytes), to the nearest.
 QString mb(qint64 bytes);
 

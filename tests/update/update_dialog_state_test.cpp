@@ -93,13 +93,13 @@ TEST(UpdateDialogState, WhatEachStateShows)
     const Row rows[] = {
         {"nothing known", [](Rig&) {}, kCheckTitle, {line("Varnel Pro 2.0.9 (49) is up to date.")}, {close}},
         {"checking", [](Rig& r) { r.controller->checkNow(); }, kCheckTitle,
-         {line("Checking for updates …", true), bar()}, {}},
+         {line("Checking for updates …", true), bar()}, {close}},
         {"checking with an offer known",
          [](Rig& r) {
              r.offer();
              r.controller->checkNow();
          },
-         kCheckTitle, {line("Checking for updates …", true), bar()}, {}},
+         kCheckTitle, {line("Checking for updates …", true), bar()}, {close}},
         {"up to date", [](Rig& r) { r.check(offerBody(49)); }, kCheckTitle,
          {line("Varnel Pro 2.0.9 (49) is up to date.")}, {close}},
         {"no information", [](Rig& r) { r.check("<html>"); }, kCheckTitle,
@@ -138,7 +138,7 @@ TEST(UpdateDialogState, WhatEachStateShows)
              downloading(r);
              r.platform->finishTransfer(TransferEnd::done);
          },
-         kOfferTitle, {line(kOffer), bar(), line("Checking signature …", true, true)}, {}},
+         kOfferTitle, {line(kOffer), bar(), line("Checking signature …", true, true)}, {close}},
         {"ready",
          [=](Rig& r) {
              downloading(r);
@@ -188,15 +188,6 @@ TEST(UpdateDialogState, MegabytesToTheNearestWhole)
         EXPECT_EQ(update_dialog::mb(bytes), QString::fromUtf8(text)) << bytes;
 }
 
-TEST(UpdateDialogState, LockedOnlyWhileDownloadingOrVerifying)
-{
-    for (const UpdateStatus s : {UpdateStatus::idle, UpdateStatus::checking, UpdateStatus::upToDate, UpdateStatus::noInfo,
-                                 UpdateStatus::available, UpdateStatus::ready, UpdateStatus::failed})
-        EXPECT_FALSE(update_dialog::locked(s)) << int(s);
-    EXPECT_TRUE(update_dialog::locked(UpdateStatus::downloading));
-    EXPECT_TRUE(update_dialog::locked(UpdateStatus::verifying));
-}
-
 struct FlowRig : Rig {
     FlowRig()
         : flow(*controller, [this](bool install) { closedWith.push_back(install); },
@@ -235,6 +226,28 @@ TEST(UpdateDialogFlow, InstallClosesWithTrueOnlyOnceTheInstallerIsReady)
     gone.platform->finishTransfer(TransferEnd::done);
     fulfil(gone.platform->check, InstallerCheck::ok);
     EXPECT_TRUE(gone.closedWith.empty());
+}
+
+// A dialog closed during the verification leaves the installer to become ready alone; the next
+// dialog's Install Now then answers at once, without a second download.
+TEST(UpdateDialogFlow, AnInstallerVerifiedAfterTheDialogClosedIsInstalledByTheNextOne)
+{
+    FlowRig rig;
+    rig.offer();
+    rig.flow.act(Action::install);
+    rig.platform->finishTransfer(TransferEnd::done);
+    rig.flow.act(Action::close);
+    rig.flow.closed();
+    fulfil(rig.platform->check, InstallerCheck::ok);
+    ASSERT_EQ(rig.controller->status(), UpdateStatus::ready);
+    EXPECT_EQ(rig.closedWith, std::vector<bool>{false});
+
+    std::vector<bool> next;
+    UpdateDialogFlow again(*rig.controller, [&next](bool install) { next.push_back(install); }, [](const QUrl&) {});
+    again.act(Action::install);
+    EXPECT_EQ(next, std::vector<bool>{true});
+    EXPECT_EQ(rig.platform->downloads.size(), 1);
+    EXPECT_EQ(rig.controller->status(), UpdateStatus::ready);
 }
 
 TEST(UpdateDialogFlow, TryAgainChecksAfterAFailedCheckAndDownloadsAfterAFailedDownload)

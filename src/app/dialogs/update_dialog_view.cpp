@@ -153,12 +153,6 @@ void QvUpdateDialog::build(const UpdateDialogContent& content)
         row->addWidget(button);
         buttons_.push_back(button);
     }
-    if (content.buttons.empty()) {
-        // The card keeps its height while no button is offered.
-        const QvDialogButton measure(QStringLiteral("Close"), {}, false);
-        row->addSpacing(0);
-        buttonRow_->setMinimumHeight(measure.height() + 18);
-    }
     overlay_->column()->addWidget(buttonRow_);
 }
 

@@ -20,8 +20,8 @@ class UrlOpener;
 
 // The update dialog: a view of the update state that follows it through checking, the offer, the
 // download, the verification and failures without being reopened. It closes only through its own
-// buttons; closing acknowledges the shown result. The answer is true only when the user chose to
-// install and the installer is ready.
+// buttons, one of which always closes it or cancels the transfer; closing acknowledges the shown
+// result. The answer is true only when the user chose to install and the installer is ready.
 class QvUpdateDialog : public QObject {
     Q_OBJECT
 public:

@@ -6,6 +6,7 @@
 #include "audio/audio_output_device.h"
 #include "audio/fluid_synth.h"
 #include "audio/sdl_output.h"
+#include "base/scheduler.h"
 #include "io/platform_folders.h"
 #include "io/preset_store.h"
 #include "io/zwischenspeicher.h"
@@ -24,6 +25,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
+
+#include <chrono>
 
 namespace {
 
@@ -65,6 +68,7 @@ struct QvAppShell::Dienste {
     std::unique_ptr<QvDocumentDialogs> questions;
     std::unique_ptr<Zwischenspeicher> backups;
     DocumentServices documents;
+    Scheduler::Handle testDialog;
 };
 
 QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
@@ -101,6 +105,21 @@ QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
     view_->verbinden();
     state_->start();
     state_->abhaengigkeitenPruefen();
+#ifdef VARNEL_UPDATE_TEST_MODE
+    // Test builds only, until the Help menu exists: QV_TEST_DIALOG ("update", "whatsnew" or "about")
+    // opens that dialog a few seconds after the start, the way its menu entry will, so that the
+    // dialogs can be looked at in the running program.
+    if (const QString which = qEnvironmentVariable("QV_TEST_DIALOG"); !which.isEmpty()) {
+        dienste_->testDialog = context.scheduler.after(std::chrono::seconds(3), [this, which] {
+            if (which == QLatin1StringView("update"))
+                state_->updateOeffnen(true);
+            else if (which == QLatin1StringView("whatsnew"))
+                state_->whatsNewOeffnen();
+            else if (which == QLatin1StringView("about"))
+                state_->aboutOeffnen();
+        });
+    }
+#endif
     if (QWidget* w = window(); w && w != this)
         w->installEventFilter(this);
 }
