@@ -3,13 +3,13 @@
 #include "theme/qv_colors.h"
 
 #include <QFontMetrics>
-#include <QMouseEvent>
 #include <QPainter>
 
+#include <utility>
+
 QvLinkText::QvLinkText(const QString& label, std::function<void()> onOpen, QWidget* parent)
-    : QWidget(parent), label_(label), onOpen_(std::move(onOpen))
+    : QvTapArea(std::move(onOpen), parent), label_(label)
 {
-    setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -24,26 +24,8 @@ void QvLinkText::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     QFont f = font();
-    f.setUnderline(hovered_);
+    f.setUnderline(hovered());
     p.setFont(f);
     p.setPen(QvColors::accent());
     p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, label_);
-}
-
-void QvLinkText::enterEvent(QEnterEvent*)
-{
-    hovered_ = true;
-    update();
-}
-
-void QvLinkText::leaveEvent(QEvent*)
-{
-    hovered_ = false;
-    update();
-}
-
-void QvLinkText::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onOpen_)
-        onOpen_();
 }

@@ -151,6 +151,9 @@ TEST(QvLinkText, UnderlinedWhileHoveredAndOpensOnAClick)
     EXPECT_FALSE(link.hovered());
     QTest::mouseClick(&link, Qt::LeftButton);
     QTest::mouseClick(&link, Qt::RightButton);
+    // Pressed on it but released beside it: given up.
+    QTest::mousePress(&link, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseRelease(&link, Qt::LeftButton, {}, QPoint(link.width() + 10, 2));
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(link.cursor().shape(), Qt::PointingHandCursor);
 }
