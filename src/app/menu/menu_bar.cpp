@@ -11,7 +11,7 @@
 #include "shell/recent_files_controller.h"
 #include "shell/song_info_bus.h"
 #include "shell/transpose_bus.h"
-#include "shell/update_port.h"
+#include "update/update_port.h"
 #include "theme/qv_colors.h"
 #include "widgets/popup_overlay.h"
 

@@ -4,14 +4,13 @@
 #include "shell/help/help_mode.h"
 #include "shell/menubar/menu_bar_model.h"
 #include "shell/song_info_bus.h"
-#include "shell/update_port.h"
+#include "update/update_port.h"
 #include "theme/qv_colors.h"
 #include "widgets/small_controls.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHelpEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
@@ -33,9 +32,8 @@ constexpr double kUpdateIcon = 15.0;
 
 // ---- MenuBarPart ---------------------------------------------------------------------------------
 
-MenuBarPart::MenuBarPart(QWidget* parent) : QWidget(parent)
+MenuBarPart::MenuBarPart(QWidget* parent) : QvTapArea([this] { tapped(); }, parent)
 {
-    setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::NoFocus);
 }
 
@@ -70,37 +68,10 @@ void MenuBarPart::follow(Observable* observable)
     update();
 }
 
-void MenuBarPart::enterEvent(QEnterEvent*)
-{
-    hovered_ = true;
-    update();
-}
-
-void MenuBarPart::leaveEvent(QEvent*)
-{
-    hovered_ = false;
-    pressed_ = false;
-    update();
-}
-
-void MenuBarPart::mousePressEvent(QMouseEvent* e)
-{
-    pressed_ = e->button() == Qt::LeftButton;
-}
-
-void MenuBarPart::mouseReleaseEvent(QMouseEvent* e)
-{
-    const bool tap = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
-    pressed_ = false;
-    if (tap)
-        tapped();
-}
-
 // ---- TitleLabel ----------------------------------------------------------------------------------
 
 TitleLabel::TitleLabel(QWidget* parent) : MenuBarPart(parent)
 {
-    setCursor(Qt::PointingHandCursor);
 }
 
 void TitleLabel::setSongInfoBus(SongInfoBus* bus)
@@ -217,7 +188,6 @@ void SavedHint::paintEvent(QPaintEvent*)
 
 HelpTrigger::HelpTrigger(QWidget* parent) : MenuBarPart(parent)
 {
-    setCursor(Qt::PointingHandCursor);
 }
 
 void HelpTrigger::setHelpController(HelpController* help)
@@ -266,7 +236,6 @@ void HelpTrigger::tapped()
 
 UpdateTrigger::UpdateTrigger(QWidget* parent) : MenuBarPart(parent)
 {
-    setCursor(Qt::PointingHandCursor);
 }
 
 void UpdateTrigger::setUpdate(UpdatePort* update, std::function<bool()> holdsUpdate, std::function<void()> onTap)

@@ -2,6 +2,7 @@
 
 #include "base/observable.h"
 #include "settings/app_language.h"
+#include "widgets/tap_area.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -15,29 +16,22 @@ class SongInfoBus;
 class UpdatePort;
 
 // A small view of the menu bar at the bar's scale; it keeps only its own hover flag.
-class MenuBarPart : public QWidget {
+class MenuBarPart : public QvTapArea {
 public:
     explicit MenuBarPart(QWidget* parent = nullptr);
     void setScale(double scale);
     double scale() const { return scale_; }
     void setLanguage(AppLanguage language);
-    bool hovered() const { return hovered_; }
 
 protected:
     AppLanguage language() const { return language_; }
     // Follows the observable: a repaint (and a new size) on every notice; none while it is null.
     void follow(Observable* observable);
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
     virtual void tapped() {}
 
 private:
     double scale_ = 1.0;
     AppLanguage language_ = AppLanguage::de;
-    bool hovered_ = false;
-    bool pressed_ = false;
     QMetaObject::Connection followed_;
 };
 

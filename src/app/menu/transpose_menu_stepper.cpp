@@ -3,10 +3,10 @@
 #include "shell/transpose_bus.h"
 #include "theme/qv_colors.h"
 #include "widgets/scaled_bar.h"
+#include "widgets/small_controls.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -23,60 +23,17 @@ constexpr double kStepGap = 4.0;
 
 } // namespace
 
-TStepBtn::TStepBtn(QString label, std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), label_(std::move(label)), onTap_(std::move(onTap))
-{
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
-}
-
-QSize TStepBtn::sizeHint() const
-{
-    const int side = int(std::lround(kStepSide * QvBarScale::of(this)));
-    return {side, side};
-}
-
-void TStepBtn::paintEvent(QPaintEvent*)
-{
-    const double s = QvBarScale::of(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QvColors::borderMid(), s));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5 * s, 0.5 * s, -0.5 * s, -0.5 * s), 4 * s, 4 * s);
-    QFont f = font();
-    f.setPointSizeF(15.0 * s);
-    p.setFont(f);
-    p.setPen(QvColors::text());
-    p.drawText(rect(), Qt::AlignCenter, label_);
-}
-
-void TStepBtn::mousePressEvent(QMouseEvent* e)
-{
-    pressed_ = e->button() == Qt::LeftButton;
-    // The press stays with the button: the popup around it must not take it for a press outside.
-    e->accept();
-}
-
-void TStepBtn::mouseReleaseEvent(QMouseEvent* e)
-{
-    const bool tap = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
-    pressed_ = false;
-    e->accept();
-    if (tap && onTap_)
-        onTap_();
-}
-
 TransposeMenuStepper::TransposeMenuStepper(TransposeBus* transposeBus, QString text, QWidget* parent)
     : QWidget(parent), bus_(transposeBus), text_(std::move(text))
 {
     QPointer<TransposeBus> bus(transposeBus);
-    minus_ = new TStepBtn(QStringLiteral("\u2212"),
+    minus_ = new StepBtn(QStringLiteral("\u2212"),
                           [bus] {
                               if (bus)
                                   bus->requestTransposeBy(-1);
                           },
                           this);
-    plus_ = new TStepBtn(QStringLiteral("+"),
+    plus_ = new StepBtn(QStringLiteral("+"),
                          [bus] {
                              if (bus)
                                  bus->requestTransposeBy(1);
@@ -110,8 +67,10 @@ void TransposeMenuStepper::resizeEvent(QResizeEvent*)
     const int side = int(std::lround(kStepSide * s));
     const int y = (height() - side) / 2;
     const int plusX = width() - int(std::lround(kStepperPadX * s)) - side;
-    plus_->setGeometry(plusX, y, side, side);
-    minus_->setGeometry(plusX - int(std::lround(kStepGap * s)) - side, y, side, side);
+    for (StepBtn* b : {minus_, plus_})
+        b->setFixedSize(side, side);
+    plus_->move(plusX, y);
+    minus_->move(plusX - int(std::lround(kStepGap * s)) - side, y);
 }
 
 bool TransposeMenuStepper::event(QEvent* e)

@@ -14,7 +14,9 @@
 #include "app/window/status_bar.h"
 #include "app/window/window_ports.h"
 #include "theme/qv_colors.h"
+#include "update/update_port.h"
 #include "widgets/message_bar.h"
+#include "widgets/overlay_dialog.h"
 #include "widgets/popup_menu.h"
 #include "widgets/small_controls.h"
 #include "widgets/status_pill.h"
@@ -199,7 +201,7 @@ bool QvMainWindowView::isTextInputFocused()
 
 bool QvMainWindowView::dialogLiegtOben() const
 {
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || QvOverlayDialog::anyOpen(this))
         return true;
     if (HelpViews::overlayOpen(this))
         return true;
@@ -337,6 +339,9 @@ void QvMainWindowView::syncMenuBar()
     in.recentFiles = &state_.recentFiles();
     in.presetBus = &state_.presetBus();
     menuBar_->setInputs(std::move(in));
+    // The icon shows while the update checks hold a newer build.
+    UpdatePort* update = state_.update();
+    menuBar_->setUpdateOffered([update] { return update && update->info().has_value(); });
 }
 
 void QvMainWindowView::relayout()

@@ -8,6 +8,7 @@
 #include "app/menu/menu_trigger.h"
 #include "app/menu/transpose_menu_stepper.h"
 #include "widgets/popup_overlay.h"
+#include "widgets/small_controls.h"
 
 #include "support/qstring_printer.h"
 
@@ -356,6 +357,52 @@ TEST(QvMenuBar, AMenuOpenWhenItsTabLeavesTheFrontCloses)
     EXPECT_EQ(rig.popup(), nullptr);
     EXPECT_EQ(rig.leiste().offen(), nullptr);
     EXPECT_EQ(rig.bar()->inputs().songIoBus, &rig.state->aktiv().songIoBus);
+}
+
+TEST(QvMenuBar, TheUpdateIconShowsWhileANewerBuildIsKnownAndOpensTheUpdateDialog)
+{
+    MenuRig rig;
+    UpdateTrigger* icon = rig.bar()->updateTrigger();
+    EXPECT_FALSE(icon->isVisible());
+    const int titleLeft = rig.bar()->titleLabel()->x();
+
+    UpdateInfo newer;
+    newer.version = u"2.1.0"_s;
+    newer.build = 60;
+    rig.update->offer = newer;
+    // Notified as a check that found it; no automatic offer waits (the window would open it).
+    rig.update->raiseHint();
+    rig.update->hint = false;
+    rig.settle();
+    ASSERT_TRUE(icon->isVisible());
+    EXPECT_EQ(icon->x(), rig.bar()->helpTrigger()->geometry().right() + 1);
+    EXPECT_EQ(rig.bar()->titleLabel()->x(), titleLeft + icon->width());
+    rig.dialogs.opened.clear();
+    const int checks = rig.update->checks;
+    rig.click(icon);
+    // The update dialog, without a fresh check.
+    EXPECT_EQ(rig.dialogs.opened, QStringList{u"update"_s});
+    EXPECT_EQ(rig.update->checks, checks);
+    rig.dialogs.updateAnswer.complete(false);
+    rig.settle();
+
+    // A later check finds the program up to date: the icon goes.
+    rig.update->offer.reset();
+    rig.update->raiseHint();
+    rig.update->hint = false;
+    rig.settle();
+    EXPECT_FALSE(icon->isVisible());
+    EXPECT_EQ(rig.bar()->titleLabel()->x(), titleLeft);
+
+    // The Help menu's check runs a fresh check before the dialog.
+    rig.key(Qt::Key_E, Qt::AltModifier);
+    QvPopupOverlay* help = rig.popup();
+    ASSERT_NE(help, nullptr);
+    rig.clickRow(help, rig.rowOf(help, u"Check for Updates…"_s));
+    EXPECT_EQ(rig.update->checks, checks + 1);
+    EXPECT_EQ(rig.dialogs.opened.last(), u"update"_s);
+    rig.dialogs.updateAnswer.complete(false);
+    rig.settle();
 }
 
 TEST(QvMenuBar, AGreyedEntrySaysWhyWhenThePointerRestsOnIt)
