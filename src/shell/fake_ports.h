@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 // Stand-ins for tests: they keep what they were told, answer with pending results a test completes
 // by hand, and notify the way the real services do.
@@ -125,10 +126,10 @@ public:
 // Records which dialog opened, in order, and keeps the open answers for the test to give.
 class FakeDialogs : public DialogPort {
 public:
-    Pending<Done> showArrangementCheckDialog(const Song&) override
+    Pending<std::vector<int>> showArrangementCheckDialog(const Song&) override
     {
         opened << QStringLiteral("arrangementCheck");
-        arrangementClosed = Pending<Done>();
+        arrangementClosed = Pending<std::vector<int>>();
         return arrangementClosed;
     }
     Pending<std::optional<Song>> showHarmonyAnalysisDialog(AudioEnginePort*, const Song&) override
@@ -188,7 +189,7 @@ public:
     QStringList opened;
     // The dialogs this port says it does not have.
     std::set<WindowDialog> lacking;
-    Pending<Done> arrangementClosed;
+    Pending<std::vector<int>> arrangementClosed;
     Pending<std::optional<Song>> harmonyResult;
     std::function<void(const Song&)> headerChange;
     Pending<Done> headerClosed;

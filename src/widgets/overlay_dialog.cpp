@@ -136,6 +136,13 @@ void QvOverlayDialog::relayout()
     card_->setGeometry(QRect((area.width() - width) / 2, (area.height() - height) / 2, width, height));
 }
 
+void QvOverlayDialog::setMaxWidth(int width)
+{
+    placement_.maxWidth = width;
+    if (open_)
+        relayout();
+}
+
 void QvOverlayDialog::paintEvent(QPaintEvent*)
 {
     QPainter p(this);

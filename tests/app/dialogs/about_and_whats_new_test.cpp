@@ -141,15 +141,15 @@ TEST(QvAppDialogs, SaysWhichOfTheMenusDialogsItHas)
         WindowDialog dialog;
         bool offered;
     };
-    // The help views and the update, what's-new and about dialogs; the others are still to come, and
-    // the menus grey their entries.
+    // The help views, the update, what's-new and about dialogs and the two analyses; the others are
+    // still to come, and the menus grey their entries.
     const Row rows[] = {
         {WindowDialog::helpBrowser, true},       {WindowDialog::tutorial, true},
         {WindowDialog::update, true},            {WindowDialog::whatsNew, true},
         {WindowDialog::about, true},             {WindowDialog::settings, false},
         {WindowDialog::shortcuts, false},        {WindowDialog::reverb, false},
-        {WindowDialog::songHeader, false},       {WindowDialog::harmonyAnalysis, false},
-        {WindowDialog::arrangementCheck, false},
+        {WindowDialog::songHeader, false},       {WindowDialog::harmonyAnalysis, true},
+        {WindowDialog::arrangementCheck, true},
     };
     for (const Row& r : rows)
         EXPECT_EQ(dialogs.offers(r.dialog), r.offered) << int(r.dialog);
