@@ -1,6 +1,8 @@
 #pragma once
 
+#include "base/pending.h"
 #include "shell/app_context.h"
+#include "shell/app_shell_state.h"
 #include "app/window/workspace.h"
 
 #include <QPointer>
@@ -8,6 +10,8 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class ChordNotesModeBadge;
 class HelpFrameLayer;
@@ -21,6 +25,8 @@ class QvMessageBarPort;
 class QvSizeGrip;
 class QvStatusBar;
 class QvStatusOverlay;
+class QvTopToolbar;
+class TextMetrics;
 class QvWindowOverlay;
 
 // The room a tool bar will take, until the bar itself comes: its background and border at its
@@ -66,7 +72,7 @@ public:
     QvWindowOverlay* overlay() const { return overlay_; }
     QWidget* sheetArea() const { return sheetArea_; }
     LeistenPlatz* menuBarSlot() const { return menuBar_; }
-    LeistenPlatz* topToolbarSlot() const { return topToolbar_; }
+    QvTopToolbar* topToolbar() const { return topToolbar_; }
     LeistenPlatz* songToolbarSlot() const { return songToolbar_; }
     QWidget* obenGripStreifen() const { return topGripStrip_; }
     HelpFrameLayer* helpFrames() const { return helpFrames_; }
@@ -89,6 +95,8 @@ private:
     void syncWorkspaces();
     bool dialogLiegtOben() const;
     void showTabMenu(int index, QPoint globalPos);
+    // The instrument menu under the top tool bar's instrument button; none when it has no place.
+    Pending<std::optional<int>> openInstrumentMenu(const std::vector<InstrumentEintrag>& rows, double scale);
     void showBarMenu(QPoint globalPos);
 
     QvAppShellState& state_;
@@ -96,7 +104,8 @@ private:
     PageHooks pages_;
     QWidget* top_;
     LeistenPlatz* menuBar_;
-    LeistenPlatz* topToolbar_;
+    std::unique_ptr<TextMetrics> textMetrics_;
+    QvTopToolbar* topToolbar_ = nullptr;
     DokumentTabLeiste* tabLeiste_;
     QWidget* body_;
     LeistenPlatz* songToolbar_;
