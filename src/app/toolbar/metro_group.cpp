@@ -79,13 +79,11 @@ void MgTempoPart::placeField()
     const double left = kMgPad + prefixWidth();
     field_->setGeometry(QRect(int(std::lround(left * s)), int(std::lround(4.0 * s)), int(std::lround(kMgTempoBox * s)),
                               int(std::lround(20.0 * s))));
-    QFont f = field_->font();
-    f.setPixelSize(std::max(1, int(std::lround(11.0 * s))));
-    field_->setFont(f);
-    QPalette pal = field_->palette();
-    pal.setColor(QPalette::Base, Qt::transparent);
-    pal.setColor(QPalette::Text, QvColors::text());
-    field_->setPalette(pal);
+    // No frame, fill or padding: the number is typed where it stood.
+    field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; margin: 0px;"
+                                         " color: %1; font-size: %2px; }")
+                              .arg(QvColors::text().name(QColor::HexArgb))
+                              .arg(std::max(1, int(std::lround(11.0 * s)))));
 }
 
 void MgTempoPart::resizeEvent(QResizeEvent*)
