@@ -20,6 +20,7 @@ class DokumentTab;
 class DokumentTabLeiste;
 class QCloseEvent;
 class QvAppShellState;
+class QvMenuBar;
 class QvMessageBar;
 class QvMessageBarPort;
 class QvSizeGrip;
@@ -71,7 +72,7 @@ public:
     QvMessageBar* messageBar() const { return messageBar_; }
     QvWindowOverlay* overlay() const { return overlay_; }
     QWidget* sheetArea() const { return sheetArea_; }
-    LeistenPlatz* menuBarSlot() const { return menuBar_; }
+    QvMenuBar* menuBar() const { return menuBar_; }
     QvTopToolbar* topToolbar() const { return topToolbar_; }
     LeistenPlatz* songToolbarSlot() const { return songToolbar_; }
     QWidget* obenGripStreifen() const { return topGripStrip_; }
@@ -93,6 +94,7 @@ protected:
 private:
     void relayout();
     void syncWorkspaces();
+    void syncMenuBar();
     bool dialogLiegtOben() const;
     void showTabMenu(int index, QPoint globalPos);
     // The instrument menu under the top tool bar's instrument button; none when it has no place.
@@ -103,7 +105,9 @@ private:
     AppContext& context_;
     PageHooks pages_;
     QWidget* top_;
-    LeistenPlatz* menuBar_;
+    QvMenuBar* menuBar_;
+    // The tab the menu bar shows; held weakly, so a later tab at the same address is not taken for it.
+    std::weak_ptr<DokumentTab> menuTab_;
     std::unique_ptr<TextMetrics> textMetrics_;
     QvTopToolbar* topToolbar_ = nullptr;
     DokumentTabLeiste* tabLeiste_;

@@ -1,5 +1,6 @@
 #include "main_window_rig.h"
 
+#include "app/menu/menu_bar.h"
 #include "app/toolbar/top_toolbar.h"
 #include "app/window/dokument_tab_leiste.h"
 #include "app/window/status_bar.h"
@@ -24,7 +25,7 @@ TEST(QvMainWindowView, OpensWithOneTabTheSheetFocusedAndTheVersionInTheStatusBar
     EXPECT_EQ(rig.view->statusBar()->item().text, QStringLiteral("Varnel Pro 2.0.9"));
     EXPECT_EQ(rig.view->statusBar()->height(), 20);
     EXPECT_EQ(rig.view->statusBar()->geometry().bottom(), 899);
-    EXPECT_EQ(rig.view->menuBarSlot()->height(), 24);
+    EXPECT_EQ(rig.view->menuBar()->height(), 24);
     EXPECT_EQ(rig.view->topToolbar()->height(), 54);
     EXPECT_EQ(rig.view->songToolbarSlot()->width(), 72);
     EXPECT_EQ(QApplication::focusWidget(), rig.activePage());
@@ -161,7 +162,7 @@ TEST(QvMainWindowView, TopBlockScalesWithItsSettingAndItsGripShowsOnlyWithRoomTo
     EXPECT_TRUE(rig.view->obenGripStreifen()->isVisible()) << "room to grow";
     rig.settings.setTopBarScale(1.5);
     rig.settle();
-    EXPECT_EQ(rig.view->menuBarSlot()->height(), 36);
+    EXPECT_EQ(rig.view->menuBar()->height(), 36);
     EXPECT_EQ(rig.view->topToolbar()->height(), 81);
     EXPECT_EQ(rig.view->obenGripStreifen()->x(), 72);
     // In a narrower window the width the tool bar reports caps the scale: the bar stays inside.
@@ -175,7 +176,7 @@ TEST(QvMainWindowView, TopBlockScalesWithItsSettingAndItsGripShowsOnlyWithRoomTo
     EXPECT_LT(rig.view->topToolbar()->height(), 81);
     rig.state->toolbarsZuruecksetzen();
     rig.settle();
-    EXPECT_EQ(rig.view->menuBarSlot()->height(), 24);
+    EXPECT_EQ(rig.view->menuBar()->height(), 24);
     EXPECT_EQ(rig.view->topToolbar()->height(), 54);
 
     EXPECT_FALSE(rig.view->stGripStreifen()->isVisible());
