@@ -10,6 +10,7 @@
 #include "sheet/state/bar_edit_ops.h"
 #include "sheet/state/chord_note_ops.h"
 #include "sheet/state/document_history.h"
+#include "sheet/state/melody_ops.h"
 #include "sheet/state/page_state_members.h"
 #include "sheet/layout/rubberband.h"
 #include "sheet/state/selection_model.h"
@@ -380,11 +381,15 @@ public:
     // ---- Editing of chords and notes from the bars
     ChordNoteOps& chordNotes() { return chordNotes_; }
     const ChordNoteOps& chordNotes() const { return chordNotes_; }
+    // ---- Writing the melody: note placement, the compass, note keys, accidentals, triplets, bows
+    MelodyOps& melody() { return melody_; }
+    const MelodyOps& melody() const { return melody_; }
 
 private:
     friend class BarEditOps;
     friend class SongFormOps;
     friend class ChordNoteOps;
+    friend class MelodyOps;
     // One step back (or forward) through the history; the selection follows the changed chord.
     void stepHistory(bool forward);
     // The placing tools end together; the callers differ only in which of cut, text and note-edit mode
@@ -525,6 +530,7 @@ private:
     BarEditOps barEdit_{*this};
     SongFormOps songForm_{*this};
     ChordNoteOps chordNotes_{*this};
+    MelodyOps melody_{*this};
 };
 
 // The song a new tab starts with: twelve empty 4/4 bars, four to a line, the last ending with a final
