@@ -23,6 +23,7 @@
 #include "theme/qv_colors.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -318,6 +319,15 @@ void SheetPage::refresh()
     }
     followCompassMarks();
     refreshing_ = false;
+    // Once the compass's layer covers the sheet, nothing below it has the pointer any more.
+    const bool covers = state_->melody().noteEditMode() && state_->noteEntry().compassCursorShown;
+    if (covers != compassCovers_) {
+        compassCovers_ = covers;
+        if (covers && underMouse()) {
+            QEvent left(QEvent::Leave);
+            QCoreApplication::sendEvent(this, &left);
+        }
+    }
     // After the refresh: opening the field moves the focus, which may notify again.
     if (labelEditor_)
         labelEditor_->follow();

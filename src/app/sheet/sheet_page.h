@@ -112,6 +112,9 @@ private:
     // Note-edit mode: the glyph that follows the pointer, the layer that takes the pointer once the
     // keyboard drives the compass, and the note name flashing over its bar.
     std::optional<QRectF> shownCompassGlyph_;
+    // The keyboard drives the compass: the layer covers the sheet, and what was under the pointer
+    // (a staff's preview, a hover frame) was told that the pointer left.
+    bool compassCovers_ = false;
     std::unique_ptr<CompassLayer> compassLayer_;
     std::unique_ptr<NoteNameFlashLook> nameFlash_;
     std::optional<QRectF> shownNameFlash_;

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <set>
 
 namespace {
 
@@ -171,6 +172,42 @@ void MelodyOps::setCompassCursor(std::optional<CompassCursor> cursor)
     });
 }
 
+std::optional<CompassCursor> MelodyOps::stepTimeStartCursor() const
+{
+    const SheetSelection& sel = page_.sel_;
+    if (const std::optional<NoteRef> note = sel.selectedNote; note && validNote(note->bar, note->noteIdx))
+        return CompassCursor{note->bar, barAtIndex(song(), note->bar).notes[static_cast<size_t>(note->noteIdx)].startBeat,
+                             0};
+    std::optional<ChordRef> chord = sel.primaryChord;
+    if (!chord && !sel.selectedChords.empty()) {
+        const std::set<ChordRef> chords = sel.selectedChords.toSet();
+        chord = *chords.begin();
+    }
+    if (chord && inSong(song(), chord->bar)) {
+        const std::vector<ChordBar>& chords = barAtIndex(song(), chord->bar).chordBars;
+        const bool valid = chord->chord >= 0 && chord->chord < static_cast<int>(chords.size());
+        return CompassCursor{chord->bar, valid ? chords[static_cast<size_t>(chord->chord)].startBeat : 0.0, 0};
+    }
+    if (sel.selectedBars.empty()) {
+        if (const std::optional<CompassCursor> after = lastManualNoteCursor())
+            return after;
+        if (const std::optional<int> first = firstEffectiveModeBBar())
+            return CompassCursor{*first, 0.0, 0};
+        return std::nullopt;
+    }
+    return CompassCursor{*sel.selectedBars.begin(), 0.0, 0};
+}
+
+bool MelodyOps::placeCursorFromKeyboard()
+{
+    if (!noteEditMode() || page_.sel_.selectedNote || page_.noteEntry_.compassCursor)
+        return false;
+    if (const std::optional<CompassCursor> start = stepTimeStartCursor())
+        setCompassCursor(start);
+    requestFocus();
+    return true;
+}
+
 std::optional<int> MelodyOps::nextEffectiveModeBBar(int from) const
 {
     for (int b = std::max(0, from); b < barCount(song()); ++b)
@@ -207,6 +244,8 @@ std::optional<CompassCursor> MelodyOps::lastManualNoteCursor() const
 void MelodyOps::enter()
 {
     if (page_.placing_.editingSection || page_.freeText_.editingFreeTextId)
+        return;
+    if (placeCursorFromKeyboard())
         return;
     const AppSettings settings = page_.services_.settings.settings();
     const std::optional<NoteRef> selected = page_.sel_.selectedNote;
@@ -493,6 +532,8 @@ void MelodyOps::handleNoteMove(int steps, bool group, double beats)
 void MelodyOps::move(const MoveNoteIntent& intent)
 {
     if (page_.placing_.editingSection || page_.freeText_.editingFreeTextId)
+        return;
+    if (placeCursorFromKeyboard())
         return;
     if (page_.sel_.selectedNote) {
         const double grid = entryGridStep(page_.services_.settings.settings().subdivisionsPerBeat);

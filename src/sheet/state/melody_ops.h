@@ -99,6 +99,9 @@ public:
     // Places the cursor (none removes it); a placed cursor ends the note selection and, in note-edit
     // mode, the glyph phase.
     void setCompassCursor(std::optional<CompassCursor> cursor);
+    // Where step input starts without a cursor: the selected note, else the selected chord, else after
+    // the song's last note or at the first bar in mode B, else the first selected bar; step 0.
+    std::optional<CompassCursor> stepTimeStartCursor() const;
 
     // ---- Keyboard entry
     // The Enter key: triplet entry, committing the selected note, or a note at the cursor.
@@ -152,6 +155,9 @@ private:
     void commitBarNotes(int bar, std::vector<Note> notes);
     // Removes the note at the index (one undo step) and hands a triplet's gap to the build-up.
     void removeNoteAt(int bar, int noteIdx);
+    // Enter or an arrow in note-edit mode with neither a selected note nor a cursor: the cursor
+    // appears where step input would start, so that a melody can begin from the keyboard alone.
+    bool placeCursorFromKeyboard();
     void requestFocus();
     void previewPitch(int midi);
     // The chord sounding at the beat in the bar, no-chord marks skipped; null without one.

@@ -95,6 +95,27 @@ TEST_F(MelodyCompassTest, InASongWithoutNotesTheGlyphFollowsThePointer)
     EXPECT_EQ(stateUpdates, later) << "no glyph shown: stored without a rebuild";
 }
 
+TEST_F(MelodyCompassTest, InASongWithoutNotesTheFirstKeyPlacesTheCursorWhereStepInputWouldStart)
+{
+    modeB();
+    Song song = *emptyBars(3);
+    song.bars[0] = song.bars[0]->copyShared({.modus = BarModus::modeA});
+    startWith(std::make_shared<const Song>(std::move(song)));
+    requestCompass();
+    ASSERT_FALSE(cursor());
+    page->runIntent(MoveNoteIntent{1, 0});
+    EXPECT_EQ(cursor(), (CompassCursor{1, 0.0, 0})) << "the first bar in mode B; the arrow only shows it";
+    EXPECT_FALSE(melody().zeigtKompassGlyph());
+    page->runIntent(CommitNoteMoveIntent{});
+    EXPECT_EQ(notesOf(page->song(), 1), QStringList{"0+1:71"});
+
+    page->exitNoteEditMode();
+    requestCompass();  // selects the note just written
+    page->runIntent(CommitNoteMoveIntent{});
+    EXPECT_EQ(cursor(), (CompassCursor{1, 1.0, 0})) << "Enter on the selected note: the cursor after it";
+    EXPECT_EQ(page->song().bars[1]->notes.size(), 1u);
+}
+
 TEST_F(MelodyCompassTest, InModeATheRequestIsDroppedAndTheSecondRequestEndsTheMode)
 {
     startWith(songOf({notesBar({noteAt(0, 1, 60)})}));

@@ -51,6 +51,8 @@ TEST(MelodyRules, ANewNoteCutsOrRemovesWhatItCovers)
         {"a dotted eighth keeps the quarter before the new note", {noteAt(0.75, 0.75, 60)}, noteAt(1, 1, 64),
          {"0.75+0.25:60", "1+1:64"}},
         {"an eighth left with a sixteenth goes", {noteAt(0.875, 0.5, 60)}, noteAt(1, 1, 64), {"1+1:64"}},
+        {"a piece a little short of a sixteenth goes", {noteAt(0.76, 0.5, 60)}, noteAt(1, 1, 64), {"1+1:64"}},
+        {"a tail of exactly a sixteenth stays", {noteAt(1.5, 1.75, 60)}, noteAt(1, 2, 64), {"1+2:64", "3+0.25:60"}},
         {"a note ending at the new start stays", {noteAt(0, 1, 60), noteAt(2, 1, 62)}, noteAt(1, 1, 64),
          {"0+1:60", "1+1:64", "2+1:62"}},
         {"a rest is cut like a note", {restAt(0, 4)}, noteAt(2, 1, 64), {"0+2:r", "2+1:64", "3+1:r"}},
