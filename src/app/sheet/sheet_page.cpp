@@ -141,6 +141,8 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     listeners_.push_back(connect(&inputs_.context->settings, &Observable::changed, this, again));
     listeners_.push_back(connect(&tab.printModeController, &Observable::changed, this, again));
     listeners_.push_back(connect(&tab.chordNotesMode, &Observable::changed, this, again));
+    // The bracket of a triplet being entered follows each slot, also one a staff click fills.
+    listeners_.push_back(connect(&state_->melody().tupletBuildup(), &Observable::changed, this, again));
     if (inputs_.notenAblage)
         listeners_.push_back(connect(inputs_.notenAblage, &Observable::changed, this, again));
     state_->initState();

@@ -2,6 +2,7 @@
 
 #include "shell/note_edit_mode_controller.h"
 #include "sheet/state/page_sheet.h"
+#include "sheet/state/tuplet_buildup.h"
 
 void PageBarHost::onUpdateBar(int bar, const BarPtr& changed) { page_.updateBar(bar, changed); }
 
@@ -118,6 +119,8 @@ SheetViewState sheetViewStateOf(const PageSheetState& page, bool chordNotesMode,
     v.noteEditMode = noteEdit != nullptr && noteEdit->active();
     v.compassCursorShown = notes.compassCursorShown;
     v.noteNameFlash = notes.noteNameFlash;
+    if (const TupletBuildupController& buildup = page.melody().tupletBuildup(); buildup.isActive())
+        v.tupletBuildup = buildup.state();
     v.cutMode = page.cutMode();
     v.clipboardFilled = clipboardFilled;
     v.chordNotesMode = chordNotesMode;
