@@ -352,6 +352,8 @@ void MelodyOps::setSelectedNote(std::optional<NoteRef> note)
             page_.noteEntry_.compassCursorShown = true;
         page_.noteEntry_.lastSelectedNote = note;
     });
+    // Playback starts from the selected note's bar.
+    page_.publishSelection();
     requestFocus();
     flashNoteName(note->bar, note->noteIdx);
 }
