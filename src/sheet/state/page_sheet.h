@@ -10,6 +10,7 @@
 #include "sheet/state/bar_edit_ops.h"
 #include "sheet/state/chord_note_ops.h"
 #include "sheet/state/document_history.h"
+#include "sheet/state/melody_ops.h"
 #include "sheet/state/free_text_ops.h"
 #include "sheet/state/page_state_members.h"
 #include "sheet/layout/rubberband.h"
@@ -391,6 +392,9 @@ public:
     // ---- Editing of chords and notes from the bars
     ChordNoteOps& chordNotes() { return chordNotes_; }
     const ChordNoteOps& chordNotes() const { return chordNotes_; }
+    // ---- Writing the melody: note placement, the compass, note keys, accidentals, triplets, bows
+    MelodyOps& melody() { return melody_; }
+    const MelodyOps& melody() const { return melody_; }
     // ---- Free texts on the sheet
     FreeTextOps& freeTextOps() { return freeTextOps_; }
     const FreeTextOps& freeTextOps() const { return freeTextOps_; }
@@ -399,6 +403,7 @@ private:
     friend class BarEditOps;
     friend class SongFormOps;
     friend class ChordNoteOps;
+    friend class MelodyOps;
     friend class FreeTextOps;
     // One step back (or forward) through the history; the selection follows the changed chord.
     void stepHistory(bool forward);
@@ -541,6 +546,7 @@ private:
     BarEditOps barEdit_{*this};
     SongFormOps songForm_{*this};
     ChordNoteOps chordNotes_{*this};
+    MelodyOps melody_{*this};
     FreeTextOps freeTextOps_{*this};
 };
 
