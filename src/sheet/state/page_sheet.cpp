@@ -650,14 +650,38 @@ void PageSheetState::publishSelection()
 
 std::shared_ptr<const std::vector<std::vector<std::optional<std::vector<int>>>>> PageSheetState::chordVoicings() const
 {
-    LineAssemblyState& cache = lineAssembly_;
-    const ChordVoicingStyle style = services_.settings.settings().chordVoicing;
-    if (!cache.voicingCache || cache.voicingCacheStyle != style || cache.voicingCacheBars != song().bars) {
-        cache.voicingCache = std::make_shared<const std::vector<std::vector<std::optional<std::vector<int>>>>>(
-            songChordVoicings(song(), style));
-        cache.voicingCacheStyle = style;
-        cache.voicingCacheBars = song().bars;
+    return chordVoicingsCached(services_.settings.settings().chordVoicing);
+}
+
+bool PageSheetState::akkordeUnveraendert() const
+{
+    std::vector<BarPtr>& voiced = lineAssembly_.voicingCacheChords;
+    const std::vector<BarPtr>& bars = song().bars;
+    if (voiced.empty() && !bars.empty())
+        return false;
+    if (voiced.size() != bars.size())
+        return false;
+    for (size_t i = 0; i < bars.size(); ++i) {
+        if (voiced[i] == bars[i])
+            continue;
+        if (!voiced[i] || !bars[i] || voiced[i]->chordBars != bars[i]->chordBars)
+            return false;
     }
+    // The same chords in other bar objects: later looks compare pointers again.
+    voiced = bars;
+    return true;
+}
+
+std::shared_ptr<const std::vector<std::vector<std::optional<std::vector<int>>>>> PageSheetState::chordVoicingsCached(
+    ChordVoicingStyle style) const
+{
+    LineAssemblyState& cache = lineAssembly_;
+    if (cache.voicingCache && cache.voicingCacheStyle == style && akkordeUnveraendert())
+        return cache.voicingCache;
+    cache.voicingCache = std::make_shared<const std::vector<std::vector<std::optional<std::vector<int>>>>>(
+        songChordVoicings(song(), style));
+    cache.voicingCacheStyle = style;
+    cache.voicingCacheChords = song().bars;
     return cache.voicingCache;
 }
 
