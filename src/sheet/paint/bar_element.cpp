@@ -65,6 +65,73 @@ void paintHiddenPlaceholder(QPainter& p, const QRectF& r, bool selected)
     p.restore();
 }
 
+// A shadow under a box as a blurred copy of it: the box grown by `spread`, moved by `offset`, its
+// edge blurred over `blur` px (three box blurs, close to a Gaussian of sigma ≈ blur / 2).
+void paintBlurredBoxShadow(QPainter& p, const QRectF& box, const QColor& color, QPointF offset, double blur,
+                           double spread)
+{
+    const QRectF shape = box.adjusted(-spread, -spread, spread, spread).translated(offset);
+    if (shape.width() <= 0.0 || shape.height() <= 0.0)
+        return;
+    const int reach = int(std::ceil(blur));
+    const QRect area = shape.adjusted(-reach, -reach, reach, reach).toAlignedRect();
+    QImage alpha(area.size(), QImage::Format_Alpha8);
+    alpha.fill(0);
+    {
+        QPainter a(&alpha);
+        a.fillRect(shape.translated(-area.topLeft()), QColor(0, 0, 0, 255));
+    }
+    const int w = alpha.width();
+    const int h = alpha.height();
+    const int r = std::max(1, int(std::lround(blur / 3.0)));
+    std::vector<int> line(size_t(std::max(w, h)));
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < h; ++y) {
+            uchar* row = alpha.scanLine(y);
+            for (int x = 0; x < w; ++x)
+                line[size_t(x)] = row[x];
+            for (int x = 0; x < w; ++x) {
+                int sum = 0;
+                for (int k = -r; k <= r; ++k)
+                    sum += line[size_t(std::clamp(x + k, 0, w - 1))];
+                row[x] = uchar(sum / (2 * r + 1));
+            }
+        }
+        for (int x = 0; x < w; ++x) {
+            for (int y = 0; y < h; ++y)
+                line[size_t(y)] = alpha.scanLine(y)[x];
+            for (int y = 0; y < h; ++y) {
+                int sum = 0;
+                for (int k = -r; k <= r; ++k)
+                    sum += line[size_t(std::clamp(y + k, 0, h - 1))];
+                alpha.scanLine(y)[x] = uchar(sum / (2 * r + 1));
+            }
+        }
+    }
+    QImage shadow(area.size(), QImage::Format_ARGB32_Premultiplied);
+    shadow.fill(Qt::transparent);
+    {
+        QPainter s(&shadow);
+        s.drawImage(0, 0, alpha);
+        s.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        s.fillRect(shadow.rect(), color);
+    }
+    p.drawImage(QPointF(area.topLeft()), shadow);
+}
+
+// The chord row under the pointer: a light blue ground in a faint accent frame with a soft shadow
+// to the lower right.
+void paintChordRowHoverBox(QPainter& p, const QRectF& box)
+{
+    paintBlurredBoxShadow(p, box, QColor(0, 0, 0, int(std::lround(0.14 * 255))), QPointF(4.0, 4.0), 7.0, -3.0);
+    p.fillRect(box, QColor::fromRgba(0xFFE6EEFA));
+    p.save();
+    p.setPen(QPen(withAlpha(QvColors::accent(), 0.35), 1.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
+    p.restore();
+}
+
 // Pictures come from a few reused buffers whose sizes are rounded up, so that recording a bar
 // seldom needs fresh memory: touching new pages costs more than painting the bar.
 constexpr int kBufferStep = 32;
@@ -415,6 +482,8 @@ void BarElement::paintContent(QPainter& p) const
         }
     }
 
+    if (!print_ && chordRowHoverLook_ && chordRow_)
+        paintChordRowHoverBox(p, geo_.chordRow);
     if (chordRow_)
         paintChordRow(p, *chordRow_, key_, chordRowPaint_);
 
@@ -586,6 +655,15 @@ QRectF BarElement::setHover(bool end, bool lead, bool staff)
         link_->staffHoverChanged(staff);
     if (!changed)
         return {};
+    releasePicture();
+    return hoverArea();
+}
+
+QRectF BarElement::setChordRowHoverLook(bool on)
+{
+    if (on == chordRowHoverLook_)
+        return {};
+    chordRowHoverLook_ = on;
     releasePicture();
     return hoverArea();
 }

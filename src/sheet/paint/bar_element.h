@@ -102,6 +102,10 @@ public:
     // The chord row's segments where the bar shows one (not in a chart bar, not hidden).
     const std::optional<ChordRowView>& chordRow() const { return chordRow_; }
     bool staffHovered() const { return staffHovered_; }
+    // The chord row's hover look (fill, border and shadow), on screen: the page says which bar shows
+    // it. Returns the area to paint again.
+    QRectF setChordRowHoverLook(bool on);
+    bool chordRowHoverLook() const { return chordRowHoverLook_; }
     bool endBarlineHovered() const { return endHovered_; }
     bool leadingRepeatHovered() const { return leadHovered_; }
     // How many times the bar was painted afresh rather than from its picture.
@@ -150,6 +154,7 @@ private:
     BarlineStyle barlineStyle_;
     DisplayList dots_;
     bool staffHovered_ = false;
+    bool chordRowHoverLook_ = false;
     bool endHovered_ = false;
     bool leadHovered_ = false;
     // The bar as painted last, in device pixels, with the grid it was painted on.
