@@ -2,6 +2,7 @@
 
 #include "i18n/qv_strings.h"
 #include "app/sheet/form_popups_view.h"
+#include "app/sheet/manual_notes_help_view.h"
 #include "widgets/small_controls.h"
 
 #include <QHBoxLayout>
@@ -161,5 +162,30 @@ Pending<bool> QtSheetDialogs::showTimeSigCutDialog(const std::vector<bar_form::T
         Pending<bool>(answer).complete(result == QDialog::Accepted);
     });
     dialog->open();
+    return answer;
+}
+
+Pending<bool> QtSheetDialogs::showManualNotesHelp()
+{
+    Pending<bool> answer;
+    if (!parent_) {
+        answer.complete(false);
+        return answer;
+    }
+    auto* dialog = new QDialog(parent_->window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setMaximumWidth(460);
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 20, 24, 14);
+    column->setSpacing(0);
+    auto chosen = std::make_shared<bool>(false);
+    const ManualNotesHelpContent content = buildManualNotesHelp(dialog, column, language_(), [dialog, chosen](bool remove) {
+        *chosen = remove;
+        dialog->accept();
+    });
+    QObject::connect(dialog, &QDialog::finished, dialog, [answer, chosen](int) { Pending<bool>(answer).complete(*chosen); });
+    dialog->open();
+    content.close->setFocus();
     return answer;
 }

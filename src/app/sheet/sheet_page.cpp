@@ -2,6 +2,7 @@
 
 #include "app/help/sheet_help_areas.h"
 #include "audio/audio_engine_port.h"
+#include "i18n/qv_strings.h"
 #include "sheet/layout/playback_cursor.h"
 
 #include "app/sheet/sheet_menus_view.h"
@@ -13,6 +14,7 @@
 #include "shell/noten_ablage.h"
 #include "app/sheet/chord_menu_view.h"
 #include "app/sheet/chord_row_input.h"
+#include "app/sheet/manual_notes_hint_view.h"
 #include "app/sheet/marker_pointer.h"
 #include "sheet/state/modifier_watch.h"
 #include "app/sheet/playback_overlay_view.h"
@@ -145,6 +147,14 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     labelEditor_ = std::make_unique<SectionLabelEditor>(this, *state_, form_, placing);
     tailDrag_ = std::make_unique<PreExtensionDragInput>(this, *state_, inputs_.context->scheduler,
                                                         placing);
+    ManualNotesHintInput::Services hints;
+    hints.scheduler = &inputs_.context->scheduler;
+    hints.tooltipText = [this] {
+        return QvStrings(inputs_.context->settings.settings().language).tooltipManualNotesPresent();
+    };
+    hints.openHelp = [this](int bar) { state_->openManualNotesHelpDialog(bar); };
+    hints.standAside = placing;
+    manualNotesHints_ = std::make_unique<ManualNotesHintInput>(this, std::move(hints));
     // The selection snapshot is published after the state update that made it.
     listeners_.push_back(connect(&state_->selectionNotifier(), &Observable::changed, this, [this] {
         chordInput_->setSelection(state_->selectionNotifier().get());
@@ -158,6 +168,7 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
 SheetPage::~SheetPage()
 {
     helpAreas_.reset();
+    manualNotesHints_.reset();
     state_->setRevealBar({});
     delete playback_;
     tailDrag_.reset();
@@ -393,6 +404,8 @@ void SheetPage::hoverButtons(QPointF local, QPointF global)
         setCursor(Qt::BlankCursor);
     else if (over)
         setCursor(over->enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    else if (manualNotesHints_ && manualNotesHints_->over())
+        setCursor(Qt::PointingHandCursor);
     else if (const std::optional<Qt::CursorShape> hand = markers_ ? markers_->cursor() : std::nullopt)
         setCursor(*hand);
     else if (tailTaps_ && tailTaps_->over())

@@ -15,6 +15,7 @@
 #include <vector>
 
 class ChordRowInput;
+class ManualNotesHintInput;
 class SheetHelpAreas;
 class MarkerPointer;
 class QtHardwareKeyboard;
@@ -51,6 +52,7 @@ public:
     // The text field of the section label in inline edit, and the drag of chord tails.
     SectionLabelEditor& labelEditor() { return *labelEditor_; }
     const PreExtensionDragInput& tailDrag() const { return *tailDrag_; }
+    const ManualNotesHintInput& manualNotesHints() const { return *manualNotesHints_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -100,6 +102,8 @@ private:
     std::unique_ptr<SectionLabelEditor> labelEditor_;
     std::unique_ptr<PreExtensionDragInput> tailDrag_;
     std::unique_ptr<TailTapInput> tailTaps_;
+    // The own-notes hints: made last, so they see the pointer before the chord rows they lie over.
+    std::unique_ptr<ManualNotesHintInput> manualNotesHints_;
     // Where the section labels' looks and the line to a label's bar were drawn last.
     std::vector<QRectF> shownLabelLooks_;
     // The header, chord zones and note zones as help mode and the tour find them.

@@ -205,6 +205,14 @@ BarlineStyle specialBarlineStyle(const SpecialBarlineItem& item)
 
 }  // namespace
 
+bool hinweisUeberBalken(const Bar& bar, double barLength, double trailingPreExtension)
+{
+    if (bar.chordBars.empty())
+        return false;
+    const ChordBar& last = bar.chordBars.back();
+    return last.startBeat + last.lengthBeats >= barLength - trailingPreExtension - 1e-4;
+}
+
 // ---- BarLink ----
 
 BarHost& BarLink::host() const
@@ -309,7 +317,7 @@ BarElement::BarElement(BarKey key, const BarLink& link, const SheetLayout& layou
     serial_ = ++built;
     print_ = layout.print();
     noteStyle_ = layout.settings().noteStyle;
-    manualNotesHint_ = layout.settings().showManualNotesHint;
+    showsManualNotesHint_ = layout.settings().showManualNotesHint;
     if (const BarGeometry* g = layout.bar(key_.felder.barIndex))
         geo_ = *g;
     rect_ = geo_.rect;
@@ -343,10 +351,17 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
     chart_.reset();
     chordRow_.reset();
     barlines_.reset();
+    manualNotesHint_.reset();
     dots_.clear();
     const BarKey::Felder& f = key_.felder;
     if (geo_.hidden || geo_.slotSpan == 0)
         return;
+    if (!print_ && showsManualNotesHint_ && !f.bar->notes.empty()) {
+        // Further in when a chord of the next bar sounds in early over this bar's end.
+        const double right = (f.trailingPreExtensionBeats > 0.0 || f.trailingPreExtensionChord) ? 34.0 : 6.0;
+        manualNotesHint_ = QRectF(geo_.rect.right() - right - ManualNotesGlyphPainter::kWidth, geo_.rect.top() - 3.0,
+                                  ManualNotesGlyphPainter::kWidth, ManualNotesGlyphPainter::kHeight);
+    }
     const QPointF origin = geo_.rect.topLeft();
     if (!geo_.chartBar) {
         const AppSettings& settings = layout.settings();
@@ -548,11 +563,22 @@ void BarElement::paintContent(QPainter& p) const
         p.restore();
     }
 
-    if (!print_ && manualNotesHint_ && !f.bar->notes.empty()) {
-        const double right = (f.trailingPreExtensionBeats > 0.0 || f.trailingPreExtensionChord) ? 34.0 : 6.0;
-        const QRectF glyph(r.right() - right - ManualNotesGlyphPainter::kWidth, r.top() - 3.0,
-                           ManualNotesGlyphPainter::kWidth, ManualNotesGlyphPainter::kHeight);
+    if (manualNotesHint_) {
+        const QRectF glyph = *manualNotesHint_;
+        // The hint breaks the frame's top edge, and where the chord beam runs on under it, the beam's
+        // corner is drawn again beside it.
         p.fillRect(QRectF(glyph.left() - 1.0, r.top(), r.right() - 1.0 - (glyph.left() - 1.0), 1.0), QvColors::sheet());
+        if (hinweisUeberBalken(*f.bar, f.barLength, f.trailingPreExtensionBeats)) {
+            const auto gradient = QvColors::sheetChordGradient(chordRowPaint_.chordColorPreset,
+                                                               chordRowPaint_.chordColorWithGradient, false);
+            const QColor chord = gradient && !gradient->stops().isEmpty() ? gradient->stops().last().second
+                                                                          : QvColors::sheetChord();
+            const QRectF strip(glyph.left() - 1.0, r.top() + geo_.chordRowTopOffset + 2.0, glyph.width() + 1.0, 7.0);
+            p.save();
+            p.translate(strip.topLeft());
+            paintBalkenKantenAbdeckung(p, strip.size(), QvColors::sheet(), chord);
+            p.restore();
+        }
         p.save();
         p.translate(glyph.topLeft());
         ManualNotesGlyphPainter{kInk, 1.0}.paint(p, glyph.size());

@@ -19,6 +19,10 @@ class BarHost;
 class BarElement;
 class LineElement;
 
+// Whether the chord beam runs on under the own-notes hint: the bar's last chord reaches the end of
+// the bar, or the place where a chord of the next bar begins to sound early (1e-4 beat tolerance).
+bool hinweisUeberBalken(const Bar& bar, double barLength, double trailingPreExtension);
+
 // The callbacks of one bar place of a line: made once per place for the life of the line and
 // never rebuilt. Each call reads the line's current first bar and host, so a place keeps
 // reporting the right bar index when the line is rebuilt with other bars (bars inserted above).
@@ -98,6 +102,9 @@ public:
     QRectF pointerLeft() override;
 
     const std::optional<NoteRowLayout>& noteRow() const { return noteRow_; }
+    // The hint that the bar holds the user's own notes, where the bar shows it (on screen, with notes,
+    // the setting on): the glyph at the bar's top right, 3 px above its top edge.
+    const std::optional<QRectF>& manualNotesHint() const { return manualNotesHint_; }
     const std::optional<ChartBarLayout>& chart() const { return chart_; }
     // The chord row's segments where the bar shows one (not in a chart bar, not hidden).
     const std::optional<ChordRowView>& chordRow() const { return chordRow_; }
@@ -145,7 +152,8 @@ private:
     BarGeometry geo_;
     bool print_ = false;
     NoteStyle noteStyle_ = NoteStyle::sebastian;
-    bool manualNotesHint_ = true;
+    bool showsManualNotesHint_ = true;
+    std::optional<QRectF> manualNotesHint_;
     std::optional<NoteRowLayout> noteRow_;
     std::optional<ChartBarLayout> chart_;
     std::optional<ChordRowView> chordRow_;

@@ -451,15 +451,17 @@ void ChordNoteOps::handleChordAction(int bar, int chord, ChordAction action)
         return;
     }
     const bool barAction = action == ChordAction::clearManualNotes || action >= ChordAction::setModeAWithNotes;
-    if (chord < 0) {
+    // The bar's own actions need no chord: an empty place of the chord row sends them with -1, the
+    // own-notes hint with chord 0 of a bar that may have no chords.
+    if (chord < 0 || !validChord(page_.song(), bar, chord)) {
+        if (!inSong(page_.song(), bar))
+            return;
         if (action == ChordAction::clearManualNotes)
             page_.barEdit().clearManualNotesForBars({bar});
         else if (barAction)
             page_.barEdit().applyModeAction({bar}, action);
         return;
     }
-    if (!validChord(page_.song(), bar, chord))
-        return;
     std::vector<ChordRef> targets = orderedChordSelection();
     if (targets.size() < 2 || std::find(targets.begin(), targets.end(), ChordRef{bar, chord}) == targets.end())
         targets = {ChordRef{bar, chord}};

@@ -15,7 +15,10 @@
 #include "shell/noten_ablage.h"
 #include "shell/tab_aktion_bus.h"
 #include "sheet/layout/bar_hits.h"
+#include "sheet/state/sheet_dialog_port.h"
 #include "sheet/state/song_normalize.h"
+
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -562,6 +565,27 @@ void PageSheetState::toggleBarRepeat(int bar)
 {
     if (inSong(song(), bar))
         setBarRepeat(bar, !song().bars[static_cast<size_t>(bar)]->repeatPrevBar);
+}
+
+Pending<Done> PageSheetState::openManualNotesHelpDialog(int bar)
+{
+    SheetDialogPort* dialogs = songForm_.dialogs();
+    if (!mounted_ || !dialogs || !inSong(song(), bar))
+        return Pending<Done>::completed({});
+    const QPointer<PageSheetState> self(this);
+    Pending<Done> closed;
+    dialogs->showManualNotesHelp().then([self, bar, closed](bool remove) {
+        if (self && self->mounted_) {
+            // Through the bar's chord action, as the bar's own menu sends it: the bar is acted on
+            // whether it has chords or not.
+            if (remove && inSong(self->song(), bar))
+                self->chordNotes().handleChordAction(bar, 0, ChordAction::clearManualNotes);
+            if (self->config_.focusNode.request)
+                self->config_.focusNode.request();
+        }
+        Pending<Done>(closed).complete({});
+    });
+    return closed;
 }
 
 void PageSheetState::placeSectionLabel(int bar, const QString& label)

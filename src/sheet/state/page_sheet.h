@@ -360,6 +360,9 @@ public:
     Pending<Done> openArrangementCheck();
     // The compass help slides ("?" while note-edit mode is on); nothing waits for them.
     void openKompassHelp();
+    // The help of a bar's own-notes hint; its "Remove own notes" removes the bar's notes (of the
+    // selected bars when the bar is one of them) as one undo step. Completes when it has closed.
+    Pending<Done> openManualNotesHelpDialog(int bar);
     void sicherungsTimerStellen(int minutes);
     void zwischenspeichern();
     // Appends a backup operation to this page's queue; completes when it has run.
