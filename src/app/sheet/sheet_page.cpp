@@ -16,6 +16,8 @@
 #include "app/sheet/chord_row_input.h"
 #include "app/sheet/manual_notes_hint_view.h"
 #include "app/sheet/marker_pointer.h"
+#include "sheet/paint/bar_element.h"
+#include "sheet/paint/note_name_flash.h"
 #include "sheet/state/modifier_watch.h"
 #include "app/sheet/playback_overlay_view.h"
 #include "app/sheet/pre_extension_drag_view.h"
@@ -159,6 +161,7 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     listeners_.push_back(connect(&state_->selectionNotifier(), &Observable::changed, this, [this] {
         chordInput_->setSelection(state_->selectionNotifier().get());
     }));
+    nameFlash_ = std::make_unique<NoteNameFlashLabel>(inputs_.context->scheduler, [this] { repaintNameFlash(); });
     helpAreas_ = std::make_unique<SheetHelpAreas>(
         inputs_.help, this, [this]() -> const SheetLayout* { return geometry_ ? &geometry_->layout() : nullptr; },
         [this](const QRectF& r) { return toWidget(r); });
@@ -168,6 +171,7 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
 SheetPage::~SheetPage()
 {
     helpAreas_.reset();
+    nameFlash_.reset();
     manualNotesHints_.reset();
     state_->setRevealBar({});
     delete playback_;
@@ -275,6 +279,10 @@ void SheetPage::refresh()
 
     if (markers_)
         markers_->refresh();
+    if (nameFlash_) {
+        nameFlash_->follow(state_->noteEntry().noteNameFlash);
+        repaintNameFlash();
+    }
     form_.followSectionLooks();
     if (std::vector<QRectF> looks = form_.sectionLookAreas(); looks != shownLabelLooks_) {
         for (const auto* list : {&shownLabelLooks_, &looks})
@@ -313,11 +321,33 @@ void SheetPage::paintEvent(QPaintEvent* event)
             labelEditor_->paint(p, exposed);
         if (tailDrag_)
             tailDrag_->paint(p, exposed);
+        if (shownNameFlash_ && nameFlash_ && nameFlash_->flash() && exposed.intersects(*shownNameFlash_))
+            paintNoteNameFlash(p, *shownNameFlash_, nameFlash_->flash()->name, nameFlash_->opacity());
     }
     if (shownRubberband_) {
         QPainter p(this);
         paintRubberband(p);
     }
+}
+
+std::optional<QRectF> SheetPage::nameFlashRect() const
+{
+    if (!nameFlash_ || !nameFlash_->visible() || printShown())
+        return std::nullopt;
+    const NoteNameFlash& flash = *nameFlash_->flash();
+    const BarElement* bar = page().barElement(flash.bar);
+    if (!bar)
+        return std::nullopt;
+    return noteNameFlashRect(*bar, flash.beat, flash.name);
+}
+
+void SheetPage::repaintNameFlash()
+{
+    const std::optional<QRectF> now = nameFlashRect();
+    for (const auto& r : {shownNameFlash_, now})
+        if (r)
+            repaintSheet(*r);
+    shownNameFlash_ = now;
 }
 
 void SheetPage::paintRubberband(QPainter& p) const

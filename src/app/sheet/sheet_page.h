@@ -16,6 +16,7 @@
 
 class ChordRowInput;
 class ManualNotesHintInput;
+class NoteNameFlashLabel;
 class SheetHelpAreas;
 class MarkerPointer;
 class QtHardwareKeyboard;
@@ -53,6 +54,9 @@ public:
     SectionLabelEditor& labelEditor() { return *labelEditor_; }
     const PreExtensionDragInput& tailDrag() const { return *tailDrag_; }
     const ManualNotesHintInput& manualNotesHints() const { return *manualNotesHints_; }
+    const NoteNameFlashLabel& nameFlash() const { return *nameFlash_; }
+    // Where the note-name label stands now, while it shows.
+    std::optional<QRectF> shownNameFlash() const { return shownNameFlash_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -106,6 +110,11 @@ private:
     std::unique_ptr<ManualNotesHintInput> manualNotesHints_;
     // Where the section labels' looks and the line to a label's bar were drawn last.
     std::vector<QRectF> shownLabelLooks_;
+    // The name of the note last entered or pointed at, over its bar, and where it was drawn last.
+    std::unique_ptr<NoteNameFlashLabel> nameFlash_;
+    std::optional<QRectF> shownNameFlash_;
+    std::optional<QRectF> nameFlashRect() const;
+    void repaintNameFlash();
     // The header, chord zones and note zones as help mode and the tour find them.
     std::unique_ptr<SheetHelpAreas> helpAreas_;
 };
