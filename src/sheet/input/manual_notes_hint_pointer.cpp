@@ -11,7 +11,8 @@ std::optional<int> manualNotesHintAt(const PageElement& page, QPointF sheet)
         if (!line->rect().adjusted(0.0, -4.0, 0.0, 0.0).contains(sheet))
             continue;
         for (const auto& bar : line->bars())
-            if (bar && bar->manualNotesHint() && bar->manualNotesHint()->contains(sheet))
+            if (const std::optional<QRectF> hint = bar ? bar->manualNotesHint() : std::nullopt;
+                hint && hint->contains(sheet))
                 return bar->key().felder.barIndex;
     }
     return std::nullopt;

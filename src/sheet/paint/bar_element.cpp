@@ -317,7 +317,7 @@ BarElement::BarElement(BarKey key, const BarLink& link, const SheetLayout& layou
     serial_ = ++built;
     print_ = layout.print();
     noteStyle_ = layout.settings().noteStyle;
-    showsManualNotesHint_ = layout.settings().showManualNotesHint;
+    manualNotesHint_ = layout.settings().showManualNotesHint;
     if (const BarGeometry* g = layout.bar(key_.felder.barIndex))
         geo_ = *g;
     rect_ = geo_.rect;
@@ -351,17 +351,10 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
     chart_.reset();
     chordRow_.reset();
     barlines_.reset();
-    manualNotesHint_.reset();
     dots_.clear();
     const BarKey::Felder& f = key_.felder;
     if (geo_.hidden || geo_.slotSpan == 0)
         return;
-    if (!print_ && showsManualNotesHint_ && !f.bar->notes.empty()) {
-        // Further in when a chord of the next bar sounds in early over this bar's end.
-        const double right = (f.trailingPreExtensionBeats > 0.0 || f.trailingPreExtensionChord) ? 34.0 : 6.0;
-        manualNotesHint_ = QRectF(geo_.rect.right() - right - ManualNotesGlyphPainter::kWidth, geo_.rect.top() - 3.0,
-                                  ManualNotesGlyphPainter::kWidth, ManualNotesGlyphPainter::kHeight);
-    }
     const QPointF origin = geo_.rect.topLeft();
     if (!geo_.chartBar) {
         const AppSettings& settings = layout.settings();
@@ -563,8 +556,8 @@ void BarElement::paintContent(QPainter& p) const
         p.restore();
     }
 
-    if (manualNotesHint_) {
-        const QRectF glyph = *manualNotesHint_;
+    if (const std::optional<QRectF> hint = manualNotesHint()) {
+        const QRectF glyph = *hint;
         // The hint breaks the frame's top edge, and where the chord beam runs on under it, the beam's
         // corner is drawn again beside it.
         p.fillRect(QRectF(glyph.left() - 1.0, r.top(), r.right() - 1.0 - (glyph.left() - 1.0), 1.0), QvColors::sheet());
@@ -584,6 +577,18 @@ void BarElement::paintContent(QPainter& p) const
         ManualNotesGlyphPainter{kInk, 1.0}.paint(p, glyph.size());
         p.restore();
     }
+}
+
+std::optional<QRectF> BarElement::manualNotesHint() const
+{
+    const BarKey::Felder& f = key_.felder;
+    if (print_ || !manualNotesHint_ || geo_.hidden || geo_.slotSpan == 0 || geo_.chartBar || f.bar->notes.empty())
+        return std::nullopt;
+    const QRectF r = geo_.rect;
+    // Further in when a chord of the next bar sounds in early over this bar's end.
+    const double right = (f.trailingPreExtensionBeats > 0.0 || f.trailingPreExtensionChord) ? 34.0 : 6.0;
+    return QRectF(r.right() - right - ManualNotesGlyphPainter::kWidth, r.top() - 3.0, ManualNotesGlyphPainter::kWidth,
+                  ManualNotesGlyphPainter::kHeight);
 }
 
 void BarElement::paint(QPainter& p, const QRectF& exposed) const

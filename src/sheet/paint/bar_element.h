@@ -104,7 +104,7 @@ public:
     const std::optional<NoteRowLayout>& noteRow() const { return noteRow_; }
     // The hint that the bar holds the user's own notes, where the bar shows it (on screen, with notes,
     // the setting on): the glyph at the bar's top right, 3 px above its top edge.
-    const std::optional<QRectF>& manualNotesHint() const { return manualNotesHint_; }
+    std::optional<QRectF> manualNotesHint() const;
     const std::optional<ChartBarLayout>& chart() const { return chart_; }
     // The chord row's segments where the bar shows one (not in a chart bar, not hidden).
     const std::optional<ChordRowView>& chordRow() const { return chordRow_; }
@@ -152,8 +152,7 @@ private:
     BarGeometry geo_;
     bool print_ = false;
     NoteStyle noteStyle_ = NoteStyle::sebastian;
-    bool showsManualNotesHint_ = true;
-    std::optional<QRectF> manualNotesHint_;
+    bool manualNotesHint_ = true;
     std::optional<NoteRowLayout> noteRow_;
     std::optional<ChartBarLayout> chart_;
     std::optional<ChordRowView> chordRow_;
