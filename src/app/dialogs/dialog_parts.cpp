@@ -30,6 +30,32 @@ QLabel* qvDialogText(const QString& text, int px, QWidget* parent, bool muted, b
     return label;
 }
 
+QString qvEscapedLines(const QString& text)
+{
+    QString html = text.toHtmlEscaped();
+    html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return html;
+}
+
+QLabel* qvDialogTextSpaced(const QString& html, int px, double lineHeight, QWidget* parent, bool bold)
+{
+    // A fixed line height in pixels: a proportional one would scale the font's own line spacing.
+    auto* label = new QLabel(QStringLiteral("<div style=\"line-height:%1px;\">%2</div>")
+                                 .arg(QString::number(lineHeight * px, 'f', 2), html),
+                             parent);
+    label->setTextFormat(Qt::RichText);
+    label->setWordWrap(true);
+    QFont f = label->font();
+    f.setPixelSize(px);
+    if (bold)
+        f.setWeight(QFont::DemiBold);
+    label->setFont(f);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, QvColors::text());
+    label->setPalette(pal);
+    return label;
+}
+
 Pending<Done> qvOpenWithCloseButton(QvOverlayDialog* dialog, const QString& closeLabel, QWidget* left)
 {
     Pending<Done> closed;

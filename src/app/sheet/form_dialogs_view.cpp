@@ -3,6 +3,7 @@
 #include "i18n/qv_strings.h"
 #include "app/sheet/form_popups_view.h"
 #include "app/sheet/manual_notes_help_view.h"
+#include "widgets/overlay_dialog.h"
 #include "widgets/small_controls.h"
 
 #include <QHBoxLayout>
@@ -172,20 +173,20 @@ Pending<bool> QtSheetDialogs::showManualNotesHelp()
         answer.complete(false);
         return answer;
     }
-    auto* dialog = new QDialog(parent_->window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setMaximumWidth(460);
-    auto* column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 20, 24, 14);
-    column->setSpacing(0);
+    QvDialogPlacement placement;
+    placement.maxWidth = 460;
+    placement.cornerRadius = 8.0;
+    // Only a decision: a click on the veil or Escape closes it like Close.
+    auto* dialog = new QvOverlayDialog(parent_->window(), true, placement);
+    dialog->column()->setContentsMargins(24, 20, 24, 14);
+    dialog->column()->setSpacing(0);
     auto chosen = std::make_shared<bool>(false);
-    const ManualNotesHelpContent content = buildManualNotesHelp(dialog, column, language_(), [dialog, chosen](bool remove) {
-        *chosen = remove;
-        dialog->accept();
-    });
-    QObject::connect(dialog, &QDialog::finished, dialog, [answer, chosen](int) { Pending<bool>(answer).complete(*chosen); });
-    dialog->open();
-    content.close->setFocus();
+    const ManualNotesHelpContent content =
+        buildManualNotesHelp(dialog->card(), dialog->column(), language_(), [dialog, chosen](bool remove) {
+            *chosen = remove;
+            dialog->close();
+        });
+    dialog->onClosed = [answer, chosen] { Pending<bool>(answer).complete(*chosen); };
+    dialog->open(content.close);
     return answer;
 }

@@ -1,34 +1,29 @@
 #include "app/sheet/manual_notes_help_view.h"
 
+#include "app/dialogs/dialog_parts.h"
 #include "i18n/qv_strings.h"
-#include "theme/qv_colors.h"
 #include "widgets/small_controls.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStringView>
+#include <utility>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr char32_t kOptionKey = 0x2325;
 
-// The text as rich text at a line height; the option-key sign larger and bold on a line of its own
-// height.
-QString helpRichText(const QString& text, int px, double lineHeight)
+// The help text as markup: every option-key sign larger and bold, on a line of its own height.
+QString optionKeyMarkup(const QString& text)
 {
-    QString html = QStringLiteral("<div style=\"font-size:%1px; line-height:%2%;\">")
-                       .arg(px)
-                       .arg(qRound(lineHeight * 100.0));
+    QString html;
     for (const TextSeg& seg : splitWithOptionGlyph(text)) {
-        QString piece = seg.text.toHtmlEscaped();
-        piece.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
         if (seg.isGlyph)
-            html += QStringLiteral("<span style=\"font-size:24px; font-weight:600;\">%1</span>").arg(piece);
+            html += QStringLiteral("<span style=\"font-size:24px; font-weight:600;\">%1</span>").arg(seg.text.toHtmlEscaped());
         else
-            html += piece;
+            html += qvEscapedLines(seg.text);
     }
-    return html + QStringLiteral("</div>");
+    return html;
 }
 
 }  // namespace
@@ -57,24 +52,12 @@ ManualNotesHelpContent buildManualNotesHelp(QWidget* card, QVBoxLayout* column, 
 {
     const QvStrings s(language);
     ManualNotesHelpContent c;
-    c.title = new QLabel(s.manualNotesHelpDialogTitle(), card);
-    c.title->setTextFormat(Qt::PlainText);
-    QFont titleFont = c.title->font();
-    titleFont.setPixelSize(15);
-    titleFont.setWeight(QFont::DemiBold);
-    c.title->setFont(titleFont);
+    c.title = qvDialogText(s.manualNotesHelpDialogTitle(), 15, card, false, true);
     column->addWidget(c.title);
     column->addSpacing(12);
-    c.body = new QLabel(helpRichText(s.manualNotesHelpDialogBody(), 12, 1.45), card);
-    c.body->setTextFormat(Qt::RichText);
-    c.body->setWordWrap(true);
+    c.body = qvDialogTextSpaced(optionKeyMarkup(s.manualNotesHelpDialogBody()), 12, 1.45, card);
     column->addWidget(c.body);
     column->addSpacing(18);
-    for (QLabel* label : {c.title, c.body}) {
-        QPalette pal = label->palette();
-        pal.setColor(QPalette::WindowText, QvColors::text());
-        label->setPalette(pal);
-    }
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     row->addStretch(1);
