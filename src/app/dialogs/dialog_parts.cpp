@@ -39,20 +39,11 @@ QString qvEscapedLines(const QString& text)
 
 QLabel* qvDialogTextSpaced(const QString& html, int px, double lineHeight, QWidget* parent, bool bold)
 {
-    // A fixed line height in pixels: a proportional one would scale the font's own line spacing.
-    auto* label = new QLabel(QStringLiteral("<div style=\"line-height:%1px;\">%2</div>")
-                                 .arg(QString::number(lineHeight * px, 'f', 2), html),
-                             parent);
+    QLabel* label = qvDialogText(QString(), px, parent, false, bold);
     label->setTextFormat(Qt::RichText);
-    label->setWordWrap(true);
-    QFont f = label->font();
-    f.setPixelSize(px);
-    if (bold)
-        f.setWeight(QFont::DemiBold);
-    label->setFont(f);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, QvColors::text());
-    label->setPalette(pal);
+    // A fixed line height in pixels: a proportional one would scale the font's own line spacing.
+    label->setText(QStringLiteral("<div style=\"line-height:%1px;\">%2</div>")
+                       .arg(QString::number(lineHeight * px, 'f', 2), html));
     return label;
 }
 
