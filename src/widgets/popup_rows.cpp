@@ -231,7 +231,7 @@ double QvMenuRow::naturalWidth(const QFont& base) const
 {
     double w = 0.0;
     if (leading)
-        w += kIconSize + kIconGap;
+        w += leadingBoxWidth() + kIconGap;
     w += qvNaturalTextWidth(label, labelFont(base));
     if (hasSubmenu)
         w += kTrailingGap + kChevronSize;
@@ -247,8 +247,8 @@ void QvMenuRow::paint(QPainter& p, const QRectF& area, const QFont& base) const
     double left = area.left();
     double right = area.right();
     if (leading) {
-        leading(p, QRectF(left, centreY - kIconSize / 2.0, kIconSize, kIconSize), color);
-        left += kIconSize + kIconGap;
+        leading(p, QRectF(left, centreY - kIconSize / 2.0, leadingBoxWidth(), kIconSize), color);
+        left += leadingBoxWidth() + kIconGap;
     }
     if (hasSubmenu) {
         paintChevron(p, QRectF(right - kChevronSize, centreY - kChevronSize / 2.0, kChevronSize, kChevronSize),
@@ -298,8 +298,10 @@ QRectF QvMenuItem::contentRect(const QSizeF& rowSize) const
 
 QvMenuRow QvMenuItem::row() const
 {
-    return QvMenuRow{entry.label,   entry.shortcut, entry.leading, entry.enabled,
-                     entry.checked, entry.hasSubmenu(), surface,  highlighted};
+    QvMenuRow r{entry.label,   entry.shortcut, entry.leading, entry.enabled,
+                entry.checked, entry.hasSubmenu(), surface,  highlighted};
+    r.leadingWidth = entry.leadingWidth;
+    return r;
 }
 
 double QvMenuItem::naturalWidth(const QFont& base) const

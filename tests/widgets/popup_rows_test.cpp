@@ -80,6 +80,30 @@ TEST_F(Rows, HeightAndHighlightInsets)
     EXPECT_DOUBLE_EQ(indented.contentRect(QSizeF(200, 28)).right(), 200 - 5 - 9);
 }
 
+// A leading view wider than the icon square gets its width and pushes the label along; its height
+// stays the square's, centred on the row.
+TEST_F(Rows, ALeadingViewWiderThanTheIconBoxTakesItsWidth)
+{
+    std::vector<QRectF> boxes;
+    QvMenuRow row;
+    row.label = QStringLiteral("Remove repeat");
+    row.surface = QvSurface::sheet();
+    row.leading = [&boxes](QPainter&, const QRectF& box, const QColor&) { boxes.push_back(box); };
+    const QFont base;
+    const double square = row.naturalWidth(base);
+    row.leadingWidth = 40.0;
+    EXPECT_DOUBLE_EQ(row.naturalWidth(base) - square, 26.0);
+
+    QImage img(200, 30, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&img);
+    row.paint(p, QRectF(10, 0, 180, 30), base);
+    row.leadingWidth.reset();
+    row.paint(p, QRectF(10, 0, 180, 30), base);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], QRectF(10, 8, 40, 14));
+    EXPECT_EQ(boxes[1], QRectF(10, 8, 14, 14));
+}
+
 TEST_F(Rows, ColoursOfTheRowAndItsShortcut)
 {
     QvMenuRowData d = rowData("Copy");

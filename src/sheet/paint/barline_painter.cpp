@@ -142,3 +142,17 @@ void paintRepeatFlags(QPainter& p, const QColor& color, double bottom, double to
     }
     p.restore();
 }
+
+void paintBalkenKantenAbdeckung(QPainter& p, const QSizeF& box, const QColor& cover, const QColor& chord)
+{
+    if (box.width() <= 0.0 || box.height() <= 0.0)
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipRect(QRectF(QPointF(0.0, 0.0), box), Qt::IntersectClip);
+    p.fillRect(QRectF(QPointF(0.0, 0.0), box), cover);
+    QPainterPath corner;
+    corner.addRoundedRect(QRectF(QPointF(-50.0, 1.0), QPointF(box.width() - 1.0, box.height() + 50.0)), 5.0, 5.0);
+    p.fillPath(corner, chord);
+    p.restore();
+}

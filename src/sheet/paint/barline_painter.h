@@ -79,3 +79,8 @@ void paintBarlines(QPainter& p, const BarlineGeometry& geometry, const BarlineSt
 // pointing up, one at the bottom pointing down; direction +1 for a start repeat, −1 for an end.
 void paintRepeatFlags(QPainter& p, const QColor& color, double bottom, double top, int direction, double thickWidth,
                       double scale, double x);
+
+// A box filled in the cover colour with a rounded top-right corner of radius 5 in the chord colour
+// inside it, 1 px in from the top and the right: the chord beam's corner drawn again beside a glyph
+// that is laid over the beam.
+void paintBalkenKantenAbdeckung(QPainter& p, const QSizeF& box, const QColor& cover, const QColor& chord);

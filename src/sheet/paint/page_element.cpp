@@ -91,6 +91,9 @@ int PageElement::update(const Update& u)
     int built = 0;
     for (auto& line : lines_)
         built += line->update(layout_, assembly, u.view, u.host, metrics_);
+    if (chordRowHoverBar_)
+        if (BarElement* lit = elementOf(*chordRowHoverBar_))
+            lit->setChordRowHoverLook(true);
     std::vector<free_text_boxes::PlacedBox> texts =
         free_text_boxes::placeChordTextblocks(layout_, metrics_, u.view.selectedFreeText);
     if (!changedAll_ && texts != freeTexts_) {
@@ -157,7 +160,25 @@ int PageElement::update(const Update& u)
     return built;
 }
 
+QRectF PageElement::setChordRowHoverBar(std::optional<int> bar)
+{
+    if (bar == chordRowHoverBar_)
+        return {};
+    QRectF area;
+    for (const std::optional<int>& index : {chordRowHoverBar_, bar})
+        if (index)
+            if (BarElement* e = elementOf(*index))
+                area = area.united(e->setChordRowHoverLook(index == bar));
+    chordRowHoverBar_ = bar;
+    return area;
+}
+
 const BarElement* PageElement::barElement(int bar) const
+{
+    return elementOf(bar);
+}
+
+BarElement* PageElement::elementOf(int bar) const
 {
     const BarGeometry* g = layout_->bar(bar);
     if (!g || g->line >= int(lines_.size()))

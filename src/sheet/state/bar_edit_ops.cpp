@@ -4,6 +4,7 @@
 #include "model/linked_texts.h"
 #include "model/song_lines.h"
 #include "shell/bar_mutation_bus.h"
+#include "settings/app_settings_controller.h"
 #include "shell/noten_ablage.h"
 #include "sheet/state/page_sheet.h"
 #include "sheet/state/song_normalize.h"
@@ -736,6 +737,7 @@ BarMenuModel BarEditOps::barMenuModel(int bar) const
     entry({BarOpKind::insertLineAfter}, s.barOpInsertLineAfterAction(), QStringLiteral("alignBottom"));
     m.countLabel = s.barOpsTakteLabel();
     m.language = s.language;
+    m.noteStyle = page_.services_.settings.settings().noteStyle;
     return m;
 }
 

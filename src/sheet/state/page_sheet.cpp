@@ -15,7 +15,10 @@
 #include "shell/noten_ablage.h"
 #include "shell/tab_aktion_bus.h"
 #include "sheet/layout/bar_hits.h"
+#include "sheet/state/sheet_dialog_port.h"
 #include "sheet/state/song_normalize.h"
+
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -578,6 +581,27 @@ void PageSheetState::toggleBarRepeat(int bar)
         setBarRepeat(bar, !song().bars[static_cast<size_t>(bar)]->repeatPrevBar);
 }
 
+Pending<Done> PageSheetState::openManualNotesHelpDialog(int bar)
+{
+    SheetDialogPort* dialogs = songForm_.dialogs();
+    if (!mounted_ || !dialogs || !inSong(song(), bar))
+        return Pending<Done>::completed({});
+    const QPointer<PageSheetState> self(this);
+    Pending<Done> closed;
+    dialogs->showManualNotesHelp().then([self, bar, closed](bool remove) {
+        if (self && self->mounted_) {
+            // Through the bar's chord action, as the bar's own menu sends it: the bar is acted on
+            // whether it has chords or not.
+            if (remove && inSong(self->song(), bar))
+                self->chordNotes().handleChordAction(bar, 0, ChordAction::clearManualNotes);
+            if (self->config_.focusNode.request)
+                self->config_.focusNode.request();
+        }
+        Pending<Done>(closed).complete({});
+    });
+    return closed;
+}
+
 void PageSheetState::placeSectionLabel(int bar, const QString& label)
 {
     if (!inSong(song(), bar))
@@ -670,14 +694,38 @@ void PageSheetState::publishSelection()
 
 std::shared_ptr<const std::vector<std::vector<std::optional<std::vector<int>>>>> PageSheetState::chordVoicings() const
 {
-    LineAssemblyState& cache = lineAssembly_;
-    const ChordVoicingStyle style = services_.settings.settings().chordVoicing;
-    if (!cache.voicingCache || cache.voicingCacheStyle != style || cache.voicingCacheBars != song().bars) {
-        cache.voicingCache = std::make_shared<const std::vector<std::vector<std::optional<std::vector<int>>>>>(
-            songChordVoicings(song(), style));
-        cache.voicingCacheStyle = style;
-        cache.voicingCacheBars = song().bars;
+    return chordVoicingsCached(services_.settings.settings().chordVoicing);
+}
+
+bool PageSheetState::akkordeUnveraendert() const
+{
+    std::vector<BarPtr>& voiced = lineAssembly_.voicingCacheChords;
+    const std::vector<BarPtr>& bars = song().bars;
+    if (voiced.empty() && !bars.empty())
+        return false;
+    if (voiced.size() != bars.size())
+        return false;
+    for (size_t i = 0; i < bars.size(); ++i) {
+        if (voiced[i] == bars[i])
+            continue;
+        if (!voiced[i] || !bars[i] || voiced[i]->chordBars != bars[i]->chordBars)
+            return false;
     }
+    // The same chords in other bar objects: later looks compare pointers again.
+    voiced = bars;
+    return true;
+}
+
+std::shared_ptr<const std::vector<std::vector<std::optional<std::vector<int>>>>> PageSheetState::chordVoicingsCached(
+    ChordVoicingStyle style) const
+{
+    LineAssemblyState& cache = lineAssembly_;
+    if (cache.voicingCache && cache.voicingCacheStyle == style && akkordeUnveraendert())
+        return cache.voicingCache;
+    cache.voicingCache = std::make_shared<const std::vector<std::vector<std::optional<std::vector<int>>>>>(
+        songChordVoicings(song(), style));
+    cache.voicingCacheStyle = style;
+    cache.voicingCacheChords = song().bars;
     return cache.voicingCache;
 }
 

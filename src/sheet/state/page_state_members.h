@@ -166,10 +166,12 @@ struct BarMemoEntry {
 // Caches of the line assembly.
 struct LineAssemblyState {
     // The chords voiced as playback voices them, for the chord notes on the sheet; kept while the
-    // style and the bars stay the same objects.
+    // style and the chords of every bar stay the same.
     std::shared_ptr<const std::vector<std::vector<std::optional<std::vector<int>>>>> voicingCache;
     std::optional<ChordVoicingStyle> voicingCacheStyle;
-    std::vector<BarPtr> voicingCacheBars;
+    // The bars whose chord lists the cache was voiced from; a bar replaced with the same chords takes
+    // the old one's place here, so the next look needs only the pointer.
+    std::vector<BarPtr> voicingCacheChords;
     std::map<int, BarMemoEntry> barMemo;
     // The minimum number of line slots of the sheet's height on screen.
     int minScreenLineSlots = 13;

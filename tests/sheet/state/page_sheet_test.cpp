@@ -499,4 +499,39 @@ TEST_F(PageSheetStart, ChordNotesAreVoicedLikePlaybackAndFollowStyleAndChords)
     EXPECT_EQ((*page.chordVoicings())[0][0], (std::vector<int>{53, 59, 62, 67}));  // 59 62 65 67, 65 dropped
 }
 
+// The cache is keyed by the bars' chords: a bar replaced for its lyrics or notes keeps the very
+// cache object; one chord changed voices the song anew, and the voices follow it (C E G led to F A C
+// keeps C and moves E up to F and G up to A).
+TEST_F(PageSheetStart, VoicingCacheStaysThroughOtherEditsAndIsVoicedAnewForAChangedChord)
+{
+    Song song;
+    for (const char* chord : {"C", "G7"}) {
+        Bar bar;
+        bar.chordBars.push_back(ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = QString::fromLatin1(chord)});
+        song.bars.push_back(std::make_shared<const Bar>(bar));
+    }
+    PageSheetState& page = startWith(std::make_shared<const Song>(song));
+    const auto before = page.chordVoicings();
+    ASSERT_TRUE(before);
+
+    page.updateBar(1, page.song().bars[1]->copyShared({.lyrics = QStringLiteral("la")}));
+    page.updateBar(0, page.song().bars[0]->copyShared({.notes = std::vector<Note>{Note{.startBeat = 0, .lengthBeats = 1,
+                                                                                      .pitchMidi = 64}}}));
+    EXPECT_TRUE(page.akkordeUnveraendert());
+    EXPECT_EQ(page.chordVoicings(), before);
+
+    page.updateBar(1, withChords(page.song(), 1, {ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = "F"}}));
+    EXPECT_FALSE(page.akkordeUnveraendert());
+    const auto after = page.chordVoicings();
+    ASSERT_NE(after, before);
+    EXPECT_EQ((*after)[0][0], (std::vector<int>{60, 64, 67}));
+    EXPECT_EQ((*after)[1][0], (std::vector<int>{60, 65, 69}));
+    EXPECT_TRUE(page.akkordeUnveraendert());
+    EXPECT_EQ(page.chordVoicings(), after);
+
+    // Undo brings the old chord back in another edit: voiced anew as G7 again.
+    page.undo();
+    EXPECT_EQ((*page.chordVoicings())[1][0], (std::vector<int>{59, 62, 65, 67}));
+}
+
 }  // namespace page_sheet_test
