@@ -16,6 +16,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -260,13 +261,23 @@ void BarElement::place(const SheetLayout& layout, const TextMetrics& metrics)
     const BarGeometry* g = layout.bar(key_.felder.barIndex);
     if (!g)
         return;
-    const QSizeF oldSize = geo_.rect.size();
-    const QRectF oldInner = geo_.inner.translated(-geo_.rect.topLeft());
+    // The rows are laid out within the bar, except the chord row, which is kept in sheet
+    // coordinates for the pointer: a bar that only moved (lines above it grew or shrank) takes its
+    // chord row along.
+    const auto within = [](const BarGeometry& g) {
+        const QPointF origin = g.rect.topLeft();
+        return std::array<QRectF, 4>{QRectF(QPointF(), g.rect.size()), g.inner.translated(-origin),
+                                     g.chordRow.translated(-origin), g.staff.translated(-origin)};
+    };
+    const auto oldWithin = within(geo_);
+    const QPointF oldOrigin = geo_.rect.topLeft();
     geo_ = *g;
     rect_ = geo_.rect;
-    if (geo_.rect.size() != oldSize || geo_.inner.translated(-geo_.rect.topLeft()) != oldInner) {
+    if (within(geo_) != oldWithin) {
         layoutRows(layout, metrics);
         releasePicture();
+    } else if (chordRow_ && geo_.rect.topLeft() != oldOrigin) {
+        chordRow_->translate(geo_.rect.topLeft() - oldOrigin);
     }
 }
 
@@ -479,16 +490,28 @@ void BarElement::paintContent(QPainter& p) const
         p.restore();
     }
 
-    if (!print_ && manualNotesHint_ && !f.bar->notes.empty()) {
-        const double right = (f.trailingPreExtensionBeats > 0.0 || f.trailingPreExtensionChord) ? 34.0 : 6.0;
-        const QRectF glyph(r.right() - right - ManualNotesGlyphPainter::kWidth, r.top() - 3.0,
-                           ManualNotesGlyphPainter::kWidth, ManualNotesGlyphPainter::kHeight);
+    if (const std::optional<QRectF> hint = manualNotesHint()) {
+        const QRectF glyph = *hint;
         p.fillRect(QRectF(glyph.left() - 1.0, r.top(), r.right() - 1.0 - (glyph.left() - 1.0), 1.0), QvColors::sheet());
         p.save();
         p.translate(glyph.topLeft());
         ManualNotesGlyphPainter{kInk, 1.0}.paint(p, glyph.size());
         p.restore();
     }
+}
+
+std::optional<QRectF> BarElement::manualNotesHint() const
+{
+    const BarKey::Felder& f = key_.felder;
+    if (print_ || !manualNotesHint_ || geo_.hidden || geo_.slotSpan == 0 || geo_.chartBar || f.bar->notes.empty())
+        return std::nullopt;
+    const QRectF r = geo_.rect;
+    double right = (f.trailingPreExtensionBeats > 0.0 || f.trailingPreExtensionChord) ? 34.0 : 6.0;
+    // Clear of the signs at the bar's end (a final barline, a repeat with its flags), 2 px apart.
+    if (barlines_)
+        right = std::max(right, r.right() - geo_.inner.right() + endSignsReach(*barlines_, geo_.inner.width(), 1.0) + 2.0);
+    return QRectF(r.right() - right - ManualNotesGlyphPainter::kWidth, r.top() - 3.0, ManualNotesGlyphPainter::kWidth,
+                  ManualNotesGlyphPainter::kHeight);
 }
 
 void BarElement::paint(QPainter& p, const QRectF& exposed) const

@@ -101,6 +101,8 @@ public:
     const std::optional<ChartBarLayout>& chart() const { return chart_; }
     // The chord row's segments where the bar shows one (not in a chart bar, not hidden).
     const std::optional<ChordRowView>& chordRow() const { return chordRow_; }
+    // Where the sign that the bar holds the user's own notes stands (screen only), or none.
+    std::optional<QRectF> manualNotesHint() const;
     bool staffHovered() const { return staffHovered_; }
     bool endBarlineHovered() const { return endHovered_; }
     bool leadingRepeatHovered() const { return leadHovered_; }
