@@ -57,6 +57,8 @@ struct SheetViewState {
     // Identity of the page's cross-bar resize preview; the bars compare it by identity only.
     const void* resizePreview = nullptr;
     std::shared_ptr<const SongVoicings> voicings;
+    // The free text selected on the sheet (drawn by the page, not the bars).
+    std::optional<QString> selectedFreeText;
 };
 
 bool gleicheFortsetzung(const std::optional<ChordContinuation>& p, const std::optional<ChordContinuation>& q);

@@ -93,6 +93,15 @@ int PageElement::update(const Update& u)
     int built = 0;
     for (auto& line : lines_)
         built += line->update(layout_, assembly, u.view, u.host, metrics_);
+    std::vector<free_text_boxes::PlacedBox> texts =
+        free_text_boxes::placeChordTextblocks(layout_, metrics_, u.view.selectedFreeText);
+    if (!changedAll_ && texts != freeTexts_) {
+        // Boxes lie over the lines: what they covered and what they cover now.
+        for (const auto* list : {&freeTexts_, &texts})
+            for (const free_text_boxes::PlacedBox& b : *list)
+                changed_.push_back(b.reach().adjusted(-2.0, -2.0, 2.0, 2.0));
+    }
+    freeTexts_ = std::move(texts);
     if (changedAll_)
         return built;
 
@@ -237,6 +246,7 @@ void PageElement::paint(QPainter& p, const QRectF& exposed) const
     for (auto it = first; it != lines_.end() && (*it)->rect().top() - 40.0 <= exposed.bottom(); ++it)
         (*it)->paint(p, exposed);
     sheet_overlays::paint(p, exposed, *layout_, lines_, metrics_);
+    free_text_boxes::paint(p, exposed, freeTexts_);
     trimPictures();
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/text_metrics.h"
 #include "sheet/paint/bar_memo.h"
+#include "sheet/paint/free_text_boxes.h"
 #include "sheet/paint/line_element.h"
 #include "sheet/paint/sheet_element.h"
 #include "sheet/layout/sheet_layout.h"
@@ -42,6 +43,8 @@ public:
     const std::vector<std::unique_ptr<LineElement>>& lines() const { return lines_; }
     // The element of a bar, or null (a bar inside a multi-bar rest, or outside the song).
     const BarElement* barElement(int bar) const;
+    // The free texts as drawn, in drawing order.
+    const std::vector<free_text_boxes::PlacedBox>& freeTexts() const { return freeTexts_; }
     int elementCount() const;
     int pictureCount() const;
 
@@ -72,6 +75,7 @@ private:
     std::optional<DrawnWith> drawnWith_;
     DisplayBarMemo displayBars_;
     std::vector<std::unique_ptr<LineElement>> lines_;
+    std::vector<free_text_boxes::PlacedBox> freeTexts_;
     bool headBarHovered_ = false;
     std::vector<QRectF> changed_;
     bool changedAll_ = true;
