@@ -447,15 +447,26 @@ QvPopupOverlay::QvPopupOverlay(QvPopupConfig config, Scheduler* scheduler, QWidg
     if (config_.surface.disabled.isValid())
         colours.setColor(QPalette::PlaceholderText, config_.surface.disabled);
     setPalette(colours);
+    // Under the window's style sheet a parent's palette does not reach its children: every widget of
+    // the header and footer is given the colours itself.
+    const auto adopt = [&colours](QWidget* part) {
+        part->setPalette(colours);
+        for (QWidget* w : part->findChildren<QWidget*>())
+            w->setPalette(colours);
+    };
     if (config_.headerBuilder) {
         content_->header = config_.headerBuilder();
-        if (content_->header)
+        if (content_->header) {
             content_->header->setParent(this);
+            adopt(content_->header);
+        }
     }
     if (config_.footerBuilder) {
         content_->footer = config_.footerBuilder();
-        if (content_->footer)
+        if (content_->footer) {
             content_->footer->setParent(this);
+            adopt(content_->footer);
+        }
     }
     if (config_.isStatic || !scheduler_) {
         config_.isStatic = true;

@@ -6,14 +6,19 @@
 #include "support/contrast.h"
 #include "theme/qv_colors.h"
 #include "theme/qv_scheme.h"
+#include "theme/qv_theme.h"
 #include "widgets/popup_overlay.h"
 #include "widgets/small_controls.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,27 +38,37 @@ protected:
     PopupColoursTest() : SheetPageRig({.language = AppLanguage::en}) {}
     ~PopupColoursTest() override { QvColors::setAktiv(kQvSchemeHell()); }
 
-    // Every text of the open popup's header and footer, with what it is, against the popup's paper.
+    // Every text of the open popup's header and footer against the popup's paper, as drawn: the
+    // strongest contrast of a pixel in each one's place on the popup's own picture. The window's
+    // style sheet must not undo the popup's colours.
     std::vector<std::pair<QString, double>> contrasts() const
     {
         std::vector<std::pair<QString, double>> out;
         QvPopupOverlay* o = popup();
         const QColor paper = o->config().surface.background;
+        const QImage picture = o->grab().toImage();
+        const auto drawn = [&](const QWidget* w) {
+            const QRect r = QRect(w->mapTo(o, QPoint(0, 0)), w->size()).intersected(picture.rect());
+            double best = 1.0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    best = std::max(best, contrastRatio(picture.pixelColor(x, y), paper));
+            return best;
+        };
         for (QWidget* part : {o->headerWidget(), o->footerWidget()}) {
             if (!part)
                 continue;
             for (const QLabel* l : part->findChildren<QLabel*>())
-                out.emplace_back(l->text(), contrastRatio(l->palette().color(QPalette::WindowText), paper));
+                out.emplace_back(l->text(), drawn(l));
             for (const QLineEdit* f : part->findChildren<QLineEdit*>())
                 out.emplace_back(QStringLiteral("field ") + f->text(),
                                  contrastRatio(f->palette().color(QPalette::Text), f->palette().color(QPalette::Base)));
             // Buttons and arrows carry no meta-object of their own: found by their C++ type.
             for (const QWidget* w : part->findChildren<QWidget*>()) {
                 if (const auto* b = dynamic_cast<const QvDialogButton*>(w))
-                    out.emplace_back(b->text(), contrastRatio(b->palette().color(QPalette::WindowText), paper));
+                    out.emplace_back(b->text(), drawn(b));
                 else if (dynamic_cast<const StepArrow*>(w))
-                    out.emplace_back(QStringLiteral("arrow"),
-                                     contrastRatio(w->palette().color(QPalette::WindowText), paper));
+                    out.emplace_back(QStringLiteral("arrow"), drawn(w));
             }
         }
         return out;
@@ -70,6 +85,14 @@ protected:
 
 TEST_F(PopupColoursTest, TheBarMenusCountTheEndPanelAndTheSteppersReadInEveryScheme)
 {
+    // The window sets a style sheet (for its tooltips) and its scheme's palette, as the program does.
+    const QString sheetBefore = qApp->styleSheet();
+    const QPalette paletteBefore = qApp->palette();
+    qApp->setStyleSheet(QStringLiteral("QToolTip { color: black; }"));
+    const auto restore = qScopeGuard([&] {
+        qApp->setStyleSheet(sheetBefore);
+        qApp->setPalette(paletteBefore);
+    });
     Song s = state().song();
     s.bars[1] = s.bars[1]->copyShared({.endBarline = Barline::repeatEnd});
     state().replaceSong(s, std::nullopt);
@@ -82,6 +105,7 @@ TEST_F(PopupColoursTest, TheBarMenusCountTheEndPanelAndTheSteppersReadInEverySch
     };
     for (const auto& [name, scheme] : schemes) {
         QvColors::setAktiv(*scheme);
+        qApp->setPalette(QvTheme::forActiveScheme().palette());
         const auto check = [&](const char* popupName, size_t atLeast) {
             SCOPED_TRACE(std::string(name) + ", " + popupName);
             ASSERT_NE(popup(), nullptr);
