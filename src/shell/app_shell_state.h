@@ -147,6 +147,7 @@ public:
     AudioEnginePort& engine() { return *engine_; }
     HelpController& help() { return *help_; }
     UpdatePort* update() { return update_.get(); }
+    DialogPort& dialogs() const { return dienste_.dialogs; }
     AudioExportBus& audioExportBus() { return audioExportBus_; }
     RecentFilesController& recentFiles() { return recentFiles_; }
     PresetBus& presetBus() { return presetBus_; }

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <optional>
+#include <set>
 #include <utility>
 
 // Stand-ins for tests: they keep what they were told, answer with pending results a test completes
@@ -182,8 +183,11 @@ public:
     }
     void showWhatsNewDialog() override { opened << QStringLiteral("whatsNew"); }
     void showAboutDialog() override { opened << QStringLiteral("about"); }
+    bool offers(WindowDialog dialog) const override { return !lacking.contains(dialog); }
 
     QStringList opened;
+    // The dialogs this port says it does not have.
+    std::set<WindowDialog> lacking;
     Pending<Done> arrangementClosed;
     Pending<std::optional<Song>> harmonyResult;
     std::function<void(const Song&)> headerChange;

@@ -20,6 +20,12 @@ public:
     }
     void setWindow(QWidget* window) { window_ = window; }
 
+    bool offers(WindowDialog dialog) const override
+    {
+        return dialog == WindowDialog::update || dialog == WindowDialog::whatsNew || dialog == WindowDialog::about
+               || QvHelpDialogs::offers(dialog);
+    }
+
     Pending<bool> showUpdateDialog(UpdatePort& update) override;
     void showWhatsNewDialog() override;
     void showAboutDialog() override;

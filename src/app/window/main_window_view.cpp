@@ -3,6 +3,7 @@
 #include "app/help/help_mode_view.h"
 #include "app/help/help_region.h"
 #include "app/help/help_views.h"
+#include "app/menu/menu_bar.h"
 #include "i18n/qv_strings.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
@@ -13,6 +14,7 @@
 #include "app/window/status_bar.h"
 #include "app/window/window_ports.h"
 #include "theme/qv_colors.h"
+#include "update/update_port.h"
 #include "widgets/message_bar.h"
 #include "widgets/overlay_dialog.h"
 #include "widgets/popup_menu.h"
@@ -80,7 +82,7 @@ QvMainWindowView::QvMainWindowView(QvAppShellState& state, AppContext& context, 
       context_(context),
       pages_(std::move(pages)),
       top_(new QWidget(this)),
-      menuBar_(new LeistenPlatz(LeistenPlatz::Art::menuBar, top_)),
+      menuBar_(new QvMenuBar(context, top_)),
       topToolbar_(new LeistenPlatz(LeistenPlatz::Art::topToolbar, top_)),
       tabLeiste_(new DokumentTabLeiste(context,
                                        {[this](int i) { state_.tabWechselnAuf(i); },
@@ -132,6 +134,12 @@ QvMainWindowView::QvMainWindowView(QvAppShellState& state, AppContext& context, 
     new HelpRegion(&state_.help(), QStringLiteral("st"), songToolbar_);
     new HelpRegion(&state_.help(), QStringLiteral("sheet"), sheetArea_);
     connect(&state_.help(), &Observable::changed, this, [this] { relayout(); });
+    // Alt with a menu's letter leaves the menus shut while something else lies over the window.
+    menuBar_->setBlocked([this] { return dialogLiegtOben(); });
+    menuBar_->setFocusHome([this] {
+        if (isVisible())
+            setFocus(Qt::OtherFocusReason);
+    });
 }
 
 QvMainWindowView::~QvMainWindowView()
@@ -234,6 +242,7 @@ void QvMainWindowView::sync()
     tabLeiste_->setScale(state_.obenFaktor());
     helpMarker_->setHint(QvStrings(context_.settings.settings().language).helpDragHint());
     tabLeiste_->setTabs(state_.tabs(), state_.aktiverTab());
+    syncMenuBar();
     DokumentTab& active = state_.aktiv();
     if (badgeTab_ != &active) {
         delete badge_;
@@ -289,6 +298,55 @@ void QvMainWindowView::syncWorkspaces()
     }
 }
 
+void QvMainWindowView::syncMenuBar()
+{
+    const std::shared_ptr<DokumentTab>& active = state_.tabs()[size_t(state_.aktiverTab())];
+    if (menuTab_.lock() == active)
+        return;
+    menuTab_ = active;
+    DokumentTab& tab = *active;
+    QvAppShellState* state = &state_;
+    MenuBarInputs in;
+    in.updateController = state_.update();
+    in.onUpdate = [state](bool pruefen) { state->updateOeffnen(pruefen); };
+    in.onReverb = [state] { state->openReverbDialog(); };
+    in.onToolbarsFit = [state] { state->toolbarsAnpassen(); };
+    in.onToolbarsReset = [state] { state->toolbarsZuruecksetzen(); };
+    in.onNewSong = [state] { state->neuerSong(); };
+    in.onOpenFile = [state] { state->dateiWaehlenUndOeffnen(); };
+    in.onOpenRecent = [state](const QString& path) { state->dateiInTabOeffnen(path); };
+    in.onImportMusicXml = [state] { state->musicXmlImportieren(); };
+    in.onLoadPreset = [state](const QString& path, const std::optional<QString>& bookmark) {
+        state->presetLaden(path, bookmark);
+    };
+    in.onSavePreset = [state] { state->presetSpeichern(); };
+    in.onLoadExample = [state](const ExampleSong& example) { state->beispielLaden(example); };
+    // As the window's close button: every tab is asked, and the first refusal keeps the program.
+    QPointer<QvMainWindowView> self(this);
+    in.onQuit = [self] {
+        if (self)
+            self->window()->close();
+    };
+    in.helpController = &state_.help();
+    in.dialogs = &state_.dialogs();
+    in.transposeBus = &tab.transposeBus;
+    in.pdfExportBus = &tab.pdfExportBus;
+    in.musicXmlExportBus = &tab.musicXmlExportBus;
+    in.printModeController = &tab.printModeController;
+    in.midiInput = &state_.midi();
+    in.audioExportBus = &state_.audioExportBus();
+    in.hasBarSelection = &tab.hasBarSelection;
+    in.barMutationBus = &tab.barMutationBus;
+    in.songInfoBus = &tab.songInfoBus;
+    in.songIoBus = &tab.songIoBus;
+    in.recentFiles = &state_.recentFiles();
+    in.presetBus = &state_.presetBus();
+    menuBar_->setInputs(std::move(in));
+    // The icon shows while the update checks hold a newer build.
+    UpdatePort* update = state_.update();
+    menuBar_->setUpdateOffered([update] { return update && update->info().has_value(); });
+}
+
 void QvMainWindowView::relayout()
 {
     const int w = width();
@@ -298,6 +356,7 @@ void QvMainWindowView::relayout()
     const int menuH = int(std::lround(LeistenPlatz::basis(LeistenPlatz::Art::menuBar) * oben));
     const int ttH = int(std::lround(LeistenPlatz::basis(LeistenPlatz::Art::topToolbar) * oben));
     const int tabH = tabLeiste_->sizeHint().height();
+    menuBar_->setScale(oben);
     menuBar_->setGeometry(0, 0, w, menuH);
     topToolbar_->setGeometry(0, menuH, w, ttH);
     tabLeiste_->setGeometry(0, menuH + ttH, w, tabH);

@@ -16,6 +16,7 @@ class DokumentTab;
 class DokumentTabLeiste;
 class QCloseEvent;
 class QvAppShellState;
+class QvMenuBar;
 class QvMessageBar;
 class QvMessageBarPort;
 class QvSizeGrip;
@@ -65,7 +66,7 @@ public:
     QvMessageBar* messageBar() const { return messageBar_; }
     QvWindowOverlay* overlay() const { return overlay_; }
     QWidget* sheetArea() const { return sheetArea_; }
-    LeistenPlatz* menuBarSlot() const { return menuBar_; }
+    QvMenuBar* menuBar() const { return menuBar_; }
     LeistenPlatz* topToolbarSlot() const { return topToolbar_; }
     LeistenPlatz* songToolbarSlot() const { return songToolbar_; }
     QWidget* obenGripStreifen() const { return topGripStrip_; }
@@ -87,6 +88,7 @@ protected:
 private:
     void relayout();
     void syncWorkspaces();
+    void syncMenuBar();
     bool dialogLiegtOben() const;
     void showTabMenu(int index, QPoint globalPos);
     void showBarMenu(QPoint globalPos);
@@ -95,7 +97,9 @@ private:
     AppContext& context_;
     PageHooks pages_;
     QWidget* top_;
-    LeistenPlatz* menuBar_;
+    QvMenuBar* menuBar_;
+    // The tab the menu bar shows; held weakly, so a later tab at the same address is not taken for it.
+    std::weak_ptr<DokumentTab> menuTab_;
     LeistenPlatz* topToolbar_;
     DokumentTabLeiste* tabLeiste_;
     QWidget* body_;

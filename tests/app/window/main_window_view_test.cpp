@@ -1,5 +1,6 @@
 #include "main_window_rig.h"
 
+#include "app/menu/menu_bar.h"
 #include "app/window/dokument_tab_leiste.h"
 #include "app/window/status_bar.h"
 
@@ -23,7 +24,7 @@ TEST(QvMainWindowView, OpensWithOneTabTheSheetFocusedAndTheVersionInTheStatusBar
     EXPECT_EQ(rig.view->statusBar()->item().text, QStringLiteral("Varnel Pro 2.0.9"));
     EXPECT_EQ(rig.view->statusBar()->height(), 20);
     EXPECT_EQ(rig.view->statusBar()->geometry().bottom(), 899);
-    EXPECT_EQ(rig.view->menuBarSlot()->height(), 24);
+    EXPECT_EQ(rig.view->menuBar()->height(), 24);
     EXPECT_EQ(rig.view->topToolbarSlot()->height(), 54);
     EXPECT_EQ(rig.view->songToolbarSlot()->width(), 72);
     EXPECT_EQ(QApplication::focusWidget(), rig.activePage());
@@ -157,16 +158,16 @@ TEST(QvMainWindowView, TopBlockScalesWithItsSettingAndItsGripShowsOnlyWithRoomTo
     rig.settings.setTopBarScale(1.5);
     rig.settle();
     // Nothing reported the top tool bar's width yet: 1.0.
-    EXPECT_EQ(rig.view->menuBarSlot()->height(), 24);
+    EXPECT_EQ(rig.view->menuBar()->height(), 24);
     rig.state->ttBreite().set(700);
     rig.settle();
-    EXPECT_EQ(rig.view->menuBarSlot()->height(), 36);
+    EXPECT_EQ(rig.view->menuBar()->height(), 36);
     EXPECT_EQ(rig.view->topToolbarSlot()->height(), 81);
     EXPECT_TRUE(rig.view->obenGripStreifen()->isVisible());
     EXPECT_EQ(rig.view->obenGripStreifen()->x(), 72);
     rig.state->toolbarsZuruecksetzen();
     rig.settle();
-    EXPECT_EQ(rig.view->menuBarSlot()->height(), 24);
+    EXPECT_EQ(rig.view->menuBar()->height(), 24);
 
     EXPECT_FALSE(rig.view->stGripStreifen()->isVisible());
     rig.state->stHoehe().set(300);
