@@ -131,6 +131,7 @@ struct QvMenuItem {
 // A section title inside a column: a small dot and the label.
 struct QvSectionHeaderRow {
     QString label;
+    QColor dot{};  // the popup surface's shortcut colour; the scheme's when not given
 
     static QFont font(const QFont& base);
     static QColor textColor() { return QColor::fromRgba(0xFF555555); }
@@ -141,6 +142,7 @@ struct QvSectionHeaderRow {
 // The title above a column of a two-column popup.
 struct QvColumnHeader {
     QString title;
+    QColor color{};  // the popup surface's colour of secondary marks; the scheme's when not given
 
     static QFont font(const QFont& base);
     QSizeF naturalSize(const QFont& base) const;

@@ -286,6 +286,8 @@ void SheetPage::refresh()
     geometry_ = std::move(geometry);
     state_->setBuildingFrame(false);
     state_->pushSongInfoAfterFrame();
+    // The workspace sizes the page and its scroll range by the page as laid out.
+    inputs_.tab->sheetHeight.set(page().layout().heightPx());
     // The engine plays what the sheet shows, handed over on every build.
     if (inputs_.audioEngine)
         inputs_.audioEngine->setSong(playback_cursor::songForPlayback(page().layout(), playbackBars_));

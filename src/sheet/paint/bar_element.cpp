@@ -16,6 +16,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -335,13 +336,23 @@ void BarElement::place(const SheetLayout& layout, const TextMetrics& metrics)
     const BarGeometry* g = layout.bar(key_.felder.barIndex);
     if (!g)
         return;
-    const QSizeF oldSize = geo_.rect.size();
-    const QRectF oldInner = geo_.inner.translated(-geo_.rect.topLeft());
+    // The rows are laid out within the bar, except the chord row, which is kept in sheet
+    // coordinates for the pointer: a bar that only moved (lines above it grew or shrank) takes its
+    // chord row along.
+    const auto within = [](const BarGeometry& g) {
+        const QPointF origin = g.rect.topLeft();
+        return std::array<QRectF, 4>{QRectF(QPointF(), g.rect.size()), g.inner.translated(-origin),
+                                     g.chordRow.translated(-origin), g.staff.translated(-origin)};
+    };
+    const auto oldWithin = within(geo_);
+    const QPointF oldOrigin = geo_.rect.topLeft();
     geo_ = *g;
     rect_ = geo_.rect;
-    if (geo_.rect.size() != oldSize || geo_.inner.translated(-geo_.rect.topLeft()) != oldInner) {
+    if (within(geo_) != oldWithin) {
         layoutRows(layout, metrics);
         releasePicture();
+    } else if (chordRow_ && geo_.rect.topLeft() != oldOrigin) {
+        chordRow_->translate(geo_.rect.topLeft() - oldOrigin);
     }
 }
 
@@ -588,7 +599,10 @@ std::optional<QRectF> BarElement::manualNotesHint() const
         return std::nullopt;
     const QRectF r = geo_.rect;
     // Further in when a chord of the next bar sounds in early over this bar's end.
-    const double right = (f.trailingPreExtensionBeats > 0.0 || f.trailingPreExtensionChord) ? 34.0 : 6.0;
+    double right = (f.trailingPreExtensionBeats > 0.0 || f.trailingPreExtensionChord) ? 34.0 : 6.0;
+    // Clear of the signs at the bar's end (a final barline, a repeat with its flags), 2 px apart.
+    if (barlines_)
+        right = std::max(right, r.right() - geo_.inner.right() + endSignsReach(*barlines_, geo_.inner.width(), 1.0) + 2.0);
     return QRectF(r.right() - right - ManualNotesGlyphPainter::kWidth, r.top() - 3.0, ManualNotesGlyphPainter::kWidth,
                   ManualNotesGlyphPainter::kHeight);
 }

@@ -103,7 +103,7 @@ public:
 
     const std::optional<NoteRowLayout>& noteRow() const { return noteRow_; }
     // The hint that the bar holds the user's own notes, where the bar shows it (on screen, with notes,
-    // the setting on): the glyph at the bar's top right, 3 px above its top edge.
+    // the setting on): the glyph at the bar's top right, 3 px above its top edge, clear of its end signs.
     std::optional<QRectF> manualNotesHint() const;
     const std::optional<ChartBarLayout>& chart() const { return chart_; }
     // The chord row's segments where the bar shows one (not in a chart bar, not hidden).

@@ -73,6 +73,9 @@ struct BarlineGeometry {
 TextStyle repeatCountStyle(double scale);
 
 BarlineGeometry barlineGeometry(const BarlineStyle& style, const QSizeF& box, const TextMetrics& metrics);
+// How far in from the right edge of its box the signs of the bar's end reach: its lines, dots and
+// the flags of an end repeat (0 without any). What stands at the bar's top right keeps clear of it.
+double endSignsReach(const BarlineGeometry& geometry, double boxWidth, double scale);
 void paintBarlines(QPainter& p, const BarlineGeometry& geometry, const BarlineStyle& style);
 
 // The two curved flags (wings) of a repeat sign at the thick line centred on x: one at the top

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 PageElement::PageElement(const TextMetrics& metrics)
     : metrics_(metrics),
@@ -48,6 +49,7 @@ constexpr double kBarlineReach = 10.0;
 
 int PageElement::update(const Update& u)
 {
+    const std::shared_ptr<const SheetLayout> layoutBefore = layout_;
     const std::optional<HeadBarLayout> headBefore = layout_->headBar();
     const double heightBefore = rect_.height();
     std::vector<ShownLine> before;
@@ -114,9 +116,18 @@ int PageElement::update(const Update& u)
     const auto wholeLine = [this](const QRectF& line) {
         return QRectF(0.0, line.top(), rect_.width(), line.height());
     };
+    // The bows across a line's barlines reach beyond the columns of the bars they join (the halves
+    // of a tie across a line break hang on the neighbouring lines' notes): where a line changed,
+    // what its bows and its neighbours' covered before and cover now is painted again.
+    std::set<int> bowLines;
+    const auto bowsOf = [&bowLines](size_t i) {
+        for (int k = int(i) - 1; k <= int(i) + 1; ++k)
+            bowLines.insert(k);
+    };
     for (size_t i = 0; i < std::max(before.size(), lines_.size()); ++i) {
         if (i >= lines_.size()) {
             changed_.push_back(wholeLine(before[i].rect));
+            bowsOf(i);
             continue;
         }
         const LineElement& line = *lines_[i];
@@ -124,8 +135,10 @@ int PageElement::update(const Update& u)
             if (i < before.size())
                 changed_.push_back(wholeLine(before[i].rect));
             changed_.push_back(wholeLine(line.rect()));
+            bowsOf(i);
             continue;
         }
+        bool lineChanged = false;
         std::optional<std::vector<tail_painter::TailPiece>> tails;
         for (size_t k = 0; k < line.bars().size(); ++k) {
             const BarElement* now = line.bars()[k].get();
@@ -133,6 +146,7 @@ int PageElement::update(const Update& u)
             const QRectF nowRect = now ? now->geometry().rect : QRectF();
             if ((now ? now->serial() : 0ULL) == was && nowRect == wasRect)
                 continue;
+            lineChanged = true;
             if (was)
                 changed_.push_back(column(line.rect(), wasRect));
             if (now)
@@ -146,7 +160,13 @@ int PageElement::update(const Update& u)
                         changed_.push_back(t.reach());
             }
         }
+        if (lineChanged)
+            bowsOf(i);
     }
+    for (const int i : bowLines)
+        for (const auto* layout : {layoutBefore.get(), layout_.get()})
+            for (const QRectF& r : sheet_overlays::bowAreasOf(*layout, i))
+                changed_.push_back(r);
     if (!sameHeader(headBefore, layout_->headBar())) {
         if (headBefore)
             changed_.push_back(headBefore->box);

@@ -387,6 +387,7 @@ void PageSheetState::setDirtyFlag(bool dirty)
 
 void PageSheetState::pushUndo()
 {
+    chordEdit_.emptyChord.reset();
     doc_.pushUndo();
     setDirtyFlag(true);
     publishUndoAvailability();
@@ -466,24 +467,69 @@ void PageSheetState::updateBar(int index, BarPtr bar)
         setBarRepeat(index, true);
         return;
     }
-    if (!chordEdit_.chordResizing)
-        pushUndo();
-    else if (bar->chordBars != song().bars[static_cast<size_t>(index)]->chordBars)
-        takeDragUndo(false);
-
     const BarPtr old = song().bars[static_cast<size_t>(index)];
+    if (takeBackEmptyChord(index, *bar))
+        return;
+    const bool emptyChordAdded = !chordEdit_.chordResizing && onlyAnEmptyChordAdded(*old, *bar);
+    std::optional<DocumentHistory::Mark> before;
+    if (emptyChordAdded) {
+        before = doc_.mark();
+        doc_.pushUndo();
+        publishUndoAvailability();
+    } else if (!chordEdit_.chordResizing) {
+        pushUndo();
+    } else if (bar->chordBars != old->chordBars) {
+        takeDragUndo(false);
+    }
+
     if (greetingTyped(*old, *bar) && chordEdit_.smileyBars.insert(index).second)
         afterFrame([this] { triggerVarnelSmiley(); });
 
     setState([&] {
         Song next = song();
-        const int before = static_cast<int>(old->chordBars.size());
+        const int chordsBefore = static_cast<int>(old->chordBars.size());
         next.bars[static_cast<size_t>(index)] = applyBarRepeatRules(bar, old);
         setSong(std::make_shared<const Song>(song_normalize::normalizeSong(std::move(next))));
         const int after = static_cast<int>(bar->chordBars.size());
-        if (after < before)
+        if (after < chordsBefore)
             sel_.dropChordsPast(index, after);
     });
+    if (before)
+        chordEdit_.emptyChord = ChordEditState::EmptyChord{index, std::move(*before), songPtr()};
+}
+
+bool PageSheetState::onlyAnEmptyChordAdded(const Bar& old, const Bar& now)
+{
+    if (now.chordBars.size() != old.chordBars.size() + 1 || now.notes != old.notes)
+        return false;
+    for (size_t i = 0; i < now.chordBars.size(); ++i) {
+        if (!now.chordBars[i].chord.trimmed().isEmpty())
+            continue;
+        std::vector<ChordBar> others = now.chordBars;
+        others.erase(others.begin() + static_cast<std::ptrdiff_t>(i));
+        if (others == old.chordBars)
+            return true;
+    }
+    return false;
+}
+
+bool PageSheetState::takeBackEmptyChord(int index, const Bar& now)
+{
+    std::optional<ChordEditState::EmptyChord> added = std::exchange(chordEdit_.emptyChord, std::nullopt);
+    if (!added || added->bar != index || added->made != songPtr() || !inSong(*added->before.song, index))
+        return false;
+    const Bar& was = *added->before.song->bars[static_cast<size_t>(index)];
+    if (now.chordBars != was.chordBars || now.notes != was.notes)
+        return false;
+    const int chords = static_cast<int>(was.chordBars.size());
+    setState([&] {
+        doc_.restore(std::move(added->before));
+        publishLineCount();
+        sel_.currentBar = index;
+        sel_.dropChordsPast(index, chords);
+    });
+    publishUndoAvailability();
+    return true;
 }
 
 void PageSheetState::triggerVarnelSmiley()
@@ -522,6 +568,7 @@ void PageSheetState::stepHistory(bool forward)
     // The first chord that differs between the two songs is selected afterwards.
     const SongPtr target = forward ? doc_.redoStack().back() : doc_.undoStack().back();
     const std::optional<ChordRef> changed = song_normalize::firstDifferenceInDocOrder(*target, song());
+    chordEdit_.emptyChord.reset();
     setState([&] {
         if (forward)
             doc_.redo();

@@ -481,6 +481,10 @@ private:
     void openBarRmkAfterDragSelect();
     void openChordRmkAfterDragSelect();
     void triggerVarnelSmiley();
+    // The bar differs from the stored one only by one more chord without text.
+    static bool onlyAnEmptyChordAdded(const Bar& old, const Bar& now);
+    // The empty chord just added goes again untyped: the song and its history are as before it.
+    bool takeBackEmptyChord(int index, const Bar& now);
     bool noteEditModeOn() const;
 
     // Listeners. Those that only attach here get their work with the Parts that handle their requests.

@@ -176,6 +176,47 @@ TEST_F(PageSheetUndo, UndoBackToTheSavedSongIsCleanAndAnyOtherSongIsDirty)
     EXPECT_TRUE(tab.songInfoBus.dirty());
 }
 
+TEST_F(PageSheetUndo, AnEmptyChordToTypeIntoIsNoChangeUntilSomethingIsTyped)
+{
+    start();
+    edit(1);
+    page->markClean();  // saved with E1 in bar 0
+    edit(2);
+    page->undo();  // back to the saved song, with E2 to redo
+    const SongPtr saved = page->songPtr();
+    ASSERT_FALSE(tab.songInfoBus.dirty());
+    const size_t depth = page->history().undoStack().size();
+
+    // A click into bar 1's empty chord row adds an empty chord for the editor: the tab stays clean.
+    page->updateBar(1, withChords(page->song(), 1, {chordAt(0, 4, "")}));
+    EXPECT_EQ(page->song().bars[1]->chordBars.size(), 1u);
+    EXPECT_FALSE(tab.songInfoBus.dirty());
+
+    // The editor closes with nothing typed: the chord goes, and with it every trace.
+    page->updateBar(1, withChords(page->song(), 1, {}));
+    EXPECT_EQ(page->songPtr(), saved);
+    EXPECT_FALSE(tab.songInfoBus.dirty());
+    EXPECT_EQ(page->history().undoStack().size(), depth);
+    ASSERT_TRUE(page->history().canRedo());
+    page->redo();
+    EXPECT_EQ(chordOfBar0(), QStringLiteral("E2"));
+    page->undo();
+
+    // Typed into, the chord is a change: the tab turns dirty, and undo takes the text away.
+    page->updateBar(1, withChords(page->song(), 1, {chordAt(0, 4, "")}));
+    page->updateBar(1, withChords(page->song(), 1, {chordAt(0, 4, "G7")}));
+    EXPECT_TRUE(tab.songInfoBus.dirty());
+    EXPECT_EQ(page->song().bars[1]->chordBars.at(0).chord, QStringLiteral("G7"));
+    page->undo();
+    EXPECT_TRUE(page->song().bars[1]->chordBars.at(0).chord.isEmpty());
+
+    // An empty chord that comes with another change is a change.
+    page->undo();
+    EXPECT_EQ(page->songPtr(), saved);
+    page->updateBar(0, withChords(page->song(), 0, {chordAt(0, 2, "E1"), chordAt(2, 2, "")}));
+    EXPECT_TRUE(tab.songInfoBus.dirty()) << "E1 was shortened";
+}
+
 TEST_F(PageSheetUndo, PercentMakesTheBarARepeatInOneStep)
 {
     startWith(songWithChords(4));
