@@ -152,6 +152,7 @@ public:
     RecentFilesController& recentFiles() { return recentFiles_; }
     PresetBus& presetBus() { return presetBus_; }
     DiatonicPeek& diatonicPeek() { return diatonicPeek_; }
+    DialogPort& dialogs() { return dienste_.dialogs; }
     // Made from the engine the first time it is asked for.
     MidiInputPort& midi();
     const Pending<bool>& whatsNewPruefung() const { return whatsNewPruefung_; }

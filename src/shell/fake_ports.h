@@ -20,6 +20,14 @@
 class FakeMidiInput : public MidiInputPort {
 public:
     MidiInputMode mode() const override { return current; }
+    bool hasConnectedDevice() const override { return connected; }
+    void setConnected(bool value)
+    {
+        if (value == connected)
+            return;
+        connected = value;
+        notify();
+    }
     void setMode(MidiInputMode mode) override
     {
         if (mode == current)
@@ -52,6 +60,7 @@ public:
     void dispose() override { disposed = true; }
 
     MidiInputMode current = MidiInputMode::off;
+    bool connected = false;
     MidiInputMode beforeRecord = MidiInputMode::off;
     std::optional<QString> rememberedId;
     std::optional<QString> rememberedName;

@@ -305,8 +305,10 @@ TEST(QvMenuBar, TheFileMenuFollowsTheRecentFilesAndMenusOpenAtTheTopBlocksScale)
 {
     MenuRig rig;
     rig.state->recentFiles().add(u"/home/u/Songs/Blue Moon.vrn"_s);
+    // A window wide enough for the top block at 1.5 times the width its tool bar reports.
+    rig.window.resize(2400, 900);
+    rig.view->setGeometry(rig.window.rect());
     rig.settings.setTopBarScale(1.5);
-    rig.state->ttBreite().set(700);
     rig.settle();
     EXPECT_EQ(rig.bar()->height(), 36);
     EXPECT_EQ(rig.trigger(MenuBarMenu::file)->height(), 36);
