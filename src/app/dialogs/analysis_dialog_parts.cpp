@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -133,7 +134,10 @@ int AnalysisScroll::contentHeight(int width) const
     const QWidget* w = widget();
     if (!w)
         return 0;
-    const int inner = width - 2 * frameWidth();
+    // Measured as if the scroll bar took its room: a list whose wrapped lines fit the full width
+    // exactly would otherwise get a scroll bar at some early layout pass, wrap once more beside it,
+    // and keep it for good.
+    const int inner = width - 2 * frameWidth() - verticalScrollBar()->sizeHint().width();
     return (w->hasHeightForWidth() ? w->heightForWidth(inner) : w->sizeHint().height()) + 2 * frameWidth();
 }
 

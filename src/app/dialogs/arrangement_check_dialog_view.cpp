@@ -412,6 +412,8 @@ private:
                     dialog_->close();
                 },
                 scroll));
+            // The list lies on the card, not on a background of its own.
+            scroll->widget()->setAutoFillBackground(false);
             col->addWidget(scroll, 1);
         } else {
             col->addStretch(1);

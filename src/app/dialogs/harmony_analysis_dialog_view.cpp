@@ -571,7 +571,9 @@ private:
             col->addSpacing(6);
             auto* row = new QHBoxLayout;
             row->setSpacing(6);
-            row->addWidget(analysisText(*skipped, 11, QvColors::textSecondary(), body));
+            QLabel* text = analysisText(*skipped, 11, QvColors::textSecondary(), body);
+            text->setWordWrap(false);
+            row->addWidget(text);
             row->addWidget(new QvHilfeKnopf(s.harmonySkippedTip(),
                                             [this] { openHelp(QStringLiteral("dialog.harmony.bars")); }, body));
             row->addStretch(1);
