@@ -9,9 +9,10 @@ class AppSettingsController;
 class Scheduler;
 class UrlOpener;
 
-// The window's dialogs: the help views, and the update, what's-new and about dialogs as the program
-// shows them, over the window, in the interface language of the moment they open. The dialogs still
-// to come answer as the stand-ins do.
+// The window's dialogs: the help views; the song header, shortcuts, reverb and start-question
+// dialogs; the update, what's-new and about dialogs, as the program shows them, over the window, in
+// the interface language of the moment they open. The dialogs still to come answer as the
+// stand-ins do.
 class QvAppDialogs : public QvHelpDialogs {
 public:
     QvAppDialogs(HelpViews& help, AppSettingsController& settings, Scheduler& scheduler, UrlOpener& opener)
@@ -20,11 +21,22 @@ public:
     }
     void setWindow(QWidget* window) { window_ = window; }
 
+    Pending<Done> showHeaderSettingsDialog(const Song& song, std::function<void(const Song&)> onChange,
+                                           bool useInternationalNoteNames) override;
+    void showLanguagePickerDialog(AppSettingsController& settings) override;
+    Pending<NewSongTitleAnswer> showNewSongTitleDialog() override;
+    void showReverbDialog() override;
+    void showShortcutsDialog() override;
+    Pending<std::optional<StartViewChoice>> showStartViewDialog() override;
     Pending<bool> showUpdateDialog(UpdatePort& update) override;
     void showWhatsNewDialog() override;
     void showAboutDialog() override;
 
 private:
+    // The window to open over, or none while it is hidden: a window on its way out hides itself
+    // before it lets go of its children, and a dialog made then would be made inside the teardown.
+    QWidget* host() const;
+
     AppSettingsController& settings_;
     Scheduler& scheduler_;
     UrlOpener& opener_;

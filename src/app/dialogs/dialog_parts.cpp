@@ -7,6 +7,8 @@
 #include "widgets/overlay_dialog.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include <QPainter>
@@ -30,7 +32,7 @@ QLabel* qvDialogText(const QString& text, int px, QWidget* parent, bool muted, b
     return label;
 }
 
-Pending<Done> qvOpenWithCloseButton(QvOverlayDialog* dialog, const QString& closeLabel, QWidget* left)
+Pending<Done> qvOpenWithCloseButton(QvOverlayDialog* dialog, const QString& closeLabel, QWidget* left, QWidget* focus)
 {
     Pending<Done> closed;
     auto* row = new QHBoxLayout;
@@ -41,7 +43,7 @@ Pending<Done> qvOpenWithCloseButton(QvOverlayDialog* dialog, const QString& clos
     row->addWidget(close);
     dialog->column()->addLayout(row);
     dialog->onClosed = [closed] { fulfil(closed); };
-    dialog->open(close);
+    dialog->open(focus ? focus : close);
     return closed;
 }
 
@@ -114,4 +116,96 @@ void QvDialogDivider::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), QvColors::borderMid());
+}
+
+QvDialogScroll::QvDialogScroll(QWidget* content, QWidget* parent) : QScrollArea(parent)
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    setWidget(content);
+    // The scroll area fills what it holds; the content lies on the card.
+    content->setAutoFillBackground(false);
+}
+
+int QvDialogScroll::heightForWidth(int width) const
+{
+    QWidget* w = widget();
+    if (!w)
+        return QScrollArea::heightForWidth(width);
+    const int inner = width - 2 * frameWidth();
+    return (w->hasHeightForWidth() ? w->heightForWidth(inner) : w->sizeHint().height()) + 2 * frameWidth();
+}
+
+// The box of a check row: outlined, filled in the checkbox colour and ticked when checked.
+class QvCheckRow::Box : public QWidget {
+public:
+    explicit Box(QWidget* parent) : QWidget(parent) { setFixedSize(16, 16); }
+    bool on = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(1.5, 1.5, 13, 13);
+        const std::optional<QvBorderSide> side = QvColors::checkboxSide().forState(on);
+        p.setPen(side ? QPen(side->color, side->width) : QPen(Qt::NoPen));
+        p.setBrush(on ? QvColors::checkboxFill() : QColor(Qt::transparent));
+        p.drawRoundedRect(box, 3, 3);
+        if (!on)
+            return;
+        // On a clear box (the light schemes) the tick takes the accent colour.
+        const QColor fill = QvColors::checkboxFill();
+        QPen tick(fill.alpha() == 0 ? QvColors::accent() : QColor(Qt::white), 1.7);
+        tick.setCapStyle(Qt::RoundCap);
+        tick.setJoinStyle(Qt::RoundJoin);
+        p.setPen(tick);
+        p.drawPolyline(QPolygonF{box.topLeft() + QPointF(3.0, 6.8), box.topLeft() + QPointF(5.6, 9.4),
+                                 box.topLeft() + QPointF(10.2, 3.9)});
+    }
+};
+
+QvCheckRow::QvCheckRow(const QString& label, bool checked, std::function<void(bool)> onToggled, QWidget* parent)
+    : QWidget(parent), checked_(checked), onToggled_(std::move(onToggled)), box_(new Box(this))
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    box_->on = checked;
+    label_ = qvDialogText(label, 12, this, true);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 2, 0, 2);
+    row->setSpacing(8);
+    row->addWidget(box_, 0, Qt::AlignTop);
+    row->addWidget(label_, 1);
+}
+
+void QvCheckRow::setChecked(bool checked)
+{
+    checked_ = checked;
+    box_->on = checked;
+    box_->update();
+}
+
+void QvCheckRow::toggle()
+{
+    setChecked(!checked_);
+    if (onToggled_)
+        onToggled_(checked_);
+}
+
+void QvCheckRow::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        toggle();
+}
+
+void QvCheckRow::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Space) {
+        toggle();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }

@@ -4,8 +4,11 @@
 #include "widgets/small_controls.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class QvOverlayDialog;
 class QvStrings;
@@ -16,8 +19,10 @@ class QvStrings;
 QLabel* qvDialogText(const QString& text, int px, QWidget* parent, bool muted = false, bool bold = false);
 
 // Ends the card with its row of buttons (the given one on the left, the primary close button on the
-// right) and opens it with the keyboard on the close button; completes when the dialog has closed.
-Pending<Done> qvOpenWithCloseButton(QvOverlayDialog* dialog, const QString& closeLabel, QWidget* left = nullptr);
+// right) and opens it with the keyboard on focus, or on the close button; completes when the dialog
+// has closed.
+Pending<Done> qvOpenWithCloseButton(QvOverlayDialog* dialog, const QString& closeLabel, QWidget* left = nullptr,
+                                    QWidget* focus = nullptr);
 
 // "Version 2.0.9 (49)": the interface language's label and the running version and build.
 QString qvVersionText(const QvStrings& strings);
@@ -43,4 +48,37 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+};
+
+// A scrolling part of a card that asks for the whole height of what it holds, so that the card grows
+// with it up to its limit and only then scrolls. Frameless, over the card's colour.
+class QvDialogScroll : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit QvDialogScroll(QWidget* content, QWidget* parent = nullptr);
+    bool hasHeightForWidth() const override { return widget() != nullptr; }
+    int heightForWidth(int width) const override;
+};
+
+// A checkbox with its label: a tap anywhere on the row, or Space, turns it over and reports the new
+// state.
+class QvCheckRow : public QWidget {
+    Q_OBJECT
+public:
+    QvCheckRow(const QString& label, bool checked, std::function<void(bool)> onToggled, QWidget* parent = nullptr);
+    bool isChecked() const { return checked_; }
+    void setChecked(bool checked);
+    void toggle();
+    QLabel* label() const { return label_; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    class Box;
+    bool checked_;
+    std::function<void(bool)> onToggled_;
+    Box* box_;
+    QLabel* label_;
 };

@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 // The application's keyboard as the page's state asks it: every key event goes to the handlers
 // without being taken, and the modifiers are asked of the platform.
@@ -341,6 +342,11 @@ void SheetPage::mousePressEvent(QMouseEvent* e)
         e->accept();
         return;
     }
+    if (e->button() == Qt::LeftButton && !form_.placing() && page().layout().songHeaderAt(local)) {
+        headerPressed_ = true;
+        e->accept();
+        return;
+    }
     if (e->button() == Qt::LeftButton)
         pointer_.press(SheetPointer::Button::primary, local, e->position(), e->globalPosition());
     else if (e->button() == Qt::RightButton)
@@ -409,6 +415,8 @@ void SheetPage::hoverButtons(QPointF local, QPointF global)
         setCursor(Qt::PointingHandCursor);
     else if (free_text_boxes::boxAt(page().freeTexts(), local))
         setCursor(Qt::PointingHandCursor);
+    else if (page().layout().songHeaderAt(local))
+        setCursor(Qt::PointingHandCursor);
     else if (const std::optional<Qt::CursorShape> label = form_.sectionCursor())
         setCursor(*label);
     else
@@ -417,6 +425,12 @@ void SheetPage::hoverButtons(QPointF local, QPointF global)
 
 void SheetPage::mouseReleaseEvent(QMouseEvent* e)
 {
+    if (std::exchange(headerPressed_, false)) {
+        if (e->button() == Qt::LeftButton && page().layout().songHeaderAt(toSheet(e->position())))
+            state_->openHeaderSettings();
+        e->accept();
+        return;
+    }
     if (form_.release()) {
         // A dragged label let go: the pointer over it shows the click cursor again.
         hoverButtons(toSheet(e->position()), e->globalPosition());
