@@ -37,7 +37,7 @@ QvDropdownBase::Look headerListLook(std::optional<QString> hint = std::nullopt,
                                     std::optional<QString> disabledHint = std::nullopt)
 {
     QvDropdownBase::Look look;
-    look.style = QvTextStyle{QvColors::text(), 11.0, 1.2};
+    look.style = QvTextStyle{QvColors::text(), 9.75, 1.2};
     look.dropdownColor = QvColors::menuDropdownBg();
     look.hint = std::move(hint);
     look.disabledHint = std::move(disabledHint);
