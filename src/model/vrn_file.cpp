@@ -20,6 +20,13 @@ using Json = JsonTree;
 
 namespace {
 
+// The time signatures the program makes: numerators 1 … 32 over 1, 2, 4, 8, 16 or 32. Any other
+// number from a file would give bars of no, negative or absurd length, which neither the layout nor
+// the compass cursor nor playback can walk: it is not taken.
+constexpr int kMaxTimeSigPart = 32;
+bool takenTimeSigNumerator(int n) { return n >= 1 && n <= kMaxTimeSigPart; }
+bool takenTimeSigDenominator(int d) { return d >= 1 && d <= kMaxTimeSigPart && (d & (d - 1)) == 0; }
+
 // ---------------------------------------------------------------------------------------------
 // Writing
 
@@ -885,8 +892,8 @@ Bar readBar(const Json& value)
             bar.multiRestCount = readInt(key, item);
         }
     }
-    // A change needs both numbers; a zero or negative one would make the bar's length meaningless.
-    if (timeSigNum && timeSigDen && *timeSigNum > 0 && *timeSigDen > 0) {
+    // A change needs both numbers, each one the program could have made.
+    if (timeSigNum && timeSigDen && takenTimeSigNumerator(*timeSigNum) && takenTimeSigDenominator(*timeSigDen)) {
         bar.timeSigNum = timeSigNum;
         bar.timeSigDen = timeSigDen;
     }
@@ -1005,15 +1012,16 @@ Song readSong(const Json::object_t& object)
             song.manualLineBreaks = readBool(key, item);
         }
     }
-    // Bar lengths and playback divide by these; a file with zero or less gets the defaults.
+    // Bar lengths and playback divide by these; a file with numbers the program never makes gets the
+    // defaults.
     const Song defaults;
     if (song.tempoBpm <= 0) {
         song.tempoBpm = defaults.tempoBpm;
     }
-    if (song.timeSigNumerator <= 0) {
+    if (!takenTimeSigNumerator(song.timeSigNumerator)) {
         song.timeSigNumerator = defaults.timeSigNumerator;
     }
-    if (song.timeSigDenominator <= 0) {
+    if (!takenTimeSigDenominator(song.timeSigDenominator)) {
         song.timeSigDenominator = defaults.timeSigDenominator;
     }
     return song;

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <optional>
+#include <set>
 #include <utility>
 
 // Stand-ins for tests: they keep what they were told, answer with pending results a test completes
@@ -18,6 +19,14 @@
 class FakeMidiInput : public MidiInputPort {
 public:
     MidiInputMode mode() const override { return current; }
+    bool hasConnectedDevice() const override { return connected; }
+    void setConnected(bool value)
+    {
+        if (value == connected)
+            return;
+        connected = value;
+        notify();
+    }
     void setMode(MidiInputMode mode) override
     {
         if (mode == current)
@@ -50,6 +59,7 @@ public:
     void dispose() override { disposed = true; }
 
     MidiInputMode current = MidiInputMode::off;
+    bool connected = false;
     MidiInputMode beforeRecord = MidiInputMode::off;
     std::optional<QString> rememberedId;
     std::optional<QString> rememberedName;
@@ -182,8 +192,11 @@ public:
     }
     void showWhatsNewDialog() override { opened << QStringLiteral("whatsNew"); }
     void showAboutDialog() override { opened << QStringLiteral("about"); }
+    bool offers(WindowDialog dialog) const override { return !lacking.contains(dialog); }
 
     QStringList opened;
+    // The dialogs this port says it does not have.
+    std::set<WindowDialog> lacking;
     Pending<Done> arrangementClosed;
     Pending<std::optional<Song>> harmonyResult;
     std::function<void(const Song&)> headerChange;

@@ -10,10 +10,12 @@
 #include <optional>
 
 // The application's one MIDI keyboard input as the window and the sheets use it; handed on like the
-// engine. It notifies when its mode changes.
+// engine. It notifies when its mode changes and when a device is connected or lost.
 class MidiInputPort : public Observable {
 public:
     virtual MidiInputMode mode() const = 0;
+    // A MIDI device is connected now.
+    virtual bool hasConnectedDevice() const = 0;
     virtual void setMode(MidiInputMode mode) = 0;
     // Into record mode, remembering the mode it came from, or back to that mode.
     virtual void toggleRecordArm() = 0;

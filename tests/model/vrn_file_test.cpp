@@ -973,6 +973,36 @@ TEST(VrnFileTest, HostileInput)
          [](const Song& s) { EXPECT_EQ(s.title, QStringLiteral("\U0001F3B5")); }},
         {"invalid UTF-8", song("\"title\": \"a\xff\xfe\""), Outcome::format},
         {"overlong UTF-8", song("\"title\": \"\xc0\xaf\""), Outcome::format},
+        {"time signatures of no, negative or absurd length",
+         song(R"("timeSigNumerator": 2147483647, "timeSigDenominator": 3, "bars": [{"timeSigNum": 100000,
+            "timeSigDen": 4}, {"timeSigNum": 3, "timeSigDen": 1024}, {"timeSigNum": 7, "timeSigDen": 8},
+            {"timeSigNum": 32, "timeSigDen": 32}, {"timeSigNum": 33, "timeSigDen": 1}, {"timeSigNum": 1,
+            "timeSigDen": -4}, {"timeSigNum": 5, "timeSigDen": 6}])"),
+         Outcome::ok,
+         [](const Song& s) {
+             EXPECT_EQ(s.timeSigNumerator, 4);
+             EXPECT_EQ(s.timeSigDenominator, 4);
+             ASSERT_EQ(s.bars.size(), 7u);
+             const std::optional<int> none;
+             const std::pair<std::optional<int>, std::optional<int>> expected[] = {
+                 {none, none}, {none, none}, {7, 8}, {32, 32}, {none, none}, {none, none}, {none, none}};
+             for (size_t i = 0; i < 7; ++i) {
+                 EXPECT_EQ(s.bars[i]->timeSigNum, expected[i].first) << i;
+                 EXPECT_EQ(s.bars[i]->timeSigDen, expected[i].second) << i;
+             }
+         }},
+        {"the song's own signature at the edges", song(R"("timeSigNumerator": 32, "timeSigDenominator": 1)"),
+         Outcome::ok,
+         [](const Song& s) {
+             EXPECT_EQ(s.timeSigNumerator, 32);
+             EXPECT_EQ(s.timeSigDenominator, 1);
+         }},
+        {"the song's numerator past the edge", song(R"("timeSigNumerator": 33, "timeSigDenominator": 64)"),
+         Outcome::ok,
+         [](const Song& s) {
+             EXPECT_EQ(s.timeSigNumerator, 4);
+             EXPECT_EQ(s.timeSigDenominator, 4);
+         }},
         {"number out of range", song(R"("tempoBpm": 1e400)"), Outcome::format},
         {"very long integer", song(R"("tempoBpm": 1)" + std::string(300, '0')), Outcome::ok,
          [=](const Song& s) { EXPECT_EQ(s.tempoBpm, kMax); }},

@@ -21,6 +21,19 @@ public:
     }
     void setWindow(QWidget* window) { window_ = window; }
 
+    bool offers(WindowDialog dialog) const override
+    {
+        switch (dialog) {
+        case WindowDialog::shortcuts:
+        case WindowDialog::reverb:
+        case WindowDialog::songHeader:
+        case WindowDialog::update:
+        case WindowDialog::whatsNew:
+        case WindowDialog::about: return true;
+        default: return QvHelpDialogs::offers(dialog);
+        }
+    }
+
     Pending<Done> showHeaderSettingsDialog(const Song& song, std::function<void(const Song&)> onChange,
                                            bool useInternationalNoteNames) override;
     void showLanguagePickerDialog(AppSettingsController& settings) override;

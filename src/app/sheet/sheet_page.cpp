@@ -24,6 +24,7 @@
 #include "theme/qv_colors.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -71,6 +72,35 @@ private:
     int next_ = 0;
 };
 
+// While the keyboard drives the compass, the sheet lies under a layer that hides the pointer and
+// takes every press: a secondary press leaves note-edit mode, nothing below sees the pointer.
+class CompassLayer : public QObject {
+public:
+    CompassLayer(SheetPage& page) : page_(page) { page_.installEventFilter(this); }
+    ~CompassLayer() override { page_.removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        const bool pointer = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
+                          || type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
+        PageSheetState& state = page_.state();
+        if (!pointer || !state.melody().noteEditMode() || !state.noteEntry().compassCursorShown)
+            return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        page_.setCursor(Qt::BlankCursor);
+        if (type == QEvent::MouseMove)
+            state.melody().kompassCursorSetzen(page_.toSheet(mouse->position()));
+        else if (type == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton)
+            state.exitKompass();
+        return true;
+    }
+
+private:
+    SheetPage& page_;
+};
+
 SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     : SheetCanvas(parent),
       inputs_(inputs),
@@ -113,6 +143,8 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     listeners_.push_back(connect(&inputs_.context->settings, &Observable::changed, this, again));
     listeners_.push_back(connect(&tab.printModeController, &Observable::changed, this, again));
     listeners_.push_back(connect(&tab.chordNotesMode, &Observable::changed, this, again));
+    // The bracket of a triplet being entered follows each slot, also one a staff click fills.
+    listeners_.push_back(connect(&state_->melody().tupletBuildup(), &Observable::changed, this, again));
     if (inputs_.notenAblage)
         listeners_.push_back(connect(inputs_.notenAblage, &Observable::changed, this, again));
     state_->initState();
@@ -123,7 +155,7 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     state_->setRevealBar([this](int bar, bool forward) { playback_->revealBar(bar, forward); });
     ChordRowInput::Services chords;
     chords.scheduler = &inputs_.context->scheduler;
-    chords.buildup = &state_->chordNotes().tupletBuildup();
+    chords.buildup = &state_->melody().tupletBuildup();
     chords.modifiers = &ModifierWatch::shared();
     chords.settings = [this] { return inputs_.context->settings.settings(); };
     chords.setActiveTupletRatio = [this](int ratio) { inputs_.context->settings.setActiveTupletRatio(ratio); };
@@ -154,11 +186,19 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     helpAreas_ = std::make_unique<SheetHelpAreas>(
         inputs_.help, this, [this]() -> const SheetLayout* { return geometry_ ? &geometry_->layout() : nullptr; },
         [this](const QRectF& r) { return toWidget(r); });
+    nameFlash_ = std::make_unique<NoteNameFlashLook>(inputs_.context->scheduler, [this] {
+        if (!refreshing_)
+            followCompassMarks();
+    });
+    // Made last: its filter sees the pointer before every other one of the page.
+    compassLayer_ = std::make_unique<CompassLayer>(*this);
     refresh();
 }
 
 SheetPage::~SheetPage()
 {
+    compassLayer_.reset();
+    nameFlash_.reset();
     helpAreas_.reset();
     state_->setRevealBar({});
     delete playback_;
@@ -236,6 +276,7 @@ void SheetPage::refresh()
     state_->setGeometry(geometry.get());
     geometry_ = std::move(geometry);
     state_->setBuildingFrame(false);
+    state_->pushSongInfoAfterFrame();
     // The engine plays what the sheet shows, handed over on every build.
     if (inputs_.audioEngine)
         inputs_.audioEngine->setSong(playback_cursor::songForPlayback(page().layout(), playbackBars_));
@@ -283,10 +324,54 @@ void SheetPage::refresh()
                 repaintSheet(*r);
         shownRubberband_ = band;
     }
+    followCompassMarks();
     refreshing_ = false;
+    // Once the compass's layer covers the sheet, nothing below it has the pointer any more.
+    const bool covers = state_->melody().noteEditMode() && state_->noteEntry().compassCursorShown;
+    if (covers != compassCovers_) {
+        compassCovers_ = covers;
+        if (covers && underMouse()) {
+            QEvent left(QEvent::Leave);
+            QCoreApplication::sendEvent(this, &left);
+        }
+    }
     // After the refresh: opening the field moves the focus, which may notify again.
     if (labelEditor_)
         labelEditor_->follow();
+}
+
+std::optional<QRectF> SheetPage::nameFlashRect() const
+{
+    if (!nameFlash_)
+        return std::nullopt;
+    const std::optional<NoteNameFlash>& flash = nameFlash_->shown();
+    if (!flash)
+        return std::nullopt;
+    const BarElement* bar = page().barElement(flash->bar);
+    return bar ? noteNameLabelRect(*bar, flash->beat, flash->name) : std::nullopt;
+}
+
+void SheetPage::followCompassMarks()
+{
+    const MelodyOps& melody = state_->melody();
+    const NoteEntryState& notes = state_->noteEntry();
+    std::optional<QRectF> glyph;
+    if (melody.zeigtKompassGlyph() && notes.compassGlyphPos && notes.staffHoverBars.empty())
+        glyph = compassGlyphRect(*notes.compassGlyphPos);
+    if (glyph != shownCompassGlyph_) {
+        for (const auto& r : {shownCompassGlyph_, glyph})
+            if (r)
+                repaintSheet(*r, 2);
+        shownCompassGlyph_ = glyph;
+    }
+    if (nameFlash_)
+        nameFlash_->follow(notes.noteNameFlash);
+    // Repainted on every change of the look while it fades, and where it stood before.
+    const std::optional<QRectF> label = nameFlashRect();
+    for (const auto& r : {shownNameFlash_, label})
+        if (r)
+            repaintSheet(*r, 2);
+    shownNameFlash_ = label;
 }
 
 void SheetPage::paintEvent(QPaintEvent* event)
@@ -306,6 +391,10 @@ void SheetPage::paintEvent(QPaintEvent* event)
             labelEditor_->paint(p, exposed);
         if (tailDrag_)
             tailDrag_->paint(p, exposed);
+        if (shownNameFlash_ && shownNameFlash_->intersects(exposed))
+            paintNoteNameLabel(p, *shownNameFlash_, nameFlash_->shown()->name, nameFlash_->opacity());
+        if (shownCompassGlyph_ && shownCompassGlyph_->intersects(exposed))
+            paintCompassGlyph(p, shownCompassGlyph_->center(), QvColors::accent());
     }
     if (shownRubberband_) {
         QPainter p(this);
@@ -371,6 +460,7 @@ void SheetPage::mouseDoubleClickEvent(QMouseEvent* e)
 void SheetPage::mouseMoveEvent(QMouseEvent* e)
 {
     SheetCanvas::mouseMoveEvent(e);
+    state_->melody().kompassCursorSetzen(toSheet(e->position()));
     if (!(e->buttons() & Qt::LeftButton)) {
         form_.hover(toSheet(e->position()));
         hoverButtons(toSheet(e->position()), e->globalPosition());
@@ -386,6 +476,12 @@ void SheetPage::mouseMoveEvent(QMouseEvent* e)
 
 void SheetPage::hoverButtons(QPointF local, QPointF global)
 {
+    // Note-edit mode hides the pointer over the sheet: the compass glyph or the staff's preview
+    // stands in for it.
+    if (state_->melody().noteEditMode()) {
+        setCursor(Qt::BlankCursor);
+        return;
+    }
     const std::optional<FormCanvas::ButtonHover> over = form_.lineBreakButtonAt(local);
     if (over != hoveredButton_) {
         hoveredButton_ = over;
@@ -444,6 +540,7 @@ void SheetPage::mouseReleaseEvent(QMouseEvent* e)
 
 void SheetPage::leaveEvent(QEvent* e)
 {
+    state_->melody().kompassCursorSetzen(std::nullopt);
     form_.leave();
     SheetCanvas::leaveEvent(e);
 }
@@ -475,7 +572,13 @@ void SheetPage::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
-    // The keys known by the character they type come before the key table.
+    // The keys known by the character they type come before the key table; "#" only when it found a
+    // note or the compass cursor to give an accidental.
+    if (state_->sheetKeyHandling(stroke) == SheetKeyHandling::cycleAccidental
+        && state_->melody().cycleForcedAccidental()) {
+        e->accept();
+        return;
+    }
     if (state_->handleBarMarkingKey(stroke) || state_->handleShortcut(stroke)) {
         e->accept();
         return;

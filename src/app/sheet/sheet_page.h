@@ -2,6 +2,7 @@
 
 #include "app/window/workspace.h"
 #include "sheet/paint/bar_memo.h"
+#include "sheet/paint/compass_marks.h"
 #include "sheet/input/form_canvas.h"
 #include "sheet/layout/layout_geometry.h"
 #include "sheet/paint/page_bar_host.h"
@@ -15,6 +16,7 @@
 #include <vector>
 
 class ChordRowInput;
+class CompassLayer;
 class SheetHelpAreas;
 class MarkerPointer;
 class QtHardwareKeyboard;
@@ -68,6 +70,9 @@ private:
     // Lays the page out from the state as it is now.
     void refresh();
     void paintRubberband(QPainter& p) const;
+    // The compass glyph and the flashing note name, repainted where they were and where they are.
+    void followCompassMarks();
+    std::optional<QRectF> nameFlashRect() const;
 
     SheetPageInputs inputs_;
     std::unique_ptr<QtHardwareKeyboard> keyboard_;
@@ -106,6 +111,15 @@ private:
     std::vector<QRectF> shownLabelLooks_;
     // The header, chord zones and note zones as help mode and the tour find them.
     std::unique_ptr<SheetHelpAreas> helpAreas_;
+    // Note-edit mode: the glyph that follows the pointer, the layer that takes the pointer once the
+    // keyboard drives the compass, and the note name flashing over its bar.
+    std::optional<QRectF> shownCompassGlyph_;
+    // The keyboard drives the compass: the layer covers the sheet, and what was under the pointer
+    // (a staff's preview, a hover frame) was told that the pointer left.
+    bool compassCovers_ = false;
+    std::unique_ptr<CompassLayer> compassLayer_;
+    std::unique_ptr<NoteNameFlashLook> nameFlash_;
+    std::optional<QRectF> shownNameFlash_;
 };
 
 // Page hooks that make the sheet page of each tab.

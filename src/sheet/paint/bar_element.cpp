@@ -330,7 +330,9 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
             row.trailingPreExtensionChord = f.trailingPreExtensionChord;
         row.trailingPreExtensionBeats = f.trailingPreExtensionBeats;
         row.canAddNotes = f.acceptsManualNotes;
-        noteRow_ = layoutNoteRow(row, noteRowContext(layout), geo_.staff.width(), geo_.staff.height());
+        NoteRowContext context = noteRowContext(layout);
+        context.tupletBuildup = f.tupletBuildup;
+        noteRow_ = layoutNoteRow(row, context, geo_.staff.width(), geo_.staff.height());
         std::vector<BeatAnchor> anchors = noteRow_->beatAnchors;
         // Beats lie in the bar from its frame's inner edge, where the staff's own 4 px begin.
         for (BeatAnchor& a : anchors)

@@ -17,6 +17,7 @@
 #include "model/vrn_file.h"
 #include "model/transpose.h"
 #include "settings/app_settings_controller.h"
+#include "settings/app_settings_store.h"
 #include "audio/audio_engine_port.h"
 #include "shell/dialog_port.h"
 #include "shell/file_dialog_port.h"
@@ -38,6 +39,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <memory>
 
@@ -141,6 +143,17 @@ void PageSheetState::pushSongInfoToBus()
     bus->setFileBaseName(currentFileBaseName());
     bus->setFilePath(life_.filePath);
     bus->setAutoChordNotesMode(s.autoChordNotesMode);
+}
+
+void PageSheetState::pushSongInfoAfterFrame()
+{
+    if (songInfoPushPending_)
+        return;
+    songInfoPushPending_ = true;
+    afterFrame([this] {
+        songInfoPushPending_ = false;
+        pushSongInfoToBus();
+    });
 }
 
 void PageSheetState::showSavedConfirmation(const QString& fileName)
@@ -370,8 +383,9 @@ void PageSheetState::applyEditorState(const std::optional<VrnEditorState>& state
     if (!state)
         return;
     AppSettingsController& c = services_.settings;
-    if (state->subdivisionsPerBeat)
-        c.setSubdivisionsPerBeat(*state->subdivisionsPerBeat);
+    // The file's grid is held to the grids one can choose; one of no size is not taken.
+    if (const std::optional<double> grid = state->subdivisionsPerBeat; grid && std::isfinite(*grid) && *grid > 0.0)
+        c.setSubdivisionsPerBeat(SettingRanges::subdivisionsPerBeat.apply(*grid));
     if (state->metronomeOn)
         c.setMetronomeOn(*state->metronomeOn);
     if (state->autoChordOn)
@@ -514,12 +528,28 @@ void PageSheetState::onToolsBusChanged()
     if (!mounted_ || !config_.songToolsBus)
         return;
     // Each taker consumes only what it carries out; everything else stays on the bus for the song
-    // toolbar. Of the sheet's own actions the page carries out the scissors so far: the lyrics
-    // editor, the free-text tool, the note dot, the forced accidental and the note-edit switch come
-    // with their tools.
-    if (config_.songToolsBus->action() == SongToolAction::scissors) {
+    // toolbar. Of the sheet's own actions the page carries out the scissors and the melody's so far:
+    // the lyrics editor and the free-text tool come with their tools.
+    switch (config_.songToolsBus->action().value_or(SongToolAction::noten)) {
+    case SongToolAction::scissors:
         config_.songToolsBus->consume();
         toggleCutMode();
+        return;
+    case SongToolAction::noteEdit:
+        config_.songToolsBus->consume();
+        // The compass works on the staff, which only mode B shows.
+        if (services_.settings.settings().globalModus == SongModus::modeB)
+            melody_.toggleNoteEditMode();
+        return;
+    case SongToolAction::dotNote:
+        config_.songToolsBus->consume();
+        melody_.dotLastNote();
+        return;
+    case SongToolAction::cycleAccidental:
+        config_.songToolsBus->consume();
+        melody_.cycleForcedAccidental();
+        return;
+    default: return;
     }
 }
 

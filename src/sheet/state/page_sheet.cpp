@@ -176,6 +176,8 @@ void PageSheetState::didChangeDependencies()
         }
     }
     documentDependencies();
+    // Triplet entry given up in the settings (Escape, a value key) takes back what it had entered.
+    melody_.checkAbandonedTriplet();
 }
 
 void PageSheetState::didUpdateWidget(PageSheet next)
@@ -1404,6 +1406,32 @@ bool PageSheetState::runIntent(const SheetIntent& intent)
             services_.settings.setActiveTupletRatio(services_.settings.settings().activeTupletRatio == 3 ? 1 : 3);
         return true;
     }
+    if (std::holds_alternative<DotNoteIntent>(intent)) {
+        melody_.dotLastNote();
+        return true;
+    }
+    if (const auto* value = std::get_if<SetNoteValueIntent>(&intent)) {
+        if (!editingSection)
+            melody_.applyNoteValueShortcut(value->beats);
+        return true;
+    }
+    if (const auto* step = std::get_if<StepNoteValueIntent>(&intent)) {
+        if (!editingSection)
+            melody_.stepNoteValue(step->direction);
+        return true;
+    }
+    if (const auto* move = std::get_if<MoveNoteIntent>(&intent)) {
+        melody_.move(*move);
+        return true;
+    }
+    if (std::holds_alternative<ToggleBowIntent>(intent)) {
+        melody_.handleBowShortcut();
+        return true;
+    }
+    if (std::holds_alternative<CommitNoteMoveIntent>(intent)) {
+        melody_.enter();
+        return true;
+    }
     if (!editingSection) {
         // Selected bars take the clipboard keys first; selected chords act on the chords.
         if (std::holds_alternative<ClipCopyIntent>(intent) && (barEdit_.clipCopy() || chordNotes_.clipCopyChords()))
@@ -1417,7 +1445,7 @@ bool PageSheetState::runIntent(const SheetIntent& intent)
             return true;
         }
     }
-    // The note-entry intents act through the editing of notes.
+    // A clipboard key that found nothing to act on goes on to the window.
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include "sheet/state/bar_edit_ops.h"
 #include "sheet/state/chord_note_ops.h"
 #include "sheet/state/document_history.h"
+#include "sheet/state/melody_ops.h"
 #include "sheet/state/free_text_ops.h"
 #include "sheet/state/page_state_members.h"
 #include "sheet/layout/rubberband.h"
@@ -341,6 +342,9 @@ public:
     Pending<bool> saveSongConfirm();
     VrnEditorState captureEditorState() const;
     void pushSongInfoToBus();
+    // Every build of the page publishes the song's header, layout and file after its frame, so that
+    // the bus follows each change of the song, undo and redo included. One push per frame.
+    void pushSongInfoAfterFrame();
     std::optional<QString> currentFileBaseName() const;
     static QString suggestedFileName(const QString& title);
     static Song titelOhnePlatzhalter(const Song& song, const std::optional<QString>& path);
@@ -388,6 +392,9 @@ public:
     // ---- Editing of chords and notes from the bars
     ChordNoteOps& chordNotes() { return chordNotes_; }
     const ChordNoteOps& chordNotes() const { return chordNotes_; }
+    // ---- Writing the melody: note placement, the compass, note keys, accidentals, triplets, bows
+    MelodyOps& melody() { return melody_; }
+    const MelodyOps& melody() const { return melody_; }
     // ---- Free texts on the sheet
     FreeTextOps& freeTextOps() { return freeTextOps_; }
     const FreeTextOps& freeTextOps() const { return freeTextOps_; }
@@ -396,6 +403,7 @@ private:
     friend class BarEditOps;
     friend class SongFormOps;
     friend class ChordNoteOps;
+    friend class MelodyOps;
     friend class FreeTextOps;
     // One step back (or forward) through the history; the selection follows the changed chord.
     void stepHistory(bool forward);
@@ -507,6 +515,7 @@ private:
     bool mounted_ = false;
     bool disposed_ = false;
     bool buildingFrame_ = false;
+    bool songInfoPushPending_ = false;
     const SheetGeometry* geometry_ = nullptr;
     std::function<std::optional<QPointF>(QPointF)> globalToSheet_;
     std::function<void(int bar, bool forward)> revealBar_;
@@ -537,6 +546,7 @@ private:
     BarEditOps barEdit_{*this};
     SongFormOps songForm_{*this};
     ChordNoteOps chordNotes_{*this};
+    MelodyOps melody_{*this};
     FreeTextOps freeTextOps_{*this};
 };
 

@@ -175,6 +175,24 @@ TEST_F(BarMemoPage, SelectingAMarkerRebuildsEveryBarOnce)
     EXPECT_EQ(show(song, view), 0);
 }
 
+TEST_F(BarMemoPage, ATripletBeingEnteredGoesIntoTheKeyOfItsBarAlone)
+{
+    Song song = formSong(". . . . . . . .");
+    Note first = noteAt(1.0, 67);
+    first.lengthBeats = 2.0 / 3.0;
+    first.tupletRatio = 3;
+    first.tupletIndex = 0;
+    song.bars[3] = song.bars[3]->copyShared({.notes = std::vector<Note>{first}});
+    show(song);
+    const auto before = elements();
+    SheetViewState view;
+    view.tupletBuildup = TupletBuildupState{3, 1.0, 1.0, {true, false, false}};
+    EXPECT_EQ(show(song, view), 1);
+    EXPECT_EQ(rebuilt(before, elements()), (std::set<int>{3}));
+    EXPECT_EQ(page_.barElement(3)->key().felder.tupletBuildup, view.tupletBuildup);
+    EXPECT_FALSE(page_.barElement(2)->key().felder.tupletBuildup);
+}
+
 TEST_F(BarMemoPage, HidingABarRenumbersTheBarsAfterIt)
 {
     show(formSong(". . . . . . . ."));

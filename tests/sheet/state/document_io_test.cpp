@@ -389,6 +389,28 @@ TEST_F(DocumentOpen, AnUnknownModeNameChangesEveryOtherSetting)
     EXPECT_EQ(zooms, (std::vector<std::pair<double, bool>>{{1.5, false}}));
 }
 
+TEST_F(DocumentOpen, AFilesGridIsHeldToTheGridsOneCanChoose)
+{
+    struct Case {
+        const char* name;
+        double stored;
+        double expected;
+    };
+    // The setting is 1 before each file.
+    const Case cases[] = {
+        {"sixteenths", 4.0, 4.0},          {"whole notes", 0.25, 0.25},   {"finer than sixteenths", 1e6, 4.0},
+        {"coarser than a whole", 1e-9, 0.25}, {"zero is not taken", 0.0, 1.0}, {"negative is not taken", -2.0, 1.0},
+    };
+    begin();
+    for (const Case& c : cases) {
+        settings.setSubdivisionsPerBeat(1.0);
+        VrnEditorState state;
+        state.subdivisionsPerBeat = c.stored;
+        page->applyEditorState(state);
+        EXPECT_EQ(settings.settings().subdivisionsPerBeat, c.expected) << c.name;
+    }
+}
+
 TEST_F(DocumentOpen, MissingAndBrokenFilesAreReportedAndTheSongStays)
 {
     begin();
