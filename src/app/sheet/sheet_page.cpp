@@ -22,6 +22,7 @@
 #include "app/sheet/sheet_pdf_export_view.h"
 #include "app/sheet/tail_tap_view.h"
 #include "theme/qv_colors.h"
+#include "widgets/overlay_dialog.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -233,8 +234,10 @@ PageSheet SheetPage::pageSheetFor(const SheetPageInputs& inputs)
             self->clearFocus();
     };
     c.focusNode.request = [self] {
-        // The field of a section label in edit keeps the keys until the edit ends.
-        if (self && self->isVisible() && !(self->labelEditor_ && self->labelEditor_->open()))
+        // The field of a section label in edit keeps the keys until the edit ends, and a dialog over
+        // the window (one a menu entry has just opened) until it closes.
+        if (self && self->isVisible() && !(self->labelEditor_ && self->labelEditor_->open())
+            && !QvOverlayDialog::anyOpen(self))
             self->setFocus(Qt::OtherFocusReason);
     };
     return c;
