@@ -1027,9 +1027,27 @@ Song readSong(const Json::object_t& object)
     return song;
 }
 
-[[noreturn]] void throwFormatError(const QString& message)
+[[noreturn]] void throwFormatError(const QString& message, VrnProblem problem)
 {
-    throw VrnFormatError(message);
+    throw VrnFormatError(message, problem);
+}
+
+// What a syntax error says about the file: none where the text ran out (cut off), none at its first
+// character (no JSON, so no song file), somewhere inside (damaged).
+VrnProblem syntaxProblem(QByteArrayView utf8, std::optional<std::size_t> position)
+{
+    qsizetype first = 0;
+    while (first < utf8.size() && QChar::isSpace(uchar(utf8[first])))
+        ++first;
+    if (first == utf8.size())
+        return VrnProblem::empty;
+    if (!position)
+        return VrnProblem::damaged;
+    if (*position >= std::size_t(utf8.size()))
+        return VrnProblem::endsEarly;
+    if (*position <= std::size_t(first) + 1)
+        return VrnProblem::notSongFile;
+    return VrnProblem::damaged;
 }
 
 Json parseOrThrow(QByteArrayView utf8)
@@ -1040,7 +1058,8 @@ Json parseOrThrow(QByteArrayView utf8)
             throw VrnTooDeepError(QStringLiteral("Ungültige Song-Datei (Listen und Objekte mehr als %1 Ebenen tief)")
                                       .arg(kJsonMaxDepth));
         }
-        throwFormatError(QStringLiteral("Ungültige Song-Datei (kein JSON): ") + QString::fromStdString(error->message));
+        throwFormatError(QStringLiteral("Ungültige Song-Datei (kein JSON): ") + QString::fromStdString(error->message),
+                         syntaxProblem(utf8, error->position));
     }
     return root;
 }
@@ -1048,20 +1067,21 @@ Json parseOrThrow(QByteArrayView utf8)
 Song decodeParsed(const Json& root)
 {
     if (!root.is_object()) {
-        throwFormatError(QStringLiteral("Ungültige Song-Datei (kein JSON-Objekt am Top-Level)"));
+        throwFormatError(QStringLiteral("Ungültige Song-Datei (kein JSON-Objekt am Top-Level)"), VrnProblem::notSongFile);
     }
     const Json::object_t& object = *root.get_ptr<const Json::object_t*>();
     const Json* version = member(object, "formatVersion");
     if (!version) {
-        throwFormatError(QStringLiteral("Ungültige Song-Datei (kein formatVersion-Feld)"));
+        throwFormatError(QStringLiteral("Ungültige Song-Datei (kein formatVersion-Feld)"), VrnProblem::notSongFile);
     }
     const int formatVersion = readInt("formatVersion", *version);
     if (formatVersion > VrnFile::kFormatVersion) {
-        throwFormatError(QStringLiteral("Unbekannte Song-Format-Version %1: App-Version aktualisieren").arg(formatVersion));
+        throwFormatError(QStringLiteral("Unbekannte Song-Format-Version %1: App-Version aktualisieren").arg(formatVersion),
+                         VrnProblem::newerVersion);
     }
     const Json* song = member(object, "song");
     if (!song || !song->is_object()) {
-        throwFormatError(QStringLiteral("Ungültige Song-Datei (kein song-Objekt)"));
+        throwFormatError(QStringLiteral("Ungültige Song-Datei (kein song-Objekt)"), VrnProblem::notSongFile);
     }
     return readSong(*song->get_ptr<const Json::object_t*>());
 }
@@ -1150,8 +1170,8 @@ bool VrnEditorState::isEmpty() const
            && !zoomFitMode && !loopEnabled && !repeatPlayback;
 }
 
-VrnDecodeError::VrnDecodeError(const QString& message)
-    : std::runtime_error(message.toStdString())
+VrnDecodeError::VrnDecodeError(const QString& message, VrnProblem problem)
+    : std::runtime_error(message.toStdString()), problem_(problem)
 {
 }
 

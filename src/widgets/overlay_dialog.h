@@ -14,6 +14,8 @@ struct QvDialogPlacement {
     int maxWidth = 420;
     int margin = 24;
     std::function<int(int windowHeight)> maxHeight;
+    // The card's corner radius.
+    double cornerRadius = 10.0;
 };
 
 // A dialog as the program shows it: a card in the panel colour over a veil in the scheme's veil

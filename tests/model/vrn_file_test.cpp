@@ -405,6 +405,46 @@ TEST(VrnFileTest, RoundTripKeepsEveryField)
     EXPECT_FALSE(state->loopEnabled.has_value());
 }
 
+TEST(VrnFileTest, ADecodeErrorSaysWhatIsWrongWithTheFile)
+{
+    // A whole small song file, to cut and spoil.
+    Song song;
+    song.title = QStringLiteral("Amazing Grace");
+    song.bars.push_back(std::make_shared<const Bar>());
+    const QByteArray whole = VrnFile::encodeUtf8(song, VrnEditorState{});
+    ASSERT_GT(whole.size(), 100);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        VrnProblem problem;
+    };
+    const Case cases[] = {
+        {"nothing", QByteArray(), VrnProblem::empty},
+        {"blanks only", QByteArray(" \n\t "), VrnProblem::empty},
+        {"random bytes", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), VrnProblem::notSongFile},
+        {"plain text", QByteArray("Amazing grace, how sweet the sound"), VrnProblem::notSongFile},
+        {"another JSON file", QByteArray(R"({"name": "x", "version": 3})"), VrnProblem::notSongFile},
+        {"a list", QByteArray("[1, 2]"), VrnProblem::notSongFile},
+        {"cut in half", whole.first(whole.size() / 2), VrnProblem::endsEarly},
+        {"cut before the last brace", whole.chopped(1), VrnProblem::endsEarly},
+        {"a comma gone in the middle",
+         QByteArray(whole).replace(whole.indexOf(','), 1, QByteArray(" ")), VrnProblem::damaged},
+        {"a title of the wrong kind", QByteArray(R"({"formatVersion": 1, "song": {"title": 5}})"), VrnProblem::damaged},
+        {"bytes after the song", whole + QByteArray("\0garbage", 8), VrnProblem::damaged},
+        {"a newer program's file", QByteArray(R"({"formatVersion": 2, "song": {}})"), VrnProblem::newerVersion},
+        {"nested far too deep", QByteArray(200, '[') + QByteArray(200, ']'), VrnProblem::tooDeep},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            VrnFile::decodeDocumentUtf8(c.bytes);
+            ADD_FAILURE() << "decoded without error";
+        } catch (const VrnDecodeError& error) {
+            EXPECT_EQ(int(error.problem()), int(c.problem)) << error.what();
+        }
+    }
+}
+
 TEST(VrnFileTest, DecodeErrors)
 {
     enum class Kind { format, type };

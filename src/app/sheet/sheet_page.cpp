@@ -2,6 +2,7 @@
 
 #include "app/help/sheet_help_areas.h"
 #include "audio/audio_engine_port.h"
+#include "i18n/qv_strings.h"
 #include "sheet/layout/playback_cursor.h"
 #include "sheet/paint/free_text_boxes.h"
 
@@ -14,7 +15,10 @@
 #include "shell/noten_ablage.h"
 #include "app/sheet/chord_menu_view.h"
 #include "app/sheet/chord_row_input.h"
+#include "app/sheet/manual_notes_hint_view.h"
 #include "app/sheet/marker_pointer.h"
+#include "sheet/paint/bar_element.h"
+#include "sheet/paint/note_name_flash.h"
 #include "sheet/state/modifier_watch.h"
 #include "app/sheet/playback_overlay_view.h"
 #include "app/sheet/pre_extension_drag_view.h"
@@ -180,17 +184,22 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     labelEditor_ = std::make_unique<SectionLabelEditor>(this, *state_, form_, placing);
     tailDrag_ = std::make_unique<PreExtensionDragInput>(this, *state_, inputs_.context->scheduler,
                                                         placing);
+    ManualNotesHintInput::Services hints;
+    hints.scheduler = &inputs_.context->scheduler;
+    hints.tooltipText = [this] {
+        return QvStrings(inputs_.context->settings.settings().language).tooltipManualNotesPresent();
+    };
+    hints.openHelp = [this](int bar) { state_->openManualNotesHelpDialog(bar); };
+    hints.standAside = placing;
+    manualNotesHints_ = std::make_unique<ManualNotesHintInput>(this, std::move(hints));
     // The selection snapshot is published after the state update that made it.
     listeners_.push_back(connect(&state_->selectionNotifier(), &Observable::changed, this, [this] {
         chordInput_->setSelection(state_->selectionNotifier().get());
     }));
+    nameFlash_ = std::make_unique<NoteNameFlashLabel>(inputs_.context->scheduler, [this] { repaintNameFlash(); });
     helpAreas_ = std::make_unique<SheetHelpAreas>(
         inputs_.help, this, [this]() -> const SheetLayout* { return geometry_ ? &geometry_->layout() : nullptr; },
         [this](const QRectF& r) { return toWidget(r); });
-    nameFlash_ = std::make_unique<NoteNameFlashLook>(inputs_.context->scheduler, [this] {
-        if (!refreshing_)
-            followCompassMarks();
-    });
     // Made last: its filter sees the pointer before every other one of the page.
     compassLayer_ = std::make_unique<CompassLayer>(*this);
     refresh();
@@ -199,8 +208,9 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
 SheetPage::~SheetPage()
 {
     compassLayer_.reset();
-    nameFlash_.reset();
     helpAreas_.reset();
+    nameFlash_.reset();
+    manualNotesHints_.reset();
     state_->setRevealBar({});
     delete playback_;
     tailDrag_.reset();
@@ -280,6 +290,8 @@ void SheetPage::refresh()
     geometry_ = std::move(geometry);
     state_->setBuildingFrame(false);
     state_->pushSongInfoAfterFrame();
+    // The workspace sizes the page and its scroll range by the page as laid out.
+    inputs_.tab->sheetHeight.set(page().layout().heightPx());
     // The engine plays what the sheet shows, handed over on every build.
     if (inputs_.audioEngine)
         inputs_.audioEngine->setSong(playback_cursor::songForPlayback(page().layout(), playbackBars_));
@@ -312,6 +324,10 @@ void SheetPage::refresh()
 
     if (markers_)
         markers_->refresh();
+    if (nameFlash_) {
+        nameFlash_->follow(state_->noteEntry().noteNameFlash);
+        repaintNameFlash();
+    }
     form_.followSectionLooks();
     if (std::vector<QRectF> looks = form_.sectionLookAreas(); looks != shownLabelLooks_) {
         for (const auto* list : {&shownLabelLooks_, &looks})
@@ -343,17 +359,6 @@ void SheetPage::refresh()
         labelEditor_->follow();
 }
 
-std::optional<QRectF> SheetPage::nameFlashRect() const
-{
-    if (!nameFlash_)
-        return std::nullopt;
-    const std::optional<NoteNameFlash>& flash = nameFlash_->shown();
-    if (!flash)
-        return std::nullopt;
-    const BarElement* bar = page().barElement(flash->bar);
-    return bar ? noteNameLabelRect(*bar, flash->beat, flash->name) : std::nullopt;
-}
-
 void SheetPage::followCompassMarks()
 {
     const MelodyOps& melody = state_->melody();
@@ -367,14 +372,6 @@ void SheetPage::followCompassMarks()
                 repaintSheet(*r, 2);
         shownCompassGlyph_ = glyph;
     }
-    if (nameFlash_)
-        nameFlash_->follow(notes.noteNameFlash);
-    // Repainted on every change of the look while it fades, and where it stood before.
-    const std::optional<QRectF> label = nameFlashRect();
-    for (const auto& r : {shownNameFlash_, label})
-        if (r)
-            repaintSheet(*r, 2);
-    shownNameFlash_ = label;
 }
 
 void SheetPage::paintEvent(QPaintEvent* event)
@@ -394,8 +391,8 @@ void SheetPage::paintEvent(QPaintEvent* event)
             labelEditor_->paint(p, exposed);
         if (tailDrag_)
             tailDrag_->paint(p, exposed);
-        if (shownNameFlash_ && shownNameFlash_->intersects(exposed))
-            paintNoteNameLabel(p, *shownNameFlash_, nameFlash_->shown()->name, nameFlash_->opacity());
+        if (shownNameFlash_ && nameFlash_ && nameFlash_->flash() && exposed.intersects(*shownNameFlash_))
+            paintNoteNameFlash(p, *shownNameFlash_, nameFlash_->flash()->name, nameFlash_->opacity());
         if (shownCompassGlyph_ && shownCompassGlyph_->intersects(exposed))
             paintCompassGlyph(p, shownCompassGlyph_->center(), QvColors::accent());
     }
@@ -403,6 +400,26 @@ void SheetPage::paintEvent(QPaintEvent* event)
         QPainter p(this);
         paintRubberband(p);
     }
+}
+
+std::optional<QRectF> SheetPage::nameFlashRect() const
+{
+    if (!nameFlash_ || !nameFlash_->visible() || printShown())
+        return std::nullopt;
+    const NoteNameFlash& flash = *nameFlash_->flash();
+    const BarElement* bar = page().barElement(flash.bar);
+    if (!bar)
+        return std::nullopt;
+    return noteNameFlashRect(*bar, flash.beat, flash.name);
+}
+
+void SheetPage::repaintNameFlash()
+{
+    const std::optional<QRectF> now = nameFlashRect();
+    for (const auto& r : {shownNameFlash_, now})
+        if (r)
+            repaintSheet(*r);
+    shownNameFlash_ = now;
 }
 
 void SheetPage::paintRubberband(QPainter& p) const
@@ -508,6 +525,8 @@ void SheetPage::hoverButtons(QPointF local, QPointF global)
         setCursor(Qt::BlankCursor);
     else if (over)
         setCursor(over->enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    else if (manualNotesHints_ && manualNotesHints_->over())
+        setCursor(Qt::PointingHandCursor);
     else if (const std::optional<Qt::CursorShape> hand = markers_ ? markers_->cursor() : std::nullopt)
         setCursor(*hand);
     else if (tailTaps_ && tailTaps_->over())

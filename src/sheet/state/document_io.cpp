@@ -69,17 +69,20 @@ QString fileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
 
 QString whatOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
-// The message bar's words for a song file that cannot be read. The format errors carry the reader's
-// own texts; a file refused for being nested far too deep is named in the interface language, and
-// the reader's text goes to the log.
+// The message bar's words for a song file that cannot be read: its name and what is wrong with it,
+// as a musician would say it, in the interface language. The reader's own account goes to the log.
 QString unreadableSongText(const QvStrings& s, const VrnDecodeError& e, const QString& path)
 {
-    if (dynamic_cast<const VrnTooDeepError*>(&e)) {
-        qWarning().noquote() << QStringLiteral("[PageSheet] Song-Datei abgelehnt: ") + path + QStringLiteral(": ")
-                                    + e.message();
-        return s.invalidFile(s.invalidFileTooDeep());
-    }
-    return s.invalidFile(e.message());
+    qWarning().noquote() << QStringLiteral("[PageSheet] Song-Datei abgelehnt: ") + path + QStringLiteral(": ")
+                                + e.message();
+    return s.songFileProblem(QFileInfo(path).fileName(), e.problem());
+}
+
+QString unreadableSongText(const QvStrings& s, const std::exception& e, const QString& path)
+{
+    qWarning().noquote() << QStringLiteral("[PageSheet] Song-Datei abgelehnt: ") + path + QStringLiteral(": ")
+                                + whatOf(e);
+    return s.songFileProblem(QFileInfo(path).fileName(), VrnProblem::damaged);
 }
 
 }  // namespace
@@ -317,7 +320,7 @@ Pending<Done> PageSheetState::openSongAt(const QString& path)
         showMessageBar(unreadableSongText(s, e, path));
         return Pending<Done>::completed({});
     } catch (const std::exception& e) {
-        showMessageBar(s.invalidFile(whatOf(e)));
+        showMessageBar(unreadableSongText(s, e, path));
         return Pending<Done>::completed({});
     }
     bytes.clear();
