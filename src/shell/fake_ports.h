@@ -9,7 +9,9 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 #include <utility>
 
 // Stand-ins for tests: they keep what they were told, answer with pending results a test completes
@@ -49,12 +51,53 @@ public:
     }
     void dispose() override { disposed = true; }
 
+    const std::vector<MidiDeviceInfo>& devices() const override { return listed; }
+    std::optional<QString> connectedId() const override { return connected; }
+    bool connectFailed() const override { return failed; }
+    // Lists what the system has now and drops a connected device that is gone.
+    Pending<Done> refresh() override
+    {
+        ++refreshCalls;
+        listed = system;
+        if (connected && std::none_of(listed.begin(), listed.end(),
+                                      [this](const MidiDeviceInfo& d) { return d.id == *connected; }))
+            connected.reset();
+        notify();
+        return Pending<Done>::completed(Done{});
+    }
+    // Connects a device the system has unless it is refused.
+    Pending<Done> connectDevice(const QString& deviceId) override
+    {
+        connects.push_back(deviceId);
+        const bool ok = !refused.contains(deviceId) &&
+                        std::any_of(system.begin(), system.end(), [&](const MidiDeviceInfo& d) { return d.id == deviceId; });
+        connected = ok ? std::optional<QString>(deviceId) : std::nullopt;
+        failed = !ok;
+        return refresh();
+    }
+    Pending<Done> disconnectDevice() override
+    {
+        ++disconnectCalls;
+        connected.reset();
+        failed = false;
+        return refresh();
+    }
+
     MidiInputMode current = MidiInputMode::off;
     MidiInputMode beforeRecord = MidiInputMode::off;
     std::optional<QString> rememberedId;
     std::optional<QString> rememberedName;
     int connectCalls = 0;
     bool disposed = false;
+    // The devices the system has (listed by refresh), and those whose connection fails.
+    std::vector<MidiDeviceInfo> system;
+    QStringList refused;
+    std::vector<MidiDeviceInfo> listed;
+    std::optional<QString> connected;
+    bool failed = false;
+    QStringList connects;
+    int refreshCalls = 0;
+    int disconnectCalls = 0;
 };
 
 class FakeAudioOutputDevice : public AudioOutputDevicePort {
