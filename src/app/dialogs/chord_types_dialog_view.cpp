@@ -93,6 +93,7 @@ Pending<Done> showChordTypesDialog(QWidget* window, const QvStrings& s)
         ++row;
     }
     scroll->setWidget(list);
+    list->setAutoFillBackground(false);
     d->column()->addWidget(scroll, 1);
     d->column()->addSpacing(14);
     return qvOpenWithCloseButton(d, s.reverbClose());

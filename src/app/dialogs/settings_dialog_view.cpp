@@ -230,7 +230,10 @@ QvSettingsDialog::QvSettingsDialog(QWidget* window, const SettingsDialogServices
     QvDialogPlacement placement;
     placement.maxWidth = int(kPanelWidth);
     placement.margin = 0;
-    placement.maxHeight = [](int h) { return int(std::floor(panelMaxHeight(h))); };
+    placement.maxHeight = [this](int h) {
+        const QSizeF window(overlay_ ? overlay_->width() : 0, h);
+        return int(std::floor(frame_.heightLimit(window, services_.settings.settings())));
+    };
     placement.topLeft = [this](QSize w) {
         const QPointF at = frame_.resolvedPosition(QSizeF(w), services_.settings.settings());
         return QPoint(int(std::lround(at.x())), int(std::lround(at.y())));
@@ -458,7 +461,6 @@ QWidget* QvSettingsDialog::buildContent(const settings_dialog::TabInputs& in, co
     scroll_ = scroll;
     auto* body = new QWidget(scroll);
     body->setObjectName(QStringLiteral("settingsBody"));
-    body->setAutoFillBackground(false);
     auto* entries = new QVBoxLayout(body);
     entries->setContentsMargins(0, 0, 0, 4);
     entries->setSpacing(0);
@@ -468,6 +470,8 @@ QWidget* QvSettingsDialog::buildContent(const settings_dialog::TabInputs& in, co
     }
     entries->addStretch(1);
     scroll->setWidget(body);
+    // setWidget fills the body with the window colour; the card's shows through instead.
+    body->setAutoFillBackground(false);
     auto* scrollMargin = new QHBoxLayout;
     scrollMargin->setContentsMargins(16, 0, 16, 0);
     scrollMargin->addWidget(scroll);

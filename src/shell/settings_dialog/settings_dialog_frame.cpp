@@ -33,6 +33,13 @@ double panelMaxHeight(double windowHeight)
     return std::clamp(0.85 * windowHeight, 360.0, 900.0);
 }
 
+double panelHeightLimit(double windowHeight, double top)
+{
+    // With 0.85 of the window from 150 down, the panel would reach past the bottom of every window
+    // lower than 1000 px and cut off its own buttons.
+    return std::min(panelMaxHeight(windowHeight), std::max(360.0, windowHeight - top - 12.0));
+}
+
 QString noteInputSchemeName(NoteInputScheme scheme)
 {
     switch (scheme) {
@@ -55,6 +62,11 @@ QPointF SettingsDialogFrame::resolvedPosition(QSizeF window, const AppSettings& 
     if (settings.settingsDialogPosX && settings.settingsDialogPosY)
         return clampToScreen(QPointF(*settings.settingsDialogPosX, *settings.settingsDialogPosY), window);
     return defaultPos(window);
+}
+
+double SettingsDialogFrame::heightLimit(QSizeF window, const AppSettings& settings) const
+{
+    return panelHeightLimit(window.height(), resolvedPosition(window, settings).y());
 }
 
 void SettingsDialogFrame::panUpdate(QPointF delta, QSizeF window)

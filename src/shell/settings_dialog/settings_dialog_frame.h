@@ -28,6 +28,9 @@ QPointF defaultPos(QSizeF window);
 QPointF clampToScreen(QPointF position, QSizeF window);
 // 0.85 of the window height, held to 360 … 900.
 double panelMaxHeight(double windowHeight);
+// The panel's height limit where it stands: panelMaxHeight, less what would reach below the window's
+// bottom (12 px kept free), but never under 360.
+double panelHeightLimit(double windowHeight, double top);
 
 // "Varnel", "MuseScore" or "Dorico": the scheme's own name, the same in every language.
 QString noteInputSchemeName(NoteInputScheme scheme);
@@ -43,6 +46,8 @@ public:
 
     // A drag of this opening wins, else the stored place, each clamped; else the default place.
     QPointF resolvedPosition(QSizeF window, const AppSettings& settings) const;
+    // The height the panel may take at its resolved place.
+    double heightLimit(QSizeF window, const AppSettings& settings) const;
     std::optional<QPointF> dragPosition() const { return dragPosition_; }
     bool dragging() const { return dragging_; }
 

@@ -214,7 +214,7 @@ std::vector<Entry> printTab(const TabInputs& in, const QvStrings& s)
     StepperColumn margins;
     auto margin = [&](QString key, QString label, double value, std::function<void(double)> set) {
         margins.lines.push_back(LabelledStepper{std::move(key), std::move(label),
-                                                Stepper{value, QStringLiteral("mm"), 1.0, 46.0, std::move(set)}});
+                                                Stepper{value, QStringLiteral("mm"), 1.0, 56.0, std::move(set)}});
     };
     margin(QStringLiteral("top"), s.settingsPrintMarginTop(), a.printMarginTopMm,
            [&c](double v) { c.setPrintMargins({.topMm = v}); });

@@ -141,8 +141,8 @@ TEST(SettingsDialog, InANarrowWindowTheDefaultPlaceStandsPartlyOutside)
     QvSettingsDialog* d = rig.open();
     EXPECT_EQ(d->overlay()->cardRect().topLeft(), QPoint(-70, 150));
     EXPECT_EQ(d->overlay()->cardRect().width(), 540);
-    // 0.85 × 700 = 595 at most.
-    EXPECT_LE(d->overlay()->cardRect().height(), 595);
+    // 700 − 150 − 12 = 538 at most, to stay inside the window.
+    EXPECT_LE(d->overlay()->cardRect().bottom(), 700 - 12);
 }
 
 TEST(SettingsDialog, EnterRightAfterOpeningClosesAKeyReleaseAloneDoesNothing)

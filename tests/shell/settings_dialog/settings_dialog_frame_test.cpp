@@ -117,6 +117,21 @@ TEST(SettingsDialogFrame, PanelHeightIsMostOfTheWindowHeldBetween360And900)
     EXPECT_DOUBLE_EQ(panelMaxHeight(1200), 900.0);  // 1020 is too high
 }
 
+TEST(SettingsDialogFrame, ThePanelStopsAboveTheWindowsBottomButNotBelow360)
+{
+    // 0.85 × 800 = 680 would reach from 150 to 830; 800 − 150 − 12 = 638 fits.
+    EXPECT_DOUBLE_EQ(panelHeightLimit(800, 150), 638.0);
+    // Room enough: the plain limit.
+    EXPECT_DOUBLE_EQ(panelHeightLimit(1200, 150), 900.0);
+    EXPECT_DOUBLE_EQ(panelHeightLimit(1000, 0), 850.0);
+    // Dragged low, it keeps 360 and reaches below.
+    EXPECT_DOUBLE_EQ(panelHeightLimit(800, 700), 360.0);
+    Rig rig;
+    SettingsDialogFrame frame(0, NoteInputScheme::varnel);
+    frame.panUpdate(QPointF(0, -150), kWindow);
+    EXPECT_DOUBLE_EQ(frame.heightLimit(kWindow, rig.settings.settings()), 680.0);
+}
+
 TEST(SettingsDialogFrame, TheNewShortcutSchemeIsNamedAfterClosingOnlyWhenItChanged)
 {
     struct Case {
