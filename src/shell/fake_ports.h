@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <vector>
 #include <utility>
 
@@ -20,6 +21,14 @@
 class FakeMidiInput : public MidiInputPort {
 public:
     MidiInputMode mode() const override { return current; }
+    // A device connected (under a made-up id) or none, without the device list.
+    void setConnected(bool value)
+    {
+        if (value == connectedDevice.has_value())
+            return;
+        connectedDevice = value ? std::optional<QString>(QStringLiteral("fake-device")) : std::nullopt;
+        notify();
+    }
     void setMode(MidiInputMode mode) override
     {
         if (mode == current)
@@ -52,16 +61,16 @@ public:
     void dispose() override { disposed = true; }
 
     const std::vector<MidiDeviceInfo>& devices() const override { return listed; }
-    std::optional<QString> connectedId() const override { return connected; }
+    std::optional<QString> connectedId() const override { return connectedDevice; }
     bool connectFailed() const override { return failed; }
     // Lists what the system has now and drops a connected device that is gone.
     Pending<Done> refresh() override
     {
         ++refreshCalls;
         listed = system;
-        if (connected && std::none_of(listed.begin(), listed.end(),
-                                      [this](const MidiDeviceInfo& d) { return d.id == *connected; }))
-            connected.reset();
+        if (connectedDevice && std::none_of(listed.begin(), listed.end(),
+                                            [this](const MidiDeviceInfo& d) { return d.id == *connectedDevice; }))
+            connectedDevice.reset();
         notify();
         return Pending<Done>::completed(Done{});
     }
@@ -71,14 +80,14 @@ public:
         connects.push_back(deviceId);
         const bool ok = !refused.contains(deviceId) &&
                         std::any_of(system.begin(), system.end(), [&](const MidiDeviceInfo& d) { return d.id == deviceId; });
-        connected = ok ? std::optional<QString>(deviceId) : std::nullopt;
+        connectedDevice = ok ? std::optional<QString>(deviceId) : std::nullopt;
         failed = !ok;
         return refresh();
     }
     Pending<Done> disconnectDevice() override
     {
         ++disconnectCalls;
-        connected.reset();
+        connectedDevice.reset();
         failed = false;
         return refresh();
     }
@@ -93,7 +102,7 @@ public:
     std::vector<MidiDeviceInfo> system;
     QStringList refused;
     std::vector<MidiDeviceInfo> listed;
-    std::optional<QString> connected;
+    std::optional<QString> connectedDevice;
     bool failed = false;
     QStringList connects;
     int refreshCalls = 0;
@@ -225,8 +234,11 @@ public:
     }
     void showWhatsNewDialog() override { opened << QStringLiteral("whatsNew"); }
     void showAboutDialog() override { opened << QStringLiteral("about"); }
+    bool offers(WindowDialog dialog) const override { return !lacking.contains(dialog); }
 
     QStringList opened;
+    // The dialogs this port says it does not have.
+    std::set<WindowDialog> lacking;
     Pending<Done> arrangementClosed;
     Pending<std::optional<Song>> harmonyResult;
     std::function<void(const Song&)> headerChange;

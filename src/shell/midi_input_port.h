@@ -19,10 +19,13 @@ struct MidiDeviceInfo {
 };
 
 // The application's one MIDI keyboard input as the window, the sheets and the settings use it;
-// handed on like the engine. It notifies when its mode, its device list or its connection changes.
+// handed on like the engine. It notifies when its mode, its device list or its connection changes
+// (a device connected or lost).
 class MidiInputPort : public Observable {
 public:
     virtual MidiInputMode mode() const = 0;
+    // A MIDI device is connected now.
+    bool hasConnectedDevice() const { return connectedId().has_value(); }
     virtual void setMode(MidiInputMode mode) = 0;
     // Into record mode, remembering the mode it came from, or back to that mode.
     virtual void toggleRecordArm() = 0;

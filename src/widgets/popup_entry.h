@@ -23,6 +23,7 @@ struct QvMenuEntry {
     std::vector<QvMenuEntry> submenu;  // non-empty: the row opens it instead of ending the popup
     bool isDivider = false;
     bool isHeader = false;
+    std::optional<QString> tooltip;  // shown while the pointer rests on the row, greyed or not
 
     static QvMenuEntry divider()
     {

@@ -242,8 +242,10 @@ public:
         leftWidth = std::ceil(left.width);
         rightWidth = twoColumns ? std::ceil(right.width) : 0.0;
         const double separator = twoColumns ? kSeparatorWidth : 0.0;
-        // Too wide for the overlay: the columns give up width alike and their labels are cut.
-        const double available = std::isfinite(k.maxWidth) ? k.maxWidth : std::numeric_limits<double>::infinity();
+        // Too wide for the overlay: the columns give up width alike and their labels are cut. A
+        // picture is as large as its content, whatever the width of the widget it is put in.
+        const double available = std::isfinite(k.maxWidth) && !c.isStatic ? k.maxWidth
+                                                                             : std::numeric_limits<double>::infinity();
         if (leftWidth + separator + rightWidth > available && leftWidth + rightWidth > 0.0) {
             const double f = std::max(0.0, available - separator) / (leftWidth + rightWidth);
             leftWidth = std::floor(leftWidth * f);
@@ -400,6 +402,16 @@ public:
     }
 
     void leave() override { setHovered(-1); }
+
+    std::optional<QString> tooltipAt(const QPointF& pos) const override
+    {
+        const int at = elementAt(pos);
+        if (at < 0 || elements[std::size_t(at)].kind != Kind::item)
+            return std::nullopt;
+        const Element& e = elements[std::size_t(at)];
+        const auto& rows = e.column == 0 ? config().entries : *config().entriesRight;
+        return rows[std::size_t(e.index)].tooltip;
+    }
 
     QRectF rectOf(Kind kind, int column, int index) const
     {
@@ -606,6 +618,7 @@ void QvPopupOverlay::openSubmenu(int index)
     sub.entries = row.submenu;
     sub.itemIndent = 0.0;
     sub.isSubmenu = true;
+    sub.onPassedKey = config_.onPassedKey;
     QPointer<QvPopupOverlay> self = this;
     sub.onSelected = [self](int id) {
         if (!self)
@@ -718,7 +731,10 @@ void QvPopupOverlay::keyPressEvent(QKeyEvent* e)
     // what the popup does not answer (Arrow Right on a row without submenu, Arrow Left in a
     // top-level popup) is left to others.
     if (QApplication::focusWidget() != this || !handlesKey(key)) {
-        e->ignore();
+        if (QApplication::focusWidget() == this && config_.onPassedKey && config_.onPassedKey(key, e->modifiers()))
+            e->accept();
+        else
+            e->ignore();
         return;
     }
     e->accept();

@@ -33,6 +33,7 @@ struct QvMenuRowData {
     bool isDivider = false;
     bool isHeader = false;
     int valueId = -1;  // -1: the entry carries no value
+    std::optional<QString> tooltip;
 
     bool hasSubmenu() const { return !submenu.empty(); }
     bool selectable() const { return enabled && !isDivider && !isHeader; }

@@ -194,6 +194,9 @@ StepBtn::StepBtn(QString label, std::function<void()> onTap, QWidget* parent)
 void StepBtn::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    // Drawn in its 24 × 24 design, magnified when an owner in a scaled popup made it larger.
+    const double s = width() / 24.0;
+    p.scale(s, s);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QvColors::borderMid(), 1.0));
     p.drawRoundedRect(QRectF(0.5, 0.5, 23, 23), 4, 4);

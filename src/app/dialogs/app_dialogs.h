@@ -36,6 +36,12 @@ public:
         picks_ = picks;
     }
 
+    bool offers(WindowDialog dialog) const override
+    {
+        return dialog == WindowDialog::update || dialog == WindowDialog::whatsNew || dialog == WindowDialog::about
+               || dialog == WindowDialog::settings || QvHelpDialogs::offers(dialog);
+    }
+
     Pending<bool> showUpdateDialog(UpdatePort& update) override;
     void showWhatsNewDialog() override;
     void showAboutDialog() override;

@@ -235,6 +235,7 @@ void SheetPage::refresh()
     state_->setGeometry(geometry.get());
     geometry_ = std::move(geometry);
     state_->setBuildingFrame(false);
+    state_->pushSongInfoAfterFrame();
     // The engine plays what the sheet shows, handed over on every build.
     if (inputs_.audioEngine)
         inputs_.audioEngine->setSong(playback_cursor::songForPlayback(page().layout(), playbackBars_));

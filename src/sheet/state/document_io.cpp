@@ -143,6 +143,17 @@ void PageSheetState::pushSongInfoToBus()
     bus->setAutoChordNotesMode(s.autoChordNotesMode);
 }
 
+void PageSheetState::pushSongInfoAfterFrame()
+{
+    if (songInfoPushPending_)
+        return;
+    songInfoPushPending_ = true;
+    afterFrame([this] {
+        songInfoPushPending_ = false;
+        pushSongInfoToBus();
+    });
+}
+
 void PageSheetState::showSavedConfirmation(const QString& fileName)
 {
     if (services_.status)

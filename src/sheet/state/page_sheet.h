@@ -341,6 +341,9 @@ public:
     Pending<bool> saveSongConfirm();
     VrnEditorState captureEditorState() const;
     void pushSongInfoToBus();
+    // Every build of the page publishes the song's header, layout and file after its frame, so that
+    // the bus follows each change of the song, undo and redo included. One push per frame.
+    void pushSongInfoAfterFrame();
     std::optional<QString> currentFileBaseName() const;
     static QString suggestedFileName(const QString& title);
     static Song titelOhnePlatzhalter(const Song& song, const std::optional<QString>& path);
@@ -507,6 +510,7 @@ private:
     bool mounted_ = false;
     bool disposed_ = false;
     bool buildingFrame_ = false;
+    bool songInfoPushPending_ = false;
     const SheetGeometry* geometry_ = nullptr;
     std::function<std::optional<QPointF>(QPointF)> globalToSheet_;
     std::function<void(int bar, bool forward)> revealBar_;
