@@ -17,6 +17,7 @@
 #include "widgets/dropdown_button.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -158,6 +159,22 @@ TEST(SettingsDialog, EnterRightAfterOpeningClosesAKeyReleaseAloneDoesNothing)
         EXPECT_TRUE(rig.closed.isComplete()) << (keypad ? "keypad" : "return");
         EXPECT_TRUE(rig.dialogs().empty());
     }
+}
+
+TEST(SettingsDialog, EnterInATextFieldIsTheFieldsNotTheDialogs)
+{
+    Rig rig;
+    QvSettingsDialog* d = rig.open();
+    // No tab has a text field today; one placed on the card stands for any to come.
+    auto* field = new QLineEdit(d->content());
+    field->show();
+    field->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_FALSE(rig.closed.isComplete());
+    d->overlay()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(d->overlay(), Qt::Key_Return);
+    EXPECT_TRUE(rig.closed.isComplete());
 }
 
 TEST(SettingsDialog, TheKeyboardWalksTabsAndRowsAndEveryControlAnswersSpaceOrEnter)
