@@ -9,7 +9,6 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -17,27 +16,6 @@
 namespace {
 
 constexpr int kFormsColumn = 160;
-
-// The list keeps the card's height to its content, up to the card's limit, and scrolls beyond it.
-class ChordTypesScroll : public QScrollArea {
-public:
-    explicit ChordTypesScroll(QWidget* parent) : QScrollArea(parent)
-    {
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        viewport()->setAutoFillBackground(false);
-        setAutoFillBackground(false);
-        setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    }
-    QSize sizeHint() const override
-    {
-        const QWidget* w = widget();
-        const int width = viewport()->width() > 0 ? viewport()->width() : 560 - 44;
-        return w ? QSize(width, w->heightForWidth(width)) : QScrollArea::sizeHint();
-    }
-    QSize minimumSizeHint() const override { return {0, 60}; }
-};
 
 QFont formsFont(const QFont& base)
 {
@@ -61,7 +39,7 @@ Pending<Done> showChordTypesDialog(QWidget* window, const QvStrings& s)
     d->column()->addWidget(qvDialogText(s.chordTypesDialogTitle(), 15, card, false, true));
     d->column()->addSpacing(12);
 
-    auto* scroll = new ChordTypesScroll(card);
+    auto* scroll = new QvDialogScroll(560 - 44, card);
     auto* list = new QWidget(scroll);
     list->setObjectName(QStringLiteral("chordTypesList"));
     auto* grid = new QGridLayout(list);
@@ -92,8 +70,7 @@ Pending<Done> showChordTypesDialog(QWidget* window, const QvStrings& s)
         grid->addWidget(text, row, 1, Qt::AlignTop);
         ++row;
     }
-    scroll->setWidget(list);
-    list->setAutoFillBackground(false);
+    scroll->setContent(list);
     d->column()->addWidget(scroll, 1);
     d->column()->addSpacing(14);
     return qvOpenWithCloseButton(d, s.reverbClose());

@@ -271,29 +271,17 @@ void QvNoteStyleMenuDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
     const double right = frame.right() - QvDropdownBase::kFrameInset;
     const QRectF previewBox(right - preview.width(), frame.center().y() - preview.height() / 2.0, preview.width(),
                             preview.height());
-    const QvTextStyle& style = dropdown_->look().style;
-    const QFont font = style.font(dropdown_->font());
-    const QFontMetricsF fm(font);
     const double x = frame.left() + QvDropdownBase::kFrameInset;
-    p->save();
-    p->setFont(font);
-    p->setPen(style.color);
-    const QString text = fm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                       std::max(0.0, previewBox.left() - kPreviewGap - x));
-    p->drawText(QPointF(x, frame.center().y() - fm.height() / 2.0 + fm.ascent()), text);
+    QvDropdownRahmenDelegate::paintLabel(p, *dropdown_, frame, x, previewBox.left() - kPreviewGap,
+                                         index.data(Qt::DisplayRole).toString());
     if (index.row() >= 0 && index.row() < int(styles_.size())) {
         p->save();
         p->translate(previewBox.topLeft());
         NotePairPainter{styles_[size_t(index.row())]}.paint(*p, preview, QvColors::text());
         p->restore();
     }
-    if (dropdown_->outlined(index.row())) {
-        p->setRenderHint(QPainter::Antialiasing);
-        p->setPen(QPen(QvColors::accentBorder(), 1.4));
-        p->setBrush(Qt::NoBrush);
-        p->drawRoundedRect(frame.adjusted(0.7, 0.7, -0.7, -0.7), 7.3, 7.3);
-    }
-    p->restore();
+    if (dropdown_->outlined(index.row()))
+        QvDropdownRahmenDelegate::paintOutline(p, frame);
 }
 
 QSize QvNoteStyleMenuDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const

@@ -88,30 +88,6 @@ protected:
     }
 };
 
-// The body scrolls; its natural height is that of the rows at the card's fixed width, so the card
-// grows with its content up to its limit.
-class SettingsScroll : public QScrollArea {
-public:
-    explicit SettingsScroll(QWidget* parent) : QScrollArea(parent)
-    {
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setFocusPolicy(Qt::NoFocus);
-        viewport()->setAutoFillBackground(false);
-        setAutoFillBackground(false);
-        setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    }
-    QSize sizeHint() const override
-    {
-        const QWidget* w = widget();
-        if (!w)
-            return QScrollArea::sizeHint();
-        return {kScrollWidth, w->heightForWidth(kScrollWidth)};
-    }
-    QSize minimumSizeHint() const override { return {0, 40}; }
-};
-
 // A dropdown in the scrolled body leaves the mouse wheel to the scrolling.
 class WheelToScroll : public QObject {
 public:
@@ -457,7 +433,7 @@ QWidget* QvSettingsDialog::buildContent(const settings_dialog::TabInputs& in, co
     column->addLayout(tabMargin);
     column->addSpacing(10);
 
-    auto* scroll = new SettingsScroll(content);
+    auto* scroll = new QvDialogScroll(kScrollWidth, content);
     scroll_ = scroll;
     auto* body = new QWidget(scroll);
     body->setObjectName(QStringLiteral("settingsBody"));
@@ -469,9 +445,7 @@ QWidget* QvSettingsDialog::buildContent(const settings_dialog::TabInputs& in, co
             entries->addWidget(w);
     }
     entries->addStretch(1);
-    scroll->setWidget(body);
-    // setWidget fills the body with the window colour; the card's shows through instead.
-    body->setAutoFillBackground(false);
+    scroll->setContent(body);
     auto* scrollMargin = new QHBoxLayout;
     scrollMargin->setContentsMargins(16, 0, 16, 0);
     scrollMargin->addWidget(scroll);
