@@ -16,7 +16,7 @@ namespace {
 // The card: the panel colour with a thin border and round corners.
 class QvDialogCard : public QWidget {
 public:
-    explicit QvDialogCard(QWidget* parent) : QWidget(parent)
+    QvDialogCard(QWidget* parent, double radius) : QWidget(parent), radius_(radius)
     {
         setObjectName(QStringLiteral("qvDialogCard"));
         setAttribute(Qt::WA_StyledBackground, false);
@@ -29,8 +29,11 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(QvColors::borderMid(), 1.0));
         p.setBrush(QvColors::panelBg());
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
     }
+
+private:
+    double radius_;
 };
 
 } // namespace
@@ -39,7 +42,7 @@ QvOverlayDialog::QvOverlayDialog(QWidget* window, bool dismissible, QvDialogPlac
     : QWidget(window ? window->window() : nullptr),
       dismissible_(dismissible),
       placement_(std::move(placement)),
-      card_(new QvDialogCard(this)),
+      card_(new QvDialogCard(this, placement_.cornerRadius)),
       column_(new QVBoxLayout(card_))
 {
     setObjectName(QStringLiteral("qvOverlayDialog"));

@@ -14,6 +14,8 @@ struct QvDialogPlacement {
     int maxWidth = 420;
     int margin = 24;
     std::function<int(int windowHeight)> maxHeight;
+    // The card's corner radius.
+    double cornerRadius = 10.0;
     // A card the user moves: its top-left corner for the window's size. It is then maxWidth wide,
     // also where that reaches outside a narrow window.
     std::function<QPoint(QSize window)> topLeft = {};

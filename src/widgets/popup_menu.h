@@ -105,6 +105,7 @@ std::vector<QvMenuRowData> QvPopupMenu::rowsOf(const std::vector<QvMenuEntry<T>>
         r.label = e.label;
         r.shortcut = e.shortcut;
         r.leading = e.leading;
+        r.leadingWidth = e.leadingWidth;
         r.enabled = e.enabled;
         r.height = e.height;
         r.checked = e.checked;

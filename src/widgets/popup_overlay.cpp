@@ -7,6 +7,7 @@
 #include <QLayoutItem>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 
 #include <algorithm>
 #include <cmath>
@@ -306,12 +307,13 @@ public:
             }
             case Kind::columnHeader:
                 QvColumnHeader{e.column == 0 ? c.columnHeaderLeft.value_or(QString())
-                                             : c.columnHeaderRight.value_or(QString())}
+                                             : c.columnHeaderRight.value_or(QString()),
+                               c.surface.disabled}
                     .paint(p, sz, base);
                 break;
             case Kind::section: {
                 const auto& rows = e.column == 0 ? c.entries : *c.entriesRight;
-                QvSectionHeaderRow{rows[std::size_t(e.index)].label}.paint(p, sz, base);
+                QvSectionHeaderRow{rows[std::size_t(e.index)].label, c.surface.shortcut}.paint(p, sz, base);
                 break;
             }
             case Kind::item:
@@ -441,15 +443,42 @@ QvPopupOverlay::QvPopupOverlay(QvPopupConfig config, Scheduler* scheduler, QWidg
     : QvScaledBar(config.scale, nullptr, layer), config_(std::move(config)), scheduler_(scheduler), layer_(layer)
 {
     content_ = std::make_unique<QvPopupBoxContent>(*this);
+    // The widgets of the header and footer (labels, count fields, steppers, buttons) write in the
+    // surface's colours: a popup on the sheet lies on paper, light in every scheme.
+    QPalette colours = palette();
+    const QColor ink = config_.surface.itemStyle.color.isValid() ? config_.surface.itemStyle.color
+                                                                  : colours.color(QPalette::WindowText);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        colours.setColor(QPalette::Active, role, ink);
+        colours.setColor(QPalette::Inactive, role, ink);
+    }
+    if (config_.surface.background.isValid()) {
+        colours.setColor(QPalette::Window, config_.surface.background);
+        colours.setColor(QPalette::Base, config_.surface.background);
+    }
+    if (config_.surface.disabled.isValid())
+        colours.setColor(QPalette::PlaceholderText, config_.surface.disabled);
+    setPalette(colours);
+    // Under the window's style sheet a parent's palette does not reach its children: every widget of
+    // the header and footer is given the colours itself.
+    const auto adopt = [&colours](QWidget* part) {
+        part->setPalette(colours);
+        for (QWidget* w : part->findChildren<QWidget*>())
+            w->setPalette(colours);
+    };
     if (config_.headerBuilder) {
         content_->header = config_.headerBuilder();
-        if (content_->header)
+        if (content_->header) {
             content_->header->setParent(this);
+            adopt(content_->header);
+        }
     }
     if (config_.footerBuilder) {
         content_->footer = config_.footerBuilder();
-        if (content_->footer)
+        if (content_->footer) {
             content_->footer->setParent(this);
+            adopt(content_->footer);
+        }
     }
     if (config_.isStatic || !scheduler_) {
         config_.isStatic = true;

@@ -412,7 +412,9 @@ void QvDialogButton::paintEvent(QPaintEvent*)
         p.setBrush(press);
         p.drawRoundedRect(r, 5, 5);
     }
-    QColor fg = QvColors::text();
+    // The text colour of where the button stands: the window's in a dialog, the paper's ink in a
+    // popup on the sheet.
+    QColor fg = palette().color(QPalette::Active, QPalette::WindowText);
     if (!isEnabled())
         fg.setAlphaF(0.38f);
     p.setPen(fg);

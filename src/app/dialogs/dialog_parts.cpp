@@ -30,6 +30,23 @@ QLabel* qvDialogText(const QString& text, int px, QWidget* parent, bool muted, b
     return label;
 }
 
+QString qvEscapedLines(const QString& text)
+{
+    QString html = text.toHtmlEscaped();
+    html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return html;
+}
+
+QLabel* qvDialogTextSpaced(const QString& html, int px, double lineHeight, QWidget* parent, bool bold)
+{
+    QLabel* label = qvDialogText(QString(), px, parent, false, bold);
+    label->setTextFormat(Qt::RichText);
+    // A fixed line height in pixels: a proportional one would scale the font's own line spacing.
+    label->setText(QStringLiteral("<div style=\"line-height:%1px;\">%2</div>")
+                       .arg(QString::number(lineHeight * px, 'f', 2), html));
+    return label;
+}
+
 Pending<Done> qvOpenWithCloseButton(QvOverlayDialog* dialog, const QString& closeLabel, QWidget* left)
 {
     Pending<Done> closed;

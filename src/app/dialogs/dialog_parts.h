@@ -16,6 +16,12 @@ class QvStrings;
 // A text of the dialog: wrapped, in the scheme's text colour, or dimmed when muted.
 QLabel* qvDialogText(const QString& text, int px, QWidget* parent, bool muted = false, bool bold = false);
 
+// A text of the dialog whose lines lie lineHeight × px apart (line breaks kept), wrapped, in the
+// scheme's text colour. `html` holds markup of its own, already escaped; qvEscapedLines makes it from
+// plain text.
+QLabel* qvDialogTextSpaced(const QString& html, int px, double lineHeight, QWidget* parent, bool bold = false);
+QString qvEscapedLines(const QString& text);
+
 // Ends the card with its row of buttons (the given one on the left, the primary close button on the
 // right) and opens it with the keyboard on the close button; completes when the dialog has closed.
 Pending<Done> qvOpenWithCloseButton(QvOverlayDialog* dialog, const QString& closeLabel, QWidget* left = nullptr);

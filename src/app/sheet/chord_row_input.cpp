@@ -191,6 +191,16 @@ void ChordRowInput::animate()
     });
 }
 
+void ChordRowInput::followRowHover(QPointF sheet, bool outside)
+{
+    std::optional<int> over;
+    if (!outside)
+        if (const BarElement* bar = barAt(sheet); bar && bar->chordRow() && bar->geometry().chordRow.contains(sheet))
+            over = bar->key().felder.barIndex;
+    if (rowHover_.pointerAt(over, sheet))
+        canvas_->setChordRowHoverBar(rowHover_.lookBar());
+}
+
 void ChordRowInput::setHover(QPointF sheet)
 {
     std::optional<Hover> next;
@@ -320,6 +330,9 @@ ChordBlockEditor& ChordRowInput::editorFor(ChordRef ref)
         } else if (editing_ == ref) {
             editing_.reset();
             closeEditorWidget();
+            // The row under a pointer that has not moved stays without its hover look.
+            if (rowHover_.editEnded(ref.bar))
+                canvas_->setChordRowHoverBar(rowHover_.lookBar());
         }
         if (const BarLink* l = link())
             l->chordEditingChanged(ref.chord, editing);
@@ -997,8 +1010,10 @@ bool ChordRowInput::eventFilter(QObject* watched, QEvent* event)
     const bool pointer = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove
                          || event->type() == QEvent::MouseButtonRelease
                          || event->type() == QEvent::MouseButtonDblClick;
-    if (pointer && services_.standAside && services_.standAside())
+    if (pointer && services_.standAside && services_.standAside()) {
+        followRowHover(QPointF(), true);
         return false;
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* m = static_cast<QMouseEvent*>(event);
@@ -1006,6 +1021,7 @@ bool ChordRowInput::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseMove: {
         auto* m = static_cast<QMouseEvent*>(event);
+        followRowHover(canvas_->toSheet(m->position()), false);
         mouseMove(m->position(), m->buttons());
         return false;  // the canvas keeps its own hover
     }
@@ -1018,6 +1034,7 @@ bool ChordRowInput::eventFilter(QObject* watched, QEvent* event)
         return mouseDouble(m->position(), m->button());
     }
     case QEvent::Leave:
+        followRowHover(QPointF(), true);
         leaveStaff();
         setHover(QPointF(-1e9, -1e9));
         return false;

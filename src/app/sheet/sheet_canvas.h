@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class BarHost;
 
@@ -51,6 +52,8 @@ public:
     double scale() const { return placed_ ? zoom_ * contentScale_ : zoom_; }
     QPointF toSheet(const QPointF& widgetPoint) const;
     QRectF toWidget(const QRectF& sheetRect) const;
+    // The bar whose chord row shows its hover look, or none.
+    void setChordRowHoverBar(std::optional<int> bar) { repaintSheet(page_.setChordRowHoverBar(bar)); }
     // Repaints a sheet area, with a margin in widget pixels for antialiased edges.
     void repaintSheet(const QRectF& sheetRect, int margin = 2);
     QSize sizeHint() const override;

@@ -171,6 +171,9 @@ void QvMainWindowView::verbinden()
     AppShellPlattform& p = state_.plattform();
     QPointer<QvMainWindowView> self(this);
     p.splashFertig = [self] { return self ? SplashDoneScope::of(self) : Pending<Done>::completed({}); };
+    // A message of the start (a file given on the command line that cannot be opened) would pass
+    // unseen under the splash: it waits until the window shows.
+    messageBar_->waitUntilSeen(p.splashFertig);
     p.dialogLiegtOben = [self] { return self && self->dialogLiegtOben(); };
     p.tastaturAbfragen = [] { return std::optional<Qt::KeyboardModifiers>(QGuiApplication::queryKeyboardModifiers()); };
     p.loslassenZustellen = [](int key) {

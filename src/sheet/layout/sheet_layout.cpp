@@ -253,10 +253,10 @@ void SheetLayout::layoutLines(const TextMetrics& metrics, const SheetLayoutExtra
 
         line.printHeader = print_ && (l == 0 || st.showRepeatedHeaders);
         line.headerWidth = line.printHeader ? kPrintHeaderWidth : 0.0;
-        if (first >= 1 && first - 1 < barTotal)
-            line.opensWithRepeat = isRepeatStartSide(song.bars[size_t(first - 1)]->endBarline);
-        else if (first >= 0 && first < barTotal)
-            line.opensWithRepeat = song.bars[size_t(first)]->leadingRepeat;
+        // The bar before ends in a repeat start, or the line's first bar opens with one: on any line.
+        line.opensWithRepeat =
+            (first >= 1 && first - 1 < barTotal && isRepeatStartSide(song.bars[size_t(first - 1)]->endBarline)) ||
+            (first >= 0 && first < barTotal && song.bars[size_t(first)]->leadingRepeat);
         if (l == 0) {
             if (barTotal > 0 && song.bars[0]->leadingRepeat)
                 line.leadingBarline = Barline::repeatStart;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 PageElement::PageElement(const TextMetrics& metrics)
     : metrics_(metrics),
@@ -48,6 +49,7 @@ constexpr double kBarlineReach = 10.0;
 
 int PageElement::update(const Update& u)
 {
+    const std::shared_ptr<const SheetLayout> layoutBefore = layout_;
     const std::optional<HeadBarLayout> headBefore = layout_->headBar();
     const double heightBefore = rect_.height();
     std::vector<ShownLine> before;
@@ -91,6 +93,9 @@ int PageElement::update(const Update& u)
     int built = 0;
     for (auto& line : lines_)
         built += line->update(layout_, assembly, u.view, u.host, metrics_);
+    if (chordRowHoverBar_)
+        if (BarElement* lit = elementOf(*chordRowHoverBar_))
+            lit->setChordRowHoverLook(true);
     std::vector<free_text_boxes::PlacedBox> texts =
         free_text_boxes::placeChordTextblocks(layout_, metrics_, u.view.selectedFreeText);
     if (!changedAll_ && texts != freeTexts_) {
@@ -111,9 +116,18 @@ int PageElement::update(const Update& u)
     const auto wholeLine = [this](const QRectF& line) {
         return QRectF(0.0, line.top(), rect_.width(), line.height());
     };
+    // The bows across a line's barlines reach beyond the columns of the bars they join (the halves
+    // of a tie across a line break hang on the neighbouring lines' notes): where a line changed,
+    // what its bows and its neighbours' covered before and cover now is painted again.
+    std::set<int> bowLines;
+    const auto bowsOf = [&bowLines](size_t i) {
+        for (int k = int(i) - 1; k <= int(i) + 1; ++k)
+            bowLines.insert(k);
+    };
     for (size_t i = 0; i < std::max(before.size(), lines_.size()); ++i) {
         if (i >= lines_.size()) {
             changed_.push_back(wholeLine(before[i].rect));
+            bowsOf(i);
             continue;
         }
         const LineElement& line = *lines_[i];
@@ -121,8 +135,10 @@ int PageElement::update(const Update& u)
             if (i < before.size())
                 changed_.push_back(wholeLine(before[i].rect));
             changed_.push_back(wholeLine(line.rect()));
+            bowsOf(i);
             continue;
         }
+        bool lineChanged = false;
         std::optional<std::vector<tail_painter::TailPiece>> tails;
         for (size_t k = 0; k < line.bars().size(); ++k) {
             const BarElement* now = line.bars()[k].get();
@@ -130,6 +146,7 @@ int PageElement::update(const Update& u)
             const QRectF nowRect = now ? now->geometry().rect : QRectF();
             if ((now ? now->serial() : 0ULL) == was && nowRect == wasRect)
                 continue;
+            lineChanged = true;
             if (was)
                 changed_.push_back(column(line.rect(), wasRect));
             if (now)
@@ -143,7 +160,13 @@ int PageElement::update(const Update& u)
                         changed_.push_back(t.reach());
             }
         }
+        if (lineChanged)
+            bowsOf(i);
     }
+    for (const int i : bowLines)
+        for (const auto* layout : {layoutBefore.get(), layout_.get()})
+            for (const QRectF& r : sheet_overlays::bowAreasOf(*layout, i))
+                changed_.push_back(r);
     if (!sameHeader(headBefore, layout_->headBar())) {
         if (headBefore)
             changed_.push_back(headBefore->box);
@@ -157,7 +180,25 @@ int PageElement::update(const Update& u)
     return built;
 }
 
+QRectF PageElement::setChordRowHoverBar(std::optional<int> bar)
+{
+    if (bar == chordRowHoverBar_)
+        return {};
+    QRectF area;
+    for (const std::optional<int>& index : {chordRowHoverBar_, bar})
+        if (index)
+            if (BarElement* e = elementOf(*index))
+                area = area.united(e->setChordRowHoverLook(index == bar));
+    chordRowHoverBar_ = bar;
+    return area;
+}
+
 const BarElement* PageElement::barElement(int bar) const
+{
+    return elementOf(bar);
+}
+
+BarElement* PageElement::elementOf(int bar) const
 {
     const BarGeometry* g = layout_->bar(bar);
     if (!g || g->line >= int(lines_.size()))

@@ -53,6 +53,10 @@ public:
     QRectF pointerMoved(const QPointF& point) override;
     QRectF pointerLeft() override;
     bool headBarHovered() const { return headBarHovered_; }
+    // The bar whose chord row shows its hover look (none: no bar); it stays through updates, on the
+    // bar built anew as on the one kept. Returns the area to paint again.
+    QRectF setChordRowHoverBar(std::optional<int> bar);
+    std::optional<int> chordRowHoverBar() const { return chordRowHoverBar_; }
 
 private:
     struct DrawnWith {
@@ -68,6 +72,7 @@ private:
 
     // Pictures of bars not painted recently are dropped beyond this many.
     static constexpr int kMaxPictures = 160;
+    BarElement* elementOf(int bar) const;
     void trimPictures() const;
 
     const TextMetrics& metrics_;
@@ -77,6 +82,7 @@ private:
     std::vector<std::unique_ptr<LineElement>> lines_;
     std::vector<free_text_boxes::PlacedBox> freeTexts_;
     bool headBarHovered_ = false;
+    std::optional<int> chordRowHoverBar_;
     std::vector<QRectF> changed_;
     bool changedAll_ = true;
 };

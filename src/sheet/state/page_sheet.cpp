@@ -15,7 +15,10 @@
 #include "shell/noten_ablage.h"
 #include "shell/tab_aktion_bus.h"
 #include "sheet/layout/bar_hits.h"
+#include "sheet/state/sheet_dialog_port.h"
 #include "sheet/state/song_normalize.h"
+
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -176,6 +179,8 @@ void PageSheetState::didChangeDependencies()
         }
     }
     documentDependencies();
+    // Triplet entry given up in the settings (Escape, a value key) takes back what it had entered.
+    melody_.checkAbandonedTriplet();
 }
 
 void PageSheetState::didUpdateWidget(PageSheet next)
@@ -382,6 +387,7 @@ void PageSheetState::setDirtyFlag(bool dirty)
 
 void PageSheetState::pushUndo()
 {
+    chordEdit_.emptyChord.reset();
     doc_.pushUndo();
     setDirtyFlag(true);
     publishUndoAvailability();
@@ -461,24 +467,69 @@ void PageSheetState::updateBar(int index, BarPtr bar)
         setBarRepeat(index, true);
         return;
     }
-    if (!chordEdit_.chordResizing)
-        pushUndo();
-    else if (bar->chordBars != song().bars[static_cast<size_t>(index)]->chordBars)
-        takeDragUndo(false);
-
     const BarPtr old = song().bars[static_cast<size_t>(index)];
+    if (takeBackEmptyChord(index, *bar))
+        return;
+    const bool emptyChordAdded = !chordEdit_.chordResizing && onlyAnEmptyChordAdded(*old, *bar);
+    std::optional<DocumentHistory::Mark> before;
+    if (emptyChordAdded) {
+        before = doc_.mark();
+        doc_.pushUndo();
+        publishUndoAvailability();
+    } else if (!chordEdit_.chordResizing) {
+        pushUndo();
+    } else if (bar->chordBars != old->chordBars) {
+        takeDragUndo(false);
+    }
+
     if (greetingTyped(*old, *bar) && chordEdit_.smileyBars.insert(index).second)
         afterFrame([this] { triggerVarnelSmiley(); });
 
     setState([&] {
         Song next = song();
-        const int before = static_cast<int>(old->chordBars.size());
+        const int chordsBefore = static_cast<int>(old->chordBars.size());
         next.bars[static_cast<size_t>(index)] = applyBarRepeatRules(bar, old);
         setSong(std::make_shared<const Song>(song_normalize::normalizeSong(std::move(next))));
         const int after = static_cast<int>(bar->chordBars.size());
-        if (after < before)
+        if (after < chordsBefore)
             sel_.dropChordsPast(index, after);
     });
+    if (before)
+        chordEdit_.emptyChord = ChordEditState::EmptyChord{index, std::move(*before), songPtr()};
+}
+
+bool PageSheetState::onlyAnEmptyChordAdded(const Bar& old, const Bar& now)
+{
+    if (now.chordBars.size() != old.chordBars.size() + 1 || now.notes != old.notes)
+        return false;
+    for (size_t i = 0; i < now.chordBars.size(); ++i) {
+        if (!now.chordBars[i].chord.trimmed().isEmpty())
+            continue;
+        std::vector<ChordBar> others = now.chordBars;
+        others.erase(others.begin() + static_cast<std::ptrdiff_t>(i));
+        if (others == old.chordBars)
+            return true;
+    }
+    return false;
+}
+
+bool PageSheetState::takeBackEmptyChord(int index, const Bar& now)
+{
+    std::optional<ChordEditState::EmptyChord> added = std::exchange(chordEdit_.emptyChord, std::nullopt);
+    if (!added || added->bar != index || added->made != songPtr() || !inSong(*added->before.song, index))
+        return false;
+    const Bar& was = *added->before.song->bars[static_cast<size_t>(index)];
+    if (now.chordBars != was.chordBars || now.notes != was.notes)
+        return false;
+    const int chords = static_cast<int>(was.chordBars.size());
+    setState([&] {
+        doc_.restore(std::move(added->before));
+        publishLineCount();
+        sel_.currentBar = index;
+        sel_.dropChordsPast(index, chords);
+    });
+    publishUndoAvailability();
+    return true;
 }
 
 void PageSheetState::triggerVarnelSmiley()
@@ -517,6 +568,7 @@ void PageSheetState::stepHistory(bool forward)
     // The first chord that differs between the two songs is selected afterwards.
     const SongPtr target = forward ? doc_.redoStack().back() : doc_.undoStack().back();
     const std::optional<ChordRef> changed = song_normalize::firstDifferenceInDocOrder(*target, song());
+    chordEdit_.emptyChord.reset();
     setState([&] {
         if (forward)
             doc_.redo();
@@ -574,6 +626,27 @@ void PageSheetState::toggleBarRepeat(int bar)
 {
     if (inSong(song(), bar))
         setBarRepeat(bar, !song().bars[static_cast<size_t>(bar)]->repeatPrevBar);
+}
+
+Pending<Done> PageSheetState::openManualNotesHelpDialog(int bar)
+{
+    SheetDialogPort* dialogs = songForm_.dialogs();
+    if (!mounted_ || !dialogs || !inSong(song(), bar))
+        return Pending<Done>::completed({});
+    const QPointer<PageSheetState> self(this);
+    Pending<Done> closed;
+    dialogs->showManualNotesHelp().then([self, bar, closed](bool remove) {
+        if (self && self->mounted_) {
+            // Through the bar's chord action, as the bar's own menu sends it: the bar is acted on
+            // whether it has chords or not.
+            if (remove && inSong(self->song(), bar))
+                self->chordNotes().handleChordAction(bar, 0, ChordAction::clearManualNotes);
+            if (self->config_.focusNode.request)
+                self->config_.focusNode.request();
+        }
+        Pending<Done>(closed).complete({});
+    });
+    return closed;
 }
 
 void PageSheetState::placeSectionLabel(int bar, const QString& label)
@@ -668,14 +741,38 @@ void PageSheetState::publishSelection()
 
 std::shared_ptr<const std::vector<std::vector<std::optional<std::vector<int>>>>> PageSheetState::chordVoicings() const
 {
-    LineAssemblyState& cache = lineAssembly_;
-    const ChordVoicingStyle style = services_.settings.settings().chordVoicing;
-    if (!cache.voicingCache || cache.voicingCacheStyle != style || cache.voicingCacheBars != song().bars) {
-        cache.voicingCache = std::make_shared<const std::vector<std::vector<std::optional<std::vector<int>>>>>(
-            songChordVoicings(song(), style));
-        cache.voicingCacheStyle = style;
-        cache.voicingCacheBars = song().bars;
+    return chordVoicingsCached(services_.settings.settings().chordVoicing);
+}
+
+bool PageSheetState::akkordeUnveraendert() const
+{
+    std::vector<BarPtr>& voiced = lineAssembly_.voicingCacheChords;
+    const std::vector<BarPtr>& bars = song().bars;
+    if (voiced.empty() && !bars.empty())
+        return false;
+    if (voiced.size() != bars.size())
+        return false;
+    for (size_t i = 0; i < bars.size(); ++i) {
+        if (voiced[i] == bars[i])
+            continue;
+        if (!voiced[i] || !bars[i] || voiced[i]->chordBars != bars[i]->chordBars)
+            return false;
     }
+    // The same chords in other bar objects: later looks compare pointers again.
+    voiced = bars;
+    return true;
+}
+
+std::shared_ptr<const std::vector<std::vector<std::optional<std::vector<int>>>>> PageSheetState::chordVoicingsCached(
+    ChordVoicingStyle style) const
+{
+    LineAssemblyState& cache = lineAssembly_;
+    if (cache.voicingCache && cache.voicingCacheStyle == style && akkordeUnveraendert())
+        return cache.voicingCache;
+    cache.voicingCache = std::make_shared<const std::vector<std::vector<std::optional<std::vector<int>>>>>(
+        songChordVoicings(song(), style));
+    cache.voicingCacheStyle = style;
+    cache.voicingCacheChords = song().bars;
     return cache.voicingCache;
 }
 
@@ -1404,6 +1501,32 @@ bool PageSheetState::runIntent(const SheetIntent& intent)
             services_.settings.setActiveTupletRatio(services_.settings.settings().activeTupletRatio == 3 ? 1 : 3);
         return true;
     }
+    if (std::holds_alternative<DotNoteIntent>(intent)) {
+        melody_.dotLastNote();
+        return true;
+    }
+    if (const auto* value = std::get_if<SetNoteValueIntent>(&intent)) {
+        if (!editingSection)
+            melody_.applyNoteValueShortcut(value->beats);
+        return true;
+    }
+    if (const auto* step = std::get_if<StepNoteValueIntent>(&intent)) {
+        if (!editingSection)
+            melody_.stepNoteValue(step->direction);
+        return true;
+    }
+    if (const auto* move = std::get_if<MoveNoteIntent>(&intent)) {
+        melody_.move(*move);
+        return true;
+    }
+    if (std::holds_alternative<ToggleBowIntent>(intent)) {
+        melody_.handleBowShortcut();
+        return true;
+    }
+    if (std::holds_alternative<CommitNoteMoveIntent>(intent)) {
+        melody_.enter();
+        return true;
+    }
     if (!editingSection) {
         // Selected bars take the clipboard keys first; selected chords act on the chords.
         if (std::holds_alternative<ClipCopyIntent>(intent) && (barEdit_.clipCopy() || chordNotes_.clipCopyChords()))
@@ -1417,7 +1540,7 @@ bool PageSheetState::runIntent(const SheetIntent& intent)
             return true;
         }
     }
-    // The note-entry intents act through the editing of notes.
+    // A clipboard key that found nothing to act on goes on to the window.
     return false;
 }
 

@@ -5,11 +5,13 @@
 #include "base/value.h"
 #include "model/song.h"
 #include "model/vrn_file.h"
+#include "settings/app_settings.h"
 #include "shell/document_dialogs.h"
 #include "shell/document_services.h"
 #include "sheet/state/bar_edit_ops.h"
 #include "sheet/state/chord_note_ops.h"
 #include "sheet/state/document_history.h"
+#include "sheet/state/melody_ops.h"
 #include "sheet/state/free_text_ops.h"
 #include "sheet/state/page_state_members.h"
 #include "sheet/layout/rubberband.h"
@@ -330,6 +332,13 @@ public:
     // Every chord of the song voiced in the settings' style, per bar and chord; none where a chord
     // has no tones or the style is block.
     std::shared_ptr<const std::vector<std::vector<std::optional<std::vector<int>>>>> chordVoicings() const;
+    // The same in a given style, from the cache while the style and every bar's chords stay the same:
+    // an edit of notes, lyrics or barlines keeps it, a changed chord anywhere voices the song anew
+    // (a chord leads the voices of the next).
+    std::shared_ptr<const std::vector<std::vector<std::optional<std::vector<int>>>>> chordVoicingsCached(
+        ChordVoicingStyle style) const;
+    // Whether every bar holds the chords the cache was voiced from.
+    bool akkordeUnveraendert() const;
     const LifeCycleState& lifeCycle() const { return life_; }
     // ---- The document's life: saving, opening, closing, crash backups, presets, transposition
     // (document_io.cpp). The asynchronous ones complete when they have ended, however they ended.
@@ -361,6 +370,9 @@ public:
     Pending<Done> openArrangementCheck();
     // The compass help slides ("?" while note-edit mode is on); nothing waits for them.
     void openKompassHelp();
+    // The help of a bar's own-notes hint; its "Remove own notes" removes the bar's notes (of the
+    // selected bars when the bar is one of them) as one undo step. Completes when it has closed.
+    Pending<Done> openManualNotesHelpDialog(int bar);
     void sicherungsTimerStellen(int minutes);
     void zwischenspeichern();
     // Appends a backup operation to this page's queue; completes when it has run.
@@ -391,6 +403,9 @@ public:
     // ---- Editing of chords and notes from the bars
     ChordNoteOps& chordNotes() { return chordNotes_; }
     const ChordNoteOps& chordNotes() const { return chordNotes_; }
+    // ---- Writing the melody: note placement, the compass, note keys, accidentals, triplets, bows
+    MelodyOps& melody() { return melody_; }
+    const MelodyOps& melody() const { return melody_; }
     // ---- Free texts on the sheet
     FreeTextOps& freeTextOps() { return freeTextOps_; }
     const FreeTextOps& freeTextOps() const { return freeTextOps_; }
@@ -399,6 +414,7 @@ private:
     friend class BarEditOps;
     friend class SongFormOps;
     friend class ChordNoteOps;
+    friend class MelodyOps;
     friend class FreeTextOps;
     // One step back (or forward) through the history; the selection follows the changed chord.
     void stepHistory(bool forward);
@@ -465,6 +481,10 @@ private:
     void openBarRmkAfterDragSelect();
     void openChordRmkAfterDragSelect();
     void triggerVarnelSmiley();
+    // The bar differs from the stored one only by one more chord without text.
+    static bool onlyAnEmptyChordAdded(const Bar& old, const Bar& now);
+    // The empty chord just added goes again untyped: the song and its history are as before it.
+    bool takeBackEmptyChord(int index, const Bar& now);
     bool noteEditModeOn() const;
 
     // Listeners. Those that only attach here get their work with the Parts that handle their requests.
@@ -541,6 +561,7 @@ private:
     BarEditOps barEdit_{*this};
     SongFormOps songForm_{*this};
     ChordNoteOps chordNotes_{*this};
+    MelodyOps melody_{*this};
     FreeTextOps freeTextOps_{*this};
 };
 

@@ -9,6 +9,7 @@
 #include "base/value.h"
 #include "model/song.h"
 #include "settings/app_settings.h"
+#include "sheet/state/document_history.h"
 #include "sheet/state/note_entry_marks.h"
 #include "sheet/state/selection_model.h"
 #include "sheet/state/sheet_selection.h"
@@ -71,6 +72,14 @@ struct ChordEditState {
     std::set<int> smileyBars;
     std::optional<int> smileyOverlay;
     Scheduler::Handle smileyTimer;
+    // An empty chord just added to type into is no change of the song yet: the tab does not turn
+    // dirty for it, and when it goes again untyped the song and the history are as before it.
+    struct EmptyChord {
+        int bar = 0;
+        DocumentHistory::Mark before;
+        SongPtr made;  // the song with the empty chord
+    };
+    std::optional<EmptyChord> emptyChord;
 };
 
 // The crash-recovery copy of the song.
@@ -166,10 +175,12 @@ struct BarMemoEntry {
 // Caches of the line assembly.
 struct LineAssemblyState {
     // The chords voiced as playback voices them, for the chord notes on the sheet; kept while the
-    // style and the bars stay the same objects.
+    // style and the chords of every bar stay the same.
     std::shared_ptr<const std::vector<std::vector<std::optional<std::vector<int>>>>> voicingCache;
     std::optional<ChordVoicingStyle> voicingCacheStyle;
-    std::vector<BarPtr> voicingCacheBars;
+    // The bars whose chord lists the cache was voiced from; a bar replaced with the same chords takes
+    // the old one's place here, so the next look needs only the pointer.
+    std::vector<BarPtr> voicingCacheChords;
     std::map<int, BarMemoEntry> barMemo;
     // The minimum number of line slots of the sheet's height on screen.
     int minScreenLineSlots = 13;
