@@ -1,6 +1,7 @@
 #include "app/dialogs/app_dialogs.h"
 
 #include "app/dialogs/about_dialog_view.h"
+#include "app/dialogs/settings_dialog_view.h"
 #include "app/dialogs/update_dialog_view.h"
 #include "app/dialogs/whats_new_dialog_view.h"
 #include "i18n/qv_strings.h"
@@ -23,4 +24,15 @@ void QvAppDialogs::showAboutDialog()
 {
     if (window_)
         ::showAboutDialog(window_, QvStrings(settings_.settings().language), opener_);
+}
+
+void QvAppDialogs::showSettingsDialog(SongInfoBus* songInfoBus, PrintModeController* printMode, MidiInputPort* midi,
+                                      SettingsDialogPage initialPage)
+{
+    if (!window_ || settingsOpen_)
+        return;
+    settingsOpen_ = true;
+    ::showSettingsDialog(window_, {settings_, scheduler_, status_, output_, picks_},
+                         {songInfoBus, printMode, midi, int(initialPage)})
+        .then([this](const Done&) { settingsOpen_ = false; });
 }

@@ -121,6 +121,38 @@ void QvDialogIcon::paintEvent(QPaintEvent*)
     p.drawPath(star);
 }
 
+QvDialogScroll::QvDialogScroll(int contentWidth, QWidget* parent) : QScrollArea(parent), contentWidth_(contentWidth)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+}
+
+void QvDialogScroll::setContent(QWidget* content)
+{
+    setWidget(content);
+    // setWidget fills the content with the window colour; the card's shows through instead.
+    content->setAutoFillBackground(false);
+}
+
+QSize QvDialogScroll::sizeHint() const
+{
+    const QWidget* content = widget();
+    if (!content)
+        return QScrollArea::sizeHint();
+    const int width = viewport()->width() > 0 && isVisible() ? viewport()->width() : contentWidth_;
+    return {width, content->heightForWidth(width)};
+}
+
+QSize QvDialogScroll::minimumSizeHint() const
+{
+    return {0, 40};
+}
+
 QvDialogDivider::QvDialogDivider(QWidget* parent) : QWidget(parent)
 {
     setFixedHeight(1);

@@ -4,6 +4,7 @@
 #include "widgets/small_controls.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QString>
 #include <QWidget>
 
@@ -40,6 +41,20 @@ protected:
 
 private:
     Kind kind_;
+};
+
+// A card's scrolled part: no frame, the card's colour showing through, no sideways scrolling. Its
+// natural height is its content's at its width (contentWidth until it is laid out), so the card grows
+// with the content up to its limit and scrolls beyond it.
+class QvDialogScroll : public QScrollArea {
+public:
+    QvDialogScroll(int contentWidth, QWidget* parent);
+    void setContent(QWidget* content);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+private:
+    int contentWidth_;
 };
 
 // A thin line across the card.
