@@ -7,15 +7,18 @@
 
 class QVBoxLayout;
 
-// Where a dialog's card sits in its window: centred, at most maxWidth wide and kept margin from the
-// window's edges; its height is that of its content, at most maxHeight of the window height (the
-// window height less the margins when not given).
+// Where a dialog's card sits in its window: centred (or at topLeft), at most maxWidth wide and kept
+// margin from the window's edges; its height is that of its content, at most maxHeight of the window
+// height (the window height less the margins when not given).
 struct QvDialogPlacement {
     int maxWidth = 420;
     int margin = 24;
     std::function<int(int windowHeight)> maxHeight;
     // The card's corner radius.
     double cornerRadius = 10.0;
+    // A card the user moves: its top-left corner for the window's size. It is then maxWidth wide,
+    // also where that reaches outside a narrow window.
+    std::function<QPoint(QSize window)> topLeft = {};
 };
 
 // A dialog as the program shows it: a card in the panel colour over a veil in the scheme's veil

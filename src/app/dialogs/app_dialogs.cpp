@@ -3,6 +3,7 @@
 #include "app/dialogs/about_dialog_view.h"
 #include "app/dialogs/header_settings_dialog_view.h"
 #include "app/dialogs/reverb_dialog_view.h"
+#include "app/dialogs/settings_dialog_view.h"
 #include "app/dialogs/shortcuts_dialog_view.h"
 #include "app/dialogs/start_questions_view.h"
 #include "app/dialogs/update_dialog_view.h"
@@ -88,4 +89,16 @@ void QvAppDialogs::showAboutDialog()
 {
     if (QWidget* window = host())
         ::showAboutDialog(window, QvStrings(settings_.settings().language), opener_);
+}
+
+void QvAppDialogs::showSettingsDialog(SongInfoBus* songInfoBus, PrintModeController* printMode, MidiInputPort* midi,
+                                      SettingsDialogPage initialPage)
+{
+    QWidget* window = host();
+    if (!window || settingsOpen_)
+        return;
+    settingsOpen_ = true;
+    ::showSettingsDialog(window, {settings_, scheduler_, status_, output_, picks_},
+                         {songInfoBus, printMode, midi, int(initialPage)})
+        .then([this](const Done&) { settingsOpen_ = false; });
 }

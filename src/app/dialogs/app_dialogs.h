@@ -6,12 +6,19 @@
 #include <QWidget>
 
 class AppSettingsController;
+class AudioOutputDevicePort;
 class Scheduler;
+class StatusOverlayController;
 class UrlOpener;
 
+namespace settings_dialog {
+class SettingsPicks;
+}
+
 // The window's dialogs: the help views; the song header, shortcuts, reverb and start-question
-// dialogs; the update, what's-new and about dialogs, as the program shows them, over the window, in
-// the interface language of the moment they open. The dialogs still to come answer as the
+// dialogs; the update, what's-new, about and settings dialogs, as the program shows them, over the
+// window, in the interface language of the moment they open (the settings, shortcuts and reverb
+// dialogs follow the settings while they are open). The dialogs still to come answer as the
 // stand-ins do.
 class QvAppDialogs : public QvHelpDialogs {
 public:
@@ -20,10 +27,20 @@ public:
     {
     }
     void setWindow(QWidget* window) { window_ = window; }
+    // What the settings dialog uses besides the settings: the status pill, the output device and
+    // the folder choices. Each may be none.
+    void setSettingsServices(StatusOverlayController* status, AudioOutputDevicePort* output,
+                             settings_dialog::SettingsPicks* picks)
+    {
+        status_ = status;
+        output_ = output;
+        picks_ = picks;
+    }
 
     bool offers(WindowDialog dialog) const override
     {
         switch (dialog) {
+        case WindowDialog::settings:
         case WindowDialog::shortcuts:
         case WindowDialog::reverb:
         case WindowDialog::songHeader:
@@ -44,6 +61,9 @@ public:
     Pending<bool> showUpdateDialog(UpdatePort& update) override;
     void showWhatsNewDialog() override;
     void showAboutDialog() override;
+    // One settings dialog at a time: asked again while it is open, it stays as it is.
+    void showSettingsDialog(SongInfoBus* songInfoBus, PrintModeController* printMode, MidiInputPort* midi,
+                            SettingsDialogPage initialPage) override;
 
 private:
     // The window to open over, or none while it is hidden: a window on its way out hides itself
@@ -54,4 +74,8 @@ private:
     Scheduler& scheduler_;
     UrlOpener& opener_;
     QPointer<QWidget> window_;
+    StatusOverlayController* status_ = nullptr;
+    AudioOutputDevicePort* output_ = nullptr;
+    settings_dialog::SettingsPicks* picks_ = nullptr;
+    bool settingsOpen_ = false;
 };

@@ -7,7 +7,6 @@
 #include "widgets/overlay_dialog.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -123,6 +122,38 @@ void QvDialogIcon::paintEvent(QPaintEvent*)
     p.drawPath(star);
 }
 
+QvDialogScroll::QvDialogScroll(int contentWidth, QWidget* parent) : QScrollArea(parent), contentWidth_(contentWidth)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+}
+
+void QvDialogScroll::setContent(QWidget* content)
+{
+    setWidget(content);
+    // setWidget fills the content with the window colour; the card's shows through instead.
+    content->setAutoFillBackground(false);
+}
+
+QSize QvDialogScroll::sizeHint() const
+{
+    const QWidget* content = widget();
+    if (!content)
+        return QScrollArea::sizeHint();
+    const int width = viewport()->width() > 0 && isVisible() ? viewport()->width() : contentWidth_;
+    return {width, content->heightForWidth(width)};
+}
+
+QSize QvDialogScroll::minimumSizeHint() const
+{
+    return {0, 40};
+}
+
 QvDialogDivider::QvDialogDivider(QWidget* parent) : QWidget(parent)
 {
     setFixedHeight(1);
@@ -135,94 +166,37 @@ void QvDialogDivider::paintEvent(QPaintEvent*)
     p.fillRect(rect(), QvColors::borderMid());
 }
 
-QvDialogScroll::QvDialogScroll(QWidget* content, QWidget* parent) : QScrollArea(parent)
-{
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    viewport()->setAutoFillBackground(false);
-    setWidget(content);
-    // The scroll area fills what it holds; the content lies on the card.
-    content->setAutoFillBackground(false);
-}
-
-int QvDialogScroll::heightForWidth(int width) const
-{
-    QWidget* w = widget();
-    if (!w)
-        return QScrollArea::heightForWidth(width);
-    const int inner = width - 2 * frameWidth();
-    return (w->hasHeightForWidth() ? w->heightForWidth(inner) : w->sizeHint().height()) + 2 * frameWidth();
-}
-
-// The box of a check row: outlined, filled in the checkbox colour and ticked when checked.
-class QvCheckRow::Box : public QWidget {
-public:
-    explicit Box(QWidget* parent) : QWidget(parent) { setFixedSize(16, 16); }
-    bool on = false;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(1.5, 1.5, 13, 13);
-        const std::optional<QvBorderSide> side = QvColors::checkboxSide().forState(on);
-        p.setPen(side ? QPen(side->color, side->width) : QPen(Qt::NoPen));
-        p.setBrush(on ? QvColors::checkboxFill() : QColor(Qt::transparent));
-        p.drawRoundedRect(box, 3, 3);
-        if (!on)
-            return;
-        // On a clear box (the light schemes) the tick takes the accent colour.
-        const QColor fill = QvColors::checkboxFill();
-        QPen tick(fill.alpha() == 0 ? QvColors::accent() : QColor(Qt::white), 1.7);
-        tick.setCapStyle(Qt::RoundCap);
-        tick.setJoinStyle(Qt::RoundJoin);
-        p.setPen(tick);
-        p.drawPolyline(QPolygonF{box.topLeft() + QPointF(3.0, 6.8), box.topLeft() + QPointF(5.6, 9.4),
-                                 box.topLeft() + QPointF(10.2, 3.9)});
-    }
-};
-
 QvCheckRow::QvCheckRow(const QString& label, bool checked, std::function<void(bool)> onToggled, QWidget* parent)
-    : QWidget(parent), checked_(checked), onToggled_(std::move(onToggled)), box_(new Box(this))
+    : QWidget(parent), onToggled_(std::move(onToggled)), box_(new QvCheckBox(checked, [this](bool) { toggle(); }, this))
 {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    box_->on = checked;
     label_ = qvDialogText(label, 12, this, true);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 2, 0, 2);
-    row->setSpacing(8);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
     row->addWidget(box_, 0, Qt::AlignTop);
-    row->addWidget(label_, 1);
+    row->addWidget(label_, 1, Qt::AlignVCenter);
+}
+
+bool QvCheckRow::isChecked() const
+{
+    return box_->value();
 }
 
 void QvCheckRow::setChecked(bool checked)
 {
-    checked_ = checked;
-    box_->on = checked;
-    box_->update();
+    box_->setValue(checked);
 }
 
 void QvCheckRow::toggle()
 {
-    setChecked(!checked_);
+    setChecked(!isChecked());
     if (onToggled_)
-        onToggled_(checked_);
+        onToggled_(isChecked());
 }
 
 void QvCheckRow::mouseReleaseEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
         toggle();
-}
-
-void QvCheckRow::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Space) {
-        toggle();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }

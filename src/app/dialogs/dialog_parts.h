@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/pending.h"
+#include "widgets/check_box.h"
 #include "widgets/small_controls.h"
 
 #include <QLabel>
@@ -47,6 +48,20 @@ private:
     Kind kind_;
 };
 
+// A card's scrolled part: no frame, the card's colour showing through, no sideways scrolling. Its
+// natural height is its content's at its width (contentWidth until it is laid out), so the card grows
+// with the content up to its limit and scrolls beyond it.
+class QvDialogScroll : public QScrollArea {
+public:
+    QvDialogScroll(int contentWidth, QWidget* parent);
+    void setContent(QWidget* content);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+private:
+    int contentWidth_;
+};
+
 // A thin line across the card.
 class QvDialogDivider : public QWidget {
 public:
@@ -56,35 +71,23 @@ protected:
     void paintEvent(QPaintEvent*) override;
 };
 
-// A scrolling part of a card that asks for the whole height of what it holds, so that the card grows
-// with it up to its limit and only then scrolls. Frameless, over the card's colour.
-class QvDialogScroll : public QScrollArea {
-    Q_OBJECT
-public:
-    explicit QvDialogScroll(QWidget* content, QWidget* parent = nullptr);
-    bool hasHeightForWidth() const override { return widget() != nullptr; }
-    int heightForWidth(int width) const override;
-};
-
-// A checkbox with its label: a tap anywhere on the row, or Space, turns it over and reports the new
-// state.
+// The program's checkbox with its label: a tap anywhere on the row, or Space on the box, turns it
+// over and reports the new state.
 class QvCheckRow : public QWidget {
     Q_OBJECT
 public:
     QvCheckRow(const QString& label, bool checked, std::function<void(bool)> onToggled, QWidget* parent = nullptr);
-    bool isChecked() const { return checked_; }
+    bool isChecked() const;
     void setChecked(bool checked);
     void toggle();
+    QvCheckBox* box() const { return box_; }
     QLabel* label() const { return label_; }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    class Box;
-    bool checked_;
     std::function<void(bool)> onToggled_;
-    Box* box_;
+    QvCheckBox* box_;
     QLabel* label_;
 };

@@ -491,7 +491,9 @@ Pending<Done> showHeaderSettingsDialog(QWidget* window, const QvStrings& strings
     column->addSpacing(14);
     auto* panel = new HeaderSettingsPanel(d, strings, song, std::move(onChanged), useInternationalNoteNames,
                                           std::move(openKeyHelp));
-    column->addWidget(new QvDialogScroll(panel, card), 1);
+    auto* scroll = new QvDialogScroll(480 - 44, card);
+    scroll->setContent(panel);
+    column->addWidget(scroll, 1);
     column->addSpacing(16);
     // Escape, the veil and the Close button end the dialog as Enter in a field does: with what was
     // typed taken over.

@@ -147,7 +147,8 @@ Pending<Done> showShortcutsDialog(QWidget* window, AppSettingsController& settin
     QLabel* title = qvDialogText(strings.shortcutsTitle(), 16, card, false, true);
     column->addWidget(title);
     column->addSpacing(14);
-    auto* scroll = new QvDialogScroll(shortcutList(strings, now.noteInputScheme), card);
+    auto* scroll = new QvDialogScroll(460 - 44, card);
+    scroll->setContent(shortcutList(strings, now.noteInputScheme));
     scroll->setObjectName(QStringLiteral("qvShortcutsList"));
     column->addWidget(scroll, 1);
     column->addSpacing(16);
@@ -160,7 +161,7 @@ Pending<Done> showShortcutsDialog(QWidget* window, AppSettingsController& settin
         const AppSettings& s = settings.settings();
         const QvStrings texts(s.language);
         heading->setText(texts.shortcutsTitle());
-        list->setWidget(shortcutList(texts, s.noteInputScheme));
+        list->setContent(shortcutList(texts, s.noteInputScheme));
         d->relayout();
     });
     return qvOpenWithCloseButton(d, strings.reverbClose());

@@ -9,9 +9,30 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace {
+
+// The list asks for its whole height, so that the card grows with it up to its limit and only then
+// scrolls.
+class QvWhatsNewScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    bool hasHeightForWidth() const override { return widget() != nullptr; }
+    int heightForWidth(int width) const override
+    {
+        QWidget* w = widget();
+        if (!w)
+            return QScrollArea::heightForWidth(width);
+        const int inner = width - 2 * frameWidth();
+        return (w->hasHeightForWidth() ? w->heightForWidth(inner) : w->sizeHint().height()) + 2 * frameWidth();
+    }
+};
+
+} // namespace
 
 Pending<Done> showWhatsNewDialog(QWidget* window, const QvStrings& s)
 {
@@ -30,6 +51,12 @@ Pending<Done> showWhatsNewDialog(QWidget* window, const QvStrings& s)
     column->addWidget(qvDialogText(qvVersionText(s), 12, card, true));
     column->addSpacing(12);
 
+    auto* scroll = new QvWhatsNewScroll(card);
+    scroll->setObjectName(QStringLiteral("qvWhatsNewList"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 6, 0);
@@ -55,8 +82,9 @@ Pending<Done> showWhatsNewDialog(QWidget* window, const QvStrings& s)
         }
     }
     rows->addStretch(1);
-    auto* scroll = new QvDialogScroll(list, card);
-    scroll->setObjectName(QStringLiteral("qvWhatsNewList"));
+    scroll->setWidget(list);
+    // The scroll area fills what it holds; the list lies on the card.
+    list->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
     column->addSpacing(16);
     return qvOpenWithCloseButton(d, s.reverbClose());
