@@ -43,7 +43,7 @@ namespace {
 // highlights reach into the 24-px margins of everything else.
 constexpr int kScrollWidth = int(settings_dialog::kPanelWidth) - 2 * 16;
 
-bool insideTextInput(const QWidget* w)
+bool isInsideTextField(const QWidget* w)
 {
     for (; w; w = w->parentWidget()) {
         if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
@@ -71,7 +71,7 @@ protected:
         e->accept();
         QWidget* focus = QApplication::focusWidget();
         if (focus && focus != this && isAncestorOf(focus)) {
-            if (insideTextInput(focus))
+            if (isInsideTextField(focus))
                 return;
             if (auto* button = qobject_cast<QAbstractButton*>(focus)) {
                 if (button->isEnabled())
