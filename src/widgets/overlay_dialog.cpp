@@ -110,6 +110,8 @@ void QvOverlayDialog::close()
     if (closed_)
         return;
     closed_ = true;
+    if (auto finish = std::move(beforeClose))
+        finish();
     open_ = false;
     hide();
     if (focusBefore_)

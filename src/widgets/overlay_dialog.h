@@ -42,12 +42,14 @@ public:
     // Shows the dialog over everything in the window and gives the keyboard to focus (or the first
     // control of the card).
     void open(QWidget* focus = nullptr);
-    // Once: hides the dialog, gives the keyboard back to where it was and calls onClosed; the
-    // dialog is deleted later.
+    // Once: runs beforeClose while everything is still shown, hides the dialog, gives the keyboard
+    // back to where it was and calls onClosed; the dialog is deleted later.
     void close();
     // Places the card again after its content has changed.
     void relayout();
 
+    // Finishes what the card holds unfinished (a field being typed into), however the dialog closes.
+    std::function<void()> beforeClose;
     std::function<void()> onClosed;
 
     // Whether a dialog of this kind lies over the window.

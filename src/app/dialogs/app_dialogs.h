@@ -15,9 +15,10 @@ namespace settings_dialog {
 class SettingsPicks;
 }
 
-// The window's dialogs: the help views, and the update, what's-new, about and settings dialogs as the
-// program shows them, over the window, in the interface language of the moment they open (the
-// settings dialog follows the language while it is open). The dialogs still to come answer as the
+// The window's dialogs: the help views; the song header, shortcuts, reverb and start-question
+// dialogs; the update, what's-new, about and settings dialogs, as the program shows them, over the
+// window, in the interface language of the moment they open (the settings, shortcuts and reverb
+// dialogs follow the settings while they are open). The dialogs still to come answer as the
 // stand-ins do.
 class QvAppDialogs : public QvHelpDialogs {
 public:
@@ -38,10 +39,25 @@ public:
 
     bool offers(WindowDialog dialog) const override
     {
-        return dialog == WindowDialog::update || dialog == WindowDialog::whatsNew || dialog == WindowDialog::about
-               || dialog == WindowDialog::settings || QvHelpDialogs::offers(dialog);
+        switch (dialog) {
+        case WindowDialog::settings:
+        case WindowDialog::shortcuts:
+        case WindowDialog::reverb:
+        case WindowDialog::songHeader:
+        case WindowDialog::update:
+        case WindowDialog::whatsNew:
+        case WindowDialog::about: return true;
+        default: return QvHelpDialogs::offers(dialog);
+        }
     }
 
+    Pending<Done> showHeaderSettingsDialog(const Song& song, std::function<void(const Song&)> onChange,
+                                           bool useInternationalNoteNames) override;
+    void showLanguagePickerDialog(AppSettingsController& settings) override;
+    Pending<NewSongTitleAnswer> showNewSongTitleDialog() override;
+    void showReverbDialog() override;
+    void showShortcutsDialog() override;
+    Pending<std::optional<StartViewChoice>> showStartViewDialog() override;
     Pending<bool> showUpdateDialog(UpdatePort& update) override;
     void showWhatsNewDialog() override;
     void showAboutDialog() override;
@@ -50,6 +66,10 @@ public:
                             SettingsDialogPage initialPage) override;
 
 private:
+    // The window to open over, or none while it is hidden: a window on its way out hides itself
+    // before it lets go of its children, and a dialog made then would be made inside the teardown.
+    QWidget* host() const;
+
     AppSettingsController& settings_;
     Scheduler& scheduler_;
     UrlOpener& opener_;

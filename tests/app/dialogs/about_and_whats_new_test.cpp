@@ -141,14 +141,14 @@ TEST(QvAppDialogs, SaysWhichOfTheMenusDialogsItHas)
         WindowDialog dialog;
         bool offered;
     };
-    // The help views and the update, what's-new, about and settings dialogs; the others are still to
-    // come, and the menus grey their entries.
+    // The help views, the settings, shortcuts, reverb and song header dialogs and the update,
+    // what's-new and about dialogs; the others are still to come, and the menus grey their entries.
     const Row rows[] = {
         {WindowDialog::helpBrowser, true},       {WindowDialog::tutorial, true},
         {WindowDialog::update, true},            {WindowDialog::whatsNew, true},
         {WindowDialog::about, true},             {WindowDialog::settings, true},
-        {WindowDialog::shortcuts, false},        {WindowDialog::reverb, false},
-        {WindowDialog::songHeader, false},       {WindowDialog::harmonyAnalysis, false},
+        {WindowDialog::shortcuts, true},         {WindowDialog::reverb, true},
+        {WindowDialog::songHeader, true},        {WindowDialog::harmonyAnalysis, false},
         {WindowDialog::arrangementCheck, false},
     };
     for (const Row& r : rows)
