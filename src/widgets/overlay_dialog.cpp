@@ -110,6 +110,8 @@ void QvOverlayDialog::close()
     if (closed_)
         return;
     closed_ = true;
+    if (auto finish = std::move(beforeClose))
+        finish();
     open_ = false;
     hide();
     if (focusBefore_)
@@ -131,12 +133,15 @@ void QvOverlayDialog::relayout()
         if (w->isHidden() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
             w->show();
     }
-    const int width = std::max(0, std::min(placement_.maxWidth, area.width() - 2 * placement_.margin));
+    const int width = placement_.topLeft ? placement_.maxWidth
+                                         : std::max(0, std::min(placement_.maxWidth, area.width() - 2 * placement_.margin));
     column_->activate();
     const int wanted = column_->hasHeightForWidth() ? column_->totalHeightForWidth(width) : column_->totalSizeHint().height();
     const int limit = placement_.maxHeight ? placement_.maxHeight(area.height()) : area.height() - 2 * placement_.margin;
     const int height = std::max(0, std::min(wanted, limit));
-    card_->setGeometry(QRect((area.width() - width) / 2, (area.height() - height) / 2, width, height));
+    const QPoint at = placement_.topLeft ? placement_.topLeft(area.size())
+                                         : QPoint((area.width() - width) / 2, (area.height() - height) / 2);
+    card_->setGeometry(QRect(at, QSize(width, height)));
 }
 
 void QvOverlayDialog::setMaxWidth(int width)

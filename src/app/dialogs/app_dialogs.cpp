@@ -3,12 +3,76 @@
 #include "app/dialogs/about_dialog_view.h"
 #include "app/dialogs/arrangement_check_dialog_view.h"
 #include "app/dialogs/harmony_analysis_dialog_view.h"
-#include "app/help/help_browser_view.h"
-#include "base/background_work.h"
+#include "app/dialogs/header_settings_dialog_view.h"
+#include "app/dialogs/reverb_dialog_view.h"
+#include "app/dialogs/settings_dialog_view.h"
+#include "app/dialogs/shortcuts_dialog_view.h"
+#include "app/dialogs/start_questions_view.h"
 #include "app/dialogs/update_dialog_view.h"
 #include "app/dialogs/whats_new_dialog_view.h"
+#include "app/help/help_browser_view.h"
+#include "base/background_work.h"
 #include "i18n/qv_strings.h"
 #include "settings/app_settings_controller.h"
+#include "shell/help/help_mode.h"
+
+QWidget* QvAppDialogs::host() const
+{
+    return window_ && !window_->window()->isHidden() ? window_.data() : nullptr;
+}
+
+Pending<Done> QvAppDialogs::showHeaderSettingsDialog(const Song& song, std::function<void(const Song&)> onChange,
+                                                     bool useInternationalNoteNames)
+{
+    QWidget* window = host();
+    if (!window)
+        return Pending<Done>::completed({});
+    const AppLanguage language = settings_.settings().language;
+    // The help about keys opens over the dialog, so over the whole window, not over its sheet area.
+    QPointer<QWidget> over(window->window());
+    Scheduler& scheduler = scheduler_;
+    return ::showHeaderSettingsDialog(window, QvStrings(language), song, std::move(onChange),
+                                      useInternationalNoteNames, [over, &scheduler, language] {
+                                          if (!over)
+                                              return Pending<Done>::completed({});
+                                          return ::showHelpBrowser(over, scheduler, language,
+                                                                   helpTargetFor(QStringLiteral("dialog.key")));
+                                      });
+}
+
+void QvAppDialogs::showLanguagePickerDialog(AppSettingsController& settings)
+{
+    if (QWidget* window = host())
+        ::showLanguagePickerDialog(window, settings);
+}
+
+Pending<NewSongTitleAnswer> QvAppDialogs::showNewSongTitleDialog()
+{
+    QWidget* window = host();
+    if (!window)
+        return Pending<NewSongTitleAnswer>::completed({});
+    return ::showNewSongTitleDialog(window, QvStrings(settings_.settings().language));
+}
+
+void QvAppDialogs::showReverbDialog()
+{
+    if (QWidget* window = host())
+        ::showReverbDialog(window, settings_);
+}
+
+void QvAppDialogs::showShortcutsDialog()
+{
+    if (QWidget* window = host())
+        ::showShortcutsDialog(window, settings_);
+}
+
+Pending<std::optional<StartViewChoice>> QvAppDialogs::showStartViewDialog()
+{
+    QWidget* window = host();
+    if (!window)
+        return Pending<std::optional<StartViewChoice>>::completed(std::nullopt);
+    return ::showStartViewDialog(window, QvStrings(settings_.settings().language));
+}
 
 namespace {
 
@@ -34,40 +98,55 @@ QvAppDialogs::~QvAppDialogs() = default;
 
 Pending<std::optional<Song>> QvAppDialogs::showHarmonyAnalysisDialog(AudioEnginePort* engine, const Song& song)
 {
-    if (!window_)
+    QWidget* window = host();
+    if (!window)
         return Pending<std::optional<Song>>::completed(std::nullopt);
-    // The help opens above the dialog that asks for it, not under its veil.
-    const QPointer<QWidget> window = window_;
-    AnalysisDialogServices services{settings_, scheduler_, work_, [this, window](const QString& node) {
-                                        if (window)
-                                            ::showHelpBrowser(window->window(), scheduler_,
-                                                              settings_.settings().language, node);
+    // The help opens over the dialog that asks for it, so over the whole window, not under its veil.
+    const QPointer<QWidget> over(window->window());
+    AnalysisDialogServices services{settings_, scheduler_, work_, [this, over](const QString& node) {
+                                        if (over)
+                                            ::showHelpBrowser(over, scheduler_, settings_.settings().language,
+                                                              node);
                                     }};
-    return ::showHarmonyAnalysisDialog(window_, services, engine, song);
+    return ::showHarmonyAnalysisDialog(window, services, engine, song);
 }
 
 Pending<std::vector<int>> QvAppDialogs::showArrangementCheckDialog(const Song& song)
 {
-    if (!window_)
+    QWidget* window = host();
+    if (!window)
         return Pending<std::vector<int>>::completed({});
-    return ::showArrangementCheckDialog(window_, AnalysisDialogServices{settings_, scheduler_, work_, {}}, song);
+    return ::showArrangementCheckDialog(window, AnalysisDialogServices{settings_, scheduler_, work_, {}}, song);
 }
 
 Pending<bool> QvAppDialogs::showUpdateDialog(UpdatePort& update)
 {
-    if (!window_)
+    QWidget* window = host();
+    if (!window)
         return Pending<bool>::completed(false);
-    return ::showUpdateDialog(window_, update, settings_, scheduler_, opener_);
+    return ::showUpdateDialog(window, update, settings_, scheduler_, opener_);
 }
 
 void QvAppDialogs::showWhatsNewDialog()
 {
-    if (window_)
-        ::showWhatsNewDialog(window_, QvStrings(settings_.settings().language));
+    if (QWidget* window = host())
+        ::showWhatsNewDialog(window, QvStrings(settings_.settings().language));
 }
 
 void QvAppDialogs::showAboutDialog()
 {
-    if (window_)
-        ::showAboutDialog(window_, QvStrings(settings_.settings().language), opener_);
+    if (QWidget* window = host())
+        ::showAboutDialog(window, QvStrings(settings_.settings().language), opener_);
+}
+
+void QvAppDialogs::showSettingsDialog(SongInfoBus* songInfoBus, PrintModeController* printMode, MidiInputPort* midi,
+                                      SettingsDialogPage initialPage)
+{
+    QWidget* window = host();
+    if (!window || settingsOpen_)
+        return;
+    settingsOpen_ = true;
+    ::showSettingsDialog(window, {settings_, scheduler_, status_, output_, picks_},
+                         {songInfoBus, printMode, midi, int(initialPage)})
+        .then([this](const Done&) { settingsOpen_ = false; });
 }

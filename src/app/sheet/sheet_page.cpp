@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 // The application's keyboard as the page's state asks it: every key event goes to the handlers
 // without being taken, and the modifiers are asked of the platform.
@@ -244,10 +245,9 @@ PageSheet SheetPage::pageSheetFor(const SheetPageInputs& inputs)
     };
     c.focusNode.request = [self] {
         // The field of a section label in edit keeps the keys until the edit ends, and a dialog over
-        // the window keeps them until it closes (it gives them back then): a request made before it
-        // opened, a frame or two late, must not put the keys under its veil.
-        if (self && self->isVisible() && !(self->labelEditor_ && self->labelEditor_->open()) &&
-            !QvOverlayDialog::anyOpen(self))
+        // the window (one a menu entry has just opened) until it closes.
+        if (self && self->isVisible() && !(self->labelEditor_ && self->labelEditor_->open())
+            && !QvOverlayDialog::anyOpen(self))
             self->setFocus(Qt::OtherFocusReason);
     };
     return c;
@@ -451,6 +451,11 @@ void SheetPage::mousePressEvent(QMouseEvent* e)
         e->accept();
         return;
     }
+    if (e->button() == Qt::LeftButton && !form_.placing() && page().layout().songHeaderAt(local)) {
+        headerPressed_ = true;
+        e->accept();
+        return;
+    }
     if (e->button() == Qt::LeftButton)
         pointer_.press(SheetPointer::Button::primary, local, e->position(), e->globalPosition());
     else if (e->button() == Qt::RightButton)
@@ -528,6 +533,8 @@ void SheetPage::hoverButtons(QPointF local, QPointF global)
         setCursor(Qt::PointingHandCursor);
     else if (free_text_boxes::boxAt(page().freeTexts(), local))
         setCursor(Qt::PointingHandCursor);
+    else if (page().layout().songHeaderAt(local))
+        setCursor(Qt::PointingHandCursor);
     else if (const std::optional<Qt::CursorShape> label = form_.sectionCursor())
         setCursor(*label);
     else
@@ -536,6 +543,12 @@ void SheetPage::hoverButtons(QPointF local, QPointF global)
 
 void SheetPage::mouseReleaseEvent(QMouseEvent* e)
 {
+    if (std::exchange(headerPressed_, false)) {
+        if (e->button() == Qt::LeftButton && page().layout().songHeaderAt(toSheet(e->position())))
+            state_->openHeaderSettings();
+        e->accept();
+        return;
+    }
     if (form_.release()) {
         // A dragged label let go: the pointer over it shows the click cursor again.
         hoverButtons(toSheet(e->position()), e->globalPosition());

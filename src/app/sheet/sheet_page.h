@@ -107,6 +107,8 @@ private:
     std::optional<QString> shownTooltip_;
     Scheduler::Handle tooltipWait_;
     void hoverButtons(QPointF local, QPointF global);
+    // A press on a header of the song: released there, it opens the song header.
+    bool headerPressed_ = false;
     std::unique_ptr<SectionLabelEditor> labelEditor_;
     std::unique_ptr<PreExtensionDragInput> tailDrag_;
     std::unique_ptr<TailTapInput> tailTaps_;

@@ -395,6 +395,15 @@ void SheetLayout::layoutLines(const TextMetrics& metrics, const SheetLayoutExtra
     }
 }
 
+bool SheetLayout::songHeaderAt(const QPointF& point) const
+{
+    if (headBar_ && headBar_->box.contains(point))
+        return true;
+    return std::any_of(lines_.begin(), lines_.end(), [&point](const LineGeometry& line) {
+        return line.printHeaderLayout && line.printHeaderLayout->box.contains(point);
+    });
+}
+
 const LineGeometry& SheetLayout::line(int index) const
 {
     if (index >= 0 && index < int(lines_.size()))

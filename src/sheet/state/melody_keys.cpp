@@ -25,7 +25,7 @@ namespace {
 
 // Enter finds a note at the cursor this close to it.
 constexpr double kEnterMatch = 0.01;
-constexpr int kLowestMelodyStep = -10;
+constexpr int kLowestCursorStep = -10;
 constexpr int kHighestCursorStep = 12;
 // A length one key can give: the shortest value.
 constexpr double kShortestValue = 0.25;
@@ -152,7 +152,7 @@ void MelodyOps::handleCursorMove(int dx, bool fine, int dy)
         }
     }
     if (dy != 0)
-        next.step = std::clamp(cursor->step + dy, kLowestMelodyStep, kHighestCursorStep);
+        next.step = std::clamp(cursor->step + dy, kLowestCursorStep, kHighestCursorStep);
     page_.setState([&] { page_.noteEntry_.compassCursor = next; });
     requestFocus();
     if (page_.config_.audioEngine)
@@ -465,7 +465,7 @@ void MelodyOps::handleNoteMove(int steps, bool group, double beats)
         std::optional<int> pitch = n.pitchMidi;
         if (steps != 0 && !n.isRest && n.pitchMidi) {
             const int current = spelledStep(b, n.startBeat, *n.pitchMidi);
-            const int target = std::clamp(current + steps, kLowestMelodyStep, kMaxNoteStep());
+            const int target = std::clamp(current + steps, kLowestCursorStep, kMaxNoteStep());
             if (target != current) {
                 const double at = n.startBeat + d;
                 const ChordBar* chord = chordAt(b, at);

@@ -141,14 +141,13 @@ TEST(QvAppDialogs, SaysWhichOfTheMenusDialogsItHas)
         WindowDialog dialog;
         bool offered;
     };
-    // The help views, the update, what's-new and about dialogs and the two analyses; the others are
-    // still to come, and the menus grey their entries.
+    // Every dialog of the window's menus but the help views' own is here now.
     const Row rows[] = {
         {WindowDialog::helpBrowser, true},       {WindowDialog::tutorial, true},
         {WindowDialog::update, true},            {WindowDialog::whatsNew, true},
-        {WindowDialog::about, true},             {WindowDialog::settings, false},
-        {WindowDialog::shortcuts, false},        {WindowDialog::reverb, false},
-        {WindowDialog::songHeader, false},       {WindowDialog::harmonyAnalysis, true},
+        {WindowDialog::about, true},             {WindowDialog::settings, true},
+        {WindowDialog::shortcuts, true},         {WindowDialog::reverb, true},
+        {WindowDialog::songHeader, true},        {WindowDialog::harmonyAnalysis, true},
         {WindowDialog::arrangementCheck, true},
     };
     for (const Row& r : rows)

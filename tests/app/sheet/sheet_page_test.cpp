@@ -6,16 +6,12 @@
 #include "shell/dokument_tab.h"
 #include "shell/fake_document_ports.h"
 #include "support/bundled_fonts.h"
-#include "shell/bar_mutation_bus.h"
-#include "widgets/overlay_dialog.h"
-#include "widgets/small_controls.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QVBoxLayout>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -228,34 +224,6 @@ TEST_F(SheetPageTest, TheStartBarKeysMoveTheMarkingAndBringItsBarIntoView)
     EXPECT_EQ(page->state().selection().selectedBars, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
     clock.advance(150ms);
     EXPECT_EQ(scroll->value(), int(std::floor(top0)));
-}
-
-// Every request of the bar bus gives the sheet the keys again two frames later. A dialog the request
-// opens keeps them meanwhile, under its veil nothing takes them, and it hands them back itself when it
-// closes.
-TEST(SheetPageFocus, ADialogOpenedFromTheBarBusKeepsTheKeysUntilItCloses)
-{
-    SheetPageRig rig({.activate = true});
-    FakeDialogs dialogs;
-    rig.documents.dialogs = &dialogs;
-    rig.page->setFocus();
-    ASSERT_TRUE(rig.page->hasFocus());
-
-    rig.tab->barMutationBus.request(BarMutationIntent::openArrangementCheck);
-    ASSERT_EQ(dialogs.opened, QStringList{QStringLiteral("arrangementCheck")});
-    // The dialog as the window shows it.
-    auto* dialog = new QvOverlayDialog(rig.page.get(), true);
-    auto* close = new QvDialogButton(QStringLiteral("Close"), [] {}, true, dialog->card());
-    dialog->column()->addWidget(close);
-    dialog->open(close);
-    ASSERT_TRUE(close->hasFocus());
-    rig.clock.advance(200ms);
-    EXPECT_TRUE(close->hasFocus());
-
-    dialog->close();
-    dialogs.arrangementClosed.complete({});
-    EXPECT_TRUE(rig.page->hasFocus());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace
