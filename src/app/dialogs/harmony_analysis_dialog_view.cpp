@@ -448,6 +448,10 @@ public:
             window, true, {600, 24, [](int windowHeight) { return std::max(windowHeight - 48, 240); }});
         dialog_->setObjectName(QStringLiteral("qvHarmonyDialog"));
         setParent(dialog_);
+        // A window on its way out hides before it lets go of the engine: what the preview holds is
+        // released while the engine is still there.
+        if (QWidget* top = dialog_->window())
+            top->installEventFilter(this);
         QWidget* card = dialog_->card();
         auto* title = new QHBoxLayout;
         title->setSpacing(8);
@@ -466,6 +470,14 @@ public:
                                                if (self && self->dialog_->isOpen())
                                                    self->analysisArrived(std::move(opening));
                                            });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide && watched == dialog_->window() && state_)
+            state_->stoppeVorschau();
+        return QObject::eventFilter(watched, e);
     }
 
 private:

@@ -69,8 +69,7 @@ HarmonyDialogState::HarmonyDialogState(const Song& song, HarmonyOpening opening,
 
 HarmonyDialogState::~HarmonyDialogState()
 {
-    if (preview_)
-        preview_->stop();
+    stoppeVorschau();
 }
 
 bool HarmonyDialogState::mitNoten()
@@ -444,6 +443,12 @@ void HarmonyDialogState::hoere(int bar, const std::optional<QString>& chord)
 void HarmonyDialogState::hoereTakt(int bar)
 {
     hoere(bar, hoerAkkord(bar));
+}
+
+void HarmonyDialogState::stoppeVorschau()
+{
+    if (preview_)
+        preview_->stop();
 }
 
 void HarmonyDialogState::fuelleLeere()

@@ -154,6 +154,8 @@ public:
     void hoere(int bar, const std::optional<QString>& chord);
     // The bar's preview button.
     void hoereTakt(int bar);
+    // Ends what the preview plays, with nothing left to release later.
+    void stoppeVorschau();
     // Puts the recommendation into every bar with melody and without a chord. Waits while new
     // suggestions are being computed: it never fills with the chords of the key before.
     void fuelleLeere();

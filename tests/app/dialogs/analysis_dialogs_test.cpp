@@ -2,6 +2,7 @@
 #include "app/dialogs/harmony_analysis_dialog_view.h"
 
 #include "app/dialogs/dialog_rig.h"
+#include "audio/fake_audio_engine.h"
 #include "base/fake_background_work.h"
 #include "shell/analysis/harmony_analysis_dialog.h"
 #include "support/harmony_bars.h"
@@ -217,6 +218,30 @@ TEST(HarmonyAnalysisView, ClosedBeforeTheAnalysisEndsItReturnsNothingAndTheAnaly
     DialogRig::button(e, QStringLiteral("Apply to song"))->click();
     ASSERT_TRUE(nothing.isComplete() && *nothing.value());
     EXPECT_EQ((*nothing.value())->keyName, QStringLiteral("F-Dur"));
+    DialogRig::settle();
+}
+
+// A window on its way out hides before it lets go of the engine: what the preview holds is released
+// then, while the engine is still there.
+TEST(HarmonyAnalysisView, APreviewSoundingWhenTheWindowHidesIsReleased)
+{
+    Rig rig;
+    FakeAudioEngine engine;
+    const Pending<std::optional<Song>> result = showHarmonyAnalysisDialog(&rig.window, rig.services(), &engine, tune());
+    rig.work.finishAll();
+    QvOverlayDialog* d = rig.top();
+    Rig::settle(d);
+    EXPECT_EQ(d->findChildren<QWidget*>(QStringLiteral("qvHarmonySwitch")).size(), 3);
+    // The play button of bar 1: its first note sounds at once, the others wait for their beats.
+    QWidget* bars = d->findChild<QWidget*>(QStringLiteral("qvHarmonyBars"));
+    QTest::mouseClick(bars, Qt::LeftButton, {}, QPoint(64, 15));
+    EXPECT_EQ(engine.auditionKeys, std::vector<int>{60});
+    EXPECT_TRUE(engine.auditionReleased.empty());
+    rig.window.hide();
+    EXPECT_EQ(engine.auditionReleased, std::vector<int>{60});
+    rig.clock.advance(10s);
+    EXPECT_EQ(engine.auditionKeys, std::vector<int>{60});
+    d->close();
     DialogRig::settle();
 }
 
