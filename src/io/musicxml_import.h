@@ -57,11 +57,15 @@ public:
         int firstNumerator = 4;
         int firstDenominator = 4;
     };
+    // What a walk of the document found in each of the part's measures.
+    struct MeasureFinds {
+        std::vector<pugi::xml_node> attributes;           // its first "attributes" child, or an empty node
+        std::vector<std::vector<pugi::xml_node>> lyrics;  // its lyric elements
+    };
     // The walk over the part's measures: divisions and time signature carried from measure to
-    // measure, forward repeats turned into barlines, volta endings paired. The lyric elements of
-    // each measure and the melody staff when the caller has found them already.
-    static ScoreResult parseScore(const std::vector<pugi::xml_node>& measures,
-                                  const std::vector<std::vector<pugi::xml_node>>* lyrics = nullptr,
+    // measure, forward repeats turned into barlines, volta endings paired. The attributes and lyric
+    // elements of each measure and the melody staff when the caller has found them already.
+    static ScoreResult parseScore(const std::vector<pugi::xml_node>& measures, const MeasureFinds* finds = nullptr,
                                   const std::optional<QString>* knownStaff = nullptr);
     // One measure as one bar; `divisions` at least 1, the bar length in beats. The "lyric" elements
     // anywhere in the measure, when the caller has already found them in its one walk of the document.
