@@ -111,6 +111,7 @@ public:
                 part_->measures.push_back(n);
                 part_->inMeasures.attributes.push_back(rd::kNoNode);
                 part_->inMeasures.lyrics.emplace_back();
+                part_->inMeasures.children.beginMeasure();
                 attributesFound_ = false;
                 if (static_cast<int>(part_->measures.size()) > MusicXmlImport::kMaxMeasures) {
                     tooManyMeasures = true;
@@ -120,9 +121,20 @@ public:
         }
         if (d <= 3)
             inNote_ = inMeasure_ && d == 3 && named("note");
-        if (inMeasure_ && d == 3 && !attributesFound_ && named("attributes")) {
-            part_->inMeasures.attributes.back() = n;
-            attributesFound_ = true;
+        if (inMeasure_) {
+            // The measure's children, its notes' children and their pitches' children, for the measure
+            // reading.
+            if (d == 3) {
+                part_->inMeasures.children.child(n, name);
+                if (!attributesFound_ && named("attributes")) {
+                    part_->inMeasures.attributes.back() = n;
+                    attributesFound_ = true;
+                }
+            } else if (d == 4) {
+                part_->inMeasures.children.noteChild(n, name);
+            } else if (d == 5) {
+                part_->inMeasures.children.pitchChild(n, name);
+            }
         }
         switch (name[0]) {
         case 'w':
@@ -327,8 +339,10 @@ MusicXmlImport::ScoreResult MusicXmlImport::parseScore(const std::vector<pugi::x
             result.firstNumerator = numerator;
             result.firstDenominator = denominator;
         }
+        const std::optional<musicxml_read::MeasureScan> scan =
+            finds ? std::optional(finds->children.measure(index)) : std::nullopt;
         MeasureResult measure = parseMeasure(measures[index], divisions, staff, numerator * 4.0 / denominator,
-                                             finds ? &finds->lyrics[index] : nullptr);
+                                             finds ? &finds->lyrics[index] : nullptr, scan ? &*scan : nullptr);
         BarPtr bar = measure.bar;
         if (changed && i > 0)
             bar = bar->copyShared({.timeSigNumerator = numerator, .timeSigDenominator = denominator});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "io/musicxml_scan.h"
 #include "model/bar.h"
 #include "model/song.h"
 #include "model/volta.h"
@@ -61,6 +62,7 @@ public:
     struct MeasureFinds {
         std::vector<pugi::xml_node> attributes;           // its first "attributes" child, or an empty node
         std::vector<std::vector<pugi::xml_node>> lyrics;  // its lyric elements
+        musicxml_read::MeasureScanner children;           // its children as the measure reading takes them
     };
     // The walk over the part's measures: divisions and time signature carried from measure to
     // measure, forward repeats turned into barlines, volta endings paired. The attributes and lyric
@@ -68,10 +70,12 @@ public:
     static ScoreResult parseScore(const std::vector<pugi::xml_node>& measures, const MeasureFinds* finds = nullptr,
                                   const std::optional<QString>* knownStaff = nullptr);
     // One measure as one bar; `divisions` at least 1, the bar length in beats. The "lyric" elements
-    // anywhere in the measure, when the caller has already found them in its one walk of the document.
+    // anywhere in the measure and its scanned children, when the caller has already found them in its
+    // one walk of the document.
     static MeasureResult parseMeasure(const pugi::xml_node& measure, int divisions,
                                       const std::optional<QString>& melodyStaff, double barLength,
-                                      const std::vector<pugi::xml_node>* lyrics = nullptr);
+                                      const std::vector<pugi::xml_node>* lyrics = nullptr,
+                                      const musicxml_read::MeasureScan* scan = nullptr);
 
     // ---- Header readers, on the first "attributes" element of the part (may be empty)
     static int fifths(const pugi::xml_node& attributes);
@@ -85,6 +89,8 @@ public:
     // (octave + 1) × 12 + step + alter; may lie outside MIDI's 0 … 127, which the measure reading
     // then leaves out.
     static int pitchToMidi(const pugi::xml_node& pitch);
+    // The same of a pitch's first step, alter and octave (each may be an empty node).
+    static int pitchToMidi(const pugi::xml_node& step, const pugi::xml_node& alter, const pugi::xml_node& octave);
     // Whether the MIDI numbers are only the chord's tones, root and bass (an accompaniment chord).
     static bool istAkkordAusschrift(const std::vector<int>& midi, const std::optional<QString>& chord);
     static std::optional<JumpInstruction> jumpFromLabel(const QString& text);

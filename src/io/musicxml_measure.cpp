@@ -4,6 +4,7 @@
 #include "io/musicxml_harmony.h"
 #include "io/musicxml_import.h"
 #include "io/musicxml_reading.h"
+#include "io/musicxml_scan.h"
 #include "model/chord_bar.h"
 #include "model/chord_tones.h"
 #include "model/note.h"
@@ -17,6 +18,7 @@
 #include <limits>
 #include <memory_resource>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -48,49 +50,6 @@ double durBeats(const pugi::xml_node& element, int divisions)
 
 bool inMidiRange(int pitch) { return pitch >= kLowestMidi && pitch <= kHighestMidi; }
 
-// The first child of each name a "note" is read for, found in one pass over its children.
-struct NoteParts {
-    pugi::xml_node voice = rd::kNoNode, staff = rd::kNoNode, duration = rd::kNoNode, chord = rd::kNoNode,
-                   rest = rd::kNoNode, unpitched = rd::kNoNode, pitch = rd::kNoNode, timeModification = rd::kNoNode,
-                   notations = rd::kNoNode, cue = rd::kNoNode, notehead = rd::kNoNode, tie = rd::kNoNode;
-
-    explicit NoteParts(const pugi::xml_node& note)
-    {
-        for (pugi::xml_node c = note.first_child(); c; c = c.next_sibling()) {
-            // Only elements have names in the parsed tree.
-            const char* n = c.name();
-            if (!*n)
-                continue;
-            // The names are compared first: they are inline, the test of the slot is a call into pugixml.
-            const auto take = [&c, n](pugi::xml_node& slot, const char* name) {
-                if (rd::sameName(n, name) && !slot)
-                    slot = c;
-            };
-            switch (n[0]) {
-            case 'v': take(voice, "voice"); break;
-            case 's': take(staff, "staff"); break;
-            case 'd': take(duration, "duration"); break;
-            case 'c':
-                take(chord, "chord");
-                take(cue, "cue");
-                break;
-            case 'r': take(rest, "rest"); break;
-            case 'u': take(unpitched, "unpitched"); break;
-            case 'p': take(pitch, "pitch"); break;
-            case 't':
-                take(timeModification, "time-modification");
-                take(tie, "tie");
-                break;
-            case 'n':
-                take(notations, "notations");
-                take(notehead, "notehead");
-                break;
-            default: break;
-            }
-        }
-    }
-};
-
 double unitsInBeats(const pugi::xml_node& duration, int divisions)
 {
     const int units = rd::integerValue(duration).value_or(0);
@@ -121,8 +80,13 @@ bool textEquals(const pugi::xml_node& element, const QString& expected)
 
 int MusicXmlImport::pitchToMidi(const pugi::xml_node& pitch)
 {
-    const auto [stepElement, alterElement, octaveElement] =
-        rd::children(pitch, std::array<const char*, 3>{"step", "alter", "octave"});
+    const auto [step, alter, octave] = rd::children(pitch, std::array<const char*, 3>{"step", "alter", "octave"});
+    return pitchToMidi(step, alter, octave);
+}
+
+int MusicXmlImport::pitchToMidi(const pugi::xml_node& stepElement, const pugi::xml_node& alterElement,
+                                const pugi::xml_node& octaveElement)
+{
     // The step's one letter, upper case; 0 for an absent step (C) and any other text.
     char16_t letter = 0;
     if (const std::optional<std::string_view> step = rd::asciiText(stepElement)) {
@@ -189,47 +153,21 @@ std::optional<JumpInstruction> MusicXmlImport::jumpFromLabel(const QString& text
 
 MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node& measure, int divisions,
                                                            const std::optional<QString>& melodyStaff,
-                                                           double barLength, const std::vector<pugi::xml_node>* lyrics)
+                                                           double barLength, const std::vector<pugi::xml_node>* lyrics,
+                                                           const musicxml_read::MeasureScan* scan)
 {
     divisions = std::max(divisions, 1);
 
-    // The measure's children, sorted once by name (the walk goes by local names); a note's children
-    // likewise.
-    enum class Kind { note, backup, forward, harmony, barline, direction, other };
-    struct Item {
-        Kind kind = Kind::other;
-        pugi::xml_node node = rd::kNoNode;
-        std::optional<NoteParts> parts;
-    };
+    // The measure's children by kind, and each note's children, as the document walk found them or
+    // found here.
+    std::optional<rd::MeasureScanner> ownScan;
+    const rd::MeasureScan scanned = scan ? *scan : ownScan.emplace(rd::MeasureScanner::of(measure)).measure(0);
+    const std::span<const rd::MeasureChild> items = scanned.children;
+    using Kind = rd::ChildKind;
     // The working lists of one measure live on the stack (more than a usual measure needs; a larger one
-    // goes on to the heap): a measure would else cost a handful of allocations before its bar.
-    std::array<std::byte, 6144> scratch;
+    // goes on to the heap): a measure would else cost a few allocations before its bar.
+    std::array<std::byte, 4096> scratch;
     std::pmr::monotonic_buffer_resource arena(scratch.data(), scratch.size());
-    std::pmr::vector<Item> items(&arena);
-    items.reserve(16);
-    for (pugi::xml_node c = measure.first_child(); c; c = c.next_sibling()) {
-        // Only elements have names in the parsed tree.
-        const char* name = c.name();
-        if (!*name)
-            continue;
-        Item& item = items.emplace_back();
-        item.node = c;
-        const char* local = rd::localPart(name);
-        if (rd::sameName(local, "note")) {
-            item.kind = Kind::note;
-            item.parts.emplace(c);
-        } else if (rd::sameName(local, "backup")) {
-            item.kind = Kind::backup;
-        } else if (rd::sameName(local, "forward")) {
-            item.kind = Kind::forward;
-        } else if (rd::sameName(local, "harmony")) {
-            item.kind = Kind::harmony;
-        } else if (rd::sameName(name, "barline")) {  // barlines and directions by their full names
-            item.kind = Kind::barline;
-        } else if (rd::sameName(name, "direction")) {
-            item.kind = Kind::direction;
-        }
-    }
 
     // Stage 1: chord groups, a note without "chord" followed by the notes that carry one, by the item
     // index of their first note. Only groups of two or more notes are kept, in the order of the items.
@@ -237,10 +175,10 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
     {
         int current = -1;
         for (int k = 0; k < static_cast<int>(items.size()); ++k) {
-            const Item& item = items[static_cast<size_t>(k)];
+            const rd::MeasureChild& item = items[static_cast<size_t>(k)];
             if (item.kind != Kind::note)
                 continue;
-            if (!item.parts->chord) {
+            if (!scanned.notes[item.note].chord) {
                 current = k;
                 continue;
             }
@@ -264,7 +202,7 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
     std::pmr::vector<std::pair<QString, double>> harmonies(&arena);
     int tripletCounter = 0;
     for (int k = 0; k < static_cast<int>(items.size()); ++k) {
-        const Item& item = items[static_cast<size_t>(k)];
+        const rd::MeasureChild& item = items[static_cast<size_t>(k)];
         const pugi::xml_node& c = item.node;
         if (item.kind == Kind::backup) {
             position = std::max(0.0, position - durBeats(c, divisions));
@@ -279,7 +217,7 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
                 at += *offset / divisions;
             harmonies.emplace_back(*chord, at);
         } else if (item.kind == Kind::note) {
-            const NoteParts& parts = *item.parts;
+            const rd::NoteParts& parts = scanned.notes[item.note];
             if (parts.voice && !rd::textIs(parts.voice, "1"))
                 continue;
             if (melodyStaff && parts.staff && !textEquals(parts.staff, *melodyStaff))
@@ -291,7 +229,7 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
             const bool unpitched = static_cast<bool>(parts.unpitched);
             std::optional<int> pitch;
             if (!rest && !unpitched && parts.pitch)
-                pitch = pitchToMidi(parts.pitch);
+                pitch = pitchToMidi(parts.step, parts.alter, parts.octave);
 
             std::optional<int> tupletRatio;
             std::optional<int> tupletIndex;
@@ -407,7 +345,7 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
     // Stage 5: barlines and endings.
     MeasureResult result;
     Barline barline = Barline::normal;
-    for (const Item& item : items) {
+    for (const rd::MeasureChild& item : items) {
         if (item.kind != Kind::barline)
             continue;
         const pugi::xml_node& b = item.node;
@@ -441,7 +379,7 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
     bool coda = false;
     std::optional<JumpInstruction> jump;
     std::optional<QString> sectionLabel;
-    for (const Item& item : items) {
+    for (const rd::MeasureChild& item : items) {
         if (item.kind != Kind::direction)
             continue;
         const pugi::xml_node& d = item.node;
