@@ -14,10 +14,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
+#include <cstddef>
 #include <limits>
 #include <map>
+#include <optional>
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -110,7 +113,7 @@ public:
             if (inMeasure_) {
                 part_->measures.push_back(n);
                 part_->inMeasures.attributes.push_back(rd::kNoNode);
-                part_->inMeasures.lyrics.emplace_back();
+                part_->inMeasures.lyricsStart.push_back(part_->inMeasures.lyrics.size());
                 part_->inMeasures.children.beginMeasure();
                 attributesFound_ = false;
                 if (static_cast<int>(part_->measures.size()) > MusicXmlImport::kMaxMeasures) {
@@ -180,7 +183,7 @@ public:
             break;
         case 'l':
             if (inMeasure_ && d > 2 && named("lyric"))
-                part_->inMeasures.lyrics.back().push_back(n);
+                part_->inMeasures.lyrics.push_back(n);
             break;
         default:
             break;
@@ -293,6 +296,12 @@ std::optional<QString> MusicXmlImport::melodyStaff(const std::vector<pugi::xml_n
     return QString::number(*lowest);
 }
 
+std::span<const pugi::xml_node> MusicXmlImport::MeasureFinds::lyricsOf(std::size_t index) const
+{
+    const std::size_t end = index + 1 < lyricsStart.size() ? lyricsStart[index + 1] : lyrics.size();
+    return std::span<const pugi::xml_node>(lyrics).subspan(lyricsStart[index], end - lyricsStart[index]);
+}
+
 MusicXmlImport::ScoreResult MusicXmlImport::parseScore(const std::vector<pugi::xml_node>& measures,
                                                        const MeasureFinds* finds, const std::optional<QString>* knownStaff)
 {
@@ -342,7 +351,8 @@ MusicXmlImport::ScoreResult MusicXmlImport::parseScore(const std::vector<pugi::x
         const std::optional<musicxml_read::MeasureScan> scan =
             finds ? std::optional(finds->children.measure(index)) : std::nullopt;
         MeasureResult measure = parseMeasure(measures[index], divisions, staff, numerator * 4.0 / denominator,
-                                             finds ? &finds->lyrics[index] : nullptr, scan ? &*scan : nullptr);
+                                             finds ? std::optional(finds->lyricsOf(index)) : std::nullopt,
+                                             scan ? &*scan : nullptr);
         BarPtr bar = measure.bar;
         if (changed && i > 0)
             bar = bar->copyShared({.timeSigNumerator = numerator, .timeSigDenominator = denominator});

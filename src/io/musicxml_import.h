@@ -10,7 +10,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <vector>
 
 // A MusicXML document (score-partwise) into a new song: one part (the first that holds chord
@@ -61,8 +63,11 @@ public:
     // What a walk of the document found in each of the part's measures.
     struct MeasureFinds {
         std::vector<pugi::xml_node> attributes;           // its first "attributes" child, or an empty node
-        std::vector<std::vector<pugi::xml_node>> lyrics;  // its lyric elements
-        musicxml_read::MeasureScanner children;           // its children as the measure reading takes them
+        std::vector<pugi::xml_node> lyrics;     // the lyric elements of all measures, in document order
+        std::vector<std::size_t> lyricsStart;   // per measure: the index of its first lyric element
+        musicxml_read::MeasureScanner children;  // its children as the measure reading takes them
+        // The lyric elements of the index-th measure.
+        std::span<const pugi::xml_node> lyricsOf(std::size_t index) const;
     };
     // The walk over the part's measures: divisions and time signature carried from measure to
     // measure, forward repeats turned into barlines, volta endings paired. The attributes and lyric
@@ -74,7 +79,7 @@ public:
     // one walk of the document.
     static MeasureResult parseMeasure(const pugi::xml_node& measure, int divisions,
                                       const std::optional<QString>& melodyStaff, double barLength,
-                                      const std::vector<pugi::xml_node>* lyrics = nullptr,
+                                      std::optional<std::span<const pugi::xml_node>> lyrics = std::nullopt,
                                       const musicxml_read::MeasureScan* scan = nullptr);
 
     // ---- Header readers, on the first "attributes" element of the part (may be empty)

@@ -153,7 +153,8 @@ std::optional<JumpInstruction> MusicXmlImport::jumpFromLabel(const QString& text
 
 MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node& measure, int divisions,
                                                            const std::optional<QString>& melodyStaff,
-                                                           double barLength, const std::vector<pugi::xml_node>* lyrics,
+                                                           double barLength,
+                                                           std::optional<std::span<const pugi::xml_node>> lyrics,
                                                            const musicxml_read::MeasureScan* scan)
 {
     divisions = std::max(divisions, 1);
@@ -413,7 +414,7 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
     // Stage 7: lyrics, every syllable of a verse joined with blanks.
     std::array<QString, kVerses> verses;
     const std::vector<pugi::xml_node> ownLyrics = lyrics ? std::vector<pugi::xml_node>{} : rd::descendants(measure, "lyric");
-    for (const pugi::xml_node& lyric : lyrics ? *lyrics : ownLyrics) {
+    for (const pugi::xml_node& lyric : lyrics ? *lyrics : std::span<const pugi::xml_node>(ownLyrics)) {
         const QString syllable = rd::text(lyric.child("text"));
         if (syllable.isEmpty())
             continue;

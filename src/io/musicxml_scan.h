@@ -71,4 +71,76 @@ private:
     bool inPitch_ = false;  // the last child of that note became its pitch
 };
 
+// Called for every node inside a measure: inline, so that the document walk pays no call for them.
+
+// Takes the node into the slot when the name is the slot's and the slot is still empty. The names are
+// compared first: they are inline, the test of the slot is a call into pugixml.
+inline bool takeInto(pugi::xml_node& slot, const pugi::xml_node& node, const char* own, const char* name)
+{
+    if (!sameName(own, name) || slot)
+        return false;
+    slot = node;
+    return true;
+}
+
+inline void MeasureScanner::beginMeasure()
+{
+    childStart_.push_back(children_.size());
+    noteStart_.push_back(notes_.size());
+    inNote_ = false;
+    inPitch_ = false;
+}
+
+inline void MeasureScanner::child(const pugi::xml_node& node, const char* name)
+{
+    MeasureChild& c = children_.emplace_back();
+    c.node = node;
+    c.kind = childKind(name);
+    inNote_ = c.kind == ChildKind::note;
+    inPitch_ = false;
+    if (inNote_) {
+        c.note = notes_.size() - noteStart_.back();
+        notes_.emplace_back();
+    }
+}
+
+inline bool MeasureScanner::noteChild(const pugi::xml_node& node, const char* name)
+{
+    inPitch_ = false;
+    if (!inNote_)
+        return false;
+    NoteParts& p = notes_.back();
+    switch (name[0]) {
+    case 'v': takeInto(p.voice, node, name, "voice"); break;
+    case 's': takeInto(p.staff, node, name, "staff"); break;
+    case 'd': takeInto(p.duration, node, name, "duration"); break;
+    case 'c':
+        takeInto(p.chord, node, name, "chord");
+        takeInto(p.cue, node, name, "cue");
+        break;
+    case 'r': takeInto(p.rest, node, name, "rest"); break;
+    case 'u': takeInto(p.unpitched, node, name, "unpitched"); break;
+    case 'p': inPitch_ = takeInto(p.pitch, node, name, "pitch"); break;
+    case 't':
+        takeInto(p.timeModification, node, name, "time-modification");
+        takeInto(p.tie, node, name, "tie");
+        break;
+    case 'n':
+        takeInto(p.notations, node, name, "notations");
+        takeInto(p.notehead, node, name, "notehead");
+        break;
+    default: break;
+    }
+    return inPitch_;
+}
+
+inline void MeasureScanner::pitchChild(const pugi::xml_node& node, const char* name)
+{
+    if (!inPitch_)
+        return;
+    NoteParts& p = notes_.back();
+    takeInto(p.step, node, name, "step") || takeInto(p.alter, node, name, "alter") ||
+        takeInto(p.octave, node, name, "octave");
+}
+
 }  // namespace musicxml_read
