@@ -329,18 +329,23 @@ TEST_F(MidiRecordTest, AReleaseWithoutAPressIsIgnored)
 
 // A bar of no length (a time signature with numerator 0 that a careless import left) holds neither
 // the writing of a note over it nor the closing of bars.
-TEST_F(MidiRecordTest, ABarOfNoLengthIsPassedOver)
+SongPtr songWithBarOfNumerator(int numerator)
 {
     Song s = *emptyBars(3);
-    Bar empty = *s.bars[1];
-    empty.timeSigNum = 0;
-    empty.timeSigDen = 4;
-    s.bars[1] = std::make_shared<const Bar>(empty);
+    Bar odd = *s.bars[1];
+    odd.timeSigNum = numerator;
+    odd.timeSigDen = 4;
+    s.bars[1] = std::make_shared<const Bar>(odd);
     Bar back = *s.bars[2];
     back.timeSigNum = 4;
     back.timeSigDen = 4;
     s.bars[2] = std::make_shared<const Bar>(back);
-    startTake(std::make_shared<const Song>(s));
+    return std::make_shared<const Song>(s);
+}
+
+TEST_F(MidiRecordTest, ABarOfNoLengthIsPassedOver)
+{
+    startTake(songWithBarOfNumerator(0));
     on(3.5, 60);
     off(5.5, 60);
     EXPECT_EQ(notesOf(page->song(), 0).size(), 1);
@@ -349,6 +354,19 @@ TEST_F(MidiRecordTest, ABarOfNoLengthIsPassedOver)
         on(beat, key);
     stopAt(8.0);
     EXPECT_EQ(page->song().bars[2]->notes.size(), 3u) << "the triplet lands in the bar after the empty one";
+}
+
+// A negative length puts the next bar's start before its own: the take ends all the same.
+TEST_F(MidiRecordTest, ABarOfNegativeLengthEndsTheWalk)
+{
+    startTake(songWithBarOfNumerator(-4));
+    on(3.5, 60);
+    off(5.5, 60);
+    for (auto [beat, key] : {std::pair{1.0, 62}, {1.34, 64}, {1.66, 65}})
+        on(beat, key);
+    stopAt(8.0);
+    EXPECT_FALSE(page->midiRecord().recording);
+    EXPECT_FALSE(page->song().bars[0]->notes.empty());
 }
 
 }  // namespace midi_record_test
