@@ -50,7 +50,8 @@ TEST(RtMidiService, HearsAVirtualKeyboardOnTheSequencer)
     keyboard.openVirtualPort("Keys");
 
     std::optional<QString> id;
-    for (const MidiServiceDevice& d : service.devices().value_or(std::vector<MidiServiceDevice>{}))
+    const std::vector<MidiServiceDevice> ports = service.devices().value_or(std::vector<MidiServiceDevice>{});
+    for (const MidiServiceDevice& d : ports)
         if (d.name.startsWith(QStringLiteral("Varnel Test Keyboard")))
             id = d.id;
     ASSERT_TRUE(id.has_value()) << "the virtual port is not listed";
@@ -58,7 +59,8 @@ TEST(RtMidiService, HearsAVirtualKeyboardOnTheSequencer)
     service.onPacket = [&](const QByteArray& p) { packets.push_back(p); };
     EXPECT_FALSE(service.connectDevice(*id).has_value());
     bool open = false;
-    for (const MidiServiceDevice& d : *service.devices())
+    const std::vector<MidiServiceDevice> listed = service.devices().value_or(std::vector<MidiServiceDevice>{});
+    for (const MidiServiceDevice& d : listed)
         open = open || (d.id == *id && d.connected);
     ASSERT_TRUE(open);
 
