@@ -18,7 +18,8 @@ const char* const kClientName = "Varnel Pro";
 
 void rtmidiLog(const QString& text) { qDebug().noquote() << QStringLiteral("[MIDI] ") + text; }
 
-// RtMidi throws for errors unless a callback takes them; this one keeps the last message.
+// RtMidi throws for errors unless a callback takes them; this one keeps the last message and logs
+// warnings (diagnostic lines are German, RtMidi's own text is passed on as it is).
 void keepRtMidiError(RtMidiError::Type type, const std::string& text, void* last)
 {
     if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING)
@@ -36,7 +37,7 @@ RtMidiService::RtMidiService(Scheduler& scheduler)
         probe_->setErrorCallback(&keepRtMidiError, &lastError_);
     } catch (const std::exception& e) {
         probe_.reset();
-        rtmidiLog(QStringLiteral("no MIDI sequencer: %1").arg(QString::fromUtf8(e.what())));
+        rtmidiLog(QStringLiteral("kein MIDI-Sequencer: %1").arg(QString::fromUtf8(e.what())));
         return;
     }
     lastPorts_ = portNames();
@@ -128,7 +129,7 @@ std::optional<MidiServiceError> RtMidiService::connectDevice(const QString& id)
     }
     if (in)
         in->setErrorCallback(&keepRtMidiError, &lastError_);
-    rtmidiLog(QStringLiteral("could not open %1: %2").arg(id, error));
+    rtmidiLog(QStringLiteral("%1 nicht geöffnet: %2").arg(id, error));
     // Not an error of the service: the device simply is not open, which the list will say.
     return std::nullopt;
 }

@@ -7,6 +7,17 @@
 
 #include <utility>
 
+namespace {
+
+// A refusal of the system other than a busy device reaches only the log.
+void logMidiRefusal(const QString& deviceId, const MidiConnectResult& result)
+{
+    if (result.error)
+        qDebug().noquote() << QStringLiteral("[MIDI] Verbinden mit %1 fehlgeschlagen: %2").arg(deviceId, *result.error);
+}
+
+}  // namespace
+
 MidiInputController::MidiInputController(AudioEnginePort& engine, std::unique_ptr<MidiInput> input)
     : engine_(engine), input_(std::move(input))
 {
@@ -110,11 +121,9 @@ Pending<Done> MidiInputController::connectDevice(const QString& deviceId)
         releaseHeldKeys();
     }
     const MidiConnectResult result = input_->connect(deviceId);
-    if (result.error) {
-        // The system refused for a reason of its own: logged, and shown like any failed connect
-        // rather than leaving an earlier device listed as connected after it was let go.
-        qDebug().noquote() << QStringLiteral("[MIDI] connect %1: %2").arg(deviceId, *result.error);
-    }
+    // A refusal of the system's own is shown like any failed connect, rather than leaving an earlier
+    // device listed as connected after it was let go.
+    logMidiRefusal(deviceId, result);
     connectedId_ = result.connected ? std::optional<QString>(deviceId) : std::nullopt;
     connectFailed_ = !result.connected;
     return refresh();
@@ -159,8 +168,7 @@ Pending<Done> MidiInputController::connectRemembered(const std::optional<QString
         return Pending<Done>::completed(Done{});
     }
     const MidiConnectResult result = input_->connect(*target);
-    if (result.error)
-        qDebug().noquote() << QStringLiteral("[MIDI] connect %1: %2").arg(*target, *result.error);
+    logMidiRefusal(*target, result);
     connectedId_ = result.connected ? target : std::nullopt;
     return refresh();
 }
