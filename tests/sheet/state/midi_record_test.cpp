@@ -245,6 +245,19 @@ TEST_F(MidiRecordTest, PlayingOverEarlierNotesReplacesThemFromTheFirstOnset)
         << "the note at 2, in the gap between the two played, is gone too";
 }
 
+// A bar closes 1/12 beat before its end; an onset 1/20 beat before a barline counts for the next bar.
+TEST_F(MidiRecordTest, BarsCloseAlmostAtTheirEnd)
+{
+    startTake(emptyBars(3));
+    for (auto [beat, key] : {std::pair{3.95, 60}, {4.32, 62}, {4.67, 64}})
+        on(beat, key);
+    at(4.0 + 4.0 - 1.0 / 12.0 - 1e-6);
+    EXPECT_TRUE(notesOf(page->song(), 1).isEmpty());
+    at(4.0 + 4.0 - 1.0 / 12.0);
+    EXPECT_EQ(notesOf(page->song(), 1), (QStringList{"0+0.333333:60", "0.333333+0.333333:62", "0.666667+0.333333:64"}));
+    EXPECT_TRUE(notesOf(page->song(), 0).isEmpty());
+}
+
 TEST_F(MidiRecordTest, ATripletNoteStillHeldWhenItsBarClosesWritesNothingOnRelease)
 {
     startTake(emptyBars(2));
