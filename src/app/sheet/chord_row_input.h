@@ -41,6 +41,7 @@ class ChordRowInput : public QObject {
 public:
     struct Services {
         Scheduler* scheduler = nullptr;
+        // The way to the page's state; required.
         SheetInputPort* port = nullptr;
         TupletBuildupController* buildup = nullptr;
         ModifierWatch* modifiers = nullptr;
