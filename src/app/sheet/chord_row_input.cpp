@@ -10,10 +10,12 @@
 #include "theme/qv_colors.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QWidget>
 
 #include <algorithm>
@@ -436,10 +438,13 @@ void ChordRowInput::closeEditorWidget()
 {
     if (!editor_)
         return;
-    const bool hadFocus = editor_->hasFocus();
-    editor_->hide();
-    if (hadFocus)
+    // The sheet takes the keys before the field hides: a hidden field's focus would first go to the
+    // next widget of the window, which repaints itself on the way in and out.
+    if (editor_->hasFocus()) {
+        const QScopedValueRollback handing(handingFocusBack_, true);
         canvas_->setFocus(Qt::OtherFocusReason);
+    }
+    editor_->hide();
 }
 
 void ChordRowInput::updateChordText(int barIdx, int chord, const QString& text)
@@ -970,7 +975,7 @@ bool ChordRowInput::eventFilter(QObject* watched, QEvent* event)
         }
         if (event->type() == QEvent::FocusOut && editing_) {
             const auto* f = static_cast<QFocusEvent*>(event);
-            if (f->reason() != Qt::PopupFocusReason && editor_->isVisible())
+            if (f->reason() != Qt::PopupFocusReason && editor_->isVisible() && !handingFocusBack_)
                 editorFor(*editing_).leaveEdit();
         }
         return false;

@@ -2,6 +2,7 @@
 
 #include "theme/qv_colors.h"
 
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QLinearGradient>
@@ -216,6 +217,10 @@ void SheetCanvas::mouseMoveEvent(QMouseEvent* event)
 {
     hover(toSheet(event->position()));
 }
+
+void SheetCanvas::focusInEvent(QFocusEvent*) {}
+
+void SheetCanvas::focusOutEvent(QFocusEvent*) {}
 
 void SheetCanvas::leaveEvent(QEvent*)
 {

@@ -59,6 +59,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // Nothing on the sheet looks different with or without the keyboard focus, which moves to an
+    // inline editor and back with every edit: the widget's default would repaint all of it.
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void rebuild();
