@@ -87,8 +87,8 @@ TEST(PdfPages, RowBoundariesOfASheet)
     const auto rows = pdf_pages::rowBoundaries(two, 0.0);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], two.lineTopY(0));
-    EXPECT_EQ(rows[1], two.lines()[1].top);
-    EXPECT_EQ(rows[2], two.lines()[1].bottom());
+    EXPECT_EQ(rows[1], two.line(1).top);
+    EXPECT_EQ(rows[2], two.line(1).bottom());
 }
 
 }  // namespace pdf_pages_test

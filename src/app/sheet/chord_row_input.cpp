@@ -290,11 +290,11 @@ const BarElement* ChordRowInput::barElement(int bar) const
 
 const BarElement* ChordRowInput::barAt(QPointF sheet) const
 {
-    for (const auto& line : canvas_->page().lines())
-        if (line->rect().adjusted(0, -2, 0, 2).contains(sheet))
-            for (const auto& bar : line->bars())
-                if (bar && bar->geometry().rect.contains(sheet))
-                    return bar.get();
+    // Bars lie inside their line's box, so the line under the point is the one to look in.
+    if (const LineElement* line = canvas_->page().lineAt(sheet))
+        for (const auto& bar : line->bars())
+            if (bar && bar->geometry().rect.contains(sheet))
+                return bar.get();
     return nullptr;
 }
 

@@ -51,6 +51,8 @@ public:
     double scale() const { return placed_ ? zoom_ * contentScale_ : zoom_; }
     QPointF toSheet(const QPointF& widgetPoint) const;
     QRectF toWidget(const QRectF& sheetRect) const;
+    // The part of the sheet the widget shows now, in sheet coordinates; empty while it shows none.
+    QRectF shownArea() const;
     // Repaints a sheet area, with a margin in widget pixels for antialiased edges.
     void repaintSheet(const QRectF& sheetRect, int margin = 2);
     QSize sizeHint() const override;
@@ -67,6 +69,10 @@ protected:
 private:
     void rebuild();
     void hover(const QPointF& sheetPoint);
+    // Tells the page which part of the sheet the widget shows now.
+    void noteShownArea();
+    // The element of the bar under the pointer while it is the same element.
+    BarElement* hoveredBar() const;
 
     QFontTextMetrics metrics_;
     PageElement page_;
@@ -79,8 +85,9 @@ private:
     QPointF contentOffset_;
     bool whitePage_ = false;
     int lastBuilt_ = 0;
-    // The bar under the pointer, by its place, checked against the tree after every change.
-    BarElement* hovered_ = nullptr;
+    // The bar under the pointer: its place and its element's serial, looked up again when needed,
+    // since the page may have dropped or rebuilt the element since.
     int hoveredLine_ = -1;
     int hoveredLocal_ = -1;
+    unsigned long long hoveredSerial_ = 0;
 };

@@ -250,7 +250,8 @@ void SheetPage::refresh()
                 repaintSheet(*r, 4);
         shownFormCursor_ = cursor;
     }
-    std::vector<FormCanvas::LineBreakButtons> breaks = form_.lineBreakButtons();
+    // The buttons on screen: those elsewhere are drawn as they are when they come into view.
+    std::vector<FormCanvas::LineBreakButtons> breaks = form_.lineBreakButtons(shownArea());
     const auto sameButtons = [](const FormCanvas::LineBreakButtons& a, const FormCanvas::LineBreakButtons& b) {
         return a.pullUp == b.pullUp && a.pushDown == b.pushDown && a.canPullUp == b.canPullUp
             && a.canPushDown == b.canPushDown;

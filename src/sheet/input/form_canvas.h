@@ -72,8 +72,8 @@ public:
     // A placing tool is on: the pointer belongs to it, not to the chord rows and staves.
     bool placing() const { return tool() != Tool::none; }
 
-    // The buttons of every line (none in print).
-    std::vector<LineBreakButtons> lineBreakButtons() const;
+    // The buttons of the lines that reach into the area (none in print).
+    std::vector<LineBreakButtons> lineBreakButtons(const QRectF& area) const;
     // The line-break button under the point: its tooltip and whether it takes a click.
     struct ButtonHover {
         QString tooltip;

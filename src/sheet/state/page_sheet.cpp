@@ -8,7 +8,7 @@
 #include "model/song_lines.h"
 #include "settings/app_settings_controller.h"
 #include "audio/audio_engine_port.h"
-#include "audio/chord_voicing.h"
+#include "audio/chord_voicing_table.h"
 #include "shell/bar_mutation_bus.h"
 #include "shell/dokument_tab.h"
 #include "shell/midi_input_port.h"
@@ -648,17 +648,15 @@ void PageSheetState::publishSelection()
     writeSelectionSnapshot(std::move(snapshot));
 }
 
-std::shared_ptr<const std::vector<std::vector<std::optional<std::vector<int>>>>> PageSheetState::chordVoicings() const
+std::shared_ptr<const ChordVoicingTable> PageSheetState::chordVoicings() const
 {
-    LineAssemblyState& cache = lineAssembly_;
+    std::shared_ptr<const ChordVoicingTable>& table = lineAssembly_.voicings;
     const ChordVoicingStyle style = services_.settings.settings().chordVoicing;
-    if (!cache.voicingCache || cache.voicingCacheStyle != style || cache.voicingCacheBars != song().bars) {
-        cache.voicingCache = std::make_shared<const std::vector<std::vector<std::optional<std::vector<int>>>>>(
-            songChordVoicings(song(), style));
-        cache.voicingCacheStyle = style;
-        cache.voicingCacheBars = song().bars;
-    }
-    return cache.voicingCache;
+    if (!table)
+        table = std::make_shared<const ChordVoicingTable>(songPtr(), style);
+    else if (table->song() != songPtr() || table->style() != style)
+        table = std::make_shared<const ChordVoicingTable>(*table, songPtr(), style);
+    return table;
 }
 
 double PageSheetState::selectionStartBeatAbs() const

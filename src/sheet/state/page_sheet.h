@@ -323,7 +323,7 @@ public:
     const LineAssemblyState& lineAssembly() const { return lineAssembly_; }
     // Every chord of the song voiced in the settings' style, per bar and chord; none where a chord
     // has no tones or the style is block.
-    std::shared_ptr<const std::vector<std::vector<std::optional<std::vector<int>>>>> chordVoicings() const;
+    std::shared_ptr<const ChordVoicingTable> chordVoicings() const;
     const LifeCycleState& lifeCycle() const { return life_; }
     // ---- The document's life: saving, opening, closing, crash backups, presets, transposition
     // (document_io.cpp). The asynchronous ones complete when they have ended, however they ended.

@@ -104,8 +104,9 @@ TEST_F(LabelAndTailViewsTest, EscapeAndClickingTheSheetCloseTheFieldWithoutAChan
     openEditor();
     ASSERT_TRUE(field()->isVisible());
     QTest::keyClicks(field(), QStringLiteral("Bridge"));
-    // A press elsewhere on the sheet takes the focus from the field.
-    const QPoint elsewhere = widgetAt(page->layout().bar(5)->rect.center());
+    // A press elsewhere on the sheet takes the focus from the field: below bar 5's chord row.
+    const QRectF bar5 = page->layout().bar(5)->rect;
+    const QPoint elsewhere = widgetAt(QPointF(bar5.center().x(), bar5.bottom() - 10.0));
     press(elsewhere);
     release(elsewhere);
     EXPECT_FALSE(field()->isVisible());

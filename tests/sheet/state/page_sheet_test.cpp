@@ -484,19 +484,19 @@ TEST_F(PageSheetStart, ChordNotesAreVoicedLikePlaybackAndFollowStyleAndChords)
     PageSheetState& page = startWith(std::make_shared<const Song>(song));
     const auto voicings = sheetViewStateOf(page, true, false).voicings;
     ASSERT_TRUE(voicings);
-    ASSERT_EQ(voicings->size(), 3u);
-    EXPECT_EQ((*voicings)[0][0], (std::vector<int>{60, 64, 67}));
-    EXPECT_EQ((*voicings)[1][0], (std::vector<int>{59, 62, 65, 67}));
-    EXPECT_EQ((*voicings)[2][0], std::nullopt);
+    ASSERT_EQ(voicings->size(), 3);
+    EXPECT_EQ(voicings->bar(0)[0], (std::vector<int>{60, 64, 67}));
+    EXPECT_EQ(voicings->bar(1)[0], (std::vector<int>{59, 62, 65, 67}));
+    EXPECT_EQ(voicings->bar(2)[0], std::nullopt);
     EXPECT_EQ(page.chordVoicings(), voicings);  // kept while nothing changed
 
     settings.setChordVoicing(ChordVoicingStyle::block);
-    EXPECT_EQ((*page.chordVoicings())[0][0], std::nullopt);
+    EXPECT_EQ(page.chordVoicings()->bar(0)[0], std::nullopt);
 
     settings.setChordVoicing(ChordVoicingStyle::rich);
     page.setSong(std::make_shared<const Song>(song.copyWith({.bars = std::vector<BarPtr>{song.bars[1]}})));
-    ASSERT_EQ(page.chordVoicings()->size(), 1u);
-    EXPECT_EQ((*page.chordVoicings())[0][0], (std::vector<int>{53, 59, 62, 67}));  // 59 62 65 67, 65 dropped
+    ASSERT_EQ(page.chordVoicings()->size(), 1);
+    EXPECT_EQ(page.chordVoicings()->bar(0)[0], (std::vector<int>{53, 59, 62, 67}));  // 59 62 65 67, 65 dropped
 }
 
 }  // namespace page_sheet_test
