@@ -8,7 +8,7 @@ source "$here/build_env.sh"
 build="$root/build/test"
 # Batches of files and line tables only (enough for the sanitizers' stack traces) keep a cold build short.
 cmake -S "$root" -B "$build" -G Ninja "${varnel_compilers[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-    -DVARNEL_UNITY_BUILD=ON -DVARNEL_SANITIZE=ON -DVARNEL_BENCH=OFF >/dev/null
+    -DVARNEL_UNITY_BUILD=ON -DVARNEL_SANITIZE=ON -DVARNEL_BENCH=OFF -DVARNEL_UPDATE_TEST_MODE=ON >/dev/null
 cmake --build "$build"
 # Each test program runs once, all its tests in one process; a failure prints the program's output.
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -L program

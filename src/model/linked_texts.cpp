@@ -104,6 +104,32 @@ std::optional<TextAnchor> textAnchor(const Song& song, const FreeTextAnnotation&
     return TextAnchor{*text.linkedBarIdx, text.linkedBeatPos.value_or(0.0)};
 }
 
+Song restoreLinkedChord(const Song& song, const FreeTextAnnotation& block)
+{
+    const auto withChord = [&song](int bar, int chord, const ChordBar& changed) {
+        Song out = song;
+        std::vector<ChordBar> chords = song.bars[static_cast<size_t>(bar)]->chordBars;
+        chords[static_cast<size_t>(chord)] = changed;
+        out.bars[static_cast<size_t>(bar)] = song.bars[static_cast<size_t>(bar)]->copyShared({.chordBars = std::move(chords)});
+        return out;
+    };
+    if (const std::optional<CtChordRef> own = findCtChord(song, block.id)) {
+        const ChordBar& c = song.bars[static_cast<size_t>(own->barIdx)]->chordBars[static_cast<size_t>(own->chordIdx)];
+        return withChord(own->barIdx, own->chordIdx, c.copyWith({.hideInPrintMode = false, .clearCtId = true}));
+    }
+    if (!block.linkedBarIdx || !block.linkedBeatPos || *block.linkedBarIdx < 0
+        || *block.linkedBarIdx >= static_cast<int>(song.bars.size())) {
+        return song;
+    }
+    const std::vector<ChordBar>& chords = song.bars[static_cast<size_t>(*block.linkedBarIdx)]->chordBars;
+    for (size_t c = 0; c < chords.size(); ++c) {
+        if (std::abs(chords[c].startBeat - *block.linkedBeatPos) < 0.001) {
+            return withChord(*block.linkedBarIdx, static_cast<int>(c), chords[c].copyWith({.hideInPrintMode = false}));
+        }
+    }
+    return song;
+}
+
 std::pair<std::vector<BarPtr>, std::vector<FreeTextAnnotation>> ctLinksAfterPaste(
     const std::vector<BarPtr>& newBars, const std::vector<int>& pastedIndices, const Song& oldSong)
 {

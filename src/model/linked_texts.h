@@ -44,6 +44,12 @@ bool chordHasCtBox(const Song& song, int bar, const ChordBar& chord);
 // The chord of a chord text block when it exists, else the text's bar link; absent when unlinked.
 std::optional<TextAnchor> textAnchor(const Song& song, const FreeTextAnnotation& text);
 
+// The song with the chord of a chord text block printed again; the caller has taken the block out of
+// the free texts already. The chord carrying the block's id shows in print and drops the id; without
+// one, the first chord of the block's linked bar within 0.001 beat of its linked beat shows in print
+// (its id stays); else the song comes back unchanged.
+Song restoreLinkedChord(const Song& song, const FreeTextAnnotation& block);
+
 // After bars were pasted: every pasted chord with a ctId gets a fresh id and a block of its own (a copy
 // of its source block, or its chord text), and blocks whose chord was pasted over are removed.
 // Returns the bars and the free texts.

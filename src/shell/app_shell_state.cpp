@@ -173,8 +173,8 @@ void QvAppShellState::abhaengigkeitenPruefen()
     }
     if (!tutorialGeplant_) {
         tutorialGeplant_ = true;
-        whatsNewHatEintraege_ = !QvStrings(s.language).whatsNewItems(VrnFile::appVersion()).empty();
-        whatsNewPruefung_ = Pending<bool>::completed(whatsNew_.checkAtStart(whatsNewHatEintraege_, s.languagePrompted));
+        const bool hatEintraege = !QvStrings(s.language).whatsNewItems(VrnFile::appVersion()).empty();
+        whatsNewPruefung_ = Pending<bool>::completed(whatsNew_.checkAtStart(hatEintraege, s.languagePrompted));
         nachFrame([this] { tutorialBeimStart(); });
     }
 }
@@ -280,8 +280,7 @@ Pending<Done> QvAppShellState::tutorialBeimStart()
                             dienste_.dialogs.showWhatsNewDialog();
                         // Recorded only now: a start that ends before this point shows the list
                         // next time.
-                        if (whatsNewHatEintraege_)
-                            whatsNew_.recordSeen();
+                        whatsNew_.recordSeen();
                         wennKeinDialog([=, this] {
                             const auto tutorial = [=, this] {
                                 if (!*alive || !settings().settings().tutorialAtStart)
@@ -748,6 +747,16 @@ Pending<Done> QvAppShellState::hilfeOeffnen()
 Pending<Done> QvAppShellState::tutorialOeffnen()
 {
     return dienste_.dialogs.showTutorial(nullptr);
+}
+
+void QvAppShellState::whatsNewOeffnen()
+{
+    dienste_.dialogs.showWhatsNewDialog();
+}
+
+void QvAppShellState::aboutOeffnen()
+{
+    dienste_.dialogs.showAboutDialog();
 }
 
 bool QvAppShellState::handleChordNotesModeKey(const TastenEreignis& event, bool textInputFocused)

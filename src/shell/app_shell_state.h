@@ -22,7 +22,7 @@
 #include "shell/noten_ablage.h"
 #include "shell/preset_bus.h"
 #include "shell/recent_files_controller.h"
-#include "shell/update_port.h"
+#include "update/update_port.h"
 #include "shell/whats_new_store.h"
 #include "shell/window_keys.h"
 #include "model/example_songs.h"
@@ -217,6 +217,10 @@ public:
     // The Help menu: the help at its first chapter, and the tour.
     Pending<Done> hilfeOeffnen();
     Pending<Done> tutorialOeffnen();
+    // The Help menu's what's-new list (whatever the stored build) and the about dialog; its check for
+    // updates is updateOeffnen(true), its update icon updateOeffnen(false).
+    void whatsNewOeffnen();
+    void aboutOeffnen();
     // The process-wide handler: sees every key event before the focused view.
     bool handleChordNotesModeKey(const TastenEreignis& event, bool textInputFocused);
     void tastenZustandPruefen(bool gedrosselt = false);
@@ -316,7 +320,6 @@ private:
     bool spracheGefragt_ = false;
     bool tutorialGeplant_ = false;
     WhatsNewStore whatsNew_;
-    bool whatsNewHatEintraege_ = false;
     Pending<bool> whatsNewPruefung_ = Pending<bool>::completed(false);
     bool sicherungenGeplant_ = false;
     Pending<Done> sicherungenFertig_;

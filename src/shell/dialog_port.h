@@ -67,4 +67,5 @@ public:
     // Cannot be dismissed; true when the user chose to install and the installer is ready.
     virtual Pending<bool> showUpdateDialog(UpdatePort& update) = 0;
     virtual void showWhatsNewDialog() = 0;
+    virtual void showAboutDialog() = 0;
 };

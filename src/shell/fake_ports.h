@@ -4,10 +4,12 @@
 #include "audio/audio_output_device_port.h"
 #include "shell/dialog_port.h"
 #include "shell/midi_input_port.h"
-#include "shell/update_port.h"
+#include "update/update_port.h"
 
 #include <QStringList>
+#include <QUrl>
 
+#include <optional>
 #include <utility>
 
 // Stand-ins for tests: they keep what they were told, answer with pending results a test completes
@@ -70,7 +72,17 @@ public:
 
 class FakeUpdate : public UpdatePort {
 public:
+    UpdateStatus status() const override { return state; }
+    const std::optional<UpdateInfo>& info() const override { return offer; }
+    std::optional<UpdateFailure> failure() const override { return failed; }
+    qint64 received() const override { return 0; }
+    qint64 total() const override { return 0; }
     bool hintPending() const override { return hint; }
+    bool installSupported() const override { return true; }
+    QUrl downloadPage() const override { return {}; }
+    void acknowledge() override {}
+    Pending<bool> download() override { return Pending<bool>::completed(false); }
+    void cancelDownload() override {}
     Pending<Done> checkNow() override
     {
         ++checks;
@@ -97,6 +109,9 @@ public:
         notify();
     }
 
+    UpdateStatus state = UpdateStatus::idle;
+    std::optional<UpdateInfo> offer;
+    std::optional<UpdateFailure> failed;
     bool hint = false;
     int checks = 0;
     std::function<bool()> autoChecksEnabled;
@@ -166,6 +181,7 @@ public:
         return updateAnswer;
     }
     void showWhatsNewDialog() override { opened << QStringLiteral("whatsNew"); }
+    void showAboutDialog() override { opened << QStringLiteral("about"); }
 
     QStringList opened;
     Pending<Done> arrangementClosed;

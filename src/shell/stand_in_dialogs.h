@@ -32,4 +32,5 @@ public:
     Pending<Done> showTutorial(HelpController*) override { return Pending<Done>::completed({}); }
     Pending<bool> showUpdateDialog(UpdatePort&) override { return Pending<bool>::completed(false); }
     void showWhatsNewDialog() override {}
+    void showAboutDialog() override {}
 };

@@ -186,10 +186,9 @@ void QvSizeGrip::mouseDoubleClickEvent(QMouseEvent*)
 }
 
 StepBtn::StepBtn(QString label, std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), label_(std::move(label)), onTap_(std::move(onTap))
+    : QvTapArea(std::move(onTap), parent), label_(std::move(label))
 {
     setFixedSize(24, 24);
-    setCursor(Qt::PointingHandCursor);
 }
 
 void StepBtn::paintEvent(QPaintEvent*)
@@ -203,12 +202,6 @@ void StepBtn::paintEvent(QPaintEvent*)
     p.setFont(f);
     p.setPen(QvColors::text());
     p.drawText(QRectF(0, 0, 24, 24), Qt::AlignCenter, label_);
-}
-
-void StepBtn::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_)
-        onTap_();
 }
 
 QvSizeStepper::QvSizeStepper(double value, std::function<void(double)> onChanged, QString unit, double step,
@@ -318,9 +311,8 @@ void ScrollTrianglePainter::paint(QPainter& p, const QSizeF& size) const
 
 QvScrollAffordance::QvScrollAffordance(bool pointsRight, std::function<void()> onTap, std::optional<int> hiddenCount,
                                        QWidget* parent)
-    : QWidget(parent), pointsRight_(pointsRight), onTap_(std::move(onTap)), hiddenCount_(hiddenCount)
+    : QvTapArea(std::move(onTap), parent), pointsRight_(pointsRight), hiddenCount_(hiddenCount)
 {
-    setCursor(Qt::PointingHandCursor);
     setFixedWidth(widthFor(hiddenCount_));
 }
 
@@ -347,7 +339,7 @@ void QvScrollAffordance::setHiddenCount(std::optional<int> hiddenCount)
 ScrollTrianglePainter QvScrollAffordance::triangle() const
 {
     QColor c = QvColors::accent();
-    c.setAlphaF(hovered_ ? 0.85f : 0.55f);
+    c.setAlphaF(hovered() ? 0.85f : 0.55f);
     return {pointsRight_, c};
 }
 
@@ -366,24 +358,6 @@ void QvScrollAffordance::paintEvent(QPaintEvent*)
     p.setPen(QvColors::barBg());
     p.drawText(QRectF(badgeLeft(pointsRight_, width(), badgeWidth), 0, badgeWidth, height()),
                Qt::AlignVCenter | Qt::AlignLeft, label);
-}
-
-void QvScrollAffordance::enterEvent(QEnterEvent*)
-{
-    hovered_ = true;
-    update();
-}
-
-void QvScrollAffordance::leaveEvent(QEvent*)
-{
-    hovered_ = false;
-    update();
-}
-
-void QvScrollAffordance::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_)
-        onTap_();
 }
 
 QLabel* qvTextLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)

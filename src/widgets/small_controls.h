@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/scaled_bar.h"
+#include "widgets/tap_area.h"
 
 #include <QColor>
 #include <QMarginsF>
@@ -83,18 +84,16 @@ private:
 };
 
 // A square "−" or "+" button of the size stepper.
-class StepBtn : public QWidget {
+class StepBtn : public QvTapArea {
 public:
     StepBtn(QString label, std::function<void()> onTap, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {24, 24}; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
     QString label_;
-    std::function<void()> onTap_;
 };
 
 // Minus button, value with unit, plus button. It does not clamp: the owner's callback does.
@@ -154,7 +153,7 @@ struct ScrollTrianglePainter {
     }
 };
 
-class QvScrollAffordance : public QWidget {
+class QvScrollAffordance : public QvTapArea {
 public:
     QvScrollAffordance(bool pointsRight, std::function<void()> onTap, std::optional<int> hiddenCount = std::nullopt,
                        QWidget* parent = nullptr);
@@ -162,21 +161,15 @@ public:
     // Left edge of the badge for a box and badge width.
     static double badgeLeft(bool pointsRight, double boxWidth, double badgeWidth);
     void setHiddenCount(std::optional<int> hiddenCount);
-    bool hovered() const { return hovered_; }
     bool showsBadge() const { return hiddenCount_ && *hiddenCount_ >= 1; }
     ScrollTrianglePainter triangle() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
     bool pointsRight_;
-    std::function<void()> onTap_;
     std::optional<int> hiddenCount_;
-    bool hovered_ = false;
 };
 
 // A word-wrapped label of plain text in the given font and colour.

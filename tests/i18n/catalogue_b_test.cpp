@@ -356,8 +356,8 @@ TEST(CatalogueB, HelpTutorialUpdateAboutSpots)
              u"Varnel Pro 2.0.9 (49) ist aktuell.",
              u"Varnel Pro 2.0.9 (49) is up to date."),
         SPOT(updateNoInfo,
-             u"Du bist auf dem neuesten Stand (2.0.9 (49)).",
-             u"You're up to date (2.0.9 (49))."),
+             u"Gerade sind keine Update-Informationen verfügbar.",
+             u"No update information available right now."),
         SPOT(updateInstalled,
              u"Installiert ist 2.0.9 (49).",
              u"Installed: 2.0.9 (49)."),
@@ -416,8 +416,17 @@ TEST(CatalogueB, AllFourLanguagesOfSharedAndSpecialEntries)
              u"Non mostrare più. Puoi scegliere dopo in Impostazioni → Generale → File e avvio."),
         ALL4(aboutVersionLabel, u"Version", u"Version", u"Versión", u"Versione"),
         ALL4(tutorialDone, u"Fertig", u"Done", u"Listo", u"Fine"),
-        ALL4(updateNoInfo, u"Du bist auf dem neuesten Stand (2.0.9 (49)).", u"You're up to date (2.0.9 (49)).",
-             u"Estás al día (2.0.9 (49)).", u"Sei aggiornato (2.0.9 (49))."),
+        ALL4(updateNoInfo, u"Gerade sind keine Update-Informationen verfügbar.",
+             u"No update information available right now.",
+             u"Ahora mismo no hay información de actualizaciones disponible.",
+             u"Al momento non sono disponibili informazioni sugli aggiornamenti."),
+        ALL4(updateOpenDownloadPage, u"Download-Seite öffnen", u"Open Download Page", u"Abrir página de descarga",
+             u"Apri pagina di download"),
+        ALL4(updateInstallUnsupported,
+             u"Auf diesem System kann Varnel Pro das Update nicht selbst installieren. Die neue Version gibt es auf der Download-Seite.",
+             u"Varnel Pro cannot install the update by itself on this system. Get the new version from the download page.",
+             u"En este sistema Varnel Pro no puede instalar la actualización por sí mismo. La nueva versión está en la página de descarga.",
+             u"Su questo sistema Varnel Pro non può installare l'aggiornamento da solo. La nuova versione è nella pagina di download."),
         ALL4(chordTypesSlash, u"Rhythmus-Schrägstrich: zeigt die Dauer des Vorakkords",
              u"Rhythm slash: shows the previous chord’s duration",
              u"Barra rítmica: muestra la duración del acorde anterior",
@@ -474,9 +483,11 @@ TEST(CatalogueB, ProductNameAndRunningVersionInUpdateTexts)
         const QvStrings s(lang);
         for (const QString& t : {s.updateUpToDate(), s.updateVerifyFailed(), s.updateInstallHint(), s.tutWelcomeTitle()})
             EXPECT_TRUE(t.contains(u"Varnel Pro")) << utf8(t);
-        for (const QString& t : {s.updateUpToDate(), s.updateNoInfo(), s.updateInstalled()})
+        for (const QString& t : {s.updateUpToDate(), s.updateInstalled()})
             EXPECT_TRUE(t.contains(u"2.0.9 (49)")) << utf8(t);
-        EXPECT_TRUE(s.updateNoInfo().endsWith(u"(2.0.9 (49)).")) << utf8(s.updateNoInfo());
+        // Without a usable manifest nothing is known about being up to date.
+        EXPECT_FALSE(s.updateNoInfo().contains(u"2.0.9")) << utf8(s.updateNoInfo());
+        EXPECT_NE(s.updateNoInfo(), s.updateUpToDate());
     }
 }
 
@@ -505,7 +516,7 @@ TEST(CatalogueB, SongToolbarBodyListsTheTenToolsInOrder)
 // the ellipsis of labels that open a window, the per-cent sign, the product name.
 TEST(CatalogueB, EveryRowIsCompleteAndConsistentAcrossLanguages)
 {
-    ASSERT_EQ(kRows.size(), 206u);
+    ASSERT_EQ(kRows.size(), 208u);
     const QString shared[] = {u"\n"_s, u"♭"_s, u"♯"_s, u"→"_s, u"–"_s, u"…"_s, u"%"_s, u"Varnel Pro"_s};
     for (const Row& r : kRows) {
         SCOPED_TRACE(r.name);

@@ -103,6 +103,59 @@ TEST(LinkedTextsTest, TextAnchorFollowsTheChordThenTheLink)
     EXPECT_EQ(textAnchor(song, linkedText("block", 0, false, 2.0)), (TextAnchor{0, 2.0}));
 }
 
+TEST(LinkedTextsTest, RestoringABlockPrintsItsChordOrTheChordAtItsLinkedPlace)
+{
+    const auto hidden = [](double start, const char* text, std::optional<QString> id) {
+        ChordBar c = chord(start, text, std::move(id));
+        c.hideInPrintMode = true;
+        return c;
+    };
+    struct Case {
+        const char* name;
+        std::vector<ChordBar> bar1;
+        FreeTextAnnotation block;
+        int changedChord;  // -1: the song comes back unchanged
+        bool keepsId;
+    };
+    const std::vector<Case> cases = {
+        {"its own chord prints again and drops the id",
+         {hidden(0, "C", std::nullopt), hidden(2, "Am7", QStringLiteral("9_ct0"))},
+         linkedText("9_ct0", 1, true, 2.0),
+         1,
+         false},
+        // The block's chord was deleted; another chord now stands at the linked beat.
+        {"the chord at the linked beat prints again and keeps its id",
+         {hidden(0, "C", std::nullopt), hidden(2.0005, "F", QStringLiteral("other"))},
+         linkedText("9_ct0", 1, true, 2.0),
+         1,
+         true},
+        {"nothing at the linked beat", {hidden(0, "C", std::nullopt), hidden(2.01, "F", std::nullopt)}, linkedText("9_ct0", 1, true, 2.0), -1, false},
+        {"a link into a bar that is gone", {hidden(2, "F", std::nullopt)}, linkedText("9_ct0", 5, true, 2.0), -1, false},
+        {"no linked beat", {hidden(0, "F", std::nullopt)}, linkedText("9_ct0", 1, true), -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song song;
+        song.bars = {barWithChords({hidden(2, "G", std::nullopt)}), barWithChords(c.bar1)};
+        const Song out = restoreLinkedChord(song, c.block);
+        EXPECT_EQ(out.bars[0], song.bars[0]) << "other bars stay the same objects";
+        if (c.changedChord < 0) {
+            EXPECT_EQ(out.bars[1], song.bars[1]);
+            continue;
+        }
+        const std::vector<ChordBar>& chords = out.bars[1]->chordBars;
+        for (size_t i = 0; i < chords.size(); ++i) {
+            ChordBar expected = c.bar1[i];
+            if (int(i) == c.changedChord) {
+                expected.hideInPrintMode = false;
+                if (!c.keepsId)
+                    expected.ctId.reset();
+            }
+            EXPECT_EQ(chords[i], expected) << "chord " << i;
+        }
+    }
+}
+
 TEST(LinkedTextsTest, PasteGivesPastedChordsTheirOwnBlocks)
 {
     Song old;

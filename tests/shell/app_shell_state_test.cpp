@@ -108,6 +108,14 @@ TEST(QvAppShellState, WhatsNewIsRecordedOnlyOnceItsTurnHasComeAndShownWhenAnOlde
     rig.clock.flush();
     EXPECT_EQ(rig.dialogs.opened, QStringList{QStringLiteral("whatsNew")});
     EXPECT_EQ(rig.prefs.values.value(WhatsNewStore::key).toInt(), 49);
+
+    // The Help menu's entry shows the list whatever is stored, and stores nothing.
+    rig.prefs.values.insert(WhatsNewStore::key, 50);
+    rig.state->whatsNewOeffnen();
+    rig.state->aboutOeffnen();
+    EXPECT_EQ(rig.dialogs.opened, (QStringList{QStringLiteral("whatsNew"), QStringLiteral("whatsNew"),
+                                               QStringLiteral("about")}));
+    EXPECT_EQ(rig.prefs.values.value(WhatsNewStore::key).toInt(), 50);
 }
 
 TEST(QvAppShellState, StartFileComesFromTheHostElseTheStartModeDecides)

@@ -2,53 +2,32 @@
 
 #include "theme/qv_colors.h"
 
-#include <QEnterEvent>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <utility>
 
 HelpCloseButton::HelpCloseButton(std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), onTap_(std::move(onTap))
+    : QvTapArea(std::move(onTap), parent)
 {
     setFixedSize(sizeHint());
-    setCursor(Qt::PointingHandCursor);
 }
 
 void HelpCloseButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (hovered_) {
+    if (hovered()) {
         p.setPen(Qt::NoPen);
         p.setBrush(QvColors::overlay(0.1));
         p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
     }
-    QPen pen(hovered_ ? QvColors::text() : QvColors::textSecondary(), 1.5);
+    QPen pen(hovered() ? QvColors::text() : QvColors::textSecondary(), 1.5);
     pen.setCapStyle(Qt::RoundCap);
     p.setPen(pen);
     const QPointF c = QRectF(rect()).center();
     const double d = 4.5;
     p.drawLine(c + QPointF(-d, -d), c + QPointF(d, d));
     p.drawLine(c + QPointF(-d, d), c + QPointF(d, -d));
-}
-
-void HelpCloseButton::enterEvent(QEnterEvent*)
-{
-    hovered_ = true;
-    update();
-}
-
-void HelpCloseButton::leaveEvent(QEvent*)
-{
-    hovered_ = false;
-    update();
-}
-
-void HelpCloseButton::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_)
-        onTap_();
 }
 
 HelpBusyIndicator::HelpBusyIndicator(Scheduler& scheduler, QWidget* parent) : QWidget(parent), scheduler_(scheduler)

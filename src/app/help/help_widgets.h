@@ -1,27 +1,20 @@
 #pragma once
 
 #include "base/scheduler.h"
+#include "widgets/tap_area.h"
 
 #include <QWidget>
 
 #include <functional>
 
 // A small close cross with the click cursor and a hover look.
-class HelpCloseButton : public QWidget {
+class HelpCloseButton : public QvTapArea {
 public:
     HelpCloseButton(std::function<void()> onTap, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {22, 22}; }
-    bool hovered() const { return hovered_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-
-private:
-    std::function<void()> onTap_;
-    bool hovered_ = false;
 };
 
 // A turning arc while something loads; it turns through the scheduler while it is shown.

@@ -10,7 +10,6 @@
 #include "widgets/small_controls.h"
 
 #include <QApplication>
-#include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -157,9 +156,8 @@ void VeilPainter::paint(QPainter& p, const QRectF& area) const
 // ---- TutorialNavButton ---------------------------------------------------------------------------
 
 TutorialNavButton::TutorialNavButton(QString label, bool primary, std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), label_(std::move(label)), primary_(primary), onTap_(std::move(onTap))
+    : QvTapArea(std::move(onTap), parent), label_(std::move(label)), primary_(primary)
 {
-    setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
 }
 
@@ -174,30 +172,12 @@ void TutorialNavButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setBrush(hovered_ ? QvColors::overlay(0.08) : QColor(Qt::transparent));
+    p.setBrush(hovered() ? QvColors::overlay(0.08) : QColor(Qt::transparent));
     p.setPen(primary_ ? QPen(QvColors::accent(), 1.2) : Qt::NoPen);
     p.drawRoundedRect(r, 6, 6);
     p.setFont(tutorialFont(13, primary_));
     p.setPen(primary_ ? QvColors::accent() : QvColors::text());
     p.drawText(rect(), Qt::AlignCenter, label_);
-}
-
-void TutorialNavButton::enterEvent(QEnterEvent*)
-{
-    hovered_ = true;
-    update();
-}
-
-void TutorialNavButton::leaveEvent(QEvent*)
-{
-    hovered_ = false;
-    update();
-}
-
-void TutorialNavButton::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_)
-        onTap_();
 }
 
 // ---- TutorialCard --------------------------------------------------------------------------------

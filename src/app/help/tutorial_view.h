@@ -4,6 +4,7 @@
 #include "base/pending.h"
 #include "base/scheduler.h"
 #include "shell/help/tutorial.h"
+#include "widgets/tap_area.h"
 
 #include <QColor>
 #include <QPointer>
@@ -29,25 +30,19 @@ struct VeilPainter {
 };
 
 // A text button of the card; the primary one is outlined in the accent colour.
-class TutorialNavButton : public QWidget {
+class TutorialNavButton : public QvTapArea {
 public:
     TutorialNavButton(QString label, bool primary, std::function<void()> onTap, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     const QString& label() const { return label_; }
     bool primary() const { return primary_; }
-    bool hovered() const { return hovered_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
     QString label_;
     bool primary_;
-    std::function<void()> onTap_;
-    bool hovered_ = false;
 };
 
 // What a card of the tour shows and does.

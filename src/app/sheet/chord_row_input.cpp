@@ -156,6 +156,7 @@ ChordRowInput::ChordRowInput(SheetCanvas* canvas, Services services)
 
 ChordRowInput::~ChordRowInput()
 {
+    followWait_.cancel();
     pendingTap_.cancel();
     ticker_.cancel();
 }
@@ -333,24 +334,10 @@ ChordBlockEditor& ChordRowInput::editorFor(ChordRef ref)
         if (const BarLink* l = link())
             l->clearSelection();
     };
-    cb.onTab = [this, ref, link](bool back) {
-        const BarLink* l = link();
-        if (!l)
-            return;
-        l->chordTab(ref.chord, back);
-        // An empty chord moves on rather than being copied: its editor opens in the new place.
-        const std::optional<ChordRef> to = selection_.primaryChord();
-        const Song& song = canvas_->layout().song();
-        if (to && *to != ref && to->bar >= 0 && to->bar < int(song.bars.size()) && to->chord >= 0 &&
-            to->chord < int(song.bars[size_t(to->bar)]->chordBars.size()) &&
-            song.bars[size_t(to->bar)]->chordBars[size_t(to->chord)].chord.isEmpty())
-            services_.scheduler
-                ->after(Scheduler::Duration(0),
-                        [this, at = *to] {
-                            editors_.erase(at);
-                            startEdit(at);
-                        })
-                .release();
+    cb.onTab = [ref, link](bool back) {
+        // A slot that moves on opens its editor in the new place when the rows show it (followSong).
+        if (const BarLink* l = link())
+            l->chordTab(ref.chord, back);
     };
     cb.onArrow = [ref, link](bool back) {
         if (const BarLink* l = link())
@@ -399,6 +386,36 @@ void ChordRowInput::dropStaleEditors()
         else
             ++it;
     }
+}
+
+void ChordRowInput::followSong()
+{
+    if (followWait_.active() || !services_.scheduler)
+        return;
+    followWait_ = services_.scheduler->after(Scheduler::Duration(0), [this] {
+        followWait_.release();
+        if (editing_ || press_)
+            return;
+        const Song& song = canvas_->layout().song();
+        for (int b = 0; b < int(song.bars.size()); ++b) {
+            const BarElement* bar = barElement(b);
+            if (!bar || !bar->chordRow() || bar->chordRow()->print)
+                continue;
+            const auto& chords = song.bars[size_t(b)]->chordBars;
+            for (int c = 0; c < int(chords.size()); ++c) {
+                if (!chords[size_t(c)].chord.isEmpty() || !bar->chordRow()->chordView(c))
+                    continue;
+                const ChordRef ref{b, c};
+                const auto it = editors_.find(ref);
+                if (it != editors_.end() && it->second->editing())
+                    return;
+                // A block made for this place before holds another chord's state.
+                editors_.erase(ref);
+                editorFor(ref);  // an empty chord's block opens its editor by itself
+                return;
+            }
+        }
+    });
 }
 
 void ChordRowInput::startEdit(ChordRef chord)

@@ -54,6 +54,9 @@ public:
     QLineEdit* editor() const { return editor_; }
     // Opens the editor of a chord (Enter on a selected chord, a double tap, a new slot).
     void startEdit(ChordRef chord);
+    // The sheet was rebuilt: a chord without text that the rows now show (a slot that Tab moved, or
+    // one an undo brought back) opens its editor after the frame, unless another editor is open.
+    void followSong();
     // Hands a key to the selected chord: true when it was taken.
     bool selectedChordKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat);
 
@@ -105,6 +108,7 @@ private:
     std::optional<int> staffBar_;
     std::unique_ptr<StaffClickLayer> staff_;
     Scheduler::Handle pendingTap_;
+    Scheduler::Handle followWait_;
     // The chord row segment under the pointer: its bar, its key and, on a chord, the zone.
     struct Hover {
         int bar = 0;

@@ -3,6 +3,7 @@
 #include "app/help/sheet_help_areas.h"
 #include "audio/audio_engine_port.h"
 #include "sheet/layout/playback_cursor.h"
+#include "sheet/paint/free_text_boxes.h"
 
 #include "app/sheet/sheet_menus_view.h"
 #include "app/sheet/form_dialogs_view.h"
@@ -239,8 +240,10 @@ void SheetPage::refresh()
         inputs_.audioEngine->setSong(playback_cursor::songForPlayback(page().layout(), playbackBars_));
     if (playback_)
         playback_->refresh(printShown());
-    if (chordInput_)
+    if (chordInput_) {
         chordInput_->setSelection(state_->selectionNotifier().get());
+        chordInput_->followSong();
+    }
 
     form_.setLayout(page().layoutPtr());
     const std::optional<QRectF> cursor = form_.cursorRect();
@@ -327,6 +330,13 @@ void SheetPage::mousePressEvent(QMouseEvent* e)
 {
     setFocus(Qt::MouseFocusReason);
     const QPointF local = toSheet(e->position());
+    // A free text lies over the lines: a tap on its box selects it (Delete then removes it).
+    if (e->button() == Qt::LeftButton && !form_.placing())
+        if (const std::optional<QString> text = free_text_boxes::boxAt(page().freeTexts(), local)) {
+            state_->freeTextOps().selectFreeText(*text);
+            e->accept();
+            return;
+        }
     if ((e->button() == Qt::LeftButton || e->button() == Qt::RightButton)
         && form_.press(e->button() == Qt::RightButton, local, e->globalPosition())) {
         e->accept();
@@ -397,6 +407,8 @@ void SheetPage::hoverButtons(QPointF local, QPointF global)
     else if (const std::optional<Qt::CursorShape> hand = markers_ ? markers_->cursor() : std::nullopt)
         setCursor(*hand);
     else if (tailTaps_ && tailTaps_->over())
+        setCursor(Qt::PointingHandCursor);
+    else if (free_text_boxes::boxAt(page().freeTexts(), local))
         setCursor(Qt::PointingHandCursor);
     else if (const std::optional<Qt::CursorShape> label = form_.sectionCursor())
         setCursor(*label);

@@ -1,9 +1,12 @@
 #include "app/window/app_shell.h"
 
+#include "app/dialogs/app_dialogs.h"
+#include "app/dialogs/url_opener.h"
 #include "audio/audio_engine.h"
 #include "audio/audio_output_device.h"
 #include "audio/fluid_synth.h"
 #include "audio/sdl_output.h"
+#include "base/scheduler.h"
 #include "io/platform_folders.h"
 #include "io/preset_store.h"
 #include "io/zwischenspeicher.h"
@@ -14,14 +17,16 @@
 #include "shell/fake_ports.h"
 #include "app/window/main_window_view.h"
 #include "app/window/qt_file_dialogs.h"
-#include "shell/stand_in_dialogs.h"
 #include "app/sheet/sheet_page.h"
 #include "app/help/help_views.h"
+#include "update/update_controller.h"
 #include "widgets/status_pill.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
+
+#include <chrono>
 
 namespace {
 
@@ -38,16 +43,21 @@ std::optional<QString> startDatei()
 
 } // namespace
 
-// What the window is given: the audio engine, the output watch and the help views, and until MIDI
-// input, update checks and the other dialogs come, stand-ins that keep what they are told and answer
-// "none".
+// What the window is given: the audio engine, the output watch, the update checks, the help views
+// and the update, what's-new and about dialogs, and until MIDI input and the other dialogs come,
+// stand-ins that keep what they are told and answer "none".
 struct QvAppShell::Dienste {
-    explicit Dienste(AppContext& context) : helpViews(context.settings, context.scheduler), dialogs(helpViews) {}
+    explicit Dienste(AppContext& context)
+        : helpViews(context.settings, context.scheduler),
+          dialogs(helpViews, context.settings, context.scheduler, urlOpener)
+    {
+    }
 
     QSettingsPreferencesStore preferences;
     PresetStore presets = PresetStore::forProgram();
+    DesktopUrlOpener urlOpener;
     HelpViews helpViews;
-    QvHelpDialogs dialogs;
+    QvAppDialogs dialogs;
     std::unique_ptr<SdlAudioOutputHost> audioOutputHost;
     std::unique_ptr<AudioOutputDeviceChannel> audioOutput;
     CommandLineFileOpen fileOpen{startDatei()};
@@ -58,6 +68,7 @@ struct QvAppShell::Dienste {
     std::unique_ptr<QvDocumentDialogs> questions;
     std::unique_ptr<Zwischenspeicher> backups;
     DocumentServices documents;
+    Scheduler::Handle testDialog;
 };
 
 QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
@@ -68,6 +79,7 @@ QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
     FileOpenPort& fileOpen =
         dienste_->hostFileOpen ? static_cast<FileOpenPort&>(*dienste_->hostFileOpen) : dienste_->fileOpen;
     dienste_->fileDialogs.setWindow(this);
+    dienste_->dialogs.setWindow(this);
     dienste_->audioOutputHost = std::make_unique<SdlAudioOutputHost>(context.scheduler);
     dienste_->audioOutput = std::make_unique<AudioOutputDeviceChannel>(dienste_->audioOutputHost.get());
     dienste_->questions = std::make_unique<QvDocumentDialogs>(context.settings, this);
@@ -83,7 +95,9 @@ QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
                                                  std::make_unique<SdlNativeOutput>());
         },
         [] { return std::make_unique<HelpController>(); },
-        [](int) { return std::make_unique<FakeUpdate>(); },
+        [this, &context](int build) -> std::unique_ptr<UpdatePort> {
+            return UpdateController::forProgram(context.scheduler, dienste_->preferences, build);
+        },
         [](AudioEnginePort&) { return std::make_unique<FakeMidiInput>(); }, &dienste_->documents});
     // Each tab shows its sheet page.
     view_ = new QvMainWindowView(*state_, context, sheetPages(), this);
@@ -91,6 +105,21 @@ QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
     view_->verbinden();
     state_->start();
     state_->abhaengigkeitenPruefen();
+#ifdef VARNEL_UPDATE_TEST_MODE
+    // Test builds only, until the Help menu exists: QV_TEST_DIALOG ("update", "whatsnew" or "about")
+    // opens that dialog a few seconds after the start, the way its menu entry will, so that the
+    // dialogs can be looked at in the running program.
+    if (const QString which = qEnvironmentVariable("QV_TEST_DIALOG"); !which.isEmpty()) {
+        dienste_->testDialog = context.scheduler.after(std::chrono::seconds(3), [this, which] {
+            if (which == QLatin1StringView("update"))
+                state_->updateOeffnen(true);
+            else if (which == QLatin1StringView("whatsnew"))
+                state_->whatsNewOeffnen();
+            else if (which == QLatin1StringView("about"))
+                state_->aboutOeffnen();
+        });
+    }
+#endif
     if (QWidget* w = window(); w && w != this)
         w->installEventFilter(this);
 }

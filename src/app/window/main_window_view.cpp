@@ -14,6 +14,7 @@
 #include "app/window/window_ports.h"
 #include "theme/qv_colors.h"
 #include "widgets/message_bar.h"
+#include "widgets/overlay_dialog.h"
 #include "widgets/popup_menu.h"
 #include "widgets/small_controls.h"
 #include "widgets/status_pill.h"
@@ -192,7 +193,7 @@ bool QvMainWindowView::isTextInputFocused()
 
 bool QvMainWindowView::dialogLiegtOben() const
 {
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || QvOverlayDialog::anyOpen(this))
         return true;
     if (HelpViews::overlayOpen(this))
         return true;

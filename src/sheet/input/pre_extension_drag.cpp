@@ -84,7 +84,7 @@ void PreExtensionDrag::release()
     if (b.chordBars.empty() || std::abs(b.chordBars.front().startBeat) > kEps
         || std::abs(b.chordBars.front().preExtension - fraction) < kEps)
         return;
-    page_.pushUndo();
+    // Outside a resize the page takes the gesture's one undo step itself.
     page_.chordNotes().handleChordPreExtensionChange(bar, 0, fraction);
 }
 

@@ -57,6 +57,8 @@ struct SheetViewState {
     const void* resizePreview = nullptr;
     // Per bar, per chord: the MIDI keys the chord is voiced with.
     std::shared_ptr<const ChordVoicingTable> voicings;
+    // The free text selected on the sheet (drawn by the page, not the bars).
+    std::optional<QString> selectedFreeText;
 };
 
 bool gleicheFortsetzung(const std::optional<ChordContinuation>& p, const std::optional<ChordContinuation>& q);

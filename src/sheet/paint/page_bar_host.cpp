@@ -115,5 +115,6 @@ SheetViewState sheetViewStateOf(const PageSheetState& page, bool chordNotesMode,
     v.chordNotesMode = chordNotesMode;
     v.voicings = page.chordVoicings();
     v.resizePreview = page.chordEdit().resizePreview ? &*page.chordEdit().resizePreview : nullptr;
+    v.selectedFreeText = sel.selectedFreeTextId;
     return v;
 }

@@ -94,10 +94,20 @@ int PageElement::update(const Update& u)
         drawnWith_ = with;
         for (int index : indices)
             ensureLine(index);
+        freeTexts_ = free_text_boxes::placeChordTextblocks(layout_, metrics_, u.view.selectedFreeText);
         return built_;
     }
     for (auto& line : lines_)
         built_ += line->update(layout_, *assembly_, view_, host_, metrics_);
+    std::vector<free_text_boxes::PlacedBox> texts =
+        free_text_boxes::placeChordTextblocks(layout_, metrics_, u.view.selectedFreeText);
+    if (texts != freeTexts_) {
+        // Boxes lie over the lines: what they covered and what they cover now.
+        for (const auto* list : {&freeTexts_, &texts})
+            for (const free_text_boxes::PlacedBox& b : *list)
+                changed_.push_back(b.reach().adjusted(-2.0, -2.0, 2.0, 2.0));
+    }
+    freeTexts_ = std::move(texts);
 
     // A bar's column runs through its whole line: the bar-number strip above and the lyrics and
     // jump texts below it belong to the bar.
@@ -282,6 +292,7 @@ void PageElement::paint(QPainter& p, const QRectF& exposed) const
     for (int l = first; l < last; ++l)
         ensureLine(l).paint(p, exposed);
     sheet_overlays::paint(p, exposed, *layout_, lines_, metrics_);
+    free_text_boxes::paint(p, exposed, freeTexts_);
     dropFarLines();
     trimPictures();
 }

@@ -2,6 +2,7 @@
 
 #include "base/text_metrics.h"
 #include "sheet/paint/bar_memo.h"
+#include "sheet/paint/free_text_boxes.h"
 #include "sheet/paint/line_element.h"
 #include "sheet/paint/sheet_element.h"
 #include "sheet/layout/sheet_layout.h"
@@ -55,6 +56,8 @@ public:
     // The element of a bar, built with its line; null for a bar inside a multi-bar rest, or outside
     // the song.
     const BarElement* barElement(int bar) const;
+    // The free texts as drawn, in drawing order.
+    const std::vector<free_text_boxes::PlacedBox>& freeTexts() const { return freeTexts_; }
     // Bar elements and pictures held now.
     int elementCount() const;
     int pictureCount() const;
@@ -99,6 +102,7 @@ private:
     mutable std::vector<std::unique_ptr<LineElement>> lines_;
     mutable int built_ = 0;
     QRectF shown_;
+    std::vector<free_text_boxes::PlacedBox> freeTexts_;
     bool headBarHovered_ = false;
     std::vector<QRectF> changed_;
     bool changedAll_ = true;

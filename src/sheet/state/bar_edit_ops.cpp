@@ -70,7 +70,7 @@ void BarEditOps::runIntent(BarMutationIntent intent)
     case BarMutationIntent::segno: form.applyMarkerToggleToSelection(BarMarker::segno); return;
     case BarMutationIntent::coda: form.applyMarkerToggleToSelection(BarMarker::coda); return;
     case BarMutationIntent::fine: form.applyMarkerToggleToSelection(BarMarker::fine); return;
-    case BarMutationIntent::noChord: form.applyNoChordToSelection(); return;
+    case BarMutationIntent::noChord: page_.chordNotes().applyNoChordToSelection(); return;
     case BarMutationIntent::insertBarBefore: insertBarBeforeSelection(); return;
     case BarMutationIntent::insertBarAfter: insertBarAfterSelection(); return;
     case BarMutationIntent::deleteSelectedBars: deleteSelectedBars(); return;

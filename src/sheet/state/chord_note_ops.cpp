@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <set>
 
 namespace {
@@ -33,33 +34,79 @@ bool validChord(const Song& song, int bar, int chord)
            chord < static_cast<int>(song.bars[static_cast<size_t>(bar)]->chordBars.size());
 }
 
-// Beats of the bar that a chord of an earlier bar still covers.
-double coveredByEarlierChord(const Song& song, int bar)
+// Two chord edges closer than this touch, and free room must be wider, for Tab.
+constexpr double kTabTouch = 0.001;
+
+// What a Tab finds in its direction: free room (start, end) in a bar, or the chord touching the edge
+// it starts from.
+struct TabFind {
+    int bar = 0;
+    std::optional<std::pair<double, double>> room;
+    int touching = -1;
+};
+
+// Forward from `from` in `bar`, then from the start of each later bar. A chord reaching past its
+// barline and the tail of the next bar's anticipated chord take no room here: each bar is scanned
+// from its own chords alone.
+std::optional<TabFind> scanTabForward(const Song& song, int bar, double from)
 {
-    double reach = 0.0;  // beats past the start of `bar`
-    double offset = 0.0;
-    for (int b = bar - 1; b >= 0; --b) {
-        offset += barLengthInBeatsAt(song, b);
-        for (const ChordBar& c : song.bars[static_cast<size_t>(b)]->chordBars)
-            reach = std::max(reach, c.startBeat + c.lengthBeats - offset);
-        // Only a chord reaching past its own barline can cover further bars.
-        if (reach <= 0.0 && b < bar - 1)
-            break;
-        if (offset > 64.0 * 16.0)
-            break;
+    for (int b = bar; inSong(song, b); ++b, from = 0.0) {
+        const Bar& x = *song.bars[static_cast<size_t>(b)];
+        if (x.hidden)
+            continue;
+        int first = -1;
+        for (size_t i = 0; i < x.chordBars.size(); ++i) {
+            const double start = x.chordBars[i].startBeat;
+            if (start >= from - kTabTouch && (first < 0 || start < x.chordBars[static_cast<size_t>(first)].startBeat))
+                first = static_cast<int>(i);
+        }
+        const double limit = first >= 0 ? x.chordBars[static_cast<size_t>(first)].startBeat : barLengthInBeatsAt(song, b);
+        if (limit > from + kTabTouch)
+            return TabFind{b, std::pair{from, limit}, -1};
+        if (first >= 0)
+            return TabFind{b, std::nullopt, first};
     }
-    return std::max(0.0, reach);
+    return std::nullopt;
 }
 
-// The beats at the end of the bar that the next bar's first chord sounds before its barline.
-double trailingPreExtension(const Song& song, int bar)
+// Backward from `until` in `bar`, then from the end of each earlier bar.
+std::optional<TabFind> scanTabBackward(const Song& song, int bar, double until)
 {
-    if (!inSong(song, bar + 1))
-        return 0.0;
-    const auto& next = song.bars[static_cast<size_t>(bar + 1)]->chordBars;
-    if (next.empty() || std::abs(next.front().startBeat) > kEps)
-        return 0.0;
-    return std::clamp(next.front().preExtension, 0.0, 1.0) * 4.0;
+    for (int b = bar; inSong(song, b); --b) {
+        if (b != bar)
+            until = barLengthInBeatsAt(song, b);
+        const Bar& x = *song.bars[static_cast<size_t>(b)];
+        if (x.hidden)
+            continue;
+        int latest = -1;
+        double e = 0.0;
+        for (size_t i = 0; i < x.chordBars.size(); ++i) {
+            const double end = x.chordBars[i].startBeat + x.chordBars[i].lengthBeats;
+            if (end <= until + kTabTouch && (latest < 0 || end > e)) {
+                latest = static_cast<int>(i);
+                e = end;
+            }
+        }
+        if (e < until - kTabTouch)
+            return TabFind{b, std::pair{e, until}, -1};
+        if (latest >= 0)
+            return TabFind{b, std::nullopt, latest};
+    }
+    return std::nullopt;
+}
+
+// Adds the chord to the bar's list, kept in start order; returns its index.
+int insertByStart(Song& song, int bar, const ChordBar& chord)
+{
+    std::vector<ChordBar> chords = song.bars[static_cast<size_t>(bar)]->chordBars;
+    chords.push_back(chord);
+    sortByStart(chords);
+    int index = 0;
+    for (size_t i = 0; i < chords.size(); ++i)
+        if (chords[i] == chord)
+            index = static_cast<int>(i);
+    song.bars[static_cast<size_t>(bar)] = song.bars[static_cast<size_t>(bar)]->copyShared({.chordBars = std::move(chords)});
+    return index;
 }
 
 int clefOffset(const Song& song) { return song.clef == Clef::bass ? 12 : 0; }
@@ -74,51 +121,7 @@ ChordNoteOps::ChordNoteOps(PageSheetState& page) : page_(page)
     page_.barEdit_.hideAndMakeTextblocks = [this](const std::vector<ChordRef>& chords) { hideAndMakeTextblocks(chords); };
 }
 
-std::vector<std::pair<double, double>> freeChordStretches(const std::vector<ChordBar>& chords, double coveredFromStart,
-                                                          double usableEnd)
-{
-    std::vector<std::pair<double, double>> out;
-    double e = coveredFromStart;
-    for (const ChordBar& c : chords) {
-        if (c.startBeat - e > kGap)
-            out.emplace_back(e, c.startBeat - e);
-        e = std::max(e, std::min(c.startBeat + c.lengthBeats, usableEnd));
-    }
-    if (usableEnd - e > kGap)
-        out.emplace_back(e, usableEnd - e);
-    return out;
-}
-
 // ---------------------------------------------------------------- chords
-
-std::optional<ChordNoteOps::Stretch> ChordNoteOps::freeStretch(int bar, double from, bool backwards) const
-{
-    const Song& song = page_.song();
-    const auto stretchesOf = [&song](int b) {
-        const double usable = barLengthInBeatsAt(song, b) - trailingPreExtension(song, b);
-        return freeChordStretches(song.bars[static_cast<size_t>(b)]->chordBars, coveredByEarlierChord(song, b), usable);
-    };
-    const int n = static_cast<int>(song.bars.size());
-    if (!backwards) {
-        for (int b = bar; b < n; ++b) {
-            if (b != bar && song.bars[static_cast<size_t>(b)]->hidden)
-                continue;
-            for (const auto& [s, l] : stretchesOf(b))
-                if (b != bar || s >= from - kEps)
-                    return Stretch{b, s, l};
-        }
-        return std::nullopt;
-    }
-    for (int b = bar; b >= 0; --b) {
-        if (b != bar && song.bars[static_cast<size_t>(b)]->hidden)
-            continue;
-        const auto stretches = stretchesOf(b);
-        for (auto it = stretches.rbegin(); it != stretches.rend(); ++it)
-            if (b != bar || it->first + it->second <= from + kEps)
-                return Stretch{b, it->first, it->second};
-    }
-    return std::nullopt;
-}
 
 void ChordNoteOps::commitBar(int bar, std::vector<ChordBar> chords, bool undoable)
 {
@@ -127,38 +130,67 @@ void ChordNoteOps::commitBar(int bar, std::vector<ChordBar> chords, bool undoabl
     page_.commitSong(std::move(next), undoable, true);
 }
 
+void ChordNoteOps::commitWithSelectedChord(Song next, std::optional<ChordRef> selected)
+{
+    page_.pushUndo();
+    page_.setState([&] {
+        page_.setSong(std::make_shared<const Song>(std::move(next)));
+        page_.sel_.selectedChords.clear();
+        page_.sel_.primaryChord = selected;
+        if (selected)
+            page_.sel_.selectedChords.insert(*selected);
+    });
+    page_.publishSelection();
+}
+
 void ChordNoteOps::handleChordTab(int bar, int chord, bool backwards)
 {
     const Song& song = page_.song();
     if (!validChord(song, bar, chord))
         return;
     const ChordBar source = song.bars[static_cast<size_t>(bar)]->chordBars[static_cast<size_t>(chord)];
-    const bool empty = source.chord.trimmed().isEmpty();
-    const std::optional<Stretch> to =
-        freeStretch(bar, backwards ? source.startBeat : source.startBeat + source.lengthBeats, backwards);
+    if (source.chord.trimmed().isEmpty()) {
+        handleEmptyTab(bar, chord, source, backwards);
+        return;
+    }
+    const std::optional<TabFind> to = backwards ? scanTabBackward(song, bar, source.startBeat)
+                                                : scanTabForward(song, bar, source.startBeat + source.lengthBeats);
     if (!to)
         return;
-    Song next = song;
-    if (empty) {
-        // The empty chord moves on: it leaves its place and fills the whole stretch, like a tap there.
-        std::vector<ChordBar> from = next.bars[static_cast<size_t>(bar)]->chordBars;
-        from.erase(from.begin() + chord);
-        next.bars[static_cast<size_t>(bar)] = next.bars[static_cast<size_t>(bar)]->copyShared({.chordBars = from});
+    if (!to->room) {
+        page_.setSingleSelection(to->bar, to->touching);
+        return;
     }
-    std::vector<ChordBar> chords = next.bars[static_cast<size_t>(to->bar)]->chordBars;
-    ChordBar copy{.startBeat = to->start,
-                  .lengthBeats = empty ? to->length : std::min(source.lengthBeats, to->length),
-                  .chord = source.chord,
-                  .hideInPrintMode = source.hideInPrintMode};
-    chords.push_back(copy);
-    sortByStart(chords);
-    int index = 0;
-    for (size_t i = 0; i < chords.size(); ++i)
-        if (chords[i] == copy)
-            index = static_cast<int>(i);
-    next.bars[static_cast<size_t>(to->bar)] = next.bars[static_cast<size_t>(to->bar)]->copyShared({.chordBars = chords});
-    page_.commitSong(std::move(next), true, true);
-    page_.setSingleSelection(to->bar, index);
+    // The copy carries the text only: no anticipation, print hiding, bow or text block of the source.
+    const auto [roomStart, roomEnd] = *to->room;
+    const double length = std::min(source.lengthBeats, roomEnd - roomStart);
+    const ChordBar copy{.startBeat = backwards ? roomEnd - length : roomStart, .lengthBeats = length, .chord = source.chord};
+    Song next = song;
+    const int index = insertByStart(next, to->bar, copy);
+    // Not normalised: a copy placed under the next bar's anticipated chord stays as placed.
+    commitWithSelectedChord(std::move(next), ChordRef{to->bar, index});
+}
+
+void ChordNoteOps::handleEmptyTab(int bar, int chord, const ChordBar& slot, bool backwards)
+{
+    const Song& song = page_.song();
+    if (!validChord(song, bar, chord))
+        return;
+    Song next = song;
+    std::vector<ChordBar> own = next.bars[static_cast<size_t>(bar)]->chordBars;
+    own.erase(own.begin() + chord);
+    next.bars[static_cast<size_t>(bar)] = next.bars[static_cast<size_t>(bar)]->copyShared({.chordBars = std::move(own)});
+    const std::optional<TabFind> to = backwards ? scanTabBackward(next, bar, slot.startBeat)
+                                                : scanTabForward(next, bar, slot.startBeat + slot.lengthBeats);
+    std::optional<ChordRef> touching;
+    if (to && to->room) {
+        // The slot fills the whole free room, as a tap there would make it.
+        const auto [roomStart, roomEnd] = *to->room;
+        insertByStart(next, to->bar, ChordBar{.startBeat = roomStart, .lengthBeats = roomEnd - roomStart});
+    } else if (to) {
+        touching = ChordRef{to->bar, to->touching};
+    }
+    commitWithSelectedChord(std::move(next), touching);
 }
 
 void ChordNoteOps::handleChordArrow(int bar, int chord, bool backwards)
@@ -243,76 +275,99 @@ void ChordNoteOps::handleChordPreExtensionChange(int bar, int chord, double frac
     const double f = std::clamp(fraction, 0.0, 1.0);
     ChordEditState& edit = page_.chordEdit_;
     if (edit.chordResizing) {
+        // Only previewed; the end of the drag writes it.
         const ResizePreview preview{bar - 1, f * 4.0};
         if (!edit.resizePreview || edit.resizePreview->receiverBarIdx != preview.receiverBarIdx ||
-            edit.resizePreview->tailBeats != preview.tailBeats)
+            std::abs(edit.resizePreview->tailBeats - preview.tailBeats) >= kEps)
             page_.setState([&] { edit.resizePreview = preview; });
         return;
     }
     if (std::abs(f - c.preExtension) < kEps)
         return;
+    // Outside a drag every change is a gesture of its own (the tail handle reports once, when let go).
     std::vector<ChordBar> chords = song.bars[static_cast<size_t>(bar)]->chordBars;
     chords[static_cast<size_t>(chord)] = c.copyWith({.preExtension = f});
-    commitBar(bar, std::move(chords), false);
+    commitBar(bar, std::move(chords), true);
 }
 
 void ChordNoteOps::handleChordResizeCrossBar(int bar, int chord, double length)
 {
     ChordEditState& edit = page_.chordEdit_;
-    const Song& base = edit.resizeStartSong ? *edit.resizeStartSong : page_.song();
+    const bool dragging = edit.chordResizing && edit.resizeStartSong;
+    const Song& base = dragging ? *edit.resizeStartSong : page_.song();
     if (!validChord(base, bar, chord))
         return;
     const int n = static_cast<int>(base.bars.size());
-    const double songEnd = barStartBeat(base, n);
     const ChordBar& c0 = base.bars[static_cast<size_t>(bar)]->chordBars[static_cast<size_t>(chord)];
-    const double room = songEnd - barStartBeat(base, bar) - c0.startBeat;
-    const double len = std::clamp(length, 0.5, std::max(0.5, room));
+    const double room = barStartBeat(base, n) - barStartBeat(base, bar) - c0.startBeat;
+    // Less than half a beat before the song's end leaves no length to choose: nothing changes.
+    if (room < 0.5)
+        return;
+    const double len = std::clamp(length, 0.5, room);
     const double end = c0.startBeat + len;
 
-    Song next = base;
-    std::vector<ChordBar> own;
+    std::map<int, std::vector<ChordBar>> written;
+    std::vector<ChordBar>& own = written[bar];
     const auto& chords = base.bars[static_cast<size_t>(bar)]->chordBars;
     for (size_t i = 0; i < chords.size(); ++i) {
         ChordBar x = chords[i];
         if (static_cast<int>(i) == chord) {
             x = x.copyWith({.lengthBeats = len});
-        } else if (static_cast<int>(i) > chord && x.startBeat < end - kEps) {
+        } else if (static_cast<int>(i) > chord) {
             const double xEnd = x.startBeat + x.lengthBeats;
             if (xEnd <= end + kEps)
                 continue;
-            x = x.copyWith({.startBeat = end, .lengthBeats = xEnd - end});
+            if (x.startBeat < end - kEps)
+                x = x.copyWith({.startBeat = end, .lengthBeats = xEnd - end});
         }
         own.push_back(x);
     }
-    next.bars[static_cast<size_t>(bar)] = base.bars[static_cast<size_t>(bar)]->copyShared({.chordBars = own});
-
     std::set<int> touched;
     double overhang = end - barLengthInBeatsAt(base, bar);
     for (int b = bar + 1; b < n && overhang > kEps; ++b) {
+        const double covered = std::min(overhang, barLengthInBeatsAt(base, b));
         touched.insert(b);
-        std::vector<ChordBar> kept;
+        std::vector<ChordBar>& kept = written[b];
         for (const ChordBar& x : base.bars[static_cast<size_t>(b)]->chordBars) {
             const double xEnd = x.startBeat + x.lengthBeats;
-            if (xEnd <= overhang + kEps)
+            if (xEnd <= covered + kEps)
                 continue;
-            if (x.startBeat < overhang - kEps)
-                kept.push_back(x.copyWith({.startBeat = overhang, .lengthBeats = xEnd - overhang, .preExtension = 0.0}));
+            // A chord cut at its start no longer stands on beat 0: it anticipates nothing.
+            if (x.startBeat < covered - kEps)
+                kept.push_back(x.copyWith({.startBeat = covered, .lengthBeats = xEnd - covered, .preExtension = 0.0}));
             else
                 kept.push_back(x);
         }
-        next.bars[static_cast<size_t>(b)] = base.bars[static_cast<size_t>(b)]->copyShared({.chordBars = kept});
-        overhang -= barLengthInBeatsAt(base, b);
+        overhang -= covered;
     }
-    // Bars an earlier step of this resize covered and this one does not are the base's again: the
-    // song is built from the base as a whole.
-    std::set<int> affected = edit.resizeTouchedBars;
-    affected.insert(touched.begin(), touched.end());
-    affected.insert(bar);
+    // Bars an earlier step of this drag covered and this one does not get their chords back.
+    for (const int b : edit.resizeTouchedBars)
+        if (!written.contains(b) && b < n)
+            written[b] = base.bars[static_cast<size_t>(b)]->chordBars;
+
+    Song next = page_.song();
+    bool changed = false;
+    for (const auto& [b, list] : written) {
+        if (!inSong(next, b))
+            continue;
+        changed = changed || list != next.bars[static_cast<size_t>(b)]->chordBars;
+        next.bars[static_cast<size_t>(b)] = next.bars[static_cast<size_t>(b)]->copyShared({.chordBars = list});
+    }
+    if (!changed) {
+        edit.resizeTouchedBars = touched;
+        return;
+    }
+    // A drag takes its one step with its first change; a call outside a drag is a gesture of its own.
+    if (dragging)
+        page_.takeDragUndo(false);
+    else
+        page_.pushUndo();
     page_.setState([&] {
         page_.setSong(std::make_shared<const Song>(std::move(next)));
         edit.resizeTouchedBars = touched;
-        for (const int b : affected)
-            page_.sel_.dropChordsPast(b, static_cast<int>(page_.song().bars[static_cast<size_t>(b)]->chordBars.size()));
+        for (const auto& [b, list] : written)
+            if (inSong(page_.song(), b))
+                page_.sel_.dropChordsPast(b, static_cast<int>(list.size()));
     });
 }
 
@@ -324,16 +379,17 @@ void ChordNoteOps::handleChordSplit(int bar, int chord, double beat)
     const ChordBar c = song.bars[static_cast<size_t>(bar)]->chordBars[static_cast<size_t>(chord)];
     if (!(beat > c.startBeat + kEps && beat < c.startBeat + c.lengthBeats - kEps))
         return;
+    Song next = song;
     std::vector<ChordBar> chords = song.bars[static_cast<size_t>(bar)]->chordBars;
     chords[static_cast<size_t>(chord)] = c.copyWith({.lengthBeats = beat - c.startBeat});
+    // The right part sounds on from the cut: no anticipation and no text block of its own.
     chords.insert(chords.begin() + chord + 1, ChordBar{.startBeat = beat,
                                                        .lengthBeats = c.startBeat + c.lengthBeats - beat,
                                                        .chord = c.chord,
                                                        .hideInPrintMode = c.hideInPrintMode,
                                                        .bowToNext = c.bowToNext});
-    commitBar(bar, std::move(chords), true);
-    page_.setState([&] { page_.sel_.selectSingle(ChordRef{bar, chord + 1}); });
-    page_.publishSelection();
+    next.bars[static_cast<size_t>(bar)] = song.bars[static_cast<size_t>(bar)]->copyShared({.chordBars = std::move(chords)});
+    commitWithSelectedChord(std::move(next), ChordRef{bar, chord + 1});
     page_.exitCutMode();
 }
 
@@ -368,6 +424,14 @@ std::vector<ChordRef> ChordNoteOps::orderedChordSelection() const
     return {s.begin(), s.end()};
 }
 
+std::vector<ChordRef> ChordNoteOps::actionTargets(int bar, int chord) const
+{
+    const ChordRef self{bar, chord};
+    if (page_.sel_.selectedChords.size() >= 2 && page_.sel_.selectedChords.contains(self))
+        return orderedChordSelection();
+    return {self};
+}
+
 void ChordNoteOps::copyToClipboard(const std::vector<ChordRef>& refs)
 {
     NotenAblage* ablage = page_.config_.notenAblage;
@@ -377,8 +441,7 @@ void ChordNoteOps::copyToClipboard(const std::vector<ChordRef>& refs)
     for (const ChordRef& r : refs)
         if (validChord(page_.song(), r.bar, r.chord))
             chords.push_back(page_.song().bars[static_cast<size_t>(r.bar)]->chordBars[static_cast<size_t>(r.chord)]);
-    if (!chords.empty())
-        ablage->akkordeMerken(std::move(chords));
+    ablage->akkordeMerken(std::move(chords));
 }
 
 void ChordNoteOps::pasteOntoRefs(const std::vector<ChordRef>& refs)
@@ -386,19 +449,27 @@ void ChordNoteOps::pasteOntoRefs(const std::vector<ChordRef>& refs)
     NotenAblage* ablage = page_.config_.notenAblage;
     if (!ablage || ablage->akkorde().empty())
         return;
-    Song next = page_.song();
-    size_t k = 0;
-    for (const ChordRef& r : refs) {
-        if (k >= ablage->akkorde().size())
-            break;
+    const std::vector<ChordBar>& clip = ablage->akkorde();
+    const Song& song = page_.song();
+    // Reference i takes clipboard chord i: a reference that no longer names a chord uses up its
+    // clipboard chord all the same.
+    const size_t count = std::min(refs.size(), clip.size());
+    bool any = false;
+    for (size_t i = 0; i < count; ++i)
+        any = any || validChord(song, refs[i].bar, refs[i].chord);
+    if (!any)
+        return;
+    Song next = song;
+    for (size_t i = 0; i < count; ++i) {
+        const ChordRef& r = refs[i];
         if (!validChord(next, r.bar, r.chord))
             continue;
         std::vector<ChordBar> chords = next.bars[static_cast<size_t>(r.bar)]->chordBars;
-        chords[static_cast<size_t>(r.chord)] = chords[static_cast<size_t>(r.chord)].copyWith({.chord = ablage->akkorde()[k++].chord});
+        // The target keeps its timing, anticipation, print hiding, bow and text block.
+        chords[static_cast<size_t>(r.chord)] = chords[static_cast<size_t>(r.chord)].copyWith({.chord = clip[i].chord});
         next.bars[static_cast<size_t>(r.bar)] = next.bars[static_cast<size_t>(r.bar)]->copyShared({.chordBars = chords});
     }
-    if (k > 0)
-        page_.commitSong(std::move(next), true, true);
+    page_.commitSong(std::move(next), true, false);
 }
 
 void ChordNoteOps::deleteRefs(const std::vector<ChordRef>& refs)
@@ -410,7 +481,8 @@ void ChordNoteOps::deleteRefs(const std::vector<ChordRef>& refs)
             gone.insert(r);
     if (gone.empty())
         return;
-    // The chord to select afterwards, in the numbering of the song without the removed chords.
+    // The chord to select afterwards: the first one after the last deleted chord that stays, else
+    // the last one before the first deleted chord, numbered as the bars hold them afterwards.
     std::optional<ChordRef> after;
     std::optional<ChordRef> before;
     const ChordRef first = *gone.begin();
@@ -434,14 +506,37 @@ void ChordNoteOps::deleteRefs(const std::vector<ChordRef>& refs)
         chords.erase(chords.begin() + it->chord);
         next.bars[static_cast<size_t>(it->bar)] = next.bars[static_cast<size_t>(it->bar)]->copyShared({.chordBars = chords});
     }
-    page_.commitSong(std::move(next), true, true);
-    const std::optional<ChordRef> select = after ? after : before;
-    page_.setState([&] {
-        page_.sel_.clearChordsAndBars();
-        if (select)
-            page_.sel_.selectSingle(*select);
+    commitWithSelectedChord(std::move(next), after ? after : before);
+    page_.afterFrame([this] {
+        if (page_.config_.focusNode.request)
+            page_.config_.focusNode.request();
     });
-    page_.publishSelection();
+}
+
+bool ChordNoteOps::clipCopyChords()
+{
+    if (page_.sel_.selectedChords.empty())
+        return false;
+    copyToClipboard(orderedChordSelection());
+    return true;
+}
+
+bool ChordNoteOps::clipCutChords()
+{
+    if (page_.sel_.selectedChords.empty())
+        return false;
+    const std::vector<ChordRef> refs = orderedChordSelection();
+    copyToClipboard(refs);
+    deleteRefs(refs);
+    return true;
+}
+
+bool ChordNoteOps::clipPasteChords()
+{
+    if (page_.sel_.selectedChords.empty())
+        return false;
+    pasteOntoRefs(orderedChordSelection());
+    return true;
 }
 
 void ChordNoteOps::handleChordAction(int bar, int chord, ChordAction action)
@@ -451,21 +546,12 @@ void ChordNoteOps::handleChordAction(int bar, int chord, ChordAction action)
         return;
     }
     const bool barAction = action == ChordAction::clearManualNotes || action >= ChordAction::setModeAWithNotes;
-    if (chord < 0) {
-        if (action == ChordAction::clearManualNotes)
-            page_.barEdit().clearManualNotesForBars({bar});
-        else if (barAction)
-            page_.barEdit().applyModeAction({bar}, action);
+    if (chord < 0 && !barAction)
         return;
-    }
-    if (!validChord(page_.song(), bar, chord))
-        return;
-    std::vector<ChordRef> targets = orderedChordSelection();
-    if (targets.size() < 2 || std::find(targets.begin(), targets.end(), ChordRef{bar, chord}) == targets.end())
-        targets = {ChordRef{bar, chord}};
+    const std::vector<ChordRef> targets = chord < 0 ? std::vector<ChordRef>{ChordRef{bar, chord}} : actionTargets(bar, chord);
     std::vector<int> bars;
     for (const ChordRef& r : targets)
-        if (bars.empty() || bars.back() != r.bar)
+        if (std::find(bars.begin(), bars.end(), r.bar) == bars.end())
             bars.push_back(r.bar);
     switch (action) {
     case ChordAction::cut:
@@ -482,31 +568,69 @@ void ChordNoteOps::handleChordAction(int bar, int chord, ChordAction action)
     }
 }
 
-// ---------------------------------------------------------------- chord text blocks
-
-std::optional<QPointF> linkedTextDefault(const Song& song, const SheetGeometry* geometry, bool print, int bar,
-                                         double beat)
+void ChordNoteOps::applyNoChordToSelection()
 {
-    if (!inSong(song, bar) || song.barsPerLine <= 0)
-        return std::nullopt;
-    const int line = lineOfBar(song, bar);
-    const int col = colOfBar(song, bar);
-    const double length = barLengthInBeatsAt(song, bar);
-    const double leftPad = print ? sheet_geometry::kPrintLeftPad : sheet_geometry::kScreenLeftPad;
-    const LineBarGeometry* laid = geometry ? geometry->lineBars(line) : nullptr;
-    const int inLine = std::max(1, barsInLine(song, line));
-    const double w = laid && laid->barWidth > 0.0
-                         ? laid->barWidth
-                         : (sheet_geometry::kSheetWidth - leftPad - sheet_geometry::kRightPad) / inLine;
-    const double header = laid ? laid->outerHeaderW : 0.0;
-    const double barLeft =
-        laid && static_cast<size_t>(col) < laid->barLefts.size() ? laid->barLefts[static_cast<size_t>(col)] : col * w;
-    const double x = leftPad + header + barLeft + (length > 0.0 ? beat / length : 0.0) * w;
-    // Without a layout the lines are taken as those of a fresh screen sheet: rows 136 apart, the
-    // first at 49.
-    const double rowTop = geometry ? geometry->barRowTop(line) : 49.0 + 136.0 * line;
-    return QPointF(x, rowTop + (print ? 7.0 : -28.0));
+    const SheetSelection& sel = page_.sel_;
+    if (sel.selectedChords.empty() && sel.selectedBars.empty()) {
+        page_.showSelectionRequiredHint();
+        return;
+    }
+    const QString nc = QStringLiteral("N.C.");
+    const Song& song = page_.song();
+    std::map<int, std::vector<ChordBar>> changed;
+    const auto turned = [&nc](const std::vector<ChordBar>& chords, const auto& selected) {
+        std::vector<ChordBar> out;
+        for (size_t k = 0; k < chords.size(); ++k) {
+            if (!selected(static_cast<int>(k)))
+                out.push_back(chords[k]);
+            else if (chords[k].chord != nc)
+                out.push_back(chords[k].copyWith({.chord = nc}));
+        }
+        return out;
+    };
+    if (!sel.selectedChords.empty()) {
+        std::set<int> bars;
+        for (const ChordRef& r : sel.selectedChords.items())
+            bars.insert(r.bar);
+        for (const int b : bars) {
+            if (!inSong(song, b))
+                continue;
+            const std::vector<ChordBar>& chords = song.bars[static_cast<size_t>(b)]->chordBars;
+            std::vector<ChordBar> out =
+                turned(chords, [&sel, b](int k) { return sel.selectedChords.contains(ChordRef{b, k}); });
+            if (out != chords)
+                changed[b] = std::move(out);
+        }
+    } else {
+        for (const int b : sel.selectedBars) {
+            if (!inSong(song, b))
+                continue;
+            const std::vector<ChordBar>& chords = song.bars[static_cast<size_t>(b)]->chordBars;
+            std::vector<ChordBar> out = chords.empty() ? std::vector<ChordBar>{ChordBar{
+                                                             .startBeat = 0.0,
+                                                             .lengthBeats = barLengthInBeatsAt(song, b),
+                                                             .chord = nc}}
+                                                       : turned(chords, [](int) { return true; });
+            if (out != chords)
+                changed[b] = std::move(out);
+        }
+    }
+    if (changed.empty())
+        return;
+    Song next = song;
+    for (auto& [b, chords] : changed)
+        next.bars[static_cast<size_t>(b)] = next.bars[static_cast<size_t>(b)]->copyShared({.chordBars = std::move(chords)});
+    page_.pushUndo();
+    page_.setState([&] {
+        page_.setSong(std::make_shared<const Song>(std::move(next)));
+        // Chords that went leave no selection behind them.
+        for (const auto& [b, chords] : changed)
+            page_.sel_.dropChordsPast(b, static_cast<int>(page_.song().bars[static_cast<size_t>(b)]->chordBars.size()));
+    });
+    page_.publishSelection();
 }
+
+// ---------------------------------------------------------------- chord text blocks
 
 std::optional<QPointF> ChordNoteOps::computeLinkedTextDefault(int bar, double beat) const
 {
@@ -530,7 +654,9 @@ void ChordNoteOps::hideAndMakeTextblocks(const std::vector<ChordRef>& refs)
         if (chordHasCtBox(next, r.bar, c))
             continue;
         const bool hasText = !c.chord.isEmpty();
-        const QString id = newCtId(next, counter);
+        // The counter and the working song keep ids apart within one call, also when the clock
+        // stands still between two of them.
+        const QString id = idClock_ ? newCtIdAt(next, counter, idClock_()) : newCtId(next, counter);
         std::vector<ChordBar> chords = next.bars[static_cast<size_t>(r.bar)]->chordBars;
         // A chord without text keeps its id: it gets no block to link.
         chords[static_cast<size_t>(r.chord)] =

@@ -4,6 +4,7 @@
 #include "model/note.h"
 #include "model/song.h"
 #include "settings/app_language.h"
+#include "sheet/layout/linked_text_place.h"
 #include "sheet/state/chord_menu.h"
 #include "sheet/state/selection_model.h"
 #include "sheet/state/sheet_selection.h"
@@ -11,6 +12,8 @@
 
 #include <QPointF>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -35,10 +38,15 @@ public:
     // takes only the bar actions, for its bar; otherwise the chord selection when it holds this chord
     // and another, else the chord alone.
     void handleChordAction(int bar, int chord, ChordAction action);
-    // Copies the chord into the next (previous) free stretch of the song, hidden bars skipped, cut to
-    // the stretch, and selects the copy. A chord without text moves there instead (its editor then
-    // opens in the new place). Nothing when there is no free stretch.
+    // Tab and Shift+Tab on a chord: a copy of its text (no pre-extension, print hiding, bow or text
+    // block) goes into the free room right after (before) it, cut to the room, hidden bars passed
+    // over, and becomes the selected chord; a chord touching it in that direction is selected
+    // instead, with nothing changed. A chord without text moves on instead (handleEmptyTab).
     void handleChordTab(int bar, int chord, bool backwards);
+    // Tab on a chord slot still open for typing: the slot leaves its place and a new empty slot fills
+    // the whole free room after (before) it, or the touching chord is selected; at the song's ends
+    // the slot is simply gone. One undo step in every case.
+    void handleEmptyTab(int bar, int chord, const ChordBar& slot, bool backwards);
     // Selects the previous or next chord in song order; nothing at the ends.
     void handleChordArrow(int bar, int chord, bool backwards);
     // Selects the chord of the line above (below) under the middle of this chord, matched by beats
@@ -46,12 +54,15 @@ public:
     void handleChordVerticalArrow(int bar, int chord, bool up);
     // Steps a chord on beat 0 of a bar after the first through the pre-extensions 0, 1/16, 1/8.
     void handleChordPreExtensionCycle(int bar, int chord);
-    // The left-edge drag into the previous bar: recorded as a preview while a resize runs (written
-    // when it ends), else written at once.
+    // The anticipation of a chord on beat 0 of a bar after the first (0 … 1 whole notes): recorded as
+    // a preview while a resize runs (written when it ends), else written at once as one undo step,
+    // the bar before cut back under the tail.
     void handleChordPreExtensionChange(int bar, int chord, double fraction);
-    // The chord's whole length, dragged past its barline: applied to the song as it was when the
-    // resize began; the chords under the new extent are cut or removed, bars no longer covered get
-    // their former chords back. No undo step (the resize pushed it), no normalising.
+    // The chord's whole length, dragged past its barline (at least half a beat, at most to the song's
+    // end; nothing when less than half a beat is left): applied to the song as it was when the resize
+    // began; the chords under the new extent are cut or removed, bars no longer covered get their
+    // former chords back. Not normalised. The resize's one undo step comes with its first change;
+    // outside a resize each call is an undo step of its own.
     void handleChordResizeCrossBar(int bar, int chord, double length);
     // Cuts the chord at a beat strictly inside it; the second part becomes the selected chord and
     // cut mode ends.
@@ -67,15 +78,30 @@ public:
     // into it, the rest are chord actions.
     void runChordMenuChoice(const ChordMenuPlace& place, ChordAction action);
 
+    // The chords an action on this chord works on: the whole selection, sorted, when the chord is part
+    // of a selection of two or more; else the chord alone.
+    std::vector<ChordRef> actionTargets(int bar, int chord) const;
     std::vector<ChordRef> orderedChordSelection() const;
     void copyToClipboard(const std::vector<ChordRef>& chords);
     void pasteOntoRefs(const std::vector<ChordRef>& chords);
     void deleteRefs(const std::vector<ChordRef>& chords);
+    // The sheet's copy, cut and paste keys while chords and no bars are selected: true when chords are
+    // selected (the key is then taken, also when the clipboard holds no chords to paste).
+    bool clipCopyChords();
+    bool clipCutChords();
+    bool clipPasteChords();
+    // "N.C." for the selection, as one undo step when anything changes: selected chords (the bar
+    // selection then takes no part) that read "N.C." go and the others read "N.C."; without chords
+    // each selected bar gets one "N.C." over the bar when empty, else its "N.C." chords go and the
+    // others read "N.C.". Without a selection the hint that one is needed.
+    void applyNoChordToSelection();
     // One undo step: every chord without a text block is hidden in print and gets a linked medium free
     // text with its text in its place (a chord without text is only hidden).
     void hideAndMakeTextblocks(const std::vector<ChordRef>& chords);
     // Where a text linked to the bar and beat stands by default: above the bar row at the beat.
     std::optional<QPointF> computeLinkedTextDefault(int bar, double beat) const;
+    // The clock the ids of new chord text blocks are made from, in microseconds since the epoch.
+    void setIdClock(std::function<std::int64_t()> clock) { idClock_ = std::move(clock); }
 
     // ---- Notes
     // Places the note in the bar: notes it overlaps are cut back or removed; a pitch off the staff's
@@ -105,12 +131,9 @@ public:
     std::optional<int> cursorAccFuer(int bar, int staffStep, double beat) const;
 
 private:
-    struct Stretch {
-        int bar = 0;
-        double start = 0.0;
-        double length = 0.0;
-    };
-    std::optional<Stretch> freeStretch(int bar, double from, bool backwards) const;
+    // Installs the song with the chord as the only selected and primary chord (no other selection
+    // touched), after one undo step.
+    void commitWithSelectedChord(Song next, std::optional<ChordRef> selected);
     void commitBar(int bar, std::vector<ChordBar> chords, bool undoable);
     void commitNotes(int bar, std::vector<Note> notes);
     // After a triplet note went: the rest of its triplet, as the bar holds it after the frame, becomes
@@ -121,16 +144,5 @@ private:
 
     PageSheetState& page_;
     TupletBuildupController buildup_;
+    std::function<std::int64_t()> idClock_;
 };
-
-// The free stretches of a bar's chord row, in order: gaps of more than 0.01 beat between the part an
-// earlier bar's chord covers (`coveredFromStart`), the bar's chords and the usable end (the bar less
-// the next bar's pre-extension tail).
-std::vector<std::pair<double, double>> freeChordStretches(const std::vector<ChordBar>& chords, double coveredFromStart,
-                                                          double usableEnd);
-
-// The default place of a text linked to a bar and beat: x at the beat within the bar as laid out
-// (equal bar widths without a layout), y 28 above the bar row on screen, 7 below its top in print.
-// None outside the song or without lines.
-std::optional<QPointF> linkedTextDefault(const Song& song, const SheetGeometry* geometry, bool print, int bar,
-                                         double beat);

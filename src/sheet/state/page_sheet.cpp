@@ -387,6 +387,16 @@ void PageSheetState::pushUndo()
     publishUndoAvailability();
 }
 
+void PageSheetState::beginDragUndo() { placing_.dragUndoPending = true; }
+
+void PageSheetState::takeDragUndo(bool always)
+{
+    if (!always && !placing_.dragUndoPending)
+        return;
+    pushUndo();
+    placing_.dragUndoPending = false;
+}
+
 void PageSheetState::publishUndoAvailability()
 {
     if (config_.undoRedoBus)
@@ -453,6 +463,8 @@ void PageSheetState::updateBar(int index, BarPtr bar)
     }
     if (!chordEdit_.chordResizing)
         pushUndo();
+    else if (bar->chordBars != song().bars[static_cast<size_t>(index)]->chordBars)
+        takeDragUndo(false);
 
     const BarPtr old = song().bars[static_cast<size_t>(index)];
     if (greetingTyped(*old, *bar) && chordEdit_.smileyBars.insert(index).second)
@@ -579,12 +591,16 @@ void PageSheetState::placeSectionLabel(int bar, const QString& label)
 
 void PageSheetState::onChordEditingChanged(int bar, int chord, bool editing)
 {
+    const ChordRef ref{bar, chord};
+    // A repeated report changes nothing.
+    if (editing == chordEdit_.editingChords.contains(ref))
+        return;
     setState([&] {
         if (editing) {
-            chordEdit_.editingChords.insert(ChordRef{bar, chord});
+            chordEdit_.editingChords.insert(ref);
             chordEdit_.smileyBars.erase(bar);
         } else {
-            chordEdit_.editingChords.erase(ChordRef{bar, chord});
+            chordEdit_.editingChords.erase(ref);
         }
     });
 }
@@ -593,7 +609,7 @@ void PageSheetState::setChordResizing(bool resizing)
 {
     chordEdit_.chordResizing = resizing;
     if (resizing) {
-        pushUndo();
+        beginDragUndo();
         chordEdit_.resizeStartSong = songPtr();
     } else {
         if (const std::optional<ResizePreview> preview = chordEdit_.resizePreview) {
@@ -606,12 +622,14 @@ void PageSheetState::setChordResizing(bool resizing)
                     chords.front() = chords.front().copyWith({.preExtension = p});
                     Song changed = song();
                     changed.bars[static_cast<size_t>(next)] = bar->copyShared({.chordBars = std::move(chords)});
+                    takeDragUndo(false);
                     commitSong(std::move(changed), false, true);
                 }
             }
-            chordEdit_.resizePreview.reset();
+            setState([this] { chordEdit_.resizePreview.reset(); });
         }
         chordEdit_.resizeStartSong.reset();
+        placing_.dragUndoPending = false;
     }
     chordEdit_.resizeTouchedBars.clear();
 }
@@ -1006,11 +1024,16 @@ void PageSheetState::openBarRmkAfterDragSelect()
 
 void PageSheetState::openChordRmkAfterDragSelect()
 {
-    afterFrame([this] {
-        if (!services_.menus || sel_.selectedChords.empty())
+    if (sel_.selectedChords.empty() || !rubber_.dragSelectPointer)
+        return;
+    // The menu stands for the whole selection: it opens on its first chord in song order.
+    const ChordRef first = chordNotes_.orderedChordSelection().front();
+    const QPointF at = *rubber_.dragSelectPointer;
+    afterFrame([this, first, at] {
+        const BarPtr bar = song().barAt(first.bar);
+        if (!services_.menus || !bar || first.chord < 0 || first.chord >= static_cast<int>(bar->chordBars.size()))
             return;
-        const ChordRef first = sel_.primaryChord.value_or(*sel_.selectedChords.toSet().begin());
-        services_.menus->showChordContextMenu(first, rubber_.dragSelectPointer.value_or(QPointF()));
+        services_.menus->showChordContextMenu(first, at);
     });
 }
 
@@ -1380,18 +1403,19 @@ bool PageSheetState::runIntent(const SheetIntent& intent)
         return true;
     }
     if (!editingSection) {
-        if (std::holds_alternative<ClipCopyIntent>(intent) && barEdit_.clipCopy())
+        // Selected bars take the clipboard keys first; selected chords act on the chords.
+        if (std::holds_alternative<ClipCopyIntent>(intent) && (barEdit_.clipCopy() || chordNotes_.clipCopyChords()))
             return true;
-        if (std::holds_alternative<ClipCutIntent>(intent) && barEdit_.clipCut())
+        if (std::holds_alternative<ClipCutIntent>(intent) && (barEdit_.clipCut() || chordNotes_.clipCutChords()))
             return true;
-        if (std::holds_alternative<ClipPasteIntent>(intent) && barEdit_.clipPaste())
+        if (std::holds_alternative<ClipPasteIntent>(intent) && (barEdit_.clipPaste() || chordNotes_.clipPasteChords()))
             return true;
         if (std::holds_alternative<MultiRestIntent>(intent)) {
             songForm_.toggleMultiRestOnSelection();
             return true;
         }
     }
-    // The chord clipboard and the note-entry intents act through the editing of chords and notes.
+    // The note-entry intents act through the editing of notes.
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include "sheet/state/bar_edit_ops.h"
 #include "sheet/state/chord_note_ops.h"
 #include "sheet/state/document_history.h"
+#include "sheet/state/free_text_ops.h"
 #include "sheet/state/page_state_members.h"
 #include "sheet/layout/rubberband.h"
 #include "sheet/state/selection_model.h"
@@ -178,6 +179,11 @@ public:
     void setSong(SongPtr song);
     const DocumentHistory& history() const { return doc_; }
     void pushUndo();
+    // A drag takes its one undo step with its first change of the song, so a drag that changes
+    // nothing leaves no step and the tab clean: its start marks the step as due, and every commit of
+    // the drag takes it (always: also when none is due, for a drag whose start took none).
+    void beginDragUndo();
+    void takeDragUndo(bool always);
     void publishUndoAvailability();
     void publishLineCount();
     // The commit of the note editing: the bars replace the song's bars, normalised.
@@ -370,6 +376,8 @@ public:
 
     // Opening and closing of inline chord editors (the greeting of a bar can show again afterwards).
     void onChordEditingChanged(int bar, int chord, bool editing);
+    // The start and end of a length or anticipation drag on a chord: the whole drag is one undo step,
+    // taken by its first change (none when nothing changed); its end writes a previewed anticipation.
     void setChordResizing(bool resizing);
 
     // ---- Editing of bars, lines and the song form
@@ -380,11 +388,15 @@ public:
     // ---- Editing of chords and notes from the bars
     ChordNoteOps& chordNotes() { return chordNotes_; }
     const ChordNoteOps& chordNotes() const { return chordNotes_; }
+    // ---- Free texts on the sheet
+    FreeTextOps& freeTextOps() { return freeTextOps_; }
+    const FreeTextOps& freeTextOps() const { return freeTextOps_; }
 
 private:
     friend class BarEditOps;
     friend class SongFormOps;
     friend class ChordNoteOps;
+    friend class FreeTextOps;
     // One step back (or forward) through the history; the selection follows the changed chord.
     void stepHistory(bool forward);
     // The placing tools end together; the callers differ only in which of cut, text and note-edit mode
@@ -525,6 +537,7 @@ private:
     BarEditOps barEdit_{*this};
     SongFormOps songForm_{*this};
     ChordNoteOps chordNotes_{*this};
+    FreeTextOps freeTextOps_{*this};
 };
 
 // The song a new tab starts with: twelve empty 4/4 bars, four to a line, the last ending with a final

@@ -92,8 +92,9 @@ struct PlacingState {
     std::optional<QPointF> sectionCursorPos;
     std::optional<QPointF> markerCursorPos;
     bool markerDragging = false;
-    // A marker or section-label drag has begun and not yet taken its one undo step: its first move
-    // that changes the song takes it, so a mark only held leaves no empty step behind.
+    // A drag (marker, section label, chord length or anticipation) has begun and not yet taken its
+    // one undo step: its first move that changes the song takes it, so a drag that changes nothing
+    // leaves no empty step behind.
     bool dragUndoPending = false;
     Value<std::optional<MarkerRef>> hoveredMarker{std::nullopt};
     // The bar whose section label is edited inline; blocks the sheet's shortcuts.

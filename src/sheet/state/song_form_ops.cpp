@@ -673,7 +673,7 @@ void SongFormOps::handleSectionDragStart(int bar)
 {
     page_.setSelectedSection(bar);
     // The undo step comes with the first move that changes the song (a label only held leaves none).
-    page_.placing_.dragUndoPending = true;
+    page_.beginDragUndo();
 }
 
 double SongFormOps::globalBarHeight() const { return page_.song().modus == SongModus::modeB ? 140.0 : 82.0; }
@@ -723,7 +723,7 @@ void SongFormOps::handleSectionDrag(int a, QPointF delta, const std::vector<doub
     } else {
         setBar(next, a, {.sectionLabelOffset = Offset{x - leftAt(k), y}});
     }
-    takeDragUndo(false);
+    page_.takeDragUndo(false);
     page_.setState([&] {
         page_.setSong(std::make_shared<const Song>(std::move(next)));
         if (selectTo)
@@ -984,6 +984,7 @@ bool SongFormOps::handleDeleteKey()
             page_.setSelectedBarline(std::nullopt);
             return true;
         case DeleteStep::repeatBarlines: deleteSelectedRepeatBars(); return true;
+        case DeleteStep::freeText: page_.freeTextOps().deleteSelectedFreeText(); return true;
         case DeleteStep::bars: page_.barEdit().handleBarAction(ChordAction::delete_); return true;
         default: break;
         }
@@ -1027,53 +1028,6 @@ void SongFormOps::applyJumpToSelection(JumpInstruction instruction)
     page_.commitSong(std::move(next), true, false);
 }
 
-void SongFormOps::applyNoChordToSelection()
-{
-    const std::vector<int> bars = page_.barEdit().barsForMutation();
-    if (bars.empty()) {
-        page_.showSelectionRequiredHint();
-        return;
-    }
-    Song next = page_.song();
-    bool changed = false;
-    for (int b : bars) {
-        if (!inSong(next, b))
-            continue;
-        const std::vector<ChordBar>& chords = barAtIndex(next, b).chordBars;
-        std::vector<ChordBar> out;
-        if (page_.sel_.selectedBars.contains(b)) {
-            out = noChordToggled(chords, barLengthInBeatsAt(next, b));
-        } else {
-            for (size_t k = 0; k < chords.size(); ++k) {
-                if (!page_.sel_.selectedChords.contains(ChordRef{b, static_cast<int>(k)})) {
-                    out.push_back(chords[k]);
-                } else if (chords[k].chord != kNoChord) {
-                    ChordBar c = chords[k];
-                    c.chord = kNoChord;
-                    out.push_back(c);
-                }
-            }
-        }
-        const bool same = out.size() == chords.size()
-                       && std::equal(out.begin(), out.end(), chords.begin(),
-                                     [](const ChordBar& x, const ChordBar& y) { return x.chord == y.chord; });
-        if (!same) {
-            setBar(next, b, {.chordBars = std::move(out)});
-            changed = true;
-        }
-    }
-    if (!changed)
-        return;
-    page_.pushUndo();
-    page_.setState([&] {
-        page_.setSong(std::make_shared<const Song>(std::move(next)));
-        for (int b : bars) {
-            if (inSong(page_.song(), b))
-                page_.sel_.dropChordsPast(b, static_cast<int>(barAtIndex(page_.song(), b).chordBars.size()));
-        }
-    });
-}
-
 void SongFormOps::setSelectedMarker(std::optional<MarkerRef> ref)
 {
     if (ref == page_.sel_.selectedMarker)
@@ -1100,20 +1054,9 @@ void SongFormOps::handleMarkerDragStart(int bar, MarkerKind kind)
 {
     // The drag's one undo step is taken by its first move that changes the song: a glyph only held
     // (a slow click) leaves no empty step behind and the document clean.
-    page_.setState([&] {
-        page_.placing_.markerDragging = true;
-        page_.placing_.dragUndoPending = true;
-    });
+    page_.beginDragUndo();
+    page_.setState([&] { page_.placing_.markerDragging = true; });
     setSelectedMarker(MarkerRef{bar, kind});
-}
-
-void SongFormOps::takeDragUndo(bool always)
-{
-    PlacingState& placing = page_.placing_;
-    if (!always && !placing.dragUndoPending)
-        return;
-    page_.pushUndo();
-    placing.dragUndoPending = false;
 }
 
 void SongFormOps::handleMarkerDragUpdate(int b, MarkerKind kind, QPointF delta)
@@ -1129,7 +1072,7 @@ void SongFormOps::handleMarkerDragUpdate(int b, MarkerKind kind, QPointF delta)
             const int t = target->first;
             setBar(next, b, flagPatch(kind, false));
             setBar(next, t, flagPatch(kind, true, target->second));
-            takeDragUndo(!page_.placing_.markerDragging);
+            page_.takeDragUndo(!page_.placing_.markerDragging);
             page_.setState([&] {
                 page_.setSong(std::make_shared<const Song>(std::move(next)));
                 if (page_.sel_.selectedMarker == MarkerRef{b, kind})
@@ -1151,7 +1094,7 @@ void SongFormOps::handleMarkerDragUpdate(int b, MarkerKind kind, QPointF delta)
     } else {
         return;
     }
-    takeDragUndo(!page_.placing_.markerDragging);
+    page_.takeDragUndo(!page_.placing_.markerDragging);
     page_.setState([&] { page_.setSong(std::make_shared<const Song>(std::move(next))); });
 }
 

@@ -119,7 +119,6 @@ public:
     void removeMarker(int bar, MarkerKind kind);
     void applyMarkerToggleToSelection(BarMarker marker);
     void applyJumpToSelection(JumpInstruction instruction);
-    void applyNoChordToSelection();
     void setSelectedMarker(std::optional<MarkerRef> ref);
     void setHoveredMarker(int bar, MarkerKind kind, bool hovering);
     void handleMarkerDragStart(int bar, MarkerKind kind);
@@ -159,8 +158,6 @@ private:
     std::optional<int> findPair(const VoltaPair& pair) const;
     void commitTimeSig(int bar, std::optional<TimeSig> sig, double length);
     double lineTopY(int line) const;
-    // The undo step of a drag's first real change; outside a drag (always) every change takes one.
-    void takeDragUndo(bool always);
     double globalBarHeight() const;
     std::optional<double> markerBaseLeft(int bar, MarkerKind kind, const std::vector<double>& lefts, int column) const;
     void setVoltaStatus(std::optional<QString> text);

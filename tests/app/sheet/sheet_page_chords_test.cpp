@@ -63,6 +63,120 @@ TEST_F(SheetPageChordsTest, AChordTypedIntoAnEmptyBarIsStoredNormalisedAndTabCop
     EXPECT_EQ(page->state().selection().primaryChord, (ChordRef{2, 0}));
 }
 
+// What a chord row shows, bar by bar, as "text start+length".
+QStringList rowsOf(const Song& song, int bars)
+{
+    QStringList out;
+    for (int b = 0; b < bars; ++b)
+        for (const ChordBar& c : song.bars[size_t(b)]->chordBars)
+            out << QStringLiteral("%1:%2 %3+%4").arg(b).arg(c.chord).arg(c.startBeat).arg(c.lengthBeats);
+    return out;
+}
+
+TEST_F(SheetPageChordsTest, AProgressionIsTypedWithTabAndEnterAloneAndTheArrowsWalkIt)
+{
+    QTest::mouseClick(page.get(), Qt::LeftButton, {}, widgetAt(bar(0).chordRow()->rect.center()));
+    clock.flush();
+    ASSERT_TRUE(editor()->isVisible());
+    // In the editor Tab stores the chord and copies it on; Enter opens the copy's editor.
+    for (const char* chord : {"C", "am", "F", "G7"}) {
+        type(QString::fromLatin1(chord));
+        QTest::keyClick(editor(), Qt::Key_Tab);
+        clock.flush();
+        QTest::keyClick(page.get(), Qt::Key_Return);
+        clock.flush();
+        ASSERT_TRUE(editor()->isVisible()) << chord;
+    }
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    clock.flush();
+    EXPECT_EQ(rowsOf(song(), 5), (QStringList{"0:C 0+4", "1:Am 0+4", "2:F 0+4", "3:G7 0+4", "4:G7 0+4"}));
+
+    // Left and Right step through the chords; Up and Down go between the lines.
+    state().setSingleSelection(3, 0);
+    clock.flush();
+    QTest::keyClick(page.get(), Qt::Key_Left);
+    EXPECT_EQ(state().selection().primaryChord, (ChordRef{2, 0}));
+    QTest::keyClick(page.get(), Qt::Key_Right);
+    QTest::keyClick(page.get(), Qt::Key_Right);
+    EXPECT_EQ(state().selection().primaryChord, (ChordRef{4, 0}));
+    QTest::keyClick(page.get(), Qt::Key_Up);
+    EXPECT_EQ(state().selection().primaryChord, (ChordRef{0, 0})) << "the chord above, at the same beats of its line";
+    QTest::keyClick(page.get(), Qt::Key_Down);
+    EXPECT_EQ(state().selection().primaryChord, (ChordRef{4, 0}));
+}
+
+TEST_F(SheetPageChordsTest, TabInAnEmptySlotMovesTheSlotAndItsEditorOn)
+{
+    QTest::mouseClick(page.get(), Qt::LeftButton, {}, widgetAt(bar(1).chordRow()->rect.center()));
+    clock.flush();
+    ASSERT_EQ(page->chordInput().editingChord(), (ChordRef{1, 0}));
+    QTest::keyClick(editor(), Qt::Key_Tab);
+    clock.flush();
+    EXPECT_TRUE(song().bars[1]->chordBars.empty());
+    ASSERT_EQ(song().bars[2]->chordBars.size(), 1u);
+    EXPECT_EQ(page->chordInput().editingChord(), (ChordRef{2, 0})) << "typing goes on in the new place";
+    EXPECT_TRUE(editor()->isVisible());
+    type(QStringLiteral("Dm"));
+    QTest::keyClick(editor(), Qt::Key_Return);
+    EXPECT_EQ(rowsOf(song(), 3), QStringList{"2:Dm 0+4"});
+}
+
+TEST_F(SheetPageChordsTest, TheClipboardKeysCopyAndPasteSelectedChords)
+{
+    Song s = song();
+    const auto bar = [](std::initializer_list<const char*> names) {
+        Bar b;
+        double at = 0.0;
+        for (const char* n : names) {
+            b.chordBars.push_back(ChordBar{.startBeat = at, .lengthBeats = 2.0, .chord = QString::fromLatin1(n)});
+            at += 2.0;
+        }
+        return std::make_shared<const Bar>(std::move(b));
+    };
+    s.bars[0] = bar({"Dm7", "G7"});
+    s.bars[1] = bar({"Cmaj7", "A7"});
+    s.bars[2] = bar({"E", "E"});
+    s.bars[3] = bar({"E", "E"});
+    state().replaceSong(s, std::nullopt);
+    clock.flush();
+    state().setSingleSelection(0, 0);
+    for (const ChordRef r : {ChordRef{0, 1}, ChordRef{1, 0}, ChordRef{1, 1}})
+        state().toggleSelection(r.bar, r.chord);
+    clock.flush();
+    QTest::keyClick(page.get(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_EQ(ablage.akkorde().size(), 4u);
+
+    state().setSingleSelection(2, 0);
+    for (const ChordRef r : {ChordRef{2, 1}, ChordRef{3, 0}, ChordRef{3, 1}})
+        state().toggleSelection(r.bar, r.chord);
+    clock.flush();
+    QTest::keyClick(page.get(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(rowsOf(song(), 4), (QStringList{"0:Dm7 0+2", "0:G7 2+2", "1:Cmaj7 0+2", "1:A7 2+2", "2:Dm7 0+2",
+                                              "2:G7 2+2", "3:Cmaj7 0+2", "3:A7 2+2"}));
+    EXPECT_EQ(state().history().undoStack().size(), 1u);
+}
+
+TEST_F(SheetPageChordsTest, AChordTextBlockIsDrawnSelectedByAClickAndDeletingItGivesTheChordBack)
+{
+    Song s = song();
+    Bar b;
+    b.chordBars = {ChordBar{.startBeat = 0.0, .lengthBeats = 4.0, .chord = QStringLiteral("Am7")}};
+    s.bars[1] = std::make_shared<const Bar>(std::move(b));
+    state().replaceSong(s, std::nullopt);
+    clock.flush();
+    state().chordNotes().hideAndMakeTextblocks({{1, 0}});
+    clock.flush();
+    ASSERT_EQ(page->page().freeTexts().size(), 1u);
+    const QRectF box = page->page().freeTexts()[0].box;
+    QTest::mouseClick(page.get(), Qt::LeftButton, {}, widgetAt(box.center()));
+    ASSERT_TRUE(state().selection().selectedFreeTextId);
+    EXPECT_TRUE(page->page().freeTexts()[0].selected) << "drawn in its selected look";
+    QTest::keyClick(page.get(), Qt::Key_Delete);
+    EXPECT_TRUE(song().freeTexts.empty());
+    EXPECT_FALSE(song().bars[1]->chordBars[0].hideInPrintMode);
+    EXPECT_TRUE(page->page().freeTexts().empty());
+}
+
 TEST_F(SheetPageChordsTest, InNoteEditModeAStaffClickPlacesAHeardNoteThatUndoTakesBack)
 {
     tab->noteEditModeController.activate();

@@ -13,6 +13,7 @@
 #include "shell/fake_document_ports.h"
 #include "shell/fake_ports.h"
 #include "shell/help/help_mode.h"
+#include "shell/noten_ablage.h"
 #include "widgets/popup_overlay.h"
 
 #include <QApplication>
@@ -47,6 +48,7 @@ struct SheetPageRig {
         in.tab = tab;
         in.isActive = true;
         in.documents = &documents;
+        in.notenAblage = &ablage;
         in.help = options.help;
         if (options.withEngine)
             in.audioEngine = &engine;
@@ -114,6 +116,7 @@ struct SheetPageRig {
     FakeDocumentDialogs questions;
     DocumentServices documents{nullptr, &questions, nullptr, nullptr, nullptr};
     FakeAudioEngine engine;
+    NotenAblage ablage;
     std::unique_ptr<SheetPage> page;
 };
 

@@ -96,10 +96,12 @@ TEST_F(PreExtensionDragTest, TheDragPreviewsTheSnappedTailAndWritesItOnceWhenLet
     EXPECT_NEAR(drag->previewTail()->left(), h.tail.right() - 3.0 * h.pxPerBeat, 1e-9);
     // Nothing is written while the button is held.
     EXPECT_EQ(page->songPtr(), before);
+    EXPECT_FALSE(tab.songInfoBus.dirty());
     drag->release();
     EXPECT_FALSE(drag->dragging());
     EXPECT_DOUBLE_EQ(preExtension(2), 0.75);
-    EXPECT_EQ(undoDepth(), 1u);
+    EXPECT_EQ(undoDepth(), 1u) << "the gesture's one step";
+    EXPECT_TRUE(tab.songInfoBus.dirty());
     page->undo();
     EXPECT_EQ(page->songPtr(), before);
 }

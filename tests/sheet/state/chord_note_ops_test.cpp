@@ -67,6 +67,17 @@ protected:
 
 // ---------------------------------------------------------------- Tab
 
+// A chord with everything a copy must leave behind.
+ChordBar decorated(double start, double length, const QString& text)
+{
+    ChordBar c = chordAt(start, length, text);
+    c.preExtension = 0.125;
+    c.hideInPrintMode = true;
+    c.bowToNext = BowToNext::tie;
+    c.ctId = QStringLiteral("5_ct0");
+    return c;
+}
+
 struct TabCase {
     const char* name;
     std::vector<BarPtr> bars;
@@ -76,39 +87,54 @@ struct TabCase {
     QStringList expectedRow;  // of the copy's bar
 };
 
-TEST_F(ChordNoteOpsTest, TabCopiesTheChordIntoTheNextFreeStretchCutToItAndSelectsTheCopy)
+TEST_F(ChordNoteOpsTest, TabCopiesTheChordIntoTheNextFreeRoomCutToItAndSelectsTheCopy)
 {
+    BarPtr anticipated = barWith({chordAt(0, 4, "Bb")});
+    {
+        Bar b = *anticipated;
+        b.chordBars[0].preExtension = 0.25;  // a one-beat tail over the end of the bar before
+        anticipated = std::make_shared<const Bar>(std::move(b));
+    }
     const std::vector<TabCase> cases = {
-        {"into the empty next bar",
-         {barWith({chordAt(0, 4, "Fmaj7")}), barWith({})},
-         {0, 0},
-         false,
-         {1, 0},
-         {"Fmaj7 0+4"}},
+        {"into the empty next bar", {barWith({chordAt(0, 4, "Fmaj7")}), barWith({})}, {0, 0}, false, {1, 0}, {"Fmaj7 0+4"}},
         {"into the rest of its own bar",
          {barWith({chordAt(0, 2, "Am")}), barWith({})},
          {0, 0},
          false,
          {0, 1},
          {"Am 0+2", "Am 2+2"}},
-        {"cut to a gap shorter than the chord",
-         {barWith({chordAt(0, 3, "G7")}), barWith({chordAt(2, 2, "C")})},
+        {"a two-beat chord before one free beat gives a one-beat copy",
+         {barWith({chordAt(0, 2, "G7"), chordAt(3, 1, "C")})},
          {0, 0},
          false,
          {0, 1},
-         {"G7 0+3", "G7 3+1"}},
-        {"past a hidden bar",
-         {barWith({chordAt(0, 4, "D")}), barWith({}, {}, true), barWith({})},
+         {"G7 0+2", "G7 2+1", "C 3+1"}},
+        {"past a hidden bar", {barWith({chordAt(0, 4, "D")}), barWith({}, {}, true), barWith({})}, {0, 0}, false, {2, 0}, {"D 0+4"}},
+        {"a chord reaching past its barline leaves the next bar free from beat 0",
+         {barWith({chordAt(0, 6, "E")}), barWith({})},
          {0, 0},
          false,
-         {2, 0},
-         {"D 0+4"}},
-        {"backwards into the previous bar",
-         {barWith({}), barWith({chordAt(0, 4, "E")})},
+         {1, 0},
+         {"E 0+4"}},
+        {"the tail of an anticipated chord is free room",
+         {barWith({chordAt(0, 3, "F")}), anticipated},
+         {0, 0},
+         false,
+         {0, 1},
+         {"F 0+3", "F 3+1"}},
+        {"backwards the copy ends where the free room ends",
+         {barWith({}), barWith({chordAt(0, 1, "E")})},
          {1, 0},
          true,
          {0, 0},
-         {"E 0+4"}},
+         {"E 3+1"}},
+        {"backwards within its own bar, cut to the room",
+         {barWith({chordAt(0, 1, "A"), chordAt(2, 2, "D7")})},
+         {0, 1},
+         true,
+         {0, 1},
+         {"A 0+1", "D7 1+1", "D7 2+2"}},
+        {"backwards past a hidden bar", {barWith({}), barWith({}, {}, true), barWith({chordAt(0, 4, "B")})}, {2, 0}, true, {0, 0}, {"B 0+4"}},
     };
     for (const TabCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,39 +143,221 @@ TEST_F(ChordNoteOpsTest, TabCopiesTheChordIntoTheNextFreeStretchCutToItAndSelect
         ops().handleChordTab(c.from.bar, c.from.chord, c.backwards);
         EXPECT_EQ(chordsOf(page->song(), c.expectedCopy.bar), c.expectedRow);
         EXPECT_EQ(page->selection().primaryChord, c.expectedCopy);
+        EXPECT_TRUE(page->selection().isOnly(c.expectedCopy));
         EXPECT_EQ(undoDepth(), before + 1) << "one undo step";
         page->dispose();
         page.reset();
     }
 }
 
-TEST_F(ChordNoteOpsTest, TabWithoutAFreeStretchChangesNothing)
+TEST_F(ChordNoteOpsTest, TabThreeTimesFillsTheBarBeatByBeatAndTheFourthGoesOnToTheNextBar)
+{
+    startWith(songOf({barWith({chordAt(0, 1, "C")}), barWith({})}));
+    ChordRef at{0, 0};
+    for (int press = 1; press <= 4; ++press) {
+        ops().handleChordTab(at.bar, at.chord, false);
+        at = *page->selection().primaryChord;
+    }
+    EXPECT_EQ(chordsOf(page->song(), 0), (QStringList{"C 0+1", "C 1+1", "C 2+1", "C 3+1"}));
+    EXPECT_EQ(chordsOf(page->song(), 1), QStringList{"C 0+1"});
+    EXPECT_EQ(at, (ChordRef{1, 0}));
+    EXPECT_EQ(undoDepth(), 4u);
+}
+
+TEST_F(ChordNoteOpsTest, ACopyCarriesTheTextAlone)
+{
+    for (const bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards ? "Shift+Tab" : "Tab");
+        startWith(songOf({barWith({}), barWith({decorated(0, 2, "Dm7")}), barWith({})}));
+        ops().handleChordTab(1, 0, backwards);
+        const ChordRef copy = *page->selection().primaryChord;
+        const ChordBar& c = page->song().bars[size_t(copy.bar)]->chordBars[size_t(copy.chord)];
+        EXPECT_EQ(c.chord, QStringLiteral("Dm7"));
+        EXPECT_EQ(c.preExtension, 0.0);
+        EXPECT_FALSE(c.hideInPrintMode);
+        EXPECT_EQ(c.bowToNext, BowToNext::none);
+        EXPECT_FALSE(c.ctId);
+        EXPECT_EQ(page->song().bars[1]->chordBars[0], decorated(0, 2, "Dm7")) << "the source is left alone";
+        page->dispose();
+        page.reset();
+    }
+}
+
+TEST_F(ChordNoteOpsTest, ATouchingNeighbourIsSelectedWithoutAnEdit)
+{
+    struct Case {
+        const char* name;
+        std::vector<BarPtr> bars;
+        ChordRef from;
+        bool backwards;
+        ChordRef expected;
+    };
+    const std::vector<Case> cases = {
+        {"the next bar's chord at beat 0",
+         {barWith({chordAt(0, 2, "A"), chordAt(2, 2, "B")}), barWith({chordAt(0, 4, "C")}), barWith({})},
+         {0, 1},
+         false,
+         {1, 0}},
+        // 1.9995 is within 0.001 of the end at 2: touching, not free.
+        {"a chord within a thousandth of a beat",
+         {barWith({chordAt(0, 2, "A"), chordAt(2.0005, 1.9995, "B")})},
+         {0, 0},
+         false,
+         {0, 1}},
+        {"backwards the one that ends latest",
+         {barWith({chordAt(0, 1, "A"), chordAt(1, 3, "B")}), barWith({chordAt(0, 4, "C")})},
+         {1, 0},
+         true,
+         {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startWith(songOf(c.bars));
+        const SongPtr before = page->songPtr();
+        ops().handleChordTab(c.from.bar, c.from.chord, c.backwards);
+        EXPECT_EQ(page->songPtr(), before);
+        EXPECT_TRUE(page->selection().isOnly(c.expected));
+        EXPECT_FALSE(page->history().canUndo());
+        page->dispose();
+        page.reset();
+    }
+}
+
+TEST_F(ChordNoteOpsTest, TabWithoutRoomOrChordInItsDirectionChangesNothing)
 {
     startWith(songOf({barWith({chordAt(0, 4, "C")}), barWith({chordAt(0, 4, "F")})}));
     const SongPtr before = page->songPtr();
     ops().handleChordTab(1, 0, false);
+    ops().handleChordTab(0, 0, true);
+    ops().handleChordTab(0, 5, false);
+    ops().handleChordTab(2, 0, false);
     EXPECT_EQ(page->songPtr(), before);
     EXPECT_FALSE(page->history().canUndo());
 }
 
-TEST_F(ChordNoteOpsTest, AnEmptyChordMovesOnInsteadOfBeingCopied)
+TEST_F(ChordNoteOpsTest, TabLeavesTheBarSelectionAsItIs)
 {
-    startWith(songOf({barWith({chordAt(0, 4, "")}), barWith({})}));
+    startWith(songOf({barWith({chordAt(0, 2, "C")}), barWith({})}));
+    page->barEdit().selectBars({1});
     ops().handleChordTab(0, 0, false);
-    EXPECT_TRUE(page->song().bars[0]->chordBars.empty());
-    EXPECT_EQ(chordsOf(page->song(), 1), QStringList{" 0+4"});
-    EXPECT_EQ(page->selection().primaryChord, (ChordRef{1, 0}));
+    EXPECT_EQ(page->selection().selectedBars, std::set<int>{1});
+    EXPECT_EQ(page->selection().primaryChord, (ChordRef{0, 1}));
 }
 
-// ---------------------------------------------------------------- split and cross-bar resize
-
-TEST_F(ChordNoteOpsTest, ACutInsideTheChordMakesTwoSelectsTheSecondAndEndsCutMode)
+TEST_F(ChordNoteOpsTest, AnEmptySlotMovesOnFillingTheWholeFreeRoom)
 {
-    startWith(songOf({barWith({chordAt(0, 4, "Bb7")})}));
+    struct Case {
+        const char* name;
+        std::vector<BarPtr> bars;
+        ChordRef from;
+        bool backwards;
+        std::vector<QStringList> expectedRows;
+        std::optional<ChordRef> expectedSelection;
+    };
+    const std::vector<Case> cases = {
+        {"into the empty next bar",
+         {barWith({chordAt(0, 2, "C"), chordAt(2, 2, "")}), barWith({})},
+         {0, 1},
+         false,
+         {{"C 0+2"}, {" 0+4"}},
+         std::nullopt},
+        {"backwards into the room between two chords",
+         {barWith({chordAt(0, 1, "C"), chordAt(2, 1, ""), chordAt(3, 1, "F")})},
+         {0, 1},
+         true,
+         {{"C 0+1", " 1+1", "F 3+1"}},
+         std::nullopt},
+        {"onto a touching chord, which is then selected in the list without the slot",
+         {barWith({chordAt(0, 1, "C"), chordAt(1, 1, ""), chordAt(2, 2, "G")})},
+         {0, 1},
+         false,
+         {{"C 0+1", "G 2+2"}},
+         ChordRef{0, 1}},
+        {"past the song's end it is simply gone",
+         {barWith({chordAt(0, 2, "C"), chordAt(2, 2, "")})},
+         {0, 1},
+         false,
+         {{"C 0+2"}},
+         std::nullopt},
+        {"before the song's start it is simply gone",
+         {barWith({chordAt(0, 2, ""), chordAt(2, 2, "C")})},
+         {0, 0},
+         true,
+         {{"C 2+2"}},
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startWith(songOf(c.bars));
+        page->setSingleSelection(c.from.bar, c.from.chord);
+        const SongPtr before = page->songPtr();
+        ops().handleChordTab(c.from.bar, c.from.chord, c.backwards);
+        for (size_t b = 0; b < c.expectedRows.size(); ++b)
+            EXPECT_EQ(chordsOf(page->song(), int(b)), c.expectedRows[b]) << "bar " << b;
+        EXPECT_EQ(page->selection().primaryChord, c.expectedSelection);
+        EXPECT_EQ(page->selection().selectedChords.size(), c.expectedSelection ? 1u : 0u);
+        ASSERT_EQ(undoDepth(), 1u) << "one undo step in every outcome";
+        page->undo();
+        EXPECT_EQ(page->song().bars, before->bars) << "undo brings the slot back";
+        page->dispose();
+        page.reset();
+    }
+}
+
+// ---------------------------------------------------------------- Left and Right
+
+TEST_F(ChordNoteOpsTest, LeftAndRightStepThroughTheChordsInSongOrderHiddenBarsIncluded)
+{
+    startWith(songOf({barWith({chordAt(0, 2, "A"), chordAt(2, 2, "B")}), barWith({}), barWith({chordAt(0, 4, "C")}, {}, true),
+                      barWith({chordAt(0, 4, "D")})}));
+    struct Case {
+        ChordRef from;
+        bool backwards;
+        ChordRef expected;
+    };
+    const std::vector<Case> cases = {
+        {{0, 0}, false, {0, 1}},  // within the bar
+        {{0, 1}, false, {2, 0}},  // over a bar without chords, onto a hidden bar's chord
+        {{2, 0}, false, {3, 0}},
+        {{3, 0}, true, {2, 0}},
+        {{2, 0}, true, {0, 1}},   // the last chord of the nearest earlier bar with chords
+        {{3, 0}, false, {3, 0}},  // the song's last chord: nothing
+        {{0, 0}, true, {0, 0}},   // the song's first chord: nothing
+    };
+    for (const Case& c : cases) {
+        page->setSingleSelection(c.from.bar, c.from.chord);
+        ops().handleChordArrow(c.from.bar, c.from.chord, c.backwards);
+        EXPECT_TRUE(page->selection().isOnly(c.expected))
+            << c.from.bar << "," << c.from.chord << (c.backwards ? " Left" : " Right");
+    }
+    EXPECT_FALSE(page->history().canUndo());
+}
+
+// ---------------------------------------------------------------- split, resize and pre-extension
+
+// "text start+length ^pre" for every chord of the bar.
+QStringList withPre(const Song& song, int bar)
+{
+    QStringList out;
+    for (const ChordBar& c : song.bars[size_t(bar)]->chordBars)
+        out << QStringLiteral("%1 %2+%3 ^%4").arg(c.chord).arg(c.startBeat).arg(c.lengthBeats).arg(c.preExtension);
+    return out;
+}
+
+TEST_F(ChordNoteOpsTest, ASplitKeepsTheLeftPartWholeGivesTheRightOneNoAnticipationOrBlockAndEndsCutMode)
+{
+    startWith(songOf({barWith({chordAt(0, 4, "C")}), barWith({decorated(0, 4, "Bb7")})}));
     page->setCutMode(true);
-    ops().handleChordSplit(0, 0, 1.5);
-    EXPECT_EQ(chordsOf(page->song(), 0), (QStringList{"Bb7 0+1.5", "Bb7 1.5+2.5"}));
-    EXPECT_EQ(page->selection().primaryChord, (ChordRef{0, 1}));
+    ops().handleChordSplit(1, 0, 2.0);
+    const auto& chords = page->song().bars[1]->chordBars;
+    ASSERT_EQ(chords.size(), 2u);
+    ChordBar left = decorated(0, 2, "Bb7");
+    EXPECT_EQ(chords[0], left) << "the left part keeps the anticipation and the text block";
+    ChordBar right = chordAt(2, 2, "Bb7");
+    right.hideInPrintMode = true;
+    right.bowToNext = BowToNext::tie;
+    EXPECT_EQ(chords[1], right);
+    EXPECT_TRUE(page->selection().isOnly(ChordRef{1, 1}));
     EXPECT_FALSE(page->cutMode());
     EXPECT_EQ(undoDepth(), 1u);
 }
@@ -164,29 +372,45 @@ TEST_F(ChordNoteOpsTest, ACutAtEitherEndOfTheChordDoesNothing)
     EXPECT_FALSE(page->history().canUndo());
 }
 
-TEST_F(ChordNoteOpsTest, ACrossBarResizeCutsTheNextBarsChordsAndAShorterStepGivesThemBack)
+TEST_F(ChordNoteOpsTest, ALengthAcrossTheBarlineRemovesCoveredChordsAndCutsTheOneItReachesInto)
+{
+    startWith(songOf({barWith({chordAt(0, 3, "A"), chordAt(3, 1, "B")}),
+                      barWith({chordAt(0, 1.5, "C"), chordAt(1.5, 2.5, "D")}), barWith({chordAt(0, 4, "E")})}));
+    page->setChordResizing(true);
+    ops().handleChordResizeCrossBar(0, 1, 3.0);
+    page->setChordResizing(false);
+    EXPECT_EQ(chordsOf(page->song(), 0), (QStringList{"A 0+3", "B 3+3"}));
+    EXPECT_EQ(chordsOf(page->song(), 1), QStringList{"D 2+2"}) << "C is covered, D now starts at beat 2";
+    EXPECT_EQ(chordsOf(page->song(), 2), QStringList{"E 0+4"});
+    EXPECT_EQ(undoDepth(), 1u) << "the drag's one step";
+}
+
+TEST_F(ChordNoteOpsTest, ACrossBarDragThatCoversLessAgainGivesTheBarsItLeftTheirChordsBack)
 {
     startWith(songOf({barWith({chordAt(0, 2, "A"), chordAt(2, 2, "B")}), barWith({chordAt(0, 2, "C"), chordAt(2, 2, "D")}),
                       barWith({chordAt(0, 4, "E")})}));
     page->setChordResizing(true);
-    ops().handleChordResizeCrossBar(0, 0, 7.0);
-    EXPECT_EQ(chordsOf(page->song(), 0), QStringList{"A 0+7"}) << "the later chord of its bar is covered";
-    EXPECT_EQ(chordsOf(page->song(), 1), QStringList{"D 3+1"}) << "C is covered, D cut to start at the end";
-    EXPECT_EQ(chordsOf(page->song(), 2), QStringList{"E 0+4"});
+    ops().handleChordResizeCrossBar(0, 0, 10.0);
+    EXPECT_EQ(chordsOf(page->song(), 0), QStringList{"A 0+10"}) << "the later chord of its bar is covered";
+    EXPECT_TRUE(page->song().bars[1]->chordBars.empty());
+    EXPECT_EQ(chordsOf(page->song(), 2), QStringList{"E 2+2"});
 
     ops().handleChordResizeCrossBar(0, 0, 5.0);
     EXPECT_EQ(chordsOf(page->song(), 0), QStringList{"A 0+5"});
-    EXPECT_EQ(chordsOf(page->song(), 1), (QStringList{"C 1+1", "D 2+2"})) << "D is the base's again";
+    EXPECT_EQ(chordsOf(page->song(), 1), (QStringList{"C 1+1", "D 2+2"}));
+    EXPECT_EQ(chordsOf(page->song(), 2), QStringList{"E 0+4"}) << "no longer covered: the bar as the drag found it";
     page->setChordResizing(false);
-    EXPECT_EQ(undoDepth(), 1u) << "only the resize's start pushed";
+    EXPECT_EQ(undoDepth(), 1u);
+    page->undo();
+    EXPECT_EQ(chordsOf(page->song(), 1), (QStringList{"C 0+2", "D 2+2"}));
 }
 
-TEST_F(ChordNoteOpsTest, ACrossBarLengthIsHeldBetweenHalfABeatAndTheSongsEnd)
+TEST_F(ChordNoteOpsTest, ACrossBarLengthEndsAtTheSongsEndAndIsAtLeastHalfABeat)
 {
     startWith(songOf({barWith({chordAt(1, 2, "A")}), barWith({chordAt(0, 4, "C")})}));
     page->setChordResizing(true);
     ops().handleChordResizeCrossBar(0, 0, 100.0);
-    EXPECT_EQ(chordsOf(page->song(), 0), QStringList{"A 1+7"});
+    EXPECT_EQ(chordsOf(page->song(), 0), QStringList{"A 1+7"}) << "ends exactly at the song's end";
     EXPECT_TRUE(page->song().bars[1]->chordBars.empty());
     ops().handleChordResizeCrossBar(0, 0, 0.1);
     EXPECT_EQ(chordsOf(page->song(), 0), QStringList{"A 1+0.5"});
@@ -194,27 +418,340 @@ TEST_F(ChordNoteOpsTest, ACrossBarLengthIsHeldBetweenHalfABeatAndTheSongsEnd)
     page->setChordResizing(false);
 }
 
-// ---------------------------------------------------------------- chord menu actions
-
-TEST_F(ChordNoteOpsTest, DeleteTakesTheWholeChordSelectionAndSelectsTheNextChord)
+TEST_F(ChordNoteOpsTest, ACrossBarLengthWithLessThanHalfABeatToTheSongsEndChangesNothing)
 {
-    startWith(songWithChords(3, 2));
-    page->setSingleSelection(0, 1);
-    page->toggleSelection(1, 0);
-    ops().handleChordAction(0, 1, ChordAction::delete_);
-    EXPECT_EQ(chordsOf(page->song(), 0), QStringList{"C0 0+2"});
-    EXPECT_EQ(chordsOf(page->song(), 1), QStringList{"C1 2+2"});
-    EXPECT_EQ(page->selection().primaryChord, (ChordRef{1, 0})) << "the chord after the last removed one";
-    EXPECT_EQ(undoDepth(), 1u);
+    startWith(songOf({barWith({chordAt(3.75, 0.25, "A")})}));
+    page->setChordResizing(true);
+    ops().handleChordResizeCrossBar(0, 0, 2.0);
+    page->setChordResizing(false);
+    EXPECT_EQ(chordsOf(page->song(), 0), QStringList{"A 3.75+0.25"});
+    EXPECT_FALSE(page->chordEdit().chordResizing) << "the drag still ends";
+    EXPECT_FALSE(page->history().canUndo());
 }
 
-TEST_F(ChordNoteOpsTest, CopyThenPasteWritesTheTextsKeepingTheTiming)
+// Each of these changes the song outside a drag: it is one gesture and one undo step, and the tab
+// is dirty afterwards.
+TEST_F(ChordNoteOpsTest, AChangeOutsideADragIsOneUndoStepAndMarksTheTabDirty)
 {
-    startWith(songOf({barWith({chordAt(0, 4, "Dm7")}), barWith({chordAt(1, 2, "G")})}));
-    ops().handleChordAction(0, 0, ChordAction::copy);
-    ops().handleChordAction(1, 0, ChordAction::paste);
-    EXPECT_EQ(chordsOf(page->song(), 1), QStringList{"Dm7 1+2"});
-    EXPECT_EQ(undoDepth(), 1u) << "copying is no edit";
+    struct Case {
+        const char* name;
+        std::function<void(ChordNoteOps&)> act;
+        QStringList expectedFirstBar;
+    };
+    const std::vector<Case> cases = {
+        {"cross-bar length", [](ChordNoteOps& o) { o.handleChordResizeCrossBar(0, 0, 6.0); }, {"A 0+6"}},
+        // A tail of half a beat cuts the bar before back to 3.5.
+        {"pre-extension", [](ChordNoteOps& o) { o.handleChordPreExtensionChange(1, 0, 0.125); }, {"A 0+3.5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startWith(songOf({barWith({chordAt(0, 4, "A")}), barWith({chordAt(0, 4, "B")}), barWith({chordAt(0, 4, "C")})}));
+        ASSERT_FALSE(tab.songInfoBus.dirty());
+        c.act(ops());
+        EXPECT_EQ(chordsOf(page->song(), 0), c.expectedFirstBar);
+        EXPECT_EQ(undoDepth(), 1u);
+        EXPECT_TRUE(tab.songInfoBus.dirty());
+        page->undo();
+        EXPECT_EQ(chordsOf(page->song(), 0), QStringList{"A 0+4"});
+        page->dispose();
+        page.reset();
+        tab.songInfoBus.setDirty(false);
+    }
+}
+
+TEST_F(ChordNoteOpsTest, ADragThatChangesNothingLeavesNoUndoStepAndTheTabClean)
+{
+    startWith(songOf({barWith({chordAt(0, 2, "A"), chordAt(2, 2, "B")}), barWith({chordAt(0, 4, "C")})}));
+    page->setChordResizing(true);
+    // The in-bar commit of the length the chord already has, and the anticipation it already has.
+    page->updateBar(0, page->song().bars[0]->copyShared({}));
+    ops().handleChordPreExtensionChange(1, 0, 0.0);
+    page->setChordResizing(false);
+    EXPECT_FALSE(page->history().canUndo());
+    EXPECT_FALSE(tab.songInfoBus.dirty());
+    EXPECT_EQ(chordsOf(page->song(), 0), (QStringList{"A 0+2", "B 2+2"}));
+    EXPECT_EQ(withPre(page->song(), 1), QStringList{"C 0+4 ^0"});
+}
+
+TEST_F(ChordNoteOpsTest, AnAnticipationDraggedAndLetGoIsWrittenAsTheDragsOneStep)
+{
+    startWith(songOf({barWith({chordAt(0, 2, "A"), chordAt(2, 2, "B")}), barWith({chordAt(0, 4, "C")})}));
+    page->setChordResizing(true);
+    ops().handleChordPreExtensionChange(1, 0, 0.125);
+    EXPECT_EQ(withPre(page->song(), 1), QStringList{"C 0+4 ^0"}) << "only previewed while the drag runs";
+    ASSERT_TRUE(page->chordEdit().resizePreview);
+    EXPECT_EQ(page->chordEdit().resizePreview->receiverBarIdx, 0);
+    EXPECT_EQ(page->chordEdit().resizePreview->tailBeats, 0.5);
+    page->setChordResizing(false);
+    EXPECT_EQ(withPre(page->song(), 1), QStringList{"C 0+4 ^0.125"});
+    EXPECT_EQ(chordsOf(page->song(), 0), (QStringList{"A 0+2", "B 2+1.5"})) << "the bar before is cut back";
+    EXPECT_FALSE(page->chordEdit().resizePreview);
+    EXPECT_EQ(undoDepth(), 1u);
+    EXPECT_TRUE(tab.songInfoBus.dirty());
+}
+
+TEST_F(ChordNoteOpsTest, CtrlAStepsTheAnticipationThroughASixteenthAndAnEighthAndBackToNone)
+{
+    startWith(songOf({barWith({chordAt(0, 3, "A"), chordAt(3, 1, "B")}), barWith({chordAt(0, 4, "C")})}));
+    const std::vector<std::pair<QStringList, QStringList>> steps = {
+        {{"C 0+4 ^0.0625"}, {"A 0+3", "B 3+0.75"}},
+        {{"C 0+4 ^0.125"}, {"A 0+3", "B 3+0.5"}},
+        {{"C 0+4 ^0"}, {"A 0+3", "B 3+0.5"}},  // the cut stays: nothing grows back
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        ops().handleChordPreExtensionCycle(1, 0);
+        EXPECT_EQ(withPre(page->song(), 1), steps[i].first) << "press " << i + 1;
+        EXPECT_EQ(chordsOf(page->song(), 0), steps[i].second) << "press " << i + 1;
+        EXPECT_EQ(undoDepth(), i + 1);
+    }
+    ops().handleChordPreExtensionCycle(0, 0);
+    EXPECT_EQ(withPre(page->song(), 0), (QStringList{"A 0+3 ^0", "B 3+0.5 ^0"})) << "bar 0 has nothing before it";
+    EXPECT_EQ(undoDepth(), 3u);
+}
+
+TEST_F(ChordNoteOpsTest, AnOpenEditorIsCountedOnceAndClosingRemovesIt)
+{
+    startWith(songWithChords(2));
+    page->onChordEditingChanged(1, 0, true);
+    const int updates = stateUpdates;
+    page->onChordEditingChanged(1, 0, true);
+    EXPECT_EQ(page->chordEdit().editingChords, (std::set<ChordRef>{{1, 0}}));
+    EXPECT_EQ(stateUpdates, updates) << "a repeated report changes nothing";
+    EXPECT_TRUE(page->blockedForShortcuts());
+    page->onChordEditingChanged(1, 0, false);
+    EXPECT_TRUE(page->chordEdit().editingChords.empty());
+    EXPECT_FALSE(page->blockedForShortcuts());
+}
+
+// ---------------------------------------------------------------- chord menu actions
+
+TEST_F(ChordNoteOpsTest, AnActionTakesTheWholeSelectionOnlyForAChordOfASelectionOfTwoOrMore)
+{
+    startWith(songWithChords(3, 2));
+    struct Case {
+        const char* name;
+        std::vector<ChordRef> selected;
+        ChordRef on;
+        std::vector<ChordRef> expected;
+    };
+    const std::vector<Case> cases = {
+        {"a chord of the selection: all, sorted", {{2, 1}, {0, 1}, {1, 0}}, {1, 0}, {{0, 1}, {1, 0}, {2, 1}}},
+        {"a chord outside the selection: alone", {{0, 1}, {1, 0}}, {2, 0}, {{2, 0}}},
+        {"the only selected chord: alone", {{1, 1}}, {1, 1}, {{1, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->clearSelection();
+        for (const ChordRef& r : c.selected)
+            page->toggleSelection(r.bar, r.chord);
+        EXPECT_EQ(ops().actionTargets(c.on.bar, c.on.chord), c.expected);
+    }
+}
+
+TEST_F(ChordNoteOpsTest, DeleteFromTheMenuRemovesTheTargetsInOneStepAndSelectsTheChordAfterThem)
+{
+    struct Case {
+        const char* name;
+        std::vector<ChordRef> selected;
+        ChordRef on;
+        QStringList expectedRow0;
+        std::optional<ChordRef> expectedSelection;
+    };
+    // One bar of four one-beat chords C0, plus bar 1 with four more named C1.
+    const std::vector<Case> cases = {
+        {"the second and third of four: the former fourth, now at index 1",
+         {{0, 1}, {0, 2}},
+         {0, 2},
+         {"C0 0+1", "C0 3+1"},
+         ChordRef{0, 1}},
+        {"a chord outside a two-chord selection goes alone",
+         {{1, 0}, {1, 1}},
+         {0, 0},
+         {"C0 1+1", "C0 2+1", "C0 3+1"},
+         ChordRef{0, 0}},
+        {"the song's last chord: the nearest before it", {}, {1, 3}, {"C0 0+1", "C0 1+1", "C0 2+1", "C0 3+1"}, ChordRef{1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startWith(songWithChords(2, 4));
+        for (const ChordRef& r : c.selected)
+            page->toggleSelection(r.bar, r.chord);
+        ops().handleChordAction(c.on.bar, c.on.chord, ChordAction::delete_);
+        EXPECT_EQ(chordsOf(page->song(), 0), c.expectedRow0);
+        EXPECT_EQ(page->selection().primaryChord, c.expectedSelection);
+        EXPECT_EQ(page->selection().selectedChords.size(), 1u);
+        EXPECT_EQ(undoDepth(), 1u);
+        scheduler.flush();
+        EXPECT_EQ(focusLog.last(), QStringLiteral("request")) << "the keys stay with the sheet";
+        page->dispose();
+        page.reset();
+    }
+}
+
+TEST_F(ChordNoteOpsTest, DeletingEveryChordLeavesNothingSelected)
+{
+    startWith(songWithChords(2));
+    page->setSingleSelection(0, 0);
+    page->toggleSelection(1, 0);
+    ops().handleChordAction(1, 0, ChordAction::delete_);
+    EXPECT_TRUE(page->song().bars[0]->chordBars.empty());
+    EXPECT_TRUE(page->song().bars[1]->chordBars.empty());
+    EXPECT_FALSE(page->selection().primaryChord);
+    EXPECT_TRUE(page->selection().selectedChords.empty());
+}
+
+TEST_F(ChordNoteOpsTest, CopyKeepsBarOrderAndPasteWritesMinOfTargetsAndClipboardKeepingTheTargetsTiming)
+{
+    startWith(songOf({barWith({chordAt(0, 4, "Dm7")}), barWith({chordAt(0, 4, "G7")}), barWith({}),
+                      barWith({chordAt(0, 4, "Cmaj7")})}));
+    // Selected in the order bar 3, then bar 1: the clipboard holds them by bar.
+    page->setSingleSelection(3, 0);
+    page->toggleSelection(1, 0);
+    ops().handleChordAction(3, 0, ChordAction::copy);
+    ASSERT_EQ(ablage.akkorde().size(), 2u);
+    EXPECT_EQ(ablage.akkorde()[0].chord, QStringLiteral("G7"));
+    EXPECT_EQ(ablage.akkorde()[1].chord, QStringLiteral("Cmaj7"));
+    EXPECT_FALSE(page->history().canUndo()) << "copying is no edit";
+
+    struct Case {
+        const char* name;
+        std::vector<ChordBar> clip;
+        std::vector<ChordRef> targets;
+        QStringList expected;  // the row of bar 0
+    };
+    const ChordBar targetChord = decorated(1, 2, "G7");
+    const std::vector<Case> cases = {
+        {"two clipboard chords onto three chords: the first two change",
+         {chordAt(0, 1, "A"), chordAt(1, 1, "B")},
+         {{0, 0}, {0, 1}, {0, 2}},
+         {"A 0+1", "B 1+2", "E 3+1"}},
+        {"three clipboard chords onto one chord: that one changes",
+         {chordAt(0, 1, "A"), chordAt(1, 1, "B"), chordAt(2, 1, "C")},
+         {{0, 1}},
+         {"X 0+1", "A 1+2", "E 3+1"}},
+        {"a target that is gone uses up its clipboard chord",
+         {chordAt(0, 1, "A"), chordAt(1, 1, "B")},
+         {{0, 7}, {0, 1}},
+         {"X 0+1", "B 1+2", "E 3+1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startWith(songOf({barWith({chordAt(0, 1, "X"), targetChord, chordAt(3, 1, "E")})}));
+        ablage.akkordeMerken(c.clip);
+        ops().pasteOntoRefs(c.targets);
+        EXPECT_EQ(chordsOf(page->song(), 0), c.expected);
+        const ChordBar& pasted = page->song().bars[0]->chordBars[1];
+        EXPECT_EQ(pasted.copyWith({.chord = QStringLiteral("G7")}), targetChord) << "only the text is pasted";
+        EXPECT_EQ(undoDepth(), 1u);
+        page->dispose();
+        page.reset();
+    }
+}
+
+TEST_F(ChordNoteOpsTest, PasteWithoutChordsOnTheClipboardDoesNothing)
+{
+    startWith(songWithChords(2));
+    ablage.takteMerken({songWithChords(1)->bars[0]});
+    ops().pasteOntoRefs({{0, 0}});
+    EXPECT_EQ(chordsOf(page->song(), 0), QStringList{"C0 0+4"});
+    EXPECT_FALSE(page->history().canUndo());
+}
+
+TEST_F(ChordNoteOpsTest, CutIsOneUndoStepAndTheClipboardKeepsTheChordsAfterUndo)
+{
+    startWith(songWithChords(2, 2));
+    page->setSingleSelection(0, 1);
+    page->toggleSelection(1, 0);
+    ops().handleChordAction(0, 1, ChordAction::cut);
+    EXPECT_EQ(chordsOf(page->song(), 0), QStringList{"C0 0+2"});
+    EXPECT_EQ(chordsOf(page->song(), 1), QStringList{"C1 2+2"});
+    EXPECT_EQ(undoDepth(), 1u);
+    page->undo();
+    EXPECT_EQ(chordsOf(page->song(), 0), (QStringList{"C0 0+2", "C0 2+2"}));
+    EXPECT_EQ(chordsOf(page->song(), 1), (QStringList{"C1 0+2", "C1 2+2"}));
+    ASSERT_EQ(ablage.akkorde().size(), 2u);
+    EXPECT_EQ(ablage.akkorde()[1].chord, QStringLiteral("C1"));
+}
+
+TEST_F(ChordNoteOpsTest, TheClipboardKeysActOnSelectedBarsFirstAndOtherwiseOnSelectedChords)
+{
+    startWith(songOf({barWith({chordAt(0, 2, "Am"), chordAt(2, 2, "F")}), barWith({chordAt(0, 2, "C"), chordAt(2, 2, "G")})}));
+    page->setSingleSelection(0, 0);
+    page->toggleSelection(0, 1);
+    EXPECT_TRUE(page->runIntent(ClipCopyIntent{}));
+    EXPECT_EQ(ablage.akkorde().size(), 2u);
+    EXPECT_TRUE(ablage.takte().empty());
+
+    page->setSingleSelection(1, 0);
+    page->toggleSelection(1, 1);
+    EXPECT_TRUE(page->runIntent(ClipPasteIntent{}));
+    EXPECT_EQ(chordsOf(page->song(), 1), (QStringList{"Am 0+2", "F 2+2"}));
+
+    EXPECT_TRUE(page->runIntent(ClipCutIntent{}));
+    EXPECT_TRUE(page->song().bars[1]->chordBars.empty());
+    EXPECT_EQ(undoDepth(), 2u);
+
+    page->barEdit().selectBars({0});
+    EXPECT_TRUE(page->runIntent(ClipCopyIntent{}));
+    EXPECT_EQ(ablage.takte().size(), 1u) << "selected bars copy bars";
+    EXPECT_TRUE(ablage.akkorde().empty());
+
+    page->clearSelection();
+    EXPECT_FALSE(page->runIntent(ClipPasteIntent{})) << "nothing selected: the key is not the sheet's";
+}
+
+TEST_F(ChordNoteOpsTest, NoChordTurnsSelectedChordsOrBarsIntoNCAndBackAsOneStep)
+{
+    struct Case {
+        const char* name;
+        std::vector<ChordRef> chords;
+        std::set<int> bars;
+        std::vector<QStringList> expected;  // rows of bars 0 and 1
+    };
+    const std::vector<Case> cases = {
+        {"a selected N.C. goes, a selected Am reads N.C. with its timing", {{0, 0}, {0, 1}}, {}, {{"N.C. 1+2"}, {}}},
+        {"only the selected chord", {{0, 1}}, {}, {{"N.C. 0+1", "N.C. 1+2"}, {}}},
+        {"an empty selected bar gets one N.C. over the bar", {}, {1}, {{"N.C. 0+1", "Am 1+2"}, {"N.C. 0+3"}}},
+        {"a selected bar with chords: N.C. goes, the others read N.C.", {}, {0}, {{"N.C. 1+2"}, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song song = *songOf({barWith({chordAt(0, 1, "N.C."), chordAt(1, 2, "Am")}), barWith({})});
+        song.timeSigNumerator = 3;  // a 3/4 song: the bar-long N.C. is three beats
+        startWith(std::make_shared<const Song>(song));
+        page->barEdit().selectBars(c.bars);
+        for (const ChordRef& r : c.chords)
+            page->toggleSelection(r.bar, r.chord);
+        ops().applyNoChordToSelection();
+        EXPECT_EQ(chordsOf(page->song(), 0), c.expected[0]);
+        EXPECT_EQ(chordsOf(page->song(), 1), c.expected[1]);
+        EXPECT_EQ(undoDepth(), 1u);
+        page->dispose();
+        page.reset();
+    }
+}
+
+TEST_F(ChordNoteOpsTest, NoChordTwiceOnAnEmptyBarTakesItsNCAwayAgain)
+{
+    startWith(songOf({barWith({}), barWith({chordAt(0, 4, "C")})}));
+    page->barEdit().selectBars({0});
+    ops().applyNoChordToSelection();
+    EXPECT_EQ(chordsOf(page->song(), 0), QStringList{"N.C. 0+4"});
+    ops().applyNoChordToSelection();
+    EXPECT_TRUE(page->song().bars[0]->chordBars.empty());
+    EXPECT_EQ(undoDepth(), 2u);
+    // Through the bar bus, as the tool sends it.
+    tab.barMutationBus.request(BarMutationIntent::noChord);
+    EXPECT_EQ(chordsOf(page->song(), 0), QStringList{"N.C. 0+4"});
+}
+
+TEST_F(ChordNoteOpsTest, NoChordWithoutASelectionAsksForOneAndChangesNothing)
+{
+    startWith(songWithChords(2));
+    ops().applyNoChordToSelection();
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_EQ(messages.messages.back().text, QStringLiteral("Erst einen Takt oder Akkord auswählen."));
+    EXPECT_FALSE(page->history().canUndo());
 }
 
 TEST_F(ChordNoteOpsTest, AnEmptyStretchTakesOnlyTheBarActions)
@@ -367,6 +904,58 @@ TEST_F(ChordNoteOpsTest, MakingBlocksWhereAllHaveOneStillTakesOneUndoStep)
     EXPECT_EQ(undoDepth(), 1u);
     ops().hideAndMakeTextblocks({});
     EXPECT_EQ(undoDepth(), 1u) << "an empty list does nothing";
+}
+
+TEST_F(ChordNoteOpsTest, BlockIdsStayApartWhileTheClockStandsStill)
+{
+    std::vector<ChordBar> chords = {chordAt(0, 1, "C"), chordAt(1, 1, "Dm"), chordAt(2, 1, "Em"), chordAt(3, 1, "F")};
+    chords[1].ctId = QStringLiteral("1000_ct0");
+    Song song = *songOf({barWith(chords), barWith({chordAt(0, 4, "G")})});
+    song.freeTexts.push_back(FreeTextAnnotation{.id = QStringLiteral("1000_ct0"), .text = QStringLiteral("Dm"),
+                                                .linkedBarIdx = 0, .linkedBeatPos = 1.0, .isChordTextblock = true});
+    startWith(std::make_shared<const Song>(song));
+    ops().setIdClock([] { return std::int64_t{1000}; });
+    for (int c = 0; c < 4; ++c)
+        page->toggleSelection(0, c);
+    ops().handleChordAction(0, 2, ChordAction::hideAndMakeTextblock);
+    // A later call on the same frozen clock must not reuse an id either.
+    ops().hideAndMakeTextblocks({{1, 0}});
+
+    QStringList ids;
+    for (const FreeTextAnnotation& t : page->song().freeTexts)
+        ids << t.id;
+    EXPECT_EQ(ids, (QStringList{"1000_ct0", "1000_ct1", "1000_ct2", "1000_ct3", "1000_ct4"}));
+    const auto idOf = [this](int bar, int chord) { return page->song().bars[size_t(bar)]->chordBars[size_t(chord)].ctId; };
+    EXPECT_EQ(idOf(0, 0), QStringLiteral("1000_ct1"));
+    EXPECT_EQ(idOf(0, 1), QStringLiteral("1000_ct0")) << "the chord that had a block keeps it";
+    EXPECT_EQ(idOf(0, 2), QStringLiteral("1000_ct2"));
+    EXPECT_EQ(idOf(0, 3), QStringLiteral("1000_ct3"));
+    EXPECT_EQ(idOf(1, 0), QStringLiteral("1000_ct4"));
+}
+
+TEST_F(ChordNoteOpsTest, DeletingTheSelectedBlockGivesItsChordBackInOneStep)
+{
+    startWith(songOf({barWith({chordAt(0, 2, "C"), chordAt(2, 2, "Am7")})}));
+    ops().hideAndMakeTextblocks({{0, 1}});
+    const QString id = page->song().freeTexts.at(0).id;
+    page->setSingleSelection(0, 0);
+    page->freeTextOps().selectFreeText(id);
+    EXPECT_EQ(page->selection().selectedFreeTextId, id);
+    EXPECT_TRUE(page->selection().selectedChords.empty()) << "a free text is the sheet's one selection";
+
+    KeyStroke del;
+    del.key = Qt::Key_Delete;
+    ASSERT_EQ(page->sheetKeyHandling(del), SheetKeyHandling::deleteKey);
+    EXPECT_TRUE(page->songForm().handleDeleteKey());
+    EXPECT_TRUE(page->song().freeTexts.empty());
+    const ChordBar& chord = page->song().bars[0]->chordBars[1];
+    EXPECT_FALSE(chord.hideInPrintMode);
+    EXPECT_FALSE(chord.ctId);
+    EXPECT_FALSE(page->selection().selectedFreeTextId);
+    EXPECT_EQ(undoDepth(), 2u);
+    page->undo();
+    EXPECT_EQ(page->song().freeTexts.size(), 1u);
+    EXPECT_TRUE(page->song().bars[0]->chordBars[1].hideInPrintMode);
 }
 
 TEST_F(ChordNoteOpsTest, TheDefaultPlaceOfALinkedTextFollowsTheLaidOutBarsAndThePrintMode)

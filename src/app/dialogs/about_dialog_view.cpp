@@ -1,0 +1,116 @@
+#include "app/dialogs/about_dialog_view.h"
+
+#include "app/dialogs/dialog_parts.h"
+#include "app/dialogs/url_opener.h"
+#include "i18n/qv_strings.h"
+#include "app/window/wordmark.h"
+#include "widgets/link_text.h"
+#include "widgets/overlay_dialog.h"
+#include "widgets/small_controls.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+MakerFacts MakerFacts::forProgram()
+{
+    // Set for each release by the maker.
+    return {QStringLiteral("© 2025 Varnel Pro. All rights reserved."),
+            {QStringLiteral("varnelpro.example"), QUrl(QStringLiteral("https://varnelpro.example/"))},
+            {QStringLiteral("Varnel Pro videos"), QUrl(QStringLiteral("https://varnelpro.example/videos"))}};
+}
+
+std::vector<PackageLicense> packageLicenses()
+{
+    // Every package the program links; a package added to the build is added here.
+    return {
+        {QStringLiteral("Qt"), QString::fromLatin1(qVersion()), QStringLiteral("GNU Lesser General Public License v3.0")},
+        {QStringLiteral("JSON for Modern C++ (nlohmann/json)"),
+         QStringLiteral("%1.%2.%3")
+             .arg(NLOHMANN_JSON_VERSION_MAJOR)
+             .arg(NLOHMANN_JSON_VERSION_MINOR)
+             .arg(NLOHMANN_JSON_VERSION_PATCH),
+         QStringLiteral("MIT License")},
+        {QStringLiteral("FluidSynth"), QString(), QStringLiteral("GNU Lesser General Public License v2.1 or later")},
+        {QStringLiteral("SDL 2"), QString(), QStringLiteral("zlib License")},
+        {QStringLiteral("pugixml"), QString(), QStringLiteral("MIT License")},
+        {QStringLiteral("libzip"), QString(), QStringLiteral("BSD 3-Clause License")},
+        {QStringLiteral("libjpeg-turbo"), QString(),
+         QStringLiteral("IJG License, BSD 3-Clause License, zlib License")},
+    };
+}
+
+namespace {
+
+QHBoxLayout* centred(QWidget* w)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(w);
+    row->addStretch(1);
+    return row;
+}
+
+} // namespace
+
+Pending<Done> showAboutDialog(QWidget* window, const QvStrings& s, UrlOpener& opener, const MakerFacts& maker)
+{
+    auto* d = new QvOverlayDialog(window, true, {440, 24, {}});
+    d->setObjectName(QStringLiteral("qvAboutDialog"));
+    QWidget* card = d->card();
+    QVBoxLayout* column = d->column();
+    column->addLayout(centred(new QvWordmark(26, card)));
+    column->addSpacing(6);
+    QLabel* tagline = qvDialogText(s.aboutTagline(), 13, card, true);
+    tagline->setAlignment(Qt::AlignHCenter);
+    column->addWidget(tagline);
+    column->addSpacing(14);
+    column->addWidget(qvDialogText(qvVersionText(s), 13, card));
+    column->addSpacing(4);
+    column->addWidget(qvDialogText(maker.legalNotice, 12, card, true));
+    column->addSpacing(8);
+    for (const MakerLink& link : {maker.website, maker.videos}) {
+        const QUrl address = link.address;
+        auto* text = new QvLinkText(link.label, [&opener, address] { opener.open(address); }, card);
+        text->setObjectName(QStringLiteral("qvAboutLink"));
+        column->addWidget(text);
+        column->addSpacing(2);
+    }
+    column->addSpacing(12);
+    column->addWidget(new QvDialogDivider(card));
+    column->addSpacing(12);
+    column->addWidget(qvDialogText(s.aboutFontsHeading(), 13, card, false, true));
+    column->addSpacing(4);
+    column->addWidget(qvDialogText(s.aboutFontsBody(), 12, card, true));
+    column->addSpacing(18);
+    const QvStrings strings = s;
+    const MakerFacts facts = maker;
+    auto* licences = new QvDialogButton(
+        s.aboutLicensesButton(), [window, strings, facts] { showPackageLicenses(window, strings, facts); }, false, card);
+    return qvOpenWithCloseButton(d, s.reverbClose(), licences);
+}
+
+Pending<Done> showPackageLicenses(QWidget* window, const QvStrings& s, const MakerFacts& maker)
+{
+    auto* d = new QvOverlayDialog(window, true, {520, 24, {}});
+    d->setObjectName(QStringLiteral("qvPackageLicenses"));
+    QWidget* card = d->card();
+    QVBoxLayout* column = d->column();
+    column->addWidget(qvDialogText(QStringLiteral("Varnel Pro"), 15, card, false, true));
+    column->addSpacing(4);
+    column->addWidget(qvDialogText(qvVersionText(s), 13, card));
+    column->addSpacing(4);
+    column->addWidget(qvDialogText(maker.legalNotice, 12, card, true));
+    column->addSpacing(12);
+    column->addWidget(new QvDialogDivider(card));
+    column->addSpacing(8);
+    for (const PackageLicense& p : packageLicenses()) {
+        column->addWidget(qvDialogText(p.version.isEmpty() ? p.name : p.name + u' ' + p.version, 13, card, false, true));
+        column->addWidget(qvDialogText(p.license, 12, card, true));
+        column->addSpacing(8);
+    }
+    column->addSpacing(10);
+    return qvOpenWithCloseButton(d, s.reverbClose());
+}

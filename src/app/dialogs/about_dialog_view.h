@@ -1,0 +1,46 @@
+#pragma once
+
+#include "base/pending.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <vector>
+
+class QWidget;
+class QvOverlayDialog;
+class QvStrings;
+class UrlOpener;
+
+// The maker's notice and links as the about dialog shows them.
+struct MakerLink {
+    QString label;
+    QUrl address;
+};
+
+struct MakerFacts {
+    QString legalNotice;
+    MakerLink website;
+    MakerLink videos;
+
+    static MakerFacts forProgram();
+};
+
+// A package the program uses, with its licence, as the licence page lists it.
+struct PackageLicense {
+    QString name;
+    QString version;
+    QString license;
+};
+
+std::vector<PackageLicense> packageLicenses();
+
+// The about dialog: wordmark, tagline, version, the maker's notice and links, the font credits and
+// the way to the package licences. Closes on its button, a click on the veil and Escape; completes
+// when it has closed.
+Pending<Done> showAboutDialog(QWidget* window, const QvStrings& strings, UrlOpener& opener,
+                              const MakerFacts& maker = MakerFacts::forProgram());
+
+// The licences of the packages the program uses, over whatever is open; completes when closed.
+Pending<Done> showPackageLicenses(QWidget* window, const QvStrings& strings,
+                                  const MakerFacts& maker = MakerFacts::forProgram());

@@ -1,0 +1,117 @@
+#include "app/dialogs/dialog_parts.h"
+
+#include "i18n/qv_strings.h"
+#include "model/vrn_file.h"
+#include "shell/app_shell_state.h"
+#include "theme/qv_colors.h"
+#include "widgets/overlay_dialog.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+QLabel* qvDialogText(const QString& text, int px, QWidget* parent, bool muted, bool bold)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QFont f = label->font();
+    f.setPixelSize(px);
+    if (bold)
+        f.setWeight(QFont::DemiBold);
+    label->setFont(f);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, muted ? QvColors::textSecondary() : QvColors::text());
+    label->setPalette(pal);
+    return label;
+}
+
+Pending<Done> qvOpenWithCloseButton(QvOverlayDialog* dialog, const QString& closeLabel, QWidget* left)
+{
+    Pending<Done> closed;
+    auto* row = new QHBoxLayout;
+    if (left)
+        row->addWidget(left);
+    row->addStretch(1);
+    auto* close = new QvDialogButton(closeLabel, [dialog] { dialog->close(); }, true, dialog->card());
+    row->addWidget(close);
+    dialog->column()->addLayout(row);
+    dialog->onClosed = [closed] { fulfil(closed); };
+    dialog->open(close);
+    return closed;
+}
+
+QString qvVersionText(const QvStrings& strings)
+{
+    return strings.aboutVersionLabel() + u' ' + VrnFile::appVersion() + QStringLiteral(" (") +
+           QString::number(QvAppShellState::runningBuild) + u')';
+}
+
+namespace {
+
+// A star of the given points, its tips on the outer radius, the notches on the inner, the first tip
+// straight up.
+QPainterPath qvStarPath(QPointF c, int points, double outer, double inner)
+{
+    QPainterPath path;
+    for (int i = 0; i < 2 * points; ++i) {
+        const double r = i % 2 == 0 ? outer : inner;
+        const double a = M_PI * i / points - M_PI / 2;
+        const QPointF q(c.x() + r * std::cos(a), c.y() + r * std::sin(a));
+        if (i == 0)
+            path.moveTo(q);
+        else
+            path.lineTo(q);
+    }
+    path.closeSubpath();
+    return path;
+}
+
+} // namespace
+
+QvDialogIcon::QvDialogIcon(Kind kind, int size, QWidget* parent) : QWidget(parent), kind_(kind)
+{
+    setFixedSize(size, size);
+}
+
+void QvDialogIcon::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = width();
+    const QColor accent = QvColors::accent();
+    if (kind_ == Kind::download) {
+        // An arrow into a tray.
+        p.setPen(QPen(accent, std::max(1.5, s / 10.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawLine(QPointF(s / 2, s * 0.12), QPointF(s / 2, s * 0.62));
+        p.drawPolyline(QPolygonF{QPointF(s * 0.28, s * 0.42), QPointF(s / 2, s * 0.64), QPointF(s * 0.72, s * 0.42)});
+        p.drawPolyline(QPolygonF{QPointF(s * 0.14, s * 0.66), QPointF(s * 0.14, s * 0.86), QPointF(s * 0.86, s * 0.86),
+                                 QPointF(s * 0.86, s * 0.66)});
+        return;
+    }
+    // A many-pointed badge with a star in it.
+    const QPointF c(s / 2, s / 2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(accent);
+    p.drawPath(qvStarPath(c, 12, 0.5 * s, 0.41 * s));
+    const QPainterPath star = qvStarPath(c, 5, 0.24 * s, 0.1 * s);
+    p.setBrush(QvColors::panelBg());
+    p.drawPath(star);
+}
+
+QvDialogDivider::QvDialogDivider(QWidget* parent) : QWidget(parent)
+{
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void QvDialogDivider::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QvColors::borderMid());
+}

@@ -1,0 +1,204 @@
+#include "widgets/overlay_dialog.h"
+
+#include "theme/qv_colors.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// The card: the panel colour with a thin border and round corners.
+class QvDialogCard : public QWidget {
+public:
+    explicit QvDialogCard(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("qvDialogCard"));
+        setAttribute(Qt::WA_StyledBackground, false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QvColors::borderMid(), 1.0));
+        p.setBrush(QvColors::panelBg());
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    }
+};
+
+} // namespace
+
+QvOverlayDialog::QvOverlayDialog(QWidget* window, bool dismissible, QvDialogPlacement placement)
+    : QWidget(window ? window->window() : nullptr),
+      dismissible_(dismissible),
+      placement_(std::move(placement)),
+      card_(new QvDialogCard(this)),
+      column_(new QVBoxLayout(card_))
+{
+    setObjectName(QStringLiteral("qvOverlayDialog"));
+    setAttribute(Qt::WA_NoMousePropagation);
+    // A click on the veil leaves the keyboard where it is; the dialog itself takes it only when its
+    // card has no control (see open).
+    setFocusPolicy(Qt::NoFocus);
+    column_->setContentsMargins(22, 20, 22, 16);
+    column_->setSpacing(0);
+    QPalette pal = card_->palette();
+    pal.setColor(QPalette::WindowText, QvColors::text());
+    pal.setColor(QPalette::Text, QvColors::text());
+    card_->setPalette(pal);
+    hide();
+    if (parentWidget())
+        parentWidget()->installEventFilter(this);
+}
+
+QvOverlayDialog::~QvOverlayDialog()
+{
+    if (parentWidget())
+        parentWidget()->removeEventFilter(this);
+}
+
+bool QvOverlayDialog::anyOpen(const QWidget* window)
+{
+    if (!window)
+        return false;
+    const QWidget* top = window->window();
+    for (const QvOverlayDialog* d : top->findChildren<QvOverlayDialog*>(Qt::FindDirectChildrenOnly)) {
+        if (d->isOpen())
+            return true;
+    }
+    return false;
+}
+
+QRect QvOverlayDialog::cardRect() const
+{
+    return card_->geometry();
+}
+
+void QvOverlayDialog::open(QWidget* focus)
+{
+    if (open_ || closed_)
+        return;
+    open_ = true;
+    focusBefore_ = QApplication::focusWidget();
+    relayout();
+    show();
+    raise();
+    QWidget* target = focus;
+    if (!target) {
+        for (QWidget* w : card_->findChildren<QWidget*>()) {
+            if (w->isVisibleTo(card_) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                target = w;
+                break;
+            }
+        }
+    }
+    (target ? target : static_cast<QWidget*>(this))->setFocus(Qt::OtherFocusReason);
+}
+
+void QvOverlayDialog::close()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    open_ = false;
+    hide();
+    if (focusBefore_)
+        focusBefore_->setFocus(Qt::OtherFocusReason);
+    deleteLater();
+    if (auto done = std::move(onClosed))
+        done();
+}
+
+void QvOverlayDialog::relayout()
+{
+    if (!parentWidget())
+        return;
+    const QRect area = parentWidget()->rect();
+    setGeometry(area);
+    // Content added while the dialog is shown would wait for the next turn of the event loop to be
+    // shown, and until then take no room.
+    for (QWidget* w : card_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w->isHidden() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            w->show();
+    }
+    const int width = std::max(0, std::min(placement_.maxWidth, area.width() - 2 * placement_.margin));
+    column_->activate();
+    const int wanted = column_->hasHeightForWidth() ? column_->totalHeightForWidth(width) : column_->totalSizeHint().height();
+    const int limit = placement_.maxHeight ? placement_.maxHeight(area.height()) : area.height() - 2 * placement_.margin;
+    const int height = std::max(0, std::min(wanted, limit));
+    card_->setGeometry(QRect((area.width() - width) / 2, (area.height() - height) / 2, width, height));
+}
+
+void QvOverlayDialog::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QvColors::veil());
+}
+
+void QvOverlayDialog::mousePressEvent(QMouseEvent* e)
+{
+    e->accept();
+    if (dismissible_ && !card_->geometry().contains(e->position().toPoint()))
+        close();
+}
+
+void QvOverlayDialog::keyPressEvent(QKeyEvent* e)
+{
+    e->accept();
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        if (dismissible_)
+            close();
+        return;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+            button && isAncestorOf(button) && button->isEnabled())
+            button->click();
+    }
+}
+
+bool QvOverlayDialog::event(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::ShortcutOverride:
+        // The window's shortcuts are for the window: while the dialog is open, keys stay here.
+        e->accept();
+        return true;
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+        e->accept();
+        return true;
+    default: return QWidget::event(e);
+    }
+}
+
+bool QvOverlayDialog::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == parentWidget() && e->type() == QEvent::Resize && open_)
+        relayout();
+    return QWidget::eventFilter(watched, e);
+}
+
+bool QvOverlayDialog::focusNextPrevChild(bool next)
+{
+    // Tab walks the card's controls round and round, never into the window below.
+    QList<QWidget*> chain;
+    for (QWidget* w : card_->findChildren<QWidget*>()) {
+        if (w->isVisibleTo(card_) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            chain << w;
+    }
+    if (chain.isEmpty())
+        return true;
+    const qsizetype at = chain.indexOf(QApplication::focusWidget());
+    const qsizetype n = chain.size();
+    const qsizetype to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
+    chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}

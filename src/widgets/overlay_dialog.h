@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QVBoxLayout;
+
+// Where a dialog's card sits in its window: centred, at most maxWidth wide and kept margin from the
+// window's edges; its height is that of its content, at most maxHeight of the window height (the
+// window height less the margins when not given).
+struct QvDialogPlacement {
+    int maxWidth = 420;
+    int margin = 24;
+    std::function<int(int windowHeight)> maxHeight;
+};
+
+// A dialog as the program shows it: a card in the panel colour over a veil in the scheme's veil
+// colour that covers the whole window and takes every click, key and shortcut meant for what lies
+// below. It is a child of the window, not a window of its own, and runs no event loop: its end
+// comes through onClosed. A dismissible one also closes on a click on the veil and on Escape.
+class QvOverlayDialog : public QWidget {
+    Q_OBJECT
+public:
+    QvOverlayDialog(QWidget* window, bool dismissible, QvDialogPlacement placement = {});
+    ~QvOverlayDialog() override;
+
+    QWidget* card() const { return card_; }
+    // The card's column: the content goes here, top to bottom.
+    QVBoxLayout* column() const { return column_; }
+    bool dismissible() const { return dismissible_; }
+    bool isOpen() const { return open_; }
+    // The card's rectangle in the window.
+    QRect cardRect() const;
+
+    // Shows the dialog over everything in the window and gives the keyboard to focus (or the first
+    // control of the card).
+    void open(QWidget* focus = nullptr);
+    // Once: hides the dialog, gives the keyboard back to where it was and calls onClosed; the
+    // dialog is deleted later.
+    void close();
+    // Places the card again after its content has changed.
+    void relayout();
+
+    std::function<void()> onClosed;
+
+    // Whether a dialog of this kind lies over the window.
+    static bool anyOpen(const QWidget* window);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    bool dismissible_;
+    QvDialogPlacement placement_;
+    QWidget* card_;
+    QVBoxLayout* column_;
+    QPointer<QWidget> focusBefore_;
+    bool open_ = false;
+    bool closed_ = false;
+};

@@ -1,0 +1,30 @@
+#include "widgets/tap_area.h"
+
+#include <QEnterEvent>
+#include <QMouseEvent>
+
+#include <utility>
+
+QvTapArea::QvTapArea(std::function<void()> onTap, QWidget* parent) : QWidget(parent), onTap_(std::move(onTap))
+{
+    setCursor(Qt::PointingHandCursor);
+}
+
+void QvTapArea::enterEvent(QEnterEvent*)
+{
+    hovered_ = true;
+    update();
+}
+
+void QvTapArea::leaveEvent(QEvent*)
+{
+    hovered_ = false;
+    update();
+}
+
+void QvTapArea::mouseReleaseEvent(QMouseEvent* e)
+{
+    // Released elsewhere, the press is given up.
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_)
+        onTap_();
+}

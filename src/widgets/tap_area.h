@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+// A small painted control that is tapped: the click cursor, a left click released over it runs the
+// tap, and it knows whether the pointer is over it (repainting when that changes). What it looks
+// like is its subclass's.
+class QvTapArea : public QWidget {
+    Q_OBJECT
+public:
+    explicit QvTapArea(std::function<void()> onTap, QWidget* parent = nullptr);
+
+    bool hovered() const { return hovered_; }
+
+protected:
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    std::function<void()> onTap_;
+    bool hovered_ = false;
+};
