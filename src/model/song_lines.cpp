@@ -82,9 +82,6 @@ struct SongLineIndex {
     BarPtr firstBar{};
     BarPtr lastBar{};
 
-    LineStarts starts{};
-    std::vector<int> slotsPerLine{};
-
     // Sixteen bytes per bar: its line, the head of the multi-bar rest that covers it, and the nearest
     // markable bars (neither hidden nor a follower) at or after and at or before it; −1 for none.
     struct BarEntry {
@@ -93,7 +90,11 @@ struct SongLineIndex {
         int nextMarkable = -1;
         int previousMarkable = -1;
     };
-    std::vector<BarEntry> bars{};
+    // Shared with the index of a song made from this one by an edit that kept the lines (see
+    // carryLineIndex).
+    LineStarts starts{};
+    std::shared_ptr<const std::vector<int>> slotsPerLine{};
+    std::shared_ptr<const std::vector<BarEntry>> bars{};
 
     bool madeFrom(const Song& song) const
     {
@@ -103,7 +104,7 @@ struct SongLineIndex {
                (barCount == 0 || (song.bars.front() == firstBar && song.bars.back() == lastBar));
     }
 
-    const BarEntry& entry(int bar) const { return bars[static_cast<size_t>(bar)]; }
+    const BarEntry& entry(int bar) const { return (*bars)[static_cast<size_t>(bar)]; }
     // A plain bar or the head of a block: it takes a slot of its line.
     bool startsSlot(int bar) const { return entry(bar).head < 0 || entry(bar).head == bar; }
 
@@ -122,7 +123,7 @@ struct SongLineIndex {
 private:
     void countEndingBars(const Song& song) const
     {
-        const int n = static_cast<int>(bars.size());
+        const int n = static_cast<int>(bars->size());
         std::vector<int> opened(static_cast<size_t>(n) + 1, 0);  // endings opening minus closing at a bar
         const auto mark = [&opened, n](int lo, int hi) {
             lo = std::max(lo, 0);
@@ -172,8 +173,9 @@ std::shared_ptr<const SongLineIndex> buildLineIndex(const Song& song)
         index->lastBar = song.bars.back();
     }
     index->starts = std::make_shared<const std::vector<int>>(berechneZeilenanfaenge(song));
-    std::vector<SongLineIndex::BarEntry>& bars = index->bars;
-    bars.resize(static_cast<size_t>(n));
+    auto entries = std::make_shared<std::vector<SongLineIndex::BarEntry>>(static_cast<size_t>(n));
+    std::vector<SongLineIndex::BarEntry>& bars = *entries;
+    index->bars = entries;
 
     // Blocks never overlap and end before the next head, so the block covering a bar is the one of
     // the nearest head at or below it.
@@ -186,14 +188,15 @@ std::shared_ptr<const SongLineIndex> buildLineIndex(const Song& song)
     }
 
     const std::vector<int>& starts = *index->starts;
-    index->slotsPerLine.assign(starts.size(), 0);
+    auto slotCounts = std::make_shared<std::vector<int>>(starts.size(), 0);
     for (size_t line = 0; line < starts.size(); ++line) {
         const int end = line + 1 < starts.size() ? starts[line + 1] : n;
         for (int b = starts[line]; b < end; ++b) {
             bars[static_cast<size_t>(b)].line = static_cast<int>(line);
-            index->slotsPerLine[line] += index->startsSlot(b) ? 1 : 0;
+            (*slotCounts)[line] += index->startsSlot(b) ? 1 : 0;
         }
     }
+    index->slotsPerLine = std::move(slotCounts);
 
     const auto markable = [&](int b) { return !barAtIndex(song, b).hidden && index->startsSlot(b); };
     int previous = -1;
@@ -220,6 +223,38 @@ const SongLineIndex& zeilenanfaengeSpeicher(const Song& song)
 }
 
 }  // namespace
+
+void carryLineIndex(const Song& before, const Song& after)
+{
+    const std::shared_ptr<const SongLineIndex>& had = before.derived.lineIndex;
+    if (!had || after.derived.lineIndex || !had->madeFrom(before) || before.bars.size() != after.bars.size() ||
+        before.barsPerLine != after.barsPerLine || before.firstLineBarsPerLine != after.firstLineBarsPerLine ||
+        before.manualLineBreaks != after.manualLineBreaks)
+        return;
+    // A replaced bar keeps the lines when it breaks, heads a rest and hides as the bar it replaces.
+    for (size_t i = 0; i < after.bars.size(); ++i) {
+        if (before.bars[i] == after.bars[i])
+            continue;
+        const Bar& a = *before.bars[i];
+        const Bar& b = *after.bars[i];
+        if (a.breakAfter != b.breakAfter || a.multiRestCount != b.multiRestCount || a.hidden != b.hidden)
+            return;
+    }
+    auto index = std::make_shared<SongLineIndex>();
+    index->barsPerLine = after.barsPerLine;
+    index->firstLineBarsPerLine = after.firstLineBarsPerLine;
+    index->manualLineBreaks = after.manualLineBreaks;
+    index->barsData = after.bars.data();
+    index->barCount = after.bars.size();
+    if (!after.bars.empty()) {
+        index->firstBar = after.bars.front();
+        index->lastBar = after.bars.back();
+    }
+    index->starts = had->starts;
+    index->slotsPerLine = had->slotsPerLine;
+    index->bars = had->bars;
+    after.derived.lineIndex = std::move(index);
+}
 
 LineStarts lineStarts(const Song& song)
 {
@@ -263,7 +298,7 @@ int lineAt(const SongLineIndex& index, int bar)
     if (index.starts->empty() || bar < 0) {
         return 0;
     }
-    if (static_cast<size_t>(bar) >= index.bars.size()) {
+    if (static_cast<size_t>(bar) >= index.bars->size()) {
         return static_cast<int>(index.starts->size()) - 1;
     }
     return index.entry(bar).line;
@@ -295,7 +330,7 @@ std::vector<int> slotHeadsInLine(const Song& song, int line)
     }
     const auto l = static_cast<size_t>(line);
     const int end = l + 1 < starts.size() ? starts[l + 1] : barCount(song);
-    heads.reserve(static_cast<size_t>(index.slotsPerLine[l]));
+    heads.reserve(static_cast<size_t>((*index.slotsPerLine)[l]));
     for (int b = starts[l]; b < end; ++b) {
         if (index.startsSlot(b)) {
             heads.push_back(b);
@@ -307,10 +342,10 @@ std::vector<int> slotHeadsInLine(const Song& song, int line)
 int slotsInLine(const Song& song, int line)
 {
     const SongLineIndex& index = zeilenanfaengeSpeicher(song);
-    if (line < 0 || line >= static_cast<int>(index.slotsPerLine.size())) {
+    if (line < 0 || line >= static_cast<int>(index.slotsPerLine->size())) {
         return 0;
     }
-    return index.slotsPerLine[static_cast<size_t>(line)];
+    return (*index.slotsPerLine)[static_cast<size_t>(line)];
 }
 
 std::optional<int> multiRestLengthIn(const std::vector<BarPtr>& bars, int i)

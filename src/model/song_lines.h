@@ -61,6 +61,12 @@ std::vector<int> berechneZeilenanfaenge(const Song& song);
 // not noticed, so change a song only before asking about it (songs are immutable once shared). Not
 // thread-safe: the song model lives on the UI thread.
 LineStarts lineStarts(const Song& song);
+// Hands the line index of `before` over to `after`, which has the same bars as `before` apart from
+// some replaced by bars that break lines, head multi-bar rests and hide as the ones they replace,
+// with the same line settings: the edit of a bar's chords, notes or texts keeps every line, and the
+// first question about `after` then costs no walk over the song. Does nothing when these do not
+// hold, when `before` has no index yet or `after` has one.
+void carryLineIndex(const Song& before, const Song& after);
 
 int lineCount(const Song& song);
 // 0 for line 0 or less and for a song without lines; the bar count for a line past the last.

@@ -168,8 +168,9 @@ void ChordRowInput::setSelection(const SelectionState& selection)
     if (!selection.balkenLeuchten() || !services_.scheduler)
         return;
     bool glows = false;
+    // Only chords on screen glow: a selection of the whole song builds no bars off screen.
     for (const ChordRef& c : selection.selectedChords())
-        if (!before.isChordSelected(c.bar, c.chord) && barElement(c.bar)) {
+        if (!before.isChordSelected(c.bar, c.chord) && canvas_->page().builtBarElement(c.bar)) {
             ChordBlockEditor& e = editorFor(c);
             e.followSelection(false, false);
             e.followSelection(true, true);
@@ -396,23 +397,27 @@ void ChordRowInput::followSong()
         followWait_.release();
         if (editing_ || press_)
             return;
+        // The rows on screen (and near it): a slot moved on elsewhere opens when it is shown.
         const Song& song = canvas_->layout().song();
-        for (int b = 0; b < int(song.bars.size()); ++b) {
-            const BarElement* bar = barElement(b);
-            if (!bar || !bar->chordRow() || bar->chordRow()->print)
-                continue;
-            const auto& chords = song.bars[size_t(b)]->chordBars;
-            for (int c = 0; c < int(chords.size()); ++c) {
-                if (!chords[size_t(c)].chord.isEmpty() || !bar->chordRow()->chordView(c))
+        for (const auto& line : canvas_->page().lines()) {
+            for (const auto& element : line->bars()) {
+                const BarElement* bar = element.get();
+                if (!bar || !bar->chordRow() || bar->chordRow()->print)
                     continue;
-                const ChordRef ref{b, c};
-                const auto it = editors_.find(ref);
-                if (it != editors_.end() && it->second->editing())
+                const int b = bar->key().felder.barIndex;
+                const auto& chords = song.bars[size_t(b)]->chordBars;
+                for (int c = 0; c < int(chords.size()); ++c) {
+                    if (!chords[size_t(c)].chord.isEmpty() || !bar->chordRow()->chordView(c))
+                        continue;
+                    const ChordRef ref{b, c};
+                    const auto it = editors_.find(ref);
+                    if (it != editors_.end() && it->second->editing())
+                        return;
+                    // A block made for this place before holds another chord's state.
+                    editors_.erase(ref);
+                    editorFor(ref);  // an empty chord's block opens its editor by itself
                     return;
-                // A block made for this place before holds another chord's state.
-                editors_.erase(ref);
-                editorFor(ref);  // an empty chord's block opens its editor by itself
-                return;
+                }
             }
         }
     });

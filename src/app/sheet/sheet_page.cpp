@@ -237,7 +237,7 @@ void SheetPage::refresh()
     state_->setBuildingFrame(false);
     // The engine plays what the sheet shows, handed over on every build.
     if (inputs_.audioEngine)
-        inputs_.audioEngine->setSong(playback_cursor::songForPlayback(page().layout(), playbackBars_));
+        inputs_.audioEngine->setSong(playbackSong_.songFor(page().layout()));
     if (playback_)
         playback_->refresh(printShown());
     if (chordInput_) {

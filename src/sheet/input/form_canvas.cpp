@@ -464,12 +464,13 @@ void FormCanvas::repaintSection(int bar) const
 void FormCanvas::followSectionLooks()
 {
     using section_labels::BoxColours;
-    std::vector<int> labelled;
+    // Only the few bars whose look may change are asked about, in this song and the one before.
+    const auto labelled = [](const Song& song, int bar) {
+        return bar >= 0 && bar < barCount(song) && song.bars[size_t(bar)]->sectionLabel &&
+               !song.bars[size_t(bar)]->sectionLabel->isEmpty();
+    };
     const Song& song = page_.song();
-    for (size_t i = 0; i < song.bars.size(); ++i)
-        if (song.bars[i]->sectionLabel && !song.bars[i]->sectionLabel->isEmpty())
-            labelled.push_back(int(i));
-    const std::vector<int> had = std::exchange(labelledBars_, labelled);
+    const SongPtr had = std::exchange(labelledIn_, page_.songPtr());
     // The printed sheet shows every label alike.
     if (!scheduler_ || !layout_ || layout_->print()) {
         labelFades_.clear();
@@ -487,7 +488,7 @@ void FormCanvas::followSectionLooks()
     bars.erase(std::unique(bars.begin(), bars.end()), bars.end());
     const BoxColours plain = section_labels::boxColours(section_labels::BoxLook::plain);
     for (const int bar : bars) {
-        if (!std::binary_search(labelled.begin(), labelled.end(), bar)) {
+        if (!labelled(song, bar)) {
             labelFades_.erase(bar);
             continue;
         }
@@ -496,7 +497,7 @@ void FormCanvas::followSectionLooks()
         if (it == labelFades_.end()) {
             if (target == plain)
                 continue;
-            const bool known = std::binary_search(had.begin(), had.end(), bar);
+            const bool known = had && labelled(*had, bar);
             it = labelFades_.try_emplace(bar, *scheduler_, kLookFade, known ? plain : target, [this, bar] {
                 repaintSection(bar);
             }).first;

@@ -143,8 +143,7 @@ private:
     bool labelDragging_ = false;
     Scheduler::Handle longPress_;
     // The labels on their way to another look, or shown in one other than plain, by bar; and the
-    // bars that had a label when the looks were last followed (a label new to a bar shows its look at
-    // once).
+    // song the looks were last followed in (a label new to a bar shows its look at once).
     std::map<int, LookFade<section_labels::BoxColours>> labelFades_;
-    std::vector<int> labelledBars_;
+    SongPtr labelledIn_;
 };

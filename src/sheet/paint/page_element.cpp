@@ -223,6 +223,16 @@ const BarElement* PageElement::barElement(int bar) const
     return size_t(g->local) < bars.size() ? bars[size_t(g->local)].get() : nullptr;
 }
 
+const BarElement* PageElement::builtBarElement(int bar) const
+{
+    const BarGeometry* g = layout_->bar(bar);
+    const LineElement* line = g ? builtLine(g->line) : nullptr;
+    if (!line)
+        return nullptr;
+    const auto& bars = line->bars();
+    return size_t(g->local) < bars.size() ? bars[size_t(g->local)].get() : nullptr;
+}
+
 int PageElement::elementCount() const
 {
     int count = 0;

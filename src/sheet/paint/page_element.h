@@ -56,6 +56,8 @@ public:
     // The element of a bar, built with its line; null for a bar inside a multi-bar rest, or outside
     // the song.
     const BarElement* barElement(int bar) const;
+    // The element of a bar whose line has its elements now (on screen or near it); null otherwise.
+    const BarElement* builtBarElement(int bar) const;
     // The free texts as drawn, in drawing order.
     const std::vector<free_text_boxes::PlacedBox>& freeTexts() const { return freeTexts_; }
     // Bar elements and pictures held now.

@@ -474,7 +474,9 @@ void PageSheetState::updateBar(int index, BarPtr bar)
         Song next = song();
         const int before = static_cast<int>(old->chordBars.size());
         next.bars[static_cast<size_t>(index)] = applyBarRepeatRules(bar, old);
-        setSong(std::make_shared<const Song>(song_normalize::normalizeSong(std::move(next))));
+        // One bar replaced: the clean-up reaches its neighbours and no further.
+        setSong(std::make_shared<const Song>(
+            song_normalize::normalizeAround(std::move(next), index, index, song())));
         const int after = static_cast<int>(bar->chordBars.size());
         if (after < before)
             sel_.dropChordsPast(index, after);

@@ -29,6 +29,12 @@ std::vector<BarPtr> normalizeForTrailingPreExt(std::vector<BarPtr> bars,
 // multi-bar rest): on a long song the walks through memory are what a commit costs.
 Song normalizeSong(Song song);
 
+// What normalizeSong does, for a song made from `before` (clean, and of the same length) by
+// replacing bars first … last: the same clean-up on the bars the replacement can reach (the bows into
+// and out of the replaced bars, the bar before a chord sounding early, the multi-bar rests around
+// them). The other bars are neither changed nor read, but for the metre in force before them.
+Song normalizeAround(Song song, int first, int last, const Song& before);
+
 // The first chord of the target, walking bars and their chords in order, that the current song does
 // not hold unchanged at the same place; none when every chord of the target is there. Undo and redo
 // select it so that the user sees where the change happened.
