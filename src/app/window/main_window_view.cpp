@@ -147,6 +147,7 @@ void QvMainWindowView::verbinden()
     AppShellPlattform& p = state_.plattform();
     QPointer<QvMainWindowView> self(this);
     p.splashFertig = [self] { return self ? SplashDoneScope::of(self) : Pending<Done>::completed({}); };
+    p.ersterFrame = [self] { return self ? SplashDoneScope::firstFrameOf(self) : Pending<Done>::completed({}); };
     p.dialogLiegtOben = [self] { return self && self->dialogLiegtOben(); };
     p.tastaturAbfragen = [] { return std::optional<Qt::KeyboardModifiers>(QGuiApplication::queryKeyboardModifiers()); };
     p.loslassenZustellen = [](int key) {
