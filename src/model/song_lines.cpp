@@ -1,5 +1,7 @@
 #include "model/song_lines.h"
 
+#include "model/bar_timing.h"
+
 #include <QLatin1StringView>
 
 #include <algorithm>
@@ -67,7 +69,7 @@ std::vector<int> berechneZeilenanfaenge(const Song& song)
 // Everything the per-bar and per-line queries need, made in one linear pass over a song and kept
 // with that song object (Song::derived). A copied or assigned song starts without it, so a song can
 // never be answered from another song's index, and the index goes with its song. Besides, the index
-// remembers the line settings and the bar list it was made from (its address, length, first and last
+// remembers the line settings, the time signature and the bar list it was made from (its address, length, first and last
 // bar, the two held so that no other bar can take their addresses); a song changed in place in one of
 // these ways before the next question gets a new index. These checks cost the same for every song
 // size. A bar replaced in place in the middle of the list of a song that was already asked about is
@@ -77,6 +79,7 @@ struct SongLineIndex {
     int barsPerLine = 0;
     std::optional<int> firstLineBarsPerLine{};
     bool manualLineBreaks = false;
+    TimeSig timeSig{};
     const BarPtr* barsData = nullptr;
     size_t barCount = 0;
     BarPtr firstBar{};
@@ -95,11 +98,13 @@ struct SongLineIndex {
     LineStarts starts{};
     std::shared_ptr<const std::vector<int>> slotsPerLine{};
     std::shared_ptr<const std::vector<BarEntry>> bars{};
+    std::shared_ptr<const std::vector<LineMetre>> metres{};  // per line
 
     bool madeFrom(const Song& song) const
     {
         return barsPerLine == song.barsPerLine && firstLineBarsPerLine == song.firstLineBarsPerLine &&
-               manualLineBreaks == song.manualLineBreaks && barCount == song.bars.size() &&
+               manualLineBreaks == song.manualLineBreaks &&
+               timeSig == TimeSig{song.timeSigNumerator, song.timeSigDenominator} && barCount == song.bars.size() &&
                barsData == song.bars.data() &&
                (barCount == 0 || (song.bars.front() == firstBar && song.bars.back() == lastBar));
     }
@@ -166,6 +171,7 @@ std::shared_ptr<const SongLineIndex> buildLineIndex(const Song& song)
     index->barsPerLine = song.barsPerLine;
     index->firstLineBarsPerLine = song.firstLineBarsPerLine;
     index->manualLineBreaks = song.manualLineBreaks;
+    index->timeSig = TimeSig{song.timeSigNumerator, song.timeSigDenominator};
     index->barsData = song.bars.data();
     index->barCount = song.bars.size();
     if (n > 0) {
@@ -198,6 +204,27 @@ std::shared_ptr<const SongLineIndex> buildLineIndex(const Song& song)
     }
     index->slotsPerLine = std::move(slotCounts);
 
+    // Each line's start in beats, summed bar by bar from the first as barStartBeat sums them.
+    auto metres = std::make_shared<std::vector<LineMetre>>();
+    metres->reserve(starts.size());
+    {
+        TimeSig sig{song.timeSigNumerator, song.timeSigDenominator};
+        double beat = 0.0;
+        size_t line = 0;
+        for (int b = 0; b < n; ++b) {
+            if (line < starts.size() && starts[line] == b) {
+                metres->push_back(LineMetre{beat, sig});
+                ++line;
+            }
+            const Bar& bar = barAtIndex(song, b);
+            if (bar.hasTimeSigChange()) {
+                sig = TimeSig{*bar.timeSigNum, *bar.timeSigDen};
+            }
+            beat += lengthInBeats(sig);
+        }
+    }
+    index->metres = std::move(metres);
+
     const auto markable = [&](int b) { return !barAtIndex(song, b).hidden && index->startsSlot(b); };
     int previous = -1;
     for (int b = 0; b < n; ++b) {
@@ -229,7 +256,8 @@ void carryLineIndex(const Song& before, const Song& after)
     const std::shared_ptr<const SongLineIndex>& had = before.derived.lineIndex;
     if (!had || after.derived.lineIndex || !had->madeFrom(before) || before.bars.size() != after.bars.size() ||
         before.barsPerLine != after.barsPerLine || before.firstLineBarsPerLine != after.firstLineBarsPerLine ||
-        before.manualLineBreaks != after.manualLineBreaks)
+        before.manualLineBreaks != after.manualLineBreaks || before.timeSigNumerator != after.timeSigNumerator ||
+        before.timeSigDenominator != after.timeSigDenominator)
         return;
     // A replaced bar keeps the lines when it breaks, heads a rest and hides as the bar it replaces.
     for (size_t i = 0; i < after.bars.size(); ++i) {
@@ -237,13 +265,15 @@ void carryLineIndex(const Song& before, const Song& after)
             continue;
         const Bar& a = *before.bars[i];
         const Bar& b = *after.bars[i];
-        if (a.breakAfter != b.breakAfter || a.multiRestCount != b.multiRestCount || a.hidden != b.hidden)
+        if (a.breakAfter != b.breakAfter || a.multiRestCount != b.multiRestCount || a.hidden != b.hidden ||
+            a.timeSigNum != b.timeSigNum || a.timeSigDen != b.timeSigDen)
             return;
     }
     auto index = std::make_shared<SongLineIndex>();
     index->barsPerLine = after.barsPerLine;
     index->firstLineBarsPerLine = after.firstLineBarsPerLine;
     index->manualLineBreaks = after.manualLineBreaks;
+    index->timeSig = had->timeSig;
     index->barsData = after.bars.data();
     index->barCount = after.bars.size();
     if (!after.bars.empty()) {
@@ -253,12 +283,22 @@ void carryLineIndex(const Song& before, const Song& after)
     index->starts = had->starts;
     index->slotsPerLine = had->slotsPerLine;
     index->bars = had->bars;
+    index->metres = had->metres;
     after.derived.lineIndex = std::move(index);
 }
 
 LineStarts lineStarts(const Song& song)
 {
     return zeilenanfaengeSpeicher(song).starts;
+}
+
+LineMetre lineMetre(const Song& song, int line)
+{
+    const SongLineIndex& index = zeilenanfaengeSpeicher(song);
+    if (line < 0 || static_cast<size_t>(line) >= index.metres->size()) {
+        return LineMetre{0.0, TimeSig{song.timeSigNumerator, song.timeSigDenominator}};
+    }
+    return (*index.metres)[static_cast<size_t>(line)];
 }
 
 int lineCount(const Song& song)
