@@ -13,6 +13,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-19 libclang-rt-19-dev lld-19
     libxml2-utils
+    desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl
     nodejs npm xvfb xauth fonts-dejavu-core
 )
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds (with AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test, then runs
-# each fuzz target on its seeds for a short while.
+# Sets up, builds (with AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test, checks the
+# install into a temporary prefix, then runs each fuzz target on its seeds for a short while.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 bash "$here/setup.sh"
@@ -12,4 +12,6 @@ cmake -S "$root" -B "$build" -G Ninja "${varnel_compilers[@]}" -DCMAKE_BUILD_TYP
 cmake --build "$build"
 # Each test program runs once, all its tests in one process; a failure prints the program's output.
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -L program
+# The program as `cmake --install` puts it on a desktop: entry, song file type, assets, second start.
+bash "$root/scripts/install_check.sh" "$build"
 bash "$root/scripts/fuzz.sh" "${VARNEL_FUZZ_SECONDS:-30}"

@@ -45,6 +45,7 @@ public:
     int outputLatencyFrames() const override { return playing_ ? 4410 : 1575; }
     bool streamingActive() const override { return streamingActive_; }
     Pending<Done> prewarm() override;
+    Pending<Done> play(bool metronomeOn, double countInBars) override;
     Pending<Done> stop() override;
     Pending<Done> togglePlayStop() override;
     Pending<std::optional<QByteArray>> renderSongWav() override;
@@ -67,8 +68,6 @@ public:
     void setTransportOptions(bool metronomeOn, double countInBars) override;
     void dispose() override;
 
-    // Plays the song from the start beat (or the loop) after a count-in of that many bars.
-    Pending<Done> play(bool metronomeOn, double countInBars);
     // Set by the MIDI input while it records: the melody is muted and the order left unexpanded.
     void setRecording(bool recording) { recording_ = recording; }
     // Keys of several notes previewed together.

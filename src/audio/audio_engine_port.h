@@ -43,7 +43,11 @@ public:
 
     // Loads the SoundFont, makes the synthesizers and starts the output ahead of the first play.
     virtual Pending<Done> prewarm() = 0;
+    // Plays the song from the start beat (or the loop) after a count-in of that many bars, with the
+    // metronome on or off; a running playback starts again.
+    virtual Pending<Done> play(bool metronomeOn, double countInBars) = 0;
     virtual Pending<Done> stop() = 0;
+    // Starts with the options stored by setTransportOptions, or stops.
     virtual Pending<Done> togglePlayStop() = 0;
     // The WAV file of the song rendered offline; none for an empty song.
     virtual Pending<std::optional<QByteArray>> renderSongWav() = 0;

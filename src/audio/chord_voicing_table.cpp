@@ -17,9 +17,11 @@ ChordVoicingTable::ChordVoicingTable(const ChordVoicingTable& before, SongPtr so
         return;
     const std::vector<BarPtr>& was = before.song_->bars;
     const std::vector<BarPtr>& now = song_->bars;
+    // Only a bar's chords are voiced: a bar replaced for its notes, lyrics or barlines is the same.
+    const auto same = [&](size_t i) { return was[i] == now[i] || was[i]->chordBars == now[i]->chordBars; };
     const size_t common = std::min(was.size(), now.size());
     size_t first = 0;
-    while (first < common && was[first] == now[first])
+    while (first < common && same(first))
         ++first;
     if (first == now.size() && was.size() == now.size()) {
         blocks_ = before.blocks_;
@@ -31,7 +33,7 @@ ChordVoicingTable::ChordVoicingTable(const ChordVoicingTable& before, SongPtr so
     if (was.size() != now.size())
         return;  // the bars after the change moved: their blocks are other blocks
     size_t last = now.size() - 1;
-    while (last > first && was[last] == now[last])
+    while (last > first && same(last))
         --last;
     // After the changed bars the blocks stay while the leading arrives at them as before.
     const size_t next = last / kBlockBars + 1;

@@ -10,8 +10,9 @@
 // Every chord of a song voiced in one style, as songChordVoicings voices them, worked out in blocks
 // of bars when a bar of the block is first asked about: a chord is led from the one before it, so a
 // block starts from what the block before it ended with. A table made from the table of the song
-// before an edit keeps the blocks before the first changed bar, and those after the changed bars as
-// long as the voice leading arrives at them as it did before; the rest is worked out when asked.
+// before an edit keeps the blocks before the first bar whose chords changed, and those after the
+// changed bars as long as the voice leading arrives at them as it did before; the rest is worked out
+// when asked. A bar replaced with the same chords (its notes, lyrics or barlines edited) is no change.
 // Not thread-safe: the sheet asks on the UI thread.
 class ChordVoicingTable {
 public:

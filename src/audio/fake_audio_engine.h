@@ -42,6 +42,12 @@ public:
         order.reset();
         return Pending<Done>::completed(Done{});
     }
+    Pending<Done> play(bool metronomeOn, double countInBars) override
+    {
+        plays.push_back({metronomeOn, countInBars});
+        setPlaying(true);
+        return Pending<Done>::completed(Done{});
+    }
     Pending<Done> togglePlayStop() override
     {
         setPlaying(!playing);
@@ -104,6 +110,12 @@ public:
         notify();
     }
 
+    // Every play: the metronome flag and the count-in it was started with.
+    struct Play {
+        bool metronomeOn = false;
+        double countInBars = 0.0;
+    };
+    std::vector<Play> plays;
     bool playing = false;
     bool loop = false;
     bool repeat = true;

@@ -8,19 +8,32 @@
 #include <QFont>
 #include <QFontDatabase>
 
+// Where an install puts the assets below its prefix; the build names it from its data folder.
+#ifndef VARNEL_ASSETS_BELOW_PREFIX
+#define VARNEL_ASSETS_BELOW_PREFIX "share/varnel-pro/assets"
+#endif
+
+QString assetDirNear(const QString& programDir)
+{
+    if (programDir.isEmpty())
+        return {};
+    QDir dir(programDir);
+    for (int up = 0; up < 4; ++up) {
+        for (const QString& candidate : {QStringLiteral("assets"), QStringLiteral(VARNEL_ASSETS_BELOW_PREFIX)})
+            if (QFileInfo(dir.filePath(candidate)).isDir())
+                return QDir::cleanPath(dir.absoluteFilePath(candidate));
+        if (!dir.cdUp())
+            break;
+    }
+    return {};
+}
+
 QString assetDir()
 {
     const QString env = qEnvironmentVariable("VARNEL_ASSET_DIR");
     if (!env.isEmpty() && QFileInfo(env).isDir())
         return QDir(env).absolutePath();
-    QDir dir(QCoreApplication::applicationDirPath());
-    for (int up = 0; up < 4; ++up) {
-        if (dir.exists(QStringLiteral("assets")))
-            return dir.absoluteFilePath(QStringLiteral("assets"));
-        if (!dir.cdUp())
-            break;
-    }
-    return {};
+    return assetDirNear(QCoreApplication::applicationDirPath());
 }
 
 QString assetFilePath(const QString& assetPath)

@@ -4,9 +4,14 @@
 
 #include <optional>
 
-// Where the installed assets (fonts, help, pictures) live: $VARNEL_ASSET_DIR when set, else the
-// "assets" folder found next to or above the executable. Empty when none is found.
+// Where the installed assets (fonts, help, pictures) live: $VARNEL_ASSET_DIR when set, else what
+// assetDirNear finds from the executable's folder. Empty when none is found.
 QString assetDir();
+
+// The asset folder of a program in programDir: an "assets" folder in it or up to three folders above
+// it (a build tree), or the installed one below one of those, at <prefix>/share/varnel-pro/assets
+// for a program installed in <prefix>/bin. Empty when there is none.
+QString assetDirNear(const QString& programDir);
 
 // The file of an asset path as the program names its assets ("assets/help/help-terms.md",
 // "images/help/takt.png"): the path below the asset folder; empty when there is no asset folder.

@@ -5,9 +5,11 @@
 #include <optional>
 
 // Access to folders the user chose on platforms that sandbox them. Here no access needs opening:
-// startAccessDir answers at once with none, and callers go on with the folder path they hold.
+// create and startAccessDir answer at once with none, and callers go on with the path they hold.
 class QvSecureBookmarks {
 public:
+    // The bookmark of a path the user just chose; none here, so callers store the path alone.
+    static std::optional<QString> create(const QString& path);
     static std::optional<QString> startAccessDir(const QString& bookmark);
     static void stop(const QString& folder);
 };

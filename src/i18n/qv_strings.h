@@ -29,6 +29,7 @@ enum class NoteInputScheme;
 enum class MultiRestBlock;
 enum class BarRepeatBlock;
 enum class ArrangementIssueKind;
+enum class VrnProblem;
 
 // One fixed text in its four languages, as listed in the catalogue tables; lets tests walk every
 // fixed accessor without naming each.

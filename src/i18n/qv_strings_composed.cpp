@@ -1,5 +1,6 @@
 #include "i18n/qv_strings.h"
 
+#include "model/vrn_file.h"
 #include "settings/app_settings.h"
 
 #include <QDateTime>
@@ -56,6 +57,32 @@ QString QvStrings::invalidFile(const QString& detail) const
 {
     return pick(u"Datei ungültig: ", u"Invalid file: ", u"Archivo no válido: ", u"File non valido: ")
         + detail;
+}
+
+QString QvStrings::songFileProblem(const QString& name, VrnProblem problem) const
+{
+    const QString n = q(name);
+    switch (problem) {
+    case VrnProblem::empty:
+        return n + pick(u" ist leer.", u" is empty.", u" está vacío.", u" è vuoto.");
+    case VrnProblem::notSongFile:
+        return n + pick(u" ist keine Song-Datei.", u" is not a song file.", u" no es un archivo de canción.",
+                        u" non è un file di brano.");
+    case VrnProblem::endsEarly:
+        return n + pick(u" ist beschädigt: Die Datei bricht vorzeitig ab.", u" is damaged: it ends early.",
+                        u" está dañado: termina antes de tiempo.", u" è danneggiato: si interrompe prima della fine.");
+    case VrnProblem::newerVersion:
+        return n + pick(u" wurde mit einer neueren Version von Varnel Pro gespeichert. Bitte das Programm aktualisieren.",
+                        u" was saved by a newer version of Varnel Pro. Please update the program.",
+                        u" se guardó con una versión más nueva de Varnel Pro. Actualiza el programa.",
+                        u" è stato salvato con una versione più recente di Varnel Pro. Aggiorna il programma.");
+    case VrnProblem::tooDeep:
+        return n + pick(u" ist keine Song-Datei oder beschädigt.", u" is not a song file, or it is damaged.",
+                        u" no es un archivo de canción o está dañado.", u" non è un file di brano oppure è danneggiato.");
+    case VrnProblem::damaged: break;
+    }
+    return n + pick(u" ist beschädigt und lässt sich nicht lesen.", u" is damaged and cannot be read.",
+                    u" está dañado y no se puede leer.", u" è danneggiato e non si può leggere.");
 }
 
 // The German texts open the name with „ and close it with a plain double quote.

@@ -59,6 +59,11 @@ bool isOpenableFile(const QString& path)
     return info.isFile() && extensions.contains(info.suffix(), Qt::CaseInsensitive);
 }
 
+bool isOpenableOrMissing(const QString& path)
+{
+    return isOpenableFile(path) || (!path.isEmpty() && QDir::isAbsolutePath(path) && !QFileInfo::exists(path));
+}
+
 QStringList openableFilesFromArguments(const QStringList& arguments, const QString& workingDir)
 {
     QStringList files;
@@ -68,7 +73,7 @@ QStringList openableFilesFromArguments(const QStringList& arguments, const QStri
         if (argument.isEmpty() || argument.startsWith(QLatin1Char('-')))
             continue;
         const QString path = QDir::cleanPath(base.absoluteFilePath(argument));
-        if (isOpenableFile(path))
+        if (isOpenableOrMissing(path))
             files << path;
         else
             logFileOpen(QStringLiteral("nicht zu öffnen, übergangen: ") + argument);

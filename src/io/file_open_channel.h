@@ -60,8 +60,12 @@ private:
 // Whether a path handed in from outside may be opened: an absolute path of an existing regular file
 // with the extension of a song file (.vrn, .klv) or of MusicXML (.musicxml, .xml, .mxl), in any case.
 bool isOpenableFile(const QString& path);
+// Whether a path handed in from outside is taken: an openable file, or an absolute path that names
+// nothing at all, so that the program can say the file is not there.
+bool isOpenableOrMissing(const QString& path);
 
 // The openable files named on the command line (the first argument is the program and is skipped,
-// as are options beginning with "-"), relative ones taken from the working folder, made absolute.
-// Arguments that name no openable file are logged and left out.
+// as are options beginning with "-"), relative ones taken from the working folder, made absolute,
+// and the paths that name nothing, for the program to report. Arguments that name something that
+// cannot be opened (a folder, another kind of file) are logged and left out.
 QStringList openableFilesFromArguments(const QStringList& arguments, const QString& workingDir);

@@ -199,7 +199,7 @@ void LocalSocketRelay::read(QLocalSocket* socket)
             drop(socket);
             return;
         }
-        if (!isOpenableFile(path)) {
+        if (!isOpenableOrMissing(path)) {
             logFileOpen(QStringLiteral("übergebene Datei nicht zu öffnen: ") + path);
             continue;
         }

@@ -90,9 +90,9 @@ public:
         return true;
     }
 
-    bool parse_error(std::size_t, const std::string&, const Json::exception& error)
+    bool parse_error(std::size_t position, const std::string&, const Json::exception& error)
     {
-        error_ = JsonReadError{JsonReadError::Kind::syntax, error.what()};
+        error_ = JsonReadError{JsonReadError::Kind::syntax, error.what(), position};
         return false;
     }
 
@@ -258,7 +258,8 @@ std::optional<JsonReadError> readJsonTree(QByteArrayView utf8, JsonTree& root)
         const qsizetype column = nul - before.lastIndexOf('\n');
         return JsonReadError{JsonReadError::Kind::syntax,
                              "parse error at line " + std::to_string(line) + ", column " + std::to_string(column)
-                                 + ": NUL byte after the end of the JSON value"};
+                                 + ": NUL byte after the end of the JSON value",
+                             std::size_t(nul)};
     }
     return std::nullopt;
 }

@@ -22,6 +22,7 @@ struct JsonReadError {
     };
     Kind kind = Kind::syntax;
     std::string message;  // the parser's message, in English
+    std::optional<std::size_t> position{};  // bytes read when the parser stopped, where it says
 };
 
 // Reads the UTF-8 text into root, in time linear in the size of the text however wide its objects

@@ -20,6 +20,13 @@ using Json = JsonTree;
 
 namespace {
 
+// The time signatures the program makes: numerators 1 … 32 over 1, 2, 4, 8, 16 or 32. Any other
+// number from a file would give bars of no, negative or absurd length, which neither the layout nor
+// the compass cursor nor playback can walk: it is not taken.
+constexpr int kMaxTimeSigPart = 32;
+bool takenTimeSigNumerator(int n) { return n >= 1 && n <= kMaxTimeSigPart; }
+bool takenTimeSigDenominator(int d) { return d >= 1 && d <= kMaxTimeSigPart && (d & (d - 1)) == 0; }
+
 // ---------------------------------------------------------------------------------------------
 // Writing
 
@@ -885,8 +892,8 @@ Bar readBar(const Json& value)
             bar.multiRestCount = readInt(key, item);
         }
     }
-    // A change needs both numbers; a zero or negative one would make the bar's length meaningless.
-    if (timeSigNum && timeSigDen && *timeSigNum > 0 && *timeSigDen > 0) {
+    // A change needs both numbers, each one the program could have made.
+    if (timeSigNum && timeSigDen && takenTimeSigNumerator(*timeSigNum) && takenTimeSigDenominator(*timeSigDen)) {
         bar.timeSigNum = timeSigNum;
         bar.timeSigDen = timeSigDen;
     }
@@ -1005,23 +1012,42 @@ Song readSong(const Json::object_t& object)
             song.manualLineBreaks = readBool(key, item);
         }
     }
-    // Bar lengths and playback divide by these; a file with zero or less gets the defaults.
+    // Bar lengths and playback divide by these; a file with numbers the program never makes gets the
+    // defaults.
     const Song defaults;
     if (song.tempoBpm <= 0) {
         song.tempoBpm = defaults.tempoBpm;
     }
-    if (song.timeSigNumerator <= 0) {
+    if (!takenTimeSigNumerator(song.timeSigNumerator)) {
         song.timeSigNumerator = defaults.timeSigNumerator;
     }
-    if (song.timeSigDenominator <= 0) {
+    if (!takenTimeSigDenominator(song.timeSigDenominator)) {
         song.timeSigDenominator = defaults.timeSigDenominator;
     }
     return song;
 }
 
-[[noreturn]] void throwFormatError(const QString& message)
+[[noreturn]] void throwFormatError(const QString& message, VrnProblem problem)
 {
-    throw VrnFormatError(message);
+    throw VrnFormatError(message, problem);
+}
+
+// What a syntax error says about the file: none where the text ran out (cut off), none at its first
+// character (no JSON, so no song file), somewhere inside (damaged).
+VrnProblem syntaxProblem(QByteArrayView utf8, std::optional<std::size_t> position)
+{
+    qsizetype first = 0;
+    while (first < utf8.size() && QChar::isSpace(uchar(utf8[first])))
+        ++first;
+    if (first == utf8.size())
+        return VrnProblem::empty;
+    if (!position)
+        return VrnProblem::damaged;
+    if (*position >= std::size_t(utf8.size()))
+        return VrnProblem::endsEarly;
+    if (*position <= std::size_t(first) + 1)
+        return VrnProblem::notSongFile;
+    return VrnProblem::damaged;
 }
 
 Json parseOrThrow(QByteArrayView utf8)
@@ -1032,7 +1058,8 @@ Json parseOrThrow(QByteArrayView utf8)
             throw VrnTooDeepError(QStringLiteral("Ungültige Song-Datei (Listen und Objekte mehr als %1 Ebenen tief)")
                                       .arg(kJsonMaxDepth));
         }
-        throwFormatError(QStringLiteral("Ungültige Song-Datei (kein JSON): ") + QString::fromStdString(error->message));
+        throwFormatError(QStringLiteral("Ungültige Song-Datei (kein JSON): ") + QString::fromStdString(error->message),
+                         syntaxProblem(utf8, error->position));
     }
     return root;
 }
@@ -1040,20 +1067,21 @@ Json parseOrThrow(QByteArrayView utf8)
 Song decodeParsed(const Json& root)
 {
     if (!root.is_object()) {
-        throwFormatError(QStringLiteral("Ungültige Song-Datei (kein JSON-Objekt am Top-Level)"));
+        throwFormatError(QStringLiteral("Ungültige Song-Datei (kein JSON-Objekt am Top-Level)"), VrnProblem::notSongFile);
     }
     const Json::object_t& object = *root.get_ptr<const Json::object_t*>();
     const Json* version = member(object, "formatVersion");
     if (!version) {
-        throwFormatError(QStringLiteral("Ungültige Song-Datei (kein formatVersion-Feld)"));
+        throwFormatError(QStringLiteral("Ungültige Song-Datei (kein formatVersion-Feld)"), VrnProblem::notSongFile);
     }
     const int formatVersion = readInt("formatVersion", *version);
     if (formatVersion > VrnFile::kFormatVersion) {
-        throwFormatError(QStringLiteral("Unbekannte Song-Format-Version %1: App-Version aktualisieren").arg(formatVersion));
+        throwFormatError(QStringLiteral("Unbekannte Song-Format-Version %1: App-Version aktualisieren").arg(formatVersion),
+                         VrnProblem::newerVersion);
     }
     const Json* song = member(object, "song");
     if (!song || !song->is_object()) {
-        throwFormatError(QStringLiteral("Ungültige Song-Datei (kein song-Objekt)"));
+        throwFormatError(QStringLiteral("Ungültige Song-Datei (kein song-Objekt)"), VrnProblem::notSongFile);
     }
     return readSong(*song->get_ptr<const Json::object_t*>());
 }
@@ -1142,8 +1170,8 @@ bool VrnEditorState::isEmpty() const
            && !zoomFitMode && !loopEnabled && !repeatPlayback;
 }
 
-VrnDecodeError::VrnDecodeError(const QString& message)
-    : std::runtime_error(message.toStdString())
+VrnDecodeError::VrnDecodeError(const QString& message, VrnProblem problem)
+    : std::runtime_error(message.toStdString()), problem_(problem)
 {
 }
 

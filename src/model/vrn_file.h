@@ -31,14 +31,28 @@ struct VrnEditorState {
     bool isEmpty() const;
 };
 
-// Any failure of VrnFile::decode.
-class VrnDecodeError : public std::runtime_error {
-public:
-    explicit VrnDecodeError(const QString& message);
-    QString message() const { return QString::fromUtf8(what()); }
+// What is wrong with a file that cannot be read as a song, as a musician would be told.
+enum class VrnProblem {
+    empty,         // the file holds nothing
+    notSongFile,   // it is no song file at all (another kind of file, random bytes)
+    endsEarly,     // a song file that stops in the middle (cut off while copying or saving)
+    damaged,       // a song file with something broken inside
+    newerVersion,  // written by a newer version of the program
+    tooDeep,       // lists nested far deeper than in any song file
 };
 
-// The file is not a song file this program can read; the message is shown to the user.
+// Any failure of VrnFile::decode. The message is the reader's technical account, for the log.
+class VrnDecodeError : public std::runtime_error {
+public:
+    explicit VrnDecodeError(const QString& message, VrnProblem problem = VrnProblem::damaged);
+    QString message() const { return QString::fromUtf8(what()); }
+    VrnProblem problem() const { return problem_; }
+
+private:
+    VrnProblem problem_;
+};
+
+// The file is not a song file this program can read.
 class VrnFormatError : public VrnDecodeError {
 public:
     using VrnDecodeError::VrnDecodeError;
@@ -48,7 +62,7 @@ public:
 // level too many, before the rest of the file costs time or memory.
 class VrnTooDeepError : public VrnFormatError {
 public:
-    using VrnFormatError::VrnFormatError;
+    explicit VrnTooDeepError(const QString& message) : VrnFormatError(message, VrnProblem::tooDeep) {}
 };
 
 // A value of the wrong JSON type, or a required value missing.

@@ -132,7 +132,7 @@ AppSettings AppSettingsStore::load() const
     s.askTitleOnNewSong = r.boolean("askTitleOnNewSong", d.askTitleOnNewSong);
     s.autoUpdateCheck = r.boolean("autoUpdateCheck", d.autoUpdateCheck);
     s.activeNoteValue = r.positive("activeNoteValue", d.activeNoteValue);
-    s.subdivisionsPerBeat = r.positive("subdivisionsPerBeat", d.subdivisionsPerBeat);
+    s.subdivisionsPerBeat = SettingRanges::subdivisionsPerBeat.apply(r.positive("subdivisionsPerBeat", d.subdivisionsPerBeat));
     s.language = r.enumeration("language", appLanguageFromName, d.language);
     s.keyboardLayout = r.enumeration("keyboardLayout", keyboardLayoutFromName, d.keyboardLayout);
     s.slashesActive = r.boolean("slashesActive", d.slashesActive);

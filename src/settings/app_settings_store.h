@@ -32,6 +32,9 @@ struct SettingRanges {
     static constexpr SettingRange barScale{1.0, 20.0, 20};
     static constexpr SettingRange defaultTempoBpm{20.0, 400.0};
     static constexpr SettingRange latencyMs{0.0, 1000.0};
+    // The entry grid, from a whole note (1/4 per beat) to sixteenths (4 per beat): the compass cursor
+    // walks a bar in its steps.
+    static constexpr SettingRange subdivisionsPerBeat{0.25, 4.0};
 
     static bool isAudioBufferFrames(qint64 frames);  // 256, 512, 1024 or 2048
     static bool isBackupInterval(qint64 minutes);    // 1, 2, 5, 10, or 0 for off

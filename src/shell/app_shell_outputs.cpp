@@ -9,6 +9,7 @@
 #include "shell/audio_export_run.h"
 #include "shell/document_services.h"
 #include "shell/save_location_port.h"
+#include "shell/toolbar/toolbar_choices.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -16,9 +17,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// The instrument menu's programs in menu order; 128 is the drum bank.
-constexpr int kInstrumente[] = {0, 4, 5, 16, 19, 6, 11, 48, 24, 128};
 
 constexpr std::chrono::milliseconds kGeraetHinweis{8000};
 
@@ -107,7 +105,7 @@ std::vector<InstrumentEintrag> QvAppShellState::instrumentMenue() const
     const AppSettings& s = settings().settings();
     const QvStrings texte(s.language);
     std::vector<InstrumentEintrag> eintraege;
-    for (int program : kInstrumente)
+    for (int program : toolbar_choices::kInstrumentPrograms)
         eintraege.push_back(InstrumentEintrag{program, texte.labelForInstrument(program), program == s.instrumentPatch});
     return eintraege;
 }

@@ -5,7 +5,6 @@
 #include "model/vrn_file.h"
 #include "settings/app_settings_controller.h"
 #include "shell/duplikat_name.h"
-#include "shell/smart_truncate.h"
 
 #include <QFileInfo>
 
@@ -29,13 +28,6 @@ QString dateiSchluessel(const QString& path)
             return canonical;
     }
     return path;
-}
-
-// A path's last segment, without its song-file extension, as a menu shows it.
-QString menuName(const QString& path)
-{
-    const qsizetype cut = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
-    return smartTruncate(stripSongExt(path.mid(cut + 1)));
 }
 
 QvStrings texteFuer(const AppSettingsController& settings)
@@ -635,7 +627,7 @@ std::vector<LeisteMenueEintrag> QvAppShellState::leisteMenue() const
     if (!recent.isEmpty())
         entries.push_back({std::nullopt, std::nullopt, QString(), std::nullopt, true});
     for (const QString& path : recent.mid(0, 5))
-        entries.push_back({std::nullopt, path, menuName(path), std::nullopt, false});
+        entries.push_back({std::nullopt, path, recentFileLabel(path), std::nullopt, false});
     return entries;
 }
 

@@ -149,10 +149,12 @@ public:
     AudioEnginePort& engine() { return *engine_; }
     HelpController& help() { return *help_; }
     UpdatePort* update() { return update_.get(); }
+    DialogPort& dialogs() const { return dienste_.dialogs; }
     AudioExportBus& audioExportBus() { return audioExportBus_; }
     RecentFilesController& recentFiles() { return recentFiles_; }
     PresetBus& presetBus() { return presetBus_; }
     DiatonicPeek& diatonicPeek() { return diatonicPeek_; }
+    DialogPort& dialogs() { return dienste_.dialogs; }
     // Made from the engine the first time it is asked for.
     MidiInputPort& midi();
     const Pending<bool>& whatsNewPruefung() const { return whatsNewPruefung_; }

@@ -31,12 +31,32 @@ struct StartViewChoice {
 
 enum class SettingsDialogPage { general = 0, print = 1, appearance = 2, audio = 3 };
 
+// The dialogs that the window's menus open, for asking a port whether it has them.
+enum class WindowDialog {
+    settings,
+    shortcuts,
+    reverb,
+    songHeader,
+    harmonyAnalysis,
+    arrangementCheck,
+    helpBrowser,
+    tutorial,
+    update,
+    whatsNew,
+    about,
+};
+
 // The dialogs and the views that open over the window (help, tutorial, update), as the window and
 // the sheets open them. The dialogs come later; until then, and in tests, something else answers
 // here. Each knows the window it opens over.
 class DialogPort {
 public:
     virtual ~DialogPort() = default;
+
+    // Whether the dialog really opens here. A port that stands in for dialogs still to come says no
+    // for them, and the menus grey the entries that would open them; a port that has the dialog
+    // says yes.
+    virtual bool offers(WindowDialog) const { return true; }
 
     // Completes when the report is closed.
     virtual Pending<Done> showArrangementCheckDialog(const Song& song) = 0;

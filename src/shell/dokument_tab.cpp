@@ -53,6 +53,7 @@ void DokumentTab::dispose()
     release(transposeBus);
     release(hasBarSelection);
     release(lineCount);
+    release(sheetHeight);
     QObject::disconnect(chordNotesListener_);
     release(chordNotesMode);
     release(tabAktionBus);

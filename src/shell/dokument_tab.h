@@ -61,8 +61,11 @@ public:
     TransposeBus transposeBus;
     // Written by the sheet: bars are selected (read by the Bar menu).
     Value<bool> hasBarSelection{false};
-    // Written by the sheet: the song's number of lines (read by the workspace for the sheet height).
+    // Written by the sheet: the song's number of lines.
     Value<int> lineCount{0};
+    // Written by the sheet after each layout: the laid-out page's height at zoom 1, 0 before the
+    // first (read by the workspace for the page's size and the scroll range).
+    Value<double> sheetHeight{0.0};
     ChordNotesMode chordNotesMode;
     TabAktionBus tabAktionBus;
 

@@ -26,10 +26,19 @@ public:
         return speicherort;
     }
 
+    Pending<std::optional<QString>> ordnerWaehlen(const std::optional<QString>& startOrdner) override
+    {
+        ordnerStarts.push_back(startOrdner);
+        ordner = Pending<std::optional<QString>>();
+        return ordner;
+    }
+
     std::vector<DateiDialogAnfrage> offen;
     std::vector<SpeicherDialogAnfrage> gespeichert;
+    std::vector<std::optional<QString>> ordnerStarts;
     Pending<std::optional<QString>> geoeffnet;
     Pending<std::optional<QString>> speicherort;
+    Pending<std::optional<QString>> ordner;
 };
 
 class FakeDocumentDialogs : public DocumentDialogPort {

@@ -9,7 +9,10 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
 #include <optional>
+#include <set>
+#include <vector>
 #include <utility>
 
 // Stand-ins for tests: they keep what they were told, answer with pending results a test completes
@@ -18,6 +21,14 @@
 class FakeMidiInput : public MidiInputPort {
 public:
     MidiInputMode mode() const override { return current; }
+    // A device connected (under a made-up id) or none, without the device list.
+    void setConnected(bool value)
+    {
+        if (value == connectedDevice.has_value())
+            return;
+        connectedDevice = value ? std::optional<QString>(QStringLiteral("fake-device")) : std::nullopt;
+        notify();
+    }
     void setMode(MidiInputMode mode) override
     {
         if (mode == current)
@@ -49,12 +60,53 @@ public:
     }
     void dispose() override { disposed = true; }
 
+    const std::vector<MidiDeviceInfo>& devices() const override { return listed; }
+    std::optional<QString> connectedId() const override { return connectedDevice; }
+    bool connectFailed() const override { return failed; }
+    // Lists what the system has now and drops a connected device that is gone.
+    Pending<Done> refresh() override
+    {
+        ++refreshCalls;
+        listed = system;
+        if (connectedDevice && std::none_of(listed.begin(), listed.end(),
+                                            [this](const MidiDeviceInfo& d) { return d.id == *connectedDevice; }))
+            connectedDevice.reset();
+        notify();
+        return Pending<Done>::completed(Done{});
+    }
+    // Connects a device the system has unless it is refused.
+    Pending<Done> connectDevice(const QString& deviceId) override
+    {
+        connects.push_back(deviceId);
+        const bool ok = !refused.contains(deviceId) &&
+                        std::any_of(system.begin(), system.end(), [&](const MidiDeviceInfo& d) { return d.id == deviceId; });
+        connectedDevice = ok ? std::optional<QString>(deviceId) : std::nullopt;
+        failed = !ok;
+        return refresh();
+    }
+    Pending<Done> disconnectDevice() override
+    {
+        ++disconnectCalls;
+        connectedDevice.reset();
+        failed = false;
+        return refresh();
+    }
+
     MidiInputMode current = MidiInputMode::off;
     MidiInputMode beforeRecord = MidiInputMode::off;
     std::optional<QString> rememberedId;
     std::optional<QString> rememberedName;
     int connectCalls = 0;
     bool disposed = false;
+    // The devices the system has (listed by refresh), and those whose connection fails.
+    std::vector<MidiDeviceInfo> system;
+    QStringList refused;
+    std::vector<MidiDeviceInfo> listed;
+    std::optional<QString> connectedDevice;
+    bool failed = false;
+    QStringList connects;
+    int refreshCalls = 0;
+    int disconnectCalls = 0;
 };
 
 class FakeAudioOutputDevice : public AudioOutputDevicePort {
@@ -182,8 +234,11 @@ public:
     }
     void showWhatsNewDialog() override { opened << QStringLiteral("whatsNew"); }
     void showAboutDialog() override { opened << QStringLiteral("about"); }
+    bool offers(WindowDialog dialog) const override { return !lacking.contains(dialog); }
 
     QStringList opened;
+    // The dialogs this port says it does not have.
+    std::set<WindowDialog> lacking;
     Pending<Done> arrangementClosed;
     Pending<std::optional<Song>> harmonyResult;
     std::function<void(const Song&)> headerChange;

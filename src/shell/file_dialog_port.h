@@ -32,4 +32,6 @@ public:
     virtual Pending<std::optional<QString>> dateiWaehlen(const DateiDialogAnfrage& anfrage) = 0;
     // The location as the user typed or picked it (it may lack the extension); none when cancelled.
     virtual Pending<std::optional<QString>> speicherortWaehlen(const SpeicherDialogAnfrage& anfrage) = 0;
+    // The chosen folder, starting in the given one (or where the platform likes); none when cancelled.
+    virtual Pending<std::optional<QString>> ordnerWaehlen(const std::optional<QString>& startOrdner) = 0;
 };

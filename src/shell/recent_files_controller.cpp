@@ -1,6 +1,10 @@
 #include "shell/recent_files_controller.h"
 
+#include "model/vrn_file.h"
+#include "shell/smart_truncate.h"
+
 #include <QDebug>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -99,4 +103,9 @@ void RecentFilesController::save()
     QString error;
     if (!store_.flush(&error))
         qWarning().noquote() << QStringLiteral("[RecentFilesController] Liste nicht gespeichert: ") + error;
+}
+
+QString recentFileLabel(const QString& path)
+{
+    return smartTruncate(stripSongExt(QFileInfo(path).fileName()));
 }

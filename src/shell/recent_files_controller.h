@@ -40,3 +40,7 @@ private:
     QStringList recentPaths_;
     QMap<QString, QString> bookmarks_;
 };
+
+// A recent file as the menus list it: the file's name without its folders and song-file extension,
+// shortened for a menu row.
+QString recentFileLabel(const QString& path);

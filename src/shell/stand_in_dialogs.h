@@ -6,6 +6,8 @@
 // dialog opens nothing. The window's start chain and its commands run through to their ends.
 class StandInDialogs : public DialogPort {
 public:
+    // None of them: a class that implements one of the dialogs says so for it.
+    bool offers(WindowDialog) const override { return false; }
     Pending<Done> showArrangementCheckDialog(const Song&) override { return Pending<Done>::completed({}); }
     Pending<std::optional<Song>> showHarmonyAnalysisDialog(AudioEnginePort*, const Song&) override
     {

@@ -25,9 +25,10 @@ PageMargins pageMargins(const AppSettings& settings, bool printMode, bool withPr
             settings.printMarginTopMm * pxPerMm, settings.printMarginBottomMm * pxPerMm};
 }
 
-double pageHeight(int lineCount, const PageMargins& margins)
+double pageHeight(double sheetHeight, int lineCount, const PageMargins& margins)
 {
-    return unscaledPageHeight(lineCount) * margins.contentScale() + margins.top + margins.bottom;
+    const double content = std::isfinite(sheetHeight) && sheetHeight > 0.0 ? sheetHeight : unscaledPageHeight(lineCount);
+    return content * margins.contentScale() + margins.top + margins.bottom;
 }
 
 namespace {

@@ -46,8 +46,9 @@ struct PageMargins {
     bool any() const { return left != 0.0 || right != 0.0 || top != 0.0 || bottom != 0.0; }
 };
 PageMargins pageMargins(const AppSettings& settings, bool printMode, bool withPrintMargins);
-// The unscaled page height with its print margins.
-double pageHeight(int lineCount, const PageMargins& margins);
+// The unscaled page height with its print margins: the laid-out sheet's height when the sheet has
+// reported one (> 0), else as many lines as the song has at their usual height.
+double pageHeight(double sheetHeight, int lineCount, const PageMargins& margins);
 
 // Where the scaled page sits: its left edge in the horizontal content and the content's width.
 struct PagePlacement {

@@ -1,5 +1,7 @@
 #include "theme/qv_surface.h"
 
+#include "theme/qv_scheme.h"
+
 namespace {
 
 QvTextStyle secondaryText()
@@ -22,12 +24,21 @@ QvTextStyle QvTextStyles::chromeMenuItem()
 
 QvSurface QvSurface::chrome()
 {
-    return QvSurface{QvColors::menuDropdownBg(), QvBorderSide{QvColors::borderMid(), 1.0}, 4.0,
-                     QvTextStyles::chromeMenuItem(), secondaryText()};
+    return QvSurface{QvColors::menuDropdownBg(),      QvBorderSide{QvColors::borderMid(), 1.0},
+                     4.0,                             QvTextStyles::chromeMenuItem(),
+                     secondaryText(),                 QvColors::accent(),
+                     QvColors::shortcutHint(),        QvColors::textTertiary()};
 }
 
 QvSurface QvSurface::sheet()
 {
-    return QvSurface{QvColors::aktiv().sheet, QvBorderSide{QvColors::sheetChordBorder(), 1.0}, 12.0,
-                     QvTextStyle{QColor::fromRgba(0xFF1A1A1A), 12.0, 1.2}, secondaryText()};
+    const QvScheme& paper = QvColors::istHell() ? QvColors::aktiv() : kQvSchemeHell();
+    return QvSurface{QvColors::aktiv().sheet,
+                     QvBorderSide{QvColors::sheetChordBorder(), 1.0},
+                     12.0,
+                     QvTextStyle{QColor::fromRgba(0xFF1A1A1A), 12.0, 1.2},
+                     secondaryText(),
+                     paper.accent,
+                     paper.shortcutHint,
+                     paper.textTertiary};
 }

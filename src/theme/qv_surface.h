@@ -32,10 +32,16 @@ struct QvSurface {
     double radius = 4.0;
     QvTextStyle itemStyle;
     QvTextStyle secondaryStyle;  // shortcuts and other secondary texts
+    // The scheme's marking colours as they stand out on this background: the accent of a lit or
+    // checked row, a shortcut hint and a row that is not available.
+    QColor accent;
+    QColor shortcut;
+    QColor disabled;
 
     // Menus of the window chrome.
     static QvSurface chrome();
-    // Menus opened on the sheet: paper background with the chord-box border.
+    // Menus opened on the sheet: paper background with the chord-box border. The paper is light in
+    // every scheme, so its marks are those of the light scheme.
     static QvSurface sheet();
 
     friend bool operator==(const QvSurface&, const QvSurface&) = default;

@@ -209,28 +209,40 @@ QRectF QvDropdownRahmenDelegate::frameRect(const QRectF& row)
 void QvDropdownRahmenDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QRectF frame = frameRect(option.rect);
-    const QvTextStyle& style = dropdown_->look().style;
-    const QFont font = style.font(dropdown_->font());
-    const QFontMetricsF fm(font);
     double x = frame.left() + QvDropdownBase::kFrameInset;
     const QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
     if (!icon.isNull()) {
         icon.paint(p, QRectF(x, frame.center().y() - kIconSize / 2.0, kIconSize, kIconSize).toAlignedRect());
         x += kIconSize + kIconGap;
     }
-    const double right = frame.right() - QvDropdownBase::kFrameInset;
+    paintLabel(p, *dropdown_, frame, x, frame.right() - QvDropdownBase::kFrameInset,
+               index.data(Qt::DisplayRole).toString());
+    // The outline lies over the content.
+    if (dropdown_->outlined(index.row()))
+        paintOutline(p, frame);
+}
+
+void QvDropdownRahmenDelegate::paintLabel(QPainter* p, const QvDropdownBase& dropdown, const QRectF& frame, double x,
+                                          double right, const QString& text)
+{
+    const QvTextStyle& style = dropdown.look().style;
+    const QFont font = style.font(dropdown.font());
+    const QFontMetricsF fm(font);
     p->save();
     p->setFont(font);
     p->setPen(style.color);
-    const QString text = fm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, std::max(0.0, right - x));
-    p->drawText(QPointF(x, frame.center().y() - fm.height() / 2.0 + fm.ascent()), text);
-    // The outline lies over the content.
-    if (dropdown_->outlined(index.row())) {
-        p->setRenderHint(QPainter::Antialiasing);
-        p->setPen(QPen(QvColors::accentBorder(), 1.4));
-        p->setBrush(Qt::NoBrush);
-        p->drawRoundedRect(frame.adjusted(0.7, 0.7, -0.7, -0.7), 7.3, 7.3);
-    }
+    p->drawText(QPointF(x, frame.center().y() - fm.height() / 2.0 + fm.ascent()),
+                fm.elidedText(text, Qt::ElideRight, std::max(0.0, right - x)));
+    p->restore();
+}
+
+void QvDropdownRahmenDelegate::paintOutline(QPainter* p, const QRectF& frame)
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(QPen(QvColors::accentBorder(), 1.4));
+    p->setBrush(Qt::NoBrush);
+    p->drawRoundedRect(frame.adjusted(0.7, 0.7, -0.7, -0.7), 7.3, 7.3);
     p->restore();
 }
 

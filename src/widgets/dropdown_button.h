@@ -79,6 +79,11 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // The framed box inside a menu row.
     static QRectF frameRect(const QRectF& row);
+    // An item's text from x to at most right, in the dropdown's text style, centred in the frame.
+    static void paintLabel(QPainter* p, const QvDropdownBase& dropdown, const QRectF& frame, double x, double right,
+                           const QString& text);
+    // The accent outline of the outlined item, drawn over the item's content.
+    static void paintOutline(QPainter* p, const QRectF& frame);
 
 private:
     QvDropdownBase* dropdown_;

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -31,6 +32,25 @@ QFont QvMessageBar::textFont() const
 void QvMessageBar::showMessage(const QString& text, std::chrono::milliseconds duration, bool persistent,
                                const QString& action, std::function<void()> onAction)
 {
+    if (seen_) {
+        const Pending<Done> seen = seen_();
+        if (!seen.isComplete()) {
+            waiting_ = Waiting{text, duration, persistent, action, std::move(onAction)};
+            if (!listening_) {
+                listening_ = std::make_shared<bool>(true);
+                const std::weak_ptr<bool> alive = listening_;
+                seen.then([this, alive](const Done&) {
+                    if (alive.expired())
+                        return;
+                    listening_.reset();
+                    if (std::optional<Waiting> w = std::exchange(waiting_, std::nullopt))
+                        showMessage(w->text, w->duration, w->persistent, w->action, std::move(w->onAction));
+                });
+            }
+            return;
+        }
+    }
+    waiting_.reset();
     timeout_.cancel();
     text_ = text;
     action_ = action;
@@ -50,6 +70,7 @@ void QvMessageBar::showMessage(const QString& text, std::chrono::milliseconds du
 
 void QvMessageBar::hideMessage()
 {
+    waiting_.reset();
     timeout_.cancel();
     showing_ = false;
     hide();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/pending.h"
 #include "base/scheduler.h"
 
 #include <QString>
@@ -7,6 +8,8 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 
 // The window's transient message bar: errors and refusals as a band of text along the bottom of the
 // window, above everything else. A new message replaces the one showing and starts its own time; a
@@ -25,6 +28,11 @@ public:
     void showMessage(const QString& text, std::chrono::milliseconds duration, bool persistent,
                      const QString& action = {}, std::function<void()> onAction = {});
     void hideMessage();
+    // When the window can first be seen (the start's splash gone). A message that comes before
+    // waits, and shows from then on for its full time; a later one replaces a waiting one, as it
+    // replaces a shown one.
+    void waitUntilSeen(std::function<Pending<Done>()> seen) { seen_ = std::move(seen); }
+    bool waiting() const { return waiting_.has_value(); }
 
     bool showing() const { return showing_; }
     const QString& text() const { return text_; }
@@ -43,8 +51,20 @@ private:
     QRectF actionRect() const;
     double actionWidth() const;
 
+    struct Waiting {
+        QString text;
+        std::chrono::milliseconds duration{0};
+        bool persistent = false;
+        QString action;
+        std::function<void()> onAction;
+    };
+
     Scheduler& scheduler_;
     Scheduler::Handle timeout_;
+    std::function<Pending<Done>()> seen_;
+    std::optional<Waiting> waiting_;
+    // Set while the bar has asked to hear when the window is seen.
+    std::shared_ptr<bool> listening_;
     QString text_;
     QString action_;
     std::function<void()> onAction_;

@@ -16,7 +16,7 @@ namespace {
 // The card: the panel colour with a thin border and round corners.
 class QvDialogCard : public QWidget {
 public:
-    explicit QvDialogCard(QWidget* parent) : QWidget(parent)
+    QvDialogCard(QWidget* parent, double radius) : QWidget(parent), radius_(radius)
     {
         setObjectName(QStringLiteral("qvDialogCard"));
         setAttribute(Qt::WA_StyledBackground, false);
@@ -29,8 +29,11 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(QvColors::borderMid(), 1.0));
         p.setBrush(QvColors::panelBg());
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
     }
+
+private:
+    double radius_;
 };
 
 } // namespace
@@ -39,7 +42,7 @@ QvOverlayDialog::QvOverlayDialog(QWidget* window, bool dismissible, QvDialogPlac
     : QWidget(window ? window->window() : nullptr),
       dismissible_(dismissible),
       placement_(std::move(placement)),
-      card_(new QvDialogCard(this)),
+      card_(new QvDialogCard(this, placement_.cornerRadius)),
       column_(new QVBoxLayout(card_))
 {
     setObjectName(QStringLiteral("qvOverlayDialog"));
@@ -107,6 +110,8 @@ void QvOverlayDialog::close()
     if (closed_)
         return;
     closed_ = true;
+    if (auto finish = std::move(beforeClose))
+        finish();
     open_ = false;
     hide();
     if (focusBefore_)
@@ -128,12 +133,15 @@ void QvOverlayDialog::relayout()
         if (w->isHidden() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
             w->show();
     }
-    const int width = std::max(0, std::min(placement_.maxWidth, area.width() - 2 * placement_.margin));
+    const int width = placement_.topLeft ? placement_.maxWidth
+                                         : std::max(0, std::min(placement_.maxWidth, area.width() - 2 * placement_.margin));
     column_->activate();
     const int wanted = column_->hasHeightForWidth() ? column_->totalHeightForWidth(width) : column_->totalSizeHint().height();
     const int limit = placement_.maxHeight ? placement_.maxHeight(area.height()) : area.height() - 2 * placement_.margin;
     const int height = std::max(0, std::min(wanted, limit));
-    card_->setGeometry(QRect((area.width() - width) / 2, (area.height() - height) / 2, width, height));
+    const QPoint at = placement_.topLeft ? placement_.topLeft(area.size())
+                                         : QPoint((area.width() - width) / 2, (area.height() - height) / 2);
+    card_->setGeometry(QRect(at, QSize(width, height)));
 }
 
 void QvOverlayDialog::paintEvent(QPaintEvent*)

@@ -7,13 +7,18 @@
 
 class QVBoxLayout;
 
-// Where a dialog's card sits in its window: centred, at most maxWidth wide and kept margin from the
-// window's edges; its height is that of its content, at most maxHeight of the window height (the
-// window height less the margins when not given).
+// Where a dialog's card sits in its window: centred (or at topLeft), at most maxWidth wide and kept
+// margin from the window's edges; its height is that of its content, at most maxHeight of the window
+// height (the window height less the margins when not given).
 struct QvDialogPlacement {
     int maxWidth = 420;
     int margin = 24;
     std::function<int(int windowHeight)> maxHeight;
+    // The card's corner radius.
+    double cornerRadius = 10.0;
+    // A card the user moves: its top-left corner for the window's size. It is then maxWidth wide,
+    // also where that reaches outside a narrow window.
+    std::function<QPoint(QSize window)> topLeft = {};
 };
 
 // A dialog as the program shows it: a card in the panel colour over a veil in the scheme's veil
@@ -37,12 +42,14 @@ public:
     // Shows the dialog over everything in the window and gives the keyboard to focus (or the first
     // control of the card).
     void open(QWidget* focus = nullptr);
-    // Once: hides the dialog, gives the keyboard back to where it was and calls onClosed; the
-    // dialog is deleted later.
+    // Once: runs beforeClose while everything is still shown, hides the dialog, gives the keyboard
+    // back to where it was and calls onClosed; the dialog is deleted later.
     void close();
     // Places the card again after its content has changed.
     void relayout();
 
+    // Finishes what the card holds unfinished (a field being typed into), however the dialog closes.
+    std::function<void()> beforeClose;
     std::function<void()> onClosed;
 
     // Whether a dialog of this kind lies over the window.

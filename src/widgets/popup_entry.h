@@ -17,12 +17,14 @@ struct QvMenuEntry {
     QString label;
     std::optional<QString> shortcut;  // not drawn on rows with a submenu
     QvMenuIcon leading;
+    std::optional<double> leadingWidth;  // a leading view wider than the square icon box
     bool enabled = true;
     std::optional<double> height;  // overrides the popup's row height
     bool checked = false;          // drawn in the accent colour; first one is highlighted on open
     std::vector<QvMenuEntry> submenu;  // non-empty: the row opens it instead of ending the popup
     bool isDivider = false;
     bool isHeader = false;
+    std::optional<QString> tooltip;  // shown while the pointer rests on the row, greyed or not
 
     static QvMenuEntry divider()
     {

@@ -49,6 +49,10 @@ struct QvPopupOptions {
     double itemIndent = 0.0;
     std::function<void(QPointF globalPos)> onBarrierHover;
     std::function<void(std::function<void()> close)> onReady;
+    // A key the popup passes on (Arrow Left in a top-level popup, Arrow Right on a row without a
+    // submenu, any key it has no use for) while it has the keyboard: true when the caller used it.
+    // Its submenus pass theirs on to it as well.
+    std::function<bool(int key, Qt::KeyboardModifiers modifiers)> onPassedKey;
     bool outsideClickOnlyCloses = false;
     bool passthroughOutsideTaps = false;
     std::optional<double> scale;  // default: the scale of the caller's tool bar
@@ -101,11 +105,13 @@ std::vector<QvMenuRowData> QvPopupMenu::rowsOf(const std::vector<QvMenuEntry<T>>
         r.label = e.label;
         r.shortcut = e.shortcut;
         r.leading = e.leading;
+        r.leadingWidth = e.leadingWidth;
         r.enabled = e.enabled;
         r.height = e.height;
         r.checked = e.checked;
         r.isDivider = e.isDivider;
         r.isHeader = e.isHeader;
+        r.tooltip = e.tooltip;
         if (e.value) {
             r.valueId = int(values.size());
             values.push_back(e.value);
@@ -184,6 +190,7 @@ Pending<std::optional<T>> QvPopupMenu::show(const QvPopupContext& context, std::
     config.itemHeight = options.itemHeight;
     config.itemIndent = options.itemIndent;
     config.onBarrierHover = options.onBarrierHover;
+    config.onPassedKey = options.onPassedKey;
     config.scale = options.scale.value_or(QvBarScale::of(context.widget));
 
     session->overlay = insert(layer, std::move(config), scheduler);

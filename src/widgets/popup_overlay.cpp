@@ -7,6 +7,7 @@
 #include <QLayoutItem>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 
 #include <algorithm>
 #include <cmath>
@@ -242,8 +243,10 @@ public:
         leftWidth = std::ceil(left.width);
         rightWidth = twoColumns ? std::ceil(right.width) : 0.0;
         const double separator = twoColumns ? kSeparatorWidth : 0.0;
-        // Too wide for the overlay: the columns give up width alike and their labels are cut.
-        const double available = std::isfinite(k.maxWidth) ? k.maxWidth : std::numeric_limits<double>::infinity();
+        // Too wide for the overlay: the columns give up width alike and their labels are cut. A
+        // picture is as large as its content, whatever the width of the widget it is put in.
+        const double available = std::isfinite(k.maxWidth) && !c.isStatic ? k.maxWidth
+                                                                             : std::numeric_limits<double>::infinity();
         if (leftWidth + separator + rightWidth > available && leftWidth + rightWidth > 0.0) {
             const double f = std::max(0.0, available - separator) / (leftWidth + rightWidth);
             leftWidth = std::floor(leftWidth * f);
@@ -304,12 +307,13 @@ public:
             }
             case Kind::columnHeader:
                 QvColumnHeader{e.column == 0 ? c.columnHeaderLeft.value_or(QString())
-                                             : c.columnHeaderRight.value_or(QString())}
+                                             : c.columnHeaderRight.value_or(QString()),
+                               c.surface.disabled}
                     .paint(p, sz, base);
                 break;
             case Kind::section: {
                 const auto& rows = e.column == 0 ? c.entries : *c.entriesRight;
-                QvSectionHeaderRow{rows[std::size_t(e.index)].label}.paint(p, sz, base);
+                QvSectionHeaderRow{rows[std::size_t(e.index)].label, c.surface.shortcut}.paint(p, sz, base);
                 break;
             }
             case Kind::item:
@@ -401,6 +405,16 @@ public:
 
     void leave() override { setHovered(-1); }
 
+    std::optional<QString> tooltipAt(const QPointF& pos) const override
+    {
+        const int at = elementAt(pos);
+        if (at < 0 || elements[std::size_t(at)].kind != Kind::item)
+            return std::nullopt;
+        const Element& e = elements[std::size_t(at)];
+        const auto& rows = e.column == 0 ? config().entries : *config().entriesRight;
+        return rows[std::size_t(e.index)].tooltip;
+    }
+
     QRectF rectOf(Kind kind, int column, int index) const
     {
         for (const Element& e : elements)
@@ -429,15 +443,42 @@ QvPopupOverlay::QvPopupOverlay(QvPopupConfig config, Scheduler* scheduler, QWidg
     : QvScaledBar(config.scale, nullptr, layer), config_(std::move(config)), scheduler_(scheduler), layer_(layer)
 {
     content_ = std::make_unique<QvPopupBoxContent>(*this);
+    // The widgets of the header and footer (labels, count fields, steppers, buttons) write in the
+    // surface's colours: a popup on the sheet lies on paper, light in every scheme.
+    QPalette colours = palette();
+    const QColor ink = config_.surface.itemStyle.color.isValid() ? config_.surface.itemStyle.color
+                                                                  : colours.color(QPalette::WindowText);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        colours.setColor(QPalette::Active, role, ink);
+        colours.setColor(QPalette::Inactive, role, ink);
+    }
+    if (config_.surface.background.isValid()) {
+        colours.setColor(QPalette::Window, config_.surface.background);
+        colours.setColor(QPalette::Base, config_.surface.background);
+    }
+    if (config_.surface.disabled.isValid())
+        colours.setColor(QPalette::PlaceholderText, config_.surface.disabled);
+    setPalette(colours);
+    // Under the window's style sheet a parent's palette does not reach its children: every widget of
+    // the header and footer is given the colours itself.
+    const auto adopt = [&colours](QWidget* part) {
+        part->setPalette(colours);
+        for (QWidget* w : part->findChildren<QWidget*>())
+            w->setPalette(colours);
+    };
     if (config_.headerBuilder) {
         content_->header = config_.headerBuilder();
-        if (content_->header)
+        if (content_->header) {
             content_->header->setParent(this);
+            adopt(content_->header);
+        }
     }
     if (config_.footerBuilder) {
         content_->footer = config_.footerBuilder();
-        if (content_->footer)
+        if (content_->footer) {
             content_->footer->setParent(this);
+            adopt(content_->footer);
+        }
     }
     if (config_.isStatic || !scheduler_) {
         config_.isStatic = true;
@@ -606,6 +647,7 @@ void QvPopupOverlay::openSubmenu(int index)
     sub.entries = row.submenu;
     sub.itemIndent = 0.0;
     sub.isSubmenu = true;
+    sub.onPassedKey = config_.onPassedKey;
     QPointer<QvPopupOverlay> self = this;
     sub.onSelected = [self](int id) {
         if (!self)
@@ -718,7 +760,10 @@ void QvPopupOverlay::keyPressEvent(QKeyEvent* e)
     // what the popup does not answer (Arrow Right on a row without submenu, Arrow Left in a
     // top-level popup) is left to others.
     if (QApplication::focusWidget() != this || !handlesKey(key)) {
-        e->ignore();
+        if (QApplication::focusWidget() == this && config_.onPassedKey && config_.onPassedKey(key, e->modifiers()))
+            e->accept();
+        else
+            e->ignore();
         return;
     }
     e->accept();

@@ -43,6 +43,7 @@ struct QvPopupConfig {
     bool tracksHighlight = true;
     bool isStatic = false;
     std::function<void(QPointF globalPos)> onBarrierHover;
+    std::function<bool(int key, Qt::KeyboardModifiers modifiers)> onPassedKey;
     double scale = 1.0;
 };
 

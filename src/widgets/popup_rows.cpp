@@ -21,6 +21,12 @@ QColor fallbackRowColor()
     return QColor::fromRgba(0xFF1A1A1A);
 }
 
+// A surface's own marking colour, or the scheme's for a surface that names none.
+QColor orSchemes(const QColor& own, const QColor& scheme)
+{
+    return own.isValid() ? own : scheme;
+}
+
 QvTextStyle shortcutStyle(const QColor& color)
 {
     return QvTextStyle{color, 10.0, 1.2};
@@ -204,22 +210,23 @@ void ShortcutText::paint(QPainter& p, double x, double centreY, const QFont& bas
 QColor QvMenuRow::rowColor() const
 {
     if (checked || (lit && enabled))
-        return QvColors::accent();
+        return orSchemes(surface.accent, QvColors::accent());
     if (!enabled)
-        return QvColors::textTertiary();
+        return orSchemes(surface.disabled, QvColors::textTertiary());
     return surface.itemStyle.color.isValid() ? surface.itemStyle.color : fallbackRowColor();
 }
 
 QColor QvMenuRow::chevronColor() const
 {
     if (!enabled)
-        return QvColors::textTertiary();
+        return orSchemes(surface.disabled, QvColors::textTertiary());
     return rowColor();
 }
 
 QColor QvMenuRow::shortcutColor() const
 {
-    return enabled ? QvColors::shortcutHint() : QvColors::textTertiary();
+    return enabled ? orSchemes(surface.shortcut, QvColors::shortcutHint())
+                   : orSchemes(surface.disabled, QvColors::textTertiary());
 }
 
 ShortcutText QvMenuRow::shortcutText() const
@@ -231,7 +238,7 @@ double QvMenuRow::naturalWidth(const QFont& base) const
 {
     double w = 0.0;
     if (leading)
-        w += kIconSize + kIconGap;
+        w += leadingBoxWidth() + kIconGap;
     w += qvNaturalTextWidth(label, labelFont(base));
     if (hasSubmenu)
         w += kTrailingGap + kChevronSize;
@@ -247,8 +254,8 @@ void QvMenuRow::paint(QPainter& p, const QRectF& area, const QFont& base) const
     double left = area.left();
     double right = area.right();
     if (leading) {
-        leading(p, QRectF(left, centreY - kIconSize / 2.0, kIconSize, kIconSize), color);
-        left += kIconSize + kIconGap;
+        leading(p, QRectF(left, centreY - kIconSize / 2.0, leadingBoxWidth(), kIconSize), color);
+        left += leadingBoxWidth() + kIconGap;
     }
     if (hasSubmenu) {
         paintChevron(p, QRectF(right - kChevronSize, centreY - kChevronSize / 2.0, kChevronSize, kChevronSize),
@@ -298,8 +305,10 @@ QRectF QvMenuItem::contentRect(const QSizeF& rowSize) const
 
 QvMenuRow QvMenuItem::row() const
 {
-    return QvMenuRow{entry.label,   entry.shortcut, entry.leading, entry.enabled,
-                     entry.checked, entry.hasSubmenu(), surface,  highlighted};
+    QvMenuRow r{entry.label,   entry.shortcut, entry.leading, entry.enabled,
+                entry.checked, entry.hasSubmenu(), surface,  highlighted};
+    r.leadingWidth = entry.leadingWidth;
+    return r;
 }
 
 double QvMenuItem::naturalWidth(const QFont& base) const
@@ -355,7 +364,7 @@ QSizeF QvSectionHeaderRow::naturalSize(const QFont& base) const
 void QvSectionHeaderRow::paint(QPainter& p, const QSizeF& size, const QFont& base) const
 {
     const QFont f = font(base);
-    paintDotRow(p, size, label, f, textColor(), QvColors::shortcutHint(), QFontMetricsF(f).height(),
+    paintDotRow(p, size, label, f, textColor(), orSchemes(dot, QvColors::shortcutHint()), QFontMetricsF(f).height(),
                 QMarginsF(12, 7, 10, 3));
 }
 
@@ -378,7 +387,7 @@ void QvColumnHeader::paint(QPainter& p, const QSizeF& size, const QFont& base) c
 {
     const QFont f = font(base);
     const QRectF area(10.0, 4.0, std::max(0.0, size.width() - 20.0), QFontMetricsF(f).height());
-    qvPaintWrappedText(&p, title, f, QvColors::textTertiary(), area, 1, QFontMetricsF(f).height());
+    qvPaintWrappedText(&p, title, f, orSchemes(color, QvColors::textTertiary()), area, 1, QFontMetricsF(f).height());
 }
 
 QColor QvCloseRow::labelColor() const

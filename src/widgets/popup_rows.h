@@ -26,6 +26,9 @@ struct QvMenuRowData {
     QString label;
     std::optional<QString> shortcut;
     QvMenuIcon leading;
+    // A leading view wider than the square icon box (a sign with marks after it); its height stays
+    // the icon box's.
+    std::optional<double> leadingWidth;
     bool enabled = true;
     std::optional<double> height;
     bool checked = false;
@@ -33,6 +36,7 @@ struct QvMenuRowData {
     bool isDivider = false;
     bool isHeader = false;
     int valueId = -1;  // -1: the entry carries no value
+    std::optional<QString> tooltip;
 
     bool hasSubmenu() const { return !submenu.empty(); }
     bool selectable() const { return enabled && !isDivider && !isHeader; }
@@ -67,12 +71,14 @@ struct QvMenuRow {
     bool hasSubmenu = false;
     QvSurface surface;
     bool lit = false;
+    std::optional<double> leadingWidth{};
 
     static constexpr double kIconSize = 14.0;
     static constexpr double kIconGap = 6.0;
     static constexpr double kTrailingGap = 16.0;
     static constexpr double kChevronSize = 16.0;
 
+    double leadingBoxWidth() const { return leadingWidth.value_or(kIconSize); }
     bool multiLine() const { return label.contains(QLatin1Char('\n')); }
     int maxLines() const { return multiLine() ? 4 : 2; }
     // Line height factor of the label; single-line labels keep the style's own.
@@ -125,6 +131,7 @@ struct QvMenuItem {
 // A section title inside a column: a small dot and the label.
 struct QvSectionHeaderRow {
     QString label;
+    QColor dot{};  // the popup surface's shortcut colour; the scheme's when not given
 
     static QFont font(const QFont& base);
     static QColor textColor() { return QColor::fromRgba(0xFF555555); }
@@ -135,6 +142,7 @@ struct QvSectionHeaderRow {
 // The title above a column of a two-column popup.
 struct QvColumnHeader {
     QString title;
+    QColor color{};  // the popup surface's colour of secondary marks; the scheme's when not given
 
     static QFont font(const QFont& base);
     QSizeF naturalSize(const QFont& base) const;

@@ -194,6 +194,9 @@ StepBtn::StepBtn(QString label, std::function<void()> onTap, QWidget* parent)
 void StepBtn::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    // Drawn in its 24 × 24 design, magnified when an owner in a scaled popup made it larger.
+    const double s = width() / 24.0;
+    p.scale(s, s);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QvColors::borderMid(), 1.0));
     p.drawRoundedRect(QRectF(0.5, 0.5, 23, 23), 4, 4);
@@ -409,7 +412,9 @@ void QvDialogButton::paintEvent(QPaintEvent*)
         p.setBrush(press);
         p.drawRoundedRect(r, 5, 5);
     }
-    QColor fg = QvColors::text();
+    // The text colour of where the button stands: the window's in a dialog, the paper's ink in a
+    // popup on the sheet.
+    QColor fg = palette().color(QPalette::Active, QPalette::WindowText);
     if (!isEnabled())
         fg.setAlphaF(0.38f);
     p.setPen(fg);

@@ -83,7 +83,8 @@ private:
     QPointF lastAt_;
 };
 
-// A square "−" or "+" button of the size stepper.
+// A square "−" or "+" button of the size stepper and the Transposition menu's stepper: 24 × 24,
+// drawn magnified when its owner gives it a larger square.
 class StepBtn : public QvTapArea {
 public:
     StepBtn(QString label, std::function<void()> onTap, QWidget* parent = nullptr);

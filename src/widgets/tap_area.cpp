@@ -1,6 +1,7 @@
 #include "widgets/tap_area.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <utility>
@@ -27,4 +28,17 @@ void QvTapArea::mouseReleaseEvent(QMouseEvent* e)
     // Released elsewhere, the press is given up.
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_)
         onTap_();
+}
+
+void QvTapArea::keyPressEvent(QKeyEvent* e)
+{
+    const int key = e->key();
+    if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        onTap_) {
+        e->accept();
+        onTap_();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }

@@ -6,7 +6,8 @@
 
 // A small painted control that is tapped: the click cursor, a left click released over it runs the
 // tap, and it knows whether the pointer is over it (repainting when that changes). What it looks
-// like is its subclass's.
+// like is its subclass's. It takes no keyboard focus unless its owner gives it a focus policy; then
+// Space and Enter tap it.
 class QvTapArea : public QWidget {
     Q_OBJECT
 public:
@@ -18,6 +19,7 @@ protected:
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     std::function<void()> onTap_;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QTemporaryDir>
 #include <QFontInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -72,6 +73,37 @@ TEST(Assets, AnUnpackedFaceIsLoadedInsteadOfItsPackedFile)
     qInstallMessageHandler(previous);
     EXPECT_EQ(loaded, 1);
     EXPECT_EQ(warnings, QStringList());
+}
+
+// The program finds its assets from its own folder: a build tree's "assets" up to three folders
+// above it, or an install's <prefix>/share/varnel-pro/assets beside <prefix>/bin.
+TEST(Assets, FoundFromTheProgramsFolderInABuildTreeAndInAnInstall)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QDir r(root.path());
+    const auto dir = [&r](const QString& path) {
+        EXPECT_TRUE(r.mkpath(path)) << path.toStdString();
+        return r.absoluteFilePath(path);
+    };
+    struct Case {
+        const char* name;
+        QString program;
+        QString assets;
+    };
+    const Case cases[] = {
+        {"installed", dir("prefix/bin"), dir("prefix/share/varnel-pro/assets")},
+        {"build tree", dir("repo/build/test"), dir("repo/assets")},
+        {"beside the program", dir("portable"), dir("portable/assets")},
+        {"four folders up is too far", dir("far/a/b/c/d"), QString()},
+        {"nothing", dir("lonely/bin"), QString()},
+    };
+    dir("far/assets");
+    QFile plain(r.absoluteFilePath("lonely/assets"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly)) << "a file called assets is no asset folder";
+    plain.close();
+    for (const Case& c : cases)
+        EXPECT_EQ(assetDirNear(c.program), c.assets) << c.name;
 }
 
 }  // namespace assets_test

@@ -17,6 +17,7 @@
 #include "model/bar_timing.h"
 #include "model/note_input_keys.h"
 #include "model/song_lines.h"
+#include "model/vrn_file.h"
 #include "settings/app_settings.h"
 #include "model/marker_kind.h"
 
@@ -204,6 +205,15 @@ std::vector<Accessor> handWritten()
         {"openedPrefix", [](const QvStrings& s) { return s.openedPrefix(u"a.vrn"_s); }},
         {"fileNotFound", [](const QvStrings& s) { return s.fileNotFound(u"a.vrn"_s); }},
         {"invalidFile", [](const QvStrings& s) { return s.invalidFile(u"d"_s); }},
+        {"songFileProblem empty", [](const QvStrings& s) { return s.songFileProblem(u"a.vrn"_s, VrnProblem::empty); }},
+        {"songFileProblem notSongFile",
+         [](const QvStrings& s) { return s.songFileProblem(u"a.vrn"_s, VrnProblem::notSongFile); }},
+        {"songFileProblem endsEarly",
+         [](const QvStrings& s) { return s.songFileProblem(u"a.vrn"_s, VrnProblem::endsEarly); }},
+        {"songFileProblem damaged", [](const QvStrings& s) { return s.songFileProblem(u"a.vrn"_s, VrnProblem::damaged); }},
+        {"songFileProblem newerVersion",
+         [](const QvStrings& s) { return s.songFileProblem(u"a.vrn"_s, VrnProblem::newerVersion); }},
+        {"songFileProblem tooDeep", [](const QvStrings& s) { return s.songFileProblem(u"a.vrn"_s, VrnProblem::tooDeep); }},
         {"presetSaved", [](const QvStrings& s) { return s.presetSaved(u"P"_s); }},
         {"presetLoaded", [](const QvStrings& s) { return s.presetLoaded(u"P"_s); }},
         {"quitConfirmMessage", [](const QvStrings& s) { return s.quitConfirmMessage(u"T"_s); }},

@@ -8,6 +8,7 @@
 
 #include "i18n/qv_strings.h"
 #include "i18n/text_checks.h"
+#include "model/vrn_file.h"
 #include "settings/app_settings.h"
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
@@ -37,6 +38,25 @@ TEST(ComposedTexts, FileMessagesInsertTheirValueUnchanged)
         {"invalidFile", [](const QvStrings& s) { return s.invalidFile(u"kein JSON"_s); },
          u"Datei ungültig: kein JSON"_s, u"Invalid file: kein JSON"_s, u"Archivo no válido: kein JSON"_s,
          u"File non valido: kein JSON"_s},
+    });
+}
+
+TEST(ComposedTexts, AnUnreadableSongFileIsNamedWithWhatIsWrong)
+{
+    expectRows({
+        {"not a song file", [](const QvStrings& s) { return s.songFileProblem(u"Notizen.txt"_s, VrnProblem::notSongFile); },
+         u"„Notizen.txt“ ist keine Song-Datei."_s, u"“Notizen.txt” is not a song file."_s,
+         u"«Notizen.txt» no es un archivo de canción."_s, u"«Notizen.txt» non è un file di brano."_s},
+        {"ends early", [](const QvStrings& s) { return s.songFileProblem(u"Blues.vrn"_s, VrnProblem::endsEarly); },
+         u"„Blues.vrn“ ist beschädigt: Die Datei bricht vorzeitig ab."_s, u"“Blues.vrn” is damaged: it ends early."_s,
+         u"«Blues.vrn» está dañado: termina antes de tiempo."_s,
+         u"«Blues.vrn» è danneggiato: si interrompe prima della fine."_s},
+        {"damaged", [](const QvStrings& s) { return s.songFileProblem(u"Blues.vrn"_s, VrnProblem::damaged); },
+         u"„Blues.vrn“ ist beschädigt und lässt sich nicht lesen."_s, u"“Blues.vrn” is damaged and cannot be read."_s,
+         u"«Blues.vrn» está dañado y no se puede leer."_s, u"«Blues.vrn» è danneggiato e non si può leggere."_s},
+        {"empty", [](const QvStrings& s) { return s.songFileProblem(u"Blues.vrn"_s, VrnProblem::empty); },
+         u"„Blues.vrn“ ist leer."_s, u"“Blues.vrn” is empty."_s, u"«Blues.vrn» está vacío."_s,
+         u"«Blues.vrn» è vuoto."_s},
     });
 }
 

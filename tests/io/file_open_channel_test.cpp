@@ -126,6 +126,15 @@ TEST_F(OpenableFilesTest, AcceptsExistingSongAndMusicXmlFilesByAbsolutePath)
     };
     for (const auto& [p, expected] : cases)
         EXPECT_EQ(isOpenableFile(p), expected) << p.toStdString();
+    // Taken as well: an absolute path that names nothing, so the program can say so. Not a folder,
+    // another kind of file or a relative path.
+    const std::pair<QString, bool> taken[] = {
+        {path(u"song.vrn"_s), true},     {path(u"gone.vrn"_s), true},  {path(u"gone"_s), true},
+        {path(u"notes.txt"_s), false},   {path(u"folder.vrn"_s), false}, {u"gone.vrn"_s, false},
+        {u""_s, false},
+    };
+    for (const auto& [p, expected] : taken)
+        EXPECT_EQ(isOpenableOrMissing(p), expected) << p.toStdString();
 }
 
 TEST_F(OpenableFilesTest, TakesOpenableFilesFromTheCommandLine)
@@ -138,10 +147,10 @@ TEST_F(OpenableFilesTest, TakesOpenableFilesFromTheCommandLine)
                                 path(u"notes.txt"_s),
                                 u"gone.vrn"_s,
                                 path(u"old.klv"_s)};
+    // A file that is not there is passed on for the program to report.
     EXPECT_EQ(openableFilesFromArguments(arguments, dir.path()),
-              (QStringList{path(u"song.vrn"_s), path(u"packed.mxl"_s), path(u"old.klv"_s)}));
-    EXPECT_EQ(LogCapture::lines(), (QStringList{u"[FileOpen] nicht zu öffnen, übergangen: "_s + path(u"notes.txt"_s),
-                                                u"[FileOpen] nicht zu öffnen, übergangen: gone.vrn"_s}));
+              (QStringList{path(u"song.vrn"_s), path(u"packed.mxl"_s), path(u"gone.vrn"_s), path(u"old.klv"_s)}));
+    EXPECT_EQ(LogCapture::lines(), (QStringList{u"[FileOpen] nicht zu öffnen, übergangen: "_s + path(u"notes.txt"_s)}));
 }
 
 TEST_F(OpenableFilesTest, TheFirstStartFileOpensFirstAndTheOthersFollowInOrder)

@@ -203,7 +203,7 @@ TEST_F(LocalSocketRelayTest, MalformedConnectionsAreDroppedWithoutOpeningAnythin
     EXPECT_EQ(received, QStringList{});
 }
 
-TEST_F(LocalSocketRelayTest, OnlyOpenableFilesArePassedOn)
+TEST_F(LocalSocketRelayTest, OnlyOpenableOrMissingFilesArePassedOn)
 {
     LocalSocketRelay running(name, scheduler);
     ASSERT_EQ(running.start({}, collect()), FileOpenRelay::Start::receiving);
@@ -213,12 +213,12 @@ TEST_F(LocalSocketRelayTest, OnlyOpenableFilesArePassedOn)
     LogCapture log;
     auto client = rawClient("VRNOPEN1" + frame(text.toUtf8()) + frame("A.vrn") +
                             frame((dir.path() + u"/gone.vrn"_s).toUtf8()) + frame(songA.toUtf8()));
-    ASSERT_TRUE(processUntil([&] { return !received.isEmpty(); }));
-    EXPECT_EQ(received, QStringList{songA});
+    ASSERT_TRUE(processUntil([&] { return received.size() >= 2; }));
+    // A file that is not there is passed on: the running program says it is missing.
+    EXPECT_EQ(received, (QStringList{dir.path() + u"/gone.vrn"_s, songA}));
     EXPECT_EQ(LogCapture::startingWith(u"[FileOpen] übergebene Datei nicht zu öffnen: "_s),
               (QStringList{u"[FileOpen] übergebene Datei nicht zu öffnen: "_s + text,
-                           u"[FileOpen] übergebene Datei nicht zu öffnen: A.vrn"_s,
-                           u"[FileOpen] übergebene Datei nicht zu öffnen: "_s + dir.path() + u"/gone.vrn"_s}));
+                           u"[FileOpen] übergebene Datei nicht zu öffnen: A.vrn"_s}));
 }
 
 TEST_F(LocalSocketRelayTest, AConnectionEndsAfterTheMostFramesAllowed)

@@ -405,6 +405,46 @@ TEST(VrnFileTest, RoundTripKeepsEveryField)
     EXPECT_FALSE(state->loopEnabled.has_value());
 }
 
+TEST(VrnFileTest, ADecodeErrorSaysWhatIsWrongWithTheFile)
+{
+    // A whole small song file, to cut and spoil.
+    Song song;
+    song.title = QStringLiteral("Amazing Grace");
+    song.bars.push_back(std::make_shared<const Bar>());
+    const QByteArray whole = VrnFile::encodeUtf8(song, VrnEditorState{});
+    ASSERT_GT(whole.size(), 100);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        VrnProblem problem;
+    };
+    const Case cases[] = {
+        {"nothing", QByteArray(), VrnProblem::empty},
+        {"blanks only", QByteArray(" \n\t "), VrnProblem::empty},
+        {"random bytes", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), VrnProblem::notSongFile},
+        {"plain text", QByteArray("Amazing grace, how sweet the sound"), VrnProblem::notSongFile},
+        {"another JSON file", QByteArray(R"({"name": "x", "version": 3})"), VrnProblem::notSongFile},
+        {"a list", QByteArray("[1, 2]"), VrnProblem::notSongFile},
+        {"cut in half", whole.first(whole.size() / 2), VrnProblem::endsEarly},
+        {"cut before the last brace", whole.chopped(1), VrnProblem::endsEarly},
+        {"a comma gone in the middle",
+         QByteArray(whole).replace(whole.indexOf(','), 1, QByteArray(" ")), VrnProblem::damaged},
+        {"a title of the wrong kind", QByteArray(R"({"formatVersion": 1, "song": {"title": 5}})"), VrnProblem::damaged},
+        {"bytes after the song", whole + QByteArray("\0garbage", 8), VrnProblem::damaged},
+        {"a newer program's file", QByteArray(R"({"formatVersion": 2, "song": {}})"), VrnProblem::newerVersion},
+        {"nested far too deep", QByteArray(200, '[') + QByteArray(200, ']'), VrnProblem::tooDeep},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            VrnFile::decodeDocumentUtf8(c.bytes);
+            ADD_FAILURE() << "decoded without error";
+        } catch (const VrnDecodeError& error) {
+            EXPECT_EQ(int(error.problem()), int(c.problem)) << error.what();
+        }
+    }
+}
+
 TEST(VrnFileTest, DecodeErrors)
 {
     enum class Kind { format, type };
@@ -973,6 +1013,36 @@ TEST(VrnFileTest, HostileInput)
          [](const Song& s) { EXPECT_EQ(s.title, QStringLiteral("\U0001F3B5")); }},
         {"invalid UTF-8", song("\"title\": \"a\xff\xfe\""), Outcome::format},
         {"overlong UTF-8", song("\"title\": \"\xc0\xaf\""), Outcome::format},
+        {"time signatures of no, negative or absurd length",
+         song(R"("timeSigNumerator": 2147483647, "timeSigDenominator": 3, "bars": [{"timeSigNum": 100000,
+            "timeSigDen": 4}, {"timeSigNum": 3, "timeSigDen": 1024}, {"timeSigNum": 7, "timeSigDen": 8},
+            {"timeSigNum": 32, "timeSigDen": 32}, {"timeSigNum": 33, "timeSigDen": 1}, {"timeSigNum": 1,
+            "timeSigDen": -4}, {"timeSigNum": 5, "timeSigDen": 6}])"),
+         Outcome::ok,
+         [](const Song& s) {
+             EXPECT_EQ(s.timeSigNumerator, 4);
+             EXPECT_EQ(s.timeSigDenominator, 4);
+             ASSERT_EQ(s.bars.size(), 7u);
+             const std::optional<int> none;
+             const std::pair<std::optional<int>, std::optional<int>> expected[] = {
+                 {none, none}, {none, none}, {7, 8}, {32, 32}, {none, none}, {none, none}, {none, none}};
+             for (size_t i = 0; i < 7; ++i) {
+                 EXPECT_EQ(s.bars[i]->timeSigNum, expected[i].first) << i;
+                 EXPECT_EQ(s.bars[i]->timeSigDen, expected[i].second) << i;
+             }
+         }},
+        {"the song's own signature at the edges", song(R"("timeSigNumerator": 32, "timeSigDenominator": 1)"),
+         Outcome::ok,
+         [](const Song& s) {
+             EXPECT_EQ(s.timeSigNumerator, 32);
+             EXPECT_EQ(s.timeSigDenominator, 1);
+         }},
+        {"the song's numerator past the edge", song(R"("timeSigNumerator": 33, "timeSigDenominator": 64)"),
+         Outcome::ok,
+         [](const Song& s) {
+             EXPECT_EQ(s.timeSigNumerator, 4);
+             EXPECT_EQ(s.timeSigDenominator, 4);
+         }},
         {"number out of range", song(R"("tempoBpm": 1e400)"), Outcome::format},
         {"very long integer", song(R"("tempoBpm": 1)" + std::string(300, '0')), Outcome::ok,
          [=](const Song& s) { EXPECT_EQ(s.tempoBpm, kMax); }},

@@ -281,6 +281,12 @@ TEST(AppSettingsStore, FallbacksAndSanitising)
         {"qv.zoomLevel", 0.0, [](auto& s) { return s.zoomLevel == 1.0; }},
         {"qv.zoomLevel", 0.7, [](auto& s) { return s.zoomLevel == 0.7; }},
         {"qv.subdivisionsPerBeat", -2.0, [](auto& s) { return s.subdivisionsPerBeat == 2.0; }},
+        {"qv.subdivisionsPerBeat", nan, [](auto& s) { return s.subdivisionsPerBeat == 2.0; }},
+        // Held to the grids one can choose, a whole note to sixteenths.
+        {"qv.subdivisionsPerBeat", 1e-300, [](auto& s) { return s.subdivisionsPerBeat == 0.25; }},
+        {"qv.subdivisionsPerBeat", 1e300, [](auto& s) { return s.subdivisionsPerBeat == 4.0; }},
+        {"qv.subdivisionsPerBeat", 0.25, [](auto& s) { return s.subdivisionsPerBeat == 0.25; }},
+        {"qv.subdivisionsPerBeat", 4.0, [](auto& s) { return s.subdivisionsPerBeat == 4.0; }},
         {"qv.activeNoteValue", inf, [](auto& s) { return s.activeNoteValue == 1.0; }},
         {"qv.topBarScale", 0.0, [](auto& s) { return s.topBarScale == 1.0; }},
         {"qv.songBarScale", QStringLiteral("nan"), [](auto& s) { return s.songBarScale == 1.0; }},

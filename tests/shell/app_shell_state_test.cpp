@@ -516,7 +516,7 @@ TEST(QvAppShellState, OpenDialogAddsTheFileToTheRecentFilesAndTheBarMenuOffersTh
     ShellStateRig rig;
     rig.settings.setLanguage(AppLanguage::en);
     QvAppShellState& s = rig.started();
-    const QString chosen = QStringLiteral("C:\\Songs\\A rather long name for a song title here.vrn");
+    const QString chosen = QStringLiteral("/home/u/Songs/A rather long name for a song title here.vrn");
     s.fensterAktion(FensterIntent::openSong, false);
     ASSERT_EQ(rig.files.offen.size(), 1u);
     EXPECT_EQ(rig.files.offen[0].gruppe, QStringLiteral("Varnel"));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace workspace_geometry_test {
 
@@ -28,11 +30,26 @@ TEST(WorkspaceGeometry, PrintMarginsScaleThePageContentOnlyInPrintModeAndNotForE
     // 20 mm at 1300 px per 210 mm.
     EXPECT_NEAR(m.left, 123.8095, 1e-3);
     EXPECT_NEAR(m.contentScale(), 0.809524, 1e-6);
-    // Two lines: 746 px scaled, plus the top margin of 61.905 px.
-    EXPECT_NEAR(pageHeight(2, m), 665.8095, 1e-3);
+    // Two lines before the sheet has laid itself out: 746 px scaled, plus the top margin of 61.905 px.
+    EXPECT_NEAR(pageHeight(0.0, 2, m), 665.8095, 1e-3);
     EXPECT_FALSE(pageMargins(s, false, true).any());
     EXPECT_FALSE(pageMargins(s, true, false).any());
-    EXPECT_EQ(pageHeight(2, pageMargins(s, false, true)), 746.0);
+    EXPECT_EQ(pageHeight(0.0, 2, pageMargins(s, false, true)), 746.0);
+}
+
+TEST(WorkspaceGeometry, ThePageIsAsHighAsTheSheetLaidItselfOut)
+{
+    // A sheet of 500 lines laid out 75,080 px high, where 500 lines at 333 px would make 166,580.
+    EXPECT_EQ(pageHeight(75080.0, 500, PageMargins{}), 75080.0);
+    AppSettings s;
+    s.printMarginTopMm = 10;
+    s.printMarginBottomMm = 10;
+    s.printMarginLeftMm = 20;
+    s.printMarginRightMm = 20;
+    // In print: scaled by (1300 − 2 × 123.81) / 1300 between the margins, 61.905 px each.
+    EXPECT_NEAR(pageHeight(1000.0, 500, pageMargins(s, true, true)), 1000.0 * 0.809524 + 2 * 61.905, 1e-2);
+    // No height reported (or none that is a number): the line count stands in.
+    EXPECT_EQ(pageHeight(std::nan(""), 2, PageMargins{}), 746.0);
 }
 
 TEST(WorkspaceGeometry, PlacesTheScaledPageCentredShiftedOrInItsWideRoom)

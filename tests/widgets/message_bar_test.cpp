@@ -71,6 +71,50 @@ TEST_F(MessageBarFixture, ANewMessageReplacesTheOneShowingAndItsTime)
     EXPECT_EQ(bar.text(), QStringLiteral("stays"));
 }
 
+// A message of the start (a broken file on the command line) comes while the splash still covers
+// the window: it waits, then shows for its whole time once the window is seen. Of several, the last
+// one shows, as it would have replaced the others.
+TEST_F(MessageBarFixture, AMessageBeforeTheWindowIsSeenWaitsAndThenShowsItsWholeTime)
+{
+    Pending<Done> seen;
+    int asked = 0;
+    bar.waitUntilSeen([&] {
+        ++asked;
+        return seen;
+    });
+    bar.showMessage(QStringLiteral("“a.vrn” is not a song file."), 4000ms, false);
+    bar.showMessage(QStringLiteral("“b.vrn” is damaged: it ends early."), 4000ms, false);
+    EXPECT_FALSE(bar.showing());
+    EXPECT_FALSE(bar.isVisible());
+    EXPECT_TRUE(bar.waiting());
+    clock.advance(3450ms);  // the splash's time and its fade
+    EXPECT_FALSE(bar.showing());
+
+    fulfil(seen);
+    EXPECT_TRUE(bar.showing());
+    EXPECT_TRUE(bar.isVisible());
+    EXPECT_EQ(bar.text(), QStringLiteral("“b.vrn” is damaged: it ends early."));
+    clock.advance(3999ms);
+    EXPECT_TRUE(bar.showing());
+    clock.advance(1ms);
+    EXPECT_FALSE(bar.showing());
+
+    // Once the window is seen, messages show at once.
+    bar.showMessage(QStringLiteral("Opened: c.vrn"), 2000ms, false);
+    EXPECT_TRUE(bar.showing());
+    EXPECT_GE(asked, 3);
+}
+
+TEST_F(MessageBarFixture, AWaitingMessageHiddenBeforeItShowsNeverShows)
+{
+    Pending<Done> seen;
+    bar.waitUntilSeen([&] { return seen; });
+    bar.showMessage(QStringLiteral("gone"), 4000ms, false);
+    bar.hideMessage();
+    fulfil(seen);
+    EXPECT_FALSE(bar.showing());
+}
+
 TEST_F(MessageBarFixture, AClickHidesItAtOnce)
 {
     bar.showMessage(QStringLiteral("stays"), 4000ms, true);

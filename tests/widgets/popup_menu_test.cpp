@@ -608,6 +608,18 @@ TEST_F(PopupTest, ShowcaseIsALifelessPicture)
     ASSERT_NE(withHeader->headerWidget(), nullptr);
     EXPECT_FALSE(withHeader->removed());
     delete withHeader;
+
+    // Made inside a narrow widget (the tour's row of pictures before it is placed), the picture
+    // keeps the width of its content and cuts no label.
+    const std::vector<Entry> rows{item(1, "A rather long entry of a menu"), item(2, "B")};
+    auto* free = QvPopupMenu::showcase<int>(rows, {}, 1.0, QvSurface::sheet(), window.get());
+    QWidget narrow(window.get());
+    narrow.resize(40, 40);
+    auto* inNarrow = QvPopupMenu::showcase<int>(rows, {}, 1.0, QvSurface::sheet(), &narrow);
+    EXPECT_GT(free->width(), 100);
+    EXPECT_EQ(inNarrow->width(), free->width());
+    EXPECT_EQ(inNarrow->rowRect(0).width(), free->rowRect(0).width());
+    delete free;
 }
 
 // A look at the popup in a real window: set VARNEL_POPUP_SHOTS to a folder and run under a display

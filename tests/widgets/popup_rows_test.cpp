@@ -1,10 +1,12 @@
 #include "theme/qv_colors.h"
+#include "theme/qv_scheme.h"
 #include "widgets/popup_rows.h"
 
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include "support/contrast.h"
 #include "support/qstring_printer.h"
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
@@ -78,6 +80,30 @@ TEST_F(Rows, HeightAndHighlightInsets)
     indented.itemIndent = 5;
     EXPECT_DOUBLE_EQ(indented.contentRect(QSizeF(200, 28)).left(), 5 + 5 + 9);
     EXPECT_DOUBLE_EQ(indented.contentRect(QSizeF(200, 28)).right(), 200 - 5 - 9);
+}
+
+// A leading view wider than the icon square gets its width and pushes the label along; its height
+// stays the square's, centred on the row.
+TEST_F(Rows, ALeadingViewWiderThanTheIconBoxTakesItsWidth)
+{
+    std::vector<QRectF> boxes;
+    QvMenuRow row;
+    row.label = QStringLiteral("Remove repeat");
+    row.surface = QvSurface::sheet();
+    row.leading = [&boxes](QPainter&, const QRectF& box, const QColor&) { boxes.push_back(box); };
+    const QFont base;
+    const double square = row.naturalWidth(base);
+    row.leadingWidth = 40.0;
+    EXPECT_DOUBLE_EQ(row.naturalWidth(base) - square, 26.0);
+
+    QImage img(200, 30, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&img);
+    row.paint(p, QRectF(10, 0, 180, 30), base);
+    row.leadingWidth.reset();
+    row.paint(p, QRectF(10, 0, 180, 30), base);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], QRectF(10, 8, 40, 14));
+    EXPECT_EQ(boxes[1], QRectF(10, 8, 14, 14));
 }
 
 TEST_F(Rows, ColoursOfTheRowAndItsShortcut)
@@ -202,6 +228,40 @@ TEST_F(Rows, CloseRowAndHeadersTakeTheirColours)
     EXPECT_GT(header.height(), 10.0);
     EXPECT_EQ(QvSectionHeaderRow::font(base).weight(), QFont::Medium);
     EXPECT_EQ(QvColumnHeader::font(base).weight(), QFont::DemiBold);
+}
+
+TEST(PopupColours, EveryTextOfAPopupStandsOutOnItsSurfaceInEveryScheme)
+{
+    // Texts want a contrast of 4.5, the marks of a row (lit, shortcut, not available) 3. The sheet's
+    // popups lie on paper, light in every scheme: the dark schemes' light marks vanish on it.
+    using contrast_test::contrastRatio;
+    const std::vector<std::pair<const char*, const QvScheme*>> schemes{
+        {"dunkel", &kQvSchemeDunkel()},
+        {"dunkel-ruhig", &kQvSchemeDunkelRuhig()},
+        {"hell", &kQvSchemeHell()},
+        {"hell-ruhig", &kQvSchemeHellRuhig()},
+    };
+    for (const auto& [name, scheme] : schemes) {
+        QvColors::setAktiv(*scheme);
+        for (const auto& [where, surface] : {std::pair{"sheet", QvSurface::sheet()}, std::pair{"chrome", QvSurface::chrome()}}) {
+            SCOPED_TRACE(std::string(name) + " " + where);
+            const QColor bg = surface.background;
+            QvMenuRow row{QStringLiteral("Taktart ab hier…"), QStringLiteral("W"), {}, true, false, false, surface};
+            EXPECT_GE(contrastRatio(row.rowColor(), bg), 4.5);
+            EXPECT_GE(contrastRatio(row.shortcutColor(), bg), 3.0);
+            row.lit = true;
+            EXPECT_GE(contrastRatio(row.rowColor(), bg), 3.0);
+            row.lit = false;
+            row.enabled = false;
+            EXPECT_GE(contrastRatio(row.rowColor(), bg), 3.0);
+            EXPECT_GE(contrastRatio(row.shortcutColor(), bg), 3.0);
+            EXPECT_GE(contrastRatio(QvCloseRow{QStringLiteral("Esc"), surface, nullptr}.labelColor(), bg), 4.5);
+        }
+    }
+    QvColors::setAktiv(kQvSchemeHell());
+    // In the light schemes the paper's marks are the scheme's own: nothing changes there.
+    EXPECT_EQ(QvSurface::sheet().shortcut, kQvSchemeHell().shortcutHint);
+    EXPECT_EQ(QvSurface::sheet().accent, kQvSchemeHell().accent);
 }
 
 }  // namespace popup_rows_test

@@ -1,26 +1,104 @@
 #include "app/dialogs/app_dialogs.h"
 
 #include "app/dialogs/about_dialog_view.h"
+#include "app/dialogs/header_settings_dialog_view.h"
+#include "app/dialogs/reverb_dialog_view.h"
+#include "app/dialogs/settings_dialog_view.h"
+#include "app/dialogs/shortcuts_dialog_view.h"
+#include "app/dialogs/start_questions_view.h"
 #include "app/dialogs/update_dialog_view.h"
 #include "app/dialogs/whats_new_dialog_view.h"
+#include "app/help/help_browser_view.h"
 #include "i18n/qv_strings.h"
 #include "settings/app_settings_controller.h"
+#include "shell/help/help_mode.h"
+
+QWidget* QvAppDialogs::host() const
+{
+    return window_ && !window_->window()->isHidden() ? window_.data() : nullptr;
+}
+
+Pending<Done> QvAppDialogs::showHeaderSettingsDialog(const Song& song, std::function<void(const Song&)> onChange,
+                                                     bool useInternationalNoteNames)
+{
+    QWidget* window = host();
+    if (!window)
+        return Pending<Done>::completed({});
+    const AppLanguage language = settings_.settings().language;
+    // The help about keys opens over the dialog, so over the whole window, not over its sheet area.
+    QPointer<QWidget> over(window->window());
+    Scheduler& scheduler = scheduler_;
+    return ::showHeaderSettingsDialog(window, QvStrings(language), song, std::move(onChange),
+                                      useInternationalNoteNames, [over, &scheduler, language] {
+                                          if (!over)
+                                              return Pending<Done>::completed({});
+                                          return ::showHelpBrowser(over, scheduler, language,
+                                                                   helpTargetFor(QStringLiteral("dialog.key")));
+                                      });
+}
+
+void QvAppDialogs::showLanguagePickerDialog(AppSettingsController& settings)
+{
+    if (QWidget* window = host())
+        ::showLanguagePickerDialog(window, settings);
+}
+
+Pending<NewSongTitleAnswer> QvAppDialogs::showNewSongTitleDialog()
+{
+    QWidget* window = host();
+    if (!window)
+        return Pending<NewSongTitleAnswer>::completed({});
+    return ::showNewSongTitleDialog(window, QvStrings(settings_.settings().language));
+}
+
+void QvAppDialogs::showReverbDialog()
+{
+    if (QWidget* window = host())
+        ::showReverbDialog(window, settings_);
+}
+
+void QvAppDialogs::showShortcutsDialog()
+{
+    if (QWidget* window = host())
+        ::showShortcutsDialog(window, settings_);
+}
+
+Pending<std::optional<StartViewChoice>> QvAppDialogs::showStartViewDialog()
+{
+    QWidget* window = host();
+    if (!window)
+        return Pending<std::optional<StartViewChoice>>::completed(std::nullopt);
+    return ::showStartViewDialog(window, QvStrings(settings_.settings().language));
+}
 
 Pending<bool> QvAppDialogs::showUpdateDialog(UpdatePort& update)
 {
-    if (!window_)
+    QWidget* window = host();
+    if (!window)
         return Pending<bool>::completed(false);
-    return ::showUpdateDialog(window_, update, settings_, scheduler_, opener_);
+    return ::showUpdateDialog(window, update, settings_, scheduler_, opener_);
 }
 
 void QvAppDialogs::showWhatsNewDialog()
 {
-    if (window_)
-        ::showWhatsNewDialog(window_, QvStrings(settings_.settings().language));
+    if (QWidget* window = host())
+        ::showWhatsNewDialog(window, QvStrings(settings_.settings().language));
 }
 
 void QvAppDialogs::showAboutDialog()
 {
-    if (window_)
-        ::showAboutDialog(window_, QvStrings(settings_.settings().language), opener_);
+    if (QWidget* window = host())
+        ::showAboutDialog(window, QvStrings(settings_.settings().language), opener_);
+}
+
+void QvAppDialogs::showSettingsDialog(SongInfoBus* songInfoBus, PrintModeController* printMode, MidiInputPort* midi,
+                                      SettingsDialogPage initialPage)
+{
+    QWidget* window = host();
+    if (!window || settingsOpen_)
+        return;
+    settingsOpen_ = true;
+    ::showSettingsDialog(window, {settings_, scheduler_, status_, output_, picks_},
+                         {songInfoBus, printMode, midi, int(initialPage)})
+        .then([this](const Done&) { settingsOpen_ = false; });
 }

@@ -7,6 +7,7 @@
 #include "widgets/overlay_dialog.h"
 
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include <QPainter>
@@ -30,7 +31,24 @@ QLabel* qvDialogText(const QString& text, int px, QWidget* parent, bool muted, b
     return label;
 }
 
-Pending<Done> qvOpenWithCloseButton(QvOverlayDialog* dialog, const QString& closeLabel, QWidget* left)
+QString qvEscapedLines(const QString& text)
+{
+    QString html = text.toHtmlEscaped();
+    html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return html;
+}
+
+QLabel* qvDialogTextSpaced(const QString& html, int px, double lineHeight, QWidget* parent, bool bold)
+{
+    QLabel* label = qvDialogText(QString(), px, parent, false, bold);
+    label->setTextFormat(Qt::RichText);
+    // A fixed line height in pixels: a proportional one would scale the font's own line spacing.
+    label->setText(QStringLiteral("<div style=\"line-height:%1px;\">%2</div>")
+                       .arg(QString::number(lineHeight * px, 'f', 2), html));
+    return label;
+}
+
+Pending<Done> qvOpenWithCloseButton(QvOverlayDialog* dialog, const QString& closeLabel, QWidget* left, QWidget* focus)
 {
     Pending<Done> closed;
     auto* row = new QHBoxLayout;
@@ -41,7 +59,7 @@ Pending<Done> qvOpenWithCloseButton(QvOverlayDialog* dialog, const QString& clos
     row->addWidget(close);
     dialog->column()->addLayout(row);
     dialog->onClosed = [closed] { fulfil(closed); };
-    dialog->open(close);
+    dialog->open(focus ? focus : close);
     return closed;
 }
 
@@ -104,6 +122,38 @@ void QvDialogIcon::paintEvent(QPaintEvent*)
     p.drawPath(star);
 }
 
+QvDialogScroll::QvDialogScroll(int contentWidth, QWidget* parent) : QScrollArea(parent), contentWidth_(contentWidth)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+}
+
+void QvDialogScroll::setContent(QWidget* content)
+{
+    setWidget(content);
+    // setWidget fills the content with the window colour; the card's shows through instead.
+    content->setAutoFillBackground(false);
+}
+
+QSize QvDialogScroll::sizeHint() const
+{
+    const QWidget* content = widget();
+    if (!content)
+        return QScrollArea::sizeHint();
+    const int width = viewport()->width() > 0 && isVisible() ? viewport()->width() : contentWidth_;
+    return {width, content->heightForWidth(width)};
+}
+
+QSize QvDialogScroll::minimumSizeHint() const
+{
+    return {0, 40};
+}
+
 QvDialogDivider::QvDialogDivider(QWidget* parent) : QWidget(parent)
 {
     setFixedHeight(1);
@@ -114,4 +164,39 @@ void QvDialogDivider::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), QvColors::borderMid());
+}
+
+QvCheckRow::QvCheckRow(const QString& label, bool checked, std::function<void(bool)> onToggled, QWidget* parent)
+    : QWidget(parent), onToggled_(std::move(onToggled)), box_(new QvCheckBox(checked, [this](bool) { toggle(); }, this))
+{
+    setCursor(Qt::PointingHandCursor);
+    label_ = qvDialogText(label, 12, this, true);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addWidget(box_, 0, Qt::AlignTop);
+    row->addWidget(label_, 1, Qt::AlignVCenter);
+}
+
+bool QvCheckRow::isChecked() const
+{
+    return box_->value();
+}
+
+void QvCheckRow::setChecked(bool checked)
+{
+    box_->setValue(checked);
+}
+
+void QvCheckRow::toggle()
+{
+    setChecked(!isChecked());
+    if (onToggled_)
+        onToggled_(isChecked());
+}
+
+void QvCheckRow::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        toggle();
 }

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "base/pending.h"
+#include "widgets/check_box.h"
 #include "widgets/small_controls.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class QvOverlayDialog;
 class QvStrings;
@@ -15,9 +19,17 @@ class QvStrings;
 // A text of the dialog: wrapped, in the scheme's text colour, or dimmed when muted.
 QLabel* qvDialogText(const QString& text, int px, QWidget* parent, bool muted = false, bool bold = false);
 
+// A text of the dialog whose lines lie lineHeight × px apart (line breaks kept), wrapped, in the
+// scheme's text colour. `html` holds markup of its own, already escaped; qvEscapedLines makes it from
+// plain text.
+QLabel* qvDialogTextSpaced(const QString& html, int px, double lineHeight, QWidget* parent, bool bold = false);
+QString qvEscapedLines(const QString& text);
+
 // Ends the card with its row of buttons (the given one on the left, the primary close button on the
-// right) and opens it with the keyboard on the close button; completes when the dialog has closed.
-Pending<Done> qvOpenWithCloseButton(QvOverlayDialog* dialog, const QString& closeLabel, QWidget* left = nullptr);
+// right) and opens it with the keyboard on focus, or on the close button; completes when the dialog
+// has closed.
+Pending<Done> qvOpenWithCloseButton(QvOverlayDialog* dialog, const QString& closeLabel, QWidget* left = nullptr,
+                                    QWidget* focus = nullptr);
 
 // "Version 2.0.9 (49)": the interface language's label and the running version and build.
 QString qvVersionText(const QvStrings& strings);
@@ -36,6 +48,20 @@ private:
     Kind kind_;
 };
 
+// A card's scrolled part: no frame, the card's colour showing through, no sideways scrolling. Its
+// natural height is its content's at its width (contentWidth until it is laid out), so the card grows
+// with the content up to its limit and scrolls beyond it.
+class QvDialogScroll : public QScrollArea {
+public:
+    QvDialogScroll(int contentWidth, QWidget* parent);
+    void setContent(QWidget* content);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+private:
+    int contentWidth_;
+};
+
 // A thin line across the card.
 class QvDialogDivider : public QWidget {
 public:
@@ -43,4 +69,25 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+};
+
+// The program's checkbox with its label: a tap anywhere on the row, or Space on the box, turns it
+// over and reports the new state.
+class QvCheckRow : public QWidget {
+    Q_OBJECT
+public:
+    QvCheckRow(const QString& label, bool checked, std::function<void(bool)> onToggled, QWidget* parent = nullptr);
+    bool isChecked() const;
+    void setChecked(bool checked);
+    void toggle();
+    QvCheckBox* box() const { return box_; }
+    QLabel* label() const { return label_; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    std::function<void(bool)> onToggled_;
+    QvCheckBox* box_;
+    QLabel* label_;
 };

@@ -42,6 +42,10 @@ private:
 class QvHelpDialogs : public StandInDialogs {
 public:
     explicit QvHelpDialogs(HelpViews& views) : views_(views) {}
+    bool offers(WindowDialog dialog) const override
+    {
+        return dialog == WindowDialog::helpBrowser || dialog == WindowDialog::tutorial || StandInDialogs::offers(dialog);
+    }
     Pending<Done> showHelpBrowser(const std::optional<QString>& openId) override
     {
         return views_.showHelpBrowser(openId);

@@ -1,14 +1,17 @@
 #include "app/sheet/bar_menu_view.h"
 
 #include "i18n/qv_strings.h"
+#include "sheet/paint/repeat_glyph.h"
 #include "sheet/state/bar_edit_ops.h"
 #include "sheet/state/page_sheet.h"
+#include "widgets/menu_icons.h"
 #include "widgets/popup_menu.h"
 #include "widgets/small_controls.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -16,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -72,6 +76,68 @@ QWidget* countRow(const QString& label, QLineEdit* field)
 
 }  // namespace
 
+BarRepeatIconLayout barRepeatIconLayout(double size, const QString& fontFamily, bool withRemoveMark)
+{
+    BarRepeatIconLayout l;
+    const double markSize = 0.9 * size;
+    const QSizeF sign = simileTinteSize(0.8 * size, fontFamily);
+    if (!withRemoveMark) {
+        l.width = size;
+        l.sign = QRectF((size - sign.width()) / 2.0, (size - sign.height()) / 2.0, sign.width(), sign.height());
+        return l;
+    }
+    l.sign = QRectF(0.0, (size - sign.height()) / 2.0, sign.width(), sign.height());
+    const double top = (size - markSize) / 2.0;
+    l.arrow = QRectF(sign.width() + 2.0, top, markSize, markSize);
+    l.cross = QRectF(l.arrow->right(), top, markSize, markSize);
+    l.width = l.cross->right();
+    return l;
+}
+
+QvMenuIcon barRepeatIcon(const QString& fontFamily, bool withRemoveMark)
+{
+    return [fontFamily, withRemoveMark](QPainter& p, const QRectF& box, const QColor& color) {
+        const BarRepeatIconLayout l = barRepeatIconLayout(box.height(), fontFamily, withRemoveMark);
+        paintSimileTinte(p, l.sign.translated(box.topLeft()), fontFamily, color);
+        if (l.arrow)
+            paintMenuIcon(p, l.arrow->translated(box.topLeft()), color, MenuIconShape::arrowEast);
+        if (l.cross)
+            paintMenuIcon(p, l.cross->translated(box.topLeft()), color, MenuIconShape::close);
+    };
+}
+
+void setBarMenuIcon(QvMenuEntry<int>& entry, const QString& name, NoteStyle noteStyle)
+{
+    if (name == QLatin1String("barRepeat") || name == QLatin1String("barRepeatRemove")) {
+        const bool remove = name == QLatin1String("barRepeatRemove");
+        const QString font = simileMusicFont(noteStyle);
+        entry.leading = barRepeatIcon(font, remove);
+        const double width = barRepeatIconLayout(QvMenuRow::kIconSize, font, remove).width;
+        if (width > QvMenuRow::kIconSize)
+            entry.leadingWidth = width;
+        return;
+    }
+    static const std::map<QString, MenuIconShape> shapes{
+        {QStringLiteral("west"), MenuIconShape::arrowWest},
+        {QStringLiteral("east"), MenuIconShape::arrowEast},
+        {QStringLiteral("eye"), MenuIconShape::eye},
+        {QStringLiteral("eyeOff"), MenuIconShape::eyeOff},
+        {QStringLiteral("unfoldMore"), MenuIconShape::unfoldMoreSideways},
+        {QStringLiteral("unfoldLess"), MenuIconShape::unfoldLessSideways},
+        {QStringLiteral("timer"), MenuIconShape::timer},
+        {QStringLiteral("timerOff"), MenuIconShape::timerOff},
+        {QStringLiteral("copy"), MenuIconShape::copy},
+        {QStringLiteral("delete"), MenuIconShape::bin},
+        {QStringLiteral("paste"), MenuIconShape::paste},
+        {QStringLiteral("backspace"), MenuIconShape::backspace},
+        {QStringLiteral("alignTop"), MenuIconShape::alignTop},
+        {QStringLiteral("alignBottom"), MenuIconShape::alignBottom},
+    };
+    const auto it = shapes.find(name);
+    if (it != shapes.end())
+        entry.leading = menuIcon(it->second);
+}
+
 Pending<Done> showBarMenuPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler, int bar, QPointF global,
                                bool afterDragSelect)
 {
@@ -93,6 +159,7 @@ Pending<Done> showBarMenuPopup(PageSheetState& page, QWidget* caller, Scheduler&
         e.enabled = r.enabled;
         if (!r.shortcut.isEmpty())
             e.shortcut = r.shortcut;
+        setBarMenuIcon(e, r.icon, model.noteStyle);
         entries.push_back(std::move(e));
     }
     // The count lives while the popup is open; only the two inserts use a changed value.

@@ -4,6 +4,7 @@
 #include "app/sheet/bar_menu_view.h"
 #include "sheet/state/chord_note_ops.h"
 #include "sheet/state/page_sheet.h"
+#include "widgets/menu_icons.h"
 #include "widgets/popup_menu.h"
 
 #include <QPainter>
@@ -72,34 +73,9 @@ QvMenuIcon iconFor(ChordMenuIcon icon)
             p.drawLine(QPointF(b.left() + r * 2, b.bottom() - r * 2), QPointF(b.right() - 2, b.top() + 1));
             p.drawLine(QPointF(b.right() - r * 2, b.bottom() - r * 2), QPointF(b.left() + 2, b.top() + 1));
         };
-    case ChordMenuIcon::copy:
-        return [](QPainter& p, const QRectF& b, const QColor& c) {
-            p.setPen(strokeOf(c));
-            p.setBrush(Qt::NoBrush);
-            const double w = b.width() * 0.62;
-            p.drawRoundedRect(QRectF(b.left() + 1, b.top() + 1, w, w), 1.5, 1.5);
-            p.drawRoundedRect(QRectF(b.right() - w - 1, b.bottom() - w - 1, w, w), 1.5, 1.5);
-        };
-    case ChordMenuIcon::paste:
-        return [](QPainter& p, const QRectF& b, const QColor& c) {
-            p.setPen(strokeOf(c));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(b.adjusted(2, 2, -2, -1), 1.5, 1.5);
-            p.drawRect(QRectF(b.center().x() - 2.5, b.top() + 0.5, 5, 3));
-        };
-    case ChordMenuIcon::bin:
-        return [](QPainter& p, const QRectF& b, const QColor& c) {
-            p.setPen(strokeOf(c));
-            p.setBrush(Qt::NoBrush);
-            p.drawLine(QPointF(b.left() + 1.5, b.top() + 3), QPointF(b.right() - 1.5, b.top() + 3));
-            p.drawLine(QPointF(b.center().x() - 2, b.top() + 1), QPointF(b.center().x() + 2, b.top() + 1));
-            QPainterPath can;
-            can.moveTo(b.left() + 3, b.top() + 4);
-            can.lineTo(b.left() + 4, b.bottom() - 1);
-            can.lineTo(b.right() - 4, b.bottom() - 1);
-            can.lineTo(b.right() - 3, b.top() + 4);
-            p.drawPath(can);
-        };
+    case ChordMenuIcon::copy: return menuIcon(MenuIconShape::copy);
+    case ChordMenuIcon::paste: return menuIcon(MenuIconShape::paste);
+    case ChordMenuIcon::bin: return menuIcon(MenuIconShape::bin);
     case ChordMenuIcon::chordBox:
         return [](QPainter& p, const QRectF& b, const QColor& c) {
             p.setPen(strokeOf(c, 1.0));
@@ -108,21 +84,8 @@ QvMenuIcon iconFor(ChordMenuIcon icon)
             p.drawRoundedRect(frame, 3, 3);
             centredText(p, frame, QStringLiteral("Em7"), 8.0, 600, c);
         };
-    case ChordMenuIcon::eyeOpen:
-    case ChordMenuIcon::eyeCrossed:
-        return [crossed = icon == ChordMenuIcon::eyeCrossed](QPainter& p, const QRectF& b, const QColor& c) {
-            p.setPen(strokeOf(c));
-            p.setBrush(Qt::NoBrush);
-            QPainterPath eye;
-            eye.moveTo(b.left() + 0.5, b.center().y());
-            eye.quadTo(b.center().x(), b.top() - 1, b.right() - 0.5, b.center().y());
-            eye.quadTo(b.center().x(), b.bottom() + 1, b.left() + 0.5, b.center().y());
-            p.drawPath(eye);
-            p.setBrush(c);
-            p.drawEllipse(b.center(), 2.0, 2.0);
-            if (crossed)
-                p.drawLine(QPointF(b.left() + 1.5, b.bottom() - 1), QPointF(b.right() - 1.5, b.top() + 1));
-        };
+    case ChordMenuIcon::eyeOpen: return menuIcon(MenuIconShape::eye);
+    case ChordMenuIcon::eyeCrossed: return menuIcon(MenuIconShape::eyeOff);
     case ChordMenuIcon::chordBar:
         return [](QPainter& p, const QRectF& b, const QColor& c) {
             p.fillRect(QRectF(b.left() - 2, b.center().y() - 5.5, 1, 11), c);

@@ -194,6 +194,16 @@ void ChordRowInput::animate()
     });
 }
 
+void ChordRowInput::followRowHover(QPointF sheet, bool outside)
+{
+    std::optional<int> over;
+    if (!outside)
+        if (const BarElement* bar = barAt(sheet); bar && bar->chordRow() && bar->geometry().chordRow.contains(sheet))
+            over = bar->key().felder.barIndex;
+    if (rowHover_.pointerAt(over, sheet))
+        canvas_->setChordRowHoverBar(rowHover_.lookBar());
+}
+
 void ChordRowInput::setHover(QPointF sheet)
 {
     std::optional<Hover> next;
@@ -323,6 +333,9 @@ ChordBlockEditor& ChordRowInput::editorFor(ChordRef ref)
         } else if (editing_ == ref) {
             editing_.reset();
             closeEditorWidget();
+            // The row under a pointer that has not moved stays without its hover look.
+            if (rowHover_.editEnded(ref.bar))
+                canvas_->setChordRowHoverBar(rowHover_.lookBar());
         }
         if (const BarLink* l = link())
             l->chordEditingChanged(ref.chord, editing);
@@ -1007,8 +1020,10 @@ bool ChordRowInput::eventFilter(QObject* watched, QEvent* event)
     const bool pointer = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove
                          || event->type() == QEvent::MouseButtonRelease
                          || event->type() == QEvent::MouseButtonDblClick;
-    if (pointer && services_.standAside && services_.standAside())
+    if (pointer && services_.standAside && services_.standAside()) {
+        followRowHover(QPointF(), true);
         return false;
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* m = static_cast<QMouseEvent*>(event);
@@ -1016,6 +1031,7 @@ bool ChordRowInput::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseMove: {
         auto* m = static_cast<QMouseEvent*>(event);
+        followRowHover(canvas_->toSheet(m->position()), false);
         mouseMove(m->position(), m->buttons());
         return false;  // the canvas keeps its own hover
     }
@@ -1028,6 +1044,7 @@ bool ChordRowInput::eventFilter(QObject* watched, QEvent* event)
         return mouseDouble(m->position(), m->button());
     }
     case QEvent::Leave:
+        followRowHover(QPointF(), true);
         leaveStaff();
         setHover(QPointF(-1e9, -1e9));
         return false;

@@ -4,6 +4,7 @@
 #include "i18n/qv_strings.h"
 #include "sheet/input/chord_block_editor.h"
 #include "sheet/input/chord_gestures.h"
+#include "sheet/input/chord_row_hover.h"
 #include "sheet/paint/chord_row_view.h"
 #include "sheet/layout/chord_slot.h"
 #include "sheet/state/selection_model.h"
@@ -51,6 +52,7 @@ public:
 
     // The chord whose editor is open, and its text field.
     std::optional<ChordRef> editingChord() const;
+    const ChordRowHover& rowHover() const { return rowHover_; }
     QLineEdit* editor() const { return editor_; }
     // Opens the editor of a chord (Enter on a selected chord, a double tap, a new slot).
     void startEdit(ChordRef chord);
@@ -109,6 +111,9 @@ private:
     std::unique_ptr<StaffClickLayer> staff_;
     Scheduler::Handle pendingTap_;
     Scheduler::Handle followWait_;
+    // Which chord row shows its hover look, followed on every pointer move over the canvas.
+    ChordRowHover rowHover_;
+    void followRowHover(QPointF sheet, bool outside);
     // The chord row segment under the pointer: its bar, its key and, on a chord, the zone.
     struct Hover {
         int bar = 0;

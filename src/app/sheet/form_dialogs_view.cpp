@@ -2,6 +2,8 @@
 
 #include "i18n/qv_strings.h"
 #include "app/sheet/form_popups_view.h"
+#include "app/sheet/manual_notes_help_view.h"
+#include "widgets/overlay_dialog.h"
 #include "widgets/small_controls.h"
 
 #include <QHBoxLayout>
@@ -161,5 +163,30 @@ Pending<bool> QtSheetDialogs::showTimeSigCutDialog(const std::vector<bar_form::T
         Pending<bool>(answer).complete(result == QDialog::Accepted);
     });
     dialog->open();
+    return answer;
+}
+
+Pending<bool> QtSheetDialogs::showManualNotesHelp()
+{
+    Pending<bool> answer;
+    if (!parent_) {
+        answer.complete(false);
+        return answer;
+    }
+    QvDialogPlacement placement;
+    placement.maxWidth = 460;
+    placement.cornerRadius = 8.0;
+    // Only a decision: a click on the veil or Escape closes it like Close.
+    auto* dialog = new QvOverlayDialog(parent_->window(), true, placement);
+    dialog->column()->setContentsMargins(24, 20, 24, 14);
+    dialog->column()->setSpacing(0);
+    auto chosen = std::make_shared<bool>(false);
+    const ManualNotesHelpContent content =
+        buildManualNotesHelp(dialog->card(), dialog->column(), language_(), [dialog, chosen](bool remove) {
+            *chosen = remove;
+            dialog->close();
+        });
+    dialog->onClosed = [answer, chosen] { Pending<bool>(answer).complete(*chosen); };
+    dialog->open(content.close);
     return answer;
 }

@@ -83,6 +83,7 @@ public:
     }
     Pending<std::optional<TimeSig>> showTimeSigDialog(int barNumber, TimeSig initial) override;
     Pending<bool> showTimeSigCutDialog(const std::vector<bar_form::TimeSigOverflow>& overflow) override;
+    Pending<bool> showManualNotesHelp() override;
 
 private:
     QPointer<QWidget> parent_;

@@ -5,6 +5,7 @@
 #include "sheet/state/bar_form_edits.h"
 #include "app/sheet/bar_menu_view.h"
 #include "sheet/state/page_sheet.h"
+#include "widgets/menu_icons.h"
 #include "widgets/popup_menu.h"
 
 #include <QHBoxLayout>
@@ -22,16 +23,7 @@ namespace {
 // Small line icons of the menu rows, drawn in the row's colour.
 void deleteIcon(QPainter& p, const QRectF& box, const QColor& color)
 {
-    const QRectF r = box.adjusted(box.width() * 0.25, box.height() * 0.2, -box.width() * 0.25, -box.height() * 0.15);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(color, 1.4));
-    p.setBrush(Qt::NoBrush);
-    p.drawLine(QPointF(r.left() - 2, r.top()), QPointF(r.right() + 2, r.top()));
-    p.drawRect(QRectF(r.left(), r.top() + 2, r.width(), r.height() - 2));
-    p.drawLine(QPointF(r.center().x() - 2, r.top() + 4), QPointF(r.center().x() - 2, r.bottom() - 2));
-    p.drawLine(QPointF(r.center().x() + 2, r.top() + 4), QPointF(r.center().x() + 2, r.bottom() - 2));
-    p.restore();
+    paintMenuIcon(p, box, color, MenuIconShape::bin);
 }
 
 void repeatIcon(QPainter& p, const QRectF& box, const QColor& color)

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class BarHost;
 
@@ -53,6 +54,8 @@ public:
     QRectF toWidget(const QRectF& sheetRect) const;
     // The part of the sheet the widget shows now, in sheet coordinates; empty while it shows none.
     QRectF shownArea() const;
+    // The bar whose chord row shows its hover look, or none.
+    void setChordRowHoverBar(std::optional<int> bar) { repaintSheet(page_.setChordRowHoverBar(bar)); }
     // Repaints a sheet area, with a margin in widget pixels for antialiased edges.
     void repaintSheet(const QRectF& sheetRect, int margin = 2);
     QSize sizeHint() const override;

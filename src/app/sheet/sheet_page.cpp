@@ -2,6 +2,7 @@
 
 #include "app/help/sheet_help_areas.h"
 #include "audio/audio_engine_port.h"
+#include "i18n/qv_strings.h"
 #include "sheet/layout/playback_cursor.h"
 #include "sheet/paint/free_text_boxes.h"
 
@@ -14,7 +15,10 @@
 #include "shell/noten_ablage.h"
 #include "app/sheet/chord_menu_view.h"
 #include "app/sheet/chord_row_input.h"
+#include "app/sheet/manual_notes_hint_view.h"
 #include "app/sheet/marker_pointer.h"
+#include "sheet/paint/bar_element.h"
+#include "sheet/paint/note_name_flash.h"
 #include "sheet/state/modifier_watch.h"
 #include "app/sheet/playback_overlay_view.h"
 #include "app/sheet/pre_extension_drag_view.h"
@@ -22,8 +26,10 @@
 #include "app/sheet/sheet_pdf_export_view.h"
 #include "app/sheet/tail_tap_view.h"
 #include "theme/qv_colors.h"
+#include "widgets/overlay_dialog.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,6 +37,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 // The application's keyboard as the page's state asks it: every key event goes to the handlers
 // without being taken, and the modifiers are asked of the platform.
@@ -68,6 +75,35 @@ private:
 
     std::map<int, Handler> handlers_;
     int next_ = 0;
+};
+
+// While the keyboard drives the compass, the sheet lies under a layer that hides the pointer and
+// takes every press: a secondary press leaves note-edit mode, nothing below sees the pointer.
+class CompassLayer : public QObject {
+public:
+    CompassLayer(SheetPage& page) : page_(page) { page_.installEventFilter(this); }
+    ~CompassLayer() override { page_.removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        const bool pointer = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
+                          || type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
+        PageSheetState& state = page_.state();
+        if (!pointer || !state.melody().noteEditMode() || !state.noteEntry().compassCursorShown)
+            return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        page_.setCursor(Qt::BlankCursor);
+        if (type == QEvent::MouseMove)
+            state.melody().kompassCursorSetzen(page_.toSheet(mouse->position()));
+        else if (type == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton)
+            state.exitKompass();
+        return true;
+    }
+
+private:
+    SheetPage& page_;
 };
 
 SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
@@ -112,6 +148,8 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     listeners_.push_back(connect(&inputs_.context->settings, &Observable::changed, this, again));
     listeners_.push_back(connect(&tab.printModeController, &Observable::changed, this, again));
     listeners_.push_back(connect(&tab.chordNotesMode, &Observable::changed, this, again));
+    // The bracket of a triplet being entered follows each slot, also one a staff click fills.
+    listeners_.push_back(connect(&state_->melody().tupletBuildup(), &Observable::changed, this, again));
     if (inputs_.notenAblage)
         listeners_.push_back(connect(inputs_.notenAblage, &Observable::changed, this, again));
     state_->initState();
@@ -122,7 +160,7 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     state_->setRevealBar([this](int bar, bool forward) { playback_->revealBar(bar, forward); });
     ChordRowInput::Services chords;
     chords.scheduler = &inputs_.context->scheduler;
-    chords.buildup = &state_->chordNotes().tupletBuildup();
+    chords.buildup = &state_->melody().tupletBuildup();
     chords.modifiers = &ModifierWatch::shared();
     chords.settings = [this] { return inputs_.context->settings.settings(); };
     chords.setActiveTupletRatio = [this](int ratio) { inputs_.context->settings.setActiveTupletRatio(ratio); };
@@ -146,19 +184,33 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     labelEditor_ = std::make_unique<SectionLabelEditor>(this, *state_, form_, placing);
     tailDrag_ = std::make_unique<PreExtensionDragInput>(this, *state_, inputs_.context->scheduler,
                                                         placing);
+    ManualNotesHintInput::Services hints;
+    hints.scheduler = &inputs_.context->scheduler;
+    hints.tooltipText = [this] {
+        return QvStrings(inputs_.context->settings.settings().language).tooltipManualNotesPresent();
+    };
+    hints.openHelp = [this](int bar) { state_->openManualNotesHelpDialog(bar); };
+    hints.standAside = placing;
+    manualNotesHints_ = std::make_unique<ManualNotesHintInput>(this, std::move(hints));
     // The selection snapshot is published after the state update that made it.
     listeners_.push_back(connect(&state_->selectionNotifier(), &Observable::changed, this, [this] {
         chordInput_->setSelection(state_->selectionNotifier().get());
     }));
+    nameFlash_ = std::make_unique<NoteNameFlashLabel>(inputs_.context->scheduler, [this] { repaintNameFlash(); });
     helpAreas_ = std::make_unique<SheetHelpAreas>(
         inputs_.help, this, [this]() -> const SheetLayout* { return geometry_ ? &geometry_->layout() : nullptr; },
         [this](const QRectF& r) { return toWidget(r); });
+    // Made last: its filter sees the pointer before every other one of the page.
+    compassLayer_ = std::make_unique<CompassLayer>(*this);
     refresh();
 }
 
 SheetPage::~SheetPage()
 {
+    compassLayer_.reset();
     helpAreas_.reset();
+    nameFlash_.reset();
+    manualNotesHints_.reset();
     state_->setRevealBar({});
     delete playback_;
     tailDrag_.reset();
@@ -192,8 +244,10 @@ PageSheet SheetPage::pageSheetFor(const SheetPageInputs& inputs)
             self->clearFocus();
     };
     c.focusNode.request = [self] {
-        // The field of a section label in edit keeps the keys until the edit ends.
-        if (self && self->isVisible() && !(self->labelEditor_ && self->labelEditor_->open()))
+        // The field of a section label in edit keeps the keys until the edit ends, and a dialog over
+        // the window (one a menu entry has just opened) until it closes.
+        if (self && self->isVisible() && !(self->labelEditor_ && self->labelEditor_->open())
+            && !QvOverlayDialog::anyOpen(self))
             self->setFocus(Qt::OtherFocusReason);
     };
     return c;
@@ -235,6 +289,9 @@ void SheetPage::refresh()
     state_->setGeometry(geometry.get());
     geometry_ = std::move(geometry);
     state_->setBuildingFrame(false);
+    state_->pushSongInfoAfterFrame();
+    // The workspace sizes the page and its scroll range by the page as laid out.
+    inputs_.tab->sheetHeight.set(page().layout().heightPx());
     // The engine plays what the sheet shows, handed over on every build.
     if (inputs_.audioEngine)
         inputs_.audioEngine->setSong(playbackSong_.songFor(page().layout()));
@@ -268,6 +325,10 @@ void SheetPage::refresh()
 
     if (markers_)
         markers_->refresh();
+    if (nameFlash_) {
+        nameFlash_->follow(state_->noteEntry().noteNameFlash);
+        repaintNameFlash();
+    }
     form_.followSectionLooks();
     if (std::vector<QRectF> looks = form_.sectionLookAreas(); looks != shownLabelLooks_) {
         for (const auto* list : {&shownLabelLooks_, &looks})
@@ -283,10 +344,35 @@ void SheetPage::refresh()
                 repaintSheet(*r);
         shownRubberband_ = band;
     }
+    followCompassMarks();
     refreshing_ = false;
+    // Once the compass's layer covers the sheet, nothing below it has the pointer any more.
+    const bool covers = state_->melody().noteEditMode() && state_->noteEntry().compassCursorShown;
+    if (covers != compassCovers_) {
+        compassCovers_ = covers;
+        if (covers && underMouse()) {
+            QEvent left(QEvent::Leave);
+            QCoreApplication::sendEvent(this, &left);
+        }
+    }
     // After the refresh: opening the field moves the focus, which may notify again.
     if (labelEditor_)
         labelEditor_->follow();
+}
+
+void SheetPage::followCompassMarks()
+{
+    const MelodyOps& melody = state_->melody();
+    const NoteEntryState& notes = state_->noteEntry();
+    std::optional<QRectF> glyph;
+    if (melody.zeigtKompassGlyph() && notes.compassGlyphPos && notes.staffHoverBars.empty())
+        glyph = compassGlyphRect(*notes.compassGlyphPos);
+    if (glyph != shownCompassGlyph_) {
+        for (const auto& r : {shownCompassGlyph_, glyph})
+            if (r)
+                repaintSheet(*r, 2);
+        shownCompassGlyph_ = glyph;
+    }
 }
 
 void SheetPage::paintEvent(QPaintEvent* event)
@@ -306,11 +392,35 @@ void SheetPage::paintEvent(QPaintEvent* event)
             labelEditor_->paint(p, exposed);
         if (tailDrag_)
             tailDrag_->paint(p, exposed);
+        if (shownNameFlash_ && nameFlash_ && nameFlash_->flash() && exposed.intersects(*shownNameFlash_))
+            paintNoteNameFlash(p, *shownNameFlash_, nameFlash_->flash()->name, nameFlash_->opacity());
+        if (shownCompassGlyph_ && shownCompassGlyph_->intersects(exposed))
+            paintCompassGlyph(p, shownCompassGlyph_->center(), QvColors::accent());
     }
     if (shownRubberband_) {
         QPainter p(this);
         paintRubberband(p);
     }
+}
+
+std::optional<QRectF> SheetPage::nameFlashRect() const
+{
+    if (!nameFlash_ || !nameFlash_->visible() || printShown())
+        return std::nullopt;
+    const NoteNameFlash& flash = *nameFlash_->flash();
+    const BarElement* bar = page().barElement(flash.bar);
+    if (!bar)
+        return std::nullopt;
+    return noteNameFlashRect(*bar, flash.beat, flash.name);
+}
+
+void SheetPage::repaintNameFlash()
+{
+    const std::optional<QRectF> now = nameFlashRect();
+    for (const auto& r : {shownNameFlash_, now})
+        if (r)
+            repaintSheet(*r);
+    shownNameFlash_ = now;
 }
 
 void SheetPage::paintRubberband(QPainter& p) const
@@ -342,6 +452,11 @@ void SheetPage::mousePressEvent(QMouseEvent* e)
         e->accept();
         return;
     }
+    if (e->button() == Qt::LeftButton && !form_.placing() && page().layout().songHeaderAt(local)) {
+        headerPressed_ = true;
+        e->accept();
+        return;
+    }
     if (e->button() == Qt::LeftButton)
         pointer_.press(SheetPointer::Button::primary, local, e->position(), e->globalPosition());
     else if (e->button() == Qt::RightButton)
@@ -366,6 +481,7 @@ void SheetPage::mouseDoubleClickEvent(QMouseEvent* e)
 void SheetPage::mouseMoveEvent(QMouseEvent* e)
 {
     SheetCanvas::mouseMoveEvent(e);
+    state_->melody().kompassCursorSetzen(toSheet(e->position()));
     if (!(e->buttons() & Qt::LeftButton)) {
         form_.hover(toSheet(e->position()));
         hoverButtons(toSheet(e->position()), e->globalPosition());
@@ -381,6 +497,12 @@ void SheetPage::mouseMoveEvent(QMouseEvent* e)
 
 void SheetPage::hoverButtons(QPointF local, QPointF global)
 {
+    // Note-edit mode hides the pointer over the sheet: the compass glyph or the staff's preview
+    // stands in for it.
+    if (state_->melody().noteEditMode()) {
+        setCursor(Qt::BlankCursor);
+        return;
+    }
     const std::optional<FormCanvas::ButtonHover> over = form_.lineBreakButtonAt(local);
     if (over != hoveredButton_) {
         hoveredButton_ = over;
@@ -404,11 +526,15 @@ void SheetPage::hoverButtons(QPointF local, QPointF global)
         setCursor(Qt::BlankCursor);
     else if (over)
         setCursor(over->enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    else if (manualNotesHints_ && manualNotesHints_->over())
+        setCursor(Qt::PointingHandCursor);
     else if (const std::optional<Qt::CursorShape> hand = markers_ ? markers_->cursor() : std::nullopt)
         setCursor(*hand);
     else if (tailTaps_ && tailTaps_->over())
         setCursor(Qt::PointingHandCursor);
     else if (free_text_boxes::boxAt(page().freeTexts(), local))
+        setCursor(Qt::PointingHandCursor);
+    else if (page().layout().songHeaderAt(local))
         setCursor(Qt::PointingHandCursor);
     else if (const std::optional<Qt::CursorShape> label = form_.sectionCursor())
         setCursor(*label);
@@ -418,6 +544,12 @@ void SheetPage::hoverButtons(QPointF local, QPointF global)
 
 void SheetPage::mouseReleaseEvent(QMouseEvent* e)
 {
+    if (std::exchange(headerPressed_, false)) {
+        if (e->button() == Qt::LeftButton && page().layout().songHeaderAt(toSheet(e->position())))
+            state_->openHeaderSettings();
+        e->accept();
+        return;
+    }
     if (form_.release()) {
         // A dragged label let go: the pointer over it shows the click cursor again.
         hoverButtons(toSheet(e->position()), e->globalPosition());
@@ -431,6 +563,7 @@ void SheetPage::mouseReleaseEvent(QMouseEvent* e)
 
 void SheetPage::leaveEvent(QEvent* e)
 {
+    state_->melody().kompassCursorSetzen(std::nullopt);
     form_.leave();
     SheetCanvas::leaveEvent(e);
 }
@@ -462,7 +595,13 @@ void SheetPage::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
-    // The keys known by the character they type come before the key table.
+    // The keys known by the character they type come before the key table; "#" only when it found a
+    // note or the compass cursor to give an accidental.
+    if (state_->sheetKeyHandling(stroke) == SheetKeyHandling::cycleAccidental
+        && state_->melody().cycleForcedAccidental()) {
+        e->accept();
+        return;
+    }
     if (state_->handleBarMarkingKey(stroke) || state_->handleShortcut(stroke)) {
         e->accept();
         return;

@@ -2,6 +2,7 @@
 
 #include "app/window/workspace.h"
 #include "sheet/paint/bar_memo.h"
+#include "sheet/paint/compass_marks.h"
 #include "sheet/input/form_canvas.h"
 #include "sheet/layout/layout_geometry.h"
 #include "sheet/layout/playback_cursor.h"
@@ -16,6 +17,9 @@
 #include <vector>
 
 class ChordRowInput;
+class CompassLayer;
+class ManualNotesHintInput;
+class NoteNameFlashLabel;
 class SheetHelpAreas;
 class MarkerPointer;
 class QtHardwareKeyboard;
@@ -52,6 +56,10 @@ public:
     // The text field of the section label in inline edit, and the drag of chord tails.
     SectionLabelEditor& labelEditor() { return *labelEditor_; }
     const PreExtensionDragInput& tailDrag() const { return *tailDrag_; }
+    const ManualNotesHintInput& manualNotesHints() const { return *manualNotesHints_; }
+    const NoteNameFlashLabel& nameFlash() const { return *nameFlash_; }
+    // Where the note-name label stands now, while it shows.
+    std::optional<QRectF> shownNameFlash() const { return shownNameFlash_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -69,6 +77,8 @@ private:
     // Lays the page out from the state as it is now.
     void refresh();
     void paintRubberband(QPainter& p) const;
+    // The compass glyph, repainted where it was and where it is.
+    void followCompassMarks();
 
     SheetPageInputs inputs_;
     std::unique_ptr<QtHardwareKeyboard> keyboard_;
@@ -98,13 +108,29 @@ private:
     std::optional<QString> shownTooltip_;
     Scheduler::Handle tooltipWait_;
     void hoverButtons(QPointF local, QPointF global);
+    // A press on a header of the song: released there, it opens the song header.
+    bool headerPressed_ = false;
     std::unique_ptr<SectionLabelEditor> labelEditor_;
     std::unique_ptr<PreExtensionDragInput> tailDrag_;
     std::unique_ptr<TailTapInput> tailTaps_;
+    // The own-notes hints: made last, so they see the pointer before the chord rows they lie over.
+    std::unique_ptr<ManualNotesHintInput> manualNotesHints_;
     // Where the section labels' looks and the line to a label's bar were drawn last.
     std::vector<QRectF> shownLabelLooks_;
+    // The name of the note last entered or pointed at, over its bar, and where it was drawn last.
+    std::unique_ptr<NoteNameFlashLabel> nameFlash_;
+    std::optional<QRectF> shownNameFlash_;
+    std::optional<QRectF> nameFlashRect() const;
+    void repaintNameFlash();
     // The header, chord zones and note zones as help mode and the tour find them.
     std::unique_ptr<SheetHelpAreas> helpAreas_;
+    // Note-edit mode: the glyph that follows the pointer, the layer that takes the pointer once the
+    // keyboard drives the compass.
+    std::optional<QRectF> shownCompassGlyph_;
+    // The keyboard drives the compass: the layer covers the sheet, and what was under the pointer
+    // (a staff's preview, a hover frame) was told that the pointer left.
+    bool compassCovers_ = false;
+    std::unique_ptr<CompassLayer> compassLayer_;
 };
 
 // Page hooks that make the sheet page of each tab.

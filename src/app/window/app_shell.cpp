@@ -14,6 +14,7 @@
 #include "shell/app_shell_state.h"
 #include "app/window/document_dialogs_view.h"
 #include "shell/host_file_open.h"
+#include "shell/settings_dialog/settings_picks.h"
 #include "shell/fake_ports.h"
 #include "app/window/main_window_view.h"
 #include "app/window/qt_file_dialogs.h"
@@ -68,6 +69,7 @@ struct QvAppShell::Dienste {
     std::unique_ptr<QvDocumentDialogs> questions;
     std::unique_ptr<Zwischenspeicher> backups;
     DocumentServices documents;
+    std::unique_ptr<settings_dialog::SettingsPicks> settingsPicks;
     Scheduler::Handle testDialog;
 };
 
@@ -87,6 +89,9 @@ QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
         std::make_unique<Zwischenspeicher>(PlatformFolders::fromSystem().applicationSupport, context.scheduler);
     dienste_->documents = DocumentServices{&dienste_->fileDialogs, dienste_->questions.get(), &dienste_->dialogs,
                                            dienste_->backups.get(), &dienste_->presets};
+    dienste_->settingsPicks = std::make_unique<settings_dialog::SettingsPicks>(context.settings, dienste_->fileDialogs,
+                                                                             dienste_->presets);
+    dienste_->dialogs.setSettingsServices(&context.status, dienste_->audioOutput.get(), dienste_->settingsPicks.get());
     state_ = std::make_unique<QvAppShellState>(AppShellDienste{
         context, dienste_->preferences, dienste_->presets, dienste_->dialogs, *dienste_->audioOutput, fileOpen,
         [&context] {

@@ -1,17 +1,18 @@
 #include "app/window/document_dialogs_view.h"
 
+#include "app/dialogs/dialog_parts.h"
 #include "i18n/qv_strings.h"
 #include "settings/app_settings_controller.h"
-#include "theme/qv_colors.h"
+#include "widgets/overlay_dialog.h"
 #include "widgets/small_controls.h"
 
-#include <QDialog>
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
-
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -30,45 +31,64 @@ struct Box {
     QStringList zeilen;
     std::vector<Knopf> knoepfe;
     int maxBreite = 360;
+    // Lines of the title and of the text this many times their size apart; none keeps the face's own.
+    std::optional<double> titelZeilenhoehe;
+    std::optional<double> textZeilenhoehe;
 };
 
-QLabel* label(const QString& text, int px, bool bold, QWidget* parent)
+// A question of the document: a click on the veil does not close it (the answer matters), Escape
+// does, as closing without a choice.
+class DocumentQuestion : public QvOverlayDialog {
+public:
+    using QvOverlayDialog::QvOverlayDialog;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+            e->accept();
+            close();
+            return;
+        }
+        QvOverlayDialog::keyPressEvent(e);
+    }
+};
+
+QLabel* boxText(const QString& text, int px, bool bold, std::optional<double> lineHeight, QWidget* parent)
 {
-    auto* l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    if (bold)
-        f.setWeight(QFont::DemiBold);
-    l->setFont(f);
-    l->setWordWrap(true);
-    l->setTextFormat(Qt::PlainText);
-    return l;
+    if (lineHeight)
+        return qvDialogTextSpaced(qvEscapedLines(text), px, *lineHeight, parent, bold);
+    return qvDialogText(text, px, parent, false, bold);
 }
 
-// A modal box over the window: title, text, lines and a right-aligned row of buttons. Answers with
-// the value of the button pressed, or none when it closed otherwise (Escape).
+// A modal box over the window's veil: title, text, lines and a right-aligned row of buttons, the
+// keyboard on the primary one. Answers with the value of the button pressed, or none when it closed
+// otherwise (Escape).
 Pending<std::optional<int>> zeigeBox(QWidget* window, const Box& box)
 {
     Pending<std::optional<int>> antwort;
-    auto* dialog = new QDialog(window ? window->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint);
+    if (!window) {
+        antwort.complete(std::nullopt);
+        return antwort;
+    }
+    QvDialogPlacement placement;
+    placement.maxWidth = std::max(box.maxBreite, 200);
+    placement.cornerRadius = 8.0;
+    auto* dialog = new DocumentQuestion(window, false, placement);
     dialog->setObjectName(QStringLiteral("qvDocumentBox"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(true);
-    dialog->setStyleSheet(QStringLiteral("QDialog#qvDocumentBox { background: %1; border: 1px solid %2; "
-                                         "border-radius: 8px; } QLabel { color: %3; background: transparent; }")
-                              .arg(QvColors::panelBg().name(), QvColors::borderMid().name(), QvColors::text().name()));
-    auto* column = new QVBoxLayout(dialog);
+    QWidget* card = dialog->card();
+    QVBoxLayout* column = dialog->column();
     column->setContentsMargins(20, 18, 20, 14);
     column->setSpacing(0);
     if (box.titel) {
-        column->addWidget(label(*box.titel, box.titelPx, true, dialog));
+        column->addWidget(boxText(*box.titel, box.titelPx, true, box.titelZeilenhoehe, card));
         column->addSpacing(8);
     }
-    column->addWidget(label(box.text, box.textPx, false, dialog));
+    column->addWidget(boxText(box.text, box.textPx, false, box.textZeilenhoehe, card));
     if (!box.zeilen.isEmpty()) {
         column->addSpacing(10);
         for (const QString& z : box.zeilen) {
-            column->addWidget(label(z, box.textPx, false, dialog));
+            column->addWidget(boxText(z, box.textPx, false, box.textZeilenhoehe, card));
             column->addSpacing(2);
         }
     }
@@ -76,27 +96,26 @@ Pending<std::optional<int>> zeigeBox(QWidget* window, const Box& box)
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     row->addStretch(1);
+    // The first answer counts; closing afterwards adds nothing.
+    auto gewaehlt = std::make_shared<std::optional<int>>();
+    QWidget* fokus = nullptr;
     for (const Knopf& k : box.knoepfe) {
         const int wert = k.wert;
         auto* button = new QvDialogButton(
             k.label,
-            [dialog, antwort, wert] {
-                Pending<std::optional<int>>(antwort).complete(wert);
+            [dialog, gewaehlt, wert] {
+                if (!*gewaehlt)
+                    *gewaehlt = wert;
                 dialog->close();
             },
-            k.primary, dialog);
+            k.primary, card);
         if (k.primary)
-            button->setDefault(true);
+            fokus = button;
         row->addWidget(button);
     }
     column->addLayout(row);
-    QObject::connect(dialog, &QDialog::finished, dialog,
-                     [antwort] { Pending<std::optional<int>>(antwort).complete(std::nullopt); });
-    dialog->setMaximumWidth(std::max(box.maxBreite, 200));
-    dialog->adjustSize();
-    if (QWidget* w = window ? window->window() : nullptr)
-        dialog->move(w->geometry().center() - dialog->rect().center());
-    dialog->open();
+    dialog->onClosed = [antwort, gewaehlt] { Pending<std::optional<int>>(antwort).complete(*gewaehlt); };
+    dialog->open(fokus);
     return antwort;
 }
 
@@ -107,7 +126,7 @@ Pending<bool> QvDocumentDialogs::showFirstSaveDialog()
     const QvStrings s(settings_.settings().language);
     Pending<bool> result;
     zeigeBox(window_, {s.firstSaveDialogTitle(), 13, s.firstSaveDialogBody(), 12, {},
-                       {{s.lyricsFlyoutCancel(), false, 0}, {s.firstSaveContinue(), true, 1}}})
+                       {{s.lyricsFlyoutCancel(), false, 0}, {s.firstSaveContinue(), true, 1}}, 360, 1.3, 1.35})
         .then([result](const std::optional<int>& wert) { Pending<bool>(result).complete(wert == 1); });
     return result;
 }
@@ -119,7 +138,8 @@ Pending<std::optional<DiscardChoice>> QvDocumentDialogs::showDiscardChangesDialo
     zeigeBox(window_, {std::nullopt, 13, s.discardDialogBody(), 12, {},
                        {{s.lyricsFlyoutCancel(), false, static_cast<int>(DiscardChoice::cancel)},
                         {s.discardDiscard(), false, static_cast<int>(DiscardChoice::discard)},
-                        {s.fileSave(), true, static_cast<int>(DiscardChoice::save)}}})
+                        {s.fileSave(), true, static_cast<int>(DiscardChoice::save)}},
+                       360, std::nullopt, 1.35})
         .then([result](const std::optional<int>& wert) {
             Pending<std::optional<DiscardChoice>>(result).complete(
                 wert ? std::optional<DiscardChoice>(static_cast<DiscardChoice>(*wert)) : std::nullopt);
@@ -135,7 +155,7 @@ Pending<QuitChoice> QvDocumentDialogs::showQuitConfirm(const QString& message)
                        {{s.dialogCancel(), false, static_cast<int>(QuitChoice::cancel)},
                         {s.quitConfirmDiscard(), false, static_cast<int>(QuitChoice::discard)},
                         {s.fileSave(), true, static_cast<int>(QuitChoice::save)}},
-                       440})
+                       440, std::nullopt, std::nullopt})
         .then([result](const std::optional<int>& wert) {
             Pending<QuitChoice>(result).complete(wert ? static_cast<QuitChoice>(*wert) : QuitChoice::cancel);
         });
@@ -147,7 +167,8 @@ Pending<std::optional<bool>> QvDocumentDialogs::showBackupQuestion(const QString
     const QvStrings s(settings_.settings().language);
     Pending<std::optional<bool>> result;
     zeigeBox(window_, {s.sicherungTitel(), 15, s.sicherungText(), 13, zeilen,
-                       {{s.quitConfirmDiscard(), false, 0}, {s.sicherungWiederherstellen(), true, 1}}, 480})
+                       {{s.quitConfirmDiscard(), false, 0}, {s.sicherungWiederherstellen(), true, 1}}, 480, std::nullopt,
+                       std::nullopt})
         .then([result](const std::optional<int>& wert) {
             Pending<std::optional<bool>>(result).complete(wert ? std::optional<bool>(*wert == 1) : std::nullopt);
         });

@@ -525,5 +525,11 @@ bool DokumentTabLeiste::eventFilter(QObject* watched, QEvent* e)
     }
     if (e->type() == QEvent::Resize && dynamic_cast<DokumentTabKnopf*>(watched))
         later([this] { neuMessen(); });
+    // A button whose label, dot or cross changed asks for another size: the row is laid out again,
+    // so the button grows with its label instead of drawing its cross over it.
+    if (e->type() == QEvent::LayoutRequest && watched == row_) {
+        relayout();
+        later([this] { neuMessen(); });
+    }
     return QWidget::eventFilter(watched, e);
 }

@@ -59,6 +59,8 @@ public:
     void set(bool active, bool closable, double scale);
     const std::shared_ptr<DokumentTab>& tab() const { return tab_; }
     QString label() const;
+    // The label as drawn: cut with an ellipsis beyond 220 px.
+    QString shownLabel() const;
     bool isActive() const { return active_; }
     bool closable() const { return closable_; }
     bool hovered() const { return hovered_; }
@@ -75,7 +77,6 @@ protected:
 
 private:
     QFont labelFont() const;
-    QString shownLabel() const;
     QColor textColor() const;
     // Repaints, and sizes the button anew, only when what it shows changed: the song info bus
     // notifies on every edit of the song.

@@ -3,6 +3,9 @@
 #include "app/help/help_mode_view.h"
 #include "app/help/help_region.h"
 #include "app/help/help_views.h"
+#include "app/menu/menu_bar.h"
+#include "app/toolbar/top_toolbar.h"
+#include "base/text_metrics.h"
 #include "i18n/qv_strings.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
@@ -12,7 +15,9 @@
 #include "app/window/splash_gate.h"
 #include "app/window/status_bar.h"
 #include "app/window/window_ports.h"
+#include "app/toolbar/tb_controls.h"
 #include "theme/qv_colors.h"
+#include "update/update_port.h"
 #include "widgets/message_bar.h"
 #include "widgets/overlay_dialog.h"
 #include "widgets/popup_menu.h"
@@ -80,8 +85,8 @@ QvMainWindowView::QvMainWindowView(QvAppShellState& state, AppContext& context, 
       context_(context),
       pages_(std::move(pages)),
       top_(new QWidget(this)),
-      menuBar_(new LeistenPlatz(LeistenPlatz::Art::menuBar, top_)),
-      topToolbar_(new LeistenPlatz(LeistenPlatz::Art::topToolbar, top_)),
+      menuBar_(new QvMenuBar(context, top_)),
+      textMetrics_(std::make_unique<QFontTextMetrics>()),
       tabLeiste_(new DokumentTabLeiste(context,
                                        {[this](int i) { state_.tabWechselnAuf(i); },
                                         [this](int i) { state_.tabSchliessen(i); },
@@ -127,11 +132,30 @@ QvMainWindowView::QvMainWindowView(QvAppShellState& state, AppContext& context, 
     topGripStrip_->hide();
     songGripStrip_->hide();
     status_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The top tool bar works on the active tab; the shell hands it over at every sync.
+    QvTopToolbar::Config bar;
+    bar.help = &state_.help();
+    bar.shared.settings = &context_.settings;
+    bar.shared.engine = &state_.engine();
+    bar.shared.midi = &state_.midi();
+    bar.shared.dialogs = &state_.dialogs();
+    bar.shared.metrics = textMetrics_.get();
+    bar.shared.openInstrumentPicker = [this] { state_.openInstrumentPicker(); };
+    bar.naturalWidth = &state_.ttBreite();
+    bar.unfocus = [this] { setFocus(Qt::OtherFocusReason); };
+    topToolbar_ = new QvTopToolbar(context_, std::move(bar), top_);
+    topToolbar_->setTab(TopToolbarTab::of(state_.aktiv()));
     // The areas of the window that help mode explains and the tour points at.
     new HelpRegion(&state_.help(), QStringLiteral("tt"), topToolbar_);
     new HelpRegion(&state_.help(), QStringLiteral("st"), songToolbar_);
     new HelpRegion(&state_.help(), QStringLiteral("sheet"), sheetArea_);
     connect(&state_.help(), &Observable::changed, this, [this] { relayout(); });
+    // Alt with a menu's letter leaves the menus shut while something else lies over the window.
+    menuBar_->setBlocked([this] { return dialogLiegtOben(); });
+    menuBar_->setFocusHome([this] {
+        if (isVisible())
+            setFocus(Qt::OtherFocusReason);
+    });
 }
 
 QvMainWindowView::~QvMainWindowView()
@@ -148,6 +172,9 @@ void QvMainWindowView::verbinden()
     QPointer<QvMainWindowView> self(this);
     p.splashFertig = [self] { return self ? SplashDoneScope::of(self) : Pending<Done>::completed({}); };
     p.ersterFrame = [self] { return self ? SplashDoneScope::firstFrameOf(self) : Pending<Done>::completed({}); };
+    // A message of the start (a file given on the command line that cannot be opened) would pass
+    // unseen under the splash: it waits until the window shows.
+    messageBar_->waitUntilSeen(p.splashFertig);
     p.dialogLiegtOben = [self] { return self && self->dialogLiegtOben(); };
     p.tastaturAbfragen = [] { return std::optional<Qt::KeyboardModifiers>(QGuiApplication::queryKeyboardModifiers()); };
     p.loslassenZustellen = [](int key) {
@@ -165,6 +192,9 @@ void QvMainWindowView::verbinden()
             self->messageBar_->hideMessage();
     };
     p.beenden = [] { QCoreApplication::quit(); };
+    p.instrumentMenueOeffnen = [self](const std::vector<InstrumentEintrag>& rows, double scale) {
+        return self ? self->openInstrumentMenu(rows, scale) : Pending<std::optional<int>>::completed(std::nullopt);
+    };
     connect(&state_, &Observable::changed, this, [this] { sync(); });
     connect(&context_.settings, &Observable::changed, this, [this] {
         state_.abhaengigkeitenPruefen();
@@ -232,7 +262,9 @@ void QvMainWindowView::sync()
     tabLeiste_->setScale(state_.obenFaktor());
     helpMarker_->setHint(QvStrings(context_.settings.settings().language).helpDragHint());
     tabLeiste_->setTabs(state_.tabs(), state_.aktiverTab());
+    syncMenuBar();
     DokumentTab& active = state_.aktiv();
+    topToolbar_->setTab(TopToolbarTab::of(active));
     if (badgeTab_ != &active) {
         delete badge_;
         badge_ = new ChordNotesModeBadge(active.chordNotesMode, AppSettingsScope(context_.settings), sheetArea_);
@@ -287,6 +319,55 @@ void QvMainWindowView::syncWorkspaces()
     }
 }
 
+void QvMainWindowView::syncMenuBar()
+{
+    const std::shared_ptr<DokumentTab>& active = state_.tabs()[size_t(state_.aktiverTab())];
+    if (menuTab_.lock() == active)
+        return;
+    menuTab_ = active;
+    DokumentTab& tab = *active;
+    QvAppShellState* state = &state_;
+    MenuBarInputs in;
+    in.updateController = state_.update();
+    in.onUpdate = [state](bool pruefen) { state->updateOeffnen(pruefen); };
+    in.onReverb = [state] { state->openReverbDialog(); };
+    in.onToolbarsFit = [state] { state->toolbarsAnpassen(); };
+    in.onToolbarsReset = [state] { state->toolbarsZuruecksetzen(); };
+    in.onNewSong = [state] { state->neuerSong(); };
+    in.onOpenFile = [state] { state->dateiWaehlenUndOeffnen(); };
+    in.onOpenRecent = [state](const QString& path) { state->dateiInTabOeffnen(path); };
+    in.onImportMusicXml = [state] { state->musicXmlImportieren(); };
+    in.onLoadPreset = [state](const QString& path, const std::optional<QString>& bookmark) {
+        state->presetLaden(path, bookmark);
+    };
+    in.onSavePreset = [state] { state->presetSpeichern(); };
+    in.onLoadExample = [state](const ExampleSong& example) { state->beispielLaden(example); };
+    // As the window's close button: every tab is asked, and the first refusal keeps the program.
+    QPointer<QvMainWindowView> self(this);
+    in.onQuit = [self] {
+        if (self)
+            self->window()->close();
+    };
+    in.helpController = &state_.help();
+    in.dialogs = &state_.dialogs();
+    in.transposeBus = &tab.transposeBus;
+    in.pdfExportBus = &tab.pdfExportBus;
+    in.musicXmlExportBus = &tab.musicXmlExportBus;
+    in.printModeController = &tab.printModeController;
+    in.midiInput = &state_.midi();
+    in.audioExportBus = &state_.audioExportBus();
+    in.hasBarSelection = &tab.hasBarSelection;
+    in.barMutationBus = &tab.barMutationBus;
+    in.songInfoBus = &tab.songInfoBus;
+    in.songIoBus = &tab.songIoBus;
+    in.recentFiles = &state_.recentFiles();
+    in.presetBus = &state_.presetBus();
+    menuBar_->setInputs(std::move(in));
+    // The icon shows while the update checks hold a newer build.
+    UpdatePort* update = state_.update();
+    menuBar_->setUpdateOffered([update] { return update && update->info().has_value(); });
+}
+
 void QvMainWindowView::relayout()
 {
     const int w = width();
@@ -296,7 +377,9 @@ void QvMainWindowView::relayout()
     const int menuH = int(std::lround(LeistenPlatz::basis(LeistenPlatz::Art::menuBar) * oben));
     const int ttH = int(std::lround(LeistenPlatz::basis(LeistenPlatz::Art::topToolbar) * oben));
     const int tabH = tabLeiste_->sizeHint().height();
+    menuBar_->setScale(oben);
     menuBar_->setGeometry(0, 0, w, menuH);
+    topToolbar_->setScale(oben);
     topToolbar_->setGeometry(0, menuH, w, ttH);
     tabLeiste_->setGeometry(0, menuH + ttH, w, tabH);
     const int topH = menuH + ttH + tabH;
@@ -477,4 +560,26 @@ void QvMainWindowView::showBarMenu(QPoint globalPos)
             if (self && i)
                 self->state_.leisteMenueGewaehlt(rows[size_t(*i)]);
         });
+}
+
+Pending<std::optional<int>> QvMainWindowView::openInstrumentMenu(const std::vector<InstrumentEintrag>& rows,
+                                                                  double scale)
+{
+    const TbSpecControl* button = topToolbar_->instrumentButton();
+    if (!button || !button->isVisible() || button->width() <= 0)
+        return Pending<std::optional<int>>::completed(std::nullopt);
+    std::vector<QvMenuEntry<int>> entries;
+    for (const InstrumentEintrag& row : rows) {
+        QvMenuEntry<int> entry;
+        entry.value = row.program;
+        entry.label = row.label;
+        entry.checked = row.gewaehlt;
+        entry.height = 30.0;
+        entries.push_back(entry);
+    }
+    QvPopupOptions<int> options;
+    options.scale = scale;
+    const QPointF at = QPointF(button->mapTo(window(), QPoint(0, button->height()))) + QPointF(0.0, 4.0 * scale);
+    return QvPopupMenu::show(QvPopupContext(this, context_.scheduler, context_.settings.settings().language), entries,
+                             at, QvSurface::chrome(), options);
 }

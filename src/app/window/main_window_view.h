@@ -1,6 +1,8 @@
 #pragma once
 
+#include "base/pending.h"
 #include "shell/app_context.h"
+#include "shell/app_shell_state.h"
 #include "app/window/workspace.h"
 
 #include <QPointer>
@@ -8,6 +10,8 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class ChordNotesModeBadge;
 class HelpFrameLayer;
@@ -16,11 +20,14 @@ class DokumentTab;
 class DokumentTabLeiste;
 class QCloseEvent;
 class QvAppShellState;
+class QvMenuBar;
 class QvMessageBar;
 class QvMessageBarPort;
 class QvSizeGrip;
 class QvStatusBar;
 class QvStatusOverlay;
+class QvTopToolbar;
+class TextMetrics;
 class QvWindowOverlay;
 
 // The room a tool bar will take, until the bar itself comes: its background and border at its
@@ -65,8 +72,8 @@ public:
     QvMessageBar* messageBar() const { return messageBar_; }
     QvWindowOverlay* overlay() const { return overlay_; }
     QWidget* sheetArea() const { return sheetArea_; }
-    LeistenPlatz* menuBarSlot() const { return menuBar_; }
-    LeistenPlatz* topToolbarSlot() const { return topToolbar_; }
+    QvMenuBar* menuBar() const { return menuBar_; }
+    QvTopToolbar* topToolbar() const { return topToolbar_; }
     LeistenPlatz* songToolbarSlot() const { return songToolbar_; }
     QWidget* obenGripStreifen() const { return topGripStrip_; }
     HelpFrameLayer* helpFrames() const { return helpFrames_; }
@@ -87,16 +94,22 @@ protected:
 private:
     void relayout();
     void syncWorkspaces();
+    void syncMenuBar();
     bool dialogLiegtOben() const;
     void showTabMenu(int index, QPoint globalPos);
+    // The instrument menu under the top tool bar's instrument button; none when it has no place.
+    Pending<std::optional<int>> openInstrumentMenu(const std::vector<InstrumentEintrag>& rows, double scale);
     void showBarMenu(QPoint globalPos);
 
     QvAppShellState& state_;
     AppContext& context_;
     PageHooks pages_;
     QWidget* top_;
-    LeistenPlatz* menuBar_;
-    LeistenPlatz* topToolbar_;
+    QvMenuBar* menuBar_;
+    // The tab the menu bar shows; held weakly, so a later tab at the same address is not taken for it.
+    std::weak_ptr<DokumentTab> menuTab_;
+    std::unique_ptr<TextMetrics> textMetrics_;
+    QvTopToolbar* topToolbar_ = nullptr;
     DokumentTabLeiste* tabLeiste_;
     QWidget* body_;
     LeistenPlatz* songToolbar_;

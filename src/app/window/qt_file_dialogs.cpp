@@ -47,3 +47,12 @@ Pending<std::optional<QString>> QtFileDialogs::speicherortWaehlen(const Speicher
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     return zeigen(dialog);
 }
+
+Pending<std::optional<QString>> QtFileDialogs::ordnerWaehlen(const std::optional<QString>& startOrdner)
+{
+    auto* dialog = new QFileDialog(window_ ? window_->window() : nullptr, QString(), startOrdner.value_or(QString()));
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    return zeigen(dialog);
+}

@@ -14,6 +14,7 @@ public:
 
     Pending<std::optional<QString>> dateiWaehlen(const DateiDialogAnfrage& anfrage) override;
     Pending<std::optional<QString>> speicherortWaehlen(const SpeicherDialogAnfrage& anfrage) override;
+    Pending<std::optional<QString>> ordnerWaehlen(const std::optional<QString>& startOrdner) override;
 
 private:
     QPointer<QWidget> window_;

@@ -22,14 +22,15 @@ ScaledSheet::ScaledSheet(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
-void ScaledSheet::apply(double zoom, const PageMargins& margins, int lineCount, const PageHooks& hooks)
+void ScaledSheet::apply(double zoom, const PageMargins& margins, double sheetHeight, int lineCount,
+                        const PageHooks& hooks)
 {
     PageTransform t;
     t.zoom = zoom;
     t.contentScale = margins.contentScale();
     t.contentOffset = QPointF(margins.left, margins.top);
     t.whitePage = margins.any();
-    const QSize size(qRound(sheetWidth * zoom), qRound(pageHeight(lineCount, margins) * zoom));
+    const QSize size(qRound(sheetWidth * zoom), qRound(pageHeight(sheetHeight, lineCount, margins) * zoom));
     const bool changed = !(t.zoom == transform_.zoom && t.contentScale == transform_.contentScale &&
                            t.contentOffset == transform_.contentOffset && t.whitePage == transform_.whitePage);
     transform_ = t;
@@ -169,6 +170,7 @@ void QvWorkspace::watchTab()
     tabListeners_.push_back(connect(&t.zoomController, &Observable::changed, this, [this] { onZoomChanged(); }));
     tabListeners_.push_back(connect(&t.printModeController, &Observable::changed, this, [this] { relayout(); }));
     tabListeners_.push_back(connect(&t.lineCount, &Observable::changed, this, [this] { relayout(); }));
+    tabListeners_.push_back(connect(&t.sheetHeight, &Observable::changed, this, [this] { relayout(); }));
 }
 
 void QvWorkspace::watchPointer(QWidget* w)
@@ -208,7 +210,7 @@ void QvWorkspace::relayout()
     const double z = t.zoomController.zoom();
     const bool print = t.printModeController.variant() != PrintModeVariant::off;
     const PageMargins margins = pageMargins(context_.settings.settings(), print, !exportHold_.busy());
-    sheet_->apply(z, margins, t.lineCount.get(), hooks_);
+    sheet_->apply(z, margins, t.sheetHeight.get(), t.lineCount.get(), hooks_);
     const PagePlacement place = placePage(z, w, shift_);
     const int vh = viewport()->height();
     const double contentHeight = topPadding + sheet_->height() + topPadding + bottomRoom;

@@ -90,8 +90,10 @@ public:
     void setPage(QWidget* page) { page_ = page; }
     QWidget* page() const { return page_; }
     const PageTransform& transform() const { return transform_; }
-    // Sizes itself and its page for the zoom, margins and line count; tells the page through `place`.
-    void apply(double zoom, const workspace::PageMargins& margins, int lineCount, const PageHooks& hooks);
+    // Sizes itself and its page for the zoom, margins and the sheet's height (or, before the sheet
+    // has laid itself out, its line count); tells the page through `place`.
+    void apply(double zoom, const workspace::PageMargins& margins, double sheetHeight, int lineCount,
+               const PageHooks& hooks);
 
 protected:
     void paintEvent(QPaintEvent*) override;

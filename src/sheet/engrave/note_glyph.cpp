@@ -255,33 +255,52 @@ void appendStaffSlashes(DisplayList& out, const StaffSlashes& slashes, NoteRowLa
     const BeatSpacing& spacing = slashes.spacing ? *slashes.spacing : linear;
     const QColor slashInk = ink();
     const double width = slashes.isPrint ? 4.0 : 3.0;
+    const double barBeats = engravedBarBeats(slashes.barBeats);
+    const auto slashAt = [&](double x) {
+        StrokeItem stroke;
+        stroke.points = {QPointF(x - 7.0, slashes.lineY + 13.5), QPointF(x + 7.0, slashes.lineY - 13.5), QPointF()};
+        stroke.count = 2;
+        stroke.width = width;
+        stroke.cap = StrokeCap::round;
+        stroke.color = slashInk;
+        push(out, layer, -1, stroke);
+    };
+    // The slashes of a chord from `start` (beats of this bar, may lie before it) over `length`
+    // whose middles lie between `from` and `to` of this bar. Only those are counted out, so a
+    // chord that runs on for many bars, or that a damaged file starts long before the bar, costs
+    // no more than the bar shows.
+    const auto chordSlashes = [&](double start, double length, double from, double to) {
+        const double n = std::max(1.0, std::round(length));
+        const double step = length / n;
+        if (!(step > 0.0) || !std::isfinite(step) || !(to > from))
+            return;
+        if (start >= 0.0 && start + length <= barBeats + kEps) {
+            // Wholly inside the bar: evenly over the chord's span as the bar spaces it.
+            const double left = spacing.effBeat(start) * slashes.pxPerBeat;
+            const double span = spacing.effBeat(start + length) * slashes.pxPerBeat - left;
+            if (!(span > 0.0))
+                return;
+            for (int k = 0; k < int(n); ++k)
+                slashAt(left + slashes.leftInset + (k + 0.5) * span / n);
+            return;
+        }
+        const double first = std::max(0.0, std::ceil((from - start) / step - 0.5 - kEps));
+        for (double k = first; k < n; k += 1.0) {
+            const double middle = start + (k + 0.5) * step;
+            if (middle >= to - kEps)
+                break;
+            slashAt(spacing.effBeat(middle) * slashes.pxPerBeat + slashes.leftInset);
+        }
+    };
+    if (slashes.incomingLength && std::isfinite(*slashes.incomingLength) && std::isfinite(slashes.incomingEnd)) {
+        const double end = std::min(slashes.incomingEnd, barBeats);
+        chordSlashes(slashes.incomingEnd - *slashes.incomingLength, *slashes.incomingLength, 0.0, end);
+    }
     for (const ChordBar& chord : *slashes.chords) {
         if (!std::isfinite(chord.startBeat) || !std::isfinite(chord.lengthBeats))
             continue;
-        // Only the part of the chord inside the bar gets slashes: a chord that runs on for many
-        // bars, or that a damaged file starts long before the bar, draws as many slashes as this
-        // bar shows, not as many as its length says.
-        const double barBeats = engravedBarBeats(slashes.barBeats);
-        const double start = std::max(chord.startBeat, 0.0);
-        const double end = std::min(chord.startBeat + chord.lengthBeats, barBeats);
-        const double visible = end - start;
-        if (!(visible > 0.0))
-            continue;
-        const int n = std::max(1, int(std::lround(visible)));
-        const double from = spacing.effBeat(start) * slashes.pxPerBeat;
-        const double span = spacing.effBeat(end) * slashes.pxPerBeat - from;
-        if (!(span > 0.0))
-            continue;
-        for (int k = 0; k < n; ++k) {
-            const double x = from + slashes.leftInset + (k + 0.5) * span / n;
-            StrokeItem stroke;
-            stroke.points = {QPointF(x - 7.0, slashes.lineY + 13.5), QPointF(x + 7.0, slashes.lineY - 13.5), QPointF()};
-            stroke.count = 2;
-            stroke.width = width;
-            stroke.cap = StrokeCap::round;
-            stroke.color = slashInk;
-            push(out, layer, -1, stroke);
-        }
+        chordSlashes(chord.startBeat, chord.lengthBeats, std::max(chord.startBeat, 0.0),
+                     std::min(chord.startBeat + chord.lengthBeats, barBeats));
     }
 }
 

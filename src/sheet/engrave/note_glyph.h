@@ -86,7 +86,9 @@ struct LedgerLines {
 };
 void appendLedgerLines(DisplayList& out, const LedgerLines& lines, NoteRowLayer layer);
 
-// One slash per beat of each chord, over the chord's part inside the bar.
+// One slash per beat of each chord's whole length, spread over its whole span; a bar draws the
+// slashes whose middle lies in it, so a chord held across a barline leaves the rest to the bars it
+// sounds on in.
 struct StaffSlashes {
     const std::vector<ChordBar>* chords = nullptr;
     double pxPerBeat = 0.0;
@@ -95,6 +97,10 @@ struct StaffSlashes {
     bool isPrint = false;
     const BeatSpacing* spacing = nullptr;
     double barBeats = 4.0;
+    // A chord of an earlier bar sounding on into this one: its whole length, and the beat of this
+    // bar up to which it shows (where it ends, or where this bar's own first chord starts).
+    std::optional<double> incomingLength;
+    double incomingEnd = 0.0;
 };
 void appendStaffSlashes(DisplayList& out, const StaffSlashes& slashes, NoteRowLayer layer);
 

@@ -176,6 +176,10 @@ void addStaff(Drawing& d, const SpelledRow& spelled)
         slashes.isPrint = d.ctx.print;
         slashes.spacing = &row.spacing;
         slashes.barBeats = m.barBeats;
+        if (row.incomingContinuation) {
+            slashes.incomingLength = row.incomingContinuation->chord.lengthBeats;
+            slashes.incomingEnd = row.incomingContinuation->overlapBeats;
+        }
         appendStaffSlashes(d.out.items, slashes, NoteRowLayer::staff);
     }
 }
@@ -276,9 +280,12 @@ void addNotes(Drawing& d, const RowBeams& beams)
         if (n.isRest) {
             glyph.isRest = true;
             const double left = (d.sx(n.startBeat) + d.sx(n.startBeat + n.lengthBeats)) / 2.0 + m.insets.left - 12.0;
+            // On five lines a whole rest hangs from the fourth line, a staff space above the
+            // middle, as engraved music has it; every other rest keeps the middle.
+            const double hang = d.row.modeB && restGlyph(n.lengthBeats) == 0xE4E3 ? -2.0 * kStaffStepPx * m.scale : 0.0;
             appendNoteGlyph(d.out.items, glyph,
-                            QPointF(left, d.shiftForStaff(m.modeAShift, true, std::nullopt, std::nullopt)), m.height,
-                            d.glyphStyle, NoteRowLayer::notes, int(i));
+                            QPointF(left, d.shiftForStaff(m.modeAShift, true, std::nullopt, std::nullopt) + hang),
+                            m.height, d.glyphStyle, NoteRowLayer::notes, int(i));
             continue;
         }
         glyph.stemDown = positions.notes[i].stemDown;

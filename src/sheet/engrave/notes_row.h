@@ -92,6 +92,8 @@ struct TupletBuildupState {
     int filledCount() const { return int(filled[0]) + int(filled[1]) + int(filled[2]); }
     bool isActive() const { return filledCount() == 1 || filledCount() == 2; }
     double slotBeat(int slot) const { return startBeat + slot * baseValue * 2.0 / 3.0; }
+
+    friend bool operator==(const TupletBuildupState&, const TupletBuildupState&) = default;
 };
 
 // What the row reads from above: print mode, settings, key signature, peek keys, triplet entry

@@ -1,6 +1,7 @@
 #include "sheet/engrave/ties_slurs.h"
 
 #include "model/chord_tones.h"
+#include "sheet/engrave/sheet_common.h"
 #include "model/staff_pitch.h"
 #include "sheet/engrave/row_measures.h"
 #include "sheet/engrave/staff_metrics.h"
@@ -8,6 +9,7 @@
 #include "sheet/engrave/staff_steps.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -44,6 +46,11 @@ bool drawsBows(const ChordBar& chord)
 }
 
 }  // namespace
+
+bool notesMeetAtBarline(const Note& note, const Note& next, double barBeats)
+{
+    return std::abs(next.startBeat) <= kGap && note.startBeat + note.lengthBeats >= barBeats - kGap;
+}
 
 std::vector<Tie> computeIntraBarTies(const BowInput& in)
 {

@@ -45,7 +45,6 @@ StaffClickLayer::StaffClickLayer(Scheduler& scheduler, StaffClickCallbacks callb
 
 StaffClickLayer::~StaffClickLayer()
 {
-    *alive_ = false;
     if (staffHovered_ && cb_.onStaffHoverChanged) {
         auto report = cb_.onStaffHoverChanged;
         scheduler_.after(Scheduler::Duration(0), [report] { report(false); }).release();
@@ -54,25 +53,8 @@ StaffClickLayer::~StaffClickLayer()
 
 void StaffClickLayer::setInputs(StaffClickInputs inputs)
 {
+    // A triplet given up meanwhile is the page's to roll back, with or without a staff under the pointer.
     in_ = std::move(inputs);
-    if (!tupletBuildupActiveFor() || rollbackPending_)
-        return;
-    const double base = buildup_->state()->baseValue;
-    if (in_.activeTupletRatio == 3 && std::abs(in_.activeNoteValue - base) < kEps)
-        return;
-    rollbackPending_ = true;
-    std::weak_ptr<bool> alive = alive_;
-    scheduler_
-        .after(Scheduler::Duration(0),
-               [this, alive] {
-                   const auto a = alive.lock();
-                   if (!a || !*a)
-                       return;
-                   rollbackPending_ = false;
-                   if (tupletBuildupActiveFor())
-                       rollbackTuplet();
-               })
-        .release();
 }
 
 // ---- geometry ----
@@ -512,21 +494,6 @@ void StaffClickLayer::handleTupletTap(QPointF p)
         cb_.onAddManualNote(tripletNote(start, 0));
     if (buildup_)
         buildup_->start(in_.barIndex, a, start);
-}
-
-void StaffClickLayer::rollbackTuplet()
-{
-    if (!tupletBuildupActiveFor())
-        return;
-    if (buildup_->resumed()) {
-        buildup_->reset();
-        return;
-    }
-    const TupletBuildupState s = *buildup_->state();
-    for (int slot = 2; slot >= 0; --slot)
-        if (s.filled[size_t(slot)] && cb_.onRemoveManualNoteAt)
-            cb_.onRemoveManualNoteAt(s.startBeat + s.baseValue * 2.0 / 3.0 * slot);
-    buildup_->reset();
 }
 
 void StaffClickLayer::onDoubleTapDown(QPointF position)

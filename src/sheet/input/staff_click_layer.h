@@ -135,7 +135,7 @@ public:
     StaffClickLayer(const StaffClickLayer&) = delete;
     StaffClickLayer& operator=(const StaffClickLayer&) = delete;
 
-    // A build: new inputs. A triplet abandoned meanwhile is rolled back after the frame.
+    // A build: new inputs.
     void setInputs(StaffClickInputs inputs);
     const StaffClickInputs& inputs() const { return in_; }
 
@@ -188,7 +188,6 @@ public:
 private:
     void reportHoverNote(std::optional<QPointF> pointer);
     void handleTupletTap(QPointF pointer);
-    void rollbackTuplet();
     Note newNote(double start, double length, std::optional<int> pitch) const;
     const ChordBar* chordHolding(double beat, bool skipEmptyAndNoChord) const;
 
@@ -196,7 +195,6 @@ private:
     StaffClickCallbacks cb_;
     TupletBuildupController* buildup_;
     StaffClickInputs in_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool staffHovered_ = false;
     std::optional<QPointF> hoverPos_;
     bool altHeld_ = false;
@@ -205,5 +203,4 @@ private:
     bool shiftConsumed_ = false;
     std::optional<int> lastHoverNote_;
     std::optional<int> lastPreviewPitch_;
-    bool rollbackPending_ = false;
 };

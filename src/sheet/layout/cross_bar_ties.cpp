@@ -4,6 +4,7 @@
 #include "sheet/engrave/beat_spacing.h"
 #include "sheet/engrave/rhythm_spelling.h"
 #include "sheet/engrave/row_measures.h"
+#include "sheet/engrave/ties_slurs.h"
 #include "sheet/layout/sheet_layout.h"
 
 #include <QPainter>
@@ -209,7 +210,9 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
             if (m.bowToNext != BowToNext::tie || m.isRest || bn.notes.empty())
                 continue;
             const Note& m2 = *earliest(bn.notes);
-            if (m2.isRest || m2.pitchMidi != m.pitchMidi)
+            // A tie joins two notes that meet at the barline: one an edit has moved away (a new
+            // metre, a shortened note) draws none.
+            if (m2.isRest || m2.pitchMidi != m.pitchMidi || !notesMeetAtBarline(m, m2, r.length(j)))
                 continue;
             const int s1 = r.stepOf(m, bj);
             const int s2 = r.stepOf(m2, bn);
@@ -319,10 +322,13 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
         const Bar& last = r.bar(n - 1);
         const Note* m = latest(last.notes);
         const Note& next = *line.nextLineFirstNote;
-        if (m && m->bowToNext == BowToNext::tie && !m->isRest && !next.isRest && next.pitchMidi == m->pitchMidi) {
+        if (m && m->bowToNext == BowToNext::tie && !m->isRest && !next.isRest && next.pitchMidi == m->pitchMidi &&
+            notesMeetAtBarline(*m, next, r.length(n - 1))) {
             const int s = r.stepOf(*m, last);
+            // Each half of a tie across a line break stays inside its line: this one ends at the
+            // line's end, the other begins at the next line's start.
             out.push_back(CrossBarTie{.fromX = r.tailHeadX(n - 1, *m),
-                                      .toX = right + 24.0,
+                                      .toX = right,
                                       .y = f - 4.5 * t - 4.5 * t * s,
                                       .above = s >= 0});
         }
@@ -330,9 +336,10 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
     if (n > 0 && line.prevLineLastTiedNote) {
         const Bar& first = r.bar(0);
         const Note* m2 = earliest(first.notes);
-        if (m2 && !m2->isRest && m2->pitchMidi == line.prevLineLastTiedNote->pitchMidi) {
+        if (m2 && !m2->isRest && m2->pitchMidi == line.prevLineLastTiedNote->pitchMidi &&
+            notesMeetAtBarline(*line.prevLineLastTiedNote, *m2, line.prevLineLastBarLength)) {
             const int s = r.stepOf(*m2, first);
-            out.push_back(CrossBarTie{.fromX = -24.0,
+            out.push_back(CrossBarTie{.fromX = 0.0,
                                       .toX = r.headX(0, m2->startBeat),
                                       .y = f - 4.5 * t - 4.5 * t * s,
                                       .above = s >= 0});
@@ -392,6 +399,38 @@ std::vector<CrossBarTie> lineBows(const CrossBarTieLine& line, const std::vector
     return {};
 }
 
+namespace {
+
+// The crescent of one bow, or none when its ends meet after their 1 px insets.
+std::optional<QPainterPath> crossBarTiePath(const CrossBarTie& tie, double s, bool print)
+{
+    const double x1 = tie.fromX + s;
+    const double x2 = tie.toX - s;
+    if (x2 - x1 <= 0.0)
+        return std::nullopt;
+    const double g = tie.above ? -1.0 : 1.0;
+    const double o = 3.0 * s + (tie.above && !print ? 10.0 : 0.0);
+    const double l = tie.above && print ? 15.0 : 0.0;
+    const double y1 = tie.y + o * g + l;
+    const double y2 = tie.toY.value_or(tie.y) + o * g + l;
+    const double mx = (x1 + x2) / 2.0;
+    const double my = (y1 + y2) / 2.0;
+    QPainterPath path(QPointF(x1, y1));
+    path.quadTo(QPointF(mx, my + g * 16.0 * s * tie.arcScale), QPointF(x2, y2));
+    path.quadTo(QPointF(mx, my + g * (16.0 * s * tie.arcScale - 3.2 * s * tie.thicknessScale)), QPointF(x1, y1));
+    path.closeSubpath();
+    return path;
+}
+
+}  // namespace
+
+QRectF crossBarTieBounds(const CrossBarTie& tie, double scale, bool print)
+{
+    const std::optional<QPainterPath> path = crossBarTiePath(tie, scale, print);
+    // A pixel around for the edge's anti-aliasing.
+    return path ? path->controlPointRect().adjusted(-1.0, -1.0, 1.0, 1.0) : QRectF();
+}
+
 void paintCrossBarTies(QPainter& p, const std::vector<CrossBarTie>& ties, double s, bool print)
 {
     if (ties.empty())
@@ -400,23 +439,8 @@ void paintCrossBarTies(QPainter& p, const std::vector<CrossBarTie>& ties, double
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgba(0xFF1A1A1A));
-    for (const CrossBarTie& tie : ties) {
-        const double x1 = tie.fromX + s;
-        const double x2 = tie.toX - s;
-        if (x2 - x1 <= 0.0)
-            continue;
-        const double g = tie.above ? -1.0 : 1.0;
-        const double o = 3.0 * s + (tie.above && !print ? 10.0 : 0.0);
-        const double l = tie.above && print ? 15.0 : 0.0;
-        const double y1 = tie.y + o * g + l;
-        const double y2 = tie.toY.value_or(tie.y) + o * g + l;
-        const double mx = (x1 + x2) / 2.0;
-        const double my = (y1 + y2) / 2.0;
-        QPainterPath path(QPointF(x1, y1));
-        path.quadTo(QPointF(mx, my + g * 16.0 * s * tie.arcScale), QPointF(x2, y2));
-        path.quadTo(QPointF(mx, my + g * (16.0 * s * tie.arcScale - 3.2 * s * tie.thicknessScale)), QPointF(x1, y1));
-        path.closeSubpath();
-        p.drawPath(path);
-    }
+    for (const CrossBarTie& tie : ties)
+        if (const std::optional<QPainterPath> path = crossBarTiePath(tie, s, print))
+            p.drawPath(*path);
     p.restore();
 }

@@ -4,6 +4,7 @@
 #include "sheet/engrave/notes_row.h"
 #include "sheet/engrave/staff_positions.h"
 
+#include <QRectF>
 #include <QString>
 
 #include <optional>
@@ -47,6 +48,7 @@ struct CrossBarTieLine {
     double nextLineLeadingPreExtensionBeats = 0.0;
     std::optional<Note> nextLineFirstNote{};
     std::optional<Note> prevLineLastTiedNote{};
+    double prevLineLastBarLength = 4.0;  // the length of that note's bar
 };
 
 // The staff reference height of the line's bar row that every bow height counts from.
@@ -70,3 +72,5 @@ double barStartAccShift(const CrossBarTieLine& line, int i, const std::vector<in
 
 // Every bow as a filled crescent; scale 1.5 in print. The row's top-left corner is the origin.
 void paintCrossBarTies(QPainter& p, const std::vector<CrossBarTie>& ties, double scale, bool print);
+// What a bow covers when painted so (empty for one that is not drawn), in the row's coordinates.
+QRectF crossBarTieBounds(const CrossBarTie& tie, double scale, bool print);

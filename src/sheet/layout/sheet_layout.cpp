@@ -409,10 +409,10 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
 
     line.printHeader = print_ && (l == 0 || st.showRepeatedHeaders);
     line.headerWidth = line.printHeader ? kPrintHeaderWidth : 0.0;
-    if (first >= 1 && first - 1 < barTotal)
-        line.opensWithRepeat = isRepeatStartSide(song.bars[size_t(first - 1)]->endBarline);
-    else if (first >= 0 && first < barTotal)
-        line.opensWithRepeat = song.bars[size_t(first)]->leadingRepeat;
+    // The bar before ends in a repeat start, or the line's first bar opens with one: on any line.
+    line.opensWithRepeat =
+        (first >= 1 && first - 1 < barTotal && isRepeatStartSide(song.bars[size_t(first - 1)]->endBarline)) ||
+        (first >= 0 && first < barTotal && song.bars[size_t(first)]->leadingRepeat);
     if (l == 0) {
         if (barTotal > 0 && song.bars[0]->leadingRepeat)
             line.leadingBarline = Barline::repeatStart;
@@ -528,6 +528,18 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
         line.jumpTexts.push_back(std::move(jump));
     }
     return out;
+}
+
+bool SheetLayout::songHeaderAt(const QPointF& point) const
+{
+    if (headBar_ && headBar_->box.contains(point))
+        return true;
+    // A printed line's header lies inside its line.
+    const auto [first, last] = linesBetween(point.y(), point.y());
+    for (int l = first; l < last; ++l)
+        if (line(l).printHeaderLayout && line(l).printHeaderLayout->box.contains(point))
+            return true;
+    return false;
 }
 
 const LineGeometry& SheetLayout::line(int index) const

@@ -204,6 +204,9 @@ public:
 
     // Screen only: the header in the left margin beside the first line.
     const std::optional<HeadBarLayout>& headBar() const { return headBar_; }
+    // Whether the point lies on a header of the song, where a tap opens the song header: the header
+    // beside the first line on screen, or the clef, key and time block of a printed line.
+    bool songHeaderAt(const QPointF& point) const;
 
     // Where the bar's beats lie (sheet x), as the bar's note row spaces them: its onsets, 0 and the
     // bar's end. Computed when asked; empty for a bar without a staff or outside the song.

@@ -16,6 +16,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -62,6 +63,73 @@ void paintHiddenPlaceholder(QPainter& p, const QRectF& r, bool selected)
     p.drawPath(eye);
     p.drawEllipse(c, 2.2, 2.2);
     p.drawLine(QPointF(c.x() - 6.0, c.y() + 6.0), QPointF(c.x() + 6.0, c.y() - 6.0));
+    p.restore();
+}
+
+// A shadow under a box as a blurred copy of it: the box grown by `spread`, moved by `offset`, its
+// edge blurred over `blur` px (three box blurs, close to a Gaussian of sigma ≈ blur / 2).
+void paintBlurredBoxShadow(QPainter& p, const QRectF& box, const QColor& color, QPointF offset, double blur,
+                           double spread)
+{
+    const QRectF shape = box.adjusted(-spread, -spread, spread, spread).translated(offset);
+    if (shape.width() <= 0.0 || shape.height() <= 0.0)
+        return;
+    const int reach = int(std::ceil(blur));
+    const QRect area = shape.adjusted(-reach, -reach, reach, reach).toAlignedRect();
+    QImage alpha(area.size(), QImage::Format_Alpha8);
+    alpha.fill(0);
+    {
+        QPainter a(&alpha);
+        a.fillRect(shape.translated(-area.topLeft()), QColor(0, 0, 0, 255));
+    }
+    const int w = alpha.width();
+    const int h = alpha.height();
+    const int r = std::max(1, int(std::lround(blur / 3.0)));
+    std::vector<int> line(size_t(std::max(w, h)));
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < h; ++y) {
+            uchar* row = alpha.scanLine(y);
+            for (int x = 0; x < w; ++x)
+                line[size_t(x)] = row[x];
+            for (int x = 0; x < w; ++x) {
+                int sum = 0;
+                for (int k = -r; k <= r; ++k)
+                    sum += line[size_t(std::clamp(x + k, 0, w - 1))];
+                row[x] = uchar(sum / (2 * r + 1));
+            }
+        }
+        for (int x = 0; x < w; ++x) {
+            for (int y = 0; y < h; ++y)
+                line[size_t(y)] = alpha.scanLine(y)[x];
+            for (int y = 0; y < h; ++y) {
+                int sum = 0;
+                for (int k = -r; k <= r; ++k)
+                    sum += line[size_t(std::clamp(y + k, 0, h - 1))];
+                alpha.scanLine(y)[x] = uchar(sum / (2 * r + 1));
+            }
+        }
+    }
+    QImage shadow(area.size(), QImage::Format_ARGB32_Premultiplied);
+    shadow.fill(Qt::transparent);
+    {
+        QPainter s(&shadow);
+        s.drawImage(0, 0, alpha);
+        s.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        s.fillRect(shadow.rect(), color);
+    }
+    p.drawImage(QPointF(area.topLeft()), shadow);
+}
+
+// The chord row under the pointer: a light blue ground in a faint accent frame with a soft shadow
+// to the lower right.
+void paintChordRowHoverBox(QPainter& p, const QRectF& box)
+{
+    paintBlurredBoxShadow(p, box, QColor(0, 0, 0, int(std::lround(0.14 * 255))), QPointF(4.0, 4.0), 7.0, -3.0);
+    p.fillRect(box, QColor::fromRgba(0xFFE6EEFA));
+    p.save();
+    p.setPen(QPen(withAlpha(QvColors::accent(), 0.35), 1.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
     p.restore();
 }
 
@@ -137,6 +205,14 @@ BarlineStyle specialBarlineStyle(const SpecialBarlineItem& item)
 }
 
 }  // namespace
+
+bool hinweisUeberBalken(const Bar& bar, double barLength, double trailingPreExtension)
+{
+    if (bar.chordBars.empty())
+        return false;
+    const ChordBar& last = bar.chordBars.back();
+    return last.startBeat + last.lengthBeats >= barLength - trailingPreExtension - 1e-4;
+}
 
 // ---- BarLink ----
 
@@ -260,13 +336,23 @@ void BarElement::place(const SheetLayout& layout, const TextMetrics& metrics)
     const BarGeometry* g = layout.bar(key_.felder.barIndex);
     if (!g)
         return;
-    const QSizeF oldSize = geo_.rect.size();
-    const QRectF oldInner = geo_.inner.translated(-geo_.rect.topLeft());
+    // The rows are laid out within the bar, except the chord row, which is kept in sheet
+    // coordinates for the pointer: a bar that only moved (lines above it grew or shrank) takes its
+    // chord row along.
+    const auto within = [](const BarGeometry& g) {
+        const QPointF origin = g.rect.topLeft();
+        return std::array<QRectF, 4>{QRectF(QPointF(), g.rect.size()), g.inner.translated(-origin),
+                                     g.chordRow.translated(-origin), g.staff.translated(-origin)};
+    };
+    const auto oldWithin = within(geo_);
+    const QPointF oldOrigin = geo_.rect.topLeft();
     geo_ = *g;
     rect_ = geo_.rect;
-    if (geo_.rect.size() != oldSize || geo_.inner.translated(-geo_.rect.topLeft()) != oldInner) {
+    if (within(geo_) != oldWithin) {
         layoutRows(layout, metrics);
         releasePicture();
+    } else if (chordRow_ && geo_.rect.topLeft() != oldOrigin) {
+        chordRow_->translate(geo_.rect.topLeft() - oldOrigin);
     }
 }
 
@@ -330,7 +416,9 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
             row.trailingPreExtensionChord = f.trailingPreExtensionChord;
         row.trailingPreExtensionBeats = f.trailingPreExtensionBeats;
         row.canAddNotes = f.acceptsManualNotes;
-        noteRow_ = layoutNoteRow(row, noteRowContext(layout), geo_.staff.width(), geo_.staff.height());
+        NoteRowContext context = noteRowContext(layout);
+        context.tupletBuildup = f.tupletBuildup;
+        noteRow_ = layoutNoteRow(row, context, geo_.staff.width(), geo_.staff.height());
         std::vector<BeatAnchor> anchors = noteRow_->beatAnchors;
         // Beats lie in the bar from its frame's inner edge, where the staff's own 4 px begin.
         for (BeatAnchor& a : anchors)
@@ -415,6 +503,8 @@ void BarElement::paintContent(QPainter& p) const
         }
     }
 
+    if (!print_ && chordRowHoverLook_ && chordRow_)
+        paintChordRowHoverBox(p, geo_.chordRow);
     if (chordRow_)
         paintChordRow(p, *chordRow_, key_, chordRowPaint_);
 
@@ -479,16 +569,42 @@ void BarElement::paintContent(QPainter& p) const
         p.restore();
     }
 
-    if (!print_ && manualNotesHint_ && !f.bar->notes.empty()) {
-        const double right = (f.trailingPreExtensionBeats > 0.0 || f.trailingPreExtensionChord) ? 34.0 : 6.0;
-        const QRectF glyph(r.right() - right - ManualNotesGlyphPainter::kWidth, r.top() - 3.0,
-                           ManualNotesGlyphPainter::kWidth, ManualNotesGlyphPainter::kHeight);
+    if (const std::optional<QRectF> hint = manualNotesHint()) {
+        const QRectF glyph = *hint;
+        // The hint breaks the frame's top edge, and where the chord beam runs on under it, the beam's
+        // corner is drawn again beside it.
         p.fillRect(QRectF(glyph.left() - 1.0, r.top(), r.right() - 1.0 - (glyph.left() - 1.0), 1.0), QvColors::sheet());
+        if (hinweisUeberBalken(*f.bar, f.barLength, f.trailingPreExtensionBeats)) {
+            const auto gradient = QvColors::sheetChordGradient(chordRowPaint_.chordColorPreset,
+                                                               chordRowPaint_.chordColorWithGradient, false);
+            const QColor chord = gradient && !gradient->stops().isEmpty() ? gradient->stops().last().second
+                                                                          : QvColors::sheetChord();
+            const QRectF strip(glyph.left() - 1.0, r.top() + geo_.chordRowTopOffset + 2.0, glyph.width() + 1.0, 7.0);
+            p.save();
+            p.translate(strip.topLeft());
+            paintBalkenKantenAbdeckung(p, strip.size(), QvColors::sheet(), chord);
+            p.restore();
+        }
         p.save();
         p.translate(glyph.topLeft());
         ManualNotesGlyphPainter{kInk, 1.0}.paint(p, glyph.size());
         p.restore();
     }
+}
+
+std::optional<QRectF> BarElement::manualNotesHint() const
+{
+    const BarKey::Felder& f = key_.felder;
+    if (print_ || !manualNotesHint_ || geo_.hidden || geo_.slotSpan == 0 || geo_.chartBar || f.bar->notes.empty())
+        return std::nullopt;
+    const QRectF r = geo_.rect;
+    // Further in when a chord of the next bar sounds in early over this bar's end.
+    double right = (f.trailingPreExtensionBeats > 0.0 || f.trailingPreExtensionChord) ? 34.0 : 6.0;
+    // Clear of the signs at the bar's end (a final barline, a repeat with its flags), 2 px apart.
+    if (barlines_)
+        right = std::max(right, r.right() - geo_.inner.right() + endSignsReach(*barlines_, geo_.inner.width(), 1.0) + 2.0);
+    return QRectF(r.right() - right - ManualNotesGlyphPainter::kWidth, r.top() - 3.0, ManualNotesGlyphPainter::kWidth,
+                  ManualNotesGlyphPainter::kHeight);
 }
 
 void BarElement::paint(QPainter& p, const QRectF& exposed) const
@@ -586,6 +702,15 @@ QRectF BarElement::setHover(bool end, bool lead, bool staff)
         link_->staffHoverChanged(staff);
     if (!changed)
         return {};
+    releasePicture();
+    return hoverArea();
+}
+
+QRectF BarElement::setChordRowHoverLook(bool on)
+{
+    if (on == chordRowHoverLook_)
+        return {};
+    chordRowHoverLook_ = on;
     releasePicture();
     return hoverArea();
 }

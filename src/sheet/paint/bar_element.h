@@ -19,6 +19,10 @@ class BarHost;
 class BarElement;
 class LineElement;
 
+// Whether the chord beam runs on under the own-notes hint: the bar's last chord reaches the end of
+// the bar, or the place where a chord of the next bar begins to sound early (1e-4 beat tolerance).
+bool hinweisUeberBalken(const Bar& bar, double barLength, double trailingPreExtension);
+
 // The callbacks of one bar place of a line: made once per place for the life of the line and
 // never rebuilt. Each call reads the line's current first bar and host, so a place keeps
 // reporting the right bar index when the line is rebuilt with other bars (bars inserted above).
@@ -98,10 +102,17 @@ public:
     QRectF pointerLeft() override;
 
     const std::optional<NoteRowLayout>& noteRow() const { return noteRow_; }
+    // The hint that the bar holds the user's own notes, where the bar shows it (on screen, with notes,
+    // the setting on): the glyph at the bar's top right, 3 px above its top edge, clear of its end signs.
+    std::optional<QRectF> manualNotesHint() const;
     const std::optional<ChartBarLayout>& chart() const { return chart_; }
     // The chord row's segments where the bar shows one (not in a chart bar, not hidden).
     const std::optional<ChordRowView>& chordRow() const { return chordRow_; }
     bool staffHovered() const { return staffHovered_; }
+    // The chord row's hover look (fill, border and shadow), on screen: the page says which bar shows
+    // it. Returns the area to paint again.
+    QRectF setChordRowHoverLook(bool on);
+    bool chordRowHoverLook() const { return chordRowHoverLook_; }
     bool endBarlineHovered() const { return endHovered_; }
     bool leadingRepeatHovered() const { return leadHovered_; }
     // How many times the bar was painted afresh rather than from its picture.
@@ -150,6 +161,7 @@ private:
     BarlineStyle barlineStyle_;
     DisplayList dots_;
     bool staffHovered_ = false;
+    bool chordRowHoverLook_ = false;
     bool endHovered_ = false;
     bool leadHovered_ = false;
     // The bar as painted last, in device pixels, with the grid it was painted on.

@@ -215,6 +215,8 @@ BarKey barKeyFor(const SheetLayout& layout, const LineAssembly& assembly, const 
     f.compassCursorShown = view.compassCursorShown;
     if (view.noteNameFlash && view.noteNameFlash->bar == g)
         f.noteNameFlash = view.noteNameFlash;
+    if (view.tupletBuildup && view.tupletBuildup->barIdx == g)
+        f.tupletBuildup = view.tupletBuildup;
     if (local + 1 < line.barCount) {
         const auto& notes = assembly.displayBar(g + 1)->notes;
         if (!notes.empty())

@@ -50,6 +50,8 @@ struct SheetViewState {
     bool noteEditMode = false;
     bool compassCursorShown = false;
     std::optional<NoteNameFlash> noteNameFlash;
+    // The triplet being entered slot by slot, while one is.
+    std::optional<TupletBuildupState> tupletBuildup;
     bool cutMode = false;
     bool clipboardFilled = false;
     bool chordNotesMode = false;
@@ -98,6 +100,7 @@ struct BarKey {
         bool noteEditMode = false;
         bool compassCursorShown = false;
         std::optional<NoteNameFlash> noteNameFlash;  // its bar is always this one
+        std::optional<TupletBuildupState> tupletBuildup;  // only in the bar it builds in
         std::optional<Note> nextFirstNote;
         bool cutMode = false;
         double trailingPreExtensionBeats = 0.0;

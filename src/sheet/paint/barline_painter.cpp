@@ -13,6 +13,26 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// The shape of a repeat sign's flags, shared by their painter and their reach.
+struct FlagShape {
+    double cs = 0.0;
+    double sn = 0.0;
+    double length = 0.0;
+    double b = 0.0;
+    double t = 0.0;
+
+    FlagShape(double thickWidth, double scale)
+        : cs(std::cos(40.0 * kPi / 180.0)),
+          sn(std::sin(40.0 * kPi / 180.0)),
+          length(14.0 * std::sqrt(2.0) * scale),
+          b(0.95 * thickWidth),
+          t(0.62 * b)
+    {
+    }
+    // How far the flag's tip lies from the thick line's centre, across the line.
+    double reach() const { return length * cs + t * sn; }
+};
+
 }  // namespace
 
 TextStyle repeatCountStyle(double scale)
@@ -90,6 +110,22 @@ BarlineGeometry barlineGeometry(const BarlineStyle& style, const QSizeF& box, co
     return g;
 }
 
+double endSignsReach(const BarlineGeometry& g, double boxWidth, double scale)
+{
+    // The start side's signs and the thin lines of a section start stand in the left half.
+    double left = boxWidth;
+    for (const auto& line : g.lines)
+        if (!line.start && line.x > boxWidth / 2.0)
+            left = std::min(left, line.x - line.width / 2.0);
+    for (const auto& dot : g.dots)
+        if (!dot.start && dot.centre.x() > boxWidth / 2.0)
+            left = std::min(left, dot.centre.x() - dot.radius);
+    for (const auto& f : g.flags)
+        if (!f.start && f.direction < 0)
+            left = std::min(left, f.x - FlagShape(f.thickWidth, scale).reach());
+    return std::max(0.0, boxWidth - left);
+}
+
 void paintBarlines(QPainter& p, const BarlineGeometry& g, const BarlineStyle& style)
 {
     p.save();
@@ -116,12 +152,12 @@ void paintBarlines(QPainter& p, const BarlineGeometry& g, const BarlineStyle& st
 void paintRepeatFlags(QPainter& p, const QColor& color, double bottom, double top, int direction, double thickWidth,
                       double scale, double x)
 {
-    const double theta = 40.0 * kPi / 180.0;
-    const double cs = std::cos(theta);
-    const double sn = std::sin(theta);
-    const double length = 14.0 * std::sqrt(2.0) * scale;
-    const double b = 0.95 * thickWidth;
-    const double t = 0.62 * b;
+    const FlagShape shape(thickWidth, scale);
+    const double cs = shape.cs;
+    const double sn = shape.sn;
+    const double length = shape.length;
+    const double b = shape.b;
+    const double t = shape.t;
     const double k1 = 0.6 * 0.223 * length;
     const double k2 = 0.6 * 0.277 * length;
     p.save();
@@ -140,5 +176,19 @@ void paintRepeatFlags(QPainter& p, const QColor& color, double bottom, double to
         path.closeSubpath();
         p.fillPath(path, color);
     }
+    p.restore();
+}
+
+void paintBalkenKantenAbdeckung(QPainter& p, const QSizeF& box, const QColor& cover, const QColor& chord)
+{
+    if (box.width() <= 0.0 || box.height() <= 0.0)
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipRect(QRectF(QPointF(0.0, 0.0), box), Qt::IntersectClip);
+    p.fillRect(QRectF(QPointF(0.0, 0.0), box), cover);
+    QPainterPath corner;
+    corner.addRoundedRect(QRectF(QPointF(-50.0, 1.0), QPointF(box.width() - 1.0, box.height() + 50.0)), 5.0, 5.0);
+    p.fillPath(corner, chord);
     p.restore();
 }

@@ -73,9 +73,17 @@ struct BarlineGeometry {
 TextStyle repeatCountStyle(double scale);
 
 BarlineGeometry barlineGeometry(const BarlineStyle& style, const QSizeF& box, const TextMetrics& metrics);
+// How far in from the right edge of its box the signs of the bar's end reach: its lines, dots and
+// the flags of an end repeat (0 without any). What stands at the bar's top right keeps clear of it.
+double endSignsReach(const BarlineGeometry& geometry, double boxWidth, double scale);
 void paintBarlines(QPainter& p, const BarlineGeometry& geometry, const BarlineStyle& style);
 
 // The two curved flags (wings) of a repeat sign at the thick line centred on x: one at the top
 // pointing up, one at the bottom pointing down; direction +1 for a start repeat, −1 for an end.
 void paintRepeatFlags(QPainter& p, const QColor& color, double bottom, double top, int direction, double thickWidth,
                       double scale, double x);
+
+// A box filled in the cover colour with a rounded top-right corner of radius 5 in the chord colour
+// inside it, 1 px in from the top and the right: the chord beam's corner drawn again beside a glyph
+// that is laid over the beam.
+void paintBalkenKantenAbdeckung(QPainter& p, const QSizeF& box, const QColor& cover, const QColor& chord);

@@ -87,15 +87,29 @@ const ChordRowSegmentView* ChordRowView::chordView(int index) const
     return nullptr;
 }
 
+void ChordRowView::translate(QPointF by)
+{
+    rect.translate(by);
+    for (ChordRowSegmentView& s : segments)
+        s.rect.translate(by);
+}
+
 ChordRowView layoutChordRowView(const BarKey& key, const BarGeometry& g, double subdivisionsPerBeat, bool print,
                                 bool globalSlashes)
 {
     ChordRowView row;
     const BarKey::Felder& f = key.felder;
     const Bar& bar = *f.bar;
-    row.rect = g.chordRow.adjusted(4.0, 1.0, -4.0, -1.0);
-    row.barIndex = f.barIndex;
     row.barBeats = f.barLength > 0.0 && std::isfinite(f.barLength) ? f.barLength : 4.0;
+    // A chord block that runs across a barline runs straight on: no padding on the side where a
+    // chord comes in from the bar before (held on, or sounding early) or goes on into the next.
+    const bool chordComesIn =
+        key.incomingContinuation ||
+        (!f.isFirstInLine && !bar.chordBars.empty() && std::isfinite(bar.chordBars.front().preExtension) &&
+         bar.chordBars.front().preExtension > 0.0 && std::abs(bar.chordBars.front().startBeat) <= kEps);
+    const bool chordGoesOn = !bar.repeatPrevBar && hasOutgoingContinuation(bar.chordBars, row.barBeats);
+    row.rect = g.chordRow.adjusted(chordComesIn ? 0.0 : 4.0, 1.0, chordGoesOn ? 0.0 : -4.0, -1.0);
+    row.barIndex = f.barIndex;
     row.gridStep = chordGridStep(subdivisionsPerBeat);
     row.print = print;
     row.cutMode = f.cutMode;
@@ -110,7 +124,7 @@ ChordRowView layoutChordRowView(const BarKey& key, const BarGeometry& g, double 
     const BeatSpacing spacing = barBeatSpacing(bar, row.barBeats, !g.staffShown());
     const ChordRowWidths widths = chordRowWidths(segments, spacing, row.barBeats, row.rect.width());
     row.pixelsPerBeat = widths.pixelsPerBeat;
-    const bool outgoing = hasOutgoingContinuation(bar.chordBars, row.barBeats);
+    const bool outgoing = chordGoesOn;
     for (size_t i = 0; i < segments.size(); ++i) {
         ChordRowSegmentView v;
         v.segment = segments[i];

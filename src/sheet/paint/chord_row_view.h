@@ -41,6 +41,8 @@ struct ChordRowView {
     const ChordRowSegmentView* segmentAt(QPointF point) const;
     // The view of chord `index` of the bar, or none.
     const ChordRowSegmentView* chordView(int index) const;
+    // Moves the row and every segment with its bar.
+    void translate(QPointF by);
 };
 
 // Zones of a chord block that take the pointer on screen.

@@ -2,6 +2,7 @@
 
 #include "shell/note_edit_mode_controller.h"
 #include "sheet/state/page_sheet.h"
+#include "sheet/state/tuplet_buildup.h"
 
 void PageBarHost::onUpdateBar(int bar, const BarPtr& changed) { page_.updateBar(bar, changed); }
 
@@ -19,22 +20,29 @@ void PageBarHost::onChordEditingChanged(int bar, int chord, bool editing)
     page_.onChordEditingChanged(bar, chord, editing);
 }
 
-void PageBarHost::onAddManualNote(int bar, const Note& note) { page_.chordNotes().handleAddManualNote(bar, note); }
+void PageBarHost::onAddManualNote(int bar, const Note& note) { page_.melody().handleAddManualNote(bar, note); }
 
-void PageBarHost::onRemoveManualNoteAt(int bar, double beat) { page_.chordNotes().handleRemoveManualNoteAt(bar, beat); }
+void PageBarHost::onRemoveManualNoteAt(int bar, double beat) { page_.melody().handleRemoveManualNoteAt(bar, beat); }
 
-void PageBarHost::onToggleTieAt(int bar, double beat) { page_.chordNotes().handleToggleTieAt(bar, beat); }
+void PageBarHost::onToggleTieAt(int bar, double beat) { page_.melody().handleToggleTieAt(bar, beat); }
 
-void PageBarHost::onNoteTap(int bar, int noteIndex) { page_.chordNotes().handleNoteTap(bar, noteIndex); }
+void PageBarHost::onNoteTap(int bar, int noteIndex) { page_.melody().handleNoteTap(bar, noteIndex); }
 
-void PageBarHost::onNoteDoubleTap(int bar, int noteIndex) { page_.chordNotes().handleNoteDoubleTap(bar, noteIndex); }
+void PageBarHost::onNoteDoubleTap(int bar, int noteIndex) { page_.melody().handleNoteDoubleTap(bar, noteIndex); }
 
 void PageBarHost::onAutoNoteDoubleTap(int bar, double beat, int staffStep)
 {
-    page_.chordNotes().handleAutoNoteDoubleTap(bar, beat, staffStep);
+    page_.melody().handleAutoNoteDoubleTap(bar, beat, staffStep);
 }
 
-void PageBarHost::onPreviewPitch(std::optional<int> midiKey) { page_.chordNotes().auditionPitch(midiKey); }
+void PageBarHost::onPreviewPitch(std::optional<int> midiKey) { page_.melody().auditionPitch(midiKey); }
+
+void PageBarHost::onStaffHoverChanged(int bar, bool inside) { page_.melody().setStaffHovered(bar, inside); }
+
+void PageBarHost::onHoverNoteChanged(int bar, std::optional<int> noteIndex)
+{
+    page_.melody().setHoveredNote(bar, noteIndex);
+}
 
 void PageBarHost::onChordTab(int bar, int chord, bool backwards) { page_.chordNotes().handleChordTab(bar, chord, backwards); }
 
@@ -104,12 +112,15 @@ SheetViewState sheetViewStateOf(const PageSheetState& page, bool chordNotesMode,
         v.selectedNote = SelectedNote{sel.selectedNote->bar, sel.selectedNote->noteIdx};
     v.selectedNoteMoved = notes.noteMoved;
     v.compassCursor = notes.compassCursor;
-    if (notes.cursorAccidental)
-        v.compassCursorAccidental = notes.cursorAccidental->accidental;
+    // The accidental chosen for the cursor shows only while the cursor stands where it was chosen.
+    if (const std::optional<CompassCursor>& c = notes.compassCursor)
+        v.compassCursorAccidental = page.melody().cursorAccFuer(c->bar, c->step, c->beat);
     const NoteEditModeController* noteEdit = page.widget().noteEditModeController;
     v.noteEditMode = noteEdit != nullptr && noteEdit->active();
     v.compassCursorShown = notes.compassCursorShown;
     v.noteNameFlash = notes.noteNameFlash;
+    if (const TupletBuildupController& buildup = page.melody().tupletBuildup(); buildup.isActive())
+        v.tupletBuildup = buildup.state();
     v.cutMode = page.cutMode();
     v.clipboardFilled = clipboardFilled;
     v.chordNotesMode = chordNotesMode;

@@ -24,6 +24,8 @@ public:
     void onNoteDoubleTap(int bar, int noteIndex) override;
     void onAutoNoteDoubleTap(int bar, double beat, int staffStep) override;
     void onPreviewPitch(std::optional<int> midiKey) override;
+    void onStaffHoverChanged(int bar, bool inside) override;
+    void onHoverNoteChanged(int bar, std::optional<int> noteIndex) override;
     void onChordTab(int bar, int chord, bool backwards) override;
     void onChordArrow(int bar, int chord, bool backwards) override;
     void onChordVerticalArrow(int bar, int chord, bool up) override;

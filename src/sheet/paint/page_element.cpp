@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 PageElement::PageElement(const TextMetrics& metrics)
     : metrics_(metrics),
@@ -50,6 +51,7 @@ constexpr double kBarlineReach = 10.0;
 
 int PageElement::update(const Update& u)
 {
+    const std::shared_ptr<const SheetLayout> layoutBefore = layout_;
     const std::optional<HeadBarLayout> headBefore = layout_->headBar();
     const double heightBefore = rect_.height();
     std::vector<ShownLine> before;
@@ -99,6 +101,9 @@ int PageElement::update(const Update& u)
     }
     for (auto& line : lines_)
         built_ += line->update(layout_, *assembly_, view_, host_, metrics_);
+    if (chordRowHoverBar_)
+        if (BarElement* lit = elementOf(*chordRowHoverBar_))
+            lit->setChordRowHoverLook(true);
     std::vector<free_text_boxes::PlacedBox> texts =
         free_text_boxes::placeChordTextblocks(layout_, metrics_, u.view.selectedFreeText);
     if (texts != freeTexts_) {
@@ -117,24 +122,35 @@ int PageElement::update(const Update& u)
     const auto wholeLine = [this](const QRectF& line) {
         return QRectF(0.0, line.top(), rect_.width(), line.height());
     };
+    // The bows across a line's barlines reach beyond the columns of the bars they join (the halves
+    // of a tie across a line break hang on the neighbouring lines' notes): where a line changed,
+    // what its bows and its neighbours' covered before and cover now is painted again.
+    std::set<int> bowLines;
+    const auto bowsOf = [&bowLines](int i) {
+        for (int k = i - 1; k <= i + 1; ++k)
+            bowLines.insert(k);
+    };
     // Where the first line that moved or changed its height was: everything below it moves too.
     std::optional<double> movedFrom;
     for (const ShownLine& was : before) {
         const LineElement* now = builtLine(was.index);
         if (!now) {
             changed_.push_back(wholeLine(was.rect));
+            bowsOf(was.index);
             continue;
         }
         const LineElement& line = *now;
         if (was.rect != line.rect() || was.bars.size() != line.bars().size()) {
             changed_.push_back(wholeLine(was.rect));
             changed_.push_back(wholeLine(line.rect()));
+            bowsOf(was.index);
             if (was.rect.top() != line.rect().top() || was.rect.height() != line.rect().height()) {
                 const double top = std::min(was.rect.top(), line.rect().top());
                 movedFrom = movedFrom ? std::min(*movedFrom, top) : top;
             }
             continue;
         }
+        bool lineChanged = false;
         std::optional<std::vector<tail_painter::TailPiece>> tails;
         for (size_t k = 0; k < line.bars().size(); ++k) {
             const BarElement* bar = line.bars()[k].get();
@@ -142,6 +158,7 @@ int PageElement::update(const Update& u)
             const QRectF nowRect = bar ? bar->geometry().rect : QRectF();
             if ((bar ? bar->serial() : 0ULL) == serial && nowRect == wasRect)
                 continue;
+            lineChanged = true;
             if (serial)
                 changed_.push_back(column(line.rect(), wasRect));
             if (bar)
@@ -155,7 +172,13 @@ int PageElement::update(const Update& u)
                         changed_.push_back(t.reach());
             }
         }
+        if (lineChanged)
+            bowsOf(was.index);
     }
+    for (const int i : bowLines)
+        for (const auto* layout : {layoutBefore.get(), layout_.get()})
+            for (const QRectF& r : sheet_overlays::bowAreasOf(*layout, i))
+                changed_.push_back(r);
     if (movedFrom) {
         // Lines that have no element yet move with the rest, on screen too when it is not known.
         const double bottom = shown_.isEmpty() ? std::max(heightBefore, rect_.height()) : shown_.bottom();
@@ -190,7 +213,33 @@ LineElement& PageElement::ensureLine(int index) const
         return **it;
     auto line = std::make_unique<LineElement>(index);
     built_ += line->update(layout_, *assembly_, view_, host_, metrics_);
-    return **lines_.insert(it, std::move(line));
+    LineElement& made = **lines_.insert(it, std::move(line));
+    if (chordRowHoverBar_)
+        if (BarElement* lit = elementOf(*chordRowHoverBar_))
+            lit->setChordRowHoverLook(true);
+    return made;
+}
+
+QRectF PageElement::setChordRowHoverBar(std::optional<int> bar)
+{
+    if (bar == chordRowHoverBar_)
+        return {};
+    QRectF area;
+    for (const std::optional<int>& index : {chordRowHoverBar_, bar})
+        if (index)
+            if (BarElement* e = elementOf(*index))
+                area = area.united(e->setChordRowHoverLook(index == bar));
+    chordRowHoverBar_ = bar;
+    return area;
+}
+
+BarElement* PageElement::elementOf(int bar) const
+{
+    const BarGeometry* g = layout_->bar(bar);
+    const LineElement* line = g ? builtLine(g->line) : nullptr;
+    if (!line || size_t(g->local) >= line->bars().size())
+        return nullptr;
+    return line->bars()[size_t(g->local)].get();
 }
 
 const LineElement* PageElement::line(int index) const
@@ -225,12 +274,7 @@ const BarElement* PageElement::barElement(int bar) const
 
 const BarElement* PageElement::builtBarElement(int bar) const
 {
-    const BarGeometry* g = layout_->bar(bar);
-    const LineElement* line = g ? builtLine(g->line) : nullptr;
-    if (!line)
-        return nullptr;
-    const auto& bars = line->bars();
-    return size_t(g->local) < bars.size() ? bars[size_t(g->local)].get() : nullptr;
+    return elementOf(bar);
 }
 
 int PageElement::elementCount() const

@@ -69,6 +69,10 @@ public:
     QRectF pointerMoved(const QPointF& point) override;
     QRectF pointerLeft() override;
     bool headBarHovered() const { return headBarHovered_; }
+    // The bar whose chord row shows its hover look (none: no bar); it stays through updates, on the
+    // bar built anew as on the one kept. Returns the area to paint again.
+    QRectF setChordRowHoverBar(std::optional<int> bar);
+    std::optional<int> chordRowHoverBar() const { return chordRowHoverBar_; }
 
 private:
     struct DrawnWith {
@@ -84,6 +88,7 @@ private:
 
     // Pictures of bars not painted recently are dropped beyond this many.
     static constexpr int kMaxPictures = 160;
+    BarElement* elementOf(int bar) const;
     void trimPictures() const;
     // Drops the lines more than a screen away from the shown area.
     void dropFarLines() const;
@@ -106,6 +111,7 @@ private:
     QRectF shown_;
     std::vector<free_text_boxes::PlacedBox> freeTexts_;
     bool headBarHovered_ = false;
+    std::optional<int> chordRowHoverBar_;
     std::vector<QRectF> changed_;
     bool changedAll_ = true;
 };

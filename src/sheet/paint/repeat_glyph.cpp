@@ -68,6 +68,41 @@ void paintBarRepeatGlyph(QPainter& p, const QRectF& box, const TextStyle& chordS
     glyph.draw(p, QPointF(box.left() + (box.width() - w) / 2.0, box.top() + dy), sign, color);
 }
 
+namespace {
+
+// The sign in a music font sized so that its ink is `height` tall.
+std::optional<ScaledTextLine> simileTinteLine(double height, const QString& fontFamily)
+{
+    if (!std::isfinite(height) || height <= 0.0)
+        return std::nullopt;
+    const auto music = SmuflFont::resolve(fontFamily);
+    if (!music)
+        return std::nullopt;
+    const ZeichenMass gm = musicFontMass(fontFamily);
+    return ScaledTextLine{*music, height / (gm.top - gm.bottom), 1.0};
+}
+
+}  // namespace
+
+QSizeF simileTinteSize(double height, const QString& fontFamily)
+{
+    const auto line = simileTinteLine(height, fontFamily);
+    if (!line)
+        return {};
+    return QSizeF(line->width(QString(QChar(kSimileGlyph))), height);
+}
+
+void paintSimileTinte(QPainter& p, const QRectF& box, const QString& fontFamily, const QColor& color)
+{
+    const auto line = simileTinteLine(box.height(), fontFamily);
+    if (!line)
+        return;
+    const ZeichenMass gm = musicFontMass(fontFamily);
+    const QString sign{QChar(kSimileGlyph)};
+    const double dy = -(line->baseline() - gm.top * line->size);
+    line->draw(p, QPointF(box.left() + (box.width() - line->width(sign)) / 2.0, box.top() + dy), sign, color);
+}
+
 std::optional<MultiRestBarGeometry> multiRestBarGeometry(const QSizeF& box, double scale, double inset,
                                                          std::optional<double> centerY)
 {

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 #include <optional>
@@ -35,6 +36,13 @@ double simileGlyphSize(const TextStyle& chordStyle, const QString& musicFont);
 // style, the top of its ink where a capital letter's top would be.
 void paintBarRepeatGlyph(QPainter& p, const QRectF& box, const TextStyle& chordStyle, NoteStyle noteStyle,
                          const QColor& color);
+
+// The sign with its ink `height` tall in a music font (an unknown one measures as Bravura): as wide
+// as the glyph, as high as its ink. Empty when the font is not installed or the height is not positive.
+QSizeF simileTinteSize(double height, const QString& fontFamily);
+// Paints it centred in the box's width with the top of its ink at the box's top; the box's height is
+// the ink's.
+void paintSimileTinte(QPainter& p, const QRectF& box, const QString& fontFamily, const QColor& color);
 
 // The multi-bar rest sign across a box: a thick bar 9 × scale high between two end strokes
 // 27 × scale high; nothing when the box is too narrow.

@@ -81,11 +81,29 @@ CrossBarTieLine crossBarTieLineOf(const SheetLayout& layout, int index)
         if (!last.notes.empty()) {
             const Note& m = *std::max_element(last.notes.begin(), last.notes.end(),
                                               [](const Note& a, const Note& b) { return a.startBeat < b.startBeat; });
-            if (m.bowToNext == BowToNext::tie && !m.isRest)
+            if (m.bowToNext == BowToNext::tie && !m.isRest) {
                 line.prevLineLastTiedNote = m;
+                line.prevLineLastBarLength = layout.bar(g.firstBar - 1)->lengthBeats;
+            }
         }
     }
     return line;
+}
+
+std::vector<QRectF> bowAreasOf(const SheetLayout& layout, int index)
+{
+    std::vector<QRectF> areas;
+    if (index < 0 || index >= layout.lineCount())
+        return areas;
+    const LineGeometry& g = layout.line(index);
+    if (g.barCount == 0)
+        return areas;
+    const bool print = layout.print();
+    const QPointF origin(g.left, layout.barRowTop(index));
+    for (const CrossBarTie& bow : lineBows(crossBarTieLineOf(layout, index), g.barWidths, g.barLefts, g.headerWidth))
+        if (const QRectF r = crossBarTieBounds(bow, print ? 1.5 : 1.0, print); !r.isEmpty())
+            areas.push_back(r.translated(origin));
+    return areas;
 }
 
 std::optional<QPointF> markerTopLeft(const SheetLayout& layout, int bar, MarkerKind kind)

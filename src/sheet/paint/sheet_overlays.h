@@ -22,6 +22,8 @@ namespace sheet_overlays {
 
 // What one line of the layout hands the bow computation.
 CrossBarTieLine crossBarTieLineOf(const SheetLayout& layout, int line);
+// What the bows of a line that cross its barlines cover, in sheet coordinates.
+std::vector<QRectF> bowAreasOf(const SheetLayout& layout, int line);
 
 // The reference lines of a laid-out bar, measured from its box: where its chord text starts, its
 // staff lies and its box ends; none for a bar without chords.

@@ -4,6 +4,7 @@
 #include "model/linked_texts.h"
 #include "model/song_lines.h"
 #include "shell/bar_mutation_bus.h"
+#include "settings/app_settings_controller.h"
 #include "shell/noten_ablage.h"
 #include "sheet/state/page_sheet.h"
 #include "sheet/state/song_normalize.h"
@@ -279,20 +280,11 @@ void BarEditOps::insertLinesAtEnd(int count)
         return;
     }
     const int last = barCount(page_.song()) - 1;
-    const Barline closing = page_.song().bars[static_cast<size_t>(last)]->endBarline;
     insertBarsAt(last, added);
 
     std::vector<BarPtr> bars = page_.song().bars;
-    bool changed = false;
     const int newLast = static_cast<int>(bars.size()) - 1;
-    const bool closingKind =
-        closing == Barline::finalDouble || closing == Barline::doubleBarline || closing == Barline::finalThin;
-    if (closingKind && bars[static_cast<size_t>(last)]->endBarline == closing
-        && bars[static_cast<size_t>(newLast)]->endBarline == Barline::normal) {
-        bars[static_cast<size_t>(last)] = bars[static_cast<size_t>(last)]->copyShared({.endBarline = Barline::normal});
-        bars[static_cast<size_t>(newLast)] = bars[static_cast<size_t>(newLast)]->copyShared({.endBarline = closing});
-        changed = true;
-    }
+    bool changed = bar_form::moveClosingBarline(bars, last);
     if (page_.song().manualLineBreaks) {
         for (int i = 0; i < count; ++i) {
             const int b = last + i * perLine;
@@ -604,6 +596,8 @@ void BarEditOps::pasteBarsOverwrite()
         else
             bars.push_back(bar_form::pastedNewBar(*clip[static_cast<size_t>(i)]));
     }
+    // Bars pasted past the end make the song longer: its final barline goes to the new end.
+    bar_form::moveClosingBarline(bars, barCount(old) - 1);
     auto [linkedBars, texts] = ctLinksAfterPaste(bars, positions, old);
     Song next = old;
     next.bars = std::move(linkedBars);
@@ -736,6 +730,7 @@ BarMenuModel BarEditOps::barMenuModel(int bar) const
     entry({BarOpKind::insertLineAfter}, s.barOpInsertLineAfterAction(), QStringLiteral("alignBottom"));
     m.countLabel = s.barOpsTakteLabel();
     m.language = s.language;
+    m.noteStyle = page_.services_.settings.settings().noteStyle;
     return m;
 }
 

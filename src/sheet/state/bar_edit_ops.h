@@ -5,6 +5,7 @@
 #include "sheet/state/bar_form_edits.h"
 #include "sheet/state/selection_model.h"
 #include "settings/app_language.h"
+#include "settings/app_settings.h"
 
 #include <QString>
 
@@ -60,6 +61,8 @@ struct BarMenuModel {
     // The header's label and the language of the popup's own texts.
     QString countLabel{};
     AppLanguage language = AppLanguage::de;
+    // The note style of the moment: the repeat rows show the simile sign in its music font.
+    NoteStyle noteStyle = NoteStyle::sebastian;
 };
 
 // The texts of the end-of-sheet panel.

@@ -295,6 +295,21 @@ BarPtr withPastedContent(const BarPtr& target, const Bar& source)
 
 BarPtr pastedNewBar(const Bar& source) { return source.copyShared({.endBarline = Barline::normal}); }
 
+bool moveClosingBarline(std::vector<BarPtr>& bars, int oldLast)
+{
+    const int newLast = static_cast<int>(bars.size()) - 1;
+    if (oldLast < 0 || oldLast >= newLast)
+        return false;
+    const Barline closing = bars[static_cast<size_t>(oldLast)]->endBarline;
+    const bool closingKind =
+        closing == Barline::finalDouble || closing == Barline::doubleBarline || closing == Barline::finalThin;
+    if (!closingKind || bars[static_cast<size_t>(newLast)]->endBarline != Barline::normal)
+        return false;
+    setBarline(bars, oldLast, Barline::normal);
+    setBarline(bars, newLast, closing);
+    return true;
+}
+
 // ---------------------------------------------------------------- barlines
 
 bool isRepeatEndKind(Barline b) { return b == Barline::repeatEnd || b == Barline::repeatBoth; }

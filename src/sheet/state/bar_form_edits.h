@@ -69,6 +69,10 @@ std::optional<Song> deleteBars(const Song& song, const std::set<int>& bars);
 BarPtr withPastedContent(const BarPtr& target, const Bar& source);
 // A clipboard bar appended past the end: everything of it but a normal end barline.
 BarPtr pastedNewBar(const Bar& source);
+// Bars appended after the song's last bar take over its closing barline (final, final double or
+// double), as the song's end moves with them; the old last bar gets a plain one. False when the old
+// last bar has no closing barline or the new last bar has a barline of its own.
+bool moveClosingBarline(std::vector<BarPtr>& bars, int oldLast);
 
 // The barline in front of a bar (the end barline of the bar before it) after a repeat start was
 // toggled there, and a bar's own end barline after a repeat end was toggled on it.

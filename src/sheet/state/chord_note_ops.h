@@ -8,7 +8,6 @@
 #include "sheet/state/chord_menu.h"
 #include "sheet/state/selection_model.h"
 #include "sheet/state/sheet_selection.h"
-#include "sheet/state/tuplet_buildup.h"
 
 #include <QPointF>
 
@@ -20,18 +19,15 @@
 class PageSheetState;
 class SheetGeometry;
 
-// What the chord rows and staves of the bars ask the page to do with chords and notes: the chord
-// keys (Tab, arrows, the pre-extension cycle), the chord menu's actions and the chord clipboard,
-// cutting and the cross-bar resize, and placing, removing and tying melody notes. A member of the
-// page state; every user action is one undo step pushed before its one state update, except the
-// steps of a resize drag, whose undo step the drag's start pushed.
+// What the chord rows of the bars ask the page to do with chords: the chord keys (Tab, arrows, the
+// pre-extension cycle), the chord menu's actions and the chord clipboard, cutting and the cross-bar
+// resize (the melody's notes are MelodyOps'). A member of the page state; every user action is one
+// undo step pushed before its one state update, except the steps of a resize drag, whose undo step
+// the drag's start pushed.
 class ChordNoteOps {
 public:
     // Also takes over the bar menu's text-block action.
     explicit ChordNoteOps(PageSheetState& page);
-
-    // The triplet entry that the staves of all bars share.
-    TupletBuildupController& tupletBuildup() { return buildup_; }
 
     // ---- Chords
     // A bar in the bar selection hands the action to the selected bars; chord -1 (an empty stretch)
@@ -103,46 +99,12 @@ public:
     // The clock the ids of new chord text blocks are made from, in microseconds since the epoch.
     void setIdClock(std::function<std::int64_t()> clock) { idClock_ = std::move(clock); }
 
-    // ---- Notes
-    // Places the note in the bar: notes it overlaps are cut back or removed; a pitch off the staff's
-    // reach is moved to its nearest step; a pitched note is heard through the engine's preview.
-    void handleAddManualNote(int bar, Note note);
-    // A rest at the beat is offered to the note before it; else the note holding the beat goes.
-    void handleRemoveManualNoteAt(int bar, double beat);
-    // The note ending where the rest piece at the beat starts takes the rest's length; false (and a
-    // message) when there is none.
-    bool swallowRestAt(int bar, double beat);
-    // Toggles the bow of the note at the beat (a tie to an equal pitch, a slur to another); without a
-    // note there, the bow of the chord sounding there.
-    void handleToggleTieAt(int bar, double beat);
-    // The pitch under the pointer while Control is held: heard through the engine's preview.
-    void auditionPitch(std::optional<int> midiKey);
-    // Selects the note while note-edit mode is on.
-    void handleNoteTap(int bar, int note);
-    // Outside note-edit mode: turns it on and selects the note.
-    void handleNoteDoubleTap(int bar, int note);
-    // A double click on the staff beside the placed notes: note-edit mode on and a note of the active
-    // value placed at the beat and step.
-    void handleAutoNoteDoubleTap(int bar, double beat, int staffStep);
-    // The pitch a note placed at the step and beat gets: the compass cursor's accidental there on the
-    // natural pitch, else the chord's tone (or the key's pitch) on that step.
-    int resolvePlacedPitch(int bar, int staffStep, double beat) const;
-    // The compass cursor's accidental when the cursor stands at the bar, step and beat.
-    std::optional<int> cursorAccFuer(int bar, int staffStep, double beat) const;
-
 private:
     // Installs the song with the chord as the only selected and primary chord (no other selection
     // touched), after one undo step.
     void commitWithSelectedChord(Song next, std::optional<ChordRef> selected);
     void commitBar(int bar, std::vector<ChordBar> chords, bool undoable);
-    void commitNotes(int bar, std::vector<Note> notes);
-    // After a triplet note went: the rest of its triplet, as the bar holds it after the frame, becomes
-    // the triplet entry's build-up so that the next entry fills the gap.
-    void scheduleTupletRefillAfterRemove(int bar, const Note& removed);
-    void selectNote(NoteRef note);
-    void showCompassHint();
 
     PageSheetState& page_;
-    TupletBuildupController buildup_;
     std::function<std::int64_t()> idClock_;
 };

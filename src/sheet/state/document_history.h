@@ -55,6 +55,20 @@ public:
     // The current song is the very object last marked clean.
     bool atCleanSong() const { return clean_ != nullptr && clean_ == song_; }
 
+    // The song and both histories as they are, to go back to when what follows comes to nothing.
+    struct Mark {
+        SongPtr song;
+        std::vector<SongPtr> undo;
+        std::vector<SongPtr> redo;
+    };
+    Mark mark() const { return Mark{song_, undo_, redo_}; }
+    void restore(Mark mark)
+    {
+        song_ = std::move(mark.song);
+        undo_ = std::move(mark.undo);
+        redo_ = std::move(mark.redo);
+    }
+
 private:
     SongPtr song_;
     SongPtr clean_;

@@ -17,6 +17,7 @@
 #include "model/vrn_file.h"
 #include "model/transpose.h"
 #include "settings/app_settings_controller.h"
+#include "settings/app_settings_store.h"
 #include "audio/audio_engine_port.h"
 #include "shell/dialog_port.h"
 #include "shell/file_dialog_port.h"
@@ -38,6 +39,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <memory>
 
@@ -67,17 +69,20 @@ QString fileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
 
 QString whatOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
-// The message bar's words for a song file that cannot be read. The format errors carry the reader's
-// own texts; a file refused for being nested far too deep is named in the interface language, and
-// the reader's text goes to the log.
+// The message bar's words for a song file that cannot be read: its name and what is wrong with it,
+// as a musician would say it, in the interface language. The reader's own account goes to the log.
 QString unreadableSongText(const QvStrings& s, const VrnDecodeError& e, const QString& path)
 {
-    if (dynamic_cast<const VrnTooDeepError*>(&e)) {
-        qWarning().noquote() << QStringLiteral("[PageSheet] Song-Datei abgelehnt: ") + path + QStringLiteral(": ")
-                                    + e.message();
-        return s.invalidFile(s.invalidFileTooDeep());
-    }
-    return s.invalidFile(e.message());
+    qWarning().noquote() << QStringLiteral("[PageSheet] Song-Datei abgelehnt: ") + path + QStringLiteral(": ")
+                                + e.message();
+    return s.songFileProblem(QFileInfo(path).fileName(), e.problem());
+}
+
+QString unreadableSongText(const QvStrings& s, const std::exception& e, const QString& path)
+{
+    qWarning().noquote() << QStringLiteral("[PageSheet] Song-Datei abgelehnt: ") + path + QStringLiteral(": ")
+                                + whatOf(e);
+    return s.songFileProblem(QFileInfo(path).fileName(), VrnProblem::damaged);
 }
 
 }  // namespace
@@ -141,6 +146,17 @@ void PageSheetState::pushSongInfoToBus()
     bus->setFileBaseName(currentFileBaseName());
     bus->setFilePath(life_.filePath);
     bus->setAutoChordNotesMode(s.autoChordNotesMode);
+}
+
+void PageSheetState::pushSongInfoAfterFrame()
+{
+    if (songInfoPushPending_)
+        return;
+    songInfoPushPending_ = true;
+    afterFrame([this] {
+        songInfoPushPending_ = false;
+        pushSongInfoToBus();
+    });
 }
 
 void PageSheetState::showSavedConfirmation(const QString& fileName)
@@ -304,7 +320,7 @@ Pending<Done> PageSheetState::openSongAt(const QString& path)
         showMessageBar(unreadableSongText(s, e, path));
         return Pending<Done>::completed({});
     } catch (const std::exception& e) {
-        showMessageBar(s.invalidFile(whatOf(e)));
+        showMessageBar(unreadableSongText(s, e, path));
         return Pending<Done>::completed({});
     }
     bytes.clear();
@@ -370,8 +386,9 @@ void PageSheetState::applyEditorState(const std::optional<VrnEditorState>& state
     if (!state)
         return;
     AppSettingsController& c = services_.settings;
-    if (state->subdivisionsPerBeat)
-        c.setSubdivisionsPerBeat(*state->subdivisionsPerBeat);
+    // The file's grid is held to the grids one can choose; one of no size is not taken.
+    if (const std::optional<double> grid = state->subdivisionsPerBeat; grid && std::isfinite(*grid) && *grid > 0.0)
+        c.setSubdivisionsPerBeat(SettingRanges::subdivisionsPerBeat.apply(*grid));
     if (state->metronomeOn)
         c.setMetronomeOn(*state->metronomeOn);
     if (state->autoChordOn)
@@ -514,12 +531,28 @@ void PageSheetState::onToolsBusChanged()
     if (!mounted_ || !config_.songToolsBus)
         return;
     // Each taker consumes only what it carries out; everything else stays on the bus for the song
-    // toolbar. Of the sheet's own actions the page carries out the scissors so far: the lyrics
-    // editor, the free-text tool, the note dot, the forced accidental and the note-edit switch come
-    // with their tools.
-    if (config_.songToolsBus->action() == SongToolAction::scissors) {
+    // toolbar. Of the sheet's own actions the page carries out the scissors and the melody's so far:
+    // the lyrics editor and the free-text tool come with their tools.
+    switch (config_.songToolsBus->action().value_or(SongToolAction::noten)) {
+    case SongToolAction::scissors:
         config_.songToolsBus->consume();
         toggleCutMode();
+        return;
+    case SongToolAction::noteEdit:
+        config_.songToolsBus->consume();
+        // The compass works on the staff, which only mode B shows.
+        if (services_.settings.settings().globalModus == SongModus::modeB)
+            melody_.toggleNoteEditMode();
+        return;
+    case SongToolAction::dotNote:
+        config_.songToolsBus->consume();
+        melody_.dotLastNote();
+        return;
+    case SongToolAction::cycleAccidental:
+        config_.songToolsBus->consume();
+        melody_.cycleForcedAccidental();
+        return;
+    default: return;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "sheet/state/note_place_rules.h"
 #include "sheet/engrave/sheet_common.h"
+#include "sheet/engrave/ties_slurs.h"
 
 #include <cmath>
 
@@ -8,10 +9,9 @@ namespace {
 
 bool adjacent(bool acrossBarline, const Note& next, const Note& note, double barBeats)
 {
-    const double end = note.startBeat + note.lengthBeats;
     if (acrossBarline)
-        return std::abs(next.startBeat) <= kGap && end >= barBeats - kGap;
-    return next.startBeat - end <= kGap;
+        return notesMeetAtBarline(note, next, barBeats);
+    return next.startBeat - (note.startBeat + note.lengthBeats) <= kGap;
 }
 
 }  // namespace

@@ -15,7 +15,10 @@
 #include "shell/noten_ablage.h"
 #include "shell/tab_aktion_bus.h"
 #include "sheet/layout/bar_hits.h"
+#include "sheet/state/sheet_dialog_port.h"
 #include "sheet/state/song_normalize.h"
+
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -176,6 +179,8 @@ void PageSheetState::didChangeDependencies()
         }
     }
     documentDependencies();
+    // Triplet entry given up in the settings (Escape, a value key) takes back what it had entered.
+    melody_.checkAbandonedTriplet();
 }
 
 void PageSheetState::didUpdateWidget(PageSheet next)
@@ -382,6 +387,7 @@ void PageSheetState::setDirtyFlag(bool dirty)
 
 void PageSheetState::pushUndo()
 {
+    chordEdit_.emptyChord.reset();
     doc_.pushUndo();
     setDirtyFlag(true);
     publishUndoAvailability();
@@ -435,9 +441,20 @@ void PageSheetState::commitMultiBarChange(std::vector<BarPtr> bars, int focusBar
     if (undoable)
         pushUndo();
     setState([&] {
+        // The clean-up reaches the bars that differ from the song's and their neighbours.
+        const std::vector<BarPtr>& was = song().bars;
+        int first = 0;
+        int last = int(bars.size()) - 1;
+        if (bars.size() == was.size()) {
+            while (first <= last && bars[size_t(first)] == was[size_t(first)])
+                ++first;
+            while (last >= first && bars[size_t(last)] == was[size_t(last)])
+                --last;
+        }
         Song next = song();
         next.bars = std::move(bars);
-        setSong(std::make_shared<const Song>(song_normalize::normalizeSong(std::move(next))));
+        setSong(std::make_shared<const Song>(
+            first > last ? std::move(next) : song_normalize::normalizeAround(std::move(next), first, last, song())));
         const BarPtr focus = song().barAt(focusBar);
         sel_.dropChordsPast(focusBar, focus ? static_cast<int>(focus->chordBars.size()) : 0);
     });
@@ -461,26 +478,71 @@ void PageSheetState::updateBar(int index, BarPtr bar)
         setBarRepeat(index, true);
         return;
     }
-    if (!chordEdit_.chordResizing)
-        pushUndo();
-    else if (bar->chordBars != song().bars[static_cast<size_t>(index)]->chordBars)
-        takeDragUndo(false);
-
     const BarPtr old = song().bars[static_cast<size_t>(index)];
+    if (takeBackEmptyChord(index, *bar))
+        return;
+    const bool emptyChordAdded = !chordEdit_.chordResizing && onlyAnEmptyChordAdded(*old, *bar);
+    std::optional<DocumentHistory::Mark> before;
+    if (emptyChordAdded) {
+        before = doc_.mark();
+        doc_.pushUndo();
+        publishUndoAvailability();
+    } else if (!chordEdit_.chordResizing) {
+        pushUndo();
+    } else if (bar->chordBars != old->chordBars) {
+        takeDragUndo(false);
+    }
+
     if (greetingTyped(*old, *bar) && chordEdit_.smileyBars.insert(index).second)
         afterFrame([this] { triggerVarnelSmiley(); });
 
     setState([&] {
         Song next = song();
-        const int before = static_cast<int>(old->chordBars.size());
+        const int chordsBefore = static_cast<int>(old->chordBars.size());
         next.bars[static_cast<size_t>(index)] = applyBarRepeatRules(bar, old);
         // One bar replaced: the clean-up reaches its neighbours and no further.
         setSong(std::make_shared<const Song>(
             song_normalize::normalizeAround(std::move(next), index, index, song())));
         const int after = static_cast<int>(bar->chordBars.size());
-        if (after < before)
+        if (after < chordsBefore)
             sel_.dropChordsPast(index, after);
     });
+    if (before)
+        chordEdit_.emptyChord = ChordEditState::EmptyChord{index, std::move(*before), songPtr()};
+}
+
+bool PageSheetState::onlyAnEmptyChordAdded(const Bar& old, const Bar& now)
+{
+    if (now.chordBars.size() != old.chordBars.size() + 1 || now.notes != old.notes)
+        return false;
+    for (size_t i = 0; i < now.chordBars.size(); ++i) {
+        if (!now.chordBars[i].chord.trimmed().isEmpty())
+            continue;
+        std::vector<ChordBar> others = now.chordBars;
+        others.erase(others.begin() + static_cast<std::ptrdiff_t>(i));
+        if (others == old.chordBars)
+            return true;
+    }
+    return false;
+}
+
+bool PageSheetState::takeBackEmptyChord(int index, const Bar& now)
+{
+    std::optional<ChordEditState::EmptyChord> added = std::exchange(chordEdit_.emptyChord, std::nullopt);
+    if (!added || added->bar != index || added->made != songPtr() || !inSong(*added->before.song, index))
+        return false;
+    const Bar& was = *added->before.song->bars[static_cast<size_t>(index)];
+    if (now.chordBars != was.chordBars || now.notes != was.notes)
+        return false;
+    const int chords = static_cast<int>(was.chordBars.size());
+    setState([&] {
+        doc_.restore(std::move(added->before));
+        publishLineCount();
+        sel_.currentBar = index;
+        sel_.dropChordsPast(index, chords);
+    });
+    publishUndoAvailability();
+    return true;
 }
 
 void PageSheetState::triggerVarnelSmiley()
@@ -519,6 +581,7 @@ void PageSheetState::stepHistory(bool forward)
     // The first chord that differs between the two songs is selected afterwards.
     const SongPtr target = forward ? doc_.redoStack().back() : doc_.undoStack().back();
     const std::optional<ChordRef> changed = song_normalize::firstDifferenceInDocOrder(*target, song());
+    chordEdit_.emptyChord.reset();
     setState([&] {
         if (forward)
             doc_.redo();
@@ -563,7 +626,7 @@ void PageSheetState::setBarRepeat(int bar, bool on)
         patch.chordBars = std::vector<ChordBar>{};
     next.bars[static_cast<size_t>(bar)] = next.bars[static_cast<size_t>(bar)]->copyShared(patch);
     setState([&] {
-        setSong(std::make_shared<const Song>(song_normalize::normalizeSong(std::move(next))));
+        setSong(std::make_shared<const Song>(song_normalize::normalizeAround(std::move(next), bar, bar, song())));
         if (on) {
             sel_.selectedChords.retain([bar](ChordRef c) { return c.bar != bar; });
             if (sel_.primaryChord && sel_.primaryChord->bar == bar)
@@ -576,6 +639,27 @@ void PageSheetState::toggleBarRepeat(int bar)
 {
     if (inSong(song(), bar))
         setBarRepeat(bar, !song().bars[static_cast<size_t>(bar)]->repeatPrevBar);
+}
+
+Pending<Done> PageSheetState::openManualNotesHelpDialog(int bar)
+{
+    SheetDialogPort* dialogs = songForm_.dialogs();
+    if (!mounted_ || !dialogs || !inSong(song(), bar))
+        return Pending<Done>::completed({});
+    const QPointer<PageSheetState> self(this);
+    Pending<Done> closed;
+    dialogs->showManualNotesHelp().then([self, bar, closed](bool remove) {
+        if (self && self->mounted_) {
+            // Through the bar's chord action, as the bar's own menu sends it: the bar is acted on
+            // whether it has chords or not.
+            if (remove && inSong(self->song(), bar))
+                self->chordNotes().handleChordAction(bar, 0, ChordAction::clearManualNotes);
+            if (self->config_.focusNode.request)
+                self->config_.focusNode.request();
+        }
+        Pending<Done>(closed).complete({});
+    });
+    return closed;
 }
 
 void PageSheetState::placeSectionLabel(int bar, const QString& label)
@@ -1404,6 +1488,32 @@ bool PageSheetState::runIntent(const SheetIntent& intent)
             services_.settings.setActiveTupletRatio(services_.settings.settings().activeTupletRatio == 3 ? 1 : 3);
         return true;
     }
+    if (std::holds_alternative<DotNoteIntent>(intent)) {
+        melody_.dotLastNote();
+        return true;
+    }
+    if (const auto* value = std::get_if<SetNoteValueIntent>(&intent)) {
+        if (!editingSection)
+            melody_.applyNoteValueShortcut(value->beats);
+        return true;
+    }
+    if (const auto* step = std::get_if<StepNoteValueIntent>(&intent)) {
+        if (!editingSection)
+            melody_.stepNoteValue(step->direction);
+        return true;
+    }
+    if (const auto* move = std::get_if<MoveNoteIntent>(&intent)) {
+        melody_.move(*move);
+        return true;
+    }
+    if (std::holds_alternative<ToggleBowIntent>(intent)) {
+        melody_.handleBowShortcut();
+        return true;
+    }
+    if (std::holds_alternative<CommitNoteMoveIntent>(intent)) {
+        melody_.enter();
+        return true;
+    }
     if (!editingSection) {
         // Selected bars take the clipboard keys first; selected chords act on the chords.
         if (std::holds_alternative<ClipCopyIntent>(intent) && (barEdit_.clipCopy() || chordNotes_.clipCopyChords()))
@@ -1417,7 +1527,7 @@ bool PageSheetState::runIntent(const SheetIntent& intent)
             return true;
         }
     }
-    // The note-entry intents act through the editing of notes.
+    // A clipboard key that found nothing to act on goes on to the window.
     return false;
 }
 

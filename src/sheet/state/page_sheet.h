@@ -5,11 +5,13 @@
 #include "base/value.h"
 #include "model/song.h"
 #include "model/vrn_file.h"
+#include "settings/app_settings.h"
 #include "shell/document_dialogs.h"
 #include "shell/document_services.h"
 #include "sheet/state/bar_edit_ops.h"
 #include "sheet/state/chord_note_ops.h"
 #include "sheet/state/document_history.h"
+#include "sheet/state/melody_ops.h"
 #include "sheet/state/free_text_ops.h"
 #include "sheet/state/page_state_members.h"
 #include "sheet/layout/rubberband.h"
@@ -328,7 +330,8 @@ public:
     const PlaybackCursorState& playbackCursor() const { return cursor_; }
     const LineAssemblyState& lineAssembly() const { return lineAssembly_; }
     // Every chord of the song voiced in the settings' style, per bar and chord; none where a chord
-    // has no tones or the style is block.
+    // has no tones or the style is block. Made from the table before an edit: an edit of notes,
+    // lyrics or barlines voices nothing anew, a changed chord the bars its voices reach.
     std::shared_ptr<const ChordVoicingTable> chordVoicings() const;
     const LifeCycleState& lifeCycle() const { return life_; }
     // ---- The document's life: saving, opening, closing, crash backups, presets, transposition
@@ -341,6 +344,9 @@ public:
     Pending<bool> saveSongConfirm();
     VrnEditorState captureEditorState() const;
     void pushSongInfoToBus();
+    // Every build of the page publishes the song's header, layout and file after its frame, so that
+    // the bus follows each change of the song, undo and redo included. One push per frame.
+    void pushSongInfoAfterFrame();
     std::optional<QString> currentFileBaseName() const;
     static QString suggestedFileName(const QString& title);
     static Song titelOhnePlatzhalter(const Song& song, const std::optional<QString>& path);
@@ -358,6 +364,9 @@ public:
     Pending<Done> openArrangementCheck();
     // The compass help slides ("?" while note-edit mode is on); nothing waits for them.
     void openKompassHelp();
+    // The help of a bar's own-notes hint; its "Remove own notes" removes the bar's notes (of the
+    // selected bars when the bar is one of them) as one undo step. Completes when it has closed.
+    Pending<Done> openManualNotesHelpDialog(int bar);
     void sicherungsTimerStellen(int minutes);
     void zwischenspeichern();
     // Appends a backup operation to this page's queue; completes when it has run.
@@ -388,6 +397,9 @@ public:
     // ---- Editing of chords and notes from the bars
     ChordNoteOps& chordNotes() { return chordNotes_; }
     const ChordNoteOps& chordNotes() const { return chordNotes_; }
+    // ---- Writing the melody: note placement, the compass, note keys, accidentals, triplets, bows
+    MelodyOps& melody() { return melody_; }
+    const MelodyOps& melody() const { return melody_; }
     // ---- Free texts on the sheet
     FreeTextOps& freeTextOps() { return freeTextOps_; }
     const FreeTextOps& freeTextOps() const { return freeTextOps_; }
@@ -396,6 +408,7 @@ private:
     friend class BarEditOps;
     friend class SongFormOps;
     friend class ChordNoteOps;
+    friend class MelodyOps;
     friend class FreeTextOps;
     // One step back (or forward) through the history; the selection follows the changed chord.
     void stepHistory(bool forward);
@@ -462,6 +475,10 @@ private:
     void openBarRmkAfterDragSelect();
     void openChordRmkAfterDragSelect();
     void triggerVarnelSmiley();
+    // The bar differs from the stored one only by one more chord without text.
+    static bool onlyAnEmptyChordAdded(const Bar& old, const Bar& now);
+    // The empty chord just added goes again untyped: the song and its history are as before it.
+    bool takeBackEmptyChord(int index, const Bar& now);
     bool noteEditModeOn() const;
 
     // Listeners. Those that only attach here get their work with the Parts that handle their requests.
@@ -507,6 +524,7 @@ private:
     bool mounted_ = false;
     bool disposed_ = false;
     bool buildingFrame_ = false;
+    bool songInfoPushPending_ = false;
     const SheetGeometry* geometry_ = nullptr;
     std::function<std::optional<QPointF>(QPointF)> globalToSheet_;
     std::function<void(int bar, bool forward)> revealBar_;
@@ -537,6 +555,7 @@ private:
     BarEditOps barEdit_{*this};
     SongFormOps songForm_{*this};
     ChordNoteOps chordNotes_{*this};
+    MelodyOps melody_{*this};
     FreeTextOps freeTextOps_{*this};
 };
 

@@ -10,6 +10,7 @@
 #include "base/value.h"
 #include "model/song.h"
 #include "settings/app_settings.h"
+#include "sheet/state/document_history.h"
 #include "sheet/state/note_entry_marks.h"
 #include "sheet/state/selection_model.h"
 #include "sheet/state/sheet_selection.h"
@@ -72,6 +73,14 @@ struct ChordEditState {
     std::set<int> smileyBars;
     std::optional<int> smileyOverlay;
     Scheduler::Handle smileyTimer;
+    // An empty chord just added to type into is no change of the song yet: the tab does not turn
+    // dirty for it, and when it goes again untyped the song and the history are as before it.
+    struct EmptyChord {
+        int bar = 0;
+        DocumentHistory::Mark before;
+        SongPtr made;  // the song with the empty chord
+    };
+    std::optional<EmptyChord> emptyChord;
 };
 
 // The crash-recovery copy of the song.

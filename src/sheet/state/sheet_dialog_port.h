@@ -16,6 +16,9 @@ public:
     virtual Pending<std::optional<TimeSig>> showTimeSigDialog(int barNumber, TimeSig initial) = 0;
     // True to cut what no longer fits and apply, false on Cancel.
     virtual Pending<bool> showTimeSigCutDialog(const std::vector<bar_form::TimeSigOverflow>& overflow) = 0;
+    // What the hint of a bar's own notes explains; true when "Remove own notes" was chosen, false when
+    // it closed otherwise.
+    virtual Pending<bool> showManualNotesHelp() = 0;
 };
 
 // Notes what was asked and leaves the answers to the test.
@@ -33,6 +36,11 @@ public:
         cutAnswers.emplace_back();
         return cutAnswers.back();
     }
+    Pending<bool> showManualNotesHelp() override
+    {
+        manualNotesHelpAnswers.emplace_back();
+        return manualNotesHelpAnswers.back();
+    }
 
     struct TimeSigAsk {
         int barNumber;
@@ -42,4 +50,5 @@ public:
     std::vector<Pending<std::optional<TimeSig>>> timeSigAnswers;
     std::vector<std::vector<bar_form::TimeSigOverflow>> cutAsked;
     std::vector<Pending<bool>> cutAnswers;
+    std::vector<Pending<bool>> manualNotesHelpAnswers;
 };

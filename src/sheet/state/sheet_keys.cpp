@@ -82,7 +82,7 @@ QString intentText(const SheetIntent& intent)
                 return QStringLiteral("MoveNoteIntent(%1, %2%3%4)")
                     .arg(i.dx)
                     .arg(i.dy)
-                    .arg(i.semitone ? QStringLiteral(", semitone") : QString())
+                    .arg(i.group ? QStringLiteral(", group") : QString())
                     .arg(i.fine ? QStringLiteral(", fine") : QString());
             },
             [](const ToggleBowIntent&) { return QStringLiteral("ToggleBowIntent"); },

@@ -65,11 +65,11 @@ struct SetGridIntent {
 struct ToggleTupletIntent {
     friend bool operator==(const ToggleTupletIntent&, const ToggleTupletIntent&) = default;
 };
-// dy counts staff steps upwards.
+// dy counts staff steps upwards; `group` (Shift+Alt) moves a whole triplet also in pitch.
 struct MoveNoteIntent {
     int dx = 0;
     int dy = 0;
-    bool semitone = false;
+    bool group = false;
     bool fine = false;
     friend bool operator==(const MoveNoteIntent&, const MoveNoteIntent&) = default;
 };
@@ -86,7 +86,7 @@ using SheetIntent = std::variant<UndoIntent, RedoIntent, ClipCopyIntent, ClipCut
                                  DotNoteIntent, SetNoteValueIntent, StepNoteValueIntent, SetGridIntent,
                                  ToggleTupletIntent, MoveNoteIntent, ToggleBowIntent, CommitNoteMoveIntent>;
 
-// For messages and test output: "SetGridIntent(4)", "MoveNoteIntent(-1, 0, semitone)".
+// For messages and test output: "SetGridIntent(4)", "MoveNoteIntent(-1, 0, group)".
 QString intentText(const SheetIntent& intent);
 
 enum class KeyPhase { down, repeat, up };

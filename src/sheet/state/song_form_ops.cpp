@@ -984,6 +984,14 @@ bool SongFormOps::handleDeleteKey()
             page_.setSelectedBarline(std::nullopt);
             return true;
         case DeleteStep::repeatBarlines: deleteSelectedRepeatBars(); return true;
+        case DeleteStep::note:
+            if (page_.melody().deleteSelectedNote())
+                return true;
+            break;
+        case DeleteStep::compassRest:
+            if (page_.melody().swallowRestAtCursor())
+                return true;
+            break;
         case DeleteStep::freeText: page_.freeTextOps().deleteSelectedFreeText(); return true;
         case DeleteStep::bars: page_.barEdit().handleBarAction(ChordAction::delete_); return true;
         default: break;

@@ -54,6 +54,7 @@ public:
     explicit SongFormOps(PageSheetState& page) : page_(page) {}
 
     void setDialogs(SheetDialogPort* dialogs) { dialogs_ = dialogs; }
+    SheetDialogPort* dialogs() const { return dialogs_; }
     // The language of the page's texts (menus and steppers show it).
     AppLanguage language() const;
     void setTextMetrics(const TextMetrics* metrics) { metrics_ = metrics; }

@@ -135,9 +135,9 @@ void dissolveIfDirty(std::vector<BarPtr>& bars, int i)
 
 }  // namespace
 
-void sanitizeTieFlags(std::vector<BarPtr>& bars, int bar, const std::vector<double>& lengths)
+void sanitizeTieFlags(std::vector<BarPtr>& bars, int bar, const std::function<double(int bar)>& barLength)
 {
-    sanitizeTiesOf(bars, bar, [&lengths](int b) { return barLengthAt(lengths, b); });
+    sanitizeTiesOf(bars, bar, barLength);
 }
 
 std::vector<BarPtr> normalizeForTrailingPreExt(std::vector<BarPtr> bars,
@@ -168,7 +168,7 @@ Song normalizeSong(Song song)
         anticipation = anticipation || (!bar.chordBars.empty() && bar.chordBars.front().preExtension > 0);
         multiRest = multiRest || bar.multiRestCount.has_value();
         // Needs the lengths of this bar and the one before, both known by now.
-        sanitizeTieFlags(song.bars, i, lengths);
+        sanitizeTiesOf(song.bars, i, [&lengths](int b) { return barLengthAt(lengths, b); });
     }
     if (anticipation)
         song.bars = normalizeForTrailingPreExt(std::move(song.bars), [&](int bar) { return barLengthAt(lengths, bar); });

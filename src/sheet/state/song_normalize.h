@@ -14,9 +14,9 @@ namespace song_normalize {
 
 // Clears, in the given list, the bows of bar `bar` that no longer fit the note after them (inside the
 // bar, and from its last note to the next bar's first note), and the bow from the previous bar's last
-// note into this bar. `lengths` holds the beats of the bars up to this one (at least). Bars are
-// replaced only when they change.
-void sanitizeTieFlags(std::vector<BarPtr>& bars, int bar, const std::vector<double>& lengths);
+// note into this bar. `barLength` gives the beats of a bar of the list (it is asked about this bar
+// and the one before). Bars are replaced only when they change.
+void sanitizeTieFlags(std::vector<BarPtr>& bars, int bar, const std::function<double(int bar)>& barLength);
 
 // A chord at beat 0 with pre-extension p sounds during the last 4 × p beats of the previous bar, so
 // the previous bar's chords end where that tail begins: those that reach into it are shortened, and

@@ -19,6 +19,10 @@ void TupletBuildupController::start(int bar, double baseValue, double startBeat)
 
 void TupletBuildupController::resume(int bar, double baseValue, double startBeat, std::array<bool, 3> filled)
 {
+    if (!filled[0] && !filled[1] && !filled[2]) {
+        reset();
+        return;
+    }
     state_ = TupletBuildupState{bar, startBeat, baseValue, filled};
     resumed_ = true;
     notify();

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-// The triplet being entered slot by slot with the mouse, shared by all bars of a sheet: idle, or
+// The triplet being entered slot by slot (keys, MIDI keys or the mouse), shared by all bars of a sheet: idle, or
 // one bar's triplet with its start, the value it divides and the slots filled so far. Active
 // while one or two of the three slots are filled.
 class TupletBuildupController : public Observable {
@@ -21,7 +21,7 @@ public:
 
     // Slot 0 filled, not resumed.
     void start(int bar, double baseValue, double startBeat);
-    // Resumes an existing partly filled triplet.
+    // Resumes an existing partly filled triplet; with no slot filled, a reset.
     void resume(int bar, double baseValue, double startBeat, std::array<bool, 3> filled);
     // Only while slots are filled, for slots 0 … 2.
     void addAt(int slot);

@@ -132,4 +132,27 @@ TEST(QvAppDialogs, TheWindowsEntriesOpenTheDialogsOverIt)
     DialogRig::settle();
 }
 
+TEST(QvAppDialogs, SaysWhichOfTheMenusDialogsItHas)
+{
+    DialogRig rig;
+    HelpViews help(rig.settings, rig.clock);
+    QvAppDialogs dialogs(help, rig.settings, rig.clock, rig.browser);
+    struct Row {
+        WindowDialog dialog;
+        bool offered;
+    };
+    // The help views, the settings, shortcuts, reverb and song header dialogs and the update,
+    // what's-new and about dialogs; the others are still to come, and the menus grey their entries.
+    const Row rows[] = {
+        {WindowDialog::helpBrowser, true},       {WindowDialog::tutorial, true},
+        {WindowDialog::update, true},            {WindowDialog::whatsNew, true},
+        {WindowDialog::about, true},             {WindowDialog::settings, true},
+        {WindowDialog::shortcuts, true},         {WindowDialog::reverb, true},
+        {WindowDialog::songHeader, true},        {WindowDialog::harmonyAnalysis, false},
+        {WindowDialog::arrangementCheck, false},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(dialogs.offers(r.dialog), r.offered) << int(r.dialog);
+}
+
 } // namespace about_and_whats_new_test

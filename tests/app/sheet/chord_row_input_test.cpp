@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -137,6 +138,57 @@ TEST_F(ChordRowInputTest, EscapeRemovesTheNewSlotAgain)
     clock.flush();
     key(input->editor(), Qt::Key_Escape);
     EXPECT_TRUE(host->song().bars[3]->chordBars.empty());
+}
+
+// The chord row under the pointer shows its light ground; after an inline edit ends under the
+// pointer it stays plain until the pointer has moved more than 10 px.
+TEST_F(ChordRowInputTest, TheChordRowUnderThePointerShowsItsHoverLook)
+{
+    const auto moveTo = [this](QPointF sheet) {
+        const QPointF w = widgetPoint(sheet);
+        QMouseEvent move(QEvent::MouseMove, w, canvas.mapToGlobal(w), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&canvas, &move);
+    };
+    const auto groundAt = [this](QPointF sheet) {
+        QImage img(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&img);
+        canvas.paintSheet(p, img.rect());
+        p.end();
+        return QColor(img.pixel(widgetPoint(sheet).toPoint())).rgb() & 0xFFFFFF;
+    };
+    const QRectF row = canvas.page().barElement(1)->geometry().chordRow;
+    const QPointF inside(row.left() + 20, row.center().y());
+    const QRgb plain = groundAt(inside);
+    EXPECT_NE(plain, 0xE6EEFAu);
+
+    moveTo(inside);
+    EXPECT_EQ(canvas.page().chordRowHoverBar(), 1);
+    EXPECT_TRUE(canvas.page().barElement(1)->chordRowHoverLook());
+    EXPECT_EQ(groundAt(inside), 0xE6EEFAu);
+    moveTo(canvas.page().barElement(1)->geometry().staff.center());
+    EXPECT_EQ(canvas.page().chordRowHoverBar(), std::nullopt);
+    EXPECT_EQ(groundAt(inside), plain);
+
+    // A chord typed into the row and the edit ended with the pointer resting on it.
+    moveTo(inside);
+    press(inside);
+    clock.flush();
+    ASSERT_EQ(input->editingChord(), (ChordRef{1, 0}));
+    input->editor()->setText(QStringLiteral("G"));
+    Q_EMIT input->editor()->textEdited(input->editor()->text());
+    key(input->editor(), Qt::Key_Return);
+    ASSERT_FALSE(input->editingChord());
+    EXPECT_EQ(canvas.page().chordRowHoverBar(), std::nullopt);
+    moveTo(inside + QPointF(6, 0));
+    moveTo(inside + QPointF(16, 0));
+    EXPECT_EQ(canvas.page().chordRowHoverBar(), std::nullopt) << "10 px from the first move after the edit";
+    moveTo(inside + QPointF(17, 0));
+    EXPECT_EQ(canvas.page().chordRowHoverBar(), 1);
+    EXPECT_TRUE(canvas.page().barElement(1)->chordRowHoverLook()) << "on the bar built anew for the chord";
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&canvas, &leave);
+    EXPECT_EQ(canvas.page().chordRowHoverBar(), std::nullopt);
 }
 
 TEST_F(ChordRowInputTest, AStaffClickPlacesANoteOnceTheDoubleClickTimeHasPassed)

@@ -104,9 +104,10 @@ TEST_F(LabelAndTailViewsTest, EscapeAndClickingTheSheetCloseTheFieldWithoutAChan
     openEditor();
     ASSERT_TRUE(field()->isVisible());
     QTest::keyClicks(field(), QStringLiteral("Bridge"));
-    // A press elsewhere on the sheet takes the focus from the field: below bar 5's chord row.
-    const QRectF bar5 = page->layout().bar(5)->rect;
-    const QPoint elsewhere = widgetAt(QPointF(bar5.center().x(), bar5.bottom() - 10.0));
+    // A press elsewhere on the sheet, below bar 5's chord row where it starts no chord, takes the
+    // focus from the field.
+    const QRectF five = page->layout().bar(5)->rect;
+    const QPoint elsewhere = widgetAt(QPointF(five.center().x(), five.bottom() - 4.0));
     press(elsewhere);
     release(elsewhere);
     EXPECT_FALSE(field()->isVisible());

@@ -53,9 +53,29 @@ TEST_F(SheetPageTest, ShowsTheStateSongAndHitTestsReadItsLayout)
     EXPECT_EQ(page->layout().barCount(), 12);
     EXPECT_EQ(page->layout().lineCount(), 3);
     EXPECT_EQ(tab->lineCount.get(), 3);
+    // The workspace learns the laid-out height: a page shorter than 13 lines is 13 empty line
+    // places high on screen.
+    EXPECT_EQ(tab->sheetHeight.get(), page->layout().heightPx());
+    EXPECT_GT(tab->sheetHeight.get(), page->layout().line(2).rect().bottom());
     ASSERT_NE(page->state().geometry(), nullptr);
     for (int bar : {0, 5, 11})
         EXPECT_EQ(page->state().barIdxAt(centreOf(bar)), bar);
+}
+
+TEST_F(SheetPageTest, ALongSongReportsTheHeightItIsLaidOutTo)
+{
+    // 2,000 empty bars, four a line: the page the workspace scrolls ends with the last line, far
+    // short of 500 lines at the 333 px the workspace guessed without it.
+    Song song;
+    for (int i = 0; i < 2000; ++i)
+        song.bars.push_back(std::make_shared<const Bar>());
+    song.barsPerLine = 4;
+    state().replaceSong(song, std::nullopt);
+    ASSERT_EQ(page->layout().lineCount(), 500);
+    const double lastLine = page->layout().line(499).rect().bottom();
+    EXPECT_GE(tab->sheetHeight.get(), lastLine);
+    EXPECT_LE(tab->sheetHeight.get(), lastLine + 160.0);
+    EXPECT_LT(tab->sheetHeight.get(), 0.8 * (500 * 333.0 + 80.0));
 }
 
 TEST_F(SheetPageTest, DraggingWithTheMouseSelectsBarsAndTheBarsShowIt)

@@ -129,6 +129,42 @@ TEST(DokumentTabLeiste, AButtonIsRepaintedOnlyWhenWhatItShowsChanges)
     EXPECT_EQ(first->label(), QStringLiteral("Song zero"));
 }
 
+TEST(DokumentTabLeiste, AButtonGrowsWithItsLabelUpTo220PxThenCutsIt)
+{
+    // Label, 6 px and the 6 px dot, 8 px and the cross: nothing overlaps, however the title changes.
+    TabLeisteRig rig(2);
+    DokumentTabKnopf* first = rig.leiste->knopf(0);
+    const auto check = [&](const QString& title, bool dirty) {
+        SCOPED_TRACE(title.toStdString());
+        rig.tabs[0]->songInfoBus.setInfo(title, {}, 100);
+        rig.tabs[0]->songInfoBus.setDirty(dirty);
+        rig.settle();
+        QFont font = QApplication::font();
+        font.setPointSizeF(12.0);
+        font.setWeight(QFont::DemiBold);
+        const QFontMetricsF fm(font);
+        const QString shown = first->shownLabel();
+        EXPECT_LE(fm.horizontalAdvance(shown), 220.0);
+        EXPECT_EQ(first->width(), first->sizeHint().width());
+        const double textEnd = 14.0 + fm.horizontalAdvance(shown);
+        EXPECT_GE(first->kreuz()->x(), textEnd + (dirty ? 6.0 + 6.0 : 0.0) + 8.0 - 1.0);
+        EXPECT_LE(first->kreuz()->geometry().right() + 1, first->width() - 14 + 1);
+        // The next button starts where this one ends.
+        EXPECT_EQ(rig.leiste->knopf(1)->x(), first->x() + first->width());
+        return shown;
+    };
+    EXPECT_EQ(check(QStringLiteral("Amazing Grace"), false), QStringLiteral("Amazing Grace"));
+    EXPECT_EQ(check(QStringLiteral("Amazing Grace"), true), QStringLiteral("Amazing Grace"));
+    const QString longTitle = QStringLiteral("Amazing Grace, how sweet the sound that saved a wretch like me");
+    const QString cut = check(longTitle, true);
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026)));
+    EXPECT_GT(cut.size(), 15);
+    EXPECT_TRUE(longTitle.startsWith(cut.chopped(1)));
+    // Back to a short title: the button shrinks again.
+    check(QStringLiteral("Blues"), false);
+    EXPECT_LT(first->width(), 120);
+}
+
 TEST(DokumentTabLeiste, TapsReachTheWindowAndTheCrossDoesNotActivate)
 {
     TabLeisteRig rig(3);

@@ -95,15 +95,15 @@ TEST_F(EditRepaint, ACommittedChordRepaintsItsBarAndTheTabButtonOnlyWhenItsDotAp
     ASSERT_FALSE(tabButton->showsDot());
     PaintLog log(window);
 
-    // A click on the empty chord row of bar 2 opens its editor; the song is changed from the first key.
+    // A click on the empty chord row of bar 2 opens its editor; the chord committed changes the song.
     QTest::mouseClick(&page(), Qt::LeftButton, {},
                       page().toWidget(page().page().barElement(1)->chordRow()->rect).center().toPoint());
     settle();
     type(QStringLiteral("Fmaj7"));
-    EXPECT_TRUE(tabButton->showsDot());
-    EXPECT_TRUE(log.painted(tabButton)) << "the unsaved dot appears";
     commit(log);
     ASSERT_EQ(page().state().song().bars[1]->chordBars.at(0).chord, QStringLiteral("Fmaj7"));
+    EXPECT_TRUE(tabButton->showsDot());
+    EXPECT_TRUE(log.painted(tabButton)) << "the unsaved dot appears";
 
     // Return on the selected chord opens its editor again; the second chord replaces the first.
     QTest::keyClick(&page(), Qt::Key_Return);

@@ -1,5 +1,7 @@
 #include "main_window_rig.h"
 
+#include "app/menu/menu_bar.h"
+#include "app/toolbar/top_toolbar.h"
 #include "app/window/dokument_tab_leiste.h"
 #include "app/window/status_bar.h"
 
@@ -23,8 +25,8 @@ TEST(QvMainWindowView, OpensWithOneTabTheSheetFocusedAndTheVersionInTheStatusBar
     EXPECT_EQ(rig.view->statusBar()->item().text, QStringLiteral("Varnel Pro 2.0.9"));
     EXPECT_EQ(rig.view->statusBar()->height(), 20);
     EXPECT_EQ(rig.view->statusBar()->geometry().bottom(), 899);
-    EXPECT_EQ(rig.view->menuBarSlot()->height(), 24);
-    EXPECT_EQ(rig.view->topToolbarSlot()->height(), 54);
+    EXPECT_EQ(rig.view->menuBar()->height(), 24);
+    EXPECT_EQ(rig.view->topToolbar()->height(), 54);
     EXPECT_EQ(rig.view->songToolbarSlot()->width(), 72);
     EXPECT_EQ(QApplication::focusWidget(), rig.activePage());
     // The first zoom fits the sheet to the width.
@@ -153,20 +155,29 @@ TEST(QvMainWindowView, ADirtyTabAsksBeforeTheWindowClosesAndCancelKeepsItOpen)
 TEST(QvMainWindowView, TopBlockScalesWithItsSettingAndItsGripShowsOnlyWithRoomToGrow)
 {
     MainWindowRig rig;
-    EXPECT_FALSE(rig.view->obenGripStreifen()->isVisible());
+    // Wide enough for the top block at 1.5 times its size.
+    rig.window.resize(2400, 900);
+    rig.view->setGeometry(rig.window.rect());
+    rig.settle();
+    EXPECT_TRUE(rig.view->obenGripStreifen()->isVisible()) << "room to grow";
     rig.settings.setTopBarScale(1.5);
     rig.settle();
-    // Nothing reported the top tool bar's width yet: 1.0.
-    EXPECT_EQ(rig.view->menuBarSlot()->height(), 24);
-    rig.state->ttBreite().set(700);
-    rig.settle();
-    EXPECT_EQ(rig.view->menuBarSlot()->height(), 36);
-    EXPECT_EQ(rig.view->topToolbarSlot()->height(), 81);
-    EXPECT_TRUE(rig.view->obenGripStreifen()->isVisible());
+    EXPECT_EQ(rig.view->menuBar()->height(), 36);
+    EXPECT_EQ(rig.view->topToolbar()->height(), 81);
     EXPECT_EQ(rig.view->obenGripStreifen()->x(), 72);
+    // In a narrower window the width the tool bar reports caps the scale: the bar stays inside.
+    rig.window.resize(1400, 900);
+    rig.view->setGeometry(rig.window.rect());
+    rig.settle();
+    const double scale = rig.view->topToolbar()->scale();
+    EXPECT_GT(scale, 1.0);
+    EXPECT_LT(scale, 1.5);
+    EXPECT_LE(rig.state->ttBreite().get() * scale, 1400.0 + 1e-6);
+    EXPECT_LT(rig.view->topToolbar()->height(), 81);
     rig.state->toolbarsZuruecksetzen();
     rig.settle();
-    EXPECT_EQ(rig.view->menuBarSlot()->height(), 24);
+    EXPECT_EQ(rig.view->menuBar()->height(), 24);
+    EXPECT_EQ(rig.view->topToolbar()->height(), 54);
 
     EXPECT_FALSE(rig.view->stGripStreifen()->isVisible());
     rig.state->stHoehe().set(300);

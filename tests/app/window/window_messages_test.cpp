@@ -1,8 +1,11 @@
 #include "main_window_rig.h"
 
+#include "app/window/splash_gate.h"
 #include "app/window/window_ports.h"
 #include "widgets/message_bar.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "support/qstring_printer.h"
@@ -40,6 +43,69 @@ TEST(WindowMessages, ASheetsMessageShowsInTheWindowsBarForItsTime)
     EXPECT_TRUE(bar->isVisible());
     rig.clock.advance(1ms);
     EXPECT_FALSE(bar->isVisible());
+}
+
+// A song file given on the command line that cannot be read is reported once the window shows,
+// not under the splash: named, with what is wrong with it, for the message's whole four seconds.
+TEST(WindowMessages, ABrokenStartFileIsReportedOnceTheSplashIsGone)
+{
+    QTemporaryDir dir;
+    const QString broken = dir.filePath(QStringLiteral("Amazing.vrn"));
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"formatVersion": 1, "song": {"title": "Amazing Grace", "bars": [)");  // cut off
+    }
+    ShellStateRig rig(quietSettings(AppLanguage::en), broken);
+    rig.make();
+    SplashGate gate(rig.clock);
+    gate.resize(1400, 900);
+    auto* view = new QvMainWindowView(*rig.state, rig.context, sheetPages(), nullptr);
+    gate.setChild(view);
+    view->verbinden();
+    rig.state->start();
+    rig.state->abhaengigkeitenPruefen();
+    gate.show();
+    QApplication::processEvents();
+    QvMessageBar* bar = view->messageBar();
+
+    rig.clock.advance(1s);  // the start file is tried in the first frames
+    QApplication::processEvents();
+    EXPECT_TRUE(bar->waiting());
+    EXPECT_FALSE(bar->isVisible());
+    rig.clock.advance(2000ms);  // 3 s: the splash begins to fade
+    EXPECT_FALSE(bar->isVisible());
+    // The fade takes 450 ms, in frames of the animation: the message shows the moment it ends.
+    for (int ms = 0; ms < 600 && !bar->isVisible(); ++ms)
+        rig.clock.advance(1ms);
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_FALSE(gate.splashPresent());
+    EXPECT_EQ(bar->text(), QStringLiteral("“Amazing.vrn” is damaged: it ends early."));
+    rig.clock.advance(3999ms);
+    EXPECT_TRUE(bar->isVisible());
+    rig.clock.advance(1ms);
+    EXPECT_FALSE(bar->isVisible());
+}
+
+// A path on the command line that names no file is reported as well.
+TEST(WindowMessages, AStartFileThatIsNotThereIsReportedByName)
+{
+    QTemporaryDir dir;
+    ShellStateRig rig(quietSettings(AppLanguage::en), dir.filePath(QStringLiteral("Amazin.vrn")));
+    rig.make();
+    SplashGate gate(rig.clock);
+    gate.resize(1400, 900);
+    auto* view = new QvMainWindowView(*rig.state, rig.context, sheetPages(), nullptr);
+    gate.setChild(view);
+    view->verbinden();
+    rig.state->start();
+    rig.state->abhaengigkeitenPruefen();
+    gate.show();
+    rig.clock.advance(3500ms);
+    QApplication::processEvents();
+    QvMessageBar* bar = view->messageBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->text(), QStringLiteral("File not found: Amazin.vrn"));
 }
 
 // Every tab's sheet reaches the same bar, also a tab opened later.

@@ -106,6 +106,23 @@ TEST(QvWorkspace, SizesThePageByLineCountAndZoom)
     EXPECT_EQ(rig.ws->scaledSheet()->x(), 175);
 }
 
+TEST(QvWorkspace, TheScrollRangeEndsWithThePageAsTheSheetLaidItOut)
+{
+    // 500 lines that the sheet laid out 75,080 px high: the page is that high, not 500 × 333 + 80,
+    // and scrolled to the end the view shows the page's bottom with the room below it (20 + 14).
+    WorkspaceRig rig;
+    rig.zoom().setZoom(1.0);
+    rig.clock.flush();
+    rig.tab->lineCount.set(500);
+    rig.tab->sheetHeight.set(75080.0);
+    EXPECT_EQ(rig.page->size(), QSize(1300, 75080));
+    const int view = rig.ws->viewport()->height();
+    EXPECT_EQ(rig.ws->verticalScrollBar()->maximum(), 20 + 75080 + 20 + 14 - view);
+    rig.zoom().setZoom(0.5);
+    EXPECT_EQ(rig.page->size(), QSize(650, 37540));
+    EXPECT_EQ(rig.ws->verticalScrollBar()->maximum(), 20 + 37540 + 20 + 14 - view);
+}
+
 TEST(QvWorkspace, PrintMarginsScaleTheContentAndAnExportCapturesWithoutThemAtZoomOne)
 {
     WorkspaceRig rig;

@@ -91,11 +91,33 @@ TEST(NoteRowLayout, AnEmptyBarShowsOneWholeRestAndTwoAnchors)
     EXPECT_EQ(l.beatAnchors, (std::vector<BeatAnchor>{{0, 15}, {4, 215}}));
     const auto rests = glyphsWithCode(l, 0xE4E3);
     ASSERT_EQ(rests.size(), 1u);
-    EXPECT_EQ(rests[0].at, QPointF(104, 50));  // centred over the bar's span, on the middle line
+    // Centred over the bar's span, hanging from the fourth line: a staff space (9 px) above the middle.
+    EXPECT_EQ(rests[0].at, QPointF(104, 41));
     EXPECT_EQ(shapes<RectItem>(l, NoteRowLayer::staff).size(), 5u);
     EXPECT_EQ(shapes<RectItem>(l, NoteRowLayer::staff)[0].rect, QRectF(4, 31.5, 200, 1));
     EXPECT_TRUE(l.hasClickLayer);
     EXPECT_EQ(l.clickLayerIndex, l.items.size());
+}
+
+TEST(NoteRowLayout, OnlyTheWholeRestHangsFromTheFourthLine)
+{
+    // A half note on beat 0 leaves a half rest on beats 2 and 3: it keeps the middle line (y 50).
+    const NoteRowLayout half = layoutNoteRow(modeB(fx::bar({note(0, 2, 72)})), screen(), 208, 100);
+    const auto halfRests = glyphsWithCode(half, 0xE4E4);
+    ASSERT_EQ(halfRests.size(), 1u);
+    EXPECT_EQ(halfRests[0].at.y(), 50);
+    // In print the staff space is 13.5 px: the whole rest hangs 13.5 px above the middle line.
+    NotesRow printed = modeB(fx::bar({}));
+    printed.scale = 1.5;
+    const NoteRowLayout p = layoutNoteRow(printed, print(), 208, 100);
+    const auto whole = glyphsWithCode(p, 0xE4E3);
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_DOUBLE_EQ(whole[0].at.y(), notesRowLineY(true, true, 100) - 13.5);
+    // On the single line of mode A the whole rest stays on the line.
+    const NoteRowLayout a = layoutNoteRow(fx::row(fx::bar({})), screen(), 208, 100);
+    const auto oneLine = glyphsWithCode(a, 0xE4E3);
+    ASSERT_EQ(oneLine.size(), 1u);
+    EXPECT_EQ(oneLine[0].at.y(), 64);
 }
 
 TEST(NoteRowLayout, NotesStandOnTheirStepsAtTheirBeats)
@@ -156,6 +178,53 @@ TEST(NoteRowLayout, SlashesInsteadOfNotation)
     ASSERT_EQ(early.size(), 2u);
     EXPECT_EQ(early[0].points[0].x(), 4 + 25 - 7);
     EXPECT_EQ(early[1].points[0].x(), 4 + 75 - 7);
+}
+
+TEST(NoteRowLayout, AChordHeldAcrossTheBarlineKeepsOneSlashPerBeatOfItsWholeLength)
+{
+    // Bars of 4/4 with slashes, 50 px a beat from 4 px in: a slash in the middle of beat b stands at
+    // 4 + 50 × (b + 0.5). A chord's slashes are spread over its whole length, each in the bar where
+    // its middle lies.
+    struct Case {
+        const char* name;
+        std::vector<ChordBar> chords;
+        std::optional<IncomingContinuation> incoming;
+        std::vector<double> middles;
+    };
+    const std::vector<Case> cases{
+        // G7 from beat 2 for four beats: its first two slashes in its bar, on beats 2 and 3 ...
+        {"held on", {chord(0, 2, "C"), chord(2, 4, "G7")}, std::nullopt, {29, 79, 129, 179}},
+        // ... the other two in the next bar, on its beats 0 and 1, before the bar's own F.
+        {"held in", {chord(2, 2, "F")}, IncomingContinuation{chord(2, 4, "G7"), 2.0, {}}, {29, 79, 129, 179}},
+        // Ten beats from beat 1 of the bar before last end at beat 3 here: slashes 8 to 10 of ten.
+        {"two barlines on", {chord(3, 1, "F")}, IncomingContinuation{chord(1, 10, "C"), 3.0, {}}, {29, 79, 129, 179}},
+        // 2.5 beats from beat 3: three slashes 5/6 beat apart; the second and third fall in the
+        // next bar, at its beats 0.25 and 1.0833.
+        {"a length between beats", {chord(2, 2, "F")}, IncomingContinuation{chord(3, 2.5, "D"), 1.5, {}},
+         {16.5, 4 + 50 * (13.0 / 12.0), 129, 179}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto bar = std::make_shared<Bar>(*fx::bar({}, c.chords));
+        bar->slashes = BarSlashes::on;
+        NotesRow r = modeB(bar);
+        r.showNotation = false;
+        r.incomingContinuation = c.incoming;
+        std::vector<double> middles;
+        for (const StrokeItem& s : shapes<StrokeItem>(layoutNoteRow(r, screen(), 208, 100), NoteRowLayer::staff))
+            middles.push_back(s.points[0].x() + 7.0);
+        ASSERT_EQ(middles.size(), c.middles.size());
+        for (size_t i = 0; i < middles.size(); ++i)
+            EXPECT_NEAR(middles[i], c.middles[i], 1e-9) << "slash " << i;
+    }
+    // The held chord's own bar: one of its three slashes, on 3 + 5/12.
+    auto source = std::make_shared<Bar>(*fx::bar({}, {chord(3, 2.5, "D")}));
+    source->slashes = BarSlashes::on;
+    NotesRow r = modeB(source);
+    r.showNotation = false;
+    const auto own = shapes<StrokeItem>(layoutNoteRow(r, screen(), 208, 100), NoteRowLayer::staff);
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_NEAR(own[0].points[0].x() + 7.0, 4 + 50 * (3.0 + 5.0 / 12.0), 1e-9);
 }
 
 TEST(NoteRowLayout, LedgerLinesOncePerStepAndPlace)

@@ -366,8 +366,10 @@ TEST_F(StaffClickLayerTest, TripletBuildUpFillsThreeSlotsThenEnds)
     EXPECT_EQ(log.ratios, std::vector<int>{1});
 }
 
-TEST_F(StaffClickLayerTest, AnAbandonedTripletIsRolledBackAfterTheFrame)
+TEST_F(StaffClickLayerTest, AGivenUpTripletIsLeftToThePage)
 {
+    // The page takes a given-up triplet back in one step (melody_keys_test); the layer removing the
+    // notes one by one would hand each gap to the refill and arm triplet entry again.
     StaffClickInputs in = bar4();
     in.activeTupletRatio = 3;
     layer.setInputs(in);
@@ -375,20 +377,11 @@ TEST_F(StaffClickLayerTest, AnAbandonedTripletIsRolledBackAfterTheFrame)
     click(aim(1.0));
     ASSERT_TRUE(layer.tupletBuildupActiveFor());
     in.activeNoteValue = 0.5;
-    layer.setInputs(in);
-    EXPECT_TRUE(log.removed.empty()) << "after the frame";
-    clock.flush();
-    ASSERT_EQ(log.removed.size(), 2u);
-    EXPECT_NEAR(log.removed[0], 1.0 + 2.0 / 3.0, 1e-12) << "descending slot order";
-    EXPECT_DOUBLE_EQ(log.removed[1], 1.0);
-    EXPECT_FALSE(buildup.state());
-
-    buildup.resume(5, 1.0, 0.0, {true, false, false});
     in.activeTupletRatio = 1;
     layer.setInputs(in);
     clock.flush();
-    EXPECT_EQ(log.removed.size(), 2u) << "a resumed triplet is only reset";
-    EXPECT_FALSE(buildup.state());
+    EXPECT_TRUE(log.removed.empty());
+    EXPECT_TRUE(buildup.isActive());
 }
 
 TEST_F(StaffClickLayerTest, DoubleClicks)

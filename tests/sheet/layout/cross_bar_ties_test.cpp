@@ -107,6 +107,61 @@ TEST(CrossBarTies, NoteTieAcrossTheBarlineBulgesByItsStep)
     }
 }
 
+TEST(CrossBarTies, ATieJoinsOnlyNotesThatMeetAtTheBarline)
+{
+    // A tied D in 4/4 and a D in the next bar: tied only while the first ends at the barline and
+    // the second starts the next bar (within 0.01 beat).
+    struct Row {
+        const char* name;
+        Note tied;
+        Note next;
+        size_t count;
+    };
+    const std::vector<Row> rows{
+        {"meeting", tiedNote(2, 2, 74, true), tiedNote(0, 2, 74, false), 1},
+        {"ends a beat early (a new metre made the bar longer)", tiedNote(1, 2, 74, true), tiedNote(0, 2, 74, false), 0},
+        {"next starts a beat late", tiedNote(2, 2, 74, true), tiedNote(1, 2, 74, false), 0},
+        {"within the tolerance", tiedNote(2, 1.995, 74, true), tiedNote(0.005, 2, 74, false), 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TieLine t({chordBar({}, {row.tied}), chordBar({}, {row.next})});
+        EXPECT_EQ(t.ties().size(), row.count);
+        // The same across a line break: the half that leaves the line.
+        TieLine end({chordBar({}, {row.tied})});
+        end.line.nextLineFirstNote = row.next;
+        EXPECT_EQ(end.ties().size(), row.count);
+        // And the half that arrives on the next line.
+        TieLine start({chordBar({}, {row.next})});
+        start.line.prevLineLastTiedNote = row.tied;
+        start.line.prevLineLastBarLength = 4.0;
+        EXPECT_EQ(start.ties().size(), row.count);
+    }
+}
+
+TEST(CrossBarTies, TheHalvesOfATieAcrossALineBreakStayInsideTheirLines)
+{
+    // Two bars of 200 px: the line ends at 400. The tied D of beats 2 and 3 of the last bar ends
+    // its half at the line's end; on the next line the other half starts at the line's start.
+    TieLine end({chordBar({}), chordBar({}, {tiedNote(2, 2, 74, true)})});
+    end.line.nextLineFirstNote = tiedNote(0, 2, 74, false);
+    const auto leaving = end.ties();
+    ASSERT_EQ(leaving.size(), 1u);
+    EXPECT_LT(leaving[0].fromX, 400.0 - 50.0);
+    EXPECT_DOUBLE_EQ(leaving[0].toX, 400.0);
+    EXPECT_LE(crossBarTieBounds(leaving[0], 1.0, false).right(), 400.0);
+
+    TieLine start({chordBar({}, {tiedNote(0, 2, 74, false)}), chordBar({})});
+    start.line.prevLineLastTiedNote = tiedNote(2, 2, 74, true);
+    const auto arriving = start.ties();
+    ASSERT_EQ(arriving.size(), 1u);
+    EXPECT_DOUBLE_EQ(arriving[0].fromX, 0.0);
+    EXPECT_GT(arriving[0].toX, 0.0);
+    EXPECT_GE(crossBarTieBounds(arriving[0], 1.0, false).left(), 0.0);
+    // After a print header the arriving half starts at the header's end.
+    EXPECT_DOUBLE_EQ(computeCrossBarTies(start.line, start.widths, start.lefts, 145.0)[0].fromX, 145.0);
+}
+
 TEST(CrossBarTies, ModeALineDrawsEveryTieFlatBelow)
 {
     TieLine t({chordBar({}, {tiedNote(0, 4, 72, true)}), chordBar({}, {tiedNote(0, 4, 72, false)})}, false);

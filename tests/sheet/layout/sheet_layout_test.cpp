@@ -236,6 +236,22 @@ TEST(SheetLayoutBars, BoxesOfABarInPrint)
     EXPECT_EQ(chart.bar(11)->rightBorder, 0.0);
 }
 
+TEST(SheetLayoutBars, APrintLineOpensWithTheRepeatSignOfItsFirstBar)
+{
+    // Four bars a line with repeated headers: the header of each line shows the start repeat when
+    // the line's first bar has one (bar 4), or the bar before ends in one (bar 7 before line 2).
+    AppSettings repeated = AppSettings::defaults();
+    repeated.showRepeatedHeaders = true;
+    const SheetLayout layout = layoutOf(shared(formSong(". . . . |: . . rs . . . .")), repeated, true);
+    ASSERT_EQ(layout.lineCount(), 3);
+    std::vector<bool> signs;
+    for (int l = 0; l < 3; ++l) {
+        ASSERT_TRUE(layout.line(l).printHeaderLayout);
+        signs.push_back(layout.line(l).printHeaderLayout->leadingRepeat);
+    }
+    EXPECT_EQ(signs, (std::vector<bool>{false, true, true}));
+}
+
 TEST(SheetLayoutBars, SectionLabelsAndTheBarlinesAroundThem)
 {
     // A plain barline before a section label becomes a double one.

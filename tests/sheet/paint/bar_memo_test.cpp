@@ -4,12 +4,15 @@
 #include "sheet/paint/bar_element.h"
 #include "sheet/paint/bar_host.h"
 #include "sheet/paint/page_element.h"
+#include "sheet/paint/sheet_overlays.h"
 #include "support/song_form_builder.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <utility>
@@ -175,6 +178,24 @@ TEST_F(BarMemoPage, SelectingAMarkerRebuildsEveryBarOnce)
     EXPECT_EQ(show(song, view), 0);
 }
 
+TEST_F(BarMemoPage, ATripletBeingEnteredGoesIntoTheKeyOfItsBarAlone)
+{
+    Song song = formSong(". . . . . . . .");
+    Note first = noteAt(1.0, 67);
+    first.lengthBeats = 2.0 / 3.0;
+    first.tupletRatio = 3;
+    first.tupletIndex = 0;
+    song.bars[3] = song.bars[3]->copyShared({.notes = std::vector<Note>{first}});
+    show(song);
+    const auto before = elements();
+    SheetViewState view;
+    view.tupletBuildup = TupletBuildupState{3, 1.0, 1.0, {true, false, false}};
+    EXPECT_EQ(show(song, view), 1);
+    EXPECT_EQ(rebuilt(before, elements()), (std::set<int>{3}));
+    EXPECT_EQ(page_.barElement(3)->key().felder.tupletBuildup, view.tupletBuildup);
+    EXPECT_FALSE(page_.barElement(2)->key().felder.tupletBuildup);
+}
+
 TEST_F(BarMemoPage, HidingABarRenumbersTheBarsAfterIt)
 {
     show(formSong(". . . . . . . ."));
@@ -197,6 +218,95 @@ TEST_F(BarMemoPage, ABarThatOnlyMovesKeepsItsElement)
     EXPECT_EQ(rebuilt(before, elements()), (std::set<int>{0}));
     EXPECT_GT(page_.barElement(1)->rect().left(), oldLeft);
     EXPECT_EQ(page_.barElement(1)->rect(), page_.layout().bar(1)->rect);
+}
+
+TEST_F(BarMemoPage, AKeptBarsChordRowGoesWithItsLine)
+{
+    // Two ways to move the lines under kept bars: a title block appears above them, or a bar of the
+    // first line turns to mode B and makes that line taller.
+    struct Case {
+        const char* name;
+        std::function<Song(const Song&)> change;
+        int firstMoved;  // the first bar whose line moves
+    };
+    const std::vector<Case> cases{
+        {"title",
+         [](const Song& s) {
+             Song next = s;
+             next.title = QStringLiteral("Amazing Grace");
+             return next;
+         },
+         0},
+        {"mode B in the first line",
+         [](const Song& s) {
+             Song next = s;
+             next.bars[1] = next.bars[1]->copyShared({.modus = BarModus::modeB});
+             return next;
+         },
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Song song = formSong("c=C . . . c=G7 . . . c=F . . .");
+        show(song);
+        const auto before = elements();
+        const BarElement* moved = page_.barElement(c.firstMoved);
+        const double oldTop = moved->rect().top();
+        const QRectF oldChord = moved->chordRow()->chordView(0)->rect;
+
+        show(c.change(*song_));
+        const BarElement* now = page_.barElement(c.firstMoved);
+        ASSERT_EQ(now->serial(), before[size_t(c.firstMoved)]);  // kept, not built again
+        const double dy = now->rect().top() - oldTop;
+        ASSERT_GT(dy, 20.0);
+        // The chord block lies in the bar's chord row at its new place, where the pointer finds it.
+        const QRectF chord = now->chordRow()->chordView(0)->rect;
+        EXPECT_EQ(chord, oldChord.translated(0.0, dy));
+        EXPECT_TRUE(now->geometry().chordRow.contains(chord.center()));
+        EXPECT_EQ(now->chordRow()->segmentAt(now->geometry().chordRow.center()), now->chordRow()->chordView(0));
+        EXPECT_EQ(now->chordRow()->segmentAt(oldChord.center()), nullptr);
+        // Every kept bar of a moved line, not only the first.
+        const BarElement* later = page_.barElement(8);
+        EXPECT_TRUE(later->geometry().chordRow.contains(later->chordRow()->chordView(0)->rect.center()));
+    }
+}
+
+TEST_F(BarMemoPage, ABowThatGoesIsPaintedAwayWhereverItReached)
+{
+    // A D tied from bar 1 into bar 2, and one from bar 3 over the line break into bar 4. Untying
+    // both repaints all that their bows covered, also beyond the columns of the bars that changed.
+    const auto tiedD = [](double start, bool tied) {
+        return Note{.startBeat = start, .lengthBeats = 2.0, .pitchMidi = 74,
+                    .bowToNext = tied ? BowToNext::tie : BowToNext::none};
+    };
+    Song song = formSong(". . . . . . . .");
+    song.bars[1] = song.bars[1]->copyShared({.notes = std::vector<Note>{tiedD(2.0, true)}});
+    song.bars[2] = song.bars[2]->copyShared({.notes = std::vector<Note>{tiedD(0.0, false)}});
+    song.bars[3] = song.bars[3]->copyShared({.notes = std::vector<Note>{tiedD(2.0, true)}});
+    song.bars[4] = song.bars[4]->copyShared({.notes = std::vector<Note>{tiedD(0.0, false)}});
+    show(song);
+    std::vector<QRectF> bows = sheet_overlays::bowAreasOf(page_.layout(), 0);
+    for (const QRectF& r : sheet_overlays::bowAreasOf(page_.layout(), 1))
+        bows.push_back(r);
+    ASSERT_EQ(bows.size(), 3u);  // bar 1 to 2, and the two halves of bar 3 to 4
+    // Both lines are on screen.
+    QImage image(1400, 500, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    page_.paint(painter, QRectF(0, 0, 1400, 500));
+    painter.end();
+    ASSERT_TRUE(page_.builtBarElement(1) && page_.builtBarElement(4));
+
+    Song untied = *song_;
+    untied.bars[1] = untied.bars[1]->copyShared({.notes = std::vector<Note>{tiedD(2.0, false)}});
+    untied.bars[3] = untied.bars[3]->copyShared({.notes = std::vector<Note>{tiedD(2.0, false)}});
+    show(untied);
+    EXPECT_TRUE(sheet_overlays::bowAreasOf(page_.layout(), 0).empty());
+    ASSERT_FALSE(page_.changedAll());
+    QRegion repainted;
+    for (const QRectF& r : page_.changedAreas())
+        repainted += r.toAlignedRect();
+    for (const QRectF& bow : bows)
+        EXPECT_TRUE(repainted.contains(bow.toAlignedRect())) << bow.left() << "," << bow.top();
 }
 
 TEST_F(BarMemoPage, AfterBarsAreInsertedAboveTheHostHearsTheNewIndices)

@@ -377,6 +377,32 @@ TEST_F(BarEditOpsTest, PastingKeepsTheTargetsFormAndAppendsPastTheEnd)
     EXPECT_EQ(undoDepth(), 2u);
 }
 
+TEST_F(BarEditOpsTest, ThreeBarsPastedOnTheLastBarTakeTheFinalBarlineToTheNewEnd)
+{
+    // Pasting three bars on the last of four overwrites it and appends two: the song now ends two
+    // bars later, and so does its closing barline, as when lines are added at the end. A repeat end
+    // is no closing barline: it stays where it is.
+    for (const Barline closing : {Barline::finalDouble, Barline::finalThin, Barline::doubleBarline, Barline::repeatEnd}) {
+        SCOPED_TRACE(int(closing));
+        if (page)
+            page->dispose();
+        Song song = formSong("c=C c=F c=G .");
+        song.bars[3] = song.bars[3]->copyShared({.endBarline = closing});
+        startWith(std::make_shared<const Song>(song));
+        ops().selectBars({0, 1, 2});
+        page->runIntent(ClipCopyIntent{});
+        ops().selectBars({3});
+        page->runIntent(ClipPasteIntent{});
+        ASSERT_EQ(page->song().bars.size(), 6u);
+        const bool moves = closing != Barline::repeatEnd;
+        EXPECT_EQ(barline(3), moves ? Barline::normal : closing);
+        EXPECT_EQ(barline(4), Barline::normal);
+        EXPECT_EQ(barline(5), moves ? closing : Barline::normal);
+        EXPECT_EQ(chordLine(page->song()), QStringLiteral("C F G C F G"));
+        EXPECT_EQ(undoDepth(), 1u);
+    }
+}
+
 TEST_F(BarEditOpsTest, HidingOnlyTakesEmptyBarsAndSelectsTheNextBar)
 {
     startForm(". . . . . c=G . .");

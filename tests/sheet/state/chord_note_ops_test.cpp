@@ -17,15 +17,6 @@ using namespace sheet_test;
 
 namespace {
 
-Note noteAt(double start, double length, std::optional<int> pitch = 60)
-{
-    Note n;
-    n.startBeat = start;
-    n.lengthBeats = length;
-    n.pitchMidi = pitch;
-    return n;
-}
-
 BarPtr barWith(std::vector<ChordBar> chords, std::vector<Note> notes = {}, bool hidden = false)
 {
     Bar b;
@@ -48,14 +39,6 @@ QStringList chordsOf(const Song& song, int bar)
     QStringList out;
     for (const ChordBar& c : song.bars[size_t(bar)]->chordBars)
         out << QStringLiteral("%1 %2+%3").arg(c.chord).arg(c.startBeat).arg(c.lengthBeats);
-    return out;
-}
-
-QStringList notesOf(const Song& song, int bar)
-{
-    QStringList out;
-    for (const Note& n : song.bars[size_t(bar)]->notes)
-        out << QStringLiteral("%1+%2:%3").arg(n.startBeat).arg(n.lengthBeats).arg(n.pitchMidi ? *n.pitchMidi : -1);
     return out;
 }
 
@@ -991,225 +974,16 @@ TEST_F(ChordNoteOpsTest, TheDefaultPlaceOfALinkedTextFollowsTheLaidOutBarsAndThe
     EXPECT_EQ(linkedTextDefault(song, &measured, false, 0, 0.0), std::nullopt) << "without lines";
 }
 
-// ---------------------------------------------------------------- notes
+// ---------------------------------------------------------------- the bar host
 
-TEST_F(ChordNoteOpsTest, ANewNoteCutsBackTheNoteBeforeItRemovesThoseUnderItAndIsHeard)
+TEST_F(ChordNoteOpsTest, TheBarHostHandsUpDownToThePage)
 {
-    startWith(songOf({barWith({}, {noteAt(0, 2, 60), noteAt(2, 1, 62), noteAt(3, 1, 64)})}));
-    ops().handleAddManualNote(0, noteAt(1, 2, 67));
-    EXPECT_EQ(notesOf(page->song(), 0), (QStringList{"0+1:60", "1+2:67", "3+1:64"}));
-    EXPECT_EQ(engine.previewedKeys, std::vector<int>{67});
-    EXPECT_EQ(undoDepth(), 1u);
-    page->undo();
-    EXPECT_EQ(notesOf(page->song(), 0), (QStringList{"0+2:60", "2+1:62", "3+1:64"}));
-}
-
-TEST_F(ChordNoteOpsTest, APitchBeyondTheStaffsReachMovesToItsNearestStepAsAWhiteKey)
-{
-    startWith(songOf({barWith({})}));
-    Note high = noteAt(0, 1, 101);
-    high.forcedAcc = 1;
-    ops().handleAddManualNote(0, high);
-    ops().handleAddManualNote(0, noteAt(1, 1, 30));
-    ops().handleAddManualNote(0, noteAt(2, 1, std::nullopt));
-    // Step 8 above the middle line is C 84, step -10 below it F 53; a pitchless note stays so.
-    EXPECT_EQ(notesOf(page->song(), 0), (QStringList{"0+1:84", "1+1:53", "2+1:-1"}));
-    EXPECT_FALSE(page->song().bars[0]->notes[0].forcedAcc);
-    EXPECT_EQ(engine.previewedKeys, (std::vector<int>{84, 53})) << "a pitchless note is not heard";
-}
-
-TEST_F(ChordNoteOpsTest, ANoteReachingPastTheBarEndIsCutAtIt)
-{
-    startWith(songOf({barWith({})}));
-    ops().handleAddManualNote(0, noteAt(3, 2, 60));
-    EXPECT_EQ(notesOf(page->song(), 0), QStringList{"3+1:60"});
-}
-
-TEST_F(ChordNoteOpsTest, RemovingANoteAndARestThatTheNoteBeforeSwallows)
-{
-    startWith(songOf({barWith({}, {noteAt(0, 1, 60), noteAt(2, 2, 62)})}));
-    ops().handleRemoveManualNoteAt(0, 2.5);
-    EXPECT_EQ(notesOf(page->song(), 0), QStringList{"0+1:60"});
-    ops().handleRemoveManualNoteAt(0, 1.5);
-    EXPECT_EQ(notesOf(page->song(), 0), QStringList{"0+2:60"}) << "the rest of beat 2 went to the note before it";
-    EXPECT_EQ(undoDepth(), 2u);
-}
-
-TEST_F(ChordNoteOpsTest, ARestWithoutANoteBeforeItStaysAndSaysWhy)
-{
-    startWith(songOf({barWith({}, {noteAt(1, 3, 60)})}));
-    ops().handleRemoveManualNoteAt(0, 0.5);
-    EXPECT_EQ(notesOf(page->song(), 0), QStringList{"1+3:60"});
-    EXPECT_FALSE(page->history().canUndo());
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].text,
-              QStringLiteral("Diese Pause lässt sich nicht löschen: davor steht keine Note, die sie schlucken könnte."));
-    EXPECT_EQ(messages.messages[0].duration, std::chrono::milliseconds(3000));
-}
-
-TEST_F(ChordNoteOpsTest, TogglingABowGivesATieToAnEqualPitchASlurToAnotherAndNoneAgain)
-{
-    startWith(songOf({barWith({chordAt(0, 4, "C")}, {noteAt(0, 2, 60), noteAt(2, 1, 60), noteAt(3, 1, 64)})}));
-    ops().handleToggleTieAt(0, 0.5);
-    ops().handleToggleTieAt(0, 2.0);
-    const auto& notes = page->song().bars[0]->notes;
-    EXPECT_EQ(notes[0].bowToNext, BowToNext::tie);
-    EXPECT_EQ(notes[1].bowToNext, BowToNext::slur);
-    ops().handleToggleTieAt(0, 0.0);
-    EXPECT_EQ(page->song().bars[0]->notes[0].bowToNext, BowToNext::none);
-    EXPECT_EQ(undoDepth(), 3u);
-}
-
-TEST_F(ChordNoteOpsTest, WithoutANoteTheChordsBowToggles)
-{
-    startWith(songOf({barWith({chordAt(0, 2, "C"), chordAt(2, 2, "C")})}));
-    ops().handleToggleTieAt(0, 0.5);
-    EXPECT_EQ(page->song().bars[0]->chordBars[0].bowToNext, BowToNext::tie);
-    ops().handleToggleTieAt(0, 0.5);
-    EXPECT_EQ(page->song().bars[0]->chordBars[0].bowToNext, BowToNext::none);
-}
-
-// ---------------------------------------------------------------- double taps
-
-TEST_F(ChordNoteOpsTest, ADoubleTapOnANoteTurnsOnNoteEditModeSelectsItAndArmsTheCompass)
-{
-    startWith(songOf({barWith({}, {noteAt(0, 1, 60), noteAt(1, 1, 62)})}));
-    focusLog.clear();
-    ops().handleNoteDoubleTap(0, 1);
-    EXPECT_TRUE(tab.noteEditModeController.active());
-    EXPECT_EQ(page->selection().selectedNote, (NoteRef{0, 1}));
-    EXPECT_EQ(page->noteEntry().lastSelectedNote, (NoteRef{0, 1}));
-    EXPECT_TRUE(page->noteEntry().compassCursorShown);
-    EXPECT_EQ(status.message(), QStringLiteral("Kompass scharf gestellt · Pfeiltasten aktiv · Umschalt+Enter setzt "
-                                               "Halte-/Legatobogen"));
-    EXPECT_EQ(status.duration(), std::chrono::milliseconds(10000));
-    EXPECT_TRUE(focusLog.contains(QStringLiteral("request")));
-    EXPECT_FALSE(page->history().canUndo()) << "no edit";
-}
-
-TEST_F(ChordNoteOpsTest, ADoubleTapOnANoteInNoteEditModeOrOffTheListDoesNothing)
-{
-    startWith(songOf({barWith({}, {noteAt(0, 1, 60), noteAt(1, 1, 62)})}));
-    ops().handleNoteDoubleTap(0, 2);
-    ops().handleNoteDoubleTap(1, 0);
-    ops().handleNoteDoubleTap(0, -1);
-    EXPECT_FALSE(tab.noteEditModeController.active());
-    tab.noteEditModeController.activate();
-    ops().handleNoteDoubleTap(0, 1);
-    EXPECT_FALSE(page->selection().selectedNote);
-    EXPECT_FALSE(status.message());
-}
-
-TEST_F(ChordNoteOpsTest, ADoubleTapBesideTheNotesPlacesANoteOfTheActiveValueInNoteEditMode)
-{
-    // D7 holds F#: the F line (step -3) gives the chord's F# 66; without a chord the white key.
-    startWith(songOf({barWith({chordAt(0, 2, "D7"), chordAt(2, 2, "N.C.")}, {noteAt(0, 1, 60)})}));
-    settings.setActiveNote(0.5);
-    ops().handleAutoNoteDoubleTap(0, 1.5, -3);
-    EXPECT_TRUE(tab.noteEditModeController.active());
-    EXPECT_EQ(notesOf(page->song(), 0), (QStringList{"0+1:60", "1.5+0.5:66"}));
-    EXPECT_EQ(page->selection().selectedNote, (NoteRef{0, 1})) << "the new note is selected";
-    EXPECT_EQ(engine.previewedKeys, std::vector<int>{66});
-    EXPECT_EQ(status.message(), QStringLiteral("Kompass scharf gestellt · Pfeiltasten aktiv · Umschalt+Enter setzt "
-                                               "Halte-/Legatobogen"));
-
-    ops().handleAutoNoteDoubleTap(0, 2.5, 20);
-    EXPECT_EQ(notesOf(page->song(), 0), (QStringList{"0+1:60", "1.5+0.5:66", "2.5+0.5:84"}))
-        << "N.C. is no chord; a step above the staff is held at its top";
-    EXPECT_EQ(undoDepth(), 2u);
-    ops().handleAutoNoteDoubleTap(3, 0.0, 0);
-    EXPECT_EQ(undoDepth(), 2u) << "a bar outside the song";
-}
-
-TEST_F(ChordNoteOpsTest, TheBarHostHandsDoubleTapsAndUpDownToThePage)
-{
-    startWith(songOf({barWith({chordAt(0, 4, "C")}, {noteAt(2, 1, 64)}), barWith({}), barWith({}), barWith({}),
+    startWith(songOf({barWith({chordAt(0, 4, "C")}), barWith({}), barWith({}), barWith({}),
                       barWith({chordAt(0, 4, "F")})}));
     PageBarHost host(*page);
     page->setSingleSelection(0, 0);
     host.onChordVerticalArrow(0, 0, false);
     EXPECT_EQ(page->selection().primaryChord, (ChordRef{4, 0}));
-    host.onNoteDoubleTap(0, 0);
-    EXPECT_EQ(page->selection().selectedNote, (NoteRef{0, 0}));
-    tab.noteEditModeController.cancel();
-    host.onAutoNoteDoubleTap(1, 0.0, 1);
-    EXPECT_TRUE(tab.noteEditModeController.active());
-    EXPECT_EQ(notesOf(page->song(), 1), QStringList{"0+1:72"});
-}
-
-// ---------------------------------------------------------------- triplet refill
-
-Note tripletNote(double start, int slot, int pitch = 60)
-{
-    Note n = noteAt(start + slot * 2.0 / 3.0, 2.0 / 3.0, pitch);
-    n.tupletRatio = 3;
-    n.tupletIndex = slot;
-    return n;
-}
-
-TEST_F(ChordNoteOpsTest, RemovingATripletNoteHandsItsGapToTheTripletEntryAfterTheFrame)
-{
-    startWith(songOf({barWith({}), barWith({}, {noteAt(0, 1, 60), tripletNote(1, 0), tripletNote(1, 1), tripletNote(1, 2)})}));
-    settings.setActiveNote(0.25);
-    ops().handleRemoveManualNoteAt(1, 1.8);
-    ASSERT_EQ(page->song().bars[1]->notes.size(), 3u);
-    EXPECT_FALSE(ops().tupletBuildup().state()) << "not before the frame";
-
-    scheduler.flush();
-    const TupletBuildupController& buildup = ops().tupletBuildup();
-    ASSERT_TRUE(buildup.state());
-    EXPECT_EQ(buildup.barIdx(), 1);
-    EXPECT_TRUE(buildup.resumed());
-    EXPECT_DOUBLE_EQ(buildup.state()->startBeat, 1.0);
-    EXPECT_DOUBLE_EQ(buildup.state()->baseValue, 1.0);
-    EXPECT_EQ(buildup.state()->filled, (std::array<bool, 3>{true, false, true}));
-    EXPECT_EQ(buildup.nextSlot(), 1);
-    EXPECT_EQ(settings.settings().activeTupletRatio, 3);
-    EXPECT_DOUBLE_EQ(settings.settings().activeNoteValue, 1.0);
-}
-
-TEST_F(ChordNoteOpsTest, TheRefillReadsTheBarWhenItRuns)
-{
-    struct Case {
-        const char* name;
-        std::vector<double> removeAt;
-        std::optional<std::array<bool, 3>> filled;  // none: idle
-    };
-    const std::vector<Case> cases = {
-        {"two removals in one frame leave the first slot", {2.5, 1.8}, std::array<bool, 3>{true, false, false}},
-        // Like the staff's roll-back: the whole triplet goes and triplet entry stays as it was.
-        {"the whole triplet removed", {2.5, 1.8, 1.0}, std::nullopt},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        startWith(songOf({barWith({}, {tripletNote(1, 0), tripletNote(1, 1), tripletNote(1, 2)})}));
-        settings.setActiveTupletRatio(1);
-        ops().tupletBuildup().start(0, 0.5, 0.0);
-        for (const double beat : c.removeAt)
-            ops().handleRemoveManualNoteAt(0, beat);
-        scheduler.flush();
-        const TupletBuildupController& buildup = ops().tupletBuildup();
-        if (c.filled) {
-            ASSERT_TRUE(buildup.state());
-            EXPECT_EQ(buildup.state()->filled, *c.filled);
-            EXPECT_EQ(settings.settings().activeTupletRatio, 3);
-        } else {
-            EXPECT_FALSE(buildup.state());
-            EXPECT_EQ(settings.settings().activeTupletRatio, 1);
-        }
-        page->dispose();
-        page.reset();
-    }
-}
-
-TEST_F(ChordNoteOpsTest, RemovingAPlainNoteLeavesTheTripletEntryAlone)
-{
-    startWith(songOf({barWith({}, {noteAt(0, 1, 60), tripletNote(1, 0)})}));
-    ops().tupletBuildup().start(0, 1.0, 1.0);
-    ops().handleRemoveManualNoteAt(0, 0.5);
-    scheduler.flush();
-    ASSERT_TRUE(ops().tupletBuildup().state());
-    EXPECT_FALSE(ops().tupletBuildup().resumed());
 }
 
 }  // namespace

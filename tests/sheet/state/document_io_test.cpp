@@ -389,6 +389,28 @@ TEST_F(DocumentOpen, AnUnknownModeNameChangesEveryOtherSetting)
     EXPECT_EQ(zooms, (std::vector<std::pair<double, bool>>{{1.5, false}}));
 }
 
+TEST_F(DocumentOpen, AFilesGridIsHeldToTheGridsOneCanChoose)
+{
+    struct Case {
+        const char* name;
+        double stored;
+        double expected;
+    };
+    // The setting is 1 before each file.
+    const Case cases[] = {
+        {"sixteenths", 4.0, 4.0},          {"whole notes", 0.25, 0.25},   {"finer than sixteenths", 1e6, 4.0},
+        {"coarser than a whole", 1e-9, 0.25}, {"zero is not taken", 0.0, 1.0}, {"negative is not taken", -2.0, 1.0},
+    };
+    begin();
+    for (const Case& c : cases) {
+        settings.setSubdivisionsPerBeat(1.0);
+        VrnEditorState state;
+        state.subdivisionsPerBeat = c.stored;
+        page->applyEditorState(state);
+        EXPECT_EQ(settings.settings().subdivisionsPerBeat, c.expected) << c.name;
+    }
+}
+
 TEST_F(DocumentOpen, MissingAndBrokenFilesAreReportedAndTheSongStays)
 {
     begin();
@@ -404,7 +426,8 @@ TEST_F(DocumentOpen, MissingAndBrokenFilesAreReportedAndTheSongStays)
     EXPECT_EQ(recent.paths(), QStringList{broken});
     ASSERT_EQ(messages.messages.size(), 2u);
     EXPECT_EQ(messages.messages[0].text, QStringLiteral("File not found: gone.vrn"));
-    EXPECT_TRUE(messages.messages[1].text.startsWith(QStringLiteral("Invalid file: ")));
+    // Named, with what is wrong in words a musician understands; the parser's account goes to the log.
+    EXPECT_EQ(messages.messages[1].text, QStringLiteral("“broken.vrn” is damaged and cannot be read."));
     EXPECT_EQ(page->songPtr(), before);
     EXPECT_FALSE(page->filePath());
 }
@@ -435,19 +458,15 @@ TEST_F(DocumentOpen, HostileFilesAreRefusedOrOpenWithTheirTextsCut)
         QString message;  // empty: the file opens
         std::function<void(const Song&)> check = nullptr;
     };
-    const QString refusedEn =
-        QStringLiteral("Invalid file: this is not a song file, or it is damaged (its data are nested far too deep)");
+    const QString refusedEn = QStringLiteral("“hostile.vrn” is not a song file, or it is damaged.");
     const Case cases[] = {
         {"brackets", deep, AppLanguage::en, refusedEn},
         {"brackets, German", deep, AppLanguage::de,
-         QStringLiteral("Datei ungültig: das ist keine Song-Datei, oder sie ist beschädigt (die Daten sind viel zu "
-                        "tief verschachtelt)")},
+         QStringLiteral("„hostile.vrn“ ist keine Song-Datei oder beschädigt.")},
         {"brackets, Spanish", deep, AppLanguage::es,
-         QStringLiteral("Archivo no válido: no es un archivo de canción o está dañado (los datos están anidados a "
-                        "demasiada profundidad)")},
+         QStringLiteral("«hostile.vrn» no es un archivo de canción o está dañado.")},
         {"brackets, Italian", deep, AppLanguage::it,
-         QStringLiteral("File non valido: non è un file di brano oppure è danneggiato (i dati sono annidati troppo in "
-                        "profondità)")},
+         QStringLiteral("«hostile.vrn» non è un file di brano oppure è danneggiato.")},
         {"unknown members one level too deep", deepInside, AppLanguage::en, refusedEn},
         {"60,000 empty bars", songOf(R"("bars":[)" + bars + "]"), AppLanguage::en, {},
          [](const Song& s) { EXPECT_EQ(s.bars.size(), 60'000u); }},

@@ -34,6 +34,7 @@ public:
         answer = Pending<std::optional<QString>>();
         return answer;
     }
+    Pending<std::optional<QString>> ordnerWaehlen(const std::optional<QString>&) override { return {}; }
     std::vector<SpeicherDialogAnfrage> asked;
     Pending<std::optional<QString>> answer;
 };

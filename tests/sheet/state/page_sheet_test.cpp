@@ -176,6 +176,47 @@ TEST_F(PageSheetUndo, UndoBackToTheSavedSongIsCleanAndAnyOtherSongIsDirty)
     EXPECT_TRUE(tab.songInfoBus.dirty());
 }
 
+TEST_F(PageSheetUndo, AnEmptyChordToTypeIntoIsNoChangeUntilSomethingIsTyped)
+{
+    start();
+    edit(1);
+    page->markClean();  // saved with E1 in bar 0
+    edit(2);
+    page->undo();  // back to the saved song, with E2 to redo
+    const SongPtr saved = page->songPtr();
+    ASSERT_FALSE(tab.songInfoBus.dirty());
+    const size_t depth = page->history().undoStack().size();
+
+    // A click into bar 1's empty chord row adds an empty chord for the editor: the tab stays clean.
+    page->updateBar(1, withChords(page->song(), 1, {chordAt(0, 4, "")}));
+    EXPECT_EQ(page->song().bars[1]->chordBars.size(), 1u);
+    EXPECT_FALSE(tab.songInfoBus.dirty());
+
+    // The editor closes with nothing typed: the chord goes, and with it every trace.
+    page->updateBar(1, withChords(page->song(), 1, {}));
+    EXPECT_EQ(page->songPtr(), saved);
+    EXPECT_FALSE(tab.songInfoBus.dirty());
+    EXPECT_EQ(page->history().undoStack().size(), depth);
+    ASSERT_TRUE(page->history().canRedo());
+    page->redo();
+    EXPECT_EQ(chordOfBar0(), QStringLiteral("E2"));
+    page->undo();
+
+    // Typed into, the chord is a change: the tab turns dirty, and undo takes the text away.
+    page->updateBar(1, withChords(page->song(), 1, {chordAt(0, 4, "")}));
+    page->updateBar(1, withChords(page->song(), 1, {chordAt(0, 4, "G7")}));
+    EXPECT_TRUE(tab.songInfoBus.dirty());
+    EXPECT_EQ(page->song().bars[1]->chordBars.at(0).chord, QStringLiteral("G7"));
+    page->undo();
+    EXPECT_TRUE(page->song().bars[1]->chordBars.at(0).chord.isEmpty());
+
+    // An empty chord that comes with another change is a change.
+    page->undo();
+    EXPECT_EQ(page->songPtr(), saved);
+    page->updateBar(0, withChords(page->song(), 0, {chordAt(0, 2, "E1"), chordAt(2, 2, "")}));
+    EXPECT_TRUE(tab.songInfoBus.dirty()) << "E1 was shortened";
+}
+
 TEST_F(PageSheetUndo, PercentMakesTheBarARepeatInOneStep)
 {
     startWith(songWithChords(4));
@@ -497,6 +538,39 @@ TEST_F(PageSheetStart, ChordNotesAreVoicedLikePlaybackAndFollowStyleAndChords)
     page.setSong(std::make_shared<const Song>(song.copyWith({.bars = std::vector<BarPtr>{song.bars[1]}})));
     ASSERT_EQ(page.chordVoicings()->size(), 1);
     EXPECT_EQ(page.chordVoicings()->bar(0)[0], (std::vector<int>{53, 59, 62, 67}));  // 59 62 65 67, 65 dropped
+}
+
+// The voicings follow the bars' chords: a bar replaced for its lyrics or notes voices nothing anew;
+// one chord changed is voiced anew, and the voices follow it (C E G led to F A C keeps C and moves E
+// up to F and G up to A).
+TEST_F(PageSheetStart, VoicingsStayThroughOtherEditsAndAreVoicedAnewForAChangedChord)
+{
+    Song song;
+    for (const char* chord : {"C", "G7"}) {
+        Bar bar;
+        bar.chordBars.push_back(ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = QString::fromLatin1(chord)});
+        song.bars.push_back(std::make_shared<const Bar>(bar));
+    }
+    PageSheetState& page = startWith(std::make_shared<const Song>(song));
+    ASSERT_EQ(page.chordVoicings()->bar(1)[0], (std::vector<int>{59, 62, 65, 67}));
+
+    page.updateBar(1, page.song().bars[1]->copyShared({.lyrics = QStringLiteral("la")}));
+    page.updateBar(0, page.song().bars[0]->copyShared({.notes = std::vector<Note>{Note{.startBeat = 0, .lengthBeats = 1,
+                                                                                      .pitchMidi = 64}}}));
+    const auto kept = page.chordVoicings();
+    EXPECT_EQ(kept->bar(1)[0], (std::vector<int>{59, 62, 65, 67}));
+    EXPECT_EQ(kept->barsVoiced(), 0);
+
+    page.updateBar(1, withChords(page.song(), 1, {ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = "F"}}));
+    const auto after = page.chordVoicings();
+    EXPECT_EQ(after->bar(0)[0], (std::vector<int>{60, 64, 67}));
+    EXPECT_EQ(after->bar(1)[0], (std::vector<int>{60, 65, 69}));
+    EXPECT_GT(after->barsVoiced(), 0);
+    EXPECT_EQ(page.chordVoicings(), after);  // kept while nothing changes
+
+    // Undo brings the old chord back in another edit: voiced anew as G7 again.
+    page.undo();
+    EXPECT_EQ(page.chordVoicings()->bar(1)[0], (std::vector<int>{59, 62, 65, 67}));
 }
 
 }  // namespace page_sheet_test

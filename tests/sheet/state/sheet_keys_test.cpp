@@ -365,8 +365,9 @@ TEST_F(PageSheetKeys, ShortcutsRunTheirIntents)
     EXPECT_EQ(settings.settings().activeTupletRatio, 3);
     EXPECT_TRUE(page->handleShortcut(stroke(Qt::Key_3)));
     EXPECT_EQ(settings.settings().activeTupletRatio, 1);
-    EXPECT_TRUE(page->handleShortcut(stroke(Qt::Key_K)));
-    EXPECT_EQ(tab.songToolsBus.action(), std::optional<SongToolAction>(SongToolAction::noteEdit));
+    // The notes palette is the song toolbar's: the request waits on the bus for it.
+    EXPECT_TRUE(page->handleShortcut(stroke(Qt::Key_N)));
+    EXPECT_EQ(tab.songToolsBus.action(), std::optional<SongToolAction>(SongToolAction::noten));
 
     page->updateBar(0, page->song().bars[0]->copyShared({.chordBars = std::vector<ChordBar>{}}));
     page->onChordEditingChanged(1, 0, true);

@@ -484,6 +484,42 @@ TEST_F(SongFormOpsTest, TheDialogOpensWithTheSignatureInForce)
     EXPECT_EQ(undoDepth(), 2u);
 }
 
+// The marker tool's routes, as the song toolbar's repeat and time signature tools (the R and W keys)
+// start it: a press on a bar with the time signature tool ends the tool and asks the dialog for that
+// bar, whose answer sets the change; a press beside every bar leaves the tool on; a repeat end placed
+// opens the repeat count at its barline once the frame is built, and is the repeat sign placed last.
+TEST_F(SongFormOpsTest, TheMarkerToolLeadsToTheTimeSignatureDialogAndTheRepeatCount)
+{
+    startForm(". . . . . . . .");
+    form().sheetToGlobal = [](QPointF p) { return std::optional<QPointF>(p + QPointF(1000, 500)); };
+    MarkerPlaceController& tool = tab.markerPlaceController;
+    tool.activate(MarkerKind::timeSig);
+    form().onMarkerPlacePointerDown(QPointF(800, 90));  // bars are 294 wide from x = 88: bar 2
+    EXPECT_EQ(tool.state(), MarkerPlaceState::idle) << "the tool ends before the dialog opens";
+    ASSERT_EQ(dialogs.timeSigAsked.size(), 1u);
+    EXPECT_EQ(dialogs.timeSigAsked[0].barNumber, 3);
+    EXPECT_EQ(dialogs.timeSigAsked[0].initial, (TimeSig{4, 4}));
+    dialogs.timeSigAnswers[0].complete(TimeSig{3, 4});
+    EXPECT_EQ(bar(2).timeSigNum, std::optional<int>(3));
+    EXPECT_EQ(bar(2).timeSigDen, std::optional<int>(4));
+    EXPECT_EQ(undoDepth(), 1u);
+
+    tool.activate(MarkerKind::wdhEnd);
+    form().onMarkerPlacePointerDown(QPointF(40, 700));
+    EXPECT_EQ(tool.state(), MarkerPlaceState::placing);
+    EXPECT_EQ(undoDepth(), 1u);
+    geometry.boxes[1] = QRectF(382, 49, 294, 82);
+    form().onMarkerPlacePointerDown(QPointF(500, 90));
+    EXPECT_EQ(bar(1).endBarline, Barline::repeatEnd);
+    EXPECT_EQ(tool.state(), MarkerPlaceState::idle);
+    EXPECT_EQ(tool.lastRepeatKind(), MarkerKind::wdhEnd);
+    EXPECT_EQ(undoDepth(), 2u);
+    EXPECT_TRUE(menus.opened.isEmpty());
+    scheduler.flush();
+    ASSERT_EQ(menus.opened, QStringList{QStringLiteral("repeat count 1")});
+    EXPECT_EQ(menus.positions[0], QPointF(1676, 549)) << "at the bar's top right corner";
+}
+
 // ---------------------------------------------------------------- multi-bar rests
 
 TEST_F(SongFormOpsTest, MultiBarRestsFromTheSelection)

@@ -1,0 +1,697 @@
+// The compass (note-edit mode) with its cursor, and what the keyboard does to the melody.
+
+#include "sheet/state/melody_ops.h"
+
+#include "audio/audio_engine_port.h"
+#include "base/status_overlay_controller.h"
+#include "i18n/qv_strings.h"
+#include "model/bar_timing.h"
+#include "model/chord_tones.h"
+#include "model/note_input_keys.h"
+#include "model/staff_pitch.h"
+#include "settings/app_settings_controller.h"
+#include "shell/note_edit_mode_controller.h"
+#include "sheet/engrave/sheet_common.h"
+#include "sheet/state/melody_rules.h"
+#include "sheet/state/page_sheet.h"
+#include "sheet/state/sheet_keys.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <set>
+
+namespace {
+
+// Enter finds a note at the cursor this close to it.
+constexpr double kEnterMatch = 0.01;
+constexpr int kLowestCursorStep = -10;
+constexpr int kHighestCursorStep = 12;
+// A length one key can give: the shortest value.
+constexpr double kShortestValue = 0.25;
+
+// The entry grid in beats; a setting that is no positive finite number (which never passes the
+// settings' own checks) counts as eighths.
+double entryGridStep(double subdivisionsPerBeat)
+{
+    if (!std::isfinite(subdivisionsPerBeat) || subdivisionsPerBeat <= 0.0)
+        return 0.5;
+    return 1.0 / subdivisionsPerBeat;
+}
+
+}  // namespace
+
+bool MelodyOps::noteEditMode() const { return page_.noteEditModeOn(); }
+
+// ---------------------------------------------------------------- the mode
+
+void MelodyOps::toggleNoteEditMode()
+{
+    NoteEditModeController* controller = page_.config_.noteEditModeController;
+    if (!controller)
+        return;
+    // The controller's listener (the page's onNoteEditModeChanged) runs within the toggle.
+    controller->toggle();
+    if (controller->active()) {
+        page_.cancelTools({.cut = true, .text = true, .noteEdit = false});
+        if (noteRefGueltig(page_.noteEntry_.hoveredNote))
+            setSelectedNote(page_.noteEntry_.hoveredNote);
+        else if (const std::optional<NoteRef> anchor = kompassStartAnker())
+            setSelectedNote(anchor);
+        showKompassHint();
+    } else {
+        page_.setState([this] {
+            page_.sel_.selectedNote.reset();
+            page_.noteEntry_.noteMoved = false;
+            page_.noteEntry_.compassCursor.reset();
+            page_.noteEntry_.compassCursorShown = false;
+        });
+    }
+    requestFocus();
+}
+
+void MelodyOps::showKompassHint()
+{
+    page_.showHintPill(page_.strings().kompassStatusHint(), StatusOverlayController::defaultDuration);
+}
+
+std::optional<NoteRef> MelodyOps::ersteEchteNoteIn(int bar) const
+{
+    if (!inSong(song(), bar) || barAtIndex(song(), bar).hidden)
+        return std::nullopt;
+    const std::vector<Note>& notes = barAtIndex(song(), bar).notes;
+    for (size_t i = 0; i < notes.size(); ++i)
+        if (!notes[i].isRest)
+            return NoteRef{bar, static_cast<int>(i)};
+    return std::nullopt;
+}
+
+std::optional<NoteRef> MelodyOps::kompassStartAnker() const
+{
+    if (noteRefGueltig(page_.noteEntry_.lastSelectedNote))
+        return page_.noteEntry_.lastSelectedNote;
+    if (const std::optional<int> current = page_.sel_.currentBar)
+        if (const std::optional<NoteRef> note = ersteEchteNoteIn(*current))
+            return note;
+    for (int b = 0; b < barCount(song()); ++b)
+        if (const std::optional<NoteRef> note = ersteEchteNoteIn(b))
+            return note;
+    return std::nullopt;
+}
+
+bool MelodyOps::zeigtKompassGlyph() const { return noteEditMode() && !page_.noteEntry_.compassCursorShown; }
+
+void MelodyOps::kompassCursorSetzen(std::optional<QPointF> point)
+{
+    std::optional<QPointF>& shown = page_.noteEntry_.compassGlyphPos;
+    if (point == shown)
+        return;
+    if (zeigtKompassGlyph())
+        page_.setState([&] { shown = point; });
+    else
+        shown = point;
+}
+
+// ---------------------------------------------------------------- the cursor
+
+std::vector<double> MelodyOps::cursorStops(int bar, double grid, double length) const
+{
+    static const std::vector<Note> kNoNotes;
+    return cursorStopsOf(inSong(song(), bar) ? barAtIndex(song(), bar).notes : kNoNotes, grid, length);
+}
+
+void MelodyOps::handleCursorMove(int dx, bool fine, int dy)
+{
+    const std::optional<CompassCursor> cursor = page_.noteEntry_.compassCursor;
+    if (!cursor)
+        return;
+    const double grid = fine ? 0.25 : entryGridStep(page_.services_.settings.settings().subdivisionsPerBeat);
+    CompassCursor next = *cursor;
+    if (dx > 0) {
+        const std::vector<double> stops = cursorStops(cursor->bar, grid, barLength(cursor->bar));
+        const auto after = std::find_if(stops.begin(), stops.end(), [&](double s) { return s > cursor->beat + kEps; });
+        if (after != stops.end()) {
+            next.beat = *after;
+        } else if (inSong(song(), cursor->bar + 1)) {
+            next.bar = cursor->bar + 1;
+            next.beat = 0.0;
+        } else {
+            next.beat = stops.back();
+        }
+    } else if (dx < 0) {
+        const std::vector<double> stops = cursorStops(cursor->bar, grid, barLength(cursor->bar));
+        const auto before =
+            std::find_if(stops.rbegin(), stops.rend(), [&](double s) { return s < cursor->beat - kEps; });
+        if (before != stops.rend()) {
+            next.beat = *before;
+        } else if (cursor->bar <= 0) {
+            next.beat = 0.0;
+        } else {
+            next.bar = cursor->bar - 1;
+            next.beat = cursorStops(next.bar, grid, barLength(next.bar)).back();
+        }
+    }
+    if (dy != 0)
+        next.step = std::clamp(cursor->step + dy, kLowestCursorStep, kHighestCursorStep);
+    page_.setState([&] { page_.noteEntry_.compassCursor = next; });
+    requestFocus();
+    if (page_.config_.audioEngine)
+        previewPitch(resolvePlacedPitch(next.bar, next.step, next.beat));
+}
+
+void MelodyOps::setCompassCursor(std::optional<CompassCursor> cursor)
+{
+    page_.setState([&] {
+        page_.noteEntry_.compassCursor = cursor;
+        if (!cursor)
+            return;
+        page_.sel_.selectedNote.reset();
+        page_.noteEntry_.noteMoved = false;
+        if (noteEditMode())
+            page_.noteEntry_.compassCursorShown = true;
+    });
+}
+
+std::optional<CompassCursor> MelodyOps::stepTimeStartCursor() const
+{
+    const SheetSelection& sel = page_.sel_;
+    if (const std::optional<NoteRef> note = sel.selectedNote; note && validNote(note->bar, note->noteIdx))
+        return CompassCursor{note->bar, barAtIndex(song(), note->bar).notes[static_cast<size_t>(note->noteIdx)].startBeat,
+                             0};
+    std::optional<ChordRef> chord = sel.primaryChord;
+    if (!chord && !sel.selectedChords.empty()) {
+        const std::set<ChordRef> chords = sel.selectedChords.toSet();
+        chord = *chords.begin();
+    }
+    if (chord && inSong(song(), chord->bar)) {
+        const std::vector<ChordBar>& chords = barAtIndex(song(), chord->bar).chordBars;
+        const bool valid = chord->chord >= 0 && chord->chord < static_cast<int>(chords.size());
+        return CompassCursor{chord->bar, valid ? chords[static_cast<size_t>(chord->chord)].startBeat : 0.0, 0};
+    }
+    if (sel.selectedBars.empty()) {
+        if (const std::optional<CompassCursor> after = lastManualNoteCursor())
+            return after;
+        if (const std::optional<int> first = firstEffectiveModeBBar())
+            return CompassCursor{*first, 0.0, 0};
+        return std::nullopt;
+    }
+    return CompassCursor{*sel.selectedBars.begin(), 0.0, 0};
+}
+
+bool MelodyOps::placeCursorFromKeyboard()
+{
+    if (!noteEditMode() || page_.sel_.selectedNote || page_.noteEntry_.compassCursor)
+        return false;
+    if (const std::optional<CompassCursor> start = stepTimeStartCursor())
+        setCompassCursor(start);
+    requestFocus();
+    return true;
+}
+
+std::optional<int> MelodyOps::nextEffectiveModeBBar(int from) const
+{
+    for (int b = std::max(0, from); b < barCount(song()); ++b)
+        if (barIsEffectiveModeB(b))
+            return b;
+    return std::nullopt;
+}
+
+std::optional<int> MelodyOps::firstEffectiveModeBBar() const { return nextEffectiveModeBBar(0); }
+
+CompassCursor MelodyOps::advanceCursor(int bar, int staffStep, double length, double start) const
+{
+    const auto [b, beat] = stepCursorAdvance(song(), bar, length, start);
+    return CompassCursor{b, beat, staffStep};
+}
+
+std::optional<CompassCursor> MelodyOps::lastManualNoteCursor() const
+{
+    for (int b = barCount(song()) - 1; b >= 0; --b) {
+        const std::vector<Note>& notes = barAtIndex(song(), b).notes;
+        if (notes.empty())
+            continue;
+        const Note* last = &notes.front();
+        for (const Note& n : notes)
+            if (n.startBeat + n.lengthBeats > last->startBeat + last->lengthBeats)
+                last = &n;
+        return advanceCursor(b, 0, last->lengthBeats, last->startBeat);
+    }
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------- Enter
+
+void MelodyOps::enter()
+{
+    if (page_.placing_.editingSection || page_.freeText_.editingFreeTextId)
+        return;
+    if (placeCursorFromKeyboard())
+        return;
+    const AppSettings settings = page_.services_.settings.settings();
+    const std::optional<NoteRef> selected = page_.sel_.selectedNote;
+    if (noteEditMode() && (settings.activeTupletRatio == 3 || buildup_.isActive())) {
+        std::optional<CompassCursor> at = page_.noteEntry_.compassCursor;
+        if (selected && validNote(selected->bar, selected->noteIdx)) {
+            const Note& n = barAtIndex(song(), selected->bar).notes[static_cast<size_t>(selected->noteIdx)];
+            at = CompassCursor{selected->bar, n.startBeat,
+                               n.pitchMidi ? staffStepFromMidi(*n.pitchMidi, clefStepOffset()) : 0};
+        }
+        if (at) {
+            handleCursorTupletEnter(*at);
+            return;
+        }
+    }
+    if (selected) {
+        handleNoteCommit();
+        return;
+    }
+    if (page_.noteEntry_.compassCursor && noteEditMode())
+        handleCursorEnter();
+}
+
+void MelodyOps::handleCursorEnter()
+{
+    const std::optional<CompassCursor> cursor = page_.noteEntry_.compassCursor;
+    if (!cursor || !inSong(song(), cursor->bar))
+        return;
+    const AppSettings settings = page_.services_.settings.settings();
+    const int b = cursor->bar;
+    const double x = cursor->beat;
+    const int n = cursor->step;
+    if (settings.activeTupletRatio == 3 || (buildup_.isActive() && buildup_.barIdx() == b)) {
+        handleCursorTupletEnter(*cursor);
+        return;
+    }
+    const double value = settings.activeNoteValue;
+    Note fresh;
+    fresh.startBeat = x;
+    fresh.lengthBeats = value;
+    fresh.pitchMidi = resolvePlacedPitch(b, n, x);
+    fresh.forcedAcc = cursorAccFuer(b, n, x);
+
+    const std::vector<Note>& notes = barAtIndex(song(), b).notes;
+    std::optional<int> found;
+    for (size_t i = 0; i < notes.size() && !found; ++i)
+        if (std::abs(notes[i].startBeat - x) <= kEnterMatch)
+            found = static_cast<int>(i);
+    if (!found) {
+        applyManualNoteInBar(b, fresh);
+        page_.setState([&] {
+            page_.sel_.selectedNote.reset();
+            page_.noteEntry_.noteMoved = false;
+            page_.noteEntry_.compassCursor = advanceCursor(b, n, value, x);
+        });
+        requestFocus();
+        return;
+    }
+    const int i = *found;
+    const Note note = notes[static_cast<size_t>(i)];
+    const std::optional<int> step =
+        note.pitchMidi ? std::optional<int>(staffStepFromMidi(*note.pitchMidi, clefStepOffset())) : std::nullopt;
+    const bool triplet = note.tupletRatio.has_value();
+    const auto selectIt = [&] {
+        page_.setState([&] {
+            page_.sel_.selectedNote = NoteRef{b, i};
+            page_.noteEntry_.compassCursor.reset();
+            page_.noteEntry_.noteMoved = false;
+        });
+    };
+    const auto cursorStays = [&] {
+        page_.setState([&] {
+            page_.sel_.selectedNote.reset();
+            page_.noteEntry_.noteMoved = false;
+        });
+    };
+    if (!note.isRest && (!step || *step == n)) {
+        selectIt();
+        if (!triplet)
+            setSelectedNoteLengthBeats(value);
+    } else if (triplet && !note.isRest && std::abs(1.5 * note.lengthBeats - value) >= 0.001) {
+        selectIt();
+    } else if (triplet && !note.isRest) {
+        Note repitched;
+        repitched.startBeat = note.startBeat;
+        repitched.lengthBeats = note.lengthBeats;
+        repitched.pitchMidi = resolvePlacedPitch(b, n, x);
+        repitched.tupletRatio = note.tupletRatio;
+        repitched.tupletIndex = note.tupletIndex;
+        repitched.forcedAcc = cursorAccFuer(b, n, x);
+        applyManualNoteInBar(b, repitched);
+        cursorStays();
+    } else {
+        applyManualNoteInBar(b, fresh);
+        cursorStays();
+    }
+    requestFocus();
+}
+
+void MelodyOps::handleNoteCommit()
+{
+    const std::optional<NoteRef> selected = page_.sel_.selectedNote;
+    if (!selected)
+        return;
+    std::optional<CompassCursor> cursor;
+    if (validNote(selected->bar, selected->noteIdx)) {
+        const int b = selected->bar;
+        int index = selected->noteIdx;
+        const std::vector<Note>& notes = barAtIndex(song(), b).notes;
+        const Note note = notes[static_cast<size_t>(index)];
+        std::vector<Note> others = notes;
+        others.erase(others.begin() + index);
+        int placed = index;
+        std::vector<Note> cut = notesWithOverlapCut(others, note, &placed);
+        // Any change counts, also a neighbour only cut back: the overlap the move left must not stay.
+        if (cut != notes) {
+            std::vector<BarPtr> bars = song().bars;
+            bars[static_cast<size_t>(b)] = bars[static_cast<size_t>(b)]->copyShared({.notes = std::move(cut)});
+            sanitizeTieFlags(bars, b);
+            page_.setState([&] {
+                Song next = song();
+                next.bars = std::move(bars);
+                page_.setSong(std::make_shared<const Song>(std::move(next)));
+                page_.sel_.selectedNote = NoteRef{b, placed};
+            });
+            index = placed;
+        }
+        const int step = note.pitchMidi && !note.isRest ? staffStepFromMidi(*note.pitchMidi, clefStepOffset()) : 0;
+        cursor = advanceCursor(b, step, note.lengthBeats, note.startBeat);
+    }
+    page_.setState([&] {
+        page_.sel_.selectedNote.reset();
+        page_.noteEntry_.noteMoved = false;
+        page_.noteEntry_.compassCursor = cursor;
+    });
+    requestFocus();
+}
+
+// ---------------------------------------------------------------- moving the selected note
+
+int MelodyOps::spelledStep(int bar, double beat, int pitch) const
+{
+    const ChordBar* chord = chordAt(bar, beat);
+    const std::optional<std::vector<int>> tones = chord ? ChordTones::tones(chord->chord) : std::nullopt;
+    const bool preferFlat = chord ? ChordTones::preferFlat(chord->chord) : true;
+    if (isKeyBasedAccidentals())
+        return keyAwareStaffPosition(pitch, tones, preferFlat, std::clamp(song().keySigFlats, 0, 7), clefStepOffset())
+            .step;
+    return staffPositionForChordTone(pitch, preferFlat, clefStepOffset()).step;
+}
+
+void MelodyOps::handleNoteMove(int steps, bool group, double beats)
+{
+    const std::optional<NoteRef> selected = page_.sel_.selectedNote;
+    if (!selected || !validNote(selected->bar, selected->noteIdx))
+        return;
+    const int b = selected->bar;
+    const int i = selected->noteIdx;
+    const std::vector<Note>& notes = barAtIndex(song(), b).notes;
+    const Note& note = notes[static_cast<size_t>(i)];
+    const bool triplet = note.tupletRatio.has_value();
+    const std::vector<int> moved =
+        triplet && (beats != 0.0 || group) ? collectTupletGroupIndices(notes, i) : std::vector<int>{i};
+
+    // The notes tied to the selected one follow its pitch: only the direct neighbours.
+    std::optional<NoteRef> nextTied;
+    std::optional<NoteRef> previousTied;
+    if (steps != 0 && !note.isRest && !triplet && note.pitchMidi) {
+        const auto samePitch = [&note](const Note& n) { return !n.isRest && n.pitchMidi == note.pitchMidi; };
+        if (note.bowToNext == BowToNext::tie) {
+            if (i + 1 < static_cast<int>(notes.size())) {
+                if (samePitch(notes[static_cast<size_t>(i + 1)]))
+                    nextTied = NoteRef{b, i + 1};
+            } else if (inSong(song(), b + 1) && !barAtIndex(song(), b + 1).notes.empty() &&
+                       samePitch(barAtIndex(song(), b + 1).notes.front())) {
+                nextTied = NoteRef{b + 1, 0};
+            }
+        }
+        const Note* before = nullptr;
+        NoteRef beforeRef{b, i - 1};
+        if (i > 0) {
+            before = &notes[static_cast<size_t>(i - 1)];
+        } else if (b > 0 && !barAtIndex(song(), b - 1).notes.empty()) {
+            before = &barAtIndex(song(), b - 1).notes.back();
+            beforeRef = NoteRef{b - 1, static_cast<int>(barAtIndex(song(), b - 1).notes.size()) - 1};
+        }
+        if (before && samePitch(*before) && before->bowToNext == BowToNext::tie)
+            previousTied = beforeRef;
+    }
+
+    const double length = barLength(b);
+    double d = beats;
+    if (d != 0.0) {
+        double lo = notes[static_cast<size_t>(moved.front())].startBeat;
+        double hi = lo;
+        for (const int k : moved) {
+            const Note& n = notes[static_cast<size_t>(k)];
+            lo = std::min(lo, n.startBeat);
+            hi = std::max(hi, n.startBeat + n.lengthBeats);
+        }
+        if (lo + d < -kEps)
+            d = -lo;
+        else if (hi + d > length + kEps)
+            d = length - hi;
+        if (std::abs(d) < kEps)
+            return;
+    }
+    if (!page_.noteEntry_.noteMoved) {
+        page_.pushUndo();
+        page_.noteEntry_.noteMoved = true;
+    }
+
+    std::vector<Note> changed = notes;
+    std::optional<int> selectedPitch = note.pitchMidi;
+    for (const int k : moved) {
+        const Note& n = notes[static_cast<size_t>(k)];
+        std::optional<int> pitch = n.pitchMidi;
+        if (steps != 0 && !n.isRest && n.pitchMidi) {
+            const int current = spelledStep(b, n.startBeat, *n.pitchMidi);
+            const int target = std::clamp(current + steps, kLowestCursorStep, kMaxNoteStep());
+            if (target != current) {
+                const double at = n.startBeat + d;
+                const ChordBar* chord = chordAt(b, at);
+                const bool keyBased = isKeyBasedAccidentals();
+                pitch = pitchForStaffStepInChord(target, chord ? ChordTones::tones(chord->chord) : std::nullopt,
+                                                 clefStepOffset(), keyBased ? std::clamp(song().keySigFlats, 0, 7) : 0,
+                                                 keyBased ? std::clamp(song().keySigSharps, 0, 7) : 0,
+                                                 chord ? ChordTones::preferFlat(chord->chord) : true)
+                            .midi;
+            }
+        }
+        Note::Patch patch{.startBeat = n.startBeat + d, .pitchMidi = pitch, .clearForcedAcc = steps != 0};
+        changed[static_cast<size_t>(k)] = n.copyWith(patch);
+        if (k == i)
+            selectedPitch = pitch;
+    }
+    const auto followPitch = [&selectedPitch](Note& n) {
+        if (!n.isRest && n.pitchMidi && selectedPitch)
+            n = n.copyWith({.pitchMidi = selectedPitch});
+    };
+    for (const std::optional<NoteRef>& partner : {previousTied, nextTied})
+        if (partner && partner->bar == b)
+            followPitch(changed[static_cast<size_t>(partner->noteIdx)]);
+
+    std::vector<int> order(changed.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&changed](int x, int y) {
+        return changed[static_cast<size_t>(x)].startBeat < changed[static_cast<size_t>(y)].startBeat;
+    });
+    std::vector<Note> sorted;
+    sorted.reserve(changed.size());
+    int newIndex = i;
+    for (size_t k = 0; k < order.size(); ++k) {
+        sorted.push_back(changed[static_cast<size_t>(order[k])]);
+        if (order[k] == i)
+            newIndex = static_cast<int>(k);
+    }
+
+    std::vector<BarPtr> bars = song().bars;
+    bars[static_cast<size_t>(b)] = bars[static_cast<size_t>(b)]->copyShared({.notes = std::move(sorted)});
+    for (const std::optional<NoteRef>& partner : {previousTied, nextTied}) {
+        if (!partner || partner->bar == b)
+            continue;
+        std::vector<Note> other = bars[static_cast<size_t>(partner->bar)]->notes;
+        followPitch(other[static_cast<size_t>(partner->noteIdx)]);
+        bars[static_cast<size_t>(partner->bar)] = bars[static_cast<size_t>(partner->bar)]->copyShared({.notes = other});
+    }
+    sanitizeTieFlags(bars, b);
+    if (b > 0)
+        sanitizeTieFlags(bars, b - 1);
+    if (inSong(song(), b + 1))
+        sanitizeTieFlags(bars, b + 1);
+    page_.setState([&] {
+        Song next = song();
+        next.bars = std::move(bars);
+        page_.setSong(std::make_shared<const Song>(std::move(next)));
+        page_.sel_.selectedNote = NoteRef{b, newIndex};
+    });
+    requestFocus();
+    if (steps != 0 && selectedPitch)
+        previewPitch(*selectedPitch);
+}
+
+void MelodyOps::move(const MoveNoteIntent& intent)
+{
+    if (page_.placing_.editingSection || page_.freeText_.editingFreeTextId)
+        return;
+    if (placeCursorFromKeyboard())
+        return;
+    if (page_.sel_.selectedNote) {
+        const double grid = entryGridStep(page_.services_.settings.settings().subdivisionsPerBeat);
+        handleNoteMove(intent.dy, intent.group, intent.dx * (intent.fine ? 0.25 : grid));
+        return;
+    }
+    if (page_.noteEntry_.compassCursor && noteEditMode())
+        handleCursorMove(intent.dx, intent.fine, intent.dy);
+}
+
+// ---------------------------------------------------------------- lengths and the dot
+
+bool MelodyOps::noteRefGueltig(const std::optional<NoteRef>& note) const
+{
+    return note && validNote(note->bar, note->noteIdx) && !barAtIndex(song(), note->bar).hidden;
+}
+
+void MelodyOps::setNoteLengthBeats(NoteRef ref, bool setAsAnchor, double beats)
+{
+    if (!validNote(ref.bar, ref.noteIdx))
+        return;
+    const Note& note = barAtIndex(song(), ref.bar).notes[static_cast<size_t>(ref.noteIdx)];
+    const double room = barLength(ref.bar) - note.startBeat;
+    // A note starting less than the shortest value before its barline has no length to take.
+    if (room < kShortestValue)
+        return;
+    const double length = std::clamp(beats, kShortestValue, room);
+    if (std::abs(length - note.lengthBeats) >= kEps)
+        applyManualNoteInBar(ref.bar, note.copyWith({.lengthBeats = length}), setAsAnchor);
+}
+
+void MelodyOps::setSelectedNoteLengthBeats(double beats)
+{
+    if (const std::optional<NoteRef> selected = page_.sel_.selectedNote)
+        setNoteLengthBeats(*selected, true, beats);
+}
+
+void MelodyOps::applyNoteValueShortcut(double beats)
+{
+    AppSettingsController& settings = page_.services_.settings;
+    settings.setActiveNote(beats);
+    settings.setSubdivisionsPerBeat(beats > 0.25 ? 2.0 : 4.0);
+    if (settings.settings().activeTupletRatio != 1)
+        settings.setActiveTupletRatio(1);
+    if (page_.sel_.selectedNote)
+        setSelectedNoteLengthBeats(beats);
+}
+
+void MelodyOps::stepNoteValue(int direction)
+{
+    std::optional<NoteRef> target;
+    bool hovered = false;
+    if (noteRefGueltig(page_.sel_.selectedNote)) {
+        target = page_.sel_.selectedNote;
+    } else if (!noteEditMode() && noteRefGueltig(page_.noteEntry_.hoveredNote)) {
+        target = page_.noteEntry_.hoveredNote;
+        hovered = true;
+    }
+    const double current = target
+                               ? barAtIndex(song(), target->bar).notes[static_cast<size_t>(target->noteIdx)].lengthBeats
+                               : page_.services_.settings.settings().activeNoteValue;
+    const double value = steppedNoteValue(direction, current);
+    applyNoteValueShortcut(value);
+    if (hovered)
+        setNoteLengthBeats(*target, false, value);
+}
+
+std::optional<NoteRef> MelodyOps::noteEndingAtCursor(const CompassCursor& cursor) const
+{
+    if (!inSong(song(), cursor.bar))
+        return std::nullopt;
+    const std::vector<Note>& notes = barAtIndex(song(), cursor.bar).notes;
+    std::optional<NoteRef> best;
+    double bestEnd = 0.0;
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const double end = notes[i].startBeat + notes[i].lengthBeats;
+        if (end > cursor.beat + 1e-6)
+            continue;
+        if (!best || end > bestEnd) {
+            best = NoteRef{cursor.bar, static_cast<int>(i)};
+            bestEnd = end;
+        }
+    }
+    return best;
+}
+
+void MelodyOps::dotLastNote()
+{
+    if (!page_.mounted())
+        return;
+    std::optional<NoteRef> target;
+    bool anchor = false;
+    bool atCursor = false;
+    const std::optional<CompassCursor> cursor = page_.noteEntry_.compassCursor;
+    if (const std::optional<NoteRef> selected = page_.sel_.selectedNote;
+        selected && validNote(selected->bar, selected->noteIdx)) {
+        target = selected;
+        anchor = true;
+    } else if (cursor) {
+        target = noteEndingAtCursor(*cursor);
+        atCursor = true;
+    } else if (const std::optional<NoteRef> hovered = page_.noteEntry_.hoveredNote;
+               hovered && validNote(hovered->bar, hovered->noteIdx)) {
+        target = hovered;
+    }
+    if (!target)
+        return;
+    const Note& note = barAtIndex(song(), target->bar).notes[static_cast<size_t>(target->noteIdx)];
+    if (note.tupletRatio)
+        return;
+    const double length = barLength(target->bar);
+    const double dotted = std::min(dotToggledLength(note.lengthBeats), length - note.startBeat);
+    if (dotted < 0.125 || std::abs(dotted - note.lengthBeats) <= 1e-9)
+        return;
+    const Note changed = note.copyWith({.lengthBeats = dotted});
+    const int b = target->bar;
+    if (atCursor) {
+        applyManualNoteInBar(b, changed);
+        page_.setState([&] {
+            page_.noteEntry_.compassCursor =
+                CompassCursor{b, std::clamp(changed.startBeat + dotted, 0.0, std::max(0.0, length - kEps)), cursor->step};
+        });
+        return;
+    }
+    applyManualNoteInBar(b, changed, anchor);
+}
+
+// ---------------------------------------------------------------- Delete
+
+bool MelodyOps::deleteSelectedNote()
+{
+    const std::optional<NoteRef> selected = page_.sel_.selectedNote;
+    if (!selected)
+        return false;
+    std::optional<CompassCursor> cursor;
+    if (validNote(selected->bar, selected->noteIdx)) {
+        const int b = selected->bar;
+        const Note note = barAtIndex(song(), b).notes[static_cast<size_t>(selected->noteIdx)];
+        const int step = note.pitchMidi && !note.isRest ? staffStepFromMidi(*note.pitchMidi, clefStepOffset()) : 0;
+        // The selected note itself goes, found by its index: notes may overlap while a move is not yet
+        // committed, and the first note holding its start may be another. A selected rest is first
+        // offered to the note before it, as a click on it would.
+        if (!note.isRest || !swallowRestAt(b, note.startBeat))
+            removeNoteAt(b, selected->noteIdx);
+        if (noteEditMode())
+            cursor = CompassCursor{b, note.startBeat, step};
+    }
+    page_.setState([&] {
+        page_.sel_.selectedNote.reset();
+        page_.noteEntry_.noteMoved = false;
+        if (cursor)
+            page_.noteEntry_.compassCursor = cursor;
+    });
+    return true;
+}
+
+bool MelodyOps::swallowRestAtCursor()
+{
+    const std::optional<CompassCursor> cursor = page_.noteEntry_.compassCursor;
+    return cursor && noteEditMode() && swallowRestAt(cursor->bar, cursor->beat);
+}

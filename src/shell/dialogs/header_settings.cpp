@@ -1,0 +1,215 @@
+#include "shell/dialogs/header_settings.h"
+
+#include "i18n/qv_strings.h"
+#include "model/transpose.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int kTempoMin = 20;
+constexpr int kTempoMax = 400;
+constexpr int kNumeratorMax = 32;
+constexpr int kDenominatorMax = 16;
+
+bool minorKeyName(const QString& keyName)
+{
+    return keyName.toLower().contains(QStringLiteral("moll"));
+}
+
+} // namespace
+
+const std::array<HeaderKeyEntry, 15>& headerKeyTable()
+{
+    static const std::array<HeaderKeyEntry, 15> table{{
+        {QStringLiteral("C-Dur"), QStringLiteral("a-Moll"), 0, 0},
+        {QStringLiteral("G-Dur"), QStringLiteral("e-Moll"), 1, 0},
+        {QStringLiteral("D-Dur"), QStringLiteral("h-Moll"), 2, 0},
+        {QStringLiteral("A-Dur"), QStringLiteral("fis-Moll"), 3, 0},
+        {QStringLiteral("E-Dur"), QStringLiteral("cis-Moll"), 4, 0},
+        {QStringLiteral("H-Dur"), QStringLiteral("gis-Moll"), 5, 0},
+        {QStringLiteral("Fis-Dur"), QStringLiteral("dis-Moll"), 6, 0},
+        {QStringLiteral("Cis-Dur"), QStringLiteral("ais-Moll"), 7, 0},
+        {QStringLiteral("F-Dur"), QStringLiteral("d-Moll"), 0, 1},
+        {QStringLiteral("B-Dur"), QStringLiteral("g-Moll"), 0, 2},
+        {QStringLiteral("Es-Dur"), QStringLiteral("c-Moll"), 0, 3},
+        {QStringLiteral("As-Dur"), QStringLiteral("f-Moll"), 0, 4},
+        {QStringLiteral("Des-Dur"), QStringLiteral("b-Moll"), 0, 5},
+        {QStringLiteral("Ges-Dur"), QStringLiteral("es-Moll"), 0, 6},
+        {QStringLiteral("Ces-Dur"), QStringLiteral("as-Moll"), 0, 7},
+    }};
+    return table;
+}
+
+const QStringList& headerPlayStylePresets()
+{
+    static const QStringList presets{
+        QStringLiteral("Afro"),      QStringLiteral("Ballad"),       QStringLiteral("Bebop"),
+        QStringLiteral("Blues"),     QStringLiteral("Bossa Nova"),   QStringLiteral("Country"),
+        QStringLiteral("Funk"),      QStringLiteral("Gospel"),       QStringLiteral("Jazz Waltz"),
+        QStringLiteral("Latin"),     QStringLiteral("Medium Swing"), QStringLiteral("Pop"),
+        QStringLiteral("Reggae"),    QStringLiteral("Rock"),         QStringLiteral("Samba"),
+        QStringLiteral("Shuffle"),   QStringLiteral("Swing"),        QStringLiteral("Up Swing"),
+    };
+    return presets;
+}
+
+int headerPow2Up(int denominator)
+{
+    if (denominator >= kDenominatorMax)
+        return kDenominatorMax;
+    if (denominator <= 0)
+        return 1;
+    return denominator * 2;
+}
+
+int headerPow2Down(int denominator)
+{
+    return denominator > 1 ? denominator / 2 : 1;
+}
+
+HeaderSettingsDialogState::HeaderSettingsDialogState(Song song, std::function<void(const Song&)> onChanged)
+    : song_(std::move(song)), isMinor_(minorKeyName(song_.keyName)), onChanged_(std::move(onChanged))
+{
+}
+
+std::optional<QString> HeaderSettingsDialogState::partLabel() const
+{
+    return transposeBadgeLabel(song_.transpose);
+}
+
+const HeaderKeyEntry& HeaderSettingsDialogState::matchedKey() const
+{
+    const auto& table = headerKeyTable();
+    const auto it = std::find_if(table.begin(), table.end(), [&](const HeaderKeyEntry& e) {
+        return e.major == song_.keyName || e.minor == song_.keyName;
+    });
+    return it == table.end() ? table.front() : *it;
+}
+
+QString HeaderSettingsDialogState::entryName(const HeaderKeyEntry& entry) const
+{
+    return isMinor_ ? entry.minor : entry.major;
+}
+
+QString HeaderSettingsDialogState::keyLabel(const HeaderKeyEntry& entry, const QvStrings& strings,
+                                            bool useInternationalNoteNames) const
+{
+    QString label = strings.keyNameLabel(entryName(entry), useInternationalNoteNames);
+    if (entry.sharps > 0)
+        label += QStringLiteral("  (%1♯)").arg(entry.sharps);
+    else if (entry.flats > 0)
+        label += QStringLiteral("  (%1♭)").arg(entry.flats);
+    return label;
+}
+
+QString HeaderSettingsDialogState::text(HeaderTextField field) const
+{
+    switch (field) {
+    case HeaderTextField::title: return song_.title;
+    case HeaderTextField::composer: return song_.composer;
+    case HeaderTextField::playStyle: return song_.playStyle;
+    }
+    return {};
+}
+
+std::optional<QString> HeaderSettingsDialogState::playStylePreset() const
+{
+    if (headerPlayStylePresets().contains(song_.playStyle))
+        return song_.playStyle;
+    return std::nullopt;
+}
+
+void HeaderSettingsDialogState::commitText(HeaderTextField field, const QString& typed)
+{
+    if (typed == text(field))
+        return;
+    Song::Patch patch;
+    switch (field) {
+    case HeaderTextField::title: patch.title = typed; break;
+    case HeaderTextField::composer: patch.composer = typed; break;
+    case HeaderTextField::playStyle: patch.playStyle = typed; break;
+    }
+    apply(song_.copyWith(patch));
+}
+
+QString HeaderSettingsDialogState::commitTempo(const QString& typed)
+{
+    static const QRegularExpression decimal(QStringLiteral("^([+-]?)0*(\\d+)$"));
+    const QRegularExpressionMatch m = decimal.match(typed.trimmed());
+    if (!m.hasMatch())
+        return QString::number(song_.tempoBpm);
+    // Digits beyond what an int holds are still a number, only far out of range.
+    const bool negative = m.captured(1) == u'-';
+    const QString digits = m.captured(2);
+    int bpm = 0;
+    if (digits.size() > 6)
+        bpm = negative ? kTempoMin : kTempoMax;
+    else
+        bpm = std::clamp((negative ? -1 : 1) * digits.toInt(), kTempoMin, kTempoMax);
+    if (bpm != song_.tempoBpm)
+        apply(song_.copyWith({.tempoBpm = bpm}));
+    return QString::number(bpm);
+}
+
+void HeaderSettingsDialogState::choosePlayStyle(const std::optional<QString>& preset)
+{
+    apply(song_.copyWith({.playStyle = preset.value_or(QString())}));
+}
+
+void HeaderSettingsDialogState::chooseFeel(SongFeel feel)
+{
+    apply(song_.copyWith({.feel = feel}));
+}
+
+void HeaderSettingsDialogState::chooseClef(Clef clef)
+{
+    apply(song_.copyWith({.clef = clef}));
+}
+
+void HeaderSettingsDialogState::selectKey(const QString& name)
+{
+    const auto& table = headerKeyTable();
+    const auto it =
+        std::find_if(table.begin(), table.end(), [&](const HeaderKeyEntry& e) { return entryName(e) == name; });
+    const HeaderKeyEntry& entry = it == table.end() ? table.front() : *it;
+    apply(song_.copyWith({.keySigSharps = entry.sharps, .keySigFlats = entry.flats, .keyName = entryName(entry)}));
+}
+
+void HeaderSettingsDialogState::setKeyMode(bool minor)
+{
+    if (minor == isMinor_)
+        return;
+    const HeaderKeyEntry entry = matchedKey();
+    isMinor_ = minor;
+    apply(song_.copyWith({.keySigSharps = entry.sharps, .keySigFlats = entry.flats, .keyName = entryName(entry)}));
+}
+
+void HeaderSettingsDialogState::stepNumerator(int direction)
+{
+    const int numerator = std::clamp(song_.timeSigNumerator + (direction > 0 ? 1 : -1), 1, kNumeratorMax);
+    apply(song_.copyWith({.timeSigNumerator = numerator}));
+}
+
+void HeaderSettingsDialogState::stepDenominator(int direction)
+{
+    const int d = song_.timeSigDenominator;
+    apply(song_.copyWith({.timeSigDenominator = direction > 0 ? headerPow2Up(d) : headerPow2Down(d)}));
+}
+
+void HeaderSettingsDialogState::transposeBy(int semitones)
+{
+    const SongPtr moved = verschoben(std::make_shared<const Song>(song_), semitones);
+    isMinor_ = minorKeyName(moved->keyName);
+    apply(*moved);
+}
+
+void HeaderSettingsDialogState::apply(Song song)
+{
+    song_ = std::move(song);
+    if (onChanged_)
+        onChanged_(song_);
+}

@@ -1,0 +1,66 @@
+#include "shell/settings_dialog/settings_picks.h"
+
+#include "base/secure_bookmarks.h"
+#include "io/preset_store.h"
+#include "settings/app_settings_controller.h"
+#include "shell/file_dialog_port.h"
+
+#include <QDebug>
+
+namespace settings_dialog {
+
+namespace {
+
+// Completes `done` when the chosen path (none when cancelled) has been handed on.
+Pending<Done> afterChoice(Pending<std::optional<QString>> chosen, std::function<void(const QString&)> store)
+{
+    Pending<Done> done;
+    chosen.then([done, store = std::move(store)](const std::optional<QString>& path) {
+        if (path)
+            store(*path);
+        fulfil(done);
+    });
+    return done;
+}
+
+} // namespace
+
+Pending<Done> SettingsPicks::chooseProjectFolder()
+{
+    AppSettingsController& settings = settings_;
+    return afterChoice(dialogs_.ordnerWaehlen(settings.settings().projectFolderPath),
+                       [&settings](const QString& folder) {
+                           // A bookmark would only be asked for to be dropped: the project folder is
+                           // kept as a path.
+                           settings.setProjectFolderPath(folder);
+                       });
+}
+
+Pending<Done> SettingsPicks::choosePresetsFolder()
+{
+    AppSettingsController& settings = settings_;
+    return afterChoice(dialogs_.ordnerWaehlen(settings.settings().presetsFolderPath),
+                       [&settings](const QString& folder) {
+                           settings.setPresetsFolderPath(folder, QvSecureBookmarks::create(folder));
+                       });
+}
+
+Pending<Done> SettingsPicks::chooseStartPreset()
+{
+    const AppSettings& s = settings_.settings();
+    std::optional<QString> start;
+    try {
+        start = presets_.withPresetsDir(s.presetsFolderPath, s.presetsFolderBookmark,
+                                        [](const QString& folder) { return folder; });
+    } catch (const PresetStoreError& e) {
+        // The dialog still opens, where the platform likes.
+        qDebug().noquote() << QStringLiteral("[PresetStore] Presets-Ordner nicht verfügbar: ") + e.message();
+    }
+    AppSettingsController& settings = settings_;
+    return afterChoice(dialogs_.dateiWaehlen({QStringLiteral("Varnel"), {QStringLiteral("vrn"), QStringLiteral("klv")}, start}),
+                       [&settings](const QString& file) {
+                           settings.setStartPresetPath(file, QvSecureBookmarks::create(file));
+                       });
+}
+
+} // namespace settings_dialog
