@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class AppSettingsController;
 class AudioEnginePort;
@@ -58,8 +59,9 @@ public:
     // says yes.
     virtual bool offers(WindowDialog) const { return true; }
 
-    // Completes when the report is closed.
-    virtual Pending<Done> showArrangementCheckDialog(const Song& song) = 0;
+    // Completes when the report is closed: with the bars of the finding the user clicked to go to
+    // them, else empty.
+    virtual Pending<std::vector<int>> showArrangementCheckDialog(const Song& song) = 0;
     // The song with the analysis applied, or none when cancelled.
     virtual Pending<std::optional<Song>> showHarmonyAnalysisDialog(AudioEnginePort* engine, const Song& song) = 0;
     // Every edit hands the whole new song to onChange at once; completes when the dialog closes.

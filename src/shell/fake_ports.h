@@ -14,6 +14,7 @@
 #include <set>
 #include <vector>
 #include <utility>
+#include <vector>
 
 // Stand-ins for tests: they keep what they were told, answer with pending results a test completes
 // by hand, and notify the way the real services do.
@@ -176,10 +177,10 @@ public:
 // Records which dialog opened, in order, and keeps the open answers for the test to give.
 class FakeDialogs : public DialogPort {
 public:
-    Pending<Done> showArrangementCheckDialog(const Song&) override
+    Pending<std::vector<int>> showArrangementCheckDialog(const Song&) override
     {
         opened << QStringLiteral("arrangementCheck");
-        arrangementClosed = Pending<Done>();
+        arrangementClosed = Pending<std::vector<int>>();
         return arrangementClosed;
     }
     Pending<std::optional<Song>> showHarmonyAnalysisDialog(AudioEnginePort*, const Song&) override
@@ -239,7 +240,7 @@ public:
     QStringList opened;
     // The dialogs this port says it does not have.
     std::set<WindowDialog> lacking;
-    Pending<Done> arrangementClosed;
+    Pending<std::vector<int>> arrangementClosed;
     Pending<std::optional<Song>> harmonyResult;
     std::function<void(const Song&)> headerChange;
     Pending<Done> headerClosed;

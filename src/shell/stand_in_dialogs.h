@@ -8,7 +8,10 @@ class StandInDialogs : public DialogPort {
 public:
     // None of them: a class that implements one of the dialogs says so for it.
     bool offers(WindowDialog) const override { return false; }
-    Pending<Done> showArrangementCheckDialog(const Song&) override { return Pending<Done>::completed({}); }
+    Pending<std::vector<int>> showArrangementCheckDialog(const Song&) override
+    {
+        return Pending<std::vector<int>>::completed({});
+    }
     Pending<std::optional<Song>> showHarmonyAnalysisDialog(AudioEnginePort*, const Song&) override
     {
         return Pending<std::optional<Song>>::completed(std::nullopt);

@@ -144,6 +144,13 @@ void QvOverlayDialog::relayout()
     card_->setGeometry(QRect(at, QSize(width, height)));
 }
 
+void QvOverlayDialog::setMaxWidth(int width)
+{
+    placement_.maxWidth = width;
+    if (open_)
+        relayout();
+}
+
 void QvOverlayDialog::paintEvent(QPaintEvent*)
 {
     QPainter p(this);

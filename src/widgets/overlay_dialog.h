@@ -47,6 +47,8 @@ public:
     void close();
     // Places the card again after its content has changed.
     void relayout();
+    // The card's widest width, for content whose width is known only later; placed again when open.
+    void setMaxWidth(int width);
 
     // Finishes what the card holds unfinished (a field being typed into), however the dialog closes.
     std::function<void()> beforeClose;

@@ -516,7 +516,7 @@ TEST(CatalogueB, SongToolbarBodyListsTheTenToolsInOrder)
 // the ellipsis of labels that open a window, the per-cent sign, the product name.
 TEST(CatalogueB, EveryRowIsCompleteAndConsistentAcrossLanguages)
 {
-    ASSERT_EQ(kRows.size(), 208u);
+    ASSERT_EQ(kRows.size(), 209u);
     const QString shared[] = {u"\n"_s, u"♭"_s, u"♯"_s, u"→"_s, u"–"_s, u"…"_s, u"%"_s, u"Varnel Pro"_s};
     for (const Row& r : kRows) {
         SCOPED_TRACE(r.name);

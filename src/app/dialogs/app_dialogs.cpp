@@ -1,6 +1,8 @@
 #include "app/dialogs/app_dialogs.h"
 
 #include "app/dialogs/about_dialog_view.h"
+#include "app/dialogs/arrangement_check_dialog_view.h"
+#include "app/dialogs/harmony_analysis_dialog_view.h"
 #include "app/dialogs/header_settings_dialog_view.h"
 #include "app/dialogs/reverb_dialog_view.h"
 #include "app/dialogs/settings_dialog_view.h"
@@ -9,6 +11,7 @@
 #include "app/dialogs/update_dialog_view.h"
 #include "app/dialogs/whats_new_dialog_view.h"
 #include "app/help/help_browser_view.h"
+#include "base/background_work.h"
 #include "i18n/qv_strings.h"
 #include "settings/app_settings_controller.h"
 #include "shell/help/help_mode.h"
@@ -69,6 +72,51 @@ Pending<std::optional<StartViewChoice>> QvAppDialogs::showStartViewDialog()
     if (!window)
         return Pending<std::optional<StartViewChoice>>::completed(std::nullopt);
     return ::showStartViewDialog(window, QvStrings(settings_.settings().language));
+}
+
+namespace {
+
+std::unique_ptr<BackgroundWork> ownAnalysisWork(BackgroundWork* given)
+{
+    return given ? nullptr : std::make_unique<ThreadPoolWork>();
+}
+
+} // namespace
+
+QvAppDialogs::QvAppDialogs(HelpViews& help, AppSettingsController& settings, Scheduler& scheduler, UrlOpener& opener,
+                           BackgroundWork* work)
+    : QvHelpDialogs(help),
+      settings_(settings),
+      scheduler_(scheduler),
+      opener_(opener),
+      ownWork_(ownAnalysisWork(work)),
+      work_(work ? *work : *ownWork_)
+{
+}
+
+QvAppDialogs::~QvAppDialogs() = default;
+
+Pending<std::optional<Song>> QvAppDialogs::showHarmonyAnalysisDialog(AudioEnginePort* engine, const Song& song)
+{
+    QWidget* window = host();
+    if (!window)
+        return Pending<std::optional<Song>>::completed(std::nullopt);
+    // The help opens over the dialog that asks for it, so over the whole window, not under its veil.
+    const QPointer<QWidget> over(window->window());
+    AnalysisDialogServices services{settings_, scheduler_, work_, [this, over](const QString& node) {
+                                        if (over)
+                                            ::showHelpBrowser(over, scheduler_, settings_.settings().language,
+                                                              node);
+                                    }};
+    return ::showHarmonyAnalysisDialog(window, services, engine, song);
+}
+
+Pending<std::vector<int>> QvAppDialogs::showArrangementCheckDialog(const Song& song)
+{
+    QWidget* window = host();
+    if (!window)
+        return Pending<std::vector<int>>::completed({});
+    return ::showArrangementCheckDialog(window, AnalysisDialogServices{settings_, scheduler_, work_, {}}, song);
 }
 
 Pending<bool> QvAppDialogs::showUpdateDialog(UpdatePort& update)

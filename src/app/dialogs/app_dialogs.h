@@ -5,8 +5,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class AppSettingsController;
 class AudioOutputDevicePort;
+class BackgroundWork;
 class Scheduler;
 class StatusOverlayController;
 class UrlOpener;
@@ -16,16 +19,16 @@ class SettingsPicks;
 }
 
 // The window's dialogs: the help views; the song header, shortcuts, reverb and start-question
-// dialogs; the update, what's-new, about and settings dialogs, as the program shows them, over the
-// window, in the interface language of the moment they open (the settings, shortcuts and reverb
-// dialogs follow the settings while they are open). The dialogs still to come answer as the
-// stand-ins do.
+// dialogs; the update, what's-new, about and settings dialogs; the harmony analysis and the
+// arrangement check; as the program shows them, over the window, in the interface language of the
+// moment they open (the settings, shortcuts and reverb dialogs follow the settings while they are
+// open). The dialogs still to come answer as the stand-ins do.
 class QvAppDialogs : public QvHelpDialogs {
 public:
-    QvAppDialogs(HelpViews& help, AppSettingsController& settings, Scheduler& scheduler, UrlOpener& opener)
-        : QvHelpDialogs(help), settings_(settings), scheduler_(scheduler), opener_(opener)
-    {
-    }
+    // The analyses run on work of their own unless work is given.
+    QvAppDialogs(HelpViews& help, AppSettingsController& settings, Scheduler& scheduler, UrlOpener& opener,
+                 BackgroundWork* work = nullptr);
+    ~QvAppDialogs() override;
     void setWindow(QWidget* window) { window_ = window; }
     // What the settings dialog uses besides the settings: the status pill, the output device and
     // the folder choices. Each may be none.
@@ -46,7 +49,9 @@ public:
         case WindowDialog::songHeader:
         case WindowDialog::update:
         case WindowDialog::whatsNew:
-        case WindowDialog::about: return true;
+        case WindowDialog::about:
+        case WindowDialog::harmonyAnalysis:
+        case WindowDialog::arrangementCheck: return true;
         default: return QvHelpDialogs::offers(dialog);
         }
     }
@@ -64,6 +69,8 @@ public:
     // One settings dialog at a time: asked again while it is open, it stays as it is.
     void showSettingsDialog(SongInfoBus* songInfoBus, PrintModeController* printMode, MidiInputPort* midi,
                             SettingsDialogPage initialPage) override;
+    Pending<std::optional<Song>> showHarmonyAnalysisDialog(AudioEnginePort* engine, const Song& song) override;
+    Pending<std::vector<int>> showArrangementCheckDialog(const Song& song) override;
 
 private:
     // The window to open over, or none while it is hidden: a window on its way out hides itself
@@ -73,6 +80,8 @@ private:
     AppSettingsController& settings_;
     Scheduler& scheduler_;
     UrlOpener& opener_;
+    std::unique_ptr<BackgroundWork> ownWork_;
+    BackgroundWork& work_;
     QPointer<QWidget> window_;
     StatusOverlayController* status_ = nullptr;
     AudioOutputDevicePort* output_ = nullptr;

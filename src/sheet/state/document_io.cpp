@@ -14,6 +14,7 @@
 #include "io/preset_store.h"
 #include "io/zwischenspeicher.h"
 #include "model/enum_names.h"
+#include "model/song_lines.h"
 #include "model/vrn_file.h"
 #include "model/transpose.h"
 #include "settings/app_settings_controller.h"
@@ -42,6 +43,8 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <set>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -713,9 +716,19 @@ Pending<Done> PageSheetState::openArrangementCheck()
         return Pending<Done>::completed({});
     const Self self(this);
     Pending<Done> ende;
-    docs->dialogs->showArrangementCheckDialog(song()).then([self, ende](const Done&) {
-        if (alive(self) && self->config_.focusNode.request)
-            self->config_.focusNode.request();
+    docs->dialogs->showArrangementCheckDialog(song()).then([self, ende](const std::vector<int>& goTo) {
+        if (alive(self)) {
+            // A finding clicked in the report: its bars are marked and the first comes into sight. The
+            // song has not changed meanwhile, but a bar past its end is passed over all the same.
+            std::set<int> bars;
+            for (int b : goTo)
+                if (inSong(self->song(), b))
+                    bars.insert(b);
+            if (!bars.empty())
+                self->markBars(BarMarking{*bars.begin(), *bars.begin(), bars}, false);
+            else if (self->config_.focusNode.request)
+                self->config_.focusNode.request();
+        }
         done(ende);
     });
     return ende;

@@ -1415,7 +1415,11 @@ void PageSheetState::startTaktVersetzen(int direction, bool erweitern)
     } else {
         marking = stepBarMarking(s, *selected.rbegin(), erweitern, *selected.begin(), direction);
     }
+    markBars(marking, direction > 0);
+}
 
+void PageSheetState::markBars(const BarMarking& marking, bool forward)
+{
     setSelectedVolta(std::nullopt);
     setSelectedBarline(std::nullopt);
     clearNoteSelectionForChordPath();
@@ -1433,7 +1437,7 @@ void PageSheetState::startTaktVersetzen(int direction, bool erweitern)
     if (config_.focusNode.request)
         config_.focusNode.request();
     if (revealBar_)
-        revealBar_(marking.takt, direction > 0);
+        revealBar_(marking.takt, forward);
 }
 
 bool PageSheetState::handleBarMarkingKey(const KeyStroke& stroke)

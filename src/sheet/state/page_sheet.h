@@ -35,6 +35,8 @@
 #include <set>
 #include <vector>
 
+struct BarMarking;
+
 class AppSettingsController;
 class AudioEnginePort;
 class BarMutationBus;
@@ -287,6 +289,9 @@ public:
     // Moves the marking to the next markable bar in the direction (−1 or +1), or with `erweitern`
     // extends it from its anchor to that bar; nothing for a song without bars.
     void startTaktVersetzen(int direction, bool erweitern = false);
+    // Marks the bars (the focus bar one of them), gives the sheet the keyboard and brings the focus
+    // bar into sight, its end edge when going forward, else its start edge.
+    void markBars(const BarMarking& marking, bool forward);
     // "<", ">", "≤" and "≥" (Alt+< and Alt+> where the keyboard types no "≤" or "≥"), which the sheet
     // takes before its key table: true when the key moved the marking.
     bool handleBarMarkingKey(const KeyStroke& stroke);

@@ -141,15 +141,14 @@ TEST(QvAppDialogs, SaysWhichOfTheMenusDialogsItHas)
         WindowDialog dialog;
         bool offered;
     };
-    // The help views, the settings, shortcuts, reverb and song header dialogs and the update,
-    // what's-new and about dialogs; the others are still to come, and the menus grey their entries.
+    // Every dialog of the window's menus but the help views' own is here now.
     const Row rows[] = {
         {WindowDialog::helpBrowser, true},       {WindowDialog::tutorial, true},
         {WindowDialog::update, true},            {WindowDialog::whatsNew, true},
         {WindowDialog::about, true},             {WindowDialog::settings, true},
         {WindowDialog::shortcuts, true},         {WindowDialog::reverb, true},
-        {WindowDialog::songHeader, true},        {WindowDialog::harmonyAnalysis, false},
-        {WindowDialog::arrangementCheck, false},
+        {WindowDialog::songHeader, true},        {WindowDialog::harmonyAnalysis, true},
+        {WindowDialog::arrangementCheck, true},
     };
     for (const Row& r : rows)
         EXPECT_EQ(dialogs.offers(r.dialog), r.offered) << int(r.dialog);

@@ -236,6 +236,66 @@ TEST_F(BarBusDialogs, EachDialogRequestOpensItsDialogOnce)
     EXPECT_TRUE(dialogs.opened.isEmpty());
 }
 
+// A finding clicked in the arrangement check marks its bars (those still in the song) and brings the
+// first into sight from its start; closing it otherwise only gives the sheet the keyboard back.
+TEST_F(BarBusDialogs, AFindingClickedInTheCheckMarksItsBars)
+{
+    startWith(songWithChords(6));
+    std::vector<std::pair<int, bool>> reveals;
+    page->setRevealBar([&](int bar, bool forward) { reveals.emplace_back(bar, forward); });
+
+    page->openArrangementCheck();
+    focusLog.clear();
+    dialogs.arrangementClosed.complete({4, 2, 9});
+    EXPECT_EQ(page->selection().selectedBars, (std::set<int>{2, 4}));
+    EXPECT_EQ(page->selection().currentBar, 2);
+    EXPECT_EQ(reveals, (std::vector<std::pair<int, bool>>{{2, false}}));
+    EXPECT_EQ(focusLog, QStringList{QStringLiteral("request")});
+    EXPECT_FALSE(page->history().canUndo());
+
+    page->openArrangementCheck();
+    focusLog.clear();
+    dialogs.arrangementClosed.complete({});
+    EXPECT_EQ(page->selection().selectedBars, (std::set<int>{2, 4}));
+    EXPECT_EQ(reveals.size(), 1u);
+    EXPECT_EQ(focusLog, QStringList{QStringLiteral("request")});
+
+    // Only bars past the song's end: nothing is marked.
+    page->openArrangementCheck();
+    dialogs.arrangementClosed.complete({6, 7});
+    EXPECT_EQ(page->selection().selectedBars, (std::set<int>{2, 4}));
+    EXPECT_EQ(reveals.size(), 1u);
+}
+
+// The analysis hands back a whole song: installed as one undo step, even when nothing in it changed;
+// Cancel leaves no step.
+TEST_F(BarBusDialogs, TheAnalysedSongIsOneUndoStep)
+{
+    startWith(songWithChords(3));
+    page->openHarmonyAnalysis();
+    dialogs.harmonyResult.complete(std::nullopt);
+    EXPECT_FALSE(page->history().canUndo());
+    EXPECT_EQ(page->song().bars[0]->chordBars.at(0).chord, QStringLiteral("C0"));
+
+    page->openHarmonyAnalysis();
+    focusLog.clear();
+    Song analysed = page->song().copyWith({.keySigSharps = 1, .keyName = QStringLiteral("G-Dur")});
+    analysed.bars[1] = analysed.bars[1]->copyShared({.chordBars = std::vector<ChordBar>{chordAt(0.0, 4.0, QStringLiteral("D7"))}});
+    dialogs.harmonyResult.complete(analysed);
+    EXPECT_EQ(page->song().keyName, QStringLiteral("G-Dur"));
+    EXPECT_EQ(page->song().bars[1]->chordBars.at(0).chord, QStringLiteral("D7"));
+    EXPECT_EQ(page->history().undoStack().size(), 1u);
+    EXPECT_EQ(focusLog, QStringList{QStringLiteral("request")});
+
+    page->openHarmonyAnalysis();
+    dialogs.harmonyResult.complete(page->song());
+    EXPECT_EQ(page->history().undoStack().size(), 2u);
+    page->undo();
+    page->undo();
+    EXPECT_EQ(page->song().keyName, QStringLiteral("C-Dur"));
+    EXPECT_EQ(page->song().bars[1]->chordBars.at(0).chord, QStringLiteral("C1"));
+}
+
 }  // namespace
 
 }  // namespace bar_marking_test

@@ -1,0 +1,690 @@
+#include "app/dialogs/harmony_analysis_dialog_view.h"
+
+#include "audio/audio_engine_port.h"
+#include "audio/bar_preview.h"
+#include "base/background_work.h"
+#include "base/text_metrics.h"
+#include "i18n/qv_strings.h"
+#include "settings/app_settings_controller.h"
+#include "shell/analysis/harmony_analysis_dialog.h"
+#include "shell/help/help_mode.h"
+#include "theme/qv_colors.h"
+#include "widgets/overlay_dialog.h"
+#include "widgets/small_controls.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// One key candidate: radio, name, the bar of its correlation and, for the first, how sure it is.
+class HarmonyKeyRowView : public QWidget {
+public:
+    HarmonyKeyRowView(HarmonyDialogState& state, int index, QWidget* parent)
+        : QWidget(parent), state_(state), index_(index)
+    {
+        setObjectName(QStringLiteral("qvHarmonyKey"));
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(26);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const HarmonyKeyRow row = state_.tonartZeile(index_);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double cy = height() / 2.0;
+        const QRectF radio(0.0, cy - 6.0, 12.0, 12.0);
+        if (row.chosen) {
+            p.setPen(QPen(QvColors::accent(), 2.0));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(radio.adjusted(1, 1, -1, -1));
+            p.setPen(Qt::NoPen);
+            p.setBrush(QvColors::accent());
+            p.drawEllipse(radio.center(), 2.5, 2.5);
+        } else {
+            p.setPen(QPen(QvColors::textTertiary(), 1.0));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(radio.adjusted(0.5, 0.5, -0.5, -0.5));
+        }
+        p.setFont(analysisFont(this, 13, row.chosen));
+        p.setPen(row.chosen ? QvColors::accent() : QvColors::text());
+        const QRectF nameBox(20.0, 0.0, 90.0, height());
+        p.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetricsF(p.font()).elidedText(row.name, Qt::ElideRight, nameBox.width() - 6.0));
+        const double barLeft = nameBox.right() + 4.0;
+        const double barRight = width() - 92.0 - 8.0;
+        if (barRight > barLeft) {
+            const QRectF track(barLeft, cy - 3.0, barRight - barLeft, 6.0);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QvColors::border());
+            p.drawRoundedRect(track, 3, 3);
+            p.setBrush(row.chosen ? QvColors::accent() : QvColors::textTertiary());
+            p.drawRoundedRect(QRectF(track.left(), track.top(), track.width() * row.fill, track.height()), 3, 3);
+        }
+        if (!row.confidence.isEmpty()) {
+            p.setFont(analysisFont(this, 11));
+            p.setPen(QvColors::textSecondary());
+            p.drawText(QRectF(width() - 92.0, 0.0, 92.0, height()), Qt::AlignRight | Qt::AlignVCenter, row.confidence);
+        }
+    }
+
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+            state_.waehleTonart(index_);
+    }
+
+private:
+    HarmonyDialogState& state_;
+    int index_;
+};
+
+// A switch of the chord section: its checkbox, its label and the button that unfolds its explanation.
+class HarmonySwitchRowView : public QWidget {
+public:
+    HarmonySwitchRowView(HarmonyDialogState& state, QString key, QWidget* parent)
+        : QWidget(parent), state_(state), key_(std::move(key))
+    {
+        setObjectName(QStringLiteral("qvHarmonySwitch"));
+        setCursor(Qt::PointingHandCursor);
+        setMouseTracking(true);
+        setFixedHeight(26);
+    }
+
+    HarmonySwitch current() const
+    {
+        for (const HarmonySwitch& s : state_.schalter()) {
+            if (s.key == key_)
+                return s;
+        }
+        return {};
+    }
+
+    QRectF explainBox() const
+    {
+        const double labelWidth = QFontMetricsF(analysisFont(this, 12)).horizontalAdvance(current().label);
+        return {30.0 + labelWidth + 8.0, height() / 2.0 - 7.0, 14.0, 14.0};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const HarmonySwitch s = current();
+        setToolTip(s.hint);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(0.5, height() / 2.0 - 11.0 + 0.5, 21.0, 21.0);
+        if (s.value) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QvColors::accent());
+            p.drawRoundedRect(box, 4, 4);
+            p.setPen(QPen(Qt::white, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPolyline(QPolygonF{QPointF(box.left() + 5.5, box.center().y()),
+                                     QPointF(box.left() + 9.0, box.bottom() - 6.0),
+                                     QPointF(box.right() - 5.0, box.top() + 6.0)});
+        } else {
+            p.setPen(QPen(hovered_ ? QvColors::accent() : QvColors::borderMid(), 1.0));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(box, 4, 4);
+        }
+        p.setFont(analysisFont(this, 12));
+        p.setPen(QvColors::text());
+        p.drawText(QRectF(30.0, 0.0, width() - 30.0, height()), Qt::AlignLeft | Qt::AlignVCenter, s.label);
+        paintKreisZeichen(p, explainBox(), QStringLiteral("?"), explainHovered_ || s.open, false);
+    }
+
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        const bool over = explainBox().contains(e->position());
+        if (over != explainHovered_ || !hovered_) {
+            explainHovered_ = over;
+            hovered_ = true;
+            update();
+        }
+    }
+
+    void leaveEvent(QEvent*) override
+    {
+        hovered_ = false;
+        explainHovered_ = false;
+        update();
+    }
+
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint()))
+            return;
+        if (explainBox().adjusted(-3, -3, 3, 3).contains(e->position()))
+            state_.klappeHinweis(key_);
+        else
+            state_.schalte(key_);
+    }
+
+private:
+    HarmonyDialogState& state_;
+    QString key_;
+    bool hovered_ = false;
+    bool explainHovered_ = false;
+};
+
+// The listed bars, one row each, painted: a long song has hundreds, and only the rows in sight are
+// drawn.
+class HarmonyBarListView : public QWidget {
+public:
+    static constexpr int kRowHeight = 30;
+    static constexpr double kLabelColumn = 84.0;
+
+    HarmonyBarListView(HarmonyDialogState& state, QWidget* parent)
+        : QWidget(parent), state_(state), bars_(state.zeilenIndizes())
+    {
+        setMouseTracking(true);
+        setObjectName(QStringLiteral("qvHarmonyBars"));
+    }
+
+    void setMasse(const HarmonyMasse& m)
+    {
+        masse_ = m;
+        updateGeometry();
+        update();
+    }
+
+    void setDimmed(bool dimmed)
+    {
+        if (dimmed_ == dimmed)
+            return;
+        dimmed_ = dimmed;
+        update();
+    }
+    bool dimmed() const { return dimmed_; }
+
+    const std::vector<int>& bars() const { return bars_; }
+    double neededWidth() const
+    {
+        return kLabelColumn + masse_.akkordBreite + masse_.spalten * (masse_.knopfBreite + 6.0) + masse_.hinweisBreite;
+    }
+
+    QSize sizeHint() const override
+    {
+        return {static_cast<int>(std::ceil(neededWidth())), static_cast<int>(bars_.size()) * kRowHeight};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+    enum class Teil { nichts, hoer, weg, zelle, hinweis };
+    struct Treffer {
+        int row = -1;
+        Teil teil = Teil::nichts;
+        int zelle = -1;
+        friend bool operator==(const Treffer&, const Treffer&) = default;
+    };
+
+    // Where the parts of a row lie for the width at hand.
+    struct Spalten {
+        double knopf = 0.0;
+        double zellen = 0.0;  // left edge of the first cell
+        double hinweis = 0.0; // left edge of the note column
+    };
+
+    Spalten spalten() const
+    {
+        Spalten s;
+        s.knopf = masse_.knopfBreite;
+        const double room = width() - kLabelColumn - masse_.akkordBreite - masse_.hinweisBreite;
+        if (room < masse_.spalten * (s.knopf + 6.0))
+            s.knopf = std::max(36.0, room / masse_.spalten - 6.0);
+        s.zellen = kLabelColumn + masse_.akkordBreite;
+        s.hinweis = s.zellen + masse_.spalten * (s.knopf + 6.0);
+        return s;
+    }
+
+    QRectF hoerBox(int row) const { return {kLabelColumn - 16.0 - 12.0, row * kRowHeight + 7.0, 16.0, 16.0}; }
+
+    QRectF wegBox(int row, const HarmonyBarRow& data) const
+    {
+        if (!data.current)
+            return {};
+        const double textWidth = std::min(QFontMetricsF(analysisFont(this, 12, true)).horizontalAdvance(*data.current),
+                                          masse_.akkordBreite - 24.0);
+        return {kLabelColumn + textWidth + 4.0, row * kRowHeight + 7.0, 14.0, 16.0};
+    }
+
+    QRectF zelleBox(int row, int k) const
+    {
+        const Spalten s = spalten();
+        return {s.zellen + k * (s.knopf + 6.0), row * kRowHeight + 3.0, s.knopf, 24.0};
+    }
+
+    Treffer treffer(QPointF at) const
+    {
+        Treffer t;
+        const int row = static_cast<int>(std::floor(at.y() / kRowHeight));
+        if (row < 0 || row >= static_cast<int>(bars_.size()))
+            return t;
+        t.row = row;
+        const HarmonyBarRow data = state_.taktZeile(bars_[static_cast<size_t>(row)]);
+        if (state_.hatVorschau() && hoerBox(row).adjusted(-2, -2, 2, 2).contains(at)) {
+            t.teil = Teil::hoer;
+            return t;
+        }
+        if (data.current && wegBox(row, data).adjusted(-2, -2, 2, 2).contains(at)) {
+            t.teil = Teil::weg;
+            return t;
+        }
+        for (int k = 0; k < static_cast<int>(data.suggestions.size()) && k < masse_.spalten; ++k) {
+            if (zelleBox(row, k).contains(at)) {
+                t.teil = Teil::zelle;
+                t.zelle = k;
+                return t;
+            }
+        }
+        if (data.chainDiffers && at.x() >= spalten().hinweis)
+            t.teil = Teil::hinweis;
+        return t;
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const int first = std::max(0, e->rect().top() / kRowHeight);
+        const int last = std::min(static_cast<int>(bars_.size()) - 1, e->rect().bottom() / kRowHeight);
+        const QvStrings s = state_.strings();
+        const Spalten sp = spalten();
+        for (int row = first; row <= last; ++row) {
+            const HarmonyBarRow data = state_.taktZeile(bars_[static_cast<size_t>(row)]);
+            const double top = row * kRowHeight;
+            p.setFont(analysisFont(this, 12));
+            p.setPen(QvColors::textSecondary());
+            p.drawText(QRectF(0.0, top, kLabelColumn, kRowHeight), Qt::AlignLeft | Qt::AlignVCenter, data.label);
+            if (state_.hatVorschau())
+                paintKreisZeichen(p, hoerBox(row), QStringLiteral("▶"), hover_ == Treffer{row, Teil::hoer, -1}, false);
+
+            const QRectF chordBox(kLabelColumn, top, masse_.akkordBreite, kRowHeight);
+            if (data.current) {
+                p.setFont(analysisFont(this, 12, true));
+                p.setPen(QvColors::text());
+                const QString text =
+                    QFontMetricsF(p.font()).elidedText(*data.current, Qt::ElideRight, masse_.akkordBreite - 24.0);
+                p.drawText(chordBox, Qt::AlignLeft | Qt::AlignVCenter, text);
+                const QRectF weg = wegBox(row, data);
+                p.setFont(analysisFont(this, 13));
+                p.setPen(hover_ == Treffer{row, Teil::weg, -1} ? QvColors::accent() : QvColors::textTertiary());
+                p.drawText(weg, Qt::AlignCenter, QStringLiteral("×"));
+            } else if (data.showsEmpty) {
+                p.setFont(analysisFont(this, 12, false, true));
+                p.setPen(QvColors::textTertiary());
+                p.drawText(chordBox, Qt::AlignLeft | Qt::AlignVCenter, s.harmonyBarEmpty());
+            }
+
+            p.setOpacity(dimmed_ ? 0.45 : 1.0);
+            if (data.suggestions.empty()) {
+                p.setFont(analysisFont(this, 11, false, true));
+                p.setPen(QvColors::textTertiary());
+                p.drawText(QRectF(sp.zellen, top, sp.hinweis - sp.zellen - 6.0, kRowHeight),
+                           Qt::AlignLeft | Qt::AlignVCenter, s.harmonyNoFit());
+            }
+            for (int k = 0; k < static_cast<int>(data.suggestions.size()) && k < masse_.spalten; ++k) {
+                const ChordGuess& g = data.suggestions[static_cast<size_t>(k)];
+                const QString percent = QString::number(std::lround(g.score * 100.0)) + QStringLiteral(" %");
+                paintKnopf(p, zelleBox(row, k), g.chord, percent, data.current && *data.current == g.chord,
+                           !dimmed_ && hover_ == Treffer{row, Teil::zelle, k});
+            }
+            p.setOpacity(1.0);
+            if (data.chainDiffers) {
+                p.setFont(analysisFont(this, 10, false, true));
+                p.setPen(QvColors::textSecondary());
+                const double w = std::max(0.0, width() - sp.hinweis);
+                p.drawText(QRectF(sp.hinweis, top, w, kRowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                           QFontMetricsF(p.font()).elidedText(s.harmonyChainDiffers(), Qt::ElideRight, w));
+            }
+        }
+    }
+
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        const Treffer t = treffer(e->position());
+        const bool klickbar = t.teil == Teil::hoer || t.teil == Teil::weg || (t.teil == Teil::zelle && !dimmed_);
+        setCursor(klickbar ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        if (t == hover_)
+            return;
+        const Treffer before = hover_;
+        hover_ = t;
+        repaintRow(before.row);
+        repaintRow(t.row);
+    }
+
+    void leaveEvent(QEvent*) override
+    {
+        const int row = hover_.row;
+        hover_ = {};
+        repaintRow(row);
+    }
+
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (e->button() != Qt::LeftButton)
+            return;
+        const Treffer t = treffer(e->position());
+        if (t.row < 0)
+            return;
+        const int bar = bars_[static_cast<size_t>(t.row)];
+        switch (t.teil) {
+        case Teil::hoer: state_.hoereTakt(bar); return;
+        case Teil::weg: state_.leereAkkord(bar); return;
+        case Teil::zelle:
+            if (!dimmed_) {
+                const std::vector<ChordGuess> list = state_.sortiert(bar);
+                if (t.zelle < static_cast<int>(list.size()))
+                    state_.waehleVorschlag(bar, list[static_cast<size_t>(t.zelle)].chord);
+            }
+            return;
+        case Teil::hinweis:
+        case Teil::nichts: return;
+        }
+    }
+
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(e);
+            const QvStrings s = state_.strings();
+            QString tip;
+            switch (treffer(help->pos()).teil) {
+            case Teil::hoer: tip = s.harmonyPreviewTip(); break;
+            case Teil::weg: tip = s.harmonyClearTip(); break;
+            case Teil::hinweis: tip = s.harmonyChainDiffersTip(); break;
+            case Teil::zelle:
+            case Teil::nichts: break;
+            }
+            if (tip.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), tip, this);
+            return true;
+        }
+        return QWidget::event(e);
+    }
+
+private:
+    void repaintRow(int row)
+    {
+        if (row >= 0)
+            update(0, row * kRowHeight, width(), kRowHeight);
+    }
+
+    HarmonyDialogState& state_;
+    std::vector<int> bars_;
+    HarmonyMasse masse_;
+    Treffer hover_;
+    bool dimmed_ = false;
+};
+
+// One opening of the dialog: the analysis on its way, then the state and the widgets that show it.
+class HarmonyDialogView : public QObject {
+public:
+    HarmonyDialogView(QWidget* window, const AnalysisDialogServices& services, AudioEnginePort* engine,
+                      const Song& song, Pending<std::optional<Song>> result)
+        : services_(services), engine_(engine), song_(song), result_(std::move(result))
+    {
+        strings_ = QvStrings(services_.settings.settings().language);
+        dialog_ = new QvOverlayDialog(
+            window, true, {600, 24, [](int windowHeight) { return std::max(windowHeight - 48, 240); }});
+        dialog_->setObjectName(QStringLiteral("qvHarmonyDialog"));
+        setParent(dialog_);
+        // A window on its way out hides before it lets go of the engine: what the preview holds is
+        // released while the engine is still there.
+        if (QWidget* top = dialog_->window())
+            top->installEventFilter(this);
+        QWidget* card = dialog_->card();
+        auto* title = new QHBoxLayout;
+        title->setSpacing(8);
+        title->addWidget(analysisText(strings_.harmonyTitle(), 16, QvColors::text(), card, true), 1);
+        title->addWidget(new QvHilfeKnopf(strings_.harmonyHelpTip(),
+                                          [this] { openHelp(QStringLiteral("dialog.harmony")); }, card));
+        dialog_->column()->addLayout(title);
+        dialog_->column()->addSpacing(4);
+        dialog_->onClosed = [this] { fulfil(result_, std::exchange(chosen_, std::nullopt)); };
+        opening_ = new AnalysisOpening(dialog_, services_.scheduler, strings_.analysisBusy());
+
+        const bool sevenths = services_.settings.settings().harmonySevenths;
+        const QPointer<HarmonyDialogView> self(this);
+        services_.work.run<HarmonyOpening>([song, sevenths] { return analyseHarmonyOpening(song, sevenths); },
+                                           [self](HarmonyOpening opening) {
+                                               if (self && self->dialog_->isOpen())
+                                                   self->analysisArrived(std::move(opening));
+                                           });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide && watched == dialog_->window() && state_)
+            state_->stoppeVorschau();
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    void openHelp(const QString& area)
+    {
+        if (!services_.openHelp)
+            return;
+        if (const std::optional<QString> node = helpTargetFor(area))
+            services_.openHelp(*node);
+    }
+
+    void analysisArrived(HarmonyOpening opening)
+    {
+        std::unique_ptr<BarPreview> preview;
+        if (engine_)
+            preview = std::make_unique<BarPreview>(*engine_, services_.scheduler);
+        state_ = std::make_unique<HarmonyDialogState>(song_, std::move(opening), services_.settings, std::move(preview));
+        build();
+        connect(state_.get(), &Observable::changed, this, [this] { refresh(); });
+        refresh();
+        opening_->ready(cancel_);
+    }
+
+    void build()
+    {
+        QVBoxLayout* col = nullptr;
+        QWidget* body = analysisBody(dialog_->card(), col);
+        const QvStrings& s = strings_;
+        col->addWidget(analysisText(s.harmonyPickHint(), 12, QvColors::textSecondary(), body));
+        col->addSpacing(12);
+
+        if (state_->tonarten().empty()) {
+            col->addWidget(analysisText(s.harmonyNoNotes(), 13, QvColors::text(), body));
+        } else {
+            col->addWidget(analysisText(s.harmonyKeySection(), 13, QvColors::text(), body, true));
+            col->addSpacing(4);
+            for (int i = 0; i < static_cast<int>(state_->tonarten().size()); ++i) {
+                auto* row = new HarmonyKeyRowView(*state_, i, body);
+                keyRows_.push_back(row);
+                col->addWidget(row);
+            }
+            col->addSpacing(6);
+            if (const std::optional<QString> disagree = state_->abweichungsSatz()) {
+                col->addWidget(analysisText(*disagree, 12, QvColors::shortcutHint(), body));
+            } else if (!state_->zweifel().empty()) {
+                col->addWidget(analysisText(s.harmonyDoubtTitle(), 12, QvColors::shortcutHint(), body, true));
+                for (const KeyDoubt& doubt : state_->zweifel()) {
+                    col->addSpacing(3);
+                    col->addWidget(analysisText(state_->zweifelText(doubt), 12, QvColors::textSecondary(), body));
+                }
+            }
+            col->addSpacing(14);
+            buildChordSection(body, col);
+        }
+        col->addSpacing(14);
+        summary_ = analysisText(QString(), 12, QvColors::text(), body);
+        summary_->setObjectName(QStringLiteral("qvHarmonySummary"));
+        col->addWidget(summary_);
+        col->addSpacing(14);
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(8);
+        buttons->addStretch(1);
+        cancel_ = new QvDialogButton(s.lyricsFlyoutCancel(), [this] { dialog_->close(); }, false, body);
+        buttons->addWidget(cancel_);
+        buttons->addWidget(new QvDialogButton(
+            s.harmonyApply(),
+            [this] {
+                chosen_ = state_->ergebnisSong();
+                dialog_->close();
+            },
+            true, body));
+        col->addLayout(buttons);
+        dialog_->column()->addWidget(body, 1);
+    }
+
+    void buildChordSection(QWidget* body, QVBoxLayout* col)
+    {
+        const QvStrings& s = strings_;
+        col->addWidget(analysisText(s.harmonyChordSection(), 13, QvColors::text(), body, true));
+        col->addSpacing(4);
+        if (state_->akkorde().empty()) {
+            col->addWidget(analysisText(s.harmonyNoChordSuggestions(), 12, QvColors::textSecondary(), body));
+            return;
+        }
+        col->addWidget(analysisText(s.harmonyPercentLegend(), 11, QvColors::textSecondary(), body));
+        col->addSpacing(6);
+        for (const HarmonySwitch& sw : state_->schalter()) {
+            auto* row = new HarmonySwitchRowView(*state_, sw.key, body);
+            col->addWidget(row);
+            QLabel* hint = analysisText(sw.hint, 11, QvColors::textSecondary(), body);
+            hint->setContentsMargins(30, 0, 0, 4);
+            col->addWidget(hint);
+            switches_.push_back({row, hint, sw.key});
+        }
+        col->addSpacing(8);
+        bars_ = new HarmonyBarListView(*state_, body);
+        auto* scroll = new AnalysisScroll(3 * HarmonyBarListView::kRowHeight, body);
+        scroll->setObjectName(QStringLiteral("qvHarmonyBarScroll"));
+        scroll->setWidget(bars_);
+        bars_->setAutoFillBackground(false);
+        col->addWidget(scroll, 1);
+        if (const std::optional<QString> skipped = state_->uebersprungenSatz()) {
+            col->addSpacing(6);
+            auto* row = new QHBoxLayout;
+            row->setSpacing(6);
+            QLabel* text = analysisText(*skipped, 11, QvColors::textSecondary(), body);
+            text->setWordWrap(false);
+            row->addWidget(text);
+            row->addWidget(new QvHilfeKnopf(s.harmonySkippedTip(),
+                                            [this] { openHelp(QStringLiteral("dialog.harmony.bars")); }, body));
+            row->addStretch(1);
+            col->addLayout(row);
+        }
+        col->addSpacing(10);
+        auto* fill = new QvKnopf(s.harmonyFillEmpty(), [this] { state_->fuelleLeere(); }, body);
+        fill->setObjectName(QStringLiteral("qvHarmonyFill"));
+        col->addWidget(fill, 0, Qt::AlignLeft);
+        col->addSpacing(4);
+        col->addWidget(analysisText(s.harmonyFillEmptyHint(), 11, QvColors::textSecondary(), body));
+    }
+
+    void refresh()
+    {
+        for (QWidget* row : keyRows_)
+            row->update();
+        const std::vector<HarmonySwitch> now = state_->schalter();
+        for (const SwitchWidgets& w : switches_) {
+            w.row->update();
+            const auto it = std::find_if(now.begin(), now.end(), [&](const HarmonySwitch& s) { return s.key == w.key; });
+            w.hint->setVisible(it != now.end() && it->open);
+        }
+        if (summary_)
+            summary_->setText(state_->wirkungsSatz());
+        const HarmonyMasse masse = state_->masse(metrics_);
+        if (bars_) {
+            bars_->setMasse(masse);
+            bars_->update();
+        }
+        followRequest();
+        dialog_->setMaxWidth(static_cast<int>(std::lround(masse.dialogBreite)));
+    }
+
+    // New suggestions are wanted: they are computed off the interface thread; the suggestions before
+    // stay, dimmed once a frame has passed without the new ones.
+    void followRequest()
+    {
+        const std::optional<HarmonySuggestionRequest>& request = state_->offeneAnfrage();
+        if (!request) {
+            dim_.cancel();
+            if (bars_)
+                bars_->setDimmed(false);
+            return;
+        }
+        if (request->serial == asked_)
+            return;
+        asked_ = request->serial;
+        const QPointer<HarmonyDialogView> self(this);
+        dim_ = services_.scheduler.after(AnalysisOpening::kFrame, [self] {
+            if (self && self->bars_)
+                self->bars_->setDimmed(true);
+        });
+        const int serial = request->serial;
+        services_.work.run<HarmonySuggestions>(
+            [bars = request->bars, key = request->key, sevenths = request->sevenths] {
+                return harmonySuggestionsFor(bars, key, sevenths);
+            },
+            [self, serial](HarmonySuggestions suggestions) {
+                if (self && self->state_)
+                    self->state_->nimmVorschlaege(serial, std::move(suggestions));
+            });
+    }
+
+    struct SwitchWidgets {
+        HarmonySwitchRowView* row;
+        QLabel* hint;
+        QString key;
+    };
+
+    AnalysisDialogServices services_;
+    AudioEnginePort* engine_;
+    Song song_;
+    Pending<std::optional<Song>> result_;
+    QvStrings strings_;
+    QvOverlayDialog* dialog_ = nullptr;
+    AnalysisOpening* opening_ = nullptr;
+    std::unique_ptr<HarmonyDialogState> state_;
+    std::optional<Song> chosen_;
+    QFontTextMetrics metrics_;
+    std::vector<QWidget*> keyRows_;
+    std::vector<SwitchWidgets> switches_;
+    HarmonyBarListView* bars_ = nullptr;
+    QLabel* summary_ = nullptr;
+    QvDialogButton* cancel_ = nullptr;
+    Scheduler::Handle dim_;
+    int asked_ = 0;
+};
+
+} // namespace
+
+Pending<std::optional<Song>> showHarmonyAnalysisDialog(QWidget* window, const AnalysisDialogServices& services,
+                                                       AudioEnginePort* engine, const Song& song)
+{
+    Pending<std::optional<Song>> result;
+    if (!window) {
+        result.complete(std::nullopt);
+        return result;
+    }
+    new HarmonyDialogView(window, services, engine, song, result);
+    return result;
+}
