@@ -60,14 +60,14 @@ summary() {
         printf "median %.1f ms (%.1f to %.1f, %d runs)\n", m, v[1], v[NR], NR }'
 }
 
-# A fresh home with the first-start questions answered and the what's-new list seen, and a runtime
+# A fresh home with the first-start questions answered, the start view chosen and the what's-new list seen, and a runtime
 # folder of its own, so that no start hands its file to a program of another run.
 fresh_home() {
     local home
     home=$(mktemp -d "$work/home.XXXXXX")
     mkdir -p "$home/.config/Varnel" "$home/run"
     chmod 700 "$home/run"
-    printf '[General]\nqv.languagePrompted=true\nqv.tutorialAtStart=false\nqv.askTitleOnNewSong=false\nqv.autoUpdateCheck=false\nqv.whatsNewSeenBuild=9999\n' \
+    printf '[General]\nqv.languagePrompted=true\nqv.tutorialAtStart=false\nqv.askTitleOnNewSong=false\nqv.autoUpdateCheck=false\nqv.whatsNewSeenBuild=9999\nqv.startView=lastUsed\n' \
         >"$home/.config/Varnel/Varnel Pro.conf"
     echo "$home"
 }
