@@ -1,3 +1,4 @@
+#include "base/allocator_settings.h"
 #include "base/assets.h"
 #include "base/pending.h"
 #include "base/scheduler.h"
@@ -14,6 +15,7 @@
 
 int main(int argc, char** argv)
 {
+    applyAllocatorSettings();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Varnel"));
     QApplication::setApplicationName(QStringLiteral("Varnel Pro"));
