@@ -180,6 +180,7 @@ void QvMainWindowView::verbinden()
     AppShellPlattform& p = state_.plattform();
     QPointer<QvMainWindowView> self(this);
     p.splashFertig = [self] { return self ? SplashDoneScope::of(self) : Pending<Done>::completed({}); };
+    p.ersterFrame = [self] { return self ? SplashDoneScope::firstFrameOf(self) : Pending<Done>::completed({}); };
     // A message of the start (a file given on the command line that cannot be opened) would pass
     // unseen under the splash: it waits until the window shows.
     messageBar_->waitUntilSeen(p.splashFertig);
