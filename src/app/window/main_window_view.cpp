@@ -142,7 +142,7 @@ QvMainWindowView::QvMainWindowView(QvAppShellState& state, AppContext& context, 
     bar.shared.metrics = textMetrics_.get();
     bar.shared.openInstrumentPicker = [this] { state_.openInstrumentPicker(); };
     bar.naturalWidth = &state_.ttBreite();
-    bar.unfocus = [this] { setFocus(Qt::OtherFocusReason); };
+    bar.unfocus = [this] { handKeyboardToSheet(); };
     topToolbar_ = new QvTopToolbar(context_, std::move(bar), top_);
     topToolbar_->setTab(TopToolbarTab::of(state_.aktiv()));
     // The areas of the window that help mode explains and the tour points at.
@@ -243,6 +243,19 @@ QvWorkspace* QvMainWindowView::workspaceOf(const DokumentTab* tab) const
 QvWorkspace* QvMainWindowView::activeWorkspace() const
 {
     return workspaceOf(&state_.aktiv());
+}
+
+void QvMainWindowView::handKeyboardToSheet()
+{
+    // A dialog or a list that the control opened keeps the keyboard.
+    if (dialogLiegtOben())
+        return;
+    const QvWorkspace* workspace = activeWorkspace();
+    QWidget* page = workspace ? workspace->page() : nullptr;
+    if (page && page->isVisible())
+        page->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 int QvMainWindowView::topBlockHeight() const
