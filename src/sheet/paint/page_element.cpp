@@ -96,8 +96,9 @@ int PageElement::update(const Update& u)
     if (chordRowHoverBar_)
         if (BarElement* lit = elementOf(*chordRowHoverBar_))
             lit->setChordRowHoverLook(true);
-    std::vector<free_text_boxes::PlacedBox> texts =
-        free_text_boxes::placeChordTextblocks(layout_, metrics_, u.view.selectedFreeText);
+    std::vector<free_text_boxes::PlacedBox> texts = free_text_boxes::placeFreeTexts(
+        layout_, metrics_,
+        free_text_boxes::Looks{u.view.selectedFreeText, u.view.hoveredFreeText, u.view.editingFreeText});
     if (!changedAll_ && texts != freeTexts_) {
         // Boxes lie over the lines: what they covered and what they cover now.
         for (const auto* list : {&freeTexts_, &texts})
@@ -105,6 +106,13 @@ int PageElement::update(const Update& u)
                 changed_.push_back(b.reach().adjusted(-2.0, -2.0, 2.0, 2.0));
     }
     freeTexts_ = std::move(texts);
+    // Print shows no anchor lines.
+    std::vector<std::pair<QPointF, QPointF>> anchors = u.print ? decltype(anchors){} : u.view.freeTextAnchors;
+    if (!changedAll_ && anchors != freeTextAnchors_)
+        for (const auto* list : {&freeTextAnchors_, &anchors})
+            for (const auto& [bar, box] : *list)
+                changed_.push_back(free_text_boxes::anchorArea(bar, box));
+    freeTextAnchors_ = std::move(anchors);
     if (changedAll_)
         return built;
 
@@ -267,6 +275,9 @@ void PageElement::paint(QPainter& p, const QRectF& exposed) const
     for (auto it = first; it != lines_.end() && (*it)->rect().top() - 40.0 <= exposed.bottom(); ++it)
         (*it)->paint(p, exposed);
     sheet_overlays::paint(p, exposed, *layout_, lines_, metrics_);
+    for (const auto& [bar, box] : freeTextAnchors_)
+        if (free_text_boxes::anchorArea(bar, box).intersects(exposed))
+            free_text_boxes::paintAnchor(p, bar, box);
     free_text_boxes::paint(p, exposed, freeTexts_);
     trimPictures();
 }

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class BarHost;
@@ -45,6 +46,8 @@ public:
     const BarElement* barElement(int bar) const;
     // The free texts as drawn, in drawing order.
     const std::vector<free_text_boxes::PlacedBox>& freeTexts() const { return freeTexts_; }
+    // The anchor lines drawn: (bar's top-left corner, text's anchor point).
+    const std::vector<std::pair<QPointF, QPointF>>& freeTextAnchors() const { return freeTextAnchors_; }
     int elementCount() const;
     int pictureCount() const;
 
@@ -81,6 +84,7 @@ private:
     DisplayBarMemo displayBars_;
     std::vector<std::unique_ptr<LineElement>> lines_;
     std::vector<free_text_boxes::PlacedBox> freeTexts_;
+    std::vector<std::pair<QPointF, QPointF>> freeTextAnchors_;
     bool headBarHovered_ = false;
     std::optional<int> chordRowHoverBar_;
     std::vector<QRectF> changed_;

@@ -30,6 +30,8 @@
 #include "shell/tab_aktion_bus.h"
 #include "shell/transpose_bus.h"
 #include "sheet/state/page_sheet.h"
+
+#include "shell/dialogs/lyrics_editor.h"
 #include "sheet/state/song_normalize.h"
 
 #include <QDebug>
@@ -534,8 +536,7 @@ void PageSheetState::onToolsBusChanged()
     if (!mounted_ || !config_.songToolsBus)
         return;
     // Each taker consumes only what it carries out; everything else stays on the bus for the song
-    // toolbar. Of the sheet's own actions the page carries out the scissors and the melody's so far:
-    // the lyrics editor and the free-text tool come with their tools.
+    // toolbar.
     switch (config_.songToolsBus->action().value_or(SongToolAction::noten)) {
     case SongToolAction::scissors:
         config_.songToolsBus->consume();
@@ -554,6 +555,14 @@ void PageSheetState::onToolsBusChanged()
     case SongToolAction::cycleAccidental:
         config_.songToolsBus->consume();
         melody_.cycleForcedAccidental();
+        return;
+    case SongToolAction::text:
+        config_.songToolsBus->consume();
+        toggleTextTool();
+        return;
+    case SongToolAction::lyrics:
+        config_.songToolsBus->consume();
+        openLyricsFlyout();
         return;
     default: return;
     }
@@ -731,6 +740,38 @@ Pending<Done> PageSheetState::openArrangementCheck()
         }
         done(ende);
     });
+    return ende;
+}
+
+Pending<Done> PageSheetState::openLyricsFlyout()
+{
+    const DocumentServices* docs = services_.documents;
+    if (!mounted_ || !docs || !docs->dialogs)
+        return Pending<Done>::completed({});
+    cancelAllToolsForModal();
+    const LyricsSlots slotList = lyricsSlotsOf(song());
+    const Self self(this);
+    Pending<Done> ende;
+    docs->dialogs->showLyricsEditor(lyricsEditorInputOf(song(), slotList))
+        .then([self, slotList, ende](const std::optional<LyricsEditorResult>& result) {
+            if (alive(self) && result) {
+                // The slotList were taken from the song the dialog opened on, which nothing else changes
+                // while it is open; a bar past the end is passed over all the same.
+                if (std::optional<std::vector<BarPtr>> bars = barsWithLyrics(self->song(), slotList, *result)) {
+                    self->pushUndo();
+                    Song next = self->song();
+                    next.bars = std::move(*bars);
+                    self->setState([&] { self->setSong(std::make_shared<const Song>(std::move(next))); });
+                    self->afterFrame([self] {
+                        if (self->config_.focusNode.request)
+                            self->config_.focusNode.request();
+                    });
+                } else if (self->config_.focusNode.request) {
+                    self->config_.focusNode.request();
+                }
+            }
+            done(ende);
+        });
     return ende;
 }
 
