@@ -4,6 +4,7 @@
 #include "sheet/paint/free_text_boxes.h"
 
 #include <QObject>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
@@ -12,7 +13,6 @@
 
 class PageSheetState;
 class QPainter;
-class QPlainTextEdit;
 class SheetCanvas;
 
 // The inline editor of a free text: a multi-line field over the canvas in the text's place, under a
