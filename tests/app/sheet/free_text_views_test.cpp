@@ -80,6 +80,20 @@ TEST_F(FreeTextViewsTest, EscapeInTheFieldTakesAPlacedTextAwayAndLeavesTheToolOn
     EXPECT_FALSE(field()->isVisible());
 }
 
+TEST_F(FreeTextViewsTest, AClickOnTheSheetBesideAnOpenEditorCommitsIt)
+{
+    tab->songToolsBus.request(SongToolAction::text);
+    click(widgetAt(overBar1()));
+    ASSERT_TRUE(field()->isVisible());
+    QTest::keyClicks(field(), QStringLiteral("dolce"));
+    // Far below the lines, on the paper.
+    click(widgetAt(QPointF(650.0, 1500.0)));
+    ASSERT_EQ(state().song().freeTexts.size(), 1u);
+    EXPECT_EQ(state().song().freeTexts[0].text, QStringLiteral("dolce"));
+    EXPECT_FALSE(field()->isVisible());
+    EXPECT_EQ(state().song().freeTexts.size(), 1u) << "the click placed no second text";
+}
+
 TEST_F(FreeTextViewsTest, ABoxIsDraggedAsOneStepAndItsMenuOffersTheSizesAndDelete)
 {
     Song s = state().song();
