@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <array>
@@ -187,9 +188,16 @@ Pending<std::optional<LyricsEditorResult>> showLyricsEditorDialog(QWidget* windo
         edit->setFrameShape(QFrame::NoFrame);
         edit->setPlainText(model->serializeLyrics(v));
         edit->setPlaceholderText(s.lyricsFlyoutPlaceholder());
-        QFont f(QStringLiteral("IBM Plex Sans"));
-        f.setPixelSize(12);
-        edit->setFont(f);
+        // The hint of an empty verse is set in italics, the typed text upright.
+        const auto face = [edit] {
+            QFont f(QStringLiteral("IBM Plex Sans"));
+            f.setPixelSize(12);
+            f.setItalic(edit->document()->isEmpty());
+            if (edit->font() != f)
+                edit->setFont(f);
+        };
+        face();
+        QObject::connect(edit, &QPlainTextEdit::textChanged, edit, face);
         edit->setTabChangesFocus(true);
         edits[size_t(v)] = edit;
         stack->addWidget(edit);
