@@ -3,6 +3,7 @@
 #include "base/pending.h"
 #include "model/song.h"
 #include "settings/app_settings.h"
+#include "shell/dialogs/lyrics_editor.h"
 
 #include <QString>
 
@@ -92,4 +93,7 @@ public:
     virtual Pending<bool> showUpdateDialog(UpdatePort& update) = 0;
     virtual void showWhatsNewDialog() = 0;
     virtual void showAboutDialog() = 0;
+    // The lyrics of the whole song, verse by verse; the four verses' slot texts on Apply, none when
+    // it was cancelled or dismissed.
+    virtual Pending<std::optional<LyricsEditorResult>> showLyricsEditor(const LyricsEditorInput& input) = 0;
 };

@@ -235,6 +235,13 @@ public:
     }
     void showWhatsNewDialog() override { opened << QStringLiteral("whatsNew"); }
     void showAboutDialog() override { opened << QStringLiteral("about"); }
+    Pending<std::optional<LyricsEditorResult>> showLyricsEditor(const LyricsEditorInput& input) override
+    {
+        opened << QStringLiteral("lyrics");
+        lyricsInput = input;
+        lyricsResult = Pending<std::optional<LyricsEditorResult>>();
+        return lyricsResult;
+    }
     bool offers(WindowDialog dialog) const override { return !lacking.contains(dialog); }
 
     QStringList opened;
@@ -248,4 +255,6 @@ public:
     SettingsDialogPage settingsPage = SettingsDialogPage::general;
     Pending<std::optional<StartViewChoice>> startViewAnswer;
     Pending<bool> updateAnswer;
+    LyricsEditorInput lyricsInput;
+    Pending<std::optional<LyricsEditorResult>> lyricsResult;
 };

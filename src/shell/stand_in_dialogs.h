@@ -38,4 +38,8 @@ public:
     Pending<bool> showUpdateDialog(UpdatePort&) override { return Pending<bool>::completed(false); }
     void showWhatsNewDialog() override {}
     void showAboutDialog() override {}
+    Pending<std::optional<LyricsEditorResult>> showLyricsEditor(const LyricsEditorInput&) override
+    {
+        return Pending<std::optional<LyricsEditorResult>>::completed(std::nullopt);
+    }
 };

@@ -1,6 +1,7 @@
 #include "app/dialogs/app_dialogs.h"
 
 #include "app/dialogs/about_dialog_view.h"
+#include "app/dialogs/lyrics_dialog_view.h"
 #include "app/dialogs/arrangement_check_dialog_view.h"
 #include "app/dialogs/harmony_analysis_dialog_view.h"
 #include "app/dialogs/header_settings_dialog_view.h"
@@ -117,6 +118,14 @@ Pending<std::vector<int>> QvAppDialogs::showArrangementCheckDialog(const Song& s
     if (!window)
         return Pending<std::vector<int>>::completed({});
     return ::showArrangementCheckDialog(window, AnalysisDialogServices{settings_, scheduler_, work_, {}}, song);
+}
+
+Pending<std::optional<LyricsEditorResult>> QvAppDialogs::showLyricsEditor(const LyricsEditorInput& input)
+{
+    QWidget* window = host();
+    if (!window)
+        return Pending<std::optional<LyricsEditorResult>>::completed(std::nullopt);
+    return ::showLyricsEditorDialog(window, settings_, input);
 }
 
 Pending<bool> QvAppDialogs::showUpdateDialog(UpdatePort& update)

@@ -51,7 +51,8 @@ public:
         case WindowDialog::whatsNew:
         case WindowDialog::about:
         case WindowDialog::harmonyAnalysis:
-        case WindowDialog::arrangementCheck: return true;
+        case WindowDialog::arrangementCheck:
+        case WindowDialog::lyricsEditor: return true;
         default: return QvHelpDialogs::offers(dialog);
         }
     }
@@ -71,6 +72,7 @@ public:
                             SettingsDialogPage initialPage) override;
     Pending<std::optional<Song>> showHarmonyAnalysisDialog(AudioEnginePort* engine, const Song& song) override;
     Pending<std::vector<int>> showArrangementCheckDialog(const Song& song) override;
+    Pending<std::optional<LyricsEditorResult>> showLyricsEditor(const LyricsEditorInput& input) override;
 
 private:
     // The window to open over, or none while it is hidden: a window on its way out hides itself

@@ -385,3 +385,39 @@ Pending<bool> showMarkerMenuPopup(PageSheetState& page, QWidget* caller, Schedul
         .then([chosen](const std::optional<QString>& row) { fulfil(chosen, row == QStringLiteral("delete")); });
     return chosen;
 }
+
+Pending<std::optional<FreeTextMenuAction>> showFreeTextMenuPopup(PageSheetState& page, QWidget* caller,
+                                                                  Scheduler& scheduler, FreeTextSize current,
+                                                                  bool chordTextblock, QPointF global)
+{
+    const QvStrings s(page.songForm().language());
+    const auto sizeEntry = [&](FreeTextSize size, const QString& value, const QString& label, double letter) {
+        const QString mark = size == current ? QStringLiteral("  \u2713") : QString();
+        return menuRow(value, label + mark, letterIcon(letter));
+    };
+    std::vector<QvMenuEntry<QString>> entries;
+    entries.push_back(sizeEntry(FreeTextSize::small, QStringLiteral("size-small"), s.freeTextSizeSmall(), 10));
+    entries.push_back(sizeEntry(FreeTextSize::medium, QStringLiteral("size-medium"), s.freeTextSizeMedium(), 13));
+    entries.push_back(sizeEntry(FreeTextSize::large, QStringLiteral("size-large"), s.freeTextSizeLarge(), 16));
+    entries.push_back(QvMenuEntry<QString>::divider());
+    if (chordTextblock)
+        entries.push_back(menuRow(QStringLiteral("delete"), s.freeTextRestoreChord(), menuIcon(MenuIconShape::arrowWest)));
+    else
+        entries.push_back(menuRow(QStringLiteral("delete"), s.chordDelete(), deleteIcon));
+    Pending<std::optional<FreeTextMenuAction>> chosen;
+    QvPopupMenu::show(QvPopupContext(caller, scheduler, s.language), std::move(entries), windowPoint(caller, global),
+                      QvSurface::sheet(), menuOptions())
+        .then([chosen](const std::optional<QString>& row) {
+            std::optional<FreeTextMenuAction> action;
+            if (row == QStringLiteral("size-small"))
+                action = FreeTextMenuAction::sizeSmall;
+            else if (row == QStringLiteral("size-medium"))
+                action = FreeTextMenuAction::sizeMedium;
+            else if (row == QStringLiteral("size-large"))
+                action = FreeTextMenuAction::sizeLarge;
+            else if (row == QStringLiteral("delete"))
+                action = FreeTextMenuAction::remove;
+            fulfil(chosen, action);
+        });
+    return chosen;
+}

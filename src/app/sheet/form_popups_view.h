@@ -5,12 +5,14 @@
 #include "model/bar.h"
 #include "model/marker_kind.h"
 #include "model/volta.h"
+#include "sheet/state/sheet_ports.h"
 
 #include <QLabel>
 #include <QPointF>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class PageSheetState;
 
@@ -74,5 +76,10 @@ Pending<Done> showVoltaPassStepperPopup(PageSheetState& page, QWidget* caller, S
 // The menu of a marker glyph: one delete row named after the kind; true when it was chosen.
 Pending<bool> showMarkerMenuPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler, MarkerKind kind,
                                   QPointF global);
+// The menu of a free text: small, medium and large (the current one ticked), then delete, which
+// reads "Show as chord again" for a chord text block.
+Pending<std::optional<FreeTextMenuAction>> showFreeTextMenuPopup(PageSheetState& page, QWidget* caller,
+                                                                  Scheduler& scheduler, FreeTextSize current,
+                                                                  bool chordTextblock, QPointF global);
 Pending<Done> showSectionMenuPopup(PageSheetState& page, QWidget* caller, Scheduler& scheduler, int bar,
                                    QPointF global);

@@ -64,3 +64,11 @@ Pending<bool> QtSheetMenus::showMarkerContextMenu(int, MarkerKind kind, QPointF 
         return Pending<bool>::completed(false);
     return showMarkerMenuPopup(*page_, caller_, scheduler_, kind, global);
 }
+
+Pending<std::optional<FreeTextMenuAction>> QtSheetMenus::showFreeTextMenu(FreeTextSize current, bool chordTextblock,
+                                                                          QPointF global)
+{
+    if (!page_)
+        return Pending<std::optional<FreeTextMenuAction>>::completed(std::nullopt);
+    return showFreeTextMenuPopup(*page_, caller_, scheduler_, current, chordTextblock, global);
+}

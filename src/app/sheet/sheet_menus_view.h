@@ -22,6 +22,8 @@ public:
     Pending<Done> showRepeatCountStepper(int bar, QPointF global) override;
     Pending<Done> showChordContextMenu(ChordRef chord, QPointF global) override;
     Pending<bool> showMarkerContextMenu(int bar, MarkerKind kind, QPointF global) override;
+    Pending<std::optional<FreeTextMenuAction>> showFreeTextMenu(FreeTextSize current, bool chordTextblock,
+                                                                QPointF global) override;
 
 private:
     QWidget* caller_;

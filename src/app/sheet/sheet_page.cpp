@@ -15,6 +15,8 @@
 #include "shell/noten_ablage.h"
 #include "app/sheet/chord_menu_view.h"
 #include "app/sheet/chord_row_input.h"
+#include "app/sheet/free_text_editor_view.h"
+#include "app/sheet/free_text_layer_view.h"
 #include "app/sheet/manual_notes_hint_view.h"
 #include "app/sheet/marker_pointer.h"
 #include "sheet/paint/bar_element.h"
@@ -202,6 +204,11 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     helpAreas_ = std::make_unique<SheetHelpAreas>(
         inputs_.help, this, [this]() -> const SheetLayout* { return geometry_ ? &geometry_->layout() : nullptr; },
         [this](const QRectF& r) { return toWidget(r); });
+    state_->freeTextOps().setTextMetrics(&formMetrics_);
+    freeTextEditor_ = std::make_unique<FreeTextEditor>(this, *state_);
+    // Free texts lie over everything else on the sheet: their filter sees the pointer before every
+    // other one but the compass's.
+    freeTextLayer_ = std::make_unique<FreeTextLayer>(*this, *state_, formMetrics_, [this] { refresh(); });
     // Made last: its filter sees the pointer before every other one of the page.
     compassLayer_ = std::make_unique<CompassLayer>(*this);
     refresh();
@@ -210,6 +217,8 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
 SheetPage::~SheetPage()
 {
     compassLayer_.reset();
+    freeTextLayer_.reset();
+    freeTextEditor_.reset();
     helpAreas_.reset();
     nameFlash_.reset();
     manualNotesHints_.reset();
@@ -285,6 +294,9 @@ void SheetPage::refresh()
     u.print = printShown();
     u.view = sheetViewStateOf(*state_, inputs_.tab->chordNotesMode.get(),
                               inputs_.notenAblage && inputs_.notenAblage->hatInhalt());
+    // Without the text tool a box shows its hover look by the pointer over it.
+    if (freeTextLayer_ && !state_->textToolActive())
+        u.view.hoveredFreeText = freeTextLayer_->hoveredBox();
     u.host = &host_;
     setInput(std::move(u));
     auto geometry = std::make_unique<LayoutSheetGeometry>(page().layoutPtr());
@@ -360,6 +372,10 @@ void SheetPage::refresh()
     // After the refresh: opening the field moves the focus, which may notify again.
     if (labelEditor_)
         labelEditor_->follow();
+    if (freeTextLayer_)
+        freeTextLayer_->refresh();
+    if (freeTextEditor_)
+        freeTextEditor_->follow();
 }
 
 void SheetPage::followCompassMarks()
@@ -398,6 +414,10 @@ void SheetPage::paintEvent(QPaintEvent* event)
             paintNoteNameFlash(p, *shownNameFlash_, nameFlash_->flash()->name, nameFlash_->opacity());
         if (shownCompassGlyph_ && shownCompassGlyph_->intersects(exposed))
             paintCompassGlyph(p, shownCompassGlyph_->center(), QvColors::accent());
+        if (freeTextEditor_)
+            freeTextEditor_->paint(p, exposed);
+        if (freeTextLayer_)
+            freeTextLayer_->paint(p, exposed);
     }
     if (shownRubberband_) {
         QPainter p(this);
@@ -442,13 +462,6 @@ void SheetPage::mousePressEvent(QMouseEvent* e)
 {
     setFocus(Qt::MouseFocusReason);
     const QPointF local = toSheet(e->position());
-    // A free text lies over the lines: a tap on its box selects it (Delete then removes it).
-    if (e->button() == Qt::LeftButton && !form_.placing())
-        if (const std::optional<QString> text = free_text_boxes::boxAt(page().freeTexts(), local)) {
-            state_->freeTextOps().selectFreeText(*text);
-            e->accept();
-            return;
-        }
     if ((e->button() == Qt::LeftButton || e->button() == Qt::RightButton)
         && form_.press(e->button() == Qt::RightButton, local, e->globalPosition())) {
         e->accept();

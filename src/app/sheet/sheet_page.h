@@ -19,6 +19,8 @@
 
 class ChordRowInput;
 class CompassLayer;
+class FreeTextEditor;
+class FreeTextLayer;
 class ManualNotesHintInput;
 class NoteNameFlashLabel;
 class SheetHelpAreas;
@@ -59,6 +61,8 @@ public:
     const PreExtensionDragInput& tailDrag() const { return *tailDrag_; }
     const ManualNotesHintInput& manualNotesHints() const { return *manualNotesHints_; }
     const NoteNameFlashLabel& nameFlash() const { return *nameFlash_; }
+    FreeTextEditor& freeTextEditor() { return *freeTextEditor_; }
+    const FreeTextLayer& freeTextLayer() const { return *freeTextLayer_; }
     // Where the note-name label stands now, while it shows.
     std::optional<QRectF> shownNameFlash() const { return shownNameFlash_; }
 
@@ -135,6 +139,9 @@ private:
     // (a staff's preview, a hover frame) was told that the pointer left.
     bool compassCovers_ = false;
     std::unique_ptr<CompassLayer> compassLayer_;
+    // The free texts: the inline editor, and the pointer of the text tool and of the boxes.
+    std::unique_ptr<FreeTextEditor> freeTextEditor_;
+    std::unique_ptr<FreeTextLayer> freeTextLayer_;
 };
 
 // Page hooks that make the sheet page of each tab.

@@ -44,3 +44,10 @@ std::optional<double> LayoutSheetGeometry::chordRowBottom(int bar) const
         return std::nullopt;
     return g->chordRow.bottom();
 }
+
+std::optional<std::pair<BarRefLines, BarRefLines>> LayoutSheetGeometry::printRefLines(int line) const
+{
+    if (!layout_->print() || line < 0 || line >= layout_->lineCount())
+        return std::nullopt;
+    return printRefsOf(*layout_, line);
+}

@@ -22,6 +22,7 @@ public:
     const LineBarGeometry* lineBars(int line) const override;
     std::optional<QRectF> barBox(int bar) const override;
     std::optional<double> chordRowBottom(int bar) const override;
+    std::optional<std::pair<BarRefLines, BarRefLines>> printRefLines(int line) const override;
 
 private:
     std::shared_ptr<const SheetLayout> layout_;

@@ -4,7 +4,10 @@
 #include "model/linked_texts.h"
 #include "model/song_lines.h"
 #include "sheet/layout/sheet_geometry.h"
+#include "sheet/layout/print_ref_lines.h"
 #include "sheet/layout/sheet_layout.h"
+
+#include <QStringList>
 
 #include <algorithm>
 
@@ -43,5 +46,62 @@ QPointF freeTextAnchorPoint(const Song& song, const SheetGeometry* geometry, boo
     if (!place)
         return stored;
     const Offset offset = text.linkedOffset.value_or(Offset{});
-    return *place + QPointF(offset.dx, offset.dy);
+    const QPointF drawn = *place + QPointF(offset.dx, offset.dy);
+    if (!print || text.isChordTextblock)
+        return drawn;
+    return QPointF(drawn.x(), freeTextPrintCenterY(song, geometry, text, anchor->barIdx));
+}
+
+double freeTextPrintCenterY(const Song& song, const SheetGeometry* geometry, const FreeTextAnnotation& text, int bar)
+{
+    const int line = lineOfBar(song, bar);
+    // The top of the printed bar row: the line's top below its marker and volta rows.
+    const double base = geometry ? geometry->barRowTop(line) : 49.0 + 136.0 * line;
+    const double above = text.linkedOffset.value_or(Offset{}).dy - 28.0;
+    if (geometry)
+        if (const auto refs = geometry->printRefLines(line))
+            return base + mapEditYToPrint(refs->first, refs->second, above);
+    return base + above;
+}
+
+double freeTextPixelSize(FreeTextSize size)
+{
+    switch (size) {
+    case FreeTextSize::small: return 11.0;
+    case FreeTextSize::large: return 20.0;
+    case FreeTextSize::medium: break;
+    }
+    return 14.0;
+}
+
+TextStyle freeTextScreenStyle(FreeTextSize size)
+{
+    return TextStyle{QStringLiteral("IBM Plex Serif"), freeTextPixelSize(size), 500, false, 1.2};
+}
+
+QSizeF freeTextExtent(const TextMetrics& metrics, const QString& text, FreeTextSize size)
+{
+    const TextStyle style = freeTextScreenStyle(size);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    double w = 0.0;
+    for (const QString& line : lines)
+        w = std::max(w, metrics.width(line, style));
+    if (text.isEmpty())
+        w = metrics.width(QStringLiteral(" "), style);
+    return QSizeF(w, lines.size() * style.lineBoxHeight());
+}
+
+QRectF freeTextToolBox(const TextMetrics& metrics, const FreeTextAnnotation& text, QPointF anchor)
+{
+    const double s = freeTextPixelSize(text.size);
+    const QSizeF extent = freeTextExtent(metrics, text.text, text.size);
+    const double top = anchor.y() - 9.0 - s * 1.2 / 2.0;
+    return QRectF(anchor.x(), top, 14.0 + extent.width() + 14.0, 9.0 + extent.height() + 9.0);
+}
+
+QPointF clampFreeTextAnchor(const TextMetrics& metrics, QPointF anchor, const FreeTextAnnotation& text)
+{
+    const double w = freeTextExtent(metrics, text.text, text.size).width();
+    const double maxX = std::max(0.0, sheet_geometry::kSheetWidth - sheet_geometry::kRightPad - (w + 28.0));
+    return QPointF(std::clamp(anchor.x(), 0.0, maxX), anchor.y());
 }

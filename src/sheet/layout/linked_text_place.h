@@ -1,8 +1,11 @@
 #pragma once
 
+#include "base/text_metrics.h"
 #include "model/song.h"
 
 #include <QPointF>
+#include <QRectF>
+#include <QSizeF>
 
 #include <optional>
 
@@ -19,8 +22,26 @@ std::optional<QPointF> linkedTextDefault(const Song& song, const SheetGeometry* 
 
 // The anchor point a free text is drawn at (left edge of its box, centre of its first line): the
 // default place of the bar and beat it follows (a chord text block follows its chord) moved by its
-// offset; an unlinked text, or one whose place cannot be found, stands at its stored position. On
-// screen for every text, in print for chord text blocks and unlinked texts (a plain linked text takes
-// its printed height from its bar's reference lines instead).
+// offset; an unlinked text, or one whose place cannot be found, stands at its stored position. In
+// print a plain linked text keeps that x and takes its height from freeTextPrintCenterY.
 QPointF freeTextAnchorPoint(const Song& song, const SheetGeometry* geometry, bool print,
                             const FreeTextAnnotation& text);
+
+// The printed height of a plain text linked to the bar: its screen height above the bar row
+// (offset − 28) carried over to the printed row by the line's reference lines, or kept as it is
+// while there are none.
+double freeTextPrintCenterY(const Song& song, const SheetGeometry* geometry, const FreeTextAnnotation& text, int bar);
+
+// Pixel size of a free text on screen: 11 small, 14 medium, 20 large.
+double freeTextPixelSize(FreeTextSize size);
+// The face a free text is set in on screen: IBM Plex Serif, weight 500, line height 1.2.
+TextStyle freeTextScreenStyle(FreeTextSize size);
+// The text laid out without a width limit (lines break only at its line breaks): the widest line
+// and the lines' height. An empty text is measured as one space.
+QSizeF freeTextExtent(const TextMetrics& metrics, const QString& text, FreeTextSize size);
+// The box the text tool hits and clamps by, for a text drawn at the anchor point: 14 px beside the
+// text left and right, 9 px above and below it, its first line centred on the anchor's y. Always the
+// screen size, also in print.
+QRectF freeTextToolBox(const TextMetrics& metrics, const FreeTextAnnotation& text, QPointF anchor);
+// The anchor point with its x held on the sheet: 0 … max(0, 1264 − box width). The height is free.
+QPointF clampFreeTextAnchor(const TextMetrics& metrics, QPointF anchor, const FreeTextAnnotation& text);

@@ -7,10 +7,12 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QPainter;
 class QPen;
+class SheetLayout;
 
 // Where the chord text, the staff and the bottom of a bar lie, measured from the top of the bar's
 // box. Things placed freely above or beside the bars (section labels, markers, linked free texts)
@@ -33,6 +35,13 @@ struct BarRefLines {
 // The reference lines used for a kind of line (with or without a mode-B bar) before the screen was
 // measured.
 BarRefLines builtInScreenRefLines(bool modeB);
+
+// The reference lines of a laid-out bar, measured from its box: where its chord text starts, its
+// staff lies and its box ends; none for a bar without chords.
+std::optional<BarRefLines> barRefLinesOf(const SheetLayout& layout, int bar);
+// The (screen, print) reference lines of a print line: the screen's built-in ones of its kind and
+// those measured on the printed line's first bar with chords; none without such a bar.
+std::optional<std::pair<BarRefLines, BarRefLines>> printRefsOf(const SheetLayout& layout, int line);
 
 // Maps a y of the screen bar row onto the print bar row, piecewise linear between the reference
 // lines and shifted unchanged above the first and below the last.

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "sheet/layout/print_ref_lines.h"
+
 #include <QRectF>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The bars of one line as they were laid out.
@@ -41,4 +44,7 @@ public:
     virtual std::optional<QRectF> barBox(int bar) const = 0;
     // Bottom edge of the bar's chord row, or none while the row is not laid out.
     virtual std::optional<double> chordRowBottom(int bar) const = 0;
+    // In print, the (screen, print) reference lines that carry a screen y of the line's bar row over
+    // to the printed row; none on screen or before a bar of the line with chords was laid out.
+    virtual std::optional<std::pair<BarRefLines, BarRefLines>> printRefLines(int) const { return std::nullopt; }
 };

@@ -8,6 +8,7 @@
 #include "sheet/state/note_entry_marks.h"
 #include "sheet/engrave/notes_row.h"
 
+#include <QPointF>
 #include <QString>
 
 #include <map>
@@ -59,8 +60,13 @@ struct SheetViewState {
     const void* resizePreview = nullptr;
     // Per bar, per chord: the MIDI keys the chord is voiced with.
     std::shared_ptr<const ChordVoicingTable> voicings;
-    // The free text selected on the sheet (drawn by the page, not the bars).
+    // The free text selected on the sheet (drawn by the page, not the bars), the one under the
+    // pointer and the one in the inline editor.
     std::optional<QString> selectedFreeText;
+    std::optional<QString> hoveredFreeText;
+    std::optional<QString> editingFreeText;
+    // The dashed lines from linked texts to their bars: (bar's top-left corner, text's anchor point).
+    std::vector<std::pair<QPointF, QPointF>> freeTextAnchors;
 };
 
 bool gleicheFortsetzung(const std::optional<ChordContinuation>& p, const std::optional<ChordContinuation>& q);

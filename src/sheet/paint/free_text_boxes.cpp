@@ -2,6 +2,7 @@
 
 #include "sheet/layout/layout_geometry.h"
 #include "sheet/layout/linked_text_place.h"
+#include "sheet/layout/print_ref_lines.h"
 #include "sheet/layout/sheet_layout.h"
 #include "theme/qv_colors.h"
 #include "widgets/glyphs/smufl_painters.h"
@@ -60,15 +61,7 @@ ScaledTextLine lineOf(const TextStyle& style)
 
 }  // namespace
 
-double pixelSize(FreeTextSize size)
-{
-    switch (size) {
-    case FreeTextSize::small: return 11.0;
-    case FreeTextSize::large: return 20.0;
-    case FreeTextSize::medium: break;
-    }
-    return 14.0;
-}
+double pixelSize(FreeTextSize size) { return freeTextPixelSize(size); }
 
 double fontSizeFor(FreeTextSize size, bool print) { return pixelSize(size) * (print ? 1.8 : 1.0); }
 
@@ -84,36 +77,38 @@ QRectF PlacedBox::reach() const
     return r;
 }
 
-std::vector<PlacedBox> placeChordTextblocks(const std::shared_ptr<const SheetLayout>& layout,
-                                            const TextMetrics& metrics, const std::optional<QString>& selectedId)
+std::vector<PlacedBox> placeFreeTexts(const std::shared_ptr<const SheetLayout>& layout, const TextMetrics& metrics,
+                                      const Looks& looks)
 {
     std::vector<PlacedBox> out;
     const Song& song = layout->song();
-    if (std::none_of(song.freeTexts.begin(), song.freeTexts.end(),
-                     [](const FreeTextAnnotation& t) { return t.isChordTextblock; }))
+    if (song.freeTexts.empty())
         return out;
     const bool print = layout->print();
     // The anchor is found as the sheet's state finds it, on this layout (screen or print).
     const LayoutSheetGeometry geometry(layout);
     for (const FreeTextAnnotation& text : song.freeTexts) {
-        if (!text.isChordTextblock)
+        if (looks.editing == text.id)
             continue;
         PlacedBox b;
         b.id = text.id;
-        b.selected = !print && selectedId == text.id;
+        b.selected = !print && looks.selected == text.id;
+        b.hovered = !print && !b.selected && looks.hovered == text.id;
         b.anchor = freeTextAnchorPoint(song, &geometry, print, text);
         b.lines = text.text.split(QLatin1Char('\n'));
         const double x = b.anchor.x();
         const double y = b.anchor.y();
         if (print) {
-            // The plain box without frame or border: 2 px frame inset, 10 px and 5 px inner spacing.
+            // The plain box without frame or border: 2 px frame inset, 10 px and 5 px inner spacing. A
+            // plain text moves 2 px right, so that its text starts 14 px right of x as on screen.
             b.form = Form::bareText;
             b.style = TextStyle{kPrintFace, fontSizeFor(text.size, true), 500, false, 1.2};
+            const double left = x + (text.isChordTextblock ? 0.0 : 2.0);
             const double top = y - printFirstLineCenterFromTop(text.size);
             const double w = widestLine(b.lines, b.style, metrics);
-            b.box = QRectF(x, top, w + 2 * (2.0 + 10.0), b.lines.size() * b.style.lineBoxHeight() + 2 * (2.0 + 5.0));
-            b.textTopLeft = QPointF(x + 12.0, top + 7.0);
-        } else {
+            b.box = QRectF(left, top, w + 2 * (2.0 + 10.0), b.lines.size() * b.style.lineBoxHeight() + 2 * (2.0 + 5.0));
+            b.textTopLeft = QPointF(left + 12.0, top + 7.0);
+        } else if (text.isChordTextblock) {
             b.form = Form::chordBlockScreen;
             b.style = kBlockTextStyle;
             b.borderWidth = b.selected ? 1.4 : 1.0;
@@ -124,10 +119,48 @@ std::vector<PlacedBox> placeChordTextblocks(const std::shared_ptr<const SheetLay
                            b.lines.size() * b.style.lineBoxHeight() + 2 * (1.0 + pad));
             b.textTopLeft = QPointF(x + pad + 5.0, b.box.top() + pad + 1.0);
             b.badges = badgesRightOf(b.box.right(), stackTop, metrics);
+        } else {
+            // A 1 px frame, 2 px to the box, its 1 px border and 10 px and 5 px inner spacing: the
+            // text starts 14 px right of x and 9 px below the frame's top, as the text tool measures.
+            b.form = Form::framedText;
+            b.style = freeTextScreenStyle(text.size);
+            b.borderWidth = b.selected ? 1.4 : 1.0;
+            const double top = y - firstLineCenterFromTop(text.size);
+            const double w = widestLine(b.lines, b.style, metrics);
+            b.box = QRectF(x, top, 14.0 + w + 14.0, 9.0 + b.lines.size() * b.style.lineBoxHeight() + 9.0);
+            b.textTopLeft = QPointF(x + 14.0, top + 9.0);
         }
         out.push_back(std::move(b));
     }
     return out;
+}
+
+std::vector<PlacedBox> placeChordTextblocks(const std::shared_ptr<const SheetLayout>& layout,
+                                            const TextMetrics& metrics, const std::optional<QString>& selectedId)
+{
+    std::vector<PlacedBox> boxes = placeFreeTexts(layout, metrics, Looks{.selected = selectedId});
+    const Song& song = layout->song();
+    std::erase_if(boxes, [&song](const PlacedBox& b) {
+        return std::none_of(song.freeTexts.begin(), song.freeTexts.end(), [&b](const FreeTextAnnotation& t) {
+            return t.id == b.id && t.isChordTextblock;
+        });
+    });
+    return boxes;
+}
+
+EditorPlace editorPlace(const TextMetrics& metrics, const FreeTextAnnotation& text, QPointF anchor,
+                        const QString& typed)
+{
+    EditorPlace e;
+    e.style = TextStyle{QString(), pixelSize(text.size), 500, false, 1.2};
+    const QStringList lines = typed.split(QLatin1Char('\n'));
+    const double w = widestLine(lines, e.style, metrics);
+    const double top = anchor.y() - 28.0 - firstLineCenterFromTop(text.size);
+    e.hintRow = QRectF(anchor.x() + 6.0, top, std::max(160.0, w + 34.0) - 6.0, 22.0);
+    e.box = QRectF(anchor.x(), top + 28.0, std::max(160.0, 1.0 + 16.0 + w + 16.0 + 1.0),
+                   1.0 + 8.0 + lines.size() * e.style.lineBoxHeight() + 8.0 + 1.0);
+    e.textTopLeft = e.box.topLeft() + QPointF(17.0, 9.0);
+    return e;
 }
 
 std::optional<QString> boxAt(const std::vector<PlacedBox>& boxes, QPointF point)
@@ -146,10 +179,22 @@ void paint(QPainter& p, const QRectF& exposed, const std::vector<PlacedBox>& box
             continue;
         p.save();
         p.setRenderHint(QPainter::Antialiasing);
+        const QColor border = b.selected || b.hovered ? QvColors::accent() : QvColors::sheetChordBorder();
+        const QColor fill = b.selected ? QvColors::accentLight() : QvColors::sheetChord();
+        if (b.form == Form::framedText) {
+            p.setPen(QPen(QvColors::sheetChordBorder(), 1.0));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(b.box.adjusted(0.5, 0.5, -0.5, -0.5), 5.0, 5.0);
+            const QRectF inner = b.box.adjusted(3.0, 3.0, -3.0, -3.0);
+            const double half = b.borderWidth / 2.0;
+            p.setPen(QPen(border, b.borderWidth));
+            p.setBrush(fill);
+            p.drawRoundedRect(inner.adjusted(half, half, -half, -half), 3.0, 3.0);
+        }
         if (b.form == Form::chordBlockScreen) {
             const double half = b.borderWidth / 2.0;
-            p.setPen(QPen(b.selected ? QvColors::accent() : QvColors::sheetChordBorder(), b.borderWidth));
-            p.setBrush(b.selected ? QvColors::accentLight() : QvColors::sheetChord());
+            p.setPen(QPen(border, b.borderWidth));
+            p.setBrush(fill);
             p.drawRoundedRect(b.box.adjusted(half, half, -half, -half), 3.0, 3.0);
             const ScaledTextLine badgeLine = lineOf(kBadgeStyle);
             QFont badgeFont = badgeLine.font;
@@ -169,6 +214,47 @@ void paint(QPainter& p, const QRectF& exposed, const std::vector<PlacedBox>& box
             line.draw(p, b.textTopLeft + QPointF(0.0, i * b.style.lineBoxHeight()), b.lines[i], kTextInk);
         p.restore();
     }
+}
+
+QRectF anchorArea(QPointF barTopLeft, QPointF boxAnchor)
+{
+    return QRectF(barTopLeft, boxAnchor).normalized().adjusted(-4.0, -4.0, 4.0, 4.0);
+}
+
+void paintAnchor(QPainter& p, QPointF barTopLeft, QPointF boxAnchor)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    drawDashedLine(p, boxAnchor, barTopLeft, QPen(QvColors::accent(), 1.0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QvColors::accent());
+    p.drawEllipse(barTopLeft, 3.0, 3.0);
+    p.restore();
+}
+
+namespace {
+const TextStyle kToolCursorStyle{QStringLiteral("IBM Plex Serif"), 20.0, 700, false, 1.1};
+}
+
+QRectF toolCursorRect(const TextMetrics& metrics, QPointF position)
+{
+    const double w = metrics.width(QStringLiteral("T"), kToolCursorStyle) + 2 * (5.0 + 1.0);
+    const double h = kToolCursorStyle.lineBoxHeight() + 2 * (1.0 + 1.0);
+    return QRectF(position.x() - w / 2.0, position.y() - h / 2.0, w, h);
+}
+
+void paintToolCursor(QPainter& p, const QRectF& rect)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor frame = QvColors::sheetChordBorder();
+    frame.setAlphaF(frame.alphaF() * 0.55f);
+    p.setPen(QPen(frame, 1.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 3.0, 3.0);
+    lineOf(kToolCursorStyle).draw(p, rect.topLeft() + QPointF(6.0, 2.0), QStringLiteral("T"),
+                                  QColor::fromRgba(0xFF3A3A3A));
+    p.restore();
 }
 
 }  // namespace free_text_boxes

@@ -16,9 +16,10 @@ class QPainter;
 class SheetLayout;
 
 // The free texts of the song as the sheet shows them, on screen and in print, placed by one function
-// that the painter and the pointer share, so a box is hit where it is drawn. A chord text block shows
-// on screen as a compact box tagged "TB" and "?", in print as its bare text at 1.8 times the size in
-// the print face.
+// that the painter and the pointer share, so a box is hit where it is drawn. A text shows on screen
+// in a frame, in print as its bare text at 1.8 times the size in the print face; a chord text block
+// shows on screen as a compact box tagged "TB" and "?". The anchor lines of linked texts and the text
+// tool's cursor glyph are drawn here too.
 namespace free_text_boxes {
 
 // Pixel size of a text size: 11 small, 14 medium, 20 large.
@@ -32,6 +33,7 @@ double printFirstLineCenterFromTop(FreeTextSize size);
 enum class Form {
     chordBlockScreen,  // the compact tagged box of a chord text block on screen
     bareText,          // the text alone, as print shows it
+    framedText,        // a text on screen: an outer frame around its bordered box
 };
 
 struct Badge {
@@ -45,9 +47,11 @@ struct PlacedBox {
     QString id;
     Form form = Form::bareText;
     bool selected = false;
+    bool hovered = false;
     // The text's anchor point: left edge of the box, centre of its first line.
     QPointF anchor;
-    // The framed box (for bare text the box the text would be framed in).
+    // The framed box (for bare text the box the text would be framed in; for a framed text the outer
+    // frame, the bordered box lying 2 px inside it).
     QRectF box;
     // Where the first text line's box starts; lines follow each other by the style's line height.
     QPointF textTopLeft;
@@ -61,15 +65,47 @@ struct PlacedBox {
     friend bool operator==(const PlacedBox&, const PlacedBox&) = default;
 };
 
-// The song's chord text blocks as the layout shows them, in the order of the song's free texts (a
-// later one is drawn over an earlier one).
+// Which text shows which look.
+struct Looks {
+    std::optional<QString> selected;
+    std::optional<QString> hovered;
+    // The text in the inline editor: the editor stands in its place, nothing is drawn for it.
+    std::optional<QString> editing;
+};
+
+// The song's free texts as the layout shows them, in the order of the song's free texts (a later one
+// is drawn over an earlier one).
+std::vector<PlacedBox> placeFreeTexts(const std::shared_ptr<const SheetLayout>& layout, const TextMetrics& metrics,
+                                      const Looks& looks);
+// Only the chord text blocks of those.
 std::vector<PlacedBox> placeChordTextblocks(const std::shared_ptr<const SheetLayout>& layout,
                                             const TextMetrics& metrics, const std::optional<QString>& selectedId);
+
+// Where the inline editor of a text stands, in sheet coordinates: its hint row 28 px high above the
+// editor's box, whose first text line is centred on the anchor's y; at least 160 wide, else as wide
+// as the text with 16 px beside it.
+struct EditorPlace {
+    QRectF hintRow;
+    QRectF box;
+    QPointF textTopLeft;
+    TextStyle style;
+};
+EditorPlace editorPlace(const TextMetrics& metrics, const FreeTextAnnotation& text, QPointF anchor,
+                        const QString& typed);
 
 // The id of the topmost box holding the point.
 std::optional<QString> boxAt(const std::vector<PlacedBox>& boxes, QPointF point);
 
 // Paints the boxes that reach into the exposed area.
 void paint(QPainter& p, const QRectF& exposed, const std::vector<PlacedBox>& boxes);
+
+// The dashed line from a linked text's anchor point to its bar's top-left corner, ending in a dot of
+// radius 3 there, in the accent colour; only the dot when the two lie within half a pixel.
+QRectF anchorArea(QPointF barTopLeft, QPointF boxAnchor);
+void paintAnchor(QPainter& p, QPointF barTopLeft, QPointF boxAnchor);
+
+// The text tool's cursor glyph: a framed "T" centred on the pointer.
+QRectF toolCursorRect(const TextMetrics& metrics, QPointF position);
+void paintToolCursor(QPainter& p, const QRectF& rect);
 
 }  // namespace free_text_boxes

@@ -37,5 +37,10 @@ SheetViewState sheetViewStateOf(const PageSheetState& page, bool chordNotesMode,
     v.voicings = page.chordVoicings();
     v.resizePreview = page.chordEdit().resizePreview ? &*page.chordEdit().resizePreview : nullptr;
     v.selectedFreeText = sel.selectedFreeTextId;
+    if (page.textToolActive())
+        v.hoveredFreeText = page.freeText().hoveredFreeTextId;
+    v.editingFreeText = page.freeText().editingFreeTextId;
+    for (const FreeTextAnchor& a : page.freeTextOps().buildFreeTextAnchors())
+        v.freeTextAnchors.emplace_back(a.barTopLeft, a.boxAnchor);
     return v;
 }

@@ -49,6 +49,14 @@ constexpr double kBarlineReach = 10.0;
 
 }  // namespace
 
+// Every free text as drawn with the looks the view asks for.
+std::vector<free_text_boxes::PlacedBox> PageElement::placedTexts(const Update& u) const
+{
+    return free_text_boxes::placeFreeTexts(
+        layout_, metrics_,
+        free_text_boxes::Looks{u.view.selectedFreeText, u.view.hoveredFreeText, u.view.editingFreeText});
+}
+
 int PageElement::update(const Update& u)
 {
     const std::shared_ptr<const SheetLayout> layoutBefore = layout_;
@@ -96,7 +104,8 @@ int PageElement::update(const Update& u)
         drawnWith_ = with;
         for (int index : indices)
             ensureLine(index);
-        freeTexts_ = free_text_boxes::placeChordTextblocks(layout_, metrics_, u.view.selectedFreeText);
+        freeTexts_ = placedTexts(u);
+        freeTextAnchors_ = u.print ? std::vector<std::pair<QPointF, QPointF>>{} : u.view.freeTextAnchors;
         return built_;
     }
     for (auto& line : lines_)
@@ -104,8 +113,7 @@ int PageElement::update(const Update& u)
     if (chordRowHoverBar_)
         if (BarElement* lit = elementOf(*chordRowHoverBar_))
             lit->setChordRowHoverLook(true);
-    std::vector<free_text_boxes::PlacedBox> texts =
-        free_text_boxes::placeChordTextblocks(layout_, metrics_, u.view.selectedFreeText);
+    std::vector<free_text_boxes::PlacedBox> texts = placedTexts(u);
     if (texts != freeTexts_) {
         // Boxes lie over the lines: what they covered and what they cover now.
         for (const auto* list : {&freeTexts_, &texts})
@@ -113,6 +121,13 @@ int PageElement::update(const Update& u)
                 changed_.push_back(b.reach().adjusted(-2.0, -2.0, 2.0, 2.0));
     }
     freeTexts_ = std::move(texts);
+    // Print shows no anchor lines.
+    std::vector<std::pair<QPointF, QPointF>> anchors = u.print ? decltype(anchors){} : u.view.freeTextAnchors;
+    if (anchors != freeTextAnchors_)
+        for (const auto* list : {&freeTextAnchors_, &anchors})
+            for (const auto& [bar, box] : *list)
+                changed_.push_back(free_text_boxes::anchorArea(bar, box));
+    freeTextAnchors_ = std::move(anchors);
 
     // A bar's column runs through its whole line: the bar-number strip above and the lyrics and
     // jump texts below it belong to the bar.
@@ -346,6 +361,9 @@ void PageElement::paint(QPainter& p, const QRectF& exposed) const
     for (int l = first; l < last; ++l)
         ensureLine(l).paint(p, exposed);
     sheet_overlays::paint(p, exposed, *layout_, lines_, metrics_);
+    for (const auto& [bar, box] : freeTextAnchors_)
+        if (free_text_boxes::anchorArea(bar, box).intersects(exposed))
+            free_text_boxes::paintAnchor(p, bar, box);
     free_text_boxes::paint(p, exposed, freeTexts_);
     dropFarLines();
     trimPictures();

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class BarHost;
@@ -60,6 +61,8 @@ public:
     const BarElement* builtBarElement(int bar) const;
     // The free texts as drawn, in drawing order.
     const std::vector<free_text_boxes::PlacedBox>& freeTexts() const { return freeTexts_; }
+    // The anchor lines drawn: (bar's top-left corner, text's anchor point).
+    const std::vector<std::pair<QPointF, QPointF>>& freeTextAnchors() const { return freeTextAnchors_; }
     // Bar elements and pictures held now.
     int elementCount() const;
     int pictureCount() const;
@@ -75,6 +78,7 @@ public:
     std::optional<int> chordRowHoverBar() const { return chordRowHoverBar_; }
 
 private:
+    std::vector<free_text_boxes::PlacedBox> placedTexts(const Update& u) const;
     struct DrawnWith {
         AppSettings settings;
         bool print = false;
@@ -110,6 +114,7 @@ private:
     mutable int built_ = 0;
     QRectF shown_;
     std::vector<free_text_boxes::PlacedBox> freeTexts_;
+    std::vector<std::pair<QPointF, QPointF>> freeTextAnchors_;
     bool headBarHovered_ = false;
     std::optional<int> chordRowHoverBar_;
     std::vector<QRectF> changed_;

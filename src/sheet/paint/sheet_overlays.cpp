@@ -141,33 +141,6 @@ std::optional<QPointF> markerTopLeft(const SheetLayout& layout, int bar, MarkerK
     return QPointF(x, lineTop + std::clamp(baseY + offset.dy, -lineTop, std::max(-lineTop, upper)));
 }
 
-std::optional<BarRefLines> barRefLinesOf(const SheetLayout& layout, int bar)
-{
-    const BarGeometry* g = layout.bar(bar);
-    if (!g || g->rect.height() <= 0.0 || layout.song().bars[size_t(bar)]->chordBars.empty())
-        return std::nullopt;
-    BarRefLines refs;
-    refs.hasChords = true;
-    refs.height = g->rect.height();
-    refs.chordY = (g->chordRow.isEmpty() ? g->rect.top() : g->chordRow.top()) - g->rect.top() + 1.0;
-    if (g->staffShown() && !g->staff.isEmpty()) {
-        const double mid = g->staff.center().y() - g->rect.top() + (g->modeB ? 0.0 : (layout.print() ? 20.0 : 14.0));
-        const double half = g->modeB ? 18.0 * (layout.print() ? 1.5 : 1.0) : 0.0;
-        refs.staffTop = mid - half;
-        refs.staffBottom = mid + half;
-    }
-    return refs;
-}
-
-std::optional<std::pair<BarRefLines, BarRefLines>> printRefsOf(const SheetLayout& layout, int index)
-{
-    const LineGeometry& g = layout.line(index);
-    for (int i = 0; i < g.barCount; ++i)
-        if (const auto refs = barRefLinesOf(layout, g.firstBar + i))
-            return std::make_pair(builtInScreenRefLines(g.hasModeB), *refs);
-    return std::nullopt;
-}
-
 std::vector<PlacedSectionLabel> sectionLabelsOf(const SheetLayout& layout, const TextMetrics& metrics, int line)
 {
     std::vector<PlacedSectionLabel> out;

@@ -25,13 +25,6 @@ CrossBarTieLine crossBarTieLineOf(const SheetLayout& layout, int line);
 // What the bows of a line that cross its barlines cover, in sheet coordinates.
 std::vector<QRectF> bowAreasOf(const SheetLayout& layout, int line);
 
-// The reference lines of a laid-out bar, measured from its box: where its chord text starts, its
-// staff lies and its box ends; none for a bar without chords.
-std::optional<BarRefLines> barRefLinesOf(const SheetLayout& layout, int bar);
-// The (screen, print) reference lines of a print line: the screen's built-in ones of its kind and
-// those measured on the printed line's first bar with chords; none without such a bar.
-std::optional<std::pair<BarRefLines, BarRefLines>> printRefsOf(const SheetLayout& layout, int line);
-
 // The top-left corner, in sheet coordinates, of a segno, coda or fine glyph of a bar: its default
 // place in the bar moved by the bar's stored offset for that mark, held inside the line (never left
 // of the bar area or past its end less 20, never above the sheet, on screen never lower than 14

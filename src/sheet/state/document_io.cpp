@@ -30,6 +30,8 @@
 #include "shell/tab_aktion_bus.h"
 #include "shell/transpose_bus.h"
 #include "sheet/state/page_sheet.h"
+
+#include "shell/dialogs/lyrics_editor.h"
 #include "sheet/state/song_normalize.h"
 
 #include <QDebug>
@@ -534,7 +536,7 @@ void PageSheetState::onToolsBusChanged()
     if (!mounted_ || !config_.songToolsBus)
         return;
     // Each taker consumes only what it carries out; everything else stays on the bus for the song
-    // toolbar. The lyrics action stays too while the window has no lyrics editor to open.
+    // toolbar.
     switch (config_.songToolsBus->action().value_or(SongToolAction::noten)) {
     case SongToolAction::scissors:
         config_.songToolsBus->consume();
@@ -557,6 +559,10 @@ void PageSheetState::onToolsBusChanged()
     case SongToolAction::cycleAccidental:
         config_.songToolsBus->consume();
         melody_.cycleForcedAccidental();
+        return;
+    case SongToolAction::lyrics:
+        config_.songToolsBus->consume();
+        openLyricsFlyout();
         return;
     default: return;
     }
@@ -734,6 +740,38 @@ Pending<Done> PageSheetState::openArrangementCheck()
         }
         done(ende);
     });
+    return ende;
+}
+
+Pending<Done> PageSheetState::openLyricsFlyout()
+{
+    const DocumentServices* docs = services_.documents;
+    if (!mounted_ || !docs || !docs->dialogs)
+        return Pending<Done>::completed({});
+    cancelAllToolsForModal();
+    const LyricsSlots slotList = lyricsSlotsOf(song());
+    const Self self(this);
+    Pending<Done> ende;
+    docs->dialogs->showLyricsEditor(lyricsEditorInputOf(song(), slotList))
+        .then([self, slotList, ende](const std::optional<LyricsEditorResult>& result) {
+            if (alive(self) && result) {
+                // The slotList were taken from the song the dialog opened on, which nothing else changes
+                // while it is open; a bar past the end is passed over all the same.
+                if (std::optional<std::vector<BarPtr>> bars = barsWithLyrics(self->song(), slotList, *result)) {
+                    self->pushUndo();
+                    Song next = self->song();
+                    next.bars = std::move(*bars);
+                    self->setState([&] { self->setSong(std::make_shared<const Song>(std::move(next))); });
+                    self->afterFrame([self] {
+                        if (self->config_.focusNode.request)
+                            self->config_.focusNode.request();
+                    });
+                } else if (self->config_.focusNode.request) {
+                    self->config_.focusNode.request();
+                }
+            }
+            done(ende);
+        });
     return ende;
 }
 

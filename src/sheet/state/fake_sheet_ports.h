@@ -43,12 +43,24 @@ public:
         return markerMenus.back();
     }
 
+    Pending<std::optional<FreeTextMenuAction>> showFreeTextMenu(FreeTextSize current, bool chordTextblock,
+                                                                QPointF global) override
+    {
+        opened << QStringLiteral("freetext %1%2").arg(valueName(current), chordTextblock ? QStringLiteral(" block")
+                                                                                          : QString());
+        positions.push_back(global);
+        freeTextMenus.emplace_back();
+        return freeTextMenus.back();
+    }
+
     void closeAll()
     {
         for (auto& p : pending)
             p.complete(Done{});
         for (auto& p : markerMenus)
             p.complete(false);
+        for (auto& p : freeTextMenus)
+            p.complete(std::nullopt);
     }
 
     QStringList opened;
@@ -56,6 +68,8 @@ public:
     std::vector<Pending<Done>> pending;
     // The marker menus opened; complete one with true to choose its delete row.
     std::vector<Pending<bool>> markerMenus;
+    // The free-text menus opened; complete one with a choice, or none.
+    std::vector<Pending<std::optional<FreeTextMenuAction>>> freeTextMenus;
 
 private:
     Pending<Done> open(const QString& what, QPointF global)

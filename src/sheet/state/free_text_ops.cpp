@@ -2,16 +2,281 @@
 
 #include "model/linked_texts.h"
 #include "shell/print_mode_controller.h"
+#include "shell/text_tool_controller.h"
 #include "sheet/layout/linked_text_place.h"
 #include "sheet/state/page_sheet.h"
 
+#include <QPointer>
+
 #include <algorithm>
+#include <chrono>
+
+namespace {
+
+bool idInUse(const Song& song, const QString& id)
+{
+    if (std::any_of(song.freeTexts.begin(), song.freeTexts.end(),
+                    [&id](const FreeTextAnnotation& t) { return t.id == id; }))
+        return true;
+    for (const BarPtr& bar : song.bars)
+        for (const ChordBar& chord : bar->chordBars)
+            if (chord.ctId == id)
+                return true;
+    return false;
+}
+
+// Trailing spaces and line breaks go; leading ones stay.
+QString withoutTrailingSpace(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    return text.left(end);
+}
+
+}  // namespace
+
+bool FreeTextOps::printShown() const
+{
+    const PrintModeController* printMode = page_.config_.printModeController;
+    return printMode && printMode->variant() != PrintModeVariant::off;
+}
+
+const TextMetrics& FreeTextOps::metrics() const
+{
+    if (metrics_)
+        return *metrics_;
+    static const QFontTextMetrics fonts;
+    return fonts;
+}
+
+const FreeTextAnnotation* FreeTextOps::find(const QString& id) const
+{
+    const std::vector<FreeTextAnnotation>& texts = page_.song().freeTexts;
+    const auto it = std::find_if(texts.begin(), texts.end(), [&id](const FreeTextAnnotation& t) { return t.id == id; });
+    return it != texts.end() ? &*it : nullptr;
+}
 
 QPointF FreeTextOps::resolveFreeTextPosition(const FreeTextAnnotation& text) const
 {
-    const PrintModeController* printMode = page_.config_.printModeController;
-    const bool print = printMode && printMode->variant() != PrintModeVariant::off;
-    return freeTextAnchorPoint(page_.song(), page_.geometry_, print, text);
+    return freeTextAnchorPoint(page_.song(), page_.geometry_, printShown(), text);
+}
+
+std::optional<QString> FreeTextOps::freeTextAt(QPointF p) const
+{
+    const std::vector<FreeTextAnnotation>& texts = page_.song().freeTexts;
+    for (auto it = texts.rbegin(); it != texts.rend(); ++it) {
+        if (it->text.isEmpty())
+            continue;
+        const QRectF box = freeTextToolBox(metrics(), *it, resolveFreeTextPosition(*it));
+        if (p.x() >= box.left() && p.x() <= box.right() && p.y() >= box.top() && p.y() <= box.bottom())
+            return it->id;
+    }
+    return std::nullopt;
+}
+
+QPointF FreeTextOps::clampFreeTextToSheet(QPointF anchor, const FreeTextAnnotation& text) const
+{
+    return clampFreeTextAnchor(metrics(), anchor, text);
+}
+
+std::vector<FreeTextAnchor> FreeTextOps::buildFreeTextAnchors() const
+{
+    std::vector<FreeTextAnchor> out;
+    const Song& song = page_.song();
+    const bool tool = textToolActive();
+    for (const FreeTextAnnotation& text : song.freeTexts) {
+        if (!text.linkedBarIdx)
+            continue;
+        const bool selected = page_.sel_.selectedFreeTextId == text.id;
+        const bool hovered = tool && page_.freeText_.hoveredFreeTextId == text.id;
+        if (!selected && !hovered)
+            continue;
+        if (!inSong(song, *text.linkedBarIdx))
+            continue;
+        const QRectF bar = page_.barRectForIdx(*text.linkedBarIdx);
+        if (bar.isEmpty() && bar.topLeft().isNull())
+            continue;
+        out.push_back(FreeTextAnchor{bar.topLeft(), resolveFreeTextPosition(text)});
+    }
+    return out;
+}
+
+// ---- The text tool
+
+bool FreeTextOps::textToolActive() const
+{
+    return page_.config_.textToolController && page_.config_.textToolController->active();
+}
+
+void FreeTextOps::toggleTextTool()
+{
+    TextToolController* tool = page_.config_.textToolController;
+    if (!tool)
+        return;
+    if (tool->active()) {
+        tool->cancel();
+        return;
+    }
+    page_.cancelAllToolsExceptText();
+    tool->activate();
+}
+
+void FreeTextOps::onTextToolChanged()
+{
+    if (!page_.mounted())
+        return;
+    page_.setState([this] { page_.freeText_.hoveredFreeTextId.reset(); });
+    if (textToolActive() && page_.config_.focusNode.request)
+        page_.config_.focusNode.request();
+}
+
+void FreeTextOps::setTextToolCursor(std::optional<QPointF> point)
+{
+    if (page_.freeText_.textToolCursor != point)
+        page_.setState([&] { page_.freeText_.textToolCursor = point; });
+    if (!point && page_.freeText_.hoveredFreeTextId)
+        page_.setState([this] { page_.freeText_.hoveredFreeTextId.reset(); });
+}
+
+void FreeTextOps::onTextToolHover(QPointF point)
+{
+    if (!textToolActive())
+        return;
+    const std::optional<QString> id = freeTextAt(point);
+    if (id != page_.freeText_.hoveredFreeTextId)
+        page_.setState([&] { page_.freeText_.hoveredFreeTextId = id; });
+}
+
+void FreeTextOps::onTextToolTap(QPointF point)
+{
+    if (const std::optional<QString> id = freeTextAt(point))
+        selectFreeText(*id);
+    else
+        placeFreeText(point);
+}
+
+QString FreeTextOps::newFreeTextId() const
+{
+    const std::int64_t now =
+        nowMicros_ ? nowMicros_()
+                   : std::chrono::duration_cast<std::chrono::microseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    std::int64_t n = now;
+    while (idInUse(page_.song(), QString::number(n)))
+        ++n;
+    return QString::number(n);
+}
+
+void FreeTextOps::placeFreeText(QPointF point)
+{
+    commitFreeTextEdit();
+    page_.pushUndo();
+    FreeTextAnnotation text{.id = newFreeTextId(), .position = Offset{point.x(), point.y()}};
+    // A point above a bar finds that bar: its band reaches 200 px over the marker and volta rows.
+    if (const std::optional<int> bar = page_.barIdxAt(point, 200.0))
+        if (const std::optional<QPointF> d = linkedTextDefault(page_.song(), page_.geometry_, printShown(), *bar, 0.0)) {
+            text.linkedBarIdx = *bar;
+            text.linkedBeatPos = 0.0;
+            text.linkedOffset = Offset{point.x() - d->x(), point.y() - d->y()};
+        }
+    Song next = page_.song();
+    next.freeTexts.push_back(text);
+    page_.setState([&] {
+        page_.setSong(std::make_shared<const Song>(std::move(next)));
+        page_.freeText_.editingFreeTextId = text.id;
+        page_.freeText_.editingJustPlaced = true;
+        page_.freeText_.editorText.clear();
+    });
+    claimFreeTextFocus();
+}
+
+void FreeTextOps::onTextToolPanStart(QPointF point)
+{
+    const std::optional<QString> id = freeTextAt(point);
+    if (!id)
+        return;
+    page_.beginDragUndo();
+    page_.setState([&] { page_.freeText_.draggingFreeTextId = id; });
+}
+
+void FreeTextOps::onTextToolPanUpdate(QPointF movement)
+{
+    if (const std::optional<QString> id = page_.freeText_.draggingFreeTextId)
+        moveFreeText(*id, movement);
+}
+
+void FreeTextOps::onTextToolPanEnd()
+{
+    page_.placing_.dragUndoPending = false;
+    if (page_.freeText_.draggingFreeTextId)
+        page_.setState([this] { page_.freeText_.draggingFreeTextId.reset(); });
+}
+
+// ---- Boxes under the pointer while the tool is off
+
+void FreeTextOps::onBoxTap(const QString& id)
+{
+    if (textToolActive()) {
+        if (page_.freeText_.editingFreeTextId && page_.freeText_.editingFreeTextId != id)
+            commitFreeTextEdit();
+        return;
+    }
+    selectFreeText(id);
+}
+
+void FreeTextOps::onBoxDragStart(const QString& id)
+{
+    if (textToolActive())
+        return;
+    page_.beginDragUndo();
+    selectFreeText(id);
+}
+
+void FreeTextOps::onBoxDrag(const QString& id, QPointF movement)
+{
+    if (!textToolActive())
+        moveFreeText(id, movement);
+}
+
+// ---- Editing
+
+void FreeTextOps::moveFreeText(const QString& id, QPointF v)
+{
+    const Song& song = page_.song();
+    std::vector<FreeTextAnnotation> texts = song.freeTexts;
+    bool changed = false;
+    for (FreeTextAnnotation& text : texts) {
+        if (text.id != id)
+            continue;
+        if (!text.linkedBarIdx) {
+            const QPointF moved =
+                clampFreeTextToSheet(QPointF(text.position.dx, text.position.dy) + v, text);
+            const Offset position{moved.x(), moved.y()};
+            changed = changed || !(position == text.position);
+            text = text.copyWith({.position = position});
+            continue;
+        }
+        const Offset before = text.linkedOffset.value_or(Offset{});
+        QPointF o = QPointF(before.dx, before.dy) + v;
+        if (const std::optional<TextAnchor> anchor = textAnchor(song, text))
+            if (const std::optional<QPointF> d =
+                    linkedTextDefault(song, page_.geometry_, printShown(), anchor->barIdx, anchor->beat)) {
+                const QPointF q = *d + o;
+                o += clampFreeTextToSheet(q, text) - q;
+            }
+        const Offset offset{o.x(), o.y()};
+        changed = changed || !text.linkedOffset || !(offset == *text.linkedOffset);
+        text = text.copyWith({.linkedOffset = offset});
+    }
+    if (!changed)
+        return;
+    // The first move of a drag takes the drag's undo step.
+    page_.takeDragUndo(false);
+    Song next = song;
+    next.freeTexts = std::move(texts);
+    page_.setState([&] { page_.setSong(std::make_shared<const Song>(std::move(next))); });
 }
 
 void FreeTextOps::selectFreeText(const QString& id)
@@ -27,6 +292,125 @@ void FreeTextOps::selectFreeText(const QString& id)
         page_.config_.focusNode.request();
 }
 
+void FreeTextOps::startFreeTextEdit(const QString& id)
+{
+    if (page_.freeText_.editingFreeTextId == id)
+        return;
+    // One editor at a time: the open one is committed, so a placed text left empty goes and no box
+    // stays behind that the tool cannot hit.
+    commitFreeTextEdit();
+    const FreeTextAnnotation* text = find(id);
+    const QString content = text ? text->text : QString();
+    page_.setState([&] {
+        page_.freeText_.editingFreeTextId = id;
+        page_.freeText_.editingJustPlaced = false;
+        page_.freeText_.editorText = content;
+        page_.sel_.selectedFreeTextId.reset();
+        page_.freeText_.hoveredFreeTextId.reset();
+    });
+    claimFreeTextFocus();
+}
+
+const QString& FreeTextOps::editorText() const { return page_.freeText_.editorText; }
+
+void FreeTextOps::setEditorText(const QString& text) { page_.freeText_.editorText = text; }
+
+void FreeTextOps::commitFreeTextEdit()
+{
+    const std::optional<QString> id = page_.freeText_.editingFreeTextId;
+    if (!id)
+        return;
+    const QString t = withoutTrailingSpace(page_.freeText_.editorText);
+    const FreeTextAnnotation* found = find(*id);
+    const std::optional<FreeTextAnnotation> edited =
+        found ? std::optional<FreeTextAnnotation>(*found) : std::nullopt;
+    const bool changes = edited && (t.isEmpty() || t != edited->text);
+    // A text that was there before changes as one undo step of its own (the tab turns dirty); the
+    // text just placed took its step when it was placed.
+    if (changes && !page_.freeText_.editingJustPlaced)
+        page_.pushUndo();
+    page_.setState([&] {
+        page_.freeText_.editingFreeTextId.reset();
+        page_.freeText_.editingJustPlaced = false;
+        if (!changes)
+            return;
+        Song next = page_.song();
+        if (t.isEmpty()) {
+            std::erase_if(next.freeTexts, [&id](const FreeTextAnnotation& f) { return f.id == *id; });
+            if (edited->isChordTextblock)
+                next = restoreLinkedChord(next, *edited);
+        } else {
+            for (FreeTextAnnotation& f : next.freeTexts)
+                if (f.id == *id)
+                    f = f.copyWith({.text = t});
+        }
+        page_.setSong(std::make_shared<const Song>(std::move(next)));
+    });
+    page_.exitTextTool();
+    sheetFocusAfterFrame();
+}
+
+void FreeTextOps::cancelFreeTextEdit()
+{
+    const std::optional<QString> id = page_.freeText_.editingFreeTextId;
+    if (!id)
+        return;
+    const FreeTextAnnotation* text = find(*id);
+    const bool neverFilled = text && text->text.isEmpty();
+    page_.setState([&] {
+        page_.freeText_.editingFreeTextId.reset();
+        page_.freeText_.editingJustPlaced = false;
+        if (!neverFilled)
+            return;
+        Song next = page_.song();
+        std::erase_if(next.freeTexts, [&id](const FreeTextAnnotation& f) { return f.id == *id; });
+        page_.setSong(std::make_shared<const Song>(std::move(next)));
+    });
+    sheetFocusAfterFrame();
+}
+
+Pending<Done> FreeTextOps::showFreeTextSizeMenu(const QString& id, QPointF global)
+{
+    selectFreeText(id);
+    const FreeTextAnnotation* text = find(id);
+    SheetMenuPort* menus = page_.services_.menus;
+    if (!text || !menus)
+        return Pending<Done>::completed({});
+    Pending<Done> closed;
+    QPointer<PageSheetState> self(&page_);
+    menus->showFreeTextMenu(text->size, text->isChordTextblock, global)
+        .then([self, id, closed](const std::optional<FreeTextMenuAction>& chosen) {
+            if (self && self->mounted()) {
+                FreeTextOps& ops = self->freeTextOps();
+                if (chosen == FreeTextMenuAction::sizeSmall)
+                    ops.setFreeTextSize(id, FreeTextSize::small);
+                else if (chosen == FreeTextMenuAction::sizeMedium)
+                    ops.setFreeTextSize(id, FreeTextSize::medium);
+                else if (chosen == FreeTextMenuAction::sizeLarge)
+                    ops.setFreeTextSize(id, FreeTextSize::large);
+                else if (chosen == FreeTextMenuAction::remove)
+                    ops.deleteSelectedFreeText();
+                if (self->widget().focusNode.request)
+                    self->widget().focusNode.request();
+            }
+            fulfil(closed);
+        });
+    return closed;
+}
+
+void FreeTextOps::setFreeTextSize(const QString& id, FreeTextSize size)
+{
+    const FreeTextAnnotation* text = find(id);
+    if (!text || text->size == size)
+        return;
+    page_.pushUndo();
+    Song next = page_.song();
+    for (FreeTextAnnotation& f : next.freeTexts)
+        if (f.id == id)
+            f = f.copyWith({.size = size});
+    page_.setState([&] { page_.setSong(std::make_shared<const Song>(std::move(next))); });
+}
+
 void FreeTextOps::deleteSelectedFreeText()
 {
     const std::optional<QString> id = page_.sel_.selectedFreeTextId;
@@ -34,15 +418,34 @@ void FreeTextOps::deleteSelectedFreeText()
         return;
     page_.pushUndo();
     Song next = page_.song();
-    const auto found = std::find_if(next.freeTexts.begin(), next.freeTexts.end(),
-                                    [&id](const FreeTextAnnotation& t) { return t.id == *id; });
+    const FreeTextAnnotation* found = find(*id);
     const std::optional<FreeTextAnnotation> removed =
-        found != next.freeTexts.end() ? std::optional<FreeTextAnnotation>(*found) : std::nullopt;
+        found ? std::optional<FreeTextAnnotation>(*found) : std::nullopt;
     std::erase_if(next.freeTexts, [&id](const FreeTextAnnotation& t) { return t.id == *id; });
     if (removed && removed->isChordTextblock)
         next = restoreLinkedChord(next, *removed);
     page_.setState([&] {
         page_.setSong(std::make_shared<const Song>(std::move(next)));
         page_.sel_.selectedFreeTextId.reset();
+    });
+}
+
+void FreeTextOps::claimFreeTextFocus()
+{
+    page_.afterFrame([this] {
+        if (page_.config_.focusNode.release)
+            page_.config_.focusNode.release();
+        page_.afterFrame([this] {
+            if (page_.freeText_.editingFreeTextId && requestEditorFocus)
+                requestEditorFocus();
+        });
+    });
+}
+
+void FreeTextOps::sheetFocusAfterFrame()
+{
+    page_.afterFrame([this] {
+        if (!page_.freeText_.editingFreeTextId && page_.config_.focusNode.request)
+            page_.config_.focusNode.request();
     });
 }

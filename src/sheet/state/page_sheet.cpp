@@ -1226,9 +1226,11 @@ void PageSheetState::backgroundTap()
         pointer_.tapConsumed = false;
         return;
     }
-    // An inline free-text edit ends with its own commit, which comes with the free texts.
-    if (freeText_.editingFreeTextId)
+    // A tap beside an open free-text editor ends the edit with its commit.
+    if (freeText_.editingFreeTextId) {
+        freeTextOps_.commitFreeTextEdit();
         return;
+    }
     clearSelection();
     setSelectedVolta(std::nullopt);
     setSelectedBarline(std::nullopt);
@@ -1639,25 +1641,6 @@ void PageSheetState::exitTextTool()
 {
     if (config_.textToolController)
         config_.textToolController->cancel();
-}
-
-void PageSheetState::toggleTextTool()
-{
-    TextToolController* tool = config_.textToolController;
-    if (!tool)
-        return;
-    if (tool->active()) {
-        tool->cancel();
-        return;
-    }
-    cancelAllToolsExceptText();
-    tool->activate();
-}
-
-void PageSheetState::cancelFreeTextEdit()
-{
-    if (freeText_.editingFreeTextId)
-        setState([this] { freeText_.editingFreeTextId.reset(); });
 }
 
 void PageSheetState::setEditingSection(std::optional<int> bar)

@@ -314,9 +314,16 @@ public:
     void exitNoteEditMode();
     void exitKompass();
     void exitTextTool();
-    // Off when on; otherwise the other placing tools end first (note-edit mode stays) and it is on.
-    void toggleTextTool();
-    void cancelFreeTextEdit();
+    // The text action of the song tools (the text button, the key T): the tool goes on, ending the
+    // other placing tools, or off.
+    void toggleTextTool() { freeTextOps_.toggleTextTool(); }
+    bool textToolActive() const { return freeTextOps_.textToolActive(); }
+    void commitFreeTextEdit() { freeTextOps_.commitFreeTextEdit(); }
+    void cancelFreeTextEdit() { freeTextOps_.cancelFreeTextEdit(); }
+    // The lyrics action (the lyrics button, the key L): the lyrics of the whole song in the lyrics
+    // editor; completes when it has closed and what it returned is written into the bars, as one
+    // undo step when something changed.
+    Pending<Done> openLyricsFlyout();
     void setEditingSection(std::optional<int> bar);
     // The sheet as printed into a PDF (sheet_exports.cpp); completes when the export has ended and
     // the sheet shows its look of before.
@@ -501,7 +508,7 @@ private:
     void clearOwnMidiCallbacks(MidiInputPort* midi);
     void onVoltaModeChanged() { songForm_.onVoltaModeChanged(); }
     void onSectionModeChanged() { songForm_.onSectionModeChanged(); }
-    void onTextToolChanged() {}
+    void onTextToolChanged() { freeTextOps_.onTextToolChanged(); }
     void onNoteEditModeChanged();
     void onCutModeChanged();
     void onMarkerPlaceChanged() { songForm_.onMarkerPlaceChanged(); }

@@ -54,6 +54,10 @@ struct FreeTextState {
     std::optional<QString> hoveredFreeTextId;
     std::optional<QPointF> textToolCursor;
     std::optional<QString> draggingFreeTextId;
+    // The inline editor's content as typed.
+    QString editorText;
+    // The text in the editor was placed just now: its undo step is taken.
+    bool editingJustPlaced = false;
 };
 
 struct ResizePreview {

@@ -11,10 +11,15 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 // What the sheet's state needs from the views around it: menus, the message bar, the window's
 // overlay and the hardware keyboard. The views implement these; tests use the stand-ins in
 // sheet/fake_sheet_ports.h.
+
+// The choices of a free text's menu, in the order it shows them; remove deletes the text (a chord
+// text block shows its chord again).
+enum class FreeTextMenuAction { sizeSmall, sizeMedium, sizeLarge, remove };
 
 // The sheet's context menus, each opened at a point of the window and completing when it closed.
 class SheetMenuPort {
@@ -32,6 +37,10 @@ public:
     virtual Pending<Done> showChordContextMenu(ChordRef chord, QPointF global) = 0;
     // The one-row menu of a marker glyph; true when its delete row was chosen.
     virtual Pending<bool> showMarkerContextMenu(int bar, MarkerKind kind, QPointF global) = 0;
+    // The menu of a free text: its three sizes (the current one ticked) and delete, which reads
+    // "Show as chord again" for a chord text block; none when closed without a choice.
+    virtual Pending<std::optional<FreeTextMenuAction>> showFreeTextMenu(FreeTextSize current, bool chordTextblock,
+                                                                        QPointF global) = 0;
 };
 
 // The transient message bar at the bottom of the window.

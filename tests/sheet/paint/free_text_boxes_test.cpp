@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <tuple>
+
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace free_text_boxes_test {
 
@@ -33,7 +35,7 @@ Song songWithBlock()
                                              .linkedBarIdx = 2,
                                              .linkedBeatPos = 2.0,
                                              .isChordTextblock = true});
-    // A plain text is no chord text block: the free-text view draws those.
+    // A plain text is no chord text block.
     s.freeTexts.push_back(FreeTextAnnotation{.id = QStringLiteral("plain"), .text = QStringLiteral("rit.")});
     return s;
 }
@@ -191,8 +193,9 @@ TEST(FreeTextBoxes, ThePageDrawsTheBlockOnScreenAndInPrint)
         u.settings = AppSettings::defaults();
         u.print = print;
         sheet.update(u);
-        ASSERT_EQ(sheet.freeTexts().size(), 1u);
+        ASSERT_EQ(sheet.freeTexts().size(), 2u) << "the block and the plain text";
         const PlacedBox& b = sheet.freeTexts()[0];
+        ASSERT_EQ(b.id, QStringLiteral("blk"));
         QImage image(int(sheet.rect().width()), int(sheet.rect().height()), QImage::Format_ARGB32);
         image.fill(Qt::white);
         {
@@ -213,6 +216,140 @@ TEST(FreeTextBoxes, ThePageDrawsTheBlockOnScreenAndInPrint)
                       + std::abs(inside.blue() - expected.blue()),
                   12)
             << inside.name().toStdString();
+    }
+}
+
+
+// Eight empty bars, four to a line (no chords, so a printed line has no reference lines and a
+// linked text keeps its height above the row): "l" follows bar 5, "u" stands on its own.
+Song songWithPlainTexts()
+{
+    Song s;
+    for (int i = 0; i < 8; ++i)
+        s.bars.push_back(std::make_shared<const Bar>());
+    s.freeTexts = {FreeTextAnnotation{.id = QStringLiteral("l"),
+                                      .position = Offset{1.0, 1.0},
+                                      .text = QStringLiteral("abcd"),
+                                      .linkedBarIdx = 5,
+                                      .linkedBeatPos = 0.0,
+                                      .linkedOffset = Offset{10.0, -5.0}},
+                   FreeTextAnnotation{.id = QStringLiteral("u"),
+                                      .position = Offset{300.0, 700.0},
+                                      .text = QStringLiteral("ab\ncd"),
+                                      .size = FreeTextSize::large}};
+    return s;
+}
+
+TEST(FreeTextBoxes, APlainTextIsFramedOnScreenAndBareInPrint)
+{
+    // Every character is half its size wide: "abcd" is 28 wide at 14 px and 50.4 at 14 × 1.8; "ab"
+    // is 20 wide at 20 px and 36 at 36 px. A screen line is 1.2 × the size high.
+    const FakeTextMetrics metrics;
+    const Song song = songWithPlainTexts();
+    for (const bool print : {false, true}) {
+        SCOPED_TRACE(print ? "print" : "screen");
+        const auto layout = layoutOf(song, print, metrics);
+        const std::vector<PlacedBox> boxes = free_text_boxes::placeFreeTexts(layout, metrics, {});
+        ASSERT_EQ(boxes.size(), 2u);
+        // "l": 10 right of bar 5's left edge, 28 + 5 above its row, on screen and in print alike
+        // (no reference lines to carry it over).
+        const QPointF row = beatOnRowTop(*layout, 5, 0.0);
+        const PlacedBox& l = boxes[0];
+        EXPECT_NEAR(l.anchor.x(), row.x() + 10.0, 1e-9);
+        EXPECT_NEAR(l.anchor.y(), row.y() - 33.0, 1e-9);
+        const PlacedBox& u = boxes[1];
+        EXPECT_EQ(u.anchor, QPointF(300.0, 700.0));
+        for (const PlacedBox* b : {&l, &u}) {
+            SCOPED_TRACE(b->id.toStdString());
+            // The text starts 14 right of the anchor either way.
+            EXPECT_NEAR(b->textTopLeft.x(), b->anchor.x() + 14.0, 1e-9);
+            EXPECT_EQ(b->form, print ? free_text_boxes::Form::bareText : free_text_boxes::Form::framedText);
+        }
+        if (!print) {
+            // The frame: 14 beside the text, 9 above and below; the first line centred on the anchor.
+            EXPECT_EQ(l.box, QRectF(l.anchor.x(), l.anchor.y() - 17.4, 56.0, 34.8));
+            EXPECT_NEAR(l.textTopLeft.y(), l.anchor.y() - 8.4, 1e-9);
+            EXPECT_EQ(u.box, QRectF(300.0, 700.0 - 21.0, 48.0, 9.0 + 48.0 + 9.0));
+        } else {
+            // Set at 1.8 times the size, the first line centred on the anchor: 25.2 × 1.2 / 2 above.
+            EXPECT_NEAR(l.textTopLeft.y(), l.anchor.y() - 15.12, 1e-9);
+            EXPECT_EQ(l.style.size, 25.2);
+            EXPECT_NEAR(u.textTopLeft.y(), 700.0 - 21.6, 1e-9);
+        }
+    }
+}
+
+TEST(FreeTextBoxes, LooksFollowTheSelectionTheHoverAndTheEditor)
+{
+    const FakeTextMetrics metrics;
+    const Song song = songWithPlainTexts();
+    const auto screen = layoutOf(song, false, metrics);
+    const auto boxes = free_text_boxes::placeFreeTexts(
+        screen, metrics, {.selected = QStringLiteral("l"), .hovered = QStringLiteral("u")});
+    EXPECT_TRUE(boxes[0].selected);
+    EXPECT_EQ(boxes[0].borderWidth, 1.4);
+    EXPECT_TRUE(boxes[1].hovered);
+    EXPECT_EQ(boxes[1].borderWidth, 1.0);
+    // The text in the editor is not drawn: the editor stands there.
+    const auto editing = free_text_boxes::placeFreeTexts(screen, metrics, {.editing = QStringLiteral("u")});
+    ASSERT_EQ(editing.size(), 1u);
+    EXPECT_EQ(editing[0].id, QStringLiteral("l"));
+    // Print shows neither selection nor hover.
+    const auto printed = free_text_boxes::placeFreeTexts(layoutOf(song, true, metrics), metrics,
+                                                         {.selected = QStringLiteral("l"), .hovered = QStringLiteral("u")});
+    EXPECT_FALSE(printed[0].selected);
+    EXPECT_FALSE(printed[1].hovered);
+}
+
+TEST(FreeTextBoxes, TheEditorStandsSoThatItsFirstLineIsCentredOnTheAnchor)
+{
+    const FakeTextMetrics metrics;
+    const FreeTextAnnotation text{.id = QStringLiteral("t"), .text = QStringLiteral("x")};
+    // Medium: the display box's top is 8.4 + 9 above the anchor, the editor's 28 higher still.
+    const auto place = free_text_boxes::editorPlace(metrics, text, QPointF(100.0, 300.0), QStringLiteral("ab"));
+    EXPECT_NEAR(place.hintRow.top(), 300.0 - 17.4 - 28.0, 1e-9);
+    EXPECT_NEAR(place.box.top(), 300.0 - 17.4, 1e-9);
+    EXPECT_NEAR(place.textTopLeft.y() + 14.0 * 1.2 / 2.0, 300.0, 1e-9);
+    EXPECT_EQ(place.box.width(), 160.0) << "at least 160 wide";
+    const QString longLine(40, QLatin1Char('w'));  // 280 wide
+    EXPECT_EQ(free_text_boxes::editorPlace(metrics, text, QPointF(100.0, 300.0), longLine).box.width(), 314.0);
+}
+
+TEST(FreeTextBoxes, AnchorLinesAreDrawnOnScreenOnly)
+{
+    const FakeTextMetrics metrics;
+    for (const bool print : {false, true}) {
+        SCOPED_TRACE(print ? "print" : "screen");
+        PageElement sheet(metrics);
+        PageElement::Update u;
+        u.song = std::make_shared<const Song>(songWithPlainTexts());
+        u.settings = AppSettings::defaults();
+        u.print = print;
+        u.view.freeTextAnchors = {{QPointF(382.0, 185.0), QPointF(392.0, 152.0)}};
+        sheet.update(u);
+        EXPECT_EQ(sheet.freeTextAnchors().size(), print ? 0u : 1u);
+    }
+}
+
+TEST(FreeTextBoxes, AnAnchorWithinHalfAPixelOfItsBarDrawsOnlyTheDot)
+{
+    for (const auto& [name, box, inkAway] :
+         {std::tuple{"far", QPointF(60.0, 10.0), true}, std::tuple{"within half a pixel", QPointF(20.3, 20.3), false}}) {
+        SCOPED_TRACE(name);
+        QImage image(80, 40, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            free_text_boxes::paintAnchor(p, QPointF(20.0, 20.0), box);
+        }
+        const auto inked = [&image](int x, int y) { return image.pixelColor(x, y) != QColor(Qt::white); };
+        EXPECT_TRUE(inked(20, 20)) << "the dot";
+        // Past the dot's radius along the line towards the box.
+        bool away = false;
+        for (int x = 26; x < 60; ++x)
+            for (int y = 8; y < 20; ++y)
+                away = away || inked(x, y);
+        EXPECT_EQ(away, inkAway);
     }
 }
 

@@ -1,6 +1,6 @@
 // The sheet's side of the song-tools bus: each action it takes reaches its receiver and is used
-// up; the song toolbar's actions and the lyrics action (while the window has no lyrics editor)
-// stay on the bus.
+// up; the song toolbar's own actions stay on the bus. The lyrics action opens the lyrics editor
+// (its own tests).
 
 #include "melody_fixture.h"
 
@@ -98,13 +98,13 @@ TEST_F(SongToolsRoutesTest, EachSheetActionReachesItsReceiverAndIsUsedUp)
     }
 }
 
-TEST_F(SongToolsRoutesTest, TheToolbarsActionsAndTheLyricsStayOnTheBus)
+TEST_F(SongToolsRoutesTest, TheToolbarsActionsStayOnTheBus)
 {
     startWith(songOf({notesBar({})}));
     const SongToolAction others[] = {SongToolAction::noten,   SongToolAction::wdh,   SongToolAction::section,
                                      SongToolAction::volta,   SongToolAction::daCapo, SongToolAction::segno,
                                      SongToolAction::coda,    SongToolAction::noChord, SongToolAction::strich,
-                                     SongToolAction::timeSig, SongToolAction::lyrics};
+                                     SongToolAction::timeSig};
     for (const SongToolAction a : others) {
         tab.songToolsBus.request(a);
         EXPECT_EQ(tab.songToolsBus.action(), a) << int(a);

@@ -1,0 +1,186 @@
+#include "app/sheet/free_text_editor_view.h"
+
+#include "app/sheet/sheet_canvas.h"
+#include "i18n/qv_strings.h"
+#include "sheet/state/page_sheet.h"
+#include "theme/qv_colors.h"
+#include "widgets/glyphs/smufl_painters.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QColor kHintInk = QColor::fromRgba(0xFF999999);
+
+QRectF editorArea(const free_text_boxes::EditorPlace& place)
+{
+    return place.hintRow.united(place.box).adjusted(-2.0, -2.0, 2.0, 2.0);
+}
+
+}  // namespace
+
+FreeTextEditor::FreeTextEditor(SheetCanvas* canvas, PageSheetState& page) : QObject(canvas), canvas_(canvas), page_(page)
+{
+    field_ = new QPlainTextEdit(canvas_);
+    field_->setObjectName(QStringLiteral("FreeTextEdit"));
+    field_->setFrameShape(QFrame::NoFrame);
+    field_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    field_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    field_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    field_->setContextMenuPolicy(Qt::NoContextMenu);
+    field_->setCursorWidth(1);
+    field_->document()->setDocumentMargin(0);
+    field_->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: transparent; color: #1A1A1A; border: none; padding: 0px; }"));
+    field_->hide();
+    field_->installEventFilter(this);
+    canvas_->installEventFilter(this);
+    connect(field_, &QPlainTextEdit::textChanged, this, [this] {
+        if (settingText_ || !shown_)
+            return;
+        page_.freeTextOps().setEditorText(field_->toPlainText());
+        place();
+    });
+    page_.freeTextOps().requestEditorFocus = [this] {
+        if (field_ && field_->isVisible())
+            field_->setFocus(Qt::OtherFocusReason);
+    };
+}
+
+FreeTextEditor::~FreeTextEditor()
+{
+    page_.freeTextOps().requestEditorFocus = {};
+    if (field_)
+        field_->removeEventFilter(this);
+}
+
+void FreeTextEditor::follow()
+{
+    const std::optional<QString> id = page_.freeText().editingFreeTextId;
+    if (id == shown_) {
+        place();
+        return;
+    }
+    shown_ = id;
+    if (!id) {
+        setPlace(std::nullopt);
+        const bool hadFocus = field_->hasFocus();
+        field_->hide();
+        if (hadFocus)
+            canvas_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    settingText_ = true;
+    field_->setPlainText(page_.freeTextOps().editorText());
+    settingText_ = false;
+    field_->moveCursor(QTextCursor::End);
+    place();
+    // The field takes the keyboard as soon as it shows; the page claims it again after two frames.
+    if (field_->isVisible())
+        field_->setFocus(Qt::OtherFocusReason);
+}
+
+void FreeTextEditor::setPlace(std::optional<free_text_boxes::EditorPlace> place)
+{
+    const auto same = [](const std::optional<free_text_boxes::EditorPlace>& a,
+                         const std::optional<free_text_boxes::EditorPlace>& b) {
+        return a.has_value() == b.has_value() && (!a || (a->box == b->box && a->hintRow == b->hintRow));
+    };
+    if (same(place, place_))
+        return;
+    for (const auto* p : {&place_, &place})
+        if (*p)
+            canvas_->repaintSheet(editorArea(**p));
+    place_ = std::move(place);
+}
+
+void FreeTextEditor::place()
+{
+    const FreeTextAnnotation* text = nullptr;
+    if (shown_)
+        for (const FreeTextAnnotation& t : page_.song().freeTexts)
+            if (t.id == *shown_)
+                text = &t;
+    if (!text) {
+        setPlace(std::nullopt);
+        field_->hide();
+        return;
+    }
+    const QPointF anchor = page_.freeTextOps().resolveFreeTextPosition(*text);
+    setPlace(free_text_boxes::editorPlace(metrics_, *text, anchor, field_->toPlainText()));
+    const double z = canvas_->scale();
+    QFont face = ScaledTextLine::textFace(QGuiApplication::font(), 500);
+    face.setPixelSize(std::max(4, int(std::lround(place_->style.size * z))));
+    if (field_->font() != face)
+        field_->setFont(face);
+    const QRectF inside = place_->box.adjusted(17.0, 9.0, -17.0, -9.0);
+    // A little more room than the text needs: the field never scrolls its first line away.
+    const QRect fieldRect = canvas_->toWidget(inside.adjusted(0.0, 0.0, 8.0, 2.0)).toAlignedRect();
+    if (field_->geometry() != fieldRect)
+        field_->setGeometry(fieldRect);
+    if (!field_->isVisible()) {
+        field_->show();
+        field_->raise();
+    }
+}
+
+void FreeTextEditor::paint(QPainter& p, const QRectF& exposed) const
+{
+    if (!place_ || !exposed.intersects(editorArea(*place_)))
+        return;
+    const free_text_boxes::EditorPlace& e = *place_;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QvStrings s(page_.songForm().language());
+    const ScaledTextLine hint{ScaledTextLine::textFace(QGuiApplication::font()), 12.0, 1.0};
+    const QString label = s.freeTextLineBreakHint() + QStringLiteral("  ");
+    hint.draw(p, QPointF(e.hintRow.left(), e.hintRow.top() + 6.0), label, kHintInk);
+    const ScaledTextLine key{ScaledTextLine::textFace(QGuiApplication::font(), 600), 22.0, 1.0};
+    key.draw(p, QPointF(e.hintRow.left() + hint.width(label), e.hintRow.top()),
+             s.kbd(QStringLiteral("Enter"), QvKbd{.cmd = false, .shift = true}), kHintInk);
+    p.setPen(QPen(QvColors::accent(), 1.0));
+    p.setBrush(QvColors::sheet());
+    p.drawRoundedRect(e.box.adjusted(0.5, 0.5, -0.5, -0.5), 3.0, 3.0);
+    p.restore();
+}
+
+bool FreeTextEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == field_) {
+        if (event->type() == QEvent::ShortcutOverride) {
+            // Escape and Enter belong to the field while it is open, not to a window shortcut.
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+                event->accept();
+                return true;
+            }
+            return false;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            if (k->key() == Qt::Key_Escape) {
+                page_.cancelFreeTextEdit();
+                return true;
+            }
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                if (k->modifiers() & Qt::ShiftModifier)
+                    field_->insertPlainText(QStringLiteral("\n"));
+                else
+                    page_.commitFreeTextEdit();
+                return true;
+            }
+        }
+        return false;
+    }
+    if (watched == canvas_ && (event->type() == QEvent::Resize || event->type() == QEvent::Paint) && shown_)
+        place();
+    return false;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "base/text_metrics.h"
+#include "sheet/paint/free_text_boxes.h"
+
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+
+class PageSheetState;
+class QPainter;
+class SheetCanvas;
+
+// The inline editor of a free text: a multi-line field over the canvas in the text's place, under a
+// hint row that names Shift+Enter for a line break, in a framed box that grows with the text. It
+// opens and closes with the page's edited text; Enter commits, Shift+Enter breaks the line, Escape
+// cancels. Losing the keyboard alone does not end the edit.
+class FreeTextEditor : public QObject {
+public:
+    FreeTextEditor(SheetCanvas* canvas, PageSheetState& page);
+    ~FreeTextEditor() override;
+
+    QPlainTextEdit* field() const { return field_; }
+    bool open() const { return shown_.has_value(); }
+    // The page's edited text changed, or the layout did: open, move or close the field.
+    void follow();
+    // The hint row and the box around the field, in sheet coordinates.
+    void paint(QPainter& p, const QRectF& exposed) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place();
+    void setPlace(std::optional<free_text_boxes::EditorPlace> place);
+
+    SheetCanvas* canvas_;
+    PageSheetState& page_;
+    QFontTextMetrics metrics_;
+    QPointer<QPlainTextEdit> field_;
+    std::optional<QString> shown_;
+    std::optional<free_text_boxes::EditorPlace> place_;
+    bool settingText_ = false;
+};

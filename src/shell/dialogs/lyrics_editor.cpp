@@ -1,0 +1,220 @@
+#include "shell/dialogs/lyrics_editor.h"
+
+#include "model/song_lines.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+// The raw parts of a text line between its colons; an escaped colon stays in its part.
+QStringList splitAtSlotColons(const QString& line)
+{
+    QStringList parts;
+    QString part;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < line.size()) {
+            part += c;
+            part += line.at(++i);
+        } else if (c == QLatin1Char(':')) {
+            parts << part;
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    parts << part;
+    return parts;
+}
+
+}  // namespace
+
+LyricsSlots lyricsSlotsOf(const Song& song)
+{
+    LyricsSlots slotList;
+    const int lines = lineCount(song);
+    for (int line = 0; line < lines; ++line) {
+        int count = 0;
+        for (int bar : slotHeadsInLine(song, line)) {
+            if (song.bars[size_t(bar)]->multiRestCount.value_or(0) >= 2)
+                continue;
+            slotList.bars.push_back(bar);
+            ++count;
+        }
+        slotList.slotsPerLine.push_back(count);
+    }
+    return slotList;
+}
+
+QString verseTextOf(const Bar& bar, int verse)
+{
+    if (verse == 0)
+        return bar.lyrics;
+    if (verse >= 1 && size_t(verse - 1) < bar.moreVerses.size())
+        return bar.moreVerses[size_t(verse - 1)];
+    return QString();
+}
+
+LyricsEditorInput lyricsEditorInputOf(const Song& song, const LyricsSlots& slotList)
+{
+    LyricsEditorInput in;
+    for (int v = 0; v < kLyricsVerses; ++v)
+        for (int bar : slotList.bars)
+            in.verses[size_t(v)].push_back(verseTextOf(*song.bars[size_t(bar)], v));
+    in.slotsPerLine = slotList.slotsPerLine;
+    in.barsPerLine = song.barsPerLine;
+    in.hasMultiRestBars = slotList.bars.size() < song.bars.size();
+    return in;
+}
+
+std::optional<std::vector<BarPtr>> barsWithLyrics(const Song& song, const LyricsSlots& slotList,
+                                                  const LyricsEditorResult& result)
+{
+    std::vector<BarPtr> bars = song.bars;
+    bool changed = false;
+    const size_t verses = std::min(size_t(kLyricsVerses), result.size());
+    for (size_t v = 0; v < verses; ++v) {
+        const size_t count = std::min(result[v].size(), slotList.bars.size());
+        for (size_t j = 0; j < count; ++j) {
+            const int b = slotList.bars[j];
+            if (b < 0 || size_t(b) >= bars.size())
+                continue;
+            BarPtr& bar = bars[size_t(b)];
+            if (verseTextOf(*bar, int(v)) == result[v][j])
+                continue;
+            bar = Bar::withVerse(bar, int(v), result[v][j]);
+            changed = true;
+        }
+    }
+    if (!changed)
+        return std::nullopt;
+    return bars;
+}
+
+QString escapeLyricsSlot(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\'))
+            out += QStringLiteral("\\\\");
+        else if (c == QLatin1Char(':'))
+            out += QStringLiteral("\\:");
+        else if (c == QLatin1Char('\n'))
+            out += QStringLiteral("\\n");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString unescapeLyricsSlot(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
+        if (c == QLatin1Char('\\') && (next == QLatin1Char('\\') || next == QLatin1Char(':'))) {
+            out += next;
+            ++i;
+        } else if (c == QLatin1Char('\\') && next == QLatin1Char('n')) {
+            out += QLatin1Char('\n');
+            ++i;
+        } else {
+            // A backslash before anything else is the user's own.
+            out += c;
+        }
+    }
+    return out;
+}
+
+LyricsEditorModel::LyricsEditorModel(LyricsEditorInput input) : input_(std::move(input)) {}
+
+int LyricsEditorModel::slotCount() const { return int(input_.verses[0].size()); }
+
+int LyricsEditorModel::slotsInLine(int line) const
+{
+    if (line >= 0 && size_t(line) < input_.slotsPerLine.size() && input_.slotsPerLine[size_t(line)] >= 1)
+        return input_.slotsPerLine[size_t(line)];
+    // A line always holds a slot: a song without bars per line would otherwise never end a verse.
+    return std::max(1, input_.barsPerLine);
+}
+
+QString LyricsEditorModel::serializeLyrics(int verse) const
+{
+    if (verse < 0 || verse >= kLyricsVerses)
+        return QString();
+    const std::vector<QString>& texts = input_.verses[size_t(verse)];
+    if (std::all_of(texts.begin(), texts.end(), [](const QString& t) { return t.isEmpty(); }))
+        return QString();
+    QStringList lines;
+    const int count = int(texts.size());
+    for (int j = 0, i = 0; j < count; ++i) {
+        const int end = std::min(j + slotsInLine(i), count);
+        QStringList parts;
+        for (int k = j; k < end; ++k)
+            parts << escapeLyricsSlot(texts[size_t(k)]);
+        lines << parts.join(QStringLiteral(" : "));
+        j = end;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::vector<QString> LyricsEditorModel::parseLyrics(const QString& text) const
+{
+    const size_t count = size_t(slotCount());
+    std::vector<QString> out;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size() && out.size() < count; ++i) {
+        const QStringList parts = splitAtSlotColons(lines[i]);
+        const int n = slotsInLine(int(i));
+        for (int k = 0; k < n; ++k)
+            out.push_back(k < parts.size() ? unescapeLyricsSlot(parts[k].trimmed()) : QString());
+    }
+    out.resize(count);
+    return out;
+}
+
+std::vector<QString> LyricsEditorModel::resultFor(int verse, const QString& text) const
+{
+    std::vector<QString> out = parseLyrics(text);
+    if (verse < 0 || verse >= kLyricsVerses)
+        return out;
+    const std::vector<QString>& opened = input_.verses[size_t(verse)];
+    const QStringList before = serializeLyrics(verse).split(QLatin1Char('\n'));
+    const QStringList now = text.split(QLatin1Char('\n'));
+    size_t first = 0;
+    for (qsizetype i = 0; i < now.size() && first < out.size(); ++i) {
+        const size_t end = std::min(first + size_t(slotsInLine(int(i))), out.size());
+        if (i < before.size() && now[i] == before[i])
+            for (size_t j = first; j < end && j < opened.size(); ++j)
+                out[j] = opened[j];
+        first = end;
+    }
+    return out;
+}
+
+std::pair<int, int> LyricsEditorModel::cursorPosition(const QString& text, qsizetype offset) const
+{
+    const qsizetype p = std::clamp<qsizetype>(offset, 0, text.size());
+    int line = 1;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < p; ++i)
+        if (text.at(i) == QLatin1Char('\n')) {
+            ++line;
+            lineStart = i + 1;
+        }
+    int bar = 1;
+    for (qsizetype i = lineStart; i < p; ++i) {
+        if (text.at(i) == QLatin1Char('\\')) {
+            ++i;  // an escaped character separates nothing
+            continue;
+        }
+        if (text.at(i) == QLatin1Char(':'))
+            ++bar;
+    }
+    return {line, std::clamp(bar, 1, slotsInLine(line - 1))};
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "model/song.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// The lyrics of the whole song as the lyrics editor shows them: per verse one text, one text line per
+// line of the sheet, the bars (slots) of a line separated by " : ". Widget-free: the dialog view and
+// the sheet both work through this.
+
+inline constexpr int kLyricsVerses = 4;
+
+// The bars the editor lists, in line order: per line the bars not under a multi-bar rest (a rest's
+// first bar stands for it only when it is a plain bar), and how many each line has.
+struct LyricsSlots {
+    std::vector<int> bars;
+    std::vector<int> slotsPerLine;
+};
+LyricsSlots lyricsSlotsOf(const Song& song);
+
+// What the editor opens with.
+struct LyricsEditorInput {
+    // Per verse, the text of every slot in slot order.
+    std::array<std::vector<QString>, kLyricsVerses> verses;
+    std::vector<int> slotsPerLine;
+    // The slot count of a line without an entry (or an entry of 0).
+    int barsPerLine = 4;
+    // Some bars have no slot: the editor says why.
+    bool hasMultiRestBars = false;
+};
+LyricsEditorInput lyricsEditorInputOf(const Song& song, const LyricsSlots& slotList);
+
+// Per verse, the slot texts the editor hands back on Apply.
+using LyricsEditorResult = std::vector<std::vector<QString>>;
+
+// The bar's text of verse v (0 … 3): the lyrics, or an entry of the further verses; empty beyond.
+QString verseTextOf(const Bar& bar, int verse);
+
+// The song's bars with the returned texts written into their slots; none when no text changed.
+std::optional<std::vector<BarPtr>> barsWithLyrics(const Song& song, const LyricsSlots& slotList,
+                                                  const LyricsEditorResult& result);
+
+// A slot's text in the editor: a colon, a line break and a backslash inside a text are written
+// "\:", "\n" and "\\", so that lyrics that came with a song file or MusicXML keep them.
+QString escapeLyricsSlot(const QString& text);
+QString unescapeLyricsSlot(const QString& text);
+
+// The editor's reading and writing of the verse texts.
+class LyricsEditorModel {
+public:
+    explicit LyricsEditorModel(LyricsEditorInput input);
+
+    const LyricsEditorInput& input() const { return input_; }
+    // The number of slot texts of the first verse.
+    int slotCount() const;
+    // The slots of text line i: the line's entry when 1 or more, else the bars per line (at least 1).
+    int slotsInLine(int line) const;
+    // The verse as opened, in the text format; empty when all its slots are.
+    QString serializeLyrics(int verse) const;
+    // Exactly slotCount() slot texts: each text line gives its slots' parts (trimmed, missing ones
+    // empty, extra ones dropped), the rest stays empty.
+    std::vector<QString> parseLyrics(const QString& text) const;
+    // The slot texts to hand back for the verse's edited text: a text line that is still as it was
+    // opened gives back the slots' texts exactly as they were (spaces around a text included).
+    std::vector<QString> resultFor(int verse, const QString& text) const;
+    // The text line (from 1) and the slot within it (from 1, at most the line's slot count) at the
+    // offset of the text.
+    std::pair<int, int> cursorPosition(const QString& text, qsizetype offset) const;
+
+private:
+    LyricsEditorInput input_;
+};

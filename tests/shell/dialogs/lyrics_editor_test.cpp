@@ -1,0 +1,221 @@
+#include "shell/dialogs/lyrics_editor.h"
+
+#include "support/qstring_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace lyrics_editor_test {
+
+namespace {
+
+using Slots = std::vector<QString>;
+
+Slots slotTexts(std::initializer_list<const char*> texts)
+{
+    Slots out;
+    for (const char* t : texts)
+        out.push_back(QString::fromUtf8(t));
+    return out;
+}
+
+// Two lines of four slots; verse 1 holds the given texts.
+LyricsEditorModel twoLinesOfFour(const Slots& verse)
+{
+    LyricsEditorInput in;
+    in.verses[0] = verse;
+    for (int v = 1; v < kLyricsVerses; ++v)
+        in.verses[size_t(v)] = Slots(verse.size());
+    in.slotsPerLine = {4, 4};
+    in.barsPerLine = 4;
+    return LyricsEditorModel(in);
+}
+
+TEST(LyricsEditor, VersesSurviveTheTextAndAnUntouchedApply)
+{
+    struct Case {
+        const char* name;
+        Slots verse;
+        const char* text;  // as the editor shows it
+    };
+    const Case cases[] = {
+        {"plain words with hyphens and extenders", slotTexts({"Ama-", "zing", "grace", "how", "sweet_", "__", "the", "sound"}),
+         "Ama- : zing : grace : how\nsweet_ : __ : the : sound"},
+        {"empty slots between and at the ends", slotTexts({"", "one", "", "", "", "", "two", ""}),
+         " : one :  : \n :  : two : "},
+        {"a colon inside a text", slotTexts({"Time: 10", "a:b", "", "", "", "", "", ""}),
+         "Time\\: 10 : a\\:b :  : \n :  :  : "},
+        {"a line break inside a text", slotTexts({"two\nlines", "", "", "", "", "", "", "end"}),
+         "two\\nlines :  :  : \n :  :  : end"},
+        {"a backslash of the text's own", slotTexts({"a\\b", "", "", "", "", "", "", ""}),
+         "a\\\\b :  :  : \n :  :  : "},
+        {"spaces around a text", slotTexts({" la ", "", "", "", "", "", "", ""}), " la  :  :  : \n :  :  : "},
+        {"nothing at all", Slots(8), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LyricsEditorModel model = twoLinesOfFour(c.verse);
+        const QString text = model.serializeLyrics(0);
+        EXPECT_EQ(text, QString::fromUtf8(c.text));
+        EXPECT_EQ(model.resultFor(0, text), c.verse) << "Apply without an edit";
+    }
+}
+
+TEST(LyricsEditor, AnEditedLineIsReadAgainAndTheOthersKeepTheirTexts)
+{
+    const LyricsEditorModel model = twoLinesOfFour(slotTexts({" la ", "a:b", "", "", "x", "", "", ""}));
+    // The second line is rewritten: its parts are trimmed; the first keeps " la " as it was.
+    const QString edited = model.serializeLyrics(0).split(QLatin1Char('\n'))[0] + QStringLiteral("\n  new :  : z\\:y");
+    EXPECT_EQ(model.resultFor(0, edited), slotTexts({" la ", "a:b", "", "", "new", "", "z:y", ""}));
+    // Rewritten, the first line's spaces go.
+    EXPECT_EQ(model.resultFor(0, QStringLiteral(" la  : a\\:b")), slotTexts({"la", "a:b", "", "", "", "", "", ""}));
+}
+
+TEST(LyricsEditor, ReadingCutsAndPadsToTheSlots)
+{
+    // Lines of 3 and 2 slots.
+    LyricsEditorInput in;
+    in.verses[0] = Slots(5);
+    in.slotsPerLine = {3, 2};
+    in.barsPerLine = 4;
+    const LyricsEditorModel model(in);
+    struct Case {
+        const char* name;
+        const char* text;
+        Slots expected;
+    };
+    const Case cases[] = {
+        {"extra parts of a line are dropped", "a : b : c : d\ne", slotTexts({"a", "b", "c", "e", ""})},
+        {"fewer parts clear the rest of the line", "a\nd : e", slotTexts({"a", "", "", "d", "e"})},
+        {"missing lines clear the rest", "a : b : c", slotTexts({"a", "b", "c", "", ""})},
+        {"extra lines are ignored", "a:b:c\nd:e\nf", slotTexts({"a", "b", "c", "d", "e"})},
+        {"spaces around a colon make no difference", "  a:b   :c", slotTexts({"a", "b", "c", "", ""})},
+        {"an empty text clears every slot", "", Slots(5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(model.parseLyrics(QString::fromUtf8(c.text)), c.expected);
+    }
+}
+
+TEST(LyricsEditor, ALineWithoutSlotsCountsTheBarsPerLineBothWays)
+{
+    // The middle line lies under a multi-bar rest: its text line still takes three slots.
+    LyricsEditorInput in;
+    in.verses[0] = slotTexts({"a", "b", "c", "d"});
+    in.slotsPerLine = {2, 0, 2};
+    in.barsPerLine = 3;
+    const LyricsEditorModel model(in);
+    EXPECT_EQ(model.serializeLyrics(0), QStringLiteral("a : b\nc : d"));
+    EXPECT_EQ(model.parseLyrics(QStringLiteral("a : b\nc : d : e\nf")), slotTexts({"a", "b", "c", "d"}));
+    EXPECT_EQ(model.cursorPosition(QStringLiteral("a : b\nc : d : e : f"), 19), std::make_pair(2, 3));
+}
+
+TEST(LyricsEditor, ASongWithoutBarsPerLineStillEndsItsVerse)
+{
+    LyricsEditorInput in;
+    in.verses[0] = slotTexts({"a", "b"});
+    in.barsPerLine = 0;
+    const LyricsEditorModel model(in);
+    EXPECT_EQ(model.serializeLyrics(0), QStringLiteral("a\nb"));
+}
+
+TEST(LyricsEditor, TheCursorPositionFollowsLinesAndColons)
+{
+    const LyricsEditorModel model = twoLinesOfFour(Slots(8));
+    struct Case {
+        const char* name;
+        const char* text;
+        qsizetype offset;
+        std::pair<int, int> lineAndBar;
+    };
+    const Case cases[] = {
+        {"at the start", "one : two", 0, {1, 1}},
+        {"end of a line of three parts", "one : two : three", 17, {1, 3}},
+        {"never beyond the line's slots", "a:b:c:d:e:f", 11, {1, 4}},
+        {"second line", "x\ny : z", 7, {2, 2}},
+        {"an escaped colon separates nothing", "a\\: b", 5, {1, 1}},
+        {"an offset past the end counts as the end", "a : b", 99, {1, 2}},
+        {"a negative offset as the start", "a : b", -3, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(model.cursorPosition(QString::fromUtf8(c.text), c.offset), c.lineAndBar);
+    }
+}
+
+Song songOfBars(int n)
+{
+    Song s;
+    for (int i = 0; i < n; ++i)
+        s.bars.push_back(std::make_shared<const Bar>());
+    return s;
+}
+
+TEST(LyricsEditor, BarsUnderAMultiBarRestHaveNoSlotAndKeepTheirLyrics)
+{
+    // Eight bars, four to a line; bars 4 to 7 form one rest, bar 5 holds lyrics of its own.
+    Song song = songOfBars(8);
+    Bar head;
+    head.multiRestCount = 4;
+    song.bars[4] = std::make_shared<const Bar>(head);
+    Bar inside;
+    inside.lyrics = QStringLiteral("kept");
+    song.bars[5] = std::make_shared<const Bar>(inside);
+    const LyricsSlots slotList = lyricsSlotsOf(song);
+    EXPECT_EQ(slotList.bars, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(slotList.slotsPerLine, (std::vector<int>{4, 0}));
+    const LyricsEditorInput in = lyricsEditorInputOf(song, slotList);
+    EXPECT_TRUE(in.hasMultiRestBars);
+    const auto bars = barsWithLyrics(song, slotList, {slotTexts({"a", "b", "c", "d"})});
+    ASSERT_TRUE(bars.has_value());
+    EXPECT_EQ((*bars)[0]->lyrics, QStringLiteral("a"));
+    EXPECT_EQ((*bars)[5]->lyrics, QStringLiteral("kept"));
+    EXPECT_FALSE(lyricsEditorInputOf(songOfBars(4), lyricsSlotsOf(songOfBars(4))).hasMultiRestBars);
+}
+
+TEST(LyricsEditor, WritingBackPadsAndDropsFurtherVerses)
+{
+    Song song = songOfBars(2);
+    Bar b;
+    b.lyrics = QStringLiteral("one");
+    b.moreVerses = {QStringLiteral("two"), QStringLiteral("three")};
+    song.bars[0] = std::make_shared<const Bar>(b);
+    const LyricsSlots slotList = lyricsSlotsOf(song);
+    const LyricsEditorInput in = lyricsEditorInputOf(song, slotList);
+    EXPECT_EQ(in.verses[2][0], QStringLiteral("three"));
+    EXPECT_EQ(in.verses[3][0], QString());
+
+    struct Case {
+        const char* name;
+        int verse;
+        QString text;
+        std::vector<QString> moreVerses;
+    };
+    const Case cases[] = {
+        {"verse 3 cleared while verse 4 is empty: both go", 2, QString(), {QStringLiteral("two")}},
+        {"verse 2 cleared while verse 3 holds text: kept empty", 1, QString(),
+         {QString(), QStringLiteral("three")}},
+        {"verse 4 written: padded to it", 3, QStringLiteral("four"),
+         {QStringLiteral("two"), QStringLiteral("three"), QStringLiteral("four")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LyricsEditorResult result(kLyricsVerses);
+        for (int v = 0; v < kLyricsVerses; ++v)
+            result[size_t(v)] = in.verses[size_t(v)];
+        result[size_t(c.verse)][0] = c.text;
+        const auto bars = barsWithLyrics(song, slotList, result);
+        ASSERT_TRUE(bars.has_value());
+        EXPECT_EQ((*bars)[0]->moreVerses, c.moreVerses);
+        EXPECT_EQ((*bars)[0]->lyrics, QStringLiteral("one"));
+    }
+    LyricsEditorResult same(in.verses.begin(), in.verses.end());
+    EXPECT_FALSE(barsWithLyrics(song, slotList, same).has_value()) << "nothing changed";
+}
+
+}  // namespace
+
+}  // namespace lyrics_editor_test
