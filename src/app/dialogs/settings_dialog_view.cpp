@@ -347,7 +347,9 @@ void QvSettingsDialog::rebuild()
                  .showChordTypes = {},
                  .chooseProjectFolder = {},
                  .choosePresetsFolder = {},
-                 .chooseStartPreset = {}};
+                 .chooseStartPreset = {},
+                 .chooseSoundFont = {},
+                 .resetSoundFont = {}};
     in.showChordTypes = [this] {
         if (window_)
             showChordTypesDialog(window_, QvStrings(services_.settings.settings().language));
@@ -356,8 +358,10 @@ void QvSettingsDialog::rebuild()
         in.chooseProjectFolder = [picks] { picks->chooseProjectFolder(); };
         in.choosePresetsFolder = [picks] { picks->choosePresetsFolder(); };
         in.chooseStartPreset = [picks] { picks->chooseStartPreset(); };
+        in.chooseSoundFont = [picks] { picks->chooseSoundFont(); };
+        in.resetSoundFont = [picks] { picks->resetSoundFont(); };
     } else {
-        in.chooseProjectFolder = in.choosePresetsFolder = in.chooseStartPreset = [] {};
+        in.chooseProjectFolder = in.choosePresetsFolder = in.chooseStartPreset = in.chooseSoundFont = [] {};
     }
 
     QPointer<QWidget> old = content_;

@@ -155,6 +155,10 @@ struct TabInputs {
     std::function<void()> chooseProjectFolder;
     std::function<void()> choosePresetsFolder;
     std::function<void()> chooseStartPreset;
+    // The Audio tab's SoundFont: choose a file, or go back to the program's own; without them the
+    // reset only clears the setting.
+    std::function<void()> chooseSoundFont;
+    std::function<void()> resetSoundFont;
 };
 
 std::vector<Entry> generalTab(const TabInputs& in, const QvStrings& s);
