@@ -314,6 +314,10 @@ void addBeams(Drawing& d, const RowBeams& beams)
 }
 
 // 9: tuplet brackets.
+constexpr double kTupletNumeralSize = 11.0;
+// On screen the bar leaves 2 px and the 7 px row of grid dots between its chord row and its notes.
+constexpr double kModeAGapAboveRow = 9.0;
+
 void addTupletBrackets(Drawing& d, const std::vector<TupletGroup>& groups)
 {
     const double s = d.m.scale;
@@ -330,7 +334,12 @@ void addTupletBrackets(Drawing& d, const std::vector<TupletGroup>& groups)
         for (const TupletMember& member : g.members)
             top = std::min(top, member.y);
         const double lift = g.stemDown ? 16.0 : (g.allBeamed ? 46.0 : 44.0);
-        const double y = top - lift * s;
+        double y = top - lift * s;
+        // Mode A has the chord row right above its single line, closer than a staff's stems reach: the
+        // bracket comes down until its "3" stays below the chord row, in the gap above the row on
+        // screen, inside the row in print.
+        if (!d.row.modeB)
+            y = std::max(y, kTupletNumeralSize / 2.0 * s - (d.ctx.print ? 0.0 : kModeAGapAboveRow));
         const double left = g.members[0].x;
         const double right = g.members[2].xRight;
         const double mid = (left + right) / 2.0;
@@ -344,7 +353,7 @@ void addTupletBrackets(Drawing& d, const std::vector<TupletGroup>& groups)
         half.points = {QPointF(mid + 5.0 * s, y), QPointF(right, y), QPointF(right, y + 4.0 * s)};
         d.add(NoteRowLayer::tupletBrackets, half);
         d.add(NoteRowLayer::tupletBrackets,
-              TextItem{QStringLiteral("3"), 11.0 * s, true, true, true, {mid, y}, numeral});
+              TextItem{QStringLiteral("3"), kTupletNumeralSize * s, true, true, true, {mid, y}, numeral});
     }
 }
 

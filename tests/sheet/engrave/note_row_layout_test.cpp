@@ -153,6 +153,45 @@ TEST(NoteRowLayout, ModeASitsOnOneLineWithoutPitches)
     EXPECT_EQ(line[0].rect, QRectF(4, 64, 200, 1));
 }
 
+// The "3" of a triplet, 11 px (× scale) high and centred on the bracket, meets the chord row in mode A
+// unless the bracket comes down: on screen the row has 9 px above it (gap and grid dots), in print none.
+TEST(NoteRowLayout, InModeATheTripletBracketStaysBelowTheChordRow)
+{
+    constexpr double third = 1.0 / 3.0;
+    const BarPtr bar = fx::bar({fx::triplet(note(0, third, 64), 0), fx::triplet(note(third, third, 64), 1),
+                                fx::triplet(note(2 * third, third, 64), 2), note(1, 3, 64)});
+    struct Case {
+        const char* name;
+        bool modeB;
+        bool print;
+        double height;
+        double bracketY;
+    };
+    const Case cases[] = {
+        // Line at 29 / 2 + 14 = 28.5; 46 above it would be -17.5, in the chord row: down to -9 + 5.5.
+        {"mode A, screen bar", false, false, 29.0, -3.5},
+        // Scale 1.5, line at 40 / 2 + 20 = 40; 69 above it would be -29: down to 5.5 × 1.5 inside the row.
+        {"mode A, print bar", false, true, 40.0, 8.25},
+        // A row with room keeps the usual height: 120 - 69.
+        {"mode A, tall print row", false, true, 200.0, 51.0},
+        // Mode B as before: E4 four steps below the middle line at 50, 46 above its head at 68.
+        {"mode B, screen", true, false, 100.0, 22.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NotesRow r = fx::row(bar);
+        r.modeB = c.modeB;
+        r.scale = c.print ? 1.5 : 1.0;
+        const NoteRowLayout l = layoutNoteRow(r, c.print ? print() : screen(), 208, c.height);
+        const auto numerals = shapes<TextItem>(l, NoteRowLayer::tupletBrackets);
+        ASSERT_EQ(numerals.size(), 1u);
+        EXPECT_EQ(numerals[0].text, QStringLiteral("3"));
+        EXPECT_DOUBLE_EQ(numerals[0].at.y(), c.bracketY);
+        for (const StrokeItem& half : shapes<StrokeItem>(l, NoteRowLayer::tupletBrackets))
+            EXPECT_DOUBLE_EQ(half.points[1].y(), c.bracketY);
+    }
+}
+
 TEST(NoteRowLayout, SlashesInsteadOfNotation)
 {
     auto bar = std::make_shared<Bar>(*fx::bar({note(0, 4, 72)}, {chord(0, 2.4, "C"), chord(2.4, 1.6, "G")}));
