@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <variant>
 
 namespace {
 
@@ -315,8 +317,28 @@ void addBeams(Drawing& d, const RowBeams& beams)
 
 // 9: tuplet brackets.
 constexpr double kTupletNumeralSize = 11.0;
-// On screen the bar leaves 2 px and the 7 px row of grid dots between its chord row and its notes.
-constexpr double kModeAGapAboveRow = 9.0;
+
+// The highest point of the stems and beams drawn so far between two x: where a bracket over them may
+// begin. None when nothing stands there.
+std::optional<double> stemsTopBetween(const Drawing& d, double left, double right)
+{
+    std::optional<double> top;
+    const auto take = [&](double x, double y) {
+        if (x >= left && x <= right)
+            top = top ? std::min(*top, y) : y;
+    };
+    for (const DisplayItem& item : d.out.items) {
+        if (item.layer == NoteRowLayer::notes) {
+            if (const auto* stem = std::get_if<RectItem>(&item.shape))
+                take(stem->rect.center().x(), stem->rect.top());
+        } else if (item.layer == NoteRowLayer::beams) {
+            if (const auto* beam = std::get_if<QuadItem>(&item.shape))
+                for (const QPointF& p : beam->points)
+                    take(p.x(), p.y());
+        }
+    }
+    return top;
+}
 
 void addTupletBrackets(Drawing& d, const std::vector<TupletGroup>& groups)
 {
@@ -335,13 +357,14 @@ void addTupletBrackets(Drawing& d, const std::vector<TupletGroup>& groups)
             top = std::min(top, member.y);
         const double lift = g.stemDown ? 16.0 : (g.allBeamed ? 46.0 : 44.0);
         double y = top - lift * s;
-        // Mode A has the chord row right above its single line, closer than a staff's stems reach: the
-        // bracket comes down until its "3" stays below the chord row, in the gap above the row on
-        // screen, inside the row in print.
-        if (!d.row.modeB)
-            y = std::max(y, kTupletNumeralSize / 2.0 * s - (d.ctx.print ? 0.0 : kModeAGapAboveRow));
         const double left = g.members[0].x;
         const double right = g.members[2].xRight;
+        // Mode A has the chord row right above its single line, where a staff's bracket would stand:
+        // the bracket comes down to just above its stems and beam, its "3" clear of them.
+        if (!d.row.modeB) {
+            if (const std::optional<double> stems = stemsTopBetween(d, left - 2.0 * s, right + 2.0 * s))
+                y = std::max(y, *stems - (kTupletNumeralSize / 2.0 + 1.5) * s);
+        }
         const double mid = (left + right) / 2.0;
         StrokeItem half;
         half.count = 3;

@@ -153,9 +153,10 @@ TEST(NoteRowLayout, ModeASitsOnOneLineWithoutPitches)
     EXPECT_EQ(line[0].rect, QRectF(4, 64, 200, 1));
 }
 
-// The "3" of a triplet, 11 px (× scale) high and centred on the bracket, meets the chord row in mode A
-// unless the bracket comes down: on screen the row has 9 px above it (gap and grid dots), in print none.
-TEST(NoteRowLayout, InModeATheTripletBracketStaysBelowTheChordRow)
+// In mode A the chord row lies right above the single line, where a staff's triplet bracket would
+// stand (46 px over the heads): the bracket comes down to just over its beam, the "3" (11 px × scale
+// high, centred on the bracket) ending 1.5 px × scale above the beam. Mode B keeps the staff's place.
+TEST(NoteRowLayout, InModeATheTripletBracketSitsJustOverItsBeam)
 {
     constexpr double third = 1.0 / 3.0;
     const BarPtr bar = fx::bar({fx::triplet(note(0, third, 64), 0), fx::triplet(note(third, third, 64), 1),
@@ -165,19 +166,9 @@ TEST(NoteRowLayout, InModeATheTripletBracketStaysBelowTheChordRow)
         bool modeB;
         bool print;
         double height;
-        double bracketY;
     };
-    const Case cases[] = {
-        // Line at 29 / 2 + 14 = 28.5; 46 above it would be -17.5, in the chord row: down to -9 + 5.5.
-        {"mode A, screen bar", false, false, 29.0, -3.5},
-        // Scale 1.5, line at 40 / 2 + 20 = 40; 69 above it would be -29: down to 5.5 × 1.5 inside the row.
-        {"mode A, print bar", false, true, 40.0, 8.25},
-        // A row with room keeps the usual height: 120 - 69.
-        {"mode A, tall print row", false, true, 200.0, 51.0},
-        // Mode B as before: E4 four steps below the middle line at 50, 46 above its head at 68.
-        {"mode B, screen", true, false, 100.0, 22.0},
-    };
-    for (const Case& c : cases) {
+    for (const Case& c : {Case{"mode A, screen bar", false, false, 29.0}, Case{"mode A, print bar", false, true, 40.0},
+                          Case{"mode B, screen", true, false, 100.0}}) {
         SCOPED_TRACE(c.name);
         NotesRow r = fx::row(bar);
         r.modeB = c.modeB;
@@ -185,10 +176,25 @@ TEST(NoteRowLayout, InModeATheTripletBracketStaysBelowTheChordRow)
         const NoteRowLayout l = layoutNoteRow(r, c.print ? print() : screen(), 208, c.height);
         const auto numerals = shapes<TextItem>(l, NoteRowLayer::tupletBrackets);
         ASSERT_EQ(numerals.size(), 1u);
-        EXPECT_EQ(numerals[0].text, QStringLiteral("3"));
-        EXPECT_DOUBLE_EQ(numerals[0].at.y(), c.bracketY);
+        const double y = numerals[0].at.y();
         for (const StrokeItem& half : shapes<StrokeItem>(l, NoteRowLayer::tupletBrackets))
-            EXPECT_DOUBLE_EQ(half.points[1].y(), c.bracketY);
+            EXPECT_DOUBLE_EQ(half.points[1].y(), y);
+        const auto beams = shapes<QuadItem>(l, NoteRowLayer::beams);
+        ASSERT_FALSE(beams.empty());
+        double beamTop = beams[0].points[0].y();
+        for (const QuadItem& q : beams)
+            for (const QPointF& p : q.points)
+                beamTop = std::min(beamTop, p.y());
+        if (c.modeB) {
+            // E4 four steps below the middle line at 50: its head at 68, the bracket 46 above.
+            EXPECT_DOUBLE_EQ(y, 22.0);
+        } else {
+            const double s = r.scale;
+            EXPECT_DOUBLE_EQ(y + 5.5 * s, beamTop - 1.5 * s);
+            // Far lower than the staff's place: the line lies at height / 2 + 14 on screen, + 20 in print.
+            const double lineY = c.height / 2.0 + (c.print ? 20.0 : 14.0);
+            EXPECT_GT(y, lineY - 46.0 * s + 5.0);
+        }
     }
 }
 
