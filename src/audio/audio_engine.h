@@ -78,8 +78,7 @@ public:
     void setTransportOptions(bool metronomeOn, double countInBars) override;
     void dispose() override;
 
-    // Set by the MIDI input while it records: the melody is muted and the order left unexpanded.
-    void setRecording(bool recording) { recording_ = recording; }
+    void setRecording(bool recording) override { recording_ = recording; }
     // Keys of several notes previewed together.
     void preview(const std::vector<int>& keys);
 
@@ -88,7 +87,7 @@ public:
     bool nativeReady() const { return nativeReady_; }
     bool rendering() const { return wav_ != nullptr; }
     bool auditionStreamRunning() const { return auditionStream_ != 0; }
-    double lastPositionBeats() const { return lastPositionBeats_; }
+    double lastPositionBeats() const override { return lastPositionBeats_; }
     int instrumentPatch() const { return instrumentPatch_; }
     int bufferFrames() const { return bufferFrames_; }
     ChordVoicingStyle voicingStyle() const { return voicingStyle_; }

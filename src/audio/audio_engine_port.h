@@ -37,6 +37,8 @@ public:
     virtual double latencyCompensationSec() const = 0;
     virtual int outputLatencyFrames() const = 0;
     virtual bool streamingActive() const = 0;
+    // The last position of 0 or more that playback reached.
+    virtual double lastPositionBeats() const = 0;
 
     // Loads the SoundFont, makes the synthesizers and starts the output ahead of the first play.
     virtual Pending<Done> prewarm() = 0;
@@ -77,6 +79,9 @@ public:
     virtual void setReverb(bool on, double damp, double mix, double roomSize) = 0;
     virtual void setStartBeat(double beat) = 0;
     virtual void setTransportOptions(bool metronomeOn, double countInBars) = 0;
+    // Set by the MIDI input while it records: the next playback mutes the melody and plays the bars
+    // in their written order, whatever the repeats.
+    virtual void setRecording(bool recording) = 0;
 
     // Stops everything and releases the output.
     virtual void dispose() = 0;

@@ -29,8 +29,9 @@ public:
 
     double secondsPerBeat() const override { return 60.0 / (currentSong ? currentSong->tempoBpm : 120); }
     double latencyCompensationSec() const override { return latencyMs / 1000.0; }
-    int outputLatencyFrames() const override { return 0; }
-    bool streamingActive() const override { return playing; }
+    int outputLatencyFrames() const override { return latencyFrames; }
+    bool streamingActive() const override { return streaming.value_or(playing); }
+    double lastPositionBeats() const override { return lastPosition; }
 
     Pending<Done> prewarm() override
     {
@@ -111,6 +112,7 @@ public:
         metronome = metronomeOn;
         countIn = countInBars;
     }
+    void setRecording(bool value) override { recording = value; }
     void dispose() override { disposed = true; }
 
     void setPlaying(bool value)
@@ -141,6 +143,11 @@ public:
     int songsSet = 0;
     ChordVoicingStyle voicing = ChordVoicingStyle::smooth;
     int latencyMs = 0;
+    int latencyFrames = 0;
+    // Streaming follows playing unless a test says otherwise.
+    std::optional<bool> streaming;
+    double lastPosition = 0.0;
+    bool recording = false;
     int prewarms = 0;
     int stops = 0;
     Pending<std::optional<QByteArray>> wavRequest;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/midi_input.h"
 #include "base/observable.h"
 #include "base/pending.h"
 #include "settings/app_settings.h"
@@ -9,14 +10,6 @@
 #include <functional>
 #include <optional>
 #include <vector>
-
-// A MIDI input device as it is listed to the user.
-struct MidiDeviceInfo {
-    QString id;
-    QString name;
-
-    friend bool operator==(const MidiDeviceInfo&, const MidiDeviceInfo&) = default;
-};
 
 // The application's one MIDI keyboard input as the window, the sheets and the settings use it;
 // handed on like the engine. It notifies when its mode, its device list or its connection changes

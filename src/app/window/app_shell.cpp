@@ -5,6 +5,8 @@
 #include "audio/audio_engine.h"
 #include "audio/audio_output_device.h"
 #include "audio/fluid_synth.h"
+#include "audio/midi_input.h"
+#include "audio/rtmidi_service.h"
 #include "audio/sdl_output.h"
 #include "base/scheduler.h"
 #include "io/platform_folders.h"
@@ -15,8 +17,8 @@
 #include "shell/app_shell_state.h"
 #include "app/window/document_dialogs_view.h"
 #include "shell/host_file_open.h"
+#include "shell/midi_input_controller.h"
 #include "shell/settings_dialog/settings_picks.h"
-#include "shell/fake_ports.h"
 #include "app/window/main_window_view.h"
 #include "app/window/qt_file_dialogs.h"
 #include "app/sheet/sheet_page.h"
@@ -46,8 +48,8 @@ std::optional<QString> startDatei()
 } // namespace
 
 // What the window is given: the audio engine, the output watch, the update checks, the help views
-// and the update, what's-new and about dialogs, and until MIDI input and the other dialogs come,
-// stand-ins that keep what they are told and answer "none".
+// and the update, what's-new and about dialogs, the MIDI keyboard input, and until the other dialogs
+// come, stand-ins that keep what they are told and answer "none".
 struct QvAppShell::Dienste {
     explicit Dienste(AppContext& context)
         : helpViews(context.settings, context.scheduler),
@@ -108,7 +110,11 @@ QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
         [this, &context](int build) -> std::unique_ptr<UpdatePort> {
             return UpdateController::forProgram(context.scheduler, dienste_->preferences, build);
         },
-        [](AudioEnginePort&) { return std::make_unique<FakeMidiInput>(); }, &dienste_->documents});
+        [&context](AudioEnginePort& engine) -> std::unique_ptr<MidiInputPort> {
+            return std::make_unique<MidiInputController>(
+                engine, std::make_unique<PluginMidiInput>(std::make_unique<RtMidiService>(context.scheduler)));
+        },
+        &dienste_->documents});
     dienste_->settingsPicks->setSound(&state_->engine(), &context.status);
     // Each tab shows its sheet page.
     view_ = new QvMainWindowView(*state_, context, sheetPages(), this);

@@ -12,6 +12,7 @@
 #include "sheet/state/chord_note_ops.h"
 #include "sheet/state/document_history.h"
 #include "sheet/state/melody_ops.h"
+#include "sheet/state/midi_entry.h"
 #include "sheet/state/free_text_ops.h"
 #include "sheet/state/page_state_members.h"
 #include "sheet/layout/rubberband.h"
@@ -414,6 +415,8 @@ public:
     // ---- Free texts on the sheet
     FreeTextOps& freeTextOps() { return freeTextOps_; }
     const FreeTextOps& freeTextOps() const { return freeTextOps_; }
+    // ---- What a MIDI keyboard writes: step time and live recording
+    MidiEntryOps& midiEntry() { return midiEntry_; }
 
 private:
     friend class BarEditOps;
@@ -421,6 +424,7 @@ private:
     friend class ChordNoteOps;
     friend class MelodyOps;
     friend class FreeTextOps;
+    friend class MidiEntryOps;
     // One step back (or forward) through the history; the selection follows the changed chord.
     void stepHistory(bool forward);
     // The placing tools end together; the callers differ only in which of cut, text and note-edit mode
@@ -517,18 +521,18 @@ private:
     void onDirtyFuerSicherung();
     void onSongIoBusChanged();
     void onTransposeBusChanged();
-    void onAudioPositionChanged() {}
-    void onAudioStateChanged() {}
-    void onMidiModeChanged() {}
+    void onAudioPositionChanged() { midiEntry_.onAudioPositionChanged(); }
+    void onAudioStateChanged() { midiEntry_.onAudioStateChanged(); }
+    void onMidiModeChanged() { midiEntry_.onMidiModeChanged(); }
     void onTabAktion();
     void onAblageChanged() {}
     // The document's life (document_io.cpp).
     void documentDependencies();
     bool writeSongFile(const QString& path, const Song& song);
     void showMessageBar(const QString& text, std::chrono::milliseconds duration = kHintPillDuration);
-    void handleMidiStepNote(int) {}
-    void handleRecordNoteOn(double, int) {}
-    void handleRecordNoteOff(double, int) {}
+    void handleMidiStepNote(int key) { midiEntry_.handleMidiStepNote(key); }
+    void handleRecordNoteOn(double position, int key) { midiEntry_.handleRecordNoteOn(position, key); }
+    void handleRecordNoteOff(double position, int key) { midiEntry_.handleRecordNoteOff(position, key); }
 
     PageSheet config_;
     SheetServices services_;
@@ -568,6 +572,7 @@ private:
     ChordNoteOps chordNotes_{*this};
     MelodyOps melody_{*this};
     FreeTextOps freeTextOps_{*this};
+    MidiEntryOps midiEntry_{*this};
 };
 
 // The song a new tab starts with: twelve empty 4/4 bars, four to a line, the last ending with a final

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 struct CursorAccidental {
@@ -138,7 +139,8 @@ struct TupletOnset {
 // MIDI step entry and live recording.
 struct MidiRecordState {
     bool recording = false;
-    std::map<int, double> heldKeys;
+    // Keys held down with the raw position of their note-on, first press first.
+    std::vector<std::pair<int, double>> heldKeys;
     bool recordUndoPushed = false;
     std::optional<double> recordedUpTo;
     std::vector<RecordedOnset> recordedOnsets;

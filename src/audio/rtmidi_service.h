@@ -1,0 +1,52 @@
+#pragma once
+
+#include "audio/midi_input.h"
+#include "base/scheduler.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+
+class RtMidiIn;
+
+// The MIDI service on the ALSA sequencer, through RtMidi. A device's id is its sequencer port name
+// (client and port number included), its name that port name without the numbers. RtMidi delivers on
+// a thread of its own: each message crosses to the UI thread as a queued call, in order. The port
+// list is polled every second so that keyboards plugged in or out show up. A machine without a
+// sequencer (no /dev/snd/seq) gives no list and connects nothing; that is a normal state.
+class RtMidiService : public MidiService {
+public:
+    explicit RtMidiService(Scheduler& scheduler);
+    ~RtMidiService() override;
+    RtMidiService(const RtMidiService&) = delete;
+    RtMidiService& operator=(const RtMidiService&) = delete;
+
+    // Whether the sequencer could be opened.
+    bool available() const { return probe_ != nullptr; }
+
+    std::optional<std::vector<MidiServiceDevice>> devices() override;
+    std::optional<MidiServiceError> connectDevice(const QString& id) override;
+    void disconnectDevice(const QString& id) override;
+    void shutdown() override;
+
+    // The name shown for a sequencer port: "Keyboard:Keyboard MIDI 1 20:0" -> "Keyboard:Keyboard MIDI 1".
+    static QString displayName(const QString& portName);
+
+private:
+    QStringList portNames();
+    void poll();
+    void deliver(const QByteArray& packet);
+    static void onMessage(double stamp, std::vector<unsigned char>* message, void* self);
+
+    std::unique_ptr<RtMidiIn> probe_;
+    std::map<QString, std::unique_ptr<RtMidiIn>> open_;
+    QStringList lastPorts_;
+    // What RtMidi last complained of outside a connect.
+    QString lastError_;
+    Scheduler::Handle pollTimer_;
+    // The queued calls from RtMidi's thread land here, on the UI thread; gone with the service, and
+    // so are the calls still queued.
+    std::unique_ptr<QObject> uiThread_ = std::make_unique<QObject>();
+};

@@ -1,0 +1,377 @@
+#include "sheet/state/midi_entry.h"
+
+#include "audio/audio_engine_port.h"
+#include "base/status_overlay_controller.h"
+#include "i18n/qv_strings.h"
+#include "model/bar_timing.h"
+#include "model/staff_pitch.h"
+#include "settings/app_settings_controller.h"
+#include "shell/midi_input_port.h"
+#include "shell/note_edit_mode_controller.h"
+#include "sheet/state/melody_rules.h"
+#include "sheet/state/page_sheet.h"
+#include "sheet/state/record_tuplets.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The last beat at which a step-time note may start in its bar.
+constexpr double kStepEndMargin = 1e-4;
+// A bar is closed for triplets this long before its end, and each onset is looked at this much later,
+// so that a note played a hair before a barline counts for the next bar.
+constexpr double kBarCloseLead = 1.0 / 12.0;
+// Frames the engine keeps between the position it publishes and what is heard, besides its output
+// buffer, and its frame rate.
+constexpr double kRecordExtraFrames = 256.0;
+constexpr double kRecordFrameRate = 44100.0;
+// Playback jumped back (a loop) when the position lies this far before the last onset.
+constexpr double kJumpBackBeats = 1.0;
+constexpr auto kRecordArmedDuration = std::chrono::seconds(5);
+
+// The entry grid of recording: a subdivision setting that is no positive finite number counts as
+// eighths.
+double recordGridStep(double subdivisionsPerBeat)
+{
+    if (!std::isfinite(subdivisionsPerBeat) || subdivisionsPerBeat <= 0.0)
+        return 0.5;
+    return 1.0 / subdivisionsPerBeat;
+}
+
+// The nearest multiple of the grid; an exact half goes away from zero.
+double toRecordGrid(double beats, double grid) { return std::round(beats / grid) * grid; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- mode and step time
+
+void MidiEntryOps::onMidiModeChanged()
+{
+    if (!page_.mounted())
+        return;
+    MidiInputPort* midi = page_.config_.midiInput;
+    const std::optional<MidiInputMode> next = midi ? std::optional<MidiInputMode>(midi->mode()) : std::nullopt;
+    MidiRecordState& rec = page_.midiRecord_;
+    if (next == rec.lastMidiMode)
+        return;
+    if (rec.lastMidiMode == MidiInputMode::stepTime && next != MidiInputMode::stepTime && page_.noteEditModeOn())
+        page_.exitKompass();
+    AppSettingsController& settings = page_.services_.settings;
+    if ((next == MidiInputMode::stepTime || next == MidiInputMode::record) &&
+        settings.settings().globalModus != SongModus::modeB) {
+        settings.setShowNotationInModeB(true);
+        settings.setGlobalModus(SongModus::modeB);
+    }
+    if (StatusOverlayController* status = page_.services_.status; status && next) {
+        const QvStrings strings = page_.strings();
+        if (*next == MidiInputMode::record)
+            status->show(strings.midiRecordArmedStatus(), true, kRecordArmedDuration);
+        else
+            status->show(strings.midiInputModeHint(*next), false, StatusOverlayController::defaultDuration);
+    }
+    rec.lastMidiMode = next;
+}
+
+void MidiEntryOps::handleMidiStepNote(int key)
+{
+    if (!page_.mounted())
+        return;
+    MelodyOps& melody = page_.melody_;
+    std::optional<CompassCursor> cursor = page_.noteEntry_.compassCursor;
+    if (!cursor)
+        cursor = melody.stepTimeStartCursor();
+    if (!cursor)
+        return;
+    if (!melody.barIsEffectiveModeB(cursor->bar)) {
+        const std::optional<int> next = melody.nextEffectiveModeBBar(cursor->bar);
+        if (!next)
+            return;
+        cursor = CompassCursor{*next, 0.0, 0};
+    }
+    if (!inSong(page_.song(), cursor->bar))
+        return;
+    if (NoteEditModeController* noteEdit = page_.config_.noteEditModeController)
+        noteEdit->activate();
+
+    const AppSettings settings = page_.services_.settings.settings();
+    if (settings.activeTupletRatio == 3 ||
+        (melody.tupletBuildup().isActive() && melody.tupletBuildup().barIdx() == cursor->bar)) {
+        melody.handleCursorTupletEnter(*cursor, key);
+        if (page_.noteEditModeOn())
+            page_.setState([this] { page_.noteEntry_.compassCursorShown = true; });
+        return;
+    }
+
+    const int bar = cursor->bar;
+    const double length = settings.activeNoteValue;
+    const double room = barLengthInBeatsAt(page_.song(), bar) - kStepEndMargin;
+    const double start = std::clamp(cursor->beat, 0.0, std::max(0.0, room));
+    Note note;
+    note.startBeat = start;
+    note.lengthBeats = length;
+    note.pitchMidi = key;
+    melody.applyManualNoteInBar(bar, note);
+
+    const CompassCursor after = melody.advanceCursor(bar, staffStepFromMidi(key, melody.clefStepOffset()), length, start);
+    page_.setState([&] {
+        page_.sel_.selectedNote.reset();
+        page_.noteEntry_.noteMoved = false;
+        page_.noteEntry_.compassCursor = after;
+        if (page_.noteEditModeOn())
+            page_.noteEntry_.compassCursorShown = true;
+    });
+    if (page_.config_.focusNode.request)
+        page_.config_.focusNode.request();
+}
+
+// ---------------------------------------------------------------- live recording
+
+double MidiEntryOps::latencyBeats() const
+{
+    const AudioEnginePort* engine = page_.config_.audioEngine;
+    if (engine == nullptr || engine->streamingActive())
+        return 0.0;
+    const double secondsPerBeat = engine->secondsPerBeat();
+    if (!(secondsPerBeat > 0.0) || !std::isfinite(secondsPerBeat))
+        return 0.0;
+    const double seconds = (engine->outputLatencyFrames() + kRecordExtraFrames) / kRecordFrameRate +
+                           engine->latencyCompensationSec();
+    return seconds / secondsPerBeat;
+}
+
+void MidiEntryOps::onAudioStateChanged()
+{
+    const AudioEnginePort* engine = page_.config_.audioEngine;
+    const bool playing = engine != nullptr && engine->isPlaying();
+    const bool was = std::exchange(page_.cursor_.enginePlaying, playing);
+    if (!page_.mounted() || playing == was)
+        return;
+    MidiRecordState& rec = page_.midiRecord_;
+    const MidiInputPort* midi = page_.config_.midiInput;
+    if (playing) {
+        if (midi == nullptr || midi->mode() != MidiInputMode::record)
+            return;
+        rec.heldKeys.clear();
+        rec.recordedOnsets.clear();
+        rec.tupletOnsets.clear();
+        rec.recording = true;
+        rec.recordUndoPushed = false;
+        rec.recordedUpTo.reset();
+        return;
+    }
+    if (!rec.recording)
+        return;
+    processRecordedBars();
+    flushRecording();
+    rec.recording = false;
+}
+
+void MidiEntryOps::onAudioPositionChanged()
+{
+    const AudioEnginePort* engine = page_.config_.audioEngine;
+    const MidiRecordState& rec = page_.midiRecord_;
+    if (!page_.mounted() || engine == nullptr || !rec.recording || !engine->isPlaying())
+        return;
+    const double position = engine->position().get();
+    if (!std::isfinite(position))
+        return;
+    if (!rec.recordedOnsets.empty() && position < rec.recordedOnsets.back().beat - kJumpBackBeats)
+        processRecordedBars();
+    else
+        processRecordedBars(position);
+}
+
+void MidiEntryOps::handleRecordNoteOn(double position, int key)
+{
+    MidiRecordState& rec = page_.midiRecord_;
+    if (!rec.recording || !std::isfinite(position))
+        return;
+    const auto held = std::find_if(rec.heldKeys.begin(), rec.heldKeys.end(),
+                                   [key](const std::pair<int, double>& h) { return h.first == key; });
+    if (held != rec.heldKeys.end())
+        held->second = position;
+    else
+        rec.heldKeys.emplace_back(key, position);
+    const double onset = std::max(0.0, position - latencyBeats());
+    if (!rec.recordedOnsets.empty() && onset < rec.recordedOnsets.back().beat - kJumpBackBeats)
+        processRecordedBars();
+    rec.recordedOnsets.push_back(RecordedOnset{.beat = onset, .key = key, .raw = position});
+}
+
+void MidiEntryOps::handleRecordNoteOff(double position, int key)
+{
+    MidiRecordState& rec = page_.midiRecord_;
+    if (!rec.recording)
+        return;
+    const auto held = std::find_if(rec.heldKeys.begin(), rec.heldKeys.end(),
+                                   [key](const std::pair<int, double>& h) { return h.first == key; });
+    if (held == rec.heldKeys.end())
+        return;
+    const double onset = held->second;
+    rec.heldKeys.erase(held);
+    if (takeTupletOnset(key, onset))
+        return;
+    if (std::isfinite(position))
+        placeRecordedNoteLive(key, onset, position);
+}
+
+void MidiEntryOps::placeRecordedNoteLive(int key, double rawOnset, double rawRelease)
+{
+    if (!page_.mounted())
+        return;
+    const Song& song = page_.song();
+    MidiRecordState& rec = page_.midiRecord_;
+    const double grid = recordGridStep(page_.services_.settings.settings().subdivisionsPerBeat);
+    const double onset = toRecordGrid(std::max(0.0, rawOnset - latencyBeats()), grid);
+    const double length = std::max(grid, toRecordGrid(rawRelease - rawOnset, grid));
+    if (!std::isfinite(onset) || !std::isfinite(length))
+        return;
+    const int count = barCount(song);
+    const double songEnd = barStartBeat(song, count);
+    if (onset >= songEnd || !page_.melody_.barIsEffectiveModeB(barIndexAtBeat(song, onset)))
+        return;
+    const double end = std::min(onset + length, songEnd);
+    if (end <= onset + 1e-9)
+        return;
+    if (!rec.recordUndoPushed) {
+        page_.pushUndo();
+        rec.recordUndoPushed = true;
+    }
+
+    std::vector<BarPtr> bars = barsWithManualNotesClearedInSpan(song, song.bars, rec.recordedUpTo.value_or(onset), end);
+    std::optional<int> firstWritten;
+    // Bar by bar rather than beat by beat: a bar of no length (a careless time signature) is passed
+    // over instead of holding the walk on one beat for ever.
+    double o = onset;
+    for (int b = barIndexAtBeat(song, onset); b < count && o < end - 1e-6; ++b) {
+        const double barStart = barStartBeat(song, b);
+        const double barEnd = std::min(barStart + barLengthInBeatsAt(song, b), end);
+        if (!(barEnd > o))
+            continue;
+        if (page_.melody_.barIsEffectiveModeB(b) && barEnd - o >= grid - 1e-9) {
+            Note piece;
+            piece.startBeat = o - barStart;
+            piece.lengthBeats = barEnd - o;
+            piece.pitchMidi = key;
+            piece.bowToNext = barEnd < end - 1e-6 ? BowToNext::tie : BowToNext::none;
+            const Bar& target = *bars[static_cast<size_t>(b)];
+            bars[static_cast<size_t>(b)] = target.copyShared(
+                {.notes = notesWithOverlapCut(target.notes, piece),
+                 .showNotation = page_.melody_.showNotationForContinuation(b)});
+            if (!firstWritten)
+                firstWritten = b;
+        }
+        o = barEnd;
+    }
+    if (firstWritten) {
+        for (int b = 0; b < count; ++b)
+            page_.melody_.sanitizeTieFlags(bars, b);
+        page_.commitMultiBarChange(std::move(bars), *firstWritten, false);
+    }
+    if (!rec.recordedUpTo || *rec.recordedUpTo < end)
+        rec.recordedUpTo = end;
+}
+
+void MidiEntryOps::processRecordedBars(std::optional<double> upTo)
+{
+    MidiRecordState& rec = page_.midiRecord_;
+    if (!page_.mounted() || rec.recordedOnsets.empty())
+        return;
+    const Song& song = page_.song();
+    const int count = barCount(song);
+    const double songEnd = barStartBeat(song, count);
+
+    std::map<int, std::vector<RecordedOnset>> complete;
+    std::vector<RecordedOnset> pending;
+    for (const RecordedOnset& onset : rec.recordedOnsets) {
+        const double nudged = onset.beat + kBarCloseLead;
+        if (nudged >= songEnd)
+            continue;
+        const int bar = barIndexAtBeat(song, nudged);
+        const bool closed = !upTo || *upTo >= barStartBeat(song, bar) + barLengthInBeatsAt(song, bar) - kBarCloseLead;
+        if (closed)
+            complete[bar].push_back(onset);
+        else
+            pending.push_back(onset);
+    }
+    rec.recordedOnsets = std::move(pending);
+    if (complete.empty())
+        return;
+
+    std::vector<BarPtr> bars = song.bars;
+    std::optional<int> firstTriplet;
+    for (const auto& [bar, onsets] : complete) {
+        if (!inSong(song, bar) || !page_.melody_.barIsEffectiveModeB(bar))
+            continue;
+        const double barStart = barStartBeat(song, bar);
+        std::vector<RecordedBarOnset> relative;
+        relative.reserve(onsets.size());
+        for (const RecordedOnset& o : onsets)
+            relative.push_back(RecordedBarOnset{.beat = o.beat - barStart, .key = o.key});
+        for (const RecordedTuplet& t : detectRecordedTuplets(relative, barLengthInBeatsAt(song, bar))) {
+            const double from = barStart + t.start;
+            const double to = from + 2.0 * t.base;
+            bars = barsWithManualNotesClearedInSpan(song, std::move(bars), from, to);
+            std::vector<Note> notes = bars[static_cast<size_t>(bar)]->notes;
+            for (int k = 0; k < 3; ++k) {
+                Note n;
+                n.startBeat = t.start + k * 2.0 / 3.0 * t.base;
+                n.lengthBeats = 2.0 / 3.0 * t.base;
+                n.pitchMidi = t.onsets[static_cast<size_t>(k)].key;
+                n.tupletRatio = 3;
+                n.tupletIndex = k;
+                notes = notesWithOverlapCut(notes, n);
+            }
+            bars[static_cast<size_t>(bar)] = bars[static_cast<size_t>(bar)]->copyShared({.notes = std::move(notes)});
+            for (const RecordedBarOnset& o : t.onsets) {
+                // The raw position of the onset, found again by its beat and key in the bar's onsets.
+                for (const RecordedOnset& r : onsets) {
+                    if (r.key == o.key && r.beat - barStart == o.beat) {
+                        rec.tupletOnsets.push_back(TupletOnset{.key = r.key, .raw = r.raw});
+                        break;
+                    }
+                }
+            }
+            if (!rec.recordedUpTo || *rec.recordedUpTo < to)
+                rec.recordedUpTo = to;
+            if (!firstTriplet)
+                firstTriplet = bar;
+        }
+    }
+    if (!firstTriplet)
+        return;
+    for (int b = 0; b < count; ++b)
+        page_.melody_.sanitizeTieFlags(bars, b);
+    if (!rec.recordUndoPushed) {
+        page_.pushUndo();
+        rec.recordUndoPushed = true;
+    }
+    page_.commitMultiBarChange(std::move(bars), *firstTriplet, false);
+}
+
+bool MidiEntryOps::takeTupletOnset(int key, double raw)
+{
+    std::vector<TupletOnset>& onsets = page_.midiRecord_.tupletOnsets;
+    const auto it = std::find_if(onsets.begin(), onsets.end(),
+                                 [&](const TupletOnset& t) { return t.raw == raw && t.key == key; });
+    if (it == onsets.end())
+        return false;
+    onsets.erase(it);
+    return true;
+}
+
+void MidiEntryOps::flushRecording()
+{
+    const AudioEnginePort* engine = page_.config_.audioEngine;
+    const double end = engine ? engine->lastPositionBeats() : 0.0;
+    const std::vector<std::pair<int, double>> held = std::exchange(page_.midiRecord_.heldKeys, {});
+    for (const auto& [key, raw] : held) {
+        if (!takeTupletOnset(key, raw))
+            placeRecordedNoteLive(key, raw, end);
+    }
+}
