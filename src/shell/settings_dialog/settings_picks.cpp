@@ -87,14 +87,16 @@ void SettingsPicks::trySoundFont(const QString& path)
     if (engine_) {
         if (const std::optional<QString> error = engine_->useSoundFont(path)) {
             qDebug().noquote() << QStringLiteral("[Settings] SoundFont bleibt: ") + *error;
-            if (status_) {
-                const QvStrings s(settings_.settings().language);
-                const QString name = path.isEmpty() ? s.settingsSoundFontNone() : QFileInfo(path).fileName();
-                status_->show(s.settingsSoundFontNotLoaded(name), true);
-            }
+            const QvStrings s(settings_.settings().language);
+            const QString name = path.isEmpty() ? s.settingsSoundFontNone() : QFileInfo(path).fileName();
+            const QString message = s.settingsSoundFontNotLoaded(name);
+            soundFontProblem_.set(message);
+            if (status_)
+                status_->show(message, true);
             return;
         }
     }
+    soundFontProblem_.set(std::nullopt);
     settings_.setSoundFontPath(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
 }
 

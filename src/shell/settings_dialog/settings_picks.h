@@ -1,8 +1,11 @@
 #pragma once
 
 #include "base/pending.h"
+#include "base/value.h"
 
 #include <QString>
+
+#include <optional>
 
 class AppSettingsController;
 class AudioEnginePort;
@@ -42,6 +45,11 @@ public:
     Pending<Done> chooseSoundFont();
     // Back to the program's own bank, on the same terms.
     void resetSoundFont();
+    // What went wrong with the last SoundFont tried, for the Audio tab to show under its row; none
+    // once one loads.
+    const Value<std::optional<QString>>& soundFontProblem() const { return soundFontProblem_; }
+    // A new opening of the dialog starts without the old one's problem.
+    void forgetSoundFontProblem() { soundFontProblem_.set(std::nullopt); }
 
 private:
     // The engine's answer to the file (empty: the program's own bank); stored when it loads.
@@ -52,6 +60,7 @@ private:
     const PresetStore& presets_;
     AudioEnginePort* engine_ = nullptr;
     StatusOverlayController* status_ = nullptr;
+    Value<std::optional<QString>> soundFontProblem_;
 };
 
 } // namespace settings_dialog

@@ -411,9 +411,12 @@ std::vector<Entry> audioTab(const TabInputs& in, const QvStrings& s)
     std::function<void()> resetSoundFont = in.resetSoundFont;
     if (!resetSoundFont)
         resetSoundFont = [&c] { c.setSoundFontPath(std::nullopt); };
-    out.push_back(row(QStringLiteral("audio.soundFont"), RowShape::wide, s.settingsSoundFont(), s.settingsSoundFontHint(),
-                      folderField(a.soundFontPath, s.settingsSoundFontNone(), s, in.chooseSoundFont,
-                                  std::move(resetSoundFont))));
+    Row soundFont = row(QStringLiteral("audio.soundFont"), RowShape::wide, s.settingsSoundFont(),
+                        s.settingsSoundFontHint(),
+                        folderField(a.soundFontPath, s.settingsSoundFontNone(), s, in.chooseSoundFont,
+                                    std::move(resetSoundFont)));
+    soundFont.below = in.soundFontProblem;
+    out.push_back(std::move(soundFont));
     return out;
 }
 

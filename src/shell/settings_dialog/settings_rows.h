@@ -159,6 +159,8 @@ struct TabInputs {
     // reset only clears the setting.
     std::function<void()> chooseSoundFont;
     std::function<void()> resetSoundFont;
+    // Why the last SoundFont tried did not load, shown under the row.
+    std::optional<QString> soundFontProblem;
 };
 
 std::vector<Entry> generalTab(const TabInputs& in, const QvStrings& s);

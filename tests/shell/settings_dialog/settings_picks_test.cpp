@@ -130,6 +130,8 @@ TEST(SettingsPicks, ASoundFontIsStoredOnlyWhenTheEngineLoadsItElseThePillSaysSoA
     ASSERT_TRUE(status.message().has_value());
     EXPECT_EQ(*status.message(), QStringLiteral("“Broken.sf2” could not be loaded as a SoundFont. The previous sound stays."));
     EXPECT_TRUE(status.danger());
+    // The open dialog covers the pill: the Audio tab shows the same under its row.
+    EXPECT_EQ(rig.picks.soundFontProblem().get(), status.message());
 
     // A cancelled dialog asks the engine nothing.
     const size_t asked = engine.soundFontAsked.size();
@@ -149,6 +151,7 @@ TEST(SettingsPicks, ASoundFontIsStoredOnlyWhenTheEngineLoadsItElseThePillSaysSoA
     rig.picks.resetSoundFont();
     EXPECT_EQ(engine.soundFont, QString());
     EXPECT_EQ(rig.settings.settings().soundFontPath, std::nullopt);
+    EXPECT_EQ(rig.picks.soundFontProblem().get(), std::nullopt);
 }
 
 } // namespace settings_picks_test

@@ -31,7 +31,8 @@ struct Rig {
                          .choosePresetsFolder = [this] { picks << QStringLiteral("presets"); },
                          .chooseStartPreset = [this] { picks << QStringLiteral("preset"); },
                          .chooseSoundFont = [this] { picks << QStringLiteral("soundFont"); },
-                         .resetSoundFont = {}};
+                         .resetSoundFont = {},
+                         .soundFontProblem = {}};
     }
     std::vector<Entry> tab(Tab t) { return tabEntries(int(t), inputs(), QvStrings(settings.settings().language)); }
     // The row of that key as the tab shows it now.
@@ -545,6 +546,16 @@ TEST(SettingsRows, TheSoundFontRowShowsTheChosenFileAndGoesBackToTheBuiltInSound
 
     FolderField f = field();
     EXPECT_TRUE(f.isEmpty);
+    const auto below = [&] {
+        for (const Entry& e : audioTab(in, QvStrings(AppLanguage::en)))
+            if (const auto* r = std::get_if<Row>(&e); r && r->key == QStringLiteral("audio.soundFont"))
+                return r->below;
+        return std::optional<QString>(QStringLiteral("no row"));
+    };
+    EXPECT_EQ(below(), std::nullopt);
+    in.soundFontProblem = QStringLiteral("“x.sf2” could not be loaded as a SoundFont. The previous sound stays.");
+    EXPECT_EQ(below(), in.soundFontProblem);
+    in.soundFontProblem.reset();
     EXPECT_EQ(f.shownText, QStringLiteral("Built-in sound"));
     EXPECT_FALSE(f.reset.has_value());
     f.choose.onTap();
