@@ -6,7 +6,10 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -21,6 +24,44 @@ QString signOf(const pugi::xml_node& alter)
     if (value == -1)
         return QStringLiteral("b");
     return {};
+}
+
+// Kind values and the suffix each stands for.
+constexpr std::array<std::pair<const char*, const char*>, 24> kKindSuffixes{{
+    {"major", ""},
+    {"minor", "m"},
+    {"dominant", "7"},
+    {"major-seventh", "maj7"},
+    {"minor-seventh", "m7"},
+    {"diminished", "dim"},
+    {"diminished-seventh", "dim7"},
+    {"augmented", "aug"},
+    {"half-diminished", "m7b5"},
+    {"major-minor", "mmaj7"},
+    {"major-sixth", "6"},
+    {"power", "5"},
+    {"minor-sixth", "m6"},
+    {"dominant-ninth", "9"},
+    {"major-ninth", "maj9"},
+    {"minor-ninth", "m9"},
+    {"dominant-11th", "11"},
+    {"major-11th", "maj11"},
+    {"minor-11th", "m11"},
+    {"dominant-13th", "13"},
+    {"major-13th", "maj13"},
+    {"minor-13th", "m13"},
+    {"suspended-second", "sus2"},
+    {"suspended-fourth", "sus4"},
+}};
+
+// The suffix of an ASCII kind value; "" for kinds without one here.
+const char* kindSuffix(std::string_view kind)
+{
+    for (const auto& [name, suffix] : kKindSuffixes) {
+        if (kind == name)
+            return suffix;
+    }
+    return "";
 }
 
 bool isStepLetter(QChar c) { return c >= u'A' && c <= u'G'; }
@@ -50,25 +91,51 @@ void writeStep(pugi::xml_node parent, const char* stepName, const char* alterNam
 
 std::optional<QString> MusicXmlHarmony::read(const pugi::xml_node& harmony)
 {
-    const pugi::xml_node kind = rd::child(harmony, "kind");
+    const auto [kind, root, bassElement] = rd::children(harmony, std::array<const char*, 3>{"kind", "root", "bass"});
     if (!kind)
         return std::nullopt;
-    const QString kindValue = rd::text(kind);
-    if (kindValue == QStringLiteral("none"))
+    // The kind's value is read without building a text when it is plain ASCII, as every standard kind is.
+    const std::optional<std::string_view> kindAscii = rd::asciiText(kind);
+    const QString kindValue = kindAscii ? QString() : rd::text(kind);
+    if (kindAscii ? *kindAscii == "none" : kindValue == QStringLiteral("none"))
         return QStringLiteral("N.C.");
-    const pugi::xml_node root = rd::child(harmony, "root");
-    const QString step = rd::text(rd::child(root, "root-step"));
-    if (step.isEmpty())
+
+    // The chord is built in one text: root step and sign, suffix, and a slash with the bass.
+    QString raw;
+    raw.reserve(24);
+    const auto appendText = [&raw](const pugi::xml_node& element) {
+        if (const std::optional<std::string_view> v = rd::asciiText(element))
+            raw += QLatin1String(v->data(), static_cast<qsizetype>(v->size()));
+        else
+            raw += rd::text(element);
+    };
+    const auto [rootStep, rootAlter] = rd::children(root, std::array<const char*, 2>{"root-step", "root-alter"});
+    appendText(rootStep);
+    if (raw.isEmpty())
         return std::nullopt;
-    const QString rootSign = signOf(rd::child(root, "root-alter"));
-    const std::optional<QString> ownText = rd::attribute(kind, "text");
-    const QString suffix = ownText && !ownText->isEmpty() ? *ownText : suffixForKind(kindValue);
-    QString bass;
-    const pugi::xml_node bassElement = rd::child(harmony, "bass");
-    const QString bassStep = rd::text(rd::child(bassElement, "bass-step"));
-    if (!bassStep.isEmpty())
-        bass = u'/' + bassStep + signOf(rd::child(bassElement, "bass-alter"));
-    const QString raw = step + rootSign + suffix + bass;
+    raw += signOf(rootAlter);
+    if (const pugi::xml_attribute ownText = kind.attribute("text"); ownText && *ownText.value()) {
+        const std::string_view own = ownText.value();
+        if (std::all_of(own.begin(), own.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            raw += QLatin1String(own.data(), static_cast<qsizetype>(own.size()));
+        else
+            raw += QString::fromUtf8(own.data(), static_cast<qsizetype>(own.size()));
+    }
+    else if (kindAscii)
+        raw += QLatin1String(kindSuffix(*kindAscii));
+    else
+        raw += suffixForKind(kindValue);
+    if (bassElement) {
+        const auto [bassStep, bassAlter] =
+            rd::children(bassElement, std::array<const char*, 2>{"bass-step", "bass-alter"});
+        const qsizetype withoutBass = raw.size();
+        raw += u'/';
+        appendText(bassStep);
+        if (raw.size() == withoutBass + 1)
+            raw.truncate(withoutBass);  // no bass step, no bass
+        else
+            raw += signOf(bassAlter);
+    }
     const QString normalized = ChordSyntax::normalize(raw);
     return ChordSyntax::isValid(normalized) ? normalized : raw;
 }
@@ -125,33 +192,7 @@ void MusicXmlHarmony::write(pugi::xml_node parent, const QString& chord, int off
 
 QString MusicXmlHarmony::suffixForKind(const QString& kind)
 {
-    static const std::array<std::pair<const char*, const char*>, 24> table{{
-        {"major", ""},
-        {"minor", "m"},
-        {"dominant", "7"},
-        {"major-seventh", "maj7"},
-        {"minor-seventh", "m7"},
-        {"diminished", "dim"},
-        {"diminished-seventh", "dim7"},
-        {"augmented", "aug"},
-        {"half-diminished", "m7b5"},
-        {"major-minor", "mmaj7"},
-        {"major-sixth", "6"},
-        {"power", "5"},
-        {"minor-sixth", "m6"},
-        {"dominant-ninth", "9"},
-        {"major-ninth", "maj9"},
-        {"minor-ninth", "m9"},
-        {"dominant-11th", "11"},
-        {"major-11th", "maj11"},
-        {"minor-11th", "m11"},
-        {"dominant-13th", "13"},
-        {"major-13th", "maj13"},
-        {"minor-13th", "m13"},
-        {"suspended-second", "sus2"},
-        {"suspended-fourth", "sus4"},
-    }};
-    for (const auto& [name, suffix] : table) {
+    for (const auto& [name, suffix] : kKindSuffixes) {
         if (kind == QLatin1String(name))
             return QString::fromLatin1(suffix);
     }

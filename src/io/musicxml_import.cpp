@@ -14,10 +14,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
+#include <cstddef>
 #include <limits>
 #include <map>
+#include <optional>
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -65,14 +68,14 @@ namespace {
 
 // What the import reads from the document as a whole, found in one walk over it: the title and
 // creator elements anywhere, and per part (a "part" child of the root) whether it holds chord symbols,
-// its tempo, its measures and each measure's lyric elements.
+// its tempo, its measures and each measure's first attributes and lyric elements.
 struct PartFinds {
     bool hasHarmony = false;
     std::optional<int> soundTempo;
     std::optional<int> metronomeTempo;
     std::vector<pugi::xml_node> measures;
-    std::vector<std::vector<pugi::xml_node>> lyrics;  // per measure
-    std::optional<int> lowestStaff;                   // of the notes of its measures
+    MusicXmlImport::MeasureFinds inMeasures;
+    std::optional<int> lowestStaff;  // of the notes of its measures
 };
 
 struct DocumentFinds {
@@ -83,12 +86,6 @@ struct DocumentFinds {
     std::vector<PartFinds> parts;
 };
 
-bool named(const pugi::xml_node& n, const char* name)
-{
-    const char* own = n.name();
-    return own[0] == name[0] && std::strcmp(own, name) == 0;
-}
-
 // The walk itself runs inside pugixml (xml_node::traverse), which costs a third of walking the tree
 // node by node from here.
 class DocumentWalker : public pugi::xml_tree_walker {
@@ -98,21 +95,27 @@ public:
 
     bool for_each(pugi::xml_node& n) override
     {
-        if (n.type() != pugi::node_element)
+        // Only elements have names in the parsed tree; text pieces have none.
+        const char* name = n.name();
+        if (!*name)
             return true;
+        const auto named = [name](const char* wanted) { return rd::sameName(name, wanted); };
         const int d = depth() + 1;  // the root's children are at depth 1
         if (d == 1) {
             part_ = nullptr;
             inMeasure_ = false;
-            if (named(n, "part")) {
+            if (named("part")) {
                 finds.parts.emplace_back();
                 part_ = &finds.parts.back();
             }
         } else if (d == 2) {
-            inMeasure_ = part_ && named(n, "measure");
+            inMeasure_ = part_ && named("measure");
             if (inMeasure_) {
                 part_->measures.push_back(n);
-                part_->lyrics.emplace_back();
+                part_->inMeasures.attributes.push_back(rd::kNoNode);
+                part_->inMeasures.lyricsStart.push_back(part_->inMeasures.lyrics.size());
+                part_->inMeasures.children.beginMeasure();
+                attributesFound_ = false;
                 if (static_cast<int>(part_->measures.size()) > MusicXmlImport::kMaxMeasures) {
                     tooManyMeasures = true;
                     return false;
@@ -120,18 +123,33 @@ public:
             }
         }
         if (d <= 3)
-            inNote_ = inMeasure_ && d == 3 && named(n, "note");
-        switch (n.name()[0]) {
+            inNote_ = inMeasure_ && d == 3 && named("note");
+        if (inMeasure_) {
+            // The measure's children, its notes' children and their pitches' children, for the measure
+            // reading.
+            if (d == 3) {
+                part_->inMeasures.children.child(n, name);
+                if (!attributesFound_ && named("attributes")) {
+                    part_->inMeasures.attributes.back() = n;
+                    attributesFound_ = true;
+                }
+            } else if (d == 4) {
+                part_->inMeasures.children.noteChild(n, name);
+            } else if (d == 5) {
+                part_->inMeasures.children.pitchChild(n, name);
+            }
+        }
+        switch (name[0]) {
         case 'w':
-            if (!finds.workTitle && named(n, "work-title"))
+            if (!finds.workTitle && named("work-title"))
                 finds.workTitle = n;
             break;
         case 'm':
-            if (!finds.movementTitle && named(n, "movement-title"))
+            if (!finds.movementTitle && named("movement-title"))
                 finds.movementTitle = n;
             break;
         case 'c':
-            if (named(n, "creator")) {
+            if (named("creator")) {
                 if (!finds.firstCreator)
                     finds.firstCreator = n;
                 if (!finds.composerCreator && rd::attributeIs(n, "type", "composer"))
@@ -139,17 +157,17 @@ public:
             }
             break;
         case 'h':
-            if (part_ && named(n, "harmony"))
+            if (part_ && named("harmony"))
                 part_->hasHarmony = true;
             break;
         case 's':
             // The first "sound" whose tempo is a number gives the part's tempo; others are passed over.
-            if (part_ && !part_->soundTempo && named(n, "sound")) {
+            if (part_ && !part_->soundTempo && named("sound")) {
                 if (const std::optional<QString> t = rd::attribute(n, "tempo")) {
                     if (const std::optional<double> v = rd::realOf(t->trimmed()))
                         part_->soundTempo = roundedTempo(*v);
                 }
-            } else if (inNote_ && d == 4 && named(n, "staff")) {
+            } else if (inNote_ && d == 4 && named("staff")) {
                 // A note's first "staff" child names its staff; the lowest of them is the melody's.
                 inNote_ = false;
                 const std::optional<int> staff = rd::integerValue(n);
@@ -158,14 +176,14 @@ public:
             }
             break;
         case 'p':
-            if (part_ && !part_->metronomeTempo && named(n, "per-minute")) {
+            if (part_ && !part_->metronomeTempo && named("per-minute")) {
                 if (const std::optional<double> v = rd::realValue(n))
                     part_->metronomeTempo = roundedTempo(*v);
             }
             break;
         case 'l':
-            if (inMeasure_ && d > 2 && named(n, "lyric"))
-                part_->lyrics.back().push_back(n);
+            if (inMeasure_ && d > 2 && named("lyric"))
+                part_->inMeasures.lyrics.push_back(n);
             break;
         default:
             break;
@@ -177,6 +195,7 @@ private:
     PartFinds* part_ = nullptr;
     bool inMeasure_ = false;
     bool inNote_ = false;  // inside a note of a measure whose staff is not yet found
+    bool attributesFound_ = false;  // in the measure being walked
 };
 
 DocumentFinds walkDocument(pugi::xml_node root)
@@ -232,13 +251,13 @@ Song MusicXmlImport::decode(QByteArray utf8)
     const PartFinds& part = withChords != finds.parts.end() ? *withChords : finds.parts.front();
 
     pugi::xml_node attributes;
-    for (const pugi::xml_node& m : part.measures) {
-        if ((attributes = m.child("attributes")))
+    for (const pugi::xml_node& a : part.inMeasures.attributes) {
+        if ((attributes = a))
             break;
     }
     const std::optional<QString> staff =
         part.lowestStaff ? std::optional<QString>(QString::number(*part.lowestStaff)) : std::nullopt;
-    ScoreResult score = parseScore(part.measures, &part.lyrics, &staff);
+    ScoreResult score = parseScore(part.measures, &part.inMeasures, &staff);
 
     Song song;
     const std::optional<QString> workTitle = nonEmptyText(finds.workTitle);
@@ -277,9 +296,14 @@ std::optional<QString> MusicXmlImport::melodyStaff(const std::vector<pugi::xml_n
     return QString::number(*lowest);
 }
 
+std::span<const pugi::xml_node> MusicXmlImport::MeasureFinds::lyricsOf(std::size_t index) const
+{
+    const std::size_t end = index + 1 < lyricsStart.size() ? lyricsStart[index + 1] : lyrics.size();
+    return std::span<const pugi::xml_node>(lyrics).subspan(lyricsStart[index], end - lyricsStart[index]);
+}
+
 MusicXmlImport::ScoreResult MusicXmlImport::parseScore(const std::vector<pugi::xml_node>& measures,
-                                                       const std::vector<std::vector<pugi::xml_node>>* lyrics,
-                                                       const std::optional<QString>* knownStaff)
+                                                       const MeasureFinds* finds, const std::optional<QString>* knownStaff)
 {
     struct EndingRecord {
         int first = 0;
@@ -296,10 +320,13 @@ MusicXmlImport::ScoreResult MusicXmlImport::parseScore(const std::vector<pugi::x
     std::vector<bool> forwardRepeats;
     std::vector<EndingRecord> records;
     std::map<int, int> openEndings;
+    result.bars.reserve(measures.size());
+    result.multiRests.reserve(measures.size());
+    forwardRepeats.reserve(measures.size());
 
     for (size_t index = 0; index < measures.size(); ++index) {
         const int i = static_cast<int>(index);
-        const pugi::xml_node attrs = measures[index].child("attributes");
+        const pugi::xml_node attrs = finds ? finds->attributes[index] : measures[index].child("attributes");
         const std::optional<int> multiRest =
             rd::integerValue(attrs.child("measure-style").child("multiple-rest"));
         result.multiRests.push_back(multiRest && *multiRest >= 2 ? multiRest : std::nullopt);
@@ -321,8 +348,11 @@ MusicXmlImport::ScoreResult MusicXmlImport::parseScore(const std::vector<pugi::x
             result.firstNumerator = numerator;
             result.firstDenominator = denominator;
         }
+        const std::optional<musicxml_read::MeasureScan> scan =
+            finds ? std::optional(finds->children.measure(index)) : std::nullopt;
         MeasureResult measure = parseMeasure(measures[index], divisions, staff, numerator * 4.0 / denominator,
-                                             lyrics ? &(*lyrics)[index] : nullptr);
+                                             finds ? std::optional(finds->lyricsOf(index)) : std::nullopt,
+                                             scan ? &*scan : nullptr);
         BarPtr bar = measure.bar;
         if (changed && i > 0)
             bar = bar->copyShared({.timeSigNumerator = numerator, .timeSigDenominator = denominator});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "io/musicxml_scan.h"
 #include "model/bar.h"
 #include "model/song.h"
 #include "model/volta.h"
@@ -9,7 +10,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <vector>
 
 // A MusicXML document (score-partwise) into a new song: one part (the first that holds chord
@@ -57,17 +60,27 @@ public:
         int firstNumerator = 4;
         int firstDenominator = 4;
     };
+    // What a walk of the document found in each of the part's measures.
+    struct MeasureFinds {
+        std::vector<pugi::xml_node> attributes;           // its first "attributes" child, or an empty node
+        std::vector<pugi::xml_node> lyrics;     // the lyric elements of all measures, in document order
+        std::vector<std::size_t> lyricsStart;   // per measure: the index of its first lyric element
+        musicxml_read::MeasureScanner children;  // its children as the measure reading takes them
+        // The lyric elements of the index-th measure.
+        std::span<const pugi::xml_node> lyricsOf(std::size_t index) const;
+    };
     // The walk over the part's measures: divisions and time signature carried from measure to
-    // measure, forward repeats turned into barlines, volta endings paired. The lyric elements of
-    // each measure and the melody staff when the caller has found them already.
-    static ScoreResult parseScore(const std::vector<pugi::xml_node>& measures,
-                                  const std::vector<std::vector<pugi::xml_node>>* lyrics = nullptr,
+    // measure, forward repeats turned into barlines, volta endings paired. The attributes and lyric
+    // elements of each measure and the melody staff when the caller has found them already.
+    static ScoreResult parseScore(const std::vector<pugi::xml_node>& measures, const MeasureFinds* finds = nullptr,
                                   const std::optional<QString>* knownStaff = nullptr);
     // One measure as one bar; `divisions` at least 1, the bar length in beats. The "lyric" elements
-    // anywhere in the measure, when the caller has already found them in its one walk of the document.
+    // anywhere in the measure and its scanned children, when the caller has already found them in its
+    // one walk of the document.
     static MeasureResult parseMeasure(const pugi::xml_node& measure, int divisions,
                                       const std::optional<QString>& melodyStaff, double barLength,
-                                      const std::vector<pugi::xml_node>* lyrics = nullptr);
+                                      std::optional<std::span<const pugi::xml_node>> lyrics = std::nullopt,
+                                      const musicxml_read::MeasureScan* scan = nullptr);
 
     // ---- Header readers, on the first "attributes" element of the part (may be empty)
     static int fifths(const pugi::xml_node& attributes);
@@ -81,6 +94,8 @@ public:
     // (octave + 1) × 12 + step + alter; may lie outside MIDI's 0 … 127, which the measure reading
     // then leaves out.
     static int pitchToMidi(const pugi::xml_node& pitch);
+    // The same of a pitch's first step, alter and octave (each may be an empty node).
+    static int pitchToMidi(const pugi::xml_node& step, const pugi::xml_node& alter, const pugi::xml_node& octave);
     // Whether the MIDI numbers are only the chord's tones, root and bass (an accompaniment chord).
     static bool istAkkordAusschrift(const std::vector<int>& midi, const std::optional<QString>& chord);
     static std::optional<JumpInstruction> jumpFromLabel(const QString& text);

@@ -4,20 +4,24 @@
 #include "io/musicxml_harmony.h"
 #include "io/musicxml_import.h"
 #include "io/musicxml_reading.h"
+#include "io/musicxml_scan.h"
 #include "model/chord_bar.h"
 #include "model/chord_tones.h"
 #include "model/note.h"
 
-#include <QStringList>
+#include <QString>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
+#include <cstddef>
 #include <limits>
-#include <map>
-#include <vector>
+#include <memory_resource>
+#include <optional>
+#include <span>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,12 +35,6 @@ constexpr double kShortestTripletNote = 0.04;
 constexpr int kLowestMidi = 0;
 constexpr int kHighestMidi = 127;
 constexpr int kVerses = 4;
-
-bool isNamed(const pugi::xml_node& element, const char* name)
-{
-    return element.type() == pugi::node_element && rd::hasLocalName(element, name);
-}
-
 
 double snapTo(double x, double barLength)
 {
@@ -52,78 +50,64 @@ double durBeats(const pugi::xml_node& element, int divisions)
 
 bool inMidiRange(int pitch) { return pitch >= kLowestMidi && pitch <= kHighestMidi; }
 
-bool isChildNamed(const char* own, const char* name) { return own[0] == name[0] && std::strcmp(own, name) == 0; }
-
-// The first child of each name a "note" is read for, found in one pass over its children.
-struct NoteParts {
-    pugi::xml_node voice, staff, duration, chord, rest, unpitched, pitch, timeModification, notations, cue, notehead;
-
-    explicit NoteParts(const pugi::xml_node& note)
-    {
-        for (pugi::xml_node c = note.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element)
-                continue;
-            const char* n = c.name();
-            const auto take = [&c, n](pugi::xml_node& slot, const char* name) {
-                if (!slot && isChildNamed(n, name))
-                    slot = c;
-            };
-            switch (n[0]) {
-            case 'v': take(voice, "voice"); break;
-            case 's': take(staff, "staff"); break;
-            case 'd': take(duration, "duration"); break;
-            case 'c':
-                take(chord, "chord");
-                take(cue, "cue");
-                break;
-            case 'r': take(rest, "rest"); break;
-            case 'u': take(unpitched, "unpitched"); break;
-            case 'p': take(pitch, "pitch"); break;
-            case 't': take(timeModification, "time-modification"); break;
-            case 'n':
-                take(notations, "notations");
-                take(notehead, "notehead");
-                break;
-            default: break;
-            }
-        }
-    }
-};
-
 double unitsInBeats(const pugi::xml_node& duration, int divisions)
 {
     const int units = rd::integerValue(duration).value_or(0);
     return std::max(units, 0) / static_cast<double>(divisions);
 }
 
-bool hasTieOfType(const pugi::xml_node& note, const char* type)
+// Whether `tie` or one of the "tie" siblings after it is of that type (of any type for none).
+bool hasTieFrom(pugi::xml_node tie, const char* type)
 {
-    for (pugi::xml_node tie = note.child("tie"); tie; tie = tie.next_sibling("tie")) {
+    for (; tie; tie = tie.next_sibling("tie")) {
         if (!type || rd::attributeIs(tie, "type", type))
             return true;
     }
     return false;
 }
 
+bool hasTieOfType(const pugi::xml_node& note, const char* type) { return hasTieFrom(note.child("tie"), type); }
+
+// Whether the element's text (as musicxml_read::text gives it) is `expected`.
+bool textEquals(const pugi::xml_node& element, const QString& expected)
+{
+    if (const std::optional<std::string_view> v = rd::asciiText(element))
+        return expected == QLatin1String(v->data(), static_cast<qsizetype>(v->size()));
+    return rd::text(element) == expected;
+}
+
 }  // namespace
 
 int MusicXmlImport::pitchToMidi(const pugi::xml_node& pitch)
 {
-    const QString step = rd::text(pitch.child("step"));
-    int semitone = 0;  // also for an absent step (C) and any other text
-    if (step.size() == 1) {
-        switch (step[0].toUpper().unicode()) {
-        case u'D': semitone = 2; break;
-        case u'E': semitone = 4; break;
-        case u'F': semitone = 5; break;
-        case u'G': semitone = 7; break;
-        case u'A': semitone = 9; break;
-        case u'B': semitone = 11; break;
-        default: break;
-        }
+    const auto [step, alter, octave] = rd::children(pitch, std::array<const char*, 3>{"step", "alter", "octave"});
+    return pitchToMidi(step, alter, octave);
+}
+
+int MusicXmlImport::pitchToMidi(const pugi::xml_node& stepElement, const pugi::xml_node& alterElement,
+                                const pugi::xml_node& octaveElement)
+{
+    // The step's one letter, upper case; 0 for an absent step (C) and any other text.
+    char16_t letter = 0;
+    if (const std::optional<std::string_view> step = rd::asciiText(stepElement)) {
+        if (step->size() == 1)
+            letter = static_cast<char16_t>(step->front() >= 'a' && step->front() <= 'z' ? step->front() - 'a' + 'A'
+                                                                                         : step->front());
+    } else if (const QString text = rd::text(stepElement); text.size() == 1) {
+        letter = text[0].toUpper().unicode();
     }
-    const long long alter = rd::integerValue(pitch.child("alter")).value_or(0);
-    const long long octave = rd::integerValue(pitch.child("octave")).value_or(4);
+    int semitone = 0;
+    switch (letter) {
+    case u'D': semitone = 2; break;
+    case u'E': semitone = 4; break;
+    case u'F': semitone = 5; break;
+    case u'G': semitone = 7; break;
+    case u'A': semitone = 9; break;
+    case u'B': semitone = 11; break;
+    default: break;
+    }
+    const long long alter = rd::integerValue(alterElement).value_or(0);
+    const long long octave = rd::integerValue(octaveElement).value_or(4);
     // In 64 bits: an octave of two billion gives a number far outside MIDI, not an overflow.
     const long long midi = (octave + 1) * 12 + semitone + alter;
     return static_cast<int>(std::clamp<long long>(midi, std::numeric_limits<int>::min() / 2,
@@ -169,65 +153,57 @@ std::optional<JumpInstruction> MusicXmlImport::jumpFromLabel(const QString& text
 
 MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node& measure, int divisions,
                                                            const std::optional<QString>& melodyStaff,
-                                                           double barLength, const std::vector<pugi::xml_node>* lyrics)
+                                                           double barLength,
+                                                           std::optional<std::span<const pugi::xml_node>> lyrics,
+                                                           const musicxml_read::MeasureScan* scan)
 {
     divisions = std::max(divisions, 1);
 
-    // The measure's children, sorted once by name (the walk goes by local names); a note's children
-    // likewise.
-    enum class Kind { note, backup, forward, harmony, barline, direction, other };
-    struct Item {
-        Kind kind = Kind::other;
-        pugi::xml_node node;
-        std::optional<NoteParts> parts;
-    };
-    std::vector<Item> items;
-    for (pugi::xml_node c = measure.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element)
-            continue;
-        Item item;
-        item.node = c;
-        if (isNamed(c, "note")) {
-            item.kind = Kind::note;
-            item.parts.emplace(c);
-        } else if (isNamed(c, "backup")) {
-            item.kind = Kind::backup;
-        } else if (isNamed(c, "forward")) {
-            item.kind = Kind::forward;
-        } else if (isNamed(c, "harmony")) {
-            item.kind = Kind::harmony;
-        } else if (isChildNamed(c.name(), "barline")) {  // barlines and directions by their full names
-            item.kind = Kind::barline;
-        } else if (isChildNamed(c.name(), "direction")) {
-            item.kind = Kind::direction;
-        }
-        items.push_back(std::move(item));
-    }
+    // The measure's children by kind, and each note's children, as the document walk found them or
+    // found here.
+    std::optional<rd::MeasureScanner> ownScan;
+    const rd::MeasureScan scanned = scan ? *scan : ownScan.emplace(rd::MeasureScanner::of(measure)).measure(0);
+    const std::span<const rd::MeasureChild> items = scanned.children;
+    using Kind = rd::ChildKind;
+    // The working lists of one measure live on the stack (more than a usual measure needs; a larger one
+    // goes on to the heap): a measure would else cost a few allocations before its bar.
+    std::array<std::byte, 4096> scratch;
+    std::pmr::monotonic_buffer_resource arena(scratch.data(), scratch.size());
 
-    // Stage 1: chord groups, a note without "chord" followed by the notes that carry one.
-    std::map<int, std::vector<pugi::xml_node>> groups;
+    // Stage 1: chord groups, a note without "chord" followed by the notes that carry one, by the item
+    // index of their first note. Only groups of two or more notes are kept, in the order of the items.
+    std::vector<std::pair<int, std::vector<pugi::xml_node>>> groups;
     {
         int current = -1;
         for (int k = 0; k < static_cast<int>(items.size()); ++k) {
-            Item& item = items[static_cast<size_t>(k)];
+            const rd::MeasureChild& item = items[static_cast<size_t>(k)];
             if (item.kind != Kind::note)
                 continue;
-            if (!item.parts->chord)
+            if (!scanned.notes[item.note].chord) {
                 current = k;
-            else if (current < 0)
                 continue;
-            groups[current].push_back(item.node);
+            }
+            if (current < 0)
+                continue;
+            if (groups.empty() || groups.back().first != current)
+                groups.push_back({current, {items[static_cast<size_t>(current)].node}});
+            groups.back().second.push_back(item.node);
         }
-        std::erase_if(groups, [](const auto& entry) { return entry.second.size() < 2; });
     }
+    const auto groupAt = [&groups](int k) {
+        const auto at = std::lower_bound(groups.begin(), groups.end(), k,
+                                         [](const auto& group, int index) { return group.first < index; });
+        return at != groups.end() && at->first == k ? at : groups.end();
+    };
 
     // Stage 2: the walk.
     double position = 0.0;
-    std::vector<Note> notes;
-    std::vector<std::pair<QString, double>> harmonies;
+    std::pmr::vector<Note> notes(&arena);
+    notes.reserve(items.size());
+    std::pmr::vector<std::pair<QString, double>> harmonies(&arena);
     int tripletCounter = 0;
     for (int k = 0; k < static_cast<int>(items.size()); ++k) {
-        const Item& item = items[static_cast<size_t>(k)];
+        const rd::MeasureChild& item = items[static_cast<size_t>(k)];
         const pugi::xml_node& c = item.node;
         if (item.kind == Kind::backup) {
             position = std::max(0.0, position - durBeats(c, divisions));
@@ -242,10 +218,10 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
                 at += *offset / divisions;
             harmonies.emplace_back(*chord, at);
         } else if (item.kind == Kind::note) {
-            const NoteParts& parts = *item.parts;
+            const rd::NoteParts& parts = scanned.notes[item.note];
             if (parts.voice && !rd::textIs(parts.voice, "1"))
                 continue;
-            if (melodyStaff && parts.staff && rd::text(parts.staff) != *melodyStaff)
+            if (melodyStaff && parts.staff && !textEquals(parts.staff, *melodyStaff))
                 continue;
             const double d = unitsInBeats(parts.duration, divisions);
             if (parts.chord)
@@ -254,7 +230,7 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
             const bool unpitched = static_cast<bool>(parts.unpitched);
             std::optional<int> pitch;
             if (!rest && !unpitched && parts.pitch)
-                pitch = pitchToMidi(parts.pitch);
+                pitch = pitchToMidi(parts.step, parts.alter, parts.octave);
 
             std::optional<int> tupletRatio;
             std::optional<int> tupletIndex;
@@ -271,7 +247,7 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
                 tupletIndex = tripletCounter;
                 tripletCounter = stop ? 0 : (tripletCounter + 1) % 3;
             }
-            bool tie = hasTieOfType(c, "start");
+            bool tie = hasTieFrom(parts.tie, "start");
 
             const pugi::xml_node notehead = parts.notehead;
             const bool visible = !unpitched && !parts.cue &&
@@ -279,7 +255,7 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
                                  !rd::attributeIs(c, "print-object", "no");
             bool adds = visible;
             if (adds) {
-                if (const auto group = groups.find(k); group != groups.end()) {
+                if (const auto group = groupAt(k); group != groups.end()) {
                     std::vector<int> midi;
                     std::optional<int> top;
                     std::optional<pugi::xml_node> topNote;
@@ -328,6 +304,7 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
 
     // Stage 3: notes to the sixteenth grid; triplets keep their exact places inside the bar.
     std::vector<Note> kept;
+    kept.reserve(notes.size());
     for (Note n : notes) {
         if (n.tupletRatio) {
             const double end = std::min(n.startBeat + n.lengthBeats, barLength);
@@ -348,9 +325,12 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
     }
 
     // Stage 4: chords from one harmony to the next.
-    std::stable_sort(harmonies.begin(), harmonies.end(),
-                     [](const auto& a, const auto& b) { return a.second < b.second; });
+    const auto earlier = [](const auto& a, const auto& b) { return a.second < b.second; };
+    // In order already nearly always: the sort would only take its buffer for nothing.
+    if (!std::is_sorted(harmonies.begin(), harmonies.end(), earlier))
+        std::stable_sort(harmonies.begin(), harmonies.end(), earlier);
     std::vector<ChordBar> chords;
+    chords.reserve(harmonies.size());
     for (size_t k = 0; k < harmonies.size(); ++k) {
         const double start = snapTo(harmonies[k].second, barLength);
         const double end = k + 1 < harmonies.size() ? snapTo(harmonies[k + 1].second, barLength) : barLength;
@@ -366,7 +346,7 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
     // Stage 5: barlines and endings.
     MeasureResult result;
     Barline barline = Barline::normal;
-    for (const Item& item : items) {
+    for (const rd::MeasureChild& item : items) {
         if (item.kind != Kind::barline)
             continue;
         const pugi::xml_node& b = item.node;
@@ -400,7 +380,7 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
     bool coda = false;
     std::optional<JumpInstruction> jump;
     std::optional<QString> sectionLabel;
-    for (const Item& item : items) {
+    for (const rd::MeasureChild& item : items) {
         if (item.kind != Kind::direction)
             continue;
         const pugi::xml_node& d = item.node;
@@ -432,17 +412,22 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
     }
 
     // Stage 7: lyrics, every syllable of a verse joined with blanks.
-    std::array<QStringList, kVerses> verses;
+    std::array<QString, kVerses> verses;
     const std::vector<pugi::xml_node> ownLyrics = lyrics ? std::vector<pugi::xml_node>{} : rd::descendants(measure, "lyric");
-    for (const pugi::xml_node& lyric : lyrics ? *lyrics : ownLyrics) {
+    for (const pugi::xml_node& lyric : lyrics ? *lyrics : std::span<const pugi::xml_node>(ownLyrics)) {
         const QString syllable = rd::text(lyric.child("text"));
         if (syllable.isEmpty())
             continue;
-        const std::optional<QString> numberText = rd::attribute(lyric, "number");
-        const int verse = (numberText ? rd::integerOf(numberText->trimmed()) : std::nullopt).value_or(1);
+        const int verse = rd::integerAttribute(lyric, "number").value_or(1);
         if (verse < 1 || verse > kVerses)
             continue;
-        verses[static_cast<size_t>(verse - 1)].push_back(syllable);
+        QString& joined = verses[static_cast<size_t>(verse - 1)];
+        if (joined.isEmpty()) {
+            joined = syllable;
+        } else {
+            joined += u' ';
+            joined += syllable;
+        }
     }
 
     // Stage 8: the bar.
@@ -460,10 +445,11 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
     bar.sectionLabel = sectionLabel;
     // As Bar::withVerse sets verses 1 to 4 in turn: verse 1 the lyrics, the others without trailing
     // empty verses.
-    bar.lyrics = verses[0].join(u' ');
-    for (int v = 1; v < kVerses; ++v)
-        bar.moreVerses.push_back(verses[static_cast<size_t>(v)].join(u' '));
-    trimTrailingEmptyVerses(bar.moreVerses);
+    bar.lyrics = verses[0];
+    int lastVerse = kVerses - 1;
+    while (lastVerse > 0 && verses[static_cast<size_t>(lastVerse)].isEmpty())
+        --lastVerse;
+    bar.moreVerses.assign(verses.begin() + 1, verses.begin() + 1 + lastVerse);
     result.bar = std::make_shared<const Bar>(std::move(bar));
     return result;
 }

@@ -20,13 +20,7 @@ QString localName(const pugi::xml_node& element)
 
 bool hasLocalName(const pugi::xml_node& element, const char* name)
 {
-    const char* n = element.name();
-    const char* colon = std::strchr(n, ':');
-    while (colon) {
-        n = colon + 1;
-        colon = std::strchr(n, ':');
-    }
-    return n[0] == name[0] && std::strcmp(n, name) == 0;
+    return sameName(localPart(element.name()), name);
 }
 
 pugi::xml_node nextInside(const pugi::xml_node& node, const pugi::xml_node& top)
@@ -85,12 +79,27 @@ std::optional<std::string_view> singlePiece(const pugi::xml_node& element)
 
 bool isAsciiBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
+// The text without ASCII white space at its ends, when all of it is ASCII; none otherwise, as other
+// white space around the text (a non-breaking space, say) is trimmed only by the full reading.
+std::optional<std::string_view> trimmedAscii(std::string_view v)
+{
+    while (!v.empty() && isAsciiBlank(v.front()))
+        v.remove_prefix(1);
+    while (!v.empty() && isAsciiBlank(v.back()))
+        v.remove_suffix(1);
+    if (!std::all_of(v.begin(), v.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::nullopt;
+    return v;
+}
+
 }  // namespace
 
 QString text(const pugi::xml_node& element)
 {
     if (!element)
         return {};
+    if (const std::optional<std::string_view> v = asciiText(element))
+        return QString::fromLatin1(v->data(), static_cast<qsizetype>(v->size()));
     if (const std::optional<std::string_view> piece = singlePiece(element))
         return QString::fromUtf8(piece->data(), static_cast<qsizetype>(piece->size())).trimmed();
     std::string joined = element.value();
@@ -110,21 +119,27 @@ std::optional<QString> attribute(const pugi::xml_node& element, const char* name
     return QString::fromUtf8(a.value());
 }
 
+std::optional<std::string_view> asciiText(const pugi::xml_node& element)
+{
+    const std::optional<std::string_view> piece = singlePiece(element);
+    return piece ? trimmedAscii(*piece) : std::nullopt;
+}
+
 bool textIs(const pugi::xml_node& element, const char* expected)
 {
-    if (const std::optional<std::string_view> piece = singlePiece(element)) {
-        std::string_view v = *piece;
-        while (!v.empty() && isAsciiBlank(v.front()))
-            v.remove_prefix(1);
-        while (!v.empty() && isAsciiBlank(v.back()))
-            v.remove_suffix(1);
-        if (v == std::string_view(expected))
-            return true;
-        // Only other white space around the text (a non-breaking space, say) needs the full reading.
-        if (std::all_of(v.begin(), v.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-            return false;
-    }
+    if (const std::optional<std::string_view> v = asciiText(element))
+        return *v == std::string_view(expected);
     return text(element) == QLatin1String(expected);
+}
+
+std::optional<int> integerAttribute(const pugi::xml_node& element, const char* name)
+{
+    const pugi::xml_attribute a = element.attribute(name);
+    if (!a)
+        return std::nullopt;
+    if (const std::optional<std::string_view> v = trimmedAscii(a.value()))
+        return integerOf(*v);
+    return integerOf(QString::fromUtf8(a.value()).trimmed());
 }
 
 bool attributeIs(const pugi::xml_node& element, const char* name, const char* value)
@@ -137,16 +152,8 @@ std::optional<int> integerValue(const pugi::xml_node& element)
 {
     if (!element)
         return std::nullopt;
-    // The common case, an ASCII number in one piece, is read without building a text.
-    if (const std::optional<std::string_view> piece = singlePiece(element)) {
-        std::string_view v = *piece;
-        while (!v.empty() && isAsciiBlank(v.front()))
-            v.remove_prefix(1);
-        while (!v.empty() && isAsciiBlank(v.back()))
-            v.remove_suffix(1);
-        if (std::all_of(v.begin(), v.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-            return integerOf(QLatin1String(v.data(), static_cast<qsizetype>(v.size())));
-    }
+    if (const std::optional<std::string_view> v = asciiText(element))
+        return integerOf(*v);
     return integerOf(text(element));
 }
 

@@ -9,7 +9,11 @@
 #include <QLatin1String>
 #include <QString>
 
+#include <array>
+#include <cstddef>
 #include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace musicxml_read {
@@ -23,11 +27,62 @@ inline constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_embe
 QString localName(const pugi::xml_node& element);
 // Whether the element's name without a namespace prefix is `name` (no text is built).
 bool hasLocalName(const pugi::xml_node& element, const char* name);
+// The part of an element name after its namespace prefix (the name itself when it has none).
+inline const char* localPart(const char* name)
+{
+    const char* local = name;
+    for (const char* p = name; *p; ++p) {
+        if (*p == ':')
+            local = p + 1;
+    }
+    return local;
+}
+
+// An empty node to copy from. pugixml's node constructor is out of line, so code that sets up many
+// empty nodes per note copies this one (a pointer) instead.
+inline const pugi::xml_node kNoNode{};
+
+// Whether two element names are the same text. Inline: the names compared are a few letters long, and
+// most differ in the first one.
+inline bool sameName(const char* a, const char* b)
+{
+    while (*a && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
 
 // The first direct child element of that name (empty node when there is none).
 inline pugi::xml_node child(const pugi::xml_node& element, const char* name)
 {
     return element.child(name);
+}
+
+// Empty nodes, one for each index, copied from kNoNode.
+template <std::size_t... I>
+std::array<pugi::xml_node, sizeof...(I)> noNodes(std::index_sequence<I...>)
+{
+    return {((void)I, kNoNode)...};
+}
+
+// The first direct child of each of the names, as child() finds each, in one pass over the children.
+template <std::size_t N>
+std::array<pugi::xml_node, N> children(const pugi::xml_node& element, const std::array<const char*, N>& names)
+{
+    std::array<pugi::xml_node, N> found = noNodes(std::make_index_sequence<N>());
+    for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) {
+        // Only elements have names here: the parse keeps no processing instructions or declarations.
+        const char* own = c.name();
+        for (std::size_t i = 0; i < N; ++i) {
+            // The name first: it is compared inline, the test of the node is a call into pugixml.
+            if (sameName(own, names[i]) && !found[i]) {
+                found[i] = c;
+                break;
+            }
+        }
+    }
+    return found;
 }
 
 // Whether the element has a direct child of that name.
@@ -48,11 +103,17 @@ pugi::xml_node firstDescendant(const pugi::xml_node& element, const char* name);
 // node.
 QString text(const pugi::xml_node& element);
 
+// The element's text as text() gives it, without building one, when that text is plain ASCII in one
+// piece (nearly every text of a score); none otherwise, and then only text() reads it right.
+std::optional<std::string_view> asciiText(const pugi::xml_node& element);
+
 // Whether the element's text (as text() gives it) is exactly the ASCII text `expected`.
 bool textIs(const pugi::xml_node& element, const char* expected);
 
 // The attribute's value, or none when the element lacks it.
 std::optional<QString> attribute(const pugi::xml_node& element, const char* name);
+// The attribute's trimmed value read by integerOf; none when the element lacks it or it is no integer.
+std::optional<int> integerAttribute(const pugi::xml_node& element, const char* name);
 // Whether the element has the attribute with exactly that value.
 bool attributeIs(const pugi::xml_node& element, const char* name, const char* value);
 
@@ -60,6 +121,10 @@ bool attributeIs(const pugi::xml_node& element, const char* name, const char* va
 // Numbers beyond the range of int are held to it.
 std::optional<int> integerOf(const QString& text);
 std::optional<int> integerOf(QLatin1String text);
+inline std::optional<int> integerOf(std::string_view text)
+{
+    return integerOf(QLatin1String(text.data(), static_cast<qsizetype>(text.size())));
+}
 std::optional<int> integerValue(const pugi::xml_node& element);
 
 // The text read as a finite decimal number; none for anything else, infinities and NaN included.

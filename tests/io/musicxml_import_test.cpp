@@ -445,6 +445,57 @@ TEST(MusicXmlImportMeasure, PitchesAndTheMidiRange)
     EXPECT_EQ(notesOf(m.bar()), QStringLiteral("2-1:127 3-1:0"));
 }
 
+TEST(MusicXmlImportDocument, TextsWithOtherWhiteSpaceOrInPiecesReadAsPlainOnes)
+{
+    // Plain ASCII texts are read without building a string; everything else (non-breaking spaces,
+    // CDATA, text around a child element) must still read as the full trimmed text.
+    const QString nbsp(QChar(0x00A0));
+    const auto voiced = [](const QString& voice, const QString& staff) {
+        return QStringLiteral("<voice>%1</voice><staff>%2</staff>").arg(voice, staff);
+    };
+    struct Case {
+        const char* what;
+        QString content;
+        QString notes;
+        QString chords;
+        QString lyrics;
+        std::vector<QString> moreVerses;
+    };
+    const Case cases[] = {
+        {"steps",
+         note(QStringLiteral(" e "), 4, 1) + note(nbsp + u'F' + nbsp, 4, 1) +
+             QStringLiteral("<note><pitch><step><![CDATA[G]]></step><octave>4</octave></pitch><duration>1</duration></note>") +
+             note(QString(QChar(0xFF24)), 4, 1),  // a full-width D is no step letter: C
+         QStringLiteral("0-1:64 1-1:65 2-1:67 3-1:60"), {}, {}, {}},
+        {"voices and staves",
+         note(QStringLiteral("C"), 4, 2, voiced(nbsp + u'1' + nbsp, nbsp + u'1')) +
+             note(QStringLiteral("D"), 4, 2, voiced(QStringLiteral(" 2 "), QStringLiteral("1"))) +
+             note(QStringLiteral("E"), 4, 2, voiced(QStringLiteral("1"), QStringLiteral("2"))) +
+             note(QStringLiteral("F"), 4, 2, voiced(QStringLiteral("1"), QStringLiteral(" 1 "))),
+         QStringLiteral("0-2:60 2-2:65"), {}, {}, {}},
+        {"chord symbols",
+         harmony(nbsp + u'D', nbsp + QStringLiteral("minor") + nbsp) + note(QStringLiteral("C"), 4, 2) +
+             harmony(QStringLiteral(" E "), QStringLiteral("major"),
+                     QStringLiteral("<bass><bass-step>%1G</bass-step><bass-alter>1</bass-alter></bass>").arg(nbsp)) +
+             note(QStringLiteral("C"), 4, 2),
+         QStringLiteral("0-2:60 2-2:60"), QStringLiteral("Dm@0+2 E/G#@2+2"), {}, {}},
+        {"lyrics",
+         note(QStringLiteral("C"), 4, 4,
+              QStringLiteral("<lyric number=\" 2 \"><text>two</text></lyric><lyric number=\"") + nbsp +
+                  QStringLiteral("3\"><text>three</text></lyric><lyric><text>la<x/>la</text></lyric>")),
+         QStringLiteral("0-4:60"), {}, QStringLiteral("lala"), {QStringLiteral("two"), QStringLiteral("three")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Song s = decode(partwise(measure(c.content)));
+        ASSERT_EQ(s.bars.size(), 1u);
+        EXPECT_EQ(notesOf(*s.bars[0]), c.notes);
+        EXPECT_EQ(chordsOf(*s.bars[0]), c.chords);
+        EXPECT_EQ(s.bars[0]->lyrics, c.lyrics);
+        EXPECT_EQ(s.bars[0]->moreVerses, c.moreVerses);
+    }
+}
+
 TEST(MusicXmlImportMeasure, LyricsBarlinesAndDirections)
 {
     OneMeasure lyrics(note(QStringLiteral("C"), 4, 1, QStringLiteral("<lyric><text>Hal</text></lyric>")) +
