@@ -41,23 +41,31 @@ AudioEngine::~AudioEngine()
 
 // ---- Warm-up and the native output ------------------------------------------------------------
 
-bool AudioEngine::ensureReady()
+void AudioEngine::setSoundFontLoader(BankLoaderFactory make, QString path)
 {
-    if (ready_)
-        return true;
-    if (disposed_ || unavailable_.get())
-        return false;
-    QString error;
-    std::unique_ptr<SynthBank> bank = bankLoader_ ? bankLoader_->load(&error) : nullptr;
-    std::unique_ptr<Synth> song = bank ? bank->makeSynth() : nullptr;
-    if (!song) {
-        engineLog(QStringLiteral("SoundFont nicht geladen: ") + error);
-        // Nothing can sound without a bank: the window says so once, and the engine stays quiet.
-        unavailable_.set(true);
-        return false;
+    loaderFor_ = std::move(make);
+    if (!ready_)
+        soundFontPath_ = std::move(path);
+}
+
+std::unique_ptr<SynthBank> AudioEngine::loadBank(const QString& path, QString* error)
+{
+    if (path.isEmpty())
+        return bankLoader_ ? bankLoader_->load(error) : nullptr;
+    std::unique_ptr<SynthBankLoader> loader = loaderFor_ ? loaderFor_(path) : nullptr;
+    if (!loader) {
+        *error = QStringLiteral("keine Ladefunktion für ") + path;
+        return nullptr;
     }
+    return loader->load(error);
+}
+
+void AudioEngine::installBank(std::unique_ptr<SynthBank> bank, std::unique_ptr<Synth> songSynth)
+{
+    songSynth_ = std::move(songSynth);
+    auditionSynth_.reset();
+    metronomeSynth_.reset();
     bank_ = std::move(bank);
-    songSynth_ = std::move(song);
     auditionSynth_ = bank_->makeSynth();
     metronomeSynth_ = bank_->makeSynth();
     // Channel 9 is the percussion channel: the clicks sound the bank's drum kit there.
@@ -66,12 +74,72 @@ bool AudioEngine::ensureReady()
     if (metronomeSynth_)
         metronomeSynth_->selectPreset(playback::kClickChannel, drums);
     applyInstrument();
+}
+
+bool AudioEngine::ensureReady()
+{
+    if (ready_)
+        return true;
+    if (disposed_ || unavailable_.get())
+        return false;
+    QString error;
+    std::unique_ptr<SynthBank> bank = loadBank(soundFontPath_, &error);
+    std::unique_ptr<Synth> song = bank ? bank->makeSynth() : nullptr;
+    if (!song && !soundFontPath_.isEmpty()) {
+        // The user's file has gone or broken since it was chosen: the program's own bank plays.
+        engineLog(QStringLiteral("SoundFont nicht geladen, die eigene spielt: ") + error);
+        soundFontPath_.clear();
+        error.clear();
+        bank = loadBank(soundFontPath_, &error);
+        song = bank ? bank->makeSynth() : nullptr;
+    }
+    if (!song) {
+        engineLog(QStringLiteral("SoundFont nicht geladen: ") + error);
+        // Nothing can sound without a bank: the window says so once, and the engine stays quiet.
+        unavailable_.set(true);
+        return false;
+    }
+    installBank(std::move(bank), std::move(song));
     if (!nativeReady_)
         initNativeOutput();
     if (!nativeReady_)
         unavailable_.set(true);
     ready_ = true;
     return true;
+}
+
+std::optional<QString> AudioEngine::useSoundFont(const QString& path)
+{
+    if (disposed_)
+        return QStringLiteral("Klangerzeugung beendet");
+    if (ready_ && path == soundFontPath_)
+        return std::nullopt;
+    // The new bank loads beside the old one, which keeps playing until the new one is proven.
+    QString error;
+    std::unique_ptr<SynthBank> bank = loadBank(path, &error);
+    std::unique_ptr<Synth> song = bank ? bank->makeSynth() : nullptr;
+    if (!song) {
+        if (error.isEmpty())
+            error = QStringLiteral("SoundFont nicht ladbar: ") + path;
+        engineLog(QStringLiteral("SoundFont nicht gewechselt: ") + error);
+        return error;
+    }
+    // No stream or held key outlives the synthesizers it sounds on.
+    if (playing_ || streamingStarted_)
+        stop();
+    stopPreview();
+    stopAuditionStream();
+    heldAudition_.clear();
+    if (wav_)
+        wavBank_ = std::move(bank_);
+    installBank(std::move(bank), std::move(song));
+    soundFontPath_ = path;
+    if (!nativeReady_)
+        initNativeOutput();
+    ready_ = true;
+    unavailable_.set(!nativeReady_);
+    notify();
+    return std::nullopt;
 }
 
 void AudioEngine::initNativeOutput()
@@ -714,6 +782,7 @@ void AudioEngine::endWav()
     wavTimer_.cancel();
     wav_.reset();
     wavSynth_.reset();
+    wavBank_.reset();
     // A render cut short (the engine goes) still answers its caller.
     if (wavResult_) {
         Pending<std::optional<QByteArray>> result = *wavResult_;

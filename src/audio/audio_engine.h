@@ -8,7 +8,9 @@
 #include "base/scheduler.h"
 
 #include <QByteArray>
+#include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -27,6 +29,13 @@ public:
                 playback::Random random = playback::systemRandom());
     ~AudioEngine() override;
     AudioEngine(const AudioEngine&) = delete;
+
+    // Makes the loader of a SoundFont file the user chose; the constructor's loader stays the
+    // program's own bank.
+    using BankLoaderFactory = std::function<std::unique_ptr<SynthBankLoader>(const QString& path)>;
+    // How files the user chooses are loaded, and the file the warm-up tries first (empty: the
+    // program's own bank). A file that fails at the warm-up gives way to the program's own bank.
+    void setSoundFontLoader(BankLoaderFactory make, QString path = {});
     AudioEngine& operator=(const AudioEngine&) = delete;
 
     // AudioEnginePort
@@ -45,6 +54,8 @@ public:
     int outputLatencyFrames() const override { return playing_ ? 4410 : 1575; }
     bool streamingActive() const override { return streamingActive_; }
     Pending<Done> prewarm() override;
+    QString soundFontPath() const override { return soundFontPath_; }
+    std::optional<QString> useSoundFont(const QString& path) override;
     Pending<Done> play(bool metronomeOn, double countInBars) override;
     Pending<Done> stop() override;
     Pending<Done> togglePlayStop() override;
@@ -103,6 +114,8 @@ public:
 
 private:
     bool ensureReady();
+    std::unique_ptr<SynthBank> loadBank(const QString& path, QString* error);
+    void installBank(std::unique_ptr<SynthBank> bank, std::unique_ptr<Synth> songSynth);
     void initNativeOutput();
     void reinitNativeOutput();
     void applyInstrument();
@@ -126,6 +139,8 @@ private:
 
     Scheduler& scheduler_;
     std::unique_ptr<SynthBankLoader> bankLoader_;
+    BankLoaderFactory loaderFor_;
+    QString soundFontPath_;
     std::unique_ptr<NativeOutput> output_;
     playback::Random random_;
 
@@ -186,6 +201,8 @@ private:
 
     // The WAV render running now, on its own synthesizer; play and another render wait for it.
     std::unique_ptr<Synth> wavSynth_;
+    // The bank the running render's synthesizer came from, when another took its place meanwhile.
+    std::unique_ptr<SynthBank> wavBank_;
     std::unique_ptr<WavRender> wav_;
     std::optional<Pending<std::optional<QByteArray>>> wavResult_;
     Scheduler::Handle wavTimer_;

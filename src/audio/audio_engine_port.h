@@ -45,6 +45,12 @@ public:
 
     // Loads the SoundFont, makes the synthesizers and starts the output ahead of the first play.
     virtual Pending<Done> prewarm() = 0;
+    // The SoundFont file the engine plays or will load; empty for the program's own bank.
+    virtual QString soundFontPath() const = 0;
+    // Loads that SoundFont file (empty: the program's own bank) and plays it from now on, stopping a
+    // running playback. A file that does not load leaves the engine as it was, still playing its
+    // previous bank, and gives the reason.
+    virtual std::optional<QString> useSoundFont(const QString& path) = 0;
     // Plays the song from the start beat (or the loop) after a count-in of that many bars, with the
     // metronome on or off; a running playback starts again.
     virtual Pending<Done> play(bool metronomeOn, double countInBars) = 0;

@@ -2,6 +2,9 @@
 
 #include "audio/audio_engine_port.h"
 
+#include <QString>
+#include <QStringList>
+
 #include <optional>
 #include <vector>
 
@@ -58,6 +61,15 @@ public:
     {
         wavRequest = Pending<std::optional<QByteArray>>();
         return wavRequest;
+    }
+    QString soundFontPath() const override { return soundFont; }
+    std::optional<QString> useSoundFont(const QString& path) override
+    {
+        soundFontAsked.push_back(path);
+        if (brokenSoundFonts.contains(path))
+            return QStringLiteral("not a SoundFont: ") + path;
+        soundFont = path;
+        return std::nullopt;
     }
     Pending<Done> setBufferFrames(int frames) override
     {
@@ -118,6 +130,10 @@ public:
         double countInBars = 0.0;
     };
     std::vector<Play> plays;
+    QString soundFont;
+    // Every file asked for, and those that fail to load.
+    std::vector<QString> soundFontAsked;
+    QStringList brokenSoundFonts;
     bool playing = false;
     bool loop = false;
     bool repeat = true;

@@ -194,6 +194,20 @@ QString QvStrings::settingsMidiStatusConnected(const QString& device) const
     return pick(u"Verbunden: ", u"Connected: ", u"Conectado: ", u"Connesso: ") + device;
 }
 
+QString QvStrings::settingsSoundFontNotLoaded(const QString& fileName) const
+{
+    switch (language) {
+    case AppLanguage::en:
+        return u"“"_s + fileName + u"” could not be loaded as a SoundFont. The previous sound stays."_s;
+    case AppLanguage::es:
+        return u"No se pudo cargar «"_s + fileName + u"» como SoundFont. Se mantiene el sonido anterior."_s;
+    case AppLanguage::it:
+        return u"Impossibile caricare «"_s + fileName + u"» come SoundFont. Resta il suono precedente."_s;
+    case AppLanguage::de: break;
+    }
+    return u"„"_s + fileName + u"\" lässt sich nicht als SoundFont laden. Der bisherige Klang bleibt."_s;
+}
+
 QString QvStrings::midiInputModeHint(MidiInputMode mode) const
 {
     switch (mode) {

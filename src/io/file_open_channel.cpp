@@ -49,14 +49,19 @@ void QvFileOpenChannel::onOpenFile(std::function<void(const QString&)> callback)
     });
 }
 
+bool isMusicXmlPath(const QString& path)
+{
+    static const QStringList extensions{QStringLiteral("musicxml"), QStringLiteral("xml"), QStringLiteral("mxl")};
+    return extensions.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive);
+}
+
 bool isOpenableFile(const QString& path)
 {
-    static const QStringList extensions{QStringLiteral("vrn"), QStringLiteral("klv"), QStringLiteral("musicxml"),
-                                        QStringLiteral("xml"), QStringLiteral("mxl")};
+    static const QStringList songExtensions{QStringLiteral("vrn"), QStringLiteral("klv")};
     if (path.isEmpty() || !QDir::isAbsolutePath(path))
         return false;
     const QFileInfo info(path);
-    return info.isFile() && extensions.contains(info.suffix(), Qt::CaseInsensitive);
+    return info.isFile() && (songExtensions.contains(info.suffix(), Qt::CaseInsensitive) || isMusicXmlPath(path));
 }
 
 bool isOpenableOrMissing(const QString& path)

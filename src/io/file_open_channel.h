@@ -60,6 +60,9 @@ private:
 // Whether a path handed in from outside may be opened: an absolute path of an existing regular file
 // with the extension of a song file (.vrn, .klv) or of MusicXML (.musicxml, .xml, .mxl), in any case.
 bool isOpenableFile(const QString& path);
+// Whether the path has the extension of MusicXML (.musicxml, .xml, .mxl), in any case: such a file
+// is imported into a new song, never read as a song file.
+bool isMusicXmlPath(const QString& path);
 // Whether a path handed in from outside is taken: an openable file, or an absolute path that names
 // nothing at all, so that the program can say the file is not there.
 bool isOpenableOrMissing(const QString& path);

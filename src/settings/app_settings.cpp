@@ -23,14 +23,15 @@
     X(startupMode) X(startViewRaw) X(noteInputScheme) X(syncopationSingleGlyph) X(lyricsFontSize)         \
     X(lyricsFont) X(showLyricsRaw) X(titleFontSize) X(topBarScale) X(songBarScale) X(printMarginTopMm)    \
     X(printMarginBottomMm) X(printMarginLeftMm) X(printMarginRightMm) X(reverbOn) X(reverbRoomSize)       \
-    X(reverbDamp) X(reverbMix) X(audioBufferFrames) X(audioLatencyByDevice) X(zwischenspeicherMinuten)
+    X(reverbDamp) X(reverbMix) X(audioBufferFrames) X(audioLatencyByDevice) X(zwischenspeicherMinuten)      \
+    X(soundFontPath)
 
 namespace {
 
 #define COUNT_FIELD(name) +1
 constexpr int kFieldCount = 0 APP_SETTINGS_FIELDS(COUNT_FIELD);
 #undef COUNT_FIELD
-static_assert(kFieldCount == 67, "AppSettings has 67 fields");
+static_assert(kFieldCount == 68, "AppSettings has 68 fields");
 
 // --- equality ---------------------------------------------------------------------------------
 
@@ -186,6 +187,8 @@ AppSettings AppSettings::copyWith(const Patch& patch) const
         next.presetsFolderPath.reset();
         next.presetsFolderBookmark.reset();
     }
+    if (patch.clearSoundFont)
+        next.soundFontPath.reset();
     return next;
 }
 

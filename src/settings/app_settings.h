@@ -146,6 +146,8 @@ struct AppSettings {
     int audioBufferFrames = 512;
     LatencyMap audioLatencyByDevice;
     int zwischenspeicherMinuten = 2;
+    // The SoundFont the user chose; absent plays the program's own bank.
+    std::optional<QString> soundFontPath;
 
     // One optional per field: a field that is not given keeps its value. A nullable field cannot be
     // made absent through its own entry; the four clear flags do that for the paths and the device.
@@ -217,6 +219,7 @@ struct AppSettings {
         std::optional<int> audioBufferFrames{};
         std::optional<LatencyMap> audioLatencyByDevice{};
         std::optional<int> zwischenspeicherMinuten{};
+        std::optional<QString> soundFontPath{};
 
         // Makes projectFolderPath absent, whatever path is given with it.
         bool clearProjectFolder = false;
@@ -226,6 +229,8 @@ struct AppSettings {
         bool clearStartPreset = false;
         // Makes presetsFolderPath and presetsFolderBookmark absent.
         bool clearPresetsFolder = false;
+        // Makes soundFontPath absent.
+        bool clearSoundFont = false;
     };
 
     // The shared record with every field at its default.

@@ -164,6 +164,16 @@ void AppSettingsController::setProjectFolderPath(const std::optional<QString>& p
     apply(settings_.copyWith(p));
 }
 
+void AppSettingsController::setSoundFontPath(const std::optional<QString>& path)
+{
+    AppSettings::Patch p;
+    if (path && !path->trimmed().isEmpty())
+        p.soundFontPath = *path;
+    else
+        p.clearSoundFont = true;
+    apply(settings_.copyWith(p));
+}
+
 void AppSettingsController::setMidiDevice(const std::optional<QString>& id, const std::optional<QString>& name)
 {
     AppSettings::Patch p;

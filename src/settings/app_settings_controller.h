@@ -90,6 +90,8 @@ public:
     // Trimmed; absent or blank clears path and bookmark.
     void setPresetsFolderPath(const std::optional<QString>& path,
                               const std::optional<QString>& bookmark = std::nullopt);
+    // Kept as given (a file name may end in a space); absent or blank goes back to the program's own bank.
+    void setSoundFontPath(const std::optional<QString>& path);
     void setStartupMode(AppStartupMode value);
     void setStartView(StartView value);
     // Applies the start-view preset of the view to the current settings.

@@ -106,7 +106,7 @@ const QStringList& AppSettingsStore::keys()
               "instrumentPatch", "settingsDialogPosX", "settingsDialogPosY", "projectFolderPath", "midiDeviceId",
               "midiDeviceName", "startPresetPath", "startPresetBookmark", "presetsFolderPath",
               "presetsFolderBookmark", "startupMode", "startView", "metronomeOn", "autoChordOn", "ownNotesAudioOn",
-              "countInBars", "noteInputScheme", "syncopationSingleGlyph"})
+              "countInBars", "noteInputScheme", "syncopationSingleGlyph", "soundFontPath"})
             k << key(field);
         return k;
     }();
@@ -186,6 +186,7 @@ AppSettings AppSettingsStore::load() const
     s.startPresetBookmark = r.text("startPresetBookmark");
     s.presetsFolderPath = r.text("presetsFolderPath");
     s.presetsFolderBookmark = r.text("presetsFolderBookmark");
+    s.soundFontPath = r.text("soundFontPath");
     s.startupMode = r.enumeration("startupMode", appStartupModeFromName, d.startupMode);
     s.startViewRaw = r.enumeration("startView", startViewFromName);
     s.metronomeOn = r.boolean("metronomeOn", d.metronomeOn);
@@ -270,6 +271,7 @@ bool AppSettingsStore::save(const AppSettings& s) const
     putOptional("startPresetBookmark", s.startPresetBookmark);
     putOptional("presetsFolderPath", s.presetsFolderPath);
     putOptional("presetsFolderBookmark", s.presetsFolderBookmark);
+    putOptional("soundFontPath", s.soundFontPath);
     put("startupMode", valueName(s.startupMode));
     if (s.startViewRaw)
         put("startView", valueName(*s.startViewRaw));

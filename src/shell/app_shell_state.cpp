@@ -1,6 +1,7 @@
 #include "shell/app_shell_state.h"
 
 #include "i18n/qv_strings.h"
+#include "io/file_open_channel.h"
 #include "io/preset_store.h"
 #include "model/vrn_file.h"
 #include "settings/app_settings_controller.h"
@@ -41,6 +42,7 @@ QvAppShellState::QvAppShellState(AppShellDienste dienste)
     : dienste_(std::move(dienste)),
       tabs_{std::make_shared<DokumentTab>(dienste_.context.scheduler)},
       engine_(dienste_.makeEngine()),
+      gefragteSoundFont_(dienste_.context.settings.settings().soundFontPath),
       help_(dienste_.makeHelp()),
       update_(dienste_.makeUpdate ? dienste_.makeUpdate(runningBuild) : nullptr),
       recentFiles_(dienste_.preferences),
@@ -363,7 +365,13 @@ void QvAppShellState::dateiInTabOeffnen(const QString& path)
             return;
         }
     }
-    inhaltInTab([path](DokumentTab& tab) { tab.songIoBus.requestOpenPath(path); });
+    // A MusicXML file handed over (command line, a second start, a recent entry) is imported like one
+    // chosen in the import dialog: the song-file reader cannot read it.
+    if (isMusicXmlPath(path)) {
+        inhaltInTab([path](DokumentTab& tab) { tab.musicXmlImportBus.requestImport(path); }, true);
+        return;
+    }
+    inhaltInTab([path](DokumentTab& tab) { tab.songIoBus.requestOpenPath(path); }, true);
 }
 
 Pending<Done> QvAppShellState::neuerSong()
@@ -414,6 +422,10 @@ std::optional<QString> QvAppShellState::werksvorgabePfad()
 
 bool QvAppShellState::wiederverwendbar(const DokumentTab& tab) const
 {
+    for (const std::weak_ptr<DokumentTab>& b : belegt_) {
+        if (b.lock().get() == &tab)
+            return false;
+    }
     return !tab.songInfoBus.filePath() && !tab.songInfoBus.dirty();
 }
 
@@ -477,21 +489,29 @@ void QvAppShellState::neuerTab(bool audioZuruecksetzen)
     });
 }
 
-void QvAppShellState::inhaltInTab(std::function<void(DokumentTab&)> task)
+void QvAppShellState::inhaltInTab(std::function<void(DokumentTab&)> task, bool fuerDatei)
 {
     if (disposed())
         return;
+    std::erase_if(belegt_, [](const std::weak_ptr<DokumentTab>& b) { return b.expired(); });
     if (wiederverwendbar(aktiv())) {
+        if (fuerDatei)
+            belegt_.push_back(tabs_[static_cast<size_t>(aktiverTab_)]);
         task(aktiv());
         return;
     }
     neuerTab();
+    // Until its deferred task runs the new tab is empty and active: no other content may take it
+    // meanwhile, whatever this content is.
+    belegt_.push_back(tabs_.back());
     // Its sheet is built in this frame; a request sent before would find nobody listening.
     const std::weak_ptr<DokumentTab> weak = tabs_.back();
-    nachFrame([this, weak, task = std::move(task)] {
+    nachFrame([this, weak, fuerDatei, task = std::move(task)] {
         const auto t = weak.lock();
         if (t && indexVon(t.get()) >= 0)
             task(*t);
+        if (!fuerDatei)
+            std::erase_if(belegt_, [&t](const std::weak_ptr<DokumentTab>& b) { return b.lock() == t; });
     });
 }
 
@@ -962,6 +982,12 @@ void QvAppShellState::audioEinstellungenAnwenden()
     engine_->setReverb(s.reverbOn, s.reverbDamp, s.reverbMix, s.reverbRoomSize);
     engine_->setBufferFrames(s.audioBufferFrames);
     engine_->setLatencyCompensationMs(s.latencyMsFor(dienste_.audioOutput.deviceKey()));
+    // Asked once per change of the setting: a file that failed stays failed until another is set,
+    // and the engine keeps the bank it has.
+    if (s.soundFontPath != gefragteSoundFont_) {
+        gefragteSoundFont_ = s.soundFontPath;
+        engine_->useSoundFont(s.soundFontPath.value_or(QString()));
+    }
 }
 
 void QvAppShellState::dispose()

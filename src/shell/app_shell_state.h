@@ -196,7 +196,9 @@ public:
 
     // Tabs.
     void neuerTab(bool audioZuruecksetzen = true);
-    void inhaltInTab(std::function<void(DokumentTab&)> task);
+    // A file handed over takes its tab for good: the tab's song info names the file only a frame
+    // later, and the next file may come before that.
+    void inhaltInTab(std::function<void(DokumentTab&)> task, bool fuerDatei = false);
     void tabWechselnAuf(int index);
     void tabWeiter(int step);
     void tabNachVorn(const DokumentTab* tab);
@@ -311,10 +313,14 @@ private:
     double stVerfuegbar_ = 0.0;
     double fensterBreite_ = 0.0;
     std::vector<std::shared_ptr<DokumentTab>> tabs_;
+    // Tabs that were handed a file to open or import: never reused for another.
+    std::vector<std::weak_ptr<DokumentTab>> belegt_;
     int aktiverTab_ = 0;
     bool zoomAngepasst_ = false;
     NotenAblage ablage_;
     std::unique_ptr<AudioEnginePort> engine_;
+    // The SoundFont setting the engine was last asked to play (the engine gets the start's own).
+    std::optional<QString> gefragteSoundFont_;
     std::unique_ptr<HelpController> help_;
     std::unique_ptr<UpdatePort> update_;
     std::unique_ptr<MidiInputPort> midi_;

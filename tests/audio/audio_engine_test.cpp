@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <memory>
+
 namespace audio_engine_test {
 
 using namespace std::chrono_literals;
@@ -191,6 +195,117 @@ TEST(AudioEngine, ARefusedStreamStopsPlaybackInsteadOfFreezingTheCursor)
     EXPECT_FALSE(late.engine->isPlaying());
     EXPECT_GT(late.notifications, before);
     EXPECT_EQ(late.out.livingStreams(), 0);
+}
+
+// The user's SoundFont files, by path: each a fake bank the test keeps; "broken" ones fail to load.
+struct UserBanks {
+    std::map<QString, std::unique_ptr<FakeSynthBank>> banks;
+    FakeSynthBank& operator[](const QString& path)
+    {
+        auto& b = banks[path];
+        if (!b) {
+            b = std::make_unique<FakeSynthBank>();
+            b->failLoad = path.contains(QStringLiteral("broken"));
+        }
+        return *b;
+    }
+    AudioEngine::BankLoaderFactory factory()
+    {
+        struct Loader : SynthBankLoader {
+            explicit Loader(FakeSynthBank& b) : bank(b) {}
+            std::unique_ptr<SynthBank> load(QString* error) override { return bank.load(error); }
+            FakeSynthBank& bank;
+        };
+        return [this](const QString& path) { return std::make_unique<Loader>((*this)[path]); };
+    }
+};
+
+int noteOns(const FakeSynth& synth)
+{
+    return int(std::count_if(synth.calls.begin(), synth.calls.end(), [](const FakeSynth::Call& c) { return c.kind == 'n'; }));
+}
+
+TEST(AudioEngine, AChosenSoundFontTakesOverOnlyWhenItLoadsAndABrokenOneLeavesPlaybackAlone)
+{
+    Rig rig;
+    UserBanks user;
+    rig.engine->setSoundFontLoader(user.factory());
+    rig.engine->setSong(eightBars());
+    rig.engine->play(false, 0.0);
+    rig.run(0.5);
+    ASSERT_GT(noteOns(rig.songSynth()), 0);
+
+    const std::optional<QString> refused = rig.engine->useSoundFont(QStringLiteral("/k/broken.sf2"));
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_TRUE(refused->contains(QStringLiteral("no bank")));
+    EXPECT_TRUE(rig.engine->isPlaying());
+    EXPECT_EQ(rig.engine->soundFontPath(), QString());
+    EXPECT_FALSE(rig.engine->unavailable().get());
+    const long long before = rig.songSynth().rendered;
+    rig.run(0.5);
+    EXPECT_GT(rig.songSynth().rendered, before);
+
+    // A good file: playback stops, its synthesizers take over with the instrument and drum kit.
+    rig.engine->setInstrument(48);
+    EXPECT_EQ(rig.engine->useSoundFont(QStringLiteral("/k/piano.sf2")), std::nullopt);
+    EXPECT_FALSE(rig.engine->isPlaying());
+    EXPECT_EQ(rig.out.livingStreams(), 0);
+    EXPECT_EQ(rig.engine->soundFontPath(), QStringLiteral("/k/piano.sf2"));
+    FakeSynthBank& piano = user[QStringLiteral("/k/piano.sf2")];
+    ASSERT_EQ(piano.made.size(), 3u);
+    EXPECT_EQ(piano.made[0]->selected[playback::kMelodyChannel], 2);  // {0, 48} in the fake's list
+    EXPECT_EQ(piano.made[0]->selected[playback::kClickChannel], 3);   // the kit in bank 128
+    // The old synthesizers are gone with their bank; the new one plays.
+    EXPECT_EQ(rig.bank->made.size(), 3u);
+    rig.engine->play(false, 0.0);
+    rig.run(0.5);
+    EXPECT_GT(noteOns(*piano.made[0]), 0);
+
+    // The same file again changes nothing; the empty path goes back to the program's own bank.
+    EXPECT_EQ(rig.engine->useSoundFont(QStringLiteral("/k/piano.sf2")), std::nullopt);
+    EXPECT_TRUE(rig.engine->isPlaying());
+    EXPECT_EQ(piano.loads, 1);
+    EXPECT_EQ(rig.engine->useSoundFont(QString()), std::nullopt);
+    EXPECT_EQ(rig.bank->loads, 2);
+    EXPECT_EQ(rig.engine->soundFontPath(), QString());
+}
+
+TEST(AudioEngine, TheWarmUpLoadsTheStoredSoundFontAndFallsBackToItsOwnWhenTheFileBroke)
+{
+    Rig good;
+    UserBanks user;
+    good.engine->setSoundFontLoader(user.factory(), QStringLiteral("/k/piano.sf2"));
+    good.engine->prewarm();
+    EXPECT_EQ(good.bank->loads, 0);
+    EXPECT_EQ(user[QStringLiteral("/k/piano.sf2")].made.size(), 3u);
+    EXPECT_EQ(good.engine->soundFontPath(), QStringLiteral("/k/piano.sf2"));
+
+    Rig broke;
+    broke.engine->setSoundFontLoader(user.factory(), QStringLiteral("/k/broken.sf2"));
+    broke.engine->prewarm();
+    EXPECT_FALSE(broke.engine->unavailable().get());
+    EXPECT_EQ(broke.bank->loads, 1);
+    EXPECT_EQ(broke.engine->soundFontPath(), QString());
+    broke.engine->setSong(eightBars());
+    broke.engine->play(false, 0.0);
+    EXPECT_TRUE(broke.engine->isPlaying());
+}
+
+TEST(AudioEngine, AGoodSoundFontBringsBackAnEngineWhoseOwnBankFailed)
+{
+    Rig rig;
+    UserBanks user;
+    rig.bank->failLoad = true;
+    rig.engine->setSoundFontLoader(user.factory());
+    rig.engine->prewarm();
+    ASSERT_TRUE(rig.engine->unavailable().get());
+    EXPECT_TRUE(rig.engine->useSoundFont(QStringLiteral("/k/broken.sf2")).has_value());
+    EXPECT_TRUE(rig.engine->unavailable().get());
+    EXPECT_EQ(rig.engine->useSoundFont(QStringLiteral("/k/piano.sf2")), std::nullopt);
+    EXPECT_FALSE(rig.engine->unavailable().get());
+    rig.engine->setSong(eightBars());
+    rig.engine->play(false, 0.0);
+    EXPECT_TRUE(rig.engine->isPlaying());
 }
 
 TEST(AudioEngine, MissingBankOrDeviceMakesItUnavailableAndSilent)

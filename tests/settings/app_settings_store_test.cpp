@@ -89,6 +89,7 @@ AppSettings allChanged()
     p.audioBufferFrames = 2048;
     p.audioLatencyByDevice = LatencyMap{{QStringLiteral("hdmi, 2"), 40}, {QStringLiteral("usb"), 1000}};
     p.zwischenspeicherMinuten = 0;
+    p.soundFontPath = QStringLiteral("/home/ünï/Klänge/Grand Piano.sf2");
     return AppSettings::defaults().copyWith(p);
 }
 
@@ -110,7 +111,7 @@ const std::set<QString>& expectedKeys()
               "instrumentPatch", "settingsDialogPosX", "settingsDialogPosY", "projectFolderPath", "midiDeviceId",
               "midiDeviceName", "startPresetPath", "startPresetBookmark", "presetsFolderPath",
               "presetsFolderBookmark", "startupMode", "startView", "metronomeOn", "autoChordOn", "ownNotesAudioOn",
-              "countInBars", "noteInputScheme", "syncopationSingleGlyph"})
+              "countInBars", "noteInputScheme", "syncopationSingleGlyph", "soundFontPath"})
             k.insert(QStringLiteral("qv.") + QLatin1StringView(name));
         return k;
     }();
@@ -123,7 +124,7 @@ const std::set<QString> kNullableKeys{
     QStringLiteral("qv.projectFolderPath"),   QStringLiteral("qv.midiDeviceId"),
     QStringLiteral("qv.midiDeviceName"),      QStringLiteral("qv.startPresetPath"),
     QStringLiteral("qv.startPresetBookmark"), QStringLiteral("qv.presetsFolderPath"),
-    QStringLiteral("qv.presetsFolderBookmark")};
+    QStringLiteral("qv.presetsFolderBookmark"), QStringLiteral("qv.soundFontPath")};
 
 std::set<QString> keysOf(const FakePreferencesStore& fake)
 {

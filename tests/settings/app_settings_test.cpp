@@ -96,6 +96,7 @@ TEST(AppSettings, EveryFieldStartsAtItsPublishedDefault)
         {"startPresetBookmark", !d.startPresetBookmark},
         {"presetsFolderPath", !d.presetsFolderPath},
         {"presetsFolderBookmark", !d.presetsFolderBookmark},
+        {"soundFontPath", !d.soundFontPath},
         {"startupMode", d.startupMode == AppStartupMode::startPreset},
         {"startViewRaw", !d.startViewRaw},
         {"noteInputScheme", d.noteInputScheme == NoteInputScheme::varnel},
@@ -118,7 +119,7 @@ TEST(AppSettings, EveryFieldStartsAtItsPublishedDefault)
         {"audioLatencyByDevice", d.audioLatencyByDevice.empty()},
         {"zwischenspeicherMinuten", d.zwischenspeicherMinuten == 2},
     };
-    static_assert(std::size(checks) == 67);
+    static_assert(std::size(checks) == 68);
     for (const auto& [field, ok] : checks)
         EXPECT_TRUE(ok) << field;
 }
@@ -272,6 +273,7 @@ TEST(AppSettings, EveryFieldTakesPartInEqualityAndHash)
         {"startPresetBookmark", [](P& p) { p.startPresetBookmark = QStringLiteral("x"); }},
         {"presetsFolderPath", [](P& p) { p.presetsFolderPath = QStringLiteral("x"); }},
         {"presetsFolderBookmark", [](P& p) { p.presetsFolderBookmark = QStringLiteral("x"); }},
+        {"soundFontPath", [](P& p) { p.soundFontPath = QStringLiteral("x"); }},
         {"startupMode", [](P& p) { p.startupMode = AppStartupMode::lastProject; }},
         {"startViewRaw", [](P& p) { p.startViewRaw = StartView::ask; }},
         {"noteInputScheme", [](P& p) { p.noteInputScheme = NoteInputScheme::dorico; }},
@@ -294,7 +296,7 @@ TEST(AppSettings, EveryFieldTakesPartInEqualityAndHash)
         {"audioLatencyByDevice", [](P& p) { p.audioLatencyByDevice = LatencyMap{{QStringLiteral("a"), 1}}; }},
         {"zwischenspeicherMinuten", [](P& p) { p.zwischenspeicherMinuten = 0; }},
     };
-    static_assert(std::size(changes) == 67);
+    static_assert(std::size(changes) == 68);
     const AppSettings& d = AppSettings::defaults();
     for (const auto& [name, change] : changes) {
         SCOPED_TRACE(name);

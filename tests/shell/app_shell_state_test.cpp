@@ -473,6 +473,73 @@ TEST(QvAppShellState, ContentGoesIntoAnUntouchedActiveTabElseIntoANewOne)
     EXPECT_EQ(s.tabs().size(), 3u);
 }
 
+TEST(QvAppShellState, AHandedOverMusicXmlFileIsImportedAndASongFileOpened)
+{
+    struct Row {
+        const char* path;
+        bool imported;
+    };
+    for (const Row& row : {Row{"/x/score.musicxml", true}, Row{"/x/score.xml", true}, Row{"/x/SCORE.MXL", true},
+                           Row{"/x/Score.MusicXML", true}, Row{"/x/song.vrn", false}, Row{"/x/old.KLV", false},
+                           Row{"/x/musicxml.vrn", false}}) {
+        SCOPED_TRACE(row.path);
+        ShellStateRig rig;
+        rig.started();
+        rig.fileOpen.open(QString::fromUtf8(row.path));
+        ASSERT_EQ(rig.state->tabs().size(), 1u);
+        const DokumentTab& tab = rig.tab(0);
+        if (row.imported) {
+            EXPECT_EQ(tab.musicXmlImportBus.path(), std::optional<QString>(QString::fromUtf8(row.path)));
+            EXPECT_EQ(tab.songIoBus.intent(), std::nullopt);
+        } else {
+            EXPECT_EQ(tab.musicXmlImportBus.path(), std::nullopt);
+            EXPECT_EQ(tab.songIoBus.intent(), SongIoIntent::openPath);
+            EXPECT_EQ(tab.songIoBus.originalPfad(), std::optional<QString>(QString::fromUtf8(row.path)));
+        }
+    }
+}
+
+// The host hands files over one per turn of the event loop, before the tab that took the last one
+// has published its file name: each file still gets a tab of its own.
+TEST(QvAppShellState, FilesHandedOverInQuickSuccessionEachGetTheirOwnTab)
+{
+    ShellStateRig rig(quietSettings(), QStringLiteral("/x/one.vrn"));
+    rig.started();
+    ASSERT_EQ(rig.tab(0).songIoBus.originalPfad(), std::optional<QString>(QStringLiteral("/x/one.vrn")));
+    rig.fileOpen.open(QStringLiteral("/x/two.vrn"));
+    rig.fileOpen.open(QStringLiteral("/x/three.mxl"));
+    rig.clock.flush();
+    ASSERT_EQ(rig.state->tabs().size(), 3u);
+    EXPECT_EQ(rig.tab(0).songIoBus.originalPfad(), std::optional<QString>(QStringLiteral("/x/one.vrn")));
+    EXPECT_EQ(rig.tab(0).musicXmlImportBus.path(), std::nullopt);
+    EXPECT_EQ(rig.tab(1).songIoBus.originalPfad(), std::optional<QString>(QStringLiteral("/x/two.vrn")));
+    EXPECT_EQ(rig.tab(1).musicXmlImportBus.path(), std::nullopt);
+    EXPECT_EQ(rig.tab(2).musicXmlImportBus.path(), std::optional<QString>(QStringLiteral("/x/three.mxl")));
+    EXPECT_EQ(rig.tab(2).songIoBus.intent(), std::nullopt);
+}
+
+// A preset or an example is no file of its own: an untouched tab that shows one is still replaced by
+// the next file, as before; only the tab being made for it is held until it has it.
+TEST(QvAppShellState, ATabShowingAnUntouchedPresetIsStillTakenByTheNextFile)
+{
+    ShellStateRig rig;
+    QvAppShellState& s = rig.started();
+    s.presetLaden(QStringLiteral("/p/start.vrn"));
+    rig.tab(0).songIoBus.consume();
+    s.dateiInTabOeffnen(QStringLiteral("/x/one.vrn"));
+    EXPECT_EQ(s.tabs().size(), 1u);
+    EXPECT_EQ(rig.tab(0).songIoBus.originalPfad(), std::optional<QString>(QStringLiteral("/x/one.vrn")));
+
+    // A preset going into a new tab, and a file handed over before that tab got it.
+    s.presetLaden(QStringLiteral("/p/other.vrn"));
+    ASSERT_EQ(s.tabs().size(), 2u);
+    s.dateiInTabOeffnen(QStringLiteral("/x/two.vrn"));
+    rig.clock.flush();
+    ASSERT_EQ(s.tabs().size(), 3u);
+    EXPECT_EQ(rig.tab(1).songIoBus.intent(), SongIoIntent::presetLaden);
+    EXPECT_EQ(rig.tab(2).songIoBus.originalPfad(), std::optional<QString>(QStringLiteral("/x/two.vrn")));
+}
+
 TEST(QvAppShellState, AnOpenFileIsShownNotOpenedAgainWhateverItsPathSpelling)
 {
     ShellStateRig rig;

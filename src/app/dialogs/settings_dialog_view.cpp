@@ -237,6 +237,10 @@ QvSettingsDialog::QvSettingsDialog(QWidget* window, const SettingsDialogServices
         connect(midi_, &Observable::changed, this, [this] { rebuild(); });
     if (services_.output)
         connect(&services_.output->device(), &Observable::changed, this, [this] { rebuild(); });
+    if (services_.picks) {
+        services_.picks->forgetSoundFontProblem();
+        connect(&services_.picks->soundFontProblem(), &Observable::changed, this, [this] { rebuild(); });
+    }
     rebuild();
     // The dialog itself has the keyboard: Enter closes it, Tab goes to the first tab.
     overlay_->open(overlay_);
@@ -347,7 +351,10 @@ void QvSettingsDialog::rebuild()
                  .showChordTypes = {},
                  .chooseProjectFolder = {},
                  .choosePresetsFolder = {},
-                 .chooseStartPreset = {}};
+                 .chooseStartPreset = {},
+                 .chooseSoundFont = {},
+                 .resetSoundFont = {},
+                 .soundFontProblem = {}};
     in.showChordTypes = [this] {
         if (window_)
             showChordTypesDialog(window_, QvStrings(services_.settings.settings().language));
@@ -356,8 +363,11 @@ void QvSettingsDialog::rebuild()
         in.chooseProjectFolder = [picks] { picks->chooseProjectFolder(); };
         in.choosePresetsFolder = [picks] { picks->choosePresetsFolder(); };
         in.chooseStartPreset = [picks] { picks->chooseStartPreset(); };
+        in.chooseSoundFont = [picks] { picks->chooseSoundFont(); };
+        in.resetSoundFont = [picks] { picks->resetSoundFont(); };
+        in.soundFontProblem = picks->soundFontProblem().get();
     } else {
-        in.chooseProjectFolder = in.choosePresetsFolder = in.chooseStartPreset = [] {};
+        in.chooseProjectFolder = in.choosePresetsFolder = in.chooseStartPreset = in.chooseSoundFont = [] {};
     }
 
     QPointer<QWidget> old = content_;

@@ -13,6 +13,7 @@
 #include "io/platform_folders.h"
 #include "io/preset_store.h"
 #include "io/zwischenspeicher.h"
+#include "settings/app_settings_controller.h"
 #include "settings/preferences_store.h"
 #include "shell/app_shell_state.h"
 #include "app/window/document_dialogs_view.h"
@@ -101,9 +102,13 @@ QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
     state_ = std::make_unique<QvAppShellState>(AppShellDienste{
         context, dienste_->preferences, dienste_->presets, dienste_->dialogs, *dienste_->audioOutput, fileOpen,
         [&context] {
-            return std::make_unique<AudioEngine>(context.scheduler,
-                                                 std::make_unique<FluidSynthBankLoader>(defaultSoundFontPath()),
-                                                 std::make_unique<SdlNativeOutput>());
+            auto engine = std::make_unique<AudioEngine>(
+                context.scheduler, std::make_unique<FluidSynthBankLoader>(defaultSoundFontPath()),
+                std::make_unique<SdlNativeOutput>());
+            engine->setSoundFontLoader(
+                [](const QString& path) { return std::make_unique<FluidSynthBankLoader>(path); },
+                context.settings.settings().soundFontPath.value_or(QString()));
+            return engine;
         },
         [] { return std::make_unique<HelpController>(); },
         [this, &context](int build) -> std::unique_ptr<UpdatePort> {
@@ -121,6 +126,7 @@ QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
             return std::make_unique<MidiInputController>(engine, std::make_unique<PluginMidiInput>(std::move(service)));
         },
         &dienste_->documents});
+    dienste_->settingsPicks->setSound(&state_->engine(), &context.status);
     // Each tab shows its sheet page.
     view_ = new QvMainWindowView(*state_, context, sheetPages(), this);
     dienste_->helpViews.attach(view_, &state_->help());

@@ -31,6 +31,8 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -496,11 +498,41 @@ bool QvMainWindowView::eventFilter(QObject* watched, QEvent* e)
                                                               : TastenArt::up;
         return state_.handleChordNotesModeKey({k->key(), art, k->modifiers()}, isTextInputFocused());
     }
-    case QEvent::MouseButtonPress: state_.tastenZustandPruefen(false); break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (helpClick(watched, static_cast<QMouseEvent*>(e)))
+            return true;
+        state_.tastenZustandPruefen(false);
+        break;
+    case QEvent::MouseButtonRelease:
+        if (helpReleaseOwed_ && static_cast<QMouseEvent*>(e)->buttons() == Qt::NoButton) {
+            helpReleaseOwed_ = false;
+            return true;
+        }
+        break;
     case QEvent::MouseMove: state_.tastenZustandPruefen(true); break;
     default: break;
     }
     return false;
+}
+
+bool QvMainWindowView::helpClick(QObject* watched, QMouseEvent* e)
+{
+    if (!state_.help().active() || watched != window()->windowHandle() || dialogLiegtOben())
+        return false;
+    // The marker is dragged from inside the sheet's frame: its press is its own.
+    const QPointF at = e->position();
+    if (QWidget* under = window()->childAt(at.toPoint());
+        under && (under == helpMarker_ || helpMarker_->isAncestorOf(under)))
+        return false;
+    const std::optional<HelpDropTarget> target = state_.help().dropTargetAt(at);
+    if (!target)
+        return false;
+    // The control under the frame never sees the click: the press, and the release after it.
+    helpReleaseOwed_ = true;
+    if (e->button() == Qt::LeftButton)
+        state_.hilfeZeigen(target->id);
+    return true;
 }
 
 bool QvMainWindowView::mayClose(QCloseEvent* event)

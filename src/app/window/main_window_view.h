@@ -20,6 +20,7 @@ class DokumentTab;
 class DokumentTabLeiste;
 class QCloseEvent;
 class QvAppShellState;
+class QMouseEvent;
 class QvMenuBar;
 class QvMessageBar;
 class QvMessageBarPort;
@@ -100,6 +101,8 @@ private:
     // After a tool bar control did its work: the keys go to the active sheet, so that its keys
     // (Escape and the like) work at once, without a click on the sheet first.
     void handKeyboardToSheet();
+    // In help mode a press on a framed area opens the help at its page and goes no further.
+    bool helpClick(QObject* watched, QMouseEvent* e);
     void showTabMenu(int index, QPoint globalPos);
     // The instrument menu under the top tool bar's instrument button; none when it has no place.
     Pending<std::optional<int>> openInstrumentMenu(const std::vector<InstrumentEintrag>& rows, double scale);
@@ -130,6 +133,8 @@ private:
     // Help mode: the frames of the regions over the window and the "?" marker in the sheet area.
     HelpFrameLayer* helpFrames_;
     HelpMarker* helpMarker_;
+    // The release of a press that help mode took.
+    bool helpReleaseOwed_ = false;
     QvMessageBar* messageBar_;
     std::unique_ptr<QvMessageBarPort> messages_;
     std::map<const DokumentTab*, QPointer<QvWorkspace>> workspaces_;

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <variant>
 
 namespace {
 
@@ -314,6 +316,30 @@ void addBeams(Drawing& d, const RowBeams& beams)
 }
 
 // 9: tuplet brackets.
+constexpr double kTupletNumeralSize = 11.0;
+
+// The highest point of the stems and beams drawn so far between two x: where a bracket over them may
+// begin. None when nothing stands there.
+std::optional<double> stemsTopBetween(const Drawing& d, double left, double right)
+{
+    std::optional<double> top;
+    const auto take = [&](double x, double y) {
+        if (x >= left && x <= right)
+            top = top ? std::min(*top, y) : y;
+    };
+    for (const DisplayItem& item : d.out.items) {
+        if (item.layer == NoteRowLayer::notes) {
+            if (const auto* stem = std::get_if<RectItem>(&item.shape))
+                take(stem->rect.center().x(), stem->rect.top());
+        } else if (item.layer == NoteRowLayer::beams) {
+            if (const auto* beam = std::get_if<QuadItem>(&item.shape))
+                for (const QPointF& p : beam->points)
+                    take(p.x(), p.y());
+        }
+    }
+    return top;
+}
+
 void addTupletBrackets(Drawing& d, const std::vector<TupletGroup>& groups)
 {
     const double s = d.m.scale;
@@ -330,9 +356,15 @@ void addTupletBrackets(Drawing& d, const std::vector<TupletGroup>& groups)
         for (const TupletMember& member : g.members)
             top = std::min(top, member.y);
         const double lift = g.stemDown ? 16.0 : (g.allBeamed ? 46.0 : 44.0);
-        const double y = top - lift * s;
+        double y = top - lift * s;
         const double left = g.members[0].x;
         const double right = g.members[2].xRight;
+        // Mode A has the chord row right above its single line, where a staff's bracket would stand:
+        // the bracket comes down to just above its stems and beam, its "3" clear of them.
+        if (!d.row.modeB) {
+            if (const std::optional<double> stems = stemsTopBetween(d, left - 2.0 * s, right + 2.0 * s))
+                y = std::max(y, *stems - (kTupletNumeralSize / 2.0 + 1.5) * s);
+        }
         const double mid = (left + right) / 2.0;
         StrokeItem half;
         half.count = 3;
@@ -344,7 +376,7 @@ void addTupletBrackets(Drawing& d, const std::vector<TupletGroup>& groups)
         half.points = {QPointF(mid + 5.0 * s, y), QPointF(right, y), QPointF(right, y + 4.0 * s)};
         d.add(NoteRowLayer::tupletBrackets, half);
         d.add(NoteRowLayer::tupletBrackets,
-              TextItem{QStringLiteral("3"), 11.0 * s, true, true, true, {mid, y}, numeral});
+              TextItem{QStringLiteral("3"), kTupletNumeralSize * s, true, true, true, {mid, y}, numeral});
     }
 }
 

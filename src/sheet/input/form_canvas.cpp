@@ -9,6 +9,7 @@
 #include "sheet/paint/barline_painter.h"
 #include "sheet/state/page_sheet.h"
 #include "sheet/layout/section_labels.h"
+#include "sheet/layout/sheet_layout.h"
 #include "sheet/paint/sheet_overlays.h"
 #include "theme/qv_colors.h"
 #include "widgets/glyphs/smufl_painters.h"
@@ -27,9 +28,6 @@ namespace {
 
 const QColor kCursorInk = QColor::fromRgba(0xFF3A3A3A);
 
-constexpr double kButtonHeight = 15.0;
-constexpr double kButtonWidth = 18.0;
-constexpr double kButtonGap = 4.0;
 
 QFont cursorFace(double px, int weight, bool italic = false)
 {
@@ -267,12 +265,14 @@ std::vector<FormCanvas::LineBreakButtons> FormCanvas::lineBreakButtons(const QRe
         const LineGeometry& g = layout_->line(l);
         if (g.barCount == 0)
             continue;
-        const double top = g.barRowTop + g.barHeight + 2.0;
-        const double right = g.left + g.width - 4.0;
+        using namespace sheet_geometry;
+        const double top = g.barRowTop + g.barHeight + kLineBreakButtonsTopGap;
+        const double right = g.left + g.width - kLineBreakButtonsInset;
         LineBreakButtons b;
         b.line = g.index;
-        b.pushDown = QRectF(right - kButtonWidth, top, kButtonWidth, kButtonHeight);
-        b.pullUp = QRectF(b.pushDown.left() - kButtonGap - kButtonWidth, top, kButtonWidth, kButtonHeight);
+        b.pushDown = QRectF(right - kLineBreakButtonWidth, top, kLineBreakButtonWidth, kLineBreakButtonHeight);
+        b.pullUp = QRectF(b.pushDown.left() - kLineBreakButtonGap - kLineBreakButtonWidth, top, kLineBreakButtonWidth,
+                          kLineBreakButtonHeight);
         b.canPullUp = page_.songForm().canPullUp(g.index);
         b.canPushDown = page_.songForm().canPushDown(g.index);
         out.push_back(b);

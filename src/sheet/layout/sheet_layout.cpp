@@ -525,6 +525,19 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
         // Padding 2, 1, 2, 6 and 4 px of room at the right: the text hangs from the box's top right.
         jump.textAt = QPointF(jump.box.right() - 4.0 - 2.0 - w, jump.box.top() + 1.0);
         jump.glyphBox = QRectF(jump.textAt - QPointF(2.0, 1.0), QSizeF(w + 4.0, 14.0 + 7.0));
+        // On screen the line's break buttons sit in the same corner as the last bar's jump text:
+        // the text gives way to the left, so neither hides the other.
+        if (!print_) {
+            const double buttonsRight = line.left + line.width - kLineBreakButtonsInset;
+            const double buttonsTop = line.barRowTop + line.barHeight + kLineBreakButtonsTopGap;
+            const QRectF buttons(buttonsRight - 2.0 * kLineBreakButtonWidth - kLineBreakButtonGap, buttonsTop,
+                                 2.0 * kLineBreakButtonWidth + kLineBreakButtonGap, kLineBreakButtonHeight);
+            if (jump.glyphBox.intersects(buttons)) {
+                const QPointF shift(buttons.left() - kLineBreakButtonGap - jump.glyphBox.right(), 0.0);
+                jump.textAt += shift;
+                jump.glyphBox.translate(shift);
+            }
+        }
         line.jumpTexts.push_back(std::move(jump));
     }
     return out;

@@ -44,6 +44,13 @@ inline constexpr int kMinScreenLineSlots = 13;
 inline constexpr double kChordRowScreen = 35.0;
 inline constexpr double kChordRowPrint = 32.0;
 inline constexpr double kDotsRow = 7.0;
+// The two line-break buttons ("+" then "−") at the bottom right of a line on screen: 2 px below the
+// bar row, their right edge 4 px inside the line's right edge.
+inline constexpr double kLineBreakButtonWidth = 18.0;
+inline constexpr double kLineBreakButtonHeight = 15.0;
+inline constexpr double kLineBreakButtonGap = 4.0;
+inline constexpr double kLineBreakButtonsInset = 4.0;
+inline constexpr double kLineBreakButtonsTopGap = 2.0;
 }  // namespace sheet_geometry
 
 // What the page knows beyond the song and the settings that moves lines.

@@ -1,11 +1,15 @@
 #include "shell/settings_dialog/settings_picks.h"
 
+#include "audio/audio_engine_port.h"
 #include "base/secure_bookmarks.h"
+#include "base/status_overlay_controller.h"
+#include "i18n/qv_strings.h"
 #include "io/preset_store.h"
 #include "settings/app_settings_controller.h"
 #include "shell/file_dialog_port.h"
 
 #include <QDebug>
+#include <QFileInfo>
 
 namespace settings_dialog {
 
@@ -61,6 +65,39 @@ Pending<Done> SettingsPicks::chooseStartPreset()
                        [&settings](const QString& file) {
                            settings.setStartPresetPath(file, QvSecureBookmarks::create(file));
                        });
+}
+
+Pending<Done> SettingsPicks::chooseSoundFont()
+{
+    const std::optional<QString>& current = settings_.settings().soundFontPath;
+    std::optional<QString> start;
+    if (current)
+        start = QFileInfo(*current).absolutePath();
+    return afterChoice(dialogs_.dateiWaehlen({QStringLiteral("SoundFont"), {QStringLiteral("sf2")}, start}),
+                       [this](const QString& file) { trySoundFont(file); });
+}
+
+void SettingsPicks::resetSoundFont()
+{
+    trySoundFont(QString());
+}
+
+void SettingsPicks::trySoundFont(const QString& path)
+{
+    if (engine_) {
+        if (const std::optional<QString> error = engine_->useSoundFont(path)) {
+            qDebug().noquote() << QStringLiteral("[Settings] SoundFont bleibt: ") + *error;
+            const QvStrings s(settings_.settings().language);
+            const QString name = path.isEmpty() ? s.settingsSoundFontNone() : QFileInfo(path).fileName();
+            const QString message = s.settingsSoundFontNotLoaded(name);
+            soundFontProblem_.set(message);
+            if (status_)
+                status_->show(message, true);
+            return;
+        }
+    }
+    soundFontProblem_.set(std::nullopt);
+    settings_.setSoundFontPath(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
 }
 
 } // namespace settings_dialog

@@ -408,6 +408,15 @@ std::vector<Entry> audioTab(const TabInputs& in, const QvStrings& s)
                       Stepper{double(a.latencyMsFor(key)), QStringLiteral("ms"), 10.0, 60.0, [&c, key](double v) {
                                   c.setAudioLatencyMs(key, int(std::lround(v)));
                               }}));
+    std::function<void()> resetSoundFont = in.resetSoundFont;
+    if (!resetSoundFont)
+        resetSoundFont = [&c] { c.setSoundFontPath(std::nullopt); };
+    Row soundFont = row(QStringLiteral("audio.soundFont"), RowShape::wide, s.settingsSoundFont(),
+                        s.settingsSoundFontHint(),
+                        folderField(a.soundFontPath, s.settingsSoundFontNone(), s, in.chooseSoundFont,
+                                    std::move(resetSoundFont)));
+    soundFont.below = in.soundFontProblem;
+    out.push_back(std::move(soundFont));
     return out;
 }
 

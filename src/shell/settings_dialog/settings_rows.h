@@ -155,6 +155,12 @@ struct TabInputs {
     std::function<void()> chooseProjectFolder;
     std::function<void()> choosePresetsFolder;
     std::function<void()> chooseStartPreset;
+    // The Audio tab's SoundFont: choose a file, or go back to the program's own; without them the
+    // reset only clears the setting.
+    std::function<void()> chooseSoundFont;
+    std::function<void()> resetSoundFont;
+    // Why the last SoundFont tried did not load, shown under the row.
+    std::optional<QString> soundFontProblem;
 };
 
 std::vector<Entry> generalTab(const TabInputs& in, const QvStrings& s);

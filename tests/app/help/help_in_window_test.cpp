@@ -3,11 +3,15 @@
 #include "../window/main_window_rig.h"
 
 #include "app/help/help_mode_view.h"
+#include "app/toolbar/metro_group.h"
+#include "app/toolbar/top_toolbar.h"
 #include "sheet/layout/sheet_layout.h"
 
 #include "support/qstring_printer.h"
 
 #include <QMouseEvent>
+#include <QLineEdit>
+#include <QTest>
 
 namespace help_in_window_test {
 
@@ -43,6 +47,62 @@ TEST(HelpInTheWindow, TheMarkerDroppedOnABarsChordZoneOpensTheChordBarPage)
     EXPECT_FALSE(rig.help->active());
     EXPECT_FALSE(marker->isVisible());
     EXPECT_EQ(rig.dialogs.opened, QStringList{u"help akkord/balken"_s});
+}
+
+// In help mode a click on a framed area opens the help at that area's page and reaches nothing
+// under it: the tempo control does not start its edit, a bar's chord zone opens no chord field.
+TEST(HelpInTheWindow, AClickOnAFramedAreaOpensItsHelpAndDoesNothingElse)
+{
+    MainWindowRig rig;
+    auto* metro = dynamic_cast<MetroGroup*>(rig.view->topToolbar()->control(u"tempo"_s));
+    ASSERT_NE(metro, nullptr);
+    MgTempoPart* tempo = metro->tempo();
+    auto* page = static_cast<SheetPage*>(rig.activePage());
+    const QPoint tempoAt = tempo->mapTo(&rig.window, tempo->rect().center());
+    const QPoint chordAt = page->mapTo(&rig.window, page->toWidget(page->layout().bar(0)->chordRow).center().toPoint());
+    const auto clickWindow = [&](QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseClick(rig.window.windowHandle(), button, {}, at);
+        rig.settle();
+    };
+    const auto openTextFields = [&] {
+        int n = 0;
+        for (QLineEdit* e : rig.window.findChildren<QLineEdit*>())
+            n += e->isVisible() ? 1 : 0;
+        return n;
+    };
+
+    struct Case {
+        const char* name;
+        QPoint at;
+        QString opened;
+    };
+    for (const Case& c : {Case{"tempo", tempoAt, u"help top-toolbar/tempo"_s},
+                          Case{"chord zone", chordAt, u"help akkord/balken"_s}}) {
+        SCOPED_TRACE(c.name);
+        rig.dialogs.opened.clear();
+        const int fields = openTextFields();
+        rig.key(Qt::Key_Question, Qt::ShiftModifier, u"?"_s);
+        ASSERT_TRUE(rig.help->active());
+        clickWindow(c.at);
+        EXPECT_FALSE(rig.help->active());
+        EXPECT_EQ(rig.dialogs.opened, QStringList{c.opened});
+        EXPECT_FALSE(tempo->state().editing());
+        EXPECT_EQ(openTextFields(), fields);
+    }
+
+    // A right click in help mode opens nothing and reaches nothing; help mode stays on.
+    rig.dialogs.opened.clear();
+    rig.key(Qt::Key_Question, Qt::ShiftModifier, u"?"_s);
+    clickWindow(tempoAt, Qt::RightButton);
+    EXPECT_TRUE(rig.help->active());
+    EXPECT_TRUE(rig.dialogs.opened.isEmpty());
+    rig.key(Qt::Key_Question, Qt::ShiftModifier, u"?"_s);
+    ASSERT_FALSE(rig.help->active());
+
+    // Out of help mode the same click edits the tempo again.
+    clickWindow(tempoAt);
+    EXPECT_TRUE(tempo->state().editing());
+    EXPECT_TRUE(rig.dialogs.opened.isEmpty());
 }
 
 } // namespace help_in_window_test

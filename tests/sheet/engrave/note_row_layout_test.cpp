@@ -153,6 +153,51 @@ TEST(NoteRowLayout, ModeASitsOnOneLineWithoutPitches)
     EXPECT_EQ(line[0].rect, QRectF(4, 64, 200, 1));
 }
 
+// In mode A the chord row lies right above the single line, where a staff's triplet bracket would
+// stand (46 px over the heads): the bracket comes down to just over its beam, the "3" (11 px × scale
+// high, centred on the bracket) ending 1.5 px × scale above the beam. Mode B keeps the staff's place.
+TEST(NoteRowLayout, InModeATheTripletBracketSitsJustOverItsBeam)
+{
+    constexpr double third = 1.0 / 3.0;
+    const BarPtr bar = fx::bar({fx::triplet(note(0, third, 64), 0), fx::triplet(note(third, third, 64), 1),
+                                fx::triplet(note(2 * third, third, 64), 2), note(1, 3, 64)});
+    struct Case {
+        const char* name;
+        bool modeB;
+        bool print;
+        double height;
+    };
+    for (const Case& c : {Case{"mode A, screen bar", false, false, 29.0}, Case{"mode A, print bar", false, true, 40.0},
+                          Case{"mode B, screen", true, false, 100.0}}) {
+        SCOPED_TRACE(c.name);
+        NotesRow r = fx::row(bar);
+        r.modeB = c.modeB;
+        r.scale = c.print ? 1.5 : 1.0;
+        const NoteRowLayout l = layoutNoteRow(r, c.print ? print() : screen(), 208, c.height);
+        const auto numerals = shapes<TextItem>(l, NoteRowLayer::tupletBrackets);
+        ASSERT_EQ(numerals.size(), 1u);
+        const double y = numerals[0].at.y();
+        for (const StrokeItem& half : shapes<StrokeItem>(l, NoteRowLayer::tupletBrackets))
+            EXPECT_DOUBLE_EQ(half.points[1].y(), y);
+        const auto beams = shapes<QuadItem>(l, NoteRowLayer::beams);
+        ASSERT_FALSE(beams.empty());
+        double beamTop = beams[0].points[0].y();
+        for (const QuadItem& q : beams)
+            for (const QPointF& p : q.points)
+                beamTop = std::min(beamTop, p.y());
+        if (c.modeB) {
+            // E4 four steps below the middle line at 50: its head at 68, the bracket 46 above.
+            EXPECT_DOUBLE_EQ(y, 22.0);
+        } else {
+            const double s = r.scale;
+            EXPECT_DOUBLE_EQ(y + 5.5 * s, beamTop - 1.5 * s);
+            // Far lower than the staff's place: the line lies at height / 2 + 14 on screen, + 20 in print.
+            const double lineY = c.height / 2.0 + (c.print ? 20.0 : 14.0);
+            EXPECT_GT(y, lineY - 46.0 * s + 5.0);
+        }
+    }
+}
+
 TEST(NoteRowLayout, SlashesInsteadOfNotation)
 {
     auto bar = std::make_shared<Bar>(*fx::bar({note(0, 4, 72)}, {chord(0, 2.4, "C"), chord(2.4, 1.6, "G")}));

@@ -310,6 +310,28 @@ TEST(SheetLayoutBars, JumpTextHangsFromTheTopRightOfItsBox)
     EXPECT_EQ(layout.lineSystemHeight(0), 17.0 + 82.0 + 21.0 + 20.0);
 }
 
+// The last bar's jump text would sit under the line-break buttons (x 1220 to 1260, y 133 to 148 on
+// screen): it gives way to their left, 4 px clear of them. In print there are no buttons.
+TEST(SheetLayoutBars, ALastBarsJumpTextGivesWayToTheLineBreakButtonsOnScreenOnly)
+{
+    Song song = formSong(". . . DC");
+    const SheetLayout screen = layoutOf(shared(song));
+    const JumpTextLayout& jump = screen.line(0).jumpTexts.at(0);
+    EXPECT_EQ(jump.box, QRectF(88.0 + 3 * 294.0, 131.0, 294.0, 21.0));
+    // Its own place, 1264 - 6 - 28 = 1230, less 44 to end 4 px before the buttons with its 2 px padding.
+    EXPECT_EQ(jump.textAt, QPointF(1186.0, 132.0));
+    EXPECT_EQ(jump.glyphBox, QRectF(1184.0, 131.0, 32.0, 21.0));
+
+    const SheetLayout print = layoutOf(shared(song), AppSettings::defaults(), true);
+    const JumpTextLayout& printed = print.line(0).jumpTexts.at(0);
+    EXPECT_EQ(printed.textAt.x(), printed.box.right() - 6.0 - 28.0);
+
+    // Moved well below the buttons by the user, it keeps the place it was moved to.
+    song.bars[3] = song.bars[3]->copyShared({.jumpInstructionOffset = Offset{0.0, 30.0}});
+    const SheetLayout movedLayout = layoutOf(shared(song));
+    EXPECT_EQ(movedLayout.line(0).jumpTexts.at(0).textAt, QPointF(1230.0, 162.0));
+}
+
 TEST(SheetLayoutBars, BeatAnchorsSpanTheBarsStaff)
 {
     Song song = formSong(". . . .");

@@ -1,5 +1,8 @@
 #include "shell/settings_dialog/settings_picks.h"
 
+#include "audio/fake_audio_engine.h"
+#include "base/fake_scheduler.h"
+#include "base/status_overlay_controller.h"
 #include "io/preset_store.h"
 #include "settings/app_settings_controller.h"
 #include "shell/fake_document_ports.h"
@@ -92,6 +95,63 @@ TEST(SettingsPicks, APresetsFolderThatCannotBeMadeStillOpensTheDialog)
     rig.picks.chooseStartPreset();
     ASSERT_EQ(rig.dialogs.offen.size(), 1u);
     EXPECT_EQ(rig.dialogs.offen[0].startOrdner, std::nullopt);
+}
+
+TEST(SettingsPicks, ASoundFontIsStoredOnlyWhenTheEngineLoadsItElseThePillSaysSoAndTheOldOneStays)
+{
+    Rig rig;
+    FakeScheduler scheduler;
+    StatusOverlayController status(scheduler);
+    FakeAudioEngine engine;
+    engine.brokenSoundFonts << QStringLiteral("/home/ana/Sounds/Broken.sf2") << QString();
+    rig.picks.setSound(&engine, &status);
+
+    Pending<Done> done = rig.picks.chooseSoundFont();
+    ASSERT_EQ(rig.dialogs.offen.size(), 1u);
+    EXPECT_EQ(rig.dialogs.offen[0].gruppe, QStringLiteral("SoundFont"));
+    EXPECT_EQ(rig.dialogs.offen[0].endungen, QStringList{QStringLiteral("sf2")});
+    EXPECT_EQ(rig.dialogs.offen[0].startOrdner, std::nullopt);
+    fulfil(rig.dialogs.geoeffnet, std::optional<QString>(QStringLiteral("/home/ana/Sounds/Grand Piano.sf2")));
+    EXPECT_TRUE(done.isComplete());
+    EXPECT_EQ(engine.soundFont, QStringLiteral("/home/ana/Sounds/Grand Piano.sf2"));
+    EXPECT_EQ(rig.settings.settings().soundFontPath,
+              std::optional<QString>(QStringLiteral("/home/ana/Sounds/Grand Piano.sf2")));
+    EXPECT_EQ(status.message(), std::nullopt);
+
+    // A file that does not load: the engine keeps its bank, the setting its path, and the pill
+    // names the file, in the interface language.
+    rig.settings.setLanguage(AppLanguage::en);
+    rig.picks.chooseSoundFont();
+    EXPECT_EQ(rig.dialogs.offen.at(1).startOrdner, std::optional<QString>(QStringLiteral("/home/ana/Sounds")));
+    fulfil(rig.dialogs.geoeffnet, std::optional<QString>(QStringLiteral("/home/ana/Sounds/Broken.sf2")));
+    EXPECT_EQ(engine.soundFont, QStringLiteral("/home/ana/Sounds/Grand Piano.sf2"));
+    EXPECT_EQ(rig.settings.settings().soundFontPath,
+              std::optional<QString>(QStringLiteral("/home/ana/Sounds/Grand Piano.sf2")));
+    ASSERT_TRUE(status.message().has_value());
+    EXPECT_EQ(*status.message(), QStringLiteral("“Broken.sf2” could not be loaded as a SoundFont. The previous sound stays."));
+    EXPECT_TRUE(status.danger());
+    // The open dialog covers the pill: the Audio tab shows the same under its row.
+    EXPECT_EQ(rig.picks.soundFontProblem().get(), status.message());
+
+    // A cancelled dialog asks the engine nothing.
+    const size_t asked = engine.soundFontAsked.size();
+    rig.picks.chooseSoundFont();
+    fulfil(rig.dialogs.geoeffnet, std::optional<QString>());
+    EXPECT_EQ(engine.soundFontAsked.size(), asked);
+
+    // Back to the built-in sound on the same terms: here it fails too, and nothing changes.
+    status.hide();
+    rig.picks.resetSoundFont();
+    EXPECT_EQ(engine.soundFontAsked.back(), QString());
+    EXPECT_EQ(rig.settings.settings().soundFontPath,
+              std::optional<QString>(QStringLiteral("/home/ana/Sounds/Grand Piano.sf2")));
+    EXPECT_EQ(status.message(), std::optional<QString>(QStringLiteral(
+                                    "“Built-in sound” could not be loaded as a SoundFont. The previous sound stays.")));
+    engine.brokenSoundFonts.clear();
+    rig.picks.resetSoundFont();
+    EXPECT_EQ(engine.soundFont, QString());
+    EXPECT_EQ(rig.settings.settings().soundFontPath, std::nullopt);
+    EXPECT_EQ(rig.picks.soundFontProblem().get(), std::nullopt);
 }
 
 } // namespace settings_picks_test

@@ -29,7 +29,10 @@ struct Rig {
                          .showChordTypes = [this] { ++chordTypesShown; },
                          .chooseProjectFolder = [this] { picks << QStringLiteral("project"); },
                          .choosePresetsFolder = [this] { picks << QStringLiteral("presets"); },
-                         .chooseStartPreset = [this] { picks << QStringLiteral("preset"); }};
+                         .chooseStartPreset = [this] { picks << QStringLiteral("preset"); },
+                         .chooseSoundFont = [this] { picks << QStringLiteral("soundFont"); },
+                         .resetSoundFont = {},
+                         .soundFontProblem = {}};
     }
     std::vector<Entry> tab(Tab t) { return tabEntries(int(t), inputs(), QvStrings(settings.settings().language)); }
     // The row of that key as the tab shows it now.
@@ -519,7 +522,59 @@ TEST(SettingsRows, WithoutMidiInputTheAudioTabSaysSoAndStillOffersTheSound)
         if (const auto* r = std::get_if<Row>(&e))
             keys << r->key;
     }
-    EXPECT_EQ(keys, (QStringList{"audio.chordVoicing", "audio.bufferSize", "audio.latency"}));
+    EXPECT_EQ(keys, (QStringList{"audio.chordVoicing", "audio.bufferSize", "audio.latency", "audio.soundFont"}));
+}
+
+TEST(SettingsRows, TheSoundFontRowShowsTheChosenFileAndGoesBackToTheBuiltInSound)
+{
+    Rig rig;
+    QStringList soundFontCalls;
+    TabInputs in = rig.inputs();
+    in.chooseSoundFont = [&] { soundFontCalls << QStringLiteral("choose"); };
+    in.resetSoundFont = [&] { soundFontCalls << QStringLiteral("reset"); };
+    const auto field = [&] {
+        for (const Entry& e : audioTab(in, QvStrings(AppLanguage::en))) {
+            if (const auto* r = std::get_if<Row>(&e); r && r->key == QStringLiteral("audio.soundFont")) {
+                EXPECT_EQ(r->label, QStringLiteral("SoundFont"));
+                EXPECT_EQ(r->shape, RowShape::wide);
+                return std::get<FolderField>(r->control);
+            }
+        }
+        ADD_FAILURE() << "no SoundFont row";
+        return FolderField{};
+    };
+
+    FolderField f = field();
+    EXPECT_TRUE(f.isEmpty);
+    const auto below = [&] {
+        for (const Entry& e : audioTab(in, QvStrings(AppLanguage::en)))
+            if (const auto* r = std::get_if<Row>(&e); r && r->key == QStringLiteral("audio.soundFont"))
+                return r->below;
+        return std::optional<QString>(QStringLiteral("no row"));
+    };
+    EXPECT_EQ(below(), std::nullopt);
+    in.soundFontProblem = QStringLiteral("“x.sf2” could not be loaded as a SoundFont. The previous sound stays.");
+    EXPECT_EQ(below(), in.soundFontProblem);
+    in.soundFontProblem.reset();
+    EXPECT_EQ(f.shownText, QStringLiteral("Built-in sound"));
+    EXPECT_FALSE(f.reset.has_value());
+    f.choose.onTap();
+    EXPECT_EQ(soundFontCalls, QStringList{QStringLiteral("choose")});
+
+    rig.settings.setSoundFontPath(QStringLiteral("/home/ana/Sounds/Grand Piano.sf2"));
+    f = field();
+    EXPECT_FALSE(f.isEmpty);
+    EXPECT_EQ(f.shownText, QStringLiteral("/home/ana/Sounds/Grand Piano.sf2"));
+    ASSERT_TRUE(f.reset.has_value());
+    // The reset goes through the engine first, like a choice: the row itself stores nothing.
+    f.reset->onTap();
+    EXPECT_EQ(soundFontCalls, (QStringList{QStringLiteral("choose"), QStringLiteral("reset")}));
+    EXPECT_EQ(rig.settings.settings().soundFontPath, std::optional<QString>(QStringLiteral("/home/ana/Sounds/Grand Piano.sf2")));
+
+    // Without an engine behind the dialog the reset clears the setting.
+    in.resetSoundFont = {};
+    field().reset->onTap();
+    EXPECT_EQ(rig.settings.settings().soundFontPath, std::nullopt);
 }
 
 struct MidiView {
