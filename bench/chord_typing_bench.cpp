@@ -1,13 +1,13 @@
 // Typing one chord into a 500-bar song, the way the program does it: the chord editor is open over
 // a bar in view with "Fmaj7" typed; the Enter key press goes to the text field, the block stores
-// the normalised chord through the bar's link, the page replaces the bar, the canvas lays the song
+// the normalised chord through the input port, the page replaces the bar, the canvas lays the song
 // out again (one bar element built anew) and the 1600 × 1000 viewport is repainted.
 //
 // Goal: key press to repainted frame ≤ 4 ms.
 
 #include "widget_bench_main.h"
 #include "base/scheduler.h"
-#include "sheet/paint/bar_host.h"
+#include "sheet/input/sheet_input_port.h"
 #include "app/sheet/chord_row_input.h"
 #include "sheet/state/modifier_watch.h"
 #include "app/sheet/sheet_canvas.h"
@@ -41,10 +41,11 @@ BarPtr songBar(int index)
 }
 
 // The page's part: a changed bar replaces the song's bar, and the canvas takes the new song.
-class SongHost : public BarHost {
+class SongHost : public SheetInputPort {
 public:
     SongHost(SheetCanvas& canvas, std::shared_ptr<const Song> song) : canvas_(canvas), song_(std::move(song)) {}
-    void onUpdateBar(int bar, const BarPtr& changed) override
+    const Song& song() const override { return *song_; }
+    void updateBar(int bar, const BarPtr& changed) override
     {
         Song next = *song_;
         next.bars[size_t(bar)] = changed;
@@ -75,12 +76,12 @@ void BM_TypeChordToFrame(benchmark::State& state)
     settings.globalModus = SongModus::modeB;
     canvas.setSettings(settings);
     SongHost host(canvas, songPtr);
-    canvas.setBarHost(&host);
     canvas.setSong(songPtr);
     QtScheduler scheduler;
     TupletBuildupController buildup;
     ChordRowInput::Services services;
     services.scheduler = &scheduler;
+    services.port = &host;
     services.buildup = &buildup;
     services.modifiers = &ModifierWatch::shared();
     services.settings = [settings] { return settings; };

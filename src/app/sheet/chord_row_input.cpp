@@ -5,6 +5,7 @@
 #include "sheet/paint/line_element.h"
 #include "sheet/state/modifier_watch.h"
 #include "app/sheet/sheet_canvas.h"
+#include "sheet/input/sheet_input_port.h"
 #include "sheet/input/staff_feedback.h"
 #include "sheet/state/tuplet_buildup.h"
 #include "theme/qv_colors.h"
@@ -123,7 +124,7 @@ private:
 };
 
 ChordRowInput::ChordRowInput(SheetCanvas* canvas, Services services)
-    : QObject(canvas), canvas_(canvas), services_(std::move(services))
+    : QObject(canvas), canvas_(canvas), services_(std::move(services)), edits_(*services_.port)
 {
     canvas_->installEventFilter(this);
     auto* overlay = new Overlay(*this, canvas_);
@@ -297,6 +298,14 @@ const BarElement* ChordRowInput::barElement(int bar) const
     return canvas_->page().barElement(bar);
 }
 
+const LineElement* ChordRowInput::lineOf(int bar) const
+{
+    for (const auto& line : canvas_->page().lines())
+        if (bar >= line->firstBarIndex() && bar < line->firstBarIndex() + int(line->bars().size()))
+            return line.get();
+    return nullptr;
+}
+
 const BarElement* ChordRowInput::barAt(QPointF sheet) const
 {
     for (const auto& line : canvas_->page().lines())
@@ -318,12 +327,14 @@ ChordBlockEditor& ChordRowInput::editorFor(ChordRef ref)
         ref.chord < int(song.bars[size_t(ref.bar)]->chordBars.size()))
         stored = song.bars[size_t(ref.bar)]->chordBars[size_t(ref.chord)].chord;
     ChordBlockCallbacks cb;
-    const auto link = [this, ref]() -> const BarLink* {
-        const BarElement* e = barElement(ref.bar);
-        return e ? &e->link() : nullptr;
+    // What the block asks goes to the state while its bar is on the sheet.
+    const auto shown = [this, ref] { return barElement(ref.bar) != nullptr; };
+    SheetInputPort* port = services_.port;
+    cb.onUpdate = [this, ref, shown](const QString& text) {
+        if (shown())
+            edits_.setChordText(ref.bar, ref.chord, text);
     };
-    cb.onUpdate = [this, ref](const QString& text) { updateChordText(ref.bar, ref.chord, text); };
-    cb.onEditingChanged = [this, ref, link](bool editing) {
+    cb.onEditingChanged = [this, ref, shown, port](bool editing) {
         if (editing) {
             editing_ = ref;
             placeEditor();
@@ -334,37 +345,37 @@ ChordBlockEditor& ChordRowInput::editorFor(ChordRef ref)
             if (rowHover_.editEnded(ref.bar))
                 canvas_->setChordRowHoverBar(rowHover_.lookBar());
         }
-        if (const BarLink* l = link())
-            l->chordEditingChanged(ref.chord, editing);
+        if (shown())
+            port->chordEditingChanged(ref.bar, ref.chord, editing);
     };
-    cb.onSelectionRequest = [ref, link](SelectionMode m) {
-        if (const BarLink* l = link())
-            l->selectionRequest(ref.chord, m);
+    cb.onSelectionRequest = [ref, shown, port](SelectionMode m) {
+        if (shown())
+            port->selectChord(ref.bar, ref.chord, m);
     };
-    cb.onClearSelection = [link] {
-        if (const BarLink* l = link())
-            l->clearSelection();
+    cb.onClearSelection = [shown, port] {
+        if (shown())
+            port->clearSelection();
     };
-    cb.onTab = [ref, link](bool back) {
+    cb.onTab = [ref, shown, port](bool back) {
         // A slot that moves on opens its editor in the new place when the rows show it (followSong).
-        if (const BarLink* l = link())
-            l->chordTab(ref.chord, back);
+        if (shown())
+            port->chordTab(ref.bar, ref.chord, back);
     };
-    cb.onArrow = [ref, link](bool back) {
-        if (const BarLink* l = link())
-            l->chordArrow(ref.chord, back);
+    cb.onArrow = [ref, shown, port](bool back) {
+        if (shown())
+            port->chordArrow(ref.bar, ref.chord, back);
     };
-    cb.onVerticalArrow = [ref, link](bool up) {
-        if (const BarLink* l = link())
-            l->chordVerticalArrow(ref.chord, up);
+    cb.onVerticalArrow = [ref, shown, port](bool up) {
+        if (shown())
+            port->chordVerticalArrow(ref.bar, ref.chord, up);
     };
-    cb.onPreExtensionCycle = [ref, link] {
-        if (const BarLink* l = link())
-            l->chordPreExtensionCycle(ref.chord);
+    cb.onPreExtensionCycle = [ref, shown, port] {
+        if (shown())
+            port->chordPreExtensionCycle(ref.bar, ref.chord);
     };
-    cb.onChordAction = [ref, link](ChordAction a) {
-        if (const BarLink* l = link())
-            l->chordAction(ref.chord, a);
+    cb.onChordAction = [ref, shown, port](ChordAction a) {
+        if (shown())
+            port->chordAction(ref.bar, ref.chord, a);
     };
     ChordBlockFocus focus;
     focus.focusEditor = [this] {
@@ -472,47 +483,16 @@ void ChordRowInput::closeEditorWidget()
         canvas_->setFocus(Qt::OtherFocusReason);
 }
 
-void ChordRowInput::updateChordText(int barIdx, int chord, const QString& text)
-{
-    const BarElement* e = barElement(barIdx);
-    const Song& song = canvas_->layout().song();
-    if (!e || barIdx < 0 || barIdx >= int(song.bars.size()))
-        return;
-    const Bar& bar = *song.bars[size_t(barIdx)];
-    if (chord < 0 || chord >= int(bar.chordBars.size()))
-        return;
-    std::vector<ChordBar> chords = bar.chordBars;
-    if (text.isEmpty())
-        chords.erase(chords.begin() + chord);
-    else
-        chords[size_t(chord)] = chords[size_t(chord)].copyWith({.chord = text});
-    Bar::Patch patch;
-    patch.chordBars = chords;
-    e->link().updateBar(std::make_shared<const Bar>(bar.copyWith(patch)));
-}
-
 void ChordRowInput::addChord(int barIdx, double start, double length)
 {
-    const BarElement* e = barElement(barIdx);
-    const Song& song = canvas_->layout().song();
-    if (!e || barIdx < 0 || barIdx >= int(song.bars.size()))
+    if (!barElement(barIdx))
         return;
-    const Bar& bar = *song.bars[size_t(barIdx)];
-    std::vector<ChordBar> chords = bar.chordBars;
-    ChordBar added;
-    added.startBeat = start;
-    added.lengthBeats = length;
-    chords.push_back(added);
-    std::stable_sort(chords.begin(), chords.end(),
-                     [](const ChordBar& a, const ChordBar& b) { return a.startBeat < b.startBeat; });
-    int index = 0;
-    for (size_t i = 0; i < chords.size(); ++i)
-        if (chords[i].chord.isEmpty() && chords[i].startBeat == start && chords[i].lengthBeats == length)
-            index = int(i);
-    Bar::Patch patch;
-    patch.chordBars = chords;
+    const std::optional<BarWithNewChord> made = barWithNewChord(services_.port->song(), barIdx, start, length);
+    if (!made)
+        return;
+    const int index = made->chord;
     editors_.clear();
-    e->link().updateBar(std::make_shared<const Bar>(bar.copyWith(patch)));
+    services_.port->updateBar(barIdx, made->bar);
     // The new chord's block opens its editor as soon as it is built.
     const ChordRef ref{barIdx, index};
     services_.scheduler
@@ -596,21 +576,23 @@ void ChordRowInput::hoverStaff(QPointF sheet)
     if (!staff_ || staffBar_ != index) {
         leaveStaff();
         StaffClickCallbacks cb;
-        // Every staff callback goes to the bar's link, looked up when it fires (the bar may be rebuilt).
+        // Every staff callback goes to the state while the bar is on the sheet, checked when it fires
+        // (the bar may be rebuilt).
         const auto toBar = [this, index](auto call) {
             return [this, index, call](auto... args) {
-                if (const BarElement* e = barElement(index))
-                    call(e->link(), args...);
+                if (barElement(index))
+                    call(*services_.port, index, args...);
             };
         };
-        cb.onAddManualNote = toBar([](const BarLink& l, const Note& n) { l.addManualNote(n); });
-        cb.onRemoveManualNoteAt = toBar([](const BarLink& l, double b) { l.removeManualNoteAt(b); });
-        cb.onToggleTieAt = toBar([](const BarLink& l, double b) { l.toggleTieAt(b); });
-        cb.onNoteTap = toBar([](const BarLink& l, int i) { l.noteTap(i); });
-        cb.onNoteDoubleTap = toBar([](const BarLink& l, int i) { l.noteDoubleTap(i); });
-        cb.onAutoNoteDoubleTap = toBar([](const BarLink& l, double b, int st) { l.autoNoteDoubleTap(b, st); });
-        cb.onHoverNoteChanged = toBar([](const BarLink& l, std::optional<int> i) { l.hoverNoteChanged(i); });
-        cb.onPreviewPitch = toBar([](const BarLink& l, std::optional<int> m) { l.previewPitch(m); });
+        using P = SheetInputPort;
+        cb.onAddManualNote = toBar([](P& p, int b, const Note& n) { p.addManualNote(b, n); });
+        cb.onRemoveManualNoteAt = toBar([](P& p, int b, double beat) { p.removeManualNoteAt(b, beat); });
+        cb.onToggleTieAt = toBar([](P& p, int b, double beat) { p.toggleTieAt(b, beat); });
+        cb.onNoteTap = toBar([](P& p, int b, int i) { p.noteTap(b, i); });
+        cb.onNoteDoubleTap = toBar([](P& p, int b, int i) { p.noteDoubleTap(b, i); });
+        cb.onAutoNoteDoubleTap = toBar([](P& p, int b, double beat, int st) { p.autoNoteDoubleTap(b, beat, st); });
+        cb.onHoverNoteChanged = toBar([](P& p, int b, std::optional<int> i) { p.hoverNoteChanged(b, i); });
+        cb.onPreviewPitch = toBar([](P& p, int, std::optional<int> m) { p.previewPitch(m); });
         cb.setActiveTupletRatio = services_.setActiveTupletRatio;
         staff_ = std::make_unique<StaffClickLayer>(*services_.scheduler, std::move(cb), services_.buildup);
         staffBar_ = index;
@@ -709,24 +691,24 @@ bool ChordRowInput::mousePress(QPointF widget, Qt::MouseButton button, Qt::Keybo
         pr.kind = Press::Kind::continuation;
         ContinuationCallbacks cb;
         cb.onResizeCrossBarAt = [this, barIdx](int b, int c, double l) {
-            if (const BarElement* e = barElement(barIdx))
-                e->link().chordResizeCrossBarAt(b, c, l);
+            if (barElement(barIdx))
+                services_.port->chordResizeCrossBar(b, c, l);
         };
         cb.crossBarLengthForX = [this, barIdx, k = *k](double x) -> std::optional<double> {
-            const BarElement* e = barElement(barIdx);
-            return e ? e->link().crossBarLengthForXAt(k.sourceBar, k.sourceChord, x) : std::nullopt;
+            const LineElement* line = barElement(barIdx) ? lineOf(barIdx) : nullptr;
+            return line ? line->crossBarLengthForX(k.sourceBar, k.sourceChord, x) : std::nullopt;
         };
         cb.onResizeBegin = [this, barIdx] {
-            if (const BarElement* e = barElement(barIdx))
-                e->link().chordResizing(true);
+            if (barElement(barIdx))
+                services_.port->chordResizing(true);
         };
         cb.onResizeFinish = [this, barIdx] {
-            if (const BarElement* e = barElement(barIdx))
-                e->link().chordResizing(false);
+            if (barElement(barIdx))
+                services_.port->chordResizing(false);
         };
         cb.onSelectionRequestAt = [this, barIdx](int b, int c, SelectionMode m) {
-            if (const BarElement* e = barElement(barIdx))
-                e->link().selectionRequestAt(b, c, m);
+            if (barElement(barIdx))
+                services_.port->selectChord(b, c, m);
         };
         pr.continuation = std::make_unique<ContinuationGestures>(std::move(cb));
         pr.continuation->setInputs(ContinuationInputs{k->chord, k->endsHere, k->sourceBar, k->sourceChord,
@@ -739,7 +721,7 @@ bool ChordRowInput::mousePress(QPointF widget, Qt::MouseButton button, Qt::Keybo
         pr.kind = Press::Kind::cut;
         const double x = sheet.x() - seg->rect.left();
         if (const auto beat = snappedCutBeat(x, seg->rect.width(), c.chord.startBeat, c.chord.lengthBeats, row.gridStep))
-            bar->link().chordSplit(c.chordIndex, *beat);
+            services_.port->chordSplit(barIdx, c.chordIndex, *beat);
         press_.reset();
         return true;
     }
@@ -755,103 +737,39 @@ bool ChordRowInput::mousePress(QPointF widget, Qt::MouseButton button, Qt::Keybo
         pr.kind = Press::Kind::block;
     const int chord = c.chordIndex;
     ChordGestureCallbacks cb;
-    const auto link = [this, barIdx]() -> const BarLink* {
-        const BarElement* e = barElement(barIdx);
-        return e ? &e->link() : nullptr;
-    };
-    cb.onMove = [this, barIdx, chord](double start) {
-        const Song& song = canvas_->layout().song();
-        const BarElement* e = barElement(barIdx);
-        if (!e || barIdx >= int(song.bars.size()))
-            return;
-        const Bar& b = *song.bars[size_t(barIdx)];
-        if (chord >= int(b.chordBars.size()))
-            return;
-        std::vector<ChordBar> chords = b.chordBars;
-        chords[size_t(chord)] = chords[size_t(chord)].copyWith({.startBeat = start});
-        std::stable_sort(chords.begin(), chords.end(),
-                         [](const ChordBar& x, const ChordBar& y) { return x.startBeat < y.startBeat; });
-        Bar::Patch patch;
-        patch.chordBars = chords;
-        e->link().updateBar(std::make_shared<const Bar>(b.copyWith(patch)));
+    // The chord's changes go to the state as finished bars while its bar is on the sheet.
+    const auto shown = [this, barIdx] { return barElement(barIdx) != nullptr; };
+    cb.onMove = [this, barIdx, chord, shown](double start) {
+        if (shown())
+            edits_.moveChord(barIdx, chord, start);
     };
     cb.onResize = [this, barIdx, chord](double length) {
-        const Song& song = canvas_->layout().song();
-        const BarElement* e = barElement(barIdx);
-        if (!e || barIdx >= int(song.bars.size()))
-            return;
-        const Bar& b = *song.bars[size_t(barIdx)];
-        if (chord >= int(b.chordBars.size()))
-            return;
-        const double barLength = e->key().felder.barLength;
-        const ChordBar& c0 = b.chordBars[size_t(chord)];
-        if (length > barLength - c0.startBeat + 1e-4) {
-            e->link().chordResizeCrossBar(chord, length);
-            return;
-        }
-        const double end = c0.startBeat + length;
-        std::vector<ChordBar> chords;
-        for (size_t i = 0; i < b.chordBars.size(); ++i) {
-            ChordBar x = b.chordBars[i];
-            if (int(i) == chord) {
-                x = x.copyWith({.lengthBeats = length});
-            } else if (int(i) > chord) {
-                const double xEnd = x.startBeat + x.lengthBeats;
-                if (xEnd <= end + 1e-4)
-                    continue;
-                if (x.startBeat < end - 1e-4)
-                    x = x.copyWith({.startBeat = end, .lengthBeats = xEnd - end});
-            }
-            chords.push_back(x);
-        }
-        Bar::Patch patch;
-        patch.chordBars = chords;
-        e->link().updateBar(std::make_shared<const Bar>(b.copyWith(patch)));
+        if (const BarElement* e = barElement(barIdx))
+            edits_.resizeChord(barIdx, chord, length, e->key().felder.barLength);
     };
-    cb.crossBarLengthForX = [link, chord](double x) -> std::optional<double> {
-        const BarLink* l = link();
-        return l ? l->crossBarLengthForX(chord, x) : std::nullopt;
+    cb.crossBarLengthForX = [this, barIdx, chord](double x) -> std::optional<double> {
+        const LineElement* line = barElement(barIdx) ? lineOf(barIdx) : nullptr;
+        return line ? line->crossBarLengthForX(barIdx, chord, x) : std::nullopt;
     };
-    cb.onResizeLeft = [this, barIdx, chord](double start, double length) {
-        const Song& song = canvas_->layout().song();
-        const BarElement* e = barElement(barIdx);
-        if (!e || barIdx >= int(song.bars.size()))
-            return;
-        const Bar& b = *song.bars[size_t(barIdx)];
-        if (chord >= int(b.chordBars.size()))
-            return;
-        std::vector<ChordBar> chords;
-        for (size_t i = 0; i < b.chordBars.size(); ++i) {
-            ChordBar x = b.chordBars[i];
-            if (int(i) == chord) {
-                x = x.copyWith({.startBeat = start, .lengthBeats = length});
-            } else if (int(i) < chord) {
-                if (x.startBeat >= start - 1e-4)
-                    continue;
-                if (x.startBeat + x.lengthBeats > start + 1e-4)
-                    x = x.copyWith({.lengthBeats = start - x.startBeat});
-            }
-            chords.push_back(x);
-        }
-        Bar::Patch patch;
-        patch.chordBars = chords;
-        e->link().updateBar(std::make_shared<const Bar>(b.copyWith(patch)));
+    cb.onResizeLeft = [this, barIdx, chord, shown](double start, double length) {
+        if (shown())
+            edits_.resizeChordLeft(barIdx, chord, start, length);
     };
-    cb.onPreExtensionChange = [link, chord](double f) {
-        if (const BarLink* l = link())
-            l->chordPreExtensionChange(chord, f);
+    cb.onPreExtensionChange = [this, barIdx, chord, shown](double f) {
+        if (shown())
+            services_.port->chordPreExtensionChange(barIdx, chord, f);
     };
-    cb.onResizeBegin = [link] {
-        if (const BarLink* l = link())
-            l->chordResizing(true);
+    cb.onResizeBegin = [this, shown] {
+        if (shown())
+            services_.port->chordResizing(true);
     };
-    cb.onResizeFinish = [link] {
-        if (const BarLink* l = link())
-            l->chordResizing(false);
+    cb.onResizeFinish = [this, shown] {
+        if (shown())
+            services_.port->chordResizing(false);
     };
-    cb.onSelectionRequest = [link, chord](SelectionMode m) {
-        if (const BarLink* l = link())
-            l->selectionRequest(chord, m);
+    cb.onSelectionRequest = [this, barIdx, chord, shown](SelectionMode m) {
+        if (shown())
+            services_.port->selectChord(barIdx, chord, m);
     };
     pr.gestures = std::make_unique<ChordGestures>(std::move(cb));
     ChordGestureInputs in;

@@ -4,6 +4,7 @@
 #include "i18n/qv_strings.h"
 #include "sheet/input/chord_block_editor.h"
 #include "sheet/input/chord_gestures.h"
+#include "sheet/input/chord_row_edits.h"
 #include "sheet/input/chord_row_hover.h"
 #include "sheet/paint/chord_row_view.h"
 #include "sheet/layout/chord_slot.h"
@@ -21,6 +22,8 @@
 #include <optional>
 
 class BarElement;
+class LineElement;
+class SheetInputPort;
 
 class QPainter;
 class QWidget;
@@ -32,11 +35,14 @@ class ModifierWatch;
 // chord block, empty stretch, continuation or staff under the pointer in the laid-out bars,
 // drives their gesture and editor logic, places the one real text field over the chord being
 // typed, and paints what follows the pointer (grip frames, staff feedback) on a layer over the
-// canvas that takes no input. Everything the user does goes up through the bars' links.
+// canvas that takes no input. Everything the user does goes to the page's state through the
+// input port; the chord row's changes as finished bars (`ChordRowEdits`).
 class ChordRowInput : public QObject {
 public:
     struct Services {
         Scheduler* scheduler = nullptr;
+        // The way to the page's state; required.
+        SheetInputPort* port = nullptr;
         TupletBuildupController* buildup = nullptr;
         ModifierWatch* modifiers = nullptr;
         std::function<AppSettings()> settings;
@@ -76,6 +82,7 @@ private:
 
     const BarElement* barAt(QPointF sheet) const;
     const BarElement* barElement(int bar) const;
+    const LineElement* lineOf(int bar) const;
     ChordBlockEditor& editorFor(ChordRef ref);
     void placeEditor();
     void closeEditorWidget();
@@ -88,7 +95,6 @@ private:
     void leaveStaff();
     StaffClickInputs staffInputs(const BarElement& bar) const;
     void addChord(int bar, double start, double length);
-    void updateChordText(int bar, int chord, const QString& text);
     void repaintOverlay();
     // What follows the pointer on the chord rows: hover, handles, the edit box, shadows and glows.
     void paintRowLooks(QPainter& p) const;
@@ -98,6 +104,7 @@ private:
 
     SheetCanvas* canvas_;
     Services services_;
+    ChordRowEdits edits_;
     QPointer<QLineEdit> editor_;
     QWidget* overlay_ = nullptr;
     SelectionState selection_;

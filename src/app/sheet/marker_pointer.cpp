@@ -1,8 +1,8 @@
 #include "app/sheet/marker_pointer.h"
 
-#include "sheet/paint/bar_host.h"
 #include "sheet/paint/marker_glyphs.h"
 #include "sheet/paint/section_label_looks.h"
+#include "sheet/input/sheet_input_port.h"
 #include "sheet/state/page_sheet.h"
 #include "app/sheet/sheet_canvas.h"
 
@@ -43,27 +43,27 @@ MarkerHitCallbacks MarkerPointer::callbacksFor(MarkerKind kind)
     MarkerHitCallbacks c;
     c.onTap = [this](int, MarkerKind) {
         if (current_)
-            services_.host->onMarkerSelect(current_->barIdx, current_->kind);
+            services_.port->markerSelect(current_->barIdx, current_->kind);
     };
     c.onContextMenu = [this](int, MarkerKind, QPointF global) {
         if (current_)
-            services_.host->onMarkerContextMenu(current_->barIdx, current_->kind, global);
+            services_.port->markerContextMenu(current_->barIdx, current_->kind, global);
     };
     c.onDragStart = [this](int, MarkerKind) {
         if (current_)
-            services_.host->onMarkerDragStart(current_->barIdx, current_->kind);
+            services_.port->markerDragStart(current_->barIdx, current_->kind);
     };
     c.onDragUpdate = [this](int, MarkerKind, QPointF delta) {
         if (!current_)
             return;
         // The pointer moves in screen pixels, the mark in sheet units.
         const double scale = canvas_.scale() > 0.0 ? canvas_.scale() : 1.0;
-        services_.host->onMarkerDragUpdate(current_->barIdx, current_->kind, delta / scale);
+        services_.port->markerDragUpdate(current_->barIdx, current_->kind, delta / scale);
         followReanchor();
     };
     c.onDragEnd = [this](int, MarkerKind) {
         if (current_)
-            services_.host->onMarkerDragEnd(current_->barIdx, current_->kind);
+            services_.port->markerDragEnd(current_->barIdx, current_->kind);
     };
     // The jump texts show their hover frame but tie no line to their bar.
     if (isBarFlagMarker(kind)) {

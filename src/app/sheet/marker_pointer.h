@@ -13,10 +13,10 @@
 #include <optional>
 #include <vector>
 
-class BarHost;
 class PageSheetState;
 class QPainter;
 class SheetCanvas;
+class SheetInputPort;
 
 // The marker glyphs of the sheet as interactive symbols: the segno, coda and fine of the bars and
 // the jump texts lie over everything else on the canvas (only a placing tool lies higher). The
@@ -27,7 +27,7 @@ class MarkerPointer : public QObject {
 public:
     struct Services {
         Scheduler* scheduler = nullptr;
-        BarHost* host = nullptr;
+        SheetInputPort* port = nullptr;
         const TextMetrics* metrics = nullptr;
         // A placing tool has the pointer: the glyphs take nothing.
         std::function<bool()> standAside;

@@ -118,6 +118,7 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
                                               inputs.overlay, keyboard_.get(), inputs.documents,
                                               pdfExport_.get()})),
       host_(*state_),
+      inputPort_(*state_),
       pointer_(*state_),
       dialogs_(std::make_unique<QtSheetDialogs>(
           this, [this] { return inputs_.context->settings.settings().language; })),
@@ -160,6 +161,7 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     state_->setRevealBar([this](int bar, bool forward) { playback_->revealBar(bar, forward); });
     ChordRowInput::Services chords;
     chords.scheduler = &inputs_.context->scheduler;
+    chords.port = &inputPort_;
     chords.buildup = &state_->melody().tupletBuildup();
     chords.modifiers = &ModifierWatch::shared();
     chords.settings = [this] { return inputs_.context->settings.settings(); };
@@ -173,10 +175,10 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     chords.standAside = placing;
     chordInput_ = std::make_unique<ChordRowInput>(this, std::move(chords));
     // Taps on chord tails come before the chord rows, after the markers and the tail handle.
-    tailTaps_ = std::make_unique<TailTapInput>(this, placing);
+    tailTaps_ = std::make_unique<TailTapInput>(this, inputPort_, placing);
     markers_ = std::make_unique<MarkerPointer>(*this, *state_,
                                                MarkerPointer::Services{.scheduler = &inputs_.context->scheduler,
-                                                                       .host = &host_,
+                                                                       .port = &inputPort_,
                                                                        .metrics = &formMetrics_,
                                                                        .standAside = placing});
     // Made after the chord rows' input: the label field's and the tail handle's filters see the

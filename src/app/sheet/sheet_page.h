@@ -4,6 +4,7 @@
 #include "sheet/paint/bar_memo.h"
 #include "sheet/paint/compass_marks.h"
 #include "sheet/input/form_canvas.h"
+#include "sheet/input/page_input_port.h"
 #include "sheet/layout/layout_geometry.h"
 #include "sheet/paint/page_bar_host.h"
 #include "sheet/state/page_sheet.h"
@@ -84,7 +85,10 @@ private:
     std::unique_ptr<QtSheetMenus> menus_;
     std::unique_ptr<QtSheetPdfExport> pdfExport_;
     std::unique_ptr<PageSheetState> state_;
+    // What the bars report of themselves while they are built and hovered.
     PageBarHost host_;
+    // The pointer and key models' way to the state.
+    PageInputPort inputPort_;
     SheetPointer pointer_;
     std::unique_ptr<LayoutSheetGeometry> geometry_;
     PlaybackOverlay* playback_ = nullptr;

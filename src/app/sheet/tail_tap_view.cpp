@@ -2,13 +2,14 @@
 
 #include "sheet/paint/line_element.h"
 #include "sheet/input/pre_extension_drag.h"
+#include "sheet/input/sheet_input_port.h"
 #include "app/sheet/sheet_canvas.h"
 #include "sheet/input/tail_hits.h"
 
 #include <QMouseEvent>
 
-TailTapInput::TailTapInput(SheetCanvas* canvas, std::function<bool()> standAside)
-    : QObject(canvas), canvas_(canvas), standAside_(std::move(standAside))
+TailTapInput::TailTapInput(SheetCanvas* canvas, SheetInputPort& port, std::function<bool()> standAside)
+    : QObject(canvas), canvas_(canvas), port_(port), standAside_(std::move(standAside))
 {
     canvas_->installEventFilter(this);
 }
@@ -53,9 +54,9 @@ bool TailTapInput::eventFilter(QObject* watched, QEvent* event)
     const SelectionMode mode = extend ? SelectionMode::extend : SelectionMode::single;
     // Both select the same chord; the beam speaks for its own bar, the stretch for the next one.
     if (hit->onBeam && hit->owner)
-        hit->owner->link().selectionRequest(0, mode);
+        port_.selectChord(hit->owner->key().felder.barIndex, 0, mode);
     else
-        hit->before->link().selectNextBarStart(mode);
+        port_.selectChord(hit->before->key().felder.barIndex + 1, 0, mode);
     pressed_ = true;
     return true;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 class SheetCanvas;
+class SheetInputPort;
 
 // Taps on chord tails on one canvas: a press on a tail, or on the stretch at the end of a bar where
 // the next bar's first chord sounds in early, selects that chord (Shift extends the selection, a
@@ -12,7 +13,7 @@ class SheetCanvas;
 // pointer first.
 class TailTapInput : public QObject {
 public:
-    TailTapInput(SheetCanvas* canvas, std::function<bool()> standAside);
+    TailTapInput(SheetCanvas* canvas, SheetInputPort& port, std::function<bool()> standAside);
 
     // The pointer is over a tail: the page shows a pointing hand there.
     bool over() const { return over_; }
@@ -22,6 +23,7 @@ protected:
 
 private:
     SheetCanvas* canvas_;
+    SheetInputPort& port_;
     std::function<bool()> standAside_;
     bool over_ = false;
     bool pressed_ = false;

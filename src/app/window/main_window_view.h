@@ -26,6 +26,7 @@ class QvMessageBarPort;
 class QvSizeGrip;
 class QvStatusBar;
 class QvStatusOverlay;
+class QvSongToolbar;
 class QvTopToolbar;
 class TextMetrics;
 class QvWindowOverlay;
@@ -74,7 +75,7 @@ public:
     QWidget* sheetArea() const { return sheetArea_; }
     QvMenuBar* menuBar() const { return menuBar_; }
     QvTopToolbar* topToolbar() const { return topToolbar_; }
-    LeistenPlatz* songToolbarSlot() const { return songToolbar_; }
+    QvSongToolbar* songToolbar() const { return songToolbar_; }
     QWidget* obenGripStreifen() const { return topGripStrip_; }
     HelpFrameLayer* helpFrames() const { return helpFrames_; }
     HelpMarker* helpMarker() const { return helpMarker_; }
@@ -112,7 +113,7 @@ private:
     QvTopToolbar* topToolbar_ = nullptr;
     DokumentTabLeiste* tabLeiste_;
     QWidget* body_;
-    LeistenPlatz* songToolbar_;
+    QvSongToolbar* songToolbar_ = nullptr;
     QWidget* sheetArea_;
     QvStatusOverlay* status_;
     QPointer<ChordNotesModeBadge> badge_;

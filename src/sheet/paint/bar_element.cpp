@@ -226,88 +226,10 @@ int BarLink::globalIndex() const
     return line_.firstBarIndex() + local_;
 }
 
-void BarLink::updateBar(const BarPtr& changed) const
-{
-    if (!changed)
-        return;
-    BarPtr bar = changed;
-    if (line_.chordNotesMode())
-        if (const BarPtr own = line_.lineBar(local_))
-            bar = changed->copyShared({.notes = own->notes});
-    host().onUpdateBar(globalIndex(), bar);
-}
-
 void BarLink::registerBar(const BarElement* element) const { host().onRegisterBar(globalIndex(), element); }
 void BarLink::unregisterBar(const BarElement* element) const { host().onUnregisterBar(globalIndex(), element); }
-void BarLink::addManualNote(const Note& note) const { host().onAddManualNote(globalIndex(), note); }
-void BarLink::removeManualNoteAt(double beat) const { host().onRemoveManualNoteAt(globalIndex(), beat); }
-void BarLink::toggleTieAt(double beat) const { host().onToggleTieAt(globalIndex(), beat); }
-
-void BarLink::noteTap(int noteIndex) const
-{
-    if (line_.noteTapEnabled())
-        host().onNoteTap(globalIndex(), noteIndex);
-}
-
-void BarLink::noteDoubleTap(int noteIndex) const { host().onNoteDoubleTap(globalIndex(), noteIndex); }
-void BarLink::autoNoteDoubleTap(double beat, int staffStep) const
-{
-    host().onAutoNoteDoubleTap(globalIndex(), beat, staffStep);
-}
 void BarLink::staffHoverChanged(bool inside) const { host().onStaffHoverChanged(globalIndex(), inside); }
-void BarLink::hoverNoteChanged(std::optional<int> noteIndex) const { host().onHoverNoteChanged(globalIndex(), noteIndex); }
-void BarLink::previewPitch(std::optional<int> midiKey) const { host().onPreviewPitch(midiKey); }
 void BarLink::beatAnchors(int bar, const std::vector<BeatAnchor>& anchors) const { host().onBeatAnchors(bar, anchors); }
-void BarLink::chordTab(int chord, bool backwards) const { host().onChordTab(globalIndex(), chord, backwards); }
-void BarLink::chordArrow(int chord, bool backwards) const { host().onChordArrow(globalIndex(), chord, backwards); }
-void BarLink::chordVerticalArrow(int chord, bool up) const { host().onChordVerticalArrow(globalIndex(), chord, up); }
-void BarLink::chordPreExtensionCycle(int chord) const { host().onChordPreExtensionCycle(globalIndex(), chord); }
-void BarLink::chordPreExtensionChange(int chord, double fraction) const
-{
-    host().onChordPreExtensionChange(globalIndex(), chord, fraction);
-}
-void BarLink::chordResizing(bool resizing) const { host().onChordResizing(resizing); }
-void BarLink::chordSplit(int chord, double beat) const { host().onChordSplit(globalIndex(), chord, beat); }
-void BarLink::chordResizeCrossBar(int chord, double length) const
-{
-    host().onChordResizeCrossBar(globalIndex(), chord, length);
-}
-std::optional<double> BarLink::crossBarLengthForX(int chord, double sheetX) const
-{
-    return line_.crossBarLengthForX(globalIndex(), chord, sheetX);
-}
-std::optional<double> BarLink::crossBarLengthForXAt(int bar, int chord, double sheetX) const
-{
-    return line_.crossBarLengthForX(bar, chord, sheetX);
-}
-void BarLink::chordResizeCrossBarAt(int bar, int chord, double length) const
-{
-    host().onChordResizeCrossBar(bar, chord, length);
-}
-void BarLink::selectionRequestAt(int bar, int chord, SelectionMode mode) const
-{
-    host().onSelectionRequest(bar, chord, mode);
-}
-void BarLink::selectionRequest(int chord, SelectionMode mode) const
-{
-    host().onSelectionRequest(globalIndex(), chord, mode);
-}
-void BarLink::selectNextBarStart(SelectionMode mode) const { host().onSelectionRequest(globalIndex() + 1, 0, mode); }
-void BarLink::clearSelection() const { host().onClearSelection(); }
-void BarLink::chordAction(int chord, ChordAction action) const { host().onChordAction(globalIndex(), chord, action); }
-void BarLink::pasteIntoSlot(double start, double length) const
-{
-    host().onPasteIntoSlot(globalIndex(), start, length);
-}
-void BarLink::registerChord(int chord, const void* view) const { host().onRegisterChord(globalIndex(), chord, view); }
-void BarLink::unregisterChord(int chord, const void* view) const
-{
-    host().onUnregisterChord(globalIndex(), chord, view);
-}
-void BarLink::chordEditingChanged(int chord, bool editing) const
-{
-    host().onChordEditingChanged(globalIndex(), chord, editing);
-}
 
 // ---- BarElement ----
 

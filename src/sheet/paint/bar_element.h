@@ -23,9 +23,11 @@ class LineElement;
 // the bar, or the place where a chord of the next bar begins to sound early (1e-4 beat tolerance).
 bool hinweisUeberBalken(const Bar& bar, double barLength, double trailingPreExtension);
 
-// The callbacks of one bar place of a line: made once per place for the life of the line and
-// never rebuilt. Each call reads the line's current first bar and host, so a place keeps
-// reporting the right bar index when the line is rebuilt with other bars (bars inserted above).
+// What one bar place of a line reports of its bar element to the page: made once per place for
+// the life of the line and never rebuilt. Each call reads the line's current first bar and host,
+// so a place keeps reporting the right bar index when the line is rebuilt with other bars (bars
+// inserted above). The pointer and key models reach the state through their own port
+// (`SheetInputPort`), not through here.
 class BarLink {
 public:
     BarLink(const LineElement& line, int local) : line_(line), local_(local) {}
@@ -33,43 +35,10 @@ public:
     int local() const { return local_; }
     int globalIndex() const;
 
-    // In chord-notes mode the bar is shown without its notes; its real notes go back before the
-    // page sees the change.
-    void updateBar(const BarPtr& changed) const;
     void registerBar(const BarElement* element) const;
     void unregisterBar(const BarElement* element) const;
-    void addManualNote(const Note& note) const;
-    void removeManualNoteAt(double beat) const;
-    void toggleTieAt(double beat) const;
-    // Nothing when the line offers no note taps (note-edit mode is off now).
-    void noteTap(int noteIndex) const;
-    void noteDoubleTap(int noteIndex) const;
-    void autoNoteDoubleTap(double beat, int staffStep) const;
     void staffHoverChanged(bool inside) const;
-    void hoverNoteChanged(std::optional<int> noteIndex) const;
-    void previewPitch(std::optional<int> midiKey) const;
     void beatAnchors(int bar, const std::vector<BeatAnchor>& anchors) const;
-    void chordTab(int chord, bool backwards) const;
-    void chordArrow(int chord, bool backwards) const;
-    void chordVerticalArrow(int chord, bool up) const;
-    void chordPreExtensionCycle(int chord) const;
-    void chordPreExtensionChange(int chord, double fraction) const;
-    void chordResizing(bool resizing) const;
-    void chordSplit(int chord, double beat) const;
-    void chordResizeCrossBar(int chord, double length) const;
-    std::optional<double> crossBarLengthForX(int chord, double sheetX) const;
-    std::optional<double> crossBarLengthForXAt(int bar, int chord, double sheetX) const;
-    void chordResizeCrossBarAt(int bar, int chord, double length) const;
-    void selectionRequestAt(int bar, int chord, SelectionMode mode) const;
-    void selectionRequest(int chord, SelectionMode mode) const;
-    // Selects the first chord of the next bar.
-    void selectNextBarStart(SelectionMode mode) const;
-    void clearSelection() const;
-    void chordAction(int chord, ChordAction action) const;
-    void pasteIntoSlot(double start, double length) const;
-    void registerChord(int chord, const void* view) const;
-    void unregisterChord(int chord, const void* view) const;
-    void chordEditingChanged(int chord, bool editing) const;
 
 private:
     BarHost& host() const;

@@ -53,7 +53,6 @@ int LineElement::update(const std::shared_ptr<const SheetLayout>& layout, const 
     layout_ = layout;
     host_ = host;
     chordNotesMode_ = view.chordNotesMode;
-    noteTapEnabled_ = view.noteEditMode;
     print_ = layout->print();
     lyricsFontSize_ = layout->lyricsFontSize();
     lyricsHandwritten_ = layout->settings().lyricsFont == LyricsFont::handwritten;

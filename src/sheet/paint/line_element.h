@@ -25,8 +25,6 @@ public:
     int index() const { return index_; }
     int firstBarIndex() const { return firstBar_; }
     BarHost& host() const;
-    bool chordNotesMode() const { return chordNotesMode_; }
-    bool noteTapEnabled() const { return noteTapEnabled_; }
     const LineGeometry& geometry() const { return geo_; }
     // The line's bar at a place as the page shows it (before chord-notes mode takes its notes).
     BarPtr lineBar(int local) const;
@@ -57,7 +55,6 @@ private:
     int firstBar_ = 0;
     BarHost* host_ = nullptr;
     bool chordNotesMode_ = false;
-    bool noteTapEnabled_ = false;
     bool voltaAtRowStart_ = false;
     std::shared_ptr<const SheetLayout> layout_;
     LineGeometry geo_;

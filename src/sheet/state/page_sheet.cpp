@@ -1654,6 +1654,19 @@ void PageSheetState::exitTextTool()
         config_.textToolController->cancel();
 }
 
+void PageSheetState::toggleTextTool()
+{
+    TextToolController* tool = config_.textToolController;
+    if (!tool)
+        return;
+    if (tool->active()) {
+        tool->cancel();
+        return;
+    }
+    cancelAllToolsExceptText();
+    tool->activate();
+}
+
 void PageSheetState::cancelFreeTextEdit()
 {
     if (freeText_.editingFreeTextId)

@@ -314,6 +314,8 @@ public:
     void exitNoteEditMode();
     void exitKompass();
     void exitTextTool();
+    // Off when on; otherwise the other placing tools end first (note-edit mode stays) and it is on.
+    void toggleTextTool();
     void cancelFreeTextEdit();
     void setEditingSection(std::optional<int> bar);
     // The sheet as printed into a PDF (sheet_exports.cpp); completes when the export has ended and

@@ -2,7 +2,7 @@
 
 #include "base/fake_scheduler.h"
 #include "sheet/paint/bar_element.h"
-#include "sheet/paint/bar_host.h"
+#include "sheet/input/sheet_input_port.h"
 #include "sheet/state/modifier_watch.h"
 #include "app/sheet/sheet_canvas.h"
 #include "sheet/state/tuplet_buildup.h"
@@ -24,19 +24,19 @@ namespace chord_row_input_test {
 namespace {
 
 // The page's part: bars replace the song's bars; chord Tab and added notes are recorded.
-class ChordRowInputHost : public BarHost {
+class ChordRowInputHost : public SheetInputPort {
 public:
     ChordRowInputHost(SheetCanvas& canvas, std::shared_ptr<const Song> song) : canvas_(canvas), song_(std::move(song)) {}
-    void onUpdateBar(int bar, const BarPtr& changed) override
+    void updateBar(int bar, const BarPtr& changed) override
     {
         Song next = *song_;
         next.bars[size_t(bar)] = changed;
         song_ = std::make_shared<const Song>(std::move(next));
         canvas_.setSong(song_);
     }
-    void onChordTab(int bar, int chord, bool backwards) override { tabs.push_back({bar, chord, backwards}); }
-    void onAddManualNote(int bar, const Note& note) override { notes.emplace_back(bar, note); }
-    const Song& song() const { return *song_; }
+    void chordTab(int bar, int chord, bool backwards) override { tabs.push_back({bar, chord, backwards}); }
+    void addManualNote(int bar, const Note& note) override { notes.emplace_back(bar, note); }
+    const Song& song() const override { return *song_; }
 
     struct Tab {
         int bar, chord;
@@ -63,10 +63,10 @@ struct ChordRowInputTest : ::testing::Test {
         settings.globalModus = SongModus::modeB;
         canvas.setSettings(settings);
         host = std::make_unique<ChordRowInputHost>(canvas, song);
-        canvas.setBarHost(host.get());
         canvas.setSong(song);
         ChordRowInput::Services services;
         services.scheduler = &clock;
+        services.port = host.get();
         services.buildup = &buildup;
         services.modifiers = &modifiers;
         services.settings = [this] { return settings; };
@@ -94,7 +94,7 @@ struct ChordRowInputTest : ::testing::Test {
     ModifierWatch modifiers;
     AppSettings settings;
     std::shared_ptr<const Song> song;
-    // The host outlives the canvas, whose bars sign off with it.
+    // The port outlives the canvas and the input.
     std::unique_ptr<ChordRowInputHost> host;
     SheetCanvas canvas;
     std::unique_ptr<ChordRowInput> input;

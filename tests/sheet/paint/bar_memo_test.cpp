@@ -29,15 +29,11 @@ using song_form_test::formSong;
 // may take the address of the one it replaced.
 class RecordingHost : public BarHost {
 public:
-    std::vector<std::pair<int, BarPtr>> updates;
     std::vector<std::pair<int, bool>> staffHover;
-    std::vector<std::pair<int, int>> noteTaps;
     std::vector<std::pair<int, unsigned long long>> registered;
     std::vector<std::pair<int, unsigned long long>> unregistered;
 
-    void onUpdateBar(int bar, const BarPtr& changed) override { updates.emplace_back(bar, changed); }
     void onStaffHoverChanged(int bar, bool inside) override { staffHover.emplace_back(bar, inside); }
-    void onNoteTap(int bar, int note) override { noteTaps.emplace_back(bar, note); }
     void onRegisterBar(int bar, const BarElement* e) override { registered.emplace_back(bar, e->serial()); }
     void onUnregisterBar(int bar, const BarElement* e) override { unregistered.emplace_back(bar, e->serial()); }
 };
@@ -325,7 +321,7 @@ TEST_F(BarMemoPage, AfterBarsAreInsertedAboveTheHostHearsTheNewIndices)
     EXPECT_EQ(host_.staffHover.back(), std::make_pair(3, false));
 }
 
-TEST_F(BarMemoPage, ChordNotesModeShowsNoNotesButKeepsThemOnCommit)
+TEST_F(BarMemoPage, ChordNotesModeShowsNoNotesAndKeepsItsCopy)
 {
     Song song = formSong("n . . .");
     SheetViewState view;
@@ -336,28 +332,6 @@ TEST_F(BarMemoPage, ChordNotesModeShowsNoNotesButKeepsThemOnCommit)
     EXPECT_FALSE(bar->key().felder.acceptsManualNotes);
     // The same copy while the bar is the same: nothing is built again.
     EXPECT_EQ(show(song, view), 0);
-
-    const BarPtr changed = bar->key().felder.bar->copyShared(
-        {.chordBars = std::vector<ChordBar>{{.startBeat = 0.0, .lengthBeats = 4.0, .chord = QStringLiteral("A7")}}});
-    bar->link().updateBar(changed);
-    ASSERT_EQ(host_.updates.size(), 1u);
-    EXPECT_EQ(host_.updates[0].first, 0);
-    EXPECT_EQ(host_.updates[0].second->notes, song.bars[0]->notes);
-    EXPECT_EQ(host_.updates[0].second->chordBars.at(0).chord, QStringLiteral("A7"));
-}
-
-TEST_F(BarMemoPage, NoteTapsOnlyWhileTheLineOffersThem)
-{
-    const Song song = formSong("n . . .");
-    SheetViewState view;
-    view.noteEditMode = true;
-    show(song, view);
-    const BarLink& link = page_.barElement(0)->link();
-    link.noteTap(0);
-    EXPECT_EQ(host_.noteTaps, (std::vector<std::pair<int, int>>{{0, 0}}));
-    show(song);  // note-edit mode off
-    link.noteTap(0);
-    EXPECT_EQ(host_.noteTaps.size(), 1u);
 }
 
 TEST_F(BarMemoPage, AKeptBarKeepsItsPicture)

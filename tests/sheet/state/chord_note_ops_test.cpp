@@ -3,7 +3,7 @@
 #include "page_sheet_fixture.h"
 #include "shell/note_edit_mode_controller.h"
 #include "shell/print_mode_controller.h"
-#include "sheet/paint/page_bar_host.h"
+#include "sheet/input/page_input_port.h"
 
 #include <QStringList>
 
@@ -974,15 +974,15 @@ TEST_F(ChordNoteOpsTest, TheDefaultPlaceOfALinkedTextFollowsTheLaidOutBarsAndThe
     EXPECT_EQ(linkedTextDefault(song, &measured, false, 0, 0.0), std::nullopt) << "without lines";
 }
 
-// ---------------------------------------------------------------- the bar host
+// ---------------------------------------------------------------- the input port
 
-TEST_F(ChordNoteOpsTest, TheBarHostHandsUpDownToThePage)
+TEST_F(ChordNoteOpsTest, TheInputPortHandsUpDownToThePage)
 {
     startWith(songOf({barWith({chordAt(0, 4, "C")}), barWith({}), barWith({}), barWith({}),
                       barWith({chordAt(0, 4, "F")})}));
-    PageBarHost host(*page);
+    PageInputPort port(*page);
     page->setSingleSelection(0, 0);
-    host.onChordVerticalArrow(0, 0, false);
+    port.chordVerticalArrow(0, 0, false);
     EXPECT_EQ(page->selection().primaryChord, (ChordRef{4, 0}));
 }
 

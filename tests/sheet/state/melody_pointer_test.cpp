@@ -2,6 +2,7 @@
 
 #include "melody_fixture.h"
 
+#include "sheet/input/page_input_port.h"
 #include "sheet/paint/page_bar_host.h"
 
 #include <array>
@@ -272,23 +273,24 @@ TEST_F(MelodyPointerTest, ADoubleTapBesideTheNotesPlacesANoteOfTheActiveValueInN
     EXPECT_EQ(undoDepth(), 2u) << "a bar outside the song";
 }
 
-TEST_F(MelodyPointerTest, TheBarHostHandsTheStaffsCallsToTheMelody)
+TEST_F(MelodyPointerTest, TheStaffsCallsReachTheMelody)
 {
     startWith(songOf({chordBar({chordAt(0, 4, "C")}, {noteAt(2, 1, 64)}), {}}));
+    PageInputPort port(*page);
     PageBarHost host(*page);
-    host.onHoverNoteChanged(0, 0);
+    port.hoverNoteChanged(0, 0);
     EXPECT_EQ(page->noteEntry().hoveredNote, (NoteRef{0, 0}));
     EXPECT_EQ(page->noteEntry().noteNameFlash->name, QStringLiteral("E"));
-    host.onHoverNoteChanged(0, std::nullopt);
+    port.hoverNoteChanged(0, std::nullopt);
     EXPECT_FALSE(page->noteEntry().hoveredNote);
     host.onStaffHoverChanged(1, true);
     EXPECT_EQ(page->noteEntry().staffHoverBars, std::set<int>{1});
     host.onStaffHoverChanged(1, false);
     EXPECT_TRUE(page->noteEntry().staffHoverBars.empty());
-    host.onNoteDoubleTap(0, 0);
+    port.noteDoubleTap(0, 0);
     EXPECT_EQ(selectedNote(), (NoteRef{0, 0}));
     tab.noteEditModeController.cancel();
-    host.onAutoNoteDoubleTap(1, 0.0, 1);
+    port.autoNoteDoubleTap(1, 0.0, 1);
     EXPECT_TRUE(tab.noteEditModeController.active());
     EXPECT_EQ(notesOf(page->song(), 1), QStringList{"0+1:72"});
 }
@@ -296,9 +298,9 @@ TEST_F(MelodyPointerTest, TheBarHostHandsTheStaffsCallsToTheMelody)
 TEST_F(MelodyPointerTest, HoveringARestShowsNoName)
 {
     startWith(songOf({notesBar({restAt(0, 1), noteAt(1, 1, std::nullopt)})}));
-    PageBarHost host(*page);
-    host.onHoverNoteChanged(0, 0);
-    host.onHoverNoteChanged(0, 1);
+    PageInputPort port(*page);
+    port.hoverNoteChanged(0, 0);
+    port.hoverNoteChanged(0, 1);
     EXPECT_FALSE(page->noteEntry().noteNameFlash);
     EXPECT_EQ(page->noteEntry().hoveredNote, (NoteRef{0, 1}));
 }

@@ -1,6 +1,6 @@
 #include "sheet/state/page_sheet_fixture.h"
 
-#include "sheet/paint/page_bar_host.h"
+#include "sheet/input/page_input_port.h"
 #include "support/song_form_builder.h"
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
@@ -11,7 +11,7 @@ namespace {
 using namespace sheet_test;
 using song_form_test::formSong;
 
-// The gestures of the marker glyphs as the sheet's view hands them on: through the page's bar host,
+// The gestures of the marker glyphs as the sheet's view hands them on: through the input port,
 // on the first of three screen lines measured at 294 px a bar.
 class MarkerGesturesTest : public PageSheetFixture {
 protected:
@@ -19,7 +19,7 @@ protected:
     {
         geometry.lines[0].bars = LineBarGeometry{294.0, 0.0, {0.0, 294.0, 588.0, 882.0, 1176.0}};
         startWith(std::make_shared<const Song>(formSong(tokens)));
-        host = std::make_unique<PageBarHost>(*page);
+        port = std::make_unique<PageInputPort>(*page);
         return *page;
     }
     const Bar& bar(int i) const { return *page->song().bars[static_cast<size_t>(i)]; }
@@ -27,7 +27,7 @@ protected:
     std::optional<MarkerRef> selected() const { return page->selection().selectedMarker; }
     std::optional<MarkerRef> hovered() const { return page->placing().hoveredMarker.get(); }
 
-    std::unique_ptr<PageBarHost> host;
+    std::unique_ptr<PageInputPort> port;
 };
 
 }  // namespace
@@ -38,7 +38,7 @@ TEST_F(MarkerGesturesTest, ATapSelectsTheMarkerAloneAndHoverFollowsThePointer)
     page->handleSelectionRequest(4, 0, SelectionMode::single);
     ASSERT_FALSE(page->selection().selectedChords.empty());
     focusLog.clear();
-    host->onMarkerSelect(1, MarkerKind::fine);
+    port->markerSelect(1, MarkerKind::fine);
     EXPECT_EQ(selected(), (MarkerRef{1, MarkerKind::fine}));
     EXPECT_TRUE(page->selection().selectedChords.empty());
     EXPECT_EQ(focusLog, QStringList{QStringLiteral("request")});
@@ -72,7 +72,7 @@ TEST_F(MarkerGesturesTest, TheMenuDeleteRemovesTheMarkerInOneUndoStep)
         startForm(c.tokens);
         menus.opened.clear();
         menus.markerMenus.clear();
-        host->onMarkerContextMenu(1, c.kind, QPointF(400, 120));
+        port->markerContextMenu(1, c.kind, QPointF(400, 120));
         // The menu opens on the marker, selected, at the press.
         ASSERT_EQ(menus.markerMenus.size(), 1u);
         EXPECT_EQ(menus.positions.back(), QPointF(400, 120));
@@ -93,7 +93,7 @@ TEST_F(MarkerGesturesTest, TheMenuDeleteRemovesTheMarkerInOneUndoStep)
 TEST_F(MarkerGesturesTest, TheMenuClosedWithoutChoiceChangesNothingAndABarOutsideOpensNone)
 {
     startForm(". S . .");
-    host->onMarkerContextMenu(1, MarkerKind::segno, QPointF(10, 10));
+    port->markerContextMenu(1, MarkerKind::segno, QPointF(10, 10));
     ASSERT_EQ(menus.markerMenus.size(), 1u);
     menus.closeAll();
     scheduler.flush();
@@ -101,20 +101,20 @@ TEST_F(MarkerGesturesTest, TheMenuClosedWithoutChoiceChangesNothingAndABarOutsid
     EXPECT_EQ(selected(), (MarkerRef{1, MarkerKind::segno}));
     EXPECT_EQ(undoDepth(), 0u);
 
-    host->onMarkerContextMenu(9, MarkerKind::segno, QPointF(10, 10));
-    host->onMarkerContextMenu(-1, MarkerKind::segno, QPointF(10, 10));
+    port->markerContextMenu(9, MarkerKind::segno, QPointF(10, 10));
+    port->markerContextMenu(-1, MarkerKind::segno, QPointF(10, 10));
     EXPECT_EQ(menus.markerMenus.size(), 1u);
 }
 
 TEST_F(MarkerGesturesTest, ADragIsOneUndoStepAndAHeldGlyphNone)
 {
     startForm(". S . .");
-    host->onMarkerDragStart(1, MarkerKind::segno);
+    port->markerDragStart(1, MarkerKind::segno);
     EXPECT_TRUE(page->placing().markerDragging);
     EXPECT_EQ(selected(), (MarkerRef{1, MarkerKind::segno}));
-    host->onMarkerDragUpdate(1, MarkerKind::segno, QPointF(5, 3));
-    host->onMarkerDragUpdate(1, MarkerKind::segno, QPointF(7, -1));
-    host->onMarkerDragEnd(1, MarkerKind::segno);
+    port->markerDragUpdate(1, MarkerKind::segno, QPointF(5, 3));
+    port->markerDragUpdate(1, MarkerKind::segno, QPointF(7, -1));
+    port->markerDragEnd(1, MarkerKind::segno);
     EXPECT_FALSE(page->placing().markerDragging);
     EXPECT_EQ(bar(1).segnoOffset, (Offset{12.0, 2.0}));
     EXPECT_EQ(undoDepth(), 1u);
@@ -124,11 +124,11 @@ TEST_F(MarkerGesturesTest, ADragIsOneUndoStepAndAHeldGlyphNone)
 
     // Held without moving (or moved only against its limit), then let go: no step, no dirty document.
     tab.songInfoBus.setDirty(false);
-    host->onMarkerDragStart(1, MarkerKind::segno);
-    host->onMarkerDragUpdate(1, MarkerKind::segno, QPointF(0, 0));
-    host->onMarkerDragEnd(1, MarkerKind::segno);
+    port->markerDragStart(1, MarkerKind::segno);
+    port->markerDragUpdate(1, MarkerKind::segno, QPointF(0, 0));
+    port->markerDragEnd(1, MarkerKind::segno);
     // An end that no start came before (a quick click) is nothing.
-    host->onMarkerDragEnd(1, MarkerKind::segno);
+    port->markerDragEnd(1, MarkerKind::segno);
     EXPECT_EQ(undoDepth(), 0u);
     EXPECT_FALSE(tab.songInfoBus.dirty());
 }
@@ -137,17 +137,17 @@ TEST_F(MarkerGesturesTest, ADraggedFineStaysInsideTheLineAndOnTheSheet)
 {
     // The fine of the line's last bar stands at 1176 - 44 = 1132, its top 21 - 10 below the line's top 32.
     startForm(". . . F");
-    host->onMarkerDragStart(3, MarkerKind::fine);
-    host->onMarkerDragUpdate(3, MarkerKind::fine, QPointF(100000.0, -100000.0));
-    host->onMarkerDragEnd(3, MarkerKind::fine);
+    port->markerDragStart(3, MarkerKind::fine);
+    port->markerDragUpdate(3, MarkerKind::fine, QPointF(100000.0, -100000.0));
+    port->markerDragEnd(3, MarkerKind::fine);
     // Its left stops 20 before the line's end, its top at the sheet's top.
     EXPECT_EQ(bar(3).fineOffset, (Offset{1156.0 - 1132.0, -43.0}));
 
     // Down and to the line's start: 14 above the bar row's bottom (17 + 82 - 14 - 11), and over the
     // first bar, whose fine it becomes (its own place there is 294 - 44 = 250).
-    host->onMarkerDragStart(3, MarkerKind::fine);
-    host->onMarkerDragUpdate(3, MarkerKind::fine, QPointF(-100000.0, 100000.0));
-    host->onMarkerDragEnd(3, MarkerKind::fine);
+    port->markerDragStart(3, MarkerKind::fine);
+    port->markerDragUpdate(3, MarkerKind::fine, QPointF(-100000.0, 100000.0));
+    port->markerDragEnd(3, MarkerKind::fine);
     EXPECT_FALSE(bar(3).fineMarker);
     ASSERT_TRUE(bar(0).fineMarker);
     EXPECT_EQ(bar(0).fineOffset, (Offset{-250.0, 74.0}));

@@ -1,0 +1,97 @@
+#include "sheet/input/page_input_port.h"
+
+#include "sheet/state/page_sheet.h"
+
+const Song& PageInputPort::song() const { return page_.song(); }
+
+void PageInputPort::updateBar(int bar, const BarPtr& changed)
+{
+    if (changed)
+        page_.updateBar(bar, changed);
+}
+
+void PageInputPort::selectChord(int bar, int chord, SelectionMode mode)
+{
+    page_.handleSelectionRequest(bar, chord, mode);
+}
+
+void PageInputPort::clearSelection() { page_.clearSelection(); }
+
+void PageInputPort::chordResizing(bool resizing) { page_.setChordResizing(resizing); }
+
+void PageInputPort::chordEditingChanged(int bar, int chord, bool editing)
+{
+    page_.onChordEditingChanged(bar, chord, editing);
+}
+
+void PageInputPort::chordTab(int bar, int chord, bool backwards) { page_.chordNotes().handleChordTab(bar, chord, backwards); }
+
+void PageInputPort::chordArrow(int bar, int chord, bool backwards)
+{
+    page_.chordNotes().handleChordArrow(bar, chord, backwards);
+}
+
+void PageInputPort::chordVerticalArrow(int bar, int chord, bool up)
+{
+    page_.chordNotes().handleChordVerticalArrow(bar, chord, up);
+}
+
+void PageInputPort::chordPreExtensionCycle(int bar, int chord)
+{
+    page_.chordNotes().handleChordPreExtensionCycle(bar, chord);
+}
+
+void PageInputPort::chordPreExtensionChange(int bar, int chord, double fraction)
+{
+    page_.chordNotes().handleChordPreExtensionChange(bar, chord, fraction);
+}
+
+void PageInputPort::chordSplit(int bar, int chord, double beat) { page_.chordNotes().handleChordSplit(bar, chord, beat); }
+
+void PageInputPort::chordResizeCrossBar(int bar, int chord, double length)
+{
+    page_.chordNotes().handleChordResizeCrossBar(bar, chord, length);
+}
+
+void PageInputPort::chordAction(int bar, int chord, ChordAction action)
+{
+    page_.chordNotes().handleChordAction(bar, chord, action);
+}
+
+void PageInputPort::addManualNote(int bar, const Note& note) { page_.melody().handleAddManualNote(bar, note); }
+
+void PageInputPort::removeManualNoteAt(int bar, double beat) { page_.melody().handleRemoveManualNoteAt(bar, beat); }
+
+void PageInputPort::toggleTieAt(int bar, double beat) { page_.melody().handleToggleTieAt(bar, beat); }
+
+void PageInputPort::noteTap(int bar, int noteIndex) { page_.melody().handleNoteTap(bar, noteIndex); }
+
+void PageInputPort::noteDoubleTap(int bar, int noteIndex) { page_.melody().handleNoteDoubleTap(bar, noteIndex); }
+
+void PageInputPort::autoNoteDoubleTap(int bar, double beat, int staffStep)
+{
+    page_.melody().handleAutoNoteDoubleTap(bar, beat, staffStep);
+}
+
+void PageInputPort::hoverNoteChanged(int bar, std::optional<int> noteIndex)
+{
+    page_.melody().setHoveredNote(bar, noteIndex);
+}
+
+void PageInputPort::previewPitch(std::optional<int> midiKey) { page_.melody().auditionPitch(midiKey); }
+
+void PageInputPort::markerSelect(int bar, MarkerKind kind) { page_.songForm().setSelectedMarker(MarkerRef{bar, kind}); }
+
+void PageInputPort::markerContextMenu(int bar, MarkerKind kind, QPointF global)
+{
+    page_.showMarkerContextMenu(bar, kind, global);
+}
+
+void PageInputPort::markerDragStart(int bar, MarkerKind kind) { page_.songForm().handleMarkerDragStart(bar, kind); }
+
+void PageInputPort::markerDragUpdate(int bar, MarkerKind kind, QPointF delta)
+{
+    page_.songForm().handleMarkerDragUpdate(bar, kind, delta);
+}
+
+void PageInputPort::markerDragEnd(int bar, MarkerKind kind) { page_.songForm().handleMarkerDragEnd(bar, kind); }
