@@ -138,7 +138,7 @@ QvMainWindowView::QvMainWindowView(QvAppShellState& state, AppContext& context, 
     bar.shared.metrics = textMetrics_.get();
     bar.shared.openInstrumentPicker = [this] { state_.openInstrumentPicker(); };
     bar.naturalWidth = &state_.ttBreite();
-    bar.unfocus = [this] { setFocus(Qt::OtherFocusReason); };
+    bar.unfocus = [this] { handKeyboardToSheet(); };
     topToolbar_ = new QvTopToolbar(context_, std::move(bar), top_);
     topToolbar_->setTab(TopToolbarTab::of(state_.aktiv()));
     // The song tool bar likewise; it reports its natural height for the window's scaling.
@@ -180,6 +180,7 @@ void QvMainWindowView::verbinden()
     AppShellPlattform& p = state_.plattform();
     QPointer<QvMainWindowView> self(this);
     p.splashFertig = [self] { return self ? SplashDoneScope::of(self) : Pending<Done>::completed({}); };
+    p.ersterFrame = [self] { return self ? SplashDoneScope::firstFrameOf(self) : Pending<Done>::completed({}); };
     // A message of the start (a file given on the command line that cannot be opened) would pass
     // unseen under the splash: it waits until the window shows.
     messageBar_->waitUntilSeen(p.splashFertig);
@@ -252,6 +253,19 @@ QvWorkspace* QvMainWindowView::workspaceOf(const DokumentTab* tab) const
 QvWorkspace* QvMainWindowView::activeWorkspace() const
 {
     return workspaceOf(&state_.aktiv());
+}
+
+void QvMainWindowView::handKeyboardToSheet()
+{
+    // A dialog or a list that the control opened keeps the keyboard.
+    if (dialogLiegtOben())
+        return;
+    const QvWorkspace* workspace = activeWorkspace();
+    QWidget* page = workspace ? workspace->page() : nullptr;
+    if (page && page->isVisible())
+        page->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 int QvMainWindowView::topBlockHeight() const

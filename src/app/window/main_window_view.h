@@ -97,6 +97,9 @@ private:
     void syncWorkspaces();
     void syncMenuBar();
     bool dialogLiegtOben() const;
+    // After a tool bar control did its work: the keys go to the active sheet, so that its keys
+    // (Escape and the like) work at once, without a click on the sheet first.
+    void handKeyboardToSheet();
     void showTabMenu(int index, QPoint globalPos);
     // The instrument menu under the top tool bar's instrument button; none when it has no place.
     Pending<std::optional<int>> openInstrumentMenu(const std::vector<InstrumentEintrag>& rows, double scale);

@@ -2,6 +2,7 @@
 
 #include "app/menu/menu_bar.h"
 #include "app/toolbar/song_toolbar.h"
+#include "app/toolbar/tb_controls.h"
 #include "app/toolbar/top_toolbar.h"
 #include "app/window/dokument_tab_leiste.h"
 #include "app/window/status_bar.h"
@@ -104,6 +105,27 @@ TEST(QvMainWindowView, HeldMTogglesChordNotesModeOnceAndEscapeEndsIt)
     EXPECT_TRUE(rig.state->aktiv().chordNotesMode.get());
     rig.key(Qt::Key_Escape);
     EXPECT_FALSE(rig.state->aktiv().chordNotesMode.get());
+}
+
+// Record armed from the keyboard while the window (not the sheet) has the keys, then Play clicked in
+// the tool bar: the sheet has the keys again, so Escape disarms without a click on the sheet first.
+TEST(QvMainWindowView, AToolbarClickHandsTheKeysToTheSheet)
+{
+    MainWindowRig rig;
+    rig.view->setFocus(Qt::OtherFocusReason);
+    const MidiInputMode before = rig.midi->mode();
+    rig.key(Qt::Key_R, Qt::ControlModifier);
+    ASSERT_EQ(rig.midi->mode(), MidiInputMode::record);
+    ASSERT_NE(QApplication::focusWidget(), rig.activePage());
+
+    auto* play = dynamic_cast<PlayButton*>(rig.view->topToolbar()->control(QStringLiteral("play")));
+    ASSERT_NE(play, nullptr);
+    QTest::mouseClick(play, Qt::LeftButton, Qt::NoModifier, play->rect().center());
+    rig.settle();
+    EXPECT_TRUE(rig.engine->playing);
+    EXPECT_EQ(QApplication::focusWidget(), rig.activePage());
+    rig.key(Qt::Key_Escape);
+    EXPECT_EQ(rig.midi->mode(), before);
 }
 
 TEST(QvMainWindowView, ControlShiftHeldShowsTheDiatonicPeek)
