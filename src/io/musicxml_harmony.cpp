@@ -89,7 +89,22 @@ void writeStep(pugi::xml_node parent, const char* stepName, const char* alterNam
 
 }  // namespace
 
-std::optional<QString> MusicXmlHarmony::read(const pugi::xml_node& harmony)
+const QString* MusicXmlHarmony::Known::find(const QString& built) const
+{
+    for (const auto& [text, chord] : entries_) {
+        if (text == built)
+            return &chord;
+    }
+    return nullptr;
+}
+
+void MusicXmlHarmony::Known::add(const QString& built, const QString& chord)
+{
+    if (entries_.size() < kMaxEntries)
+        entries_.emplace_back(built, chord);
+}
+
+std::optional<QString> MusicXmlHarmony::read(const pugi::xml_node& harmony, Known* known)
 {
     const auto [kind, root, bassElement] = rd::children(harmony, std::array<const char*, 3>{"kind", "root", "bass"});
     if (!kind)
@@ -136,8 +151,15 @@ std::optional<QString> MusicXmlHarmony::read(const pugi::xml_node& harmony)
         else
             raw += signOf(bassAlter);
     }
+    if (known) {
+        if (const QString* chord = known->find(raw))
+            return *chord;
+    }
     const QString normalized = ChordSyntax::normalize(raw);
-    return ChordSyntax::isValid(normalized) ? normalized : raw;
+    const QString chord = ChordSyntax::isValid(normalized) ? normalized : raw;
+    if (known)
+        known->add(raw, chord);
+    return chord;
 }
 
 void MusicXmlHarmony::write(pugi::xml_node parent, const QString& chord, int offset)

@@ -4,7 +4,10 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // Chord symbols to and from MusicXML "harmony" elements. The chord's suffix travels in the "text"
 // attribute of "kind", so a chord written here reads back as the same normalised text; the kind value
@@ -14,9 +17,25 @@ class MusicXmlHarmony {
 public:
     MusicXmlHarmony() = delete;
 
+    // The chords one import has normalised, by the text built from the elements: a lead sheet spells
+    // few chords many times, and the check of a normalised chord is the dearest step of reading one.
+    class Known {
+    public:
+        // The chord normalised from that text, or null when it is not known.
+        const QString* find(const QString& built) const;
+        void add(const QString& built, const QString& chord);
+
+    private:
+        // Enough for the spellings of any lead sheet; a file with more normalises the rest each time,
+        // so that the search stays short.
+        static constexpr std::size_t kMaxEntries = 64;
+        std::vector<std::pair<QString, QString>> entries_;
+    };
+
     // The chord text of a "harmony" element: "N.C." for kind "none"; none without a kind or a root step.
-    // The text is normalised when that gives a valid chord, else returned as built.
-    static std::optional<QString> read(const pugi::xml_node& harmony);
+    // The text is normalised when that gives a valid chord, else returned as built. With `known`, a
+    // text built before is not normalised again.
+    static std::optional<QString> read(const pugi::xml_node& harmony, Known* known = nullptr);
     // Appends at most one "harmony" element to `parent`; nothing for an empty text and for texts that
     // do not begin with a note letter ("/", "%"). The offset is in the export's divisions.
     static void write(pugi::xml_node parent, const QString& chord, int offset);

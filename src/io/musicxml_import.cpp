@@ -5,6 +5,7 @@
 #include "io/musicxml_import.h"
 
 #include "io/musicxml_error.h"
+#include "io/musicxml_harmony.h"
 #include "io/musicxml_reading.h"
 #include "io/song_tempo.h"
 
@@ -124,6 +125,9 @@ public:
         }
         if (d <= 3)
             inNote_ = inMeasure_ && d == 3 && named("note");
+        // A lyric is open until the walk comes back to its depth or above.
+        while (!openLyrics_.empty() && openLyrics_.back().depth >= d)
+            openLyrics_.pop_back();
         if (inMeasure_) {
             // The measure's children, its notes' children and their pitches' children, for the measure
             // reading.
@@ -182,8 +186,18 @@ public:
             }
             break;
         case 'l':
-            if (inMeasure_ && d > 2 && named("lyric"))
-                part_->inMeasures.lyrics.push_back(n);
+            if (inMeasure_ && d > 2 && named("lyric")) {
+                openLyrics_.push_back({d, part_->inMeasures.lyrics.size()});
+                part_->inMeasures.lyrics.push_back({n, rd::kNoNode});
+            }
+            break;
+        case 't':
+            // The first "text" child of the innermost lyric still open, that is, whose depth is one less.
+            if (!openLyrics_.empty() && openLyrics_.back().depth == d - 1 && named("text")) {
+                pugi::xml_node& text = part_->inMeasures.lyrics[openLyrics_.back().index].text;
+                if (!text)
+                    text = n;
+            }
             break;
         default:
             break;
@@ -196,6 +210,11 @@ private:
     bool inMeasure_ = false;
     bool inNote_ = false;  // inside a note of a measure whose staff is not yet found
     bool attributesFound_ = false;  // in the measure being walked
+    struct OpenLyric {
+        int depth;
+        std::size_t index;  // in the part's lyrics
+    };
+    std::vector<OpenLyric> openLyrics_;  // the lyrics around the node walked, innermost last
 };
 
 DocumentFinds walkDocument(pugi::xml_node root)
@@ -296,10 +315,10 @@ std::optional<QString> MusicXmlImport::melodyStaff(const std::vector<pugi::xml_n
     return QString::number(*lowest);
 }
 
-std::span<const pugi::xml_node> MusicXmlImport::MeasureFinds::lyricsOf(std::size_t index) const
+std::span<const MusicXmlImport::Lyric> MusicXmlImport::MeasureFinds::lyricsOf(std::size_t index) const
 {
     const std::size_t end = index + 1 < lyricsStart.size() ? lyricsStart[index + 1] : lyrics.size();
-    return std::span<const pugi::xml_node>(lyrics).subspan(lyricsStart[index], end - lyricsStart[index]);
+    return std::span<const Lyric>(lyrics).subspan(lyricsStart[index], end - lyricsStart[index]);
 }
 
 MusicXmlImport::ScoreResult MusicXmlImport::parseScore(const std::vector<pugi::xml_node>& measures,
@@ -320,6 +339,7 @@ MusicXmlImport::ScoreResult MusicXmlImport::parseScore(const std::vector<pugi::x
     std::vector<bool> forwardRepeats;
     std::vector<EndingRecord> records;
     std::map<int, int> openEndings;
+    MusicXmlHarmony::Known knownChords;
     result.bars.reserve(measures.size());
     result.multiRests.reserve(measures.size());
     forwardRepeats.reserve(measures.size());
@@ -352,7 +372,7 @@ MusicXmlImport::ScoreResult MusicXmlImport::parseScore(const std::vector<pugi::x
             finds ? std::optional(finds->children.measure(index)) : std::nullopt;
         MeasureResult measure = parseMeasure(measures[index], divisions, staff, numerator * 4.0 / denominator,
                                              finds ? std::optional(finds->lyricsOf(index)) : std::nullopt,
-                                             scan ? &*scan : nullptr);
+                                             scan ? &*scan : nullptr, &knownChords);
         BarPtr bar = measure.bar;
         if (changed && i > 0)
             bar = bar->copyShared({.timeSigNumerator = numerator, .timeSigDenominator = denominator});

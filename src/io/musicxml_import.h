@@ -1,5 +1,6 @@
 #pragma once
 
+#include "io/musicxml_harmony.h"
 #include "io/musicxml_scan.h"
 #include "model/bar.h"
 #include "model/song.h"
@@ -60,14 +61,19 @@ public:
         int firstNumerator = 4;
         int firstDenominator = 4;
     };
+    // A "lyric" element and its first "text" child (an empty node when it has none).
+    struct Lyric {
+        pugi::xml_node element;
+        pugi::xml_node text;
+    };
     // What a walk of the document found in each of the part's measures.
     struct MeasureFinds {
         std::vector<pugi::xml_node> attributes;           // its first "attributes" child, or an empty node
-        std::vector<pugi::xml_node> lyrics;     // the lyric elements of all measures, in document order
+        std::vector<Lyric> lyrics;              // the lyric elements of all measures, in document order
         std::vector<std::size_t> lyricsStart;   // per measure: the index of its first lyric element
         musicxml_read::MeasureScanner children;  // its children as the measure reading takes them
         // The lyric elements of the index-th measure.
-        std::span<const pugi::xml_node> lyricsOf(std::size_t index) const;
+        std::span<const Lyric> lyricsOf(std::size_t index) const;
     };
     // The walk over the part's measures: divisions and time signature carried from measure to
     // measure, forward repeats turned into barlines, volta endings paired. The attributes and lyric
@@ -76,11 +82,12 @@ public:
                                   const std::optional<QString>* knownStaff = nullptr);
     // One measure as one bar; `divisions` at least 1, the bar length in beats. The "lyric" elements
     // anywhere in the measure and its scanned children, when the caller has already found them in its
-    // one walk of the document.
+    // one walk of the document; the chords read in the measures before, when the caller keeps them.
     static MeasureResult parseMeasure(const pugi::xml_node& measure, int divisions,
                                       const std::optional<QString>& melodyStaff, double barLength,
-                                      std::optional<std::span<const pugi::xml_node>> lyrics = std::nullopt,
-                                      const musicxml_read::MeasureScan* scan = nullptr);
+                                      std::optional<std::span<const Lyric>> lyrics = std::nullopt,
+                                      const musicxml_read::MeasureScan* scan = nullptr,
+                                      MusicXmlHarmony::Known* knownChords = nullptr);
 
     // ---- Header readers, on the first "attributes" element of the part (may be empty)
     static int fifths(const pugi::xml_node& attributes);

@@ -154,8 +154,9 @@ std::optional<JumpInstruction> MusicXmlImport::jumpFromLabel(const QString& text
 MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node& measure, int divisions,
                                                            const std::optional<QString>& melodyStaff,
                                                            double barLength,
-                                                           std::optional<std::span<const pugi::xml_node>> lyrics,
-                                                           const musicxml_read::MeasureScan* scan)
+                                                           std::optional<std::span<const Lyric>> lyrics,
+                                                           const musicxml_read::MeasureScan* scan,
+                                                           MusicXmlHarmony::Known* knownChords)
 {
     divisions = std::max(divisions, 1);
 
@@ -210,7 +211,7 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
         } else if (item.kind == Kind::forward) {
             position += durBeats(c, divisions);
         } else if (item.kind == Kind::harmony) {
-            const std::optional<QString> chord = MusicXmlHarmony::read(c);
+            const std::optional<QString> chord = MusicXmlHarmony::read(c, knownChords);
             if (!chord || chord->isEmpty())
                 continue;
             double at = position;
@@ -413,21 +414,27 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
 
     // Stage 7: lyrics, every syllable of a verse joined with blanks.
     std::array<QString, kVerses> verses;
-    const std::vector<pugi::xml_node> ownLyrics = lyrics ? std::vector<pugi::xml_node>{} : rd::descendants(measure, "lyric");
-    for (const pugi::xml_node& lyric : lyrics ? *lyrics : std::span<const pugi::xml_node>(ownLyrics)) {
-        const QString syllable = rd::text(lyric.child("text"));
-        if (syllable.isEmpty())
+    std::vector<Lyric> ownLyrics;
+    if (!lyrics) {
+        for (const pugi::xml_node& lyric : rd::descendants(measure, "lyric"))
+            ownLyrics.push_back({lyric, lyric.child("text")});
+    }
+    for (const Lyric& lyric : lyrics ? *lyrics : std::span<const Lyric>(ownLyrics)) {
+        // A plain ASCII syllable (nearly every one) is joined from its view, without a text of its own.
+        const std::optional<std::string_view> ascii = rd::asciiText(lyric.text);
+        const QString syllable = ascii ? QString() : rd::text(lyric.text);
+        if (ascii ? ascii->empty() : syllable.isEmpty())
             continue;
-        const int verse = rd::integerAttribute(lyric, "number").value_or(1);
+        const int verse = rd::integerAttribute(lyric.element, "number").value_or(1);
         if (verse < 1 || verse > kVerses)
             continue;
         QString& joined = verses[static_cast<size_t>(verse - 1)];
-        if (joined.isEmpty()) {
-            joined = syllable;
-        } else {
+        if (!joined.isEmpty())
             joined += u' ';
+        if (ascii)
+            joined += QLatin1String(ascii->data(), static_cast<qsizetype>(ascii->size()));
+        else
             joined += syllable;
-        }
     }
 
     // Stage 8: the bar.

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+
 #include <optional>
+#include <utility>
 
 namespace musicxml_harmony_test {
 
@@ -105,6 +108,46 @@ TEST_F(MusicXmlHarmonyRead, ElementsToChordTexts)
     };
     for (const Case& c : cases)
         EXPECT_EQ(readXml(c.xml), c.chord) << c.name;
+    // Through the chords an import keeps: the same, when first read and when read again.
+    MusicXmlHarmony::Known known;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Case& c : cases)
+            EXPECT_EQ(MusicXmlHarmony::read(ParsedHarmony(c.xml).harmony, &known), c.chord) << c.name << " pass " << pass;
+    }
+}
+
+TEST_F(MusicXmlHarmonyRead, KeptChordsStayRightPastTheirLimitAndForTextsBuiltAlike)
+{
+    // Seventy spellings, more than are kept, then all again: each is the chord of its own element.
+    const std::pair<const char*, const char*> kinds[] = {
+        {"major", ""},          {"minor", "m"},           {"dominant", "7"},        {"major-seventh", "maj7"},
+        {"minor-seventh", "m7"}, {"diminished", "dim"},   {"augmented", "aug"},     {"suspended-fourth", "sus4"},
+        {"major-sixth", "6"},    {"dominant-ninth", "9"},
+    };
+    MusicXmlHarmony::Known known;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const char step : QByteArrayLiteral("CDEFGAB")) {
+            for (const auto& [kind, suffix] : kinds) {
+                const QString xml = QStringLiteral("<harmony><root><root-step>%1</root-step></root><kind>%2</kind></harmony>")
+                                        .arg(QChar::fromLatin1(step), QLatin1String(kind));
+                EXPECT_EQ(MusicXmlHarmony::read(ParsedHarmony(xml).harmony, &known),
+                          QString(QChar::fromLatin1(step)) + QLatin1String(suffix))
+                    << xml.toStdString();
+            }
+        }
+    }
+    // Different elements that build the same text give the same chord; one that is normalised and one
+    // that comes back as built stay apart.
+    MusicXmlHarmony::Known alike;
+    const std::pair<const char*, const char*> sameText[] = {
+        {"<harmony><root><root-step>D</root-step></root><kind text=\"m7\">major</kind></harmony>", "Dm7"},
+        {"<harmony><root><root-step>D</root-step></root><kind>minor-seventh</kind></harmony>", "Dm7"},
+        {"<harmony><root><root-step>d</root-step></root><kind>minor-seventh</kind></harmony>", "Dm7"},
+        {"<harmony><root><root-step>D</root-step></root><kind text=\"xyz\">major</kind></harmony>", "Dxyz"},
+        {"<harmony><root><root-step>D</root-step></root><kind text=\"m7\">major</kind><bass></bass></harmony>", "Dm7"},
+    };
+    for (const auto& [xml, chord] : sameText)
+        EXPECT_EQ(MusicXmlHarmony::read(ParsedHarmony(QString::fromUtf8(xml)).harmony, &alike), QString::fromUtf8(chord)) << xml;
 }
 
 TEST(MusicXmlHarmonyKinds, SuffixOfEveryKnownKindAndNoneForTheRest)

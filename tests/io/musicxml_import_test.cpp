@@ -496,6 +496,49 @@ TEST(MusicXmlImportDocument, TextsWithOtherWhiteSpaceOrInPiecesReadAsPlainOnes)
     }
 }
 
+TEST(MusicXmlImportMeasure, EachLyricTakesItsOwnFirstTextChild)
+{
+    // Read as part of the document and as a measure alone: the same syllables, each the first "text"
+    // directly inside its own lyric, also when lyrics are nested or the text comes late.
+    struct Case {
+        const char* what;
+        QString content;
+        QString lyrics;
+        std::vector<QString> moreVerses;
+    };
+    const Case cases[] = {
+        {"nested lyrics",
+         note(QStringLiteral("C"), 4, 4,
+              QStringLiteral("<lyric number=\"1\"><lyric number=\"2\"><text>inner</text><text>again</text></lyric>"
+                             "<text>outer</text></lyric>")),
+         QStringLiteral("outer"), {QStringLiteral("inner")}},
+        {"text after other children, a deeper text passed over",
+         note(QStringLiteral("C"), 4, 4,
+              QStringLiteral("<lyric><syllabic>single</syllabic><x><text>deep</text></x><text> late </text></lyric>"
+                             "<lyric number=\"2\"><x><text>only deep</text></x></lyric>")),
+         QStringLiteral("late"), {}},
+        {"lyrics outside notes and past the last verse",
+         note(QStringLiteral("C"), 4, 4, QStringLiteral("<notations><lyric><text>a</text></lyric></notations>")) +
+             QStringLiteral("<direction><lyric number=\"3\"><text>b</text></lyric><lyric number=\"5\"><text>c</text>"
+                            "</lyric></direction>"),
+         QStringLiteral("a"), {QString(), QStringLiteral("b")}},
+        {"plain and other texts joined in order",
+         note(QStringLiteral("C"), 4, 2, QStringLiteral("<lyric><text>Grü</text></lyric>")) +
+             note(QStringLiteral("D"), 4, 2, QStringLiteral("<lyric><text><![CDATA[ße]]></text></lyric><lyric><text>x</text></lyric>")),
+         QStringLiteral("Grü ße x"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Song s = decode(partwise(measure(c.content)));
+        ASSERT_EQ(s.bars.size(), 1u);
+        EXPECT_EQ(s.bars[0]->lyrics, c.lyrics);
+        EXPECT_EQ(s.bars[0]->moreVerses, c.moreVerses);
+        const OneMeasure alone(c.content);
+        EXPECT_EQ(alone.bar().lyrics, c.lyrics);
+        EXPECT_EQ(alone.bar().moreVerses, c.moreVerses);
+    }
+}
+
 TEST(MusicXmlImportMeasure, LyricsBarlinesAndDirections)
 {
     OneMeasure lyrics(note(QStringLiteral("C"), 4, 1, QStringLiteral("<lyric><text>Hal</text></lyric>")) +
