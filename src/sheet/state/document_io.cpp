@@ -52,7 +52,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr std::chrono::milliseconds kMessageDuration{4000};
 constexpr std::chrono::milliseconds kOpenedDuration{2000};
 constexpr std::chrono::milliseconds kNoAccessDuration{8000};
 constexpr std::chrono::milliseconds kConfirmationDuration{3000};
