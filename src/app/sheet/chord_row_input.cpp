@@ -379,7 +379,9 @@ ChordBlockEditor& ChordRowInput::editorFor(ChordRef ref)
     };
     ChordBlockFocus focus;
     focus.focusEditor = [this] {
-        if (editor_) {
+        // A field that already has the keys keeps what was typed into it: selecting all again
+        // would let the next key replace it.
+        if (editor_ && !editor_->hasFocus()) {
             editor_->setFocus(Qt::OtherFocusReason);
             editor_->selectAll();
         }
@@ -418,26 +420,64 @@ void ChordRowInput::followSong()
         followWait_.release();
         if (editing_ || press_)
             return;
-        const Song& song = canvas_->layout().song();
-        for (int b = 0; b < int(song.bars.size()); ++b) {
-            const BarElement* bar = barElement(b);
-            if (!bar || !bar->chordRow() || bar->chordRow()->print)
-                continue;
-            const auto& chords = song.bars[size_t(b)]->chordBars;
-            for (int c = 0; c < int(chords.size()); ++c) {
-                if (!chords[size_t(c)].chord.isEmpty() || !bar->chordRow()->chordView(c))
-                    continue;
-                const ChordRef ref{b, c};
-                const auto it = editors_.find(ref);
-                if (it != editors_.end() && it->second->editing())
-                    return;
-                // A block made for this place before holds another chord's state.
-                editors_.erase(ref);
-                editorFor(ref);  // an empty chord's block opens its editor by itself
+        if (const std::optional<ChordRef> slot = shownEmptyChord()) {
+            const auto it = editors_.find(*slot);
+            if (it != editors_.end() && it->second->editing())
                 return;
-            }
+            // A block made for this place before holds another chord's state.
+            editors_.erase(*slot);
+            editorFor(*slot);  // an empty chord's block opens its editor by itself
         }
     });
+}
+
+std::optional<ChordRef> ChordRowInput::shownEmptyChord() const
+{
+    const Song& song = canvas_->layout().song();
+    for (int b = 0; b < int(song.bars.size()); ++b) {
+        const BarElement* bar = barElement(b);
+        if (!bar || !bar->chordRow() || bar->chordRow()->print)
+            continue;
+        const auto& chords = song.bars[size_t(b)]->chordBars;
+        for (int c = 0; c < int(chords.size()); ++c)
+            if (chords[size_t(c)].chord.isEmpty() && bar->chordRow()->chordView(c))
+                return ChordRef{b, c};
+    }
+    return std::nullopt;
+}
+
+void ChordRowInput::openEditorNow(ChordRef ref)
+{
+    if (!barElement(ref.bar))
+        return;
+    if (!editing_ || *editing_ != ref) {
+        // A block made for this place before holds another chord's state.
+        if (const auto it = editors_.find(ref); it != editors_.end() && !it->second->editing())
+            editors_.erase(it);
+        editorFor(ref).startEdit();
+    }
+    // The field takes the keys now, not after the frame: keys typed right behind the one that
+    // opened it are already on their way and must not reach the sheet.
+    if (editing_ == ref && editor_ && editor_->isVisible() && !editor_->hasFocus()) {
+        editor_->setFocus(Qt::OtherFocusReason);
+        editor_->selectAll();
+    }
+}
+
+void ChordRowInput::carryTypingOn(std::optional<ChordRef> selectedBefore)
+{
+    if (editing_)
+        return;
+    // Where Tab went: the chord it selected (the copy it made, or the neighbour it reached), or
+    // the empty slot it moved on. A selection Tab did not make is not where it went.
+    if (const auto primary = selection_.primaryChord();
+        primary && primary != selectedBefore && selection_.selectedChords().size() == 1
+        && selection_.isChordSelected(primary->bar, primary->chord)) {
+        openEditorNow(*primary);
+        return;
+    }
+    if (const std::optional<ChordRef> slot = shownEmptyChord())
+        openEditorNow(*slot);
 }
 
 void ChordRowInput::startEdit(ChordRef chord)
@@ -493,18 +533,8 @@ void ChordRowInput::addChord(int barIdx, double start, double length)
     const int index = made->chord;
     editors_.clear();
     services_.port->updateBar(barIdx, made->bar);
-    // The new chord's block opens its editor as soon as it is built.
-    const ChordRef ref{barIdx, index};
-    services_.scheduler
-        ->after(Scheduler::Duration(0),
-                [this, ref] {
-                    ChordBlockEditor& ed = editorFor(ref);
-                    if (!ed.editing())
-                        ed.startEdit();
-                    else
-                        placeEditor();
-                })
-        .release();
+    // The state rebuilt the rows while it took the bar: the new chord's editor opens at once.
+    openEditorNow(ChordRef{barIdx, index});
 }
 
 bool ChordRowInput::selectedChordKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat)
@@ -908,12 +938,16 @@ bool ChordRowInput::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::KeyPress && editing_) {
             auto* k = static_cast<QKeyEvent*>(event);
             const ChordRef ref = *editing_;
+            const std::optional<ChordRef> selectedBefore = selection_.primaryChord();
             const bool taken = editorFor(ref).onEditorKeyEvent(k->key(), k->modifiers());
             // A refused text shows the refusal colours until the flash ends.
             if (editing_ == ref && editorFor(ref).errorFlash()) {
                 repaintOverlay();
                 animate();
             }
+            // Tab out of a stored chord goes on typing where Tab went.
+            if (taken && !editing_ && (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab))
+                carryTypingOn(selectedBefore);
             return taken;
         }
         if (event->type() == QEvent::FocusOut && editing_) {

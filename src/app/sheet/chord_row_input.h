@@ -85,6 +85,12 @@ private:
     const LineElement* lineOf(int bar) const;
     ChordBlockEditor& editorFor(ChordRef ref);
     void placeEditor();
+    // The first chord without text that the rows show.
+    std::optional<ChordRef> shownEmptyChord() const;
+    // Opens a shown chord's editor and gives its field the keys at once.
+    void openEditorNow(ChordRef ref);
+    // After Tab out of the editor: the editor opens where Tab went, so typing goes on there.
+    void carryTypingOn(std::optional<ChordRef> selectedBefore);
     void closeEditorWidget();
     void dropStaleEditors();
     bool mousePress(QPointF widget, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPointF global);
