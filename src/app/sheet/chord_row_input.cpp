@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -466,14 +467,16 @@ void ChordRowInput::openEditorNow(ChordRef ref)
 
 void ChordRowInput::carryTypingOn(std::optional<ChordRef> selectedBefore)
 {
+    typeOver_.reset();
     if (editing_)
         return;
-    // Where Tab went: the chord it selected (the copy it made, or the neighbour it reached), or
-    // the empty slot it moved on. A selection Tab did not make is not where it went.
+    // Where Tab went: the chord it selected (the copy it made, or the neighbour it reached) takes
+    // the chord typed next; the empty slot it moved on opens its editor. A selection Tab did not
+    // make is not where it went.
     if (const auto primary = selection_.primaryChord();
         primary && primary != selectedBefore && selection_.selectedChords().size() == 1
         && selection_.isChordSelected(primary->bar, primary->chord)) {
-        openEditorNow(*primary);
+        typeOver_ = primary;
         return;
     }
     if (const std::optional<ChordRef> slot = shownEmptyChord())
@@ -537,16 +540,36 @@ void ChordRowInput::addChord(int barIdx, double start, double length)
     openEditorNow(ChordRef{barIdx, index});
 }
 
-bool ChordRowInput::selectedChordKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat)
+bool ChordRowInput::selectedChordKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat, const QString& text)
 {
+    const std::optional<ChordRef> typeOver = std::exchange(typeOver_, std::nullopt);
     if (editing_ || !selection_.primaryChord())
         return false;
     const ChordRef ref = *selection_.primaryChord();
     if (!selection_.isChordSelected(ref.bar, ref.chord))
         return false;
+    // Right after Tab, the chord Tab went to takes a typed chord as its new text: "C Tab F Tab"
+    // types on without Enter, and no letter of it reaches the sheet's own keys.
+    const bool typed = !text.isEmpty() && text.front().isPrint() && !text.front().isSpace()
+                       && !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (typeOver == ref && typed) {
+        openEditorNow(ref);
+        if (editing_ == ref && editor_) {
+            editor_->insert(text);
+            editorFor(ref).setText(editor_->text());
+            return true;
+        }
+        return false;
+    }
     ChordBlockEditor& e = editorFor(ref);
     e.followSelection(true, false);
-    return e.onSelectionKeyEvent(key, modifiers, autoRepeat);
+    const std::optional<ChordRef> before = selection_.primaryChord();
+    const bool taken = e.onSelectionKeyEvent(key, modifiers, autoRepeat);
+    if (editing_ == ref)
+        openEditorNow(ref);  // Enter: the field takes the keys that follow at once
+    else if (taken && !autoRepeat && (key == Qt::Key_Tab || key == Qt::Key_Backtab))
+        carryTypingOn(before);
+    return taken;
 }
 
 StaffClickInputs ChordRowInput::staffInputs(const BarElement& bar) const
@@ -663,6 +686,7 @@ void ChordRowInput::repaintOverlay()
 bool ChordRowInput::mousePress(QPointF widget, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPointF global)
 {
     const QPointF sheet = canvas_->toSheet(widget);
+    typeOver_.reset();
     const BarElement* bar = barAt(sheet);
     if (!bar)
         return false;
@@ -945,7 +969,7 @@ bool ChordRowInput::eventFilter(QObject* watched, QEvent* event)
                 repaintOverlay();
                 animate();
             }
-            // Tab out of a stored chord goes on typing where Tab went.
+            // Typing goes on where Tab went.
             if (taken && !editing_ && (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab))
                 carryTypingOn(selectedBefore);
             return taken;
@@ -992,7 +1016,7 @@ bool ChordRowInput::eventFilter(QObject* watched, QEvent* event)
         return false;
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(event);
-        return selectedChordKey(k->key(), k->modifiers(), k->isAutoRepeat());
+        return selectedChordKey(k->key(), k->modifiers(), k->isAutoRepeat(), k->text());
     }
     case QEvent::Resize:
     case QEvent::Paint:

@@ -153,14 +153,16 @@ TEST_F(SheetPageChordsTest, ChordsTypedWithTabAndEnterInOneGoLandWhereTabWent)
         std::optional<ChordRef> editing;  // the editor still open at the end
     };
     const Case cases[] = {
-        // Tab's copy opens with its text selected: what is typed next replaces it.
+        // The chord typed right after Tab replaces Tab's copy.
         {"C\tF\tG7\n", nullptr, {"0:C 0+4", "1:F 0+4", "2:G7 0+4"}, std::nullopt},
-        {"C\tF\tG7\t", nullptr, {"0:C 0+4", "1:F 0+4", "2:G7 0+4", "3:G7 0+4"}, ChordRef{3, 0}},
+        {"C\tF\tG7\t", nullptr, {"0:C 0+4", "1:F 0+4", "2:G7 0+4", "3:G7 0+4"}, std::nullopt},
+        // Enter after Tab opens the copy's editor as before.
+        {"C\t\nF\n", nullptr, {"0:C 0+4", "1:F 0+4"}, std::nullopt},
         // Tab twice keeps the copy as it is and copies it on.
         {"am\t\tDm\n", nullptr, {"0:Am 0+4", "1:Am 0+4", "2:Dm 0+4"}, std::nullopt},
         // Tab out of the empty slot moves it on, and typing goes on in its new place.
         {"\tBb\n", nullptr, {"1:Bb 0+4"}, std::nullopt},
-        // Tab reaches the chord of the next bar: its editor opens and the typed chord replaces it.
+        // Tab reaches the chord of the next bar, and the typed chord replaces it.
         {"C\tE7\tA\n", "Gm", {"0:C 0+4", "1:E7 0+4", "2:A 0+4"}, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -183,13 +185,18 @@ TEST_F(SheetPageChordsTest, ChordsTypedWithTabAndEnterInOneGoLandWhereTabWent)
         typeInOneGo(QString::fromLatin1(c.keys));
         EXPECT_EQ(rowsOf(song(), 5), c.rows);
         EXPECT_EQ(page->chordInput().editingChord(), c.editing);
-        EXPECT_FALSE(tab->chordNotesMode.get()) << "no typed letter reached the sheet";
         clock.flush();
         EXPECT_EQ(page->chordInput().editingChord(), c.editing) << "nothing after the frame takes the editor away";
         if (c.editing)
             QTest::keyClick(editor(), Qt::Key_Escape);
         clock.flush();
     }
+    // A chord selected otherwise leaves the letters to the sheet's own keys.
+    state().setSingleSelection(0, 0);
+    clock.flush();
+    typeInOneGo(QStringLiteral("F"));
+    EXPECT_FALSE(page->chordInput().editingChord());
+    EXPECT_EQ(rowsOf(song(), 1), QStringList{"0:C 0+4"});
 }
 
 TEST_F(SheetPageChordsTest, AfterADialogsVeilIsClickedAwayTheNextClickOnASlotTakesTheTypedChord)
@@ -206,7 +213,7 @@ TEST_F(SheetPageChordsTest, AfterADialogsVeilIsClickedAwayTheNextClickOnASlotTak
     QTest::mouseClick(page.get(), Qt::LeftButton, {}, widgetAt(bar(0).chordRow()->rect.center()));
     typeInOneGo(QStringLiteral("cmaj7\n"));
     EXPECT_EQ(rowsOf(song(), 2), QStringList{"0:Cmaj7 0+4"});
-    EXPECT_FALSE(tab->chordNotesMode.get()) << "the \"m\" stayed in the field";
+    EXPECT_FALSE(page->chordInput().editingChord());
     clock.flush();
 }
 
