@@ -1,8 +1,11 @@
-// From the program's start to the main window built beneath the splash: the root with its settings
+// From the program's start to its first frame, as far as the program's own code takes it: the
+// faces the first frame shows registered (loadBundledFonts), the root with its settings
 // controller, the splash gate, the main window's state with its first tab and services, its views
-// and the first sheet page, shown and laid out once, and the tasks of the first frame. The clock
-// stands still, so the 3 s the splash is held is not counted. Fonts and the application object are
-// made once before, as the program makes them once.
+// and the first sheet page built beneath the splash, the window shown and its first frame painted
+// by the event loop (the splash; the offscreen platform stands in for the X server). The process's
+// start and the application object are left out: they are made once, and the outside timer
+// (scripts/latency.sh) measures the whole start. The clock stands still: nothing that waits for a
+// later frame runs.
 
 #include "base/assets.h"
 #include "base/fake_scheduler.h"
@@ -10,10 +13,13 @@
 #include "app/window/varnel_app.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QStandardPaths>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
+
+#include <optional>
 
 namespace {
 
@@ -30,27 +36,31 @@ void ensureApplication()
     QApplication::setApplicationName(QStringLiteral("VarnelBench"));
     // The start places the factory preset in the documents folder: a test folder here.
     QStandardPaths::setTestModeEnabled(true);
-    loadBundledFonts();
 }
 
-void BM_MainWindowBuiltBeneathTheSplash(benchmark::State& state)
+void BM_FirstFrameFacesAndMainWindowToFirstFrame(benchmark::State& state)
 {
     ensureApplication();
     AppSettings settings;
     settings.languagePrompted = true;
     for (auto _ : state) {
-        FakeScheduler clock;
-        VarnelApp root(settings, [](const AppSettings&) {}, clock);
-        root.frame()->show();
-        QApplication::processEvents();
-        clock.flush();
-        benchmark::DoNotOptimize(root.shell());
         state.PauseTiming();
-        root.frame()->hide();
+        QFontDatabase::removeAllApplicationFonts();
+        FakeScheduler clock;
+        std::optional<VarnelApp> root;
+        state.ResumeTiming();
+        loadBundledFonts(BundledFonts::firstFrame);
+        root.emplace(settings, [](const AppSettings&) {}, clock);
+        root->frame()->show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(root->shell());
+        state.PauseTiming();
+        root->frame()->hide();
+        root.reset();
         state.ResumeTiming();
     }
 }
 
 } // namespace
 
-BENCHMARK(BM_MainWindowBuiltBeneathTheSplash)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameFacesAndMainWindowToFirstFrame)->Iterations(10)->Unit(benchmark::kMillisecond);

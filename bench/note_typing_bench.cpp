@@ -1,4 +1,4 @@
-// Typing one note into a 500-bar song, the way the program does it: a tab's sheet page in note-edit
+// Typing one note into a song of 500 or 50000 bars, the way the program does it: a tab's sheet page in note-edit
 // mode with the compass cursor in a bar in view; the Enter key press goes to the page, which writes a
 // note at the cursor through the placement rules (the bar's notes cut, bows checked, the song
 // normalised, one undo step), lays the song out again (the changed bar built anew) and repaints what
@@ -41,7 +41,7 @@ BarPtr melodyBar(int index)
 void BM_TypeNoteToFrame(benchmark::State& state)
 {
     Song song;
-    for (int b = 0; b < 500; ++b)
+    for (int b = 0; b < int(state.range(0)); ++b)
         song.bars.push_back(melodyBar(b));
     song.barsPerLine = 4;
 
@@ -90,7 +90,7 @@ void BM_TypeNoteToFrame(benchmark::State& state)
         state.SkipWithError("the note was not written");
 }
 
-BENCHMARK(BM_TypeNoteToFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeNoteToFrame)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

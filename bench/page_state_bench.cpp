@@ -1,8 +1,9 @@
-// One chord edit committed on the sheet page of a long song: the undo snapshot, the normalisation of
-// the whole song, the song replaced, the line count and the selection published. 500 to 100,000 bars
-// in one run show whether the cost grows with the song as it should, linearly: every step walks the
-// bars a few times, so the time per bar stays flat once a song no longer fits the processor's caches
-// (500 bars fit them, 5,000 only partly).
+// One chord edit committed on the sheet page's state of a long song, without views: the undo
+// snapshot, the clean-up around the edited bar, the song replaced (its list of bars copied, the line
+// index handed over), the line count and the selection published. 500 to 100,000 bars in one run;
+// the counter divides the time by the bars. What grows with the song is the copy of its list of bars
+// and the release of the song the history lets go of (a pointer per bar each); the rest of the
+// commit looks at the edited bar and its neighbours.
 
 #include "base/fake_scheduler.h"
 #include "base/status_overlay_controller.h"

@@ -1,11 +1,15 @@
-// The PDF of a lead sheet: render the print look, cut it into pages, encode the JPEG slices and the
-// document (the save dialog and the write left out), for a typical 32-bar lead sheet with 42 chords
-// and a melody, and for a song of 100 bars. Run without a display (offscreen platform).
+// The PDF of a lead sheet as File > Export PDF makes it once the location is chosen: the sheet laid
+// out in its print look without a window, rendered, cut into pages, the pages' JPEG pictures and the
+// document encoded, and the file written to disk (replacing the one written before); for a typical
+// 32-bar lead sheet with 44 chords and a melody (one page), and for a song of 100 bars (four pages).
+// Only the save dialog is left out. Run without a display (offscreen platform).
 
 #include "base/assets.h"
 #include "export/print_sheet.h"
+#include "io/atomic_write.h"
 
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -26,8 +30,8 @@ QGuiApplication& application()
     return *app;
 }
 
-// Changes of a jazz standard, two chords in some bars, a melody of quarters and eighths with ties
-// over every other barline; 32 bars hold 42 chords.
+// Changes of a jazz standard, two chords in every fourth bar and in every eighth from bar 6, a
+// melody of a quarter, two eighths, a rest and a quarter in every bar; 32 bars hold 44 chords.
 Song leadSheet(int bars)
 {
     static const char* const kChords[] = {"Dm7", "G7", "Cmaj7", "A7b9", "Fmaj7", "Bb7#11", "Em7b5", "C/E"};
@@ -57,7 +61,7 @@ Song leadSheet(int bars)
     return song;
 }
 
-void BM_PdfExportBuild(benchmark::State& state)
+void BM_PdfOfLeadSheetBuiltAndWritten(benchmark::State& state)
 {
     application();
     const auto song = std::make_shared<const Song>(leadSheet(static_cast<int>(state.range(0))));
@@ -65,15 +69,21 @@ void BM_PdfExportBuild(benchmark::State& state)
     settings.globalModus = SongModus::modeB;
     settings.language = AppLanguage::en;
     const QFontTextMetrics metrics;
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("lead_sheet.pdf"));
     std::size_t bytes = 0;
     for (auto _ : state) {
         const PrintSheet sheet(song, settings, metrics);
         const auto pdf = PdfExporter::build(sheet.request(QStringLiteral("lead_sheet"), std::nullopt), &sheet.page());
-        bytes = pdf ? static_cast<std::size_t>(pdf->size()) : 0;
-        benchmark::DoNotOptimize(pdf);
+        if (!pdf) {
+            state.SkipWithError("no PDF");
+            break;
+        }
+        atomicWrite(path, *pdf);
+        bytes = static_cast<std::size_t>(pdf->size());
     }
     state.counters["pdfBytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_PdfExportBuild)->Arg(32)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfOfLeadSheetBuiltAndWritten)->Arg(32)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace

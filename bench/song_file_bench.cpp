@@ -3,20 +3,9 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
-#include <malloc.h>
-
 #include <string>
 
 namespace {
-
-// Whether a multi-megabyte buffer comes from fresh pages (a page fault each, costly on virtual machines)
-// or from the heap depends on the allocation history of the process, which made the figures swing by
-// several times between runs. Keeping large blocks in the heap compares the work itself.
-const bool kStableMalloc = [] {
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
-    return true;
-}();
 
 // 2,000 bars with chords, notes and lyrics in every bar, a few verses, voltas and free texts.
 Song generatedSong()
@@ -66,7 +55,6 @@ const VrnEditorState kState{.subdivisionsPerBeat = 4, .metronomeOn = true, .zoom
 
 const Song& benchSong()
 {
-    benchmark::DoNotOptimize(kStableMalloc);
     static const Song song = generatedSong();
     return song;
 }

@@ -2,20 +2,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <string>
 
 namespace {
-
-// Whether a multi-megabyte buffer comes from fresh pages (a page fault each, costly on virtual machines)
-// or from the heap depends on the allocation history of the process, which made the figures swing by
-// several times between runs. Keeping large blocks in the heap compares the work itself.
-const bool kStableMalloc = [] {
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
-    return true;
-}();
 
 // A file whose song object holds one line override per line and many members the reader does not
 // know: reading must stay linear in the number of members however many there are.
@@ -35,7 +24,6 @@ std::string wideFile(int members)
 
 void BM_DecodeWideObjects(benchmark::State& state)
 {
-    benchmark::DoNotOptimize(kStableMalloc);
     const std::string text = wideFile(static_cast<int>(state.range(0)));
     const QByteArrayView view(text.data(), static_cast<qsizetype>(text.size()));
     // The first reads touch fresh memory, a page fault every few members; at the largest size one read

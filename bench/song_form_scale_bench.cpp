@@ -22,16 +22,6 @@
 
 namespace {
 
-// Blocks of a few hundred kilobytes would otherwise go back to the system after every round and come
-// back as fresh pages (a page fault each, costly on virtual machines), which made the figures at 8,000
-// bars swing by several times between runs. Keeping them in the heap compares the work itself; the
-// hostile file's rounds still start from a trimmed heap (PeakMemory).
-const bool kStableMalloc = [] {
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
-    return true;
-}();
-
 // Peak memory of one run: the kernel's high-water mark of the resident set, reset before the run.
 // Everything counts, whoever allocates it (the toolkit's strings bypass operator new).
 class PeakMemory {

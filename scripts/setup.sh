@@ -75,3 +75,12 @@ if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$want" ]; then
     done
     echo "$want" > "$stamp"
 fi
+
+# Plex comes as WOFF, whose tables the program would unpack at every start: they are unpacked here,
+# once, into the TrueType files they were made from.
+shopt -s nullglob
+woffs=("$fonts_dir"/*.woff)
+if [ ${#woffs[@]} -gt 0 ]; then
+    echo "setup: unpacking ${#woffs[@]} fonts"
+    node "$root/scripts/woff_to_sfnt.js" "${woffs[@]}"
+fi

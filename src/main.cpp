@@ -1,10 +1,13 @@
+#include "base/allocator_settings.h"
 #include "base/assets.h"
+#include "base/pending.h"
 #include "base/scheduler.h"
 #include "io/file_open_channel.h"
 #include "io/file_open_relay.h"
 #include "io/local_file_open_host.h"
 #include "settings/app_settings_store.h"
 #include "settings/preferences_store.h"
+#include "app/window/splash_gate.h"
 #include "app/window/varnel_app.h"
 
 #include <QApplication>
@@ -12,6 +15,7 @@
 
 int main(int argc, char** argv)
 {
+    applyAllocatorSettings();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Varnel"));
     QApplication::setApplicationName(QStringLiteral("Varnel Pro"));
@@ -25,10 +29,12 @@ int main(int argc, char** argv)
         FileOpenRelay::Start::handedOver)
         return 0;
 
-    loadBundledFonts();
+    // The window is made with the faces it shows; the others are loaded once it is on the screen.
+    loadBundledFonts(BundledFonts::firstFrame);
     QSettingsPreferencesStore preferences;
     const AppSettingsStore store(preferences);
     VarnelApp root(store.load(), [&store](const AppSettings& s) { store.save(s); }, scheduler, nullptr, &host);
+    root.gate()->firstFrame().then([](const Done&) { loadBundledFonts(BundledFonts::rest); });
     root.frame()->show();
     return QApplication::exec();
 }

@@ -36,8 +36,9 @@ public:
     const Value<bool>& unavailable() const override { return unavailable_; }
     const Value<double>& position() const override { return position_; }
     std::optional<std::vector<int>> playbackOrder() const override { return timeline_.playbackOrder; }
-    const std::optional<Song>& song() const override { return song_; }
-    void setSong(const Song& song) override { song_ = song; }
+    const SongPtr& song() const override { return song_; }
+    using AudioEnginePort::setSong;
+    void setSong(SongPtr song) override { song_ = std::move(song); }
     void setVoicingStyle(ChordVoicingStyle style) override { voicingStyle_ = style; }
     double secondsPerBeat() const override { return secondsPerBeat_; }
     double latencyCompensationSec() const override { return latencyCompensationSec_; }
@@ -128,7 +129,7 @@ private:
     std::unique_ptr<NativeOutput> output_;
     playback::Random random_;
 
-    std::optional<Song> song_;
+    SongPtr song_;
     bool playing_ = false;
     Value<double> position_{0.0};
     Value<bool> unavailable_{false};

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,9 +28,11 @@ public:
     // The bar indices being played in order; none for a loop and after a stop.
     virtual std::optional<std::vector<int>> playbackOrder() const = 0;
 
-    // The song to play or render; the active sheet sets it on every build.
-    virtual const std::optional<Song>& song() const = 0;
-    virtual void setSong(const Song& song) = 0;
+    // The song to play or render; the active sheet hands it over on every build, the shared song
+    // itself, not a copy.
+    virtual const SongPtr& song() const = 0;
+    virtual void setSong(SongPtr song) = 0;
+    void setSong(const Song& song) { setSong(std::make_shared<const Song>(song)); }
     virtual void setVoicingStyle(ChordVoicingStyle style) = 0;
 
     // For the playback cursor's latency compensation.

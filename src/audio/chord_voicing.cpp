@@ -97,27 +97,32 @@ VoicedChord voiceChord(ChordVoicingStyle style, const std::vector<int>& tones, s
     return result;
 }
 
+std::vector<std::optional<std::vector<int>>> barChordVoicings(const Bar& bar, ChordVoicingStyle style,
+                                                              std::optional<std::vector<int>>& prev)
+{
+    std::vector<std::optional<std::vector<int>>> row(bar.chordBars.size());
+    if (style == ChordVoicingStyle::block)
+        return row;
+    for (size_t k = 0; k < bar.chordBars.size(); ++k) {
+        const ChordBar& chord = bar.chordBars[k];
+        if (chord.isNoChord())
+            continue;
+        const std::optional<std::vector<int>> tones = ChordTones::tones(chord.chord);
+        if (!tones || tones->empty())
+            continue;
+        row[k] = voiceChord(style, *tones, std::nullopt, prev).upperKeys;
+        prev = row[k];
+    }
+    return row;
+}
+
 std::vector<std::vector<std::optional<std::vector<int>>>> songChordVoicings(const Song& song,
                                                                             ChordVoicingStyle style)
 {
     std::vector<std::vector<std::optional<std::vector<int>>>> result;
     result.reserve(song.bars.size());
     std::optional<std::vector<int>> prev;
-    for (const BarPtr& bar : song.bars) {
-        std::vector<std::optional<std::vector<int>>> row(bar->chordBars.size());
-        if (style != ChordVoicingStyle::block) {
-            for (size_t k = 0; k < bar->chordBars.size(); ++k) {
-                const ChordBar& chord = bar->chordBars[k];
-                if (chord.isNoChord())
-                    continue;
-                const std::optional<std::vector<int>> tones = ChordTones::tones(chord.chord);
-                if (!tones || tones->empty())
-                    continue;
-                row[k] = voiceChord(style, *tones, std::nullopt, prev).upperKeys;
-                prev = row[k];
-            }
-        }
-        result.push_back(std::move(row));
-    }
+    for (const BarPtr& bar : song.bars)
+        result.push_back(barChordVoicings(*bar, style, prev));
     return result;
 }

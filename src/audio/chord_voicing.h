@@ -24,6 +24,10 @@ VoicedChord voiceChord(ChordVoicingStyle style, const std::vector<int>& tones, s
 // list, its upper keys, or none for a chord without tones. The block style voices nothing.
 std::vector<std::vector<std::optional<std::vector<int>>>> songChordVoicings(const Song& song,
                                                                             ChordVoicingStyle style);
+// One bar of that: its chords voiced, each led from `prev`, which then holds the upper keys of the
+// bar's last voiced chord (unchanged when it voices none).
+std::vector<std::optional<std::vector<int>>> barChordVoicings(const Bar& bar, ChordVoicingStyle style,
+                                                              std::optional<std::vector<int>>& prev);
 
 namespace chord_voicing {
 

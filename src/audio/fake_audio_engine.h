@@ -16,10 +16,11 @@ public:
     const Value<double>& position() const override { return positionBeats; }
     std::optional<std::vector<int>> playbackOrder() const override { return order; }
 
-    const std::optional<Song>& song() const override { return currentSong; }
-    void setSong(const Song& song) override
+    const SongPtr& song() const override { return currentSong; }
+    using AudioEnginePort::setSong;
+    void setSong(SongPtr song) override
     {
-        currentSong = song;
+        currentSong = std::move(song);
         ++songsSet;
     }
     void setVoicingStyle(ChordVoicingStyle style) override { voicing = style; }
@@ -123,7 +124,7 @@ public:
     Value<bool> unavailableFlag{false};
     Value<double> positionBeats{0.0};
     std::optional<std::vector<int>> order;
-    std::optional<Song> currentSong;
+    SongPtr currentSong;
     int songsSet = 0;
     ChordVoicingStyle voicing = ChordVoicingStyle::smooth;
     int latencyMs = 0;

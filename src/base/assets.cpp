@@ -61,7 +61,26 @@ std::optional<QString> readTextAsset(const QString& assetPath)
     return QString::fromUtf8(bytes);
 }
 
-int loadBundledFonts()
+namespace {
+
+// The faces of the first frame, by file name without its extension.
+bool shownInFirstFrame(const QString& baseName)
+{
+    static const QStringList kFaces{
+        QStringLiteral("IBMPlexSans-Regular"),  QStringLiteral("IBMPlexSans-Italic"),
+        QStringLiteral("IBMPlexSans-Medium"),   QStringLiteral("IBMPlexSans-MediumItalic"),
+        QStringLiteral("IBMPlexSans-SemiBold"), QStringLiteral("IBMPlexSans-SemiBoldItalic"),
+        QStringLiteral("IBMPlexSans-Bold"),     QStringLiteral("IBMPlexSans-BoldItalic"),
+        QStringLiteral("IBMPlexMono-Regular"),  QStringLiteral("bravura"),
+        QStringLiteral("bravuratext"),          QStringLiteral("sebastian"),
+        QStringLiteral("petaluma"),             QStringLiteral("petalumascript"),
+    };
+    return kFaces.contains(baseName, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+int loadBundledFonts(BundledFonts which)
 {
     const QString base = assetDir();
     if (base.isEmpty()) {
@@ -75,11 +94,21 @@ int loadBundledFonts()
         qWarning().noquote() << "[Assets] no fonts in" << fonts.absolutePath();
     int loaded = 0;
     for (const QString& f : files) {
-        if (QFontDatabase::addApplicationFont(fonts.filePath(f)) >= 0)
+        const QFileInfo file(fonts.filePath(f));
+        const QString name = file.completeBaseName();
+        // A face setup has unpacked is loaded from its unpacked file.
+        if (file.suffix() == QLatin1String("woff") &&
+            (fonts.exists(name + QStringLiteral(".ttf")) || fonts.exists(name + QStringLiteral(".otf"))))
+            continue;
+        if (which != BundledFonts::all && shownInFirstFrame(name) != (which == BundledFonts::firstFrame))
+            continue;
+        if (QFontDatabase::addApplicationFont(file.filePath()) >= 0)
             ++loaded;
         else
             qWarning().noquote() << "[Assets] could not load font" << f;
     }
+    if (which == BundledFonts::rest)
+        return loaded;
     // The program names some fonts by their PostScript-style names; the files carry spaced family
     // names. The chord font has no free source: the handwritten text face stands in for it.
     QFont::insertSubstitution(QStringLiteral("BravuraText"), QStringLiteral("Bravura Text"));

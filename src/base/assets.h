@@ -20,6 +20,13 @@ QString assetFilePath(const QString& assetPath);
 // A text asset read whole as UTF-8; none when it is missing or cannot be read.
 std::optional<QString> readTextAsset(const QString& assetPath);
 
-// Registers every font file of the asset folder with the application; returns how many loaded.
-// A missing folder or file is logged and skipped: the program runs on with the system fonts.
-int loadBundledFonts();
+// The bundled fonts in two parts: the faces the window's first frame can show (the interface's face
+// in the weights it uses, the status bar's, the music fonts, the handwritten faces and the wordmark's
+// script), which the program loads before it makes its window, and the others, which follow once the
+// window is on the screen.
+enum class BundledFonts { firstFrame, rest, all };
+
+// Registers the font files of the asset folder with the application (the unpacked form of a file
+// where setup left both); returns how many loaded. A missing folder or file is logged and skipped:
+// the program runs on with the system fonts.
+int loadBundledFonts(BundledFonts which = BundledFonts::all);

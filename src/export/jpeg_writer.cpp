@@ -106,6 +106,10 @@ struct Rows {
     int width = 0;
     J_COLOR_SPACE space = JCS_UNKNOWN;
     int components = 0;
+    int painted = 0;                  // rows from here on are white
+    const uchar* white = nullptr;     // one white row
+
+    const uchar* row(int y) const { return y < painted ? bits + stride * y : white; }
 };
 
 // Rows first … first + rows − 1 of the pixels as one JPEG file.
@@ -140,7 +144,7 @@ bool encodeRows(const Rows& px, int first, int rows, int quality, QByteArray& ou
         const int at = int(info.next_scanline);
         const int n = std::min(kBlockRows, rows - at);
         for (int i = 0; i < n; ++i)
-            batch[i] = const_cast<JSAMPROW>(px.bits + px.stride * (first + at + i));
+            batch[i] = const_cast<JSAMPROW>(px.row(first + at + i));
         jpeg_write_scanlines(&info, batch, JDIMENSION(n));
     }
     jpeg_finish_compress(&info);
@@ -152,8 +156,8 @@ bool encodeRows(const Rows& px, int first, int rows, int quality, QByteArray& ou
 bool isWhite(const Rows& px, int first, int rows)
 {
     const qsizetype used = qsizetype(px.width) * px.components;
-    for (int y = first; y < first + rows; ++y) {
-        const uchar* row = px.bits + px.stride * y;
+    for (int y = first; y < std::min(first + rows, px.painted); ++y) {
+        const uchar* row = px.row(y);
         quint64 all = ~quint64(0);
         qsizetype x = 0;
         for (; x + 8 <= used; x += 8) {
@@ -243,6 +247,7 @@ QByteArray joined(const std::vector<QByteArray>& bands, int height, int restartI
 // are taken finds nothing to do and touches only this.
 struct BandJob {
     Rows px;
+    std::vector<uchar> whiteRow;  // what px.white points to
     int height = 0;
     int rows = 0;
     int count = 0;
@@ -281,15 +286,17 @@ void encodeBands(BandJob& job)
 
 }  // namespace
 
-QByteArray encode(const QImage& image, int quality, int bandRows, QThreadPool* helpers)
+QByteArray encode(const QImage& image, int quality, int bandRows, QThreadPool* helpers, int paintedRows)
 {
     if (image.isNull() || image.width() > 65500 || image.height() > 65500)
         return {};
     const Pixels pixels = pixelsOf(image);
     if (pixels.image.isNull())
         return {};
+    const int painted = paintedRows < 0 ? pixels.image.height() : std::min(paintedRows, pixels.image.height());
+    const std::vector<uchar> white(size_t(pixels.image.width()) * size_t(pixels.components), 0xFF);
     const Rows px{pixels.image.constBits(), pixels.image.bytesPerLine(), pixels.image.width(), pixels.space,
-                  pixels.components};
+                  pixels.components, painted, white.data()};
     quality = std::clamp(quality, 1, 100);
     const int height = pixels.image.height();
     const int rows = bandRows <= 0 ? height : (bandRows + kBlockRows - 1) / kBlockRows * kBlockRows;
@@ -302,7 +309,9 @@ QByteArray encode(const QImage& image, int quality, int bandRows, QThreadPool* h
     }
 
     const auto job = std::make_shared<BandJob>();
+    job->whiteRow = white;
     job->px = px;
+    job->px.white = job->whiteRow.data();
     job->height = height;
     job->rows = rows;
     job->count = count;

@@ -19,7 +19,10 @@ inline constexpr int kBandRows = 256;
 // to a multiple of 16; 0 encodes in one piece); empty when the image is null or libjpeg fails.
 // Images other than 32-bit RGB and 24-bit RGB are converted first. The calling thread encodes the
 // bands together with the threads of `helpers` (kept by the caller, so that a page does not start
-// threads of its own), or alone without them.
-QByteArray encode(const QImage& image, int quality, int bandRows = kBandRows, QThreadPool* helpers = nullptr);
+// threads of its own), or alone without them. The rows from `paintedRows` on are white in the file
+// whatever the image holds there (a page picture painted only as far down as its content reaches);
+// a negative number takes every row from the image.
+QByteArray encode(const QImage& image, int quality, int bandRows = kBandRows, QThreadPool* helpers = nullptr,
+                  int paintedRows = -1);
 
 }  // namespace jpeg_writer

@@ -314,7 +314,10 @@ std::optional<QByteArray> PdfExporter::build(const PdfExportRequest& r, const Pa
         if (failed < m)
             break;
         const pdf_pages::Slice& slice = slices[i];
-        std::memset(page.bits(), 0xFF, size_t(page.bytesPerLine()) * size_t(s));
+        // Only the slice's rows are painted: the rest of the page is white in the file without being
+        // filled (a fresh picture's untouched rows cost no memory).
+        const int painted = std::clamp(slice.height, 0, s);
+        std::memset(page.bits(), 0xFF, size_t(page.bytesPerLine()) * size_t(painted));
         if (slice.height > 0) {
             QPainter p(&page);
             p.setRenderHint(QPainter::Antialiasing, true);
@@ -330,8 +333,8 @@ std::optional<QByteArray> PdfExporter::build(const PdfExportRequest& r, const Pa
         }
         const QImage* picture = &page;
         encodedPage[slot] = i;
-        encoding[slot] = std::async(std::launch::async | std::launch::deferred, [picture, &encoders] {
-            return jpeg_writer::encode(*picture, kJpegQuality, jpeg_writer::kBandRows, &encoders);
+        encoding[slot] = std::async(std::launch::async | std::launch::deferred, [picture, painted, &encoders] {
+            return jpeg_writer::encode(*picture, kJpegQuality, jpeg_writer::kBandRows, &encoders, painted);
         });
     }
 

@@ -56,8 +56,8 @@ std::vector<Slice> slices(std::vector<int> boundaries, int h, int s)
     std::sort(boundaries.begin(), boundaries.end());
     if (boundaries.front() > 0)
         boundaries.insert(boundaries.begin(), 0);
-    if (boundaries.back() < h)
-        boundaries.push_back(h);
+    // The rows below the last boundary are room under the sheet, not part of it.
+    const int end = boundaries.back();
     int start = boundaries.front();
     int last = start;
     for (size_t i = 1; i < boundaries.size(); ++i) {
@@ -71,12 +71,16 @@ std::vector<Slice> slices(std::vector<int> boundaries, int h, int s)
         start = cut;
         last = b - cut <= s ? b : cut;
     }
-    while (h - start > s) {
+    while (end - start > s) {
         out.push_back(Slice{start, s});
         start += s;
     }
-    if (start < h)
-        out.push_back(Slice{start, h - start});
+    if (start < end || out.empty())
+        out.push_back(Slice{start, end - start});
+    // The room below the sheet goes on its last page as far as that reaches, never onto a page of
+    // its own.
+    Slice& tail = out.back();
+    tail.height = std::max(tail.height, std::min(h - tail.start, s));
     return out;
 }
 

@@ -40,7 +40,9 @@ struct Slice {
 };
 // Cuts H image rows into slices of at most S rows, at row boundaries (already in pixels) where they
 // allow it: a page ends at the last boundary that still fits, and a row taller than a page is cut at
-// full page heights. Without boundaries the rows are cut evenly, at most 100 pages.
+// full page heights. The rows after the last boundary are room below the sheet: they fill the last
+// page as far as it reaches and start no page of their own. Without boundaries the rows are cut
+// evenly, at most 100 pages.
 std::vector<Slice> slices(std::vector<int> boundaries, int contentHeight, int sliceHeight);
 
 }  // namespace pdf_pages

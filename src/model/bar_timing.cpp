@@ -23,12 +23,6 @@ TimeSig songTimeSig(const Song& song)
     return {song.timeSigNumerator, song.timeSigDenominator};
 }
 
-double lengthInBeats(TimeSig sig)
-{
-    const int den = sig.den > 0 ? sig.den : 4;
-    return static_cast<double>(sig.num) * 4.0 / static_cast<double>(den);
-}
-
 bool hasRealChord(const Bar& bar)
 {
     return std::any_of(bar.chordBars.begin(), bar.chordBars.end(),
@@ -71,18 +65,27 @@ QString debugText(BarRepeatBlock value)
     return QLatin1StringView("BarRepeatBlock.") + valueName(value);
 }
 
+double lengthInBeats(TimeSig sig)
+{
+    const int den = sig.den > 0 ? sig.den : 4;
+    return static_cast<double>(sig.num) * 4.0 / static_cast<double>(den);
+}
+
 TimeSig timeSigAt(const Song& song, int bar)
 {
     const int n = barCount(song);
     if (n == 0) {
         return songTimeSig(song);
     }
-    for (int i = std::clamp(bar, 0, n - 1); i >= 0; --i) {
+    // Back to the start of the bar's line at most: the song's line index knows the signature there.
+    const int at = std::clamp(bar, 0, n - 1);
+    const int line = lineOfBar(song, at);
+    for (int i = at; i >= firstBarOfLine(song, line); --i) {
         if (const std::optional<TimeSig> own = ownTimeSig(barAtIndex(song, i))) {
             return *own;
         }
     }
-    return songTimeSig(song);
+    return lineMetre(song, line).sig;
 }
 
 double barLengthInBeatsAt(const Song& song, int bar)
@@ -93,10 +96,16 @@ double barLengthInBeatsAt(const Song& song, int bar)
 double barStartBeat(const Song& song, int bar)
 {
     const int end = std::clamp(bar, 0, barCount(song));
-    // One forward walk that carries the signature in force, rather than a walk back per bar.
-    TimeSig sig = songTimeSig(song);
-    double beat = 0.0;
-    for (int i = 0; i < end; ++i) {
+    if (end == 0) {
+        return 0.0;
+    }
+    // From the start of the line of the bar before `end`, which the song's line index knows, on
+    // through the bars in the order a walk from the first bar adds them.
+    const int line = lineOfBar(song, end - 1);
+    const LineMetre start = lineMetre(song, line);
+    TimeSig sig = start.sig;
+    double beat = start.startBeat;
+    for (int i = firstBarOfLine(song, line); i < end; ++i) {
         sig = ownTimeSig(barAtIndex(song, i)).value_or(sig);
         beat += lengthInBeats(sig);
     }

@@ -27,6 +27,8 @@ QString debugText(BarRepeatBlock value);  // "BarRepeatBlock.firstBar"
 // The signature in force at the bar: the nearest bar at or before it (index clamped into the song)
 // that carries both parts of its own, else the song's. The song's pair for a song without bars.
 TimeSig timeSigAt(const Song& song, int bar);
+// The beats of a bar of that signature; a denominator of 0 or less counts as 4.
+double lengthInBeats(TimeSig sig);
 // numerator × 4 / denominator of the signature in force. A denominator of 0 or less, which only a
 // careless import or edit can leave, is read as 4 rather than divided by.
 double barLengthInBeatsAt(const Song& song, int bar);

@@ -1,5 +1,7 @@
 #include "model/song_lines.h"
 
+#include "model/bar_timing.h"
+
 #include <QLatin1StringView>
 
 #include <algorithm>
@@ -67,7 +69,7 @@ std::vector<int> berechneZeilenanfaenge(const Song& song)
 // Everything the per-bar and per-line queries need, made in one linear pass over a song and kept
 // with that song object (Song::derived). A copied or assigned song starts without it, so a song can
 // never be answered from another song's index, and the index goes with its song. Besides, the index
-// remembers the line settings and the bar list it was made from (its address, length, first and last
+// remembers the line settings, the time signature and the bar list it was made from (its address, length, first and last
 // bar, the two held so that no other bar can take their addresses); a song changed in place in one of
 // these ways before the next question gets a new index. These checks cost the same for every song
 // size. A bar replaced in place in the middle of the list of a song that was already asked about is
@@ -77,13 +79,11 @@ struct SongLineIndex {
     int barsPerLine = 0;
     std::optional<int> firstLineBarsPerLine{};
     bool manualLineBreaks = false;
+    TimeSig timeSig{};
     const BarPtr* barsData = nullptr;
     size_t barCount = 0;
     BarPtr firstBar{};
     BarPtr lastBar{};
-
-    LineStarts starts{};
-    std::vector<int> slotsPerLine{};
 
     // Sixteen bytes per bar: its line, the head of the multi-bar rest that covers it, and the nearest
     // markable bars (neither hidden nor a follower) at or after and at or before it; −1 for none.
@@ -93,17 +93,23 @@ struct SongLineIndex {
         int nextMarkable = -1;
         int previousMarkable = -1;
     };
-    std::vector<BarEntry> bars{};
+    // Shared with the index of a song made from this one by an edit that kept the lines (see
+    // carryLineIndex).
+    LineStarts starts{};
+    std::shared_ptr<const std::vector<int>> slotsPerLine{};
+    std::shared_ptr<const std::vector<BarEntry>> bars{};
+    std::shared_ptr<const std::vector<LineMetre>> metres{};  // per line
 
     bool madeFrom(const Song& song) const
     {
         return barsPerLine == song.barsPerLine && firstLineBarsPerLine == song.firstLineBarsPerLine &&
-               manualLineBreaks == song.manualLineBreaks && barCount == song.bars.size() &&
+               manualLineBreaks == song.manualLineBreaks &&
+               timeSig == TimeSig{song.timeSigNumerator, song.timeSigDenominator} && barCount == song.bars.size() &&
                barsData == song.bars.data() &&
                (barCount == 0 || (song.bars.front() == firstBar && song.bars.back() == lastBar));
     }
 
-    const BarEntry& entry(int bar) const { return bars[static_cast<size_t>(bar)]; }
+    const BarEntry& entry(int bar) const { return (*bars)[static_cast<size_t>(bar)]; }
     // A plain bar or the head of a block: it takes a slot of its line.
     bool startsSlot(int bar) const { return entry(bar).head < 0 || entry(bar).head == bar; }
 
@@ -122,7 +128,7 @@ struct SongLineIndex {
 private:
     void countEndingBars(const Song& song) const
     {
-        const int n = static_cast<int>(bars.size());
+        const int n = static_cast<int>(bars->size());
         std::vector<int> opened(static_cast<size_t>(n) + 1, 0);  // endings opening minus closing at a bar
         const auto mark = [&opened, n](int lo, int hi) {
             lo = std::max(lo, 0);
@@ -165,6 +171,7 @@ std::shared_ptr<const SongLineIndex> buildLineIndex(const Song& song)
     index->barsPerLine = song.barsPerLine;
     index->firstLineBarsPerLine = song.firstLineBarsPerLine;
     index->manualLineBreaks = song.manualLineBreaks;
+    index->timeSig = TimeSig{song.timeSigNumerator, song.timeSigDenominator};
     index->barsData = song.bars.data();
     index->barCount = song.bars.size();
     if (n > 0) {
@@ -172,8 +179,9 @@ std::shared_ptr<const SongLineIndex> buildLineIndex(const Song& song)
         index->lastBar = song.bars.back();
     }
     index->starts = std::make_shared<const std::vector<int>>(berechneZeilenanfaenge(song));
-    std::vector<SongLineIndex::BarEntry>& bars = index->bars;
-    bars.resize(static_cast<size_t>(n));
+    auto entries = std::make_shared<std::vector<SongLineIndex::BarEntry>>(static_cast<size_t>(n));
+    std::vector<SongLineIndex::BarEntry>& bars = *entries;
+    index->bars = entries;
 
     // Blocks never overlap and end before the next head, so the block covering a bar is the one of
     // the nearest head at or below it.
@@ -186,14 +194,36 @@ std::shared_ptr<const SongLineIndex> buildLineIndex(const Song& song)
     }
 
     const std::vector<int>& starts = *index->starts;
-    index->slotsPerLine.assign(starts.size(), 0);
+    auto slotCounts = std::make_shared<std::vector<int>>(starts.size(), 0);
     for (size_t line = 0; line < starts.size(); ++line) {
         const int end = line + 1 < starts.size() ? starts[line + 1] : n;
         for (int b = starts[line]; b < end; ++b) {
             bars[static_cast<size_t>(b)].line = static_cast<int>(line);
-            index->slotsPerLine[line] += index->startsSlot(b) ? 1 : 0;
+            (*slotCounts)[line] += index->startsSlot(b) ? 1 : 0;
         }
     }
+    index->slotsPerLine = std::move(slotCounts);
+
+    // Each line's start in beats, summed bar by bar from the first as barStartBeat sums them.
+    auto metres = std::make_shared<std::vector<LineMetre>>();
+    metres->reserve(starts.size());
+    {
+        TimeSig sig{song.timeSigNumerator, song.timeSigDenominator};
+        double beat = 0.0;
+        size_t line = 0;
+        for (int b = 0; b < n; ++b) {
+            if (line < starts.size() && starts[line] == b) {
+                metres->push_back(LineMetre{beat, sig});
+                ++line;
+            }
+            const Bar& bar = barAtIndex(song, b);
+            if (bar.hasTimeSigChange()) {
+                sig = TimeSig{*bar.timeSigNum, *bar.timeSigDen};
+            }
+            beat += lengthInBeats(sig);
+        }
+    }
+    index->metres = std::move(metres);
 
     const auto markable = [&](int b) { return !barAtIndex(song, b).hidden && index->startsSlot(b); };
     int previous = -1;
@@ -221,9 +251,54 @@ const SongLineIndex& zeilenanfaengeSpeicher(const Song& song)
 
 }  // namespace
 
+void carryLineIndex(const Song& before, const Song& after)
+{
+    const std::shared_ptr<const SongLineIndex>& had = before.derived.lineIndex;
+    if (!had || after.derived.lineIndex || !had->madeFrom(before) || before.bars.size() != after.bars.size() ||
+        before.barsPerLine != after.barsPerLine || before.firstLineBarsPerLine != after.firstLineBarsPerLine ||
+        before.manualLineBreaks != after.manualLineBreaks || before.timeSigNumerator != after.timeSigNumerator ||
+        before.timeSigDenominator != after.timeSigDenominator)
+        return;
+    // A replaced bar keeps the lines when it breaks, heads a rest and hides as the bar it replaces.
+    for (size_t i = 0; i < after.bars.size(); ++i) {
+        if (before.bars[i] == after.bars[i])
+            continue;
+        const Bar& a = *before.bars[i];
+        const Bar& b = *after.bars[i];
+        if (a.breakAfter != b.breakAfter || a.multiRestCount != b.multiRestCount || a.hidden != b.hidden ||
+            a.timeSigNum != b.timeSigNum || a.timeSigDen != b.timeSigDen)
+            return;
+    }
+    auto index = std::make_shared<SongLineIndex>();
+    index->barsPerLine = after.barsPerLine;
+    index->firstLineBarsPerLine = after.firstLineBarsPerLine;
+    index->manualLineBreaks = after.manualLineBreaks;
+    index->timeSig = had->timeSig;
+    index->barsData = after.bars.data();
+    index->barCount = after.bars.size();
+    if (!after.bars.empty()) {
+        index->firstBar = after.bars.front();
+        index->lastBar = after.bars.back();
+    }
+    index->starts = had->starts;
+    index->slotsPerLine = had->slotsPerLine;
+    index->bars = had->bars;
+    index->metres = had->metres;
+    after.derived.lineIndex = std::move(index);
+}
+
 LineStarts lineStarts(const Song& song)
 {
     return zeilenanfaengeSpeicher(song).starts;
+}
+
+LineMetre lineMetre(const Song& song, int line)
+{
+    const SongLineIndex& index = zeilenanfaengeSpeicher(song);
+    if (line < 0 || static_cast<size_t>(line) >= index.metres->size()) {
+        return LineMetre{0.0, TimeSig{song.timeSigNumerator, song.timeSigDenominator}};
+    }
+    return (*index.metres)[static_cast<size_t>(line)];
 }
 
 int lineCount(const Song& song)
@@ -263,7 +338,7 @@ int lineAt(const SongLineIndex& index, int bar)
     if (index.starts->empty() || bar < 0) {
         return 0;
     }
-    if (static_cast<size_t>(bar) >= index.bars.size()) {
+    if (static_cast<size_t>(bar) >= index.bars->size()) {
         return static_cast<int>(index.starts->size()) - 1;
     }
     return index.entry(bar).line;
@@ -295,7 +370,7 @@ std::vector<int> slotHeadsInLine(const Song& song, int line)
     }
     const auto l = static_cast<size_t>(line);
     const int end = l + 1 < starts.size() ? starts[l + 1] : barCount(song);
-    heads.reserve(static_cast<size_t>(index.slotsPerLine[l]));
+    heads.reserve(static_cast<size_t>((*index.slotsPerLine)[l]));
     for (int b = starts[l]; b < end; ++b) {
         if (index.startsSlot(b)) {
             heads.push_back(b);
@@ -307,10 +382,10 @@ std::vector<int> slotHeadsInLine(const Song& song, int line)
 int slotsInLine(const Song& song, int line)
 {
     const SongLineIndex& index = zeilenanfaengeSpeicher(song);
-    if (line < 0 || line >= static_cast<int>(index.slotsPerLine.size())) {
+    if (line < 0 || line >= static_cast<int>(index.slotsPerLine->size())) {
         return 0;
     }
-    return index.slotsPerLine[static_cast<size_t>(line)];
+    return (*index.slotsPerLine)[static_cast<size_t>(line)];
 }
 
 std::optional<int> multiRestLengthIn(const std::vector<BarPtr>& bars, int i)

@@ -6,6 +6,7 @@
 // firstLineBarsPerLine and manualLineBreaks, from each bar's breakAfter and from multi-bar rests,
 // which take the room of one bar (one slot). Every query takes any integer index and never throws.
 
+#include "model/bar_timing.h"
 #include "model/song.h"
 
 #include <QString>
@@ -52,7 +53,7 @@ std::vector<int> berechneZeilenanfaenge(const Song& song);
 // The line starts of the song, computed once per song object (never null).
 //
 // The first question about a song makes its line index in one linear pass: line starts, slots per
-// line and, for every bar, its line, the head of its multi-bar rest and the nearest bars the marking
+// line, the beat and metre each line starts with and, for every bar, its line, the head of its multi-bar rest and the nearest bars the marking
 // may land on (16 bytes a bar). The index is kept with the song object (Song::derived) and goes with
 // it; a copied or assigned song makes its own. Every query below then costs constant time, apart from
 // slotHeadsInLine (the bars of its line) and multiRestBlockReason (the bars of its range; the bars in
@@ -61,8 +62,22 @@ std::vector<int> berechneZeilenanfaenge(const Song& song);
 // not noticed, so change a song only before asking about it (songs are immutable once shared). Not
 // thread-safe: the song model lives on the UI thread.
 LineStarts lineStarts(const Song& song);
+// Hands the line index of `before` over to `after`, which has the same bars as `before` apart from
+// some replaced by bars that break lines, head multi-bar rests, hide and change the metre as the
+// ones they replace, with the same line settings and time signature: the edit of a bar's chords, notes or texts keeps every line, and the
+// first question about `after` then costs no walk over the song. Does nothing when these do not
+// hold, when `before` has no index yet or `after` has one.
+void carryLineIndex(const Song& before, const Song& after);
 
 int lineCount(const Song& song);
+// Where a line starts in beats (the bars before it at their metres, from beat 0) and the time
+// signature in force before its first bar's own; from the line index, in constant time. The start
+// of the song for a line outside it.
+struct LineMetre {
+    double startBeat = 0.0;
+    TimeSig sig;
+};
+LineMetre lineMetre(const Song& song, int line);
 // 0 for line 0 or less and for a song without lines; the bar count for a line past the last.
 int firstBarOfLine(const Song& song, int line);
 // 0 outside the lines.

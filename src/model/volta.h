@@ -16,6 +16,8 @@ struct VoltaEnding {
 
     bool hasSecondSegment() const { return firstBar2.has_value() && lastBar2.has_value(); }
     int definitiveLastBar() const;
+
+    friend bool operator==(const VoltaEnding&, const VoltaEnding&) = default;
 };
 
 // One group of volta brackets. The first ending is the one that closes with the repeat end.
@@ -39,4 +41,6 @@ struct VoltaPair {
 
     bool isSegmentStart(int barIndex) const;
     bool isContinuationSegment(int barIndex) const;
+
+    friend bool operator==(const VoltaPair&, const VoltaPair&) = default;
 };

@@ -71,6 +71,19 @@ void QvAppShellState::nachFrame(std::function<void()> fn, Scheduler::Duration de
     });
 }
 
+void QvAppShellState::nachErstemFrame(std::function<void()> fn)
+{
+    if (!plattform_.ersterFrame) {
+        nachFrame(std::move(fn));
+        return;
+    }
+    const Alive alive = alive_;
+    plattform_.ersterFrame().then([this, alive, fn = std::move(fn)](const Done&) mutable {
+        if (*alive)
+            nachFrame(std::move(fn));
+    });
+}
+
 void QvAppShellState::wennKeinDialog(std::function<void()> fn)
 {
     if (dialogLiegtOben()) {
@@ -101,9 +114,11 @@ void QvAppShellState::start()
     listeners_.push_back(QObject::connect(&stHoehe_, &Observable::changed, this, [this] { notify(); }));
 
     ausgabenAnbringen();
-    nachFrame([this] { dienste_.audioOutput.start(); });
-    nachFrame([this] { engine_->prewarm(); });
-    nachFrame([this] {
+    // The sound (the SoundFont takes a while to load), the output device and the MIDI keyboard are
+    // made ready once the window is on the screen, not before its first frame.
+    nachErstemFrame([this] { dienste_.audioOutput.start(); });
+    nachErstemFrame([this] { engine_->prewarm(); });
+    nachErstemFrame([this] {
         const AppSettings& s = settings().settings();
         midi().connectRemembered(s.midiDeviceId, s.midiDeviceName);
     });

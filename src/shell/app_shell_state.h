@@ -83,6 +83,8 @@ struct InstrumentEintrag {
 // cannot be asked, there are no crash backups). Files are chosen through the document services.
 struct AppShellPlattform {
     std::function<Pending<Done>()> splashFertig;
+    // Completes once the window has drawn its first frame: what the start can do later waits for it.
+    std::function<Pending<Done>()> ersterFrame;
     // A dialog or another page lies over the window.
     std::function<bool()> dialogLiegtOben;
     // The modifiers that are really down now; none when the platform could not say.
@@ -270,6 +272,8 @@ private:
 
     // Runs fn after the current frame (or after a delay) unless the window is gone by then.
     void nachFrame(std::function<void()> fn, Scheduler::Duration delay = Scheduler::Duration(0));
+    // After the window's first frame is on the screen (at once when the platform cannot say).
+    void nachErstemFrame(std::function<void()> fn);
     // Runs fn once no dialog lies over the window, looking again every 250 ms.
     void wennKeinDialog(std::function<void()> fn);
     Pending<Done> splashFertig() const;

@@ -66,7 +66,7 @@ Pending<Done> saveBytes(const AudioExportContext& c, QByteArray bytes, const QSt
 
 Pending<Done> runMidiExport(const AudioExportContext& c)
 {
-    const std::optional<Song>& song = c.engine.song();
+    const SongPtr& song = c.engine.song();
     if (!song || !hasSomethingToPlay(*song)) {
         message(c, c.strings.audioExportEmpty());
         return Pending<Done>::completed(Done{});

@@ -45,6 +45,8 @@ enum class WindowDialog {
     update,
     whatsNew,
     about,
+    // The sheet's lyrics editor for the whole song, opened by the song tool bar's lyrics tool.
+    lyricsEditor,
 };
 
 // The dialogs and the views that open over the window (help, tutorial, update), as the window and

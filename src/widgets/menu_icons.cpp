@@ -117,6 +117,21 @@ void paintMenuIcon(QPainter& p, const QRectF& box, const QColor& color, MenuIcon
         p.drawLine(QPointF(12.0, 4.0), QPointF(12.0, 16.0));
         polyline(p, {{8.0, 12.0}, {12.0, 16.0}, {16.0, 12.0}});
         break;
+    case MenuIconShape::scissors:
+        // Two finger rings at the bottom, the blades crossing above them.
+        p.drawEllipse(QPointF(6.5, 17.5), 3.0, 3.0);
+        p.drawEllipse(QPointF(17.5, 17.5), 3.0, 3.0);
+        p.drawLine(QPointF(8.6, 15.4), QPointF(18.0, 3.0));
+        p.drawLine(QPointF(15.4, 15.4), QPointF(6.0, 3.0));
+        break;
+    case MenuIconShape::moveArrows:
+        p.drawLine(QPointF(12.0, 3.0), QPointF(12.0, 21.0));
+        p.drawLine(QPointF(3.0, 12.0), QPointF(21.0, 12.0));
+        polyline(p, {{9.0, 6.0}, {12.0, 3.0}, {15.0, 6.0}});
+        polyline(p, {{9.0, 18.0}, {12.0, 21.0}, {15.0, 18.0}});
+        polyline(p, {{6.0, 9.0}, {3.0, 12.0}, {6.0, 15.0}});
+        polyline(p, {{18.0, 9.0}, {21.0, 12.0}, {18.0, 15.0}});
+        break;
     }
     p.restore();
 }

@@ -26,6 +26,8 @@ enum class MenuIconShape {
     backspace,
     alignTop,
     alignBottom,
+    scissors,
+    moveArrows,  // four arrows pointing out from a cross: the compass tool
 };
 
 void paintMenuIcon(QPainter& p, const QRectF& box, const QColor& color, MenuIconShape shape);

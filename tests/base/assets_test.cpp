@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QTemporaryDir>
 #include <QFontInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "support/bundled_fonts.h"
@@ -26,6 +27,52 @@ TEST(Assets, BundledFontsRegisterUnderTheirFamilies)
     // The names the program asks for resolve to the installed faces.
     EXPECT_EQ(QFontInfo(QFont(QStringLiteral("BravuraText"))).family(), QStringLiteral("Bravura Text"));
     EXPECT_EQ(QFontInfo(QFont(QStringLiteral("PetalumaScript"))).family(), QStringLiteral("Petaluma Script"));
+}
+
+// The program loads the faces its first frame can show before it makes the window, the others
+// after the frame: the interface's face in its weights, the status bar's, the music fonts and the
+// handwritten ones first; IBM Plex Serif and Plex Sans's light weights later.
+TEST(Assets, TheFirstFramesFacesComeFirstAndTheOthersLater)
+{
+    SKIP_WITHOUT_BUNDLED_FONTS();
+    QFontDatabase::removeAllApplicationFonts();
+    EXPECT_GT(loadBundledFonts(BundledFonts::firstFrame), 0);
+    const QStringList first = QFontDatabase::families();
+    for (const char* family : {"Bravura", "Bravura Text", "Petaluma", "Petaluma Script", "Sebastian", "IBM Plex Sans",
+                               "IBM Plex Mono"})
+        EXPECT_TRUE(first.contains(QString::fromLatin1(family))) << family;
+    EXPECT_FALSE(first.contains(QStringLiteral("IBM Plex Serif")));
+    EXPECT_FALSE(QFontDatabase::styles(QStringLiteral("IBM Plex Sans")).contains(QStringLiteral("Light")));
+    EXPECT_GT(loadBundledFonts(BundledFonts::rest), 0);
+    EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("IBM Plex Serif")));
+    EXPECT_TRUE(QFontDatabase::styles(QStringLiteral("IBM Plex Sans")).contains(QStringLiteral("Light")));
+}
+
+// A face setup has unpacked is loaded from its unpacked file; the packed one left beside it is not
+// read at all.
+TEST(Assets, AnUnpackedFaceIsLoadedInsteadOfItsPackedFile)
+{
+    SKIP_WITHOUT_BUNDLED_FONTS();
+    const QString regular = QDir(assetDir()).filePath(QStringLiteral("fonts/IBMPlexSans-Regular.ttf"));
+    if (!QFile::exists(regular))
+        GTEST_SKIP() << "the fonts are not unpacked: run scripts/setup.sh";
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("fonts")));
+    ASSERT_TRUE(QFile::copy(regular, folder.filePath(QStringLiteral("fonts/IBMPlexSans-Regular.ttf"))));
+    QFile packed(folder.filePath(QStringLiteral("fonts/IBMPlexSans-Regular.woff")));
+    ASSERT_TRUE(packed.open(QIODevice::WriteOnly));
+    packed.write("not a font");
+    packed.close();
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+    qputenv("VARNEL_ASSET_DIR", folder.path().toUtf8());
+    const int loaded = loadBundledFonts();
+    qunsetenv("VARNEL_ASSET_DIR");
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(warnings, QStringList());
 }
 
 // The program finds its assets from its own folder: a build tree's "assets" up to three folders

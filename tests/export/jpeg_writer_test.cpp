@@ -127,6 +127,25 @@ TEST(JpegWriter, BandsJoinedWithRestartMarkersDecodeToThePixelsOfOnePiece)
     }
 }
 
+// A page painted only down to its content: the rows below are white in the file whatever the
+// picture's memory holds there, byte for byte the file of the picture filled with white.
+TEST(JpegWriter, RowsBelowThePaintedOnesAreWhite)
+{
+    const QImage painted = sheetLike(200, 300, {20, 100});
+    QImage dirty = painted;
+    QPainter(&dirty).fillRect(QRect(0, 130, 200, 170), Qt::black);
+    QThreadPool helpers;
+    for (const int bandRows : {0, 64}) {
+        SCOPED_TRACE(bandRows);
+        const QByteArray expected = jpeg_writer::encode(painted, 85, bandRows, &helpers);
+        EXPECT_EQ(jpeg_writer::encode(dirty, 85, bandRows, &helpers, 130), expected);
+        // Rows past the image count as painted where it has them all.
+        EXPECT_EQ(jpeg_writer::encode(painted, 85, bandRows, &helpers, 1000), expected);
+    }
+    EXPECT_NE(jpeg_writer::encode(dirty, 85, 64, &helpers, 131), jpeg_writer::encode(painted, 85, 64, &helpers))
+        << "one black row left in";
+}
+
 TEST(JpegWriter, EveryPixelFormatGivesTheSamePicture)
 {
     const QImage rgb32 = sheetLike(90, 70, {10, 50});

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace pdf_exporter_test {
@@ -89,6 +90,33 @@ TEST(PdfExporter, EachPageSaysWhichOfHowManyItIs)
     EXPECT_FALSE(pages[0].contains(QStringLiteral("2 of 2")));
     EXPECT_FALSE(pages[0].contains(QStringLiteral("Twelve Bar Tune")));
     EXPECT_TRUE(lines(pages[1]).contains(QStringLiteral("Twelve Bar Tune"))) << pages[1].toStdString();
+}
+
+// A sheet whose last line ends low on the first page, too low for the room kept under the sheet:
+// the room is cut off at the page's end, and the PDF has the one page.
+TEST(PdfExporter, NoPageIsAddedForTheRoomBelowTheLastLine)
+{
+    const FakeTextMetrics metrics;
+    AppSettings settings = AppSettings::defaults();
+    settings.language = AppLanguage::en;
+    // The first page holds round(2600 × 797.8898 ÷ 595.2756) = 3485 rows, 1742.5 sheet units.
+    const double pageUnits = pdf_pages::sliceHeight(2600, {}) / 2.0;
+    std::optional<PrintSheet> sheet;
+    for (int bars = 4; bars <= 200 && !sheet; ++bars) {
+        Song song;
+        for (int i = 0; i < bars; ++i)
+            song.bars.push_back(std::make_shared<const Bar>());
+        PrintSheet candidate(std::make_shared<const Song>(song), settings, metrics);
+        const PdfExportRequest r = candidate.request(std::nullopt, std::nullopt);
+        if (r.rowBoundaries.back() <= pageUnits && r.contentHeight > pageUnits)
+            sheet.emplace(std::make_shared<const Song>(song), settings, metrics);
+    }
+    ASSERT_TRUE(sheet) << "no song of up to 200 bars ends within 48 units of the page's end";
+    const auto pdf = PdfExporter::build(sheet->request(std::nullopt, std::nullopt), &sheet->page());
+    ASSERT_TRUE(pdf);
+    const std::vector<QString> pages = pdf_text::pageTexts(*pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Page 1 of 1"))) << pages[0].toStdString();
 }
 
 namespace {

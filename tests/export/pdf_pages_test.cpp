@@ -63,6 +63,27 @@ TEST(PdfPages, ALineEndingExactlyAtThePageHeightStaysOnThatPage)
     EXPECT_EQ(pdf_pages::slices({}, 200, 100), (std::vector<Slice>{{0, 100}, {100, 100}}));
 }
 
+// The 48 rows of room under the sheet never make a page of their own: they fill the last page as far
+// as it reaches.
+TEST(PdfPages, TheRoomBelowTheLastLineStartsNoPage)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> bounds;
+        int height;
+        std::vector<Slice> pages;
+    };
+    const Case cases[] = {
+        {"the last line ends on the page's last row", {0, 50, 100}, 148, {{0, 100}}},
+        {"more room than a page", {0, 50, 100}, 250, {{0, 100}}},
+        {"room that fits", {0, 50}, 98, {{0, 98}}},
+        {"room on the second page, cut at its end", {0, 50, 100, 150}, 260, {{0, 100}, {100, 100}}},
+        {"a line ending one row past the page", {0, 50, 101}, 149, {{0, 50}, {50, 99}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pdf_pages::slices(c.bounds, c.height, 100), c.pages) << c.name;
+}
+
 TEST(PdfPages, LineTallerThanAPageIsCutAtFullPageHeights)
 {
     // A 250-row line between two short ones: the rest after the last full cut fits one page.
@@ -87,8 +108,8 @@ TEST(PdfPages, RowBoundariesOfASheet)
     const auto rows = pdf_pages::rowBoundaries(two, 0.0);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], two.lineTopY(0));
-    EXPECT_EQ(rows[1], two.lines()[1].top);
-    EXPECT_EQ(rows[2], two.lines()[1].bottom());
+    EXPECT_EQ(rows[1], two.line(1).top);
+    EXPECT_EQ(rows[2], two.line(1).bottom());
 }
 
 }  // namespace pdf_pages_test

@@ -268,6 +268,69 @@ TEST(SongLinesTest, EverySongObjectHasItsOwnLines)
 
 // The answers from the line index agree with the plain walks that define them, over many random
 // songs with blocks cut at the end and by the next head, hidden bars, breaks and line settings.
+// An edit that keeps every line hands the song's line index over to the edited song, the very
+// object; an edit that can move a line, a slot or the metre leaves the edited song to make its own.
+TEST(SongLinesTest, AnEditThatKeepsTheLinesHandsTheIndexOver)
+{
+    struct Case {
+        const char* name;
+        const char* edited;  // bar 5 of ". . . . . . . . . ."
+        int barsPerLine;
+        bool handedOver;
+    };
+    const Case cases[] = {
+        {"a chord", "c=Am7", 4, true},
+        {"a note", "n", 4, true},
+        {"a section label", "L=Bridge", 4, true},
+        {"a line break", "brk", 4, false},
+        {"a multi-bar rest", "M3", 4, false},
+        {"hidden", "H", 4, false},
+        {"a time signature", "ts3/4", 4, false},
+        {"a chord, other bars per line", "c=Am7", 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Song before = formSong(". . . . . . . . . .");
+        const LineStarts starts = lineStarts(before);
+        Song after = before;
+        after.bars[5] = std::make_shared<const Bar>(formBar(QString::fromLatin1(c.edited)));
+        after.barsPerLine = c.barsPerLine;
+        carryLineIndex(before, after);
+        EXPECT_EQ(lineStarts(after) == starts, c.handedOver);
+        EXPECT_EQ(*lineStarts(after), berechneZeilenanfaenge(after));
+    }
+    // Nothing to hand over before the song was asked about, or once the edited song has its own.
+    const Song unasked = formSong(". . . . .");
+    Song copy = unasked;
+    carryLineIndex(unasked, copy);
+    EXPECT_FALSE(copy.derived.lineIndex);
+    const LineStarts own = lineStarts(copy);
+    const Song asked = formSong(". . . . .");
+    ASSERT_TRUE(lineStarts(asked));
+    carryLineIndex(asked, copy);
+    EXPECT_EQ(lineStarts(copy), own);
+}
+
+// Lines of four bars in 4/4, 3/4 from bar 3 and 6/8 (three beats) from bar 6: line 1 starts after
+// 4 + 4 + 4 + 3 = 15 beats in 3/4, line 2 after 15 + 3 × 4 = 27 in 6/8.
+TEST(SongLinesTest, EveryLineKnowsItsStartBeatAndMetre)
+{
+    const Song song = formSong(". . . ts3/4 . . ts6/8 . . . .");
+    EXPECT_EQ(lineMetre(song, 0).startBeat, 0.0);
+    EXPECT_EQ(lineMetre(song, 0).sig, (TimeSig{4, 4}));
+    EXPECT_EQ(lineMetre(song, 1).startBeat, 15.0);
+    EXPECT_EQ(lineMetre(song, 1).sig, (TimeSig{3, 4}));
+    EXPECT_EQ(lineMetre(song, 2).startBeat, 27.0);
+    EXPECT_EQ(lineMetre(song, 2).sig, (TimeSig{6, 8}));
+    EXPECT_EQ(lineMetre(song, 3).startBeat, 0.0) << "outside the song";
+    // What the bars' timing reads from them.
+    EXPECT_EQ(barStartBeat(song, 9), 30.0);
+    EXPECT_EQ(barStartBeat(song, 11), 36.0) << "the end of the song";
+    EXPECT_EQ(timeSigAt(song, 5), (TimeSig{3, 4}));
+    EXPECT_EQ(timeSigAt(song, 10), (TimeSig{6, 8}));
+    EXPECT_EQ(timeSigAt(song, 2), (TimeSig{4, 4}));
+}
+
 TEST(SongLinesTest, IndexAgreesWithThePlainWalks)
 {
     const char* const tokens[] = {".", ".", ".", "H", "brk", "M2", "M3", "M5", "M1", "M0", "H+brk", "M4+brk", "M3+H"};

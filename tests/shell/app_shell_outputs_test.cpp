@@ -103,7 +103,7 @@ struct OutputsRig {
 TEST(QvAppShellOutputs, MidiExportOfAnEmptySongTellsSoWithoutADialog)
 {
     OutputsRig rig;
-    for (const std::optional<Song>& song : {std::optional<Song>{}, std::optional<Song>{songWith(false)}}) {
+    for (const SongPtr& song : {SongPtr{}, std::make_shared<const Song>(songWith(false))}) {
         rig.shown.clear();
         rig.engine->currentSong = song;
         rig.state->audioExportBus().requestExport(AudioExportFormat::midi);
@@ -118,7 +118,7 @@ TEST(QvAppShellOutputs, MidiExportAsksWhereWritesWithTheExtensionAndShowsTheName
 {
     OutputsRig rig;
     rig.state->aktiv().songInfoBus.setInfo(QStringLiteral("  Blue Song "), {}, 120);
-    rig.engine->currentSong = songWith(true);
+    rig.engine->currentSong = std::make_shared<const Song>(songWith(true));
     rig.state->audioExportBus().requestExport(AudioExportFormat::midi);
     ASSERT_EQ(rig.files.gespeichert.size(), 1u);
     const SpeicherDialogAnfrage& asked = rig.files.gespeichert[0];

@@ -36,9 +36,15 @@ TEST(QvAppShellState, FirstFrameStartsOutputEngineAndMidiThenAutoChecksAfterTheS
     settings.midiDeviceName = QStringLiteral("Keys");
     settings.autoUpdateCheck = true;
     ShellStateRig rig(settings);
+    rig.firstFrame = Pending<Done>{};
     rig.make();
     rig.state->start();
-    EXPECT_EQ(rig.output.starts, 0);
+    rig.clock.flush();
+    EXPECT_EQ(rig.output.starts, 0) << "the window has not drawn its first frame";
+    EXPECT_EQ(rig.engine->prewarms, 0);
+    EXPECT_EQ(rig.midi, nullptr);
+    rig.firstFrame.complete({});
+    EXPECT_EQ(rig.output.starts, 0) << "on the next turn of the event loop";
     rig.clock.flush();
     EXPECT_EQ(rig.output.starts, 1);
     EXPECT_EQ(rig.engine->prewarms, 1);

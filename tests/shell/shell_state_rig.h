@@ -106,6 +106,7 @@ struct ShellStateRig {
             &documents});
         auto& p = state->plattform();
         p.splashFertig = [this] { return splash; };
+        p.ersterFrame = [this] { return firstFrame; };
         p.dialogLiegtOben = [this] { return dialogs.open; };
         p.tastaturAbfragen = [this] { return keyboardNow; };
         p.loslassenZustellen = [this](int key) { delivered.push_back(key); };
@@ -153,6 +154,8 @@ struct ShellStateRig {
     FakeSicherungsSpeicher store;
     DocumentServices documents{&files, &questions, &dialogs, &store, &presets};
     Pending<Done> splash;
+    // The window's first frame: drawn at once unless a test holds it back.
+    Pending<Done> firstFrame = Pending<Done>::completed({});
     std::optional<Qt::KeyboardModifiers> keyboardNow;
     std::vector<int> delivered;
     QStringList made;

@@ -3,6 +3,10 @@
 #include "sheet/layout/head_bar.h"
 #include "sheet/layout/sheet_layout.h"
 
+#include <QRect>
+#include <QRegion>
+#include <QWidget>
+
 #include <utility>
 
 namespace {
@@ -34,14 +38,28 @@ public:
                 add(layout->headBar()->box);
             return out;
         }
-        for (const BarGeometry& bar : layout->bars()) {
-            if (bar.hidden || bar.rect.width() <= 0)
-                continue;
-            if (kind_ == SheetPartKind::chordZone) {
-                if (!bar.chartBar)
-                    add(bar.chordRow);
-            } else {
-                add(bar.staff);
+        // The bars of the lines on screen: the lines run down the page, so the first is found by halves.
+        const QRect visible = page_->visibleRegion().boundingRect();
+        int l = 0;
+        for (int hi = layout->lineCount(); l < hi;) {
+            const int mid = l + (hi - l) / 2;
+            if (toWidget_(layout->line(mid).rect()).bottom() < visible.top())
+                l = mid + 1;
+            else
+                hi = mid;
+        }
+        for (; l < layout->lineCount() && toWidget_(layout->line(l).rect()).top() <= visible.bottom(); ++l) {
+            const LineGeometry& line = layout->line(l);
+            for (int b = line.firstBar; b < line.firstBar + line.barCount; ++b) {
+                const BarGeometry& bar = *layout->bar(b);
+                if (bar.hidden || bar.rect.width() <= 0)
+                    continue;
+                if (kind_ == SheetPartKind::chordZone) {
+                    if (!bar.chartBar)
+                        add(bar.chordRow);
+                } else {
+                    add(bar.staff);
+                }
             }
         }
         return out;

@@ -11,10 +11,12 @@
 #include "theme/qv_colors.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QWidget>
 
 #include <algorithm>
@@ -168,8 +170,9 @@ void ChordRowInput::setSelection(const SelectionState& selection)
     if (!selection.balkenLeuchten() || !services_.scheduler)
         return;
     bool glows = false;
+    // Only chords on screen glow: a selection of the whole song builds no bars off screen.
     for (const ChordRef& c : selection.selectedChords())
-        if (!before.isChordSelected(c.bar, c.chord) && barElement(c.bar)) {
+        if (!before.isChordSelected(c.bar, c.chord) && canvas_->page().builtBarElement(c.bar)) {
             ChordBlockEditor& e = editorFor(c);
             e.followSelection(false, false);
             e.followSelection(true, true);
@@ -309,11 +312,11 @@ const LineElement* ChordRowInput::lineOf(int bar) const
 
 const BarElement* ChordRowInput::barAt(QPointF sheet) const
 {
-    for (const auto& line : canvas_->page().lines())
-        if (line->rect().adjusted(0, -2, 0, 2).contains(sheet))
-            for (const auto& bar : line->bars())
-                if (bar && bar->geometry().rect.contains(sheet))
-                    return bar.get();
+    // Bars lie inside their line's box, so the line under the point is the one to look in.
+    if (const LineElement* line = canvas_->page().lineAt(sheet))
+        for (const auto& bar : line->bars())
+            if (bar && bar->geometry().rect.contains(sheet))
+                return bar.get();
     return nullptr;
 }
 
@@ -434,15 +437,19 @@ void ChordRowInput::followSong()
 
 std::optional<ChordRef> ChordRowInput::shownEmptyChord() const
 {
+    // The rows on screen (and near it): a slot moved on elsewhere opens when it is shown.
     const Song& song = canvas_->layout().song();
-    for (int b = 0; b < int(song.bars.size()); ++b) {
-        const BarElement* bar = barElement(b);
-        if (!bar || !bar->chordRow() || bar->chordRow()->print)
-            continue;
-        const auto& chords = song.bars[size_t(b)]->chordBars;
-        for (int c = 0; c < int(chords.size()); ++c)
-            if (chords[size_t(c)].chord.isEmpty() && bar->chordRow()->chordView(c))
-                return ChordRef{b, c};
+    for (const auto& line : canvas_->page().lines()) {
+        for (const auto& element : line->bars()) {
+            const BarElement* bar = element.get();
+            if (!bar || !bar->chordRow() || bar->chordRow()->print)
+                continue;
+            const int b = bar->key().felder.barIndex;
+            const auto& chords = song.bars[size_t(b)]->chordBars;
+            for (int c = 0; c < int(chords.size()); ++c)
+                if (chords[size_t(c)].chord.isEmpty() && bar->chordRow()->chordView(c))
+                    return ChordRef{b, c};
+        }
     }
     return std::nullopt;
 }
@@ -520,10 +527,13 @@ void ChordRowInput::closeEditorWidget()
 {
     if (!editor_)
         return;
-    const bool hadFocus = editor_->hasFocus();
-    editor_->hide();
-    if (hadFocus)
+    // The sheet takes the keys before the field hides: a hidden field's focus would first go to the
+    // next widget of the window, which repaints itself on the way in and out.
+    if (editor_->hasFocus()) {
+        const QScopedValueRollback handing(handingFocusBack_, true);
         canvas_->setFocus(Qt::OtherFocusReason);
+    }
+    editor_->hide();
 }
 
 void ChordRowInput::addChord(int barIdx, double start, double length)
@@ -542,6 +552,10 @@ void ChordRowInput::addChord(int barIdx, double start, double length)
 
 bool ChordRowInput::selectedChordKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat, const QString& text)
 {
+    // The Shift that comes before a capital letter is part of typing it.
+    if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_AltGr
+        || key == Qt::Key_Meta || key == Qt::Key_CapsLock)
+        return false;
     const std::optional<ChordRef> typeOver = std::exchange(typeOver_, std::nullopt);
     if (editing_ || !selection_.primaryChord())
         return false;
@@ -976,7 +990,7 @@ bool ChordRowInput::eventFilter(QObject* watched, QEvent* event)
         }
         if (event->type() == QEvent::FocusOut && editing_) {
             const auto* f = static_cast<QFocusEvent*>(event);
-            if (f->reason() != Qt::PopupFocusReason && editor_->isVisible())
+            if (f->reason() != Qt::PopupFocusReason && editor_->isVisible() && !handingFocusBack_)
                 editorFor(*editing_).leaveEdit();
         }
         return false;

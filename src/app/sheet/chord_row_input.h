@@ -116,6 +116,8 @@ private:
     Services services_;
     ChordRowEdits edits_;
     QPointer<QLineEdit> editor_;
+    // The field hands the keyboard back to the sheet: its own leaving is no leaving of the edit.
+    bool handingFocusBack_ = false;
     QWidget* overlay_ = nullptr;
     SelectionState selection_;
     std::map<ChordRef, std::unique_ptr<ChordBlockEditor>> editors_;

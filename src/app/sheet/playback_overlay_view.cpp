@@ -85,7 +85,6 @@ void PlaybackOverlay::setEngine(AudioEnginePort* engine)
         disconnect(c);
     engineConnections_.clear();
     engine_ = engine;
-    handedSong_ = nullptr;
     if (engine_) {
         engineConnections_.push_back(connect(engine_, &Observable::changed, this, [this] { onEngineState(); }));
         engineConnections_.push_back(
@@ -97,11 +96,6 @@ void PlaybackOverlay::setEngine(AudioEnginePort* engine)
 void PlaybackOverlay::refresh(bool print)
 {
     print_ = print;
-    const Song& song = canvas_.layout().song();
-    if (engine_ && handedSong_ != &song) {
-        handedSong_ = &song;
-        engine_->setSong(song);
-    }
     placeTriangle();
     // The bars may have moved: the cursor follows them.
     if (cursor_)

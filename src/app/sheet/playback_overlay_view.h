@@ -32,7 +32,8 @@ public:
 
     // The engine of the tab while it is the active one; none otherwise.
     void setEngine(AudioEnginePort* engine);
-    // After every build of the page: the engine gets the song to play and the triangle its bar.
+    // After every build of the page: the triangle goes to its bar and the cursor follows the bars.
+    // (The page hands the engine the song it plays: the song as the sheet shows it.)
     void refresh(bool print);
 
     // What is drawn now, in sheet coordinates.
@@ -71,7 +72,6 @@ private:
     std::optional<QPointF> triangle_;
     bool print_ = false;
     bool playing_ = false;
-    const Song* handedSong_ = nullptr;
     int followScrolls_ = 0;
 
     // One scroll bar moving to a value, easing in and out; a newer scroll replaces a running one.

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cmath>
@@ -84,10 +85,13 @@ void SectionLabelEditor::follow()
     shown_ = bar;
     if (!bar) {
         setBoxes(std::nullopt);
-        const bool hadFocus = field_->hasFocus();
-        field_->hide();
-        if (hadFocus)
+        // The sheet takes the keys before the field hides, or the next widget of the window would
+        // take them on the way and repaint itself.
+        if (field_->hasFocus()) {
+            const QScopedValueRollback handing(handingFocusBack_, true);
             canvas_->setFocus(Qt::OtherFocusReason);
+        }
+        field_->hide();
         return;
     }
     field_->setText(edit_.storedText());
@@ -144,7 +148,8 @@ bool SectionLabelEditor::eventFilter(QObject* watched, QEvent* event)
             return false;
         case QEvent::FocusOut:
             // Leaving the field ends the edit without a change; a popup taking the focus does not.
-            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && field_->isVisible())
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && field_->isVisible() &&
+                !handingFocusBack_)
                 edit_.cancel();
             return false;
         default: return false;

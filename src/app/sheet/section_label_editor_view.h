@@ -48,6 +48,8 @@ private:
     QFontTextMetrics metrics_;
     SectionLabelEdit edit_;
     QPointer<QLineEdit> field_;
+    // The field hands the keyboard back to the sheet: its own leaving is no cancel.
+    bool handingFocusBack_ = false;
     // The bar whose label the field shows now.
     std::optional<int> shown_;
     std::optional<SectionLabelEdit::Boxes> boxes_;

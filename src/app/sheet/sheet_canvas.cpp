@@ -2,6 +2,7 @@
 
 #include "theme/qv_colors.h"
 
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QLinearGradient>
@@ -123,18 +124,8 @@ void SheetCanvas::place(double zoom, double contentScale, QPointF offset, bool w
 
 void SheetCanvas::rebuild()
 {
+    noteShownArea();
     lastBuilt_ = page_.update(input_);
-    if (hovered_) {
-        const auto& lines = page_.lines();
-        BarElement* still = nullptr;
-        if (hoveredLine_ >= 0 && hoveredLine_ < int(lines.size())) {
-            const auto& bars = lines[size_t(hoveredLine_)]->bars();
-            if (hoveredLocal_ >= 0 && hoveredLocal_ < int(bars.size()))
-                still = bars[size_t(hoveredLocal_)].get();
-        }
-        if (still != hovered_)
-            hovered_ = nullptr;
-    }
     if (!placed_) {
         resize(sizeHint());
         update();
@@ -169,8 +160,23 @@ QRectF SheetCanvas::toWidget(const QRectF& sheetRect) const
     return QRectF(sheetRect.topLeft() * scale() + origin(), sheetRect.size() * scale());
 }
 
+QRectF SheetCanvas::shownArea() const
+{
+    const QRect visible = visibleRegion().boundingRect();
+    if (visible.isEmpty())
+        return {};
+    return QRectF(toSheet(QPointF(visible.topLeft())), QSizeF(visible.size()) / scale());
+}
+
+void SheetCanvas::noteShownArea()
+{
+    if (const QRectF shown = shownArea(); !shown.isEmpty())
+        page_.setShownArea(shown);
+}
+
 void SheetCanvas::paintEvent(QPaintEvent* event)
 {
+    noteShownArea();
     QPainter p(this);
     paintSheet(p, event->rect());
 }
@@ -199,15 +205,26 @@ void SheetCanvas::repaintSheet(const QRectF& sheetRect, int margin)
         update(toWidget(sheetRect).toAlignedRect().adjusted(-margin, -margin, margin, margin));
 }
 
+BarElement* SheetCanvas::hoveredBar() const
+{
+    if (hoveredSerial_ == 0)
+        return nullptr;
+    const LineElement* line = page_.line(hoveredLine_);
+    if (!line || hoveredLocal_ < 0 || hoveredLocal_ >= int(line->bars().size()))
+        return nullptr;
+    BarElement* bar = line->bars()[size_t(hoveredLocal_)].get();
+    return bar && bar->serial() == hoveredSerial_ ? bar : nullptr;
+}
+
 void SheetCanvas::hover(const QPointF& point)
 {
     repaintSheet(page_.pointerMoved(point));
     BarElement* hit = dynamic_cast<BarElement*>(page_.hitTest(point));
-    if (hit != hovered_ && hovered_)
-        repaintSheet(hovered_->pointerLeft());
-    hovered_ = hit;
+    if (BarElement* was = hoveredBar(); was && was != hit)
+        repaintSheet(was->pointerLeft());
     hoveredLine_ = hit ? hit->geometry().line : -1;
     hoveredLocal_ = hit ? hit->geometry().local : -1;
+    hoveredSerial_ = hit ? hit->serial() : 0;
     if (hit)
         repaintSheet(hit->pointerMoved(point));
 }
@@ -217,10 +234,14 @@ void SheetCanvas::mouseMoveEvent(QMouseEvent* event)
     hover(toSheet(event->position()));
 }
 
+void SheetCanvas::focusInEvent(QFocusEvent*) {}
+
+void SheetCanvas::focusOutEvent(QFocusEvent*) {}
+
 void SheetCanvas::leaveEvent(QEvent*)
 {
     repaintSheet(page_.pointerLeft());
-    if (hovered_)
-        repaintSheet(hovered_->pointerLeft());
-    hovered_ = nullptr;
+    if (BarElement* was = hoveredBar())
+        repaintSheet(was->pointerLeft());
+    hoveredSerial_ = 0;
 }

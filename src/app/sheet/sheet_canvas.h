@@ -52,6 +52,8 @@ public:
     double scale() const { return placed_ ? zoom_ * contentScale_ : zoom_; }
     QPointF toSheet(const QPointF& widgetPoint) const;
     QRectF toWidget(const QRectF& sheetRect) const;
+    // The part of the sheet the widget shows now, in sheet coordinates; empty while it shows none.
+    QRectF shownArea() const;
     // The bar whose chord row shows its hover look, or none.
     void setChordRowHoverBar(std::optional<int> bar) { repaintSheet(page_.setChordRowHoverBar(bar)); }
     // Repaints a sheet area, with a margin in widget pixels for antialiased edges.
@@ -62,10 +64,18 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // Nothing on the sheet looks different with or without the keyboard focus, which moves to an
+    // inline editor and back with every edit: the widget's default would repaint all of it.
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void rebuild();
     void hover(const QPointF& sheetPoint);
+    // Tells the page which part of the sheet the widget shows now.
+    void noteShownArea();
+    // The element of the bar under the pointer while it is the same element.
+    BarElement* hoveredBar() const;
 
     QFontTextMetrics metrics_;
     PageElement page_;
@@ -78,8 +88,9 @@ private:
     QPointF contentOffset_;
     bool whitePage_ = false;
     int lastBuilt_ = 0;
-    // The bar under the pointer, by its place, checked against the tree after every change.
-    BarElement* hovered_ = nullptr;
+    // The bar under the pointer: its place and its element's serial, looked up again when needed,
+    // since the page may have dropped or rebuilt the element since.
     int hoveredLine_ = -1;
     int hoveredLocal_ = -1;
+    unsigned long long hoveredSerial_ = 0;
 };

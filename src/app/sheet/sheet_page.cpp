@@ -296,7 +296,7 @@ void SheetPage::refresh()
     inputs_.tab->sheetHeight.set(page().layout().heightPx());
     // The engine plays what the sheet shows, handed over on every build.
     if (inputs_.audioEngine)
-        inputs_.audioEngine->setSong(playback_cursor::songForPlayback(page().layout(), playbackBars_));
+        inputs_.audioEngine->setSong(playbackSong_.songFor(page().layout()));
     if (playback_)
         playback_->refresh(printShown());
     if (chordInput_) {
@@ -312,7 +312,8 @@ void SheetPage::refresh()
                 repaintSheet(*r, 4);
         shownFormCursor_ = cursor;
     }
-    std::vector<FormCanvas::LineBreakButtons> breaks = form_.lineBreakButtons();
+    // The buttons on screen: those elsewhere are drawn as they are when they come into view.
+    std::vector<FormCanvas::LineBreakButtons> breaks = form_.lineBreakButtons(shownArea());
     const auto sameButtons = [](const FormCanvas::LineBreakButtons& a, const FormCanvas::LineBreakButtons& b) {
         return a.pullUp == b.pullUp && a.pushDown == b.pushDown && a.canPullUp == b.canPullUp
             && a.canPushDown == b.canPushDown;

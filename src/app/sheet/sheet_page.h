@@ -6,6 +6,7 @@
 #include "sheet/input/form_canvas.h"
 #include "sheet/input/page_input_port.h"
 #include "sheet/layout/layout_geometry.h"
+#include "sheet/layout/playback_cursor.h"
 #include "sheet/paint/page_bar_host.h"
 #include "sheet/state/page_sheet.h"
 #include "app/sheet/sheet_canvas.h"
@@ -92,8 +93,8 @@ private:
     SheetPointer pointer_;
     std::unique_ptr<LayoutSheetGeometry> geometry_;
     PlaybackOverlay* playback_ = nullptr;
-    // The display bars handed to the engine, kept while their bars stay the same.
-    DisplayBarMemo playbackBars_;
+    // The song handed to the engine: the display bars, kept while their bars stay the same.
+    playback_cursor::PlaybackSong playbackSong_;
     std::optional<QRectF> shownRubberband_;
     bool refreshing_ = false;
     std::vector<QMetaObject::Connection> listeners_;

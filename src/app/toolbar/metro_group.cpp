@@ -231,8 +231,11 @@ void MgPart::set(bool on, std::function<void()> onTap, const QString& tooltip)
 
 void MgPart::tapped()
 {
+    QPointer<MgPart> self(this);
     if (const auto onTap = onTap_)
         onTap();
+    if (self)
+        unfocusAfterFrame();
 }
 
 void MgPart::paintNatural(QPainter& p)

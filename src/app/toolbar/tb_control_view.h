@@ -22,8 +22,8 @@ struct TbEnv {
     Scheduler* scheduler = nullptr;
     AppSettingsController* settings = nullptr;
     double scale = 1.0;
-    // Takes the keyboard focus from whatever holds it, back to the window's own handler, after a
-    // choice in a list; without one the focused view simply loses the focus.
+    // Takes the keyboard focus from whatever holds it and hands it to the sheet (or the window), after
+    // a tap or a choice in a list; without one the focused view simply loses the focus.
     std::function<void()> unfocus;
 };
 
@@ -87,7 +87,7 @@ protected:
     // Where the control's list opens: 4 px below its bottom-left corner, in its window.
     QPointF listAnchor() const;
     AppLanguage language() const;
-    // After a choice in the control's list: the keyboard focus goes back after the frame.
+    // After a tap or a choice in the control's list: the keyboard focus goes back after the frame.
     void unfocusAfterFrame();
     const TbEnv& env() const { return env_; }
     QPointF toNatural(const QPointF& widgetPoint) const { return widgetPoint / env_.scale; }

@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -127,8 +128,11 @@ bool TbSpecControl::takesTapAt(const QPointF& naturalPoint) const
 void TbSpecControl::tapped()
 {
     // The callback may rebuild the bar, which hands this control a new item: run a copy.
+    QPointer<TbSpecControl> self(this);
     if (const auto onTap = spec_.onTap)
         onTap();
+    if (self)
+        unfocusAfterFrame();
 }
 
 // ---- TbBtn ----

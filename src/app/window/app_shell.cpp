@@ -7,6 +7,7 @@
 #include "audio/fluid_synth.h"
 #include "audio/midi_input.h"
 #include "audio/rtmidi_service.h"
+#include "audio/scripted_midi_service.h"
 #include "audio/sdl_output.h"
 #include "base/scheduler.h"
 #include "io/platform_folders.h"
@@ -28,8 +29,11 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QtGlobal>
 
 #include <chrono>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -106,8 +110,15 @@ QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
             return UpdateController::forProgram(context.scheduler, dienste_->preferences, build);
         },
         [&context](AudioEnginePort& engine) -> std::unique_ptr<MidiInputPort> {
-            return std::make_unique<MidiInputController>(
-                engine, std::make_unique<PluginMidiInput>(std::make_unique<RtMidiService>(context.scheduler)));
+            // VARNEL_MIDI_SCRIPT names a script that stands in for a keyboard (for testing and
+            // demonstrations where no MIDI system is).
+            const QString script = qEnvironmentVariable("VARNEL_MIDI_SCRIPT");
+            std::unique_ptr<MidiService> service;
+            if (script.isEmpty())
+                service = std::make_unique<RtMidiService>(context.scheduler);
+            else
+                service = std::make_unique<ScriptedMidiService>(context.scheduler, script);
+            return std::make_unique<MidiInputController>(engine, std::make_unique<PluginMidiInput>(std::move(service)));
         },
         &dienste_->documents});
     // Each tab shows its sheet page.

@@ -178,12 +178,21 @@ QSize DokumentTabKnopf::sizeHint() const
 
 void DokumentTabKnopf::refresh()
 {
+    Look look{shownLabel(), showsDot(), active_, closable_, scale_, textColor()};
+    if (look == shown_)
+        return;
+    const bool sameSize = shown_ && shown_->label == look.label && shown_->dot == look.dot &&
+                          shown_->active == look.active && shown_->closable == look.closable &&
+                          shown_->scale == look.scale;
+    shown_ = std::move(look);
     kreuz_->setVisible(closable_);
     kreuz_->setColor(textColor());
-    updateGeometry();
-    if (parentWidget())
-        parentWidget()->updateGeometry();
-    resizeEvent(nullptr);
+    if (!sameSize) {
+        updateGeometry();
+        if (parentWidget())
+            parentWidget()->updateGeometry();
+        resizeEvent(nullptr);
+    }
     update();
 }
 
@@ -219,15 +228,13 @@ void DokumentTabKnopf::paintEvent(QPaintEvent*)
 void DokumentTabKnopf::enterEvent(QEnterEvent*)
 {
     hovered_ = true;
-    kreuz_->setColor(textColor());
-    update();
+    refresh();
 }
 
 void DokumentTabKnopf::leaveEvent(QEvent*)
 {
     hovered_ = false;
-    kreuz_->setColor(textColor());
-    update();
+    refresh();
 }
 
 void DokumentTabKnopf::mousePressEvent(QMouseEvent* e)

@@ -4,13 +4,16 @@
 #include "shell/app_context.h"
 #include "shell/tab_leiste_messung.h"
 
+#include <QColor>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class DokumentTab;
@@ -75,7 +78,22 @@ protected:
 private:
     QFont labelFont() const;
     QColor textColor() const;
+    // Repaints, and sizes the button anew, only when what it shows changed: the song info bus
+    // notifies on every edit of the song.
     void refresh();
+
+    // What the button shows, as last drawn.
+    struct Look {
+        QString label;
+        bool dot = false;
+        bool active = false;
+        bool closable = false;
+        double scale = 1.0;
+        QColor text;
+
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+    std::optional<Look> shown_;
 
     std::shared_ptr<DokumentTab> tab_;
     AppContext& context_;

@@ -4,6 +4,7 @@
 #include "app/help/help_region.h"
 #include "app/help/help_views.h"
 #include "app/menu/menu_bar.h"
+#include "app/toolbar/song_toolbar.h"
 #include "app/toolbar/top_toolbar.h"
 #include "base/text_metrics.h"
 #include "i18n/qv_strings.h"
@@ -68,10 +69,6 @@ LeistenPlatz::LeistenPlatz(Art art, QWidget* parent) : QWidget(parent), art_(art
 void LeistenPlatz::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (art_ == Art::songToolbar) {
-        p.fillRect(rect(), QvColors::songToolbarBg());
-        return;
-    }
     p.fillRect(rect(), QvColors::barBg());
     p.setPen(QvColors::border());
     p.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
@@ -94,7 +91,6 @@ QvMainWindowView::QvMainWindowView(QvAppShellState& state, AppContext& context, 
                                         [this](QPoint at) { showBarMenu(at); }},
                                        top_)),
       body_(new QWidget(this)),
-      songToolbar_(new LeistenPlatz(LeistenPlatz::Art::songToolbar, body_)),
       sheetArea_(new QWidget(body_)),
       status_(new QvStatusOverlay(context.status, context.scheduler, sheetArea_)),
       topGripStrip_(new QWidget(body_)),
@@ -142,9 +138,22 @@ QvMainWindowView::QvMainWindowView(QvAppShellState& state, AppContext& context, 
     bar.shared.metrics = textMetrics_.get();
     bar.shared.openInstrumentPicker = [this] { state_.openInstrumentPicker(); };
     bar.naturalWidth = &state_.ttBreite();
-    bar.unfocus = [this] { setFocus(Qt::OtherFocusReason); };
+    bar.unfocus = [this] { handKeyboardToSheet(); };
     topToolbar_ = new QvTopToolbar(context_, std::move(bar), top_);
     topToolbar_->setTab(TopToolbarTab::of(state_.aktiv()));
+    // The song tool bar likewise; it reports its natural height for the window's scaling.
+    QvSongToolbar::Config songBar;
+    songBar.help = &state_.help();
+    songBar.shared.settings = &context_.settings;
+    songBar.shared.dialogs = &state_.dialogs();
+    songBar.shared.midi = &state_.midi();
+    songBar.shared.showMessage = [this](const QString& text, std::chrono::milliseconds duration) {
+        messageBar_->showMessage(text, duration, false);
+    };
+    songBar.naturalHeight = &state_.stHoehe();
+    songToolbar_ = new QvSongToolbar(context_, std::move(songBar), body_);
+    songToolbar_->setTab(SongToolbarTab::of(state_.aktiv()));
+    songToolbar_->lower();
     // The areas of the window that help mode explains and the tour points at.
     new HelpRegion(&state_.help(), QStringLiteral("tt"), topToolbar_);
     new HelpRegion(&state_.help(), QStringLiteral("st"), songToolbar_);
@@ -171,6 +180,7 @@ void QvMainWindowView::verbinden()
     AppShellPlattform& p = state_.plattform();
     QPointer<QvMainWindowView> self(this);
     p.splashFertig = [self] { return self ? SplashDoneScope::of(self) : Pending<Done>::completed({}); };
+    p.ersterFrame = [self] { return self ? SplashDoneScope::firstFrameOf(self) : Pending<Done>::completed({}); };
     // A message of the start (a file given on the command line that cannot be opened) would pass
     // unseen under the splash: it waits until the window shows.
     messageBar_->waitUntilSeen(p.splashFertig);
@@ -245,6 +255,19 @@ QvWorkspace* QvMainWindowView::activeWorkspace() const
     return workspaceOf(&state_.aktiv());
 }
 
+void QvMainWindowView::handKeyboardToSheet()
+{
+    // A dialog or a list that the control opened keeps the keyboard.
+    if (dialogLiegtOben())
+        return;
+    const QvWorkspace* workspace = activeWorkspace();
+    QWidget* page = workspace ? workspace->page() : nullptr;
+    if (page && page->isVisible())
+        page->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
 int QvMainWindowView::topBlockHeight() const
 {
     return top_->height();
@@ -264,6 +287,7 @@ void QvMainWindowView::sync()
     syncMenuBar();
     DokumentTab& active = state_.aktiv();
     topToolbar_->setTab(TopToolbarTab::of(active));
+    songToolbar_->setTab(SongToolbarTab::of(active));
     if (badgeTab_ != &active) {
         delete badge_;
         badge_ = new ChordNotesModeBadge(active.chordNotesMode, AppSettingsScope(context_.settings), sheetArea_);
@@ -390,6 +414,7 @@ void QvMainWindowView::relayout()
     state_.setStVerfuegbar(bodyH);
     const double st = state_.stFaktor(bodyH);
     const int stW = int(std::lround(LeistenPlatz::basis(LeistenPlatz::Art::songToolbar) * st));
+    songToolbar_->setScale(st);
     songToolbar_->setGeometry(0, 0, stW, bodyH);
     sheetArea_->setGeometry(stW, 0, std::max(0, w - stW), bodyH);
     for (auto& [tab, ws] : workspaces_) {

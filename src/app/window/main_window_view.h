@@ -26,6 +26,7 @@ class QvMessageBarPort;
 class QvSizeGrip;
 class QvStatusBar;
 class QvStatusOverlay;
+class QvSongToolbar;
 class QvTopToolbar;
 class TextMetrics;
 class QvWindowOverlay;
@@ -74,7 +75,7 @@ public:
     QWidget* sheetArea() const { return sheetArea_; }
     QvMenuBar* menuBar() const { return menuBar_; }
     QvTopToolbar* topToolbar() const { return topToolbar_; }
-    LeistenPlatz* songToolbarSlot() const { return songToolbar_; }
+    QvSongToolbar* songToolbar() const { return songToolbar_; }
     QWidget* obenGripStreifen() const { return topGripStrip_; }
     HelpFrameLayer* helpFrames() const { return helpFrames_; }
     HelpMarker* helpMarker() const { return helpMarker_; }
@@ -96,6 +97,9 @@ private:
     void syncWorkspaces();
     void syncMenuBar();
     bool dialogLiegtOben() const;
+    // After a tool bar control did its work: the keys go to the active sheet, so that its keys
+    // (Escape and the like) work at once, without a click on the sheet first.
+    void handKeyboardToSheet();
     void showTabMenu(int index, QPoint globalPos);
     // The instrument menu under the top tool bar's instrument button; none when it has no place.
     Pending<std::optional<int>> openInstrumentMenu(const std::vector<InstrumentEintrag>& rows, double scale);
@@ -112,7 +116,7 @@ private:
     QvTopToolbar* topToolbar_ = nullptr;
     DokumentTabLeiste* tabLeiste_;
     QWidget* body_;
-    LeistenPlatz* songToolbar_;
+    QvSongToolbar* songToolbar_ = nullptr;
     QWidget* sheetArea_;
     QvStatusOverlay* status_;
     QPointer<ChordNotesModeBadge> badge_;

@@ -3,6 +3,7 @@
 #include "app/window/wordmark.h"
 #include "theme/qv_colors.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 
@@ -15,6 +16,9 @@ SplashScreen::SplashScreen(QWidget* parent)
     // The wordmark is a child widget: it fades with the background only through its own effect.
     markFade_->setOpacity(1.0);
     mark_->setGraphicsEffect(markFade_);
+    // While nothing shows through it, the main window beneath is not painted: the first frame is the
+    // splash alone.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void SplashScreen::setOpacity(double opacity)
@@ -22,6 +26,7 @@ void SplashScreen::setOpacity(double opacity)
     opacity_ = opacity;
     markFade_->setOpacity(opacity_);
     mark_->setVisible(opacity_ > 0.0);
+    setAttribute(Qt::WA_OpaquePaintEvent, opacity_ >= 1.0);
     update();
 }
 
@@ -58,13 +63,30 @@ SplashGate::SplashGate(Scheduler& scheduler, QWidget* parent)
         beginFade();
     });
     splash_->raise();
+    splash_->installEventFilter(this);
 }
 
 SplashGate::~SplashGate()
 {
     timer_.cancel();
+    firstFrameWait_.cancel();
     fade_.stop();
     melde();
+    firstFrame_.complete(Done{});
+}
+
+bool SplashGate::eventFilter(QObject* watched, QEvent* event)
+{
+    // The splash's first paint is the window's first frame; it reaches the screen when the paint
+    // event has been handled, so what waits for it runs on the next turn of the event loop.
+    if (watched == splash_ && event->type() == QEvent::Paint && !firstFrame_.isComplete() &&
+        !firstFrameWait_.active()) {
+        firstFrameWait_ = scheduler_.after(Scheduler::Duration(0), [this] {
+            firstFrameWait_.release();
+            firstFrame_.complete(Done{});
+        });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SplashGate::setChild(QWidget* child)
@@ -101,11 +123,21 @@ void SplashGate::finish()
     splash_->deleteLater();
     splash_ = nullptr;
     melde();
+    firstFrame_.complete(Done{});
 }
 
 void SplashGate::melde()
 {
     done_.complete(Done{});
+}
+
+Pending<Done> SplashDoneScope::firstFrameOf(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* gate = qobject_cast<const SplashGate*>(w))
+            return gate->firstFrame();
+    }
+    return Pending<Done>::completed(Done{});
 }
 
 Pending<Done> SplashDoneScope::of(const QWidget* widget)

@@ -50,9 +50,13 @@ public:
     bool fadeBegun() const { return fadeBegun_; }
     SplashScreen* splash() const { return splash_; }
     const Pending<Done>& splashDone() const { return done_; }
+    // Completes once the splash has drawn its first frame and it has gone to the screen (also when
+    // the gate goes away first).
+    const Pending<Done>& firstFrame() const { return firstFrame_; }
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void beginFade();
@@ -64,8 +68,10 @@ private:
     SplashScreen* splash_ = nullptr;
     bool fadeBegun_ = false;
     Scheduler::Handle timer_;
+    Scheduler::Handle firstFrameWait_;
     QvAnimation fade_;
     Pending<Done> done_;
+    Pending<Done> firstFrame_;
 };
 
 // Where a view learns that the splash has gone: the signal of the nearest splash gate above it,
@@ -73,4 +79,6 @@ private:
 struct SplashDoneScope {
     SplashDoneScope() = delete;
     static Pending<Done> of(const QWidget* widget);
+    // The first frame of the nearest splash gate above the widget, or a complete one without a gate.
+    static Pending<Done> firstFrameOf(const QWidget* widget);
 };

@@ -121,7 +121,7 @@ bool FormCanvas::press(bool secondary, QPointF local, QPointF global)
         }
         return false;
     }
-    for (const LineBreakButtons& b : lineBreakButtons()) {
+    for (const LineBreakButtons& b : lineBreakButtons(QRectF(local, QSizeF(0.0, 0.0)))) {
         if (b.pullUp.contains(local) || b.pushDown.contains(local)) {
             pressed_ = Pressed::swallowed;
             if (b.pullUp.contains(local) && b.canPullUp)
@@ -257,12 +257,14 @@ void FormCanvas::cancel() { release(); }
 
 // ---------------------------------------------------------------- hit tests
 
-std::vector<FormCanvas::LineBreakButtons> FormCanvas::lineBreakButtons() const
+std::vector<FormCanvas::LineBreakButtons> FormCanvas::lineBreakButtons(const QRectF& area) const
 {
     std::vector<LineBreakButtons> out;
     if (!layout_ || layout_->print())
         return out;
-    for (const LineGeometry& g : layout_->lines()) {
+    const auto [from, to] = layout_->linesBetween(area.top(), area.bottom());
+    for (int l = from; l < to; ++l) {
+        const LineGeometry& g = layout_->line(l);
         if (g.barCount == 0)
             continue;
         const double top = g.barRowTop + g.barHeight + 2.0;
@@ -281,7 +283,7 @@ std::vector<FormCanvas::LineBreakButtons> FormCanvas::lineBreakButtons() const
 std::optional<FormCanvas::ButtonHover> FormCanvas::lineBreakButtonAt(QPointF local) const
 {
     const QvStrings s(page_.songForm().language());
-    for (const LineBreakButtons& b : lineBreakButtons()) {
+    for (const LineBreakButtons& b : lineBreakButtons(QRectF(local, QSizeF(0.0, 0.0)))) {
         if (b.pullUp.contains(local))
             return ButtonHover{s.lineBreakPullUp(), b.canPullUp};
         if (b.pushDown.contains(local))
@@ -336,7 +338,9 @@ std::optional<VoltaStrip> FormCanvas::voltaStripAt(QPointF local, QPointF* strip
 {
     if (!layout_ || layout_->print())
         return std::nullopt;
-    for (const LineGeometry& g : layout_->lines()) {
+    const auto [from, to] = layout_->linesBetween(local.y(), local.y());
+    for (int l = from; l < to; ++l) {
+        const LineGeometry& g = layout_->line(l);
         if (!g.hasVolta || g.barCount == 0 || g.barLefts.size() < 2)
             continue;
         const QRectF band(g.barAreaLeft(), g.top + g.markerHeight, g.barLefts.back(), VoltaStrip::kHeight);
@@ -400,7 +404,7 @@ std::optional<QRectF> FormCanvas::cursorRect() const
 void FormCanvas::paint(QPainter& p, const QRectF& exposed) const
 {
     const QFont label = cursorFace(12.0, 700);
-    for (const LineBreakButtons& b : lineBreakButtons()) {
+    for (const LineBreakButtons& b : lineBreakButtons(exposed)) {
         if (!exposed.intersects(b.pullUp.united(b.pushDown)))
             continue;
         for (const auto& [rect, text, enabled] :
@@ -460,12 +464,13 @@ void FormCanvas::repaintSection(int bar) const
 void FormCanvas::followSectionLooks()
 {
     using section_labels::BoxColours;
-    std::vector<int> labelled;
+    // Only the few bars whose look may change are asked about, in this song and the one before.
+    const auto labelled = [](const Song& song, int bar) {
+        return bar >= 0 && bar < barCount(song) && song.bars[size_t(bar)]->sectionLabel &&
+               !song.bars[size_t(bar)]->sectionLabel->isEmpty();
+    };
     const Song& song = page_.song();
-    for (size_t i = 0; i < song.bars.size(); ++i)
-        if (song.bars[i]->sectionLabel && !song.bars[i]->sectionLabel->isEmpty())
-            labelled.push_back(int(i));
-    const std::vector<int> had = std::exchange(labelledBars_, labelled);
+    const SongPtr had = std::exchange(labelledIn_, page_.songPtr());
     // The printed sheet shows every label alike.
     if (!scheduler_ || !layout_ || layout_->print()) {
         labelFades_.clear();
@@ -483,7 +488,7 @@ void FormCanvas::followSectionLooks()
     bars.erase(std::unique(bars.begin(), bars.end()), bars.end());
     const BoxColours plain = section_labels::boxColours(section_labels::BoxLook::plain);
     for (const int bar : bars) {
-        if (!std::binary_search(labelled.begin(), labelled.end(), bar)) {
+        if (!labelled(song, bar)) {
             labelFades_.erase(bar);
             continue;
         }
@@ -492,7 +497,7 @@ void FormCanvas::followSectionLooks()
         if (it == labelFades_.end()) {
             if (target == plain)
                 continue;
-            const bool known = std::binary_search(had.begin(), had.end(), bar);
+            const bool known = had && labelled(*had, bar);
             it = labelFades_.try_emplace(bar, *scheduler_, kLookFade, known ? plain : target, [this, bar] {
                 repaintSection(bar);
             }).first;

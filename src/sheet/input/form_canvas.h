@@ -72,8 +72,8 @@ public:
     // A placing tool is on: the pointer belongs to it, not to the chord rows and staves.
     bool placing() const { return tool() != Tool::none; }
 
-    // The buttons of every line (none in print).
-    std::vector<LineBreakButtons> lineBreakButtons() const;
+    // The buttons of the lines that reach into the area (none in print).
+    std::vector<LineBreakButtons> lineBreakButtons(const QRectF& area) const;
     // The line-break button under the point: its tooltip and whether it takes a click.
     struct ButtonHover {
         QString tooltip;
@@ -143,8 +143,7 @@ private:
     bool labelDragging_ = false;
     Scheduler::Handle longPress_;
     // The labels on their way to another look, or shown in one other than plain, by bar; and the
-    // bars that had a label when the looks were last followed (a label new to a bar shows its look at
-    // once).
+    // song the looks were last followed in (a label new to a bar shows its look at once).
     std::map<int, LookFade<section_labels::BoxColours>> labelFades_;
-    std::vector<int> labelledBars_;
+    SongPtr labelledIn_;
 };

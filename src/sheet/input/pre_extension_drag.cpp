@@ -12,9 +12,7 @@
 
 std::optional<PreExtensionDrag::Handle> PreExtensionDrag::handleAt(const PageElement& page, QPointF sheet)
 {
-    for (const auto& line : page.lines()) {
-        if (!line->rect().contains(sheet))
-            continue;
+    if (const LineElement* line = page.lineAt(sheet)) {
         const auto& bars = line->bars();
         // The tail of bar i + 1 lies over the end of bar i; the first bar of a line has none.
         for (size_t i = 0; i + 1 < bars.size(); ++i) {

@@ -8,9 +8,7 @@ namespace tail_hits {
 
 std::optional<TailHit> at(const PageElement& page, QPointF sheet)
 {
-    for (const auto& line : page.lines()) {
-        if (!line->rect().contains(sheet))
-            continue;
+    if (const LineElement* line = page.lineAt(sheet)) {
         const bool print = page.layout().print();
         const auto& bars = line->bars();
         for (const tail_painter::TailPiece& t : tail_painter::piecesOf(*line, print)) {

@@ -84,6 +84,7 @@ struct PrintHeaderLayout {
     bool leadingRepeat = false;
 
     static constexpr double kWidth = 145.0;
+    friend bool operator==(const PrintHeaderLayout&, const PrintHeaderLayout&) = default;
     static constexpr double kClefSize = 60.0;
     static constexpr double kKeySigSize = 45.0;
     static constexpr double kTimeSigSize = 21.068181818181817;

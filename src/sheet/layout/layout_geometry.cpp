@@ -1,19 +1,6 @@
 #include "sheet/layout/layout_geometry.h"
 
-LayoutSheetGeometry::LayoutSheetGeometry(std::shared_ptr<const SheetLayout> layout) : layout_(std::move(layout))
-{
-    const double pad = layout_->sheetLeftPad();
-    lines_.reserve(layout_->lines().size());
-    for (const LineGeometry& line : layout_->lines()) {
-        LineBarGeometry g;
-        // A line without bars has no width to share; the hit tests then find no bar in it.
-        g.barWidth = line.barCount > 0 ? line.nominalSlotWidth : 0.0;
-        // Everything between the left pad and the first bar: the print header where there is one.
-        g.outerHeaderW = line.barAreaLeft() - pad;
-        g.barLefts = line.barLefts;
-        lines_.push_back(std::move(g));
-    }
-}
+LayoutSheetGeometry::LayoutSheetGeometry(std::shared_ptr<const SheetLayout> layout) : layout_(std::move(layout)) {}
 
 double LayoutSheetGeometry::leftPad() const { return layout_->sheetLeftPad(); }
 
@@ -27,7 +14,18 @@ double LayoutSheetGeometry::lineBarHeight(int line) const { return layout_->line
 
 const LineBarGeometry* LayoutSheetGeometry::lineBars(int line) const
 {
-    return line >= 0 && line < int(lines_.size()) ? &lines_[size_t(line)] : nullptr;
+    if (line < 0 || line >= layout_->lineCount())
+        return nullptr;
+    const auto [it, made] = lines_.try_emplace(line);
+    if (made) {
+        const LineGeometry& g = layout_->line(line);
+        // A line without bars has no width to share; the hit tests then find no bar in it.
+        it->second.barWidth = g.barCount > 0 ? g.nominalSlotWidth : 0.0;
+        // Everything between the left pad and the first bar: the print header where there is one.
+        it->second.outerHeaderW = g.barAreaLeft() - layout_->sheetLeftPad();
+        it->second.barLefts = g.barLefts;
+    }
+    return &it->second;
 }
 
 std::optional<QRectF> LayoutSheetGeometry::barBox(int bar) const

@@ -4,7 +4,7 @@
 #include "sheet/layout/sheet_layout.h"
 
 #include <memory>
-#include <vector>
+#include <unordered_map>
 
 // The sheet's layout as the geometry that pointer handling, hit tests and the rubberband read:
 // one object answers where a bar lies for painting and for the pointer alike.
@@ -25,5 +25,6 @@ public:
 
 private:
     std::shared_ptr<const SheetLayout> layout_;
-    std::vector<LineBarGeometry> lines_;
+    // Worked out for the lines asked about, which are few: the page asks near the pointer.
+    mutable std::unordered_map<int, LineBarGeometry> lines_;
 };

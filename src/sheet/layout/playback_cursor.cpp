@@ -14,21 +14,54 @@
 
 namespace playback_cursor {
 
-Song songForPlayback(const SheetLayout& layout, DisplayBarMemo& memo)
+void PlaybackSong::look(const SheetLayout& layout, int bar)
+{
+    BarPtr shown = memo_.displayBar(layout, bar);
+    if (shown == layout.song().bars[size_t(bar)])
+        shown_.erase(bar);
+    else
+        shown_[bar] = std::move(shown);
+}
+
+SongPtr PlaybackSong::songFor(const SheetLayout& layout)
 {
     const Song& song = layout.song();
-    std::vector<BarPtr> bars;
-    bool differs = false;
-    bars.reserve(song.bars.size());
-    for (int b = 0; b < int(song.bars.size()); ++b) {
-        bars.push_back(memo.displayBar(layout, b));
-        differs = differs || bars.back() != song.bars[size_t(b)];
+    const SongModus modus = layout.settings().globalModus;
+    if (stored_ == layout.songPtr() && modus_ == modus)
+        return result_;
+    const int n = int(song.bars.size());
+    if (!stored_ || int(stored_->bars.size()) != n || stored_->clef != song.clef || modus_ != modus) {
+        shown_.clear();
+        for (int b = 0; b < n; ++b)
+            look(layout, b);
+    } else {
+        const std::vector<BarPtr>& was = stored_->bars;
+        int first = 0;
+        while (first < n && was[size_t(first)] == song.bars[size_t(first)])
+            ++first;
+        if (first < n) {
+            int last = n - 1;
+            while (last > first && was[size_t(last)] == song.bars[size_t(last)])
+                --last;
+            // A bar shows the chords of the bar it repeats and roots from the bar before it.
+            int end = std::min(last + 1, n - 1);
+            while (end + 1 < n && song.bars[size_t(end)]->repeatPrevBar)
+                ++end;
+            for (int b = first; b <= end; ++b)
+                look(layout, b);
+        }
     }
-    if (!differs)
-        return song;
-    Song shown = song;
-    shown.bars = std::move(bars);
-    return shown;
+    stored_ = layout.songPtr();
+    modus_ = modus;
+    if (shown_.empty()) {
+        result_ = stored_;
+    } else {
+        Song copy = song;
+        for (const auto& [bar, shown] : shown_)
+            copy.bars[size_t(bar)] = shown;
+        result_ = std::make_shared<const Song>(std::move(copy));
+    }
+    return result_;
 }
 
 double heardBeat(const AudioEnginePort& engine)

@@ -7,6 +7,7 @@
 
 #include <QPointF>
 
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -19,8 +20,22 @@ class AudioEnginePort;
 namespace playback_cursor {
 
 // The song as the sheet shows it, for the engine: in mode-B bars pitchless notes sound the root of
-// their chord. The song itself when no bar differs.
-Song songForPlayback(const SheetLayout& layout, DisplayBarMemo& memo);
+// their chord; the song itself, the same object, when no bar differs. Asked after every layout, it
+// looks again only at the bars an edit can have changed: the replaced bars, the bar after them and
+// the repeat-previous bars that sound their chords.
+class PlaybackSong {
+public:
+    SongPtr songFor(const SheetLayout& layout);
+
+private:
+    void look(const SheetLayout& layout, int bar);
+
+    DisplayBarMemo memo_;
+    SongPtr stored_;  // the song last asked about
+    SongModus modus_ = SongModus::modeA;
+    std::map<int, BarPtr> shown_;  // the bars shown other than stored, by index
+    SongPtr result_;
+};
 
 // The beat being heard: the engine's position less the output latency, unless the engine already
 // compensates it while streaming.

@@ -97,9 +97,100 @@ SheetLayout::SheetLayout(std::shared_ptr<const Song> song, const AppSettings& se
     : song_(song ? std::move(song) : std::make_shared<const Song>()),
       settings_(settings),
       print_(print),
-      lyricsFontSize_(validLyricsSize(settings.lyricsFontSize))
+      lyricsFontSize_(validLyricsSize(settings.lyricsFontSize)),
+      extras_(extras)
 {
     layoutLines(metrics, extras);
+}
+
+SheetLayout::SheetLayout(const SheetLayout& before, std::shared_ptr<const Song> song, const AppSettings& settings,
+                         bool print, const TextMetrics& metrics, const SheetLayoutExtras& extras)
+    : song_(song ? std::move(song) : std::make_shared<const Song>()),
+      settings_(settings),
+      print_(print),
+      lyricsFontSize_(validLyricsSize(settings.lyricsFontSize)),
+      extras_(extras)
+{
+    if (!sameInputsBesidesBars(before, extras)) {
+        layoutLines(metrics, extras);
+        return;
+    }
+    const std::vector<BarPtr>& was = before.song_->bars;
+    const std::vector<BarPtr>& now = song_->bars;
+    const int n = int(now.size());
+    int first = 0;
+    while (first < n && was[size_t(first)] == now[size_t(first)])
+        ++first;
+    starts_ = before.starts_;
+    chunks_ = before.chunks_;
+    lineCount_ = before.lineCount_;
+    barCount_ = before.barCount_;
+    empty_ = before.empty_;
+    emptySlot_ = before.emptySlot_;
+    endTop_ = before.endTop_;
+    if (first == n) {
+        finish(metrics, extras);
+        return;
+    }
+    int last = n - 1;
+    while (last > first && was[size_t(last)] == now[size_t(last)])
+        --last;
+    const int lastChanged = before.bar(last)->line;
+
+    // A chunk is copied once, before the first of its lines is laid out anew.
+    std::vector<Chunk*> own(chunks_.size(), nullptr);
+    int l = before.bar(first)->line;
+    Carry carry = chunks_[size_t(l / kChunkLines)]->carries[size_t(l % kChunkLines)];
+    for (; l < lineCount_; ++l) {
+        const size_t c = size_t(l / kChunkLines);
+        const size_t k = size_t(l % kChunkLines);
+        // Past the changed bars, a line that starts as it started before is laid out as before, and
+        // so is every line after it.
+        if (l > lastChanged && chunks_[c]->carries[k] == carry)
+            break;
+        if (!own[c]) {
+            auto copy = std::make_shared<Chunk>(*chunks_[c]);
+            own[c] = copy.get();
+            chunks_[c] = std::move(copy);
+        }
+        Chunk& chunk = *own[c];
+        LineGeometry& line = chunk.lines[k];
+        chunk.carries[k] = carry;
+        carry = layoutLine(l, line.firstBar, line.barCount, carry, metrics, extras, line,
+                           chunk.bars.data() + (line.firstBar - chunk.firstBar));
+        ++linesLaidOut_;
+    }
+    if (l == lineCount_)
+        endTop_ = carry.top;
+    finish(metrics, extras);
+}
+
+SheetLayout::~SheetLayout() = default;
+
+bool SheetLayout::sameInputsBesidesBars(const SheetLayout& before, const SheetLayoutExtras& extras) const
+{
+    const Song& a = *before.song_;
+    const Song& b = *song_;
+    if (before.print_ != print_ || !(before.settings_ == settings_) || !(before.extras_ == extras) ||
+        a.bars.size() != b.bars.size() || a.timeSigNumerator != b.timeSigNumerator ||
+        a.timeSigDenominator != b.timeSigDenominator || a.keySigSharps != b.keySigSharps ||
+        a.keySigFlats != b.keySigFlats || a.keyName != b.keyName || a.clef != b.clef || a.transpose != b.transpose ||
+        a.barsPerLine != b.barsPerLine || a.firstLineBarsPerLine != b.firstLineBarsPerLine ||
+        a.manualLineBreaks != b.manualLineBreaks || !(a.voltaPairs == b.voltaPairs))
+        return false;
+    // The line starts of an edited song are those of the song before as long as no bar's line break,
+    // multi-bar rest or count changed (the song's line index is then handed on, the same object).
+    const LineStarts starts = lineStarts(b);
+    return before.starts_ && (starts == before.starts_ || *starts == *before.starts_);
+}
+
+SheetLayout::Carry SheetLayout::startCarry(const SheetLayoutExtras& extras) const
+{
+    Carry c;
+    c.num = song_->timeSigNumerator;
+    c.den = song_->timeSigDenominator;
+    c.top = extras.printTitleBlockOffsetY + kTopPad;
+    return c;
 }
 
 double SheetLayout::sheetLeftPad() const
@@ -135,21 +226,97 @@ LineGeometry SheetLayout::emptyLine(int index) const
 void SheetLayout::layoutLines(const TextMetrics& metrics, const SheetLayoutExtras& extras)
 {
     const Song& song = *song_;
+    const int barTotal = int(song.bars.size());
+    empty_ = emptyLine(-1);
+    emptySlot_ = empty_.systemHeight;
+    starts_ = lineStarts(song);
+    const std::vector<int>& starts = *starts_;
+    lineCount_ = int(starts.size());
+    barCount_ = barTotal;
+    chunks_.clear();
+    chunks_.reserve(size_t((lineCount_ + kChunkLines - 1) / kChunkLines));
+
+    Carry carry = startCarry(extras);
+    for (int l0 = 0; l0 < lineCount_; l0 += kChunkLines) {
+        auto chunk = std::make_shared<Chunk>();
+        const int lines = std::min(kChunkLines, lineCount_ - l0);
+        chunk->firstBar = starts[size_t(l0)];
+        const int endBar = l0 + lines < lineCount_ ? starts[size_t(l0 + lines)] : barTotal;
+        chunk->lines.resize(size_t(lines));
+        chunk->carries.resize(size_t(lines));
+        chunk->bars.resize(size_t(std::max(0, endBar - chunk->firstBar)));
+        for (int k = 0; k < lines; ++k) {
+            const int l = l0 + k;
+            const int first = starts[size_t(l)];
+            const int end = l + 1 < lineCount_ ? starts[size_t(l + 1)] : barTotal;
+            chunk->carries[size_t(k)] = carry;
+            carry = layoutLine(l, first, std::max(0, std::min(end, barTotal) - first), carry, metrics, extras,
+                               chunk->lines[size_t(k)], chunk->bars.data() + (first - chunk->firstBar));
+            ++linesLaidOut_;
+        }
+        chunks_.push_back(std::move(chunk));
+    }
+    endTop_ = carry.top;
+    finish(metrics, extras);
+}
+
+void SheetLayout::finish(const TextMetrics& metrics, const SheetLayoutExtras& extras)
+{
+    const Song& song = *song_;
+    const double top0 = extras.printTitleBlockOffsetY + kTopPad;
+    const int slotLines = print_ ? lineCount_ : std::max(lineCount_, kMinScreenLineSlots);
+    height_ = extras.printTitleBlockOffsetY + 80.0 + (endTop_ - top0) + double(slotLines - lineCount_) * emptySlot_;
+
+    headBar_.reset();
+    if (!print_) {
+        HeadBarInput input;
+        input.keySigSharps = song.keySigSharps;
+        input.keySigFlats = song.keySigFlats;
+        input.timeSigNumerator = song.timeSigNumerator;
+        input.timeSigDenominator = song.timeSigDenominator;
+        input.keyName = song.keyName;
+        input.bassClef = song.clef == Clef::bass;
+        input.transpose = song.transpose;
+        input.useInternationalNoteNames = settings_.useInternationalNoteNames;
+        input.language = settings_.language;
+        const LineGeometry& first = line(0);
+        const QRectF box(0.0, first.aboveRow() + kTopPad + 17.0 + (first.hasModeB ? 14.0 : 0.0), kScreenLeftPad,
+                         barHeight());
+        headBar_ = layoutHeadBar(input, box, metrics);
+    }
+}
+
+SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry& in, const TextMetrics& metrics,
+                                           const SheetLayoutExtras& extras, LineGeometry& line,
+                                           BarGeometry* bars) const
+{
+    const Song& song = *song_;
     const AppSettings& st = settings_;
     const int barTotal = int(song.bars.size());
     const bool gate = song.barsPerLine > 0;
-    empty_ = emptyLine(-1);
-    emptySlot_ = empty_.systemHeight;
+    const bool expanded = st.printRowDensity == PrintRowDensity::expanded;
+    const bool lyricsShown = st.showLyrics();
+    const double leftPad = sheetLeftPad();
+    const double lineWidth = kSheetWidth - leftPad - kRightPad;
+    const auto barOf = [&](int i) -> const Bar& { return *song.bars[size_t(first + i)]; };
 
-    // One walk over the bars for the metre and the numbering: a bar's signature is the nearest one
-    // at or before it, so carrying it forward keeps this linear however long the song.
-    bars_.resize(size_t(barTotal));
-    TimeSig current{song.timeSigNumerator, song.timeSigDenominator};
-    int visible = 0;
-    for (int b = 0; b < barTotal; ++b) {
-        const Bar& bar = *song.bars[size_t(b)];
-        BarGeometry& g = bars_[size_t(b)];
-        g.index = b;
+    line = LineGeometry{};
+    line.index = l;
+    line.firstBar = first;
+    line.barCount = n;
+    line.chordSourceBar = in.chordSource;
+    line.chordSourceOverhang = in.chordSource >= 0 ? in.chordEnd : 0.0;
+
+    // The metre and the numbering: a bar's signature is the nearest one at or before it, carried
+    // from line to line.
+    Carry out = in;
+    TimeSig current{in.num, in.den};
+    double beats = 0.0;  // from the line's start to the bar's
+    for (int i = 0; i < n; ++i) {
+        const Bar& bar = barOf(i);
+        BarGeometry& g = bars[i];
+        g = BarGeometry{};
+        g.index = first + i;
         if (bar.hasTimeSigChange()) {
             const TimeSig own{*bar.timeSigNum, *bar.timeSigDen};
             if (own != current)
@@ -160,265 +327,255 @@ void SheetLayout::layoutLines(const TextMetrics& metrics, const SheetLayoutExtra
         g.lengthBeats = engravedBarBeats(double(current.num) * 4.0 / double(den));
         g.beatUnit = engravedBeatUnit(beatUnitInBeats(current.num, current.den));
         g.hidden = bar.hidden;
-        visible += bar.hidden ? 0 : 1;
-        g.displayNumber = visible;
+        out.visible += bar.hidden ? 0 : 1;
+        g.displayNumber = out.visible;
         g.modeB = effectiveModeB(bar, st);
         g.slashes = slashesShown(bar, st);
         g.notation = !g.slashes && (bar.showNotation == BarShowNotation::on ||
                                     (bar.showNotation == BarShowNotation::inheritFromGlobal &&
                                      (g.modeB ? st.showNotationInModeB : st.showNotationInModeA)));
         g.chartBar = print_ && !g.staffShown();
+        if (!bar.chordBars.empty()) {
+            const ChordBar& lastChord = bar.chordBars.back();
+            out.chordSource = first + i;
+            out.chordEnd = beats + lastChord.startBeat + lastChord.lengthBeats;
+        }
+        beats += g.lengthBeats;
+    }
+    out.num = current.num;
+    out.den = current.den;
+    out.chordEnd -= beats;
+
+    // Slots: a multi-bar rest block is one slot, shown by its head.
+    std::vector<int> spans(size_t(n), 1);
+    for (int i = 0; i < n;) {
+        const int length = multiRestLengthIn(song.bars, first + i).value_or(1);
+        spans[size_t(i)] = length;
+        for (int k = 1; k < length && i + k < n; ++k)
+            spans[size_t(i + k)] = 0;
+        i += std::max(length, 1);
+        ++line.slotCount;
     }
 
-    const LineStarts starts = lineStarts(song);
-    const int lineTotal = int(starts->size());
-    lines_.clear();
-    lines_.reserve(size_t(lineTotal));
-    const double top0 = extras.printTitleBlockOffsetY + kTopPad;
-    double y = top0;
-    const double leftPad = sheetLeftPad();
-    const double lineWidth = kSheetWidth - leftPad - kRightPad;
-    const bool expanded = st.printRowDensity == PrintRowDensity::expanded;
-    const bool lyricsShown = st.showLyrics();
-
-    for (int l = 0; l < lineTotal; ++l) {
-        LineGeometry line;
-        line.index = l;
-        line.firstBar = (*starts)[size_t(l)];
-        const int end = l + 1 < lineTotal ? (*starts)[size_t(l + 1)] : barTotal;
-        line.barCount = std::max(0, std::min(end, barTotal) - line.firstBar);
-        const int first = line.firstBar;
-        const int n = line.barCount;
-        const auto barOf = [&](int i) -> const Bar& { return *song.bars[size_t(first + i)]; };
-
-        // Slots: a multi-bar rest block is one slot, shown by its head.
-        std::vector<int> spans(size_t(n), 1);
-        for (int i = 0; i < n;) {
-            const int length = multiRestLengthIn(song.bars, first + i).value_or(1);
-            spans[size_t(i)] = length;
-            for (int k = 1; k < length && i + k < n; ++k)
-                spans[size_t(i + k)] = 0;
-            i += std::max(length, 1);
-            ++line.slotCount;
+    int verses = 0;
+    bool mode = true;  // still possibly mode A with notes
+    bool countsNotes = false;
+    bool chart = print_ && gate && n > 0;
+    for (int i = 0; i < n; ++i) {
+        const Bar& bar = barOf(i);
+        const BarGeometry& g = bars[i];
+        line.showsNotes = line.showsNotes || g.notation;
+        line.hasStaff = line.hasStaff || g.modeB;
+        if (!gate)
+            continue;
+        line.hasModeB = line.hasModeB || g.modeB;
+        line.hasMarker = line.hasMarker || bar.segnoMarker || bar.codaMarker || bar.fineMarker;
+        line.hasSectionLabel = line.hasSectionLabel || hasSectionLabel(bar);
+        line.hasJump = line.hasJump || bar.jumpInstruction.has_value();
+        if (spans[size_t(i)] == 1)
+            verses = std::max(verses, barVerseCount(bar));
+        if (g.modeB) {
+            mode = false;
+            chart = false;
+        } else if (!slashesShown(bar, st) && notationOnInModeA(bar, st)) {
+            countsNotes = true;
+            chart = false;
         }
+    }
+    line.modeAWithNotes = gate && n > 0 && mode && countsNotes;
+    line.chartMode = chart;
+    line.hasVolta = gate && n > 0 && lineTouchesVolta(song, extras, first, first + n - 1);
+    line.markerHeight = (line.hasMarker || line.hasSectionLabel) ? kMarkerRow : 0.0;
+    line.voltaHeight = line.hasVolta ? kVoltaRow : 0.0;
+    line.verseCount = verses;
+    line.lyricsHeight = lyricsShown ? lyricsZoneHeightFor(verses, lyricsFontSize_) : 0.0;
+    line.jumpHeight = line.hasJump ? kJumpRow : 0.0;
+    line.barHeight = line.hasModeB ? (print_ ? kBarRowBPrint : kBarRowBScreen) : kBarRowA;
+    line.stripHeight = print_ ? 0.0 : kBarNumberStrip;
+    const double below = line.lyricsHeight + line.jumpHeight;
+    if (print_) {
+        line.bottomPad = line.chartMode ? (expanded ? 30.0 : 12.0)
+                                        : (expanded ? 35.0 : (line.modeAWithNotes ? 30.0 : 4.0));
+        line.systemHeight = line.barHeight + below + line.bottomPad;
+    } else {
+        line.breakPad = std::max(0.0, 17.0 - below);
+        line.bottomPad = kScreenBottomPad;
+        line.systemHeight = kBarNumberStrip + line.barHeight + below + line.breakPad + line.bottomPad;
+    }
+    const double y = in.top;
+    line.top = y;
+    line.barRowTop = y + line.aboveRow() + line.stripHeight;
+    out.top = y + line.aboveRow() + line.systemHeight;
 
-        int verses = 0;
-        bool mode = true;  // still possibly mode A with notes
-        bool countsNotes = false;
-        bool chart = print_ && gate && n > 0;
-        for (int i = 0; i < n; ++i) {
-            const Bar& bar = barOf(i);
-            const BarGeometry& g = bars_[size_t(first + i)];
-            line.showsNotes = line.showsNotes || g.notation;
-            line.hasStaff = line.hasStaff || g.modeB;
-            if (!gate)
-                continue;
-            line.hasModeB = line.hasModeB || g.modeB;
-            line.hasMarker = line.hasMarker || bar.segnoMarker || bar.codaMarker || bar.fineMarker;
-            line.hasSectionLabel = line.hasSectionLabel || hasSectionLabel(bar);
-            line.hasJump = line.hasJump || bar.jumpInstruction.has_value();
-            if (spans[size_t(i)] == 1)
-                verses = std::max(verses, barVerseCount(bar));
-            if (g.modeB) {
-                mode = false;
-                chart = false;
-            } else if (!slashesShown(bar, st) && notationOnInModeA(bar, st)) {
-                countsNotes = true;
-                chart = false;
-            }
-        }
-        line.modeAWithNotes = gate && n > 0 && mode && countsNotes;
-        line.chartMode = chart;
-        line.hasVolta = gate && n > 0 && lineTouchesVolta(song, extras, first, first + n - 1);
-        line.markerHeight = (line.hasMarker || line.hasSectionLabel) ? kMarkerRow : 0.0;
-        line.voltaHeight = line.hasVolta ? kVoltaRow : 0.0;
-        line.verseCount = verses;
-        line.lyricsHeight = lyricsShown ? lyricsZoneHeightFor(verses, lyricsFontSize_) : 0.0;
-        line.jumpHeight = line.hasJump ? kJumpRow : 0.0;
-        line.barHeight = line.hasModeB ? (print_ ? kBarRowBPrint : kBarRowBScreen) : kBarRowA;
-        line.stripHeight = print_ ? 0.0 : kBarNumberStrip;
-        const double below = line.lyricsHeight + line.jumpHeight;
-        if (print_) {
-            line.bottomPad = line.chartMode ? (expanded ? 30.0 : 12.0)
-                                            : (expanded ? 35.0 : (line.modeAWithNotes ? 30.0 : 4.0));
-            line.systemHeight = line.barHeight + below + line.bottomPad;
-        } else {
-            line.breakPad = std::max(0.0, 17.0 - below);
-            line.bottomPad = kScreenBottomPad;
-            line.systemHeight = kBarNumberStrip + line.barHeight + below + line.breakPad + line.bottomPad;
-        }
-        line.top = y;
-        line.barRowTop = y + line.aboveRow() + line.stripHeight;
-        y += line.aboveRow() + line.systemHeight;
+    line.printHeader = print_ && (l == 0 || st.showRepeatedHeaders);
+    line.headerWidth = line.printHeader ? kPrintHeaderWidth : 0.0;
+    // The bar before ends in a repeat start, or the line's first bar opens with one: on any line.
+    line.opensWithRepeat =
+        (first >= 1 && first - 1 < barTotal && isRepeatStartSide(song.bars[size_t(first - 1)]->endBarline)) ||
+        (first >= 0 && first < barTotal && song.bars[size_t(first)]->leadingRepeat);
+    if (l == 0) {
+        if (barTotal > 0 && song.bars[0]->leadingRepeat)
+            line.leadingBarline = Barline::repeatStart;
+    } else if (first >= 1) {
+        line.leadingBarline = song.bars[size_t(first - 1)]->endBarline;
+    }
+    line.left = leftPad;
+    line.width = lineWidth;
+    const double barAreaWidth = lineWidth - line.headerWidth;
+    line.nominalSlotWidth = line.slotCount >= 1 ? barAreaWidth / line.slotCount : 0.0;
 
-        line.printHeader = print_ && (l == 0 || st.showRepeatedHeaders);
-        line.headerWidth = line.printHeader ? kPrintHeaderWidth : 0.0;
-        // The bar before ends in a repeat start, or the line's first bar opens with one: on any line.
-        line.opensWithRepeat =
-            (first >= 1 && first - 1 < barTotal && isRepeatStartSide(song.bars[size_t(first - 1)]->endBarline)) ||
-            (first >= 0 && first < barTotal && song.bars[size_t(first)]->leadingRepeat);
-        if (l == 0) {
-            if (barTotal > 0 && song.bars[0]->leadingRepeat)
-                line.leadingBarline = Barline::repeatStart;
-        } else if (first >= 1) {
-            line.leadingBarline = song.bars[size_t(first - 1)]->endBarline;
-        }
-        line.left = leftPad;
-        line.width = lineWidth;
-        const double barAreaWidth = lineWidth - line.headerWidth;
-        line.nominalSlotWidth = line.slotCount >= 1 ? barAreaWidth / line.slotCount : 0.0;
+    BarWidthLine widthLine;
+    widthLine.bars.reserve(size_t(n));
+    widthLine.barLengths.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        widthLine.bars.push_back(&barOf(i));
+        widthLine.barLengths.push_back(bars[i].lengthBeats);
+    }
+    widthLine.slotSpans = spans;
+    widthLine.slotsInLine = line.slotCount;
+    widthLine.leadingBarline = line.leadingBarline;
+    widthLine.showsNotes = line.showsNotes;
+    widthLine.hasStaff = line.hasStaff;
+    line.barWidths = computeBarWidths(widthLine, barAreaWidth);
+    line.barLefts = barLeftsFrom(line.barWidths);
 
-        BarWidthLine widthLine;
-        widthLine.bars.reserve(size_t(n));
-        widthLine.barLengths.reserve(size_t(n));
-        for (int i = 0; i < n; ++i) {
-            widthLine.bars.push_back(&barOf(i));
-            widthLine.barLengths.push_back(bars_[size_t(first + i)].lengthBeats);
-        }
-        widthLine.slotSpans = spans;
-        widthLine.slotsInLine = line.slotCount;
-        widthLine.leadingBarline = line.leadingBarline;
-        widthLine.showsNotes = line.showsNotes;
-        widthLine.hasStaff = line.hasStaff;
-        line.barWidths = computeBarWidths(widthLine, barAreaWidth);
-        line.barLefts = barLeftsFrom(line.barWidths);
-
-        if (line.printHeader) {
-            PrintHeaderInput header;
-            header.height = line.barHeight;
-            header.modeB = st.globalModus == SongModus::modeB;
-            header.bassClef = song.clef == Clef::bass;
-            header.keySigSharps = song.keySigSharps;
-            header.keySigFlats = song.keySigFlats;
-            header.timeSigNumerator = song.timeSigNumerator;
-            header.timeSigDenominator = song.timeSigDenominator;
-            header.showTimeSignature = l == 0;
-            header.leadingRepeat = line.opensWithRepeat;
-            line.printHeaderLayout =
-                layoutPrintHeader(header, QRectF(line.left, line.barRowTop, kPrintHeaderWidth, line.barHeight));
-        }
-
-        const double chordRowH = print_ ? kChordRowPrint : kChordRowScreen;
-        for (int i = 0; i < n; ++i) {
-            const Bar& bar = barOf(i);
-            BarGeometry& g = bars_[size_t(first + i)];
-            g.line = l;
-            g.local = i;
-            g.slotSpan = spans[size_t(i)];
-            g.firstInLine = i == 0;
-            g.lastInLine = i == n - 1;
-            g.previousHidden = i >= 1 && barOf(i - 1).hidden;
-            g.followsPrintHeader = i == 0 && line.printHeader;
-            g.leadingBarline = i == 0 ? line.leadingBarline : std::optional(barOf(i - 1).endBarline);
-            g.nextHasSectionLabel = i + 1 < n && hasSectionLabel(barOf(i + 1));
-            g.labelAtLineStart = i == 0 && hasSectionLabel(bar) && !isRepeatStartSide(line.leadingBarline);
-            g.endBarline = g.nextHasSectionLabel && bar.endBarline == Barline::normal ? Barline::doubleBarline
-                                                                                      : bar.endBarline;
-            g.rect = QRectF(line.barAreaLeft() + line.barLefts[size_t(i)], line.barRowTop, line.barWidths[size_t(i)],
-                            line.barHeight);
-
-            const Barline e = g.endBarline;
-            double top = 0.0;
-            double bottom = 0.0;
-            if (g.hidden) {
-                g.leftBorder = g.rightBorder = 0.0;
-            } else if (!print_) {
-                top = bottom = 1.0;
-                g.leftBorder = ((g.firstInLine && !g.labelAtLineStart) || g.previousHidden) ? 1.0 : 0.0;
-                if (e == Barline::repeatStart && g.lastInLine)
-                    g.rightBorder = 1.5;
-                else if (e == Barline::repeatStart || e == Barline::repeatEnd || e == Barline::repeatBoth ||
-                         e == Barline::finalDouble)
-                    g.rightBorder = 0.0;
-                else if (e == Barline::normal && !g.lastInLine)
-                    g.rightBorder = 1.0;
-                else
-                    g.rightBorder = 1.5;
-            } else if (g.chartBar) {
-                g.leftBorder = (g.firstInLine && !isRepeatStartSide(g.leadingBarline)) ? 1.5
-                                                                                       : (g.previousHidden ? 1.0 : 0.0);
-                if (e == Barline::repeatStart && g.lastInLine)
-                    g.rightBorder = 1.5;
-                else if (e != Barline::normal && e != Barline::finalThin)
-                    g.rightBorder = 0.0;
-                else
-                    g.rightBorder = g.lastInLine ? 1.5 : 1.0;
-            }
-            g.inner = g.rect.adjusted(g.leftBorder, top, -g.rightBorder, -bottom);
-            g.chordRowTopOffset = (g.modeB || line.hasModeB) ? (print_ ? 22.0 : 2.0) : 5.0;
-            g.chordRow = QRectF(g.inner.left(), g.inner.top() + g.chordRowTopOffset, g.inner.width(), chordRowH + 2.0);
-            const double staffTop = g.chordRow.bottom() + (print_ ? 0.0 : 2.0 + kDotsRow);
-            const double pad = print_ ? 0.0 : 4.0;
-            g.staff = QRectF(g.inner.left() + pad, staffTop, std::max(0.0, g.inner.width() - 2.0 * pad),
-                             std::max(0.0, g.inner.bottom() - staffTop));
-        }
-
-        for (int i = 0; i < n; ++i) {
-            const Bar& bar = barOf(i);
-            if (!bar.jumpInstruction)
-                continue;
-            JumpTextLayout jump;
-            jump.bar = first + i;
-            jump.text = jumpInstructionLabel(*bar.jumpInstruction);
-            const Offset offset = bar.jumpInstructionOffset.value_or(Offset{});
-            const double dx = std::isfinite(offset.dx) ? offset.dx : 0.0;
-            const double dy = std::isfinite(offset.dy) ? offset.dy : 0.0;
-            jump.box = QRectF(line.barAreaLeft() + line.barLefts[size_t(i)] + dx, line.barRowTop + line.barHeight + dy,
-                              line.barWidths[size_t(i)], kJumpRow);
-            const double w = metrics.width(jump.text, TextStyle{QString(), 14.0, 600, true, 1.0});
-            // Padding 2, 1, 2, 6 and 4 px of room at the right: the text hangs from the box's top right.
-            jump.textAt = QPointF(jump.box.right() - 4.0 - 2.0 - w, jump.box.top() + 1.0);
-            jump.glyphBox = QRectF(jump.textAt - QPointF(2.0, 1.0), QSizeF(w + 4.0, 14.0 + 7.0));
-            line.jumpTexts.push_back(std::move(jump));
-        }
-        lines_.push_back(std::move(line));
+    if (line.printHeader) {
+        PrintHeaderInput header;
+        header.height = line.barHeight;
+        header.modeB = st.globalModus == SongModus::modeB;
+        header.bassClef = song.clef == Clef::bass;
+        header.keySigSharps = song.keySigSharps;
+        header.keySigFlats = song.keySigFlats;
+        header.timeSigNumerator = song.timeSigNumerator;
+        header.timeSigDenominator = song.timeSigDenominator;
+        header.showTimeSignature = l == 0;
+        header.leadingRepeat = line.opensWithRepeat;
+        line.printHeaderLayout =
+            layoutPrintHeader(header, QRectF(line.left, line.barRowTop, kPrintHeaderWidth, line.barHeight));
     }
 
-    const int slotLines = print_ ? lineTotal : std::max(lineTotal, kMinScreenLineSlots);
-    height_ = extras.printTitleBlockOffsetY + 80.0 + (y - top0) + double(slotLines - lineTotal) * emptySlot_;
+    const double chordRowH = print_ ? kChordRowPrint : kChordRowScreen;
+    for (int i = 0; i < n; ++i) {
+        const Bar& bar = barOf(i);
+        BarGeometry& g = bars[i];
+        g.line = l;
+        g.local = i;
+        g.slotSpan = spans[size_t(i)];
+        g.firstInLine = i == 0;
+        g.lastInLine = i == n - 1;
+        g.previousHidden = i >= 1 && barOf(i - 1).hidden;
+        g.followsPrintHeader = i == 0 && line.printHeader;
+        g.leadingBarline = i == 0 ? line.leadingBarline : std::optional(barOf(i - 1).endBarline);
+        g.nextHasSectionLabel = i + 1 < n && hasSectionLabel(barOf(i + 1));
+        g.labelAtLineStart = i == 0 && hasSectionLabel(bar) && !isRepeatStartSide(line.leadingBarline);
+        g.endBarline = g.nextHasSectionLabel && bar.endBarline == Barline::normal ? Barline::doubleBarline
+                                                                                  : bar.endBarline;
+        g.rect = QRectF(line.barAreaLeft() + line.barLefts[size_t(i)], line.barRowTop, line.barWidths[size_t(i)],
+                        line.barHeight);
 
-    if (!print_) {
-        HeadBarInput input;
-        input.keySigSharps = song.keySigSharps;
-        input.keySigFlats = song.keySigFlats;
-        input.timeSigNumerator = song.timeSigNumerator;
-        input.timeSigDenominator = song.timeSigDenominator;
-        input.keyName = song.keyName;
-        input.bassClef = song.clef == Clef::bass;
-        input.transpose = song.transpose;
-        input.useInternationalNoteNames = st.useInternationalNoteNames;
-        input.language = st.language;
-        const LineGeometry& first = line(0);
-        const QRectF box(0.0, first.aboveRow() + kTopPad + 17.0 + (first.hasModeB ? 14.0 : 0.0), kScreenLeftPad,
-                         barHeight());
-        headBar_ = layoutHeadBar(input, box, metrics);
+        const Barline e = g.endBarline;
+        double top = 0.0;
+        double bottom = 0.0;
+        if (g.hidden) {
+            g.leftBorder = g.rightBorder = 0.0;
+        } else if (!print_) {
+            top = bottom = 1.0;
+            g.leftBorder = ((g.firstInLine && !g.labelAtLineStart) || g.previousHidden) ? 1.0 : 0.0;
+            if (e == Barline::repeatStart && g.lastInLine)
+                g.rightBorder = 1.5;
+            else if (e == Barline::repeatStart || e == Barline::repeatEnd || e == Barline::repeatBoth ||
+                     e == Barline::finalDouble)
+                g.rightBorder = 0.0;
+            else if (e == Barline::normal && !g.lastInLine)
+                g.rightBorder = 1.0;
+            else
+                g.rightBorder = 1.5;
+        } else if (g.chartBar) {
+            g.leftBorder = (g.firstInLine && !isRepeatStartSide(g.leadingBarline)) ? 1.5
+                                                                                   : (g.previousHidden ? 1.0 : 0.0);
+            if (e == Barline::repeatStart && g.lastInLine)
+                g.rightBorder = 1.5;
+            else if (e != Barline::normal && e != Barline::finalThin)
+                g.rightBorder = 0.0;
+            else
+                g.rightBorder = g.lastInLine ? 1.5 : 1.0;
+        }
+        g.inner = g.rect.adjusted(g.leftBorder, top, -g.rightBorder, -bottom);
+        g.chordRowTopOffset = (g.modeB || line.hasModeB) ? (print_ ? 22.0 : 2.0) : 5.0;
+        g.chordRow = QRectF(g.inner.left(), g.inner.top() + g.chordRowTopOffset, g.inner.width(), chordRowH + 2.0);
+        const double staffTop = g.chordRow.bottom() + (print_ ? 0.0 : 2.0 + kDotsRow);
+        const double pad = print_ ? 0.0 : 4.0;
+        g.staff = QRectF(g.inner.left() + pad, staffTop, std::max(0.0, g.inner.width() - 2.0 * pad),
+                         std::max(0.0, g.inner.bottom() - staffTop));
     }
+
+    for (int i = 0; i < n; ++i) {
+        const Bar& bar = barOf(i);
+        if (!bar.jumpInstruction)
+            continue;
+        JumpTextLayout jump;
+        jump.bar = first + i;
+        jump.text = jumpInstructionLabel(*bar.jumpInstruction);
+        const Offset offset = bar.jumpInstructionOffset.value_or(Offset{});
+        const double dx = std::isfinite(offset.dx) ? offset.dx : 0.0;
+        const double dy = std::isfinite(offset.dy) ? offset.dy : 0.0;
+        jump.box = QRectF(line.barAreaLeft() + line.barLefts[size_t(i)] + dx, line.barRowTop + line.barHeight + dy,
+                          line.barWidths[size_t(i)], kJumpRow);
+        const double w = metrics.width(jump.text, TextStyle{QString(), 14.0, 600, true, 1.0});
+        // Padding 2, 1, 2, 6 and 4 px of room at the right: the text hangs from the box's top right.
+        jump.textAt = QPointF(jump.box.right() - 4.0 - 2.0 - w, jump.box.top() + 1.0);
+        jump.glyphBox = QRectF(jump.textAt - QPointF(2.0, 1.0), QSizeF(w + 4.0, 14.0 + 7.0));
+        line.jumpTexts.push_back(std::move(jump));
+    }
+    return out;
 }
 
 bool SheetLayout::songHeaderAt(const QPointF& point) const
 {
     if (headBar_ && headBar_->box.contains(point))
         return true;
-    return std::any_of(lines_.begin(), lines_.end(), [&point](const LineGeometry& line) {
-        return line.printHeaderLayout && line.printHeaderLayout->box.contains(point);
-    });
+    // A printed line's header lies inside its line.
+    const auto [first, last] = linesBetween(point.y(), point.y());
+    for (int l = first; l < last; ++l)
+        if (line(l).printHeaderLayout && line(l).printHeaderLayout->box.contains(point))
+            return true;
+    return false;
 }
 
 const LineGeometry& SheetLayout::line(int index) const
 {
-    if (index >= 0 && index < int(lines_.size()))
-        return lines_[size_t(index)];
+    if (index >= 0 && index < lineCount_)
+        return chunks_[size_t(index / kChunkLines)]->lines[size_t(index % kChunkLines)];
     return empty_;
+}
+
+std::pair<int, int> SheetLayout::linesBetween(double top, double bottom, double reach) const
+{
+    // The first line whose bottom (with the reach) is not above the band, then on while lines begin
+    // (less the reach) before its end.
+    int lo = 0;
+    int hi = lineCount_;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (line(mid).bottom() + reach < top)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    int end = lo;
+    while (end < lineCount_ && line(end).top - reach <= bottom)
+        ++end;
+    return {lo, end};
 }
 
 double SheetLayout::lineTopY(int index) const
 {
-    if (index >= 0 && index < int(lines_.size()))
-        return lines_[size_t(index)].top;
-    const double afterLast = lines_.empty() ? kTopPad : lines_.back().bottom();
+    if (index >= 0 && index < lineCount_)
+        return line(index).top;
+    const double afterLast = lineCount_ == 0 ? kTopPad : line(lineCount_ - 1).bottom();
     if (index < 0)
-        return lines_.empty() ? kTopPad : lines_.front().top;
-    return afterLast + double(index - int(lines_.size())) * emptySlot_;
+        return lineCount_ == 0 ? kTopPad : line(0).top;
+    return afterLast + double(index - lineCount_) * emptySlot_;
 }
 
 double SheetLayout::barRowTop(int index) const
@@ -426,9 +583,22 @@ double SheetLayout::barRowTop(int index) const
     return lineTopY(index) + line(index).aboveRow() + (print_ ? 0.0 : kBarNumberStrip);
 }
 
+const SheetLayout::Chunk* SheetLayout::chunkOfBar(int index) const
+{
+    if (index < 0 || index >= barCount_ || chunks_.empty())
+        return nullptr;
+    // The last chunk that begins at or before the bar.
+    const auto it = std::upper_bound(chunks_.begin(), chunks_.end(), index,
+                                     [](int bar, const std::shared_ptr<const Chunk>& c) { return bar < c->firstBar; });
+    return it == chunks_.begin() ? nullptr : std::prev(it)->get();
+}
+
 const BarGeometry* SheetLayout::bar(int index) const
 {
-    return index >= 0 && index < int(bars_.size()) ? &bars_[size_t(index)] : nullptr;
+    const Chunk* c = chunkOfBar(index);
+    if (!c || size_t(index - c->firstBar) >= c->bars.size())
+        return nullptr;
+    return &c->bars[size_t(index - c->firstBar)];
 }
 
 std::vector<BeatAnchor> SheetLayout::beatAnchors(int index) const

@@ -2,6 +2,7 @@
 
 #include "base/text_metrics.h"
 #include "model/song.h"
+#include "model/song_lines.h"
 #include "settings/app_settings.h"
 #include "sheet/layout/head_bar.h"
 #include "sheet/engrave/note_row_layout.h"
@@ -52,6 +53,8 @@ struct SheetLayoutExtras {
     // Bar ranges (first, last) that give every line they touch a volta strip besides the song's
     // volta groups: the ending being placed, the volta being dragged, the placing tool's range.
     std::vector<std::pair<int, int>> extraVoltaSpans;
+
+    friend bool operator==(const SheetLayoutExtras&, const SheetLayoutExtras&) = default;
 };
 
 // A jump instruction's text under its bar.
@@ -61,6 +64,8 @@ struct JumpTextLayout {
     QRectF box;       // the bar-wide box under the bar row, moved by the jump's offset
     QPointF textAt;   // top-left of the text line
     QRectF glyphBox;  // the text with 2 px room left and right, 1 above and 6 below: it takes the pointer
+
+    friend bool operator==(const JumpTextLayout&, const JumpTextLayout&) = default;
 };
 
 // One line of bars, top to bottom: marker row, volta row, bar-number strip (screen), bar row,
@@ -102,12 +107,19 @@ struct LineGeometry {
     std::vector<double> barLefts;   // relative to the bar area, one more than bars
     std::vector<JumpTextLayout> jumpTexts;
     std::optional<PrintHeaderLayout> printHeaderLayout;
+    // The last bar before the line that has chords (-1 for none), and how far its last chord
+    // reaches past the line's start in beats (0 or less when it ends before): what a line's first
+    // bars continue.
+    int chordSourceBar = -1;
+    double chordSourceOverhang = 0.0;
 
     double aboveRow() const { return markerHeight + voltaHeight; }
     double barAreaLeft() const { return left + headerWidth; }
     double bottom() const { return top + aboveRow() + systemHeight; }
     double lyricsTop() const { return barRowTop + barHeight + jumpHeight; }
     QRectF rect() const { return QRectF(left, top, width, aboveRow() + systemHeight); }
+
+    friend bool operator==(const LineGeometry&, const LineGeometry&) = default;
 };
 
 // One bar: its metre, its effective look and its boxes.
@@ -144,12 +156,22 @@ struct BarGeometry {
     bool staffShown() const { return modeB || notation; }
     // Any barline beyond the plain edges: drawn by the barline painter.
     bool hasSpecialBarline() const;
+
+    friend bool operator==(const BarGeometry&, const BarGeometry&) = default;
 };
 
 class SheetLayout {
 public:
     SheetLayout(std::shared_ptr<const Song> song, const AppSettings& settings, bool print, const TextMetrics& metrics,
                 const SheetLayoutExtras& extras = {});
+    // The same layout, worked out from the layout of the song before an edit: the lines that hold a
+    // changed bar are laid out anew, and so is every line below them until one starts at the same
+    // place from the same state (metre, bar numbers, chord reaching into it) as before; the others are
+    // taken over. Settings, print flag, extras, the song's own fields or its line starts that differ
+    // lay everything out anew.
+    SheetLayout(const SheetLayout& before, std::shared_ptr<const Song> song, const AppSettings& settings, bool print,
+                const TextMetrics& metrics, const SheetLayoutExtras& extras = {});
+    ~SheetLayout();
 
     const Song& song() const { return *song_; }
     const std::shared_ptr<const Song>& songPtr() const { return song_; }
@@ -161,10 +183,14 @@ public:
     double barHeight() const;
     double heightPx() const { return height_; }
 
-    int lineCount() const { return int(lines_.size()); }
-    const std::vector<LineGeometry>& lines() const { return lines_; }
+    int lineCount() const { return lineCount_; }
     // Lines outside the song are empty lines: no bars, no optional rows.
     const LineGeometry& line(int index) const;
+    // The lines that reach into the band from `top` to `bottom` (sheet y), with `reach` more above and
+    // below each line: first and one past the last; an empty range for none.
+    std::pair<int, int> linesBetween(double top, double bottom, double reach = 0.0) const;
+    // How many lines this layout laid out itself (the others it took over from the layout before).
+    int linesLaidOut() const { return linesLaidOut_; }
     double lineTopY(int index) const;
     double lineAboveRowHeight(int index) const { return line(index).aboveRow(); }
     double lineBarHeight(int index) const { return line(index).barHeight; }
@@ -173,8 +199,7 @@ public:
     // that needs the bar row (hit tests, rubberband, cursor, brackets) uses this one.
     double barRowTop(int index) const;
 
-    int barCount() const { return int(bars_.size()); }
-    const std::vector<BarGeometry>& bars() const { return bars_; }
+    int barCount() const { return barCount_; }
     const BarGeometry* bar(int index) const;
 
     // Screen only: the header in the left margin beside the first line.
@@ -191,17 +216,53 @@ public:
     double lyricsFontSize() const { return lyricsFontSize_; }
 
 private:
+    // What a line starts from besides its own bars: the metre in force, the visible bars before it,
+    // the chord reaching into it and its top.
+    struct Carry {
+        int num = 4;
+        int den = 4;
+        int visible = 0;
+        int chordSource = -1;
+        double chordEnd = 0.0;  // where the source's last chord ends, in beats from the line's start
+        double top = 0.0;
+
+        friend bool operator==(const Carry&, const Carry&) = default;
+    };
+    // Lines are kept in chunks shared between a layout and the next: an edit copies the chunks of the
+    // lines it lays out anew, and every other chunk is the very same object.
+    static constexpr int kChunkLines = 32;
+    struct Chunk {
+        std::vector<LineGeometry> lines;
+        std::vector<Carry> carries;      // per line: what it started from
+        std::vector<BarGeometry> bars;   // the bars of these lines, in order
+        int firstBar = 0;
+    };
+
     void layoutLines(const TextMetrics& metrics, const SheetLayoutExtras& extras);
+    // Lays out line `l` with bars first … first + n − 1 from what the line above hands on, into
+    // `line` and `bars` (n of them); returns what it hands the next line.
+    Carry layoutLine(int l, int first, int n, const Carry& in, const TextMetrics& metrics,
+                     const SheetLayoutExtras& extras, LineGeometry& line, BarGeometry* bars) const;
+    Carry startCarry(const SheetLayoutExtras& extras) const;
+    bool sameInputsBesidesBars(const SheetLayout& before, const SheetLayoutExtras& extras) const;
+    // The sheet's height and the header beside the first line, once the lines are in place.
+    void finish(const TextMetrics& metrics, const SheetLayoutExtras& extras);
     LineGeometry emptyLine(int index) const;
+    const Chunk* chunkOfBar(int index) const;
 
     std::shared_ptr<const Song> song_;
     AppSettings settings_;
     bool print_ = false;
     double lyricsFontSize_ = 13.0;
-    std::vector<LineGeometry> lines_;
-    std::vector<BarGeometry> bars_;
+    SheetLayoutExtras extras_;
+    LineStarts starts_;
+    std::vector<std::shared_ptr<const Chunk>> chunks_;
+    int lineCount_ = 0;
+    int barCount_ = 0;
+    int linesLaidOut_ = 0;
     LineGeometry empty_;
     double emptySlot_ = 0.0;  // the height an empty line takes
+    double endTop_ = 0.0;  // where a line after the last would begin
     double height_ = 0.0;
     std::optional<HeadBarLayout> headBar_;
 };

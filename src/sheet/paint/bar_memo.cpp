@@ -48,25 +48,49 @@ bool operator==(const BarKey& a, const BarKey& b)
 }
 
 LineAssembly::LineAssembly(const SheetLayout& layout, const SheetViewState& view, DisplayBarMemo& memo)
-    : layout_(layout), view_(view)
+    : layout_(layout), view_(view), memo_(memo)
 {
-    const Song& song = layout.song();
-    const int n = int(song.bars.size());
-    display_.reserve(size_t(n));
-    continuation_.resize(size_t(n));
-    modes_.reserve(size_t(n));
+}
 
-    // One walk: the start beat of every bar and the last chord-bearing bar before it.
-    double start = 0.0;
-    int source = -1;
-    double sourceStart = 0.0;
-    for (int b = 0; b < n; ++b) {
-        display_.push_back(memo.displayBar(layout, b));
-        modes_.push_back(effectiveChordNotesMode(layout, b));
+const BarPtr& LineAssembly::displayBar(int bar) const
+{
+    const auto [it, made] = display_.try_emplace(bar);
+    if (made)
+        it->second = memo_.displayBar(layout_, bar);
+    return it->second;
+}
 
+AutoChordNotesMode LineAssembly::autoChordNotesMode(int bar) const
+{
+    return effectiveChordNotesMode(layout_, bar);
+}
+
+std::optional<ChordContinuation> LineAssembly::incomingContinuation(int bar) const
+{
+    const BarGeometry* g = layout_.bar(bar);
+    if (!g)
+        return std::nullopt;
+    return continuationsOf(g->line)[size_t(g->local)];
+}
+
+const std::vector<std::optional<ChordContinuation>>& LineAssembly::continuationsOf(int line) const
+{
+    const auto [it, made] = continuations_.try_emplace(line);
+    if (!made)
+        return it->second;
+    const Song& song = layout_.song();
+    const LineGeometry& geometry = layout_.line(line);
+    std::vector<std::optional<ChordContinuation>>& out = it->second;
+    out.resize(size_t(geometry.barCount));
+    // The last bar with chords before the bar, and where its last chord ends from the bar's start:
+    // the layout hands over the one reaching into the line.
+    int source = geometry.chordSourceBar;
+    double end = geometry.chordSourceOverhang;
+    for (int i = 0; i < geometry.barCount; ++i) {
+        const int b = geometry.firstBar + i;
         const Bar& bar = *song.bars[size_t(b)];
-        const double length = layout.bar(b)->lengthBeats;
-        if (b > 0 && source >= 0) {
+        const double length = layout_.bar(b)->lengthBeats;
+        if (source >= 0) {
             double gap = length;
             if (!bar.chordBars.empty()) {
                 gap = bar.chordBars.front().startBeat;
@@ -75,29 +99,32 @@ LineAssembly::LineAssembly(const SheetLayout& layout, const SheetViewState& view
             }
             const auto& chords = song.bars[size_t(source)]->chordBars;
             const int k = int(chords.size()) - 1;
-            const ChordBar& last = chords[size_t(k)];
-            const double overhang = sourceStart + last.startBeat + last.lengthBeats - start;
+            const double overhang = end;
             // A value that is no number from a damaged file reaches no further bar.
             if (std::isfinite(gap) && gap > kEps && std::isfinite(overhang) && overhang > kEps) {
                 ChordContinuation c;
-                c.chord = last;
+                c.chord = chords[size_t(k)];
                 c.fitsGap = overhang <= gap + kEps;
-                c.selected = view.selectedChords.count({source, k}) > 0 || view.selectedBars.count(source) > 0;
+                c.selected = view_.selectedChords.count({source, k}) > 0 || view_.selectedBars.count(source) > 0;
                 c.beats = std::min(gap, overhang);
                 c.sourceBar = source;
                 c.sourceChord = k;
-                if (view.voicings && size_t(source) < view.voicings->size() &&
-                    size_t(k) < (*view.voicings)[size_t(source)].size())
-                    c.voicing = (*view.voicings)[size_t(source)][size_t(k)];
-                continuation_[size_t(b)] = std::move(c);
+                if (view_.voicings) {
+                    const std::vector<ChordVoicing>& voiced = view_.voicings->bar(source);
+                    if (size_t(k) < voiced.size())
+                        c.voicing = voiced[size_t(k)];
+                }
+                out[size_t(i)] = std::move(c);
             }
         }
         if (!bar.chordBars.empty()) {
+            const ChordBar& last = bar.chordBars.back();
             source = b;
-            sourceStart = start;
+            end = last.startBeat + last.lengthBeats;
         }
-        start += length;
+        end -= length;
     }
+    return out;
 }
 
 double LineAssembly::trailingPreExtensionBeats(int bar) const
@@ -124,10 +151,12 @@ std::optional<ChordBar> LineAssembly::chartPreExtensionChord(int bar) const
 
 std::optional<Note> LineAssembly::nextLineFirstNote(int line) const
 {
-    const int first = layout_.line(line + 1).firstBar;
-    if (line + 1 >= layout_.lineCount() || first < 0 || first >= int(display_.size()))
+    if (line + 1 >= layout_.lineCount())
         return std::nullopt;
-    const auto& notes = display_[size_t(first)]->notes;
+    const int first = layout_.line(line + 1).firstBar;
+    if (first < 0 || first >= layout_.barCount())
+        return std::nullopt;
+    const auto& notes = displayBar(first)->notes;
     const Note* best = nullptr;
     for (const Note& n : notes)
         if (!best || n.startBeat < best->startBeat)
@@ -137,8 +166,8 @@ std::optional<Note> LineAssembly::nextLineFirstNote(int line) const
 
 std::vector<ChordVoicing> LineAssembly::voicings(int bar) const
 {
-    if (view_.voicings && bar >= 0 && size_t(bar) < view_.voicings->size())
-        return (*view_.voicings)[size_t(bar)];
+    if (view_.voicings && bar >= 0 && bar < view_.voicings->size())
+        return view_.voicings->bar(bar);
     return {};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/chord_voicing_table.h"
 #include "model/bar.h"
 #include "model/marker_kind.h"
 #include "sheet/layout/chord_continuation.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -35,9 +37,6 @@ struct SelectedNote {
     friend bool operator==(const SelectedNote&, const SelectedNote&) = default;
 };
 
-// Per bar, per chord: the MIDI keys the chord is voiced with.
-using SongVoicings = std::vector<std::vector<ChordVoicing>>;
-
 struct SheetViewState {
     std::set<std::pair<int, int>> selectedChords;  // (bar, chord)
     std::set<int> selectedBars;
@@ -58,7 +57,8 @@ struct SheetViewState {
     bool chordNotesMode = false;
     // Identity of the page's cross-bar resize preview; the bars compare it by identity only.
     const void* resizePreview = nullptr;
-    std::shared_ptr<const SongVoicings> voicings;
+    // Per bar, per chord: the MIDI keys the chord is voiced with.
+    std::shared_ptr<const ChordVoicingTable> voicings;
     // The free text selected on the sheet (drawn by the page, not the bars).
     std::optional<QString> selectedFreeText;
 };
@@ -122,14 +122,16 @@ struct BarKey {
     friend bool operator==(const BarKey& a, const BarKey& b);
 };
 
-// What the page works out for its lines in one walk over the song (beats, chords and notes of
-// neighbouring bars and lines), so that building every key stays linear in the song's length.
+// What the keys of a line's bars read of their neighbours (beats, chords and notes of the bars and
+// lines around them), worked out for the bars asked about: building the keys of a line costs the
+// line's bars, whatever the song's length. It reads the layout, the view and the memo it is made
+// with, which outlive it.
 class LineAssembly {
 public:
     LineAssembly(const SheetLayout& layout, const SheetViewState& view, DisplayBarMemo& memo);
 
-    const BarPtr& displayBar(int bar) const { return display_[size_t(bar)]; }
-    const std::optional<ChordContinuation>& incomingContinuation(int bar) const { return continuation_[size_t(bar)]; }
+    const BarPtr& displayBar(int bar) const;
+    std::optional<ChordContinuation> incomingContinuation(int bar) const;
     // Beats at the end of the bar taken by the next bar's first chord sounding early; 0 for none.
     double trailingPreExtensionBeats(int bar) const;
     // The next bar's first chord when it sounds early and the next bar begins another line.
@@ -138,15 +140,18 @@ public:
     std::optional<ChordBar> chartPreExtensionChord(int bar) const;
     // The earliest note of the next line's first bar.
     std::optional<Note> nextLineFirstNote(int line) const;
-    AutoChordNotesMode autoChordNotesMode(int bar) const { return modes_[size_t(bar)]; }
+    AutoChordNotesMode autoChordNotesMode(int bar) const;
     std::vector<ChordVoicing> voicings(int bar) const;
 
 private:
+    // The chords reaching into each bar of the line from a bar before it.
+    const std::vector<std::optional<ChordContinuation>>& continuationsOf(int line) const;
+
     const SheetLayout& layout_;
     const SheetViewState& view_;
-    std::vector<BarPtr> display_;
-    std::vector<std::optional<ChordContinuation>> continuation_;
-    std::vector<AutoChordNotesMode> modes_;
+    DisplayBarMemo& memo_;
+    mutable std::unordered_map<int, BarPtr> display_;
+    mutable std::unordered_map<int, std::vector<std::optional<ChordContinuation>>> continuations_;
 };
 
 // The key of the bar at local index i of a line. `shown` is the bar the element shows (the

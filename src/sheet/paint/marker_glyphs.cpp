@@ -84,21 +84,36 @@ std::vector<Placed> flagGlyphs(const SheetLayout& layout, const LineGeometry& li
     return out;
 }
 
-std::vector<Placed> all(const SheetLayout& layout, const TextMetrics& metrics)
+namespace {
+
+// The glyphs of lines first … last − 1: jump texts first, then the flags drawn over them.
+std::vector<Placed> glyphsOfLines(const SheetLayout& layout, const TextMetrics& metrics, int first, int last)
 {
     std::vector<Placed> out;
-    for (const LineGeometry& line : layout.lines())
-        addJumpGlyphs(layout, line, out);
-    for (const LineGeometry& line : layout.lines()) {
-        std::vector<Placed> flags = flagGlyphs(layout, line, metrics);
+    for (int l = first; l < last; ++l)
+        addJumpGlyphs(layout, layout.line(l), out);
+    for (int l = first; l < last; ++l) {
+        std::vector<Placed> flags = flagGlyphs(layout, layout.line(l), metrics);
         out.insert(out.end(), flags.begin(), flags.end());
     }
     return out;
 }
 
+// How far from its line a glyph may be drawn (a marker row above it, a jump text moved by its
+// offset) and still be found under the pointer.
+constexpr double kGlyphReach = 80.0;
+
+}  // namespace
+
+std::vector<Placed> all(const SheetLayout& layout, const TextMetrics& metrics)
+{
+    return glyphsOfLines(layout, metrics, 0, layout.lineCount());
+}
+
 std::optional<Placed> at(const SheetLayout& layout, const TextMetrics& metrics, QPointF point)
 {
-    const std::vector<Placed> glyphs = all(layout, metrics);
+    const auto [first, last] = layout.linesBetween(point.y(), point.y(), kGlyphReach);
+    const std::vector<Placed> glyphs = glyphsOfLines(layout, metrics, first, last);
     for (auto it = glyphs.rbegin(); it != glyphs.rend(); ++it)
         if (it->box.contains(point))
             return *it;

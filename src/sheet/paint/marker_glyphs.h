@@ -39,7 +39,8 @@ std::vector<Placed> flagGlyphs(const SheetLayout& layout, const LineGeometry& li
 // Every glyph of the sheet in drawing order: the jump texts (drawn with their lines), then the flag
 // glyphs (drawn over all lines).
 std::vector<Placed> all(const SheetLayout& layout, const TextMetrics& metrics);
-// The glyph under a point of the sheet: of overlapping ones the one drawn last.
+// The glyph under a point of the sheet, among the lines near it: of overlapping ones the one drawn
+// last.
 std::optional<Placed> at(const SheetLayout& layout, const TextMetrics& metrics, QPointF point);
 // The glyph of a bar's mark, wherever it is drawn now.
 std::optional<Placed> find(const SheetLayout& layout, const TextMetrics& metrics, int bar, MarkerKind kind);

@@ -20,6 +20,7 @@ PageElement::PageElement(const TextMetrics& metrics)
 
 PageElement::~PageElement()
 {
+    // Bars unregister through their host while they go: before the assembly and view they read.
     lines_.clear();
 }
 
@@ -27,6 +28,7 @@ namespace {
 
 // What a line showed before an update: its box and, per place, the element and the bar's box.
 struct ShownLine {
+    int index = 0;
     QRectF rect;
     std::vector<std::pair<unsigned long long, QRectF>> bars;  // 0: no element
 };
@@ -55,7 +57,7 @@ int PageElement::update(const Update& u)
     std::vector<ShownLine> before;
     before.reserve(lines_.size());
     for (const auto& line : lines_) {
-        ShownLine shown{line->rect(), {}};
+        ShownLine shown{line->index(), line->rect(), {}};
         shown.bars.reserve(line->bars().size());
         for (const auto& bar : line->bars())
             shown.bars.emplace_back(bar ? bar->serial() : 0ULL, bar ? bar->geometry().rect : QRectF());
@@ -67,9 +69,13 @@ int PageElement::update(const Update& u)
         extras.printTitleBlockOffsetY =
             title_block::offsetY(metrics_, *u.song, u.settings, u.print,
                                  u.print ? title_block::Face::handwritten : title_block::Face::screen);
-    layout_ = std::make_shared<const SheetLayout>(u.song, u.settings, u.print, metrics_, extras);
+    layout_ = std::make_shared<const SheetLayout>(*layout_, u.song, u.settings, u.print, metrics_, extras);
     const Song& song = layout_->song();
     rect_ = QRectF(0.0, 0.0, sheet_geometry::kSheetWidth, layout_->heightPx());
+    view_ = u.view;
+    host_ = u.host;
+    assembly_ = std::make_unique<LineAssembly>(*layout_, view_, displayBars_);
+    built_ = 0;
 
     // The zoom is the workspace's business: it draws every bar the same.
     AppSettings drawn = u.settings;
@@ -78,35 +84,35 @@ int PageElement::update(const Update& u)
     const DrawnWith with{drawn, u.print, QvColors::aktiv().name, song.keySigSharps, song.keySigFlats, song.clef};
     changed_.clear();
     changedAll_ = drawnWith_ != with;
-    if (changedAll_) {
-        lines_.clear();
-        before.clear();
-        drawnWith_ = with;
-    }
-
-    const LineAssembly assembly(*layout_, u.view, displayBars_);
     const int count = layout_->lineCount();
-    if (int(lines_.size()) > count)
-        lines_.resize(size_t(count));
-    while (int(lines_.size()) < count)
-        lines_.push_back(std::make_unique<LineElement>(int(lines_.size())));
-    int built = 0;
+    std::erase_if(lines_, [count](const std::unique_ptr<LineElement>& line) { return line->index() >= count; });
+    dropFarLines();
+    if (changedAll_) {
+        // Every bar looks different: the lines that were built are built anew.
+        std::vector<int> indices;
+        for (const auto& line : lines_)
+            indices.push_back(line->index());
+        lines_.clear();
+        drawnWith_ = with;
+        for (int index : indices)
+            ensureLine(index);
+        freeTexts_ = free_text_boxes::placeChordTextblocks(layout_, metrics_, u.view.selectedFreeText);
+        return built_;
+    }
     for (auto& line : lines_)
-        built += line->update(layout_, assembly, u.view, u.host, metrics_);
+        built_ += line->update(layout_, *assembly_, view_, host_, metrics_);
     if (chordRowHoverBar_)
         if (BarElement* lit = elementOf(*chordRowHoverBar_))
             lit->setChordRowHoverLook(true);
     std::vector<free_text_boxes::PlacedBox> texts =
         free_text_boxes::placeChordTextblocks(layout_, metrics_, u.view.selectedFreeText);
-    if (!changedAll_ && texts != freeTexts_) {
+    if (texts != freeTexts_) {
         // Boxes lie over the lines: what they covered and what they cover now.
         for (const auto* list : {&freeTexts_, &texts})
             for (const free_text_boxes::PlacedBox& b : *list)
                 changed_.push_back(b.reach().adjusted(-2.0, -2.0, 2.0, 2.0));
     }
     freeTexts_ = std::move(texts);
-    if (changedAll_)
-        return built;
 
     // A bar's column runs through its whole line: the bar-number strip above and the lyrics and
     // jump texts below it belong to the bar.
@@ -120,53 +126,65 @@ int PageElement::update(const Update& u)
     // of a tie across a line break hang on the neighbouring lines' notes): where a line changed,
     // what its bows and its neighbours' covered before and cover now is painted again.
     std::set<int> bowLines;
-    const auto bowsOf = [&bowLines](size_t i) {
-        for (int k = int(i) - 1; k <= int(i) + 1; ++k)
+    const auto bowsOf = [&bowLines](int i) {
+        for (int k = i - 1; k <= i + 1; ++k)
             bowLines.insert(k);
     };
-    for (size_t i = 0; i < std::max(before.size(), lines_.size()); ++i) {
-        if (i >= lines_.size()) {
-            changed_.push_back(wholeLine(before[i].rect));
-            bowsOf(i);
+    // Where the first line that moved or changed its height was: everything below it moves too.
+    std::optional<double> movedFrom;
+    for (const ShownLine& was : before) {
+        const LineElement* now = builtLine(was.index);
+        if (!now) {
+            changed_.push_back(wholeLine(was.rect));
+            bowsOf(was.index);
             continue;
         }
-        const LineElement& line = *lines_[i];
-        if (i >= before.size() || before[i].rect != line.rect() || before[i].bars.size() != line.bars().size()) {
-            if (i < before.size())
-                changed_.push_back(wholeLine(before[i].rect));
+        const LineElement& line = *now;
+        if (was.rect != line.rect() || was.bars.size() != line.bars().size()) {
+            changed_.push_back(wholeLine(was.rect));
             changed_.push_back(wholeLine(line.rect()));
-            bowsOf(i);
+            bowsOf(was.index);
+            if (was.rect.top() != line.rect().top() || was.rect.height() != line.rect().height()) {
+                const double top = std::min(was.rect.top(), line.rect().top());
+                movedFrom = movedFrom ? std::min(*movedFrom, top) : top;
+            }
             continue;
         }
         bool lineChanged = false;
         std::optional<std::vector<tail_painter::TailPiece>> tails;
         for (size_t k = 0; k < line.bars().size(); ++k) {
-            const BarElement* now = line.bars()[k].get();
-            const auto& [was, wasRect] = before[i].bars[k];
-            const QRectF nowRect = now ? now->geometry().rect : QRectF();
-            if ((now ? now->serial() : 0ULL) == was && nowRect == wasRect)
+            const BarElement* bar = line.bars()[k].get();
+            const auto& [serial, wasRect] = was.bars[k];
+            const QRectF nowRect = bar ? bar->geometry().rect : QRectF();
+            if ((bar ? bar->serial() : 0ULL) == serial && nowRect == wasRect)
                 continue;
             lineChanged = true;
-            if (was)
+            if (serial)
                 changed_.push_back(column(line.rect(), wasRect));
-            if (now)
+            if (bar)
                 changed_.push_back(column(line.rect(), nowRect));
             // A chord's tail lies over the bar before, beyond the chord's own column.
-            if (now && k > 0) {
+            if (bar && k > 0) {
                 if (!tails)
                     tails = tail_painter::piecesOf(line, u.print);
                 for (const tail_painter::TailPiece& t : *tails)
-                    if (t.bar == now->key().felder.barIndex && t.drawn)
+                    if (t.bar == bar->key().felder.barIndex && t.drawn)
                         changed_.push_back(t.reach());
             }
         }
         if (lineChanged)
-            bowsOf(i);
+            bowsOf(was.index);
     }
     for (const int i : bowLines)
         for (const auto* layout : {layoutBefore.get(), layout_.get()})
             for (const QRectF& r : sheet_overlays::bowAreasOf(*layout, i))
                 changed_.push_back(r);
+    if (movedFrom) {
+        // Lines that have no element yet move with the rest, on screen too when it is not known.
+        const double bottom = shown_.isEmpty() ? std::max(heightBefore, rect_.height()) : shown_.bottom();
+        if (bottom > *movedFrom)
+            changed_.push_back(QRectF(0.0, *movedFrom, rect_.width(), bottom - *movedFrom));
+    }
     if (!sameHeader(headBefore, layout_->headBar())) {
         if (headBefore)
             changed_.push_back(headBefore->box);
@@ -177,7 +195,29 @@ int PageElement::update(const Update& u)
         const double top = std::min(heightBefore, rect_.height()) - 4.0;
         changed_.push_back(QRectF(0.0, top, rect_.width(), std::abs(heightBefore - rect_.height()) + 8.0));
     }
-    return built;
+    return built_;
+}
+
+LineElement* PageElement::builtLine(int index) const
+{
+    const auto it = std::lower_bound(lines_.begin(), lines_.end(), index,
+                                     [](const std::unique_ptr<LineElement>& line, int i) { return line->index() < i; });
+    return it != lines_.end() && (*it)->index() == index ? it->get() : nullptr;
+}
+
+LineElement& PageElement::ensureLine(int index) const
+{
+    const auto it = std::lower_bound(lines_.begin(), lines_.end(), index,
+                                     [](const std::unique_ptr<LineElement>& line, int i) { return line->index() < i; });
+    if (it != lines_.end() && (*it)->index() == index)
+        return **it;
+    auto line = std::make_unique<LineElement>(index);
+    built_ += line->update(layout_, *assembly_, view_, host_, metrics_);
+    LineElement& made = **lines_.insert(it, std::move(line));
+    if (chordRowHoverBar_)
+        if (BarElement* lit = elementOf(*chordRowHoverBar_))
+            lit->setChordRowHoverLook(true);
+    return made;
 }
 
 QRectF PageElement::setChordRowHoverBar(std::optional<int> bar)
@@ -193,18 +233,48 @@ QRectF PageElement::setChordRowHoverBar(std::optional<int> bar)
     return area;
 }
 
-const BarElement* PageElement::barElement(int bar) const
-{
-    return elementOf(bar);
-}
-
 BarElement* PageElement::elementOf(int bar) const
 {
     const BarGeometry* g = layout_->bar(bar);
-    if (!g || g->line >= int(lines_.size()))
+    const LineElement* line = g ? builtLine(g->line) : nullptr;
+    if (!line || size_t(g->local) >= line->bars().size())
         return nullptr;
-    const auto& bars = lines_[size_t(g->line)]->bars();
+    return line->bars()[size_t(g->local)].get();
+}
+
+const LineElement* PageElement::line(int index) const
+{
+    if (index < 0 || index >= layout_->lineCount())
+        return nullptr;
+    return &ensureLine(index);
+}
+
+const LineElement* PageElement::lineAt(const QPointF& point) const
+{
+    return builtLineAt(point);
+}
+
+LineElement* PageElement::builtLineAt(const QPointF& point) const
+{
+    const auto [first, last] = layout_->linesBetween(point.y(), point.y());
+    for (int l = first; l < last; ++l)
+        if (layout_->line(l).rect().contains(point))
+            return &ensureLine(l);
+    return nullptr;
+}
+
+const BarElement* PageElement::barElement(int bar) const
+{
+    const BarGeometry* g = layout_->bar(bar);
+    if (!g)
+        return nullptr;
+    const auto& bars = ensureLine(g->line).bars();
     return size_t(g->local) < bars.size() ? bars[size_t(g->local)].get() : nullptr;
+}
+
+const BarElement* PageElement::builtBarElement(int bar) const
+{
+    return elementOf(bar);
 }
 
 int PageElement::elementCount() const
@@ -214,6 +284,18 @@ int PageElement::elementCount() const
         for (const auto& bar : line->bars())
             count += bar ? 1 : 0;
     return count;
+}
+
+void PageElement::dropFarLines() const
+{
+    if (shown_.isEmpty())
+        return;
+    const double reach = std::max(shown_.height(), 500.0);
+    const double top = shown_.top() - reach;
+    const double bottom = shown_.bottom() + reach;
+    std::erase_if(lines_, [top, bottom](const std::unique_ptr<LineElement>& line) {
+        return line->rect().bottom() < top || line->rect().top() > bottom;
+    });
 }
 
 void PageElement::paint(QPainter& p, const QRectF& exposed) const
@@ -260,14 +342,12 @@ void PageElement::paint(QPainter& p, const QRectF& exposed) const
 
     ++BarElement::paintClock();
     // Only the lines that reach into the exposed area, found by their tops.
-    const auto first = std::lower_bound(lines_.begin(), lines_.end(), exposed.top(),
-                                        [](const std::unique_ptr<LineElement>& line, double top) {
-                                            return line->rect().bottom() + 40.0 < top;
-                                        });
-    for (auto it = first; it != lines_.end() && (*it)->rect().top() - 40.0 <= exposed.bottom(); ++it)
-        (*it)->paint(p, exposed);
+    const auto [first, last] = layout_->linesBetween(exposed.top(), exposed.bottom(), 40.0);
+    for (int l = first; l < last; ++l)
+        ensureLine(l).paint(p, exposed);
     sheet_overlays::paint(p, exposed, *layout_, lines_, metrics_);
     free_text_boxes::paint(p, exposed, freeTexts_);
+    dropFarLines();
     trimPictures();
 }
 
@@ -298,10 +378,9 @@ void PageElement::trimPictures() const
 
 SheetElement* PageElement::hitTest(const QPointF& point)
 {
-    for (const auto& line : lines_)
-        if (line->rect().contains(point))
-            if (SheetElement* hit = line->hitTest(point))
-                return hit;
+    if (LineElement* line = builtLineAt(point))
+        if (SheetElement* hit = line->hitTest(point))
+            return hit;
     return rect_.contains(point) ? this : nullptr;
 }
 

@@ -13,9 +13,13 @@
 
 class BarHost;
 
-// The whole sheet: the paper, the header beside the first line (screen) and one line element per
-// line of the song. Each update lays the song out afresh and keeps every bar element whose key is
-// unchanged; a change of what every bar is drawn with (settings, print, colours, key) builds all.
+// The whole sheet: the paper, the header beside the first line (screen) and the line elements of
+// the lines that are on screen or were asked about. Each update lays the song out from the layout
+// before (see SheetLayout) and brings the built lines up to date, keeping every bar element whose
+// key is unchanged; a change of what every bar is drawn with (settings, print, colours, key) builds
+// their bars anew. A line gets its element when it is painted, hit or asked for, and loses it once it
+// lies more than a screen away from the shown area, so that the memory the page holds grows with
+// the screen and not with the song.
 class PageElement : public SheetElement {
 public:
     struct Update {
@@ -37,14 +41,26 @@ public:
     // every bar was built anew.
     const std::vector<QRectF>& changedAreas() const { return changed_; }
     bool changedAll() const { return changedAll_; }
+    // The part of the sheet on screen (empty: not known). Lines more than a screen away from it lose
+    // their elements at the next update or paint.
+    void setShownArea(const QRectF& area) { shown_ = area; }
 
     const SheetLayout& layout() const { return *layout_; }
     const std::shared_ptr<const SheetLayout>& layoutPtr() const { return layout_; }
+    // The line elements built so far, by their line's index.
     const std::vector<std::unique_ptr<LineElement>>& lines() const { return lines_; }
-    // The element of a bar, or null (a bar inside a multi-bar rest, or outside the song).
+    // The element of a line, built when it has none yet; null outside the song's lines.
+    const LineElement* line(int index) const;
+    // The element of the line the point lies in, built when it has none yet; null off the lines.
+    const LineElement* lineAt(const QPointF& point) const;
+    // The element of a bar, built with its line; null for a bar inside a multi-bar rest, or outside
+    // the song.
     const BarElement* barElement(int bar) const;
+    // The element of a bar whose line has its elements now (on screen or near it); null otherwise.
+    const BarElement* builtBarElement(int bar) const;
     // The free texts as drawn, in drawing order.
     const std::vector<free_text_boxes::PlacedBox>& freeTexts() const { return freeTexts_; }
+    // Bar elements and pictures held now.
     int elementCount() const;
     int pictureCount() const;
 
@@ -74,12 +90,25 @@ private:
     static constexpr int kMaxPictures = 160;
     BarElement* elementOf(int bar) const;
     void trimPictures() const;
+    // Drops the lines more than a screen away from the shown area.
+    void dropFarLines() const;
+    LineElement* builtLine(int index) const;
+    // The element of the line, built when it has none yet.
+    LineElement& ensureLine(int index) const;
+    LineElement* builtLineAt(const QPointF& point) const;
 
     const TextMetrics& metrics_;
     std::shared_ptr<const SheetLayout> layout_;
     std::optional<DrawnWith> drawnWith_;
     DisplayBarMemo displayBars_;
-    std::vector<std::unique_ptr<LineElement>> lines_;
+    // What the last update was made with: the lines built later read the same.
+    SheetViewState view_;
+    BarHost* host_ = nullptr;
+    std::unique_ptr<LineAssembly> assembly_;
+    // Built lines, ascending by index.
+    mutable std::vector<std::unique_ptr<LineElement>> lines_;
+    mutable int built_ = 0;
+    QRectF shown_;
     std::vector<free_text_boxes::PlacedBox> freeTexts_;
     bool headBarHovered_ = false;
     std::optional<int> chordRowHoverBar_;

@@ -171,7 +171,7 @@ std::optional<std::pair<BarRefLines, BarRefLines>> printRefsOf(const SheetLayout
 std::vector<PlacedSectionLabel> sectionLabelsOf(const SheetLayout& layout, const TextMetrics& metrics, int line)
 {
     std::vector<PlacedSectionLabel> out;
-    if (line < 0 || line >= int(layout.lines().size()))
+    if (line < 0 || line >= layout.lineCount())
         return out;
     const LineGeometry& g = layout.line(line);
     if (!g.hasSectionLabel || g.barCount == 0)
@@ -208,8 +208,10 @@ std::optional<PlacedSectionLabel> sectionLabelOf(const SheetLayout& layout, cons
 std::optional<int> sectionLabelAt(const SheetLayout& layout, const TextMetrics& metrics, QPointF point)
 {
     std::optional<int> hit;
-    for (const LineGeometry& g : layout.lines()) {
-        // Labels are held near their line: the pointer moving elsewhere measures no text.
+    // Labels are held near their line: the pointer moving elsewhere measures no text.
+    const auto [first, last] = layout.linesBetween(point.y(), point.y(), 80.0);
+    for (int l = first; l < last; ++l) {
+        const LineGeometry& g = layout.line(l);
         if (!g.hasSectionLabel || g.barCount == 0 || point.y() < g.top - 80.0
             || point.y() > g.barRowTop + g.barHeight + 40.0)
             continue;

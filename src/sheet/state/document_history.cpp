@@ -1,6 +1,15 @@
 #include "sheet/state/document_history.h"
 
+#include "model/song_lines.h"
+
 DocumentHistory::DocumentHistory(SongPtr initial) : song_(std::move(initial)), clean_(song_) {}
+
+void DocumentHistory::setSong(SongPtr song)
+{
+    if (song_ && song)
+        carryLineIndex(*song_, *song);
+    song_ = std::move(song);
+}
 
 void DocumentHistory::adjustSong(SongPtr song)
 {

@@ -18,8 +18,9 @@ public:
     const Song& song() const { return *song_; }
     const SongPtr& songPtr() const { return song_; }
 
-    // Replaces the song without touching the history.
-    void setSong(SongPtr song) { song_ = std::move(song); }
+    // Replaces the song without touching the history. An edited song takes over the line index of
+    // the song it replaces where its lines are the same (carryLineIndex).
+    void setSong(SongPtr song);
     // Replaces the song and, when the song it replaces is the clean one, takes the new song as clean:
     // for adjustments that are not edits of the user (a default tempo on a fresh song).
     void adjustSong(SongPtr song);

@@ -534,12 +534,15 @@ void PageSheetState::onToolsBusChanged()
     if (!mounted_ || !config_.songToolsBus)
         return;
     // Each taker consumes only what it carries out; everything else stays on the bus for the song
-    // toolbar. Of the sheet's own actions the page carries out the scissors and the melody's so far:
-    // the lyrics editor and the free-text tool come with their tools.
+    // toolbar. The lyrics action stays too while the window has no lyrics editor to open.
     switch (config_.songToolsBus->action().value_or(SongToolAction::noten)) {
     case SongToolAction::scissors:
         config_.songToolsBus->consume();
         toggleCutMode();
+        return;
+    case SongToolAction::text:
+        config_.songToolsBus->consume();
+        toggleTextTool();
         return;
     case SongToolAction::noteEdit:
         config_.songToolsBus->consume();

@@ -32,16 +32,6 @@ bool holdsBeat(double start, double length, double beat)
     return start - kEps <= beat && beat < start + length - kEps;
 }
 
-// The lengths of the bars of the song as the page holds it, for the bow clean-up.
-std::vector<double> melodyBarLengths(const Song& song)
-{
-    std::vector<double> lengths;
-    lengths.reserve(song.bars.size());
-    for (int i = 0; i < barCount(song); ++i)
-        lengths.push_back(barLengthInBeatsAt(song, i));
-    return lengths;
-}
-
 }  // namespace
 
 MelodyOps::MelodyOps(PageSheetState& page) : page_(page)
@@ -101,7 +91,10 @@ const ChordBar* MelodyOps::chordAt(int bar, double beat) const
 
 void MelodyOps::sanitizeTieFlags(std::vector<BarPtr>& bars, int bar) const
 {
-    song_normalize::sanitizeTieFlags(bars, bar, melodyBarLengths(song()));
+    // The bars' lengths as the song the page holds has them (an edit of notes keeps the metres).
+    const Song& held = song();
+    song_normalize::sanitizeTieFlags(bars, bar,
+                                     [&held](int b) { return inSong(held, b) ? barLengthInBeatsAt(held, b) : 4.0; });
 }
 
 void MelodyOps::commitBarNotes(int bar, std::vector<Note> notes)

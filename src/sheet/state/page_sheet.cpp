@@ -8,7 +8,7 @@
 #include "model/song_lines.h"
 #include "settings/app_settings_controller.h"
 #include "audio/audio_engine_port.h"
-#include "audio/chord_voicing.h"
+#include "audio/chord_voicing_table.h"
 #include "shell/bar_mutation_bus.h"
 #include "shell/dokument_tab.h"
 #include "shell/midi_input_port.h"
@@ -441,9 +441,20 @@ void PageSheetState::commitMultiBarChange(std::vector<BarPtr> bars, int focusBar
     if (undoable)
         pushUndo();
     setState([&] {
+        // The clean-up reaches the bars that differ from the song's and their neighbours.
+        const std::vector<BarPtr>& was = song().bars;
+        int first = 0;
+        int last = int(bars.size()) - 1;
+        if (bars.size() == was.size()) {
+            while (first <= last && bars[size_t(first)] == was[size_t(first)])
+                ++first;
+            while (last >= first && bars[size_t(last)] == was[size_t(last)])
+                --last;
+        }
         Song next = song();
         next.bars = std::move(bars);
-        setSong(std::make_shared<const Song>(song_normalize::normalizeSong(std::move(next))));
+        setSong(std::make_shared<const Song>(
+            first > last ? std::move(next) : song_normalize::normalizeAround(std::move(next), first, last, song())));
         const BarPtr focus = song().barAt(focusBar);
         sel_.dropChordsPast(focusBar, focus ? static_cast<int>(focus->chordBars.size()) : 0);
     });
@@ -489,7 +500,9 @@ void PageSheetState::updateBar(int index, BarPtr bar)
         Song next = song();
         const int chordsBefore = static_cast<int>(old->chordBars.size());
         next.bars[static_cast<size_t>(index)] = applyBarRepeatRules(bar, old);
-        setSong(std::make_shared<const Song>(song_normalize::normalizeSong(std::move(next))));
+        // One bar replaced: the clean-up reaches its neighbours and no further.
+        setSong(std::make_shared<const Song>(
+            song_normalize::normalizeAround(std::move(next), index, index, song())));
         const int after = static_cast<int>(bar->chordBars.size());
         if (after < chordsBefore)
             sel_.dropChordsPast(index, after);
@@ -613,7 +626,7 @@ void PageSheetState::setBarRepeat(int bar, bool on)
         patch.chordBars = std::vector<ChordBar>{};
     next.bars[static_cast<size_t>(bar)] = next.bars[static_cast<size_t>(bar)]->copyShared(patch);
     setState([&] {
-        setSong(std::make_shared<const Song>(song_normalize::normalizeSong(std::move(next))));
+        setSong(std::make_shared<const Song>(song_normalize::normalizeAround(std::move(next), bar, bar, song())));
         if (on) {
             sel_.selectedChords.retain([bar](ChordRef c) { return c.bar != bar; });
             if (sel_.primaryChord && sel_.primaryChord->bar == bar)
@@ -739,41 +752,15 @@ void PageSheetState::publishSelection()
     writeSelectionSnapshot(std::move(snapshot));
 }
 
-std::shared_ptr<const std::vector<std::vector<std::optional<std::vector<int>>>>> PageSheetState::chordVoicings() const
+std::shared_ptr<const ChordVoicingTable> PageSheetState::chordVoicings() const
 {
-    return chordVoicingsCached(services_.settings.settings().chordVoicing);
-}
-
-bool PageSheetState::akkordeUnveraendert() const
-{
-    std::vector<BarPtr>& voiced = lineAssembly_.voicingCacheChords;
-    const std::vector<BarPtr>& bars = song().bars;
-    if (voiced.empty() && !bars.empty())
-        return false;
-    if (voiced.size() != bars.size())
-        return false;
-    for (size_t i = 0; i < bars.size(); ++i) {
-        if (voiced[i] == bars[i])
-            continue;
-        if (!voiced[i] || !bars[i] || voiced[i]->chordBars != bars[i]->chordBars)
-            return false;
-    }
-    // The same chords in other bar objects: later looks compare pointers again.
-    voiced = bars;
-    return true;
-}
-
-std::shared_ptr<const std::vector<std::vector<std::optional<std::vector<int>>>>> PageSheetState::chordVoicingsCached(
-    ChordVoicingStyle style) const
-{
-    LineAssemblyState& cache = lineAssembly_;
-    if (cache.voicingCache && cache.voicingCacheStyle == style && akkordeUnveraendert())
-        return cache.voicingCache;
-    cache.voicingCache = std::make_shared<const std::vector<std::vector<std::optional<std::vector<int>>>>>(
-        songChordVoicings(song(), style));
-    cache.voicingCacheStyle = style;
-    cache.voicingCacheChords = song().bars;
-    return cache.voicingCache;
+    std::shared_ptr<const ChordVoicingTable>& table = lineAssembly_.voicings;
+    const ChordVoicingStyle style = services_.settings.settings().chordVoicing;
+    if (!table)
+        table = std::make_shared<const ChordVoicingTable>(songPtr(), style);
+    else if (table->song() != songPtr() || table->style() != style)
+        table = std::make_shared<const ChordVoicingTable>(*table, songPtr(), style);
+    return table;
 }
 
 double PageSheetState::selectionStartBeatAbs() const
@@ -1652,6 +1639,19 @@ void PageSheetState::exitTextTool()
 {
     if (config_.textToolController)
         config_.textToolController->cancel();
+}
+
+void PageSheetState::toggleTextTool()
+{
+    TextToolController* tool = config_.textToolController;
+    if (!tool)
+        return;
+    if (tool->active()) {
+        tool->cancel();
+        return;
+    }
+    cancelAllToolsExceptText();
+    tool->activate();
 }
 
 void PageSheetState::cancelFreeTextEdit()

@@ -314,6 +314,8 @@ public:
     void exitNoteEditMode();
     void exitKompass();
     void exitTextTool();
+    // Off when on; otherwise the other placing tools end first (note-edit mode stays) and it is on.
+    void toggleTextTool();
     void cancelFreeTextEdit();
     void setEditingSection(std::optional<int> bar);
     // The sheet as printed into a PDF (sheet_exports.cpp); completes when the export has ended and
@@ -336,15 +338,9 @@ public:
     const PlaybackCursorState& playbackCursor() const { return cursor_; }
     const LineAssemblyState& lineAssembly() const { return lineAssembly_; }
     // Every chord of the song voiced in the settings' style, per bar and chord; none where a chord
-    // has no tones or the style is block.
-    std::shared_ptr<const std::vector<std::vector<std::optional<std::vector<int>>>>> chordVoicings() const;
-    // The same in a given style, from the cache while the style and every bar's chords stay the same:
-    // an edit of notes, lyrics or barlines keeps it, a changed chord anywhere voices the song anew
-    // (a chord leads the voices of the next).
-    std::shared_ptr<const std::vector<std::vector<std::optional<std::vector<int>>>>> chordVoicingsCached(
-        ChordVoicingStyle style) const;
-    // Whether every bar holds the chords the cache was voiced from.
-    bool akkordeUnveraendert() const;
+    // has no tones or the style is block. Made from the table before an edit: an edit of notes,
+    // lyrics or barlines voices nothing anew, a changed chord the bars its voices reach.
+    std::shared_ptr<const ChordVoicingTable> chordVoicings() const;
     const LifeCycleState& lifeCycle() const { return life_; }
     // ---- The document's life: saving, opening, closing, crash backups, presets, transposition
     // (document_io.cpp). The asynchronous ones complete when they have ended, however they ended.

@@ -6,6 +6,7 @@
 
 #include "base/pending.h"
 #include "base/scheduler.h"
+#include "audio/chord_voicing_table.h"
 #include "base/value.h"
 #include "model/song.h"
 #include "settings/app_settings.h"
@@ -176,13 +177,9 @@ struct BarMemoEntry {
 
 // Caches of the line assembly.
 struct LineAssemblyState {
-    // The chords voiced as playback voices them, for the chord notes on the sheet; kept while the
-    // style and the chords of every bar stay the same.
-    std::shared_ptr<const std::vector<std::vector<std::optional<std::vector<int>>>>> voicingCache;
-    std::optional<ChordVoicingStyle> voicingCacheStyle;
-    // The bars whose chord lists the cache was voiced from; a bar replaced with the same chords takes
-    // the old one's place here, so the next look needs only the pointer.
-    std::vector<BarPtr> voicingCacheChords;
+    // The chords voiced as playback voices them, for the chord notes on the sheet: of the current
+    // song in the settings' style, made from the table before when either changes.
+    std::shared_ptr<const ChordVoicingTable> voicings;
     std::map<int, BarMemoEntry> barMemo;
     // The minimum number of line slots of the sheet's height on screen.
     int minScreenLineSlots = 13;

@@ -1,9 +1,11 @@
 #include "sheet/state/song_normalize.h"
 #include "sheet/engrave/sheet_common.h"
 
+#include "model/bar_timing.h"
 #include "model/song_lines.h"
 #include "sheet/state/note_place_rules.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace song_normalize {
@@ -31,13 +33,17 @@ BarPtr withoutBow(const BarPtr& bar, std::vector<Note> notes, size_t index)
 
 }  // namespace
 
-void sanitizeTieFlags(std::vector<BarPtr>& bars, int bar, const std::vector<double>& lengths)
+namespace {
+
+// The tie check of one bar (see sanitizeTieFlags), with the beats of a bar from `lengthOfBar`.
+template <typename LengthOfBar>
+void sanitizeTiesOf(std::vector<BarPtr>& bars, int bar, const LengthOfBar& lengthOfBar)
 {
     const int count = static_cast<int>(bars.size());
     if (bar < 0 || bar >= count)
         return;
     const size_t b = static_cast<size_t>(bar);
-    const double length = barLengthAt(lengths, bar);
+    const double length = lengthOfBar(bar);
 
     const std::vector<Note>& notes = bars[b]->notes;
     std::optional<std::vector<Note>> changed;
@@ -72,44 +78,74 @@ void sanitizeTieFlags(std::vector<BarPtr>& bars, int bar, const std::vector<doub
         const BarPtr& previous = bars[b - 1];
         if (!previous->notes.empty() && previous->notes.back().bowToNext != BowToNext::none) {
             const Note* partner = bars[b]->notes.empty() ? nullptr : &bars[b]->notes.front();
-            if (!bowStaysValid(true, partner, previous->notes.back(), barLengthAt(lengths, bar - 1)))
+            if (!bowStaysValid(true, partner, previous->notes.back(), lengthOfBar(bar - 1)))
                 bars[b - 1] = withoutBow(previous, previous->notes, previous->notes.size() - 1);
         }
     }
+}
+
+// The chords of bar i shortened or removed where the next bar's first chord sounds early (see
+// normalizeForTrailingPreExt).
+template <typename LengthOfBar>
+void trimBeforeAnticipation(std::vector<BarPtr>& bars, size_t i, const LengthOfBar& lengthOfBar)
+{
+    if (i + 1 >= bars.size())
+        return;
+    const Bar& next = *bars[i + 1];
+    if (next.chordBars.empty())
+        return;
+    const ChordBar& first = next.chordBars.front();
+    const double p = first.preExtension;
+    if (!(p > 0) || std::abs(first.startBeat) > kEps)
+        return;
+    const double tailStart = lengthOfBar(static_cast<int>(i)) - 4.0 * p;
+
+    const std::vector<ChordBar>& chords = bars[i]->chordBars;
+    if (chords.empty())
+        return;
+    std::vector<ChordBar> kept(chords.begin(), chords.end());
+    bool touched = false;
+    for (size_t k = chords.size(); k-- > 0;) {
+        const ChordBar& c = chords[k];
+        if (c.startBeat + c.lengthBeats <= tailStart + kEps)
+            break;
+        touched = true;
+        if (tailStart - c.startBeat > kEps)
+            kept[k] = c.copyWith({.lengthBeats = tailStart - c.startBeat});
+        else
+            kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+    if (touched)
+        bars[i] = bars[i]->copyShared({.chordBars = std::move(kept)});
+}
+
+// The multi-bar rest headed at bar i loses its count when a bar of its block has content.
+void dissolveIfDirty(std::vector<BarPtr>& bars, int i)
+{
+    const std::optional<int> length = multiRestLengthIn(bars, i);
+    if (!length)
+        return;
+    const int end = std::min(i + *length, static_cast<int>(bars.size()));
+    const bool hasContent = std::any_of(bars.begin() + i, bars.begin() + end, [](const BarPtr& bar) {
+        return !bar->notes.empty() || !bar->chordBars.empty();
+    });
+    if (hasContent)
+        bars[static_cast<size_t>(i)] = bars[static_cast<size_t>(i)]->copyShared({.clearMultiRest = true});
+}
+
+}  // namespace
+
+void sanitizeTieFlags(std::vector<BarPtr>& bars, int bar, const std::function<double(int bar)>& barLength)
+{
+    sanitizeTiesOf(bars, bar, barLength);
 }
 
 std::vector<BarPtr> normalizeForTrailingPreExt(std::vector<BarPtr> bars,
                                                const std::function<double(int bar)>& barLength)
 {
     // Bar i is only ever replaced while i is looked at, so "the next bar" is always still the one given.
-    for (size_t i = 0; i + 1 < bars.size(); ++i) {
-        const Bar& next = *bars[i + 1];
-        if (next.chordBars.empty())
-            continue;
-        const ChordBar& first = next.chordBars.front();
-        const double p = first.preExtension;
-        if (!(p > 0) || std::abs(first.startBeat) > kEps)
-            continue;
-        const double tailStart = barLength(static_cast<int>(i)) - 4.0 * p;
-
-        const std::vector<ChordBar>& chords = bars[i]->chordBars;
-        if (chords.empty())
-            continue;
-        std::vector<ChordBar> kept(chords.begin(), chords.end());
-        bool touched = false;
-        for (size_t k = chords.size(); k-- > 0;) {
-            const ChordBar& c = chords[k];
-            if (c.startBeat + c.lengthBeats <= tailStart + kEps)
-                break;
-            touched = true;
-            if (tailStart - c.startBeat > kEps)
-                kept[k] = c.copyWith({.lengthBeats = tailStart - c.startBeat});
-            else
-                kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(k));
-        }
-        if (touched)
-            bars[i] = bars[i]->copyShared({.chordBars = std::move(kept)});
-    }
+    for (size_t i = 0; i + 1 < bars.size(); ++i)
+        trimBeforeAnticipation(bars, i, barLength);
     return bars;
 }
 
@@ -132,12 +168,50 @@ Song normalizeSong(Song song)
         anticipation = anticipation || (!bar.chordBars.empty() && bar.chordBars.front().preExtension > 0);
         multiRest = multiRest || bar.multiRestCount.has_value();
         // Needs the lengths of this bar and the one before, both known by now.
-        sanitizeTieFlags(song.bars, i, lengths);
+        sanitizeTiesOf(song.bars, i, [&lengths](int b) { return barLengthAt(lengths, b); });
     }
     if (anticipation)
         song.bars = normalizeForTrailingPreExt(std::move(song.bars), [&](int bar) { return barLengthAt(lengths, bar); });
     if (multiRest)
         song.bars = dissolveDirtyMultiRests(std::move(song.bars));
+    return song;
+}
+
+Song normalizeAround(Song song, int first, int last, const Song& before)
+{
+    const int count = static_cast<int>(song.bars.size());
+    if (count == 0 || count != barCount(before) || first > last || last < 0 || first >= count)
+        return normalizeSong(std::move(song));
+    first = std::max(first, 0);
+    last = std::min(last, count - 1);
+    const int lo = std::max(first - 1, 0);
+    const int hi = std::min(last + 1, count - 1);
+    // The metres of the bars looked at: the one in force before them comes from the unchanged bars.
+    std::vector<double> lengths;
+    lengths.reserve(size_t(hi - lo + 1));
+    TimeSig sig = lo == 0 ? TimeSig{song.timeSigNumerator, song.timeSigDenominator} : timeSigAt(before, lo - 1);
+    for (int i = lo; i <= hi; ++i) {
+        const Bar& bar = *song.bars[static_cast<size_t>(i)];
+        if (bar.hasTimeSigChange())
+            sig = TimeSig{*bar.timeSigNum, *bar.timeSigDen};
+        lengths.push_back(lengthOf(sig.num, sig.den));
+    }
+    const auto lengthOfBar = [&lengths, lo](int bar) {
+        return bar >= lo && bar - lo < static_cast<int>(lengths.size()) ? lengths[static_cast<size_t>(bar - lo)] : 4.0;
+    };
+    // Bows inside the replaced bars, into them from the bar before and out of them into the bar after.
+    for (int i = first; i <= hi; ++i)
+        sanitizeTiesOf(song.bars, i, lengthOfBar);
+    // A replaced bar's chord sounding early shortens the bar before; a replaced bar is shortened by
+    // the next bar's.
+    for (int i = lo; i <= last; ++i)
+        trimBeforeAnticipation(song.bars, static_cast<size_t>(i), lengthOfBar);
+    // The rest around the first replaced bar, and the rests the replaced bars head.
+    if (first > 0)
+        if (const std::optional<int> head = multiRestHeadOf(before, first - 1))
+            dissolveIfDirty(song.bars, *head);
+    for (int i = first; i <= last; ++i)
+        dissolveIfDirty(song.bars, i);
     return song;
 }
 

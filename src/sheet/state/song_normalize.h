@@ -14,9 +14,9 @@ namespace song_normalize {
 
 // Clears, in the given list, the bows of bar `bar` that no longer fit the note after them (inside the
 // bar, and from its last note to the next bar's first note), and the bow from the previous bar's last
-// note into this bar. `lengths` holds the beats of the bars up to this one (at least). Bars are
-// replaced only when they change.
-void sanitizeTieFlags(std::vector<BarPtr>& bars, int bar, const std::vector<double>& lengths);
+// note into this bar. `barLength` gives the beats of a bar of the list (it is asked about this bar
+// and the one before). Bars are replaced only when they change.
+void sanitizeTieFlags(std::vector<BarPtr>& bars, int bar, const std::function<double(int bar)>& barLength);
 
 // A chord at beat 0 with pre-extension p sounds during the last 4 × p beats of the previous bar, so
 // the previous bar's chords end where that tail begins: those that reach into it are shortened, and
@@ -28,6 +28,12 @@ std::vector<BarPtr> normalizeForTrailingPreExt(std::vector<BarPtr> bars,
 // walked once (the second and third step run only when a bar anticipates its chord or heads a
 // multi-bar rest): on a long song the walks through memory are what a commit costs.
 Song normalizeSong(Song song);
+
+// What normalizeSong does, for a song made from `before` (clean, and of the same length) by
+// replacing bars first … last: the same clean-up on the bars the replacement can reach (the bows into
+// and out of the replaced bars, the bar before a chord sounding early, the multi-bar rests around
+// them). The other bars are neither changed nor read, but for the metre in force before them.
+Song normalizeAround(Song song, int first, int last, const Song& before);
 
 // The first chord of the target, walking bars and their chords in order, that the current song does
 // not hold unchanged at the same place; none when every chord of the target is there. Undo and redo

@@ -282,7 +282,7 @@ TEST_F(FormViewsTest, ShorteningBarsAsksBeforeCuttingAndCancelLeavesTheUndoStack
 
 TEST_F(FormViewsTest, TheMinusButtonOfTheFirstLinePushesItsLastBarDownAndUndoRestoresAutomaticBreaks)
 {
-    const std::vector<FormCanvas::LineBreakButtons> buttons = page->form().lineBreakButtons();
+    const std::vector<FormCanvas::LineBreakButtons> buttons = page->form().lineBreakButtons(page->page().rect());
     ASSERT_EQ(buttons.size(), 3u);
     EXPECT_FALSE(buttons[2].canPullUp);
     QTest::mouseClick(page.get(), Qt::LeftButton, {}, widgetAt(buttons[0].pushDown.center()));
@@ -290,7 +290,7 @@ TEST_F(FormViewsTest, TheMinusButtonOfTheFirstLinePushesItsLastBarDownAndUndoRes
     EXPECT_EQ(*lineStarts(state().song()), (std::vector<int>{0, 3, 7, 11}));
     EXPECT_EQ(page->layout().lineCount(), 4);
     // The "+" of the same line pulls it back.
-    QTest::mouseClick(page.get(), Qt::LeftButton, {}, widgetAt(page->form().lineBreakButtons()[0].pullUp.center()));
+    QTest::mouseClick(page.get(), Qt::LeftButton, {}, widgetAt(page->form().lineBreakButtons(page->page().rect())[0].pullUp.center()));
     EXPECT_EQ(*lineStarts(state().song()), (std::vector<int>{0, 4, 8}));
     state().undo();
     state().undo();
@@ -357,7 +357,7 @@ TEST_F(FormViewsTest, DeleteRemovesTheSelectedBarlineAndDeselectsIt)
 // click cursor. The marker tool hides the system pointer behind its own glyph.
 TEST_F(FormViewsTest, LineBreakButtonsExplainThemselvesAfterHalfASecond)
 {
-    const std::vector<FormCanvas::LineBreakButtons> buttons = page->form().lineBreakButtons();
+    const std::vector<FormCanvas::LineBreakButtons> buttons = page->form().lineBreakButtons(page->page().rect());
     ASSERT_EQ(buttons.size(), 3u);
     hover(buttons[0].pushDown.center());
     EXPECT_EQ(page->cursor().shape(), Qt::PointingHandCursor);

@@ -54,10 +54,8 @@ protected:
 
 }  // namespace
 
-TEST_F(PlaybackOverlayRig, TheEngineGetsTheSongAndTheTriangleMarksTheStartBar)
+TEST_F(PlaybackOverlayRig, TheTriangleMarksTheStartBar)
 {
-    ASSERT_TRUE(engine.currentSong);
-    EXPECT_EQ(engine.currentSong->bars.size(), 8u);
     ASSERT_TRUE(overlay->triangle());
     EXPECT_EQ(*overlay->triangle(), *playback_cursor::startTriangleTip(layout(), 0));
 

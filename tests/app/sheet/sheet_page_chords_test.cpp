@@ -53,7 +53,13 @@ protected:
                 QTest::keyClick(target, Qt::Key_Tab);
             else if (ch == u'\n')
                 QTest::keyClick(target, Qt::Key_Return);
-            else
+            else if (ch.isUpper()) {
+                // A capital comes with Shift held, pressed on its own first, as a keyboard sends it.
+                QTest::keyPress(target, Qt::Key_Shift);
+                target = QApplication::focusWidget() ? QApplication::focusWidget() : page.get();
+                QTest::keyClick(target, ch.toLatin1(), Qt::ShiftModifier);
+                QTest::keyRelease(QApplication::focusWidget() ? QApplication::focusWidget() : page.get(), Qt::Key_Shift);
+            } else
                 QTest::keyClick(target, ch.toLatin1());
         }
     }

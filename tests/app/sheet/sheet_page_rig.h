@@ -55,6 +55,8 @@ struct SheetPageRig {
         page = std::make_unique<SheetPage>(in);
         place(1.0);
         page->show();
+        // Painted once, as the window paints it before anyone can point at it.
+        QApplication::processEvents();
         if (options.activate)
             QApplication::setActiveWindow(page.get());
         clock.advance(std::chrono::seconds(1));

@@ -114,6 +114,21 @@ TEST(SheetPageEngine, DraggedBarsSetTheStartAndTheLoopAndEveryBuildHandsOverTheS
     EXPECT_EQ(rig.engine.startBeat, 8.0);
 }
 
+// In mode B the engine plays a note without a pitch at the root of its chord, as the sheet shows it,
+// after every edit; no other view hands it the stored song instead.
+TEST(SheetPageEngine, ANoteWithoutPitchPlaysTheRootOfItsChord)
+{
+    loadBundledFonts();
+    SheetPageRig rig(SheetPageRigOptions{.modus = SongModus::modeB, .withEngine = true});
+    const BarPtr bar = rig.state().song().bars[1];
+    rig.state().updateBar(1, bar->copyShared({.chordBars = std::vector<ChordBar>{{.lengthBeats = 4, .chord = "E"}},
+                                              .notes = std::vector<Note>{{.startBeat = 0, .lengthBeats = 4}}}));
+    ASSERT_TRUE(rig.engine.song());
+    ASSERT_EQ(rig.engine.song()->bars[1]->notes.size(), 1u);
+    EXPECT_EQ(rig.engine.song()->bars[1]->notes[0].pitchMidi, 64) << "E";
+    EXPECT_FALSE(rig.state().song().bars[1]->notes[0].pitchMidi) << "the song keeps the note as it was";
+}
+
 // At half size, a click lands on the bar drawn under it.
 TEST_F(SheetPageTest, PointerPositionsFollowTheZoom)
 {

@@ -42,7 +42,7 @@ protected:
 
     std::vector<tail_painter::TailPiece> tails() const
     {
-        return tail_painter::piecesOf(*page->page().lines().at(0), false);
+        return tail_painter::piecesOf(*page->page().line(0), false);
     }
     void click(QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {

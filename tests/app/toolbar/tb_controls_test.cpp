@@ -1,3 +1,4 @@
+#include "app/toolbar/metro_group.h"
 #include "app/toolbar/tb_controls.h"
 #include "base/fake_scheduler.h"
 #include "settings/app_settings_controller.h"
@@ -7,6 +8,10 @@
 #include <QEnterEvent>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "support/qstring_printer.h"
 
@@ -116,6 +121,88 @@ TEST(TbControls, PlayButtonLooksFollowPlayingItsBackgroundTheHover)
     EXPECT_EQ(play->background(), QvColors::accentLight()) << "playing alone leaves the background";
     ControlRig::enter(play);
     EXPECT_EQ(play->background(), QvColors::overlay(0.14));
+}
+
+// A tap does its work at once and hands the keyboard back after the frame, like a choice in a
+// list does: whatever had the focus before (a text field of the bar, the window) gives it up.
+TEST(TbControls, ATapHandsTheKeyboardBackAfterTheFrame)
+{
+    struct Case {
+        const char* name;
+        std::function<TbControlView*(const TbEnv&, QWidget*, std::function<void()>)> make;
+    };
+    const auto spec = [](TbControlKind kind, std::function<void()> onTap) {
+        TbControl c;
+        c.kind = kind;
+        c.label = QStringLiteral("Go");
+        c.onTap = std::move(onTap);
+        return c;
+    };
+    const std::vector<Case> cases{
+        {"button",
+         [&](const TbEnv& env, QWidget* parent, std::function<void()> onTap) {
+             auto* b = new TbBtn(env, parent);
+             b->apply(spec(TbControlKind::button, std::move(onTap)));
+             return b;
+         }},
+        {"play",
+         [&](const TbEnv& env, QWidget* parent, std::function<void()> onTap) {
+             auto* b = new PlayButton(env, parent);
+             b->apply(spec(TbControlKind::play, std::move(onTap)));
+             return b;
+         }},
+        {"toggle",
+         [&](const TbEnv& env, QWidget* parent, std::function<void()> onTap) {
+             auto* b = new IconBtn(env, parent);
+             b->apply(spec(TbControlKind::icon, std::move(onTap)));
+             return b;
+         }},
+        {"metronome",
+         [&](const TbEnv& env, QWidget* parent, std::function<void()> onTap) {
+             auto* m = new MgPart(env, parent);
+             m->set(false, std::move(onTap), QString());
+             return m;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlRig rig;
+        std::vector<std::string> log;
+        TbEnv env = rig.env();
+        env.unfocus = [&log] { log.push_back("unfocus"); };
+        TbControlView* control = c.make(env, &rig.window, [&log] { log.push_back("tap"); });
+        control->place({0, 0});
+        control->show();
+        QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, control->rect().center());
+        EXPECT_EQ(log, std::vector<std::string>{"tap"});
+        rig.clock.flush();
+        EXPECT_EQ(log, (std::vector<std::string>{"tap", "unfocus"}));
+        // A press that leaves the control before its release is no tap, and hands nothing back.
+        log.clear();
+        QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, control->rect().center());
+        QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, QPoint(-20, -20));
+        rig.clock.flush();
+        EXPECT_TRUE(log.empty());
+    }
+}
+
+TEST(TbControls, AControlGoneWithItsOwnTapHandsNothingBack)
+{
+    ControlRig rig;
+    int unfocused = 0;
+    TbEnv env = rig.env();
+    env.unfocus = [&unfocused] { ++unfocused; };
+    auto* button = new TbBtn(env, &rig.window);
+    TbControl spec;
+    spec.label = QStringLiteral("Close");
+    spec.onTap = [button] { button->deleteLater(); };
+    button->apply(spec);
+    button->place({0, 0});
+    button->show();
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    rig.clock.flush();
+    EXPECT_EQ(unfocused, 0);
 }
 
 TEST(TbControls, AnActiveDisabledToggleKeepsItsColoursButNotItsHover)

@@ -174,7 +174,7 @@ TEST(TopToolbar, UndoAndRedoAfterAnEditOnTheSheet)
     EXPECT_EQ(rig.active().songInfoBus.barsPerLine(), 6);
     EXPECT_EQ(rig.control<FlyoutBtn>("barsPerLine")->spec().label, QStringLiteral("6"));
     EXPECT_EQ(undo->spec().opacity, 1.0);
-    EXPECT_EQ(QApplication::focusWidget(), rig.view) << "the list hands the keys back to the window";
+    EXPECT_EQ(QApplication::focusWidget(), rig.activePage()) << "the list hands the keys back to the sheet";
 
     rig.click(undo);
     EXPECT_EQ(rig.active().songInfoBus.barsPerLine(), 4);

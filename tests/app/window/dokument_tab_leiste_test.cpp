@@ -56,6 +56,20 @@ struct TabLeisteRig {
     QStringList calls;
 };
 
+// Counts the paint events a widget gets.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
 } // namespace
 
 TEST(DokumentTabLeiste, ArrowBoxWidthsFollowTheHiddenCount)
@@ -92,6 +106,27 @@ TEST(DokumentTabLeiste, ButtonsShowNameDotAndCrossOnlyWhenThereIsMoreThanOneTab)
     rig.settle();
     EXPECT_EQ(rig.leiste->linkeBreite(), 0);
     EXPECT_EQ(rig.leiste->rechteBreite(), 0);
+}
+
+TEST(DokumentTabLeiste, AButtonIsRepaintedOnlyWhenWhatItShowsChanges)
+{
+    TabLeisteRig rig(2);
+    DokumentTabKnopf* first = rig.leiste->knopf(0);
+    rig.settle();  // the strip measures itself once more after it is shown
+    const PaintCount paints(first);
+    SongInfoBus& info = rig.tabs[0]->songInfoBus;
+    // What the button does not show: the composer, the tempo, the file's path.
+    info.setInfo(QStringLiteral("Song 0"), QStringLiteral("Someone"), 132);
+    info.setFilePath(QStringLiteral("/songs/a.vrn"));
+    rig.settle();
+    EXPECT_EQ(paints.count, 0);
+    info.setDirty(true);
+    rig.settle();
+    EXPECT_EQ(paints.count, 1) << "the dot";
+    info.setInfo(QStringLiteral("Song zero"), QStringLiteral("Someone"), 132);
+    rig.settle();
+    EXPECT_EQ(paints.count, 2) << "the title";
+    EXPECT_EQ(first->label(), QStringLiteral("Song zero"));
 }
 
 TEST(DokumentTabLeiste, AButtonGrowsWithItsLabelUpTo220PxThenCutsIt)

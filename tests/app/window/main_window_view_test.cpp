@@ -1,9 +1,12 @@
 #include "main_window_rig.h"
 
 #include "app/menu/menu_bar.h"
+#include "app/toolbar/song_toolbar.h"
+#include "app/toolbar/tb_controls.h"
 #include "app/toolbar/top_toolbar.h"
 #include "app/window/dokument_tab_leiste.h"
 #include "app/window/status_bar.h"
+#include "widgets/popup_overlay.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
@@ -27,7 +30,7 @@ TEST(QvMainWindowView, OpensWithOneTabTheSheetFocusedAndTheVersionInTheStatusBar
     EXPECT_EQ(rig.view->statusBar()->geometry().bottom(), 899);
     EXPECT_EQ(rig.view->menuBar()->height(), 24);
     EXPECT_EQ(rig.view->topToolbar()->height(), 54);
-    EXPECT_EQ(rig.view->songToolbarSlot()->width(), 72);
+    EXPECT_EQ(rig.view->songToolbar()->width(), 72);
     EXPECT_EQ(QApplication::focusWidget(), rig.activePage());
     // The first zoom fits the sheet to the width.
     EXPECT_TRUE(rig.state->aktiv().zoomController.fitMode());
@@ -102,6 +105,27 @@ TEST(QvMainWindowView, HeldMTogglesChordNotesModeOnceAndEscapeEndsIt)
     EXPECT_TRUE(rig.state->aktiv().chordNotesMode.get());
     rig.key(Qt::Key_Escape);
     EXPECT_FALSE(rig.state->aktiv().chordNotesMode.get());
+}
+
+// Record armed from the keyboard while the window (not the sheet) has the keys, then Play clicked in
+// the tool bar: the sheet has the keys again, so Escape disarms without a click on the sheet first.
+TEST(QvMainWindowView, AToolbarClickHandsTheKeysToTheSheet)
+{
+    MainWindowRig rig;
+    rig.view->setFocus(Qt::OtherFocusReason);
+    const MidiInputMode before = rig.midi->mode();
+    rig.key(Qt::Key_R, Qt::ControlModifier);
+    ASSERT_EQ(rig.midi->mode(), MidiInputMode::record);
+    ASSERT_NE(QApplication::focusWidget(), rig.activePage());
+
+    auto* play = dynamic_cast<PlayButton*>(rig.view->topToolbar()->control(QStringLiteral("play")));
+    ASSERT_NE(play, nullptr);
+    QTest::mouseClick(play, Qt::LeftButton, Qt::NoModifier, play->rect().center());
+    rig.settle();
+    EXPECT_TRUE(rig.engine->playing);
+    EXPECT_EQ(QApplication::focusWidget(), rig.activePage());
+    rig.key(Qt::Key_Escape);
+    EXPECT_EQ(rig.midi->mode(), before);
 }
 
 TEST(QvMainWindowView, ControlShiftHeldShowsTheDiatonicPeek)
@@ -179,10 +203,66 @@ TEST(QvMainWindowView, TopBlockScalesWithItsSettingAndItsGripShowsOnlyWithRoomTo
     EXPECT_EQ(rig.view->menuBar()->height(), 24);
     EXPECT_EQ(rig.view->topToolbar()->height(), 54);
 
+    // The song tool bar reports its column's height; a column taller than its room has no grip.
+    EXPECT_EQ(rig.state->stHoehe().get(), rig.view->songToolbar()->columnHeight() + 4.0);
+    rig.state->stHoehe().set(5000);
+    rig.settle();
     EXPECT_FALSE(rig.view->stGripStreifen()->isVisible());
     rig.state->stHoehe().set(300);
     rig.settle();
     EXPECT_TRUE(rig.view->stGripStreifen()->isVisible());
+}
+
+}  // namespace main_window_view_test
+
+namespace main_window_view_test {
+
+// A tap on a song tool leaves the keyboard with the sheet: Escape then leaves the tool, for the
+// tools the tool bar arms itself and for those it hands to the sheet alike.
+TEST(QvMainWindowView, EscapeLeavesEveryToolTappedOnTheSongToolbar)
+{
+    MainWindowRig rig;
+    DokumentTab& tab = rig.state->aktiv();
+    const auto armedNone = [&tab] {
+        return tab.markerPlaceController.state() == MarkerPlaceState::idle
+               && tab.voltaModeController.state() == VoltaModeState::idle
+               && tab.sectionModeController.state() == SectionModeState::idle && !tab.cutModeController.active()
+               && !tab.textToolController.active() && !tab.noteEditModeController.active();
+    };
+    for (const StTool tool : {StTool::wdh, StTool::volta, StTool::segno, StTool::coda, StTool::timeSig,
+                              StTool::scissors, StTool::text}) {
+        StBtn* b = rig.view->songToolbar()->button(tool);
+        ASSERT_NE(b, nullptr);
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        rig.settle();
+        EXPECT_FALSE(armedNone()) << int(tool);
+        EXPECT_EQ(QApplication::focusWidget(), rig.activePage()) << int(tool);
+        rig.key(Qt::Key_Escape);
+        EXPECT_TRUE(armedNone()) << int(tool);
+    }
+    // The flyouts and the section label popup close with Escape, arming nothing, and the keyboard
+    // goes back to the sheet.
+    const auto openPopup = [&rig]() -> QvPopupOverlay* {
+        for (QvPopupOverlay* o : rig.window.findChildren<QvPopupOverlay*>())
+            if (!o->removed() && o->isVisible())
+                return o;
+        return nullptr;
+    };
+    for (const StTool tool : {StTool::section, StTool::noten, StTool::daCapo, StTool::strich}) {
+        StBtn* b = rig.view->songToolbar()->button(tool);
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        rig.settle();
+        ASSERT_NE(openPopup(), nullptr) << int(tool);
+        EXPECT_TRUE(b->highlighted()) << int(tool);
+        rig.key(Qt::Key_Escape);
+        EXPECT_EQ(openPopup(), nullptr) << int(tool);
+        EXPECT_TRUE(armedNone()) << int(tool);
+        EXPECT_EQ(QApplication::focusWidget(), rig.activePage()) << int(tool);
+    }
+    // A label chosen arms section placing; Escape on the sheet ends it.
+    tab.sectionModeController.activate(QStringLiteral("B"));
+    rig.key(Qt::Key_Escape);
+    EXPECT_TRUE(armedNone());
 }
 
 }  // namespace main_window_view_test

@@ -8,9 +8,12 @@
 #include "theme/qv_colors.h"
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "support/qstring_printer.h"
 
@@ -26,6 +29,41 @@ struct ClickProbe : QWidget {
     void mousePressEvent(QMouseEvent*) override { ++presses; }
 };
 } // namespace
+
+// The window's first frame is the splash's first paint: what waits for it runs on the next turn of
+// the event loop, once the frame is on the screen; a gate that goes first lets it run too. While the
+// splash is opaque the main window beneath it is not painted.
+TEST(SplashGate, TheFirstFrameIsTheSplashAlone)
+{
+    struct PaintProbe : QWidget {
+        int paints = 0;
+        using QWidget::QWidget;
+        void paintEvent(QPaintEvent*) override { ++paints; }
+    };
+    FakeScheduler clock;
+    auto gate = std::make_unique<SplashGate>(clock);
+    gate->resize(800, 600);
+    auto* main = new PaintProbe;
+    gate->setChild(main);
+    EXPECT_TRUE(SplashDoneScope::firstFrameOf(main).sameAs(gate->firstFrame()));
+    gate->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(gate->firstFrame().isComplete()) << "not before the frame has gone to the screen";
+    clock.flush();
+    EXPECT_TRUE(gate->firstFrame().isComplete());
+    EXPECT_EQ(main->paints, 0) << "beneath the opaque splash";
+    clock.advance(3100ms);  // the fade shows the main window through the splash
+    QApplication::processEvents();
+    EXPECT_GT(main->paints, 0);
+
+    SplashGate unshown(clock);
+    ASSERT_FALSE(unshown.firstFrame().isComplete());
+    clock.advance(4s);
+    EXPECT_TRUE(unshown.firstFrame().isComplete()) << "the splash went without being painted";
+    const Pending<Done> ofDeleted = std::make_unique<SplashGate>(clock)->firstFrame();
+    EXPECT_TRUE(ofDeleted.isComplete());
+    EXPECT_TRUE(SplashDoneScope::firstFrameOf(nullptr).isComplete());
+}
 
 TEST(SplashGate, ShowsThreeSecondsFadesAndSignalsOnce)
 {

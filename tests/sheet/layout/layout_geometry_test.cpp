@@ -50,7 +50,8 @@ TEST(LayoutSheetGeometry, HitTestsFindEveryBarWhereTheLayoutPutIt)
         const auto layout = layoutOf(print);
         const LayoutSheetGeometry geometry(layout);
         const Song& song = layout->song();
-        for (const BarGeometry& bar : layout->bars()) {
+        for (int b = 0; b < layout->barCount(); ++b) {
+            const BarGeometry& bar = *layout->bar(b);
             SCOPED_TRACE(bar.index);
             EXPECT_EQ(bar_hit::barIdxAt(song, geometry, bar.rect.center()), bar.index);
             // Just inside the left edge, where equal widths would put the previous bar.

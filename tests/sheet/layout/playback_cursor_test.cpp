@@ -160,4 +160,40 @@ TEST(PlaybackCursor, StartBarAndTriangle)
     EXPECT_FALSE(playback_cursor::startTriangleTip(layout, 5).has_value());
 }
 
+// In mode B a note without a pitch sounds the root of its chord: the engine gets the song with those
+// pitches, and the song itself, the same object, where no bar has such a note. After an edit the
+// bars it reaches are looked at again: a repeat-previous bar sounds the new chord of the bar it
+// repeats.
+TEST(PlaybackSong, ModeBBarsSoundTheRootsOfTheirChordsAfterEveryEdit)
+{
+    static const FakeTextMetrics metrics;
+    AppSettings modeB = AppSettings::defaults();
+    modeB.globalModus = SongModus::modeB;
+    const Note pitchless{.startBeat = 0, .lengthBeats = 4};
+    const Note pitched{.startBeat = 0, .lengthBeats = 4, .pitchMidi = 72};
+    Song song = formSong("c=G c=E . .");
+    song.bars[0] = song.bars[0]->copyShared({.notes = std::vector<Note>{pitchless}});
+    song.bars[2] = song.bars[2]->copyShared({.repeatPrevBar = true, .notes = std::vector<Note>{pitchless}});
+    song.bars[3] = song.bars[3]->copyShared({.notes = std::vector<Note>{pitched}});
+    const auto stored = std::make_shared<const Song>(song);
+    const SheetLayout layout(stored, modeB, false, metrics);
+
+    playback_cursor::PlaybackSong playback;
+    const SongPtr played = playback.songFor(layout);
+    ASSERT_NE(played, stored);
+    EXPECT_EQ(played->bars[0]->notes[0].pitchMidi, 67) << "G";
+    EXPECT_EQ(played->bars[2]->notes[0].pitchMidi, 64) << "E, repeated from bar 1";
+    EXPECT_EQ(played->bars[3], stored->bars[3]);
+
+    Song edited = song;
+    edited.bars[1] = edited.bars[1]->copyShared({.chordBars = std::vector<ChordBar>{{.lengthBeats = 4, .chord = "A"}}});
+    const auto next = std::make_shared<const Song>(edited);
+    const SongPtr replayed = playback.songFor(SheetLayout(layout, next, modeB, false, metrics));
+    EXPECT_EQ(replayed->bars[2]->notes[0].pitchMidi, 69) << "A, repeated from bar 1";
+    EXPECT_EQ(replayed->bars[0], played->bars[0]) << "out of the edit's reach";
+
+    // In mode A every bar plays as stored: the song itself.
+    EXPECT_EQ(playback.songFor(SheetLayout(next, AppSettings::defaults(), false, metrics)), next);
+}
+
 }  // namespace playback_cursor_test

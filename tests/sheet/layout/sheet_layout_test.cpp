@@ -42,8 +42,8 @@ SheetLayout layoutOf(std::shared_ptr<const Song> song, const AppSettings& settin
 std::vector<double> lineTops(const SheetLayout& layout)
 {
     std::vector<double> tops;
-    for (const LineGeometry& line : layout.lines())
-        tops.push_back(line.top);
+    for (int l = 0; l < layout.lineCount(); ++l)
+        tops.push_back(layout.line(l).top);
     return tops;
 }
 
@@ -168,8 +168,8 @@ TEST(SheetLayoutBars, DisplayNumbersSkipHiddenBars)
 {
     const SheetLayout layout = layoutOf(shared(formSong(". . H H . .")));
     std::vector<int> numbers;
-    for (const BarGeometry& bar : layout.bars())
-        numbers.push_back(bar.displayNumber);
+    for (int b = 0; b < layout.barCount(); ++b)
+        numbers.push_back(layout.bar(b)->displayNumber);
     EXPECT_EQ(numbers, (std::vector<int>{1, 2, 2, 2, 3, 4}));
 }
 
@@ -283,9 +283,9 @@ TEST(SheetLayoutBars, MetreFromADamagedFileIsMadeSafe)
     const SheetLayout layout = layoutOf(shared(song));
     std::vector<double> lengths;
     std::vector<double> units;
-    for (const BarGeometry& bar : layout.bars()) {
-        lengths.push_back(bar.lengthBeats);
-        units.push_back(bar.beatUnit);
+    for (int b = 0; b < layout.barCount(); ++b) {
+        lengths.push_back(layout.bar(b)->lengthBeats);
+        units.push_back(layout.bar(b)->beatUnit);
     }
     EXPECT_EQ(lengths, (std::vector<double>{4.0, 3.0, 128.0, 3.0, 3.0, 1.5}));
     EXPECT_EQ(units, (std::vector<double>{1.0, 1.0, 4.0, 1.5, 1.5, 0.5}));

@@ -285,6 +285,12 @@ TEST_F(BarMemoPage, ABowThatGoesIsPaintedAwayWhereverItReached)
     for (const QRectF& r : sheet_overlays::bowAreasOf(page_.layout(), 1))
         bows.push_back(r);
     ASSERT_EQ(bows.size(), 3u);  // bar 1 to 2, and the two halves of bar 3 to 4
+    // Both lines are on screen.
+    QImage image(1400, 500, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    page_.paint(painter, QRectF(0, 0, 1400, 500));
+    painter.end();
+    ASSERT_TRUE(page_.builtBarElement(1) && page_.builtBarElement(4));
 
     Song untied = *song_;
     untied.bars[1] = untied.bars[1]->copyShared({.notes = std::vector<Note>{tiedD(2.0, false)}});
@@ -304,16 +310,16 @@ TEST_F(BarMemoPage, AfterBarsAreInsertedAboveTheHostHearsTheNewIndices)
     // Line 0 ends after bar 1; line 1 holds bars 2 to 5.
     Song song = formSong(". brk . . . .");
     show(song);
-    const LineElement& line = *page_.lines().at(1);
+    const LineElement& line = *page_.line(1);
     const BarLink* link = &line.link(0);
     EXPECT_EQ(link->globalIndex(), 2);
 
     song.bars.insert(song.bars.begin(), std::make_shared<const Bar>());
     show(song);
-    ASSERT_EQ(&page_.lines().at(1)->link(0), link);  // the same callbacks, never rebuilt
+    ASSERT_EQ(&page_.line(1)->link(0), link);  // the same callbacks, never rebuilt
     EXPECT_EQ(link->globalIndex(), 3);
     // A gesture of the bar reaches the page with the bar's index now.
-    const std::shared_ptr<BarElement>& bar = page_.lines().at(1)->bars().at(0);
+    const std::shared_ptr<BarElement>& bar = page_.line(1)->bars().at(0);
     bar->pointerMoved(bar->geometry().staff.center());
     ASSERT_FALSE(host_.staffHover.empty());
     EXPECT_EQ(host_.staffHover.back(), std::make_pair(3, true));
@@ -357,7 +363,7 @@ TEST_F(BarMemoPage, AKeptBarKeepsItsPicture)
     EXPECT_EQ(page_.barElement(5)->recordings(), 1);
 
     // The pointer over the staff changes the bar's look: its picture is made again.
-    const std::shared_ptr<BarElement>& bar = page_.lines().at(0)->bars().at(0);
+    const std::shared_ptr<BarElement>& bar = page_.line(0)->bars().at(0);
     EXPECT_FALSE(bar->pointerMoved(bar->geometry().staff.center()).isEmpty());
     EXPECT_FALSE(bar->hasPicture());
     paintAll();
@@ -418,7 +424,7 @@ TEST_F(BarMemoPage, ChordLengthUnderThePointer)
         bar = bar->copyShared(
             {.chordBars = std::vector<ChordBar>{{.startBeat = 2.0, .lengthBeats = 2.0, .chord = QStringLiteral("C")}}});
     show(song);
-    const LineElement& line = *page_.lines().at(0);
+    const LineElement& line = *page_.line(0);
     const double barLeft = 88.0;
     // Beat 3 of the first bar: one beat from the chord's start.
     EXPECT_NEAR(*line.crossBarLengthForX(0, 0, barLeft + 8.0 + 3 * 69.5), 1.0, 1e-9);

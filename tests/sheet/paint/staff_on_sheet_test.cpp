@@ -103,7 +103,8 @@ TEST_F(StaffOnSheet, ExampleMelodiesStandWhereTheStaffPutsThem)
                 const double scale = print ? 1.5 : 1.0;
                 const double base = print ? 6.0 : 4.0;
                 int checked = 0;
-                for (const BarGeometry& g : layout().bars()) {
+                for (int b = 0; b < layout().barCount(); ++b) {
+                    const BarGeometry& g = *layout().bar(b);
                     const Bar& bar = *song->bars[size_t(g.index)];
                     if (g.hidden || g.slotSpan != 1 || !g.staffShown() || g.timeSig || g.labelAtLineStart ||
                         bar.leadingRepeat || g.leadingBarline == Barline::repeatStart ||

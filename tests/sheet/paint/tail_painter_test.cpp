@@ -87,7 +87,7 @@ protected:
     }
     std::vector<TailPiece> pieces(int line, bool print = false) const
     {
-        return tail_painter::piecesOf(*sheet.lines().at(size_t(line)), print);
+        return tail_painter::piecesOf(*sheet.line(line), print);
     }
     const BarGeometry& bar(int b) const { return *sheet.layout().bar(b); }
 
@@ -98,7 +98,7 @@ protected:
 
 TEST_F(TailPainterTest, ATailInsideALineAndOneAtTheLineEndButNoneForTheLineStartOrALateChord)
 {
-    ASSERT_EQ(sheet.lines().size(), 2u);
+    ASSERT_EQ(sheet.layout().lineCount(), 2);
     const std::vector<TailPiece> first = pieces(0);
     ASSERT_EQ(first.size(), 2u);
 

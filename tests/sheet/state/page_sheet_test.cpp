@@ -525,25 +525,25 @@ TEST_F(PageSheetStart, ChordNotesAreVoicedLikePlaybackAndFollowStyleAndChords)
     PageSheetState& page = startWith(std::make_shared<const Song>(song));
     const auto voicings = sheetViewStateOf(page, true, false).voicings;
     ASSERT_TRUE(voicings);
-    ASSERT_EQ(voicings->size(), 3u);
-    EXPECT_EQ((*voicings)[0][0], (std::vector<int>{60, 64, 67}));
-    EXPECT_EQ((*voicings)[1][0], (std::vector<int>{59, 62, 65, 67}));
-    EXPECT_EQ((*voicings)[2][0], std::nullopt);
+    ASSERT_EQ(voicings->size(), 3);
+    EXPECT_EQ(voicings->bar(0)[0], (std::vector<int>{60, 64, 67}));
+    EXPECT_EQ(voicings->bar(1)[0], (std::vector<int>{59, 62, 65, 67}));
+    EXPECT_EQ(voicings->bar(2)[0], std::nullopt);
     EXPECT_EQ(page.chordVoicings(), voicings);  // kept while nothing changed
 
     settings.setChordVoicing(ChordVoicingStyle::block);
-    EXPECT_EQ((*page.chordVoicings())[0][0], std::nullopt);
+    EXPECT_EQ(page.chordVoicings()->bar(0)[0], std::nullopt);
 
     settings.setChordVoicing(ChordVoicingStyle::rich);
     page.setSong(std::make_shared<const Song>(song.copyWith({.bars = std::vector<BarPtr>{song.bars[1]}})));
-    ASSERT_EQ(page.chordVoicings()->size(), 1u);
-    EXPECT_EQ((*page.chordVoicings())[0][0], (std::vector<int>{53, 59, 62, 67}));  // 59 62 65 67, 65 dropped
+    ASSERT_EQ(page.chordVoicings()->size(), 1);
+    EXPECT_EQ(page.chordVoicings()->bar(0)[0], (std::vector<int>{53, 59, 62, 67}));  // 59 62 65 67, 65 dropped
 }
 
-// The cache is keyed by the bars' chords: a bar replaced for its lyrics or notes keeps the very
-// cache object; one chord changed voices the song anew, and the voices follow it (C E G led to F A C
-// keeps C and moves E up to F and G up to A).
-TEST_F(PageSheetStart, VoicingCacheStaysThroughOtherEditsAndIsVoicedAnewForAChangedChord)
+// The voicings follow the bars' chords: a bar replaced for its lyrics or notes voices nothing anew;
+// one chord changed is voiced anew, and the voices follow it (C E G led to F A C keeps C and moves E
+// up to F and G up to A).
+TEST_F(PageSheetStart, VoicingsStayThroughOtherEditsAndAreVoicedAnewForAChangedChord)
 {
     Song song;
     for (const char* chord : {"C", "G7"}) {
@@ -552,27 +552,25 @@ TEST_F(PageSheetStart, VoicingCacheStaysThroughOtherEditsAndIsVoicedAnewForAChan
         song.bars.push_back(std::make_shared<const Bar>(bar));
     }
     PageSheetState& page = startWith(std::make_shared<const Song>(song));
-    const auto before = page.chordVoicings();
-    ASSERT_TRUE(before);
+    ASSERT_EQ(page.chordVoicings()->bar(1)[0], (std::vector<int>{59, 62, 65, 67}));
 
     page.updateBar(1, page.song().bars[1]->copyShared({.lyrics = QStringLiteral("la")}));
     page.updateBar(0, page.song().bars[0]->copyShared({.notes = std::vector<Note>{Note{.startBeat = 0, .lengthBeats = 1,
                                                                                       .pitchMidi = 64}}}));
-    EXPECT_TRUE(page.akkordeUnveraendert());
-    EXPECT_EQ(page.chordVoicings(), before);
+    const auto kept = page.chordVoicings();
+    EXPECT_EQ(kept->bar(1)[0], (std::vector<int>{59, 62, 65, 67}));
+    EXPECT_EQ(kept->barsVoiced(), 0);
 
     page.updateBar(1, withChords(page.song(), 1, {ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = "F"}}));
-    EXPECT_FALSE(page.akkordeUnveraendert());
     const auto after = page.chordVoicings();
-    ASSERT_NE(after, before);
-    EXPECT_EQ((*after)[0][0], (std::vector<int>{60, 64, 67}));
-    EXPECT_EQ((*after)[1][0], (std::vector<int>{60, 65, 69}));
-    EXPECT_TRUE(page.akkordeUnveraendert());
-    EXPECT_EQ(page.chordVoicings(), after);
+    EXPECT_EQ(after->bar(0)[0], (std::vector<int>{60, 64, 67}));
+    EXPECT_EQ(after->bar(1)[0], (std::vector<int>{60, 65, 69}));
+    EXPECT_GT(after->barsVoiced(), 0);
+    EXPECT_EQ(page.chordVoicings(), after);  // kept while nothing changes
 
     // Undo brings the old chord back in another edit: voiced anew as G7 again.
     page.undo();
-    EXPECT_EQ((*page.chordVoicings())[1][0], (std::vector<int>{59, 62, 65, 67}));
+    EXPECT_EQ(page.chordVoicings()->bar(1)[0], (std::vector<int>{59, 62, 65, 67}));
 }
 
 }  // namespace page_sheet_test

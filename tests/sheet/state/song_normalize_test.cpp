@@ -143,6 +143,64 @@ TEST(SongNormalize, AMultiBarRestThatReceivedAChordLosesItsCount)
     EXPECT_FALSE(normalizeSong(song).bars[0]->multiRestCount.has_value());
 }
 
+// The clean-up of one replaced bar in a clean song is the clean-up of the whole song: the bows into
+// and out of the bar, the chords of the bar before a chord sounding early, the rest around it; and
+// it leaves every bar beyond its neighbours the very object it was.
+TEST(SongNormalize, AroundAReplacedBarAsOnTheWholeSong)
+{
+    Bar head;
+    head.multiRestCount = 3;
+    Song clean;
+    clean.bars = {
+        barWithNotes({note(0, 1, 60), note(1, 2, 62, BowToNext::tie)}),  // 0
+        barWithNotes({note(0, 3, 62, BowToNext::tie)}),                  // 1: tied on into bar 2
+        barWithNotes({note(0, 3, 62)}),                                  // 2
+        barWith({chord(0, 4, "C")}),                                     // 3
+        barWith({chord(0, 4, "F")}),                                     // 4
+        std::make_shared<const Bar>(head),                               // 5: a rest of bars 5 … 7
+        barWith({}),
+        barWith({}),
+        barWith({chord(0, 2, "G"), chord(2, 2, "D")}),                   // 8
+        barWith({chord(0, 4, "A")}),                                     // 9
+    };
+    clean.timeSigNumerator = 3;  // bars of three beats: a tie must end where the bar ends
+    clean = normalizeSong(clean);
+    ASSERT_EQ(clean.bars[0]->notes[1].bowToNext, BowToNext::tie);
+    ASSERT_EQ(clean.bars[1]->notes[0].bowToNext, BowToNext::tie);
+    ASSERT_TRUE(clean.bars[5]->multiRestCount.has_value());
+    struct Case {
+        const char* name;
+        int bar;
+        BarPtr replacement;
+    };
+    const Case cases[] = {
+        {"bar 2 starts on another pitch: the tie from bar 1 goes", 2, barWithNotes({note(0, 3, 64)})},
+        {"bar 1 ends on another pitch: its tie into bar 2 goes", 1, barWithNotes({note(0, 3, 65, BowToNext::tie)})},
+        {"bar 4's chord sounds early: bar 3's chord is cut", 4, barWith({chord(0, 3, "F", 0.125)})},
+        {"bar 9's chord sounds early: bar 8's last chord is cut", 9, barWith({chord(0, 3, "A", 0.25)})},
+        {"a chord in the rest's second bar: the rest goes", 6, barWith({chord(0, 3, "E")})},
+        {"a note in the rest's head: the rest goes", 5, barWithNotes({note(0, 3, 60)})},
+        {"bar 3 gets another chord: nothing else changes", 3, barWith({chord(0, 3, "Dm")})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song edited = clean;
+        edited.bars[size_t(c.bar)] = c.replacement;
+        const Song whole = normalizeSong(edited);
+        const Song around = song_normalize::normalizeAround(edited, c.bar, c.bar, clean);
+        ASSERT_EQ(around.bars.size(), whole.bars.size());
+        for (size_t b = 0; b < whole.bars.size(); ++b) {
+            SCOPED_TRACE(b);
+            EXPECT_EQ(describe(*around.bars[b]), describe(*whole.bars[b]));
+            EXPECT_EQ(around.bars[b]->notes, whole.bars[b]->notes);
+            EXPECT_EQ(around.bars[b]->multiRestCount, whole.bars[b]->multiRestCount);
+            const bool near = int(b) >= c.bar - 1 && int(b) <= c.bar + 1;
+            if (!near && !(c.bar >= 5 && c.bar <= 7 && b == 5))
+                EXPECT_EQ(around.bars[b], edited.bars[b]) << "a bar beyond the edit's reach was replaced";
+        }
+    }
+}
+
 TEST(SongNormalize, FirstDifferenceWalksBarsThenChords)
 {
     Song current;

@@ -1,0 +1,205 @@
+// One chord typed into the sheet of the program's own window, and the sheet scrolled, measured inside
+// the program: the window as the program makes it (VarnelApp, its clock standing still past the
+// splash, 1400 × 900, on the offscreen platform instead of an X server), a song of 500, 5,000 or
+// 50,000 bars opened as File > Open opens it, four bars of two chords, three notes and a verse each
+// to a line.
+//
+// BM_ChordCommitToRepaintedWindow: the chord editor is open on the first chord with "Fmaj7" or
+// "Bb7" typed; timed from the committing Return sent to the editor, through the page state's commit,
+// the page's layout and element update, to the window's repaint done by the event loop (the backing
+// store painted; no X server to flush to). What the outside timer adds on top of it is the X
+// server's round trip (scripts/latency.sh measures the whole).
+//
+// BM_WindowScrolledOneScreen: the workspace's scroll bar moved a screen down and back, each move
+// followed by the repaint of the window: the bars have been on screen before and are painted from
+// their pictures. BM_WindowScrolledOntoANewScreen: a screen further down at every step, onto lines
+// whose elements are built and whose bars are painted for the first time.
+
+#include "base/assets.h"
+#include "base/fake_scheduler.h"
+#include "settings/app_settings.h"
+#include "app/sheet/chord_row_input.h"
+#include "app/sheet/sheet_page.h"
+#include "app/window/app_shell.h"
+#include "app/window/main_window_view.h"
+#include "app/window/splash_gate.h"
+#include "app/window/varnel_app.h"
+#include "app/window/workspace.h"
+#include "shell/app_shell_state.h"
+#include "shell/dokument_tab.h"
+#include "shell/song_io_bus.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The program's window once per process, its splash gone, with a clock that stands still unless
+// stepped.
+struct Window {
+    Window()
+    {
+        static int argc = 1;
+        static char name[] = "bench_edit_to_frame";
+        static char* argv[] = {name, nullptr};
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QApplication>(argc, argv);
+        QApplication::setOrganizationName(QStringLiteral("VarnelBench"));
+        QApplication::setApplicationName(QStringLiteral("VarnelBench"));
+        QStandardPaths::setTestModeEnabled(true);
+        loadBundledFonts();
+        AppSettings settings;
+        settings.languagePrompted = true;
+        settings.tutorialAtStart = false;
+        settings.autoUpdateCheck = false;
+        root = std::make_unique<VarnelApp>(settings, [](const AppSettings&) {}, clock);
+        root->frame()->resize(1400, 900);
+        root->frame()->show();
+        settle();
+        clock.advance(std::chrono::seconds(5));  // the splash has gone
+        settle();
+    }
+
+    void settle()
+    {
+        clock.flush();
+        QApplication::processEvents();
+        clock.flush();
+        QApplication::processEvents();
+    }
+
+    // Opens the song of that many bars, written once into the process's folder.
+    void open(int bars)
+    {
+        const QString path = folder.filePath(QStringLiteral("song%1.vrn").arg(bars));
+        if (!QFile::exists(path)) {
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write(R"({"formatVersion":1,"song":{"title":"Long song","bars":[)");
+            const QByteArray bar = R"({"chordBars":[{"startBeat":0.0,"lengthBeats":2.0,"chord":"Am7"},)"
+                                   R"({"startBeat":2.0,"lengthBeats":2.0,"chord":"D7"}],"notes":[)"
+                                   R"({"startBeat":0.0,"lengthBeats":1.0,"pitchMidi":69},)"
+                                   R"({"startBeat":1.0,"lengthBeats":1.0,"pitchMidi":72},)"
+                                   R"({"startBeat":2.0,"lengthBeats":2.0,"pitchMidi":74}],"lyrics":"la la la"})";
+            for (int i = 0; i < bars; ++i) {
+                if (i > 0)
+                    file.write(",");
+                file.write(bar);
+            }
+            file.write("]}}");
+        }
+        root->shell()->state().aktiv().songIoBus.requestOpenPath(path);
+        settle();
+    }
+
+    SheetPage& page() const
+    {
+        return *static_cast<SheetPage*>(root->shell()->view()->activeWorkspace()->page());
+    }
+    QvWorkspace& workspace() const { return *root->shell()->view()->activeWorkspace(); }
+
+    std::unique_ptr<QApplication> app;
+    FakeScheduler clock;
+    std::unique_ptr<VarnelApp> root;
+    QTemporaryDir folder;
+};
+
+Window& window()
+{
+    static Window* w = new Window;  // lives to the end: Qt's objects do not survive static teardown
+    return *w;
+}
+
+void key(QWidget* target, Qt::Key k, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &release);
+}
+
+void BM_ChordCommitToRepaintedWindow(benchmark::State& state)
+{
+    Window& w = window();
+    w.open(int(state.range(0)));
+    SheetPage& page = w.page();
+    page.setFocus();
+    page.state().setSingleSelection(0, 0);
+    w.settle();
+    int turn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Return on the selected chord opens its editor; the chord is typed into it.
+        key(&page, Qt::Key_Return);
+        w.settle();
+        QLineEdit* editor = page.chordInput().editor();
+        if (!editor->isVisible()) {
+            state.SkipWithError("the chord editor did not open");
+            break;
+        }
+        for (const QChar c : (turn++ % 2) ? QStringLiteral("Bb7") : QStringLiteral("Fmaj7"))
+            key(editor, Qt::Key_unknown, c);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        key(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    const QString stored = page.state().song().bars[0]->chordBars[0].chord;
+    if (stored != QStringLiteral("Fmaj7") && stored != QStringLiteral("Bb7"))
+        state.SkipWithError("the chord was not stored");
+    state.counters["barsBuilt"] = page.lastBuilt();
+}
+
+void BM_WindowScrolledOneScreen(benchmark::State& state)
+{
+    Window& w = window();
+    w.open(int(state.range(0)));
+    SheetPage& page = w.page();
+    QScrollBar* bar = w.workspace().verticalScrollBar();
+    // The middle line of the song at the top of the view.
+    const QRectF middle = page.toWidget(page.layout().line(page.layout().lineCount() / 2).rect());
+    const int top = bar->value() + page.mapTo(w.workspace().viewport(), middle.topLeft().toPoint()).y();
+    bar->setValue(top);
+    w.settle();
+    int turn = 0;
+    for (auto _ : state) {
+        bar->setValue(top + ((turn++ % 2) ? bar->pageStep() : 0));
+        QApplication::processEvents();
+    }
+    state.counters["barElements"] = page.page().elementCount();
+}
+
+// Each step scrolls a screen further down, onto lines never shown before: their elements are built
+// and their bars painted without pictures.
+void BM_WindowScrolledOntoANewScreen(benchmark::State& state)
+{
+    Window& w = window();
+    w.open(int(state.range(0)));
+    QScrollBar* bar = w.workspace().verticalScrollBar();
+    bar->setValue(0);
+    w.settle();
+    for (auto _ : state) {
+        bar->setValue(bar->value() + bar->pageStep());
+        QApplication::processEvents();
+    }
+    state.counters["barElements"] = w.page().page().elementCount();
+}
+
+}  // namespace
+
+BENCHMARK(BM_ChordCommitToRepaintedWindow)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowScrolledOneScreen)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowScrolledOntoANewScreen)->Arg(50000)->Iterations(100)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Times what a user waits for, on the built program and from outside it, under a virtual display:
+#   start  — from the process start to the first pixels drawn into the main window (and to the last
+#            drawing before it goes quiet), over RUNS starts with a fresh home folder each;
+#   edit   — on songs of each size in SIZES: a chord cell clicked, then EDITS times the chord editor
+#            opened with Return, a chord typed and committed with Return, timed from the committing
+#            key press to the last pixel the program draws for it.
+# The timers are the X clients of the shared latency tools (LATENCY_TOOLS, built here into
+# build/latency). Prints the medians, with the smallest and largest figure, per measure.
+#
+#   scripts/latency.sh [PROGRAM]      (default: build/release/varnel; scripts/run.sh builds it)
+#
+# The machine is shared: the program runs pinned to CPUS (taskset) and a figure is the median of many
+# runs. Compare two programs in one sitting, one after the other.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/.." && pwd)
+program=$(realpath "${1:-$root/build/release/varnel}")
+runs=${RUNS:-21}
+edits=${EDITS:-30}
+sizes=${SIZES:-500 5000 50000}
+cpus=${CPUS:-2,3}
+work="$root/build/latency"
+mkdir -p "$work/songs"
+
+[ -x "$program" ] || { echo "no program at $program (build it with scripts/run.sh)"; exit 1; }
+tools=${LATENCY_TOOLS:-}
+if [ -z "$tools" ]; then
+    for t in "$root/../shared/tools/latency" "$root/../../shared/tools/latency"; do
+        [ -f "$t/build.sh" ] && { tools=$(cd "$t" && pwd); break; }
+    done
+fi
+[ -n "$tools" ] && [ -f "$tools/build.sh" ] || { echo "set LATENCY_TOOLS to the folder of the latency timers"; exit 1; }
+for need in Xvfb xdotool taskset; do
+    command -v "$need" >/dev/null || { echo "needs $need (apt-get install xvfb xdotool)"; exit 1; }
+done
+if [ ! -x "$work/winstart" ] || [ ! -x "$work/edittime" ]; then
+    bash "$tools/build.sh" "$work" >/dev/null
+fi
+
+# Songs of N bars: two chords, three notes and a verse of lyrics in every bar, four bars a line.
+song_of() {
+    local n=$1 file="$work/songs/song$1.vrn"
+    if [ ! -f "$file" ]; then
+        {
+            printf '{"formatVersion":1,"song":{"title":"Long song","bars":['
+            yes '{"chordBars":[{"startBeat":0.0,"lengthBeats":2.0,"chord":"Am7"},{"startBeat":2.0,"lengthBeats":2.0,"chord":"D7"}],"notes":[{"startBeat":0.0,"lengthBeats":1.0,"pitchMidi":69},{"startBeat":1.0,"lengthBeats":1.0,"pitchMidi":72},{"startBeat":2.0,"lengthBeats":2.0,"pitchMidi":74}],"lyrics":"la la la"}' |
+                head -n "$n" | paste -sd, - | tr -d '\n'
+            printf ']}}'
+        } >"$file"
+    fi
+    echo "$file"
+}
+
+# Median, smallest and largest of the numbers on standard input.
+summary() {
+    sort -g | awk '{ v[NR] = $1 } END {
+        if (NR == 0) { print "no figures"; exit }
+        m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+        printf "median %.1f ms (%.1f to %.1f, %d runs)\n", m, v[1], v[NR], NR }'
+}
+
+# A fresh home with the first-start questions answered, the start view chosen and the what's-new list seen, and a runtime
+# folder of its own, so that no start hands its file to a program of another run.
+fresh_home() {
+    local home
+    home=$(mktemp -d "$work/home.XXXXXX")
+    mkdir -p "$home/.config/Varnel" "$home/run"
+    chmod 700 "$home/run"
+    printf '[General]\nqv.languagePrompted=true\nqv.tutorialAtStart=false\nqv.askTitleOnNewSong=false\nqv.autoUpdateCheck=false\nqv.whatsNewSeenBuild=9999\nqv.startView=lastUsed\n' \
+        >"$home/.config/Varnel/Varnel Pro.conf"
+    echo "$home"
+}
+
+disp=""
+for n in $(seq 150 199); do [ -e "/tmp/.X$n-lock" ] || { disp=":$n"; break; }; done
+[ -n "$disp" ] || { echo "no free display number"; exit 1; }
+Xvfb "$disp" -screen 0 1600x1000x24 >/dev/null 2>&1 &
+xvfb=$!
+app=""
+cleanup() {
+    [ -n "$app" ] && kill "$app" 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"/home.*
+}
+trap cleanup EXIT
+for _ in $(seq 50); do [ -e "/tmp/.X${disp#:}-lock" ] && break; sleep 0.1; done
+sleep 0.5
+
+echo "program: $program"
+echo "display $disp, program pinned to CPUs $cpus"
+
+starts=$(mktemp "$work/starts.XXXXXX")
+for _ in $(seq "$runs"); do
+    home=$(fresh_home)
+    HOME="$home" XDG_RUNTIME_DIR="$home/run" taskset -c "$cpus" "$work/winstart" -d "$disp" -n "Varnel Pro" -q 400 \
+        -- "$program" >>"$starts" 2>/dev/null || true
+    rm -rf "$home"
+done
+echo "start to first painted window: $(sed -n 's/.*paint_ms=\([0-9.]*\).*/\1/p' "$starts" | summary)"
+echo "start to the window gone quiet: $(sed -n 's/.*settle_ms=\([0-9.]*\).*/\1/p' "$starts" | summary)"
+rm -f "$starts"
+
+for n in $sizes; do
+    file=$(song_of "$n")
+    home=$(fresh_home)
+    HOME="$home" XDG_RUNTIME_DIR="$home/run" DISPLAY="$disp" taskset -c "$cpus" "$program" "$file" >/dev/null 2>&1 &
+    app=$!
+    if ! DISPLAY="$disp" timeout 60 xdotool search --sync --onlyvisible --name "Varnel Pro" >/dev/null 2>&1; then
+        echo "$n bars: no window within 60 s"
+        kill "$app" 2>/dev/null || true
+        app=""
+        continue
+    fi
+    sleep 5  # the splash goes and the song is laid out
+    # The first chord of the first bar, in the window as it opens on this display.
+    log=$(mktemp "$work/edits.XXXXXX")
+    "$work/edittime" -d "$disp" -n "Varnel Pro" -x 280 -y 264 -N "$edits" >"$log" 2>/dev/null || true
+    echo "$n bars, Return to last pixel: $(sed -n 's/.*last_ms=\([0-9.]*\).*/\1/p' "$log" | grep -v '^-' | summary)"
+    echo "$n bars, Return to first pixel: $(sed -n 's/.*first_ms=\([0-9.]*\).*/\1/p' "$log" | grep -v '^-' | summary)"
+    echo "$n bars, area drawn per edit: $(sed -n 's/.*area_px=\([0-9]*\).*/\1/p' "$log" | sort -n |
+        awk '{ v[NR] = $1 } END { if (NR) printf "median %d px\n", v[int((NR + 1) / 2)]; else print "none" }')"
+    rm -f "$log"
+    kill "$app" 2>/dev/null || true
+    wait "$app" 2>/dev/null || true
+    app=""
+    rm -rf "$home"
+done

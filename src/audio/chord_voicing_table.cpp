@@ -1,0 +1,76 @@
+#include "audio/chord_voicing_table.h"
+
+#include "audio/chord_voicing.h"
+
+#include <algorithm>
+
+ChordVoicingTable::ChordVoicingTable(SongPtr song, ChordVoicingStyle style)
+    : song_(song ? std::move(song) : std::make_shared<const Song>()), style_(style)
+{
+    blocks_.resize(size_t((size() + kBlockBars - 1) / kBlockBars));
+}
+
+ChordVoicingTable::ChordVoicingTable(const ChordVoicingTable& before, SongPtr song, ChordVoicingStyle style)
+    : ChordVoicingTable(std::move(song), style)
+{
+    if (before.style_ != style_)
+        return;
+    const std::vector<BarPtr>& was = before.song_->bars;
+    const std::vector<BarPtr>& now = song_->bars;
+    // Only a bar's chords are voiced: a bar replaced for its notes, lyrics or barlines is the same.
+    const auto same = [&](size_t i) { return was[i] == now[i] || was[i]->chordBars == now[i]->chordBars; };
+    const size_t common = std::min(was.size(), now.size());
+    size_t first = 0;
+    while (first < common && same(first))
+        ++first;
+    if (first == now.size() && was.size() == now.size()) {
+        blocks_ = before.blocks_;
+        return;
+    }
+    // Blocks before the first changed bar lead and voice as they did.
+    const size_t kept = std::min(first / kBlockBars, blocks_.size());
+    std::copy(before.blocks_.begin(), before.blocks_.begin() + std::ptrdiff_t(kept), blocks_.begin());
+    if (was.size() != now.size())
+        return;  // the bars after the change moved: their blocks are other blocks
+    size_t last = now.size() - 1;
+    while (last > first && same(last))
+        --last;
+    // After the changed bars the blocks stay while the leading arrives at them as before.
+    const size_t next = last / kBlockBars + 1;
+    if (next >= blocks_.size() || !before.blocks_[next])
+        return;
+    if (block(int(next) - 1).out != before.blocks_[next]->in)
+        return;
+    std::copy(before.blocks_.begin() + std::ptrdiff_t(next), before.blocks_.end(),
+              blocks_.begin() + std::ptrdiff_t(next));
+}
+
+const ChordVoicingTable::Block& ChordVoicingTable::block(int index) const
+{
+    if (blocks_[size_t(index)])
+        return *blocks_[size_t(index)];
+    // From the nearest block worked out before it.
+    int from = index;
+    while (from > 0 && !blocks_[size_t(from - 1)])
+        --from;
+    for (int b = from; b <= index; ++b) {
+        auto made = std::make_shared<Block>();
+        made->in = b > 0 ? blocks_[size_t(b - 1)]->out : std::nullopt;
+        Voicing prev = made->in;
+        const int end = std::min(size(), (b + 1) * kBlockBars);
+        for (int i = b * kBlockBars; i < end; ++i)
+            made->bars.push_back(barChordVoicings(*song_->bars[size_t(i)], style_, prev));
+        made->out = std::move(prev);
+        barsVoiced_ += end - b * kBlockBars;
+        blocks_[size_t(b)] = std::move(made);
+    }
+    return *blocks_[size_t(index)];
+}
+
+const std::vector<ChordVoicingTable::Voicing>& ChordVoicingTable::bar(int index) const
+{
+    static const std::vector<Voicing> none;
+    if (index < 0 || index >= size())
+        return none;
+    return block(index / kBlockBars).bars[size_t(index % kBlockBars)];
+}

@@ -1,0 +1,109 @@
+#include "sheet/layout/sheet_layout.h"
+
+#include "base/fake_text_metrics.h"
+#include "model/song_lines.h"
+#include "support/song_form_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace sheet_layout_reuse_test {
+
+namespace {
+
+using song_form_test::formSong;
+
+// Six lines of four bars with a chord each; the song is in 4/4 and bar 17 states 4/4 once more.
+Song sixLines()
+{
+    return formSong("c=C c=F c=G c=C  c=Am c=Dm c=G c=C  c=C c=F c=G c=C  c=Am c=Dm c=G c=C  "
+                    "c=C c=F+ts4/4 c=G c=C  c=Am c=Dm c=G c=C");
+}
+
+void replaceBar(Song& song, int bar, const Bar::Patch& patch)
+{
+    song.bars[size_t(bar)] = song.bars[size_t(bar)]->copyShared(patch);
+}
+
+// Every line and bar of the two layouts, the sheet's height and the header.
+void expectSame(const SheetLayout& made, const SheetLayout& fresh)
+{
+    ASSERT_EQ(made.lineCount(), fresh.lineCount());
+    ASSERT_EQ(made.barCount(), fresh.barCount());
+    for (int l = 0; l < fresh.lineCount(); ++l)
+        EXPECT_TRUE(made.line(l) == fresh.line(l)) << "line " << l;
+    for (int b = 0; b < fresh.barCount(); ++b)
+        EXPECT_TRUE(*made.bar(b) == *fresh.bar(b)) << "bar " << b;
+    EXPECT_EQ(made.heightPx(), fresh.heightPx());
+    ASSERT_EQ(made.headBar().has_value(), fresh.headBar().has_value());
+    if (fresh.headBar())
+        EXPECT_EQ(made.headBar()->box, fresh.headBar()->box);
+}
+
+}  // namespace
+
+// A layout made from the one before an edit is the layout of the edited song, however the edit
+// reaches the lines below; it lays out only the lines the edit reaches.
+TEST(SheetLayoutAfterAnEdit, EqualsTheLayoutOfTheEditedSongAndLaysOutOnlyTheLinesItReaches)
+{
+    const FakeTextMetrics metrics;
+    struct Case {
+        const char* name;
+        std::function<void(Song&)> edit;
+        int laidOut;  // -1: every line
+    };
+    const Case cases[] = {
+        {"another chord in bar 9", [](Song& s) { replaceBar(s, 9, {.chordBars = std::vector<ChordBar>{
+                                                                        {.lengthBeats = 4.0, .chord = "Dm7"}}}); },
+         1},
+        {"a verse in bar 9 makes its line taller: the lines below move",
+         [](Song& s) { replaceBar(s, 9, {.lyrics = QStringLiteral("la")}); }, 4},
+        {"bar 11's chord reaches into the next line",
+         [](Song& s) { replaceBar(s, 11, {.chordBars = std::vector<ChordBar>{{.lengthBeats = 6.0, .chord = "C"}}}); },
+         2},
+        {"a hidden bar 9 numbers every bar after it anew",
+         [](Song& s) { replaceBar(s, 9, {.hidden = true}); }, 4},
+        {"3/4 from bar 9 up to bar 17's own 4/4",
+         [](Song& s) { replaceBar(s, 9, {.timeSigNumerator = 3, .timeSigDenominator = 4}); }, 3},
+        {"the same bars in a new song", [](Song&) {}, 0},
+        {"a line break after bar 5: other lines", [](Song& s) { replaceBar(s, 5, {.breakAfter = true}); }, -1},
+    };
+    for (const bool print : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (print ? ", print" : ", screen"));
+            const auto song = std::make_shared<const Song>(sixLines());
+            const SheetLayout before(song, AppSettings::defaults(), print, metrics);
+            Song edited = *song;
+            c.edit(edited);
+            const auto after = std::make_shared<const Song>(edited);
+            // As the page's history hands it over on a commit.
+            carryLineIndex(*song, *after);
+            const SheetLayout made(before, after, AppSettings::defaults(), print, metrics);
+            const SheetLayout fresh(after, AppSettings::defaults(), print, metrics);
+            expectSame(made, fresh);
+            EXPECT_EQ(made.linesLaidOut(), c.laidOut < 0 ? fresh.lineCount() : c.laidOut);
+        }
+    }
+}
+
+// Settings, the print flag and the song's own fields are read by every line: a change lays the
+// whole sheet out again.
+TEST(SheetLayoutAfterAnEdit, OtherSettingsOrSongFieldsLayOutEveryLine)
+{
+    const FakeTextMetrics metrics;
+    const auto song = std::make_shared<const Song>(sixLines());
+    const SheetLayout before(song, AppSettings::defaults(), false, metrics);
+    AppSettings modeB = AppSettings::defaults();
+    modeB.globalModus = SongModus::modeB;
+    EXPECT_EQ(SheetLayout(before, song, modeB, false, metrics).linesLaidOut(), 6);
+    EXPECT_EQ(SheetLayout(before, song, AppSettings::defaults(), true, metrics).linesLaidOut(), 6);
+    const auto inThree = std::make_shared<const Song>(song->copyWith({.timeSigNumerator = 3}));
+    const SheetLayout made(before, inThree, AppSettings::defaults(), false, metrics);
+    EXPECT_EQ(made.linesLaidOut(), 6);
+    expectSame(made, SheetLayout(inThree, AppSettings::defaults(), false, metrics));
+}
+
+}  // namespace sheet_layout_reuse_test

@@ -1,0 +1,106 @@
+#include "sheet/paint/page_element.h"
+
+#include "base/fake_text_metrics.h"
+#include "sheet/paint/bar_element.h"
+#include "support/song_form_builder.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace page_element_lines_test {
+
+namespace {
+
+// A song of that many bars with a chord each, four to a line.
+Song chordBars(int bars)
+{
+    std::string tokens;
+    for (int i = 0; i < bars; ++i)
+        tokens += i % 2 ? "c=G " : "c=C ";
+    return song_form_test::formSong(tokens.c_str());
+}
+
+struct Sheet {
+    int show(const Song& song)
+    {
+        PageElement::Update u;
+        u.song = std::make_shared<const Song>(song);
+        u.settings = AppSettings::defaults();
+        return page.update(u);
+    }
+    // The sheet area of lines first … last.
+    QRectF linesArea(int first, int last) const
+    {
+        return page.layout().line(first).rect().united(page.layout().line(last).rect());
+    }
+    void paint(const QRectF& area) const
+    {
+        QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&image);
+        page.paint(p, area);
+    }
+    std::set<int> builtLines() const
+    {
+        std::set<int> out;
+        for (const auto& line : page.lines())
+            out.insert(line->index());
+        return out;
+    }
+
+    FakeTextMetrics metrics;
+    PageElement page{metrics};
+};
+
+}  // namespace
+
+// The elements of a sheet are those of the lines painted or asked about, and of no others: their
+// number does not grow with the song.
+TEST(PageElementLines, OnlyTheLinesPaintedOrAskedAboutHaveElements)
+{
+    for (const int bars : {400, 4000}) {
+        SCOPED_TRACE(bars);
+        Sheet sheet;
+        EXPECT_EQ(sheet.show(chordBars(bars)), 0) << "laid out, nothing built";
+        EXPECT_EQ(sheet.page.elementCount(), 0);
+        // Lines 20 … 22 on screen; painting a line reaches 40 units beyond it.
+        const QRectF screen = sheet.linesArea(20, 22).adjusted(0.0, 41.0, 0.0, -41.0);
+        sheet.page.setShownArea(screen);
+        sheet.paint(screen);
+        EXPECT_EQ(sheet.builtLines(), (std::set<int>{20, 21, 22}));
+        EXPECT_EQ(sheet.page.elementCount(), 12);
+        // A bar far from the screen gets its element when asked for …
+        ASSERT_TRUE(sheet.page.barElement(bars - 1));
+        EXPECT_EQ(sheet.builtLines(), (std::set<int>{20, 21, 22, bars / 4 - 1}));
+        // … and the next paint lets the lines more than a screen away go.
+        sheet.paint(screen);
+        EXPECT_EQ(sheet.builtLines(), (std::set<int>{20, 21, 22}));
+    }
+}
+
+// An update brings the lines that have elements up to date and builds no others; a line moved
+// below the screen's reach loses them.
+TEST(PageElementLines, AnUpdateRebuildsTheChangedBarsOfTheBuiltLinesAlone)
+{
+    Sheet sheet;
+    Song song = chordBars(400);
+    sheet.show(song);
+    const QRectF screen = sheet.linesArea(20, 22).adjusted(0.0, 41.0, 0.0, -41.0);
+    sheet.page.setShownArea(screen);
+    sheet.paint(screen);
+    const unsigned long long kept = sheet.page.barElement(81)->serial();
+
+    song.bars[82] = song.bars[82]->copyShared({.chordBars = std::vector<ChordBar>{{.lengthBeats = 4, .chord = "Am"}}});
+    song.bars[300] = song.bars[300]->copyShared({.chordBars = std::vector<ChordBar>{{.lengthBeats = 4, .chord = "E"}}});
+    EXPECT_EQ(sheet.show(song), 1) << "bar 82; bar 300's line has no elements";
+    EXPECT_EQ(sheet.builtLines(), (std::set<int>{20, 21, 22}));
+    EXPECT_EQ(sheet.page.barElement(81)->serial(), kept);
+    EXPECT_EQ(sheet.page.barElement(82)->key().felder.bar, song.bars[82]);
+}
+
+}  // namespace page_element_lines_test
