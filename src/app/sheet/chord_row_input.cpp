@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -382,7 +383,9 @@ ChordBlockEditor& ChordRowInput::editorFor(ChordRef ref)
     };
     ChordBlockFocus focus;
     focus.focusEditor = [this] {
-        if (editor_) {
+        // A field that already has the keys keeps what was typed into it: selecting all again
+        // would let the next key replace it.
+        if (editor_ && !editor_->hasFocus()) {
             editor_->setFocus(Qt::OtherFocusReason);
             editor_->selectAll();
         }
@@ -421,30 +424,70 @@ void ChordRowInput::followSong()
         followWait_.release();
         if (editing_ || press_)
             return;
-        // The rows on screen (and near it): a slot moved on elsewhere opens when it is shown.
-        const Song& song = canvas_->layout().song();
-        for (const auto& line : canvas_->page().lines()) {
-            for (const auto& element : line->bars()) {
-                const BarElement* bar = element.get();
-                if (!bar || !bar->chordRow() || bar->chordRow()->print)
-                    continue;
-                const int b = bar->key().felder.barIndex;
-                const auto& chords = song.bars[size_t(b)]->chordBars;
-                for (int c = 0; c < int(chords.size()); ++c) {
-                    if (!chords[size_t(c)].chord.isEmpty() || !bar->chordRow()->chordView(c))
-                        continue;
-                    const ChordRef ref{b, c};
-                    const auto it = editors_.find(ref);
-                    if (it != editors_.end() && it->second->editing())
-                        return;
-                    // A block made for this place before holds another chord's state.
-                    editors_.erase(ref);
-                    editorFor(ref);  // an empty chord's block opens its editor by itself
-                    return;
-                }
-            }
+        if (const std::optional<ChordRef> slot = shownEmptyChord()) {
+            const auto it = editors_.find(*slot);
+            if (it != editors_.end() && it->second->editing())
+                return;
+            // A block made for this place before holds another chord's state.
+            editors_.erase(*slot);
+            editorFor(*slot);  // an empty chord's block opens its editor by itself
         }
     });
+}
+
+std::optional<ChordRef> ChordRowInput::shownEmptyChord() const
+{
+    // The rows on screen (and near it): a slot moved on elsewhere opens when it is shown.
+    const Song& song = canvas_->layout().song();
+    for (const auto& line : canvas_->page().lines()) {
+        for (const auto& element : line->bars()) {
+            const BarElement* bar = element.get();
+            if (!bar || !bar->chordRow() || bar->chordRow()->print)
+                continue;
+            const int b = bar->key().felder.barIndex;
+            const auto& chords = song.bars[size_t(b)]->chordBars;
+            for (int c = 0; c < int(chords.size()); ++c)
+                if (chords[size_t(c)].chord.isEmpty() && bar->chordRow()->chordView(c))
+                    return ChordRef{b, c};
+        }
+    }
+    return std::nullopt;
+}
+
+void ChordRowInput::openEditorNow(ChordRef ref)
+{
+    if (!barElement(ref.bar))
+        return;
+    if (!editing_ || *editing_ != ref) {
+        // A block made for this place before holds another chord's state.
+        if (const auto it = editors_.find(ref); it != editors_.end() && !it->second->editing())
+            editors_.erase(it);
+        editorFor(ref).startEdit();
+    }
+    // The field takes the keys now, not after the frame: keys typed right behind the one that
+    // opened it are already on their way and must not reach the sheet.
+    if (editing_ == ref && editor_ && editor_->isVisible() && !editor_->hasFocus()) {
+        editor_->setFocus(Qt::OtherFocusReason);
+        editor_->selectAll();
+    }
+}
+
+void ChordRowInput::carryTypingOn(std::optional<ChordRef> selectedBefore)
+{
+    typeOver_.reset();
+    if (editing_)
+        return;
+    // Where Tab went: the chord it selected (the copy it made, or the neighbour it reached) takes
+    // the chord typed next; the empty slot it moved on opens its editor. A selection Tab did not
+    // make is not where it went.
+    if (const auto primary = selection_.primaryChord();
+        primary && primary != selectedBefore && selection_.selectedChords().size() == 1
+        && selection_.isChordSelected(primary->bar, primary->chord)) {
+        typeOver_ = primary;
+        return;
+    }
+    if (const std::optional<ChordRef> slot = shownEmptyChord())
+        openEditorNow(*slot);
 }
 
 void ChordRowInput::startEdit(ChordRef chord)
@@ -503,30 +546,44 @@ void ChordRowInput::addChord(int barIdx, double start, double length)
     const int index = made->chord;
     editors_.clear();
     services_.port->updateBar(barIdx, made->bar);
-    // The new chord's block opens its editor as soon as it is built.
-    const ChordRef ref{barIdx, index};
-    services_.scheduler
-        ->after(Scheduler::Duration(0),
-                [this, ref] {
-                    ChordBlockEditor& ed = editorFor(ref);
-                    if (!ed.editing())
-                        ed.startEdit();
-                    else
-                        placeEditor();
-                })
-        .release();
+    // The state rebuilt the rows while it took the bar: the new chord's editor opens at once.
+    openEditorNow(ChordRef{barIdx, index});
 }
 
-bool ChordRowInput::selectedChordKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat)
+bool ChordRowInput::selectedChordKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat, const QString& text)
 {
+    // The Shift that comes before a capital letter is part of typing it.
+    if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_AltGr
+        || key == Qt::Key_Meta || key == Qt::Key_CapsLock)
+        return false;
+    const std::optional<ChordRef> typeOver = std::exchange(typeOver_, std::nullopt);
     if (editing_ || !selection_.primaryChord())
         return false;
     const ChordRef ref = *selection_.primaryChord();
     if (!selection_.isChordSelected(ref.bar, ref.chord))
         return false;
+    // Right after Tab, the chord Tab went to takes a typed chord as its new text: "C Tab F Tab"
+    // types on without Enter, and no letter of it reaches the sheet's own keys.
+    const bool typed = !text.isEmpty() && text.front().isPrint() && !text.front().isSpace()
+                       && !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (typeOver == ref && typed) {
+        openEditorNow(ref);
+        if (editing_ == ref && editor_) {
+            editor_->insert(text);
+            editorFor(ref).setText(editor_->text());
+            return true;
+        }
+        return false;
+    }
     ChordBlockEditor& e = editorFor(ref);
     e.followSelection(true, false);
-    return e.onSelectionKeyEvent(key, modifiers, autoRepeat);
+    const std::optional<ChordRef> before = selection_.primaryChord();
+    const bool taken = e.onSelectionKeyEvent(key, modifiers, autoRepeat);
+    if (editing_ == ref)
+        openEditorNow(ref);  // Enter: the field takes the keys that follow at once
+    else if (taken && !autoRepeat && (key == Qt::Key_Tab || key == Qt::Key_Backtab))
+        carryTypingOn(before);
+    return taken;
 }
 
 StaffClickInputs ChordRowInput::staffInputs(const BarElement& bar) const
@@ -643,6 +700,7 @@ void ChordRowInput::repaintOverlay()
 bool ChordRowInput::mousePress(QPointF widget, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPointF global)
 {
     const QPointF sheet = canvas_->toSheet(widget);
+    typeOver_.reset();
     const BarElement* bar = barAt(sheet);
     if (!bar)
         return false;
@@ -918,12 +976,16 @@ bool ChordRowInput::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::KeyPress && editing_) {
             auto* k = static_cast<QKeyEvent*>(event);
             const ChordRef ref = *editing_;
+            const std::optional<ChordRef> selectedBefore = selection_.primaryChord();
             const bool taken = editorFor(ref).onEditorKeyEvent(k->key(), k->modifiers());
             // A refused text shows the refusal colours until the flash ends.
             if (editing_ == ref && editorFor(ref).errorFlash()) {
                 repaintOverlay();
                 animate();
             }
+            // Typing goes on where Tab went.
+            if (taken && !editing_ && (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab))
+                carryTypingOn(selectedBefore);
             return taken;
         }
         if (event->type() == QEvent::FocusOut && editing_) {
@@ -968,7 +1030,7 @@ bool ChordRowInput::eventFilter(QObject* watched, QEvent* event)
         return false;
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(event);
-        return selectedChordKey(k->key(), k->modifiers(), k->isAutoRepeat());
+        return selectedChordKey(k->key(), k->modifiers(), k->isAutoRepeat(), k->text());
     }
     case QEvent::Resize:
     case QEvent::Paint:

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 #include <map>
@@ -65,8 +66,8 @@ public:
     // The sheet was rebuilt: a chord without text that the rows now show (a slot that Tab moved, or
     // one an undo brought back) opens its editor after the frame, unless another editor is open.
     void followSong();
-    // Hands a key to the selected chord: true when it was taken.
-    bool selectedChordKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat);
+    // Hands a key to the selected chord: true when it was taken. `text` is what the key types.
+    bool selectedChordKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat, const QString& text = {});
 
     // The sheet's current selection, for the keys of the selected chord; a chord newly selected by
     // a rubberband over chord rows plays its glow.
@@ -85,6 +86,15 @@ private:
     const LineElement* lineOf(int bar) const;
     ChordBlockEditor& editorFor(ChordRef ref);
     void placeEditor();
+    // The first chord without text that the rows show.
+    std::optional<ChordRef> shownEmptyChord() const;
+    // Opens a shown chord's editor and gives its field the keys at once.
+    void openEditorNow(ChordRef ref);
+    // After Tab: the chord Tab selected takes the chord typed next, a slot Tab moved opens its
+    // editor, so typing goes on there.
+    void carryTypingOn(std::optional<ChordRef> selectedBefore);
+    // The chord Tab has just selected, until the next key or press.
+    std::optional<ChordRef> typeOver_;
     void closeEditorWidget();
     void dropStaleEditors();
     bool mousePress(QPointF widget, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPointF global);

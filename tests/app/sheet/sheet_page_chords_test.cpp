@@ -10,9 +10,12 @@
 #include "sheet/paint/bar_element.h"
 #include "app/sheet/chord_row_input.h"
 #include "support/bundled_fonts.h"
+#include "widgets/overlay_dialog.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -40,6 +43,31 @@ protected:
         QTest::keyClicks(editor(), text);
     }
     const Song& song() const { return page->state().song(); }
+    // Keys as a fast typist sends them: each to the widget that has the keyboard when it arrives,
+    // with no frame in between ("\t" is Tab, "\n" Enter).
+    void typeInOneGo(const QString& keys)
+    {
+        for (const QChar ch : keys) {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : page.get();
+            if (ch == u'\t')
+                QTest::keyClick(target, Qt::Key_Tab);
+            else if (ch == u'\n')
+                QTest::keyClick(target, Qt::Key_Return);
+            else if (ch.isUpper()) {
+                // A capital comes with Shift held, pressed on its own first, as a keyboard sends it.
+                QTest::keyPress(target, Qt::Key_Shift);
+                target = QApplication::focusWidget() ? QApplication::focusWidget() : page.get();
+                QTest::keyClick(target, ch.toLatin1(), Qt::ShiftModifier);
+                QTest::keyRelease(QApplication::focusWidget() ? QApplication::focusWidget() : page.get(), Qt::Key_Shift);
+            } else
+                QTest::keyClick(target, ch.toLatin1());
+        }
+    }
+    void activate()
+    {
+        QApplication::setActiveWindow(page.get());
+        page->setFocus(Qt::OtherFocusReason);
+    }
 };
 
 TEST_F(SheetPageChordsTest, AChordTypedIntoAnEmptyBarIsStoredNormalisedAndTabCopiesItOn)
@@ -119,6 +147,80 @@ TEST_F(SheetPageChordsTest, TabInAnEmptySlotMovesTheSlotAndItsEditorOn)
     type(QStringLiteral("Dm"));
     QTest::keyClick(editor(), Qt::Key_Return);
     EXPECT_EQ(rowsOf(song(), 3), QStringList{"2:Dm 0+4"});
+}
+
+TEST_F(SheetPageChordsTest, ChordsTypedWithTabAndEnterInOneGoLandWhereTabWent)
+{
+    activate();
+    struct Case {
+        const char* keys;
+        const char* bar1;  // the chord bar 1 holds before, if any
+        QStringList rows;
+        std::optional<ChordRef> editing;  // the editor still open at the end
+    };
+    const Case cases[] = {
+        // The chord typed right after Tab replaces Tab's copy.
+        {"C\tF\tG7\n", nullptr, {"0:C 0+4", "1:F 0+4", "2:G7 0+4"}, std::nullopt},
+        {"C\tF\tG7\t", nullptr, {"0:C 0+4", "1:F 0+4", "2:G7 0+4", "3:G7 0+4"}, std::nullopt},
+        // Enter after Tab opens the copy's editor as before.
+        {"C\t\nF\n", nullptr, {"0:C 0+4", "1:F 0+4"}, std::nullopt},
+        // Tab twice keeps the copy as it is and copies it on.
+        {"am\t\tDm\n", nullptr, {"0:Am 0+4", "1:Am 0+4", "2:Dm 0+4"}, std::nullopt},
+        // Tab out of the empty slot moves it on, and typing goes on in its new place.
+        {"\tBb\n", nullptr, {"1:Bb 0+4"}, std::nullopt},
+        // Tab reaches the chord of the next bar, and the typed chord replaces it.
+        {"C\tE7\tA\n", "Gm", {"0:C 0+4", "1:E7 0+4", "2:A 0+4"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Song fresh = song();
+        for (auto& b : fresh.bars) {
+            Bar empty = *b;
+            empty.chordBars.clear();
+            b = std::make_shared<const Bar>(std::move(empty));
+        }
+        if (c.bar1) {
+            Bar filled = *fresh.bars[1];
+            filled.chordBars = {ChordBar{.startBeat = 0.0, .lengthBeats = 4.0, .chord = QString::fromLatin1(c.bar1)}};
+            fresh.bars[1] = std::make_shared<const Bar>(std::move(filled));
+        }
+        state().replaceSong(fresh, std::nullopt);
+        clock.flush();
+        QTest::mouseClick(page.get(), Qt::LeftButton, {}, widgetAt(bar(0).chordRow()->rect.center()));
+        // No frame passes before the first key either.
+        typeInOneGo(QString::fromLatin1(c.keys));
+        EXPECT_EQ(rowsOf(song(), 5), c.rows);
+        EXPECT_EQ(page->chordInput().editingChord(), c.editing);
+        clock.flush();
+        EXPECT_EQ(page->chordInput().editingChord(), c.editing) << "nothing after the frame takes the editor away";
+        if (c.editing)
+            QTest::keyClick(editor(), Qt::Key_Escape);
+        clock.flush();
+    }
+    // A chord selected otherwise leaves the letters to the sheet's own keys.
+    state().setSingleSelection(0, 0);
+    clock.flush();
+    typeInOneGo(QStringLiteral("F"));
+    EXPECT_FALSE(page->chordInput().editingChord());
+    EXPECT_EQ(rowsOf(song(), 1), QStringList{"0:C 0+4"});
+}
+
+TEST_F(SheetPageChordsTest, AfterADialogsVeilIsClickedAwayTheNextClickOnASlotTakesTheTypedChord)
+{
+    activate();
+    auto* dialog = new QvOverlayDialog(page.get(), true, {440, 24, {}});
+    dialog->column()->addWidget(new QLabel(QStringLiteral("News"), dialog->card()));
+    dialog->open();
+    ASSERT_TRUE(QvOverlayDialog::anyOpen(page.get()));
+    // The first click, beside the card, only closes the dialog: nothing under the veil gets it.
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_FALSE(QvOverlayDialog::anyOpen(page.get()));
+    EXPECT_FALSE(page->chordInput().editingChord());
+    QTest::mouseClick(page.get(), Qt::LeftButton, {}, widgetAt(bar(0).chordRow()->rect.center()));
+    typeInOneGo(QStringLiteral("cmaj7\n"));
+    EXPECT_EQ(rowsOf(song(), 2), QStringList{"0:Cmaj7 0+4"});
+    EXPECT_FALSE(page->chordInput().editingChord());
+    clock.flush();
 }
 
 TEST_F(SheetPageChordsTest, TheClipboardKeysCopyAndPasteSelectedChords)
