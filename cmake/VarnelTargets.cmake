@@ -224,6 +224,13 @@ function(varnel_use_shared_pch target)
         set(pch varnel_pch_${arg_FLAVOUR})
     endif()
     set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${pch})
+    # The compiler cache reads a file's includes through the preprocessor, which includes the shared
+    # header as text: every target needs the header's search paths, widget headers' included. (The
+    # layer check still keeps widget includes out of the widget-free libraries.)
+    target_include_directories(${target} SYSTEM PRIVATE
+        $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>
+        $<TARGET_PROPERTY:GTest::gtest,INTERFACE_INCLUDE_DIRECTORIES>
+        $<TARGET_PROPERTY:GTest::gmock,INTERFACE_INCLUDE_DIRECTORIES>)
     if(arg_LINKS)
         get_property(pchs GLOBAL PROPERTY VARNEL_SHARED_PCHS)
         foreach(each IN LISTS pchs)
