@@ -76,7 +76,6 @@ struct PartFinds {
     std::optional<int> metronomeTempo;
     std::vector<pugi::xml_node> measures;
     MusicXmlImport::MeasureFinds inMeasures;
-    std::optional<int> lowestStaff;  // of the notes of its measures
 };
 
 struct DocumentFinds {
@@ -86,6 +85,16 @@ struct DocumentFinds {
     pugi::xml_node composerCreator;
     std::vector<PartFinds> parts;
 };
+
+void reserveForLeadSheet(PartFinds& part)
+{
+    constexpr std::size_t kMeasures = 64;
+    part.measures.reserve(kMeasures);
+    part.inMeasures.attributes.reserve(kMeasures);
+    part.inMeasures.lyricsStart.reserve(kMeasures);
+    part.inMeasures.lyrics.reserve(2 * kMeasures);
+    part.inMeasures.children.reserve(kMeasures, 8 * kMeasures, 4 * kMeasures);
+}
 
 // The walk itself runs inside pugixml (xml_node::traverse), which costs a third of walking the tree
 // node by node from here.
@@ -106,8 +115,11 @@ public:
             part_ = nullptr;
             inMeasure_ = false;
             if (named("part")) {
-                finds.parts.emplace_back();
-                part_ = &finds.parts.back();
+                part_ = &finds.parts.emplace_back();
+                // Room for a lead sheet of a few dozen bars, so that the lists seldom grow on the way:
+                // for the first part only, as a file may hold a great many parts.
+                if (finds.parts.size() == 1)
+                    reserveForLeadSheet(*part_);
             }
         } else if (d == 2) {
             inMeasure_ = part_ && named("measure");
@@ -123,8 +135,6 @@ public:
                 }
             }
         }
-        if (d <= 3)
-            inNote_ = inMeasure_ && d == 3 && named("note");
         // A lyric is open until the walk comes back to its depth or above.
         while (!openLyrics_.empty() && openLyrics_.back().depth >= d)
             openLyrics_.pop_back();
@@ -138,25 +148,25 @@ public:
                     attributesFound_ = true;
                 }
             } else if (d == 4) {
-                part_->inMeasures.children.noteChild(n, name);
+                part_->inMeasures.children.childOfChild(n, name);
             } else if (d == 5) {
-                part_->inMeasures.children.pitchChild(n, name);
+                part_->inMeasures.children.grandchild(n, name);
             }
         }
         switch (name[0]) {
         case 'w':
-            if (!finds.workTitle && named("work-title"))
+            if (!rd::isNode(finds.workTitle) && named("work-title"))
                 finds.workTitle = n;
             break;
         case 'm':
-            if (!finds.movementTitle && named("movement-title"))
+            if (!rd::isNode(finds.movementTitle) && named("movement-title"))
                 finds.movementTitle = n;
             break;
         case 'c':
             if (named("creator")) {
-                if (!finds.firstCreator)
+                if (!rd::isNode(finds.firstCreator))
                     finds.firstCreator = n;
-                if (!finds.composerCreator && rd::attributeIs(n, "type", "composer"))
+                if (!rd::isNode(finds.composerCreator) && rd::attributeIs(n, "type", "composer"))
                     finds.composerCreator = n;
             }
             break;
@@ -171,12 +181,6 @@ public:
                     if (const std::optional<double> v = rd::realOf(t->trimmed()))
                         part_->soundTempo = roundedTempo(*v);
                 }
-            } else if (inNote_ && d == 4 && named("staff")) {
-                // A note's first "staff" child names its staff; the lowest of them is the melody's.
-                inNote_ = false;
-                const std::optional<int> staff = rd::integerValue(n);
-                if (staff && (!part_->lowestStaff || *staff < *part_->lowestStaff))
-                    part_->lowestStaff = staff;
             }
             break;
         case 'p':
@@ -195,7 +199,7 @@ public:
             // The first "text" child of the innermost lyric still open, that is, whose depth is one less.
             if (!openLyrics_.empty() && openLyrics_.back().depth == d - 1 && named("text")) {
                 pugi::xml_node& text = part_->inMeasures.lyrics[openLyrics_.back().index].text;
-                if (!text)
+                if (!rd::isNode(text))
                     text = n;
             }
             break;
@@ -208,7 +212,6 @@ public:
 private:
     PartFinds* part_ = nullptr;
     bool inMeasure_ = false;
-    bool inNote_ = false;  // inside a note of a measure whose staff is not yet found
     bool attributesFound_ = false;  // in the measure being walked
     struct OpenLyric {
         int depth;
@@ -225,6 +228,25 @@ DocumentFinds walkDocument(pugi::xml_node root)
         throw MusicXmlFormatError(
             QStringLiteral("Zu viele Takte für ein Leadsheet (mehr als %1).").arg(MusicXmlImport::kMaxMeasures));
     return std::move(walker.finds);
+}
+
+// The lowest staff that the first "staff" child of a note (so named, without a prefix) names in the
+// part's measures: the melody's staff.
+std::optional<int> lowestStaff(const PartFinds& part)
+{
+    std::optional<int> lowest;
+    for (std::size_t m = 0; m < part.measures.size(); ++m) {
+        const rd::MeasureScan scan = part.inMeasures.children.measure(m);
+        for (const rd::MeasureChild& c : scan.children) {
+            if (c.kind != rd::ChildKind::note || !rd::isNode(scan.notes[c.index].staff) ||
+                !rd::sameName(c.node.name(), "note"))
+                continue;
+            const std::optional<int> staff = rd::integerValue(scan.notes[c.index].staff);
+            if (staff && (!lowest || *staff < *lowest))
+                lowest = staff;
+        }
+    }
+    return lowest;
 }
 
 // The text of an element found; none when there is none or its text is empty.
@@ -257,10 +279,9 @@ Song MusicXmlImport::decode(QByteArray utf8)
                                   QString::fromUtf8(parsed.description()) +
                                   QStringLiteral(" (Zeichen %1)").arg(parsed.offset));
     const pugi::xml_node root = doc.document_element();
-    const QString rootName = rd::localName(root);
-    if (rootName != QStringLiteral("score-partwise"))
+    if (!rd::hasLocalName(root, "score-partwise"))
         throw MusicXmlFormatError(QStringLiteral("Nicht unterstützt: erwartet <score-partwise>, gefunden <") +
-                                  rootName + QStringLiteral("> (score-timewise wird nicht gelesen)."));
+                                  rd::localName(root) + QStringLiteral("> (score-timewise wird nicht gelesen)."));
     const DocumentFinds finds = walkDocument(root);
     if (finds.parts.empty())
         throw MusicXmlFormatError(QStringLiteral("MusicXML ohne <part>: nichts zu lesen."));
@@ -274,8 +295,8 @@ Song MusicXmlImport::decode(QByteArray utf8)
         if ((attributes = a))
             break;
     }
-    const std::optional<QString> staff =
-        part.lowestStaff ? std::optional<QString>(QString::number(*part.lowestStaff)) : std::nullopt;
+    const std::optional<int> lowest = lowestStaff(part);
+    const std::optional<QString> staff = lowest ? std::optional<QString>(QString::number(*lowest)) : std::nullopt;
     ScoreResult score = parseScore(part.measures, &part.inMeasures, &staff);
 
     Song song;
@@ -347,23 +368,31 @@ MusicXmlImport::ScoreResult MusicXmlImport::parseScore(const std::vector<pugi::x
     for (size_t index = 0; index < measures.size(); ++index) {
         const int i = static_cast<int>(index);
         const pugi::xml_node attrs = finds ? finds->attributes[index] : measures[index].child("attributes");
-        const std::optional<int> multiRest =
-            rd::integerValue(attrs.child("measure-style").child("multiple-rest"));
-        result.multiRests.push_back(multiRest && *multiRest >= 2 ? multiRest : std::nullopt);
-        if (const std::optional<int> d = rd::integerValue(attrs.child("divisions")); d && *d > 0)
-            divisions = *d;
         bool changed = false;
-        const pugi::xml_node time = attrs.child("time");
-        if (const std::optional<int> beats = acceptedNumerator(rd::integerValue(time.child("beats")));
-            beats && *beats != numerator) {
-            numerator = *beats;
-            changed = true;
+        std::optional<int> multiRest;
+        // Most measures have no attributes: nothing of them is looked up then.
+        if (rd::isNode(attrs)) {
+            const auto [style, divisionsElement, time] =
+                rd::children(attrs, std::array<const char*, 3>{"measure-style", "divisions", "time"});
+            multiRest = rd::integerValue(style.child("multiple-rest"));
+            if (const std::optional<int> d = rd::integerValue(divisionsElement); d && *d > 0)
+                divisions = *d;
+            if (rd::isNode(time)) {
+                const auto [beatsElement, beatTypeElement] =
+                    rd::children(time, std::array<const char*, 2>{"beats", "beat-type"});
+                if (const std::optional<int> beats = acceptedNumerator(rd::integerValue(beatsElement));
+                    beats && *beats != numerator) {
+                    numerator = *beats;
+                    changed = true;
+                }
+                if (const std::optional<int> beatType = acceptedDenominator(rd::integerValue(beatTypeElement));
+                    beatType && *beatType != denominator) {
+                    denominator = *beatType;
+                    changed = true;
+                }
+            }
         }
-        if (const std::optional<int> beatType = acceptedDenominator(rd::integerValue(time.child("beat-type")));
-            beatType && *beatType != denominator) {
-            denominator = *beatType;
-            changed = true;
-        }
+        result.multiRests.push_back(multiRest && *multiRest >= 2 ? multiRest : std::nullopt);
         if (i == 0) {
             result.firstNumerator = numerator;
             result.firstDenominator = denominator;
