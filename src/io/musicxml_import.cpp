@@ -86,6 +86,7 @@ struct DocumentFinds {
     std::vector<PartFinds> parts;
 };
 
+// Room for a lead sheet of a few dozen bars, so that the part's lists seldom grow during the walk.
 void reserveForLeadSheet(PartFinds& part)
 {
     constexpr std::size_t kMeasures = 64;
@@ -111,46 +112,23 @@ public:
             return true;
         const auto named = [name](const char* wanted) { return rd::sameName(name, wanted); };
         const int d = depth() + 1;  // the root's children are at depth 1
-        if (d == 1) {
-            part_ = nullptr;
-            inMeasure_ = false;
-            if (named("part")) {
-                part_ = &finds.parts.emplace_back();
-                // Room for a lead sheet of a few dozen bars, so that the lists seldom grow on the way:
-                // for the first part only, as a file may hold a great many parts.
-                if (finds.parts.size() == 1)
-                    reserveForLeadSheet(*part_);
-            }
-        } else if (d == 2) {
-            inMeasure_ = part_ && named("measure");
-            if (inMeasure_) {
-                part_->measures.push_back(n);
-                part_->inMeasures.attributes.push_back(rd::kNoNode);
-                part_->inMeasures.lyricsStart.push_back(part_->inMeasures.lyrics.size());
-                part_->inMeasures.children.beginMeasure();
-                attributesFound_ = false;
-                if (static_cast<int>(part_->measures.size()) > MusicXmlImport::kMaxMeasures) {
-                    tooManyMeasures = true;
-                    return false;
-                }
-            }
-        }
+        if (d <= 2 && !enterPartOrMeasure(n, name, d))
+            return false;
         // A lyric is open until the walk comes back to its depth or above.
         while (!openLyrics_.empty() && openLyrics_.back().depth >= d)
             openLyrics_.pop_back();
-        if (inMeasure_) {
-            // The measure's children, its notes' children and their pitches' children, for the measure
-            // reading.
+        if (scanner_) {
+            // The measure's children, their children and grandchildren, for the measure reading.
             if (d == 3) {
-                part_->inMeasures.children.child(n, name);
+                scanner_->child(n, name);
                 if (!attributesFound_ && named("attributes")) {
                     part_->inMeasures.attributes.back() = n;
                     attributesFound_ = true;
                 }
             } else if (d == 4) {
-                part_->inMeasures.children.childOfChild(n, name);
+                scanner_->childOfChild(n, name);
             } else if (d == 5) {
-                part_->inMeasures.children.grandchild(n, name);
+                scanner_->grandchild(n, name);
             }
         }
         switch (name[0]) {
@@ -171,7 +149,7 @@ public:
             }
             break;
         case 'h':
-            if (part_ && named("harmony"))
+            if (part_ && !part_->hasHarmony && named("harmony"))
                 part_->hasHarmony = true;
             break;
         case 's':
@@ -190,7 +168,7 @@ public:
             }
             break;
         case 'l':
-            if (inMeasure_ && d > 2 && named("lyric")) {
+            if (scanner_ && d > 2 && named("lyric")) {
                 openLyrics_.push_back({d, part_->inMeasures.lyrics.size()});
                 part_->inMeasures.lyrics.push_back({n, rd::kNoNode});
             }
@@ -210,8 +188,38 @@ public:
     }
 
 private:
+    // A node of the root's children or grandchildren: a part, a measure of the part, or neither. False
+    // when the part holds more measures than the import takes.
+    bool enterPartOrMeasure(const pugi::xml_node& n, const char* name, int d)
+    {
+        scanner_ = nullptr;
+        if (d == 1) {
+            part_ = nullptr;
+            if (rd::sameName(name, "part")) {
+                part_ = &finds.parts.emplace_back();
+                // The first part only: a file may hold a great many parts.
+                if (finds.parts.size() == 1)
+                    reserveForLeadSheet(*part_);
+            }
+            return true;
+        }
+        if (!part_ || !rd::sameName(name, "measure"))
+            return true;
+        part_->measures.push_back(n);
+        part_->inMeasures.attributes.push_back(rd::kNoNode);
+        part_->inMeasures.lyricsStart.push_back(part_->inMeasures.lyrics.size());
+        part_->inMeasures.children.beginMeasure();
+        scanner_ = &part_->inMeasures.children;
+        attributesFound_ = false;
+        if (static_cast<int>(part_->measures.size()) > MusicXmlImport::kMaxMeasures) {
+            tooManyMeasures = true;
+            return false;
+        }
+        return true;
+    }
+
     PartFinds* part_ = nullptr;
-    bool inMeasure_ = false;
+    rd::MeasureScanner* scanner_ = nullptr;  // the part's, while the walk is inside one of its measures
     bool attributesFound_ = false;  // in the measure being walked
     struct OpenLyric {
         int depth;
