@@ -204,6 +204,7 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
     std::pmr::vector<Note> notes(&arena);
     notes.reserve(items.size());
     std::pmr::vector<std::pair<QString, double>> harmonies(&arena);
+    harmonies.reserve(scanned.harmonies.size());
     int tripletCounter = 0;
     for (int k = 0; k < static_cast<int>(items.size()); ++k) {
         const rd::MeasureChild& item = items[static_cast<size_t>(k)];
@@ -214,13 +215,13 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
             position += durBeats(c, divisions);
         } else if (item.kind == Kind::harmony) {
             const MusicXmlHarmony::Parts& parts = scanned.harmonies[item.index];
-            const std::optional<QString> chord = MusicXmlHarmony::read(parts, knownChords);
+            std::optional<QString> chord = MusicXmlHarmony::read(parts, knownChords);
             if (!chord || chord->isEmpty())
                 continue;
             double at = position;
             if (const std::optional<double> offset = rd::realValue(parts.offset))
                 at += *offset / divisions;
-            harmonies.emplace_back(*chord, at);
+            harmonies.emplace_back(std::move(*chord), at);
         } else if (item.kind == Kind::note) {
             const rd::NoteParts& parts = scanned.notes[item.index];
             if (rd::isNode(parts.voice) && !rd::textIs(parts.voice, "1"))
@@ -343,7 +344,7 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
         ChordBar chord;
         chord.startBeat = start;
         chord.lengthBeats = end - start;
-        chord.chord = harmonies[k].first;
+        chord.chord = std::move(harmonies[k].first);  // each is read once
         chords.push_back(std::move(chord));
     }
 

@@ -85,7 +85,8 @@ std::optional<std::string_view> singlePiece(const pugi::xml_node& element)
     return std::nullopt;
 }
 
-bool isAsciiBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+// Blank, tab, line feed, vertical tab, form feed, carriage return.
+bool isAsciiBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The text (ending at its first zero) without ASCII white space at its ends, when all of it is ASCII;
 // none otherwise, as other white space around the text (a non-breaking space, say) is trimmed only by

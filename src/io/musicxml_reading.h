@@ -127,8 +127,11 @@ class ShortText {
 public:
     void append(QLatin1String text)
     {
+        const qsizetype at = chars_.size();
+        chars_.resize(at + text.size());
+        QChar* out = chars_.data() + at;
         for (const char c : text)
-            chars_.append(QChar(static_cast<char16_t>(static_cast<unsigned char>(c))));
+            *out++ = QChar(static_cast<char16_t>(static_cast<unsigned char>(c)));
     }
     void append(QStringView text) { chars_.append(text.data(), text.size()); }
     void append(char16_t c) { chars_.append(QChar(c)); }
