@@ -12,6 +12,10 @@
 #
 # The machine is shared: the program runs pinned to CPUS (taskset) and a figure is the median of many
 # runs. Compare two programs in one sitting, one after the other.
+#
+# BUS=session (the default) gives the sitting a D-Bus session bus of its own, as every desktop has;
+# BUS=none leaves the program without one, and the D-Bus library then starts a bus of its own
+# (dbus-launch) inside the program's start, which no desktop user waits for.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -31,8 +35,12 @@ if [ -z "$tools" ]; then
     done
 fi
 [ -n "$tools" ] && [ -f "$tools/build.sh" ] || { echo "set LATENCY_TOOLS to the folder of the latency timers"; exit 1; }
-for need in Xvfb xdotool taskset; do
-    command -v "$need" >/dev/null || { echo "needs $need (apt-get install xvfb xdotool)"; exit 1; }
+bus=${BUS:-session}
+case "$bus" in session | none) ;; *) echo "BUS is session or none"; exit 1 ;; esac
+needs=(Xvfb xdotool taskset)
+[ "$bus" = session ] && needs+=(dbus-daemon)
+for need in "${needs[@]}"; do
+    command -v "$need" >/dev/null || { echo "needs $need (apt-get install xvfb xdotool dbus)"; exit 1; }
 done
 if [ ! -x "$work/winstart" ] || [ ! -x "$work/edittime" ]; then
     bash "$tools/build.sh" "$work" >/dev/null
@@ -78,17 +86,28 @@ for n in $(seq 150 199); do [ -e "/tmp/.X$n-lock" ] || { disp=":$n"; break; }; d
 Xvfb "$disp" -screen 0 1600x1000x24 >/dev/null 2>&1 &
 xvfb=$!
 app=""
+buspid=""
 cleanup() {
     [ -n "$app" ] && kill "$app" 2>/dev/null || true
     kill "$xvfb" 2>/dev/null || true
+    [ -n "$buspid" ] && kill "$buspid" 2>/dev/null || true
     rm -rf "$work"/home.*
 }
 trap cleanup EXIT
 for _ in $(seq 50); do [ -e "/tmp/.X${disp#:}-lock" ] && break; sleep 0.1; done
 sleep 0.5
 
+if [ "$bus" = session ]; then
+    businfo=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1)
+    DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$businfo")
+    buspid=$(sed -n 2p <<<"$businfo")
+    export DBUS_SESSION_BUS_ADDRESS
+else
+    unset DBUS_SESSION_BUS_ADDRESS
+fi
+
 echo "program: $program"
-echo "display $disp, program pinned to CPUs $cpus"
+echo "display $disp, program pinned to CPUs $cpus, D-Bus session bus: $bus"
 
 starts=$(mktemp "$work/starts.XXXXXX")
 for _ in $(seq "$runs"); do
