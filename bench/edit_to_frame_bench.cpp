@@ -14,6 +14,7 @@
 // followed by the repaint of the window: the bars have been on screen before and are painted from
 // their pictures. BM_WindowScrolledOntoANewScreen: a screen further down at every step, onto lines
 // whose elements are built and whose bars are painted for the first time.
+// BM_WindowScrolledByOneWheelNotch: a wheel notch down and back, the window repainted after each.
 
 #include "base/assets.h"
 #include "base/fake_scheduler.h"
@@ -36,6 +37,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -198,8 +200,33 @@ void BM_WindowScrolledOntoANewScreen(benchmark::State& state)
     state.counters["barElements"] = w.page().page().elementCount();
 }
 
+// One wheel notch (three steps of 40 px) down and back up over the middle of the song, each followed
+// by the window's repaint: what the view showed is moved, and only the strip the notch uncovers is
+// painted, from the bars' pictures where the notch before had shown them.
+void BM_WindowScrolledByOneWheelNotch(benchmark::State& state)
+{
+    Window& w = window();
+    w.open(int(state.range(0)));
+    SheetPage& page = w.page();
+    QWidget* viewport = w.workspace().viewport();
+    QScrollBar* bar = w.workspace().verticalScrollBar();
+    const QRectF middle = page.toWidget(page.layout().line(page.layout().lineCount() / 2).rect());
+    bar->setValue(bar->value() + page.mapTo(viewport, middle.topLeft().toPoint()).y());
+    w.settle();
+    const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+    int turn = 0;
+    for (auto _ : state) {
+        QWheelEvent notch(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, (turn++ % 2) ? 120 : -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &notch);
+        QApplication::processEvents();
+    }
+    state.counters["barElements"] = page.page().elementCount();
+}
+
 }  // namespace
 
 BENCHMARK(BM_ChordCommitToRepaintedWindow)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowScrolledOneScreen)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowScrolledOntoANewScreen)->Arg(50000)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowScrolledByOneWheelNotch)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);
