@@ -19,6 +19,7 @@
 #include "base/assets.h"
 #include "base/fake_scheduler.h"
 #include "settings/app_settings.h"
+#include "app/dialogs/start_questions_view.h"
 #include "app/sheet/chord_row_input.h"
 #include "app/sheet/sheet_page.h"
 #include "app/window/app_shell.h"
@@ -34,6 +35,8 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QList>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -206,6 +209,16 @@ void BM_WindowScrolledOntoANewScreen(benchmark::State& state)
 void BM_WindowScrolledByOneWheelNotch(benchmark::State& state)
 {
     Window& w = window();
+    // The first start's question for the start view lies over the sheet, and a widget over it makes
+    // every scroll repaint the whole view: it is answered "as last used", as the outside timer's
+    // settings answer it.
+    const QList<StartChoiceButton*> choices = w.root->frame()->findChildren<StartChoiceButton*>();
+    if (choices.size() == 3) {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1.0, 1.0), choices.back()->mapToGlobal(QPointF(1.0, 1.0)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(choices.back(), &release);
+        w.settle();
+    }
     w.open(int(state.range(0)));
     SheetPage& page = w.page();
     QWidget* viewport = w.workspace().viewport();
