@@ -6,6 +6,7 @@
 #include "io/file_open_relay.h"
 #include "io/local_file_open_host.h"
 #include "settings/app_settings_store.h"
+#include "settings/held_settings_save.h"
 #include "settings/preferences_store.h"
 #include "app/window/splash_gate.h"
 #include "app/window/varnel_app.h"
@@ -33,8 +34,13 @@ int main(int argc, char** argv)
     loadBundledFonts(BundledFonts::firstFrame);
     QSettingsPreferencesStore preferences;
     const AppSettingsStore store(preferences);
-    VarnelApp root(store.load(), [&store](const AppSettings& s) { store.save(s); }, scheduler, nullptr, &host);
-    root.gate()->firstFrame().then([](const Done&) { loadBundledFonts(BundledFonts::rest); });
+    // The settings the start changes are written once the window is on the screen.
+    HeldSettingsSave settingsSave([&store](const AppSettings& s) { store.save(s); });
+    VarnelApp root(store.load(), settingsSave.saveFn(), scheduler, nullptr, &host);
+    root.gate()->firstFrame().then([&settingsSave](const Done&) {
+        settingsSave.release();
+        loadBundledFonts(BundledFonts::rest);
+    });
     root.frame()->show();
     return QApplication::exec();
 }
