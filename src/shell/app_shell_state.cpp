@@ -207,18 +207,8 @@ void QvAppShellState::startDateiLaden(AppStartupMode mode, std::optional<QString
                     presetLaden(*presetPath, presetBookmark);
                 return;
             }
-            // On the first start the factory preset is first copied into the presets folder, a file
-            // written with its disk sync: that copy and its loading wait until the window is on the
-            // screen. A copy made at an earlier start is loaded at once.
-            if (werksvorgabeDa()) {
-                if (const auto path = werksvorgabePfad())
-                    presetLaden(*path);
-                return;
-            }
-            nachErstemFrame([this] {
-                if (const auto path = werksvorgabePfad())
-                    presetLaden(*path);
-            });
+            if (const auto path = werksvorgabePfad())
+                presetLaden(*path);
             return;
         case AppStartupMode::lastProject: {
             const QStringList recent = recentFiles_.paths();
@@ -413,18 +403,6 @@ void QvAppShellState::presetLaden(const QString& path, const std::optional<QStri
 {
     const std::optional<QString> folderBookmark = presetBus_.folderBookmark();
     inhaltInTab([=](DokumentTab& tab) { tab.songIoBus.requestPresetLaden(path, dateiBookmark, folderBookmark); });
-}
-
-bool QvAppShellState::werksvorgabeDa()
-{
-    const AppSettings& s = settings().settings();
-    try {
-        return dienste_.presets.withPresetsDir(s.presetsFolderPath, s.presetsFolderBookmark, [](const QString& folder) {
-            return QFileInfo::exists(PresetStore::werksvorgabePfad(folder));
-        });
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 std::optional<QString> QvAppShellState::werksvorgabePfad()

@@ -184,8 +184,6 @@ public:
     Pending<Done> titelAbfragen(const std::shared_ptr<DokumentTab>& tab);
     void presetLaden(const QString& path, const std::optional<QString>& dateiBookmark = std::nullopt);
     // The factory default preset in the presets folder, placed there when missing; none on failure.
-    // Whether the factory preset has been copied into the presets folder already.
-    bool werksvorgabeDa();
     std::optional<QString> werksvorgabePfad();
     // Defined in files_into_tabs.cpp.
     void presetSpeichern();

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include "support/qstring_printer.h"
@@ -179,38 +178,6 @@ TEST(QvAppShellState, StartFileComesFromTheHostElseTheStartModeDecides)
         if (expected == u"factory")
             expected = rig.docs.path() + QStringLiteral("/Varnel Projects/Presets/default.vrn");
         EXPECT_EQ(bus.originalPfad().value_or(QString()), expected) << row.what;
-    }
-}
-
-TEST(QvAppShellState, TheFactoryPresetIsCopiedAndLoadedAfterTheFirstFrameOnlyWhenNotCopiedYet)
-{
-    const QString factory = QStringLiteral("/Varnel Projects/Presets/default.vrn");
-    AppSettings settings = quietSettings();
-    settings.startupMode = AppStartupMode::startPreset;
-    // First start: the copy is a file write, kept out of the first frame.
-    {
-        ShellStateRig rig(settings);
-        rig.firstFrame = Pending<Done>{};
-        rig.started();
-        EXPECT_FALSE(QFileInfo::exists(rig.docs.path() + factory)) << "nothing written before the first frame";
-        EXPECT_EQ(rig.tab(0).songIoBus.intent(), std::nullopt);
-        rig.firstFrame.complete({});
-        rig.clock.flush();
-        EXPECT_TRUE(QFileInfo::exists(rig.docs.path() + factory));
-        EXPECT_EQ(rig.tab(0).songIoBus.intent(), SongIoIntent::presetLaden);
-        EXPECT_EQ(rig.tab(0).songIoBus.originalPfad().value_or(QString()), rig.docs.path() + factory);
-    }
-    // A later start finds the copy and loads it before the first frame, as before.
-    {
-        ShellStateRig rig(settings);
-        QDir().mkpath(rig.docs.path() + QStringLiteral("/Varnel Projects/Presets"));
-        QFile copy(rig.docs.path() + factory);
-        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-        copy.close();
-        rig.firstFrame = Pending<Done>{};
-        rig.started();
-        EXPECT_EQ(rig.tab(0).songIoBus.intent(), SongIoIntent::presetLaden);
-        EXPECT_EQ(rig.tab(0).songIoBus.originalPfad().value_or(QString()), rig.docs.path() + factory);
     }
 }
 
