@@ -12,7 +12,10 @@
 #include "app/window/varnel_app.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
+
+#include <thread>
 
 int main(int argc, char** argv)
 {
@@ -29,6 +32,12 @@ int main(int argc, char** argv)
     if (relay.start(files, [&host](const QString& path) { host.receive(path); }) ==
         FileOpenRelay::Start::handedOver)
         return 0;
+
+    // Qt's accessibility bridge is made when the first widget is shown, and it connects to the session
+    // bus and waits for the bus to answer before the window can go on. The connection is one for the
+    // whole program: begun here on a thread of its own, it is made while the fonts load and the views
+    // are built, and the bridge finds it ready.
+    const std::jthread sessionBus([] { QDBusConnection::sessionBus(); });
 
     // The window is made with the faces it shows; the others are loaded once it is on the screen.
     loadBundledFonts(BundledFonts::firstFrame);
