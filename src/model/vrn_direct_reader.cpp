@@ -5,6 +5,7 @@
 #include "model/json_tree_reader.h"
 #include "model/vrn_read_rules_p.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -1078,14 +1079,10 @@ private:
             return map;
         }
         // Keys that differ as texts may name the same line ("1", " 1"), so the order of the members
-        // counts: a key given twice (which the tree reader keeps at its first place) is declined.
+        // counts: a key given twice (which the tree reader keeps at its first place) is declined. The
+        // keys are compared once the object is read, sorted, so that any number of them costs n log n.
         std::vector<std::string> keys;
         object([&](std::string_view key) {
-            for (const std::string& earlier : keys) {
-                if (earlier == key) {
-                    declineDirectRead();
-                }
-            }
             keys.emplace_back(key);
             const std::optional<int> line = vrn_read_rules::parseLineIndex(key);
             const AutoChordNotesMode mode = anyName(en::kAutoChordNotesMode, AutoChordNotesMode::none);
@@ -1093,6 +1090,10 @@ private:
                 map.set(*line, mode);
             }
         });
+        std::sort(keys.begin(), keys.end());
+        if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) {
+            declineDirectRead();
+        }
         return map;
     }
 
