@@ -224,8 +224,18 @@ constexpr std::array kNoteKeys{"startBeat"sv,  "lengthBeats"sv, "isRest"sv,     
 enum OffsetKey { kOffsetDx, kOffsetDy };
 constexpr std::array kOffsetKeys{"dx"sv, "dy"sv};
 
-enum VoltaPairKey { kPairEndings, kPairLegacy };
-// The older form's keys are declined whenever they stand in a pair: the tree reader reads that form.
+// A pair as a list of endings, or in the older form of two endings by their bars.
+enum VoltaPairKey {
+    kPairEndings,
+    kPairVolta1FirstBar,
+    kPairVolta1LastBar,
+    kPairVolta2FirstBar,
+    kPairVolta2LastBar,
+    kPairVolta1FirstBar2,
+    kPairVolta1LastBar2,
+    kPairVolta2FirstBar2,
+    kPairVolta2LastBar2,
+};
 constexpr std::array kVoltaPairKeys{"endings"sv,         "volta1FirstBar"sv,  "volta1LastBar"sv,
                                     "volta2FirstBar"sv,  "volta2LastBar"sv,   "volta1FirstBar2"sv,
                                     "volta1LastBar2"sv,  "volta2FirstBar2"sv, "volta2LastBar2"sv};
@@ -1019,19 +1029,35 @@ private:
     void voltaPair(std::vector<VoltaPair>& pairs)
     {
         std::vector<VoltaEnding> endings;
+        std::array<std::optional<int>, kVoltaPairKeys.size()> olderForm;
         const MembersMet met = members(kVoltaPairKeys, [&](int id) {
-            if (id != kPairEndings || next() != '[') {
+            if (id != kPairEndings) {
+                // Read only without a list of endings; a value of another type is declined either way.
+                olderForm[size_t(id)] = integer();
+                return;
+            }
+            if (next() != '[') {
                 declineDirectRead();
             }
             array([&] { endings.push_back(ending()); });
         });
-        if (!met.has(kPairEndings)) {
-            declineDirectRead();
+        if (met.has(kPairEndings)) {
+            // Everything that reads a pair starts from its first ending: a pair without one is dropped.
+            if (!endings.empty()) {
+                pairs.emplace_back(std::move(endings));
+            }
+            return;
         }
-        // Everything that reads a pair starts from its first ending: a pair without one is dropped.
-        if (!endings.empty()) {
-            pairs.emplace_back(std::move(endings));
-        }
+        const auto required = [&](VoltaPairKey key) {
+            if (!olderForm[key]) {
+                declineDirectRead();
+            }
+            return *olderForm[key];
+        };
+        pairs.emplace_back(required(kPairVolta1FirstBar), required(kPairVolta1LastBar), required(kPairVolta2FirstBar),
+                           required(kPairVolta2LastBar), olderForm[kPairVolta1FirstBar2],
+                           olderForm[kPairVolta1LastBar2], olderForm[kPairVolta2FirstBar2],
+                           olderForm[kPairVolta2LastBar2]);
     }
 
     FreeTextAnnotation freeText()

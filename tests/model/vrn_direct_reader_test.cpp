@@ -118,6 +118,12 @@ TEST(VrnDirectReaderTest, ReadsAsTheTreeReaderOrDeclines)
                   R"({"endings":[]}],"freeTexts":[{"id":"a","position":{"dx":1,"dy":-0.0,"dz":1},"size":"large",)"
                   R"("linkedBeatPos":0.25,"linkedOffset":{"dx":0,"dy":2},"isChordTextblock":true,"text":null}])"),
          Direct::reads},
+        {"the older volta form", songFile(R"("voltaPairs":[{"volta1FirstBar":1,"volta1LastBar":1,"volta2FirstBar":2.5,)"
+                                          R"("volta2LastBar":2,"volta2LastBar2":4,"volta1FirstBar2":null}])"),
+         Direct::reads},
+        {"the older volta form beside a list of endings",
+         songFile(R"("voltaPairs":[{"volta1FirstBar":1,"endings":[{"firstBar":3,"lastBar":3}],"volta2LastBar":2}])"),
+         Direct::reads},
         {"an editor state", songFile("", R"(,"editorState":{"zoomLevel":1.5,"instrumentPatch":1e10,"globalModus":"modeB",)"
                                          R"("loopEnabled":true,"other":[],"countInBars":null})"),
          Direct::reads},
@@ -164,6 +170,9 @@ TEST(VrnDirectReaderTest, ReadsAsTheTreeReaderOrDeclines)
         {"a repeat count with a fraction", barFile(R"("repeatCount":2.0)"), Direct::declines},
         {"an offset without dy", barFile(R"("segnoOffset":{"dx":1})"), Direct::declines},
         {"a free text without position", songFile(R"("freeTexts":[{"id":"a"}])"), Direct::declines},
+        {"the older volta form, a bar missing", songFile(R"("voltaPairs":[{"volta1FirstBar":1,"volta1LastBar":1,)"
+                                                         R"("volta2FirstBar":2,"volta2LastBar":null}])"),
+         Direct::declines},
         {"an old tie of another type", barFile(R"("notes":[{"startBeat":0,"lengthBeats":1,"tiedToNext":1}])"),
          Direct::declines},
 
@@ -171,9 +180,6 @@ TEST(VrnDirectReaderTest, ReadsAsTheTreeReaderOrDeclines)
         {"a key given twice", songFile(R"("title":"a","title":"b")"), Direct::declines},
         {"a key given twice, the last null", barFile(R"("hidden":true,"hidden":null)"), Direct::declines},
         {"a line given twice", songFile(R"("lineAutoChordNotes":{"1":"root","01":"triad","1":"none"})"),
-         Direct::declines},
-        {"the older volta form", songFile(R"("voltaPairs":[{"volta1FirstBar":1,"volta1LastBar":1,)"
-                                          R"("volta2FirstBar":2,"volta2LastBar":2}])"),
          Direct::declines},
         {"a byte order mark", QByteArray("\xEF\xBB\xBF") + songFile(""), Direct::declines},
         {"a real too large for a double", songFile(R"("tempoBpm":1e400)"), Direct::declines},
