@@ -149,6 +149,12 @@ void writeHostileFile(const QString& path, const std::string& name)
                  R"("notes":[{"startBeat":0,"lengthBeats":4,"pitchMidi":69}],"lyrics":"la"})",
                  100'000)
             << "]" << end;
+    } else if (name == "bars100kRepeatedKey") {  // the same, with a key given twice after the last bar
+        out << song << R"("bars":[)";
+        out.list(R"({"chordBars":[{"startBeat":0,"lengthBeats":4,"chord":"Am7"}],)"
+                 R"("notes":[{"startBeat":0,"lengthBeats":4,"pitchMidi":69}],"lyrics":"la"})",
+                 100'000)
+            << R"(],"title":"a","title":"b")" << end;
     } else if (name == "title10mb") {
         out << song << R"("title":")";
         out.run('a', 10'000'000) << R"(","bars":[{}])" << end;
@@ -191,5 +197,10 @@ BENCHMARK_CAPTURE(BM_OpenSongFileInTheWindow, bars60k, std::string("bars60k"))
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenSongFileInTheWindow, bars100k, std::string("bars100k"))
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+// The slowest way through the reader: the file is read straight from its text to its end, then read again
+// through the JSON tree, which alone takes a key given twice.
+BENCHMARK_CAPTURE(BM_OpenSongFileInTheWindow, bars100kRepeatedKey, std::string("bars100kRepeatedKey"))
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
