@@ -38,11 +38,8 @@ void BM_DecodeWideObjects(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-// Objects nested in objects, each followed by a sibling member: growing an outer object must not copy
-// what is nested in it.
-void BM_DecodeNestedObjects(benchmark::State& state)
+std::string nestedFile(int depth)
 {
-    const auto depth = static_cast<int>(state.range(0));
     std::string text = R"({"formatVersion": 1, "song": {"x": )";
     for (int i = 0; i < depth; ++i) {
         text += R"({"a": )";
@@ -52,17 +49,41 @@ void BM_DecodeNestedObjects(benchmark::State& state)
         text += R"(, "b": 0})";
     }
     text += "}}";
+    return text;
+}
+
+// Objects nested in objects up to just below the reader's depth limit, each followed by a sibling
+// member: growing an outer object must not copy what is nested in it.
+void BM_DecodeNestedObjectsBelowTheDepthLimit(benchmark::State& state)
+{
+    const std::string text = nestedFile(static_cast<int>(state.range(0)));
     const QByteArrayView view(text.data(), static_cast<qsizetype>(text.size()));
     for (auto _ : state) {
         benchmark::DoNotOptimize(VrnFile::decodeUtf8(view));
     }
-    state.SetComplexityN(state.range(0));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+// The same nesting far past the limit: the file is refused where it first goes too deep, so the
+// refusal costs the same however deep the rest of the file would go.
+void BM_RefuseObjectsNestedPastTheDepthLimit(benchmark::State& state)
+{
+    const std::string text = nestedFile(static_cast<int>(state.range(0)));
+    const QByteArrayView view(text.data(), static_cast<qsizetype>(text.size()));
+    for (auto _ : state) {
+        try {
+            benchmark::DoNotOptimize(VrnFile::decodeUtf8(view));
+            state.SkipWithError("a file nested this deep was read instead of refused");
+            break;
+        } catch (const VrnTooDeepError&) {
+        }
+    }
 }
 
 }  // namespace
 
-BENCHMARK(BM_DecodeNestedObjects)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_DecodeNestedObjectsBelowTheDepthLimit)->Arg(8)->Arg(30)->Arg(60);
+BENCHMARK(BM_RefuseObjectsNestedPastTheDepthLimit)->RangeMultiplier(16)->Range(1 << 10, 1 << 18);
 // From where the members of an object outgrow the processor's caches to four times beyond.
 BENCHMARK(BM_DecodeWideObjects)
     ->RangeMultiplier(4)
