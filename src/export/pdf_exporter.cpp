@@ -21,15 +21,19 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <future>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -101,6 +105,85 @@ QImage pagePicture(int width, int height)
 #endif
     return QImage(width, height, QImage::Format_RGB32);
 }
+
+// The white paper of a page's painted rows, filled in pieces by the painting thread and by helpers
+// at once: taking fresh memory from the system and filling it costs about as much as painting on
+// it. The painting thread fills the pieces it needs that no helper has begun, so a helper that gets
+// no time holds up at most the one piece it has begun.
+class PaperFill {
+public:
+    PaperFill(QImage& page, int rows, int pieceRows, QThreadPool& helpers)
+        : pieces_(std::make_shared<Pieces>(page.bits(), page.bytesPerLine(), rows, pieceRows))
+    {
+        const int count = std::min(pieces_->count(), std::max(1, QThread::idealThreadCount())) - 1;
+        for (int t = 0; t < count; ++t) {
+            helpers.start(
+                [pieces = pieces_] {
+                    for (int b = 0; b < pieces->count(); ++b)
+                        pieces->claim(b);
+                },
+                1);  // before the encoders waiting in the pool
+        }
+    }
+    // Pieces not yet begun are left; those a helper is filling are waited for, since it writes the page.
+    ~PaperFill()
+    {
+        for (int b = 0; b < pieces_->count(); ++b)
+            pieces_->drop(b);
+    }
+    PaperFill(const PaperFill&) = delete;
+    PaperFill& operator=(const PaperFill&) = delete;
+
+    // Returns once rows top … bottom − 1 are white.
+    void ready(int top, int bottom)
+    {
+        const int rows = pieces_->pieceRows;
+        for (int b = std::max(0, top) / rows; b < pieces_->count() && b * rows < bottom; ++b) {
+            if (!pieces_->claim(b))
+                pieces_->waitFilled(b);
+        }
+    }
+
+private:
+    struct Pieces {
+        enum : int { open, filling, filled, dropped };
+        Pieces(uchar* bits, qsizetype stride, int rows, int pieceRows)
+            : bits(bits), stride(stride), rows(rows), pieceRows(std::max(1, pieceRows)),
+              state(size_t((std::max(0, rows) + this->pieceRows - 1) / this->pieceRows))
+        {
+        }
+        int count() const { return int(state.size()); }
+        // Fills the piece unless another thread has begun it; whether this one did.
+        bool claim(int b)
+        {
+            int expected = open;
+            if (!state[size_t(b)].compare_exchange_strong(expected, filling))
+                return false;
+            const int top = b * pieceRows;
+            std::memset(bits + stride * top, 0xFF, size_t(stride) * size_t(std::min(pieceRows, rows - top)));
+            state[size_t(b)].store(filled);
+            state[size_t(b)].notify_all();
+            return true;
+        }
+        void waitFilled(int b)
+        {
+            for (int now = state[size_t(b)].load(); now == filling; now = state[size_t(b)].load())
+                state[size_t(b)].wait(now);
+        }
+        void drop(int b)
+        {
+            int expected = open;
+            if (!state[size_t(b)].compare_exchange_strong(expected, dropped))
+                waitFilled(b);
+        }
+        uchar* bits;
+        qsizetype stride;
+        int rows;
+        int pieceRows;
+        std::vector<std::atomic<int>> state;
+    };
+    std::shared_ptr<Pieces> pieces_;
+};
 
 QFont documentFont(const QString& family, double points, int weight, bool italic)
 {
@@ -254,11 +337,18 @@ std::optional<QByteArray> PdfExporter::build(const PdfExportRequest& r, const Pa
         bounds.push_back(int(std::lround(y * k)));
     const std::vector<pdf_pages::Slice> slices = pdf_pages::slices(bounds, std::max(0, h), s);
 
-    // The threads of this export end with it: the document's writer and the helpers that encode the
-    // pictures' bands. Declared first, they are joined last, when everything they ran has finished.
+    // The threads of this export end with it: the document's writer and the helpers that fill the
+    // pages' paper and encode the pictures' bands. Declared first, they are joined last, when
+    // everything they ran has finished.
     QThreadPool documentThread;
     documentThread.setMaxThreadCount(1);
-    QThreadPool encoders;
+    QThreadPool helpers;
+    // A helper still waiting for a thread when the export ends would find nothing left to do: it is
+    // dropped rather than waited for. Runs before the pool's end and after everything declared below.
+    const struct DropWaitingHelpers {
+        QThreadPool& pool;
+        ~DropWaitingHelpers() { pool.clear(); }
+    } dropWaitingHelpers{helpers};
 
     // The document does not depend on the pictures: it is written with a stand-in for each while
     // the pages render, and the stand-ins are then replaced by the JPEG files themselves.
@@ -285,21 +375,24 @@ std::optional<QByteArray> PdfExporter::build(const PdfExportRequest& r, const Pa
 
     // The sheet is rendered one page picture at a time into a white page-sized image, each time
     // moved up by the slice's start and clipped to its rows: the same pixels as cutting one tall
-    // rendering, without ever holding it. Two pictures take turns, so that one page renders while
-    // the one before is encoded on other threads (or, should no thread be free, when it is
-    // collected).
+    // rendering, without ever holding it. A page is painted from the top in bands, and each band's
+    // rows are encoded by the helpers while the bands below are painted. Two pictures take turns, so
+    // that one page renders while the one before is still encoding; the painting thread joins in
+    // when it needs the picture again, or at the end.
     std::vector<pdf_jpeg_embed::Picture> pictures(m, pdf_jpeg_embed::Picture{QByteArray(), wi, s});
     std::array<QImage, 2> pages;
-    std::array<std::future<QByteArray>, 2> encoding;
+    // After the pictures, so that they go first: an encoder waits for the bands it gave away.
+    std::array<std::optional<jpeg_writer::PictureEncoder>, 2> encoders;
     std::array<size_t, 2> encodedPage{};
     size_t failed = m;
     // The sheet is painted at the pages' scale: its bars keep no pictures of that.
     const BarElement::PaintWithoutPictures straight;
     const auto collect = [&](size_t slot) {
-        if (!encoding[slot].valid())
+        if (!encoders[slot])
             return;
         const size_t i = encodedPage[slot];
-        pictures[i].jpeg = encoding[slot].get();
+        pictures[i].jpeg = encoders[slot]->finish();
+        encoders[slot].reset();
         if (pictures[i].jpeg.isEmpty())
             failed = std::min(failed, i);
     };
@@ -317,25 +410,31 @@ std::optional<QByteArray> PdfExporter::build(const PdfExportRequest& r, const Pa
         // Only the slice's rows are painted: the rest of the page is white in the file without being
         // filled (a fresh picture's untouched rows cost no memory).
         const int painted = std::clamp(slice.height, 0, s);
-        std::memset(page.bits(), 0xFF, size_t(page.bytesPerLine()) * size_t(painted));
-        if (slice.height > 0) {
+        encodedPage[slot] = i;
+        jpeg_writer::PictureEncoder& encoder =
+            encoders[slot].emplace(page, kJpegQuality, jpeg_writer::kBandRows, &helpers, painted);
+        // Bands of a few encoder bands: each paints what reaches into it again, so a band is tall
+        // enough that little is painted twice, and short enough that the helpers soon have rows.
+        constexpr int kPaintRows = 4 * jpeg_writer::kBandRows;
+        PaperFill paper(page, painted, jpeg_writer::kBandRows, helpers);
+        for (int top = 0; top < painted; top += kPaintRows) {
+            const int bottom = std::min(painted, top + kPaintRows);
+            paper.ready(top, bottom);
             QPainter p(&page);
             p.setRenderHint(QPainter::Antialiasing, true);
             p.setRenderHint(QPainter::TextAntialiasing, true);
-            p.setClipRect(QRect(0, 0, wi, std::min(slice.height, s)));
+            p.setClipRect(QRect(0, top, wi, bottom - top));
             p.translate(0.0, -slice.start);
             p.scale(k, k);
-            // A band around the slice counts as exposed, so that what a line draws beyond its box
-            // reaches the neighbouring page as in one tall rendering; the clip keeps the rest out.
+            // A band around the rows counts as exposed, so that what a line draws beyond its box
+            // reaches the neighbouring rows as in one tall rendering; the clip keeps the rest out.
             constexpr double kBleed = 96.0;
-            sheet->paint(p, QRectF(0.0, slice.start / k - kBleed, pdf_pages::kSheetUnits,
-                                   slice.height / k + 2.0 * kBleed));
+            sheet->paint(p, QRectF(0.0, (slice.start + top) / k - kBleed, pdf_pages::kSheetUnits,
+                                   (bottom - top) / k + 2.0 * kBleed));
+            p.end();
+            encoder.rowsFinal(bottom);
         }
-        const QImage* picture = &page;
-        encodedPage[slot] = i;
-        encoding[slot] = std::async(std::launch::async | std::launch::deferred, [picture, painted, &encoders] {
-            return jpeg_writer::encode(*picture, kJpegQuality, jpeg_writer::kBandRows, &encoders, painted);
-        });
+        encoder.rowsFinal(painted);
     }
 
     const QByteArray frame = frameJob.get();
