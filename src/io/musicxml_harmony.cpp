@@ -5,6 +5,7 @@
 #include "model/chord_syntax.h"
 
 #include <QByteArray>
+#include <QLatin1String>
 
 #include <algorithm>
 #include <array>
@@ -16,15 +17,16 @@ namespace {
 
 namespace rd = musicxml_read;
 
-QString signOf(const pugi::xml_node& alter)
+QLatin1String signOf(const pugi::xml_node& alter)
 {
     const std::optional<int> value = rd::integerValue(alter);
     if (value == 1)
-        return QStringLiteral("#");
+        return QLatin1String("#");
     if (value == -1)
-        return QStringLiteral("b");
+        return QLatin1String("b");
     return {};
 }
+
 
 // Kind values and the suffix each stands for.
 constexpr std::array<std::pair<const char*, const char*>, 24> kKindSuffixes{{
@@ -89,7 +91,7 @@ void writeStep(pugi::xml_node parent, const char* stepName, const char* alterNam
 
 }  // namespace
 
-const QString* MusicXmlHarmony::Known::find(const QString& built) const
+const QString* MusicXmlHarmony::Known::find(QStringView built) const
 {
     for (const auto& [text, chord] : entries_) {
         if (text == built)
@@ -104,10 +106,37 @@ void MusicXmlHarmony::Known::add(const QString& built, const QString& chord)
         entries_.emplace_back(built, chord);
 }
 
+MusicXmlHarmony::Parts MusicXmlHarmony::partsOf(const pugi::xml_node& harmony)
+{
+    Parts parts;
+    const auto [kind, root, bass, offset] =
+        rd::children(harmony, std::array<const char*, 4>{"kind", "root", "bass", "offset"});
+    parts.kind = kind;
+    parts.root = root;
+    parts.bass = bass;
+    parts.offset = offset;
+    if (rd::isNode(root)) {
+        const auto [step, alter] = rd::children(root, std::array<const char*, 2>{"root-step", "root-alter"});
+        parts.rootStep = step;
+        parts.rootAlter = alter;
+    }
+    if (rd::isNode(bass)) {
+        const auto [step, alter] = rd::children(bass, std::array<const char*, 2>{"bass-step", "bass-alter"});
+        parts.bassStep = step;
+        parts.bassAlter = alter;
+    }
+    return parts;
+}
+
 std::optional<QString> MusicXmlHarmony::read(const pugi::xml_node& harmony, Known* known)
 {
-    const auto [kind, root, bassElement] = rd::children(harmony, std::array<const char*, 3>{"kind", "root", "bass"});
-    if (!kind)
+    return read(partsOf(harmony), known);
+}
+
+std::optional<QString> MusicXmlHarmony::read(const Parts& harmony, Known* known)
+{
+    const pugi::xml_node& kind = harmony.kind;
+    if (!rd::isNode(kind))
         return std::nullopt;
     // The kind's value is read without building a text when it is plain ASCII, as every standard kind is.
     const std::optional<std::string_view> kindAscii = rd::asciiText(kind);
@@ -116,49 +145,42 @@ std::optional<QString> MusicXmlHarmony::read(const pugi::xml_node& harmony, Know
         return QStringLiteral("N.C.");
 
     // The chord is built in one text: root step and sign, suffix, and a slash with the bass.
-    QString raw;
-    raw.reserve(24);
-    const auto appendText = [&raw](const pugi::xml_node& element) {
-        if (const std::optional<std::string_view> v = rd::asciiText(element))
-            raw += QLatin1String(v->data(), static_cast<qsizetype>(v->size()));
-        else
-            raw += rd::text(element);
-    };
-    const auto [rootStep, rootAlter] = rd::children(root, std::array<const char*, 2>{"root-step", "root-alter"});
-    appendText(rootStep);
+    // Built on the stack: a known spelling (nearly every chord of a lead sheet) is then found without a
+    // text of its own on the heap.
+    rd::ShortText raw;
+    raw.appendText(harmony.rootStep);
     if (raw.isEmpty())
         return std::nullopt;
-    raw += signOf(rootAlter);
+    raw.append(signOf(harmony.rootAlter));
     if (const pugi::xml_attribute ownText = kind.attribute("text"); ownText && *ownText.value()) {
         const std::string_view own = ownText.value();
         if (std::all_of(own.begin(), own.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-            raw += QLatin1String(own.data(), static_cast<qsizetype>(own.size()));
+            raw.append(QLatin1String(own.data(), static_cast<qsizetype>(own.size())));
         else
-            raw += QString::fromUtf8(own.data(), static_cast<qsizetype>(own.size()));
+            raw.append(QStringView(QString::fromUtf8(own.data(), static_cast<qsizetype>(own.size()))));
     }
     else if (kindAscii)
-        raw += QLatin1String(kindSuffix(*kindAscii));
+        raw.append(QLatin1String(kindSuffix(*kindAscii)));
     else
-        raw += suffixForKind(kindValue);
-    if (bassElement) {
-        const auto [bassStep, bassAlter] =
-            rd::children(bassElement, std::array<const char*, 2>{"bass-step", "bass-alter"});
+        raw.append(QStringView(suffixForKind(kindValue)));
+    if (rd::isNode(harmony.bass)) {
         const qsizetype withoutBass = raw.size();
-        raw += u'/';
-        appendText(bassStep);
+        raw.append(u'/');
+        raw.appendText(harmony.bassStep);
         if (raw.size() == withoutBass + 1)
             raw.truncate(withoutBass);  // no bass step, no bass
         else
-            raw += signOf(bassAlter);
+            raw.append(signOf(harmony.bassAlter));
     }
     if (known) {
-        if (const QString* chord = known->find(raw))
+        if (const QString* chord = known->find(raw.view()))
             return *chord;
     }
-    const QString normalized = ChordSyntax::normalize(raw);
-    const QString chord = ChordSyntax::isValid(normalized) ? normalized : raw;
+    const QString built = raw.view().toString();
+    const QString normalized = ChordSyntax::normalize(built);
+    const QString chord = ChordSyntax::isValid(normalized) ? normalized : built;
     if (known)
-        known->add(raw, chord);
+        known->add(built, chord);
     return chord;
 }
 

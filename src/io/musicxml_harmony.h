@@ -1,8 +1,11 @@
 #pragma once
 
+#include "io/musicxml_reading.h"
+
 #include <pugixml.hpp>
 
 #include <QString>
+#include <QStringView>
 
 #include <cstddef>
 #include <optional>
@@ -22,7 +25,7 @@ public:
     class Known {
     public:
         // The chord normalised from that text, or null when it is not known.
-        const QString* find(const QString& built) const;
+        const QString* find(QStringView built) const;
         void add(const QString& built, const QString& chord);
 
     private:
@@ -32,10 +35,22 @@ public:
         std::vector<std::pair<QString, QString>> entries_;
     };
 
+    // The elements a chord is read from: the first kind, root, bass and offset of a "harmony", and the
+    // first step and alteration of that root and of that bass (each may be an empty node).
+    struct Parts {
+        pugi::xml_node kind = musicxml_read::kNoNode, root = musicxml_read::kNoNode, bass = musicxml_read::kNoNode,
+                       offset = musicxml_read::kNoNode;
+        pugi::xml_node rootStep = musicxml_read::kNoNode, rootAlter = musicxml_read::kNoNode;
+        pugi::xml_node bassStep = musicxml_read::kNoNode, bassAlter = musicxml_read::kNoNode;
+    };
+    static Parts partsOf(const pugi::xml_node& harmony);
+
     // The chord text of a "harmony" element: "N.C." for kind "none"; none without a kind or a root step.
     // The text is normalised when that gives a valid chord, else returned as built. With `known`, a
     // text built before is not normalised again.
     static std::optional<QString> read(const pugi::xml_node& harmony, Known* known = nullptr);
+    // The same of the parts found already.
+    static std::optional<QString> read(const Parts& harmony, Known* known = nullptr);
     // Appends at most one "harmony" element to `parent`; nothing for an empty text and for texts that
     // do not begin with a note letter ("/", "%"). The offset is in the export's divisions.
     static void write(pugi::xml_node parent, const QString& chord, int offset);

@@ -76,7 +76,6 @@ struct PartFinds {
     std::optional<int> metronomeTempo;
     std::vector<pugi::xml_node> measures;
     MusicXmlImport::MeasureFinds inMeasures;
-    std::optional<int> lowestStaff;  // of the notes of its measures
 };
 
 struct DocumentFinds {
@@ -86,6 +85,17 @@ struct DocumentFinds {
     pugi::xml_node composerCreator;
     std::vector<PartFinds> parts;
 };
+
+// Room for a lead sheet of a few dozen bars, so that the part's lists seldom grow during the walk.
+void reserveForLeadSheet(PartFinds& part)
+{
+    constexpr std::size_t kMeasures = 64;
+    part.measures.reserve(kMeasures);
+    part.inMeasures.attributes.reserve(kMeasures);
+    part.inMeasures.lyricsStart.reserve(kMeasures);
+    part.inMeasures.lyrics.reserve(2 * kMeasures);
+    part.inMeasures.children.reserve(kMeasures, 8 * kMeasures, 4 * kMeasures);
+}
 
 // The walk itself runs inside pugixml (xml_node::traverse), which costs a third of walking the tree
 // node by node from here.
@@ -102,66 +112,44 @@ public:
             return true;
         const auto named = [name](const char* wanted) { return rd::sameName(name, wanted); };
         const int d = depth() + 1;  // the root's children are at depth 1
-        if (d == 1) {
-            part_ = nullptr;
-            inMeasure_ = false;
-            if (named("part")) {
-                finds.parts.emplace_back();
-                part_ = &finds.parts.back();
-            }
-        } else if (d == 2) {
-            inMeasure_ = part_ && named("measure");
-            if (inMeasure_) {
-                part_->measures.push_back(n);
-                part_->inMeasures.attributes.push_back(rd::kNoNode);
-                part_->inMeasures.lyricsStart.push_back(part_->inMeasures.lyrics.size());
-                part_->inMeasures.children.beginMeasure();
-                attributesFound_ = false;
-                if (static_cast<int>(part_->measures.size()) > MusicXmlImport::kMaxMeasures) {
-                    tooManyMeasures = true;
-                    return false;
-                }
-            }
-        }
-        if (d <= 3)
-            inNote_ = inMeasure_ && d == 3 && named("note");
+        if (d <= 2 && !enterPartOrMeasure(n, name, d))
+            return false;
         // A lyric is open until the walk comes back to its depth or above.
         while (!openLyrics_.empty() && openLyrics_.back().depth >= d)
             openLyrics_.pop_back();
-        if (inMeasure_) {
-            // The measure's children, its notes' children and their pitches' children, for the measure
-            // reading.
+        if (scanner_) {
+            // The measure's children, their children and grandchildren, for the measure reading.
             if (d == 3) {
-                part_->inMeasures.children.child(n, name);
+                scanner_->child(n, name);
                 if (!attributesFound_ && named("attributes")) {
                     part_->inMeasures.attributes.back() = n;
                     attributesFound_ = true;
                 }
             } else if (d == 4) {
-                part_->inMeasures.children.noteChild(n, name);
+                scanner_->childOfChild(n, name);
             } else if (d == 5) {
-                part_->inMeasures.children.pitchChild(n, name);
+                scanner_->grandchild(n, name);
             }
         }
         switch (name[0]) {
         case 'w':
-            if (!finds.workTitle && named("work-title"))
+            if (!rd::isNode(finds.workTitle) && named("work-title"))
                 finds.workTitle = n;
             break;
         case 'm':
-            if (!finds.movementTitle && named("movement-title"))
+            if (!rd::isNode(finds.movementTitle) && named("movement-title"))
                 finds.movementTitle = n;
             break;
         case 'c':
             if (named("creator")) {
-                if (!finds.firstCreator)
+                if (!rd::isNode(finds.firstCreator))
                     finds.firstCreator = n;
-                if (!finds.composerCreator && rd::attributeIs(n, "type", "composer"))
+                if (!rd::isNode(finds.composerCreator) && rd::attributeIs(n, "type", "composer"))
                     finds.composerCreator = n;
             }
             break;
         case 'h':
-            if (part_ && named("harmony"))
+            if (part_ && !part_->hasHarmony && named("harmony"))
                 part_->hasHarmony = true;
             break;
         case 's':
@@ -171,12 +159,6 @@ public:
                     if (const std::optional<double> v = rd::realOf(t->trimmed()))
                         part_->soundTempo = roundedTempo(*v);
                 }
-            } else if (inNote_ && d == 4 && named("staff")) {
-                // A note's first "staff" child names its staff; the lowest of them is the melody's.
-                inNote_ = false;
-                const std::optional<int> staff = rd::integerValue(n);
-                if (staff && (!part_->lowestStaff || *staff < *part_->lowestStaff))
-                    part_->lowestStaff = staff;
             }
             break;
         case 'p':
@@ -186,7 +168,7 @@ public:
             }
             break;
         case 'l':
-            if (inMeasure_ && d > 2 && named("lyric")) {
+            if (scanner_ && d > 2 && named("lyric")) {
                 openLyrics_.push_back({d, part_->inMeasures.lyrics.size()});
                 part_->inMeasures.lyrics.push_back({n, rd::kNoNode});
             }
@@ -195,7 +177,7 @@ public:
             // The first "text" child of the innermost lyric still open, that is, whose depth is one less.
             if (!openLyrics_.empty() && openLyrics_.back().depth == d - 1 && named("text")) {
                 pugi::xml_node& text = part_->inMeasures.lyrics[openLyrics_.back().index].text;
-                if (!text)
+                if (!rd::isNode(text))
                     text = n;
             }
             break;
@@ -206,9 +188,38 @@ public:
     }
 
 private:
+    // A node of the root's children or grandchildren: a part, a measure of the part, or neither. False
+    // when the part holds more measures than the import takes.
+    bool enterPartOrMeasure(const pugi::xml_node& n, const char* name, int d)
+    {
+        scanner_ = nullptr;
+        if (d == 1) {
+            part_ = nullptr;
+            if (rd::sameName(name, "part")) {
+                part_ = &finds.parts.emplace_back();
+                // The first part only: a file may hold a great many parts.
+                if (finds.parts.size() == 1)
+                    reserveForLeadSheet(*part_);
+            }
+            return true;
+        }
+        if (!part_ || !rd::sameName(name, "measure"))
+            return true;
+        part_->measures.push_back(n);
+        part_->inMeasures.attributes.push_back(rd::kNoNode);
+        part_->inMeasures.lyricsStart.push_back(part_->inMeasures.lyrics.size());
+        part_->inMeasures.children.beginMeasure();
+        scanner_ = &part_->inMeasures.children;
+        attributesFound_ = false;
+        if (static_cast<int>(part_->measures.size()) > MusicXmlImport::kMaxMeasures) {
+            tooManyMeasures = true;
+            return false;
+        }
+        return true;
+    }
+
     PartFinds* part_ = nullptr;
-    bool inMeasure_ = false;
-    bool inNote_ = false;  // inside a note of a measure whose staff is not yet found
+    rd::MeasureScanner* scanner_ = nullptr;  // the part's, while the walk is inside one of its measures
     bool attributesFound_ = false;  // in the measure being walked
     struct OpenLyric {
         int depth;
@@ -225,6 +236,25 @@ DocumentFinds walkDocument(pugi::xml_node root)
         throw MusicXmlFormatError(
             QStringLiteral("Zu viele Takte für ein Leadsheet (mehr als %1).").arg(MusicXmlImport::kMaxMeasures));
     return std::move(walker.finds);
+}
+
+// The lowest staff that the first "staff" child of a note (so named, without a prefix) names in the
+// part's measures: the melody's staff.
+std::optional<int> lowestStaff(const PartFinds& part)
+{
+    std::optional<int> lowest;
+    for (std::size_t m = 0; m < part.measures.size(); ++m) {
+        const rd::MeasureScan scan = part.inMeasures.children.measure(m);
+        for (const rd::MeasureChild& c : scan.children) {
+            if (c.kind != rd::ChildKind::note || !rd::isNode(scan.notes[c.index].staff) ||
+                !rd::sameName(c.node.name(), "note"))
+                continue;
+            const std::optional<int> staff = rd::integerValue(scan.notes[c.index].staff);
+            if (staff && (!lowest || *staff < *lowest))
+                lowest = staff;
+        }
+    }
+    return lowest;
 }
 
 // The text of an element found; none when there is none or its text is empty.
@@ -257,10 +287,9 @@ Song MusicXmlImport::decode(QByteArray utf8)
                                   QString::fromUtf8(parsed.description()) +
                                   QStringLiteral(" (Zeichen %1)").arg(parsed.offset));
     const pugi::xml_node root = doc.document_element();
-    const QString rootName = rd::localName(root);
-    if (rootName != QStringLiteral("score-partwise"))
+    if (!rd::hasLocalName(root, "score-partwise"))
         throw MusicXmlFormatError(QStringLiteral("Nicht unterstützt: erwartet <score-partwise>, gefunden <") +
-                                  rootName + QStringLiteral("> (score-timewise wird nicht gelesen)."));
+                                  rd::localName(root) + QStringLiteral("> (score-timewise wird nicht gelesen)."));
     const DocumentFinds finds = walkDocument(root);
     if (finds.parts.empty())
         throw MusicXmlFormatError(QStringLiteral("MusicXML ohne <part>: nichts zu lesen."));
@@ -274,8 +303,8 @@ Song MusicXmlImport::decode(QByteArray utf8)
         if ((attributes = a))
             break;
     }
-    const std::optional<QString> staff =
-        part.lowestStaff ? std::optional<QString>(QString::number(*part.lowestStaff)) : std::nullopt;
+    const std::optional<int> lowest = lowestStaff(part);
+    const std::optional<QString> staff = lowest ? std::optional<QString>(QString::number(*lowest)) : std::nullopt;
     ScoreResult score = parseScore(part.measures, &part.inMeasures, &staff);
 
     Song song;
@@ -347,23 +376,31 @@ MusicXmlImport::ScoreResult MusicXmlImport::parseScore(const std::vector<pugi::x
     for (size_t index = 0; index < measures.size(); ++index) {
         const int i = static_cast<int>(index);
         const pugi::xml_node attrs = finds ? finds->attributes[index] : measures[index].child("attributes");
-        const std::optional<int> multiRest =
-            rd::integerValue(attrs.child("measure-style").child("multiple-rest"));
-        result.multiRests.push_back(multiRest && *multiRest >= 2 ? multiRest : std::nullopt);
-        if (const std::optional<int> d = rd::integerValue(attrs.child("divisions")); d && *d > 0)
-            divisions = *d;
         bool changed = false;
-        const pugi::xml_node time = attrs.child("time");
-        if (const std::optional<int> beats = acceptedNumerator(rd::integerValue(time.child("beats")));
-            beats && *beats != numerator) {
-            numerator = *beats;
-            changed = true;
+        std::optional<int> multiRest;
+        // Most measures have no attributes: nothing of them is looked up then.
+        if (rd::isNode(attrs)) {
+            const auto [style, divisionsElement, time] =
+                rd::children(attrs, std::array<const char*, 3>{"measure-style", "divisions", "time"});
+            multiRest = rd::integerValue(style.child("multiple-rest"));
+            if (const std::optional<int> d = rd::integerValue(divisionsElement); d && *d > 0)
+                divisions = *d;
+            if (rd::isNode(time)) {
+                const auto [beatsElement, beatTypeElement] =
+                    rd::children(time, std::array<const char*, 2>{"beats", "beat-type"});
+                if (const std::optional<int> beats = acceptedNumerator(rd::integerValue(beatsElement));
+                    beats && *beats != numerator) {
+                    numerator = *beats;
+                    changed = true;
+                }
+                if (const std::optional<int> beatType = acceptedDenominator(rd::integerValue(beatTypeElement));
+                    beatType && *beatType != denominator) {
+                    denominator = *beatType;
+                    changed = true;
+                }
+            }
         }
-        if (const std::optional<int> beatType = acceptedDenominator(rd::integerValue(time.child("beat-type")));
-            beatType && *beatType != denominator) {
-            denominator = *beatType;
-            changed = true;
-        }
+        result.multiRests.push_back(multiRest && *multiRest >= 2 ? multiRest : std::nullopt);
         if (i == 0) {
             result.firstNumerator = numerator;
             result.firstDenominator = denominator;

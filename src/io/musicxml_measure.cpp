@@ -9,7 +9,9 @@
 #include "model/chord_tones.h"
 #include "model/note.h"
 
+#include <QLatin1String>
 #include <QString>
+#include <QStringView>
 
 #include <algorithm>
 #include <array>
@@ -59,7 +61,7 @@ double unitsInBeats(const pugi::xml_node& duration, int divisions)
 // Whether `tie` or one of the "tie" siblings after it is of that type (of any type for none).
 bool hasTieFrom(pugi::xml_node tie, const char* type)
 {
-    for (; tie; tie = tie.next_sibling("tie")) {
+    for (; rd::isNode(tie); tie = tie.next_sibling("tie")) {
         if (!type || rd::attributeIs(tie, "type", type))
             return true;
     }
@@ -180,7 +182,7 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
             const rd::MeasureChild& item = items[static_cast<size_t>(k)];
             if (item.kind != Kind::note)
                 continue;
-            if (!scanned.notes[item.note].chord) {
+            if (!rd::isNode(scanned.notes[item.index].chord)) {
                 current = k;
                 continue;
             }
@@ -202,6 +204,7 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
     std::pmr::vector<Note> notes(&arena);
     notes.reserve(items.size());
     std::pmr::vector<std::pair<QString, double>> harmonies(&arena);
+    harmonies.reserve(scanned.harmonies.size());
     int tripletCounter = 0;
     for (int k = 0; k < static_cast<int>(items.size()); ++k) {
         const rd::MeasureChild& item = items[static_cast<size_t>(k)];
@@ -211,31 +214,32 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
         } else if (item.kind == Kind::forward) {
             position += durBeats(c, divisions);
         } else if (item.kind == Kind::harmony) {
-            const std::optional<QString> chord = MusicXmlHarmony::read(c, knownChords);
+            const MusicXmlHarmony::Parts& parts = scanned.harmonies[item.index];
+            std::optional<QString> chord = MusicXmlHarmony::read(parts, knownChords);
             if (!chord || chord->isEmpty())
                 continue;
             double at = position;
-            if (const std::optional<double> offset = rd::realValue(c.child("offset")))
+            if (const std::optional<double> offset = rd::realValue(parts.offset))
                 at += *offset / divisions;
-            harmonies.emplace_back(*chord, at);
+            harmonies.emplace_back(std::move(*chord), at);
         } else if (item.kind == Kind::note) {
-            const rd::NoteParts& parts = scanned.notes[item.note];
-            if (parts.voice && !rd::textIs(parts.voice, "1"))
+            const rd::NoteParts& parts = scanned.notes[item.index];
+            if (rd::isNode(parts.voice) && !rd::textIs(parts.voice, "1"))
                 continue;
-            if (melodyStaff && parts.staff && !textEquals(parts.staff, *melodyStaff))
+            if (melodyStaff && rd::isNode(parts.staff) && !textEquals(parts.staff, *melodyStaff))
                 continue;
             const double d = unitsInBeats(parts.duration, divisions);
-            if (parts.chord)
+            if (rd::isNode(parts.chord))
                 continue;
-            const bool rest = static_cast<bool>(parts.rest);
-            const bool unpitched = static_cast<bool>(parts.unpitched);
+            const bool rest = rd::isNode(parts.rest);
+            const bool unpitched = rd::isNode(parts.unpitched);
             std::optional<int> pitch;
-            if (!rest && !unpitched && parts.pitch)
+            if (!rest && !unpitched && rd::isNode(parts.pitch))
                 pitch = pitchToMidi(parts.step, parts.alter, parts.octave);
 
             std::optional<int> tupletRatio;
             std::optional<int> tupletIndex;
-            if (parts.timeModification && rd::integerValue(parts.timeModification.child("actual-notes")) == 3) {
+            if (rd::isNode(parts.timeModification) && rd::integerValue(parts.timeModification.child("actual-notes")) == 3) {
                 const pugi::xml_node notations = parts.notations;
                 bool stop = false;
                 for (pugi::xml_node t = notations.child("tuplet"); t; t = t.next_sibling("tuplet")) {
@@ -251,8 +255,8 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
             bool tie = hasTieFrom(parts.tie, "start");
 
             const pugi::xml_node notehead = parts.notehead;
-            const bool visible = !unpitched && !parts.cue &&
-                                 !(notehead && rd::text(notehead).toLower() == QStringLiteral("slash")) &&
+            const bool visible = !unpitched && !rd::isNode(parts.cue) &&
+                                 !(rd::isNode(notehead) && rd::text(notehead).toLower() == QStringLiteral("slash")) &&
                                  !rd::attributeIs(c, "print-object", "no");
             bool adds = visible;
             if (adds) {
@@ -340,7 +344,7 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
         ChordBar chord;
         chord.startBeat = start;
         chord.lengthBeats = end - start;
-        chord.chord = harmonies[k].first;
+        chord.chord = std::move(harmonies[k].first);  // each is read once
         chords.push_back(std::move(chord));
     }
 
@@ -412,8 +416,8 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
         }
     }
 
-    // Stage 7: lyrics, every syllable of a verse joined with blanks.
-    std::array<QString, kVerses> verses;
+    // Stage 7: lyrics, every syllable of a verse joined with blanks, on the stack until the bar takes them.
+    std::array<rd::ShortText, kVerses> verses;
     std::vector<Lyric> ownLyrics;
     if (!lyrics) {
         for (const pugi::xml_node& lyric : rd::descendants(measure, "lyric"))
@@ -428,13 +432,13 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
         const int verse = rd::integerAttribute(lyric.element, "number").value_or(1);
         if (verse < 1 || verse > kVerses)
             continue;
-        QString& joined = verses[static_cast<size_t>(verse - 1)];
+        rd::ShortText& joined = verses[static_cast<size_t>(verse - 1)];
         if (!joined.isEmpty())
-            joined += u' ';
+            joined.append(u' ');
         if (ascii)
-            joined += QLatin1String(ascii->data(), static_cast<qsizetype>(ascii->size()));
+            joined.append(QLatin1String(ascii->data(), static_cast<qsizetype>(ascii->size())));
         else
-            joined += syllable;
+            joined.append(QStringView(syllable));
     }
 
     // Stage 8: the bar.
@@ -452,11 +456,13 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
     bar.sectionLabel = sectionLabel;
     // As Bar::withVerse sets verses 1 to 4 in turn: verse 1 the lyrics, the others without trailing
     // empty verses.
-    bar.lyrics = verses[0];
+    bar.lyrics = verses[0].toString();
     int lastVerse = kVerses - 1;
     while (lastVerse > 0 && verses[static_cast<size_t>(lastVerse)].isEmpty())
         --lastVerse;
-    bar.moreVerses.assign(verses.begin() + 1, verses.begin() + 1 + lastVerse);
+    bar.moreVerses.reserve(static_cast<size_t>(lastVerse));
+    for (int v = 1; v <= lastVerse; ++v)
+        bar.moreVerses.push_back(verses[static_cast<size_t>(v)].toString());
     result.bar = std::make_shared<const Bar>(std::move(bar));
     return result;
 }

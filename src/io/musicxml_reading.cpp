@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -67,36 +68,51 @@ bool isTextNode(const pugi::xml_node& n) { return n.type() == pugi::node_pcdata 
 
 // The element's text when it is one piece (the usual case), without copying; none otherwise. The
 // parser keeps an element's leading text in the element itself (kParseOptions).
-std::optional<std::string_view> singlePiece(const pugi::xml_node& element)
+const char* singlePieceText(const pugi::xml_node& element)
 {
     const pugi::xml_node first = element.first_child();
-    if (!first)
-        return std::string_view(element.value());
-    if (!*element.value() && isTextNode(first) && !first.next_sibling())
-        return std::string_view(first.value());
+    if (!isNode(first))
+        return element.value();
+    if (!*element.value() && isTextNode(first) && !isNode(first.next_sibling()))
+        return first.value();
+    return nullptr;
+}
+
+std::optional<std::string_view> singlePiece(const pugi::xml_node& element)
+{
+    if (const char* piece = singlePieceText(element))
+        return std::string_view(piece);
     return std::nullopt;
 }
 
-bool isAsciiBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+// Blank, tab, line feed, vertical tab, form feed, carriage return.
+bool isAsciiBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// The text without ASCII white space at its ends, when all of it is ASCII; none otherwise, as other
-// white space around the text (a non-breaking space, say) is trimmed only by the full reading.
-std::optional<std::string_view> trimmedAscii(std::string_view v)
+// The text (ending at its first zero) without ASCII white space at its ends, when all of it is ASCII;
+// none otherwise, as other white space around the text (a non-breaking space, say) is trimmed only by
+// the full reading. One pass over the text.
+std::optional<std::string_view> trimmedAscii(const char* text)
 {
-    while (!v.empty() && isAsciiBlank(v.front()))
-        v.remove_prefix(1);
-    while (!v.empty() && isAsciiBlank(v.back()))
-        v.remove_suffix(1);
-    if (!std::all_of(v.begin(), v.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    while (isAsciiBlank(*text))
+        ++text;
+    // No byte is trimmed that is not ASCII, so the whole text is ASCII exactly when the trimmed one is.
+    const char* end = text;
+    unsigned char bits = 0;
+    for (const char* p = text; *p; ++p) {
+        bits |= static_cast<unsigned char>(*p);
+        if (!isAsciiBlank(*p))
+            end = p + 1;
+    }
+    if (bits >= 0x80)
         return std::nullopt;
-    return v;
+    return std::string_view(text, static_cast<std::size_t>(end - text));
 }
 
 }  // namespace
 
 QString text(const pugi::xml_node& element)
 {
-    if (!element)
+    if (!isNode(element))
         return {};
     if (const std::optional<std::string_view> v = asciiText(element))
         return QString::fromLatin1(v->data(), static_cast<qsizetype>(v->size()));
@@ -121,8 +137,10 @@ std::optional<QString> attribute(const pugi::xml_node& element, const char* name
 
 std::optional<std::string_view> asciiText(const pugi::xml_node& element)
 {
-    const std::optional<std::string_view> piece = singlePiece(element);
-    return piece ? trimmedAscii(*piece) : std::nullopt;
+    if (!isNode(element))
+        return std::string_view();
+    const char* piece = singlePieceText(element);
+    return piece ? trimmedAscii(piece) : std::nullopt;
 }
 
 bool textIs(const pugi::xml_node& element, const char* expected)
@@ -150,7 +168,7 @@ bool attributeIs(const pugi::xml_node& element, const char* name, const char* va
 
 std::optional<int> integerValue(const pugi::xml_node& element)
 {
-    if (!element)
+    if (!isNode(element))
         return std::nullopt;
     if (const std::optional<std::string_view> v = asciiText(element))
         return integerOf(*v);

@@ -8,11 +8,15 @@
 
 #include <QLatin1String>
 #include <QString>
+#include <QStringView>
+#include <QVarLengthArray>
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -36,6 +40,14 @@ inline const char* localPart(const char* name)
             local = p + 1;
     }
     return local;
+}
+
+// Whether the handle holds a node. pugixml's own test is a call into its shared library, paid many
+// times per note; a handle is one pointer to the node, null for an empty node, so it is read here.
+inline bool isNode(const pugi::xml_node& node)
+{
+    static_assert(sizeof(pugi::xml_node) == sizeof(const void*) && std::is_trivially_copyable_v<pugi::xml_node>);
+    return std::bit_cast<const void*>(node) != nullptr;
 }
 
 // An empty node to copy from. pugixml's node constructor is out of line, so code that sets up many
@@ -75,8 +87,7 @@ std::array<pugi::xml_node, N> children(const pugi::xml_node& element, const std:
         // Only elements have names here: the parse keeps no processing instructions or declarations.
         const char* own = c.name();
         for (std::size_t i = 0; i < N; ++i) {
-            // The name first: it is compared inline, the test of the node is a call into pugixml.
-            if (sameName(own, names[i]) && !found[i]) {
+            if (sameName(own, names[i]) && !isNode(found[i])) {
                 found[i] = c;
                 break;
             }
@@ -88,7 +99,7 @@ std::array<pugi::xml_node, N> children(const pugi::xml_node& element, const std:
 // Whether the element has a direct child of that name.
 inline bool has(const pugi::xml_node& element, const char* name)
 {
-    return static_cast<bool>(element.child(name));
+    return isNode(element.child(name));
 }
 
 // The next node after `node` in document order that still lies below `top`; empty at the end.
@@ -109,6 +120,39 @@ std::optional<std::string_view> asciiText(const pugi::xml_node& element);
 
 // Whether the element's text (as text() gives it) is exactly the ASCII text `expected`.
 bool textIs(const pugi::xml_node& element, const char* expected);
+
+// A text built piece by piece on the stack (on the heap only past a few dozen characters), for texts
+// that are mostly looked up or joined rather than kept.
+class ShortText {
+public:
+    void append(QLatin1String text)
+    {
+        const qsizetype at = chars_.size();
+        chars_.resize(at + text.size());
+        QChar* out = chars_.data() + at;
+        for (const char c : text)
+            *out++ = QChar(static_cast<char16_t>(static_cast<unsigned char>(c)));
+    }
+    void append(QStringView text) { chars_.append(text.data(), text.size()); }
+    void append(char16_t c) { chars_.append(QChar(c)); }
+    // The element's text as text() gives it.
+    void appendText(const pugi::xml_node& element)
+    {
+        if (const std::optional<std::string_view> v = asciiText(element))
+            append(QLatin1String(v->data(), static_cast<qsizetype>(v->size())));
+        else
+            append(QStringView(text(element)));
+    }
+    qsizetype size() const { return chars_.size(); }
+    bool isEmpty() const { return chars_.isEmpty(); }
+    void truncate(qsizetype n) { chars_.resize(n); }
+    QStringView view() const { return QStringView(chars_.constData(), chars_.size()); }
+    // A null text when empty, as an empty QString is.
+    QString toString() const { return isEmpty() ? QString() : view().toString(); }
+
+private:
+    QVarLengthArray<QChar, 48> chars_;
+};
 
 // The attribute's value, or none when the element lacks it.
 std::optional<QString> attribute(const pugi::xml_node& element, const char* name);
@@ -131,7 +175,7 @@ std::optional<int> integerValue(const pugi::xml_node& element);
 std::optional<double> realOf(const QString& text);
 inline std::optional<double> realValue(const pugi::xml_node& element)
 {
-    return element ? realOf(text(element)) : std::nullopt;
+    return isNode(element) ? realOf(text(element)) : std::nullopt;
 }
 
 }  // namespace musicxml_read

@@ -119,6 +119,12 @@ TEST(MusicXmlImportDocument, TheTopStaffThatCarriesNotesIsTheMelody)
                                            QStringLiteral("<backup><duration>4</duration></backup>") +
                                            note(QStringLiteral("E"), 5, 4, QStringLiteral("<staff>2</staff>")))));
     EXPECT_EQ(notesOf(*s.bars[0]), QStringLiteral("0-4:76"));
+    // Only an unprefixed note names the melody's staff; a prefixed one is read as a note all the same,
+    // and left out when its staff is another.
+    const Song prefixed = decode(partwise(measure(
+        QStringLiteral("<x:note><pitch><step>C</step><octave>4</octave></pitch><duration>2</duration><staff>1</staff></x:note>") +
+        note(QStringLiteral("E"), 4, 2, QStringLiteral("<staff>2</staff>")))));
+    EXPECT_EQ(notesOf(*prefixed.bars[0]), QStringLiteral("0-2:64"));
 }
 
 TEST(MusicXmlImportDocument, KeyNamesFollowTheCircleOfFifths)
@@ -340,6 +346,53 @@ TEST(MusicXmlImportMeasure, ChordsLandOnTheSixteenthGrid)
                     1);
     // A chord at the bar's end is lost; the one before runs to the end.
     EXPECT_EQ(chordsOf(late.bar()), QStringLiteral("C@0+4"));
+}
+
+TEST(MusicXmlImportMeasure, TheDocumentWalkAndTheOneMeasureReadingAgree)
+{
+    // The walk of the whole document collects the parts of notes and chord symbols on its way; a
+    // measure read on its own finds them by itself. Both must read the same bar.
+    struct Case {
+        const char* what;
+        QString content;
+        QString notes;
+        QString chords;
+    };
+    const Case cases[] = {
+        {"chord parts in any order, the first of each name",
+         QStringLiteral("<harmony><bass><bass-step>E</bass-step></bass><kind text=\"7\">dominant</kind>"
+                        "<root><root-alter>-1</root-alter><root-step>B</root-step></root>"
+                        "<root><root-step>C</root-step></root><offset>2</offset><offset>1</offset></harmony>") +
+             note(QStringLiteral("C"), 4, 4),
+         QStringLiteral("0-4:60"), QStringLiteral("Bb7/E@2+2")},
+        {"a kind inside the root and a step inside the bass's alteration count for nothing",
+         QStringLiteral("<harmony><root><root-step>A</root-step><kind>minor</kind></root><kind>major</kind>"
+                        "<bass><bass-alter><bass-step>D</bass-step></bass-alter></bass></harmony>") +
+             note(QStringLiteral("A"), 4, 4),
+         QStringLiteral("0-4:69"), QStringLiteral("A@0+4")},
+        {"a chord without a root step is none",
+         QStringLiteral("<harmony><root><root-alter>1</root-alter></root><kind>major</kind></harmony>") +
+             note(QStringLiteral("D"), 4, 2) + harmony(QStringLiteral("G"), QStringLiteral("major")) +
+             note(QStringLiteral("B"), 4, 2),
+         QStringLiteral("0-2:62 2-2:71"), QStringLiteral("G@2+2")},
+        {"prefixed chord symbols and notes",
+         QStringLiteral("<x:harmony><root><root-step>F</root-step></root><kind>major</kind></x:harmony>"
+                        "<x:note><pitch><step>D</step><alter>1</alter><octave>4</octave></pitch><duration>4</duration></x:note>"),
+         QStringLiteral("0-4:63"), QStringLiteral("F@0+4")},
+        {"a pitch's parts only from its first pitch",
+         QStringLiteral("<note><pitch><octave>5</octave></pitch><pitch><step>E</step></pitch><duration>4</duration></note>"),
+         QStringLiteral("0-4:72"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Song walked = decode(partwise(measure(c.content)));
+        ASSERT_EQ(walked.bars.size(), 1u);
+        const OneMeasure alone(c.content);
+        for (const Bar* bar : {walked.bars[0].get(), &alone.bar()}) {
+            EXPECT_EQ(notesOf(*bar), c.notes);
+            EXPECT_EQ(chordsOf(*bar), c.chords);
+        }
+    }
 }
 
 TEST(MusicXmlImportMeasure, OnlyVoiceOneOfTheMelodyStaffIsRead)
