@@ -304,6 +304,18 @@ void encodeBands(BandJob& job)
     }
 }
 
+// Starts that many helpers: one from the calling thread, each other one from the helper before it, so
+// that the caller (a thread that paints meanwhile) starts at most one thread of the pool itself.
+void startHelpers(const std::shared_ptr<BandJob>& job, QThreadPool* pool, int count)
+{
+    if (!pool || count <= 0)
+        return;
+    pool->start([job, pool, count] {
+        startHelpers(job, pool, count - 1);
+        encodeBands(*job);
+    });
+}
+
 }  // namespace
 
 QByteArray encode(const QImage& image, int quality, int bandRows, QThreadPool* helpers, int paintedRows)
@@ -355,11 +367,7 @@ void PictureEncoder::rowsFinal(int rows)
     if (bands <= before)
         return;
     job.ready.store(bands);
-    if (!helpers_)
-        return;
-    const int threads = std::min(bands - before, std::max(1, QThread::idealThreadCount()));
-    for (int t = 0; t < threads; ++t)
-        helpers_->start([job = job_] { encodeBands(*job); });
+    startHelpers(job_, helpers_, std::min(bands - before, std::max(1, QThread::idealThreadCount())));
 }
 
 QByteArray PictureEncoder::finish()
@@ -376,9 +384,7 @@ QByteArray PictureEncoder::finish()
     const int left = job.count - std::min(job.next.load(), job.count);
     job.ready.store(job.count);
     // This thread encodes too: one helper fewer than there are bands left or threads.
-    const int extra = helpers_ ? std::min(left, std::max(1, QThread::idealThreadCount())) - 1 : 0;
-    for (int t = 0; t < extra; ++t)
-        helpers_->start([job = job_] { encodeBands(*job); });
+    startHelpers(job_, helpers_, std::min(left, std::max(1, QThread::idealThreadCount())) - 1);
     encodeBands(job);
     {
         std::unique_lock<std::mutex> hold(job.lock);

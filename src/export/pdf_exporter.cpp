@@ -21,12 +21,10 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -105,85 +103,6 @@ QImage pagePicture(int width, int height)
 #endif
     return QImage(width, height, QImage::Format_RGB32);
 }
-
-// The white paper of a page's painted rows, filled in pieces by the painting thread and by helpers
-// at once: taking fresh memory from the system and filling it costs about as much as painting on
-// it. The painting thread fills the pieces it needs that no helper has begun, so a helper that gets
-// no time holds up at most the one piece it has begun.
-class PaperFill {
-public:
-    PaperFill(QImage& page, int rows, int pieceRows, QThreadPool& helpers)
-        : pieces_(std::make_shared<Pieces>(page.bits(), page.bytesPerLine(), rows, pieceRows))
-    {
-        const int count = std::min(pieces_->count(), std::max(1, QThread::idealThreadCount())) - 1;
-        for (int t = 0; t < count; ++t) {
-            helpers.start(
-                [pieces = pieces_] {
-                    for (int b = 0; b < pieces->count(); ++b)
-                        pieces->claim(b);
-                },
-                1);  // before the encoders waiting in the pool
-        }
-    }
-    // Pieces not yet begun are left; those a helper is filling are waited for, since it writes the page.
-    ~PaperFill()
-    {
-        for (int b = 0; b < pieces_->count(); ++b)
-            pieces_->drop(b);
-    }
-    PaperFill(const PaperFill&) = delete;
-    PaperFill& operator=(const PaperFill&) = delete;
-
-    // Returns once rows top … bottom − 1 are white.
-    void ready(int top, int bottom)
-    {
-        const int rows = pieces_->pieceRows;
-        for (int b = std::max(0, top) / rows; b < pieces_->count() && b * rows < bottom; ++b) {
-            if (!pieces_->claim(b))
-                pieces_->waitFilled(b);
-        }
-    }
-
-private:
-    struct Pieces {
-        enum : int { open, filling, filled, dropped };
-        Pieces(uchar* bits, qsizetype stride, int rows, int pieceRows)
-            : bits(bits), stride(stride), rows(rows), pieceRows(std::max(1, pieceRows)),
-              state(size_t((std::max(0, rows) + this->pieceRows - 1) / this->pieceRows))
-        {
-        }
-        int count() const { return int(state.size()); }
-        // Fills the piece unless another thread has begun it; whether this one did.
-        bool claim(int b)
-        {
-            int expected = open;
-            if (!state[size_t(b)].compare_exchange_strong(expected, filling))
-                return false;
-            const int top = b * pieceRows;
-            std::memset(bits + stride * top, 0xFF, size_t(stride) * size_t(std::min(pieceRows, rows - top)));
-            state[size_t(b)].store(filled);
-            state[size_t(b)].notify_all();
-            return true;
-        }
-        void waitFilled(int b)
-        {
-            for (int now = state[size_t(b)].load(); now == filling; now = state[size_t(b)].load())
-                state[size_t(b)].wait(now);
-        }
-        void drop(int b)
-        {
-            int expected = open;
-            if (!state[size_t(b)].compare_exchange_strong(expected, dropped))
-                waitFilled(b);
-        }
-        uchar* bits;
-        qsizetype stride;
-        int rows;
-        int pieceRows;
-        std::vector<std::atomic<int>> state;
-    };
-    std::shared_ptr<Pieces> pieces_;
-};
 
 QFont documentFont(const QString& family, double points, int weight, bool italic)
 {
@@ -337,9 +256,8 @@ std::optional<QByteArray> PdfExporter::build(const PdfExportRequest& r, const Pa
         bounds.push_back(int(std::lround(y * k)));
     const std::vector<pdf_pages::Slice> slices = pdf_pages::slices(bounds, std::max(0, h), s);
 
-    // The threads of this export end with it: the document's writer and the helpers that fill the
-    // pages' paper and encode the pictures' bands. Declared first, they are joined last, when
-    // everything they ran has finished.
+    // The threads of this export end with it: the document's writer and the helpers that encode the
+    // pictures' bands. Declared first, they are joined last, when everything they ran has finished.
     QThreadPool documentThread;
     documentThread.setMaxThreadCount(1);
     QThreadPool helpers;
@@ -375,10 +293,9 @@ std::optional<QByteArray> PdfExporter::build(const PdfExportRequest& r, const Pa
 
     // The sheet is rendered one page picture at a time into a white page-sized image, each time
     // moved up by the slice's start and clipped to its rows: the same pixels as cutting one tall
-    // rendering, without ever holding it. A page is painted from the top in bands, and each band's
-    // rows are encoded by the helpers while the bands below are painted. Two pictures take turns, so
-    // that one page renders while the one before is still encoding; the painting thread joins in
-    // when it needs the picture again, or at the end.
+    // rendering, without ever holding it. The helpers encode a page's rows as soon as they are
+    // painted. Two pictures take turns, so that one page renders while the one before is still
+    // encoding; the painting thread joins in when it needs the picture again, or at the end.
     std::vector<pdf_jpeg_embed::Picture> pictures(m, pdf_jpeg_embed::Picture{QByteArray(), wi, s});
     std::array<QImage, 2> pages;
     // After the pictures, so that they go first: an encoder waits for the bands it gave away.
@@ -413,13 +330,17 @@ std::optional<QByteArray> PdfExporter::build(const PdfExportRequest& r, const Pa
         encodedPage[slot] = i;
         jpeg_writer::PictureEncoder& encoder =
             encoders[slot].emplace(page, kJpegQuality, jpeg_writer::kBandRows, &helpers, painted);
-        // Bands of a few encoder bands: each paints what reaches into it again, so a band is tall
-        // enough that little is painted twice, and short enough that the helpers soon have rows.
+        // The last page's encoding is what the export waits for at its end, so only that page is
+        // painted in bands of a few encoder bands: each band paints again what reaches into it, so a
+        // band is tall enough that little is painted twice, and short enough that the helpers soon
+        // have rows. Every other page encodes while the next one is painted.
         constexpr int kPaintRows = 4 * jpeg_writer::kBandRows;
-        PaperFill paper(page, painted, jpeg_writer::kBandRows, helpers);
-        for (int top = 0; top < painted; top += kPaintRows) {
-            const int bottom = std::min(painted, top + kPaintRows);
-            paper.ready(top, bottom);
+        const int paintRows = i + 1 < m ? std::max(1, painted) : kPaintRows;
+        for (int top = 0; top < painted; top += paintRows) {
+            const int bottom = std::min(painted, top + paintRows);
+            // The band's paper, filled right before it is painted on.
+            std::memset(page.bits() + page.bytesPerLine() * top, 0xFF,
+                        size_t(page.bytesPerLine()) * size_t(bottom - top));
             QPainter p(&page);
             p.setRenderHint(QPainter::Antialiasing, true);
             p.setRenderHint(QPainter::TextAntialiasing, true);
