@@ -14,7 +14,9 @@
 // followed by the repaint of the window: the bars have been on screen before and are painted from
 // their pictures. BM_WindowScrolledOntoANewScreen: a screen further down at every step, onto lines
 // whose elements are built and whose bars are painted for the first time.
+// BM_WindowScrolledByOneWheelNotch: a wheel notch down and back, the window repainted after each.
 
+#include "app/dialogs/start_questions_view.h"
 #include "app/sheet/chord_row_input.h"
 #include "app/sheet/sheet_page.h"
 #include "app/window/app_shell.h"
@@ -30,9 +32,14 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QList>
+#include <QMouseEvent>
+#include <QPoint>
+#include <QPointF>
 #include <QRectF>
 #include <QScrollBar>
 #include <QString>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -147,8 +154,43 @@ void BM_WindowScrolledOntoANewScreen(benchmark::State& state)
     state.counters["barElements"] = pageOf(w).page().elementCount();
 }
 
+// One wheel notch (three steps of 40 px) down and back up over the middle of the song, each followed
+// by the window's repaint: what the view showed is moved, and only the strip the notch uncovers is
+// painted, from the bars' pictures where the notch before had shown them.
+void BM_WindowScrolledByOneWheelNotch(benchmark::State& state)
+{
+    ProgramWindow& w = programWindow();
+    // The first start's question for the start view lies over the sheet, and a widget over it makes
+    // every scroll repaint the whole view: it is answered "as last used", as the outside timer's
+    // settings answer it.
+    const QList<StartChoiceButton*> choices = w.root().frame()->findChildren<StartChoiceButton*>();
+    if (choices.size() == 3) {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1.0, 1.0), choices.back()->mapToGlobal(QPointF(1.0, 1.0)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(choices.back(), &release);
+        w.settle();
+    }
+    windowWith(int(state.range(0)));
+    SheetPage& page = pageOf(w);
+    QWidget* viewport = workspaceOf(w).viewport();
+    QScrollBar* bar = workspaceOf(w).verticalScrollBar();
+    const QRectF middle = page.toWidget(page.layout().line(page.layout().lineCount() / 2).rect());
+    bar->setValue(bar->value() + page.mapTo(viewport, middle.topLeft().toPoint()).y());
+    w.settle();
+    const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+    int turn = 0;
+    for (auto _ : state) {
+        QWheelEvent notch(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, (turn++ % 2) ? 120 : -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &notch);
+        QApplication::processEvents();
+    }
+    state.counters["barElements"] = page.page().elementCount();
+}
+
 }  // namespace
 
 BENCHMARK(BM_ChordCommitToRepaintedWindow)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowScrolledOneScreen)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowScrolledOntoANewScreen)->Arg(50000)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowScrolledByOneWheelNotch)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);

@@ -1,10 +1,10 @@
 #include "audio/audio_output_device.h"
+#include "audio/audio_libraries.h"
 #include "audio/sdl_output.h"
 
 #include <QDebug>
 #include <QVariantMap>
 
-#include <SDL.h>
 
 using namespace std::chrono_literals;
 
@@ -84,17 +84,17 @@ SdlAudioOutputHost::~SdlAudioOutputHost()
 {
     poll_.cancel();
     if (subsystem_)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        startedSdlAudio().SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 QVariant SdlAudioOutputHost::query()
 {
     char* name = nullptr;
     SDL_AudioSpec spec{};
-    if (SDL_GetDefaultAudioInfo(&name, &spec, 0) != 0 || !name)
+    if (startedSdlAudio().SDL_GetDefaultAudioInfo(&name, &spec, 0) != 0 || !name)
         return {};
     const QString text = QString::fromUtf8(name);
-    SDL_free(name);
+    startedSdlAudio().SDL_free(name);
     QVariantMap map;
     map.insert(QStringLiteral("name"), text);
     map.insert(QStringLiteral("uid"), QString());

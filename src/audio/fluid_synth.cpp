@@ -1,12 +1,11 @@
 #include "audio/fluid_synth.h"
 
+#include "audio/audio_libraries.h"
 #include "base/assets.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <fluidsynth.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,11 +14,11 @@
 namespace {
 
 // FluidSynth prints its own warnings to stderr; they are not the program's diagnostics.
-void quietFluidLog()
+void quietFluidLog(const FluidSynthApi& fluid)
 {
-    static const bool once = [] {
+    static const bool once = [&fluid] {
         for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-            fluid_set_log_function(level, nullptr, nullptr);
+            fluid.fluid_set_log_function(level, nullptr, nullptr);
         return true;
     }();
     (void)once;
@@ -27,19 +26,19 @@ void quietFluidLog()
 
 class FluidSynthInstance : public Synth {
 public:
-    FluidSynthInstance(fluid_settings_t* settings, fluid_synth_t* synth, int sfontId)
-        : settings_(settings), synth_(synth), sfontId_(sfontId)
+    FluidSynthInstance(const FluidSynthApi& fluid, fluid_settings_t* settings, fluid_synth_t* synth, int sfontId)
+        : fluid_(fluid), settings_(settings), synth_(synth), sfontId_(sfontId)
     {
-        if (fluid_sfont_t* sfont = fluid_synth_get_sfont_by_id(synth_, sfontId_)) {
-            fluid_sfont_iteration_start(sfont);
-            while (fluid_preset_t* p = fluid_sfont_iteration_next(sfont))
-                presets_.push_back(SynthPreset{fluid_preset_get_banknum(p), fluid_preset_get_num(p)});
+        if (fluid_sfont_t* sfont = fluid_.fluid_synth_get_sfont_by_id(synth_, sfontId_)) {
+            fluid_.fluid_sfont_iteration_start(sfont);
+            while (fluid_preset_t* p = fluid_.fluid_sfont_iteration_next(sfont))
+                presets_.push_back(SynthPreset{fluid_.fluid_preset_get_banknum(p), fluid_.fluid_preset_get_num(p)});
         }
     }
     ~FluidSynthInstance() override
     {
-        delete_fluid_synth(synth_);
-        delete_fluid_settings(settings_);
+        fluid_.delete_fluid_synth(synth_);
+        fluid_.delete_fluid_settings(settings_);
     }
 
     std::vector<SynthPreset> presets() const override { return presets_; }
@@ -48,17 +47,17 @@ public:
         if (presetIndex < 0 || presetIndex >= int(presets_.size()))
             return;
         const SynthPreset& p = presets_[size_t(presetIndex)];
-        fluid_synth_program_select(synth_, channel, sfontId_, p.bank, p.program);
+        fluid_.fluid_synth_program_select(synth_, channel, sfontId_, p.bank, p.program);
     }
-    void noteOn(int channel, int key, int velocity) override { fluid_synth_noteon(synth_, channel, key, velocity); }
-    void noteOff(int channel, int key) override { fluid_synth_noteoff(synth_, channel, key); }
+    void noteOn(int channel, int key, int velocity) override { fluid_.fluid_synth_noteon(synth_, channel, key, velocity); }
+    void noteOff(int channel, int key) override { fluid_.fluid_synth_noteoff(synth_, channel, key); }
     void allNotesOff(bool cut, std::optional<int> channel) override
     {
         const int chan = channel.value_or(-1);
         if (cut)
-            fluid_synth_all_sounds_off(synth_, chan);
+            fluid_.fluid_synth_all_sounds_off(synth_, chan);
         else
-            fluid_synth_all_notes_off(synth_, chan);
+            fluid_.fluid_synth_all_notes_off(synth_, chan);
     }
     void render(std::int16_t* out, int frames) override
     {
@@ -66,7 +65,7 @@ public:
             return;
         left_.resize(size_t(frames));
         right_.resize(size_t(frames));
-        fluid_synth_write_float(synth_, frames, left_.data(), 0, 1, right_.data(), 0, 1);
+        fluid_.fluid_synth_write_float(synth_, frames, left_.data(), 0, 1, right_.data(), 0, 1);
         for (int i = 0; i < frames; ++i) {
             const float mono = (left_[size_t(i)] + right_[size_t(i)]) * 0.5f;
             const float scaled = std::clamp(mono * 32767.0f, -32768.0f, 32767.0f);
@@ -75,6 +74,7 @@ public:
     }
 
 private:
+    const FluidSynthApi& fluid_;
     fluid_settings_t* settings_;
     fluid_synth_t* synth_;
     int sfontId_;
@@ -85,36 +85,37 @@ private:
 
 class FluidSynthBank : public SynthBank {
 public:
-    explicit FluidSynthBank(QByteArray path) : path_(std::move(path)) {}
+    FluidSynthBank(const FluidSynthApi& fluid, QByteArray path) : fluid_(fluid), path_(std::move(path)) {}
     // The instance made while loading is handed out first.
     void keep(std::unique_ptr<Synth> first) { first_ = std::move(first); }
     std::unique_ptr<Synth> makeSynth() override
     {
         if (first_)
             return std::move(first_);
-        fluid_settings_t* settings = new_fluid_settings();
+        fluid_settings_t* settings = fluid_.new_fluid_settings();
         if (!settings)
             return nullptr;
-        fluid_settings_setnum(settings, "synth.sample-rate", 44100.0);
-        fluid_settings_setint(settings, "synth.polyphony", 64);
-        fluid_settings_setint(settings, "synth.reverb.active", 1);
-        fluid_settings_setint(settings, "synth.chorus.active", 1);
-        fluid_settings_setint(settings, "synth.cpu-cores", 1);
-        fluid_synth_t* synth = new_fluid_synth(settings);
+        fluid_.fluid_settings_setnum(settings, "synth.sample-rate", 44100.0);
+        fluid_.fluid_settings_setint(settings, "synth.polyphony", 64);
+        fluid_.fluid_settings_setint(settings, "synth.reverb.active", 1);
+        fluid_.fluid_settings_setint(settings, "synth.chorus.active", 1);
+        fluid_.fluid_settings_setint(settings, "synth.cpu-cores", 1);
+        fluid_synth_t* synth = fluid_.new_fluid_synth(settings);
         if (!synth) {
-            delete_fluid_settings(settings);
+            fluid_.delete_fluid_settings(settings);
             return nullptr;
         }
-        const int id = fluid_synth_sfload(synth, path_.constData(), 1);
+        const int id = fluid_.fluid_synth_sfload(synth, path_.constData(), 1);
         if (id == FLUID_FAILED) {
-            delete_fluid_synth(synth);
-            delete_fluid_settings(settings);
+            fluid_.delete_fluid_synth(synth);
+            fluid_.delete_fluid_settings(settings);
             return nullptr;
         }
-        return std::make_unique<FluidSynthInstance>(settings, synth, id);
+        return std::make_unique<FluidSynthInstance>(fluid_, settings, synth, id);
     }
 
 private:
+    const FluidSynthApi& fluid_;
     QByteArray path_;
     std::unique_ptr<Synth> first_;
 };
@@ -134,7 +135,6 @@ QString defaultSoundFontPath()
 
 std::unique_ptr<SynthBank> FluidSynthBankLoader::load(QString* error)
 {
-    quietFluidLog();
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
@@ -148,7 +148,15 @@ std::unique_ptr<SynthBank> FluidSynthBankLoader::load(QString* error)
         return nullptr;
     }
     file.close();
-    auto bank = std::make_unique<FluidSynthBank>(QFile::encodeName(path_));
+    QString missing;
+    const FluidSynthApi* fluid = fluidSynthApi(&missing);
+    if (!fluid) {
+        if (error)
+            *error = QStringLiteral("FluidSynth nicht verfügbar: %1").arg(missing);
+        return nullptr;
+    }
+    quietFluidLog(*fluid);
+    auto bank = std::make_unique<FluidSynthBank>(*fluid, QFile::encodeName(path_));
     // A bank that makes no instance is no bank: the first one proves the file loads.
     std::unique_ptr<Synth> first = bank->makeSynth();
     if (!first) {

@@ -1,15 +1,25 @@
 #include "audio/sdl_output.h"
 
-#include <SDL.h>
+#include "audio/audio_libraries.h"
 
 #include <algorithm>
 
 std::optional<QString> initSdlAudio()
 {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        return QString::fromUtf8(SDL_GetError());
+    QString missing;
+    const SdlAudioApi* sdl = sdlAudioApi(&missing);
+    if (!sdl)
+        return missing;
+    sdl->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return QString::fromUtf8(sdl->SDL_GetError());
     return std::nullopt;
+}
+
+const SdlAudioApi& startedSdlAudio()
+{
+    // Only asked for once initSdlAudio succeeded, which opened the library.
+    return *sdlAudioApi();
 }
 
 SdlNativeOutput::~SdlNativeOutput()
@@ -37,14 +47,14 @@ std::optional<QString> SdlNativeOutput::init(int bufferFrames)
     want.callback = &SdlNativeOutput::callback;
     want.userdata = this;
     SDL_AudioSpec have{};
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    const SDL_AudioDeviceID device = startedSdlAudio().SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) {
-        const QString error = QString::fromUtf8(SDL_GetError());
+        const QString error = QString::fromUtf8(startedSdlAudio().SDL_GetError());
         shutdown();
         return QStringLiteral("Audiogerät nicht geöffnet: %1").arg(error);
     }
     device_ = device;
-    SDL_PauseAudioDevice(device, 0);
+    startedSdlAudio().SDL_PauseAudioDevice(device, 0);
     return std::nullopt;
 }
 
@@ -52,11 +62,11 @@ void SdlNativeOutput::shutdown()
 {
     if (device_ != 0) {
         // Closing waits for a running callback, so nothing mixes once it returns.
-        SDL_CloseAudioDevice(device_);
+        startedSdlAudio().SDL_CloseAudioDevice(device_);
         device_ = 0;
     }
     if (subsystem_) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        startedSdlAudio().SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystem_ = false;
     }
     StreamMixer::shutdown();

@@ -11,6 +11,10 @@
 // SIGTERM for its own quit event, which nothing here reads, and the program would no longer end on them.
 std::optional<QString> initSdlAudio();
 
+struct SdlAudioApi;
+// SDL's functions, once initSdlAudio has succeeded.
+const SdlAudioApi& startedSdlAudio();
+
 // The native output on an SDL2 audio device (the system's default output; SDL's "dummy" driver
 // where there is no sound card): SDL's thread pulls the mixer's 32-bit float stereo.
 class SdlNativeOutput : public StreamMixer {

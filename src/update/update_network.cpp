@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -225,8 +226,17 @@ private:
 } // namespace
 
 struct QtUpdatePlatform::Impl {
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    // Asking for the system's TLS settings loads the TLS backend and its libraries; the program only
+    // needs them once it fetches something, not while it starts.
+    std::optional<QSslConfiguration> tls;
     QList<QPointer<UpdateHttpsGet>> running;
+
+    const QSslConfiguration& tlsConfig()
+    {
+        if (!tls)
+            tls = QSslConfiguration::defaultConfiguration();
+        return *tls;
+    }
 
     UpdateHttpsGet* track(UpdateHttpsGet* get)
     {
@@ -307,7 +317,7 @@ Pending<ManifestFetch> QtUpdatePlatform::fetchInfo()
     Pending<ManifestFetch> result;
     auto body = std::make_shared<QByteArray>();
     impl_->track(new UpdateHttpsGet(
-        scheduler_, site_.manifestUrl(), impl_->tls, limits_.stall, limits_.manifestDeadline, limits_.manifestCap,
+        scheduler_, site_.manifestUrl(), impl_->tlsConfig(), limits_.stall, limits_.manifestDeadline, limits_.manifestCap,
         {{},
          [body](const QByteArray& piece) {
              body->append(piece);
@@ -364,7 +374,7 @@ InstallerTransfer QtUpdatePlatform::download(const QUrl& url, const QString& tar
         return transfer;
     }
     QPointer<UpdateHttpsGet> get = impl_->track(new UpdateHttpsGet(
-        scheduler_, url, impl_->tls, limits_.stall, std::nullopt, limits_.installerCap,
+        scheduler_, url, impl_->tlsConfig(), limits_.stall, std::nullopt, limits_.installerCap,
         {[file, total](qint64 length) {
              *total = std::max<qint64>(length, 0);
              return file->open(QIODevice::WriteOnly | QIODevice::Truncate);

@@ -3,6 +3,7 @@
 #include "base/assets.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -15,7 +16,9 @@ QImage qvLogoImage()
     static const QImage logo = [] {
         const QString installed = QDir(assetDir()).filePath(QStringLiteral("logo/qvp_marke_2048.png"));
         QImage fromFile;
-        if (!assetDir().isEmpty() && fromFile.load(installed))
+        // Asked for a file that is not there, the image reader would load every image format plugin
+        // to look for a reader first.
+        if (!assetDir().isEmpty() && QFileInfo::exists(installed) && fromFile.load(installed))
             return fromFile;
         // A lead sheet reduced to its marks: a dark tile, three staff lines, a chord bracket and a
         // rising pair of beamed notes in the accent blue.
