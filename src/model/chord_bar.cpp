@@ -71,7 +71,8 @@ ChordBar ChordBar::copyWith(const Patch& patch) const
 
 bool ChordBar::isNoChord() const
 {
-    return chord.toUpper() == QLatin1StringView("N.C.");
+    // Asked for every chord while chords are voiced and bars are drawn: compared without a copy.
+    return chord.compare(QLatin1StringView("N.C."), Qt::CaseInsensitive) == 0;
 }
 
 bool ChordBar::isSlash() const

@@ -60,9 +60,10 @@ TEST(ChordBarTest, CopyWithKeepsUnnamedFieldsAndClearWins)
 
 TEST(ChordBarTest, SpecialTexts)
 {
-    EXPECT_TRUE(ChordBar{.chord = "n.c."}.isNoChord());
-    EXPECT_TRUE(ChordBar{.chord = "N.C."}.isNoChord());
-    EXPECT_FALSE(ChordBar{.chord = "NC"}.isNoChord());
+    for (const char* noChord : {"n.c.", "N.C.", "N.c."})
+        EXPECT_TRUE(ChordBar{.chord = noChord}.isNoChord()) << noChord;
+    for (const char* chord : {"NC", "N.C", "N.C. ", "N.C.7", "M.C.", ""})
+        EXPECT_FALSE(ChordBar{.chord = chord}.isNoChord()) << chord;
     EXPECT_TRUE(ChordBar{.chord = "/"}.isSlash());
     EXPECT_FALSE(ChordBar{.chord = " /"}.isSlash());
 }

@@ -337,6 +337,7 @@ void QvMainWindowView::syncWorkspaces()
         if (!ws) {
             ws = new QvWorkspace(context_, pages_, std::move(e), sheetArea_);
             ws->setGeometry(sheetArea_->rect());
+            ws->setCoveredTop(sheetCoveredTop());
         } else {
             ws->setEingaben(std::move(e));
         }
@@ -391,6 +392,11 @@ void QvMainWindowView::syncMenuBar()
     // The icon shows while the update checks hold a newer build.
     UpdatePort* update = state_.update();
     menuBar_->setUpdateOffered([update] { return update && update->info().has_value(); });
+}
+
+int QvMainWindowView::sheetCoveredTop() const
+{
+    return topGripStrip_->isHidden() ? 0 : topGripStrip_->height();
 }
 
 void QvMainWindowView::relayout()
@@ -453,6 +459,9 @@ void QvMainWindowView::relayout()
         topGrip_->setGeometry((topGripStrip_->width() - g.width()) / 2, 0, g.width(), g.height());
         topGripStrip_->raise();
     }
+    for (auto& [tab, ws] : workspaces_)
+        if (ws)
+            ws->setCoveredTop(sheetCoveredTop());
     const bool songGrip = state_.stMax(bodyH) > 1.001;
     songGripStrip_->setVisible(songGrip);
     if (songGrip) {

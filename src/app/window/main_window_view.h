@@ -95,6 +95,8 @@ protected:
 
 private:
     void relayout();
+    // How far the top block's grip strip reaches over the sheet area: nothing while it is hidden.
+    int sheetCoveredTop() const;
     void syncWorkspaces();
     void syncMenuBar();
     bool dialogLiegtOben() const;

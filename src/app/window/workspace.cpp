@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -19,7 +20,9 @@ using namespace workspace;
 
 ScaledSheet::ScaledSheet(QWidget* parent) : QWidget(parent)
 {
-    setAttribute(Qt::WA_NoSystemBackground);
+    // Opaque, so that Qt moves it by copying what is already drawn and paints only the strip a
+    // scroll uncovers; a widget its parent shows through is painted whole at every scroll step.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void ScaledSheet::apply(double zoom, const PageMargins& margins, double sheetHeight, int lineCount,
@@ -44,12 +47,11 @@ void ScaledSheet::apply(double zoom, const PageMargins& margins, double sheetHei
         update();
 }
 
-void ScaledSheet::paintEvent(QPaintEvent*)
+void ScaledSheet::paintEvent(QPaintEvent* e)
 {
-    if (!transform_.whitePage)
-        return;
+    // The page widget covers it all; without one the workspace's background shows.
     QPainter p(this);
-    p.fillRect(rect(), Qt::white);
+    p.fillRect(e->rect(), transform_.whitePage ? QColor(Qt::white) : QvColors::workBg());
 }
 
 QvWorkspace::QvWorkspace(AppContext& context, PageHooks hooks, Eingaben eingaben, QWidget* parent)
@@ -212,20 +214,32 @@ void QvWorkspace::relayout()
     const PageMargins margins = pageMargins(context_.settings.settings(), print, !exportHold_.busy());
     sheet_->apply(z, margins, t.sheetHeight.get(), t.lineCount.get(), hooks_);
     const PagePlacement place = placePage(z, w, shift_);
-    const int vh = viewport()->height();
+    // Scroll range and page step count the covered strip in, as the view it lies over.
+    const int vh = viewport()->height() + coveredTop_;
     const double contentHeight = topPadding + sheet_->height() + topPadding + bottomRoom;
     horizontalScrollBar()->setPageStep(std::max(1, int(w)));
     horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(place.contentWidth - w))));
     verticalScrollBar()->setPageStep(std::max(1, vh));
     verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(contentHeight - vh))));
-    hView_->setGeometry(int(sidePadding), 0, int(w), vh);
-    sheet_->move(qRound(place.left) - horizontalScrollBar()->value(), int(topPadding) - verticalScrollBar()->value());
+    hView_->setGeometry(int(sidePadding), 0, int(w), viewport()->height());
+    sheet_->move(qRound(place.left) - horizontalScrollBar()->value(),
+                 int(topPadding) - coveredTop_ - verticalScrollBar()->value());
     relayouting_ = false;
     initialCentring();
 }
 
 void QvWorkspace::scrollContentsBy(int, int)
 {
+    relayout();
+}
+
+void QvWorkspace::setCoveredTop(int height)
+{
+    const int h = std::max(0, height);
+    if (h == coveredTop_)
+        return;
+    coveredTop_ = h;
+    setViewportMargins(0, h, 0, 0);
     relayout();
 }
 
@@ -254,6 +268,11 @@ void QvWorkspace::initialCentring()
 }
 
 void QvWorkspace::applyZoomToPointer(QPointF p, double to)
+{
+    zoomAround(p + QPointF(0.0, coveredTop_), to);
+}
+
+void QvWorkspace::zoomAround(QPointF p, double to)
 {
     ZoomController& zoom = tab().zoomController;
     const double from = zoom.zoom();
@@ -306,7 +325,9 @@ void QvWorkspace::applyQueue()
 void QvWorkspace::zoomFromKeyboard(bool in)
 {
     const double z = tab().zoomController.zoom();
-    applyZoomToPointer(keyboardAnchor(lastPointer_, viewportWidth_), in ? zoomInStep(z) : zoomOutStep(z));
+    const std::optional<QPointF> pointer =
+        lastPointer_ ? std::optional<QPointF>(*lastPointer_ + QPointF(0.0, coveredTop_)) : std::nullopt;
+    zoomAround(keyboardAnchor(pointer, viewportWidth_), in ? zoomInStep(z) : zoomOutStep(z));
 }
 
 void QvWorkspace::setExportBusy(bool busy)

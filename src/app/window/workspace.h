@@ -142,6 +142,12 @@ public:
     const std::optional<QPointF>& lastPointer() const { return lastPointer_; }
     bool exportBusy() const { return exportHold_.busy(); }
 
+    // The main window lays a strip of this height over the top of the workspace (its grip for the
+    // top block): the sheet view starts below it, where nothing lies over it, so that a scroll moves
+    // the drawn sheet instead of painting it anew. The sheet stays where it was on the screen.
+    void setCoveredTop(int height);
+    int coveredTop() const { return coveredTop_; }
+
     // Zoom around a point of the sheet view from the current zoom to `to`.
     void applyZoomToPointer(QPointF p, double to);
     // Wheel and pinch factors wait while a zoom waits for its frame, and are applied as one.
@@ -171,6 +177,8 @@ private:
     void backgroundTap();
     void applyQueue();
     void watchPointer(QWidget* w);
+    // Zoom around a point given from the top of the workspace's content, covered strip included.
+    void zoomAround(QPointF p, double to);
 
     AppContext& context_;
     PageHooks hooks_;
@@ -190,6 +198,7 @@ private:
     std::vector<QMetaObject::Connection> tabListeners_;
     std::list<Scheduler::Handle> timers_;
     bool relayouting_ = false;
+    int coveredTop_ = 0;
 
     void later(std::function<void()> fn, Scheduler::Duration delay = Scheduler::Duration(0));
 };

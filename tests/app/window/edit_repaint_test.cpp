@@ -3,13 +3,18 @@
 #include "app/sheet/chord_row_input.h"
 #include "app/sheet/sheet_page.h"
 #include "app/window/dokument_tab_leiste.h"
+#include "app/window/workspace.h"
 #include "sheet/paint/bar_element.h"
 #include "support/bundled_fonts.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QRegion>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -118,6 +123,47 @@ TEST_F(EditRepaint, ACommittedChordRepaintsItsBarAndTheTabButtonOnlyWhenItsDotAp
         EXPECT_TRUE(p.widget == &page() || page().isAncestorOf(p.widget))
             << "painted outside the sheet: " << p.widget->metaObject()->className();
     EXPECT_TRUE(barArea(1).contains(log.all().boundingRect())) << "painted beyond the edited bar";
+}
+
+TEST_F(EditRepaint, AWheelNotchPaintsOnlyTheSheetItUncoversThoughTheTopGripLiesOverTheSheet)
+{
+    // The window has room to grow its top block: the grip's strip lies over the top of the sheet.
+    ASSERT_TRUE(view->obenGripStreifen()->isVisible());
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("long.vrn"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"formatVersion":1,"song":{"title":"Long song","bars":[)");
+        for (int i = 0; i < 80; ++i)
+            file.write(i ? R"(,{"chordBars":[{"startBeat":0.0,"lengthBeats":4.0,"chord":"Am7"}]})"
+                         : R"({"chordBars":[{"startBeat":0.0,"lengthBeats":4.0,"chord":"Am7"}]})");
+        file.write("]}}");
+    }
+    state->aktiv().songIoBus.requestOpenPath(path);
+    settle();
+    ASSERT_EQ(page().state().song().bars.size(), 80u);
+    QvWorkspace* workspace = view->activeWorkspace();
+    ASSERT_GT(workspace->verticalScrollBar()->maximum(), 1000);
+    const QRect shown(workspace->viewport()->mapTo(&window, QPoint()), workspace->viewport()->size());
+    const int top = page().mapTo(&window, QPoint()).y();
+    QApplication::processEvents();  // what the song's opening left to paint is painted first
+
+    // One notch towards the user: three steps of 40 px. What was drawn moves up; only the 120 px it
+    // uncovers at the bottom of the view are painted.
+    PaintLog log(window);
+    const QPointF at(shown.width() / 2.0, shown.height() / 2.0);
+    QWheelEvent notch(at, workspace->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(workspace->viewport(), &notch);
+    settle();
+    EXPECT_EQ(page().mapTo(&window, QPoint()).y(), top - 120);
+    QRegion sheet;
+    for (const PaintLog::Paint& p : log.paints())
+        if (p.widget == &page() || page().isAncestorOf(p.widget) || p.widget == workspace->scaledSheet())
+            sheet += p.region;
+    EXPECT_EQ(sheet.boundingRect(), QRect(shown.left(), shown.bottom() - 119, shown.width(), 120).intersected(
+                                        page().rect().translated(page().mapTo(&window, QPoint()))));
 }
 
 }  // namespace

@@ -186,6 +186,42 @@ TEST(QvWorkspace, ControlWheelZoomsAroundThePointerAndTheWheelAloneScrolls)
     EXPECT_GT(rig.ws->verticalScrollBar()->value(), v);
 }
 
+TEST(QvWorkspace, AStripLaidOverItsTopLeavesTheSheetItsScrollRangeAndAZoomWhereTheyWere)
+{
+    // The window's grip strip over the top 16 px: the sheet view starts below it, yet the sheet,
+    // the scroll range and a zoom around the pointer are where they are without it. Workspace
+    // coordinates: 700 px high, the horizontal scroll bar below the view.
+    for (const int covered : {0, 16}) {
+        SCOPED_TRACE(covered);
+        WorkspaceRig rig;
+        rig.ws->setCoveredTop(covered);
+        rig.zoom().setZoom(1.0);
+        rig.clock.flush();
+        rig.tab->lineCount.set(500);
+        rig.tab->sheetHeight.set(75080.0);
+        const int view = 700 - rig.ws->horizontalScrollBar()->height();
+        EXPECT_EQ(rig.ws->viewport()->mapTo(rig.ws.get(), QPoint()).y(), covered);
+        EXPECT_EQ(rig.ws->verticalScrollBar()->pageStep(), view);
+        EXPECT_EQ(rig.ws->verticalScrollBar()->maximum(), 20 + 75080 + 20 + 14 - view);
+        rig.ws->verticalScrollBar()->setValue(300);
+        EXPECT_EQ(rig.page->mapTo(rig.ws.get(), QPoint()).y(), 20 - 300);
+
+        // Control and the wheel at workspace point (400, 236) over sheet point y = 236 - (20 - 300).
+        const QPointF sheetPoint(400, 516);
+        const auto inWorkspace = [&] {
+            const QPointF local = rig.page->placed.sheetToWidget().map(sheetPoint);
+            return QPointF(rig.page->mapTo(rig.ws.get(), local.toPoint())) + (local - local.toPoint());
+        };
+        const QPointF pointer = inWorkspace();
+        ASSERT_NEAR(pointer.y(), 236.0, 0.5);
+        rig.wheel(rig.ws->sheetView()->mapFrom(rig.ws.get(), pointer.toPoint()), 120, Qt::ControlModifier);
+        rig.clock.flush();
+        ASSERT_DOUBLE_EQ(rig.zoom().zoom(), 1.05);
+        EXPECT_NEAR(inWorkspace().x(), pointer.x(), 1.0);
+        EXPECT_NEAR(inWorkspace().y(), pointer.y(), 1.0);
+    }
+}
+
 TEST(QvWorkspace, KeyboardZoomStepsWithinItsLimitsAroundTheViewOrThePointer)
 {
     WorkspaceRig rig;
