@@ -1,11 +1,12 @@
-// The harmony analysis and arrangement check dialogs, from the request to their first frame with
-// content: the analysis of a generated 200-bar song (melody and two chords a bar) on the dialogs'
+// The harmony analysis and arrangement check dialogs, from the request to their content painted: the
+// analysis of a generated 200-bar song (melody and two chords a bar) on the dialogs'
 // background thread, its answer taken through the event loop, the card built and laid out over an
-// empty 1400 × 900 window, and the window painted once into an image. The settings, the scheduler,
-// the thread pool and the fonts are made once before, as the program makes them once.
+// empty 1400 × 900 window, and the window rendered once into an image (no window system: the render
+// stands in for the window's first frame with content). The settings, the scheduler, the thread
+// pool and the fonts are made once before, as the program makes them once.
 //
-// BM_HarmonyDialogOn200BarSongToFirstFrameWithContent: the goal is at most 50 ms.
-// BM_ArrangementCheckOn200BarSongToFirstFrameWithContent: the same for the arrangement check.
+// BM_HarmonyDialogOn200BarSongToContentPaintedIntoAnImage: the goal is at most 50 ms.
+// BM_ArrangementCheckOn200BarSongToContentPaintedIntoAnImage: the same for the arrangement check.
 
 #include "app/dialogs/arrangement_check_dialog_view.h"
 #include "app/dialogs/harmony_analysis_dialog_view.h"
@@ -71,7 +72,7 @@ struct Host {
     QWidget window;
 };
 
-void BM_HarmonyDialogOn200BarSongToFirstFrameWithContent(benchmark::State& state)
+void BM_HarmonyDialogOn200BarSongToContentPaintedIntoAnImage(benchmark::State& state)
 {
     Host host;
     QImage frame(host.window.size(), QImage::Format_ARGB32_Premultiplied);
@@ -85,7 +86,7 @@ void BM_HarmonyDialogOn200BarSongToFirstFrameWithContent(benchmark::State& state
     }
 }
 
-void BM_ArrangementCheckOn200BarSongToFirstFrameWithContent(benchmark::State& state)
+void BM_ArrangementCheckOn200BarSongToContentPaintedIntoAnImage(benchmark::State& state)
 {
     Host host;
     QImage frame(host.window.size(), QImage::Format_ARGB32_Premultiplied);
@@ -101,8 +102,8 @@ void BM_ArrangementCheckOn200BarSongToFirstFrameWithContent(benchmark::State& st
 
 } // namespace
 
-BENCHMARK(BM_HarmonyDialogOn200BarSongToFirstFrameWithContent)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ArrangementCheckOn200BarSongToFirstFrameWithContent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HarmonyDialogOn200BarSongToContentPaintedIntoAnImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrangementCheckOn200BarSongToContentPaintedIntoAnImage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

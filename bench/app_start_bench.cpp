@@ -7,14 +7,14 @@
 // (scripts/latency.sh) measures the whole start. The clock stands still: nothing that waits for a
 // later frame runs.
 
+#include "app/window/varnel_app.h"
 #include "base/assets.h"
 #include "base/fake_scheduler.h"
+#include "program_window.h"
 #include "settings/app_settings.h"
-#include "app/window/varnel_app.h"
 
 #include <QApplication>
 #include <QFontDatabase>
-#include <QStandardPaths>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -23,24 +23,10 @@
 
 namespace {
 
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench_app_start";
-    static char* argv[] = {name, nullptr};
-    if (qApp)
-        return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QApplication(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("VarnelBench"));
-    QApplication::setApplicationName(QStringLiteral("VarnelBench"));
-    // The start places the factory preset in the documents folder: a test folder here.
-    QStandardPaths::setTestModeEnabled(true);
-}
-
 void BM_FirstFrameFacesAndMainWindowToFirstFrame(benchmark::State& state)
 {
-    ensureApplication();
+    benchApplication();
+    // A user's start past the language prompt, the tutorial and the update check as they come.
     AppSettings settings;
     settings.languagePrompted = true;
     for (auto _ : state) {

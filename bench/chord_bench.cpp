@@ -1,3 +1,6 @@
+// Chord texts as the sheet reads every chord it shows: normalised to their canonical spelling and
+// their tones worked out, 10,000 texts an iteration (items per second count texts).
+
 #include "model/chord_syntax.h"
 #include "model/chord_tones.h"
 

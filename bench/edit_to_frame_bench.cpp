@@ -16,116 +16,70 @@
 // whose elements are built and whose bars are painted for the first time.
 // BM_WindowScrolledByOneWheelNotch: a wheel notch down and back, the window repainted after each.
 
-#include "base/assets.h"
-#include "base/fake_scheduler.h"
-#include "settings/app_settings.h"
 #include "app/dialogs/start_questions_view.h"
 #include "app/sheet/chord_row_input.h"
 #include "app/sheet/sheet_page.h"
 #include "app/window/app_shell.h"
 #include "app/window/main_window_view.h"
-#include "app/window/splash_gate.h"
 #include "app/window/varnel_app.h"
 #include "app/window/workspace.h"
+#include "program_window.h"
 #include "shell/app_shell_state.h"
 #include "shell/dokument_tab.h"
-#include "shell/song_io_bus.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QList>
 #include <QMouseEvent>
+#include <QPoint>
+#include <QPointF>
+#include <QRectF>
 #include <QScrollBar>
-#include <QStandardPaths>
-#include <QTemporaryDir>
+#include <QString>
 #include <QWheelEvent>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <map>
-#include <memory>
-#include <string>
-
 namespace {
 
-// The program's window once per process, its splash gone, with a clock that stands still unless
-// stepped.
-struct Window {
-    Window()
-    {
-        static int argc = 1;
-        static char name[] = "bench_edit_to_frame";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QApplication>(argc, argv);
-        QApplication::setOrganizationName(QStringLiteral("VarnelBench"));
-        QApplication::setApplicationName(QStringLiteral("VarnelBench"));
-        QStandardPaths::setTestModeEnabled(true);
-        loadBundledFonts();
-        AppSettings settings;
-        settings.languagePrompted = true;
-        settings.tutorialAtStart = false;
-        settings.autoUpdateCheck = false;
-        root = std::make_unique<VarnelApp>(settings, [](const AppSettings&) {}, clock);
-        root->frame()->resize(1400, 900);
-        root->frame()->show();
-        settle();
-        clock.advance(std::chrono::seconds(5));  // the splash has gone
-        settle();
-    }
-
-    void settle()
-    {
-        clock.flush();
-        QApplication::processEvents();
-        clock.flush();
-        QApplication::processEvents();
-    }
-
-    // Opens the song of that many bars, written once into the process's folder.
-    void open(int bars)
-    {
-        const QString path = folder.filePath(QStringLiteral("song%1.vrn").arg(bars));
-        if (!QFile::exists(path)) {
-            QFile file(path);
-            file.open(QIODevice::WriteOnly);
-            file.write(R"({"formatVersion":1,"song":{"title":"Long song","bars":[)");
-            const QByteArray bar = R"({"chordBars":[{"startBeat":0.0,"lengthBeats":2.0,"chord":"Am7"},)"
-                                   R"({"startBeat":2.0,"lengthBeats":2.0,"chord":"D7"}],"notes":[)"
-                                   R"({"startBeat":0.0,"lengthBeats":1.0,"pitchMidi":69},)"
-                                   R"({"startBeat":1.0,"lengthBeats":1.0,"pitchMidi":72},)"
-                                   R"({"startBeat":2.0,"lengthBeats":2.0,"pitchMidi":74}],"lyrics":"la la la"})";
-            for (int i = 0; i < bars; ++i) {
-                if (i > 0)
-                    file.write(",");
-                file.write(bar);
-            }
-            file.write("]}}");
-        }
-        root->shell()->state().aktiv().songIoBus.requestOpenPath(path);
-        settle();
-    }
-
-    SheetPage& page() const
-    {
-        return *static_cast<SheetPage*>(root->shell()->view()->activeWorkspace()->page());
-    }
-    QvWorkspace& workspace() const { return *root->shell()->view()->activeWorkspace(); }
-
-    std::unique_ptr<QApplication> app;
-    FakeScheduler clock;
-    std::unique_ptr<VarnelApp> root;
-    QTemporaryDir folder;
-};
-
-Window& window()
+// The program's window with a song of that many bars opened, four bars of two chords, three notes
+// and a verse each to a line; each file is written once into the process's folder.
+ProgramWindow& windowWith(int bars)
 {
-    static Window* w = new Window;  // lives to the end: Qt's objects do not survive static teardown
-    return *w;
+    ProgramWindow& w = programWindow();
+    const QString path = w.folder().filePath(QStringLiteral("song%1.vrn").arg(bars));
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(R"({"formatVersion":1,"song":{"title":"Long song","bars":[)");
+        const QByteArray bar = R"({"chordBars":[{"startBeat":0.0,"lengthBeats":2.0,"chord":"Am7"},)"
+                               R"({"startBeat":2.0,"lengthBeats":2.0,"chord":"D7"}],"notes":[)"
+                               R"({"startBeat":0.0,"lengthBeats":1.0,"pitchMidi":69},)"
+                               R"({"startBeat":1.0,"lengthBeats":1.0,"pitchMidi":72},)"
+                               R"({"startBeat":2.0,"lengthBeats":2.0,"pitchMidi":74}],"lyrics":"la la la"})";
+        for (int i = 0; i < bars; ++i) {
+            if (i > 0)
+                file.write(",");
+            file.write(bar);
+        }
+        file.write("]}}");
+    }
+    w.open(path);
+    return w;
+}
+
+QvWorkspace& workspaceOf(const ProgramWindow& w)
+{
+    return *w.root().shell()->view()->activeWorkspace();
+}
+
+SheetPage& pageOf(const ProgramWindow& w)
+{
+    return *static_cast<SheetPage*>(workspaceOf(w).page());
 }
 
 void key(QWidget* target, Qt::Key k, const QString& text = {})
@@ -138,9 +92,8 @@ void key(QWidget* target, Qt::Key k, const QString& text = {})
 
 void BM_ChordCommitToRepaintedWindow(benchmark::State& state)
 {
-    Window& w = window();
-    w.open(int(state.range(0)));
-    SheetPage& page = w.page();
+    ProgramWindow& w = windowWith(int(state.range(0)));
+    SheetPage& page = pageOf(w);
     page.setFocus();
     page.state().setSingleSelection(0, 0);
     w.settle();
@@ -170,13 +123,12 @@ void BM_ChordCommitToRepaintedWindow(benchmark::State& state)
 
 void BM_WindowScrolledOneScreen(benchmark::State& state)
 {
-    Window& w = window();
-    w.open(int(state.range(0)));
-    SheetPage& page = w.page();
-    QScrollBar* bar = w.workspace().verticalScrollBar();
+    ProgramWindow& w = windowWith(int(state.range(0)));
+    SheetPage& page = pageOf(w);
+    QScrollBar* bar = workspaceOf(w).verticalScrollBar();
     // The middle line of the song at the top of the view.
     const QRectF middle = page.toWidget(page.layout().line(page.layout().lineCount() / 2).rect());
-    const int top = bar->value() + page.mapTo(w.workspace().viewport(), middle.topLeft().toPoint()).y();
+    const int top = bar->value() + page.mapTo(workspaceOf(w).viewport(), middle.topLeft().toPoint()).y();
     bar->setValue(top);
     w.settle();
     int turn = 0;
@@ -191,16 +143,15 @@ void BM_WindowScrolledOneScreen(benchmark::State& state)
 // and their bars painted without pictures.
 void BM_WindowScrolledOntoANewScreen(benchmark::State& state)
 {
-    Window& w = window();
-    w.open(int(state.range(0)));
-    QScrollBar* bar = w.workspace().verticalScrollBar();
+    ProgramWindow& w = windowWith(int(state.range(0)));
+    QScrollBar* bar = workspaceOf(w).verticalScrollBar();
     bar->setValue(0);
     w.settle();
     for (auto _ : state) {
         bar->setValue(bar->value() + bar->pageStep());
         QApplication::processEvents();
     }
-    state.counters["barElements"] = w.page().page().elementCount();
+    state.counters["barElements"] = pageOf(w).page().elementCount();
 }
 
 // One wheel notch (three steps of 40 px) down and back up over the middle of the song, each followed
@@ -208,21 +159,21 @@ void BM_WindowScrolledOntoANewScreen(benchmark::State& state)
 // painted, from the bars' pictures where the notch before had shown them.
 void BM_WindowScrolledByOneWheelNotch(benchmark::State& state)
 {
-    Window& w = window();
+    ProgramWindow& w = programWindow();
     // The first start's question for the start view lies over the sheet, and a widget over it makes
     // every scroll repaint the whole view: it is answered "as last used", as the outside timer's
     // settings answer it.
-    const QList<StartChoiceButton*> choices = w.root->frame()->findChildren<StartChoiceButton*>();
+    const QList<StartChoiceButton*> choices = w.root().frame()->findChildren<StartChoiceButton*>();
     if (choices.size() == 3) {
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1.0, 1.0), choices.back()->mapToGlobal(QPointF(1.0, 1.0)),
                             Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(choices.back(), &release);
         w.settle();
     }
-    w.open(int(state.range(0)));
-    SheetPage& page = w.page();
-    QWidget* viewport = w.workspace().viewport();
-    QScrollBar* bar = w.workspace().verticalScrollBar();
+    windowWith(int(state.range(0)));
+    SheetPage& page = pageOf(w);
+    QWidget* viewport = workspaceOf(w).viewport();
+    QScrollBar* bar = workspaceOf(w).verticalScrollBar();
     const QRectF middle = page.toWidget(page.layout().line(page.layout().lineCount() / 2).rect());
     bar->setValue(bar->value() + page.mapTo(viewport, middle.topLeft().toPoint()).y());
     w.settle();

@@ -1,3 +1,8 @@
+// The harmony analysis of a generated 200-bar song (bench_songs.h), melody and two chords a bar:
+// BM_KeyOfWholeSong the song's key with the doubts about it; BM_ProgressionOfPassage the progression
+// suggested for a 16-bar passage in its key, /0 in triads and /1 in sevenths;
+// BM_SongKeyAndPassageProgression all the harmony dialog computes when it opens.
+
 #include "model/harmony_key.h"
 #include "model/harmony_progression.h"
 #include "model/song.h"

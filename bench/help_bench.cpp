@@ -1,8 +1,9 @@
-// The help window from the request to its first frame painted, and a search over a help file.
+// The help window from the request to its first paint into an image, and a search over a help file.
 //
-// BM_HelpWindowFreshOutlineToFirstPaint: the first opening of a run: the German help file read from
+// BM_HelpWindowFreshOutlineToFirstPaintIntoAnImage: the first opening of a run: the German help file read from
 // the assets and parsed, the window built over an empty 1400 × 900 window at the first chapter, laid
-// out and painted once into an image (the window's first frame). BM_HelpWindowCachedOutlineToFirstPaint:
+// out and rendered once into an image (no window system: the render stands in for the window's first
+// frame). BM_HelpWindowCachedOutlineToFirstPaintIntoAnImage:
 // a later opening, the outline already in memory. Fonts and the application object are made once
 // before, as the program makes them once.
 //
@@ -42,7 +43,7 @@ void closeAll(QWidget& host)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void BM_HelpWindowFreshOutlineToFirstPaint(benchmark::State& state)
+void BM_HelpWindowFreshOutlineToFirstPaintIntoAnImage(benchmark::State& state)
 {
     QWidget host;
     host.resize(1400, 900);
@@ -57,7 +58,7 @@ void BM_HelpWindowFreshOutlineToFirstPaint(benchmark::State& state)
     }
 }
 
-void BM_HelpWindowCachedOutlineToFirstPaint(benchmark::State& state)
+void BM_HelpWindowCachedOutlineToFirstPaintIntoAnImage(benchmark::State& state)
 {
     QWidget host;
     host.resize(1400, 900);
@@ -94,8 +95,8 @@ void BM_HelpOutlineSearch(benchmark::State& state, const char* query)
 
 } // namespace
 
-BENCHMARK(BM_HelpWindowFreshOutlineToFirstPaint)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HelpWindowCachedOutlineToFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HelpWindowFreshOutlineToFirstPaintIntoAnImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HelpWindowCachedOutlineToFirstPaintIntoAnImage)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HelpOutlineSearch, takt, "takt")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_HelpOutlineSearch, loop, "loop")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_HelpOutlineSearch, nothingFound, "xylophon")->Unit(benchmark::kMicrosecond);

@@ -1,11 +1,12 @@
-// Typing one note into a song of 500 or 50000 bars, the way the program does it: a tab's sheet page in note-edit
-// mode with the compass cursor in a bar in view; the Enter key press goes to the page, which writes a
-// note at the cursor through the placement rules (the bar's notes cut, bows checked, the song
-// normalised, one undo step), lays the song out again (the changed bar built anew) and repaints what
-// changed; then the 1600 × 1000 viewport is painted. The note alternates between two pitches on the
-// same beat, so each press writes a note of its own.
-//
-// Goal: key press to repainted frame ≤ 4 ms.
+// Typing one note into a song of 500 or 50,000 bars on a sheet page of its own, without the program's
+// window: a tab's sheet page in note-edit mode with the compass cursor in a bar in view; the Enter key
+// press goes to the page, which writes a note at the cursor through the placement rules (the bar's
+// notes cut, bows checked, the song normalised, one undo step), lays the song out again (the changed
+// bar built anew) and marks what changed for repainting; then the page's 1600 × 1000 viewport is
+// painted into an image. The note alternates between two pitches on the same beat, so each press
+// writes a note of its own. The program's window, its repaint and the X server come on top: the
+// goal of 4 ms from key press to repainted frame is measured in the window, for a chord
+// (edit_to_frame_bench.cpp inside the program, scripts/latency.sh from outside).
 
 #include "widget_bench_main.h"
 
@@ -38,7 +39,7 @@ BarPtr melodyBar(int index)
     return std::make_shared<const Bar>(std::move(bar));
 }
 
-void BM_TypeNoteToFrame(benchmark::State& state)
+void BM_TypeNoteOnPageAndPaintViewportIntoAnImage(benchmark::State& state)
 {
     Song song;
     for (int b = 0; b < int(state.range(0)); ++b)
@@ -90,7 +91,7 @@ void BM_TypeNoteToFrame(benchmark::State& state)
         state.SkipWithError("the note was not written");
 }
 
-BENCHMARK(BM_TypeNoteToFrame)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeNoteOnPageAndPaintViewportIntoAnImage)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

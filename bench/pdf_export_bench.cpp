@@ -1,33 +1,54 @@
 // The PDF of a lead sheet as File > Export PDF makes it once the location is chosen: the sheet laid
 // out in its print look without a window, rendered, cut into pages, the pages' JPEG pictures and the
-// document encoded, and the file written to disk (replacing the one written before); for a typical
-// 32-bar lead sheet with 44 chords and a melody (one page), and for a song of 100 bars (four pages).
-// Only the save dialog is left out. Run without a display (offscreen platform).
+// document encoded, and the file written to disk (replacing the one written before), by the export the
+// menu command runs; for a typical 32-bar lead sheet with 44 chords and a melody (one page), and for a
+// song of 100 bars (four pages). The save dialog answers at once. Run without a display (offscreen
+// platform).
+//
+// Counters: processCpuMs is the CPU time of all the process's threads per export (the benchmark's
+// own CPU column counts only the thread that paints); rssBeforeMB is the resident memory before the
+// exports of a run (after the heap's free memory went back to the system), rssPeakMB the most during
+// them, rssAfterMB what is left once they are done.
 
 #include "base/assets.h"
+#include "base/pending.h"
+#include "base/text_metrics.h"
+#include "export/pdf_exporter.h"
 #include "export/print_sheet.h"
-#include "io/atomic_write.h"
+#include "model/song.h"
+#include "settings/app_settings.h"
+#include "sheet/state/pdf_export_port.h"
+#include "shell/save_location_port.h"
 
-#include <QGuiApplication>
+#include <QFileInfo>
+#include <QString>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
+#include <optional>
+
+#include "bench_application.h"
+#include "process_memory.h"
 
 namespace {
 
-QGuiApplication& application()
+// The application and the bundled fonts, once per process.
+void startOnce()
 {
-    static int argc = 1;
-    static char name[] = "bench_pdf_export";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: fonts and pictures cached by the sheet outlive the benchmark's main.
-    static QGuiApplication* app = new QGuiApplication(argc, argv);
-    static const int fonts = loadBundledFonts();
+    static const int fonts = [] {
+        benchApplication();
+        return loadBundledFonts();
+    }();
     (void)fonts;
-    return *app;
+}
+
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // Changes of a jazz standard, two chords in every fourth bar and in every eighth from bar 6, a
@@ -63,7 +84,7 @@ Song leadSheet(int bars)
 
 void BM_PdfOfLeadSheetBuiltAndWritten(benchmark::State& state)
 {
-    application();
+    startOnce();
     const auto song = std::make_shared<const Song>(leadSheet(static_cast<int>(state.range(0))));
     AppSettings settings = AppSettings::defaults();
     settings.globalModus = SongModus::modeB;
@@ -71,18 +92,26 @@ void BM_PdfOfLeadSheetBuiltAndWritten(benchmark::State& state)
     const QFontTextMetrics metrics;
     const QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("lead_sheet.pdf"));
-    std::size_t bytes = 0;
+    const ProcessMemory memory;
+    const double cpuStart = processCpuMs();
+    // The save dialog answers at once with the same file every time.
+    FakeSaveLocation dialog;
+    dialog.answer = path;
     for (auto _ : state) {
         const PrintSheet sheet(song, settings, metrics);
-        const auto pdf = PdfExporter::build(sheet.request(QStringLiteral("lead_sheet"), std::nullopt), &sheet.page());
-        if (!pdf) {
-            state.SkipWithError("no PDF");
+        const Pending<PdfExportResult> done =
+            PdfExporter::exportSheet(sheet.request(QStringLiteral("lead_sheet"), std::nullopt), &sheet.page(), dialog);
+        if (!done.isComplete() || done.value()->kind != PdfExportKind::success) {
+            state.SkipWithError("no PDF written");
             break;
         }
-        atomicWrite(path, *pdf);
-        bytes = static_cast<std::size_t>(pdf->size());
     }
-    state.counters["pdfBytes"] = static_cast<double>(bytes);
+    state.counters["processCpuMs"] =
+        benchmark::Counter(processCpuMs() - cpuStart, benchmark::Counter::kAvgIterations);
+    state.counters["rssBeforeMB"] = memory.startMb();
+    state.counters["rssPeakMB"] = ProcessMemory::peakMb();
+    state.counters["rssAfterMB"] = ProcessMemory::residentMb();
+    state.counters["pdfBytes"] = static_cast<double>(QFileInfo(path).size());
 }
 BENCHMARK(BM_PdfOfLeadSheetBuiltAndWritten)->Arg(32)->Arg(100)->Unit(benchmark::kMillisecond);
 

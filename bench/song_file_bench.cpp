@@ -1,3 +1,8 @@
+// The song file (.vrn, JSON) of a 2,000-bar song with chords, notes, lyrics, verses, voltas and free
+// texts: written and read as UTF-8 bytes (BM_Encode, BM_Decode), through the QString entry points the
+// sheet page calls (BM_EncodeText, BM_DecodeText), and, as the floor, nlohmann's own parse and dump of
+// the same text (BM_BareParse, BM_BareDump).
+
 #include "model/vrn_file.h"
 
 #include <benchmark/benchmark.h>

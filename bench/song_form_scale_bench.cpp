@@ -7,51 +7,16 @@
 #include "model/song_lines.h"
 #include "model/transpose.h"
 #include "model/vrn_file.h"
+#include "process_memory.h"
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
-#include <QFile>
 #include <QString>
 
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 
 namespace {
-
-// Peak memory of one run: the kernel's high-water mark of the resident set, reset before the run.
-// Everything counts, whoever allocates it (the toolkit's strings bypass operator new).
-class PeakMemory {
-public:
-    PeakMemory()
-    {
-        malloc_trim(0);
-        if (QFile refs(QStringLiteral("/proc/self/clear_refs")); refs.open(QIODevice::WriteOnly))
-            refs.write("5");
-        startKb_ = statusKb("VmRSS:");
-    }
-
-    double grownMb() const { return double(statusKb("VmHWM:") - startKb_) / 1024.0; }
-
-private:
-    static long statusKb(const char* field)
-    {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly))
-            return 0;
-        const QList<QByteArray> lines = status.readAll().split('\n');
-        for (const QByteArray& line : lines) {
-            if (line.startsWith(field))
-                return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLong();
-        }
-        return 0;
-    }
-
-    long startKb_ = 0;
-};
 
 // A lead sheet of `bars` bars in sixteen-bar sections: a labelled head, a multi-bar rest of four bars,
 // a repeated phrase with two endings, a hidden bar now and then, a line break every fifth section, and
@@ -184,7 +149,7 @@ void BM_HostileFileOpenedExpandedAndChecked(benchmark::State& state)
     double peakMb = 0;
     size_t played = 0;
     for (auto _ : state) {
-        const PeakMemory memory;
+        const ProcessMemory memory;
         const Song song = VrnFile::decodeUtf8(text);
         const DetailedPlaybackOrder order = expandPlaybackOrderDetailed(song);
         const ArrangementReport report = checkArrangement(song);
@@ -218,7 +183,7 @@ void BM_HostileFileOpened(benchmark::State& state)
     static const QByteArray text = hostileFileText();
     for (auto _ : state) {
         state.PauseTiming();
-        const PeakMemory memory;
+        const ProcessMemory memory;
         state.ResumeTiming();
         benchmark::DoNotOptimize(VrnFile::decodeUtf8(text));
     }
@@ -231,7 +196,7 @@ void BM_HostileFileExpandedAndChecked(benchmark::State& state)
     const Song song = VrnFile::decodeUtf8(text);
     double peakMb = 0;
     for (auto _ : state) {
-        const PeakMemory memory;
+        const ProcessMemory memory;
         benchmark::DoNotOptimize(expandPlaybackOrderDetailed(song));
         benchmark::DoNotOptimize(checkArrangement(song));
         peakMb = std::max(peakMb, memory.grownMb());

@@ -7,20 +7,12 @@
 // windowMB the peak before the first open. A peak only grows, so each file's own peak needs a process
 // of its own: --benchmark_filter=/deep/ and so on, one file a run.
 
-#include "base/assets.h"
-#include "base/fake_scheduler.h"
-#include "settings/app_settings.h"
-#include "app/window/app_shell.h"
-#include "shell/app_shell_state.h"
-#include "shell/dokument_tab.h"
-#include "shell/song_io_bus.h"
 #include "app/window/varnel_app.h"
+#include "program_window.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QPixmap>
-#include <QStandardPaths>
-#include <QTemporaryDir>
+#include <QString>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -28,8 +20,6 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -42,64 +32,25 @@ double peakMegabytes()
     return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
-// The program once per process, its window shown past the splash, with a clock that stands still
-// unless stepped.
+// The program's window once per process with what these benchmarks add: the peak before the first
+// open, and a tiny song opened between the timed opens.
 struct Program {
-    Program()
+    Program() : window(programWindow()), windowMB(peakMegabytes())
     {
-        static int argc = 1;
-        static char name[] = "bench_song_open";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QApplication>(argc, argv);
-        QApplication::setOrganizationName(QStringLiteral("VarnelBench"));
-        QApplication::setApplicationName(QStringLiteral("VarnelBench"));
-        QStandardPaths::setTestModeEnabled(true);
-        loadBundledFonts();
-        AppSettings settings;
-        settings.languagePrompted = true;
-        root = std::make_unique<VarnelApp>(settings, [](const AppSettings&) {}, clock);
-        root->frame()->resize(1400, 900);
-        root->frame()->show();
-        settle();
-        clock.advance(std::chrono::seconds(5));  // the splash has gone
-        settle();
-        windowMB = peakMegabytes();
-        tiny = folder.filePath(QStringLiteral("tiny.vrn"));
-        write(tiny, R"({"formatVersion":1,"song":{"title":"Tiny","bars":[{}]}})");
-    }
-
-    void settle()
-    {
-        clock.flush();
-        QApplication::processEvents();
-        clock.flush();
-    }
-
-    void open(const QString& path)
-    {
-        root->shell()->state().aktiv().songIoBus.requestOpenPath(path);
-        settle();
-    }
-
-    static void write(const QString& path, const std::string& text)
-    {
-        QFile file(path);
+        tiny = window.folder().filePath(QStringLiteral("tiny.vrn"));
+        QFile file(tiny);
         if (file.open(QIODevice::WriteOnly))
-            file.write(text.data(), qint64(text.size()));
+            file.write(R"({"formatVersion":1,"song":{"title":"Tiny","bars":[{}]}})");
     }
 
-    std::unique_ptr<QApplication> app;
-    FakeScheduler clock;
-    std::unique_ptr<VarnelApp> root;
-    QTemporaryDir folder;
-    QString tiny;
+    ProgramWindow& window;
     double windowMB = 0.0;
+    QString tiny;
 };
 
 Program& program()
 {
-    static Program* p = new Program;  // lives to the end: Qt's objects do not survive static teardown
+    static Program* p = new Program;  // lives to the end, as the window does
     return *p;
 }
 
@@ -149,6 +100,12 @@ void writeHostileFile(const QString& path, const std::string& name)
                  R"("notes":[{"startBeat":0,"lengthBeats":4,"pitchMidi":69}],"lyrics":"la"})",
                  100'000)
             << "]" << end;
+    } else if (name == "bars100kRepeatedKey") {  // the same, with a key given twice after the last bar
+        out << song << R"("bars":[)";
+        out.list(R"({"chordBars":[{"startBeat":0,"lengthBeats":4,"chord":"Am7"}],)"
+                 R"("notes":[{"startBeat":0,"lengthBeats":4,"pitchMidi":69}],"lyrics":"la"})",
+                 100'000)
+            << R"(],"title":"a","title":"b")" << end;
     } else if (name == "title10mb") {
         out << song << R"("title":")";
         out.run('a', 10'000'000) << R"(","bars":[{}])" << end;
@@ -161,14 +118,14 @@ void writeHostileFile(const QString& path, const std::string& name)
 void BM_OpenSongFileInTheWindow(benchmark::State& state, const std::string& name)
 {
     Program& p = program();
-    const QString path = p.folder.filePath(QString::fromStdString(name) + QStringLiteral(".vrn"));
+    const QString path = p.window.folder().filePath(QString::fromStdString(name) + QStringLiteral(".vrn"));
     writeHostileFile(path, name);
     for (auto _ : state) {
         state.PauseTiming();
-        p.open(p.tiny);
+        p.window.open(p.tiny);
         state.ResumeTiming();
-        p.open(path);
-        benchmark::DoNotOptimize(p.root->frame()->grab());
+        p.window.open(path);
+        benchmark::DoNotOptimize(p.window.root().frame()->grab());
     }
     state.counters["peakMB"] = peakMegabytes();
     state.counters["windowMB"] = p.windowMB;
@@ -191,5 +148,10 @@ BENCHMARK_CAPTURE(BM_OpenSongFileInTheWindow, bars60k, std::string("bars60k"))
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenSongFileInTheWindow, bars100k, std::string("bars100k"))
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+// The slowest way through the reader: the file is read straight from its text to its end, then read again
+// through the JSON tree, which alone takes a key given twice.
+BENCHMARK_CAPTURE(BM_OpenSongFileInTheWindow, bars100kRepeatedKey, std::string("bars100kRepeatedKey"))
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

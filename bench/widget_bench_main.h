@@ -5,14 +5,13 @@
 
 #include "base/assets.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
+
+#include "bench_application.h"
 
 inline int runWidgetBenchmarks(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    benchApplication();
     loadBundledFonts();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

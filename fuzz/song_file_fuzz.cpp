@@ -1,6 +1,7 @@
 // Any bytes as a song file. What decodes must survive everything the sheet and playback do with a song
 // (playback order, arrangement check, line layout, transposition) with their promises kept, and must
-// be written back to bytes that read and write again unchanged.
+// be written back to bytes that read and write again unchanged. The reader that reads a file straight from
+// its text must read it exactly as the one through the JSON tree.
 
 #include "model/arrangement_check.h"
 #include "model/chord_syntax.h"
@@ -8,7 +9,9 @@
 #include "model/playback_order.h"
 #include "model/song_lines.h"
 #include "model/transpose.h"
+#include "model/vrn_direct_reader_p.h"
 #include "model/vrn_file.h"
+#include "support/song_dump.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -138,6 +141,17 @@ void checkTransposition(const SongPtr& song, int n)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+
+    // The direct reader takes a file only where the tree reader reads it to the very same document.
+    if (const std::optional<VrnDocument> direct = readSongFileDirect(bytes)) {
+        std::optional<VrnDocument> tree;
+        try {
+            tree = readSongFileThroughTree(bytes);
+        } catch (const VrnDecodeError&) {
+        }
+        require(tree.has_value(), "the direct reader takes no file the tree reader refuses");
+        require(song_dump::dump(*direct) == song_dump::dump(*tree), "both readers read a file alike");
+    }
     const std::optional<VrnEditorState> state = VrnFile::decodeEditorStateUtf8(bytes);
     Song decoded;
     try {

@@ -6,12 +6,16 @@
 #include "io/file_open_relay.h"
 #include "io/local_file_open_host.h"
 #include "settings/app_settings_store.h"
+#include "settings/held_settings_save.h"
 #include "settings/preferences_store.h"
 #include "app/window/splash_gate.h"
 #include "app/window/varnel_app.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
+
+#include <thread>
 
 int main(int argc, char** argv)
 {
@@ -29,12 +33,23 @@ int main(int argc, char** argv)
         FileOpenRelay::Start::handedOver)
         return 0;
 
+    // Qt's accessibility bridge is made when the first widget is shown, and it connects to the session
+    // bus and waits for the bus to answer before the window can go on. The connection is one for the
+    // whole program: begun here on a thread of its own, it is made while the fonts load and the views
+    // are built, and the bridge finds it ready.
+    const std::jthread sessionBus([] { QDBusConnection::sessionBus(); });
+
     // The window is made with the faces it shows; the others are loaded once it is on the screen.
     loadBundledFonts(BundledFonts::firstFrame);
     QSettingsPreferencesStore preferences;
     const AppSettingsStore store(preferences);
-    VarnelApp root(store.load(), [&store](const AppSettings& s) { store.save(s); }, scheduler, nullptr, &host);
-    root.gate()->firstFrame().then([](const Done&) { loadBundledFonts(BundledFonts::rest); });
+    // The settings the start changes are written once the window is on the screen.
+    HeldSettingsSave settingsSave([&store](const AppSettings& s) { store.save(s); });
+    VarnelApp root(store.load(), settingsSave.saveFn(), scheduler, nullptr, &host);
+    root.gate()->firstFrame().then([&settingsSave](const Done&) {
+        settingsSave.release();
+        loadBundledFonts(BundledFonts::rest);
+    });
     root.frame()->show();
     return QApplication::exec();
 }

@@ -30,18 +30,24 @@ void keepRtMidiError(RtMidiError::Type type, const std::string& text, void* last
 
 }  // namespace
 
-RtMidiService::RtMidiService(Scheduler& scheduler)
+RtMidiService::RtMidiService(Scheduler& scheduler) : scheduler_(scheduler) {}
+
+bool RtMidiService::openSequencer()
 {
+    if (openTried_)
+        return probe_ != nullptr;
+    openTried_ = true;
     try {
         probe_ = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, kClientName);
         probe_->setErrorCallback(&keepRtMidiError, &lastError_);
     } catch (const std::exception& e) {
         probe_.reset();
         rtmidiLog(QStringLiteral("kein MIDI-Sequencer: %1").arg(QString::fromUtf8(e.what())));
-        return;
+        return false;
     }
     lastPorts_ = portNames();
-    pollTimer_ = scheduler.every(kPortPoll, [this] { poll(); });
+    pollTimer_ = scheduler_.every(kPortPoll, [this] { poll(); });
+    return true;
 }
 
 RtMidiService::~RtMidiService() { shutdown(); }
@@ -80,7 +86,7 @@ void RtMidiService::poll()
 
 std::optional<std::vector<MidiServiceDevice>> RtMidiService::devices()
 {
-    if (!probe_)
+    if (!openSequencer())
         return std::nullopt;
     lastPorts_ = portNames();
     // A device that went away is closed: its port no longer delivers anything.
@@ -103,7 +109,7 @@ std::optional<std::vector<MidiServiceDevice>> RtMidiService::devices()
 
 std::optional<MidiServiceError> RtMidiService::connectDevice(const QString& id)
 {
-    if (!probe_)
+    if (!openSequencer())
         return MidiServiceError{QStringLiteral("no MIDI sequencer")};
     if (open_.count(id) > 0)
         return MidiServiceError{QStringLiteral("already connected")};
@@ -146,6 +152,8 @@ void RtMidiService::disconnectDevice(const QString& id)
 
 void RtMidiService::shutdown()
 {
+    // A service shut down stays closed.
+    openTried_ = true;
     pollTimer_.cancel();
     for (auto& [id, in] : open_)
         in->closePort();

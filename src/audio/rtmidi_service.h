@@ -16,6 +16,8 @@ class RtMidiIn;
 // a thread of its own: each message crosses to the UI thread as a queued call, in order. The port
 // list is polled every second so that keyboards plugged in or out show up. A machine without a
 // sequencer (no /dev/snd/seq) gives no list and connects nothing; that is a normal state.
+// The sequencer client is opened when the service is first asked for its list or a connection, not
+// when it is made: the service is made with the main window, and the first frame needs no MIDI.
 class RtMidiService : public MidiService {
 public:
     explicit RtMidiService(Scheduler& scheduler);
@@ -23,8 +25,8 @@ public:
     RtMidiService(const RtMidiService&) = delete;
     RtMidiService& operator=(const RtMidiService&) = delete;
 
-    // Whether the sequencer could be opened.
-    bool available() const { return probe_ != nullptr; }
+    // Whether the sequencer could be opened (opens it if no one has asked yet).
+    bool available() { return openSequencer(); }
 
     std::optional<std::vector<MidiServiceDevice>> devices() override;
     std::optional<MidiServiceError> connectDevice(const QString& id) override;
@@ -35,11 +37,16 @@ public:
     static QString displayName(const QString& portName);
 
 private:
+    // Opens the sequencer client on the first call; true while it is open.
+    bool openSequencer();
     QStringList portNames();
     void poll();
     void deliver(const QByteArray& packet);
     static void onMessage(double stamp, std::vector<unsigned char>* message, void* self);
 
+    Scheduler& scheduler_;
+    // Tried once: a machine without a sequencer does not get one while the program runs.
+    bool openTried_ = false;
     std::unique_ptr<RtMidiIn> probe_;
     std::map<QString, std::unique_ptr<RtMidiIn>> open_;
     QStringList lastPorts_;

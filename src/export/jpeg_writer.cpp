@@ -75,27 +75,31 @@ void endBytes(j_compress_ptr info)
     d->out->resize(d->out->size() - qsizetype(d->manager.free_in_buffer));
 }
 
-// The pixels as libjpeg reads them: the image itself where its layout allows, else a converted copy.
-struct Pixels {
-    QImage image;
+// How libjpeg reads an image of that format in place: 32-bit RGB (0xAARRGGBB in native order, the
+// alpha byte ignored, as by any JPEG writer) and 24-bit RGB; none for the others.
+struct InPlaceLayout {
     J_COLOR_SPACE space = JCS_UNKNOWN;
     int components = 0;
 };
 
-Pixels pixelsOf(const QImage& image)
+std::optional<InPlaceLayout> readInPlace(QImage::Format format)
 {
-    switch (image.format()) {
+    switch (format) {
     case QImage::Format_RGB32:
     case QImage::Format_ARGB32:
     case QImage::Format_ARGB32_Premultiplied:
-        // 0xAARRGGBB in native order; the alpha byte is ignored, as by any JPEG writer.
-        return {image, QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB, 4};
+        return InPlaceLayout{QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB, 4};
     case QImage::Format_RGB888:
-        return {image, JCS_RGB, 3};
+        return InPlaceLayout{JCS_RGB, 3};
     default:
-        return {image.convertToFormat(QImage::Format_RGB32),
-                QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB, 4};
+        return std::nullopt;
     }
+}
+
+// The image itself where libjpeg can read it in place, else a converted copy.
+QImage readableImage(const QImage& image)
+{
+    return readInPlace(image.format()) ? image : image.convertToFormat(QImage::Format_RGB32);
 }
 
 // Where the helper threads read the pixels. Plain pointers: a helper holding a copy of the image
@@ -243,6 +247,8 @@ QByteArray joined(const std::vector<QByteArray>& bands, int height, int restartI
     return out;
 }
 
+}  // namespace
+
 // One picture's bands, shared by the threads that encode them. A helper that starts after all bands
 // are taken finds nothing to do and touches only this.
 struct BandJob {
@@ -255,18 +261,32 @@ struct BandJob {
     std::vector<QByteArray> bands;
     std::once_flag whiteOnce;
     QByteArray white;
-    std::atomic<int> next{0};
+    std::atomic<int> next{0};   // the first band no thread has taken
+    std::atomic<int> ready{0};  // the bands whose rows are final
     std::atomic<bool> failed{false};
     std::mutex lock;
-    std::condition_variable finished;
+    std::condition_variable progress;
     int done = 0;
 };
+
+namespace {
+
+// The next band whose rows are final and which no thread has taken; −1 when there is none.
+int takeBand(BandJob& job)
+{
+    int b = job.next.load();
+    while (b < job.ready.load()) {
+        if (job.next.compare_exchange_weak(b, b + 1))
+            return b;
+    }
+    return -1;
+}
 
 // A page is mostly white paper, and every full band of white encodes to the same bytes (each band
 // starts afresh after its restart marker): the first one found is encoded for all of them.
 void encodeBands(BandJob& job)
 {
-    for (int b = job.next++; b < job.count; b = job.next++) {
+    for (int b = takeBand(job); b >= 0; b = takeBand(job)) {
         QByteArray& band = job.bands[size_t(b)];
         const int first = b * job.rows;
         const int n = std::min(job.rows, job.height - first);
@@ -279,57 +299,102 @@ void encodeBands(BandJob& job)
         if (band.isEmpty())
             job.failed = true;
         const std::lock_guard<std::mutex> hold(job.lock);
-        if (++job.done == job.count)
-            job.finished.notify_all();
+        ++job.done;
+        job.progress.notify_all();
     }
+}
+
+// Starts that many helpers: one from the calling thread, each other one from the helper before it, so
+// that the caller (a thread that paints meanwhile) starts at most one thread of the pool itself.
+void startHelpers(const std::shared_ptr<BandJob>& job, QThreadPool* pool, int count)
+{
+    if (!pool || count <= 0)
+        return;
+    pool->start([job, pool, count] {
+        startHelpers(job, pool, count - 1);
+        encodeBands(*job);
+    });
 }
 
 }  // namespace
 
 QByteArray encode(const QImage& image, int quality, int bandRows, QThreadPool* helpers, int paintedRows)
 {
-    if (image.isNull() || image.width() > 65500 || image.height() > 65500)
+    if (image.isNull())
         return {};
-    const Pixels pixels = pixelsOf(image);
-    if (pixels.image.isNull())
+    const QImage readable = readableImage(image);
+    return PictureEncoder(readable, quality, bandRows, helpers, paintedRows).finish();
+}
+
+PictureEncoder::PictureEncoder(const QImage& image, int quality, int bandRows, QThreadPool* helpers,
+                               int paintedRows)
+    : job_(std::make_shared<BandJob>()), helpers_(helpers)
+{
+    const std::optional<InPlaceLayout> layout = readInPlace(image.format());
+    if (image.isNull() || image.width() > 65500 || image.height() > 65500 || !layout)
+        return;  // no bands: finish() gives nothing
+    BandJob& job = *job_;
+    job.whiteRow.assign(size_t(image.width()) * size_t(layout->components), 0xFF);
+    const int height = image.height();
+    job.px = Rows{image.constBits(), image.bytesPerLine(), image.width(), layout->space, layout->components,
+                  paintedRows < 0 ? height : std::min(paintedRows, height), job.whiteRow.data()};
+    job.height = height;
+    job.rows = bandRows <= 0 ? height : (bandRows + kBlockRows - 1) / kBlockRows * kBlockRows;
+    job.count = (height + job.rows - 1) / job.rows;
+    job.quality = std::clamp(quality, 1, 100);
+    job.bands.resize(size_t(job.count));
+    interval_ = job.rows / kBlockRows * ((image.width() + kBlockColumns - 1) / kBlockColumns);
+    banded_ = job.count > 1 && interval_ <= 0xFFFF;
+}
+
+PictureEncoder::~PictureEncoder()
+{
+    BandJob& job = *job_;
+    // No band is taken from here on; those taken are waited for, since they read the picture.
+    const int taken = std::min(job.next.exchange(job.count), job.count);
+    std::unique_lock<std::mutex> hold(job.lock);
+    job.progress.wait(hold, [&] { return job.done >= taken; });
+}
+
+void PictureEncoder::rowsFinal(int rows)
+{
+    BandJob& job = *job_;
+    if (!banded_ || finished_)
+        return;
+    // The rows below the painted ones are white whatever the picture holds there.
+    const int bands = rows >= job.px.painted ? job.count : std::min(job.count, std::max(0, rows) / job.rows);
+    const int before = job.ready.load();
+    if (bands <= before)
+        return;
+    job.ready.store(bands);
+    startHelpers(job_, helpers_, std::min(bands - before, std::max(1, QThread::idealThreadCount())));
+}
+
+QByteArray PictureEncoder::finish()
+{
+    BandJob& job = *job_;
+    if (finished_ || job.count == 0)
         return {};
-    const int painted = paintedRows < 0 ? pixels.image.height() : std::min(paintedRows, pixels.image.height());
-    const std::vector<uchar> white(size_t(pixels.image.width()) * size_t(pixels.components), 0xFF);
-    const Rows px{pixels.image.constBits(), pixels.image.bytesPerLine(), pixels.image.width(), pixels.space,
-                  pixels.components, painted, white.data()};
-    quality = std::clamp(quality, 1, 100);
-    const int height = pixels.image.height();
-    const int rows = bandRows <= 0 ? height : (bandRows + kBlockRows - 1) / kBlockRows * kBlockRows;
-    const int count = (height + rows - 1) / rows;
-    const int interval = rows / kBlockRows * ((px.width + kBlockColumns - 1) / kBlockColumns);
+    finished_ = true;
     QByteArray whole;
-    if (count <= 1 || interval > 0xFFFF) {
-        encodeRows(px, 0, height, quality, whole);
+    if (!banded_) {
+        encodeRows(job.px, 0, job.height, job.quality, whole);
         return whole;
     }
-
-    const auto job = std::make_shared<BandJob>();
-    job->whiteRow = white;
-    job->px = px;
-    job->px.white = job->whiteRow.data();
-    job->height = height;
-    job->rows = rows;
-    job->count = count;
-    job->quality = quality;
-    job->bands.resize(size_t(count));
-    const int extra = helpers ? std::min(count, std::max(1, QThread::idealThreadCount())) - 1 : 0;
-    for (int t = 0; t < extra; ++t)
-        helpers->start([job] { encodeBands(*job); });
-    encodeBands(*job);
+    const int left = job.count - std::min(job.next.load(), job.count);
+    job.ready.store(job.count);
+    // This thread encodes too: one helper fewer than there are bands left or threads.
+    startHelpers(job_, helpers_, std::min(left, std::max(1, QThread::idealThreadCount())) - 1);
+    encodeBands(job);
     {
-        std::unique_lock<std::mutex> hold(job->lock);
-        job->finished.wait(hold, [&] { return job->done == job->count; });
+        std::unique_lock<std::mutex> hold(job.lock);
+        job.progress.wait(hold, [&] { return job.done == job.count; });
     }
-    if (job->failed)
+    if (job.failed)
         return {};
-    whole = joined(job->bands, height, interval);
+    whole = joined(job.bands, job.height, interval_);
     if (whole.isEmpty())
-        encodeRows(px, 0, height, quality, whole);
+        encodeRows(job.px, 0, job.height, job.quality, whole);
     return whole;
 }
 

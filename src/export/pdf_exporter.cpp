@@ -30,6 +30,8 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -258,7 +260,13 @@ std::optional<QByteArray> PdfExporter::build(const PdfExportRequest& r, const Pa
     // pictures' bands. Declared first, they are joined last, when everything they ran has finished.
     QThreadPool documentThread;
     documentThread.setMaxThreadCount(1);
-    QThreadPool encoders;
+    QThreadPool helpers;
+    // A helper still waiting for a thread when the export ends would find nothing left to do: it is
+    // dropped rather than waited for. Runs before the pool's end and after everything declared below.
+    const struct DropWaitingHelpers {
+        QThreadPool& pool;
+        ~DropWaitingHelpers() { pool.clear(); }
+    } dropWaitingHelpers{helpers};
 
     // The document does not depend on the pictures: it is written with a stand-in for each while
     // the pages render, and the stand-ins are then replaced by the JPEG files themselves.
@@ -285,21 +293,23 @@ std::optional<QByteArray> PdfExporter::build(const PdfExportRequest& r, const Pa
 
     // The sheet is rendered one page picture at a time into a white page-sized image, each time
     // moved up by the slice's start and clipped to its rows: the same pixels as cutting one tall
-    // rendering, without ever holding it. Two pictures take turns, so that one page renders while
-    // the one before is encoded on other threads (or, should no thread be free, when it is
-    // collected).
+    // rendering, without ever holding it. The helpers encode a page's rows as soon as they are
+    // painted. Two pictures take turns, so that one page renders while the one before is still
+    // encoding; the painting thread joins in when it needs the picture again, or at the end.
     std::vector<pdf_jpeg_embed::Picture> pictures(m, pdf_jpeg_embed::Picture{QByteArray(), wi, s});
     std::array<QImage, 2> pages;
-    std::array<std::future<QByteArray>, 2> encoding;
+    // After the pictures, so that they go first: an encoder waits for the bands it gave away.
+    std::array<std::optional<jpeg_writer::PictureEncoder>, 2> encoders;
     std::array<size_t, 2> encodedPage{};
     size_t failed = m;
     // The sheet is painted at the pages' scale: its bars keep no pictures of that.
     const BarElement::PaintWithoutPictures straight;
     const auto collect = [&](size_t slot) {
-        if (!encoding[slot].valid())
+        if (!encoders[slot])
             return;
         const size_t i = encodedPage[slot];
-        pictures[i].jpeg = encoding[slot].get();
+        pictures[i].jpeg = encoders[slot]->finish();
+        encoders[slot].reset();
         if (pictures[i].jpeg.isEmpty())
             failed = std::min(failed, i);
     };
@@ -317,25 +327,35 @@ std::optional<QByteArray> PdfExporter::build(const PdfExportRequest& r, const Pa
         // Only the slice's rows are painted: the rest of the page is white in the file without being
         // filled (a fresh picture's untouched rows cost no memory).
         const int painted = std::clamp(slice.height, 0, s);
-        std::memset(page.bits(), 0xFF, size_t(page.bytesPerLine()) * size_t(painted));
-        if (slice.height > 0) {
+        encodedPage[slot] = i;
+        jpeg_writer::PictureEncoder& encoder =
+            encoders[slot].emplace(page, kJpegQuality, jpeg_writer::kBandRows, &helpers, painted);
+        // The last page's encoding is what the export waits for at its end, so only that page is
+        // painted in bands of a few encoder bands: each band paints again what reaches into it, so a
+        // band is tall enough that little is painted twice, and short enough that the helpers soon
+        // have rows. Every other page encodes while the next one is painted.
+        constexpr int kPaintRows = 4 * jpeg_writer::kBandRows;
+        const int paintRows = i + 1 < m ? std::max(1, painted) : kPaintRows;
+        for (int top = 0; top < painted; top += paintRows) {
+            const int bottom = std::min(painted, top + paintRows);
+            // The band's paper, filled right before it is painted on.
+            std::memset(page.bits() + page.bytesPerLine() * top, 0xFF,
+                        size_t(page.bytesPerLine()) * size_t(bottom - top));
             QPainter p(&page);
             p.setRenderHint(QPainter::Antialiasing, true);
             p.setRenderHint(QPainter::TextAntialiasing, true);
-            p.setClipRect(QRect(0, 0, wi, std::min(slice.height, s)));
+            p.setClipRect(QRect(0, top, wi, bottom - top));
             p.translate(0.0, -slice.start);
             p.scale(k, k);
-            // A band around the slice counts as exposed, so that what a line draws beyond its box
-            // reaches the neighbouring page as in one tall rendering; the clip keeps the rest out.
+            // A band around the rows counts as exposed, so that what a line draws beyond its box
+            // reaches the neighbouring rows as in one tall rendering; the clip keeps the rest out.
             constexpr double kBleed = 96.0;
-            sheet->paint(p, QRectF(0.0, slice.start / k - kBleed, pdf_pages::kSheetUnits,
-                                   slice.height / k + 2.0 * kBleed));
+            sheet->paint(p, QRectF(0.0, (slice.start + top) / k - kBleed, pdf_pages::kSheetUnits,
+                                   (bottom - top) / k + 2.0 * kBleed));
+            p.end();
+            encoder.rowsFinal(bottom);
         }
-        const QImage* picture = &page;
-        encodedPage[slot] = i;
-        encoding[slot] = std::async(std::launch::async | std::launch::deferred, [picture, painted, &encoders] {
-            return jpeg_writer::encode(*picture, kJpegQuality, jpeg_writer::kBandRows, &encoders, painted);
-        });
+        encoder.rowsFinal(painted);
     }
 
     const QByteArray frame = frameJob.get();

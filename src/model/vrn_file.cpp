@@ -4,6 +4,8 @@
 #include "model/finite_real_p.h"
 #include "model/json_text_writer.h"
 #include "model/json_tree_reader.h"
+#include "model/vrn_direct_reader_p.h"
+#include "model/vrn_read_rules_p.h"
 
 #include <nlohmann/json.hpp>
 
@@ -20,12 +22,8 @@ using Json = JsonTree;
 
 namespace {
 
-// The time signatures the program makes: numerators 1 … 32 over 1, 2, 4, 8, 16 or 32. Any other
-// number from a file would give bars of no, negative or absurd length, which neither the layout nor
-// the compass cursor nor playback can walk: it is not taken.
-constexpr int kMaxTimeSigPart = 32;
-bool takenTimeSigNumerator(int n) { return n >= 1 && n <= kMaxTimeSigPart; }
-bool takenTimeSigDenominator(int d) { return d >= 1 && d <= kMaxTimeSigPart && (d & (d - 1)) == 0; }
+using vrn_read_rules::takenTimeSigDenominator;
+using vrn_read_rules::takenTimeSigNumerator;
 
 // ---------------------------------------------------------------------------------------------
 // Writing
@@ -489,30 +487,13 @@ QString keyText(std::string_view key)
 // Integer part towards zero, saturated to the range of int; never undefined for any JSON number.
 int saturatedInt(const Json& value)
 {
-    constexpr int kMax = std::numeric_limits<int>::max();
-    constexpr int kMin = std::numeric_limits<int>::min();
     switch (value.type()) {
-    case Json::value_t::number_integer: {
-        const auto number = value.get<std::int64_t>();
-        return number > kMax ? kMax : number < kMin ? kMin : static_cast<int>(number);
-    }
-    case Json::value_t::number_unsigned: {
-        const auto number = value.get<std::uint64_t>();
-        return number > static_cast<std::uint64_t>(kMax) ? kMax : static_cast<int>(number);
-    }
-    case Json::value_t::number_float: {
-        const double number = std::trunc(value.get<double>());
-        if (std::isnan(number)) {
-            return 0;
-        }
-        if (number >= static_cast<double>(kMax)) {
-            return kMax;
-        }
-        if (number <= static_cast<double>(kMin)) {
-            return kMin;
-        }
-        return static_cast<int>(number);
-    }
+    case Json::value_t::number_integer:
+        return vrn_read_rules::saturatedInt(value.get<std::int64_t>());
+    case Json::value_t::number_unsigned:
+        return vrn_read_rules::saturatedInt(value.get<std::uint64_t>());
+    case Json::value_t::number_float:
+        return vrn_read_rules::saturatedInt(value.get<double>());
     default:
         return 0;
     }
@@ -555,21 +536,9 @@ QString toQString(const std::string& text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The text cut to its bound. Only as many bytes are decoded as the bound can need: at most four per
-// code unit kept, since no character takes more bytes than that, nor fewer than one code unit. The
-// file's UTF-8 is valid (the parser checks it), so the characters before the cut decode whole; a
-// character cut in two by the byte count lies behind the bound and goes with the rest.
 QString toBoundedQString(const std::string& text, qsizetype limit)
 {
-    const auto bytes = static_cast<qsizetype>(text.size());
-    if (bytes <= limit) {
-        return toQString(text);
-    }
-    QString out = QString::fromUtf8(text.data(), std::min(bytes, 4 * limit));
-    if (out.size() > limit) {
-        out.truncate(out.at(limit - 1).isHighSurrogate() ? limit - 1 : limit);
-    }
-    return out;
+    return vrn_read_rules::boundedText(text, limit);
 }
 
 QString readText(std::string_view key, const Json& value, qsizetype limit)
@@ -900,34 +869,6 @@ Bar readBar(const Json& value)
     return bar;
 }
 
-// A whole decimal number, with an optional sign and surrounding white space; saturated to int.
-std::optional<int> parseLineIndex(const std::string& key)
-{
-    const QString text = toQString(key).trimmed();
-    qsizetype pos = 0;
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == QLatin1Char('+') || text[pos] == QLatin1Char('-'))) {
-        negative = text[pos] == QLatin1Char('-');
-        ++pos;
-    }
-    if (pos == text.size()) {
-        return std::nullopt;
-    }
-    std::int64_t magnitude = 0;
-    constexpr std::int64_t kLimit = static_cast<std::int64_t>(std::numeric_limits<int>::max()) + 1;
-    for (; pos < text.size(); ++pos) {
-        const char16_t unit = text[pos].unicode();
-        if (unit < u'0' || unit > u'9') {
-            return std::nullopt;
-        }
-        magnitude = std::min<std::int64_t>(magnitude * 10 + (unit - u'0'), kLimit);
-    }
-    if (negative) {
-        return static_cast<int>(-magnitude);
-    }
-    return static_cast<int>(std::min<std::int64_t>(magnitude, std::numeric_limits<int>::max()));
-}
-
 LineAutoChordNotes readLineAutoChordNotes(const Json& value)
 {
     LineAutoChordNotes map;
@@ -935,7 +876,7 @@ LineAutoChordNotes readLineAutoChordNotes(const Json& value)
         return map;
     }
     for (const auto& [key, item] : *value.get_ptr<const Json::object_t*>()) {
-        const std::optional<int> line = parseLineIndex(key);
+        const std::optional<int> line = vrn_read_rules::parseLineIndex(key);
         if (line) {
             map.set(*line, anyName(item, en::kAutoChordNotesMode, AutoChordNotesMode::none));
         }
@@ -1197,6 +1138,9 @@ Song VrnFile::decode(const QString& text)
 
 Song VrnFile::decodeUtf8(QByteArrayView utf8)
 {
+    if (std::optional<VrnDocument> direct = readSongFileDirect(utf8)) {
+        return std::move(direct->song);
+    }
     return decodeParsed(parseOrThrow(utf8));
 }
 
@@ -1207,6 +1151,9 @@ std::optional<VrnEditorState> VrnFile::decodeEditorState(const QString& text)
 
 std::optional<VrnEditorState> VrnFile::decodeEditorStateUtf8(QByteArrayView utf8)
 {
+    if (std::optional<VrnDocument> direct = readSongFileDirect(utf8)) {
+        return direct->editorState;
+    }
     Json root;
     if (readJsonTree(utf8, root)) {
         return std::nullopt;
@@ -1215,6 +1162,14 @@ std::optional<VrnEditorState> VrnFile::decodeEditorStateUtf8(QByteArrayView utf8
 }
 
 VrnDocument VrnFile::decodeDocumentUtf8(QByteArrayView utf8)
+{
+    if (std::optional<VrnDocument> direct = readSongFileDirect(utf8)) {
+        return std::move(*direct);
+    }
+    return readSongFileThroughTree(utf8);
+}
+
+VrnDocument readSongFileThroughTree(QByteArrayView utf8)
 {
     const Json root = parseOrThrow(utf8);
     Song song = decodeParsed(root);

@@ -146,6 +146,45 @@ TEST(JpegWriter, RowsBelowThePaintedOnesAreWhite)
         << "one black row left in";
 }
 
+// A picture encoded while it is painted from the top: a band goes to the helpers only once all its
+// rows are final. The rows not yet painted hold black here, so a band encoded too early shows in the
+// file; the helpers finish their bands after every step, so a band taken too early is taken at once.
+TEST(JpegWriter, ABandIsEncodedOnlyOnceAllItsRowsAreFinal)
+{
+    struct Case {
+        const char* name;
+        int step;     // rows painted between two calls
+        int painted;  // rows painted at all; those below are white in the file
+    };
+    const Case cases[] = {
+        {"steps ending inside bands", 150, 600},
+        {"steps on band edges", 128, 600},
+        {"painted down to the middle of a band", 100, 500},
+        {"nothing painted", 100, 0},
+    };
+    const QImage finished = sheetLike(200, 600, {5, 60, 130, 300, 470, 590});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage expected = finished.copy();
+        if (c.painted < expected.height())
+            QPainter(&expected).fillRect(QRect(0, c.painted, 200, 600 - c.painted), Qt::white);
+        QImage picture(200, 600, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        QThreadPool helpers;
+        jpeg_writer::PictureEncoder encoder(picture, 85, 64, &helpers, c.painted);
+        for (int top = 0; top < c.painted; top += c.step) {
+            const int bottom = std::min(c.painted, top + c.step);
+            for (int y = top; y < bottom; ++y)
+                std::memcpy(picture.scanLine(y), finished.constScanLine(y), size_t(picture.bytesPerLine()));
+            encoder.rowsFinal(bottom);
+            helpers.waitForDone();
+        }
+        encoder.rowsFinal(c.painted);
+        EXPECT_EQ(encoder.finish(), jpeg_writer::encode(expected, 85, 64));
+        EXPECT_TRUE(encoder.finish().isEmpty()) << "once only";
+    }
+}
+
 TEST(JpegWriter, EveryPixelFormatGivesTheSamePicture)
 {
     const QImage rgb32 = sheetLike(90, 70, {10, 50});
@@ -160,6 +199,10 @@ TEST(JpegWriter, EveryPixelFormatGivesTheSamePicture)
         EXPECT_EQ(picture, reference);
     }
     EXPECT_TRUE(jpeg_writer::encode(QImage(), 85).isEmpty());
+    // Painted while it encodes, a picture is read where it lies: formats that need a conversion are
+    // refused.
+    EXPECT_TRUE(jpeg_writer::PictureEncoder(rgb32.convertToFormat(QImage::Format_RGBX8888), 85).finish().isEmpty());
+    EXPECT_EQ(jpeg_writer::PictureEncoder(rgb32, 85).finish(), jpeg_writer::encode(rgb32, 85));
 }
 
 }  // namespace jpeg_writer_test

@@ -1,8 +1,11 @@
 #include "model/vrn_file.h"
 
+#include "model/vrn_direct_reader_p.h"
+
 #include <gtest/gtest.h>
 
 #include "support/qstring_printer.h"
+#include "support/song_dump.h"
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -307,6 +310,16 @@ TEST(VrnFileTest, GoldenEncodeIsByteExact)
 {
     const QString text = VrnFile::encode(goldenSong(), goldenEditorState());
     EXPECT_EQ(text.toStdString(), std::string(kGolden));
+}
+
+// Every field the program writes is read straight from the text, not through the tree, and reads the same.
+TEST(VrnFileTest, TheProgramsOwnFileIsReadDirectlyAsThroughTheTree)
+{
+    const QByteArray text(kGolden);
+    const std::optional<VrnDocument> direct = readSongFileDirect(text);
+    ASSERT_TRUE(direct.has_value());
+    const VrnDocument tree = readSongFileThroughTree(text);
+    EXPECT_EQ(song_dump::dump(*direct), song_dump::dump(tree));
 }
 
 TEST(VrnFileTest, TextIsExactlyWhatNlohmannWouldDump)

@@ -1,0 +1,101 @@
+#pragma once
+
+// What both readers of the song file do with a value once they hold it: the tree reader, which reads any
+// file and words every refusal, and the direct reader, which reads the common file straight from its
+// text. Kept in one place so that the two cannot drift apart.
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+namespace vrn_read_rules {
+
+// The time signatures the program makes: numerators 1 … 32 over 1, 2, 4, 8, 16 or 32. Any other
+// number from a file would give bars of no, negative or absurd length, which neither the layout nor
+// the compass cursor nor playback can walk: it is not taken.
+inline constexpr int kMaxTimeSigPart = 32;
+inline bool takenTimeSigNumerator(int n) { return n >= 1 && n <= kMaxTimeSigPart; }
+inline bool takenTimeSigDenominator(int d) { return d >= 1 && d <= kMaxTimeSigPart && (d & (d - 1)) == 0; }
+
+// A JSON number as int: the integer part towards zero, saturated to the range of int; never undefined.
+inline int saturatedInt(std::int64_t number)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    return number > kMax ? kMax : number < kMin ? kMin : static_cast<int>(number);
+}
+
+inline int saturatedInt(std::uint64_t number)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    return number > static_cast<std::uint64_t>(kMax) ? kMax : static_cast<int>(number);
+}
+
+inline int saturatedInt(double real)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    const double number = std::trunc(real);
+    if (std::isnan(number)) {
+        return 0;
+    }
+    if (number >= static_cast<double>(kMax)) {
+        return kMax;
+    }
+    if (number <= static_cast<double>(kMin)) {
+        return kMin;
+    }
+    return static_cast<int>(number);
+}
+
+// The text cut to its bound. Only as many bytes are decoded as the bound can need: at most four per
+// code unit kept, since no character takes more bytes than that, nor fewer than one code unit. The
+// file's UTF-8 is valid (the parser checks it), so the characters before the cut decode whole; a
+// character cut in two by the byte count lies behind the bound and goes with the rest.
+inline QString boundedText(std::string_view utf8, qsizetype limit)
+{
+    const auto bytes = static_cast<qsizetype>(utf8.size());
+    if (bytes <= limit) {
+        return QString::fromUtf8(utf8.data(), bytes);
+    }
+    QString out = QString::fromUtf8(utf8.data(), std::min(bytes, 4 * limit));
+    if (out.size() > limit) {
+        out.truncate(out.at(limit - 1).isHighSurrogate() ? limit - 1 : limit);
+    }
+    return out;
+}
+
+// A whole decimal number, with an optional sign and surrounding white space; saturated to int.
+inline std::optional<int> parseLineIndex(std::string_view key)
+{
+    const QString text = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())).trimmed();
+    qsizetype pos = 0;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == QLatin1Char('+') || text[pos] == QLatin1Char('-'))) {
+        negative = text[pos] == QLatin1Char('-');
+        ++pos;
+    }
+    if (pos == text.size()) {
+        return std::nullopt;
+    }
+    std::int64_t magnitude = 0;
+    constexpr std::int64_t kLimit = static_cast<std::int64_t>(std::numeric_limits<int>::max()) + 1;
+    for (; pos < text.size(); ++pos) {
+        const char16_t unit = text[pos].unicode();
+        if (unit < u'0' || unit > u'9') {
+            return std::nullopt;
+        }
+        magnitude = std::min<std::int64_t>(magnitude * 10 + (unit - u'0'), kLimit);
+    }
+    if (negative) {
+        return static_cast<int>(-magnitude);
+    }
+    return static_cast<int>(std::min<std::int64_t>(magnitude, std::numeric_limits<int>::max()));
+}
+
+}  // namespace vrn_read_rules
