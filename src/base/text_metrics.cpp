@@ -19,6 +19,12 @@ double QFontTextMetrics::width(const QString& text, const TextStyle& style) cons
 {
     if (text.isEmpty() || !std::isfinite(style.size) || !(style.size > 0.0))
         return 0.0;
+    if (style.family.isEmpty() && QGuiApplication::font() != interfaceFont_) {
+        // Widths measured in the interface face before the theme's font came are no longer the
+        // widths drawn.
+        std::erase_if(metrics_, [](const auto& entry) { return std::get<0>(entry.first).isEmpty(); });
+        interfaceFont_ = QGuiApplication::font();
+    }
     const Key key{style.family, style.weight, style.italic};
     auto it = metrics_.find(key);
     if (it == metrics_.end()) {

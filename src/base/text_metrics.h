@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 
 #include <map>
@@ -33,7 +34,8 @@ public:
 };
 
 // Measures with the installed fonts, set up at a 100 px reference size and scaled, the way the
-// painters draw text, so measured and drawn widths agree at every zoom. Not thread-safe.
+// painters draw text, so measured and drawn widths agree at every zoom. The interface face follows
+// the application font, also when that changes after the first measure. Not thread-safe.
 class QFontTextMetrics : public TextMetrics {
 public:
     QFontTextMetrics();
@@ -43,4 +45,5 @@ public:
 private:
     using Key = std::tuple<QString, int, bool>;
     mutable std::map<Key, std::unique_ptr<QFontMetricsF>> metrics_;
+    mutable QFont interfaceFont_;  // the application font the interface face's entries were made with
 };

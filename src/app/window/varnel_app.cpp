@@ -4,6 +4,7 @@
 #include "app/window/app_shell.h"
 #include "app/window/splash_gate.h"
 #include "base/status_overlay_controller.h"
+#include "widgets/app_theme.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -33,6 +34,8 @@ VarnelApp::VarnelApp(const AppSettings& loaded, SaveFn save, Scheduler& schedule
     // Numbers and dates of the frame stay in one locale whatever the interface language.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
+    // The theme comes before the views: each is polished once, under the style sheet it keeps.
+    rebuildFrame();
     frame_ = new QWidget;
     frame_->setAttribute(Qt::WA_DeleteOnClose, false);
     frame_->setWindowTitle(QStringLiteral("Varnel Pro"));
@@ -44,7 +47,6 @@ VarnelApp::VarnelApp(const AppSettings& loaded, SaveFn save, Scheduler& schedule
     gate_->setChild(shell_);
     layout->addWidget(gate_);
 
-    rebuildFrame();
     connect(settings_.get(), &Observable::changed, this, &VarnelApp::rebuildFrame);
 }
 
@@ -79,9 +81,7 @@ void VarnelApp::rebuildFrame()
         fade_.start(themeTransition);
     }
     theme_ = next;
-    qApp->setPalette(theme_.palette());
-    qApp->setFont(theme_.font());
-    qApp->setStyleSheet(theme_.styleSheet());
+    applyAppTheme(theme_);
     if (frame_)
         frame_->update();
 }

@@ -8,13 +8,17 @@
 #include "theme/qv_colors.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
+#include "support/bundled_fonts.h"
 #include "support/qstring_printer.h"
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
@@ -167,6 +171,58 @@ TEST(VarnelApp, SchemeChangeRebuildsTheFrameWithoutRestartingTheSplash)
     // The status pill controller is the one the shell shows.
     root.status().show(QStringLiteral("hello"));
     EXPECT_TRUE(root.shell()->statusOverlay() != nullptr);
+}
+
+// The frame's views have the theme's font whether they were made before or after it came, and a
+// scheme change there and back leaves every view's font and size as they were at the start. A font
+// from before the theme stands in the application when the frame is made, as it does in the program.
+TEST(VarnelApp, EveryViewHasTheThemesFontAtTheStartAndAfterASchemeChange)
+{
+    SKIP_WITHOUT_BUNDLED_FONTS();
+    loadBundledFonts(BundledFonts::firstFrame);
+    QStandardPaths::setTestModeEnabled(true);
+    const QFont savedFont = QApplication::font();
+    const QString savedSheet = qApp->styleSheet();
+    qApp->setStyleSheet(QString());
+    QFont beforeTheme;
+    beforeTheme.setFamilies({QStringLiteral("IBM Plex Mono")});
+    QApplication::setFont(beforeTheme);
+    {
+        FakeScheduler clock;
+        AppSettings loaded;
+        loaded.schemeName = QvSchemeName::hell;
+        VarnelApp root(loaded, [](const AppSettings&) {}, clock);
+        root.frame()->show();
+        clock.advance(1s);
+        const QStringList themeFamilies = root.theme().font().families();
+        struct Seen {
+            QPointer<QWidget> view;
+            QFont font;
+            QSize sizeHint;
+        };
+        std::vector<Seen> atStart;
+        for (QWidget* w : root.frame()->findChildren<QWidget*>()) {
+            atStart.push_back({w, w->font(), w->sizeHint()});
+            // A view that names a family of its own (music fonts, the mono status text) keeps it.
+            if (w->font().resolveMask() & (QFont::FamilyResolved | QFont::FamiliesResolved))
+                continue;
+            EXPECT_EQ(w->font().families(), themeFamilies) << w->metaObject()->className();
+        }
+        ASSERT_GT(atStart.size(), 50u);
+
+        root.settings().setSchemeName(QvSchemeName::dunkel);
+        clock.advance(1s);
+        root.settings().setSchemeName(QvSchemeName::hell);
+        clock.advance(1s);
+        for (const Seen& seen : atStart) {
+            if (!seen.view)
+                continue;
+            EXPECT_EQ(seen.view->font().toString(), seen.font.toString()) << seen.view->metaObject()->className();
+            EXPECT_EQ(seen.view->sizeHint().width(), seen.sizeHint.width()) << seen.view->metaObject()->className();
+        }
+    }
+    qApp->setStyleSheet(savedSheet);
+    QApplication::setFont(savedFont);
 }
 
 }  // namespace splash_gate_test
