@@ -59,7 +59,9 @@ function(varnel_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${uses} ${arg_LINKS})
-    if(arg_PCH)
+    if(VARNEL_SHARED_PCH)
+        varnel_use_shared_pch(${name} LINKS ${arg_LINKS})
+    elseif(arg_PCH)
         target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/${arg_PCH})
     endif()
     set_property(GLOBAL PROPERTY VARNEL_ALLOWED_${name} ${allowed})
@@ -121,7 +123,11 @@ function(varnel_add_test_program folder lib)
     # Tests declare no QObject subclasses of their own; skipping moc saves work.
     set_target_properties(${target} PROPERTIES AUTOMOC OFF)
     target_link_libraries(${target} PRIVATE varnel_test_main ${lib})
-    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/test.h)
+    if(VARNEL_SHARED_PCH)
+        varnel_use_shared_pch(${target})
+    else()
+        target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/test.h)
+    endif()
     # The program's own code is checked for undefined behaviour; the tests only for memory errors.
     # Undefined-behaviour checks in the heavily templated test code cost a third of a cold build.
     if(VARNEL_SANITIZE)
@@ -151,4 +157,84 @@ function(varnel_add_benchmarks root lib)
         set_target_properties(bench_${name} PROPERTIES AUTOMOC OFF)
         target_link_libraries(bench_${name} PRIVATE ${lib} benchmark::benchmark benchmark::benchmark_main)
     endforeach()
+endfunction()
+
+# One precompiled header for every library and test program of a build (VARNEL_SHARED_PCH): the
+# headers of cmake/pch/test.h, compiled once by a target of its own (varnel_add_shared_pchs, before
+# the libraries) instead of once per target or batch. It is compiled with the definitions and
+# search paths of every outside library a target links, which varnel_use_shared_pch hands to it.
+set_property(GLOBAL PROPERTY VARNEL_SHARED_PCHS "")
+
+# The system headers cmake/pch/<header> includes, with those of the headers of that folder it
+# includes. Listed as <...>, the generated header names no path of the source tree, so that a clone
+# elsewhere compiles the same header and finds it, and every file compiled with it, in the compiler
+# cache.
+function(varnel_pch_system_headers out header)
+    set(found)
+    file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/pch/${header} lines REGEX "^#include ")
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^#include \"([^\"]+)\"")
+            varnel_pch_system_headers(inner ${CMAKE_MATCH_1})
+            list(APPEND found ${inner})
+        elseif(line MATCHES "^#include (<[^>]+>)")
+            list(APPEND found ${CMAKE_MATCH_1})
+        endif()
+    endforeach()
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# varnel_add_shared_pchs([FLAVOUR <name> <compile options>...]...): the target varnel_pch that
+# compiles the shared header, and a target varnel_pch_<name> per flavour that compiles it with
+# more options. A target compiled with other sanitizer or coverage options than the rest takes a
+# flavour compiled with these options: clang refuses a header compiled otherwise.
+function(varnel_add_shared_pchs)
+    set(names varnel_pch)
+    set(options_varnel_pch "")
+    set(current "")
+    foreach(word IN LISTS ARGN)
+        if(word STREQUAL "FLAVOUR")
+            set(current FLAVOUR)
+        elseif(current STREQUAL "FLAVOUR")
+            set(current varnel_pch_${word})
+            list(APPEND names ${current})
+            set(options_${current} "")
+        else()
+            list(APPEND options_${current} ${word})
+        endif()
+    endforeach()
+    varnel_pch_system_headers(headers test.h)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/varnel_pch.cpp CONTENT "// Compiles the shared precompiled header.\n")
+    foreach(name IN LISTS names)
+        add_library(${name} STATIC ${CMAKE_BINARY_DIR}/varnel_pch.cpp)
+        set_target_properties(${name} PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
+        target_link_libraries(${name} PRIVATE Qt6::Widgets GTest::gtest GTest::gmock)
+        # Without time stamps the compiled header is the same in every clone, as the compiler cache
+        # needs to reuse it.
+        target_compile_options(${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp" ${options_${name}})
+        target_precompile_headers(${name} PRIVATE ${headers})
+    endforeach()
+    set_property(GLOBAL PROPERTY VARNEL_SHARED_PCHS ${names})
+endfunction()
+
+# varnel_use_shared_pch(target [FLAVOUR <name>] [LINKS <outside libraries of the target>])
+function(varnel_use_shared_pch target)
+    cmake_parse_arguments(arg "" "FLAVOUR" "LINKS" ${ARGN})
+    set(pch varnel_pch)
+    if(arg_FLAVOUR)
+        set(pch varnel_pch_${arg_FLAVOUR})
+    endif()
+    set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${pch})
+    # The compiler cache reads a file's includes through the preprocessor, which includes the shared
+    # header as text: every target needs the header's search paths, widget headers' included. (The
+    # layer check still keeps widget includes out of the widget-free libraries.)
+    target_include_directories(${target} SYSTEM PRIVATE
+        $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>
+        $<TARGET_PROPERTY:GTest::gtest,INTERFACE_INCLUDE_DIRECTORIES>
+        $<TARGET_PROPERTY:GTest::gmock,INTERFACE_INCLUDE_DIRECTORIES>)
+    if(arg_LINKS)
+        get_property(pchs GLOBAL PROPERTY VARNEL_SHARED_PCHS)
+        foreach(each IN LISTS pchs)
+            target_link_libraries(${each} PRIVATE ${arg_LINKS})
+        endforeach()
+    endif()
 endfunction()

@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (fuzz/) with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
 # and runs each of them on its seeds for a while. A crash, a leak, undefined behaviour or a broken
-# promise fails the run; the input that showed it is kept under build/fuzz/artifacts/<target>/.
-# Usage: scripts/fuzz.sh [seconds per target, default 30]
+# promise fails the run; the input that showed it is kept under <build>/artifacts/<target>/.
+# Usage: scripts/fuzz.sh [seconds per target, default 30] [build folder]
+# Without a build folder the targets are built optimised in build/fuzz (build/fuzz/artifacts/...);
+# with one, its targets are run as they are (the test command's, built with -DVARNEL_FUZZ=ON).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/build_env.sh"
 seconds=${1:-30}
-build="$root/build/fuzz"
-cmake -S "$root" -B "$build" -G Ninja "${varnel_compilers[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEL_FUZZ=ON \
-    -DVARNEL_SANITIZE=ON -DVARNEL_TESTS=OFF -DVARNEL_BENCH=OFF -DVARNEL_UNITY_BUILD=ON >/dev/null
-cmake --build "$build" --target fuzz_song_file fuzz_chord fuzz_musicxml
+if [ -n "${2:-}" ]; then
+    build=$(cd "$2" && pwd)
+else
+    build="$root/build/fuzz"
+    cmake -S "$root" -B "$build" -G Ninja "${varnel_compilers[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEL_FUZZ=ON \
+        -DVARNEL_SANITIZE=ON -DVARNEL_TESTS=OFF -DVARNEL_BENCH=OFF -DVARNEL_UNITY_BUILD=ON >/dev/null
+    cmake --build "$build" --target fuzz_song_file fuzz_chord fuzz_musicxml
+fi
 export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1"
 

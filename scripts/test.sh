@@ -6,12 +6,15 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 bash "$here/setup.sh"
 source "$here/build_env.sh"
 build="$root/build/test"
-# Batches of files and line tables only (enough for the sanitizers' stack traces) keep a cold build short.
+# Batches of files, one precompiled header for all of them and line tables only (enough for the
+# sanitizers' stack traces) keep a cold build short. The fuzz targets are built here too, on the
+# libraries the tests use.
 cmake -S "$root" -B "$build" -G Ninja "${varnel_compilers[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-    -DVARNEL_UNITY_BUILD=ON -DVARNEL_SANITIZE=ON -DVARNEL_BENCH=OFF -DVARNEL_UPDATE_TEST_MODE=ON >/dev/null
+    -DVARNEL_UNITY_BUILD=ON -DVARNEL_SHARED_PCH=ON -DVARNEL_SANITIZE=ON -DVARNEL_FUZZ=ON -DVARNEL_BENCH=OFF \
+    -DVARNEL_UPDATE_TEST_MODE=ON >/dev/null
 cmake --build "$build"
 # Each test program runs once, all its tests in one process; a failure prints the program's output.
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -L program
 # The program as `cmake --install` puts it on a desktop: entry, song file type, assets, second start.
 bash "$root/scripts/install_check.sh" "$build"
-bash "$root/scripts/fuzz.sh" "${VARNEL_FUZZ_SECONDS:-30}"
+bash "$root/scripts/fuzz.sh" "${VARNEL_FUZZ_SECONDS:-30}" "$build"
