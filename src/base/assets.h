@@ -20,6 +20,11 @@ QString assetFilePath(const QString& assetPath);
 // A text asset read whole as UTF-8; none when it is missing or cannot be read.
 std::optional<QString> readTextAsset(const QString& assetPath);
 
+// Reads the font library's configuration and the caches of the system's fonts, which the first font
+// the program uses waits for otherwise. Safe on any thread and before the application object exists;
+// the program's later font work finds it done.
+void prepareFontLibrary();
+
 // The bundled fonts in two parts: the faces the window's first frame can show (the interface's face
 // in the weights it uses, the status bar's, the music fonts, the handwritten faces and the wordmark's
 // script), which the program loads before it makes its window, and the others, which follow once the
