@@ -97,21 +97,28 @@ Descriptor connectTo(const QString& path, int timeoutMs, QString* error)
         setError(error, systemError("socket"));
         return {};
     }
-    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
-        return socket;
-    // A listener whose queue is full takes the connection once it has accepted the ones before.
-    if (errno != EAGAIN && errno != EINPROGRESS) {
-        setError(error, systemError("connect"));
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 || errno == EISCONN)
+            return socket;
+        if (errno == EINTR)
+            continue;
+        // A listener whose queue is full takes the connection once it has accepted the ones before:
+        // a local socket says so with EAGAIN, and the connect is tried again until the time is up.
+        if (errno == EAGAIN && !deadline.hasExpired()) {
+            ::poll(nullptr, 0, 10);
+            continue;
+        }
+        if (errno == EINPROGRESS) {
+            int failure = 0;
+            socklen_t size = sizeof failure;
+            if (waitFor(socket.get(), POLLOUT, deadline) &&
+                ::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &failure, &size) == 0 && failure == 0)
+                return socket;
+        }
+        setError(error, errno == EAGAIN ? QStringLiteral("connect: keine Verbindung in der Zeit") : systemError("connect"));
         return {};
     }
-    int failure = 0;
-    socklen_t size = sizeof failure;
-    if (!waitFor(socket.get(), POLLOUT, QDeadlineTimer(timeoutMs)) ||
-        ::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &failure, &size) != 0 || failure != 0) {
-        setError(error, QStringLiteral("connect: keine Verbindung in der Zeit"));
-        return {};
-    }
-    return socket;
 }
 
 bool writeAll(const Descriptor& socket, const QByteArray& bytes, int timeoutMs, QString* error)
@@ -163,7 +170,10 @@ QByteArray Connection::take(bool& closed)
     closed = false;
     QByteArray bytes;
     char chunk[16 * 1024];
-    for (;;) {
+    // A turn of the event loop reads at most this much; the rest comes at the next (the notifier
+    // fires again while bytes wait), so a peer that keeps writing cannot hold the loop.
+    constexpr qsizetype kMostPerTurn = 256 * 1024;
+    while (bytes.size() < kMostPerTurn) {
         const ssize_t n = ::recv(socket_.get(), chunk, sizeof chunk, 0);
         if (n > 0) {
             bytes.append(chunk, n);
@@ -178,6 +188,7 @@ QByteArray Connection::take(bool& closed)
         notifier_->setEnabled(false);
         return bytes;
     }
+    return bytes;
 }
 
 Listener::Listener() = default;
