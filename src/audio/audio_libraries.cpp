@@ -5,24 +5,6 @@
 #error "the build names the libraries to open (VARNEL_FLUIDSYNTH_LIBRARY, VARNEL_SDL2_LIBRARY)"
 #endif
 
-const FluidSynthApi* fluidSynthApi(QString* error)
-{
-    static const auto opened =
-        openRuntimeApi<FluidSynthApi>(QStringLiteral(VARNEL_FLUIDSYNTH_LIBRARY), [](RuntimeLibrary& library, FluidSynthApi& api) {
-            bool ok = true;
-            VARNEL_FLUIDSYNTH_FUNCTIONS(VARNEL_RUNTIME_RESOLVE)
-            return ok;
-        });
-    return opened.get(error);
-}
+VARNEL_DEFINE_RUNTIME_API(fluidSynthApi, FluidSynthApi, VARNEL_FLUIDSYNTH_LIBRARY, VARNEL_FLUIDSYNTH_FUNCTIONS)
 
-const SdlAudioApi* sdlAudioApi(QString* error)
-{
-    static const auto opened =
-        openRuntimeApi<SdlAudioApi>(QStringLiteral(VARNEL_SDL2_LIBRARY), [](RuntimeLibrary& library, SdlAudioApi& api) {
-            bool ok = true;
-            VARNEL_SDL_AUDIO_FUNCTIONS(VARNEL_RUNTIME_RESOLVE)
-            return ok;
-        });
-    return opened.get(error);
-}
+VARNEL_DEFINE_RUNTIME_API(sdlAudioApi, SdlAudioApi, VARNEL_SDL2_LIBRARY, VARNEL_SDL_AUDIO_FUNCTIONS)

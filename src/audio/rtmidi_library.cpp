@@ -5,13 +5,4 @@
 #error "the build names the library to open (VARNEL_RTMIDI_LIBRARY)"
 #endif
 
-const RtMidiApiTable* rtMidiApi(QString* error)
-{
-    static const auto opened = openRuntimeApi<RtMidiApiTable>(
-        QStringLiteral(VARNEL_RTMIDI_LIBRARY), [](RuntimeLibrary& library, RtMidiApiTable& api) {
-            bool ok = true;
-            VARNEL_RTMIDI_FUNCTIONS(VARNEL_RUNTIME_RESOLVE)
-            return ok;
-        });
-    return opened.get(error);
-}
+VARNEL_DEFINE_RUNTIME_API(rtMidiApi, RtMidiApiTable, VARNEL_RTMIDI_LIBRARY, VARNEL_RTMIDI_FUNCTIONS)

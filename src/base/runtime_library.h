@@ -10,8 +10,8 @@
 // serve a feature the window's first frame does not need.
 //
 // A user declares a table of the functions it calls, one member per function with the function's
-// own name and type (VARNEL_RUNTIME_FUNCTION), and opens it once with openRuntimeApi, resolving each
-// member with VARNEL_RUNTIME_RESOLVE. The library stays open for the life of the program.
+// own name and type (VARNEL_RUNTIME_FUNCTION), and defines the function that opens it once
+// (VARNEL_DEFINE_RUNTIME_API). The library stays open for the life of the program.
 
 #define VARNEL_RUNTIME_FUNCTION(name) decltype(&::name) name = nullptr;
 // Inside the fill function of openRuntimeApi, whose parameters are named `library` and `api`, and
@@ -72,3 +72,17 @@ RuntimeApi<Api> openRuntimeApi(const QString& soname, Fill fill)
     opened.error = library.error();
     return opened;
 }
+
+// Defines `const Api* accessor(QString* error)`: the table of soname's functions named by the X-macro
+// list `functions`, opened at the first call (from any thread); null when the library cannot be opened
+// or lacks one of them, and then error (when given) says why.
+#define VARNEL_DEFINE_RUNTIME_API(accessor, Api, soname, functions)                                          \
+    const Api* accessor(QString* error)                                                                      \
+    {                                                                                                        \
+        static const auto opened = openRuntimeApi<Api>(QStringLiteral(soname), [](RuntimeLibrary& library, Api& api) { \
+            bool ok = true;                                                                                  \
+            functions(VARNEL_RUNTIME_RESOLVE)                                                                \
+            return ok;                                                                                       \
+        });                                                                                                  \
+        return opened.get(error);                                                                            \
+    }

@@ -5,13 +5,4 @@
 #error "the build names the library to open (VARNEL_JPEG_LIBRARY)"
 #endif
 
-const JpegApi* jpegApi(QString* error)
-{
-    static const auto opened =
-        openRuntimeApi<JpegApi>(QStringLiteral(VARNEL_JPEG_LIBRARY), [](RuntimeLibrary& library, JpegApi& api) {
-            bool ok = true;
-            VARNEL_JPEG_FUNCTIONS(VARNEL_RUNTIME_RESOLVE)
-            return ok;
-        });
-    return opened.get(error);
-}
+VARNEL_DEFINE_RUNTIME_API(jpegApi, JpegApi, VARNEL_JPEG_LIBRARY, VARNEL_JPEG_FUNCTIONS)

@@ -5,13 +5,4 @@
 #error "the build names the library to open (VARNEL_ZIP_LIBRARY)"
 #endif
 
-const ZipApi* zipApi(QString* error)
-{
-    static const auto opened =
-        openRuntimeApi<ZipApi>(QStringLiteral(VARNEL_ZIP_LIBRARY), [](RuntimeLibrary& library, ZipApi& api) {
-            bool ok = true;
-            VARNEL_ZIP_FUNCTIONS(VARNEL_RUNTIME_RESOLVE)
-            return ok;
-        });
-    return opened.get(error);
-}
+VARNEL_DEFINE_RUNTIME_API(zipApi, ZipApi, VARNEL_ZIP_LIBRARY, VARNEL_ZIP_FUNCTIONS)
