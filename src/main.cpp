@@ -15,11 +15,17 @@
 #include <QDBusConnection>
 #include <QDir>
 
+#include <clocale>
 #include <thread>
 
 int main(int argc, char** argv)
 {
     applyAllocatorSettings();
+    // Fontconfig reads its configuration and the system's font caches while Qt connects to the
+    // display; the fonts are loaded once both are done. The application object sets the user's
+    // locale, which fontconfig's number parsing reads: set here first, it stays the same underneath.
+    std::setlocale(LC_ALL, "");
+    std::jthread fontLibrary(prepareFontLibrary);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Varnel"));
     QApplication::setApplicationName(QStringLiteral("Varnel Pro"));
@@ -40,15 +46,19 @@ int main(int argc, char** argv)
     const std::jthread sessionBus([] { QDBusConnection::sessionBus(); });
 
     // The window is made with the faces it shows; the others are loaded once it is on the screen.
+    fontLibrary.join();
     loadBundledFonts(BundledFonts::firstFrame);
     QSettingsPreferencesStore preferences;
     const AppSettingsStore store(preferences);
     // The settings the start changes are written once the window is on the screen.
     HeldSettingsSave settingsSave([&store](const AppSettings& s) { store.save(s); });
+    // Ends after the window, whose first frame may start it.
+    std::jthread fontCache;
     VarnelApp root(store.load(), settingsSave.saveFn(), scheduler, nullptr, &host);
-    root.gate()->firstFrame().then([&settingsSave](const Done&) {
+    root.gate()->firstFrame().then([&settingsSave, &fontCache](const Done&) {
         settingsSave.release();
         loadBundledFonts(BundledFonts::rest);
+        fontCache = std::jthread(cacheBundledFonts);
     });
     root.frame()->show();
     return QApplication::exec();
