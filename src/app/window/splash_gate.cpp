@@ -19,8 +19,6 @@ SplashScreen::SplashScreen(QWidget* parent)
     // While nothing shows through it, the main window beneath is not painted: the first frame is the
     // splash alone.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // The wordmark is drawn while the main window is built, and the first frame copies it.
-    mark_->prepareOver(QvColors::appBg());
 }
 
 void SplashScreen::setOpacity(double opacity)
@@ -39,7 +37,6 @@ double SplashScreen::markOpacity() const
 
 void SplashScreen::paintEvent(QPaintEvent*)
 {
-    mark_->setBackground(opacity_ >= 1.0 ? QvColors::appBg() : QColor());
     QPainter p(this);
     p.setOpacity(opacity_);
     p.fillRect(rect(), QvColors::appBg());

@@ -10,7 +10,6 @@
 #include <QPainterPath>
 
 #include <cmath>
-#include <future>
 
 QImage qvLogoImage()
 {
@@ -74,83 +73,6 @@ QFont nameFont(double size)
     f.setPixelSize(std::max(1, int(std::lround(size))));
     return f;
 }
-
-// The measures of a wordmark of one size with one logo: plain values, so that a thread of its own
-// can draw it too.
-struct MarkLayout {
-    double size;
-    QImage logo;
-
-    double logoWidth() const { return 3.7 * size; }
-    double nameLineHeight() const { return size; }
-
-    double nameWidth() const
-    {
-        const QFontMetricsF fm(nameFont(size));
-        // "Pr" is set 0.03 × size tighter per letter.
-        return fm.horizontalAdvance(QStringLiteral("Varnel ")) + fm.horizontalAdvance(QStringLiteral("Pr")) -
-               2 * 0.03 * size + fm.horizontalAdvance(QStringLiteral("o"));
-    }
-
-    QSizeF cardSize() const
-    {
-        const double logoHeight = logo.isNull() ? 0.0 : logoWidth() * logo.height() / logo.width();
-        const double contentWidth = std::max(logoWidth(), nameWidth());
-        const double contentHeight = logoHeight + 0.42 * size + nameLineHeight();
-        return {contentWidth + 2 * 0.517 * size, contentHeight + 0.448 * size + 0.288 * size};
-    }
-
-    QSize widgetSize() const
-    {
-        const QSizeF card = cardSize();
-        const double halo = 0.45 * size + 0.1 * size; // the white glow around the card
-        return {int(std::ceil(card.width() + 2 * halo)), int(std::ceil(card.height() + 2 * halo))};
-    }
-
-    void paint(QPainter& p, QSize area) const
-    {
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSizeF card = cardSize();
-        const QRectF cardRect(QPointF((area.width() - card.width()) / 2, (area.height() - card.height()) / 2), card);
-        const double radius = 0.448 * size;
-
-        // Soft white glow: spread 0.1 × size, fading over 0.45 × size.
-        for (int i = 6; i >= 1; --i) {
-            const double grow = 0.1 * size + 0.45 * size * i / 6.0;
-            QColor glow = QColor::fromRgba(0x47FFFFFFu);
-            glow.setAlphaF(glow.alphaF() / 6.0f);
-            p.setPen(Qt::NoPen);
-            p.setBrush(glow);
-            p.drawRoundedRect(cardRect.adjusted(-grow, -grow, grow, grow), radius + grow, radius + grow);
-        }
-        p.setBrush(Qt::white);
-        p.setPen(QPen(Qt::black, 1.0));
-        p.drawRoundedRect(cardRect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-
-        double y = cardRect.top() + 0.448 * size;
-        if (!logo.isNull()) {
-            const double h = logoWidth() * logo.height() / logo.width();
-            p.drawImage(QRectF(cardRect.center().x() - logoWidth() / 2, y, logoWidth(), h), logo);
-            y += h;
-        }
-        y += 0.42 * size;
-
-        const QFont f = nameFont(size);
-        const QFontMetricsF fm(f);
-        p.setFont(f);
-        p.setPen(Qt::black);
-        double x = cardRect.center().x() - nameWidth() / 2;
-        const double baseline = y + (nameLineHeight() - fm.height()) / 2 + fm.ascent();
-        p.drawText(QPointF(x, baseline), QStringLiteral("Varnel "));
-        x += fm.horizontalAdvance(QStringLiteral("Varnel "));
-        for (QChar c : {QLatin1Char('P'), QLatin1Char('r')}) {
-            p.drawText(QPointF(x, baseline), QString(c));
-            x += fm.horizontalAdvance(c) - 0.03 * size;
-        }
-        p.drawText(QPointF(x, baseline), QStringLiteral("o"));
-    }
-};
 } // namespace
 
 QvWordmark::QvWordmark(double size, QWidget* parent) : QWidget(parent), size_(size), logo_(qvLogoImage())
@@ -159,66 +81,70 @@ QvWordmark::QvWordmark(double size, QWidget* parent) : QWidget(parent), size_(si
     setFixedSize(sizeHint());
 }
 
-QvWordmark::~QvWordmark()
-{
-    // The drawing thread reads nothing of the widget, but its picture is not wanted any more.
-    if (prepared_.valid())
-        prepared_.wait();
-}
-
 double QvWordmark::nameWidth() const
 {
-    return MarkLayout{size_, logo_}.nameWidth();
+    const QFontMetricsF fm(nameFont(size_));
+    // "Pr" is set 0.03 × size tighter per letter.
+    return fm.horizontalAdvance(QStringLiteral("Varnel ")) + fm.horizontalAdvance(QStringLiteral("Pr")) -
+           2 * 0.03 * size_ + fm.horizontalAdvance(QStringLiteral("o"));
 }
 
 QSizeF QvWordmark::cardSize() const
 {
-    return MarkLayout{size_, logo_}.cardSize();
+    const double logoHeight = logo_.isNull() ? 0.0 : logoWidth() * logo_.height() / logo_.width();
+    const double contentWidth = std::max(logoWidth(), nameWidth());
+    const double contentHeight = logoHeight + 0.42 * size_ + nameLineHeight();
+    return {contentWidth + 2 * 0.517 * size_, contentHeight + 0.448 * size_ + 0.288 * size_};
 }
 
 QSize QvWordmark::sizeHint() const
 {
-    return MarkLayout{size_, logo_}.widgetSize();
-}
-
-void QvWordmark::prepareOver(const QColor& background)
-{
-    if (prepared_.valid())
-        prepared_.wait();
-    preparedOver_ = background;
-    const qreal ratio = devicePixelRatioF();
-    prepared_ = std::async(std::launch::async, [layout = MarkLayout{size_, logo_}, area = size(), ratio, background] {
-        QImage picture((QSizeF(area) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        picture.setDevicePixelRatio(ratio);
-        picture.fill(background);
-        QPainter p(&picture);
-        layout.paint(p, area);
-        return picture;
-    });
-}
-
-void QvWordmark::setBackground(const QColor& opaqueBackground)
-{
-    if (opaqueBackground == preparedOver_)
-        return;
-    if (prepared_.valid())
-        prepared_.wait();
-    prepared_ = {};
-    picture_ = {};
-    preparedOver_ = QColor();
+    const QSizeF card = cardSize();
+    const double halo = 0.45 * size_ + 0.1 * size_; // the white glow around the card
+    return {int(std::ceil(card.width() + 2 * halo)), int(std::ceil(card.height() + 2 * halo))};
 }
 
 void QvWordmark::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (prepared_.valid() && picture_.isNull())
-        picture_ = prepared_.get();
-    // Drawn over the same background, at the same pixels, the prepared picture is the wordmark
-    // painted here, pixel for pixel.
-    if (!picture_.isNull() && picture_.devicePixelRatio() == p.device()->devicePixelRatioF() &&
-        picture_.size() == (QSizeF(size()) * picture_.devicePixelRatio()).toSize()) {
-        p.drawImage(QPointF(0, 0), picture_);
-        return;
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSizeF card = cardSize();
+    const QRectF cardRect(QPointF((width() - card.width()) / 2, (height() - card.height()) / 2), card);
+    const double radius = 0.448 * size_;
+
+    // Soft white glow: spread 0.1 × size, fading over 0.45 × size.
+    for (int i = 6; i >= 1; --i) {
+        const double grow = 0.1 * size_ + 0.45 * size_ * i / 6.0;
+        QColor glow = QColor::fromRgba(0x47FFFFFFu);
+        glow.setAlphaF(glow.alphaF() / 6.0f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(glow);
+        p.drawRoundedRect(cardRect.adjusted(-grow, -grow, grow, grow), radius + grow, radius + grow);
     }
-    MarkLayout{size_, logo_}.paint(p, size());
+    p.setBrush(Qt::white);
+    p.setPen(QPen(Qt::black, 1.0));
+    p.drawRoundedRect(cardRect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+
+    double y = cardRect.top() + 0.448 * size_;
+    if (!logo_.isNull()) {
+        const double h = logoWidth() * logo_.height() / logo_.width();
+        p.drawImage(QRectF(cardRect.center().x() - logoWidth() / 2, y, logoWidth(), h), logo_);
+        y += h;
+    }
+    y += 0.42 * size_;
+
+    const QFont f = nameFont(size_);
+    const QFontMetricsF fm(f);
+    p.setFont(f);
+    p.setPen(Qt::black);
+    double x = cardRect.center().x() - nameWidth() / 2;
+    const double baseline = y + (nameLineHeight() - fm.height()) / 2 + fm.ascent();
+    p.drawText(QPointF(x, baseline), QStringLiteral("Varnel "));
+    x += fm.horizontalAdvance(QStringLiteral("Varnel "));
+    for (QChar c : {QLatin1Char('P'), QLatin1Char('r')}) {
+        p.drawText(QPointF(x, baseline), QString(c));
+        x += fm.horizontalAdvance(c) - 0.03 * size_;
+    }
+    p.drawText(QPointF(x, baseline), QStringLiteral("o"));
 }

@@ -144,36 +144,6 @@ TEST(QvWordmark, MeasuresFollowTheSize)
     EXPECT_FALSE(qvLogoImage().isNull());
 }
 
-// The splash's wordmark is drawn on a thread while the window is built; the first frame copies that
-// picture, which must be the wordmark painted in place, pixel for pixel. Over another background
-// than the one it was drawn over, the picture is dropped and the wordmark painted again.
-TEST(QvWordmark, APicturePreparedOverTheBackgroundIsTheWordmarkPaintedInPlace)
-{
-    SKIP_WITHOUT_BUNDLED_FONTS();
-    const QColor background = QvColors::appBg();
-    const auto renderOver = [](QvWordmark& mark, const QColor& under) {
-        QImage image(mark.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(under);
-        mark.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        return image;
-    };
-    QvWordmark direct(58);
-    const QImage painted = renderOver(direct, background);
-
-    QvWordmark prepared(58);
-    prepared.prepareOver(background);
-    prepared.setBackground(background);
-    EXPECT_EQ(renderOver(prepared, background), painted);
-
-    // A picture is copied whole: drawn over red, red shows around the card even over another colour.
-    QvWordmark overRed(58);
-    overRed.prepareOver(Qt::red);
-    overRed.setBackground(Qt::red);
-    EXPECT_EQ(renderOver(overRed, background).pixelColor(0, 0), QColor(Qt::red));
-    overRed.setBackground(background);
-    EXPECT_EQ(renderOver(overRed, background), painted);
-}
-
 TEST(VarnelApp, SchemeChangeRebuildsTheFrameWithoutRestartingTheSplash)
 {
     // The main window's start places the factory preset in the documents folder: a test folder here.
