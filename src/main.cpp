@@ -9,6 +9,7 @@
 #include "settings/held_settings_save.h"
 #include "settings/preferences_store.h"
 #include "app/window/splash_gate.h"
+#include "app/window/wordmark.h"
 #include "app/window/varnel_app.h"
 
 #include <QApplication>
@@ -29,6 +30,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Varnel"));
     QApplication::setApplicationName(QStringLiteral("Varnel Pro"));
+    // The splash's logo is painted while this start checks for a running program and loads its
+    // fonts; the wordmark, made early among the views, takes the finished picture.
+    const std::jthread logo([] { qvLogoImage(); });
     QtScheduler scheduler;
 
     // A program of this user already running takes the files named here, and this start ends.
