@@ -7,7 +7,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 packages=(
     build-essential cmake ninja-build ccache pkg-config git
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libfontconfig-dev
     nlohmann-json3-dev libpugixml-dev libzip-dev libjpeg62-turbo-dev
     libfluidsynth-dev fluidsynth timgm6mb-soundfont libsdl2-dev librtmidi-dev
     libgtest-dev libgmock-dev libbenchmark-dev

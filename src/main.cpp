@@ -15,11 +15,17 @@
 #include <QDBusConnection>
 #include <QDir>
 
+#include <clocale>
 #include <thread>
 
 int main(int argc, char** argv)
 {
     applyAllocatorSettings();
+    // Fontconfig reads its configuration and the system's font caches while Qt connects to the
+    // display; the fonts are loaded once both are done. The application object sets the user's
+    // locale, which fontconfig's number parsing reads: set here first, it stays the same underneath.
+    std::setlocale(LC_ALL, "");
+    std::jthread fontLibrary(prepareFontLibrary);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Varnel"));
     QApplication::setApplicationName(QStringLiteral("Varnel Pro"));
@@ -40,6 +46,7 @@ int main(int argc, char** argv)
     const std::jthread sessionBus([] { QDBusConnection::sessionBus(); });
 
     // The window is made with the faces it shows; the others are loaded once it is on the screen.
+    fontLibrary.join();
     loadBundledFonts(BundledFonts::firstFrame);
     QSettingsPreferencesStore preferences;
     const AppSettingsStore store(preferences);

@@ -8,6 +8,8 @@
 #include <QFont>
 #include <QFontDatabase>
 
+#include <fontconfig/fontconfig.h>
+
 // Where an install puts the assets below its prefix; the build names it from its data folder.
 #ifndef VARNEL_ASSETS_BELOW_PREFIX
 #define VARNEL_ASSETS_BELOW_PREFIX "share/varnel-pro/assets"
@@ -83,6 +85,11 @@ bool shownInFirstFrame(const QString& baseName)
 }
 
 }  // namespace
+
+void prepareFontLibrary()
+{
+    FcInit();
+}
 
 int loadBundledFonts(BundledFonts which)
 {

@@ -20,6 +20,11 @@ QString assetFilePath(const QString& assetPath);
 // A text asset read whole as UTF-8; none when it is missing or cannot be read.
 std::optional<QString> readTextAsset(const QString& assetPath);
 
+// Reads the font library's configuration and the caches of the system's fonts, which the first font
+// the program uses waits for otherwise. Safe on any thread and before the application object exists;
+// the program's later font work finds it done.
+void prepareFontLibrary();
+
 // The bundled fonts in two parts: the faces the window measures its text with while it is built
 // beneath the splash (the interface's face in the weights it uses, the status bar's, the tool bars'
 // symbol face and the handwritten script of the wordmark and the chords), which the program loads

@@ -3,6 +3,7 @@
 #include "settings/app_settings_controller.h"
 #include "app/window/app_shell.h"
 #include "app/window/splash_gate.h"
+#include "app/window/window_buffer_warmup.h"
 #include "base/status_overlay_controller.h"
 #include "widgets/app_theme.h"
 
@@ -34,12 +35,14 @@ VarnelApp::VarnelApp(const AppSettings& loaded, SaveFn save, Scheduler& schedule
     // Numbers and dates of the frame stay in one locale whatever the interface language.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
-    // The theme comes before the views: each is polished once, under the style sheet it keeps.
-    rebuildFrame();
     frame_ = new QWidget;
     frame_->setAttribute(Qt::WA_DeleteOnClose, false);
     frame_->setWindowTitle(QStringLiteral("Varnel Pro"));
     frame_->resize(1400, 900);
+    // The window's buffer is readied while the theme and the views are made.
+    WindowBufferWarmup buffer(frame_);
+    // The theme comes before the views: each is polished once, under the style sheet it keeps.
+    rebuildFrame();
     auto* layout = new QVBoxLayout(frame_);
     layout->setContentsMargins(0, 0, 0, 0);
     gate_ = new SplashGate(scheduler_, frame_);
@@ -48,6 +51,7 @@ VarnelApp::VarnelApp(const AppSettings& loaded, SaveFn save, Scheduler& schedule
     layout->addWidget(gate_);
 
     connect(settings_.get(), &Observable::changed, this, &VarnelApp::rebuildFrame);
+    buffer.wait();
 }
 
 VarnelApp::~VarnelApp()
