@@ -1,8 +1,10 @@
-# `cmake --install <build> [--prefix <folder>]`: the program, its assets where it finds them from its
-# own folder (<prefix>/share/varnel-pro/assets), and on Linux what makes it the desktop's handler of
+# `cmake --install <build> [--prefix <folder>]`: the program, its network module and its assets where
+# it finds them from its own folder (<prefix>/<libdir>/varnel-pro, <prefix>/share/varnel-pro/assets), and on Linux what makes it the desktop's handler of
 # song files: a desktop entry, the song file type (.vrn and .klv) and an icon for both.
 
 install(TARGETS varnel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The update checks' network module, where the program looks for it from its own folder.
+install(TARGETS varnel_https LIBRARY DESTINATION ${VARNEL_MODULES_BELOW_PREFIX})
 
 # Each folder from where it really lies: the fonts folder may be a link to another checkout's fonts,
 # and the install holds their files, not the link. The fonts' install stamp and other hidden files

@@ -28,6 +28,9 @@ for f in "$assets/help/help-terms.md" "$assets/presets/default.vrn" "$assets/exa
          "$prefix/share/mime/packages/varnel-pro.xml" "$prefix/share/icons/hicolor/scalable/apps/varnel-pro.svg"; do
     [ -f "$f" ] || fail "not installed: $f"
 done
+# The update check's network module, where the installed program looks for it.
+module=$(find "$prefix" -name 'libvarnel_https.so' -path '*/varnel-pro/*' | head -1)
+[ -n "$module" ] || fail "the network module is not installed below $prefix"
 [ ! -L "$assets/fonts" ] || fail "the fonts are installed as a link: $(readlink "$assets/fonts")"
 if ! ls "$assets/fonts/"*.otf >/dev/null 2>&1; then
     fail "no fonts installed in $assets/fonts (run scripts/setup.sh)"

@@ -52,10 +52,13 @@ int main(int argc, char** argv)
     const AppSettingsStore store(preferences);
     // The settings the start changes are written once the window is on the screen.
     HeldSettingsSave settingsSave([&store](const AppSettings& s) { store.save(s); });
+    // Ends after the window, whose first frame may start it.
+    std::jthread fontCache;
     VarnelApp root(store.load(), settingsSave.saveFn(), scheduler, nullptr, &host);
-    root.gate()->firstFrame().then([&settingsSave](const Done&) {
+    root.gate()->firstFrame().then([&settingsSave, &fontCache](const Done&) {
         settingsSave.release();
         loadBundledFonts(BundledFonts::rest);
+        fontCache = std::jthread(cacheBundledFonts);
     });
     root.frame()->show();
     return QApplication::exec();

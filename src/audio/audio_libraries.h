@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/runtime_library.h"
+
 #include <QString>
 
 #include <SDL.h>
@@ -25,17 +27,13 @@
     X(SDL_SetHint) X(SDL_InitSubSystem) X(SDL_QuitSubSystem) X(SDL_GetError) X(SDL_free)                       \
     X(SDL_OpenAudioDevice) X(SDL_PauseAudioDevice) X(SDL_CloseAudioDevice) X(SDL_GetDefaultAudioInfo)
 
-#define VARNEL_AUDIO_LIBRARY_MEMBER(name) decltype(&::name) name = nullptr;
-
 struct FluidSynthApi {
-    VARNEL_FLUIDSYNTH_FUNCTIONS(VARNEL_AUDIO_LIBRARY_MEMBER)
+    VARNEL_FLUIDSYNTH_FUNCTIONS(VARNEL_RUNTIME_FUNCTION)
 };
 
 struct SdlAudioApi {
-    VARNEL_SDL_AUDIO_FUNCTIONS(VARNEL_AUDIO_LIBRARY_MEMBER)
+    VARNEL_SDL_AUDIO_FUNCTIONS(VARNEL_RUNTIME_FUNCTION)
 };
-
-#undef VARNEL_AUDIO_LIBRARY_MEMBER
 
 // The library's functions, opened on the first call (from any thread); null when the library or one
 // of the functions cannot be found, and then `error` (when given) says which.

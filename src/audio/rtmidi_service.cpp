@@ -1,48 +1,58 @@
 #include "audio/rtmidi_service.h"
 
-#include <RtMidi.h>
+#include "audio/rtmidi_library.h"
 
 #include <QDebug>
 #include <QMetaObject>
 #include <QRegularExpression>
 
 #include <chrono>
-#include <exception>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
 constexpr auto kPortPoll = std::chrono::milliseconds(1000);
 const char* const kClientName = "Varnel Pro";
+// Messages RtMidi keeps for an input without a callback; the service sets its callback at once.
+constexpr unsigned int kQueueLimit = 100;
 
 void rtmidiLog(const QString& text) { qDebug().noquote() << QStringLiteral("[MIDI] ") + text; }
 
-// RtMidi throws for errors unless a callback takes them; this one keeps the last message and logs
-// warnings (diagnostic lines are German, RtMidi's own text is passed on as it is).
-void keepRtMidiError(RtMidiError::Type type, const std::string& text, void* last)
-{
-    if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING)
-        rtmidiLog(QString::fromStdString(text));
-    else
-        *static_cast<QString*>(last) = QString::fromStdString(text);
-}
-
 }  // namespace
 
+void RtMidiInputFree::operator()(RtMidiWrapper* in) const
+{
+    if (in && api)
+        api->rtmidi_in_free(in);
+}
+
 RtMidiService::RtMidiService(Scheduler& scheduler) : scheduler_(scheduler) {}
+
+RtMidiService::Input RtMidiService::newInput()
+{
+    // RtMidi's C functions say a failure only by `ok`; its text may already be gone, so it is not read.
+    Input in(api_->rtmidi_in_create(RTMIDI_API_LINUX_ALSA, kClientName, kQueueLimit), RtMidiInputFree{api_});
+    if (!in || !in->ok || !in->ptr)
+        return Input(nullptr, RtMidiInputFree{api_});
+    return in;
+}
 
 bool RtMidiService::openSequencer()
 {
     if (openTried_)
         return probe_ != nullptr;
     openTried_ = true;
-    try {
-        probe_ = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, kClientName);
-        probe_->setErrorCallback(&keepRtMidiError, &lastError_);
-    } catch (const std::exception& e) {
-        probe_.reset();
-        rtmidiLog(QStringLiteral("kein MIDI-Sequencer: %1").arg(QString::fromUtf8(e.what())));
+    QString error;
+    api_ = rtMidiApi(&error);
+    if (!api_) {
+        rtmidiLog(QStringLiteral("kein MIDI: %1").arg(error));
+        return false;
+    }
+    probe_ = newInput();
+    if (!probe_) {
+        rtmidiLog(QStringLiteral("kein MIDI-Sequencer"));
         return false;
     }
     lastPorts_ = portNames();
@@ -65,9 +75,15 @@ QStringList RtMidiService::portNames()
     QStringList names;
     if (!probe_)
         return names;
-    const unsigned int count = probe_->getPortCount();
+    const unsigned int count = api_->rtmidi_get_port_count(probe_.get());
     for (unsigned int i = 0; i < count; ++i) {
-        const QString name = QString::fromStdString(probe_->getPortName(i));
+        int size = 0;
+        if (api_->rtmidi_get_port_name(probe_.get(), i, nullptr, &size) != 0 || size <= 1)
+            continue;
+        std::vector<char> text(static_cast<size_t>(size), '\0');
+        if (api_->rtmidi_get_port_name(probe_.get(), i, text.data(), &size) < 0)
+            continue;
+        const QString name = QString::fromUtf8(text.data());
         if (!name.isEmpty())
             names << name;
     }
@@ -95,7 +111,7 @@ std::optional<std::vector<MidiServiceDevice>> RtMidiService::devices()
             ++it;
             continue;
         }
-        it->second->closePort();
+        api_->rtmidi_close_port(it->second.get());
         it = open_.erase(it);
     }
     std::vector<MidiServiceDevice> out;
@@ -116,26 +132,19 @@ std::optional<MidiServiceError> RtMidiService::connectDevice(const QString& id)
     const int index = static_cast<int>(portNames().indexOf(id));
     if (index < 0)
         return MidiServiceError{QStringLiteral("device not found: %1").arg(id)};
-    std::unique_ptr<RtMidiIn> in;
-    QString error;
-    try {
-        in = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, kClientName);
-        in->setErrorCallback(&keepRtMidiError, &error);
+    Input in = newInput();
+    if (in) {
         // SysEx, clock and active sensing stay out; the parser copes with them all the same.
-        in->ignoreTypes(true, true, true);
-        in->setCallback(&RtMidiService::onMessage, this);
-        in->openPort(static_cast<unsigned int>(index), "Input");
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
+        api_->rtmidi_in_ignore_types(in.get(), true, true, true);
+        api_->rtmidi_in_set_callback(in.get(), &RtMidiService::onMessage, this);
+        if (in->ok)
+            api_->rtmidi_open_port(in.get(), static_cast<unsigned int>(index), "Input");
     }
-    if (in && in->isPortOpen() && error.isEmpty()) {
-        in->setErrorCallback(&keepRtMidiError, &lastError_);
+    if (in && in->ok) {
         open_[id] = std::move(in);
         return std::nullopt;
     }
-    if (in)
-        in->setErrorCallback(&keepRtMidiError, &lastError_);
-    rtmidiLog(QStringLiteral("%1 nicht geöffnet: %2").arg(id, error));
+    rtmidiLog(QStringLiteral("%1 nicht geöffnet").arg(id));
     // Not an error of the service: the device simply is not open, which the list will say.
     return std::nullopt;
 }
@@ -145,8 +154,8 @@ void RtMidiService::disconnectDevice(const QString& id)
     const auto it = open_.find(id);
     if (it == open_.end())
         return;
-    // closePort waits for RtMidi's thread, so no message of this device is delivered after it.
-    it->second->closePort();
+    // Closing waits for RtMidi's thread, so no message of this device is delivered after it.
+    api_->rtmidi_close_port(it->second.get());
     open_.erase(it);
 }
 
@@ -156,19 +165,19 @@ void RtMidiService::shutdown()
     openTried_ = true;
     pollTimer_.cancel();
     for (auto& [id, in] : open_)
-        in->closePort();
+        api_->rtmidi_close_port(in.get());
     open_.clear();
     probe_.reset();
     // Calls still queued from RtMidi's thread are dropped with their target.
     uiThread_ = std::make_unique<QObject>();
 }
 
-void RtMidiService::onMessage(double, std::vector<unsigned char>* message, void* self)
+void RtMidiService::onMessage(double, const unsigned char* message, size_t size, void* self)
 {
-    if (message == nullptr || message->empty())
+    if (message == nullptr || size == 0)
         return;
     auto* service = static_cast<RtMidiService*>(self);
-    QByteArray bytes(reinterpret_cast<const char*>(message->data()), static_cast<qsizetype>(message->size()));
+    QByteArray bytes(reinterpret_cast<const char*>(message), static_cast<qsizetype>(size));
     // Runs on RtMidi's thread: only the queued call touches the service, on the UI thread.
     QMetaObject::invokeMethod(
         service->uiThread_.get(), [service, bytes = std::move(bytes)] { service->deliver(bytes); },

@@ -9,9 +9,17 @@
 #include <map>
 #include <memory>
 
-class RtMidiIn;
+struct RtMidiApiTable;
+struct RtMidiWrapper;
 
-// The MIDI service on the ALSA sequencer, through RtMidi. A device's id is its sequencer port name
+// Frees an RtMidi input through the opened library.
+struct RtMidiInputFree {
+    const RtMidiApiTable* api = nullptr;
+    void operator()(RtMidiWrapper* in) const;
+};
+
+// The MIDI service on the ALSA sequencer, through RtMidi's C functions (opened with the sequencer,
+// rtmidi_library.h). A device's id is its sequencer port name
 // (client and port number included), its name that port name without the numbers. RtMidi delivers on
 // a thread of its own: each message crosses to the UI thread as a queued call, in order. The port
 // list is polled every second so that keyboards plugged in or out show up. A machine without a
@@ -37,21 +45,24 @@ public:
     static QString displayName(const QString& portName);
 
 private:
+    using Input = std::unique_ptr<RtMidiWrapper, RtMidiInputFree>;
+
+    // A new input client on the sequencer; null when RtMidi refuses.
+    Input newInput();
     // Opens the sequencer client on the first call; true while it is open.
     bool openSequencer();
     QStringList portNames();
     void poll();
     void deliver(const QByteArray& packet);
-    static void onMessage(double stamp, std::vector<unsigned char>* message, void* self);
+    static void onMessage(double stamp, const unsigned char* message, size_t size, void* self);
 
     Scheduler& scheduler_;
     // Tried once: a machine without a sequencer does not get one while the program runs.
     bool openTried_ = false;
-    std::unique_ptr<RtMidiIn> probe_;
-    std::map<QString, std::unique_ptr<RtMidiIn>> open_;
+    const RtMidiApiTable* api_ = nullptr;
+    Input probe_;
+    std::map<QString, Input> open_;
     QStringList lastPorts_;
-    // What RtMidi last complained of outside a connect.
-    QString lastError_;
     Scheduler::Handle pollTimer_;
     // The queued calls from RtMidi's thread land here, on the UI thread; gone with the service, and
     // so are the calls still queued.

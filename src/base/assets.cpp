@@ -10,6 +10,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <atomic>
+
 // Where an install puts the assets below its prefix; the build names it from its data folder.
 #ifndef VARNEL_ASSETS_BELOW_PREFIX
 #define VARNEL_ASSETS_BELOW_PREFIX "share/varnel-pro/assets"
@@ -30,12 +32,19 @@ QString assetDirNear(const QString& programDir)
     return {};
 }
 
-QString assetDir()
+namespace {
+QString assetDirOfProgramIn(const QString& programDir)
 {
     const QString env = qEnvironmentVariable("VARNEL_ASSET_DIR");
     if (!env.isEmpty() && QFileInfo(env).isDir())
         return QDir(env).absolutePath();
-    return assetDirNear(QCoreApplication::applicationDirPath());
+    return assetDirNear(programDir);
+}
+}  // namespace
+
+QString assetDir()
+{
+    return assetDirOfProgramIn(QCoreApplication::applicationDirPath());
 }
 
 QString assetFilePath(const QString& assetPath)
@@ -86,9 +95,70 @@ bool shownInFirstFrame(const QString& baseName)
 
 }  // namespace
 
+namespace {
+
+// Set once the bundled folder is part of fontconfig's own font list, read from its cache.
+std::atomic<bool> bundledFolderInFontList{false};
+
+// The bundled font folder, when it can be handed to fontconfig whole: a folder that still holds a
+// packed (WOFF) face beside its unpacked file would list that face twice.
+QByteArray wholeBundledFontFolder(const QString& assets)
+{
+    if (assets.isEmpty())
+        return {};
+    const QDir fonts(QDir(assets).filePath(QStringLiteral("fonts")));
+    if (!fonts.exists() || !fonts.entryList({QStringLiteral("*.woff")}, QDir::Files).isEmpty())
+        return {};
+    return QFile::encodeName(fonts.absolutePath());
+}
+
+}  // namespace
+
 void prepareFontLibrary()
 {
-    FcInit();
+    // The application object, which knows the program's folder, does not exist yet.
+    const QFileInfo program(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+    const QByteArray folder =
+        wholeBundledFontFolder(assetDirOfProgramIn(program.exists() ? program.absolutePath() : QString()));
+    FcConfig* config = FcInitLoadConfig();
+    if (!config) {
+        FcInit();
+        return;
+    }
+    // With the folder's cache written by an earlier start, fontconfig lists the bundled faces with
+    // the system's, from that cache, and no face file is read at start. Without one, the faces are
+    // loaded one by one (loadBundledFonts) and the cache is written for the next start
+    // (cacheBundledFonts).
+    bool withFolder = false;
+    if (!folder.isEmpty()) {
+        if (FcCache* cache = FcDirCacheLoad(reinterpret_cast<const FcChar8*>(folder.constData()), config, nullptr)) {
+            FcDirCacheUnload(cache);
+            const QByteArray xml = "<fontconfig><dir>" + QString::fromLocal8Bit(folder).toHtmlEscaped().toUtf8() +
+                                   "</dir></fontconfig>";
+            withFolder =
+                FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.constData()), FcFalse);
+        }
+    }
+    if (!FcConfigBuildFonts(config) || !FcConfigSetCurrent(config)) {
+        FcConfigDestroy(config);
+        FcInit();
+        return;
+    }
+    // The current configuration holds its own reference now.
+    FcConfigDestroy(config);
+    bundledFolderInFontList = withFolder;
+}
+
+void cacheBundledFonts()
+{
+    if (bundledFolderInFontList)
+        return;
+    const QByteArray folder = wholeBundledFontFolder(assetDir());
+    if (folder.isEmpty())
+        return;
+    // Reads every face of the folder and writes fontconfig's cache of it, unless a valid one exists.
+    if (FcCache* cache = FcDirCacheRead(reinterpret_cast<const FcChar8*>(folder.constData()), FcFalse, nullptr))
+        FcDirCacheUnload(cache);
 }
 
 int loadBundledFonts(BundledFonts which)
@@ -104,7 +174,13 @@ int loadBundledFonts(BundledFonts which)
     if (files.isEmpty())
         qWarning().noquote() << "[Assets] no fonts in" << fonts.absolutePath();
     int loaded = 0;
-    for (const QString& f : files) {
+    // Listed by fontconfig with the system's fonts (prepareFontLibrary), every face is there already.
+    if (bundledFolderInFontList) {
+        if (which == BundledFonts::rest)
+            return 0;
+        loaded = int(files.size());
+    }
+    for (const QString& f : bundledFolderInFontList ? QStringList() : files) {
         const QFileInfo file(fonts.filePath(f));
         const QString name = file.completeBaseName();
         // A face setup has unpacked is loaded from its unpacked file.

@@ -21,9 +21,16 @@ QString assetFilePath(const QString& assetPath);
 std::optional<QString> readTextAsset(const QString& assetPath);
 
 // Reads the font library's configuration and the caches of the system's fonts, which the first font
-// the program uses waits for otherwise. Safe on any thread and before the application object exists;
-// the program's later font work finds it done.
+// the program uses waits for otherwise; where an earlier start wrote the cache of the bundled font
+// folder (cacheBundledFonts), the bundled faces are listed from it with the system's, and
+// loadBundledFonts has nothing left to read. Runs before the application object exists, on a thread
+// of its own; nothing may use fonts until it has returned.
 void prepareFontLibrary();
+
+// Writes the font library's cache of the bundled font folder for the next start, unless this start
+// found one. Reads every bundled face when it does: call it off the main thread, once the window is
+// on the screen.
+void cacheBundledFonts();
 
 // The bundled fonts in two parts: the faces the window measures its text with while it is built
 // beneath the splash (the interface's face in the weights it uses, the status bar's, the tool bars'

@@ -1,5 +1,9 @@
 #include "export/jpeg_writer.h"
 
+#include "export/jpeg_library.h"
+
+#include <QDebug>
+
 #include <QThread>
 #include <QThreadPool>
 #include <QtEndian>
@@ -14,9 +18,6 @@
 #include <mutex>
 #include <optional>
 #include <vector>
-
-// jpeglib.h needs size_t and FILE declared before it.
-#include <jpeglib.h>
 
 namespace jpeg_writer {
 
@@ -116,9 +117,26 @@ struct Rows {
     const uchar* row(int y) const { return y < painted ? bits + stride * y : white; }
 };
 
+// libjpeg's functions; null (said once in the log) when the library cannot be opened, and then no
+// picture is encoded and the export fails.
+const JpegApi* loadedJpeg()
+{
+    static const JpegApi* const jpeg = [] {
+        QString error;
+        const JpegApi* api = jpegApi(&error);
+        if (!api)
+            qWarning().noquote() << QStringLiteral("[PDF] JPEG-Bibliothek fehlt: ") + error;
+        return api;
+    }();
+    return jpeg;
+}
+
 // Rows first … first + rows − 1 of the pixels as one JPEG file.
 bool encodeRows(const Rows& px, int first, int rows, int quality, QByteArray& out)
 {
+    const JpegApi* jpeg = loadedJpeg();
+    if (!jpeg)
+        return false;
     jpeg_compress_struct info{};
     JumpingErrors errors;
     ByteDestination destination;
@@ -126,33 +144,33 @@ bool encodeRows(const Rows& px, int first, int rows, int quality, QByteArray& ou
     destination.manager.init_destination = startBytes;
     destination.manager.empty_output_buffer = growBytes;
     destination.manager.term_destination = endBytes;
-    info.err = jpeg_std_error(&errors.manager);
+    info.err = jpeg->jpeg_std_error(&errors.manager);
     errors.manager.error_exit = jumpBack;
     errors.manager.output_message = stayQuiet;
     if (setjmp(errors.back)) {
-        jpeg_destroy_compress(&info);
+        jpeg->jpeg_destroy_compress(&info);
         out.clear();
         return false;
     }
-    jpeg_create_compress(&info);
+    jpeg->jpeg_CreateCompress(&info, JPEG_LIB_VERSION, sizeof(info));
     info.dest = &destination.manager;
     info.image_width = JDIMENSION(px.width);
     info.image_height = JDIMENSION(rows);
     info.input_components = px.components;
     info.in_color_space = px.space;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    jpeg_start_compress(&info, TRUE);
+    jpeg->jpeg_set_defaults(&info);
+    jpeg->jpeg_set_quality(&info, quality, TRUE);
+    jpeg->jpeg_start_compress(&info, TRUE);
     JSAMPROW batch[kBlockRows];
     while (info.next_scanline < info.image_height) {
         const int at = int(info.next_scanline);
         const int n = std::min(kBlockRows, rows - at);
         for (int i = 0; i < n; ++i)
             batch[i] = const_cast<JSAMPROW>(px.row(first + at + i));
-        jpeg_write_scanlines(&info, batch, JDIMENSION(n));
+        jpeg->jpeg_write_scanlines(&info, batch, JDIMENSION(n));
     }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
+    jpeg->jpeg_finish_compress(&info);
+    jpeg->jpeg_destroy_compress(&info);
     return true;
 }
 

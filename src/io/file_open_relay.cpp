@@ -3,10 +3,11 @@
 #include "io/file_open_channel.h"
 #include "model/path_join.h"
 
+#include "io/local_socket.h"
+
 #include <QDebug>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QFile>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -34,6 +35,7 @@ QString userPart()
 }  // namespace
 
 struct LocalSocketRelay::Connection {
+    std::unique_ptr<local_socket::Connection> socket;
     QByteArray buffer;
     bool magicSeen = false;
     int frames = 0;
@@ -47,9 +49,7 @@ LocalSocketRelay::LocalSocketRelay(QString serverName, Scheduler& scheduler)
 
 LocalSocketRelay::~LocalSocketRelay()
 {
-    // The sockets go with the server; none may call back into a relay that is going.
-    for (auto& [socket, connection] : connections_)
-        socket->disconnect();
+    // No connection may call back into a relay that is going.
     connections_.clear();
     server_.reset();
 }
@@ -82,9 +82,8 @@ FileOpenRelay::Start LocalSocketRelay::start(const QStringList& files, std::func
 
 bool LocalSocketRelay::handOver(const QStringList& files) const
 {
-    QLocalSocket socket;
-    socket.connectToServer(serverName_);
-    if (!socket.waitForConnected(kConnectMs))
+    const local_socket::Descriptor socket = local_socket::connectTo(serverName_, kConnectMs);
+    if (!socket.valid())
         return false;
     QByteArray message = kMagic;
     for (const QString& file : files) {
@@ -95,27 +94,18 @@ bool LocalSocketRelay::handOver(const QStringList& files) const
         qToBigEndian(static_cast<quint32>(path.size()), length);
         message.append(length, 4).append(path);
     }
-    socket.write(message);
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(kWriteMs)) {
-            logFileOpen(QStringLiteral("Übergabe fehlgeschlagen: ") + socket.errorString());
-            return false;
-        }
+    QString error;
+    if (!local_socket::writeAll(socket, message, kWriteMs, &error)) {
+        logFileOpen(QStringLiteral("Übergabe fehlgeschlagen: ") + error);
+        return false;
     }
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(kWriteMs);
     logFileOpen(QStringLiteral("an das laufende Programm übergeben: ") + files.join(QStringLiteral(", ")));
     return true;
 }
 
 bool LocalSocketRelay::someoneListens() const
 {
-    QLocalSocket socket;
-    socket.connectToServer(serverName_);
-    const bool listens = socket.waitForConnected(kConnectMs);
-    socket.abort();
-    return listens;
+    return local_socket::connectTo(serverName_, kConnectMs).valid();
 }
 
 bool LocalSocketRelay::listen()
@@ -126,51 +116,53 @@ bool LocalSocketRelay::listen()
         return false;
     }
     // Whatever is left under the name belongs to a program that did not end normally.
-    QLocalServer::removeServer(serverName_);
-    server_ = std::make_unique<QLocalServer>();
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(serverName_)) {
-        logFileOpen(QStringLiteral("Empfang nicht möglich: ") + server_->errorString());
-        server_.reset();
+    QFile::remove(serverName_);
+    auto server = std::make_unique<local_socket::Listener>();
+    QString error;
+    if (!server->listen(serverName_, &error)) {
+        logFileOpen(QStringLiteral("Empfang nicht möglich: ") + error);
         return false;
     }
-    QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] { accept(); });
+    server->onConnection([this](std::unique_ptr<local_socket::Connection> socket) { accept(std::move(socket)); });
+    server_ = std::move(server);
     return true;
 }
 
-void LocalSocketRelay::accept()
+void LocalSocketRelay::accept(std::unique_ptr<local_socket::Connection> socket)
 {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        auto connection = std::make_unique<Connection>();
-        connection->deadline = scheduler_.after(kConnectionTimeout, [this, socket] {
-            logFileOpen(QStringLiteral("Verbindung ohne Abschluss getrennt"));
-            drop(socket);
-        });
-        connections_[socket] = std::move(connection);
-        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { read(socket); });
-        // What the other side wrote just before it closed is still to be read.
-        QObject::connect(socket, &QLocalSocket::disconnected, socket, [this, socket] {
-            read(socket);
-            drop(socket);
-        });
-        if (socket->bytesAvailable() > 0)
-            read(socket);
-    }
+    const quint64 id = nextConnection_++;
+    auto connection = std::make_unique<Connection>();
+    connection->socket = std::move(socket);
+    connection->deadline = scheduler_.after(kConnectionTimeout, [this, id] {
+        logFileOpen(QStringLiteral("Verbindung ohne Abschluss getrennt"));
+        drop(id);
+    });
+    // Bytes and the other side's end both come this way; what it wrote just before closing is read first.
+    connection->socket->onReadable([this, id] { read(id); });
+    connections_[id] = std::move(connection);
+    read(id);
 }
 
-void LocalSocketRelay::read(QLocalSocket* socket)
+void LocalSocketRelay::read(quint64 id)
 {
-    const auto found = connections_.find(socket);
+    const auto found = connections_.find(id);
     if (found == connections_.end())
         return;
     Connection& connection = *found->second;
-    connection.buffer += socket->readAll();
+    bool closed = false;
+    connection.buffer += connection.socket->take(closed);
+    parse(id, connection);
+    if (closed)
+        drop(id);
+}
 
+void LocalSocketRelay::parse(quint64 id, Connection& connection)
+{
     if (!connection.magicSeen) {
         const qsizetype n = std::min(connection.buffer.size(), kMagic.size());
         if (connection.buffer.left(n) != kMagic.left(n)) {
             logFileOpen(QStringLiteral("fremde Nachricht verworfen"));
-            drop(socket);
+            drop(id);
             return;
         }
         if (connection.buffer.size() < kMagic.size())
@@ -183,7 +175,7 @@ void LocalSocketRelay::read(QLocalSocket* socket)
         const quint32 length = qFromBigEndian<quint32>(connection.buffer.constData());
         if (length == 0 || length > static_cast<quint32>(kMaxFrameBytes) || connection.frames >= kMaxFrames) {
             logFileOpen(QStringLiteral("Nachricht verworfen: ungültige Länge oder zu viele Dateien"));
-            drop(socket);
+            drop(id);
             return;
         }
         if (connection.buffer.size() < 4 + static_cast<qsizetype>(length))
@@ -196,7 +188,7 @@ void LocalSocketRelay::read(QLocalSocket* socket)
         const QString path = decoder.decode(bytes);
         if (decoder.hasError() || path.contains(QChar(0))) {
             logFileOpen(QStringLiteral("Nachricht verworfen: kein gültiger Pfad"));
-            drop(socket);
+            drop(id);
             return;
         }
         if (!isOpenableOrMissing(path)) {
@@ -206,20 +198,18 @@ void LocalSocketRelay::read(QLocalSocket* socket)
         logFileOpen(QStringLiteral("Datei übergeben: ") + path);
         if (onFile_)
             onFile_(path);
-        // The callback may have ended this relay's interest in the socket.
-        if (connections_.find(socket) == connections_.end())
+        // The callback may have ended this relay's interest in the connection.
+        if (connections_.find(id) == connections_.end())
             return;
     }
 }
 
-void LocalSocketRelay::drop(QLocalSocket* socket)
+void LocalSocketRelay::drop(quint64 id)
 {
-    const auto found = connections_.find(socket);
+    const auto found = connections_.find(id);
     if (found == connections_.end())
         return;
+    // Closing the socket ends the connection for the other side too.
     std::unique_ptr<Connection> connection = std::move(found->second);
     connections_.erase(found);
-    socket->disconnect();
-    socket->abort();
-    socket->deleteLater();
 }

@@ -9,8 +9,10 @@
 #include <map>
 #include <memory>
 
-class QLocalServer;
-class QLocalSocket;
+namespace local_socket {
+class Connection;
+class Listener;
+}
 
 // How a second start of the program reaches the one already running for the same user.
 class FileOpenRelay {
@@ -29,8 +31,8 @@ public:
 };
 
 // The relay over a local socket that only this user may open (a socket file in the user's runtime
-// folder, created with QLocalServer::UserAccessOption). A start that finds a socket left behind by a
-// crashed program takes its place.
+// folder, owner-only from the moment it appears; see local_socket::Listener). A start that finds a
+// socket left behind by a crashed program takes its place.
 //
 // On the wire a connection begins with "VRNOPEN1" and then carries one frame per file: the length of
 // the path in UTF-8 as four bytes, most significant first, then the path. A connection that breaks
@@ -59,13 +61,17 @@ private:
     bool handOver(const QStringList& files) const;
     bool someoneListens() const;
     bool listen();
-    void accept();
-    void read(QLocalSocket* socket);
-    void drop(QLocalSocket* socket);
+    void accept(std::unique_ptr<local_socket::Connection> socket);
+    void read(quint64 id);
+    // The frames complete in the connection's buffer; drops the connection at the first fault.
+    void parse(quint64 id, Connection& connection);
+    void drop(quint64 id);
 
     QString serverName_;
     Scheduler& scheduler_;
     std::function<void(const QString&)> onFile_;
-    std::map<QLocalSocket*, std::unique_ptr<Connection>> connections_;
-    std::unique_ptr<QLocalServer> server_;
+    // By a number of their own: a connection's callbacks may outlive it by a turn of the event loop.
+    std::map<quint64, std::unique_ptr<Connection>> connections_;
+    quint64 nextConnection_ = 0;
+    std::unique_ptr<local_socket::Listener> server_;
 };

@@ -1,8 +1,7 @@
 #include "io/mxl_archive.h"
 
 #include "io/musicxml_error.h"
-
-#include <zip.h>
+#include "io/zip_library.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -19,9 +18,18 @@ namespace {
                               u')');
 }
 
+// libzip's functions; the archive is only made once they are there.
+const ZipApi& zipLib()
+{
+    QString error;
+    if (const ZipApi* api = zipApi(&error))
+        return *api;
+    throw MusicXmlFormatError(QStringLiteral(".mxl-Dateien sind hier nicht lesbar (") + error + u')');
+}
+
 QString zipErrorText(zip_error_t* error)
 {
-    return QString::fromUtf8(zip_error_strerror(error));
+    return QString::fromUtf8(zipLib().zip_error_strerror(error));
 }
 
 QString quoted(const QString& name)
@@ -44,32 +52,32 @@ bool leavesRoot(const QString& name)
 MxlArchive::MxlArchive(const QByteArray& bytes) : bytes_(bytes)
 {
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes_.constData(), static_cast<zip_uint64_t>(bytes_.size()),
+    zipLib().zip_error_init(&error);
+    zip_source_t* source = zipLib().zip_source_buffer_create(bytes_.constData(), static_cast<zip_uint64_t>(bytes_.size()),
                                                     0, &error);
     if (!source) {
         const QString reason = zipErrorText(&error);
-        zip_error_fini(&error);
+        zipLib().zip_error_fini(&error);
         unreadable(reason);
     }
-    archive_ = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    archive_ = zipLib().zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!archive_) {
-        zip_source_free(source);
+        zipLib().zip_source_free(source);
         const QString reason = zipErrorText(&error);
-        zip_error_fini(&error);
+        zipLib().zip_error_fini(&error);
         unreadable(reason);
     }
-    zip_error_fini(&error);
+    zipLib().zip_error_fini(&error);
 
-    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    const zip_int64_t count = zipLib().zip_get_num_entries(archive_, 0);
     if (count > kMaxEntries) {
-        zip_discard(archive_);
+        zipLib().zip_discard(archive_);
         archive_ = nullptr;
         unreadable(QStringLiteral("mehr als %1 Einträge").arg(kMaxEntries));
     }
     entries_.reserve(static_cast<size_t>(std::max<zip_int64_t>(count, 0)));
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char* raw = zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        const char* raw = zipLib().zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
         if (!raw)
             continue;
         Entry entry;
@@ -77,7 +85,7 @@ MxlArchive::MxlArchive(const QByteArray& bytes) : bytes_(bytes)
         entry.isFile = !entry.name.endsWith(u'/');
         entry.index = static_cast<std::uint64_t>(i);
         if (leavesRoot(entry.name)) {
-            zip_discard(archive_);
+            zipLib().zip_discard(archive_);
             archive_ = nullptr;
             throw MusicXmlFormatError(quoted(entry.name) + QStringLiteral(" liegt außerhalb der .mxl"));
         }
@@ -88,7 +96,7 @@ MxlArchive::MxlArchive(const QByteArray& bytes) : bytes_(bytes)
 MxlArchive::~MxlArchive()
 {
     if (archive_)
-        zip_discard(archive_);
+        zipLib().zip_discard(archive_);
 }
 
 const MxlArchive::Entry* MxlArchive::find(const QString& name) const
@@ -103,36 +111,36 @@ const MxlArchive::Entry* MxlArchive::find(const QString& name) const
 QByteArray MxlArchive::read(const Entry& entry) const
 {
     zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(archive_, entry.index, 0, &stat) != 0)
-        unreadable(QString::fromUtf8(zip_strerror(archive_)));
+    zipLib().zip_stat_init(&stat);
+    if (zipLib().zip_stat_index(archive_, entry.index, 0, &stat) != 0)
+        unreadable(QString::fromUtf8(zipLib().zip_strerror(archive_)));
     if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
         throw MusicXmlFormatError(quoted(entry.name) + QStringLiteral(" ist verschlüsselt"));
     const QString tooLarge = quoted(entry.name) + QStringLiteral(" ist größer als 64 MiB");
     if ((stat.valid & ZIP_STAT_SIZE) && stat.size > static_cast<zip_uint64_t>(kMaxEntryBytes))
         throw MusicXmlFormatError(tooLarge);
 
-    zip_file_t* file = zip_fopen_index(archive_, entry.index, 0);
+    zip_file_t* file = zipLib().zip_fopen_index(archive_, entry.index, 0);
     if (!file)
-        unreadable(QString::fromUtf8(zip_strerror(archive_)));
+        unreadable(QString::fromUtf8(zipLib().zip_strerror(archive_)));
     // The declared size is a claim: the count of bytes that really came out decides.
     QByteArray out;
     std::array<char, 64 * 1024> chunk{};
     for (;;) {
-        const zip_int64_t n = zip_fread(file, chunk.data(), chunk.size());
+        const zip_int64_t n = zipLib().zip_fread(file, chunk.data(), chunk.size());
         if (n < 0) {
-            const QString reason = QString::fromUtf8(zip_file_strerror(file));
-            zip_fclose(file);
+            const QString reason = QString::fromUtf8(zipLib().zip_file_strerror(file));
+            zipLib().zip_fclose(file);
             unreadable(reason);
         }
         if (n == 0)
             break;
         if (out.size() + n > kMaxEntryBytes) {
-            zip_fclose(file);
+            zipLib().zip_fclose(file);
             throw MusicXmlFormatError(tooLarge);
         }
         out.append(chunk.data(), static_cast<qsizetype>(n));
     }
-    zip_fclose(file);
+    zipLib().zip_fclose(file);
     return out;
 }

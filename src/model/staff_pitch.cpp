@@ -21,6 +21,9 @@ constexpr std::array<int, 7> kNaturals = {0, 2, 4, 5, 7, 9, 11};
 // Steps this far from the middle line are far outside any keyboard; the bound keeps the
 // arithmetic inside int for whatever step a caller passes.
 constexpr int64_t kStepLimit = 100'000'000;
+// A pitch is placed on one of these steps: below them it sits on the lowest, above on the highest.
+constexpr int kLowestSearchedStep = -30;
+constexpr int kHighestSearchedStep = 30;
 
 
 int clampToInt(int64_t v)
@@ -64,16 +67,22 @@ int midiFromStaffStep(int step, int clefStepOffset)
 
 int staffStepFromMidi(int midi, int clefStepOffset)
 {
-    int lastBelow = -30;
-    for (int s = -30; s <= 30; ++s) {
-        const int p = midiAtStep(s);
-        if (p == midi)
-            return clampToInt(int64_t(s) + clefStepOffset);
-        if (p > midi)
-            return clampToInt(int64_t(lastBelow) + clefStepOffset);
-        lastBelow = s;
+    // The highest step whose key is at or below the pitch, found by halving the range (the keys
+    // rise with the steps). The sheet's step tables ask this for the whole MIDI range when the
+    // program loads, before main: walking the staff step by step made that half a million
+    // instructions, four times what halving takes.
+    int low = kLowestSearchedStep;
+    int high = kHighestSearchedStep;
+    if (midiAtStep(low) > midi)
+        return clampToInt(int64_t(low) + clefStepOffset);
+    while (low < high) {
+        const int mid = low + (high - low + 1) / 2;
+        if (midiAtStep(mid) <= midi)
+            low = mid;
+        else
+            high = mid - 1;
     }
-    return clampToInt(int64_t(30) + clefStepOffset);
+    return clampToInt(int64_t(low) + clefStepOffset);
 }
 
 StaffPosition staffPositionForChordTone(int midi, bool preferFlat, int clefStepOffset)

@@ -1,13 +1,12 @@
 #include "update/update_network.h"
 
+#include "update/https_module.h"
 #include "update/update_log.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QList>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -17,153 +16,6 @@
 #include <utility>
 
 namespace {
-
-enum class GetOutcome {
-    done,
-    cancelled,
-    unanswered, // no connection, a time-out, a TLS failure, a transfer cut short
-    refused,    // the server answered with something we do not take: a status, a body over the cap
-    local,      // the body could not be kept (the file could not be written)
-};
-
-struct GetHandlers {
-    // After a 200 head, with the announced length or -1; false stops the transfer.
-    std::function<bool(qint64 length)> head;
-    // Every piece of the body in order; false stops the transfer.
-    std::function<bool(const QByteArray& piece)> piece;
-    std::function<void(GetOutcome, const QString& error)> end;
-};
-
-// One GET over HTTPS on a network manager of its own, which goes with it, closing its connections.
-// Every phase (connecting, the head, each piece of the body) has the stall limit; the whole may have
-// a deadline. Deletes itself once ended.
-class UpdateHttpsGet : public QObject {
-public:
-    UpdateHttpsGet(Scheduler& scheduler, const QUrl& url, const QSslConfiguration& tls, std::chrono::milliseconds stall,
-                   std::optional<std::chrono::milliseconds> deadline, qint64 cap, GetHandlers handlers)
-        : scheduler_(scheduler), stall_(stall), cap_(cap), handlers_(std::move(handlers))
-    {
-        auto* manager = new QNetworkAccessManager(this);
-        manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        // The body as sent, so that its length can be held against Content-Length.
-        request.setRawHeader("Accept-Encoding", "identity");
-        request.setSslConfiguration(tls);
-        reply_ = manager->get(request);
-        connect(reply_, &QNetworkReply::encrypted, this, [this] { restartStall(); });
-        connect(reply_, &QNetworkReply::metaDataChanged, this, [this] { onHead(); });
-        connect(reply_, &QNetworkReply::readyRead, this, [this] { onData(); });
-        connect(reply_, &QNetworkReply::finished, this, [this] { onFinished(); });
-        restartStall();
-        if (deadline)
-            deadline_ = scheduler_.after(*deadline, [this] { end(GetOutcome::unanswered, QStringLiteral("Zeitlimit überschritten")); });
-    }
-
-    void cancel() { end(GetOutcome::cancelled, QStringLiteral("abgebrochen")); }
-
-private:
-    void restartStall()
-    {
-        stallTimer_ = scheduler_.after(stall_, [this] { end(GetOutcome::unanswered, QStringLiteral("keine Antwort in der Zeit")); });
-    }
-
-    void onHead()
-    {
-        if (ended_ || headSeen_)
-            return;
-        const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid())
-            return;
-        headSeen_ = true;
-        restartStall();
-        if (status.toInt() != 200) {
-            end(GetOutcome::refused, QStringLiteral("HTTP ") + QString::number(status.toInt()));
-            return;
-        }
-        const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
-        length_ = length.isValid() ? length.toLongLong() : -1;
-        if (length_ > cap_) {
-            end(GetOutcome::refused, QStringLiteral("angekündigt zu groß: ") + QString::number(length_));
-            return;
-        }
-        if (handlers_.head && !handlers_.head(length_))
-            end(GetOutcome::local, QStringLiteral("Ziel nicht beschreibbar"));
-    }
-
-    void onData()
-    {
-        if (ended_)
-            return;
-        onHead();
-        if (ended_ || !headSeen_)
-            return;
-        const QByteArray piece = reply_->readAll();
-        if (piece.isEmpty())
-            return;
-        restartStall();
-        received_ += piece.size();
-        if (received_ > cap_) {
-            end(GetOutcome::refused, QStringLiteral("größer als erlaubt"));
-            return;
-        }
-        if (handlers_.piece && !handlers_.piece(piece))
-            end(GetOutcome::local, QStringLiteral("Ziel nicht beschreibbar"));
-    }
-
-    void onFinished()
-    {
-        if (ended_)
-            return;
-        onData();
-        if (ended_)
-            return;
-        if (reply_->error() != QNetworkReply::NoError || !headSeen_) {
-            end(GetOutcome::unanswered, reply_->errorString());
-            return;
-        }
-        if (length_ >= 0 && received_ != length_) {
-            end(GetOutcome::unanswered, QStringLiteral("Länge ") + QString::number(received_) +
-                                            QStringLiteral(" statt ") + QString::number(length_));
-            return;
-        }
-        end(GetOutcome::done, {});
-    }
-
-    void end(GetOutcome outcome, const QString& error)
-    {
-        if (ended_)
-            return;
-        ended_ = true;
-        stallTimer_.cancel();
-        deadline_.cancel();
-        if (reply_) {
-            disconnect(reply_, nullptr, this, nullptr);
-            // A reply that has already failed has nothing left to stop; its connection goes with the
-            // network manager.
-            if (!reply_->isFinished() && reply_->error() == QNetworkReply::NoError)
-                reply_->abort();
-        }
-        auto endHandler = std::move(handlers_.end);
-        handlers_ = {};
-        deleteLater();
-        if (endHandler)
-            endHandler(outcome, error);
-    }
-
-    Scheduler& scheduler_;
-    std::chrono::milliseconds stall_;
-    qint64 cap_;
-    GetHandlers handlers_;
-    QPointer<QNetworkReply> reply_;
-    Scheduler::Handle stallTimer_;
-    Scheduler::Handle deadline_;
-    bool headSeen_ = false;
-    bool ended_ = false;
-    qint64 length_ = -1;
-    qint64 received_ = 0;
-};
 
 #ifdef VARNEL_UPDATE_TEST_MODE
 // A local installer (test builds): copied piece by piece, one piece per turn of the event loop, so
@@ -226,25 +78,6 @@ private:
 } // namespace
 
 struct QtUpdatePlatform::Impl {
-    // Asking for the system's TLS settings loads the TLS backend and its libraries; the program only
-    // needs them once it fetches something, not while it starts.
-    std::optional<QSslConfiguration> tls;
-    QList<QPointer<UpdateHttpsGet>> running;
-
-    const QSslConfiguration& tlsConfig()
-    {
-        if (!tls)
-            tls = QSslConfiguration::defaultConfiguration();
-        return *tls;
-    }
-
-    UpdateHttpsGet* track(UpdateHttpsGet* get)
-    {
-        running.removeAll(nullptr);
-        running.append(get);
-        return get;
-    }
-
 #ifdef VARNEL_UPDATE_TEST_MODE
     QList<QPointer<UpdateLocalCopy>> copies;
 
@@ -270,11 +103,8 @@ QtUpdatePlatform::QtUpdatePlatform(Scheduler& scheduler, UpdateSite site, std::u
 
 QtUpdatePlatform::~QtUpdatePlatform()
 {
-    const auto running = impl_->running;
-    for (const QPointer<UpdateHttpsGet>& get : running) {
-        if (get)
-            get->cancel();
-    }
+    // The transfers still running end, cancelled, while the platform is whole.
+    client_.reset();
 #ifdef VARNEL_UPDATE_TEST_MODE
     const auto copies = impl_->copies;
     for (const QPointer<UpdateLocalCopy>& copy : copies) {
@@ -291,9 +121,26 @@ void QtUpdatePlatform::setTestManifest([[maybe_unused]] const QString& path)
 #endif
 }
 
-void QtUpdatePlatform::setTls(const QSslConfiguration& tls)
+void QtUpdatePlatform::setExtraAuthorities(const QStringList& pemFiles)
 {
-    impl_->tls = tls;
+    extraAuthorities_ = pemFiles;
+}
+
+void QtUpdatePlatform::setHttpsClient(std::unique_ptr<HttpsClient> client)
+{
+    client_ = std::move(client);
+}
+
+HttpsClient* QtUpdatePlatform::client(QString& error)
+{
+    if (!client_ && clientError_.isEmpty()) {
+        client_ = openHttpsClient(httpsModuleNear(QCoreApplication::applicationDirPath()), scheduler_,
+                                  extraAuthorities_, &clientError_);
+        if (!client_)
+            updateLog(clientError_);
+    }
+    error = clientError_;
+    return client_.get();
 }
 
 void QtUpdatePlatform::setDownloadRoot(const QString& folder)
@@ -314,10 +161,14 @@ Pending<ManifestFetch> QtUpdatePlatform::fetchInfo()
         return Pending<ManifestFetch>::completed({std::move(body), true, {}});
     }
 #endif
+    QString noClient;
+    HttpsClient* https = client(noClient);
+    if (!https)
+        return Pending<ManifestFetch>::completed({std::nullopt, false, noClient});
     Pending<ManifestFetch> result;
     auto body = std::make_shared<QByteArray>();
-    impl_->track(new UpdateHttpsGet(
-        scheduler_, site_.manifestUrl(), impl_->tlsConfig(), limits_.stall, limits_.manifestDeadline, limits_.manifestCap,
+    https->get(
+        GetRequest{site_.manifestUrl(), limits_.stall, limits_.manifestDeadline, limits_.manifestCap},
         {{},
          [body](const QByteArray& piece) {
              body->append(piece);
@@ -328,7 +179,7 @@ Pending<ManifestFetch> QtUpdatePlatform::fetchInfo()
                  fulfil(result, ManifestFetch{*body, true, {}});
              else
                  fulfil(result, ManifestFetch{std::nullopt, outcome == GetOutcome::refused, error});
-         }}));
+         }});
     return result;
 }
 
@@ -373,8 +224,15 @@ InstallerTransfer QtUpdatePlatform::download(const QUrl& url, const QString& tar
         transfer.cancel = [] {};
         return transfer;
     }
-    QPointer<UpdateHttpsGet> get = impl_->track(new UpdateHttpsGet(
-        scheduler_, url, impl_->tlsConfig(), limits_.stall, std::nullopt, limits_.installerCap,
+    QString noClient;
+    HttpsClient* https = client(noClient);
+    if (!https) {
+        finished.complete({TransferEnd::failed, noClient});
+        transfer.cancel = [] {};
+        return transfer;
+    }
+    transfer.cancel = https->get(
+        GetRequest{url, limits_.stall, std::nullopt, limits_.installerCap},
         {[file, total](qint64 length) {
              *total = std::max<qint64>(length, 0);
              return file->open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -395,11 +253,7 @@ InstallerTransfer QtUpdatePlatform::download(const QUrl& url, const QString& tar
              if (end == TransferEnd::failed)
                  updateLog(QStringLiteral("Download fehlgeschlagen: ") + error);
              fulfil(finished, TransferResult{end, error});
-         }}));
-    transfer.cancel = [get] {
-        if (get)
-            get->cancel();
-    };
+         }});
     return transfer;
 }
 

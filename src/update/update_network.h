@@ -1,11 +1,12 @@
 #pragma once
 
 #include "base/scheduler.h"
+#include "update/https_client.h"
 #include "update/installer_system.h"
 #include "update/update_platform.h"
 
-#include <QSslConfiguration>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <memory>
@@ -25,7 +26,8 @@ struct UpdateLimits {
 // The update steps on this system: the manifest and installers over HTTPS from the update site (no
 // redirect followed, TLS errors never ignored, each transfer bounded by UpdateLimits and closed
 // with its connections when it ends), each installer into a new private folder, and the installer
-// checks of the system.
+// checks of the system. The transfers run on an HttpsClient, by default the network module's, opened
+// at the first fetch.
 class QtUpdatePlatform : public UpdatePlatform {
 public:
     QtUpdatePlatform(Scheduler& scheduler, UpdateSite site, std::unique_ptr<InstallerSystem> installer,
@@ -35,9 +37,12 @@ public:
     // Test builds only: the manifest is read from this local file instead, and installer addresses
     // may be local files.
     void setTestManifest(const QString& path);
-    // The certificates to trust; the system's when not set. Tests trust their own throwaway
-    // authority this way, which still checks every certificate.
-    void setTls(const QSslConfiguration& tls);
+    // Further certificate authorities to trust beside the system's (PEM files), for the network
+    // module's client; test builds trust a test site's authority this way.
+    void setExtraAuthorities(const QStringList& pemFiles);
+    // The client to fetch with instead of the network module's. Tests hand in their own, which
+    // trusts their throwaway authority and still checks every certificate.
+    void setHttpsClient(std::unique_ptr<HttpsClient> client);
     // The folder new download folders are made in (the system's temporary folder by default).
     void setDownloadRoot(const QString& folder);
 
@@ -54,6 +59,9 @@ public:
     QString downloadFolder() const { return folder_; }
 
 private:
+    // The client, made at the first call; null with the reason in error when there is none.
+    HttpsClient* client(QString& error);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
     Scheduler& scheduler_;
@@ -61,6 +69,9 @@ private:
     std::unique_ptr<InstallerSystem> installer_;
     UpdateLimits limits_;
     std::optional<QString> testManifest_;
+    QStringList extraAuthorities_;
+    std::unique_ptr<HttpsClient> client_;
+    QString clientError_;
     QString downloadRoot_;
     QString folder_;
 };

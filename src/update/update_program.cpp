@@ -3,8 +3,7 @@
 #include "update/update_network.h"
 
 #include <QFile>
-#include <QSslCertificate>
-#include <QSslConfiguration>
+#include <QStringList>
 
 #include <memory>
 
@@ -39,7 +38,7 @@ std::unique_ptr<UpdateController> UpdateController::forProgram(Scheduler& schedu
                     QUrl(QStringLiteral(VARNEL_UPDATE_DOWNLOAD_PAGE))};
     bool testMode = false;
     std::optional<QString> testManifest;
-    std::optional<QSslConfiguration> tls;
+    QStringList extraAuthorities;
 #ifdef VARNEL_UPDATE_TEST_MODE
     // Test builds only. QV_UPDATE_TEST: a local manifest file (installers may then be local files,
     // and every manifest build counts as newer). QV_UPDATE_TEST_HOST: host[:port] of a test update
@@ -54,19 +53,13 @@ std::unique_ptr<UpdateController> UpdateController::forProgram(Scheduler& schedu
         site.host = colon < 0 ? host : host.left(colon);
         site.port = colon < 0 ? -1 : host.mid(colon + 1).toInt();
     }
-    if (const QString ca = qEnvironmentVariable("QV_UPDATE_TEST_CA"); !ca.isEmpty()) {
-        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-        QList<QSslCertificate> authorities = config.caCertificates();
-        authorities += QSslCertificate::fromPath(ca, QSsl::Pem);
-        config.setCaCertificates(authorities);
-        tls = config;
-    }
+    if (const QString ca = qEnvironmentVariable("QV_UPDATE_TEST_CA"); !ca.isEmpty())
+        extraAuthorities << ca;
 #endif
     auto platform =
         std::make_unique<ProgramUpdatePlatform>(scheduler, site, std::make_unique<QtProcessRunner>(scheduler));
     if (testManifest)
         platform->setTestManifest(*testManifest);
-    if (tls)
-        platform->setTls(*tls);
+    platform->setExtraAuthorities(extraAuthorities);
     return std::make_unique<UpdateController>(std::move(platform), scheduler, preferences, runningBuild, testMode);
 }

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fontconfig/fontconfig.h>
+
 #include "support/bundled_fonts.h"
 #include "support/qstring_printer.h"
 
@@ -109,6 +111,70 @@ TEST(Assets, FoundFromTheProgramsFolderInABuildTreeAndInAnInstall)
     plain.close();
     for (const Case& c : cases)
         EXPECT_EQ(assetDirNear(c.program), c.assets) << c.name;
+}
+
+// Fontconfig's list of the faces it knows, as the families of the faces from files below a folder.
+QStringList fontconfigFamiliesBelow(const QString& folder)
+{
+    QStringList families;
+    FcPattern* all = FcPatternCreate();
+    FcObjectSet* wanted = FcObjectSetBuild(FC_FAMILY, FC_FILE, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, all, wanted);
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+        FcChar8* file = nullptr;
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch &&
+            FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch &&
+            QFile::decodeName(reinterpret_cast<const char*>(file)).startsWith(folder))
+            families << QString::fromUtf8(reinterpret_cast<const char*>(family));
+    }
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(wanted);
+    FcPatternDestroy(all);
+    return families;
+}
+
+// A start without fontconfig's cache of the bundled folder loads the faces one by one and writes the
+// cache once the window is up; the next start finds the whole folder in fontconfig's own list, read
+// from that cache. A folder that still holds a packed face beside its unpacked one is never handed
+// over whole: its face would be listed twice.
+TEST(Assets, TheBundledFolderIsListedWholeFromTheCacheAnEarlierStartWrote)
+{
+    SKIP_WITHOUT_BUNDLED_FONTS();
+    const QString script = QDir(assetDir()).filePath(QStringLiteral("fonts/petalumascript.otf"));
+    if (!QFile::exists(script))
+        GTEST_SKIP() << "the fonts are not installed: run scripts/setup.sh";
+    FcConfig* before = FcConfigReference(nullptr);
+    struct Case {
+        const char* name;
+        bool packedBeside;
+        QStringList listedAfterTheSecondStart;
+    };
+    const Case cases[] = {
+        {"unpacked faces", false, {QStringLiteral("Petaluma Script")}},
+        {"a packed face beside its unpacked file", true, {}},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir folder;
+        ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("fonts")));
+        const QString fonts = QDir(folder.path()).absoluteFilePath(QStringLiteral("fonts"));
+        ASSERT_TRUE(QFile::copy(script, fonts + QStringLiteral("/petalumascript.otf")));
+        if (c.packedBeside)
+            ASSERT_TRUE(QFile::copy(script, fonts + QStringLiteral("/petalumascript.woff")));
+        qputenv("VARNEL_ASSET_DIR", folder.path().toUtf8());
+
+        prepareFontLibrary();
+        EXPECT_EQ(fontconfigFamiliesBelow(fonts), QStringList()) << c.name << ": no cache yet";
+        cacheBundledFonts();
+        prepareFontLibrary();
+        EXPECT_EQ(fontconfigFamiliesBelow(fonts), c.listedAfterTheSecondStart) << c.name;
+
+        qunsetenv("VARNEL_ASSET_DIR");
+        FcDirCacheUnlink(reinterpret_cast<const FcChar8*>(QFile::encodeName(fonts).constData()), nullptr);
+        FcConfigSetCurrent(before);
+    }
+    FcConfigDestroy(before);
 }
 
 }  // namespace assets_test

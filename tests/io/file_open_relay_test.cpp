@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QDir>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -249,6 +252,57 @@ TEST_F(LocalSocketRelayTest, AConnectionThatNeverFinishesIsDroppedAfterFiveSecon
     EXPECT_TRUE(droppedByTheRelay(*client));
     EXPECT_EQ(LogCapture::lines(), QStringList{u"[FileOpen] Verbindung ohne Abschluss getrennt"_s});
     EXPECT_EQ(received, QStringList{});
+}
+
+// A program of the version before, which listened through Qt's local server, still takes the files of
+// a new start: the same socket name and the same bytes on the wire.
+TEST_F(LocalSocketRelayTest, AProgramListeningThroughQtsLocalServerGetsTheSameBytes)
+{
+    QLocalServer earlier;
+    earlier.setSocketOptions(QLocalServer::UserAccessOption);
+    ASSERT_TRUE(earlier.listen(name)) << earlier.errorString().toStdString();
+    QByteArray bytes;
+    bool closed = false;
+    QObject::connect(&earlier, &QLocalServer::newConnection, &earlier, [&] {
+        QLocalSocket* socket = earlier.nextPendingConnection();
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, [&, socket] { bytes += socket->readAll(); });
+        QObject::connect(socket, &QLocalSocket::disconnected, socket, [&, socket] {
+            bytes += socket->readAll();
+            closed = true;
+        });
+    });
+
+    LocalSocketRelay second(name, scheduler);
+    ASSERT_EQ(second.start({songA, songB}, {}), FileOpenRelay::Start::handedOver);
+    ASSERT_TRUE(processUntil([&] { return closed; }));
+    EXPECT_EQ(bytes, "VRNOPEN1" + frame(songA.toUtf8()) + frame(songB.toUtf8()));
+}
+
+// The socket file appears owner-only under its name and nothing else is left beside it; when the
+// receiving program ends, the name is free again and the next start receives.
+TEST_F(LocalSocketRelayTest, TheSocketFileComesAndGoesWithTheReceiver)
+{
+    {
+        LocalSocketRelay running(name, scheduler);
+        ASSERT_EQ(running.start({}, collect()), FileOpenRelay::Start::receiving);
+        QStringList beside = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        beside.removeAll(u"open.sock.lock"_s);
+        EXPECT_EQ(beside, (QStringList{u"A.vrn"_s, u"B.musicxml"_s, u"open.sock"_s}));
+    }
+    EXPECT_FALSE(QFileInfo::exists(name));
+    LocalSocketRelay next(name, scheduler);
+    EXPECT_EQ(next.start({songA}, collect()), FileOpenRelay::Start::receiving);
+}
+
+// A name that cannot be a socket address (too long) leaves the program running alone, with the reason
+// in the log, instead of failing its start.
+TEST_F(LocalSocketRelayTest, ANameTooLongForASocketRunsAlone)
+{
+    const QString tooLong = dir.path() + u'/' + QString(200, u'n') + u".sock"_s;
+    LogCapture log;
+    LocalSocketRelay relay(tooLong, scheduler);
+    EXPECT_EQ(relay.start({songA}, collect()), FileOpenRelay::Start::alone);
+    EXPECT_EQ(LogCapture::startingWith(u"[FileOpen] Empfang nicht möglich: "_s).size(), 1);
 }
 
 TEST(LocalSocketRelayName, IsPrivateToTheUser)

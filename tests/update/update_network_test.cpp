@@ -4,6 +4,8 @@
 #include "settings/fake_preferences_store.h"
 #include "support/qstring_printer.h"
 #include "update/loopback_https.h"
+#include "update/https/qt_https_client.h"
+#include "update/https_module.h"
 #include "update/update_controller.h"
 
 #include <QCoreApplication>
@@ -81,7 +83,7 @@ protected:
         auto p = std::make_unique<QtUpdatePlatform>(
             clock, UpdateSite{QStringLiteral("127.0.0.1"), server->port(), QStringLiteral("Varnel Test"), {}},
             std::move(installer), limits);
-        p->setTls(tls);
+        p->setHttpsClient(std::make_unique<QtHttpsClient>(clock, tls));
         p->setDownloadRoot(downloads.path());
         return p;
     }
@@ -205,7 +207,7 @@ TEST_F(UpdateNetwork, NoServerNoAnswer)
     server.reset();
     auto p = std::make_unique<QtUpdatePlatform>(
         clock, UpdateSite{QStringLiteral("127.0.0.1"), port, {}, {}}, std::make_unique<UnsupportedInstaller>());
-    p->setTls(certs_->clientTls());
+    p->setHttpsClient(std::make_unique<QtHttpsClient>(clock, certs_->clientTls()));
     const ManifestFetch f = fetch(*p);
     EXPECT_FALSE(f.body);
     EXPECT_FALSE(f.answered);
@@ -423,5 +425,55 @@ TEST(UpdateTestMode, ALocalManifestAndALocalInstallerInTestBuilds)
     EXPECT_EQ(controller.status(), UpdateStatus::noInfo);
 }
 #endif
+
+// The program's own way to the network: the module opened from its file, trusting an authority named
+// by its PEM file, fetches the manifest as the linked-in client does.
+TEST_F(UpdateNetwork, TheModuleFetchesTheManifestAsTheProgramOpensIt)
+{
+    server->routes[QStringLiteral("/version-windows.json")] = LoopbackRoute::of("{\"build\": 7}");
+    QString error;
+    std::unique_ptr<HttpsClient> client = openHttpsClient(QStringLiteral(VARNEL_TEST_HTTPS_MODULE), clock,
+                                                          {certs_->authorityPath()}, &error);
+    ASSERT_NE(client, nullptr) << error.toStdString();
+    auto p = std::make_unique<QtUpdatePlatform>(
+        clock, UpdateSite{QStringLiteral("127.0.0.1"), server->port(), {}, {}}, std::make_unique<UnsupportedInstaller>());
+    p->setHttpsClient(std::move(client));
+    const ManifestFetch f = fetch(*p);
+    ASSERT_TRUE(f.body) << f.error.toStdString();
+    EXPECT_EQ(*f.body, "{\"build\": 7}");
+}
+
+// Without the module there is no client, and the reason says why; a bare file name is never looked
+// for along the library search path.
+TEST(UpdateHttpsModule, AMissingModuleLeavesTheCheckWithoutAnswer)
+{
+    FakeScheduler clock;
+    QString error;
+    EXPECT_EQ(openHttpsClient(QStringLiteral("/no/such/folder/libvarnel_https.so"), clock, {}, &error), nullptr);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Netzwerkmodul nicht ladbar: "))) << error.toStdString();
+    EXPECT_EQ(openHttpsClient(QFileInfo(QStringLiteral(VARNEL_TEST_HTTPS_MODULE)).fileName(), clock, {}, &error), nullptr);
+    EXPECT_EQ(error, QStringLiteral("Netzwerkmodul nicht gefunden"));
+
+}
+
+// Where the program finds the module: beside it in a build tree, below the prefix when installed.
+TEST(UpdateHttpsModule, IsFoundBesideTheProgramOrBelowItsPrefix)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString file = QFileInfo(QStringLiteral(VARNEL_TEST_HTTPS_MODULE)).fileName();
+    const QString build = root.filePath(QStringLiteral("build"));
+    const QString installed = root.filePath(QStringLiteral("prefix/" VARNEL_MODULES_BELOW_PREFIX));
+    QDir().mkpath(build);
+    QDir().mkpath(installed);
+    QDir().mkpath(root.filePath(QStringLiteral("prefix/bin")));
+    QDir().mkpath(root.filePath(QStringLiteral("empty/bin")));
+    QFile(build + u'/' + file).open(QIODevice::WriteOnly);
+    QFile(installed + u'/' + file).open(QIODevice::WriteOnly);
+
+    EXPECT_EQ(httpsModuleNear(build), build + u'/' + file);
+    EXPECT_EQ(httpsModuleNear(root.filePath(QStringLiteral("prefix/bin"))), installed + u'/' + file);
+    EXPECT_EQ(httpsModuleNear(root.filePath(QStringLiteral("empty/bin"))), QString());
+}
 
 } // namespace update_network_test
