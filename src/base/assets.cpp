@@ -74,7 +74,12 @@ std::optional<QString> readTextAsset(const QString& assetPath)
 
 namespace {
 
-// The faces of the first frame, by file name without its extension.
+// The faces of the first frame, by file name without its extension: the ones the window measures its
+// text with while it is built beneath the splash. The interface face keeps its italics (section
+// labels and jump texts are laid out in them), Bravura Text draws the tool bars' symbols and Petaluma
+// Script the wordmark and the handwritten chords. The notes' own faces (Bravura, Petaluma, Sebastian)
+// are read only when the sheet paints, which the splash's first frame never lets it do: they come with
+// the others, Bravura alone being a fifth of the registering time.
 bool shownInFirstFrame(const QString& baseName)
 {
     static const QStringList kFaces{
@@ -82,9 +87,8 @@ bool shownInFirstFrame(const QString& baseName)
         QStringLiteral("IBMPlexSans-Medium"),   QStringLiteral("IBMPlexSans-MediumItalic"),
         QStringLiteral("IBMPlexSans-SemiBold"), QStringLiteral("IBMPlexSans-SemiBoldItalic"),
         QStringLiteral("IBMPlexSans-Bold"),     QStringLiteral("IBMPlexSans-BoldItalic"),
-        QStringLiteral("IBMPlexMono-Regular"),  QStringLiteral("bravura"),
-        QStringLiteral("bravuratext"),          QStringLiteral("sebastian"),
-        QStringLiteral("petaluma"),             QStringLiteral("petalumascript"),
+        QStringLiteral("IBMPlexMono-Regular"),  QStringLiteral("bravuratext"),
+        QStringLiteral("petalumascript"),
     };
     return kFaces.contains(baseName, Qt::CaseInsensitive);
 }

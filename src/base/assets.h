@@ -32,9 +32,10 @@ void prepareFontLibrary();
 // on the screen.
 void cacheBundledFonts();
 
-// The bundled fonts in two parts: the faces the window's first frame can show (the interface's face
-// in the weights it uses, the status bar's, the music fonts, the handwritten faces and the wordmark's
-// script), which the program loads before it makes its window, and the others, which follow once the
+// The bundled fonts in two parts: the faces the window measures its text with while it is built
+// beneath the splash (the interface's face in the weights it uses, the status bar's, the tool bars'
+// symbol face and the handwritten script of the wordmark and the chords), which the program loads
+// before it makes its window, and the others, the notes' faces among them, which follow once the
 // window is on the screen.
 enum class BundledFonts { firstFrame, rest, all };
 

@@ -31,22 +31,27 @@ TEST(Assets, BundledFontsRegisterUnderTheirFamilies)
     EXPECT_EQ(QFontInfo(QFont(QStringLiteral("PetalumaScript"))).family(), QStringLiteral("Petaluma Script"));
 }
 
-// The program loads the faces its first frame can show before it makes the window, the others
-// after the frame: the interface's face in its weights, the status bar's, the music fonts and the
-// handwritten ones first; IBM Plex Serif and Plex Sans's light weights later.
+// The program loads the faces the window measures while it is built beneath the splash before it
+// makes the window, the others after the first frame: the interface's face in its weights and
+// italics, the status bar's, the tool bars' symbol face and the handwritten script first; the notes'
+// faces, read only when the sheet paints, IBM Plex Serif and Plex Sans's light weights later.
 TEST(Assets, TheFirstFramesFacesComeFirstAndTheOthersLater)
 {
     SKIP_WITHOUT_BUNDLED_FONTS();
     QFontDatabase::removeAllApplicationFonts();
     EXPECT_GT(loadBundledFonts(BundledFonts::firstFrame), 0);
     const QStringList first = QFontDatabase::families();
-    for (const char* family : {"Bravura", "Bravura Text", "Petaluma", "Petaluma Script", "Sebastian", "IBM Plex Sans",
-                               "IBM Plex Mono"})
+    for (const char* family : {"Bravura Text", "Petaluma Script", "IBM Plex Sans", "IBM Plex Mono"})
         EXPECT_TRUE(first.contains(QString::fromLatin1(family))) << family;
-    EXPECT_FALSE(first.contains(QStringLiteral("IBM Plex Serif")));
-    EXPECT_FALSE(QFontDatabase::styles(QStringLiteral("IBM Plex Sans")).contains(QStringLiteral("Light")));
+    for (const char* family : {"Bravura", "Petaluma", "Sebastian", "IBM Plex Serif"})
+        EXPECT_FALSE(first.contains(QString::fromLatin1(family))) << family;
+    const QStringList sansStyles = QFontDatabase::styles(QStringLiteral("IBM Plex Sans"));
+    for (const char* style : {"Regular", "Medium", "SemiBold", "Bold", "Italic", "SemiBold Italic", "Bold Italic"})
+        EXPECT_TRUE(sansStyles.contains(QString::fromLatin1(style))) << style;
+    EXPECT_FALSE(sansStyles.contains(QStringLiteral("Light")));
     EXPECT_GT(loadBundledFonts(BundledFonts::rest), 0);
-    EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("IBM Plex Serif")));
+    for (const char* family : {"Bravura", "Petaluma", "Sebastian", "IBM Plex Serif"})
+        EXPECT_TRUE(QFontDatabase::families().contains(QString::fromLatin1(family))) << family;
     EXPECT_TRUE(QFontDatabase::styles(QStringLiteral("IBM Plex Sans")).contains(QStringLiteral("Light")));
 }
 

@@ -172,8 +172,10 @@ void HelpMarker::setHint(const QString& hint)
     if (hint == hint_)
         return;
     hint_ = hint;
-    resize(sizeHint());
-    update();
+    if (help_.active()) {
+        resize(sizeHint());
+        update();
+    }
 }
 
 QSize HelpMarker::sizeHint() const
@@ -183,12 +185,16 @@ QSize HelpMarker::sizeHint() const
 
 void HelpMarker::sync()
 {
-    if (!help_.active())
+    if (!help_.active()) {
         endDrag();
+        hide();
+        return;
+    }
+    // Measured when it shows: hidden, as it is all the time outside help mode, it needs no size, and
+    // its faces need not be loaded before the window's first frame.
     resize(sizeHint());
-    setVisible(help_.active());
-    if (help_.active())
-        raise();
+    show();
+    raise();
 }
 
 void HelpMarker::paintEvent(QPaintEvent*)

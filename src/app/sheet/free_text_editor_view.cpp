@@ -29,6 +29,19 @@ QRectF editorArea(const free_text_boxes::EditorPlace& place)
 
 FreeTextEditor::FreeTextEditor(SheetCanvas* canvas, PageSheetState& page) : QObject(canvas), canvas_(canvas), page_(page)
 {
+    canvas_->installEventFilter(this);
+    page_.freeTextOps().requestEditorFocus = [this] {
+        if (field_ && field_->isVisible())
+            field_->setFocus(Qt::OtherFocusReason);
+    };
+}
+
+QPlainTextEdit* FreeTextEditor::ensureField()
+{
+    // Made when a text is first edited: a text field with a style sheet of its own is among the
+    // dearer views to make and polish, and most pages never edit a free text.
+    if (field_)
+        return field_;
     field_ = new QPlainTextEdit(canvas_);
     field_->setObjectName(QStringLiteral("FreeTextEdit"));
     field_->setFrameShape(QFrame::NoFrame);
@@ -42,17 +55,13 @@ FreeTextEditor::FreeTextEditor(SheetCanvas* canvas, PageSheetState& page) : QObj
         QStringLiteral("QPlainTextEdit { background: transparent; color: #1A1A1A; border: none; padding: 0px; }"));
     field_->hide();
     field_->installEventFilter(this);
-    canvas_->installEventFilter(this);
     connect(field_, &QPlainTextEdit::textChanged, this, [this] {
         if (settingText_ || !shown_)
             return;
         page_.freeTextOps().setEditorText(field_->toPlainText());
         place();
     });
-    page_.freeTextOps().requestEditorFocus = [this] {
-        if (field_ && field_->isVisible())
-            field_->setFocus(Qt::OtherFocusReason);
-    };
+    return field_;
 }
 
 FreeTextEditor::~FreeTextEditor()
@@ -72,12 +81,15 @@ void FreeTextEditor::follow()
     shown_ = id;
     if (!id) {
         setPlace(std::nullopt);
+        if (!field_)
+            return;
         const bool hadFocus = field_->hasFocus();
         field_->hide();
         if (hadFocus)
             canvas_->setFocus(Qt::OtherFocusReason);
         return;
     }
+    ensureField();
     settingText_ = true;
     field_->setPlainText(page_.freeTextOps().editorText());
     settingText_ = false;
@@ -111,9 +123,11 @@ void FreeTextEditor::place()
                 text = &t;
     if (!text) {
         setPlace(std::nullopt);
-        field_->hide();
+        if (field_)
+            field_->hide();
         return;
     }
+    ensureField();
     const QPointF anchor = page_.freeTextOps().resolveFreeTextPosition(*text);
     setPlace(free_text_boxes::editorPlace(metrics_, *text, anchor, field_->toPlainText()));
     const double z = canvas_->scale();

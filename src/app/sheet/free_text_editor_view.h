@@ -24,6 +24,7 @@ public:
     FreeTextEditor(SheetCanvas* canvas, PageSheetState& page);
     ~FreeTextEditor() override;
 
+    // The text field; none until a text is first edited.
     QPlainTextEdit* field() const { return field_; }
     bool open() const { return shown_.has_value(); }
     // The page's edited text changed, or the layout did: open, move or close the field.
@@ -35,6 +36,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QPlainTextEdit* ensureField();
     void place();
     void setPlace(std::optional<free_text_boxes::EditorPlace> place);
 

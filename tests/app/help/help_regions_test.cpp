@@ -92,11 +92,20 @@ TEST_F(HelpWindowFixture, FramesAndTheMarkerShowOnlyInHelpMode)
     help.toggle();
     EXPECT_TRUE(frames.isVisible());
     EXPECT_TRUE(marker.isVisible());
-    // The resting marker carries its hint under the "?".
+    // The resting marker carries its hint under the "?", and is as big as its glyph.
     EXPECT_GT(marker.sizeHint().height(), MarkerGlyph{}.size(QString()).height());
+    EXPECT_EQ(marker.size(), marker.sizeHint());
     help.deactivate();
     EXPECT_FALSE(frames.isVisible());
     EXPECT_FALSE(marker.isVisible());
+    // A hint changed while the marker is hidden (a new interface language) sizes it when it shows
+    // again: a longer hint, a wider marker.
+    const int shortWidth = marker.sizeHint().width();
+    marker.setHint(u"Drag me onto whatever you want explained…"_s);
+    help.toggle();
+    EXPECT_TRUE(marker.isVisible());
+    EXPECT_GT(marker.width(), shortWidth);
+    EXPECT_EQ(marker.size(), marker.sizeHint());
 }
 
 TEST_F(HelpWindowFixture, TheMarkerDroppedOnAChordZoneOpensItsPageAndEndsHelpMode)

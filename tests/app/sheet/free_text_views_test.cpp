@@ -47,7 +47,9 @@ TEST_F(FreeTextViewsTest, TheToolPlacesATextThatIsTypedWithALineBreakAndCommitte
     ASSERT_TRUE(tab->textToolController.active());
     sendMouse(QEvent::MouseMove, widgetAt(overBar1()), Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(page->cursor().shape(), Qt::BlankCursor) << "the tool's glyph stands in for the pointer";
+    EXPECT_EQ(field(), nullptr) << "the text field is made when a text is first edited";
     click(widgetAt(overBar1()));
+    ASSERT_NE(field(), nullptr);
     ASSERT_TRUE(field()->isVisible());
     EXPECT_TRUE(field()->hasFocus());
     QTest::keyClicks(field(), QStringLiteral("rit."));
