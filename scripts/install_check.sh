@@ -6,6 +6,10 @@
 # Usage: scripts/install_check.sh <build folder with the program built>
 set -euo pipefail
 build=$(cd "${1:?usage: install_check.sh <build folder>}" && pwd)
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# A sanitized build reports at its end what the system libraries it uses keep for good (the font
+# configuration a start reads on a thread of its own, the session bus): not the program's leaks.
+export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp"
 work=$(mktemp -d /tmp/varnel-install-check.XXXXXX)
 pids=()
 cleanup() {
