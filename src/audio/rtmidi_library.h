@@ -12,6 +12,7 @@
     X(rtmidi_in_create) X(rtmidi_in_free) X(rtmidi_get_port_count) X(rtmidi_get_port_name) X(rtmidi_open_port) \
     X(rtmidi_close_port) X(rtmidi_in_set_callback) X(rtmidi_in_ignore_types)
 
+// Not "RtMidiApi": RtMidi's C header names its enum of back ends so.
 struct RtMidiApiTable {
     VARNEL_RTMIDI_FUNCTIONS(VARNEL_RUNTIME_FUNCTION)
 };

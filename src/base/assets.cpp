@@ -93,9 +93,26 @@ bool shownInFirstFrame(const QString& baseName)
     return kFaces.contains(baseName, Qt::CaseInsensitive);
 }
 
-}  // namespace
-
-namespace {
+// Registers the faces of `which` among the folder's files with the application; returns how many.
+int registerFaces(const QDir& fonts, const QStringList& files, BundledFonts which)
+{
+    int loaded = 0;
+    for (const QString& f : files) {
+        const QFileInfo file(fonts.filePath(f));
+        const QString name = file.completeBaseName();
+        // A face setup has unpacked is loaded from its unpacked file.
+        if (file.suffix() == QLatin1String("woff") &&
+            (fonts.exists(name + QStringLiteral(".ttf")) || fonts.exists(name + QStringLiteral(".otf"))))
+            continue;
+        if (which != BundledFonts::all && shownInFirstFrame(name) != (which == BundledFonts::firstFrame))
+            continue;
+        if (QFontDatabase::addApplicationFont(file.filePath()) >= 0)
+            ++loaded;
+        else
+            qWarning().noquote() << "[Assets] could not load font" << f;
+    }
+    return loaded;
+}
 
 // Set once the bundled folder is part of fontconfig's own font list, read from its cache.
 std::atomic<bool> bundledFolderInFontList{false};
@@ -173,27 +190,11 @@ int loadBundledFonts(BundledFonts which)
         fonts.entryList({QStringLiteral("*.otf"), QStringLiteral("*.ttf"), QStringLiteral("*.woff")}, QDir::Files);
     if (files.isEmpty())
         qWarning().noquote() << "[Assets] no fonts in" << fonts.absolutePath();
-    int loaded = 0;
     // Listed by fontconfig with the system's fonts (prepareFontLibrary), every face is there already.
-    if (bundledFolderInFontList) {
-        if (which == BundledFonts::rest)
-            return 0;
-        loaded = int(files.size());
-    }
-    for (const QString& f : bundledFolderInFontList ? QStringList() : files) {
-        const QFileInfo file(fonts.filePath(f));
-        const QString name = file.completeBaseName();
-        // A face setup has unpacked is loaded from its unpacked file.
-        if (file.suffix() == QLatin1String("woff") &&
-            (fonts.exists(name + QStringLiteral(".ttf")) || fonts.exists(name + QStringLiteral(".otf"))))
-            continue;
-        if (which != BundledFonts::all && shownInFirstFrame(name) != (which == BundledFonts::firstFrame))
-            continue;
-        if (QFontDatabase::addApplicationFont(file.filePath()) >= 0)
-            ++loaded;
-        else
-            qWarning().noquote() << "[Assets] could not load font" << f;
-    }
+    const bool listed = bundledFolderInFontList;
+    if (listed && which == BundledFonts::rest)
+        return 0;
+    const int loaded = listed ? int(files.size()) : registerFaces(fonts, files, which);
     if (which == BundledFonts::rest)
         return loaded;
     // The program names some fonts by their PostScript-style names; the files carry spaced family

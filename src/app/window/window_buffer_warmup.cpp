@@ -6,8 +6,6 @@
 #include <QRegion>
 #include <QWidget>
 
-#include <cstddef>
-
 namespace {
 constexpr qsizetype pageBytes = 4096;
 
