@@ -1,11 +1,12 @@
-// From the program's start to its first frame, as far as the program's own code takes it: the
-// faces the first frame shows registered (loadBundledFonts), the root with its settings
-// controller, the splash gate, the main window's state with its first tab and services, its views
-// and the first sheet page built beneath the splash, the window shown and its first frame painted
-// by the event loop (the splash; the offscreen platform stands in for the X server). The process's
-// start and the application object are left out: they are made once, and the outside timer
-// (scripts/latency.sh) measures the whole start. The clock stands still: nothing that waits for a
-// later frame runs.
+// From the program's start to its first frame, as far as the program's own code takes it, in two
+// parts. FacesAndSplashToFirstFrame: the faces the first frame shows registered (loadBundledFonts),
+// the root with its settings controller, the theme and the splash gate, the window shown and its
+// first frame painted by the event loop (the splash; the offscreen platform stands in for the X
+// server). MainWindowBuiltBeneathTheSplash: what the program does once that frame is on the screen,
+// the main window's state with its first tab and services, its views and the first sheet page built
+// beneath the splash. The process's start and the application object are left out: they are made
+// once, and the outside timer (scripts/latency.sh) measures the whole start. The clock stands still:
+// nothing that waits for a later frame runs.
 
 #include "app/window/varnel_app.h"
 #include "base/assets.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-void BM_FirstFrameFacesAndMainWindowToFirstFrame(benchmark::State& state)
+void BM_FacesAndSplashToFirstFrame(benchmark::State& state)
 {
     benchApplication();
     // A user's start past the language prompt, the tutorial and the update check as they come.
@@ -39,7 +40,30 @@ void BM_FirstFrameFacesAndMainWindowToFirstFrame(benchmark::State& state)
         root.emplace(settings, [](const AppSettings&) {}, clock);
         root->frame()->show();
         QApplication::processEvents();
+        state.PauseTiming();
+        root->frame()->hide();
+        root.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_MainWindowBuiltBeneathTheSplash(benchmark::State& state)
+{
+    benchApplication();
+    AppSettings settings;
+    settings.languagePrompted = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFontDatabase::removeAllApplicationFonts();
+        FakeScheduler clock;
+        std::optional<VarnelApp> root;
+        loadBundledFonts(BundledFonts::firstFrame);
+        root.emplace(settings, [](const AppSettings&) {}, clock);
+        root->frame()->show();
+        QApplication::processEvents();
+        state.ResumeTiming();
         benchmark::DoNotOptimize(root->shell());
+        QApplication::processEvents();
         state.PauseTiming();
         root->frame()->hide();
         root.reset();
@@ -49,4 +73,5 @@ void BM_FirstFrameFacesAndMainWindowToFirstFrame(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_FirstFrameFacesAndMainWindowToFirstFrame)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FacesAndSplashToFirstFrame)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainWindowBuiltBeneathTheSplash)->Iterations(10)->Unit(benchmark::kMillisecond);

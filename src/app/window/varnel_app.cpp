@@ -46,16 +46,31 @@ VarnelApp::VarnelApp(const AppSettings& loaded, SaveFn save, Scheduler& schedule
     auto* layout = new QVBoxLayout(frame_);
     layout->setContentsMargins(0, 0, 0, 0);
     gate_ = new SplashGate(scheduler_, frame_);
-    shell_ = new QvAppShell(*context_, gate_);
-    gate_->setChild(shell_);
     layout->addWidget(gate_);
+    // The first frame is the splash alone: the main window beneath it is made once that frame is on
+    // the screen, while the splash still shows, rather than before the window can appear.
+    gate_->firstFrame().then([this, alive = std::weak_ptr<bool>(alive_)](const Done&) {
+        if (alive.lock())
+            shell();
+    });
 
     connect(settings_.get(), &Observable::changed, this, &VarnelApp::rebuildFrame);
     buffer.wait();
 }
 
+QvAppShell* VarnelApp::shell()
+{
+    if (!shell_ && gate_) {
+        shell_ = new QvAppShell(*context_, gate_);
+        gate_->setChild(shell_);
+    }
+    return shell_;
+}
+
 VarnelApp::~VarnelApp()
 {
+    // The splash gate completes its first frame as it goes: nothing is built for a closing window.
+    alive_.reset();
     fade_.stop();
     delete frame_;
     // The settings controller goes first, then the status pill's.

@@ -39,7 +39,8 @@ public:
     AppContext& context() { return *context_; }
     QWidget* frame() const { return frame_; }
     SplashGate* gate() const { return gate_; }
-    QvAppShell* shell() const { return shell_; }
+    // The main window beneath the splash: made after the first frame, or here when asked for first.
+    QvAppShell* shell();
     const QvTheme& theme() const { return theme_; }
     int frameBuilds() const { return frameBuilds_; }
 
@@ -53,6 +54,7 @@ private:
     QPointer<QWidget> frame_;
     SplashGate* gate_ = nullptr;
     QvAppShell* shell_ = nullptr;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     QvTheme theme_;
     int frameBuilds_ = 0;
     QLabel* crossFade_ = nullptr;

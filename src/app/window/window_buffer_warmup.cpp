@@ -6,11 +6,23 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <sys/mman.h>
+
+#include <cstdint>
+
 namespace {
 constexpr qsizetype pageBytes = 4096;
 
 void touchEveryPage(uchar* bits, qsizetype bytes)
 {
+#ifdef MADV_POPULATE_WRITE
+    // One call maps every page, far cheaper than a fault per page where faults are dear (in a virtual
+    // machine above all); the writes below then find them mapped. A kernel without it refuses the
+    // call, and the writes take the faults as before.
+    const auto first = reinterpret_cast<std::uintptr_t>(bits) & ~std::uintptr_t(pageBytes - 1);
+    madvise(reinterpret_cast<void*>(first), reinterpret_cast<std::uintptr_t>(bits) + bytes - first,
+            MADV_POPULATE_WRITE);
+#endif
     for (qsizetype at = 0; at < bytes; at += pageBytes)
         bits[at] = 0;
     if (bytes > 0)

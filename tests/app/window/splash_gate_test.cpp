@@ -173,6 +173,50 @@ TEST(VarnelApp, SchemeChangeRebuildsTheFrameWithoutRestartingTheSplash)
     EXPECT_TRUE(root.shell()->statusOverlay() != nullptr);
 }
 
+// The window appears with the splash alone; the main window is made beneath it once that first frame
+// is on the screen, or at once when something asks for it first. A window closed before its first
+// frame makes none.
+TEST(VarnelApp, TheMainWindowIsMadeBeneathTheSplashAfterTheFirstFrame)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    FakeScheduler clock;
+    AppSettings loaded;
+    loaded.languagePrompted = true;
+    // The gate's layers, bottom to top.
+    const auto layers = [](const VarnelApp& root) {
+        return root.gate()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    };
+    {
+        VarnelApp root(loaded, [](const AppSettings&) {}, clock);
+        ASSERT_NE(root.gate()->splash(), nullptr);
+        EXPECT_EQ(layers(root), QWidgetList{root.gate()->splash()});
+        root.frame()->show();
+        QApplication::processEvents();
+        EXPECT_EQ(layers(root), QWidgetList{root.gate()->splash()}) << "not inside the first frame";
+        clock.flush();
+        QWidget* shell = root.shell();
+        EXPECT_EQ(layers(root), (QWidgetList{shell, root.gate()->splash()})) << "beneath the splash";
+        EXPECT_TRUE(shell->isVisible());
+        EXPECT_TRUE(root.gate()->splash()->isVisible());
+    }
+    {
+        VarnelApp root(loaded, [](const AppSettings&) {}, clock);
+        QWidget* asked = root.shell();
+        EXPECT_EQ(layers(root), (QWidgetList{asked, root.gate()->splash()}));
+        root.frame()->show();
+        QApplication::processEvents();
+        clock.flush();
+        EXPECT_EQ(layers(root), (QWidgetList{asked, root.gate()->splash()})) << "made once";
+    }
+    {
+        VarnelApp root(loaded, [](const AppSettings&) {}, clock);
+        root.frame()->show();
+        QApplication::processEvents();
+        // Closed before the first frame's turn came: the gate completes it as it goes.
+    }
+    clock.flush();
+}
+
 // The frame's views have the theme's font whether they were made before or after it came, and a
 // scheme change there and back leaves every view's font and size as they were at the start. A font
 // from before the theme stands in the application when the frame is made, as it does in the program.
@@ -193,6 +237,8 @@ TEST(VarnelApp, EveryViewHasTheThemesFontAtTheStartAndAfterASchemeChange)
         loaded.schemeName = QvSchemeName::hell;
         VarnelApp root(loaded, [](const AppSettings&) {}, clock);
         root.frame()->show();
+        // The first frame is painted; the main window is then made beneath the splash.
+        QApplication::processEvents();
         clock.advance(1s);
         const QStringList themeFamilies = root.theme().font().families();
         struct Seen {
