@@ -24,25 +24,41 @@
 
 namespace {
 
+// A user's start past the language prompt, the tutorial and the update check as they come.
+AppSettings startSettings()
+{
+    AppSettings settings;
+    settings.languagePrompted = true;
+    return settings;
+}
+
+// The start up to the splash's first frame: its faces, the root, the window shown and painted.
+void toFirstFrame(std::optional<VarnelApp>& root, FakeScheduler& clock)
+{
+    loadBundledFonts(BundledFonts::firstFrame);
+    root.emplace(startSettings(), [](const AppSettings&) {}, clock);
+    root->frame()->show();
+    QApplication::processEvents();
+}
+
+void close(std::optional<VarnelApp>& root)
+{
+    root->frame()->hide();
+    root.reset();
+}
+
 void BM_FacesAndSplashToFirstFrame(benchmark::State& state)
 {
     benchApplication();
-    // A user's start past the language prompt, the tutorial and the update check as they come.
-    AppSettings settings;
-    settings.languagePrompted = true;
     for (auto _ : state) {
         state.PauseTiming();
         QFontDatabase::removeAllApplicationFonts();
         FakeScheduler clock;
         std::optional<VarnelApp> root;
         state.ResumeTiming();
-        loadBundledFonts(BundledFonts::firstFrame);
-        root.emplace(settings, [](const AppSettings&) {}, clock);
-        root->frame()->show();
-        QApplication::processEvents();
+        toFirstFrame(root, clock);
         state.PauseTiming();
-        root->frame()->hide();
-        root.reset();
+        close(root);
         state.ResumeTiming();
     }
 }
@@ -50,23 +66,17 @@ void BM_FacesAndSplashToFirstFrame(benchmark::State& state)
 void BM_MainWindowBuiltBeneathTheSplash(benchmark::State& state)
 {
     benchApplication();
-    AppSettings settings;
-    settings.languagePrompted = true;
     for (auto _ : state) {
         state.PauseTiming();
         QFontDatabase::removeAllApplicationFonts();
         FakeScheduler clock;
         std::optional<VarnelApp> root;
-        loadBundledFonts(BundledFonts::firstFrame);
-        root.emplace(settings, [](const AppSettings&) {}, clock);
-        root->frame()->show();
-        QApplication::processEvents();
+        toFirstFrame(root, clock);
         state.ResumeTiming();
         benchmark::DoNotOptimize(root->shell());
         QApplication::processEvents();
         state.PauseTiming();
-        root->frame()->hide();
-        root.reset();
+        close(root);
         state.ResumeTiming();
     }
 }
