@@ -79,6 +79,9 @@ QvWordmark::QvWordmark(double size, QWidget* parent) : QWidget(parent), size_(si
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());
+    // The glow's large soft fills are the dearest part of the first frame. Drawn here, while the
+    // window is still being made, the first paint only copies them.
+    cardImage();
 }
 
 double QvWordmark::nameWidth() const
@@ -91,9 +94,8 @@ double QvWordmark::nameWidth() const
 
 QSizeF QvWordmark::cardSize() const
 {
-    const double logoHeight = logo_.isNull() ? 0.0 : logoWidth() * logo_.height() / logo_.width();
     const double contentWidth = std::max(logoWidth(), nameWidth());
-    const double contentHeight = logoHeight + 0.42 * size_ + nameLineHeight();
+    const double contentHeight = logoHeight() + 0.42 * size_ + nameLineHeight();
     return {contentWidth + 2 * 0.517 * size_, contentHeight + 0.448 * size_ + 0.288 * size_};
 }
 
@@ -104,15 +106,25 @@ QSize QvWordmark::sizeHint() const
     return {int(std::ceil(card.width() + 2 * halo)), int(std::ceil(card.height() + 2 * halo))};
 }
 
-void QvWordmark::paintEvent(QPaintEvent*)
+QRectF QvWordmark::cardRect() const
 {
-    QPainter p(this);
+    const QSizeF card = cardSize();
+    return {QPointF((width() - card.width()) / 2, (height() - card.height()) / 2), card};
+}
+
+const QImage& QvWordmark::cardImage()
+{
+    const qreal ratio = devicePixelRatioF();
+    if (!card_.isNull() && card_.devicePixelRatio() == ratio && card_.deviceIndependentSize() == QSizeF(size()))
+        return card_;
+    card_ = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    card_.setDevicePixelRatio(ratio);
+    card_.fill(Qt::transparent);
+    QPainter p(&card_);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QSizeF card = cardSize();
-    const QRectF cardRect(QPointF((width() - card.width()) / 2, (height() - card.height()) / 2), card);
+    const QRectF rect = cardRect();
     const double radius = 0.448 * size_;
-
     // Soft white glow: spread 0.1 × size, fading over 0.45 × size.
     for (int i = 6; i >= 1; --i) {
         const double grow = 0.1 * size_ + 0.45 * size_ * i / 6.0;
@@ -120,25 +132,30 @@ void QvWordmark::paintEvent(QPaintEvent*)
         glow.setAlphaF(glow.alphaF() / 6.0f);
         p.setPen(Qt::NoPen);
         p.setBrush(glow);
-        p.drawRoundedRect(cardRect.adjusted(-grow, -grow, grow, grow), radius + grow, radius + grow);
+        p.drawRoundedRect(rect.adjusted(-grow, -grow, grow, grow), radius + grow, radius + grow);
     }
     p.setBrush(Qt::white);
     p.setPen(QPen(Qt::black, 1.0));
-    p.drawRoundedRect(cardRect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    p.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    if (!logo_.isNull())
+        p.drawImage(QRectF(rect.center().x() - logoWidth() / 2, rect.top() + 0.448 * size_, logoWidth(), logoHeight()),
+                    logo_);
+    return card_;
+}
 
-    double y = cardRect.top() + 0.448 * size_;
-    if (!logo_.isNull()) {
-        const double h = logoWidth() * logo_.height() / logo_.width();
-        p.drawImage(QRectF(cardRect.center().x() - logoWidth() / 2, y, logoWidth(), h), logo_);
-        y += h;
-    }
-    y += 0.42 * size_;
-
+void QvWordmark::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawImage(QPointF(0, 0), cardImage());
+    // The name is set on the window itself, so that it is rendered as every other text is.
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF rect = cardRect();
+    const double y = rect.top() + 0.448 * size_ + logoHeight() + 0.42 * size_;
     const QFont f = nameFont(size_);
     const QFontMetricsF fm(f);
     p.setFont(f);
     p.setPen(Qt::black);
-    double x = cardRect.center().x() - nameWidth() / 2;
+    double x = rect.center().x() - nameWidth() / 2;
     const double baseline = y + (nameLineHeight() - fm.height()) / 2 + fm.ascent();
     p.drawText(QPointF(x, baseline), QStringLiteral("Varnel "));
     x += fm.horizontalAdvance(QStringLiteral("Varnel "));

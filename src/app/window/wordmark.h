@@ -15,6 +15,7 @@ public:
 
     double markSize() const { return size_; }
     double logoWidth() const { return 3.7 * size_; }
+    double logoHeight() const { return logo_.isNull() ? 0.0 : logoWidth() * logo_.height() / logo_.width(); }
     double nameLineHeight() const { return size_; }
     QSizeF cardSize() const;
     QSize sizeHint() const override;
@@ -24,6 +25,10 @@ protected:
 
 private:
     double nameWidth() const;
+    QRectF cardRect() const;
+    // The glow, the card and the logo, kept at the window's pixel ratio.
+    const QImage& cardImage();
     double size_;
     QImage logo_;
+    QImage card_;
 };
