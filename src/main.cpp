@@ -17,6 +17,7 @@
 #include <QDir>
 
 #include <clocale>
+#include <optional>
 #include <thread>
 
 int main(int argc, char** argv)
@@ -35,8 +36,16 @@ int main(int argc, char** argv)
     const std::jthread logo([] { qvLogoImage(); });
     QtScheduler scheduler;
 
-    // A program of this user already running takes the files named here, and this start ends.
     const QStringList files = openableFilesFromArguments(QApplication::arguments(), QDir::currentPath());
+    // A start that names no files never hands over, so its window is made at once: the display
+    // server's side of a new window (clearing its copy of the drawing buffer) is a good part of the
+    // time to the first frame, and it is done while this start checks, loads its fonts and builds its
+    // views. A start with files may end here; its window is made once it stays.
+    std::optional<VarnelAppWindow> window;
+    if (files.isEmpty())
+        window.emplace();
+
+    // A program of this user already running takes the files named here, and this start ends.
     LocalFileOpenHost host(files, scheduler);
     LocalSocketRelay relay(LocalSocketRelay::serverNameForUser(), scheduler);
     if (relay.start(files, [&host](const QString& path) { host.receive(path); }) ==
@@ -48,6 +57,8 @@ int main(int argc, char** argv)
     // whole program: begun here on a thread of its own, it is made while the fonts load and the views
     // are built, and the bridge finds it ready.
     const std::jthread sessionBus([] { QDBusConnection::sessionBus(); });
+    if (!window)
+        window.emplace();
 
     // The window is made with the faces it shows; the others are loaded once it is on the screen.
     fontLibrary.join();
@@ -58,7 +69,7 @@ int main(int argc, char** argv)
     HeldSettingsSave settingsSave([&store](const AppSettings& s) { store.save(s); });
     // Ends after the window, whose first frame may start it.
     std::jthread fontCache;
-    VarnelApp root(store.load(), settingsSave.saveFn(), scheduler, nullptr, &host);
+    VarnelApp root(std::move(*window), store.load(), settingsSave.saveFn(), scheduler, nullptr, &host);
     root.gate()->firstFrame().then([&settingsSave, &fontCache](const Done&) {
         settingsSave.release();
         loadBundledFonts(BundledFonts::rest);

@@ -13,8 +13,26 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
+VarnelAppWindow::VarnelAppWindow() : frame_(std::make_unique<QWidget>())
+{
+    frame_->setAttribute(Qt::WA_DeleteOnClose, false);
+    frame_->setWindowTitle(QStringLiteral("Varnel Pro"));
+    frame_->resize(1400, 900);
+    buffer_ = std::make_unique<WindowBufferWarmup>(frame_.get());
+}
+
+VarnelAppWindow::~VarnelAppWindow() = default;
+VarnelAppWindow::VarnelAppWindow(VarnelAppWindow&&) noexcept = default;
+VarnelAppWindow& VarnelAppWindow::operator=(VarnelAppWindow&&) noexcept = default;
+
 VarnelApp::VarnelApp(const AppSettings& loaded, SaveFn save, Scheduler& scheduler, QObject* parent,
                      FileOpenHost* fileOpenHost)
+    : VarnelApp(VarnelAppWindow(), loaded, std::move(save), scheduler, parent, fileOpenHost)
+{
+}
+
+VarnelApp::VarnelApp(VarnelAppWindow window, const AppSettings& loaded, SaveFn save, Scheduler& scheduler,
+                     QObject* parent, FileOpenHost* fileOpenHost)
     : QObject(parent),
       scheduler_(scheduler),
       status_(std::make_unique<StatusOverlayController>(scheduler)),
@@ -35,12 +53,7 @@ VarnelApp::VarnelApp(const AppSettings& loaded, SaveFn save, Scheduler& schedule
     // Numbers and dates of the frame stay in one locale whatever the interface language.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
-    frame_ = new QWidget;
-    frame_->setAttribute(Qt::WA_DeleteOnClose, false);
-    frame_->setWindowTitle(QStringLiteral("Varnel Pro"));
-    frame_->resize(1400, 900);
-    // The window's buffer is readied while the theme and the views are made.
-    WindowBufferWarmup buffer(frame_);
+    frame_ = window.frame_.release();
     // The theme comes before the views: each is polished once, under the style sheet it keeps.
     rebuildFrame();
     auto* layout = new QVBoxLayout(frame_);
@@ -55,7 +68,9 @@ VarnelApp::VarnelApp(const AppSettings& loaded, SaveFn save, Scheduler& schedule
     });
 
     connect(settings_.get(), &Observable::changed, this, &VarnelApp::rebuildFrame);
-    buffer.wait();
+    // The window's buffer has been readied while the theme and the views were made.
+    if (window.buffer_)
+        window.buffer_->wait();
 }
 
 QvAppShell* VarnelApp::shell()

@@ -18,6 +18,23 @@ class QLabel;
 class QvAppShell;
 class SplashGate;
 class StatusOverlayController;
+class WindowBufferWarmup;
+
+// The application's window before anything is inside it: titled and sized, its native surface made
+// and its drawing buffer being readied. Made as early as the start allows, it has the display server
+// prepare its side of the window while the fonts load and the views are built.
+class VarnelAppWindow {
+public:
+    VarnelAppWindow();
+    ~VarnelAppWindow();
+    VarnelAppWindow(VarnelAppWindow&&) noexcept;
+    VarnelAppWindow& operator=(VarnelAppWindow&&) noexcept;
+
+private:
+    friend class VarnelApp;
+    std::unique_ptr<QWidget> frame_;
+    std::unique_ptr<WindowBufferWarmup> buffer_;
+};
 
 // The root of the interface: owns the settings controller (whose construction applies the scheme,
 // the chord colours and the chord-symbol flags before any view is built) and the status-pill
@@ -32,6 +49,9 @@ public:
 
     VarnelApp(const AppSettings& loaded, SaveFn save, Scheduler& scheduler, QObject* parent = nullptr,
               FileOpenHost* fileOpenHost = nullptr);
+    // Builds into a window made beforehand.
+    VarnelApp(VarnelAppWindow window, const AppSettings& loaded, SaveFn save, Scheduler& scheduler,
+              QObject* parent = nullptr, FileOpenHost* fileOpenHost = nullptr);
     ~VarnelApp() override;
 
     AppSettingsController& settings() { return *settings_; }

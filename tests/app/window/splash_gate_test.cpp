@@ -217,6 +217,28 @@ TEST(VarnelApp, TheMainWindowIsMadeBeneathTheSplashAfterTheFirstFrame)
     clock.flush();
 }
 
+// The start makes the window before the rest (when no files are named): the application builds into
+// that window, which has its native surface already, and owns it from then on. A window made and not
+// used goes with its owner (the test build runs under AddressSanitizer).
+TEST(VarnelApp, BuildsIntoTheWindowMadeBeforehand)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    FakeScheduler clock;
+    AppSettings loaded;
+    loaded.languagePrompted = true;
+    { const VarnelAppWindow unused; }
+    VarnelAppWindow window;
+    VarnelApp root(std::move(window), loaded, [](const AppSettings&) {}, clock);
+    EXPECT_EQ(root.frame()->windowTitle(), QStringLiteral("Varnel Pro"));
+    EXPECT_EQ(root.frame()->size(), QSize(1400, 900));
+    EXPECT_NE(root.frame()->internalWinId(), WId(0));
+    root.frame()->show();
+    QApplication::processEvents();
+    clock.flush();
+    ASSERT_NE(root.shell(), nullptr);
+    EXPECT_TRUE(root.shell()->isVisible());
+}
+
 // The frame's views have the theme's font whether they were made before or after it came, and a
 // scheme change there and back leaves every view's font and size as they were at the start. A font
 // from before the theme stands in the application when the frame is made, as it does in the program.
