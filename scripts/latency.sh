@@ -17,9 +17,12 @@
 #
 #   scripts/latency.sh [PROGRAM]      (default: build/release/varnel; scripts/run.sh builds it)
 #   MEASURES=scroll SIZES=5000 scripts/latency.sh
+#   MEASURES=start RUNS=60 scripts/latency.sh PROGRAM OTHER...
 #
 # The machine is shared: the program runs pinned to CPUS (taskset) and a figure is the median of many
-# runs. Compare two programs in one sitting, one after the other.
+# runs. Compare two programs in one sitting. Given several programs, the start measure takes them in
+# turn, one start each, so that the machine's drift over the sitting falls on all of them alike, and
+# prints a median per program; the other measures time the first program.
 #
 # BUS=session (the default) gives the sitting a D-Bus session bus of its own, as every desktop has;
 # BUS=none leaves the program without one, and the D-Bus library then starts a bus of its own
@@ -28,6 +31,8 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
 program=$(realpath "${1:-$root/build/release/varnel}")
+programs=("$program")
+for other in "${@:2}"; do programs+=("$(realpath "$other")"); done
 runs=${RUNS:-21}
 edits=${EDITS:-30}
 sizes=${SIZES:-500 5000 50000}
@@ -39,7 +44,9 @@ cpus=${CPUS:-2,3}
 work="$root/build/latency"
 mkdir -p "$work/songs"
 
-[ -x "$program" ] || { echo "no program at $program (build it with scripts/run.sh)"; exit 1; }
+for p in "${programs[@]}"; do
+    [ -x "$p" ] || { echo "no program at $p (build it with scripts/run.sh)"; exit 1; }
+done
 tools=${LATENCY_TOOLS:-}
 if [ -z "$tools" ]; then
     for t in "$root/../shared/tools/latency" "$root/../../shared/tools/latency"; do
@@ -134,20 +141,26 @@ else
     unset DBUS_SESSION_BUS_ADDRESS
 fi
 
-echo "program: $program"
+echo "program: ${programs[*]}"
 echo "display $disp, program pinned to CPUs $cpus, D-Bus session bus: $bus"
 
 if has start; then
-    starts=$(mktemp "$work/starts.XXXXXX")
+    starts=()
+    for _ in "${programs[@]}"; do starts+=("$(mktemp "$work/starts.XXXXXX")"); done
     for _ in $(seq "$runs"); do
-        home=$(fresh_home)
-        HOME="$home" XDG_RUNTIME_DIR="$home/run" taskset -c "$cpus" "$work/winstart" -d "$disp" -n "Varnel Pro" -q 400 \
-            -- "$program" >>"$starts" 2>/dev/null || true
-        rm -rf "$home"
+        for k in "${!programs[@]}"; do
+            home=$(fresh_home)
+            HOME="$home" XDG_RUNTIME_DIR="$home/run" taskset -c "$cpus" "$work/winstart" -d "$disp" -n "Varnel Pro" \
+                -q 400 -- "${programs[$k]}" >>"${starts[$k]}" 2>/dev/null || true
+            rm -rf "$home"
+        done
     done
-    echo "start to first painted window: $(sed -n 's/.*paint_ms=\([0-9.]*\).*/\1/p' "$starts" | summary)"
-    echo "start to the window gone quiet: $(sed -n 's/.*settle_ms=\([0-9.]*\).*/\1/p' "$starts" | summary)"
-    rm -f "$starts"
+    for k in "${!programs[@]}"; do
+        [ ${#programs[@]} -gt 1 ] && echo "${programs[$k]}:"
+        echo "start to first painted window: $(sed -n 's/.*paint_ms=\([0-9.]*\).*/\1/p' "${starts[$k]}" | summary)"
+        echo "start to the window gone quiet: $(sed -n 's/.*settle_ms=\([0-9.]*\).*/\1/p' "${starts[$k]}" | summary)"
+        rm -f "${starts[$k]}"
+    done
 fi
 
 # Starts the program on a song in a fresh home and waits until the song is shown and SECONDS more
