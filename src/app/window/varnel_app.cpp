@@ -23,7 +23,6 @@ VarnelAppWindow::VarnelAppWindow() : frame_(std::make_unique<QWidget>())
 
 VarnelAppWindow::~VarnelAppWindow() = default;
 VarnelAppWindow::VarnelAppWindow(VarnelAppWindow&&) noexcept = default;
-VarnelAppWindow& VarnelAppWindow::operator=(VarnelAppWindow&&) noexcept = default;
 
 VarnelApp::VarnelApp(const AppSettings& loaded, SaveFn save, Scheduler& scheduler, QObject* parent,
                      FileOpenHost* fileOpenHost)
@@ -69,8 +68,7 @@ VarnelApp::VarnelApp(VarnelAppWindow window, const AppSettings& loaded, SaveFn s
 
     connect(settings_.get(), &Observable::changed, this, &VarnelApp::rebuildFrame);
     // The window's buffer has been readied while the theme and the views were made.
-    if (window.buffer_)
-        window.buffer_->wait();
+    window.buffer_->wait();
 }
 
 QvAppShell* VarnelApp::shell()

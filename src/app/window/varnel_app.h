@@ -28,7 +28,6 @@ public:
     VarnelAppWindow();
     ~VarnelAppWindow();
     VarnelAppWindow(VarnelAppWindow&&) noexcept;
-    VarnelAppWindow& operator=(VarnelAppWindow&&) noexcept;
 
 private:
     friend class VarnelApp;
