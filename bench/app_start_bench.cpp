@@ -47,7 +47,10 @@ void close(std::optional<VarnelApp>& root)
     root.reset();
 }
 
-void BM_FacesAndSplashToFirstFrame(benchmark::State& state)
+// One start per iteration, from freshly removed application fonts to a closed window. The clock is
+// paused around it: `start` resumes it for the span it measures and pauses it again.
+template <typename Start>
+void eachStart(benchmark::State& state, Start start)
 {
     benchApplication();
     for (auto _ : state) {
@@ -55,30 +58,30 @@ void BM_FacesAndSplashToFirstFrame(benchmark::State& state)
         QFontDatabase::removeAllApplicationFonts();
         FakeScheduler clock;
         std::optional<VarnelApp> root;
-        state.ResumeTiming();
-        toFirstFrame(root, clock);
-        state.PauseTiming();
+        start(root, clock);
         close(root);
         state.ResumeTiming();
     }
 }
 
+void BM_FacesAndSplashToFirstFrame(benchmark::State& state)
+{
+    eachStart(state, [&state](std::optional<VarnelApp>& root, FakeScheduler& clock) {
+        state.ResumeTiming();
+        toFirstFrame(root, clock);
+        state.PauseTiming();
+    });
+}
+
 void BM_MainWindowBuiltBeneathTheSplash(benchmark::State& state)
 {
-    benchApplication();
-    for (auto _ : state) {
-        state.PauseTiming();
-        QFontDatabase::removeAllApplicationFonts();
-        FakeScheduler clock;
-        std::optional<VarnelApp> root;
+    eachStart(state, [&state](std::optional<VarnelApp>& root, FakeScheduler& clock) {
         toFirstFrame(root, clock);
         state.ResumeTiming();
         benchmark::DoNotOptimize(root->shell());
         QApplication::processEvents();
         state.PauseTiming();
-        close(root);
-        state.ResumeTiming();
-    }
+    });
 }
 
 } // namespace
