@@ -27,6 +27,12 @@
 # BUS=session (the default) gives the sitting a D-Bus session bus of its own, as every desktop has;
 # BUS=none leaves the program without one, and the D-Bus library then starts a bus of its own
 # (dbus-launch) inside the program's start, which no desktop user waits for.
+#
+# RESET=never (the default) keeps the display server up between starts, as a desktop's server stays up
+# while its session's clients are connected. RESET=each lets it reset whenever the last client leaves,
+# which is after every start here: the server then forks its keymap compiler, its memory turns
+# copy-on-write, and the next program pays about 20 ms for the server's faults on every screen page its
+# window covers, on top of its own start.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -56,6 +62,8 @@ fi
 [ -n "$tools" ] && [ -f "$tools/build.sh" ] || { echo "set LATENCY_TOOLS to the folder of the latency timers"; exit 1; }
 bus=${BUS:-session}
 case "$bus" in session | none) ;; *) echo "BUS is session or none"; exit 1 ;; esac
+reset=${RESET:-never}
+case "$reset" in never) xvfb_reset=(-noreset) ;; each) xvfb_reset=() ;; *) echo "RESET is never or each"; exit 1 ;; esac
 needs=(Xvfb xdotool taskset)
 [ "$bus" = session ] && needs+=(dbus-daemon)
 for need in "${needs[@]}"; do
@@ -118,7 +126,7 @@ fresh_home() {
 disp=""
 for n in $(seq 150 199); do [ -e "/tmp/.X$n-lock" ] || { disp=":$n"; break; }; done
 [ -n "$disp" ] || { echo "no free display number"; exit 1; }
-Xvfb "$disp" -screen 0 1600x1000x24 >/dev/null 2>&1 &
+Xvfb "$disp" "${xvfb_reset[@]}" -screen 0 1600x1000x24 >/dev/null 2>&1 &
 xvfb=$!
 app=""
 buspid=""
@@ -142,7 +150,7 @@ else
 fi
 
 echo "program: ${programs[*]}"
-echo "display $disp, program pinned to CPUs $cpus, D-Bus session bus: $bus"
+echo "display $disp (server reset: $reset), program pinned to CPUs $cpus, D-Bus session bus: $bus"
 
 if has start; then
     starts=()
