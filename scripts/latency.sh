@@ -31,7 +31,7 @@
 # RESET=never (the default) keeps the display server up between starts, as a desktop's server stays up
 # while its session's clients are connected. RESET=each lets it reset whenever the last client leaves,
 # which is after every start here: the server then forks its keymap compiler, its memory turns
-# copy-on-write, and the next program pays about 20 ms for the server's faults on every screen page its
+# copy-on-write, and the next program pays some 20–35 ms for the server's faults on every screen page its
 # window covers, on top of its own start.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)

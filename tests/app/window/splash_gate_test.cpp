@@ -194,6 +194,7 @@ TEST(VarnelApp, TheMainWindowIsMadeBeneathTheSplashAfterTheFirstFrame)
         QApplication::processEvents();
         EXPECT_EQ(layers(root), QWidgetList{root.gate()->splash()}) << "not inside the first frame";
         clock.flush();
+        ASSERT_EQ(layers(root).size(), 2) << "made on the turn after the first frame, unasked";
         QWidget* shell = root.shell();
         EXPECT_EQ(layers(root), (QWidgetList{shell, root.gate()->splash()})) << "beneath the splash";
         EXPECT_TRUE(shell->isVisible());
