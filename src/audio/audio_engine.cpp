@@ -492,8 +492,17 @@ void AudioEngine::topUp()
     topUpTimer_.cancel();
 }
 
+double AudioEngine::positionAt(Scheduler::Duration moment) const
+{
+    const double read = position_.get();
+    if (!playing_ || !(secondsPerBeat_ > 0.0))
+        return read;
+    return read + std::chrono::duration<double>(moment - positionReadAt_).count() / secondsPerBeat_;
+}
+
 void AudioEngine::publishPosition(double beats)
 {
+    positionReadAt_ = scheduler_.now();
     position_.set(beats);
 }
 

@@ -44,6 +44,7 @@ public:
     bool repeatPlayback() const override { return repeatPlayback_; }
     const Value<bool>& unavailable() const override { return unavailable_; }
     const Value<double>& position() const override { return position_; }
+    double positionAt(Scheduler::Duration moment) const override;
     std::optional<std::vector<int>> playbackOrder() const override { return timeline_.playbackOrder; }
     const SongPtr& song() const override { return song_; }
     using AudioEnginePort::setSong;
@@ -147,6 +148,8 @@ private:
     SongPtr song_;
     bool playing_ = false;
     Value<double> position_{0.0};
+    // When position_ was read from the output, on the scheduler's clock.
+    Scheduler::Duration positionReadAt_{0};
     Value<bool> unavailable_{false};
     bool loopEnabled_ = false;
     bool repeatPlayback_ = true;

@@ -2,6 +2,7 @@
 
 #include "base/observable.h"
 #include "base/pending.h"
+#include "base/scheduler.h"
 #include "base/value.h"
 #include "model/song.h"
 #include "settings/app_settings.h"
@@ -25,6 +26,10 @@ public:
     virtual const Value<bool>& unavailable() const = 0;
     // Playback position in beats of playback-order space, negative during the count-in.
     virtual const Value<double>& position() const = 0;
+    // The playback position at that moment of the scheduler's clock, such as when a MIDI message came
+    // in: the position last read from the output carried on by the time between, so that a key is
+    // not placed by how long ago the position was read or how late its message was handled.
+    virtual double positionAt(Scheduler::Duration moment) const = 0;
     // The bar indices being played in order; none for a loop and after a stop.
     virtual std::optional<std::vector<int>> playbackOrder() const = 0;
 

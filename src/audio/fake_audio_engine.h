@@ -17,6 +17,7 @@ public:
     bool repeatPlayback() const override { return repeat; }
     const Value<bool>& unavailable() const override { return unavailableFlag; }
     const Value<double>& position() const override { return positionBeats; }
+    double positionAt(Scheduler::Duration) const override { return positionBeats.get(); }
     std::optional<std::vector<int>> playbackOrder() const override { return order; }
 
     const SongPtr& song() const override { return currentSong; }

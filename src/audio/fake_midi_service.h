@@ -62,10 +62,10 @@ public:
         if (onDevicesChanged)
             onDevicesChanged();
     }
-    void send(const QByteArray& packet)
+    void send(const QByteArray& packet, Scheduler::Duration arrived = Scheduler::Duration(0))
     {
         if (onPacket)
-            onPacket(packet);
+            onPacket(packet, arrived);
     }
 
     bool hasList = true;

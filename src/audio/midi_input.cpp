@@ -87,7 +87,7 @@ std::vector<MidiNoteEvent> parseMidiPacket(const QByteArray& packet)
 
 PluginMidiInput::PluginMidiInput(std::unique_ptr<MidiService> service) : service_(std::move(service))
 {
-    service_->onPacket = [this](const QByteArray& packet) { handlePacket(packet); };
+    service_->onPacket = [this](const QByteArray& packet, Scheduler::Duration arrived) { handlePacket(packet, arrived); };
     service_->onDevicesChanged = [this] {
         if (onDevicesChanged)
             onDevicesChanged();
@@ -154,11 +154,12 @@ void PluginMidiInput::dispose()
     onDevicesChanged = nullptr;
 }
 
-void PluginMidiInput::handlePacket(const QByteArray& packet)
+void PluginMidiInput::handlePacket(const QByteArray& packet, Scheduler::Duration arrived)
 {
-    for (const MidiNoteEvent& e : parseMidiPacket(packet)) {
+    for (MidiNoteEvent& e : parseMidiPacket(packet)) {
         if (!onNote)
             return;
+        e.arrived = arrived;
         onNote(e);
     }
 }

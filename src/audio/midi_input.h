@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/scheduler.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -13,6 +15,9 @@ struct MidiNoteEvent {
     bool on = false;
     int key = 0;  // 0 … 127
     int velocity = 0;
+    // When its message came in, on the scheduler's clock: a recording places the key by this, not by
+    // when the UI thread got round to it.
+    Scheduler::Duration arrived{0};
 
     friend bool operator==(const MidiNoteEvent&, const MidiNoteEvent&) = default;
 };
@@ -53,8 +58,9 @@ public:
     // Stops every delivery and closes every device.
     virtual void shutdown() = 0;
 
-    // Raw bytes from a connected device, one packet per call.
-    std::function<void(const QByteArray& packet)> onPacket;
+    // Raw bytes from a connected device, one packet per call, with the moment they came in on the
+    // scheduler's clock.
+    std::function<void(const QByteArray& packet, Scheduler::Duration arrived)> onPacket;
     // A device was plugged in or out.
     std::function<void()> onDevicesChanged;
 };
@@ -104,7 +110,7 @@ public:
     void disconnect(const QString& id) override;
     void dispose() override;
 
-    void handlePacket(const QByteArray& packet);
+    void handlePacket(const QByteArray& packet, Scheduler::Duration arrived);
 
 private:
     void readDevices();

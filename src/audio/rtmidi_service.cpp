@@ -178,14 +178,16 @@ void RtMidiService::onMessage(double, const unsigned char* message, size_t size,
         return;
     auto* service = static_cast<RtMidiService*>(self);
     QByteArray bytes(reinterpret_cast<const char*>(message), static_cast<qsizetype>(size));
-    // Runs on RtMidi's thread: only the queued call touches the service, on the UI thread.
+    // Runs on RtMidi's thread: only the clock is read here, and only the queued call touches the
+    // service, on the UI thread, which may be busy for a while before it gets to it.
+    const Scheduler::Duration arrived = service->scheduler_.now();
     QMetaObject::invokeMethod(
-        service->uiThread_.get(), [service, bytes = std::move(bytes)] { service->deliver(bytes); },
-        Qt::QueuedConnection);
+        service->uiThread_.get(),
+        [service, bytes = std::move(bytes), arrived] { service->deliver(bytes, arrived); }, Qt::QueuedConnection);
 }
 
-void RtMidiService::deliver(const QByteArray& packet)
+void RtMidiService::deliver(const QByteArray& packet, Scheduler::Duration arrived)
 {
     if (onPacket)
-        onPacket(packet);
+        onPacket(packet, arrived);
 }

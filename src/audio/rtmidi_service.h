@@ -21,7 +21,8 @@ struct RtMidiInputFree {
 // The MIDI service on the ALSA sequencer, through RtMidi's C functions (opened with the sequencer,
 // rtmidi_library.h). A device's id is its sequencer port name
 // (client and port number included), its name that port name without the numbers. RtMidi delivers on
-// a thread of its own: each message crosses to the UI thread as a queued call, in order. The port
+// a thread of its own: each message is stamped there with the scheduler's time and crosses to the UI
+// thread as a queued call, in order. The port
 // list is polled every second so that keyboards plugged in or out show up. A machine without a
 // sequencer (no /dev/snd/seq) gives no list and connects nothing; that is a normal state.
 // The sequencer client is opened when the service is first asked for its list or a connection, not
@@ -53,7 +54,7 @@ private:
     bool openSequencer();
     QStringList portNames();
     void poll();
-    void deliver(const QByteArray& packet);
+    void deliver(const QByteArray& packet, Scheduler::Duration arrived);
     static void onMessage(double stamp, const unsigned char* message, size_t size, void* self);
 
     Scheduler& scheduler_;

@@ -178,13 +178,15 @@ void ScriptedMidiService::sendDue()
     timer_.release();
     while (connected_ && next_ < packets_.size() && nextDue_ <= scheduler_.now()) {
         const QByteArray bytes = packets_[next_].bytes;
+        // A keyboard's packet comes in when it is played, however late the timer fires.
+        const Scheduler::Duration due = nextDue_;
         ++next_;
         if (next_ < packets_.size())
             nextDue_ += packets_[next_].delay;
         // The receiver may disconnect or reconnect the device; either stops this run of the script.
         const std::size_t sent = next_;
         if (onPacket)
-            onPacket(bytes);
+            onPacket(bytes, due);
         if (!connected_ || next_ != sent || timer_.active())
             return;
     }

@@ -2,6 +2,7 @@
 
 #include "base/scheduler.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 
@@ -14,12 +15,12 @@ public:
     {
         return add(interval, interval.count() > 0 ? interval : Duration(1), std::move(fn));
     }
-    Duration now() const override { return now_; }
+    Duration now() const override { return now_.load(); }
 
     // Moves the clock forward, firing everything that falls due on the way.
     void advance(Duration by)
     {
-        const Duration target = now_ + by;
+        const Duration target = now_.load() + by;
         while (true) {
             auto it = timers_.begin();
             if (it == timers_.end() || it->first.first > target)
@@ -29,7 +30,7 @@ public:
             timers_.erase(it);
             now_ = key.first;
             if (entry->interval.count() > 0 && !entry->cancelled)
-                timers_.emplace(std::make_pair(now_ + entry->interval, nextSeq_++), entry);
+                timers_.emplace(std::make_pair(now_.load() + entry->interval, nextSeq_++), entry);
             if (!entry->cancelled)
                 entry->fn();
         }
@@ -57,7 +58,7 @@ private:
     Handle add(Duration delay, Duration interval, std::function<void()> fn)
     {
         auto entry = std::make_shared<Entry>(Entry{interval, std::move(fn)});
-        timers_.emplace(std::make_pair(now_ + delay, nextSeq_++), entry);
+        timers_.emplace(std::make_pair(now_.load() + delay, nextSeq_++), entry);
         std::weak_ptr<Entry> weak = entry;
         return Handle([weak] {
             if (auto e = weak.lock())
@@ -65,7 +66,8 @@ private:
         });
     }
 
-    Duration now_{0};
+    // Read by the threads of real MIDI libraries in the tests that drive them.
+    std::atomic<Duration> now_{Duration(0)};
     long long nextSeq_ = 0;
     std::map<std::pair<Duration, long long>, std::shared_ptr<Entry>> timers_;
 };

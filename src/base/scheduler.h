@@ -50,7 +50,7 @@ public:
     virtual Handle after(Duration delay, std::function<void()> fn) = 0;
     // Runs fn every interval until the handle is cancelled.
     virtual Handle every(Duration interval, std::function<void()> fn) = 0;
-    // Monotonic time in ms, for animations and countdowns.
+    // Monotonic time in ms, for animations and countdowns. Any thread may read it.
     virtual Duration now() const = 0;
 };
 

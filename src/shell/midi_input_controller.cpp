@@ -67,7 +67,7 @@ void MidiInputController::handleNote(const MidiNoteEvent& event)
             if (onStepNote)
                 onStepNote(event.key);
         } else if (mode_ == MidiInputMode::record && engine_.isPlaying()) {
-            const double beat = engine_.position().get();
+            const double beat = engine_.positionAt(event.arrived);
             if (beat >= 0.0 && onRecordNoteOn)
                 onRecordNoteOn(beat, event.key);
         }
@@ -80,7 +80,7 @@ void MidiInputController::handleNote(const MidiNoteEvent& event)
         return;
     engine_.auditionNoteOff(event.key);
     if (mode_ == MidiInputMode::record && engine_.isPlaying() && onRecordNoteOff)
-        onRecordNoteOff(engine_.position().get(), event.key);
+        onRecordNoteOff(engine_.positionAt(event.arrived), event.key);
 }
 
 void MidiInputController::releaseHeldKeys()

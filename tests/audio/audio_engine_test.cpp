@@ -95,6 +95,23 @@ TEST(AudioEngine, PositionRunsFromTheCountInThroughTheSongAndStopsAtTheEnd)
     EXPECT_EQ(rig.engine->outputLatencyFrames(), 1575);
 }
 
+// The position is read from the output every 16 ms; a moment in between (a MIDI message that came
+// in) gets the read position carried on by the time since, also a moment before the last read.
+TEST(AudioEngine, PositionAtAMomentCarriesTheLastReadOn)
+{
+    Rig rig;
+    rig.engine->setSong(formSong("c=C c=F"));
+    rig.engine->play(false, 1.0);
+    rig.run(2.010);
+    const double read = rig.position();
+    EXPECT_NEAR(read, 0.0, 1e-9) << "read at 2000 ms";
+    EXPECT_NEAR(rig.engine->positionAt(rig.scheduler.now()), 0.02, 1e-9);
+    EXPECT_NEAR(rig.engine->positionAt(rig.scheduler.now() + 5ms), 0.03, 1e-9);
+    EXPECT_NEAR(rig.engine->positionAt(1990ms), -0.02, 1e-9);
+    rig.engine->stop();
+    EXPECT_EQ(rig.engine->positionAt(rig.scheduler.now() + 100ms), rig.position()) << "stopped: no clock runs on";
+}
+
 TEST(AudioEngine, LatencyCompensationHoldsThePositionBack)
 {
     Rig rig;

@@ -161,7 +161,12 @@ TEST_F(PluginInput, DisconnectOnlyForAListedDevice)
 
 TEST_F(PluginInput, PacketsBecomeNoteEventsUntilDisposed)
 {
-    service->send(QByteArray::fromHex("90 3C 64 F8 80 3C 00"));
+    service->send(QByteArray::fromHex("90 3C 64 F8 80 3C 00"), Scheduler::Duration(1234));
+    ASSERT_EQ(notes.size(), 2u);
+    for (MidiNoteEvent& e : notes) {
+        EXPECT_EQ(e.arrived, Scheduler::Duration(1234)) << "each event keeps when its packet came in";
+        e.arrived = {};
+    }
     EXPECT_EQ(notes, (std::vector<MidiNoteEvent>{on(60, 100), off(60)}));
     int changes = 0;
     input->onDevicesChanged = [&] { ++changes; };

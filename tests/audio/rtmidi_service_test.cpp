@@ -56,7 +56,7 @@ TEST(RtMidiService, HearsAVirtualKeyboardOnTheSequencer)
             id = d.id;
     ASSERT_TRUE(id.has_value()) << "the virtual port is not listed";
     std::vector<QByteArray> packets;
-    service.onPacket = [&](const QByteArray& p) { packets.push_back(p); };
+    service.onPacket = [&](const QByteArray& p, Scheduler::Duration) { packets.push_back(p); };
     EXPECT_FALSE(service.connectDevice(*id).has_value());
     bool open = false;
     const std::vector<MidiServiceDevice> listed = service.devices().value_or(std::vector<MidiServiceDevice>{});

@@ -133,8 +133,9 @@ TEST_F(ScriptedService, ListsOneDeviceAndPlaysTheScriptFromEachConnect)
     EXPECT_FALSE(listed[0].connected);
 
     std::vector<std::string> heard;
-    service.onPacket = [&](const QByteArray& p) {
-        heard.push_back(std::to_string(scheduler.now().count()) + " " + p.toHex(' ').toStdString());
+    service.onPacket = [&](const QByteArray& p, Scheduler::Duration arrived) {
+        EXPECT_EQ(arrived, scheduler.now()) << "each packet comes in when it is due";
+        heard.push_back(std::to_string(arrived.count()) + " " + p.toHex(' ').toStdString());
     };
     scheduler.advance(milliseconds(1000));
     EXPECT_TRUE(heard.empty()) << "nothing plays before the connect";
@@ -174,7 +175,7 @@ TEST_F(ScriptedService, AReceiverThatDisconnectsOnAPacketEndsTheRun)
 {
     ScriptedMidiService service(scheduler, write("+10 90 3C 64\n+0 90 40 64\n+0 90 43 64\n"));
     int heard = 0;
-    service.onPacket = [&](const QByteArray&) {
+    service.onPacket = [&](const QByteArray&, Scheduler::Duration) {
         ++heard;
         service.disconnectDevice(ScriptedMidiService::deviceId());
     };

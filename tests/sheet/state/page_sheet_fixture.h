@@ -69,9 +69,9 @@ protected:
         c.focusNode.release = [this] { focusLog << QStringLiteral("release"); };
         c.focusNode.request = [this] { focusLog << QStringLiteral("request"); };
         if (withEngine)
-            c.audioEngine = &engine;
+            c.audioEngine = enginePort ? enginePort : &engine;
         if (withMidi)
-            c.midiInput = &midi;
+            c.midiInput = midiPort ? midiPort : &midi;
         return c;
     }
 
@@ -122,6 +122,9 @@ protected:
     const DocumentServices* documents = nullptr;
     bool withEngine = true;
     bool withMidi = true;
+    // The real engine or MIDI input in place of the fakes, for the tests that drive them.
+    AudioEnginePort* enginePort = nullptr;
+    MidiInputPort* midiPort = nullptr;
     FakeSheetGeometry geometry = threeScreenLines();
     QStringList focusLog;
     int stateUpdates = 0;
