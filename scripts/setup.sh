@@ -10,6 +10,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libfontconfig-dev
     nlohmann-json3-dev libpugixml-dev libzip-dev libjpeg62-turbo-dev
     libfluidsynth-dev fluidsynth timgm6mb-soundfont libsdl2-dev librtmidi-dev
+    jackd2 libjack-jackd2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-19 libclang-rt-19-dev lld-19
     libxml2-utils
@@ -39,6 +40,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     echo "setup: reading the package lists"
     "${sudo_cmd[@]}" apt-get "${apt_opts[@]}" update -q
     echo "setup: installing (this takes a few minutes on a fresh machine)"
+    # JACK's package asks whether to give its users realtime priority; the tests' server needs none.
+    echo "jackd2 jackd/tweak_rt_limits boolean false" | "${sudo_cmd[@]}" debconf-set-selections
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get "${apt_opts[@]}" install -y -q \
         --no-install-recommends "${missing[@]}" | grep --line-buffered -E '^(Get|Setting up|Unpacking|E:)' || true
     # The pipe above hides apt's own exit status: check what is still missing.

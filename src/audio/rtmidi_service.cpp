@@ -28,12 +28,13 @@ void RtMidiInputFree::operator()(RtMidiWrapper* in) const
         api->rtmidi_in_free(in);
 }
 
-RtMidiService::RtMidiService(Scheduler& scheduler) : scheduler_(scheduler) {}
+RtMidiService::RtMidiService(Scheduler& scheduler, RtMidiSystem system) : scheduler_(scheduler), system_(system) {}
 
 RtMidiService::Input RtMidiService::newInput()
 {
     // RtMidi's C functions say a failure only by `ok`; its text may already be gone, so it is not read.
-    Input in(api_->rtmidi_in_create(RTMIDI_API_LINUX_ALSA, kClientName, kQueueLimit), RtMidiInputFree{api_});
+    const RtMidiApi system = system_ == RtMidiSystem::jack ? RTMIDI_API_UNIX_JACK : RTMIDI_API_LINUX_ALSA;
+    Input in(api_->rtmidi_in_create(system, kClientName, kQueueLimit), RtMidiInputFree{api_});
     if (!in || !in->ok || !in->ptr)
         return Input(nullptr, RtMidiInputFree{api_});
     return in;

@@ -18,8 +18,12 @@ struct RtMidiInputFree {
     void operator()(RtMidiWrapper* in) const;
 };
 
-// The MIDI service on the ALSA sequencer, through RtMidi's C functions (opened with the sequencer,
-// rtmidi_library.h). A device's id is its sequencer port name
+// The MIDI system RtMidi reads from: the ALSA sequencer in the program; a JACK server, which runs
+// without sound hardware, lets the tests play into the same code through the real library.
+enum class RtMidiSystem { alsaSequencer, jack };
+
+// The MIDI service on the ALSA sequencer (or the JACK server, as the tests ask), through RtMidi's C
+// functions (opened with the sequencer, rtmidi_library.h). A device's id is its sequencer port name
 // (client and port number included), its name that port name without the numbers. RtMidi delivers on
 // a thread of its own: each message is stamped there with the scheduler's time and crosses to the UI
 // thread as a queued call, in order. The port
@@ -29,7 +33,7 @@ struct RtMidiInputFree {
 // when it is made: the service is made with the main window, and the first frame needs no MIDI.
 class RtMidiService : public MidiService {
 public:
-    explicit RtMidiService(Scheduler& scheduler);
+    explicit RtMidiService(Scheduler& scheduler, RtMidiSystem system = RtMidiSystem::alsaSequencer);
     ~RtMidiService() override;
     RtMidiService(const RtMidiService&) = delete;
     RtMidiService& operator=(const RtMidiService&) = delete;
@@ -58,6 +62,7 @@ private:
     static void onMessage(double stamp, const unsigned char* message, size_t size, void* self);
 
     Scheduler& scheduler_;
+    const RtMidiSystem system_;
     // Tried once: a machine without a sequencer does not get one while the program runs.
     bool openTried_ = false;
     const RtMidiApiTable* api_ = nullptr;
