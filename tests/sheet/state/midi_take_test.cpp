@@ -105,7 +105,7 @@ protected:
 TEST_F(MidiTakeTest, ATakeLandsOnTheBeatsThePlayerHeard)
 {
     useRealEngine();
-    plugInKeyboard(*realEngine);
+    ASSERT_NO_FATAL_FAILURE(plugInKeyboard(*realEngine));
     // Chords to play along with; the melody is muted while recording.
     std::vector<BarSpec> bars;
     for (const char* chord : {"C", "F", "G", "C"})
@@ -162,7 +162,7 @@ TEST_F(MidiTakeTest, ATakeLandsOnTheBeatsThePlayerHeard)
 // (the melody is one line).
 TEST_F(MidiTakeTest, StepTimeWritesEveryKeyAtTheCursor)
 {
-    plugInKeyboard(engine);
+    ASSERT_NO_FATAL_FAILURE(plugInKeyboard(engine));
     startWith(emptyBars(3));
     modeB();
     controller->setMode(MidiInputMode::stepTime);
