@@ -352,7 +352,7 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
     for (size_t k = 0; k < harmonies.size();) {
         // The harmonies that land on one sixteenth: a file that names two chords over one long note
         // means the one after the other, so they share the time up to the next harmony in the order
-        // written. The same chord named twice there (once on each staff) is one chord.
+        // written. The same chord named twice in a row there (once on each staff) is one chord.
         const double start = snapTo(harmonies[k].second, barLength);
         size_t next = k + 1;
         while (next < harmonies.size() && snapTo(harmonies[next].second, barLength) == start)
@@ -360,7 +360,7 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
         const double end = next < harmonies.size() ? snapTo(harmonies[next].second, barLength) : barLength;
         std::pmr::vector<QString> names(&arena);
         for (size_t j = k; j < next; ++j) {
-            if (std::find(names.begin(), names.end(), harmonies[j].first) == names.end())
+            if (names.empty() || names.back() != harmonies[j].first)
                 names.push_back(std::move(harmonies[j].first));  // each is read once
         }
         k = next;
