@@ -57,6 +57,14 @@ QString chordsOf(const Bar& bar)
     return parts.join(u' ');
 }
 
+// A measure's content and the notes and chords read from it (as notesOf and chordsOf write them).
+struct MeasureCase {
+    const char* what;
+    QString content;
+    QString notes;
+    QString chords;
+};
+
 // One measure read on its own, as the measure walk reads it.
 struct OneMeasure {
     pugi::xml_document doc;
@@ -384,13 +392,7 @@ TEST(MusicXmlImportMeasure, TheDocumentWalkAndTheOneMeasureReadingAgree)
 {
     // The walk of the whole document collects the parts of notes and chord symbols on its way; a
     // measure read on its own finds them by itself. Both must read the same bar.
-    struct Case {
-        const char* what;
-        QString content;
-        QString notes;
-        QString chords;
-    };
-    const Case cases[] = {
+    const MeasureCase cases[] = {
         {"chord parts in any order, the first of each name",
          QStringLiteral("<harmony><bass><bass-step>E</bass-step></bass><kind text=\"7\">dominant</kind>"
                         "<root><root-alter>-1</root-alter><root-step>B</root-step></root>"
@@ -415,7 +417,7 @@ TEST(MusicXmlImportMeasure, TheDocumentWalkAndTheOneMeasureReadingAgree)
          QStringLiteral("<note><pitch><octave>5</octave></pitch><pitch><step>E</step></pitch><duration>4</duration></note>"),
          QStringLiteral("0-4:72"), {}},
     };
-    for (const Case& c : cases) {
+    for (const MeasureCase& c : cases) {
         SCOPED_TRACE(c.what);
         const Song walked = decode(partwise(measure(c.content)));
         ASSERT_EQ(walked.bars.size(), 1u);
@@ -451,13 +453,7 @@ TEST(MusicXmlImportMeasure, NotesOfOtherStavesAndVoicesTakeTheirTime)
         return note(QString::fromLatin1(step), 3, duration,
                     QStringLiteral("<voice>5</voice><staff>2</staff>") + QString::fromLatin1(extra));
     };
-    struct Case {
-        const char* what;
-        QString measure;
-        QString notes;
-        QString chords;
-    };
-    const Case cases[] = {
+    const MeasureCase cases[] = {
         {"a chord symbol after the first half of the second staff",
          melody + backup + harmony(QStringLiteral("C"), QStringLiteral("major")) + low("C", 2) +
              harmony(QStringLiteral("G"), QStringLiteral("major")) + low("B", 2),
@@ -476,9 +472,9 @@ TEST(MusicXmlImportMeasure, NotesOfOtherStavesAndVoicesTakeTheirTime)
              note(QStringLiteral("F"), 4, 1, QStringLiteral("<voice>2</voice><staff>1</staff>")),
          QStringLiteral("0-1:72 1-1:74 2-2:76"), QStringLiteral("Dm@3+1")},
     };
-    for (const Case& c : cases) {
+    for (const MeasureCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const Song s = decode(partwise(measure(c.measure)));
+        const Song s = decode(partwise(measure(c.content)));
         ASSERT_EQ(s.bars.size(), 1u);
         EXPECT_EQ(notesOf(*s.bars[0]), c.notes);
         EXPECT_EQ(chordsOf(*s.bars[0]), c.chords);
