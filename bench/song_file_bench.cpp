@@ -1,7 +1,8 @@
 // The song file (.vrn, JSON) of a 2,000-bar song with chords, notes, lyrics, verses, voltas and free
 // texts: written and read as UTF-8 bytes (BM_Encode, BM_Decode), through the QString entry points the
-// sheet page calls (BM_EncodeText, BM_DecodeText), and, as the floor, nlohmann's own parse and dump of
-// the same text (BM_BareParse, BM_BareDump).
+// sheet page calls (BM_EncodeText, BM_DecodeText), and, for comparison, nlohmann's own parse and dump
+// of the same text (BM_BareParse, BM_BareDump). The reading does not go through nlohmann (only a file it
+// cannot read directly does), so its parse is no floor for BM_Decode: it takes several times as long.
 
 #include "model/vrn_file.h"
 
@@ -107,7 +108,7 @@ void BM_DecodeText(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * benchText().size()));
 }
 
-// The floor: nlohmann alone parsing and dumping the same text.
+// nlohmann alone parsing the same text into its tree, as a file the direct reading refuses is read.
 void BM_BareParse(benchmark::State& state)
 {
     const std::string& text = benchText();

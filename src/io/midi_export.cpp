@@ -305,7 +305,7 @@ std::optional<QByteArray> MidiExport::encode(const Song& song)
     const int denominator = song.timeSigDenominator > 0 ? song.timeSigDenominator : 4;
     const std::array<char, 4> timeSig{static_cast<char>(numerator), static_cast<char>(log2(denominator)), 24, 8};
     static constexpr std::array<char, 6> kPrograms{0, '\xC0', 0, 0, '\xC1', 0};  // program 0 on both channels
-    static constexpr std::array<char, 4> kEndOfTrack{0, '\xFF', 0x2F, 0};
+    static constexpr std::array<char, 3> kEndOfTrack{'\xFF', 0x2F, 0};
 
     // The file's size first, so it is written into one block of memory.
     qsizetype trackSize = 3 + varLenSize(static_cast<std::uint32_t>(name.size())) + name.size() + 7 + 8 +
@@ -316,6 +316,10 @@ std::optional<QByteArray> MidiExport::encode(const Song& song)
         trackSize += varLenSize(tick - previous) + 3;
         previous = tick;
     }
+    // The track lasts as long as the song: bars without a sounding note at its end (a closing N.C.)
+    // keep their time. A chord held past the last bar ends it later.
+    const std::uint32_t end = std::max(tickAt(barStart), previous);
+    trackSize += varLenSize(end - previous);
     QByteArray file(22 + trackSize, Qt::Uninitialized);
     ByteWriter out(file.data());
     out.bytes("MThd", 4);
@@ -340,6 +344,7 @@ std::optional<QByteArray> MidiExport::encode(const Song& song)
         out.byte(static_cast<int>(event & 0x7F));
         out.byte(strike ? (channel == kMelodyChannel ? kMelodyVelocity : kChordVelocity) : 0);
     }
+    out.varLen(end - previous);
     out.bytes(kEndOfTrack.data(), kEndOfTrack.size());
     Q_ASSERT(out.position() == file.data() + file.size());
     return file;

@@ -20,7 +20,7 @@ struct ExportWriteResult {
 // repeats, voltas, jumps or swing: chords as block chords on channel 0 (the bass in the octave from
 // MIDI 48, the chord tones in the octave from middle C), the melody on channel 1, both on program 0.
 // The track names the song, and carries its tempo and its own time signature; signature changes in
-// bars move the bars in time but are not written.
+// bars move the bars in time but are not written. The track ends where the song's last bar ends.
 class MidiExport {
 public:
     MidiExport() = delete;

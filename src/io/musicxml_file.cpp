@@ -6,30 +6,75 @@
 #include "io/mxl_archive.h"
 
 #include <QFile>
+#include <QLatin1String>
 
 #include <pugixml.hpp>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
 const QString kContainerName = QStringLiteral("META-INF/container.xml");
 
+// A file descriptor, closed on every way out.
+struct OpenFile {
+    int fd;
+    explicit OpenFile(int descriptor) : fd(descriptor) {}
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
 }  // namespace
 
-bool istMxl(const QString& path) { return path.toLower().endsWith(QStringLiteral(".mxl")); }
+bool istMxl(const QString& path) { return path.endsWith(QLatin1String(".mxl"), Qt::CaseInsensitive); }
 
 QByteArray musicXmlTextLesen(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Straight through the system: open, its size, one read, close. Qt's file asks for the size twice
+    // and reads once more to find the end, which for a lead sheet costs as much as the reading.
+    const OpenFile file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
+    struct stat info {};
+    if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || S_ISDIR(info.st_mode))
         throw FileSystemError(QStringLiteral("Cannot open file"), path);
-    if (file.size() > kMaxMusicXmlFileBytes)
+    if (info.st_size > kMaxMusicXmlFileBytes)
         throw FileSystemError(QStringLiteral("File is larger than 64 MiB"), path);
-    // Read one byte past the cap: a file that grew since its size was asked is caught as well.
-    QByteArray bytes = file.read(kMaxMusicXmlFileBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw FileSystemError(QStringLiteral("Cannot read file"), path);
-    if (bytes.size() > kMaxMusicXmlFileBytes)
+    // A file gives what it holds in one read, into a buffer of its size: asking for the cap would cost
+    // a 64 MiB block for every file. One byte more is asked, so a file that grew since its size was
+    // asked is read on; one that tells no size (a pipe, a file of /proc) is read in pieces until it
+    // ends. Either stops one byte past the cap.
+    const bool sized = S_ISREG(info.st_mode) && info.st_size > 0;
+    constexpr qsizetype kPiece = qsizetype{1} << 16;
+    QByteArray bytes(sized ? static_cast<qsizetype>(info.st_size) + 1 : kPiece, Qt::Uninitialized);
+    qsizetype got = 0;
+    for (;;) {
+        const ssize_t r = ::read(file.fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            throw FileSystemError(QStringLiteral("Cannot read file"), path);
+        got += r;
+        // A file of known size that gave less than was asked has ended.
+        if (r == 0 || got > kMaxMusicXmlFileBytes || (sized && got < bytes.size()))
+            break;
+        if (got == bytes.size())
+            bytes.resize(std::min(2 * bytes.size(), qsizetype{kMaxMusicXmlFileBytes} + 1));
+    }
+    if (got > kMaxMusicXmlFileBytes)
         throw FileSystemError(QStringLiteral("File is larger than 64 MiB"), path);
+    bytes.truncate(got);
     if (istMxl(path))
         return mxlEntpacken(bytes);
     if (!isStrictUtf8(bytes))
@@ -93,6 +138,17 @@ bool isStrictUtf8(QByteArrayView bytes)
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
+        // A MusicXML text is nearly all ASCII: 32 bytes at a time while none of them has its top bit.
+        constexpr qsizetype kBlock = 32;
+        while (i + kBlock <= n) {
+            std::array<std::uint64_t, kBlock / 8> words{};
+            std::memcpy(words.data(), p + i, kBlock);
+            if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080U) != 0)
+                break;
+            i += kBlock;
+        }
+        if (i >= n)
+            break;
         const unsigned char c = p[i];
         if (c < 0x80) {
             ++i;

@@ -224,13 +224,17 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
             harmonies.emplace_back(std::move(*chord), at);
         } else if (item.kind == Kind::note) {
             const rd::NoteParts& parts = scanned.notes[item.index];
-            if (rd::isNode(parts.voice) && !rd::textIs(parts.voice, "1"))
-                continue;
-            if (melodyStaff && rd::isNode(parts.staff) && !textEquals(parts.staff, *melodyStaff))
-                continue;
-            const double d = unitsInBeats(parts.duration, divisions);
+            // A chord member sounds with the note before it and takes no time of its own.
             if (rd::isNode(parts.chord))
                 continue;
+            const double d = unitsInBeats(parts.duration, divisions);
+            // Another voice or staff is not read, but its notes take their time all the same: a chord
+            // symbol written between the notes of the second staff stands where that staff has got to.
+            if ((rd::isNode(parts.voice) && !rd::textIs(parts.voice, "1")) ||
+                (melodyStaff && rd::isNode(parts.staff) && !textEquals(parts.staff, *melodyStaff))) {
+                position += d;
+                continue;
+            }
             const bool rest = rd::isNode(parts.rest);
             const bool unpitched = rd::isNode(parts.unpitched);
             std::optional<int> pitch;
@@ -336,16 +340,43 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
         std::stable_sort(harmonies.begin(), harmonies.end(), earlier);
     std::vector<ChordBar> chords;
     chords.reserve(harmonies.size());
-    for (size_t k = 0; k < harmonies.size(); ++k) {
-        const double start = snapTo(harmonies[k].second, barLength);
-        const double end = k + 1 < harmonies.size() ? snapTo(harmonies[k + 1].second, barLength) : barLength;
-        if (end - start <= kShortestChord)
-            continue;
+    const auto addChord = [&chords](double start, double length, QString text) {
+        if (length <= kShortestChord)
+            return;
         ChordBar chord;
         chord.startBeat = start;
-        chord.lengthBeats = end - start;
-        chord.chord = std::move(harmonies[k].first);  // each is read once
+        chord.lengthBeats = length;
+        chord.chord = std::move(text);
         chords.push_back(std::move(chord));
+    };
+    for (size_t k = 0; k < harmonies.size();) {
+        // The harmonies that land on one sixteenth: a file that names two chords over one long note
+        // means the one after the other, so they share the time up to the next harmony in the order
+        // written. The same chord named twice in a row there (once on each staff) is one chord.
+        const double start = snapTo(harmonies[k].second, barLength);
+        size_t next = k + 1;
+        while (next < harmonies.size() && snapTo(harmonies[next].second, barLength) == start)
+            ++next;
+        const double end = next < harmonies.size() ? snapTo(harmonies[next].second, barLength) : barLength;
+        std::pmr::vector<QString> names(&arena);
+        for (size_t j = k; j < next; ++j) {
+            if (names.empty() || names.back() != harmonies[j].first)
+                names.push_back(std::move(harmonies[j].first));  // each is read once
+        }
+        k = next;
+        const auto count = static_cast<double>(names.size());
+        // On the grid while it has a sixteenth for each of them; finer only where it has not.
+        const double sixteenths = std::round((end - start) / kGrid);
+        const auto startOf = [&](double j) {
+            if (j >= count)
+                return end;
+            return sixteenths >= count ? start + std::floor(j * sixteenths / count) * kGrid
+                                       : start + j * (end - start) / count;
+        };
+        for (size_t j = 0; j < names.size(); ++j) {
+            const double from = startOf(static_cast<double>(j));
+            addChord(from, startOf(static_cast<double>(j + 1)) - from, std::move(names[j]));
+        }
     }
 
     // Stage 5: barlines and endings.

@@ -61,6 +61,7 @@ struct ReadFile {
     std::vector<std::pair<int, QByteArray>> metas;  // type, data
     std::vector<std::pair<int, int>> programs;      // status, program
     std::vector<ReadNote> notes;
+    long long endTick = -1;  // where the end of track stands
 };
 
 std::optional<ReadFile> readMidi(const QByteArray& file, std::string* error)
@@ -123,6 +124,9 @@ std::optional<ReadFile> readMidi(const QByteArray& file, std::string* error)
             read.metas.emplace_back(type, file.mid(at, static_cast<qsizetype>(size)));
             at += static_cast<qsizetype>(size);
             ended = type == 0x2F;
+            if (ended) {
+                read.endTick = tick;
+            }
         } else if ((status & 0xF0) == 0xC0) {
             if (at >= file.size()) {
                 return fail("cut program change");
@@ -397,6 +401,25 @@ TEST(MidiExportTest, TimeSignatureChangesMoveBarsButOnlyTheSongsOwnIsWritten)
         off(16320, 0, 55),    off(16320, 0, 62),    off(16320, 0, 67),    off(16320, 0, 71),
     };
     EXPECT_EQ(file.notes, expected);
+}
+
+TEST(MidiExportTest, TheTrackEndsWhereTheSongEnds)
+{
+    struct Case {
+        const char* what;
+        Song song;
+        long long endTick;
+    };
+    const Case cases[] = {
+        {"a closing N.C. bar keeps its time", formSong("c=C c=N.C."), 2 * 3840},
+        {"empty bars, a hidden one and a 3/4 one at the end", formSong("c=C . ts3/4+H"), 3840 + 3840 + 2880},
+        {"a chord held past the last bar ends the track with it", songOf({barOf({chord("C", 0.0, 8.0)})}), 7680},
+        {"no bars", Song{}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(readOk(encoded(c.song)).endTick, c.endTick);
+    }
 }
 
 TEST(MidiExportTest, StoredOrderOnceThroughWithRepeatedBarsSoundingTheirChords)

@@ -7,6 +7,7 @@
 #include "musicxml_test_support.h"
 #include "support/qstring_printer.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -142,6 +143,19 @@ TEST(MusicXmlFile, ReadingPlainFilesAndArchivesFromDisk)
     } catch (const FileSystemError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Cannot open file"));
     }
+    try {
+        musicXmlTextLesen(dir.path());
+        FAIL() << "a folder was read";
+    } catch (const FileSystemError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Cannot open file"));
+    }
+    // A file that tells no size, as those of /proc, is read whole all the same.
+    QFile told(QStringLiteral("/proc/version"));
+    if (told.open(QIODevice::ReadOnly) && told.size() == 0) {
+        const QByteArray whole = told.readAll();
+        ASSERT_FALSE(whole.isEmpty());
+        EXPECT_EQ(musicXmlTextLesen(told.fileName()), whole);
+    }
     // A file past the cap is refused before it is read whole.
     const QString huge = dir.filePath(QStringLiteral("huge.musicxml"));
     {
@@ -196,6 +210,13 @@ TEST(MusicXmlFile, ScoreTextMustBeUtf8)
         {"\xF4\x90\x80\x80", false},        // past U+10FFFF
         {"\xE2\x80", false},                // cut short
         {"\x80", false},                    // a lone continuation byte
+        // Long runs of ASCII before, across and after an eight-byte step
+        {"<note>12\xC3\xA9", true},
+        {"<note>1\xE2\x80\x9E<step>", true},
+        {"<score-partwise><\xC3\x28", false},
+        {"<score-partwise>\x80", false},
+        {"<score-partwise><part>\xE2\x80", false},
+        {"<score-partwise><part><measure>\xED\xA0\x80</measure>", false},
     };
     for (const auto& [bytes, ok] : rows)
         EXPECT_EQ(isStrictUtf8(bytes), ok) << bytes.toHex().toStdString();

@@ -57,6 +57,14 @@ QString chordsOf(const Bar& bar)
     return parts.join(u' ');
 }
 
+// A measure's content and the notes and chords read from it (as notesOf and chordsOf write them).
+struct MeasureCase {
+    const char* what;
+    QString content;
+    QString notes;
+    QString chords;
+};
+
 // One measure read on its own, as the measure walk reads it.
 struct OneMeasure {
     pugi::xml_document doc;
@@ -124,7 +132,7 @@ TEST(MusicXmlImportDocument, TheTopStaffThatCarriesNotesIsTheMelody)
     const Song prefixed = decode(partwise(measure(
         QStringLiteral("<x:note><pitch><step>C</step><octave>4</octave></pitch><duration>2</duration><staff>1</staff></x:note>") +
         note(QStringLiteral("E"), 4, 2, QStringLiteral("<staff>2</staff>")))));
-    EXPECT_EQ(notesOf(*prefixed.bars[0]), QStringLiteral("0-2:64"));
+    EXPECT_EQ(notesOf(*prefixed.bars[0]), QStringLiteral("2-2:64"));
 }
 
 TEST(MusicXmlImportDocument, KeyNamesFollowTheCircleOfFifths)
@@ -339,7 +347,8 @@ TEST(MusicXmlImportMeasure, ChordsLandOnTheSixteenthGrid)
                          QStringLiteral("<forward><duration>1</duration></forward>") +
                          harmony(QStringLiteral("D"), QStringLiteral("minor")),
                      10);
-    EXPECT_EQ(chordsOf(close.bar()), QStringLiteral("Dm@1+3"));
+    // Both land on beat 1: they share the time to the bar's end.
+    EXPECT_EQ(chordsOf(close.bar()), QStringLiteral("C@1+1.5 Dm@2.5+1.5"));
     OneMeasure late(harmony(QStringLiteral("C"), QStringLiteral("major")) +
                         QStringLiteral("<forward><duration>4</duration></forward>") +
                         harmony(QStringLiteral("G"), QStringLiteral("major")),
@@ -348,17 +357,42 @@ TEST(MusicXmlImportMeasure, ChordsLandOnTheSixteenthGrid)
     EXPECT_EQ(chordsOf(late.bar()), QStringLiteral("C@0+4"));
 }
 
+TEST(MusicXmlImportMeasure, ChordNamesAtOnePlaceFollowEachOther)
+{
+    const auto chord = [](const char* step, const char* kind = "major") {
+        return harmony(QString::fromLatin1(step), QString::fromLatin1(kind));
+    };
+    const auto forward = [](int duration) { return QStringLiteral("<forward><duration>%1</duration></forward>").arg(duration); };
+    struct Case {
+        const char* what;
+        QString content;
+        int divisions;
+        QString chords;
+    };
+    const Case cases[] = {
+        {"two names over one whole note", chord("C") + chord("G", "dominant") + note(QStringLiteral("E"), 4, 4), 1,
+         QStringLiteral("C@0+2 G7@2+2")},
+        {"three names up to the next chord, on the grid", chord("C") + chord("A", "minor") + chord("D", "minor") +
+                                                                 forward(3) + chord("G") + note(QStringLiteral("E"), 4, 4),
+         1, QStringLiteral("C@0+1 Am@1+1 Dm@2+1 G@3+1")},
+        {"the same chord named twice there (once on each staff) is one",
+         chord("C") + chord("C") + forward(2) + chord("G") + chord("G") + forward(2), 1,
+         QStringLiteral("C@0+2 G@2+2")},
+        {"two names with a single sixteenth before the next chord share it", chord("C") + chord("D") + forward(1) +
+                                                                                 chord("F") + forward(15),
+         4, QStringLiteral("C@0+0.125 D@0.125+0.125 F@0.25+3.75")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(chordsOf(OneMeasure(c.content, c.divisions).bar()), c.chords);
+    }
+}
+
 TEST(MusicXmlImportMeasure, TheDocumentWalkAndTheOneMeasureReadingAgree)
 {
     // The walk of the whole document collects the parts of notes and chord symbols on its way; a
     // measure read on its own finds them by itself. Both must read the same bar.
-    struct Case {
-        const char* what;
-        QString content;
-        QString notes;
-        QString chords;
-    };
-    const Case cases[] = {
+    const MeasureCase cases[] = {
         {"chord parts in any order, the first of each name",
          QStringLiteral("<harmony><bass><bass-step>E</bass-step></bass><kind text=\"7\">dominant</kind>"
                         "<root><root-alter>-1</root-alter><root-step>B</root-step></root>"
@@ -383,7 +417,7 @@ TEST(MusicXmlImportMeasure, TheDocumentWalkAndTheOneMeasureReadingAgree)
          QStringLiteral("<note><pitch><octave>5</octave></pitch><pitch><step>E</step></pitch><duration>4</duration></note>"),
          QStringLiteral("0-4:72"), {}},
     };
-    for (const Case& c : cases) {
+    for (const MeasureCase& c : cases) {
         SCOPED_TRACE(c.what);
         const Song walked = decode(partwise(measure(c.content)));
         ASSERT_EQ(walked.bars.size(), 1u);
@@ -402,8 +436,49 @@ TEST(MusicXmlImportMeasure, OnlyVoiceOneOfTheMelodyStaffIsRead)
                      note(QStringLiteral("E"), 4, 1, QStringLiteral("<voice>1</voice><staff>2</staff>")) +
                      note(QStringLiteral("F"), 4, 1, QStringLiteral("<voice>1</voice><staff>1</staff>")) +
                      note(QStringLiteral("G"), 4, 1),
-                 1, QStringLiteral("1"));
-    EXPECT_EQ(notesOf(m.bar()), QStringLiteral("0-1:65 1-1:67"));
+                 1, QStringLiteral("1"), 8.0);
+    // The notes left out take their time: F and G follow them.
+    EXPECT_EQ(notesOf(m.bar()), QStringLiteral("3-1:65 4-1:67"));
+}
+
+TEST(MusicXmlImportMeasure, NotesOfOtherStavesAndVoicesTakeTheirTime)
+{
+    // A piano part: the melody on staff 1, the accompaniment on staff 2 after a backup, and chord
+    // symbols written between the accompaniment's notes, where that staff has got to.
+    const QString melody = note(QStringLiteral("C"), 5, 1, QStringLiteral("<voice>1</voice><staff>1</staff>")) +
+                           note(QStringLiteral("D"), 5, 1, QStringLiteral("<voice>1</voice><staff>1</staff>")) +
+                           note(QStringLiteral("E"), 5, 2, QStringLiteral("<voice>1</voice><staff>1</staff>"));
+    const QString backup = QStringLiteral("<backup><duration>4</duration></backup>");
+    const auto low = [](const char* step, int duration, const char* extra = "") {
+        return note(QString::fromLatin1(step), 3, duration,
+                    QStringLiteral("<voice>5</voice><staff>2</staff>") + QString::fromLatin1(extra));
+    };
+    const MeasureCase cases[] = {
+        {"a chord symbol after the first half of the second staff",
+         melody + backup + harmony(QStringLiteral("C"), QStringLiteral("major")) + low("C", 2) +
+             harmony(QStringLiteral("G"), QStringLiteral("major")) + low("B", 2),
+         QStringLiteral("0-1:72 1-1:74 2-2:76"), QStringLiteral("C@0+2 G@2+2")},
+        {"chord members of the second staff take no time of their own",
+         melody + backup + harmony(QStringLiteral("F"), QStringLiteral("major")) + low("F", 3) +
+             low("A", 3, "<chord/>") + low("C", 3, "<chord/>") + harmony(QStringLiteral("C"), QStringLiteral("major")) +
+             low("E", 1),
+         QStringLiteral("0-1:72 1-1:74 2-2:76"), QStringLiteral("F@0+3 C@3+1")},
+        {"the second staff first, the melody after it",
+         low("C", 1) + harmony(QStringLiteral("A"), QStringLiteral("minor")) + low("E", 3) + backup + melody,
+         QStringLiteral("0-1:72 1-1:74 2-2:76"), QStringLiteral("Am@1+3")},
+        {"a second voice of the melody's staff",
+         melody + backup + note(QStringLiteral("G"), 4, 3, QStringLiteral("<voice>2</voice><staff>1</staff>")) +
+             harmony(QStringLiteral("D"), QStringLiteral("minor")) +
+             note(QStringLiteral("F"), 4, 1, QStringLiteral("<voice>2</voice><staff>1</staff>")),
+         QStringLiteral("0-1:72 1-1:74 2-2:76"), QStringLiteral("Dm@3+1")},
+    };
+    for (const MeasureCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Song s = decode(partwise(measure(c.content)));
+        ASSERT_EQ(s.bars.size(), 1u);
+        EXPECT_EQ(notesOf(*s.bars[0]), c.notes);
+        EXPECT_EQ(chordsOf(*s.bars[0]), c.chords);
+    }
 }
 
 TEST(MusicXmlImportMeasure, AccompanimentChordsAreDroppedMelodyChordsGiveTheTopNote)
@@ -522,7 +597,9 @@ TEST(MusicXmlImportDocument, TextsWithOtherWhiteSpaceOrInPiecesReadAsPlainOnes)
          QStringLiteral("0-1:64 1-1:65 2-1:67 3-1:60"), {}, {}, {}},
         {"voices and staves",
          note(QStringLiteral("C"), 4, 2, voiced(nbsp + u'1' + nbsp, nbsp + u'1')) +
+             QStringLiteral("<backup><duration>2</duration></backup>") +
              note(QStringLiteral("D"), 4, 2, voiced(QStringLiteral(" 2 "), QStringLiteral("1"))) +
+             QStringLiteral("<backup><duration>2</duration></backup>") +
              note(QStringLiteral("E"), 4, 2, voiced(QStringLiteral("1"), QStringLiteral("2"))) +
              note(QStringLiteral("F"), 4, 2, voiced(QStringLiteral("1"), QStringLiteral(" 1 "))),
          QStringLiteral("0-2:60 2-2:65"), {}, {}, {}},
