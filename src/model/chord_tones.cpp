@@ -4,6 +4,7 @@
 #include "model/pitch_class.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -322,6 +323,50 @@ std::optional<std::vector<int>> ChordTones::tones(const QString& chord)
             result.push_back(pc);
     }
     return result;
+}
+
+std::optional<ChordToneLetters> ChordTones::toneLetters(const QString& chord)
+{
+    const auto pitchClasses = tones(chord);
+    const auto rootPc = root(chord);
+    if (!pitchClasses || !rootPc)
+        return std::nullopt;
+    // C D E F G A B as letters 0 … 6; the root map gives the letter's pitch class.
+    constexpr std::array<int, 7> kLetterPc = {0, 2, 4, 5, 7, 9, 11};
+    const QString s = normalizedStored(chord);
+    const auto rootLetterPc = letterPitchClass(s[0].toUpper());
+    if (!rootLetterPc)
+        return std::nullopt;
+    const int rootLetter = int(std::find(kLetterPc.begin(), kLetterPc.end(), *rootLetterPc) - kLetterPc.begin());
+
+    Intervals iv;
+    for (int pc : *pitchClasses)
+        iv.add(pc - *rootPc);
+    const auto has = [&iv](int i) { return (iv.bits & (1u << i)) != 0; };
+    // An interval names its degree only beside the chord's other intervals: a minor third next to a
+    // major one is a sharp ninth, a tritone beside a perfect fifth a sharp eleventh (else a flat
+    // fifth), an augmented fifth beside a fifth a flat thirteenth, and a diminished seventh chord's
+    // top note a seventh.
+    const bool fifthTaken = has(6) || has(7);
+    const bool diminishedSeventh = has(3) && has(6) && has(9) && !has(7) && !has(10) && !has(11);
+    const std::array<int, 12> degree = {0,
+                                        1,
+                                        1,
+                                        has(4) ? 1 : 2,
+                                        2,
+                                        3,
+                                        has(7) ? 3 : 4,
+                                        4,
+                                        fifthTaken ? 5 : 4,
+                                        diminishedSeventh ? 6 : 5,
+                                        6,
+                                        6};
+    ChordToneLetters letters;
+    letters.fill(-1);
+    for (int i = 0; i < 12; ++i)
+        if (has(i))
+            letters[size_t(mod12(*rootPc + i))] = int8_t((rootLetter + degree[size_t(i)]) % 7);
+    return letters;
 }
 
 bool ChordTones::preferFlat(const QString& chord)

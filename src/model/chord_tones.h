@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -15,6 +17,10 @@ struct ParsedRoot {
 
     friend bool operator==(const ParsedRoot&, const ParsedRoot&) = default;
 };
+
+// The letter each tone of a chord is written on, by pitch class: 0 = C, 1 = D … 6 = B, −1 for a
+// pitch class the chord does not sound.
+using ChordToneLetters = std::array<int8_t, 12>;
 
 // Chord symbols as numbers: the pitch classes a chord sounds, its root and bass, and whether its
 // black keys are written as flats. Pitch classes are 0 to 11 with C = 0.
@@ -33,6 +39,10 @@ public:
     static std::optional<int> bass(const QString& chord);
     // Whether black keys of the chord are spelled as flats. Reads the text as given.
     static bool preferFlat(const QString& chord);
+    // Every tone on the letter of its degree above the root (the third on the third letter, a flat
+    // ninth on the second, a sharp eleventh on the fourth, a sixth or thirteenth on the sixth), so
+    // that no two degrees share a letter; absent where the chord has no tones.
+    static std::optional<ChordToneLetters> toneLetters(const QString& chord);
     // Note letter (either case) with an optional "#" or "b" at the start of the text.
     static std::optional<ParsedRoot> parseRoot(QStringView text);
     // The root map: C 0, D 2, E 4, F 5, G 7, A 9, B 11 for an upper-case letter, else absent.

@@ -58,6 +58,23 @@ bool containsPitchClass(const std::vector<int>& classes, int pc)
 
 bool isBlackKey(int pc) { return std::find(kNaturals.begin(), kNaturals.end(), pc) == kNaturals.end(); }
 
+// Step 0 is a B (letter 6) in the clef the offset names.
+int letterOfStep(int64_t step, int clefStepOffset)
+{
+    return int((((6 + step - clefStepOffset) % 7) + 7) % 7);
+}
+
+std::optional<QChar> signFor(int alteration)
+{
+    switch (alteration) {
+    case -2: return kDoubleFlatGlyph;
+    case -1: return kFlatGlyph;
+    case 1: return kSharpGlyph;
+    case 2: return kDoubleSharpGlyph;
+    default: return std::nullopt;
+    }
+}
+
 }  // namespace
 
 int midiFromStaffStep(int step, int clefStepOffset)
@@ -96,6 +113,32 @@ StaffPosition staffPositionForChordTone(int midi, bool preferFlat, int clefStepO
     return StaffPosition{kSharpGlyph, step};
 }
 
+std::optional<StaffPosition> staffPositionOnLetter(int midi, int letter, int clefStepOffset)
+{
+    // A letter two semitones off lies at most two steps away from the white key at or below.
+    const int64_t base = staffStepFromMidi(midi, clefStepOffset);
+    for (int64_t step = base - 2; step <= base + 2; ++step) {
+        if (letterOfStep(step, clefStepOffset) != letter)
+            continue;
+        const int alteration = midi - midiAtStep(step - clefStepOffset);
+        if (alteration < -2 || alteration > 2)
+            return std::nullopt;
+        return StaffPosition{signFor(alteration), clampToInt(step)};
+    }
+    return std::nullopt;
+}
+
+std::optional<StaffPosition> chordToneOnLetter(int midi, const std::optional<ChordToneLetters>& letters,
+                                               int clefStepOffset)
+{
+    if (!letters)
+        return std::nullopt;
+    const int letter = (*letters)[size_t(mod12(midi))];
+    if (letter < 0)
+        return std::nullopt;
+    return staffPositionOnLetter(midi, letter, clefStepOffset);
+}
+
 StaffPosition keyAwareStaffPosition(int midi, const std::optional<std::vector<int>>& chordPitchClasses,
                                     bool chordPrefersFlat, int keyFlats, int clefStepOffset)
 {
@@ -105,7 +148,8 @@ StaffPosition keyAwareStaffPosition(int midi, const std::optional<std::vector<in
 }
 
 StaffStepPitch pitchForStaffStepInChord(int step, const std::optional<std::vector<int>>& chordPitchClasses,
-                                        int clefStepOffset, int keyFlats, int keySharps, bool preferFlat)
+                                        int clefStepOffset, int keyFlats, int keySharps, bool preferFlat,
+                                        const std::optional<ChordToneLetters>& letters)
 {
     const int natural = midiAtStep(int64_t(step) - int64_t(clefStepOffset));
     const int c = mod12(natural);
@@ -115,6 +159,16 @@ StaffStepPitch pitchForStaffStepInChord(int step, const std::optional<std::vecto
     else if (inFirst(kFlatOrder, keyFlats, c))
         keyPitch = natural - 1;
 
+    if (letters) {
+        // The tone nearest the natural first, so a white-key tone wins over an altered one.
+        const int letter = letterOfStep(step, clefStepOffset);
+        for (int alteration : {0, -1, 1, -2, 2})
+            if ((*letters)[size_t(mod12(natural + alteration))] == letter)
+                return StaffStepPitch{signFor(alteration), natural + alteration};
+        if ((*letters)[size_t(c)] >= 0)
+            return StaffStepPitch{std::nullopt, natural};
+        return StaffStepPitch{std::nullopt, keyPitch};
+    }
     if (chordPitchClasses && !chordPitchClasses->empty()) {
         const std::vector<int>& chord = *chordPitchClasses;
         if (containsPitchClass(chord, c))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/chord_tones.h"
+
 #include <QChar>
 
 #include <optional>
@@ -13,6 +15,8 @@
 // SMuFL accidental glyphs.
 inline constexpr QChar kFlatGlyph(char16_t(0xE260));
 inline constexpr QChar kSharpGlyph(char16_t(0xE262));
+inline constexpr QChar kDoubleSharpGlyph(char16_t(0xE263));
+inline constexpr QChar kDoubleFlatGlyph(char16_t(0xE264));
 
 inline constexpr int kBassClefStepOffset = 12;
 
@@ -40,14 +44,24 @@ int staffStepFromMidi(int midi, int clefStepOffset = 0);
 // A black key as the flat of the step above (preferFlat) or the sharp of the step below.
 StaffPosition staffPositionForChordTone(int midi, bool preferFlat, int clefStepOffset = 0);
 
+// A pitch written on a letter (0 = C … 6 = B): the nearest step of that letter and the sign that
+// makes up the difference, up to a double sharp or flat; absent when the letter lies farther away.
+std::optional<StaffPosition> staffPositionOnLetter(int midi, int letter, int clefStepOffset = 0);
+// A chord tone on the letter of its degree; absent for a pitch the chord does not sound.
+std::optional<StaffPosition> chordToneOnLetter(int midi, const std::optional<ChordToneLetters>& letters,
+                                               int clefStepOffset = 0);
+
 // A chord tone follows the chord's spelling; any other black key is a flat in a flat key, else a sharp.
 StaffPosition keyAwareStaffPosition(int midi, const std::optional<std::vector<int>>& chordPitchClasses,
                                     bool chordPrefersFlat, int keyFlats, int clefStepOffset = 0);
 
 // The pitch meant by a click on a step: a chord tone on the step, else the chord tone a semitone
-// away on the preferred side, else the key signature's pitch.
+// away on the preferred side, else the key signature's pitch. Given the letters the chord's tones
+// are written on, the chord tone written on the step's letter comes first and no neighbour is
+// offered, so that a click gives the pitch drawn where it was made.
 StaffStepPitch pitchForStaffStepInChord(int step, const std::optional<std::vector<int>>& chordPitchClasses,
-                                        int clefStepOffset, int keyFlats, int keySharps, bool preferFlat);
+                                        int clefStepOffset, int keyFlats, int keySharps, bool preferFlat,
+                                        const std::optional<ChordToneLetters>& letters = std::nullopt);
 
 // The seven pitch classes of a key signature.
 std::set<int> keyPitchClasses(int sharps, int flats);

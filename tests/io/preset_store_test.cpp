@@ -1,6 +1,7 @@
 #include "io/preset_store.h"
 
 #include "base/assets.h"
+#include "model/path_join.h"
 
 #include <QDir>
 #include <QFile>
@@ -168,6 +169,19 @@ TEST_F(PresetStoreTest, LoadGivesSongAndEditorState)
 
     writeFile(path, VrnFile::encodeUtf8(song, VrnEditorState{}));
     EXPECT_FALSE(PresetStore::load(path).editorState.has_value());
+}
+
+// A new song made from the shipped preset ends as a blank song does: with its final barline, and
+// nowhere else with a special one.
+TEST(ShippedPreset, EndsWithTheFinalBarline)
+{
+    const LoadedPreset loaded =
+        PresetStore::load(pathJoin({assetDir(), QStringLiteral("presets"), QStringLiteral("default.vrn")}));
+    const std::vector<BarPtr>& bars = loaded.song.bars;
+    ASSERT_FALSE(bars.empty());
+    EXPECT_EQ(bars.back()->endBarline, Barline::finalDouble);
+    for (size_t i = 0; i + 1 < bars.size(); ++i)
+        EXPECT_EQ(bars[i]->endBarline, Barline::normal) << "bar " << i;
 }
 
 TEST_F(PresetStoreTest, ABrokenPresetIsReportedWithItsGermanMessage)

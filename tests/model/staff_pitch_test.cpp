@@ -1,9 +1,14 @@
 #include "model/staff_pitch.h"
 
+#include "model/chord_tones.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
@@ -136,6 +141,90 @@ TEST(StaffPitchClick, PitchForStepInChordAndKey)
               (StaffStepPitch{std::nullopt, 50}));
     EXPECT_EQ(pitchForStaffStepInChord(kBassClefStepOffset, std::nullopt, kBassClefStepOffset, 0, 0, false),
               (StaffStepPitch{std::nullopt, 71}));
+}
+
+// The name a chord tone is written with: its letter and its signs.
+std::string spelledName(int midi, const QString& chord)
+{
+    const auto pos = chordToneOnLetter(midi, ChordTones::toneLetters(chord));
+    if (!pos)
+        return "?";
+    static const std::map<int, char> letterOf = {{0, 'C'}, {2, 'D'}, {4, 'E'}, {5, 'F'}, {7, 'G'}, {9, 'A'}, {11, 'B'}};
+    std::string name(1, letterOf.at(midiFromStaffStep(pos->step) % 12));
+    if (pos->accidental == kFlatGlyph)
+        name += "b";
+    else if (pos->accidental == kDoubleFlatGlyph)
+        name += "bb";
+    else if (pos->accidental == kSharpGlyph)
+        name += "#";
+    else if (pos->accidental == kDoubleSharpGlyph)
+        name += "##";
+    return name;
+}
+
+// Each tone on the letter of its degree above the root, whatever the chord's flat or sharp flag.
+TEST(StaffPitchSpelling, ChordTonesStandOnTheLetterOfTheirDegree)
+{
+    const struct {
+        const char* chord;
+        const char* tones;  // from the root upwards, within one octave
+    } cases[] = {
+        {"E7(b9)", "E F G# B D"},
+        {"Am6", "A C E F#"},
+        {"D7(b9)", "D Eb F# A C"},
+        {"E7#9", "E F## G# B D"},
+        {"C7b9#11", "C Db E F# G Bb"},
+        {"Cmaj7#11", "C E F# G B"},
+        {"C7b13", "C E G Ab Bb"},
+        {"Caug7", "C E G# Bb"},
+        {"Cdim7", "C Eb Gb Bbb"},
+        {"Bbm7b5", "Bb Db Fb Ab"},
+        {"C#", "C# E# G#"},
+        {"F#7", "F# A# C# E"},
+        {"Gb", "Gb Bb Db"},
+        {"Dsus4", "D G A"},
+        {"Ab6/9", "Ab Bb C Eb F"},
+        {"Bm7b5", "B D F A"},
+        {"C13", "C D E F G A Bb"},
+        {"F#m/C#", "F# A C#"},  // a slash bass adds no tone
+    };
+    for (const auto& c : cases) {
+        const QString chord = QString::fromUtf8(c.chord);
+        const auto tones = ChordTones::tones(chord);
+        const int root = *ChordTones::root(chord);
+        ASSERT_TRUE(tones) << c.chord;
+        std::vector<int> stack;
+        for (int pc : *tones)
+            stack.push_back(60 + (pc - root + 12) % 12 + root);
+        std::sort(stack.begin(), stack.end());
+        std::string names;
+        for (int midi : stack)
+            names += (names.empty() ? "" : " ") + spelledName(midi, chord);
+        EXPECT_EQ(names, c.tones) << c.chord;
+    }
+    // A pitch the chord does not sound has no letter of its own.
+    EXPECT_EQ(chordToneOnLetter(61, ChordTones::toneLetters(QStringLiteral("C"))), std::nullopt);
+    EXPECT_EQ(ChordTones::toneLetters(QStringLiteral("N.C.")), std::nullopt);
+    // The bass clef keeps the letters: G sharp of E7(b9) on the G step.
+    EXPECT_EQ(chordToneOnLetter(56, ChordTones::toneLetters(QStringLiteral("E7(b9)")), kBassClefStepOffset),
+              (StaffPosition{kSharpGlyph, staffStepFromMidi(55, kBassClefStepOffset)}));
+}
+
+// With the chord's letters a click gives the tone written on the clicked step, and no other.
+TEST(StaffPitchClick, ChordLettersDecideTheTonesOnAStep)
+{
+    const auto e7b9 = ChordTones::toneLetters(QStringLiteral("E7(b9)"));
+    const auto tones = ChordTones::tones(QStringLiteral("E7(b9)"));
+    const int gStep = -2, aStep = -1;  // G4 = 67, A4 = 69
+    EXPECT_EQ(pitchForStaffStepInChord(gStep, tones, 0, 0, 0, true, e7b9), (StaffStepPitch{kSharpGlyph, 68}));
+    EXPECT_EQ(pitchForStaffStepInChord(aStep, tones, 0, 0, 0, true, e7b9), (StaffStepPitch{std::nullopt, 69}));
+    // B double flat of Cdim7 on the B step; the key's sign where no chord tone is written.
+    const auto cdim7 = ChordTones::toneLetters(QStringLiteral("Cdim7"));
+    EXPECT_EQ(pitchForStaffStepInChord(0, ChordTones::tones(QStringLiteral("Cdim7")), 0, 0, 0, true, cdim7),
+              (StaffStepPitch{kDoubleFlatGlyph, 69}));
+    const auto c = ChordTones::toneLetters(QStringLiteral("C"));
+    EXPECT_EQ(pitchForStaffStepInChord(-3, ChordTones::tones(QStringLiteral("C")), 0, 0, 1, true, c),
+              (StaffStepPitch{std::nullopt, 66}));
 }
 
 // Every signature of the circle of fifths: each sharp raises the next of F C G D A E B, each flat

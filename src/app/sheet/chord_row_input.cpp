@@ -6,12 +6,17 @@
 #include "sheet/state/modifier_watch.h"
 #include "app/sheet/sheet_canvas.h"
 #include "sheet/input/sheet_input_port.h"
+#include "sheet/engrave/rhythm_spelling.h"
 #include "sheet/input/staff_feedback.h"
 #include "sheet/state/tuplet_buildup.h"
 #include "theme/qv_colors.h"
+#include "widgets/scaled_bar.h"
+#include "widgets/small_controls.h"
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -26,6 +31,32 @@
 namespace {
 
 constexpr double kDragStart = 3.0;
+
+// A length over a chord row: white bold text on the accent colour.
+void paintLengthLabel(QPainter& p, const QRectF& box, const QString& text)
+{
+    p.save();
+    QFont f = p.font();
+    f.setPixelSize(11);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QvColors::accent());
+    p.drawRoundedRect(box, 4.0, 4.0);
+    p.setPen(Qt::white);
+    p.drawText(box, Qt::AlignCenter | Qt::TextDontClip, text);
+    p.restore();
+}
+
+// The label's box: its text with 6 px on either side, 2 px above and below.
+QRectF lengthLabelBox(const QPainter& p, QPointF topLeft, const QString& text)
+{
+    QFont f = p.font();
+    f.setPixelSize(11);
+    f.setBold(true);
+    const QFontMetricsF m(f);
+    return QRectF(topLeft, QSizeF(m.horizontalAdvance(text) + 12.0, m.height() + 4.0));
+}
 
 }  // namespace
 
@@ -106,6 +137,10 @@ protected:
                     p.setPen(QPen(QvColors::accent(), 1.5));
                     p.setBrush(QvColors::accentLight());
                     p.drawRoundedRect(r, 3.0, 3.0);
+                    const QString length = noteValueLabel(range->length);
+                    const QRectF label = lengthLabelBox(p, QPointF(), length);
+                    paintLengthLabel(p, QRectF(r.center().x() - 20.0, pr.rect.top() - 20.0, 40.0, label.height()),
+                                     length);
                 }
             }
         }
@@ -114,12 +149,42 @@ protected:
                 p.save();
                 p.translate(bar->geometry().staff.topLeft());
                 const AppSettings s = input_.services_.settings ? input_.services_.settings() : AppSettings::defaults();
-                paintStaffFeedback(p, input_.staff_->build(), *input_.staff_,
+                const StaffFeedback f = input_.staff_->build();
+                paintStaffFeedback(p, f, *input_.staff_,
                                    StaffFeedbackStyle{QvColors::accent(), QvColors::danger(), QvColors::text(),
                                                       s.noteStyle, s.activeNoteValue});
                 p.restore();
+                if (f.hintText && f.hintAnchor) {
+                    // The hint keeps its size at every zoom: it is placed, not scaled, with the sheet.
+                    const QPointF at = input_.canvas_->toWidget(
+                                                    QRectF(bar->geometry().staff.topLeft() + *f.hintAnchor, QSizeF()))
+                                           .topLeft();
+                    p.resetTransform();
+                    paintHintTooltip(p, at, *f.hintText);
+                }
             }
         }
+    }
+
+    // The tooltip look of the small controls, at most 220 px wide, its text wrapped to fit.
+    void paintHintTooltip(QPainter& p, QPointF topLeft, const QString& text) const
+    {
+        QFont f = font();
+        f.setPixelSize(int(QvTooltipStyle::fontSize()));
+        p.setFont(f);
+        const QMarginsF pad = QvTooltipStyle::paddingFor(1.0);
+        const double maxText = 220.0 - pad.left() - pad.right();
+        const QRectF textBox = QFontMetricsF(f).boundingRect(QRectF(0, 0, maxText, 1000.0), Qt::TextWordWrap, text);
+        const QRectF box(topLeft, QSizeF(textBox.width() + pad.left() + pad.right(),
+                                         textBox.height() + pad.top() + pad.bottom()));
+        const QvBoxDecoration d = QvTooltipStyle::decoration();
+        const double bw = d.borderWidths ? d.borderWidths->left() : 0.0;
+        p.setPen(bw > 0.0 ? QPen(d.borderColor, bw) : QPen(Qt::NoPen));
+        p.setBrush(d.color);
+        p.drawRoundedRect(box.adjusted(bw / 2.0, bw / 2.0, -bw / 2.0, -bw / 2.0), d.radius.value_or(0.0),
+                          d.radius.value_or(0.0));
+        p.setPen(QvTooltipStyle::textColor());
+        p.drawText(box.marginsRemoved(pad), Qt::TextWordWrap, text);
     }
 
 private:
@@ -215,8 +280,12 @@ void ChordRowInput::setHover(QPointF sheet)
                                              ? bar->chordRow()->segmentAt(sheet)
                                              : nullptr;
         if (seg) {
-            Hover h{bar->key().felder.barIndex, seg->key, std::nullopt};
-            if (std::holds_alternative<ChordSegment>(seg->segment)) {
+            Hover h{bar->key().felder.barIndex, seg->key, std::nullopt, std::nullopt};
+            if (const auto* c = std::get_if<ChordSegment>(&seg->segment); c && bar->chordRow()->cutMode) {
+                // Only a new snapped beat changes what the scissors show.
+                h.cutBeat = snappedCutBeat(sheet.x() - seg->rect.left(), seg->rect.width(), c->chord.startBeat,
+                                           c->chord.lengthBeats, bar->chordRow()->gridStep);
+            } else if (std::holds_alternative<ChordSegment>(seg->segment)) {
                 const double dx = sheet.x() - seg->rect.left();
                 h.zone = dx <= chord_block_zone::kHandle                        ? ChordBlockZone::leftHandle
                          : dx >= seg->rect.width() - chord_block_zone::kHandle ? ChordBlockZone::rightHandle
@@ -264,6 +333,20 @@ void ChordRowInput::paintRowLooks(QPainter& p) const
                 paintSlotHover(p, seg->rect, false);
             } else if (std::holds_alternative<ChordContinuationSegment>(seg->segment)) {
                 paintContinuationStrip(p, seg->rect, false);
+            } else if (const BarElement* bar = barElement(hover_->bar); bar->chordRow()->cutMode) {
+                // The scissors: the cut line snapped to the grid, and the length of the first part.
+                const auto& c = std::get<ChordSegment>(seg->segment);
+                if (const auto x = cutXForBeat(hover_->cutBeat, seg->rect.width(), c.chord.startBeat,
+                                               c.chord.lengthBeats)) {
+                    const double lineX = seg->rect.left() + *x;
+                    QPen pen(QvColors::accent(), 1.5);
+                    pen.setCapStyle(Qt::RoundCap);
+                    p.setPen(pen);
+                    p.drawLine(QPointF(lineX, seg->rect.top()), QPointF(lineX, seg->rect.bottom()));
+                    const QString length = noteValueLabel(*hover_->cutBeat - c.chord.startBeat);
+                    paintLengthLabel(p, lengthLabelBox(p, QPointF(lineX - 18.0, seg->rect.top() - 20.0), length),
+                                     length);
+                }
             } else {
                 const auto& c = std::get<ChordSegment>(seg->segment);
                 const auto it = editors_.find(ChordRef{hover_->bar, c.chordIndex});
@@ -869,6 +952,8 @@ bool ChordRowInput::mouseMove(QPointF widget, Qt::MouseButtons buttons)
             const BarElement* bar = barAt(sheet);
             const ChordRowSegmentView* seg = bar && bar->chordRow() ? bar->chordRow()->segmentAt(sheet) : nullptr;
             if (seg && std::holds_alternative<GapSegment>(seg->segment))
+                canvas_->setCursor(Qt::CrossCursor);
+            else if (seg && std::holds_alternative<ChordSegment>(seg->segment) && bar->chordRow()->cutMode)
                 canvas_->setCursor(Qt::CrossCursor);
             else if (seg && std::holds_alternative<ChordSegment>(seg->segment)) {
                 const double dx = sheet.x() - seg->rect.left();

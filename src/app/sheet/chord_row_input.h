@@ -136,6 +136,7 @@ private:
         int bar = 0;
         QString key;
         std::optional<ChordBlockZone> zone;
+        std::optional<double> cutBeat;  // in cut mode: where the chord would be cut
         friend bool operator==(const Hover&, const Hover&) = default;
     };
     std::optional<Hover> hover_;

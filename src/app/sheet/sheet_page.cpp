@@ -38,6 +38,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -106,6 +107,39 @@ protected:
 
 private:
     SheetPage& page_;
+};
+
+// While Control and Shift are held, a layer over the sheet takes the presses before the chord rows,
+// the staves and the free texts can: a click anywhere on a bar selects bars. It takes the release of
+// a press it took too, so nothing below acts on half a click.
+class BarClickLayer : public QObject {
+public:
+    BarClickLayer(SheetPage& page, std::function<bool(const QMouseEvent&)> press)
+        : page_(page), press_(std::move(press))
+    {
+        page_.installEventFilter(this);
+    }
+    ~BarClickLayer() override { page_.removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            taken_ = press_(*static_cast<QMouseEvent*>(event));
+            return taken_;
+        case QEvent::MouseButtonRelease:
+            return std::exchange(taken_, false);
+        default:
+            return false;
+        }
+    }
+
+private:
+    SheetPage& page_;
+    std::function<bool(const QMouseEvent&)> press_;
+    bool taken_ = false;
 };
 
 SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
@@ -209,6 +243,16 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     // Free texts lie over everything else on the sheet: their filter sees the pointer before every
     // other one but the compass's.
     freeTextLayer_ = std::make_unique<FreeTextLayer>(*this, *state_, formMetrics_, [this] { refresh(); });
+    barClickLayer_ = std::make_unique<BarClickLayer>(*this, [this](const QMouseEvent& e) {
+        if (!state_->barClickLayerAvailable() || !state_->pointer().barClickModifiersHeld.get())
+            return false;
+        if (e.button() != Qt::LeftButton && e.button() != Qt::RightButton)
+            return false;
+        setFocus(Qt::MouseFocusReason);
+        pointer_.press(e.button() == Qt::RightButton ? SheetPointer::Button::secondary : SheetPointer::Button::primary,
+                       toSheet(e.position()), e.position(), e.globalPosition());
+        return true;
+    });
     // Made last: its filter sees the pointer before every other one of the page.
     compassLayer_ = std::make_unique<CompassLayer>(*this);
     refresh();
@@ -217,6 +261,7 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
 SheetPage::~SheetPage()
 {
     compassLayer_.reset();
+    barClickLayer_.reset();
     freeTextLayer_.reset();
     freeTextEditor_.reset();
     helpAreas_.reset();

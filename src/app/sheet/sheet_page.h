@@ -19,6 +19,7 @@
 
 class ChordRowInput;
 class CompassLayer;
+class BarClickLayer;
 class FreeTextEditor;
 class FreeTextLayer;
 class ManualNotesHintInput;
@@ -139,6 +140,8 @@ private:
     // (a staff's preview, a hover frame) was told that the pointer left.
     bool compassCovers_ = false;
     std::unique_ptr<CompassLayer> compassLayer_;
+    // While Control and Shift are held, bars are clicked anywhere on them, chord row and staff too.
+    std::unique_ptr<BarClickLayer> barClickLayer_;
     // The free texts: the inline editor, and the pointer of the text tool and of the boxes.
     std::unique_ptr<FreeTextEditor> freeTextEditor_;
     std::unique_ptr<FreeTextLayer> freeTextLayer_;

@@ -241,8 +241,10 @@ void addPreExtension(Drawing& d, const SpelledRow& spelled)
         glyph.chordDisplaced = &positions.notes[i].chordDisplaced;
         dy = d.shiftForStaff(m.modeAShift, false, positions.steps[i], d.notes()[i].note.pitchMidi);
     }
-    appendNoteGlyph(d.out.items, glyph, QPointF(-(spelled.preExtensionBeats * m.pxPerBeat) - 7.0 - m.insets.left, dy),
-                    m.height, d.glyphStyle, NoteRowLayer::preExtensionNotes);
+    const double left = -(spelled.preExtensionBeats * m.pxPerBeat) - 7.0 - m.insets.left;
+    appendNoteGlyph(d.out.items, glyph, QPointF(left, dy), m.height, d.glyphStyle, NoteRowLayer::preExtensionNotes);
+    // Room for the signs and the heads moved aside left of the glyph's box.
+    d.out.leftReach = std::max(d.out.leftReach, -left + 24.0 * m.scale);
 }
 
 // 6: the next line's pre-extended chord, sounding at the end of this line.
@@ -488,8 +490,8 @@ void addPrintBarlines(Drawing& d)
         special.endBarline = row.endBarline;
         special.incomingBarline = row.incomingBarline;
         special.color = barline;
-        special.top = m.lineY - 18.5 * s;
-        special.bottom = m.lineY + 18.5 * s;
+        special.top = m.lineY - kStaffSignHalfHeight * s;
+        special.bottom = m.lineY + kStaffSignHalfHeight * s;
         special.scale = s;
         special.repeatCount = row.repeatCount;
         special.drawLeadingRepeat = !row.afterPrintHeader;

@@ -48,6 +48,8 @@ struct NoteRowLayout {
     double leftBarlineZone = 0.0;   // widths handed to the click layer
     double rightBarlineZone = 0.0;
     bool showGridLines = false;
+    // How far the row draws left of its own box: a pre-extended chord's notes over the bar before.
+    double leftReach = 0.0;
 };
 
 enum class PrintBarlinePart { rightNormal, leftLineStart, leftAfterHidden, leftSectionDouble, rightLineEnd };

@@ -8,6 +8,10 @@
 // Half a staff space, at scale 1.
 inline constexpr double kStaffStepPx = 4.5;
 
+// Barlines and repeat signs on a staff reach this far above and below its middle line, at scale 1:
+// the outer lines with half a line's thickness to spare.
+inline constexpr double kStaffSignHalfHeight = 18.5;
+
 // A stem points down from a note on the middle line or above.
 inline bool stemDownForStep(int step)
 {

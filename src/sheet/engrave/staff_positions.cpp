@@ -35,6 +35,12 @@ const std::optional<std::vector<int>>& noTones()
     return none;
 }
 
+const std::optional<ChordToneLetters>& noLetters()
+{
+    static const std::optional<ChordToneLetters> none;
+    return none;
+}
+
 bool isTupletMember(const Note& n) { return tupletRatioOf(n) != 0; }
 
 // A stable sort for the few entries of one bar, without the buffer std::stable_sort asks for.
@@ -55,7 +61,8 @@ bool chordable(const Note& n) { return !n.isRest && n.pitchMidi && !isTupletMemb
 
 StaffPosition spellWith(const Note& n, const BarChords::Chord* chord, const Spelling& spelling)
 {
-    return spelling.spell(*n.pitchMidi, chord ? chord->tones : noTones(), chord ? chord->preferFlat : true);
+    return spelling.spell(*n.pitchMidi, chord ? chord->tones : noTones(), chord ? chord->preferFlat : true,
+                          chord ? chord->letters : noLetters());
 }
 
 }  // namespace
@@ -68,6 +75,7 @@ namespace {
 struct ChordFacts {
     bool noChord = false;
     std::optional<std::vector<int>> tones;
+    std::optional<ChordToneLetters> letters;
     bool preferFlat = true;
 };
 
@@ -86,6 +94,7 @@ const ChordFacts& factsOf(const QString& text)
     probe.chord = text;
     facts.noChord = probe.isNoChord();
     facts.tones = ChordTones::tones(text);
+    facts.letters = ChordTones::toneLetters(text);
     facts.preferFlat = ChordTones::preferFlat(text);
     return *known.insert(text, std::move(facts));
 }
@@ -103,6 +112,7 @@ BarChords::BarChords(const std::vector<ChordBar>& chords)
         info.noChord = facts.noChord;
         info.emptyText = c.chord.isEmpty();
         info.tones = facts.tones;
+        info.letters = facts.letters;
         info.preferFlat = facts.preferFlat;
         chords_.push_back(std::move(info));
     }
@@ -136,10 +146,19 @@ const std::optional<std::vector<int>>& BarChords::tonesForChordAt(double beat) c
     return c ? c->tones : noTones();
 }
 
+const std::optional<ChordToneLetters>& BarChords::lettersForChordAt(double beat) const
+{
+    const Chord* c = coveringWithHarmony(beat, false);
+    return c ? c->letters : noLetters();
+}
+
 // ---- Spelling ----
 
-StaffPosition Spelling::spell(int midi, const std::optional<std::vector<int>>& tones, bool preferFlat) const
+StaffPosition Spelling::spell(int midi, const std::optional<std::vector<int>>& tones, bool preferFlat,
+                              const std::optional<ChordToneLetters>& letters) const
 {
+    if (const auto onLetter = chordToneOnLetter(midi, letters, clefStepOffset))
+        return *onLetter;
     if (mode == AccidentalDisplayMode::chordBased)
         return chordTonePosition(midi, preferFlat, clefStepOffset);
     return keyAwarePosition(midi, tones, preferFlat, keyFlats, clefStepOffset);
@@ -203,7 +222,7 @@ int renderedStepOf(const Note& note, const BarChords& chords, const Spelling& sp
     if (note.forcedAcc)
         return spelling.forced(*note.pitchMidi, *note.forcedAcc).step;
     return spelling.spell(*note.pitchMidi, chords.tonesForChordAt(note.startBeat),
-                          chords.preferFlatForChordAt(note.startBeat))
+                          chords.preferFlatForChordAt(note.startBeat), chords.lettersForChordAt(note.startBeat))
         .step;
 }
 
@@ -213,7 +232,8 @@ StaffPosition spellSingle(const Note& n, const BarChords& chords, const Spelling
 {
     if (n.forcedAcc)
         return spelling.forced(*n.pitchMidi, *n.forcedAcc);
-    return spelling.spell(*n.pitchMidi, chords.tonesForChordAt(n.startBeat), chords.preferFlatForChordAt(n.startBeat));
+    return spelling.spell(*n.pitchMidi, chords.tonesForChordAt(n.startBeat), chords.preferFlatForChordAt(n.startBeat),
+                          chords.lettersForChordAt(n.startBeat));
 }
 
 // Of a run of seconds every second note moves to the other side of the stem.
@@ -360,7 +380,8 @@ StaffPositions computeStaffPositions(const std::vector<ResolvedNote>& notes, con
                 std::abs(member.lengthBeats - head.lengthBeats) >= kEps)
                 continue;
             const StaffPosition mp = spelling.spell(*member.pitchMidi, harmony ? harmony->tones : noTones(),
-                                                    covering ? covering->preferFlat : true);
+                                                    covering ? covering->preferFlat : true,
+                                                    harmony ? harmony->letters : noLetters());
             out.notes[h].chordOffsets.push_back(mp.step - pos.step);
             out.notes[h].chordAccidentals.push_back(mp.accidental);
             out.notes[m].merged = true;
@@ -390,7 +411,8 @@ double accBarStartShift(const StaffPositions& positions, const std::vector<Resol
 
 StaffPosition posOfCont(int midi, const QString& chordText, const Spelling& spelling)
 {
-    return spelling.spell(midi, ChordTones::tones(chordText), ChordTones::preferFlat(chordText));
+    const ChordFacts& facts = factsOf(chordText);
+    return spelling.spell(midi, facts.tones, facts.preferFlat, facts.letters);
 }
 
 std::optional<bool> isDiatonicNote(const Note& note, const std::optional<std::set<int>>& key, const BarChords& chords)
@@ -472,6 +494,7 @@ CompassGhost compassGhost(const NotesRow& row, const NoteRowContext& ctx, const 
     const int step = row.cursorStep.value_or(0);
     const BarChords::Chord* chord = chords.covering(beat);
     const std::optional<std::vector<int>>& tones = chord && !chord->noChord ? chord->tones : noTones();
+    const std::optional<ChordToneLetters>& letters = chord && !chord->noChord ? chord->letters : noLetters();
     const bool preferFlat = chord && !chord->noChord ? chord->preferFlat : true;
     const bool keyBased = ctx.accidentalDisplayMode == AccidentalDisplayMode::keyBased;
     const int keyFlats = keyBased ? ctx.keyFlats : 0;
@@ -483,11 +506,10 @@ CompassGhost compassGhost(const NotesRow& row, const NoteRowContext& ctx, const 
         ghost.accidental = a == 0 ? kNaturalGlyph : (a < 0 ? kFlatGlyph : kSharpGlyph);
     } else {
         const StaffStepPitch pitch =
-            pitchForStaffStepInChord(step, tones, row.clefStepOffset, keyFlats, keySharps, preferFlat);
+            pitchForStaffStepInChord(step, tones, row.clefStepOffset, keyFlats, keySharps, preferFlat, letters);
         midi = pitch.midi;
         ghost.accidental =
-            keyBased ? keyAwarePosition(midi, tones, preferFlat, keyFlats, row.clefStepOffset).accidental
-                     : pitch.accidental;
+            keyBased ? spelling.spell(midi, tones, preferFlat, letters).accidental : pitch.accidental;
     }
     ghost.chordTone = holdsPitchClass(tones, midi);
     ghost.onExistingNote = cursorOnExistingNote(row.bar->notes, beat, step, chords, spelling);

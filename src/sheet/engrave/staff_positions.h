@@ -2,6 +2,7 @@
 
 #include "model/bar.h"
 #include "model/chord_bar.h"
+#include "model/chord_tones.h"
 #include "model/staff_pitch.h"
 #include "settings/app_settings.h"
 #include "sheet/engrave/resolved_notes.h"
@@ -32,6 +33,7 @@ public:
         bool noChord = false;
         bool emptyText = false;
         std::optional<std::vector<int>> tones;
+        std::optional<ChordToneLetters> letters;
         bool preferFlat = true;
     };
 
@@ -42,6 +44,7 @@ public:
 
     bool preferFlatForChordAt(double beat) const;
     const std::optional<std::vector<int>>& tonesForChordAt(double beat) const;
+    const std::optional<ChordToneLetters>& lettersForChordAt(double beat) const;
 
 private:
     std::vector<Chord> chords_;
@@ -54,7 +57,9 @@ struct Spelling {
     int keySharps = 0;
     int keyFlats = 0;
 
-    StaffPosition spell(int midi, const std::optional<std::vector<int>>& tones, bool preferFlat) const;
+    // A chord tone stands on the letter of its degree; any other pitch follows the display mode.
+    StaffPosition spell(int midi, const std::optional<std::vector<int>>& tones, bool preferFlat,
+                        const std::optional<ChordToneLetters>& letters) const;
     // A forced accidental writes the natural it alters: −1 flat, 0 natural (no sign), +1 sharp.
     StaffPosition forced(int midi, int acc) const;
     // The key signature's sign on a step, or none.

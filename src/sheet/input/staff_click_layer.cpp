@@ -137,14 +137,18 @@ DiatonicPreview StaffClickLayer::diatonicPreview(QPointF pointer) const
     const bool noChord = !chord || isNoChordText(chord->chord);
     const std::optional<std::vector<int>> tones = noChord ? std::nullopt : ChordTones::tones(chord->chord);
     const bool preferFlat = noChord ? true : ChordTones::preferFlat(chord->chord);
+    const std::optional<ChordToneLetters> letters = noChord ? std::nullopt : ChordTones::toneLetters(chord->chord);
     const bool keyBased = in_.accidentalDisplayMode == AccidentalDisplayMode::keyBased;
     const int flats = keyBased ? in_.keyFlats : 0;
     const int sharps = keyBased ? in_.keySharps : 0;
-    const StaffStepPitch p = pitchForStaffStepInChord(step, tones, in_.clefStepOffset, flats, sharps, preferFlat);
+    const StaffStepPitch p =
+        pitchForStaffStepInChord(step, tones, in_.clefStepOffset, flats, sharps, preferFlat, letters);
     DiatonicPreview out;
     out.midi = p.midi;
-    out.accidental = keyBased ? keyAwareStaffPosition(p.midi, tones, preferFlat, flats, in_.clefStepOffset).accidental
-                              : p.accidental;
+    const auto onLetter = chordToneOnLetter(p.midi, letters, in_.clefStepOffset);
+    out.accidental = !keyBased ? p.accidental
+                     : onLetter ? onLetter->accidental
+                                : keyAwareStaffPosition(p.midi, tones, preferFlat, flats, in_.clefStepOffset).accidental;
     out.isChordTone = tones && std::find(tones->begin(), tones->end(), ((p.midi % 12) + 12) % 12) != tones->end();
     return out;
 }
@@ -221,6 +225,12 @@ std::optional<std::vector<int>> StaffClickLayer::tonesForChordAt(double beat) co
     return c ? ChordTones::tones(c->chord) : std::nullopt;
 }
 
+std::optional<ChordToneLetters> StaffClickLayer::lettersForChordAt(double beat) const
+{
+    const ChordBar* c = chordHolding(beat, true);
+    return c ? ChordTones::toneLetters(c->chord) : std::nullopt;
+}
+
 std::optional<int> StaffClickLayer::autoRootPitch(const QString& chord) const
 {
     const auto pitches = autoChordStackPitches(chord, in_.clefStepOffset, AutoChordNotesMode::root);
@@ -237,6 +247,8 @@ double StaffClickLayer::spelledNoteHeadY(const Note& note) const
     int step = 0;
     if (note.forcedAcc)
         step = staffStepFromMidi(pitch - *note.forcedAcc, in_.clefStepOffset);
+    else if (const auto onLetter = chordToneOnLetter(pitch, lettersForChordAt(note.startBeat), in_.clefStepOffset))
+        step = onLetter->step;
     else if (in_.accidentalDisplayMode == AccidentalDisplayMode::keyBased)
         step = keyAwareStaffPosition(pitch, tonesForChordAt(note.startBeat), preferFlatForChordAt(note.startBeat),
                                      in_.keyFlats, in_.clefStepOffset)

@@ -3,6 +3,7 @@
 #include "base/scheduler.h"
 #include "i18n/qv_strings.h"
 #include "model/bar.h"
+#include "model/chord_tones.h"
 #include "model/note.h"
 #include "settings/app_settings.h"
 #include "sheet/engrave/beat_spacing.h"
@@ -157,6 +158,7 @@ public:
     int autoChordIdxAtBeat(double beat) const;
     bool preferFlatForChordAt(double beat) const;
     std::optional<std::vector<int>> tonesForChordAt(double beat) const;
+    std::optional<ChordToneLetters> lettersForChordAt(double beat) const;
     std::optional<int> autoRootPitch(const QString& chord) const;
     double spelledNoteHeadY(const Note& note) const;
     double tieSourceAnchorBeat(const Note& note) const;

@@ -106,7 +106,9 @@ public:
     bool showsAccidental(int pitch, double start, const Bar& b) const
     {
         const BarChords chords(b.chordBars);
-        return line_.spelling.spell(pitch, chords.tonesForChordAt(start), chords.preferFlatForChordAt(start))
+        return line_.spelling
+            .spell(pitch, chords.tonesForChordAt(start), chords.preferFlatForChordAt(start),
+                   chords.lettersForChordAt(start))
             .accidental.has_value();
     }
 

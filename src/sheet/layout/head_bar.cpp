@@ -112,9 +112,12 @@ HeadBarLayout layoutHeadBar(const HeadBarInput& input, const QRectF& box, const 
     y += HeadBarLayout::kKeyNameSize;
     l.content = QSizeF(columnW, y);
 
+    // The column keeps clear of the sheet's edge on its left and of the first bar on its right: a
+    // long key name ("Sol maggiore (1♯)") would otherwise run from one to the other.
+    const double roomW = std::max(box.width() - 2.0 * HeadBarLayout::kColumnInset, 0.0);
     double scale = 1.0;
-    if (columnW > 0.0 && box.width() > 0.0)
-        scale = std::min(scale, box.width() / columnW);
+    if (columnW > 0.0 && roomW > 0.0)
+        scale = std::min(scale, roomW / columnW);
     if (y > 0.0 && box.height() > 0.0)
         scale = std::min(scale, box.height() / y);
     l.scale = scale;

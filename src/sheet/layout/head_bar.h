@@ -62,6 +62,8 @@ struct HeadBarLayout {
     static constexpr double kTimeSigSize = 14.045454545454545;
     static constexpr double kKeySigSize = 26.0;
     static constexpr double kKeyNameSize = 15.0;
+    // Room kept free on either side of the column within the header's box.
+    static constexpr double kColumnInset = 6.0;
 };
 
 HeadBarLayout layoutHeadBar(const HeadBarInput& input, const QRectF& box, const TextMetrics& metrics);

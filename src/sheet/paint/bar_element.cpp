@@ -6,6 +6,8 @@
 #include "sheet/engrave/beat_spacing.h"
 #include "sheet/paint/line_element.h"
 #include "sheet/engrave/note_glyph.h"
+#include "sheet/engrave/row_measures.h"
+#include "sheet/engrave/staff_metrics.h"
 #include "sheet/paint/note_painter.h"
 #include "sheet/paint/repeat_glyph.h"
 #include "theme/qv_colors.h"
@@ -375,6 +377,12 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
         } else {
             s.sectionStart = f.labelAtLineStart;
             s.drawStartRepeat = true;
+            if (geo_.modeB) {
+                // On the staff, as in print: its dots then sit between its middle lines.
+                const double middle = geo_.staff.top() + notesRowLineY(false, true, geo_.staff.height());
+                s.top = middle - kStaffSignHalfHeight - geo_.inner.top();
+                s.bottom = middle + kStaffSignHalfHeight - geo_.inner.top();
+            }
         }
         barlineStyle_ = s;
         const QSizeF box = geo_.chartBar ? geo_.rect.size() : geo_.inner.size();
@@ -531,7 +539,7 @@ std::optional<QRectF> BarElement::manualNotesHint() const
 
 void BarElement::paint(QPainter& p, const QRectF& exposed) const
 {
-    const QRectF area = hoverArea();
+    const QRectF area = paintedArea();
     if (!exposed.intersects(area))
         return;
     const bool straight = PaintWithoutPictures::active();
@@ -611,6 +619,15 @@ QRectF BarElement::hoverArea() const
 {
     // Repeat counts, hover frames and notes may reach beyond the bar's box.
     return geo_.rect.adjusted(-4.0, -40.0, 4.0, 40.0);
+}
+
+QRectF BarElement::paintedArea() const
+{
+    const QRectF area = hoverArea();
+    if (!noteRow_ || noteRow_->leftReach <= 0.0)
+        return area;
+    const double left = std::min(area.left(), geo_.staff.left() - noteRow_->leftReach);
+    return QRectF(QPointF(left, area.top()), area.bottomRight());
 }
 
 QRectF BarElement::setHover(bool end, bool lead, bool staff)

@@ -63,6 +63,8 @@ public:
     // replaces, so the page tells them apart by this.
     unsigned long long serial() const { return serial_; }
     const BarGeometry& geometry() const { return geo_; }
+    // Everything the bar paints, its notes over the bar before included; its picture holds this.
+    QRectF paintedArea() const;
     // Takes the bar's current place; only a new size lays its rows out and records it again.
     void place(const SheetLayout& layout, const TextMetrics& metrics);
 
@@ -75,6 +77,8 @@ public:
     // the setting on): the glyph at the bar's top right, 3 px above its top edge, clear of its end signs.
     std::optional<QRectF> manualNotesHint() const;
     const std::optional<ChartBarLayout>& chart() const { return chart_; }
+    // What the bar's barline painter draws on screen, in the content column (its inner box).
+    const std::optional<BarlineGeometry>& barlines() const { return barlines_; }
     // The chord row's segments where the bar shows one (not in a chart bar, not hidden).
     const std::optional<ChordRowView>& chordRow() const { return chordRow_; }
     bool staffHovered() const { return staffHovered_; }

@@ -26,11 +26,17 @@ PageElement::~PageElement()
 
 namespace {
 
-// What a line showed before an update: its box and, per place, the element and the bar's box.
+// What a line showed before an update: its box and, per place, the element, the bar's box and
+// what it painted.
+struct ShownBar {
+    unsigned long long serial = 0;  // 0: no element
+    QRectF rect;
+    QRectF painted;
+};
 struct ShownLine {
     int index = 0;
     QRectF rect;
-    std::vector<std::pair<unsigned long long, QRectF>> bars;  // 0: no element
+    std::vector<ShownBar> bars;
 };
 
 bool sameHeader(const std::optional<HeadBarLayout>& a, const std::optional<HeadBarLayout>& b)
@@ -68,7 +74,7 @@ int PageElement::update(const Update& u)
         ShownLine shown{line->index(), line->rect(), {}};
         shown.bars.reserve(line->bars().size());
         for (const auto& bar : line->bars())
-            shown.bars.emplace_back(bar ? bar->serial() : 0ULL, bar ? bar->geometry().rect : QRectF());
+            shown.bars.push_back(bar ? ShownBar{bar->serial(), bar->geometry().rect, bar->paintedArea()} : ShownBar{});
         before.push_back(std::move(shown));
     }
 
@@ -131,8 +137,10 @@ int PageElement::update(const Update& u)
 
     // A bar's column runs through its whole line: the bar-number strip above and the lyrics and
     // jump texts below it belong to the bar.
-    const auto column = [](const QRectF& line, const QRectF& bar) {
-        return QRectF(bar.left() - kBarlineReach, line.top(), bar.width() + 2 * kBarlineReach, line.height());
+    // Notes of a chord sounding early reach over the bar before: the column widens to what it painted.
+    const auto column = [](const QRectF& line, const QRectF& bar, const QRectF& painted) {
+        const double left = std::min(bar.left() - kBarlineReach, painted.left());
+        return QRectF(left, line.top(), bar.right() + kBarlineReach - left, line.height());
     };
     const auto wholeLine = [this](const QRectF& line) {
         return QRectF(0.0, line.top(), rect_.width(), line.height());
@@ -169,15 +177,15 @@ int PageElement::update(const Update& u)
         std::optional<std::vector<tail_painter::TailPiece>> tails;
         for (size_t k = 0; k < line.bars().size(); ++k) {
             const BarElement* bar = line.bars()[k].get();
-            const auto& [serial, wasRect] = was.bars[k];
+            const ShownBar& shownBar = was.bars[k];
             const QRectF nowRect = bar ? bar->geometry().rect : QRectF();
-            if ((bar ? bar->serial() : 0ULL) == serial && nowRect == wasRect)
+            if ((bar ? bar->serial() : 0ULL) == shownBar.serial && nowRect == shownBar.rect)
                 continue;
             lineChanged = true;
-            if (serial)
-                changed_.push_back(column(line.rect(), wasRect));
+            if (shownBar.serial)
+                changed_.push_back(column(line.rect(), shownBar.rect, shownBar.painted));
             if (bar)
-                changed_.push_back(column(line.rect(), nowRect));
+                changed_.push_back(column(line.rect(), nowRect, bar->paintedArea()));
             // A chord's tail lies over the bar before, beyond the chord's own column.
             if (bar && k > 0) {
                 if (!tails)
@@ -190,6 +198,10 @@ int PageElement::update(const Update& u)
         if (lineChanged)
             bowsOf(was.index);
     }
+    // A line the song did not have before stands where the sheet kept an empty slot: the sheet need
+    // not grow for it, so it is painted here.
+    for (int l = layoutBefore->lineCount(); l < layout_->lineCount(); ++l)
+        changed_.push_back(wholeLine(layout_->line(l).rect()));
     for (const int i : bowLines)
         for (const auto* layout : {layoutBefore.get(), layout_.get()})
             for (const QRectF& r : sheet_overlays::bowAreasOf(*layout, i))

@@ -391,6 +391,9 @@ int MelodyOps::spelledStep(int bar, double beat, int pitch) const
     const ChordBar* chord = chordAt(bar, beat);
     const std::optional<std::vector<int>> tones = chord ? ChordTones::tones(chord->chord) : std::nullopt;
     const bool preferFlat = chord ? ChordTones::preferFlat(chord->chord) : true;
+    if (const auto onLetter =
+            chordToneOnLetter(pitch, chord ? ChordTones::toneLetters(chord->chord) : std::nullopt, clefStepOffset()))
+        return onLetter->step;
     if (isKeyBasedAccidentals())
         return keyAwareStaffPosition(pitch, tones, preferFlat, std::clamp(song().keySigFlats, 0, 7), clefStepOffset())
             .step;
@@ -473,7 +476,8 @@ void MelodyOps::handleNoteMove(int steps, bool group, double beats)
                 pitch = pitchForStaffStepInChord(target, chord ? ChordTones::tones(chord->chord) : std::nullopt,
                                                  clefStepOffset(), keyBased ? std::clamp(song().keySigFlats, 0, 7) : 0,
                                                  keyBased ? std::clamp(song().keySigSharps, 0, 7) : 0,
-                                                 chord ? ChordTones::preferFlat(chord->chord) : true)
+                                                 chord ? ChordTones::preferFlat(chord->chord) : true,
+                                                 chord ? ChordTones::toneLetters(chord->chord) : std::nullopt)
                             .midi;
             }
         }

@@ -39,6 +39,12 @@ std::optional<std::vector<int>> MelodyOps::tonesAt(int bar, double beat) const
     return chord ? ChordTones::tones(chord->chord) : std::nullopt;
 }
 
+std::optional<ChordToneLetters> MelodyOps::lettersAt(int bar, double beat) const
+{
+    const ChordBar* chord = chordAt(bar, beat);
+    return chord ? ChordTones::toneLetters(chord->chord) : std::nullopt;
+}
+
 bool MelodyOps::cycleForcedAccidental()
 {
     std::optional<NoteRef> target = page_.sel_.selectedNote;
@@ -59,6 +65,8 @@ bool MelodyOps::cycleForcedAccidental()
     int natural = pitch;
     if (note.forcedAcc) {
         natural = pitch - *note.forcedAcc;
+    } else if (const auto onLetter = chordToneOnLetter(pitch, lettersAt(b, note.startBeat))) {
+        natural = midiFromStaffStep(onLetter->step);
     } else if (midiFromStaffStep(staffStepFromMidi(pitch)) != pitch) {
         // A black key is the flat of the white key above it or the sharp of the one below.
         natural = preferFlatAt(b, note.startBeat) ? pitch + 1 : pitch - 1;
@@ -103,6 +111,8 @@ QString MelodyOps::noteDisplayName(int bar, const Note& note) const
             position.accidental = kFlatGlyph;
         else if (*note.forcedAcc > 0)
             position.accidental = kSharpGlyph;
+    } else if (const auto onLetter = chordToneOnLetter(*note.pitchMidi, lettersAt(bar, note.startBeat))) {
+        position = *onLetter;
     } else {
         const bool flat = preferFlatAt(bar, note.startBeat);
         position = isKeyBasedAccidentals()
@@ -115,6 +125,10 @@ QString MelodyOps::noteDisplayName(int bar, const Note& note) const
         name += QChar(0x266F);
     else if (position.accidental == kFlatGlyph)
         name += QChar(0x266D);
+    else if (position.accidental == kDoubleSharpGlyph)
+        name += QString(2, QChar(0x266F));
+    else if (position.accidental == kDoubleFlatGlyph)
+        name += QString(2, QChar(0x266D));
     return name;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/bar.h"
+#include "model/chord_tones.h"
 #include "model/note.h"
 #include "model/song.h"
 #include "sheet/state/note_entry_marks.h"
@@ -134,6 +135,7 @@ public:
     bool isKeyBasedAccidentals() const;
     bool preferFlatAt(int bar, double beat) const;
     std::optional<std::vector<int>> tonesAt(int bar, double beat) const;
+    std::optional<ChordToneLetters> lettersAt(int bar, double beat) const;
     QString noteDisplayName(int bar, const Note& note) const;
     void flashNoteName(int bar, int noteIdx);
 

@@ -240,7 +240,8 @@ int MelodyOps::resolvePlacedPitch(int bar, int staffStep, double beat) const
     return pitchForStaffStepInChord(step, chord ? ChordTones::tones(chord->chord) : std::nullopt, offset,
                                     keyBased ? std::clamp(song().keySigFlats, 0, 7) : 0,
                                     keyBased ? std::clamp(song().keySigSharps, 0, 7) : 0,
-                                    chord ? ChordTones::preferFlat(chord->chord) : true)
+                                    chord ? ChordTones::preferFlat(chord->chord) : true,
+                                    chord ? ChordTones::toneLetters(chord->chord) : std::nullopt)
         .midi;
 }
 

@@ -7,14 +7,17 @@
 #include "app/sheet/sheet_canvas.h"
 #include "sheet/state/tuplet_buildup.h"
 #include "support/bundled_fonts.h"
+#include "theme/qv_colors.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QImage>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -206,6 +209,79 @@ TEST_F(ChordRowInputTest, AStaffClickPlacesANoteOnceTheDoubleClickTimeHasPassed)
     ASSERT_EQ(host->notes.size(), 1u);
     EXPECT_EQ(host->notes[0].first, 0);
     EXPECT_EQ(host->notes[0].second.pitchMidi, 71) << "the middle line";
+}
+
+// What the input's overlay shows over the canvas, in widget pixels.
+QImage overlayImage(const SheetCanvas& canvas)
+{
+    for (QWidget* child : canvas.findChildren<QWidget*>())
+        if (!qobject_cast<QLineEdit*>(child))
+            return child->grab().toImage();
+    return {};
+}
+
+// Whether the accent colour is drawn at the point or a pixel beside it (a line falls between pixels).
+bool accentNear(const QImage& image, QPoint at)
+{
+    const QImage straight = image.convertToFormat(QImage::Format_ARGB32);
+    const QColor accent = QvColors::accent();
+    for (int dx = -1; dx <= 1; ++dx) {
+        const QColor c = QColor::fromRgba(straight.pixel(at + QPoint(dx, 0)));
+        if (c.alpha() > 96 && std::abs(c.red() - accent.red()) <= 12 && std::abs(c.green() - accent.green()) <= 12 &&
+            std::abs(c.blue() - accent.blue()) <= 12)
+            return true;
+    }
+    return false;
+}
+
+void hover(SheetCanvas& canvas, QPointF widget)
+{
+    QMouseEvent move(QEvent::MouseMove, widget, canvas.mapToGlobal(widget), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&canvas, &move);
+}
+
+// With the scissors on, a chord under the pointer shows where it would be cut, snapped to the grid,
+// with the length of its first part, under the cross cursor.
+TEST_F(ChordRowInputTest, TheScissorsShowTheCutLineAndTheFirstPartsLength)
+{
+    host->updateBar(1, song->bars[1]->copyShared({.chordBars = std::vector<ChordBar>{
+                                                      {.startBeat = 0.0, .lengthBeats = 4.0, .chord = "C"}}}));
+    SheetViewState view;
+    view.cutMode = true;
+    canvas.setViewState(view);
+    const ChordRowSegmentView* chord = canvas.page().barElement(1)->chordRow()->chordView(0);
+    ASSERT_NE(chord, nullptr);
+    const QRectF block = chord->rect;
+    // A quarter of the way in, a little past it: the cut snaps to beat 1.
+    hover(canvas, widgetPoint(QPointF(block.left() + block.width() * 0.27, block.center().y())));
+    EXPECT_EQ(canvas.cursor().shape(), Qt::CrossCursor);
+    const QImage shown = overlayImage(canvas);
+    const QPoint onLine = widgetPoint(QPointF(block.left() + block.width() / 4.0, block.center().y())).toPoint();
+    EXPECT_TRUE(accentNear(shown, onLine));
+    // The label of the first part's length stands above the block.
+    const QPoint label = widgetPoint(QPointF(block.left() + block.width() / 4.0 - 14.0, block.top() - 12.0)).toPoint();
+    EXPECT_TRUE(accentNear(shown, label));
+}
+
+// Shift over a note of the staff shows how to tie it, in a hint beside the pointer.
+TEST_F(ChordRowInputTest, ShiftOverANoteShowsTheTieHint)
+{
+    host->updateBar(0, song->bars[0]->copyShared({.notes = std::vector<Note>{
+                                                      {.startBeat = 0.0, .lengthBeats = 2.0, .pitchMidi = 71}}}));
+    const BarElement* bar = canvas.page().barElement(0);
+    ASSERT_TRUE(bar && bar->noteRow());
+    const QRectF staff = bar->geometry().staff;
+    const double noteX = staff.left() + bar->noteRow()->beatAnchors.front().x;
+    const QPointF at(noteX, staff.top() + bar->noteRow()->lineY);
+    const QPoint inHint = widgetPoint(at + QPointF(14.0 + 5.0, 14.0 + 5.0)).toPoint();
+    hover(canvas, widgetPoint(at));
+    const QRgb without = QColor(overlayImage(canvas).pixel(inHint)).rgba();
+    modifiers.setModifiers(Qt::ShiftModifier);
+    hover(canvas, widgetPoint(at));
+    const QColor with = QColor(overlayImage(canvas).pixel(inHint));
+    EXPECT_NE(with.rgba(), without);
+    EXPECT_EQ(with.rgb() & 0xFFFFFF, QvColors::panelBg().rgb() & 0xFFFFFF);
 }
 
 }  // namespace

@@ -92,6 +92,28 @@ TEST_F(SheetPageTest, DraggingWithTheMouseSelectsBarsAndTheBarsShowIt)
     EXPECT_TRUE(page->state().selection().selectedBars.empty());
 }
 
+// While Control and Shift are held, a click anywhere on a bar selects bars: over a chord it opens no
+// editor, over a staff it places no note.
+TEST_F(SheetPageTest, ControlShiftClicksSelectBarsOnChordRowsAndStaves)
+{
+    setChord(1, QStringLiteral("C"));
+    setChord(4, QStringLiteral("G"));
+    const Qt::KeyboardModifiers both = Qt::ControlModifier | Qt::ShiftModifier;
+    QTest::keyPress(page.get(), Qt::Key_Control, Qt::ControlModifier);
+    QTest::keyPress(page.get(), Qt::Key_Shift, both);
+    ASSERT_TRUE(page->state().pointer().barClickModifiersHeld.get());
+    const SongPtr before = page->state().songPtr();
+    QTest::mouseClick(page.get(), Qt::LeftButton, both, widgetAt(page->layout().bar(1)->chordRow.center()));
+    EXPECT_EQ(page->state().selection().selectedBars, (std::set<int>{1}));
+    QTest::mouseClick(page.get(), Qt::LeftButton, both, widgetAt(page->layout().bar(4)->staff.center()));
+    EXPECT_EQ(page->state().selection().selectedBars, (std::set<int>{1, 2, 3, 4}));
+    EXPECT_TRUE(page->state().selection().selectedChords.empty());
+    EXPECT_EQ(page->state().songPtr(), before);
+    QTest::keyRelease(page.get(), Qt::Key_Shift, Qt::ControlModifier);
+    QTest::keyRelease(page.get(), Qt::Key_Control, Qt::NoModifier);
+    EXPECT_FALSE(page->state().pointer().barClickModifiersHeld.get());
+}
+
 // The engine plays what the page shows, from where the dragged bars start, and loops over them.
 TEST(SheetPageEngine, DraggedBarsSetTheStartAndTheLoopAndEveryBuildHandsOverTheSong)
 {

@@ -86,6 +86,39 @@ TEST(StaffPositions, BlackKeysFollowTheChordAtTheirStart)
     }
 }
 
+// A chord tone stands on the letter of its degree in both displays, whatever flag the chord's
+// other black keys follow; a G minor key does not turn the F sharp of D7(b9) into a G flat.
+TEST(StaffPositions, ChordTonesStandOnTheirDegreesLetter)
+{
+    const AccidentalGlyph kDoubleFlat = kDoubleFlatGlyph;
+    const AccidentalGlyph kDoubleSharp = kDoubleSharpGlyph;
+    struct Case {
+        const char* chordText;
+        int midi;
+        int step;
+        AccidentalGlyph sign;
+    };
+    const Case cases[] = {
+        {"E7(b9)", 68, -2, kSharp},  // G sharp, not A flat
+        {"Am6", 66, -3, kSharp},     // F sharp, not G flat
+        {"D7(b9)", 66, -3, kSharp},
+        {"C7b9#11", 66, -3, kSharp},
+        {"Cdim7", 69, 0, kDoubleFlat},
+        {"E7#9", 67, -3, kDoubleSharp},
+        {"Bbm7b5", 64, -3, kFlat},  // F flat
+        {"C#", 65, -4, kSharp},     // E sharp
+    };
+    for (const Case& c : cases) {
+        const BarChords chords({chord(0, 4, c.chordText)});
+        for (const Spelling& spelling : {chordBased(), keyBased(0, 2)}) {
+            const StaffPositions p = computeStaffPositions(singles({note(0, 4, c.midi)}), chords, true, spelling);
+            EXPECT_EQ(p.steps[0], c.step) << c.chordText << " " << c.midi;
+            EXPECT_EQ(p.notes[0].accidental, c.sign) << c.chordText << " " << c.midi;
+            EXPECT_EQ(posOfCont(c.midi, QString::fromUtf8(c.chordText), spelling).step, c.step) << c.chordText;
+        }
+    }
+}
+
 TEST(StaffPositions, AccidentalsCarryThroughTheBarByStep)
 {
     const BarChords none({});

@@ -130,9 +130,25 @@ TEST(ScreenHeader, ScaledDownToFitNeverUp)
     HeadBarInput wide = screenHeader(0, 0, 5);
     wide.keyName = QStringLiteral("a-Moll");
     const HeadBarLayout l = layoutHeadBar(wide, QRectF(0, 0, 88, 82), metrics);
-    // "A minor · +5" is 12 characters: 90 px, wider than the 88 px box.
+    // "A minor · +5" is 12 characters: 90 px, wider than the 88 px box less 6 px on either side.
     EXPECT_EQ(l.content.width(), 90.0);
-    EXPECT_NEAR(l.scale, 88.0 / 90.0, 1e-12);
+    EXPECT_NEAR(l.scale, 76.0 / 90.0, 1e-12);
+}
+
+// A long key name stays inside the sheet and clear of the first bar, in every language.
+TEST(ScreenHeader, ALongKeyNameKeepsClearOfBothEdges)
+{
+    const FakeTextMetrics metrics;
+    for (const AppLanguage language : {AppLanguage::de, AppLanguage::en, AppLanguage::es, AppLanguage::it}) {
+        HeadBarInput in = screenHeader(1, 0);
+        in.language = language;
+        const QRectF box(0, 49, 88, 82);
+        const HeadBarLayout l = layoutHeadBar(in, box, metrics);
+        const double left = l.origin.x() + l.keyNameAt.x() * l.scale;
+        const double right = left + metrics.width(l.keyName, TextStyle{QString(), HeadBarLayout::kKeyNameSize, 500}) * l.scale;
+        EXPECT_GE(left, box.left() + 6.0 - 1e-9) << l.keyName.toStdString();
+        EXPECT_LE(right, box.right() - 6.0 + 1e-9) << l.keyName.toStdString();
+    }
 }
 
 }  // namespace

@@ -21,12 +21,13 @@ using song_form_test::formSong;
 
 class BarEdges : public ::testing::Test {
 protected:
-    void show(Song song)
+    void show(Song song, SongModus modus = SongModus::modeA)
     {
         song_ = std::make_shared<const Song>(std::move(song));
         PageElement::Update u;
         u.song = song_;
         u.settings = AppSettings::defaults();
+        u.settings.globalModus = modus;
         page_.update(u);
     }
 
@@ -117,6 +118,32 @@ TEST_F(BarEdges, TheOwnNotesSignKeepsClearOfTheSignsAtTheBarsEnd)
     // A bar without notes shows no sign.
     show(formSong(". . . ."));
     EXPECT_FALSE(bar(3).manualNotesHint());
+}
+
+// A repeat sign stands on the staff in mode B, its dots in the two middle spaces as in print; in
+// mode A it spans the bar's column with its dots at the column's middle.
+TEST_F(BarEdges, RepeatDotsSitAtTheStaffsMiddleInModeB)
+{
+    for (const SongModus modus : {SongModus::modeA, SongModus::modeB}) {
+        SCOPED_TRACE(modus == SongModus::modeB ? "mode B" : "mode A");
+        Song song = formSong(". . . .");
+        song.bars[1] = song.bars[1]->copyShared({.endBarline = Barline::repeatEnd});
+        show(std::move(song), modus);
+        const BarElement& b = bar(1);
+        ASSERT_TRUE(b.barlines());
+        const BarlineGeometry& g = *b.barlines();
+        ASSERT_EQ(g.dots.size(), 2u);
+        const double dotsMiddle = b.geometry().inner.top() + (g.dots[0].centre.y() + g.dots[1].centre.y()) / 2.0;
+        const QRectF staff = b.geometry().staff;
+        if (modus == SongModus::modeB) {
+            const double middleLine = staff.top() + staff.height() / 2.0;
+            EXPECT_NEAR(dotsMiddle, middleLine, 0.001);
+            EXPECT_NEAR(b.geometry().inner.top() + g.top, middleLine - 18.5, 0.001);
+            EXPECT_NEAR(b.geometry().inner.top() + g.bottom, middleLine + 18.5, 0.001);
+        } else {
+            EXPECT_NEAR(dotsMiddle, b.geometry().inner.center().y(), 0.001);
+        }
+    }
 }
 
 }  // namespace

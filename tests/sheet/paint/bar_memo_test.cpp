@@ -305,6 +305,32 @@ TEST_F(BarMemoPage, ABowThatGoesIsPaintedAwayWhereverItReached)
         EXPECT_TRUE(repainted.contains(bow.toAlignedRect())) << bow.left() << "," << bow.top();
 }
 
+// A bar pushed onto a new last line lands in one of the empty slots the screen keeps below the
+// song: the sheet keeps its height, and the new line is painted all the same.
+TEST_F(BarMemoPage, ANewLastLineIsPainted)
+{
+    Song song = formSong("c=C c=F c=G c=C");
+    show(song);
+    QImage image(1400, 800, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    page_.paint(painter, QRectF(0, 0, 1400, 800));
+    painter.end();
+    const int linesBefore = page_.layout().lineCount();
+    const double heightBefore = page_.layout().heightPx();
+
+    song.manualLineBreaks = true;
+    song.bars[2] = song.bars[2]->copyShared({.breakAfter = true});
+    show(song);
+    ASSERT_EQ(page_.layout().lineCount(), linesBefore + 1);
+    ASSERT_EQ(page_.layout().heightPx(), heightBefore);
+    ASSERT_FALSE(page_.changedAll());
+    QRegion repainted;
+    for (const QRectF& r : page_.changedAreas())
+        repainted += r.toAlignedRect();
+    const QRect newLine = page_.layout().line(linesBefore).rect().toAlignedRect();
+    EXPECT_TRUE(repainted.contains(newLine)) << newLine.top();
+}
+
 TEST_F(BarMemoPage, AfterBarsAreInsertedAboveTheHostHearsTheNewIndices)
 {
     // Line 0 ends after bar 1; line 1 holds bars 2 to 5.
@@ -369,6 +395,46 @@ TEST_F(BarMemoPage, AKeptBarKeepsItsPicture)
     paintAll();
     paintAll();
     EXPECT_EQ(bar->recordings(), 2);
+}
+
+// The notes of a chord sounding early stand over the end of the bar before: the bar's picture
+// keeps them, so a later paint from it still shows them, and a change of the bar repaints them.
+TEST_F(BarMemoPage, NotesOfAChordSoundingEarlyStayOverTheBarBefore)
+{
+    show(formSong("c=C c=F c=G c=C"));
+    show(edited(1, {.chordBars = std::vector<ChordBar>{{.startBeat = 0.0, .lengthBeats = 4.0,
+                                                         .chord = QStringLiteral("F"), .preExtension = 0.25}}}));
+    const BarElement* bar = page_.barElement(1);
+    ASSERT_NE(bar, nullptr);
+    const QRectF box = bar->geometry().rect;
+    ASSERT_LT(bar->paintedArea().left(), box.left() - 20.0);
+    // The strip of the bar before where the early notes stand.
+    const QRect strip = QRectF(bar->paintedArea().left(), box.top(), box.left() - 6.0 - bar->paintedArea().left(),
+                               box.height())
+                            .toAlignedRect();
+    const auto paintBar = [&] {
+        QImage image(1400, 500, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        bar->paint(p, QRectF(0, 0, 1400, 500));
+        p.end();
+        return image.copy(strip);
+    };
+    const QImage straight = paintBar();
+    const QImage fromPicture = paintBar();
+    ASSERT_EQ(bar->recordings(), 1);
+    QImage blank(straight.size(), straight.format());
+    blank.fill(Qt::transparent);
+    EXPECT_NE(straight, blank);
+    EXPECT_EQ(fromPicture, straight);
+
+    // Taking the early start away repaints the strip it drew on.
+    show(edited(1, {.chordBars = std::vector<ChordBar>{{.startBeat = 0.0, .lengthBeats = 4.0, .chord = QStringLiteral("F")}}}));
+    ASSERT_FALSE(page_.changedAll());
+    QRegion changed;
+    for (const QRectF& r : page_.changedAreas())
+        changed += r.toAlignedRect();
+    EXPECT_TRUE(changed.contains(strip));
 }
 
 TEST_F(BarMemoPage, APaintWithoutPicturesLeavesNoneAndDoesNotCount)
