@@ -408,14 +408,20 @@ void QvAppShellState::presetLaden(const QString& path, const std::optional<QStri
 std::optional<QString> QvAppShellState::werksvorgabePfad()
 {
     const AppSettings& s = settings().settings();
+    std::optional<QString> path;
     try {
-        return dienste_.presets.withPresetsDir(s.presetsFolderPath, s.presetsFolderBookmark,
+        path = dienste_.presets.withPresetsDir(s.presetsFolderPath, s.presetsFolderBookmark,
                                                [this](const QString& folder) {
                                                    return dienste_.presets.werksvorgabeSichern(folder);
                                                });
     } catch (const std::exception&) {
         return std::nullopt;
     }
+    // The folder was listed before the factory default may have been written into it.
+    const std::vector<PresetInfo>& listed = presetBus_.presets();
+    if (path && std::none_of(listed.begin(), listed.end(), [&](const PresetInfo& p) { return p.path == *path; }))
+        presetBus_.refresh();
+    return path;
 }
 
 // ---- Tabs ----------------------------------------------------------------------------------------

@@ -181,6 +181,33 @@ TEST(QvAppShellState, StartFileComesFromTheHostElseTheStartModeDecides)
     }
 }
 
+// The presets are listed before the start writes the factory default into their folder: the File
+// menu must offer it all the same, and a start that finds it there lists the folder only once.
+TEST(QvAppShellState, TheFactoryPresetWrittenAtTheStartIsListedAtOnce)
+{
+    AppSettings settings = quietSettings();
+    settings.startupMode = AppStartupMode::startPreset;
+    for (const bool firstStart : {true, false}) {
+        SCOPED_TRACE(firstStart ? "first start" : "factory preset already there");
+        ShellStateRig rig(settings);
+        const QString folder = rig.docs.path() + QStringLiteral("/Varnel Projects/Presets");
+        if (!firstStart) {
+            QDir().mkpath(folder);
+            QFile(rig.docs.filePath(QStringLiteral("factory.vrn"))).copy(folder + QStringLiteral("/default.vrn"));
+        }
+        rig.make();
+        int lists = 0;
+        QObject::connect(&rig.state->presetBus(), &Observable::changed, [&] { ++lists; });
+        rig.started();
+        ASSERT_EQ(rig.tab(0).songIoBus.intent(), SongIoIntent::presetLaden);
+        QStringList listed;
+        for (const PresetInfo& p : rig.state->presetBus().presets())
+            listed << p.name + QStringLiteral(" ") + p.path;
+        EXPECT_EQ(listed, QStringList{QStringLiteral("default ") + folder + QStringLiteral("/default.vrn")});
+        EXPECT_EQ(lists, firstStart ? 2 : 1);
+    }
+}
+
 TEST(QvAppShellState, NotesStartViewOnAnEmptySheetLeavesACleanTabWithTriadsAndTheTransportOff)
 {
     AppSettings settings = quietSettings();
