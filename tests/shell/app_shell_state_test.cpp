@@ -263,6 +263,46 @@ TEST(QvAppShellState, StartViewQuestionWaitsForTheSplashAndAppliesARememberedCho
     EXPECT_FALSE(none.tab(0).songInfoBus.pendingPristine());
 }
 
+// The start-view question is answered after the splash, when a file handed over at the start, or
+// a restored backup, may already fill the first tab: only an untouched sheet is marked untouched
+// and takes the view's song values.
+TEST(QvAppShellState, TheStartViewAnswerLeavesASongInTheFirstTabAsItIs)
+{
+    struct Row {
+        const char* what;
+        std::optional<QString> hostFile;
+        bool changedMeanwhile;  // as a restored backup, or an edit, leaves the tab
+        bool untouched;
+    };
+    const Row rows[] = {
+        {"empty sheet", std::nullopt, false, true},
+        {"imported MusicXML", QStringLiteral("/x/score.musicxml"), false, false},
+        {"opened song file", QStringLiteral("/x/song.vrn"), false, false},
+        {"restored backup", std::nullopt, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        AppSettings settings = quietSettings();
+        settings.startViewRaw.reset();
+        settings.startupMode = AppStartupMode::emptySheet;
+        ShellStateRig rig(settings, row.hostFile);
+        rig.started();
+        if (row.changedMeanwhile)
+            rig.tab(0).songInfoBus.setDirty(true);
+        rig.splash.complete({});
+        rig.clock.flush();
+        ASSERT_EQ(rig.dialogs.opened, QStringList{QStringLiteral("startView")});
+        rig.dialogs.startViewAnswer.complete(StartViewChoice{StartView::notes, false});
+        ASSERT_EQ(rig.state->tabs().size(), 1u);
+        const SongInfoBus& info = rig.tab(0).songInfoBus;
+        EXPECT_EQ(info.pendingPristine(), row.untouched);
+        EXPECT_EQ(info.pendingAutoChordNotesMode(),
+                  row.untouched ? std::optional(AutoChordNotesMode::triad) : std::nullopt);
+        // The view's settings apply all the same.
+        EXPECT_EQ(rig.settings.settings().globalModus, SongModus::modeB);
+    }
+}
+
 TEST(QvAppShellState, TutorialOpensOneSecondAfterTheChainUnlessSwitchedOffMeanwhile)
 {
     for (const bool switchOff : {false, true}) {
