@@ -88,6 +88,7 @@ QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
     FileOpenPort& fileOpen =
         dienste_->hostFileOpen ? static_cast<FileOpenPort&>(*dienste_->hostFileOpen) : dienste_->fileOpen;
     dienste_->fileDialogs.setWindow(this);
+    dienste_->fileDialogs.setLanguage([&context] { return context.settings.settings().language; });
     dienste_->dialogs.setWindow(this);
     dienste_->audioOutputHost = std::make_unique<SdlAudioOutputHost>(context.scheduler);
     dienste_->audioOutput = std::make_unique<AudioOutputDeviceChannel>(dienste_->audioOutputHost.get());
