@@ -16,6 +16,7 @@ packages=(
     libxml2-utils
     desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl
     nodejs npm xvfb xauth fonts-dejavu-core
+    qt6-translations-l10n
 )
 
 # One query for all packages: the ones dpkg reports as installed are left out.

@@ -9,7 +9,7 @@ const std::vector<ExampleSong>& exampleSongs()
     static const std::vector<ExampleSong> songs{
         {QStringLiteral("Amazing Grace"), QStringLiteral("assets/examples/amazing_grace.vrn")},
         {QStringLiteral("Drunken Sailor"), QStringLiteral("assets/examples/drunken_sailor.vrn")},
-        {QStringLiteral("Rainy Window Blues"), QStringLiteral("assets/examples/rainy_window_blues.vrn")},
+        {QStringLiteral("Hava Nagila"), QStringLiteral("assets/examples/hava_nagila.vrn")},
         {QStringLiteral("When the Saints Go Marching In"), QStringLiteral("assets/examples/when_the_saints.vrn")},
     };
     return songs;

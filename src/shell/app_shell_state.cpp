@@ -259,12 +259,17 @@ void QvAppShellState::applyStartView(StartView view, AppStartupMode mode)
         engine_->setLoopEnabled(false);
         engine_->setRepeatPlayback(false);
         midi().setMode(MidiInputMode::audition);
-        if (mode == AppStartupMode::emptySheet) {
-            aktiv().songInfoBus.requestAutoChordNotesModeUpdate(view == StartView::chart ? AutoChordNotesMode::none
-                                                                                          : AutoChordNotesMode::triad);
-            aktiv().songInfoBus.requestBarsPerLineUpdate(4);
-        }
         break;
+    }
+    // The answer may come after a file handed over at the start, or a restored backup, has taken
+    // the active tab: only the untouched start sheet takes the view's song values and is marked
+    // untouched; a song in the tab keeps its form and its unsaved state.
+    if (!wiederverwendbar(aktiv()))
+        return;
+    if (mode == AppStartupMode::emptySheet && (view == StartView::chart || view == StartView::notes)) {
+        aktiv().songInfoBus.requestAutoChordNotesModeUpdate(view == StartView::chart ? AutoChordNotesMode::none
+                                                                                      : AutoChordNotesMode::triad);
+        aktiv().songInfoBus.requestBarsPerLineUpdate(4);
     }
     aktiv().songInfoBus.markPristine();
 }
@@ -408,14 +413,20 @@ void QvAppShellState::presetLaden(const QString& path, const std::optional<QStri
 std::optional<QString> QvAppShellState::werksvorgabePfad()
 {
     const AppSettings& s = settings().settings();
+    std::optional<QString> path;
     try {
-        return dienste_.presets.withPresetsDir(s.presetsFolderPath, s.presetsFolderBookmark,
+        path = dienste_.presets.withPresetsDir(s.presetsFolderPath, s.presetsFolderBookmark,
                                                [this](const QString& folder) {
                                                    return dienste_.presets.werksvorgabeSichern(folder);
                                                });
     } catch (const std::exception&) {
         return std::nullopt;
     }
+    // The folder was listed before the factory default may have been written into it.
+    const std::vector<PresetInfo>& listed = presetBus_.presets();
+    if (path && std::none_of(listed.begin(), listed.end(), [&](const PresetInfo& p) { return p.path == *path; }))
+        presetBus_.refresh();
+    return path;
 }
 
 // ---- Tabs ----------------------------------------------------------------------------------------

@@ -8,6 +8,8 @@
 #include "audio/audio_engine_port.h"
 #include "shell/save_location_port.h"
 
+#include <QFileInfo>
+
 #include <memory>
 
 namespace audio_export_run {
@@ -56,7 +58,7 @@ Pending<Done> saveBytes(const AudioExportContext& c, QByteArray bytes, const QSt
                 return;
             }
             if (c.alive() && c.status)
-                c.status->show(c.strings.savedPrefix(path.section(QLatin1Char('\\'), -1)), false, kSaved);
+                c.status->show(c.strings.savedPrefix(QFileInfo(path).fileName()), false, kSaved);
             done.complete(Done{});
         });
     return done;

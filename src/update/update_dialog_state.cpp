@@ -38,9 +38,8 @@ UpdateDialogContent content(const UpdatePort& update, const QvStrings& s)
         c.buttons = {closeButton};
         break;
     case UpdateStatus::checking:
+        // No buttons: the check ends by itself, at the latest when the transfer stalls.
         c.items = {line(s.updateChecking(), true), progress(std::nullopt)};
-        // The dialog can always be closed; the check goes on and its result waits in the state.
-        c.buttons = {closeButton};
         break;
     case UpdateStatus::noInfo:
         c.items = {line(s.updateNoInfo())};
@@ -72,8 +71,6 @@ UpdateDialogContent content(const UpdatePort& update, const QvStrings& s)
     }
     case UpdateStatus::verifying:
         c.items = {line(offer), progress(std::nullopt), line(s.updateVerifying(), true, true)};
-        // The check goes on; a ready installer is then offered again the next time.
-        c.buttons = {closeButton};
         break;
     case UpdateStatus::failed: {
         const std::optional<UpdateFailure> failure = update.failure();

@@ -40,7 +40,7 @@ struct UpdateDialogButton {
 struct UpdateDialogContent {
     QString title;
     std::vector<UpdateDialogItem> items;
-    // Left to right; never none, so that the dialog can always be closed or the transfer cancelled.
+    // Left to right; none while a check or a verification runs, which end by themselves.
     std::vector<UpdateDialogButton> buttons;
 };
 

@@ -375,19 +375,37 @@ QLabel* qvTextLabel(const QString& text, const QFont& font, const QColor& color,
     return l;
 }
 
+namespace {
+
+QFont dialogButtonFont(QFont f)
+{
+    f.setPointSizeF(12.0);
+    return f;
+}
+
+int dialogButtonHeight(const QFont& f)
+{
+    return QFontMetrics(f).height() + 12;
+}
+
+} // namespace
+
 QvDialogButton::QvDialogButton(const QString& label, std::function<void()> onPressed, bool primary, QWidget* parent)
     : QPushButton(label, parent), primary_(primary)
 {
-    QFont f = font();
-    f.setPointSizeF(12.0);
+    const QFont f = dialogButtonFont(font());
     setFont(f);
     setEnabled(static_cast<bool>(onPressed));
     if (onPressed)
         connect(this, &QPushButton::clicked, this, [onPressed] { onPressed(); });
     setCursor(Qt::PointingHandCursor);
-    const QFontMetrics fm(f);
     setMinimumSize(0, 0);
-    setFixedSize(fm.horizontalAdvance(label) + 28, fm.height() + 12);
+    setFixedSize(QFontMetrics(f).horizontalAdvance(label) + 28, dialogButtonHeight(f));
+}
+
+int QvDialogButton::heightIn(const QWidget* parent)
+{
+    return dialogButtonHeight(dialogButtonFont(parent->font()));
 }
 
 void QvDialogButton::paintEvent(QPaintEvent*)

@@ -181,6 +181,8 @@ class QvDialogButton : public QPushButton {
 public:
     QvDialogButton(const QString& label, std::function<void()> onPressed, bool primary, QWidget* parent = nullptr);
     bool primary() const { return primary_; }
+    // The height a dialog button takes in the parent: a dialog keeps it where a state has no buttons.
+    static int heightIn(const QWidget* parent);
 
 protected:
     void paintEvent(QPaintEvent*) override;

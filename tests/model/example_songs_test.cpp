@@ -13,7 +13,8 @@ TEST(ExampleSongsTest, EveryExampleDecodes)
     ASSERT_EQ(examples.size(), 4u);
     EXPECT_EQ(examples[0].title, "Amazing Grace");
     EXPECT_EQ(examples[0].assetPath, "assets/examples/amazing_grace.vrn");
-    EXPECT_EQ(examples[2].title, "Rainy Window Blues");
+    EXPECT_EQ(examples[2].title, "Hava Nagila");
+    EXPECT_EQ(examples[2].assetPath, "assets/examples/hava_nagila.vrn");
     EXPECT_EQ(examples[3].title, "When the Saints Go Marching In");
     for (const ExampleSong& example : examples) {
         SCOPED_TRACE(example.title.toStdString());

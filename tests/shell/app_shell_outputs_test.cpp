@@ -130,7 +130,7 @@ TEST(QvAppShellOutputs, MidiExportAsksWhereWritesWithTheExtensionAndShowsTheName
     QFile written(rig.dir.filePath(QStringLiteral("take.mid")));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.readAll().startsWith("MThd"));
-    EXPECT_EQ(rig.status.message().value_or(QString()), QStringLiteral("Saved: ") + rig.dir.filePath(QStringLiteral("take.mid")));
+    EXPECT_EQ(rig.status.message().value_or(QString()), QStringLiteral("Saved: take.mid"));
     EXPECT_TRUE(rig.shown.empty());
 }
 

@@ -181,6 +181,33 @@ TEST(QvAppShellState, StartFileComesFromTheHostElseTheStartModeDecides)
     }
 }
 
+// The presets are listed before the start writes the factory default into their folder: the File
+// menu must offer it all the same, and a start that finds it there lists the folder only once.
+TEST(QvAppShellState, TheFactoryPresetWrittenAtTheStartIsListedAtOnce)
+{
+    AppSettings settings = quietSettings();
+    settings.startupMode = AppStartupMode::startPreset;
+    for (const bool firstStart : {true, false}) {
+        SCOPED_TRACE(firstStart ? "first start" : "factory preset already there");
+        ShellStateRig rig(settings);
+        const QString folder = rig.docs.path() + QStringLiteral("/Varnel Projects/Presets");
+        if (!firstStart) {
+            QDir().mkpath(folder);
+            QFile(rig.docs.filePath(QStringLiteral("factory.vrn"))).copy(folder + QStringLiteral("/default.vrn"));
+        }
+        rig.make();
+        int lists = 0;
+        QObject::connect(&rig.state->presetBus(), &Observable::changed, [&] { ++lists; });
+        rig.started();
+        ASSERT_EQ(rig.tab(0).songIoBus.intent(), SongIoIntent::presetLaden);
+        QStringList listed;
+        for (const PresetInfo& p : rig.state->presetBus().presets())
+            listed << p.name + QStringLiteral(" ") + p.path;
+        EXPECT_EQ(listed, QStringList{QStringLiteral("default ") + folder + QStringLiteral("/default.vrn")});
+        EXPECT_EQ(lists, firstStart ? 2 : 1);
+    }
+}
+
 TEST(QvAppShellState, NotesStartViewOnAnEmptySheetLeavesACleanTabWithTriadsAndTheTransportOff)
 {
     AppSettings settings = quietSettings();
@@ -234,6 +261,46 @@ TEST(QvAppShellState, StartViewQuestionWaitsForTheSplashAndAppliesARememberedCho
     none.dialogs.startViewAnswer.complete(std::nullopt);
     EXPECT_EQ(none.settings.settings().startViewRaw, std::nullopt);
     EXPECT_FALSE(none.tab(0).songInfoBus.pendingPristine());
+}
+
+// The start-view question is answered after the splash, when a file handed over at the start, or
+// a restored backup, may already fill the first tab: only an untouched sheet is marked untouched
+// and takes the view's song values.
+TEST(QvAppShellState, TheStartViewAnswerLeavesASongInTheFirstTabAsItIs)
+{
+    struct Row {
+        const char* what;
+        std::optional<QString> hostFile;
+        bool changedMeanwhile;  // as a restored backup, or an edit, leaves the tab
+        bool untouched;
+    };
+    const Row rows[] = {
+        {"empty sheet", std::nullopt, false, true},
+        {"imported MusicXML", QStringLiteral("/x/score.musicxml"), false, false},
+        {"opened song file", QStringLiteral("/x/song.vrn"), false, false},
+        {"restored backup", std::nullopt, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        AppSettings settings = quietSettings();
+        settings.startViewRaw.reset();
+        settings.startupMode = AppStartupMode::emptySheet;
+        ShellStateRig rig(settings, row.hostFile);
+        rig.started();
+        if (row.changedMeanwhile)
+            rig.tab(0).songInfoBus.setDirty(true);
+        rig.splash.complete({});
+        rig.clock.flush();
+        ASSERT_EQ(rig.dialogs.opened, QStringList{QStringLiteral("startView")});
+        rig.dialogs.startViewAnswer.complete(StartViewChoice{StartView::notes, false});
+        ASSERT_EQ(rig.state->tabs().size(), 1u);
+        const SongInfoBus& info = rig.tab(0).songInfoBus;
+        EXPECT_EQ(info.pendingPristine(), row.untouched);
+        EXPECT_EQ(info.pendingAutoChordNotesMode(),
+                  row.untouched ? std::optional(AutoChordNotesMode::triad) : std::nullopt);
+        // The view's settings apply all the same.
+        EXPECT_EQ(rig.settings.settings().globalModus, SongModus::modeB);
+    }
 }
 
 TEST(QvAppShellState, TutorialOpensOneSecondAfterTheChainUnlessSwitchedOffMeanwhile)

@@ -81,7 +81,8 @@ TEST(AudioExportRun, MidiWrittenWithItsExtensionAndSavedPill)
     EXPECT_TRUE(file.readAll().startsWith("MThd"));
     EXPECT_TRUE(probe.messages.empty());
     ASSERT_TRUE(probe.status.message());
-    EXPECT_EQ(*probe.status.message(), QStringLiteral("Saved: ") + dir.filePath(QStringLiteral("take.mid")));
+    // The file's name alone, as a song's save shows it: the folder is what the user just chose.
+    EXPECT_EQ(*probe.status.message(), QStringLiteral("Saved: take.mid"));
     EXPECT_EQ(probe.status.duration(), std::chrono::milliseconds(3000));
 
     // A name that already ends in the extension, in capitals, gets no second one.
@@ -89,6 +90,7 @@ TEST(AudioExportRun, MidiWrittenWithItsExtensionAndSavedPill)
     audio_export_run::runMidiExport(probe.context());
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("TAKE.MID"))));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("TAKE.MID.mid"))));
+    EXPECT_EQ(*probe.status.message(), QStringLiteral("Saved: TAKE.MID"));
 }
 
 TEST(AudioExportRun, CancelWritesNothingAndAWriteErrorIsShown)

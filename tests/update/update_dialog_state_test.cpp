@@ -93,13 +93,13 @@ TEST(UpdateDialogState, WhatEachStateShows)
     const Row rows[] = {
         {"nothing known", [](Rig&) {}, kCheckTitle, {line("Varnel Pro 2.0.9 (49) is up to date.")}, {close}},
         {"checking", [](Rig& r) { r.controller->checkNow(); }, kCheckTitle,
-         {line("Checking for updates …", true), bar()}, {close}},
+         {line("Checking for updates …", true), bar()}, {}},
         {"checking with an offer known",
          [](Rig& r) {
              r.offer();
              r.controller->checkNow();
          },
-         kCheckTitle, {line("Checking for updates …", true), bar()}, {close}},
+         kCheckTitle, {line("Checking for updates …", true), bar()}, {}},
         {"up to date", [](Rig& r) { r.check(offerBody(49)); }, kCheckTitle,
          {line("Varnel Pro 2.0.9 (49) is up to date.")}, {close}},
         {"no information", [](Rig& r) { r.check("<html>"); }, kCheckTitle,
@@ -138,7 +138,7 @@ TEST(UpdateDialogState, WhatEachStateShows)
              downloading(r);
              r.platform->finishTransfer(TransferEnd::done);
          },
-         kOfferTitle, {line(kOffer), bar(), line("Checking signature …", true, true)}, {close}},
+         kOfferTitle, {line(kOffer), bar(), line("Checking signature …", true, true)}, {}},
         {"ready",
          [=](Rig& r) {
              downloading(r);

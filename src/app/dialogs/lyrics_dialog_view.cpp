@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QStackedWidget>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -24,6 +26,9 @@
 #include <memory>
 
 namespace {
+
+// The verse field's text size.
+constexpr int kLyricsTextPx = 12;
 
 QColor accentTint()
 {
@@ -155,7 +160,7 @@ Pending<std::optional<LyricsEditorResult>> showLyricsEditorDialog(QWidget* windo
 
     // One editor per verse; switching the verse shows another, what was typed stays in each.
     auto* stack = new QStackedWidget(card);
-    std::array<QPlainTextEdit*, kLyricsVerses> edits{};
+    std::array<QTextEdit*, kLyricsVerses> edits{};
     auto* tabsRow = new QHBoxLayout;
     tabsRow->setSpacing(6);
     auto* lineLabel = new QLabel(card);
@@ -164,10 +169,10 @@ Pending<std::optional<LyricsEditorResult>> showLyricsEditorDialog(QWidget* windo
     chipsRow->setContentsMargins(0, 0, 0, 0);
     chipsRow->setSpacing(4);
 
-    const auto current = [stack] { return static_cast<QPlainTextEdit*>(stack->currentWidget()); };
+    const auto current = [stack] { return static_cast<QTextEdit*>(stack->currentWidget()); };
     auto shownPosition = std::make_shared<std::pair<int, int>>(0, 0);
     const auto recomputeCursorPos = [model, current, lineLabel, chips, chipsRow, s, shownPosition] {
-        QPlainTextEdit* edit = current();
+        QTextEdit* edit = current();
         const auto [line, bar] = model->cursorPosition(edit->toPlainText(), edit->textCursor().position());
         if (*shownPosition == std::make_pair(line, bar))
             return;
@@ -183,21 +188,30 @@ Pending<std::optional<LyricsEditorResult>> showLyricsEditorDialog(QWidget* windo
     };
     auto tabList = std::make_shared<std::array<LyricsVerseTab*, kLyricsVerses>>();
     for (int v = 0; v < kLyricsVerses; ++v) {
-        auto* edit = new QPlainTextEdit(stack);
+        // A plain-text field that keeps the line height of its blocks, which QPlainTextEdit ignores.
+        auto* edit = new QTextEdit(stack);
+        edit->setAcceptRichText(false);
         edit->setObjectName(QStringLiteral("lyrics-verse-%1").arg(v));
         edit->setFrameShape(QFrame::NoFrame);
         edit->setPlainText(model->serializeLyrics(v));
+        // Lines 1.4 times the text's size apart; a new line takes the format of the one it breaks.
+        QTextBlockFormat spacing;
+        spacing.setLineHeight(1.4 * kLyricsTextPx, QTextBlockFormat::FixedHeight);
+        QTextCursor all(edit->document());
+        all.select(QTextCursor::Document);
+        all.mergeBlockFormat(spacing);
+        edit->document()->clearUndoRedoStacks();
         edit->setPlaceholderText(s.lyricsFlyoutPlaceholder());
         // The hint of an empty verse is set in italics, the typed text upright.
         const auto face = [edit] {
             QFont f(QStringLiteral("IBM Plex Sans"));
-            f.setPixelSize(12);
+            f.setPixelSize(kLyricsTextPx);
             f.setItalic(edit->document()->isEmpty());
             if (edit->font() != f)
                 edit->setFont(f);
         };
         face();
-        QObject::connect(edit, &QPlainTextEdit::textChanged, edit, face);
+        QObject::connect(edit, &QTextEdit::textChanged, edit, face);
         edit->setTabChangesFocus(true);
         edits[size_t(v)] = edit;
         stack->addWidget(edit);
@@ -218,12 +232,12 @@ Pending<std::optional<LyricsEditorResult>> showLyricsEditorDialog(QWidget* windo
         tab->setHasText(!edit->toPlainText().trimmed().isEmpty());
         (*tabList)[size_t(v)] = tab;
         tabsRow->addWidget(tab);
-        QObject::connect(edit, &QPlainTextEdit::textChanged, tab, [edit, tab, stack, recomputeCursorPos] {
+        QObject::connect(edit, &QTextEdit::textChanged, tab, [edit, tab, stack, recomputeCursorPos] {
             tab->setHasText(!edit->toPlainText().trimmed().isEmpty());
             if (stack->currentWidget() == edit)
                 recomputeCursorPos();
         });
-        QObject::connect(edit, &QPlainTextEdit::cursorPositionChanged, tab, [stack, edit, recomputeCursorPos] {
+        QObject::connect(edit, &QTextEdit::cursorPositionChanged, tab, [stack, edit, recomputeCursorPos] {
             if (stack->currentWidget() == edit)
                 recomputeCursorPos();
         });

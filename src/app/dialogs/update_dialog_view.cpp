@@ -147,6 +147,8 @@ void QvUpdateDialog::build(const UpdateDialogContent& content)
     row->setContentsMargins(0, 18, 0, 0);
     row->setSpacing(8);
     row->addStretch(1);
+    // Without buttons the row keeps their height, so that the card does not jump between states.
+    row->addStrut(QvDialogButton::heightIn(buttonRow_));
     for (const UpdateDialogButton& b : content.buttons) {
         const UpdateDialogAction action = b.action;
         auto* button = new QvDialogButton(b.label, [this, action] { flow_.act(action); }, b.primary, buttonRow_);

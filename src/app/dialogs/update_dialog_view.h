@@ -20,8 +20,9 @@ class UrlOpener;
 
 // The update dialog: a view of the update state that follows it through checking, the offer, the
 // download, the verification and failures without being reopened. It closes only through its own
-// buttons, one of which always closes it or cancels the transfer; closing acknowledges the shown
-// result. The answer is true only when the user chose to install and the installer is ready.
+// buttons; a running check or verification has none and ends by itself, a download can be
+// cancelled. Closing acknowledges the shown result. The answer is true only when the user chose to
+// install and the installer is ready.
 class QvUpdateDialog : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +34,7 @@ public:
     const UpdateDialogContent& shown() const { return shown_; }
     // The buttons as shown, left to right.
     const std::vector<QvDialogButton*>& buttons() const { return buttons_; }
+    QWidget* buttonRow() const { return buttonRow_; }
     QLabel* title() const { return title_; }
     std::vector<QLabel*> lines() const;
     QvProgressLine* progress() const;

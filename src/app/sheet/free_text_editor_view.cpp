@@ -129,7 +129,7 @@ void FreeTextEditor::place()
     }
     ensureField();
     const QPointF anchor = page_.freeTextOps().resolveFreeTextPosition(*text);
-    setPlace(free_text_boxes::editorPlace(metrics_, *text, anchor, field_->toPlainText()));
+    setPlace(free_text_boxes::editorPlace(metrics_, *text, anchor, field_->toPlainText(), hint()));
     const double z = canvas_->scale();
     QFont face = ScaledTextLine::textFace(QGuiApplication::font(), 500);
     face.setPixelSize(std::max(4, int(std::lround(place_->style.size * z))));
@@ -153,17 +153,26 @@ void FreeTextEditor::paint(QPainter& p, const QRectF& exposed) const
     const free_text_boxes::EditorPlace& e = *place_;
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
-    const QvStrings s(page_.songForm().language());
-    const ScaledTextLine hint{ScaledTextLine::textFace(QGuiApplication::font()), 12.0, 1.0};
-    const QString label = s.freeTextLineBreakHint() + QStringLiteral("  ");
-    hint.draw(p, QPointF(e.hintRow.left(), e.hintRow.top() + 6.0), label, kHintInk);
-    const ScaledTextLine key{ScaledTextLine::textFace(QGuiApplication::font(), 600), 22.0, 1.0};
-    key.draw(p, QPointF(e.hintRow.left() + hint.width(label), e.hintRow.top()),
-             s.kbd(QStringLiteral("Enter"), QvKbd{.cmd = false, .shift = true}), kHintInk);
+    const free_text_boxes::EditorHint texts = hint();
+    const auto line = [](const TextStyle& style) {
+        return ScaledTextLine{ScaledTextLine::textFace(QGuiApplication::font(), style.weight), style.size,
+                              style.lineHeight};
+    };
+    const ScaledTextLine label = line(free_text_boxes::kEditorHintLabelStyle);
+    label.draw(p, QPointF(e.hintRow.left(), e.hintRow.top() + 6.0), texts.label, kHintInk);
+    line(free_text_boxes::kEditorHintKeyStyle)
+        .draw(p, QPointF(e.hintRow.left() + label.width(texts.label), e.hintRow.top()), texts.key, kHintInk);
     p.setPen(QPen(QvColors::accent(), 1.0));
     p.setBrush(QvColors::sheet());
     p.drawRoundedRect(e.box.adjusted(0.5, 0.5, -0.5, -0.5), 3.0, 3.0);
     p.restore();
+}
+
+free_text_boxes::EditorHint FreeTextEditor::hint() const
+{
+    const QvStrings s(page_.songForm().language());
+    return {s.freeTextLineBreakHint() + QStringLiteral("  "),
+            s.kbd(QStringLiteral("Enter"), QvKbd{.cmd = false, .shift = true})};
 }
 
 bool FreeTextEditor::eventFilter(QObject* watched, QEvent* event)

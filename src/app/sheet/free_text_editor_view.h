@@ -39,6 +39,8 @@ private:
     QPlainTextEdit* ensureField();
     void place();
     void setPlace(std::optional<free_text_boxes::EditorPlace> place);
+    // The hint row's texts in the page's language.
+    free_text_boxes::EditorHint hint() const;
 
     SheetCanvas* canvas_;
     PageSheetState& page_;

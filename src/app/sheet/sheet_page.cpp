@@ -564,20 +564,29 @@ void SheetPage::hoverButtons(QPointF local, QPointF global)
         return;
     }
     const std::optional<FormCanvas::ButtonHover> over = form_.lineBreakButtonAt(local);
-    if (over != hoveredButton_) {
-        hoveredButton_ = over;
+    std::optional<QString> tip;
+    std::chrono::milliseconds delay{500};
+    if (over) {
+        tip = over->tooltip;
+    } else if (const free_text_boxes::Badge* badge = free_text_boxes::badgeAt(page().freeTexts(), local)) {
+        const QvStrings s(state_->songForm().language());
+        tip = badge->text == u"?" ? s.tooltipCtBoxHelp() : s.tooltipCtBoxBadge();
+        delay = std::chrono::milliseconds(300);
+    }
+    if (tip != hoveredTip_) {
+        hoveredTip_ = tip;
         tooltipWait_.cancel();
         if (shownTooltip_) {
             shownTooltip_.reset();
             QToolTip::hideText();
         }
-        if (over) {
+        if (tip) {
             const QPoint at = global.toPoint();
-            tooltipWait_ = inputs_.context->scheduler.after(std::chrono::milliseconds(500), [this, at] {
+            tooltipWait_ = inputs_.context->scheduler.after(delay, [this, at] {
                 tooltipWait_.release();
-                if (!hoveredButton_)
+                if (!hoveredTip_)
                     return;
-                shownTooltip_ = hoveredButton_->tooltip;
+                shownTooltip_ = hoveredTip_;
                 QToolTip::showText(at, *shownTooltip_, this);
             });
         }

@@ -52,8 +52,8 @@ public:
     const PageSheetState& state() const { return *state_; }
     const SheetPageInputs& inputs() const { return inputs_; }
     const SheetPointer& pointer() const { return pointer_; }
-    // The tooltip of the line-break button under the pointer, once it shows.
-    const std::optional<QString>& buttonTooltip() const { return shownTooltip_; }
+    // The tooltip of the line-break button or chord text block badge under the pointer, once it shows.
+    const std::optional<QString>& hoverTooltip() const { return shownTooltip_; }
     // The chord rows and staves: the chord text field, chord gestures and staff clicks.
     ChordRowInput& chordInput() { return *chordInput_; }
     const FormCanvas& form() const { return form_; }
@@ -112,8 +112,9 @@ private:
     FormCanvas form_;
     std::optional<QRectF> shownFormCursor_;
     std::vector<FormCanvas::LineBreakButtons> shownLineBreaks_;
-    // The line-break button under the pointer and the wait before its tooltip shows.
-    std::optional<FormCanvas::ButtonHover> hoveredButton_;
+    // The tooltip of what lies under the pointer (a line-break button, a chord text block's badge)
+    // and the wait before it shows.
+    std::optional<QString> hoveredTip_;
     std::optional<QString> shownTooltip_;
     Scheduler::Handle tooltipWait_;
     void hoverButtons(QPointF local, QPointF global);

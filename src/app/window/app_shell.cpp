@@ -51,9 +51,9 @@ std::optional<QString> startDatei()
 
 } // namespace
 
-// What the window is given: the audio engine, the output watch, the update checks, the help views
-// and the update, what's-new and about dialogs, the MIDI keyboard input, and until the other dialogs
-// come, stand-ins that keep what they are told and answer "none".
+// What the window is given: the audio engine, the output watch, the update checks, the help views,
+// the window's dialogs, the MIDI keyboard input, and a song's file dialogs, questions and crash
+// backups.
 struct QvAppShell::Dienste {
     explicit Dienste(AppContext& context)
         : helpViews(context.settings, context.scheduler),
@@ -88,6 +88,7 @@ QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
     FileOpenPort& fileOpen =
         dienste_->hostFileOpen ? static_cast<FileOpenPort&>(*dienste_->hostFileOpen) : dienste_->fileOpen;
     dienste_->fileDialogs.setWindow(this);
+    dienste_->fileDialogs.setLanguage([&context] { return context.settings.settings().language; });
     dienste_->dialogs.setWindow(this);
     dienste_->audioOutputHost = std::make_unique<SdlAudioOutputHost>(context.scheduler);
     dienste_->audioOutput = std::make_unique<AudioOutputDeviceChannel>(dienste_->audioOutputHost.get());
@@ -134,9 +135,9 @@ QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
     state_->start();
     state_->abhaengigkeitenPruefen();
 #ifdef VARNEL_UPDATE_TEST_MODE
-    // Test builds only, until the Help menu exists: QV_TEST_DIALOG ("update", "whatsnew" or "about")
-    // opens that dialog a few seconds after the start, the way its menu entry will, so that the
-    // dialogs can be looked at in the running program.
+    // Test builds only: QV_TEST_DIALOG ("update", "whatsnew" or "about") opens that dialog a few
+    // seconds after the start, as its Help menu entry does, so that a script can look at it without
+    // driving the menu.
     if (const QString which = qEnvironmentVariable("QV_TEST_DIALOG"); !which.isEmpty()) {
         dienste_->testDialog = context.scheduler.after(std::chrono::seconds(3), [this, which] {
             if (which == QLatin1StringView("update"))

@@ -1,5 +1,7 @@
 #include "app/window/qt_file_dialogs.h"
 
+#include "app/window/qt_translations.h"
+
 #include <QDir>
 #include <QFileDialog>
 
@@ -27,9 +29,17 @@ Pending<std::optional<QString>> zeigen(QFileDialog* dialog)
 
 }  // namespace
 
+QWidget* QtFileDialogs::prepare() const
+{
+    // Qt's texts in the dialog are translated as it is built.
+    if (language_)
+        qt_translations::follow(language_());
+    return window_ ? window_->window() : nullptr;
+}
+
 Pending<std::optional<QString>> QtFileDialogs::dateiWaehlen(const DateiDialogAnfrage& anfrage)
 {
-    auto* dialog = new QFileDialog(window_ ? window_->window() : nullptr, QString(),
+    auto* dialog = new QFileDialog(prepare(), QString(),
                                    anfrage.startOrdner.value_or(QString()), filterOf(anfrage.gruppe, anfrage.endungen));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -41,7 +51,7 @@ Pending<std::optional<QString>> QtFileDialogs::speicherortWaehlen(const Speicher
     // The proposed name in the start folder; without one the dialog opens where the platform likes.
     const QString start =
         anfrage.startOrdner ? QDir(*anfrage.startOrdner).filePath(anfrage.vorschlag) : anfrage.vorschlag;
-    auto* dialog = new QFileDialog(window_ ? window_->window() : nullptr, QString(), start,
+    auto* dialog = new QFileDialog(prepare(), QString(), start,
                                    filterOf(anfrage.gruppe, anfrage.endungen));
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -50,7 +60,7 @@ Pending<std::optional<QString>> QtFileDialogs::speicherortWaehlen(const Speicher
 
 Pending<std::optional<QString>> QtFileDialogs::ordnerWaehlen(const std::optional<QString>& startOrdner)
 {
-    auto* dialog = new QFileDialog(window_ ? window_->window() : nullptr, QString(), startOrdner.value_or(QString()));
+    auto* dialog = new QFileDialog(prepare(), QString(), startOrdner.value_or(QString()));
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);

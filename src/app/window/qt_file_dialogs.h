@@ -1,21 +1,29 @@
 #pragma once
 
+#include "settings/app_language.h"
 #include "shell/file_dialog_port.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 // The file dialogs of the program: Qt's dialogs, opened window-modal over the given window and
-// answering when they close.
+// answering when they close. Each speaks the interface's language as it is when the dialog opens.
 class QtFileDialogs : public FileDialogPort {
 public:
     explicit QtFileDialogs(QWidget* window = nullptr) : window_(window) {}
     void setWindow(QWidget* window) { window_ = window; }
+    void setLanguage(std::function<AppLanguage()> language) { language_ = std::move(language); }
 
     Pending<std::optional<QString>> dateiWaehlen(const DateiDialogAnfrage& anfrage) override;
     Pending<std::optional<QString>> speicherortWaehlen(const SpeicherDialogAnfrage& anfrage) override;
     Pending<std::optional<QString>> ordnerWaehlen(const std::optional<QString>& startOrdner) override;
 
 private:
+    // Puts Qt in the interface's language and gives the dialog's parent.
+    QWidget* prepare() const;
+
     QPointer<QWidget> window_;
+    std::function<AppLanguage()> language_;
 };

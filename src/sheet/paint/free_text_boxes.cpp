@@ -148,15 +148,20 @@ std::vector<PlacedBox> placeChordTextblocks(const std::shared_ptr<const SheetLay
     return boxes;
 }
 
+const TextStyle kEditorHintLabelStyle{QString(), 12.0, 400, false, 1.0};
+const TextStyle kEditorHintKeyStyle{QString(), 22.0, 600, false, 1.0};
+
 EditorPlace editorPlace(const TextMetrics& metrics, const FreeTextAnnotation& text, QPointF anchor,
-                        const QString& typed)
+                        const QString& typed, const EditorHint& hint)
 {
     EditorPlace e;
     e.style = TextStyle{QString(), pixelSize(text.size), 500, false, 1.2};
     const QStringList lines = typed.split(QLatin1Char('\n'));
     const double w = widestLine(lines, e.style, metrics);
     const double top = anchor.y() - 28.0 - firstLineCenterFromTop(text.size);
-    e.hintRow = QRectF(anchor.x() + 6.0, top, std::max(160.0, w + 34.0) - 6.0, 22.0);
+    const double hintW =
+        metrics.width(hint.label, kEditorHintLabelStyle) + metrics.width(hint.key, kEditorHintKeyStyle);
+    e.hintRow = QRectF(anchor.x() + 6.0, top, std::max(std::max(160.0, w + 34.0) - 6.0, std::ceil(hintW)), 22.0);
     e.box = QRectF(anchor.x(), top + 28.0, std::max(160.0, 1.0 + 16.0 + w + 16.0 + 1.0),
                    1.0 + 8.0 + lines.size() * e.style.lineBoxHeight() + 8.0 + 1.0);
     e.textTopLeft = e.box.topLeft() + QPointF(17.0, 9.0);
@@ -170,6 +175,18 @@ std::optional<QString> boxAt(const std::vector<PlacedBox>& boxes, QPointF point)
                                                    [&point](const Badge& b) { return b.box.contains(point); }))
             return it->id;
     return std::nullopt;
+}
+
+const Badge* badgeAt(const std::vector<PlacedBox>& boxes, QPointF point)
+{
+    for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
+        for (const Badge& b : it->badges)
+            if (b.box.contains(point))
+                return &b;
+        if (it->box.contains(point))
+            return nullptr;
+    }
+    return nullptr;
 }
 
 void paint(QPainter& p, const QRectF& exposed, const std::vector<PlacedBox>& boxes)

@@ -83,7 +83,15 @@ std::vector<PlacedBox> placeChordTextblocks(const std::shared_ptr<const SheetLay
 
 // Where the inline editor of a text stands, in sheet coordinates: its hint row 28 px high above the
 // editor's box, whose first text line is centred on the anchor's y; at least 160 wide, else as wide
-// as the text with 16 px beside it.
+// as the text with 16 px beside it. The hint row is as wide as its label and key label need, in
+// whatever language, also where that is wider than the box.
+struct EditorHint {
+    QString label;  // with the blanks that part it from the key
+    QString key;
+};
+// The faces of the hint row: the label at 12 px, the key label at 22 px, semibold.
+extern const TextStyle kEditorHintLabelStyle;
+extern const TextStyle kEditorHintKeyStyle;
 struct EditorPlace {
     QRectF hintRow;
     QRectF box;
@@ -91,10 +99,12 @@ struct EditorPlace {
     TextStyle style;
 };
 EditorPlace editorPlace(const TextMetrics& metrics, const FreeTextAnnotation& text, QPointF anchor,
-                        const QString& typed);
+                        const QString& typed, const EditorHint& hint);
 
 // The id of the topmost box holding the point.
 std::optional<QString> boxAt(const std::vector<PlacedBox>& boxes, QPointF point);
+// The badge under the point, of the topmost box that holds it; none when that box's text is there.
+const Badge* badgeAt(const std::vector<PlacedBox>& boxes, QPointF point);
 
 // Paints the boxes that reach into the exposed area.
 void paint(QPainter& p, const QRectF& exposed, const std::vector<PlacedBox>& boxes);

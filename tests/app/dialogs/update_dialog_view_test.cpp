@@ -55,7 +55,7 @@ TEST(QvUpdateDialog, OpenedFromTheMenuItShowsTheCheckThenItsResultWithoutReopeni
     EXPECT_EQ(d->lines()[0]->text(), QStringLiteral("Checking for updates …"));
     ASSERT_TRUE(d->progress());
     EXPECT_TRUE(d->progress()->moving());
-    EXPECT_EQ(rig.buttonLabels(d), QStringList{QStringLiteral("Close")});
+    EXPECT_EQ(rig.buttonLabels(d), QStringList{});
     // Neither the veil nor Escape closes it.
     QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -99,7 +99,7 @@ TEST(QvUpdateDialog, DownloadProgressMovesInPlaceAndAReadyInstallerClosesWithTru
     EXPECT_FALSE(rig.result.isComplete());
 
     rig.platform->finishTransfer(TransferEnd::done);
-    EXPECT_EQ(rig.buttonLabels(d), QStringList{QStringLiteral("Close")});
+    EXPECT_EQ(rig.buttonLabels(d), QStringList{});
     EXPECT_EQ(d->lines().back()->text(), QStringLiteral("Checking signature …"));
     fulfil(rig.platform->check, InstallerCheck::ok);
     ASSERT_TRUE(rig.result.isComplete());
@@ -139,22 +139,24 @@ TEST(QvUpdateDialog, ClosingAShownResultReturnsTheStateToTheOfferOrIdle)
     EXPECT_EQ(rig.buttonLabels(again), (QStringList{QStringLiteral("Try Again"), QStringLiteral("Close")}));
     again->buttons().front()->click();
     EXPECT_EQ(rig.controller->status(), UpdateStatus::checking);
-    EXPECT_EQ(rig.buttonLabels(again), QStringList{QStringLiteral("Close")});
+    EXPECT_EQ(rig.buttonLabels(again), QStringList{});
 }
 
-// No state keeps the user in the dialog: a running check is left to finish on its own.
-TEST(QvUpdateDialog, ClosingDuringACheckLeavesTheCheckRunning)
+// A running check has no buttons; their row keeps its height, so the card does not jump when the
+// result brings its button.
+TEST(QvUpdateDialog, ACheckWithoutButtonsKeepsTheButtonRowsHeight)
 {
     Rig rig;
     rig.controller->checkNow();
     QvUpdateDialog* d = rig.open();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(d->buttons().empty());
+    const int checking = d->buttonRow()->sizeHint().height();
+    rig.platform->answerWithout(true);
+    ASSERT_EQ(rig.buttonLabels(d), QStringList{QStringLiteral("Close")});
+    EXPECT_EQ(d->buttonRow()->sizeHint().height(), checking);
+    EXPECT_GT(checking, d->buttons().front()->height());
     d->buttons().back()->click();
-    ASSERT_TRUE(rig.result.isComplete());
-    EXPECT_FALSE(*rig.result.value());
-    EXPECT_TRUE(rig.dialogs().empty());
-    EXPECT_EQ(rig.controller->status(), UpdateStatus::checking);
-    rig.platform->answer(offerBody(50));
-    EXPECT_EQ(rig.controller->status(), UpdateStatus::available);
     DialogRig::settle();
 }
 

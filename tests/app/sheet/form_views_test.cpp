@@ -362,23 +362,23 @@ TEST_F(FormViewsTest, LineBreakButtonsExplainThemselvesAfterHalfASecond)
     hover(buttons[0].pushDown.center());
     EXPECT_EQ(page->cursor().shape(), Qt::PointingHandCursor);
     clock.advance(499ms);
-    EXPECT_FALSE(page->buttonTooltip());
+    EXPECT_FALSE(page->hoverTooltip());
     clock.advance(1ms);
-    EXPECT_EQ(page->buttonTooltip(), QStringLiteral("Move the last bar to the next line"));
+    EXPECT_EQ(page->hoverTooltip(), QStringLiteral("Move the last bar to the next line"));
     EXPECT_EQ(QToolTip::text(), QStringLiteral("Move the last bar to the next line"));
 
     // The last line has no next line to pull from: its "+" is disabled but still explains itself.
     hover(buttons[2].pullUp.center());
-    EXPECT_FALSE(page->buttonTooltip());
+    EXPECT_FALSE(page->hoverTooltip());
     EXPECT_EQ(page->cursor().shape(), Qt::ArrowCursor);
     clock.advance(500ms);
-    EXPECT_EQ(page->buttonTooltip(), QStringLiteral("Pull up a bar from the next line"));
+    EXPECT_EQ(page->hoverTooltip(), QStringLiteral("Pull up a bar from the next line"));
 
     // Leaving the buttons before the wait is over shows nothing.
     hover(buttons[0].pullUp.center());
     hover(centreOf(5));
     clock.advance(1s);
-    EXPECT_FALSE(page->buttonTooltip());
+    EXPECT_FALSE(page->hoverTooltip());
 
     tab->markerPlaceController.activate(MarkerKind::segno);
     hover(centreOf(6));

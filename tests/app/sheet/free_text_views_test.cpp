@@ -8,7 +8,10 @@
 #include "shell/text_tool_controller.h"
 #include "support/bundled_fonts.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -141,6 +144,49 @@ TEST_F(FreeTextViewsTest, ADoubleClickOnABoxOpensItsEditorWithItsText)
     EXPECT_EQ(undoDepth(), 1u) << "a change of an existing text is one step";
 }
 
+// A box under the pointer shows the click cursor; a chord text block's two badges explain it after
+// 300 ms.
+TEST_F(FreeTextViewsTest, ABoxShowsTheClickCursorAndAChordBlocksBadgesTheirTooltips)
+{
+    Song s = state().song();
+    s.freeTexts.push_back(FreeTextAnnotation{.id = QStringLiteral("t"), .position = Offset{600, 700}, .text = "Coda"});
+    s.freeTexts.push_back(FreeTextAnnotation{
+        .id = QStringLiteral("c"), .position = Offset{600, 900}, .text = "G7", .isChordTextblock = true});
+    state().replaceSong(s, std::nullopt);
+    clock.advance(100ms);
+    const auto hover = [this](QPointF sheet) {
+        sendMouse(QEvent::MouseMove, widgetAt(sheet), Qt::NoButton, Qt::NoButton);
+        clock.flush();
+    };
+    hover(QPointF(620.0, 700.0));
+    EXPECT_EQ(page->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_FALSE(page->hoverTooltip()) << "a plain box has no tooltip";
+
+    ASSERT_EQ(page->page().freeTexts().size(), 2u);
+    const auto badges = page->page().freeTexts()[1].badges;
+    ASSERT_EQ(badges.size(), 2u);
+    const struct {
+        QPointF at;
+        QString tooltip;
+    } rows[] = {
+        {badges[0].box.center(), QStringLiteral("Chord as text box")},
+        {badges[1].box.center(),
+         QStringLiteral("Stands in for a chord that is hidden in the sheet.\nAnchored to the bar: freely movable, the "
+                        "reference stays. Content is freely editable.\nRight-click: font size and \"Show as chord "
+                        "again\".")},
+    };
+    for (const auto& row : rows) {
+        hover(row.at);
+        EXPECT_EQ(page->cursor().shape(), Qt::PointingHandCursor);
+        clock.advance(299ms);
+        EXPECT_FALSE(page->hoverTooltip());
+        clock.advance(1ms);
+        EXPECT_EQ(page->hoverTooltip(), row.tooltip);
+    }
+    hover(QPointF(620.0, 700.0));
+    EXPECT_FALSE(page->hoverTooltip());
+}
+
 TEST(LyricsDialogView, ApplyHandsBackTheVersesWithWhatWasTyped)
 {
     DialogRig rig;
@@ -154,11 +200,22 @@ TEST(LyricsDialogView, ApplyHandsBackTheVersesWithWhatWasTyped)
     showLyricsEditorDialog(&rig.window, rig.settings, in).then([&](const std::optional<LyricsEditorResult>& r) {
         result = r;
     });
-    auto* verse1 = rig.window.findChild<QPlainTextEdit*>(QStringLiteral("lyrics-verse-0"));
-    auto* verse2 = rig.window.findChild<QPlainTextEdit*>(QStringLiteral("lyrics-verse-1"));
+    auto* verse1 = rig.window.findChild<QTextEdit*>(QStringLiteral("lyrics-verse-0"));
+    auto* verse2 = rig.window.findChild<QTextEdit*>(QStringLiteral("lyrics-verse-1"));
     ASSERT_NE(verse1, nullptr);
     ASSERT_NE(verse2, nullptr);
     EXPECT_EQ(verse1->toPlainText(), QStringLiteral("a\\:b : \nc : "));
+    // The lines stand 1.4 times the 12 px text apart, also one started by typing Enter.
+    QTest::keyClick(verse1, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(verse1, Qt::Key_Return);
+    QTest::keyClicks(verse1, QStringLiteral("d"));
+    QAbstractTextDocumentLayout* layout = verse1->document()->documentLayout();
+    const QTextBlock first = verse1->document()->firstBlock();
+    ASSERT_EQ(verse1->document()->blockCount(), 3);
+    EXPECT_NEAR(layout->blockBoundingRect(first.next()).top() - layout->blockBoundingRect(first).top(), 16.8, 0.05);
+    EXPECT_NEAR(layout->blockBoundingRect(first.next().next()).top() - layout->blockBoundingRect(first.next()).top(),
+                16.8, 0.05);
+    verse1->setPlainText(QStringLiteral("a\\:b : \nc : "));
     verse2->setPlainText(QStringLiteral("x : y\n : z"));
     DialogRig::button(rig.dialogs().back()->card(), QStringLiteral("Apply"))->click();
     ASSERT_TRUE(result.has_value() && result->has_value());

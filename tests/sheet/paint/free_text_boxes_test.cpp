@@ -306,13 +306,41 @@ TEST(FreeTextBoxes, TheEditorStandsSoThatItsFirstLineIsCentredOnTheAnchor)
     const FakeTextMetrics metrics;
     const FreeTextAnnotation text{.id = QStringLiteral("t"), .text = QStringLiteral("x")};
     // Medium: the display box's top is 8.4 + 9 above the anchor, the editor's 28 higher still.
-    const auto place = free_text_boxes::editorPlace(metrics, text, QPointF(100.0, 300.0), QStringLiteral("ab"));
+    const free_text_boxes::EditorHint shortHint{QStringLiteral("x  "), QStringLiteral("y")};
+    const auto place =
+        free_text_boxes::editorPlace(metrics, text, QPointF(100.0, 300.0), QStringLiteral("ab"), shortHint);
     EXPECT_NEAR(place.hintRow.top(), 300.0 - 17.4 - 28.0, 1e-9);
     EXPECT_NEAR(place.box.top(), 300.0 - 17.4, 1e-9);
     EXPECT_NEAR(place.textTopLeft.y() + 14.0 * 1.2 / 2.0, 300.0, 1e-9);
     EXPECT_EQ(place.box.width(), 160.0) << "at least 160 wide";
+    EXPECT_EQ(place.hintRow.width(), 154.0) << "6 px in from the box's left edge";
     const QString longLine(40, QLatin1Char('w'));  // 280 wide
-    EXPECT_EQ(free_text_boxes::editorPlace(metrics, text, QPointF(100.0, 300.0), longLine).box.width(), 314.0);
+    EXPECT_EQ(free_text_boxes::editorPlace(metrics, text, QPointF(100.0, 300.0), longLine, shortHint).box.width(),
+              314.0);
+}
+
+// The hint row is what the editor repaints: it holds the whole hint in every language, also where
+// that is wider than the editor's box (with the fake's half-size advance: 12 px labels take 6 px a
+// character, the 22 px key label 11 px).
+TEST(FreeTextBoxes, TheEditorsHintRowHoldsTheWholeHint)
+{
+    const FakeTextMetrics metrics;
+    const FreeTextAnnotation text{.id = QStringLiteral("t"), .text = QStringLiteral("x")};
+    const struct {
+        const char* label;
+        const char* key;
+        double width;
+    } rows[] = {
+        {"Line break  ", "Shift+Enter", 12 * 6.0 + 11 * 11.0},
+        {"Zeilenumbruch  ", "Umschalt+Enter", 15 * 6.0 + 14 * 11.0},
+    };
+    for (const auto& row : rows) {
+        const free_text_boxes::EditorHint hint{QString::fromUtf8(row.label), QString::fromUtf8(row.key)};
+        const auto place = free_text_boxes::editorPlace(metrics, text, QPointF(100.0, 300.0), QStringLiteral("ab"), hint);
+        EXPECT_EQ(place.hintRow.width(), row.width) << row.key;
+        EXPECT_EQ(place.hintRow.left(), 106.0);
+        EXPECT_EQ(place.box.width(), 160.0) << "the editor keeps its own width";
+    }
 }
 
 TEST(FreeTextBoxes, AnchorLinesAreDrawnOnScreenOnly)
