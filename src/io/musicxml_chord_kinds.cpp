@@ -4,7 +4,7 @@
 #include "model/chord_tones.h"
 #include "model/pitch_class.h"
 
-#include <QStringList>
+#include <QString>
 
 #include <algorithm>
 #include <array>
