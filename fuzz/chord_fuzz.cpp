@@ -1,5 +1,6 @@
-// Any text as a chord symbol, in both note-name readings: normalising, the validity check (the
-// hand-written matcher against the compiled pattern it stands for), the display forms, the tones and
+// Any text as a chord symbol, in both note-name readings: normalising (a stored chord cleaned up again
+// stays as it is), the validity check (the hand-written matcher against the compiled pattern it stands
+// for), the display forms (the one the editor shows reads back as the chord stored), the tones and
 // transposition, each with the promises the rest of the program relies on.
 
 #include "model/chord_syntax.h"
@@ -104,12 +105,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         require(ChordSyntax::isValid(text) == (!text.isEmpty() && ChordSyntax::isValidNormalized(normalized)),
                 "validity is the canonical form's", text);
         checkMatcher(normalized);
+        require(ChordSyntax::normalize(normalized, true) == normalized, "a stored chord cleaned up again stays",
+                normalized);
+        const bool valid = ChordSyntax::isValidNormalized(normalized);
         for (const bool symbol : {true, false}) {
             ChordSyntax::setHalfDiminishedAsSymbol(symbol);
             const QString plain = ChordSyntax::toDisplay(normalized);
             const QString wrapped = ChordSyntax::toDisplay(normalized, true);
             require(normalized.isEmpty() == plain.isEmpty() && plain.isEmpty() == wrapped.isEmpty(),
                     "a display form is empty only for no chord", normalized);
+            require(!valid || ChordSyntax::normalize(plain) == normalized,
+                    "the chord the editor shows, committed unchanged, is the chord stored", normalized);
         }
         checkTones(normalized);
         checkTransposition(normalized, n);

@@ -1,6 +1,7 @@
 // Any bytes as a MusicXML file: as plain text, or as an MXL archive when they begin like a ZIP archive.
 // What the import accepts must hold only what the sheet, playback and export can handle, and must be
-// written as MusicXML whose every measure adds up to its time signature and which reads back.
+// written as MusicXML whose every measure adds up to its time signature and which reads back, its chord
+// symbols as the same texts.
 
 #include "io/musicxml_error.h"
 #include "io/musicxml_export.h"
@@ -10,6 +11,7 @@
 #include "model/bar_timing.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <pugixml.hpp>
 
@@ -19,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -90,6 +93,16 @@ void checkMeasures(const Song& song, const QByteArray& text)
     }
 }
 
+std::vector<QString> chordTexts(const Song& song)
+{
+    std::vector<QString> texts;
+    for (const auto& bar : song.bars) {
+        for (const ChordBar& chord : bar->chordBars)
+            texts.push_back(chord.chord);
+    }
+    return texts;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
@@ -116,5 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     }
     checkSong(again);
     require(barCount(again) == std::max(barCount(song), 1), "a written song keeps its bars");
+    // Chord symbols, once read, travel unchanged: written again and read again, each is the same text.
+    const Song third = MusicXmlImport::decode(MusicXmlExport::encode(again));
+    require(chordTexts(third) == chordTexts(again), "a chord read back reads back as the same text");
     return 0;
 }

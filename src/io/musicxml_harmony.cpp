@@ -1,32 +1,103 @@
 #include "io/musicxml_harmony.h"
 
+#include "io/musicxml_chord_kinds.h"
 #include "io/musicxml_reading.h"
 #include "io/musicxml_text.h"
 #include "model/chord_syntax.h"
+#include "model/chord_tones.h"
+#include "model/pitch_class.h"
 
 #include <QByteArray>
 #include <QLatin1String>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
 namespace rd = musicxml_read;
 
-QLatin1String signOf(const pugi::xml_node& alter)
+// A step and its alteration as a note name: the letter as written with "#" or "b" for a single
+// alteration. A double (or larger) one has no spelling in a chord symbol: the note it sounds is named
+// instead, on the side of the alteration (Fbb as Eb, C## as D).
+void appendNote(rd::ShortText& out, const pugi::xml_node& step, const pugi::xml_node& alter)
 {
+    const qsizetype start = out.size();
+    out.appendText(step);
+    if (out.size() == start)
+        return;  // no step, no note
     const std::optional<int> value = rd::integerValue(alter);
-    if (value == 1)
-        return QLatin1String("#");
-    if (value == -1)
-        return QLatin1String("b");
-    return {};
+    if (value == 1) {
+        out.append(u'#');
+    } else if (value == -1) {
+        out.append(u'b');
+    } else if (value && *value != 0 && out.size() == start + 1) {
+        const QChar letter = out.view().at(start);
+        if (const std::optional<int> natural = ChordTones::letterPitchClass(letter.toUpper())) {
+            // Far beyond a double alteration the value is nonsense; it is held to an octave either way.
+            const int pc = mod12(*natural + std::clamp(*value, -12, 12));
+            out.truncate(start);
+            out.append(QLatin1String(*value < 0 ? kFlatNames[static_cast<std::size_t>(pc)]
+                                                : kSharpNames[static_cast<std::size_t>(pc)]));
+        }
+    }
 }
 
+// The degrees that follow the first kind of a harmony, up to the next chord of a stacked harmony. A
+// degree without a number, a whole-number alteration or a known type is passed over.
+std::vector<musicxml_kinds::Degree> degreesAfter(const pugi::xml_node& kind)
+{
+    std::vector<musicxml_kinds::Degree> degrees;
+    for (pugi::xml_node n = kind.next_sibling(); rd::isNode(n); n = n.next_sibling()) {
+        const char* name = n.name();
+        if (rd::sameName(name, "kind") || rd::sameName(name, "root") || rd::sameName(name, "numeral") ||
+            rd::sameName(name, "function"))
+            break;
+        if (!rd::sameName(name, "degree"))
+            continue;
+        const auto [valueNode, alterNode, typeNode] =
+            rd::children(n, std::array<const char*, 3>{"degree-value", "degree-alter", "degree-type"});
+        const std::optional<int> value = rd::integerValue(valueNode);
+        const std::optional<double> alter = rd::realValue(alterNode);
+        if (!value || *value < 1 || *value > 99 || (alter && (std::abs(*alter) > 12 || *alter != std::round(*alter))))
+            continue;
+        musicxml_kinds::Degree d{*value, alter ? static_cast<int>(*alter) : 0};
+        if (rd::textIs(typeNode, "add"))
+            d.type = musicxml_kinds::DegreeType::add;
+        else if (rd::textIs(typeNode, "alter"))
+            d.type = musicxml_kinds::DegreeType::alter;
+        else if (rd::textIs(typeNode, "subtract"))
+            d.type = musicxml_kinds::DegreeType::subtract;
+        else
+            continue;
+        degrees.push_back(d);
+    }
+    return degrees;
+}
+
+// How far a chord text, by the program's own reading, is from the intervals above the root with that
+// bass (see musicxml_kinds::distance); none when it has another root or bass or no tones.
+std::optional<int> distanceFrom(const QString& chord, int root, int bass, musicxml_kinds::Intervals intervals)
+{
+    const std::optional<std::vector<int>> tones = ChordTones::tones(chord);
+    if (!tones || ChordTones::root(chord) != root || ChordTones::bass(chord) != bass)
+        return std::nullopt;
+    return musicxml_kinds::distance(musicxml_kinds::intervalsAbove(*tones, root), intervals);
+}
+
+// A chord text as the song stores it: normalised in the stored reading when that gives a valid chord
+// (the text is built with international letters whatever the note-name setting), else as built.
+QString storedChord(const QString& built)
+{
+    const QString normalized = ChordSyntax::normalize(built, true);
+    return ChordSyntax::isValidNormalized(normalized) ? normalized : built;
+}
 
 // Kind values and the suffix each stands for.
 constexpr std::array<std::pair<const char*, const char*>, 24> kKindSuffixes{{
@@ -144,15 +215,17 @@ std::optional<QString> MusicXmlHarmony::read(const Parts& harmony, Known* known)
     if (kindAscii ? *kindAscii == "none" : kindValue == QStringLiteral("none"))
         return QStringLiteral("N.C.");
 
-    // The chord is built in one text: root step and sign, suffix, and a slash with the bass.
+    // The chord is built in one text: root, suffix, and a slash with the bass.
     // Built on the stack: a known spelling (nearly every chord of a lead sheet) is then found without a
     // text of its own on the heap.
     rd::ShortText raw;
-    raw.appendText(harmony.rootStep);
+    appendNote(raw, harmony.rootStep, harmony.rootAlter);
     if (raw.isEmpty())
         return std::nullopt;
-    raw.append(signOf(harmony.rootAlter));
-    if (const pugi::xml_attribute ownText = kind.attribute("text"); ownText && *ownText.value()) {
+    const qsizetype rootLength = raw.size();
+    const pugi::xml_attribute ownText = kind.attribute("text");
+    const bool hasOwnText = ownText && *ownText.value();
+    if (hasOwnText) {
         const std::string_view own = ownText.value();
         if (std::all_of(own.begin(), own.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
             raw.append(QLatin1String(own.data(), static_cast<qsizetype>(own.size())));
@@ -163,30 +236,62 @@ std::optional<QString> MusicXmlHarmony::read(const Parts& harmony, Known* known)
         raw.append(QLatin1String(kindSuffix(*kindAscii)));
     else
         raw.append(QStringView(suffixForKind(kindValue)));
+    const qsizetype suffixEnd = raw.size();
     if (rd::isNode(harmony.bass)) {
-        const qsizetype withoutBass = raw.size();
         raw.append(u'/');
-        raw.appendText(harmony.bassStep);
-        if (raw.size() == withoutBass + 1)
-            raw.truncate(withoutBass);  // no bass step, no bass
-        else
-            raw.append(signOf(harmony.bassAlter));
+        appendNote(raw, harmony.bassStep, harmony.bassAlter);
+        if (raw.size() == suffixEnd + 1)
+            raw.truncate(suffixEnd);  // no bass step, no bass
     }
-    if (known) {
-        if (const QString* chord = known->find(raw.view()))
+
+    // The chord depends on the kind value and its degrees as well as on the text built: chords read
+    // before are found by both, and a harmony with degrees (rare) is read afresh.
+    const std::vector<musicxml_kinds::Degree> degrees = degreesAfter(kind);
+    rd::ShortText key;
+    const bool cached = known && kindAscii && degrees.empty();
+    if (cached) {
+        key.append(raw.view());
+        key.append(u'\x1F');
+        key.append(QLatin1String(kindAscii->data(), static_cast<qsizetype>(kindAscii->size())));
+        if (const QString* chord = known->find(key.view()))
             return *chord;
     }
     const QString built = raw.view().toString();
-    const QString normalized = ChordSyntax::normalize(built);
-    const QString chord = ChordSyntax::isValid(normalized) ? normalized : built;
-    if (known)
-        known->add(built, chord);
+    QString chord = storedChord(built);
+
+    // What the kind and its degrees say wins over a text that the program reads as another chord
+    // ("7+" is no seventh chord here, "69" no six-nine), and a kind without a suffix of its own
+    // (augmented-seventh, the named sixth chords, pedal) sounds what it means: the chord is then
+    // spelled from them. A text without degrees under the very kind this program used to write for it
+    // keeps its reading, so that files written before degrees were written read as they were meant.
+    const std::optional<musicxml_kinds::Intervals> meaning =
+        kindAscii ? musicxml_kinds::intervalsOf(*kindAscii, degrees) : std::nullopt;
+    const std::optional<ParsedRoot> root = ChordTones::parseRoot(raw.view().first(rootLength));
+    if (meaning && root) {
+        const std::optional<ParsedRoot> bass =
+            suffixEnd < raw.size() ? ChordTones::parseRoot(raw.view().sliced(suffixEnd + 1)) : root;
+        const QString suffix = built.sliced(rootLength, suffixEnd - rootLength);
+        const bool writtenHere = hasOwnText && degrees.empty() && ChordSyntax::isValidNormalized(chord) &&
+                                 kindFor(suffix) == QLatin1String(kindAscii->data(), static_cast<qsizetype>(kindAscii->size()));
+        const int bassPc = bass ? bass->pitchClass : root->pitchClass;
+        const std::optional<int> textDistance = distanceFrom(chord, root->pitchClass, bassPc, *meaning);
+        if (!writtenHere && textDistance != 0) {
+            // Where the syntax cannot say the chord either, a text that comes as close stays.
+            const QString spelled =
+                storedChord(built.first(rootLength) + musicxml_kinds::suffixFor(*meaning) + built.sliced(suffixEnd));
+            if (!(hasOwnText && textDistance && textDistance <= distanceFrom(spelled, root->pitchClass, bassPc, *meaning)))
+                chord = spelled;
+        }
+    }
+    if (cached)
+        known->add(key.view().toString(), chord);
     return chord;
 }
 
 void MusicXmlHarmony::write(pugi::xml_node parent, const QString& chord, int offset)
 {
-    const QString text = ChordSyntax::normalize(xmlSafeText(chord));
+    // A stored chord is read as stored: its B is B natural whatever the note-name setting.
+    const QString text = ChordSyntax::normalize(xmlSafeText(chord), true);
     if (text.isEmpty())
         return;
     if (text == QStringLiteral("N.C.")) {
@@ -223,14 +328,34 @@ void MusicXmlHarmony::write(pugi::xml_node parent, const QString& chord, int off
     }
     const QString& suffix = rest;
 
+    // The kind the suffix names, when it means the chord; else the kind of the chord's third, fifth
+    // and seventh with a degree for every other tone, so that a program that builds the chord from
+    // kind and degrees sounds what the text says.
+    const QByteArray named = kindFor(suffix).toLatin1();
+    musicxml_kinds::KindAndDegrees spelled{named.constData(), {}};
+    const std::optional<std::vector<int>> tones = ChordTones::tones(text);
+    const std::optional<int> root = ChordTones::root(text);
+    if (tones && root) {
+        const musicxml_kinds::Intervals intervals = musicxml_kinds::intervalsAbove(*tones, *root);
+        if (musicxml_kinds::intervalsOf(named.constData()) != intervals)
+            spelled = musicxml_kinds::describe(intervals);
+    }
+
     pugi::xml_node harmony = parent.append_child("harmony");
     writeStep(harmony.append_child("root"), "root-step", "root-alter", rootLetter, rootAlter);
     pugi::xml_node kind = harmony.append_child("kind");
     if (!suffix.isEmpty())
         kind.append_attribute("text").set_value(suffix.toUtf8().constData());
-    kind.text().set(kindFor(suffix).toUtf8().constData());
+    kind.text().set(spelled.kind);
     if (bass)
         writeStep(harmony.append_child("bass"), "bass-step", "bass-alter", bass->first, bass->second);
+    for (const musicxml_kinds::Degree& d : spelled.degrees) {
+        static constexpr std::array<const char*, 3> kTypes{"add", "alter", "subtract"};
+        pugi::xml_node degree = harmony.append_child("degree");
+        degree.append_child("degree-value").text().set(d.value);
+        degree.append_child("degree-alter").text().set(d.alter);
+        degree.append_child("degree-type").text().set(kTypes[static_cast<std::size_t>(d.type)]);
+    }
     writeOffset(harmony, offset);
 }
 

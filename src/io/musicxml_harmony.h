@@ -14,7 +14,9 @@
 
 // Chord symbols to and from MusicXML "harmony" elements. The chord's suffix travels in the "text"
 // attribute of "kind", so a chord written here reads back as the same normalised text; the kind value
-// is only the closest standard kind, for other programs. Degree, inversion and numeral elements are
+// and its "degree" elements say the same chord for programs that build it from them (see
+// musicxml_kinds). Read, the kind and degrees win over a text that the program would read as another
+// chord. A step B is B natural whatever the note-name setting. Inversion and numeral elements are
 // neither written nor read.
 class MusicXmlHarmony {
 public:
@@ -47,7 +49,7 @@ public:
 
     // The chord text of a "harmony" element: "N.C." for kind "none"; none without a kind or a root step.
     // The text is normalised when that gives a valid chord, else returned as built. With `known`, a
-    // text built before is not normalised again.
+    // harmony built alike before (same text and kind, no degrees) is not read again.
     static std::optional<QString> read(const pugi::xml_node& harmony, Known* known = nullptr);
     // The same of the parts found already.
     static std::optional<QString> read(const Parts& harmony, Known* known = nullptr);
@@ -57,7 +59,7 @@ public:
 
     // The suffix of a kind value, for a "kind" without its own text; "" for kinds without one here.
     static QString suffixForKind(const QString& kind);
-    // The standard kind value closest to a suffix.
+    // The standard kind value closest to a suffix (written only where it means the chord).
     static QString kindFor(const QString& suffix);
     // 1 for "#", -1 for "b", else 0.
     static int accidAlter(const QString& accidental);

@@ -221,7 +221,7 @@ bool surelyCanonical(const QString& s, bool international)
 // The steps of normalize, in order. Each works on the result of the one before. Chord texts are
 // short and most are already canonical: the steps test cheaply whether they can apply at all and
 // change (and so copy) the text only when they do.
-QString normalizeUncached(const QString& text, bool international)
+QString normalizeOnce(const QString& text, bool international)
 {
     // 1. No white space anywhere.
     QString s;
@@ -379,6 +379,25 @@ QString normalizeUncached(const QString& text, bool international)
             if (s.at(i) == u'/' && u >= u'a' && u <= u'g')
                 s[i + 1] = QChar(char16_t(u - 32));
         }
+    }
+    return s;
+}
+
+// One pass of the steps can leave a text that a second pass changes: the upper-casing at the end
+// makes "bB7" read "BB7" (then B flat) and "δ" a "Δ" (then maj7), a "-" turned into "m" can complete
+// "min". So the steps run again, in the stored reading, until they change nothing: a stored chord
+// cleaned up again stays as it is. The German reading applies to the typed text only: its B natural
+// has become a stored "B" that a second German pass would read as B flat.
+QString normalizeUncached(const QString& text, bool international)
+{
+    QString s = normalizeOnce(text, international);
+    // Each pass that changes the text rewrites a spelled-out or symbol form into a shorter canonical
+    // one; a few passes end every text there is, the bound only guards against a cycle.
+    for (int pass = 0; pass < 8 && !surelyCanonical(s, true); ++pass) {
+        QString again = normalizeOnce(s, true);
+        if (again == s)
+            break;
+        s = std::move(again);
     }
     return s;
 }
@@ -565,6 +584,14 @@ QString ChordSyntax::toDisplay(const QString& chord, bool parenthesize)
     if (chord.isEmpty())
         return chord;
     QString s = chord;
+    // Under German names a bare B reads as B flat, so a stored B natural is shown as H: the form shown
+    // (and offered in the editor) then reads back as the chord stored.
+    if (!gInternationalNoteNames && s.contains(u'B')) {
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            if (s.at(i) == u'B' && (i == 0 || s.at(i - 1) == u'/') && !nextIsAccidental(s, i + 1))
+                s[i] = u'H';
+        }
+    }
     if (gHalfDiminishedAsSymbol) {
         if (s.contains(QLatin1StringView("dim")))
             s.replace(QLatin1StringView("dim"), QString(QChar(kDegree)));

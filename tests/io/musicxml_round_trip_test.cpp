@@ -6,6 +6,7 @@
 #include "io/musicxml_import.h"
 
 #include "model/example_songs.h"
+#include "support/chord_vocabulary.h"
 #include "support/outside_tool.h"
 #include "support/qstring_printer.h"
 #include "support/song_form_builder.h"
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -204,6 +206,22 @@ TEST(MusicXmlRoundTrip, EveryExportPassesTheSchema)
         s.composer = QStringLiteral("Ünïcødé ♪");
         s.bars = {std::make_shared<const Bar>(a), std::make_shared<const Bar>(hidden), std::make_shared<const Bar>(odd)};
         songs.emplace_back(QStringLiteral("everything"), s);
+    }
+    // Every chord type of the syntax, each written with the kind and degrees that mean it.
+    {
+        Song chords;
+        const QStringList& suffixes = chord_vocabulary::suffixes();
+        const QStringList& roots = chord_vocabulary::roots();
+        for (qsizetype i = 0; i < suffixes.size(); i += 4) {
+            Bar b;
+            for (qsizetype k = i; k < std::min(i + 4, suffixes.size()); ++k) {
+                const QString bass = k % 3 == 0 ? u'/' + roots[(k * 7) % roots.size()] : QString();
+                b.chordBars.push_back(ChordBar{.startBeat = double(k - i), .lengthBeats = 1,
+                                               .chord = roots[k % roots.size()] + suffixes[k] + bass});
+            }
+            chords.bars.push_back(std::make_shared<const Bar>(b));
+        }
+        songs.emplace_back(QStringLiteral("every chord type"), chords);
     }
     QStringList files;
     for (size_t i = 0; i < songs.size(); ++i) {

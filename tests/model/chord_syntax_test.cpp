@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include "support/chord_vocabulary.h"
 #include "support/qstring_printer.h"
 
 #include <vector>
@@ -147,7 +148,7 @@ const QRegularExpression& compiled(const QString& pattern,
     return it.value();
 }
 
-QString referenceNormalize(QString s, bool international)
+QString referenceOnce(QString s, bool international)
 {
     using RE = QRegularExpression;
     static const RE space(QStringLiteral(
@@ -213,6 +214,15 @@ QString referenceNormalize(QString s, bool international)
     return out;
 }
 
+// The steps once in the reading asked for, then again in the stored reading until they change nothing.
+QString referenceNormalize(const QString& text, bool international)
+{
+    QString s = referenceOnce(text, international);
+    for (QString again = referenceOnce(s, true); again != s; again = referenceOnce(s, true))
+        s = again;
+    return s;
+}
+
 QString randomText(QRandomGenerator& rng, const std::vector<QString>& tokens, int maxTokens)
 {
     QString s;
@@ -269,6 +279,56 @@ TEST(ChordSyntaxNormalize, NearlyCanonicalTextsAgreeWithTheLiteralSteps)
     // Most of the sample is already canonical, and a good part is not.
     EXPECT_GT(unchanged, 4000);
     EXPECT_LT(unchanged, 10000);
+}
+
+// A chord only looked at never changes: what the editor shows for a stored chord, committed as it is,
+// stores the same chord, and a stored chord cleaned up again stays as it is. Under German names a B
+// natural is shown as H, since a typed B is B flat there.
+TEST(ChordSyntaxStoredChords, ShownAndCommittedOrCleanedUpAgainTheyStayTheSame)
+{
+    FlagsGuard guard;
+    const struct {
+        const char16_t* typed;
+        const char16_t* stored;
+        const char16_t* germanShown;
+    } cases[] = {
+        {u"H7", u"B7", u"H7"},          {u"F/H", u"F/B", u"F/H"},        {u"Hm7b5", u"Bm7b5", u"Hø"},
+        {u"b", u"B", u"H"},             {u"Bb7/B#", u"Bb7/B#", u"Bb7/B#"}, {u"bB7", u"Bb7", u"Bb7"},
+        {u"δ", u"Maj7", u"Maj7"},  {u"C-in7", u"Cm7", u"Cm7"},      {u"C-j", u"Cmmaj7", u"Cmmaj7"},
+    };
+    ChordSyntax::setHalfDiminishedAsSymbol(true);
+    for (const auto& c : cases) {
+        ChordSyntax::setUseInternationalNoteNames(false);
+        const QString stored = ChordSyntax::normalize(QString::fromUtf16(c.typed));
+        EXPECT_EQ(stored, QString::fromUtf16(c.stored));
+        EXPECT_EQ(ChordSyntax::toDisplay(stored), QString::fromUtf16(c.germanShown));
+        EXPECT_EQ(ChordSyntax::normalize(ChordSyntax::toDisplay(stored)), stored) << "German editor";
+        EXPECT_EQ(ChordSyntax::normalize(stored, true), stored) << "cleaned up again";
+    }
+
+    // The whole vocabulary, on every root and with basses, typed in either setting.
+    QStringList typed;
+    const QStringList& roots = chord_vocabulary::roots();
+    for (qsizetype i = 0; i < chord_vocabulary::suffixes().size(); ++i) {
+        const QString bass = i % 4 == 0 ? u'/' + roots[(i * 5) % roots.size()] : QString();
+        typed << roots[i % roots.size()] + chord_vocabulary::suffixes()[i] + bass;
+    }
+    typed << QStringLiteral("H7") << QStringLiteral("h") << QStringLiteral("Hb") << QStringLiteral("C/h")
+          << QStringLiteral(u"Bø") << QStringLiteral(u"Bo7") << QStringLiteral(u"BΔ") << QStringLiteral("B-7")
+          << QStringLiteral("B+") << QStringLiteral("BB") << QStringLiteral("b7/b") << QStringLiteral("Bmaj7/B");
+    for (const bool international : {true, false}) {
+        ChordSyntax::setUseInternationalNoteNames(international);
+        for (const bool symbol : {true, false}) {
+            ChordSyntax::setHalfDiminishedAsSymbol(symbol);
+            for (const QString& text : typed) {
+                const QString stored = ChordSyntax::normalize(text);
+                ASSERT_TRUE(ChordSyntax::isValidNormalized(stored)) << text.toStdString();
+                ASSERT_EQ(ChordSyntax::normalize(stored, true), stored) << text.toStdString();
+                ASSERT_EQ(ChordSyntax::normalize(ChordSyntax::toDisplay(stored)), stored)
+                    << text.toStdString() << (international ? " (international)" : " (German)");
+            }
+        }
+    }
 }
 
 TEST(ChordSyntaxValidity, StrictPatternAcceptsAndRejects)

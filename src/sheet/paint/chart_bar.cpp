@@ -46,7 +46,8 @@ ChartChordParts splitChartChord(const QString& s)
     if (s.isEmpty())
         return {};
     const QChar first = s.front();
-    if (first < QLatin1Char('A') || first > QLatin1Char('G'))
+    // H is the display form of B natural under German note names.
+    if (first < QLatin1Char('A') || first > QLatin1Char('H'))
         return {QString(), s, QString()};
     const QString root(first);
     const QString rest = s.mid(1);

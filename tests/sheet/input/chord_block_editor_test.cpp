@@ -2,10 +2,12 @@
 #include "sheet/paint/chord_row_view.h"
 
 #include "base/fake_scheduler.h"
+#include "model/chord_syntax.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
@@ -121,6 +123,27 @@ TEST_F(ChordBlockEditorTest, TheEditorRules)
         EXPECT_EQ(b->editing(), r.stillEditing) << r.name;
         EXPECT_EQ(b->errorFlash(), r.flash) << r.name;
     }
+}
+
+// Under German note names the editor opened on a stored B natural shows it as H, and Enter on the text
+// as shown stores the chord it was opened on, in the root and in the bass.
+TEST_F(ChordBlockEditorTest, EnterOnTheChordAsShownStoresItUnchangedUnderGermanNames)
+{
+    const bool was = ChordSyntax::useInternationalNoteNames();
+    ChordSyntax::setUseInternationalNoteNames(false);
+    const std::pair<const char*, const char16_t*> rows[] = {
+        {"B7", u"H7"}, {"F/B", u"F/H"}, {"Bm7b5", u"H\u00F8"}, {"Bb7", u"Bb7"}, {"C/Bb", u"C/Bb"}};
+    for (const auto& [stored, shown] : rows) {
+        log = ChordBlockLog{};
+        auto b = block(QString::fromLatin1(stored));
+        b->startEdit();
+        EXPECT_EQ(b->text(), QString::fromUtf16(shown)) << stored;
+        clock.flush();
+        log.calls.clear();
+        EXPECT_TRUE(b->onEditorKeyEvent(Qt::Key_Return, {}));
+        EXPECT_EQ(log.calls, (Calls{"closed", std::string("update:") + stored, "select:single"}));
+    }
+    ChordSyntax::setUseInternationalNoteNames(was);
 }
 
 TEST_F(ChordBlockEditorTest, EscapeShowsTheStoredChordAgain)

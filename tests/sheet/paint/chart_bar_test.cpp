@@ -145,6 +145,7 @@ TEST(ChartBar, SplitOfADisplayedChord)
         {"C", {QString(), QStringLiteral("C"), QString()}},
         {"E\u266D7", {QStringLiteral("\u266D"), QStringLiteral("E"), QStringLiteral("7")}},
         {"Dm", {QString(), QStringLiteral("D"), QStringLiteral("m")}},
+        {"H7/F#", {QString(), QStringLiteral("H"), QStringLiteral("7/F#")}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(splitChartChord(QString::fromUtf8(c.text)), c.parts) << c.text;
