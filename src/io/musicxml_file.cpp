@@ -21,19 +21,19 @@ QByteArray musicXmlTextLesen(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw FileSystemError(QStringLiteral("Cannot open file"), path);
+        throw FileSystemError(FileProblem::open, path);
     if (file.size() > kMaxMusicXmlFileBytes)
-        throw FileSystemError(QStringLiteral("File is larger than 64 MiB"), path);
+        throw FileSystemError(FileProblem::tooLarge, path);
     // Read one byte past the cap: a file that grew since its size was asked is caught as well.
     QByteArray bytes = file.read(kMaxMusicXmlFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
-        throw FileSystemError(QStringLiteral("Cannot read file"), path);
+        throw FileSystemError(FileProblem::read, path);
     if (bytes.size() > kMaxMusicXmlFileBytes)
-        throw FileSystemError(QStringLiteral("File is larger than 64 MiB"), path);
+        throw FileSystemError(FileProblem::tooLarge, path);
     if (istMxl(path))
         return mxlEntpacken(bytes);
     if (!isStrictUtf8(bytes))
-        throw FileSystemError(QStringLiteral("File is not UTF-8 text"), path);
+        throw FileSystemError(FileProblem::notText, path);
     return bytes;
 }
 

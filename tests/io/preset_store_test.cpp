@@ -1,6 +1,7 @@
 #include "io/preset_store.h"
 
 #include "base/assets.h"
+#include "io/file_error.h"
 
 #include <QDir>
 #include <QFile>
@@ -193,7 +194,7 @@ TEST_F(PresetStoreTest, ABrokenPresetIsReportedWithItsGermanMessage)
             EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.messageStart))) << e.message().toStdString();
         }
     }
-    EXPECT_THROW(PresetStore::load(docPath(QStringLiteral("missing.vrn"))), PresetStoreError);
+    EXPECT_THROW(PresetStore::load(docPath(QStringLiteral("missing.vrn"))), FileSystemError);
 }
 
 // The factory preset the program ships is a readable song file.
