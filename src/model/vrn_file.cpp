@@ -1177,7 +1177,7 @@ VrnDocument readSongFileThroughTree(QByteArrayView utf8)
 }
 
 // ---------------------------------------------------------------------------------------------
-// File names
+// Text bounds
 
 QString boundedSongText(const QString& text, qsizetype bound)
 {
@@ -1235,6 +1235,9 @@ Song withinTextBounds(const Song& song)
     }
     return out;
 }
+
+// ---------------------------------------------------------------------------------------------
+// File names
 
 const QStringList& songFileExtensions()
 {
