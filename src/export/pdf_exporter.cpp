@@ -387,7 +387,8 @@ Pending<PdfExportResult> PdfExporter::exportSheet(const PdfExportRequest& reques
         .suggestedName = suggestedNameWithExtension(safeFileBaseName(request.song.title) + QStringLiteral(".pdf"),
                                                     QStringLiteral("pdf")),
     };
-    dialog.askSaveLocation(ask).then([result, data = *bytes](const std::optional<QString>& location) mutable {
+    dialog.askSaveLocation(ask).then([result, data = *bytes, writeErrorText = request.writeErrorText](
+                                         const std::optional<QString>& location) mutable {
         if (!location) {
             result.complete(PdfExportResult::cancelled());
             return;
@@ -396,7 +397,8 @@ Pending<PdfExportResult> PdfExporter::exportSheet(const PdfExportRequest& reques
         try {
             atomicWrite(path, data);
         } catch (const FileSystemError& e) {
-            result.complete(PdfExportResult::failure(fileErrorDetail(e, path)));
+            result.complete(
+                PdfExportResult::failure(writeErrorText ? writeErrorText(e, path) : fileErrorDetail(e, path)));
             return;
         }
         result.complete(PdfExportResult::success(path));

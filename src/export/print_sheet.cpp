@@ -1,6 +1,7 @@
 #include "export/print_sheet.h"
 
 #include "i18n/qv_strings.h"
+#include "shell/file_error_text.h"
 #include "sheet/paint/print_title_block.h"
 
 PrintSheet::PrintSheet(std::shared_ptr<const Song> song, const AppSettings& settings, const TextMetrics& metrics)
@@ -21,6 +22,8 @@ PdfExportRequest PrintSheet::request(std::optional<QString> fileBaseName, std::o
         .initialFolder = std::move(initialFolder),
         .rowBoundaries = pdf_pages::rowBoundaries(page_.layout(), titleOffset_),
         .pageText = [strings](int page, int count) { return strings.pdfFooterPageOf(page, count); },
+        .writeErrorText = [strings](const FileSystemError& e,
+                                    const QString& path) { return fileSaveErrorDetail(strings, e, path); },
         .contentHeight = pdf_pages::contentHeight(page_.layout(), titleOffset_),
         .margins = {settings_.printMarginTopMm, settings_.printMarginBottomMm, settings_.printMarginLeftMm,
                     settings_.printMarginRightMm},

@@ -30,6 +30,7 @@ enum class MultiRestBlock;
 enum class BarRepeatBlock;
 enum class ArrangementIssueKind;
 enum class VrnProblem;
+enum class FileProblem;
 
 // One fixed text in its four languages, as listed in the catalogue tables; lets tests walk every
 // fixed accessor without naming each.

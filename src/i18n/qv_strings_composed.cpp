@@ -1,9 +1,12 @@
 #include "i18n/qv_strings.h"
 
+#include "model/file_problem.h"
 #include "model/vrn_file.h"
 #include "settings/app_settings.h"
 
 #include <QDateTime>
+
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -57,6 +60,80 @@ QString QvStrings::invalidFile(const QString& detail) const
 {
     return pick(u"Datei ungültig: ", u"Invalid file: ", u"Archivo no válido: ", u"File non valido: ")
         + detail;
+}
+
+QString QvStrings::fileProblem(FileProblem problem, int osCode) const
+{
+    QString text;
+    switch (problem) {
+    case FileProblem::open:
+        text = pick(u"Die Datei lässt sich nicht öffnen", u"The file cannot be opened", u"No se puede abrir el archivo",
+                    u"Impossibile aprire il file");
+        break;
+    case FileProblem::read:
+        text = pick(u"Die Datei lässt sich nicht lesen", u"The file cannot be read", u"No se puede leer el archivo",
+                    u"Impossibile leggere il file");
+        break;
+    case FileProblem::write:
+        text = pick(u"Die Datei lässt sich nicht schreiben", u"The file cannot be written",
+                    u"No se puede escribir el archivo", u"Impossibile scrivere il file");
+        break;
+    case FileProblem::tooLarge:
+        text = pick(u"Die Datei ist größer als 64 MiB", u"The file is larger than 64 MiB",
+                    u"El archivo ocupa más de 64 MiB", u"Il file supera i 64 MiB");
+        break;
+    case FileProblem::notText:
+        text = pick(u"Die Datei ist kein UTF-8-Text", u"The file is not UTF-8 text", u"El archivo no es texto UTF-8",
+                    u"Il file non è testo UTF-8");
+        break;
+    case FileProblem::unknown:
+        text = pick(u"Der Dateizugriff ist fehlgeschlagen", u"The file could not be accessed",
+                    u"No se pudo acceder al archivo", u"Impossibile accedere al file");
+        break;
+    }
+    if (osCode == 0)
+        return text;
+    QString reason;
+    switch (osCode) {
+    case EACCES:
+    case EPERM:
+        reason = pick(u"keine Berechtigung", u"permission denied", u"permiso denegado", u"permesso negato");
+        break;
+    case EROFS:
+        reason = pick(u"der Datenträger ist schreibgeschützt", u"the disk is read-only", u"el disco es de solo lectura",
+                      u"il disco è di sola lettura");
+        break;
+    case ENOSPC:
+    case EDQUOT:
+        reason = pick(u"kein Platz mehr auf dem Datenträger", u"no space left on the disk",
+                      u"no queda espacio en el disco", u"spazio esaurito sul disco");
+        break;
+    case ENOENT:
+    case ENOTDIR:
+        reason = pick(u"Datei oder Ordner nicht gefunden", u"file or folder not found",
+                      u"no se encuentra el archivo o la carpeta", u"file o cartella non trovati");
+        break;
+    case EISDIR:
+        reason = pick(u"das ist ein Ordner", u"it is a folder", u"es una carpeta", u"è una cartella");
+        break;
+    case EFBIG:
+        reason = pick(u"die Datei wäre zu groß", u"the file would be too large", u"el archivo sería demasiado grande",
+                      u"il file sarebbe troppo grande");
+        break;
+    case ENAMETOOLONG:
+        reason = pick(u"der Name ist zu lang", u"the name is too long", u"el nombre es demasiado largo",
+                      u"il nome è troppo lungo");
+        break;
+    case EIO:
+        reason = pick(u"Fehler des Datenträgers", u"the disk reported an error", u"error del disco",
+                      u"errore del disco");
+        break;
+    default:
+        reason = pick(u"Systemfehler ", u"system error ", u"error del sistema ", u"errore di sistema ") +
+                 QString::number(osCode);
+        break;
+    }
+    return text + u": "_s + reason;
 }
 
 QString QvStrings::songFileProblem(const QString& name, VrnProblem problem) const

@@ -10,7 +10,26 @@ QString firstLine(const QString& message, const std::optional<OsError>& osError)
            QString::number(osError->code) + QLatin1Char(']');
 }
 
+QString englishText(FileProblem problem)
+{
+    switch (problem) {
+    case FileProblem::open: return QStringLiteral("Cannot open file");
+    case FileProblem::read: return QStringLiteral("Cannot read file");
+    case FileProblem::write: return QStringLiteral("Cannot write file");
+    case FileProblem::tooLarge: return QStringLiteral("File is larger than 64 MiB");
+    case FileProblem::notText: return QStringLiteral("File is not UTF-8 text");
+    case FileProblem::unknown: break;
+    }
+    return QStringLiteral("File operation failed");
+}
+
 }  // namespace
+
+FileSystemError::FileSystemError(FileProblem problem, QString path, std::optional<OsError> osError)
+    : FileSystemError(englishText(problem), std::move(path), std::move(osError))
+{
+    problem_ = problem;
+}
 
 FileSystemError::FileSystemError(QString message, QString path, std::optional<OsError> osError)
     : std::runtime_error(firstLine(message, osError).toStdString()),

@@ -104,6 +104,6 @@ Song titelOhnePlatzhalter(const Song& song, const std::optional<QString>& path)
     const QString baseName =
         path && !path->isEmpty() ? stripSongExt(QFileInfo(*path).fileName()) : QString();
     Song::Patch patch;
-    patch.title = QString(song.title).replace(placeholder, baseName).trimmed();
+    patch.title = boundedSongText(QString(song.title).replace(placeholder, baseName).trimmed(), VrnTextBounds::kTitle);
     return song.copyWith(patch);
 }

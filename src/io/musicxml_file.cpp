@@ -37,6 +37,9 @@ struct OpenFile {
     }
 };
 
+// The system's reason for the call that just failed, for the log.
+OsError systemReason(int code = errno) { return OsError{QString::fromLocal8Bit(std::strerror(code)), code}; }
+
 }  // namespace
 
 bool istMxl(const QString& path) { return path.endsWith(QLatin1String(".mxl"), Qt::CaseInsensitive); }
@@ -47,10 +50,12 @@ QByteArray musicXmlTextLesen(const QString& path)
     // and reads once more to find the end, which for a lead sheet costs as much as the reading.
     const OpenFile file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
     struct stat info {};
-    if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || S_ISDIR(info.st_mode))
-        throw FileSystemError(QStringLiteral("Cannot open file"), path);
+    if (file.fd < 0 || ::fstat(file.fd, &info) != 0)
+        throw FileSystemError(FileProblem::open, path, systemReason());
+    if (S_ISDIR(info.st_mode))
+        throw FileSystemError(FileProblem::open, path, systemReason(EISDIR));
     if (info.st_size > kMaxMusicXmlFileBytes)
-        throw FileSystemError(QStringLiteral("File is larger than 64 MiB"), path);
+        throw FileSystemError(FileProblem::tooLarge, path);
     // A file gives what it holds in one read, into a buffer of its size: asking for the cap would cost
     // a 64 MiB block for every file. One byte more is asked, so a file that grew since its size was
     // asked is read on; one that tells no size (a pipe, a file of /proc) is read in pieces until it
@@ -64,7 +69,7 @@ QByteArray musicXmlTextLesen(const QString& path)
         if (r < 0 && errno == EINTR)
             continue;
         if (r < 0)
-            throw FileSystemError(QStringLiteral("Cannot read file"), path);
+            throw FileSystemError(FileProblem::read, path, systemReason());
         got += r;
         // A file of known size that gave less than was asked has ended.
         if (r == 0 || got > kMaxMusicXmlFileBytes || (sized && got < bytes.size()))
@@ -73,12 +78,12 @@ QByteArray musicXmlTextLesen(const QString& path)
             bytes.resize(std::min(2 * bytes.size(), qsizetype{kMaxMusicXmlFileBytes} + 1));
     }
     if (got > kMaxMusicXmlFileBytes)
-        throw FileSystemError(QStringLiteral("File is larger than 64 MiB"), path);
+        throw FileSystemError(FileProblem::tooLarge, path);
     bytes.truncate(got);
     if (istMxl(path))
         return mxlEntpacken(bytes);
     if (!isStrictUtf8(bytes))
-        throw FileSystemError(QStringLiteral("File is not UTF-8 text"), path);
+        throw FileSystemError(FileProblem::notText, path);
     return bytes;
 }
 

@@ -8,6 +8,7 @@
 #include "io/musicxml_harmony.h"
 #include "io/musicxml_reading.h"
 #include "io/song_tempo.h"
+#include "model/vrn_file.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -326,7 +327,8 @@ Song MusicXmlImport::decode(QByteArray utf8)
     song.bars = std::move(score.bars);
     song.barsPerLine = 4;
     song.voltaPairs = std::move(score.voltaPairs);
-    return applyMultiRests(ohneAkkordAusschrift(song), score.multiRests);
+    // A score may carry texts of any length; the song keeps what its own file keeps.
+    return withinTextBounds(applyMultiRests(ohneAkkordAusschrift(song), score.multiRests));
 }
 
 std::optional<QString> MusicXmlImport::melodyStaff(const std::vector<pugi::xml_node>& measures)

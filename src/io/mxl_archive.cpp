@@ -117,17 +117,22 @@ QByteArray MxlArchive::read(const Entry& entry) const
     if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
         throw MusicXmlFormatError(quoted(entry.name) + QStringLiteral(" ist verschlüsselt"));
     const QString tooLarge = quoted(entry.name) + QStringLiteral(" ist größer als 64 MiB");
-    if ((stat.valid & ZIP_STAT_SIZE) && stat.size > static_cast<zip_uint64_t>(kMaxEntryBytes))
+    const bool declared = (stat.valid & ZIP_STAT_SIZE) != 0;
+    if (declared && stat.size > static_cast<zip_uint64_t>(kMaxEntryBytes))
         throw MusicXmlFormatError(tooLarge);
+    // The declared size is a claim: inflating stops one byte past it, or past the cap, whichever
+    // comes first, so an entry that lies costs no more than what it claimed.
+    const qint64 limit = declared ? static_cast<qint64>(stat.size) : kMaxEntryBytes;
 
     zip_file_t* file = zipLib().zip_fopen_index(archive_, entry.index, 0);
     if (!file)
         unreadable(QString::fromUtf8(zipLib().zip_strerror(archive_)));
-    // The declared size is a claim: the count of bytes that really came out decides.
     QByteArray out;
+    out.reserve(std::min<qint64>(limit + 1, qint64{4} << 20));
     std::array<char, 64 * 1024> chunk{};
     for (;;) {
-        const zip_int64_t n = zipLib().zip_fread(file, chunk.data(), chunk.size());
+        const qint64 wanted = std::min<qint64>(static_cast<qint64>(chunk.size()), limit + 1 - out.size());
+        const zip_int64_t n = zipLib().zip_fread(file, chunk.data(), static_cast<zip_uint64_t>(wanted));
         if (n < 0) {
             const QString reason = QString::fromUtf8(zipLib().zip_file_strerror(file));
             zipLib().zip_fclose(file);
@@ -135,11 +140,12 @@ QByteArray MxlArchive::read(const Entry& entry) const
         }
         if (n == 0)
             break;
-        if (out.size() + n > kMaxEntryBytes) {
-            zipLib().zip_fclose(file);
-            throw MusicXmlFormatError(tooLarge);
-        }
         out.append(chunk.data(), static_cast<qsizetype>(n));
+        if (out.size() > limit) {
+            zipLib().zip_fclose(file);
+            throw MusicXmlFormatError(declared ? quoted(entry.name) + QStringLiteral(" ist größer, als die .mxl angibt")
+                                               : tooLarge);
+        }
     }
     zipLib().zip_fclose(file);
     return out;

@@ -10,8 +10,9 @@ struct zip;
 
 // A ZIP archive held in memory, opened for the MXL import. Everything an archive says about itself
 // is distrusted: the entry count is capped, names that leave the archive's root are refused when the
-// archive opens, and an entry is inflated only up to kMaxEntryBytes counted as they come out, whatever
-// size it declares. Errors are MusicXmlFormatError with a German text.
+// archive opens, and an entry is inflated only up to the size it declares, at most kMaxEntryBytes,
+// counted as the bytes come out: one that inflates to more is refused at the first byte too many.
+// Errors are MusicXmlFormatError with a German text.
 class MxlArchive {
 public:
     static constexpr qint64 kMaxEntryBytes = qint64{64} << 20;
@@ -34,8 +35,8 @@ public:
     const std::vector<Entry>& entries() const { return entries_; }
     // The entry of exactly that name, or null.
     const Entry* find(const QString& name) const;
-    // The entry's uncompressed bytes. Refuses an encrypted entry, one that declares or inflates to more
-    // than kMaxEntryBytes, and one whose data is damaged.
+    // The entry's uncompressed bytes. Refuses an encrypted entry, one that declares more than
+    // kMaxEntryBytes, one that inflates to more than it declares, and one whose data is damaged.
     QByteArray read(const Entry& entry) const;
 
 private:

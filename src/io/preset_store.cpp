@@ -1,6 +1,7 @@
 #include "io/preset_store.h"
 
 #include "base/assets.h"
+#include "io/file_error.h"
 
 #include <QDebug>
 #include <QDir>
@@ -84,10 +85,10 @@ LoadedPreset PresetStore::load(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw PresetStoreError(file.errorString());
+        throw FileSystemError(FileProblem::open, path, OsError{file.errorString(), 0});
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw PresetStoreError(file.errorString());
+        throw FileSystemError(FileProblem::read, path, OsError{file.errorString(), 0});
     VrnDocument document = VrnFile::decodeDocumentUtf8(bytes);
     return LoadedPreset{std::move(document.editorState), std::move(document.song)};
 }

@@ -67,7 +67,7 @@ public:
     // fails: a folder that cannot be made or read is logged and gives an empty list.
     std::vector<PresetInfo> list(const std::optional<QString>& path, const std::optional<QString>& bookmark) const;
 
-    // Reads and decodes a preset file. Throws PresetStoreError when it cannot be read and the
+    // Reads and decodes a preset file. Throws FileSystemError when it cannot be read and the
     // VrnDecodeError of the decoder (with its German message) when it is not a readable song file.
     static LoadedPreset load(const QString& path);
 

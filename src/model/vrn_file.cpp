@@ -1177,6 +1177,66 @@ VrnDocument readSongFileThroughTree(QByteArrayView utf8)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Text bounds
+
+QString boundedSongText(const QString& text, qsizetype bound)
+{
+    if (text.size() <= bound)
+        return text;
+    return text.left(bound > 0 && text.at(bound - 1).isHighSurrogate() ? bound - 1 : bound);
+}
+
+namespace {
+
+bool fits(const QString& text, qsizetype bound) { return text.size() <= bound; }
+
+bool chordFits(const ChordBar& chord)
+{
+    return fits(chord.chord, VrnTextBounds::kChord) && (!chord.ctId || fits(*chord.ctId, VrnTextBounds::kId));
+}
+
+bool barFits(const Bar& bar)
+{
+    return fits(bar.lyrics, VrnTextBounds::kLyrics) &&
+           std::all_of(bar.moreVerses.begin(), bar.moreVerses.end(),
+                       [](const QString& v) { return fits(v, VrnTextBounds::kLyrics); }) &&
+           (!bar.sectionLabel || fits(*bar.sectionLabel, VrnTextBounds::kSectionLabel)) &&
+           std::all_of(bar.chordBars.begin(), bar.chordBars.end(), chordFits);
+}
+
+}  // namespace
+
+Song withinTextBounds(const Song& song)
+{
+    Song out = song;
+    out.title = boundedSongText(song.title, VrnTextBounds::kTitle);
+    out.composer = boundedSongText(song.composer, VrnTextBounds::kComposer);
+    out.playStyle = boundedSongText(song.playStyle, VrnTextBounds::kPlayStyle);
+    out.keyName = boundedSongText(song.keyName, VrnTextBounds::kKeyName);
+    for (std::shared_ptr<const Bar>& bar : out.bars) {
+        if (!bar || barFits(*bar))
+            continue;
+        Bar cut = *bar;
+        cut.lyrics = boundedSongText(cut.lyrics, VrnTextBounds::kLyrics);
+        for (QString& verse : cut.moreVerses)
+            verse = boundedSongText(verse, VrnTextBounds::kLyrics);
+        if (cut.sectionLabel)
+            cut.sectionLabel = boundedSongText(*cut.sectionLabel, VrnTextBounds::kSectionLabel);
+        for (ChordBar& chord : cut.chordBars) {
+            chord.chord = boundedSongText(chord.chord, VrnTextBounds::kChord);
+            if (chord.ctId)
+                chord.ctId = boundedSongText(*chord.ctId, VrnTextBounds::kId);
+        }
+        bar = std::make_shared<const Bar>(std::move(cut));
+    }
+    for (FreeTextAnnotation& text : out.freeTexts) {
+        text.id = boundedSongText(text.id, VrnTextBounds::kId);
+        text.text = boundedSongText(text.text, VrnTextBounds::kFreeText);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
 // File names
 
 const QStringList& songFileExtensions()

@@ -87,6 +87,15 @@ struct VrnTextBounds {
     static constexpr qsizetype kId = 200;  // a free text's id, and a chord's link to one
 };
 
+// The text cut to the bound as a song file's reader cuts it: at the bound, or one code unit before it
+// where the bound would split a character. Every way a text enters a song (typing, pasting, a dialog,
+// an import) keeps it within its bound, so a song is saved and opened again unchanged.
+QString boundedSongText(const QString& text, qsizetype bound);
+
+// The song with every text within its bound. Bars, chords and free texts that already fit stay the
+// same objects, so a song from any source can pass here at no more cost than a look at each text.
+Song withinTextBounds(const Song& song);
+
 // A song and the editor state stored with it.
 struct VrnDocument {
     Song song;

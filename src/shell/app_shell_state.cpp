@@ -614,7 +614,7 @@ Pending<Done> QvAppShellState::tabDuplizieren(int index)
         if (!song || !*alive)
             return fulfil(ende);
         Song::Patch patch;
-        patch.title = duplikatName(name, namen, zusatz);
+        patch.title = boundedSongText(duplikatName(name, namen, zusatz), VrnTextBounds::kTitle);
         const Song kopie = song->copyWith(patch);
         const bool quelleAktiv = tabs_[static_cast<size_t>(aktiverTab_)] == quelle;
         const bool loop = quelleAktiv ? engine_->loopEnabled() : quelle->loopEnabled;

@@ -5,6 +5,7 @@
 #include "io/file_error.h"
 #include "io/file_names.h"
 #include "io/midi_export.h"
+#include "shell/file_error_text.h"
 #include "audio/audio_engine_port.h"
 #include "shell/save_location_port.h"
 
@@ -53,7 +54,7 @@ Pending<Done> saveBytes(const AudioExportContext& c, QByteArray bytes, const QSt
             try {
                 atomicWrite(path, bytes);
             } catch (const FileSystemError& e) {
-                message(c, c.strings.saveError(fileErrorDetail(e, path)));
+                message(c, c.strings.saveError(fileSaveErrorDetail(c.strings, e, path)));
                 done.complete(Done{});
                 return;
             }

@@ -4,10 +4,12 @@
 
 #include <QDateTime>
 
+#include <cerrno>
 #include <functional>
 
 #include "i18n/qv_strings.h"
 #include "i18n/text_checks.h"
+#include "model/file_problem.h"
 #include "model/vrn_file.h"
 #include "settings/app_settings.h"
 
@@ -38,6 +40,37 @@ TEST(ComposedTexts, FileMessagesInsertTheirValueUnchanged)
         {"invalidFile", [](const QvStrings& s) { return s.invalidFile(u"kein JSON"_s); },
          u"Datei ungültig: kein JSON"_s, u"Invalid file: kein JSON"_s, u"Archivo no válido: kein JSON"_s,
          u"File non valido: kein JSON"_s},
+    });
+}
+
+// The system's reasons come in the program's own words, never in the system's English.
+TEST(ComposedTexts, AFailedFileOperationAndItsReasonAreNamedInEveryLanguage)
+{
+    expectRows({
+        {"write, no space", [](const QvStrings& s) { return s.fileProblem(FileProblem::write, ENOSPC); },
+         u"Die Datei lässt sich nicht schreiben: kein Platz mehr auf dem Datenträger"_s,
+         u"The file cannot be written: no space left on the disk"_s,
+         u"No se puede escribir el archivo: no queda espacio en el disco"_s,
+         u"Impossibile scrivere il file: spazio esaurito sul disco"_s},
+        {"open, no access", [](const QvStrings& s) { return s.fileProblem(FileProblem::open, EACCES); },
+         u"Die Datei lässt sich nicht öffnen: keine Berechtigung"_s, u"The file cannot be opened: permission denied"_s,
+         u"No se puede abrir el archivo: permiso denegado"_s, u"Impossibile aprire il file: permesso negato"_s},
+        {"read-only disk", [](const QvStrings& s) { return s.fileProblem(FileProblem::write, EROFS); },
+         u"Die Datei lässt sich nicht schreiben: der Datenträger ist schreibgeschützt"_s,
+         u"The file cannot be written: the disk is read-only"_s,
+         u"No se puede escribir el archivo: el disco es de solo lectura"_s,
+         u"Impossibile scrivere il file: il disco è di sola lettura"_s},
+        {"a reason without words of its own", [](const QvStrings& s) { return s.fileProblem(FileProblem::read, EXDEV); },
+         u"Die Datei lässt sich nicht lesen: Systemfehler "_s + QString::number(EXDEV),
+         u"The file cannot be read: system error "_s + QString::number(EXDEV),
+         u"No se puede leer el archivo: error del sistema "_s + QString::number(EXDEV),
+         u"Impossibile leggere il file: errore di sistema "_s + QString::number(EXDEV)},
+        {"too large, no reason", [](const QvStrings& s) { return s.fileProblem(FileProblem::tooLarge); },
+         u"Die Datei ist größer als 64 MiB"_s, u"The file is larger than 64 MiB"_s, u"El archivo ocupa más de 64 MiB"_s,
+         u"Il file supera i 64 MiB"_s},
+        {"not text", [](const QvStrings& s) { return s.fileProblem(FileProblem::notText); },
+         u"Die Datei ist kein UTF-8-Text"_s, u"The file is not UTF-8 text"_s, u"El archivo no es texto UTF-8"_s,
+         u"Il file non è testo UTF-8"_s},
     });
 }
 

@@ -2,12 +2,14 @@
 #include "io/file_error.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "io_test_support.h"
@@ -101,6 +103,31 @@ TEST(AtomicWrite, WhereNoTemporaryFileCanBeMadeTheWriteFailsAndTheOldFileStays)
     EXPECT_EQ(report, u"in place: yes\nbeside: no\nCannot open file ["_s + QString::number(EACCES) + u']');
     EXPECT_EQ(readFile(path), QByteArray("the only copy"));
     EXPECT_EQ(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList{u"Song.vrn"_s});
+}
+
+// The replaced file keeps the mode it had, also a read-only one that its user may still write (the
+// owner of the program's files on a shared disk, or root): a save never widens or narrows who may read it.
+TEST(AtomicWrite, TheReplacedFileKeepsItsPermissionBits)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"Song.vrn"_s);
+    const QByteArray native = QFile::encodeName(path);
+    const mode_t modes[] = {0444, 0400, 0640, 0600, 0604, 0755};
+    for (const mode_t mode : modes) {
+        SCOPED_TRACE(QString::number(mode, 8).toStdString());
+        QFile::remove(path);
+        writeFile(path, "old");
+        ASSERT_EQ(chmod(native.constData(), mode), 0);
+        // Writing a file without its write bits takes the right to ignore them.
+        if ((mode & S_IWUSR) == 0 && access(native.constData(), W_OK) != 0)
+            continue;
+        atomicWrite(path, "new");
+        EXPECT_EQ(readFile(path), QByteArray("new"));
+        struct stat st {};
+        ASSERT_EQ(stat(native.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
 }
 
 TEST(AtomicWrite, AMissingFolderIsReportedWithTheSystemsReason)

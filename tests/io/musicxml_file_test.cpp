@@ -239,13 +239,17 @@ TEST(MusicXmlFile, HostileArchivesAreRefusedWithAMessage)
                 declared.startsWith(QStringLiteral("keine gültige .mxl-Datei")))
         << declared.toStdString();
 
-    // An entry that claims 100 bytes but inflates to more than the cap: the bytes that come out count.
-    const QByteArray bomb = withDeclaredSize(zipOf({{"s.xml", QByteArray(MxlArchive::kMaxEntryBytes + 4096, ' ')}}), 100);
-    ASSERT_LT(bomb.size(), 1 << 20);  // deflated, a zip bomb is small
-    const QString inflated = formatErrorOf(bomb);
-    EXPECT_TRUE(inflated == QStringLiteral("„s.xml\" ist größer als 64 MiB") ||
-                inflated.startsWith(QStringLiteral("keine gültige .mxl-Datei")))
-        << inflated.toStdString();
+    // Entries that claim fewer bytes than they inflate to: the bytes that come out count, and no more
+    // than the claim is inflated, far below the cap as well as beyond it.
+    for (const qint64 real : {qint64{1} << 20, MxlArchive::kMaxEntryBytes + 4096}) {
+        SCOPED_TRACE(real);
+        const QByteArray bomb = withDeclaredSize(zipOf({{"s.xml", QByteArray(real, ' ')}}), 1000);
+        ASSERT_LT(bomb.size(), 1 << 20);  // deflated, a zip bomb is small
+        EXPECT_EQ(formatErrorOf(bomb), QStringLiteral("„s.xml\" ist größer, als die .mxl angibt"));
+    }
+    // A claim that is true to the byte is no lie.
+    const QByteArray exact = QByteArray(1000, ' ');
+    EXPECT_EQ(mxlEntpacken(withDeclaredSize(zipOf({{"s.xml", exact}}), 1000)), exact);
 
     // The cap on entries, at its edge: an archive of exactly the cap opens (and holds no score).
     EXPECT_EQ(formatErrorOf(folderEntries(MxlArchive::kMaxEntries)),

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -173,6 +175,31 @@ TEST(MusicXmlImportDocument, TitleComposerAndClef)
     EXPECT_EQ(other.title, QString());
 }
 
+// A score's texts may be of any length; the song takes what its own file keeps, so that saving and
+// opening it again loses nothing.
+TEST(MusicXmlImportDocument, TextsLongerThanASongFileKeepsAreCutWhereTheyComeIn)
+{
+    const QString title(100'000, u't');
+    const QString lyric(3000, u'l');
+    const QString label(300, u'A');
+    const Song s = decode(partwise(
+        QStringLiteral("<measure><direction><direction-type><rehearsal>") + label +
+            QStringLiteral("</rehearsal></direction-type></direction>") +
+            note(QStringLiteral("C"), 4, 4,
+                 QStringLiteral("<lyric><text>") + lyric + QStringLiteral("</text></lyric><lyric number=\"2\"><text>") +
+                     lyric + QStringLiteral("</text></lyric>")) +
+            QStringLiteral("</measure>"),
+        QStringLiteral("<work><work-title>") + title + QStringLiteral("</work-title></work><identification>"
+                                                                    "<creator type=\"composer\">") +
+            title + QStringLiteral("</creator></identification>")));
+    EXPECT_EQ(s.title, QString(500, u't'));
+    EXPECT_EQ(s.composer, QString(500, u't'));
+    ASSERT_EQ(s.bars.size(), 1u);
+    EXPECT_EQ(s.bars[0]->lyrics, QString(2000, u'l'));
+    EXPECT_EQ(s.bars[0]->moreVerses, std::vector<QString>{QString(2000, u'l')});
+    EXPECT_EQ(s.bars[0]->sectionLabel, QString(200, u'A'));
+}
+
 TEST(MusicXmlImportDocument, TempoRoundedAndHeldToTheRangePlaybackCanTake)
 {
     const auto tempoOf = [](const QString& directions) { return decode(partwise(QStringLiteral("<measure>") + directions + QStringLiteral("</measure>"))).tempoBpm; };
@@ -221,14 +248,26 @@ TEST(MusicXmlImportDocument, TimeSignaturesTheSongCanLayOut)
 
 TEST(MusicXmlImportDocument, TimeChangesBelongToTheBarWhereTheyChange)
 {
-    QString measures;
-    for (int m = 1; m <= 8; ++m) {
-        QString time;
-        if (m == 5 || m == 6)
-            time = QStringLiteral("<attributes><time><beats>3</beats><beat-type>4</beat-type></time></attributes>");
-        measures += QStringLiteral("<measure>") + time + note(QStringLiteral("C"), 4, 4) + QStringLiteral("</measure>");
-    }
-    const Song s = decode(partwise(measures));
+    const auto withChanges = [](std::initializer_list<int> changedMeasures) {
+        QString measures;
+        for (int m = 1; m <= 8; ++m) {
+            QString time;
+            if (std::find(changedMeasures.begin(), changedMeasures.end(), m) != changedMeasures.end())
+                time = QStringLiteral("<attributes><time><beats>3</beats><beat-type>4</beat-type></time></attributes>");
+            measures += QStringLiteral("<measure>") + time + note(QStringLiteral("C"), 4, 4) + QStringLiteral("</measure>");
+        }
+        return decode(partwise(measures));
+    };
+    // The first change can come as early as the second measure.
+    const Song early = withChanges({2});
+    ASSERT_EQ(barCount(early), 8);
+    for (int b = 0; b < 8; ++b)
+        EXPECT_EQ(early.bars[b]->hasTimeSigChange(), b == 1) << b;
+    EXPECT_EQ(early.bars[1]->timeSigNum, 3);
+    EXPECT_EQ(early.timeSigNumerator, 4);
+    EXPECT_EQ(notesOf(*early.bars[1]), QStringLiteral("0-3:60"));
+
+    const Song s = withChanges({5, 6});
     ASSERT_EQ(barCount(s), 8);
     for (int b = 0; b < 8; ++b) {
         EXPECT_EQ(s.bars[b]->hasTimeSigChange(), b == 4) << b;
@@ -652,6 +691,15 @@ TEST(MusicXmlImportMeasure, EachLyricTakesItsOwnFirstTextChild)
              QStringLiteral("<direction><lyric number=\"3\"><text>b</text></lyric><lyric number=\"5\"><text>c</text>"
                             "</lyric></direction>"),
          QStringLiteral("a"), {QString(), QStringLiteral("b")}},
+        {"every verse the bar holds, the fourth the last",
+         note(QStringLiteral("C"), 4, 4,
+              QStringLiteral("<lyric number=\"4\"><text>vier</text></lyric><lyric number=\"2\"><text>zwei</text></lyric>"
+                             "<lyric number=\"1\"><text>eins</text></lyric><lyric number=\"3\"><text>drei</text></lyric>"
+                             "<lyric number=\"5\"><text>fünf</text></lyric>")),
+         QStringLiteral("eins"), {QStringLiteral("zwei"), QStringLiteral("drei"), QStringLiteral("vier")}},
+        {"the fourth verse alone",
+         note(QStringLiteral("C"), 4, 4, QStringLiteral("<lyric number=\"4\"><text>four</text></lyric>")),
+         QString(), {QString(), QString(), QStringLiteral("four")}},
         {"plain and other texts joined in order",
          note(QStringLiteral("C"), 4, 2, QStringLiteral("<lyric><text>Grü</text></lyric>")) +
              note(QStringLiteral("D"), 4, 2, QStringLiteral("<lyric><text><![CDATA[ße]]></text></lyric><lyric><text>x</text></lyric>")),

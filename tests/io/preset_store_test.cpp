@@ -1,6 +1,7 @@
 #include "io/preset_store.h"
 
 #include "base/assets.h"
+#include "io/file_error.h"
 #include "model/path_join.h"
 
 #include <QDir>
@@ -207,7 +208,7 @@ TEST_F(PresetStoreTest, ABrokenPresetIsReportedWithItsGermanMessage)
             EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.messageStart))) << e.message().toStdString();
         }
     }
-    EXPECT_THROW(PresetStore::load(docPath(QStringLiteral("missing.vrn"))), PresetStoreError);
+    EXPECT_THROW(PresetStore::load(docPath(QStringLiteral("missing.vrn"))), FileSystemError);
 }
 
 // The factory preset the program ships is a readable song file.

@@ -891,6 +891,59 @@ TEST(VrnFileTest, TextsAreCutToTheirBounds)
     }
 }
 
+// Whatever brought a text into the song (an import, a paste), the song keeps only what its own file
+// keeps: saved and opened again, every text comes back as the song held it.
+TEST(VrnFileTest, ASongWithinTheBoundsIsSavedAndOpenedAgainUnchanged)
+{
+    const QString note = QStringLiteral("\U0001F3B5");  // one character of two code units
+    // n characters of x, then notes: the bound falls inside a note when n has the bound's parity
+    // flipped, so that note goes whole.
+    const auto longText = [&note](qsizetype bound, bool splitAtBound) {
+        QString t(splitAtBound ? bound - 1 : bound - 2, u'x');
+        while (t.size() < bound + 10)
+            t += note;
+        return t;
+    };
+    Song song;
+    song.title = longText(500, true);
+    song.composer = QString(100'000, u'c');
+    song.playStyle = longText(200, false);
+    song.keyName = QString(101, u'k');
+    Bar cut;
+    cut.lyrics = QString(2001, u'l');
+    cut.moreVerses = {QStringLiteral("zwei"), longText(2000, true)};
+    cut.sectionLabel = QString(201, u's');
+    cut.chordBars = {ChordBar{.lengthBeats = 4.0, .chord = QString(201, u'C'), .ctId = QString(201, u'i')}};
+    Bar fits;
+    fits.lyrics = QString(2000, u'l');
+    song.bars = {std::make_shared<const Bar>(cut), std::make_shared<const Bar>(fits)};
+    song.freeTexts = {FreeTextAnnotation{.id = QString(201, u'i'), .text = QString(5001, u't')}};
+
+    const Song held = withinTextBounds(song);
+    EXPECT_EQ(held.title, song.title.left(499));
+    EXPECT_EQ(held.composer, QString(500, u'c'));
+    EXPECT_EQ(held.playStyle, song.playStyle.left(200));
+    EXPECT_EQ(held.keyName, QString(100, u'k'));
+    const Bar& b = *held.bars[0];
+    EXPECT_EQ(b.lyrics, QString(2000, u'l'));
+    EXPECT_EQ(b.moreVerses, (std::vector<QString>{QStringLiteral("zwei"), cut.moreVerses[1].left(1999)}));
+    EXPECT_EQ(b.sectionLabel, QString(200, u's'));
+    EXPECT_EQ(b.chordBars[0].chord, QString(200, u'C'));
+    EXPECT_EQ(b.chordBars[0].ctId, QString(200, u'i'));
+    EXPECT_EQ(held.bars[1], song.bars[1]) << "a bar whose texts fit stays the same object";
+    EXPECT_EQ(held.freeTexts[0].id, QString(200, u'i'));
+    EXPECT_EQ(held.freeTexts[0].text, QString(5000, u't'));
+
+    const Song reopened = VrnFile::decodeUtf8(VrnFile::encodeUtf8(held, {}));
+    EXPECT_EQ(song_dump::dump(reopened), song_dump::dump(held));
+    EXPECT_EQ(reopened.title, held.title);
+    EXPECT_EQ(reopened.bars[0]->moreVerses, b.moreVerses);
+    // Cut once, a text is left as it is.
+    EXPECT_EQ(withinTextBounds(held).title, held.title);
+    EXPECT_EQ(boundedSongText(QString(), 5), QString());
+    EXPECT_EQ(boundedSongText(QStringLiteral("abcde"), 5), QStringLiteral("abcde"));
+}
+
 TEST(VrnFileTest, FileNames)
 {
     EXPECT_EQ(songFileExtensions(), (QStringList{"vrn", "klv"}));

@@ -55,6 +55,10 @@ TEST(UpdateInfo, InstallerAddressRule)
          "https://dl.varnel.test/dl/..%5C..%5Cevil.exe", "https://dl.varnel.test/dl/..%5C..%5Cevil.exe"},
         {"wrong host", QStringLiteral("https://evil.test/a.exe"), refused, refused},
         {"host as a prefix", QStringLiteral("https://dl.varnel.test.evil.test/a.exe"), refused, refused},
+        // Look-alikes that end in the update host's name: only the host itself is the update site.
+        {"host as a suffix after a dash", QStringLiteral("https://evil-dl.varnel.test/a.exe"), refused, refused},
+        {"host as a suffix after a letter", QStringLiteral("https://xdl.varnel.test/a.exe"), refused, refused},
+        {"a name below the host", QStringLiteral("https://files.dl.varnel.test/a.exe"), refused, refused},
         {"http", QStringLiteral("http://dl.varnel.test/a.exe"), refused, nullptr},
         {"user info", QStringLiteral("https://dl.varnel.test@evil.test/a.exe"), refused, refused},
         {"user info on the host", QStringLiteral("https://user@dl.varnel.test/a.exe"), refused, refused},

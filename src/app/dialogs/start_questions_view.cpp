@@ -2,6 +2,7 @@
 
 #include "app/dialogs/dialog_parts.h"
 #include "i18n/qv_strings.h"
+#include "model/vrn_file.h"
 #include "settings/app_settings_controller.h"
 #include "shell/dialogs/start_questions.h"
 #include "theme/qv_colors.h"
@@ -78,6 +79,7 @@ Pending<NewSongTitleAnswer> showNewSongTitleDialog(QWidget* window, const QvStri
     column->addSpacing(12);
     auto* field = new QLineEdit(card);
     field->setObjectName(QStringLiteral("qvNewSongTitleField"));
+    field->setMaxLength(int(VrnTextBounds::kTitle));
     field->setPlaceholderText(s.newSongTitleField());
     QFont f = field->font();
     f.setPixelSize(13);

@@ -1,6 +1,7 @@
 #include "app/sheet/chord_row_input.h"
 
 #include "model/chord_syntax.h"
+#include "model/vrn_file.h"
 #include "sheet/paint/bar_element.h"
 #include "sheet/paint/line_element.h"
 #include "sheet/state/modifier_watch.h"
@@ -201,6 +202,7 @@ ChordRowInput::ChordRowInput(SheetCanvas* canvas, Services services)
     overlay_ = overlay;
     editor_ = new QLineEdit(canvas_);
     editor_->setFrame(false);
+    editor_->setMaxLength(int(VrnTextBounds::kChord));
     editor_->setContextMenuPolicy(Qt::NoContextMenu);
     editor_->setTextMargins(0, 0, 0, 0);
     editor_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: #5680C0; border: none; "

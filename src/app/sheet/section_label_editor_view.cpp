@@ -1,5 +1,6 @@
 #include "app/sheet/section_label_editor_view.h"
 
+#include "model/vrn_file.h"
 #include "sheet/input/form_canvas.h"
 #include "sheet/state/page_sheet.h"
 #include "app/sheet/sheet_canvas.h"
@@ -24,6 +25,7 @@ SectionLabelEditor::SectionLabelEditor(SheetCanvas* canvas, PageSheetState& page
 {
     field_ = new QLineEdit(canvas_);
     field_->setObjectName(QStringLiteral("SectionLabel-Edit"));
+    field_->setMaxLength(int(VrnTextBounds::kSectionLabel));
     field_->setFrame(false);
     field_->setContextMenuPolicy(Qt::NoContextMenu);
     field_->setTextMargins(0, 0, 0, 0);

@@ -2,6 +2,7 @@
 
 #include "app/help/help_region.h"
 #include "i18n/qv_strings.h"
+#include "model/vrn_file.h"
 #include "settings/app_settings_controller.h"
 #include "shell/app_context.h"
 #include "theme/qv_colors.h"
@@ -863,6 +864,7 @@ SectionInputFooter::SectionInputFooter(std::function<void(const QString&)> onSub
     box->setContentsMargins(int(std::lround(10.0 * scale)), int(std::lround(4.0 * scale)),
                             int(std::lround(10.0 * scale)), int(std::lround(4.0 * scale)));
     field_ = new SectionLabelField(std::move(onSubmit), this);
+    field_->setMaxLength(int(VrnTextBounds::kSectionLabel));
     field_->setPlaceholderText(hint);
     field_->setFixedHeight(int(std::lround(24.0 * scale)));
     QFont f = stFace(QFont::Normal);

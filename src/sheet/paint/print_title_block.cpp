@@ -136,9 +136,11 @@ void paint(QPainter& p, const TextMetrics& metrics, const Song& song, const AppS
     if (hasTitle) {
         const TextStyle ts = titleStyle(fam, titleSize);
         const ScaledTextLine line{faceOf(fam, 700, false), titleSize, ts.lineHeight};
-        const double w = line.width(song.title);
+        // A title wider than the page ends in an ellipsis at its edge, never runs off it.
+        const QString title = line.elided(song.title, width);
+        const double w = line.width(title);
         const double y = 4.0 + (band - 10.0 - line.height()) / 2.0;
-        line.draw(p, QPointF((width - w) / 2.0, y), song.title, kInk);
+        line.draw(p, QPointF((width - w) / 2.0, y), title, kInk);
     }
     const double top = 4.0 + (hasTitle ? 8.0 : 0.0);
     if (showMeta) {

@@ -22,6 +22,7 @@
 #include "audio/audio_engine_port.h"
 #include "shell/dialog_port.h"
 #include "shell/file_dialog_port.h"
+#include "shell/file_error_text.h"
 #include "shell/preset_bus.h"
 #include "shell/recent_files_controller.h"
 #include "shell/song_info_bus.h"
@@ -183,7 +184,7 @@ bool PageSheetState::writeSongFile(const QString& path, const Song& written)
         atomicWrite(path, VrnFile::encodeUtf8(written, captureEditorState()));
         return true;
     } catch (const FileSystemError& e) {
-        showMessageBar(strings().saveError(fileErrorDetail(e, path)));
+        showMessageBar(strings().saveError(fileSaveErrorDetail(strings(), e, path)));
     } catch (const std::exception& e) {
         showMessageBar(strings().saveError(whatOf(e) + u'\n' + path));
     }
@@ -307,15 +308,17 @@ Pending<Done> PageSheetState::openSongAt(const QString& path)
     QByteArray bytes;
     {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            showMessageBar(s.readError(file.errorString()));
+        // Qt's reason is English: the user reads the program's own words, the log keeps Qt's.
+        const auto failed = [&](FileProblem problem) {
+            const FileSystemError error(problem, path, OsError{file.errorString(), 0});
+            showMessageBar(s.readError(fileReadErrorDetail(s, error)));
             return Pending<Done>::completed({});
-        }
+        };
+        if (!file.open(QIODevice::ReadOnly))
+            return failed(FileProblem::open);
         bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            showMessageBar(s.readError(file.errorString()));
-            return Pending<Done>::completed({});
-        }
+        if (file.error() != QFileDevice::NoError)
+            return failed(FileProblem::read);
     }
     std::optional<VrnDocument> document;
     try {
@@ -613,7 +616,10 @@ void PageSheetState::onSongIoBusChanged()
         };
         if (!request->title)
             return complete();
-        setState([&] { setSong(std::make_shared<const Song>(song().copyWith({.title = *request->title}))); });
+        setState([&] {
+            setSong(std::make_shared<const Song>(
+                song().copyWith({.title = boundedSongText(*request->title, VrnTextBounds::kTitle)})));
+        });
         pushSongInfoToBus();
         setDirtyFlag(true);
         saveSong(false, false).then([complete](const Done&) { complete(); });
@@ -925,7 +931,7 @@ Pending<Done> PageSheetState::runSavePreset()
                     atomicWrite(path, VrnFile::encodeUtf8(page.song(), state));
                     written = true;
                 } catch (const FileSystemError& e) {
-                    page.showMessageBar(page.strings().saveError(fileErrorDetail(e, path)));
+                    page.showMessageBar(page.strings().saveError(fileSaveErrorDetail(page.strings(), e, path)));
                 } catch (const std::exception& e) {
                     page.showMessageBar(page.strings().saveError(whatOf(e) + u'\n' + path));
                 }
@@ -958,6 +964,8 @@ Pending<Done> PageSheetState::runLoadPreset(const QString& path, const std::opti
     std::optional<LoadedPreset> preset;
     try {
         preset = PresetStore::load(path);
+    } catch (const FileSystemError& e) {
+        showMessageBar(s.invalidFile(fileReadErrorDetail(s, e)));
     } catch (const PresetStoreError& e) {
         showMessageBar(s.invalidFile(e.message()));
     } catch (const VrnDecodeError& e) {

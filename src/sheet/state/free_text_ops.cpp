@@ -1,6 +1,7 @@
 #include "sheet/state/free_text_ops.h"
 
 #include "model/linked_texts.h"
+#include "model/vrn_file.h"
 #include "shell/print_mode_controller.h"
 #include "shell/text_tool_controller.h"
 #include "sheet/layout/linked_text_place.h"
@@ -320,7 +321,7 @@ void FreeTextOps::commitFreeTextEdit()
     const std::optional<QString> id = page_.freeText_.editingFreeTextId;
     if (!id)
         return;
-    const QString t = withoutTrailingSpace(page_.freeText_.editorText);
+    const QString t = boundedSongText(withoutTrailingSpace(page_.freeText_.editorText), VrnTextBounds::kFreeText);
     const FreeTextAnnotation* found = find(*id);
     const std::optional<FreeTextAnnotation> edited =
         found ? std::optional<FreeTextAnnotation>(*found) : std::nullopt;

@@ -6,6 +6,7 @@
 #include "model/bar_timing.h"
 #include "model/linked_texts.h"
 #include "model/song_lines.h"
+#include "model/vrn_file.h"
 #include "settings/app_settings_controller.h"
 #include "audio/audio_engine_port.h"
 #include "audio/chord_voicing_table.h"
@@ -667,7 +668,8 @@ void PageSheetState::placeSectionLabel(int bar, const QString& label)
     if (!inSong(song(), bar))
         return;
     Song next = song();
-    next.bars[static_cast<size_t>(bar)] = next.bars[static_cast<size_t>(bar)]->copyShared({.sectionLabel = label});
+    next.bars[static_cast<size_t>(bar)] = next.bars[static_cast<size_t>(bar)]->copyShared(
+        {.sectionLabel = boundedSongText(label, VrnTextBounds::kSectionLabel)});
     commitSong(std::move(next), true, false);
     afterFrame([this] {
         if (config_.focusNode.request)

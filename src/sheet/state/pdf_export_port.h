@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+class FileSystemError;
+
 // The four print margins, in millimetres.
 struct PrintMargins {
     double topMm = 0.0;
@@ -37,6 +39,8 @@ struct PdfExportRequest {
     std::optional<QString> initialFolder{};
     std::vector<double> rowBoundaries;  // sheet units
     std::function<QString(int page, int count)> pageText{};
+    // The words for a failed write of the file at the path, in the interface language.
+    std::function<QString(const FileSystemError& error, const QString& path)> writeErrorText{};
     double contentHeight = 0.0;  // sheet units
     PrintMargins margins;
     double pixelRatio = 2.0;

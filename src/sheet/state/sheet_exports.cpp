@@ -12,6 +12,7 @@
 #include "io/musicxml_import.h"
 #include "settings/app_settings_controller.h"
 #include "shell/file_dialog_port.h"
+#include "shell/file_error_text.h"
 #include "shell/musicxml_export_bus.h"
 #include "shell/musicxml_import_bus.h"
 #include "shell/pdf_export_bus.h"
@@ -87,6 +88,8 @@ Pending<Done> PageSheetState::runPdfExport()
                 .initialFolder = exportInitialDir(s.projectFolderPath, baseName.value_or(song.title)),
                 .rowBoundaries = {},
                 .pageText = [texts](int page, int count) { return texts.pdfFooterPageOf(page, count); },
+                .writeErrorText = [texts](const FileSystemError& e,
+                                          const QString& path) { return fileSaveErrorDetail(texts, e, path); },
                 .contentHeight = 0.0,
                 .margins = PrintMargins{s.printMarginTopMm, s.printMarginBottomMm, s.printMarginLeftMm,
                                         s.printMarginRightMm},
@@ -146,7 +149,7 @@ Pending<Done> PageSheetState::runMusicXmlExport()
         try {
             atomicWrite(path, MusicXmlExport::encode(self->song()));
         } catch (const FileSystemError& e) {
-            self->showMessageBar(self->strings().saveError(fileErrorDetail(e, path)));
+            self->showMessageBar(self->strings().saveError(fileSaveErrorDetail(self->strings(), e, path)));
             done.complete({});
             return;
         }
@@ -173,7 +176,7 @@ void PageSheetState::runMusicXmlImport(const QString& path)
     try {
         imported = MusicXmlImport::decode(musicXmlTextLesen(path));
     } catch (const FileSystemError& e) {
-        showMessageBar(texts.readError(e.message()));
+        showMessageBar(texts.readError(fileReadErrorDetail(texts, e)));
     } catch (const MusicXmlFormatError& e) {
         showMessageBar(texts.invalidFile(e.message()));
     } catch (const std::exception& e) {

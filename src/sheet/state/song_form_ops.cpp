@@ -4,6 +4,7 @@
 #include "i18n/qv_strings.h"
 #include "model/song_lines.h"
 #include "model/volta_labels.h"
+#include "model/vrn_file.h"
 #include "shell/marker_place_controller.h"
 #include "shell/section_mode_controller.h"
 #include "shell/volta_mode_controller.h"
@@ -740,10 +741,11 @@ void SongFormOps::handleSectionHoverChange(int bar, bool hovering)
         page_.setState([&] { hovered.reset(); });
 }
 
-void SongFormOps::handleSectionEditSubmit(int bar, const QString& text)
+void SongFormOps::handleSectionEditSubmit(int bar, const QString& typed)
 {
     if (!inSong(page_.song(), bar))
         return;
+    const QString text = boundedSongText(typed, VrnTextBounds::kSectionLabel);
     if (barAtIndex(page_.song(), bar).sectionLabel != text) {
         Song next = page_.song();
         setBar(next, bar, {.sectionLabel = text});

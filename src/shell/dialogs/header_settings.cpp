@@ -2,6 +2,7 @@
 
 #include "i18n/qv_strings.h"
 #include "model/transpose.h"
+#include "model/vrn_file.h"
 
 #include <QRegularExpression>
 
@@ -123,15 +124,26 @@ std::optional<QString> HeaderSettingsDialogState::playStylePreset() const
     return std::nullopt;
 }
 
+qsizetype headerTextBound(HeaderTextField field)
+{
+    switch (field) {
+    case HeaderTextField::title: return VrnTextBounds::kTitle;
+    case HeaderTextField::composer: return VrnTextBounds::kComposer;
+    case HeaderTextField::playStyle: return VrnTextBounds::kPlayStyle;
+    }
+    return 0;
+}
+
 void HeaderSettingsDialogState::commitText(HeaderTextField field, const QString& typed)
 {
-    if (typed == text(field))
+    const QString kept = boundedSongText(typed, headerTextBound(field));
+    if (kept == text(field))
         return;
     Song::Patch patch;
     switch (field) {
-    case HeaderTextField::title: patch.title = typed; break;
-    case HeaderTextField::composer: patch.composer = typed; break;
-    case HeaderTextField::playStyle: patch.playStyle = typed; break;
+    case HeaderTextField::title: patch.title = kept; break;
+    case HeaderTextField::composer: patch.composer = kept; break;
+    case HeaderTextField::playStyle: patch.playStyle = kept; break;
     }
     apply(song_.copyWith(patch));
 }

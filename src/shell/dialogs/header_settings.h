@@ -29,6 +29,8 @@ const QStringList& headerPlayStylePresets();
 
 // The free-text fields of the song header.
 enum class HeaderTextField { title, composer, playStyle };
+// The longest text the field takes: what the song file keeps of it.
+qsizetype headerTextBound(HeaderTextField field);
 
 // The denominator steps of the time signature: doubling up to 16, halving down to 1.
 int headerPow2Up(int denominator);
@@ -61,7 +63,8 @@ public:
     // The song's style when it is one of the presets, else none.
     std::optional<QString> playStylePreset() const;
 
-    // A field committed with the text as typed (not trimmed); reports only a real change.
+    // A field committed with the text as typed (not trimmed, cut to its bound); reports only a real
+    // change.
     void commitText(HeaderTextField field, const QString& typed);
     // The tempo field committed: a decimal integer is held to 20..400 and reported when it differs
     // from the song's tempo; any other text is dropped. Returns the text the field shows afterwards.

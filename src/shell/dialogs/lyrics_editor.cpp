@@ -1,6 +1,7 @@
 #include "shell/dialogs/lyrics_editor.h"
 
 #include "model/song_lines.h"
+#include "model/vrn_file.h"
 
 #include <QStringList>
 
@@ -82,9 +83,10 @@ std::optional<std::vector<BarPtr>> barsWithLyrics(const Song& song, const Lyrics
             if (b < 0 || size_t(b) >= bars.size())
                 continue;
             BarPtr& bar = bars[size_t(b)];
-            if (verseTextOf(*bar, int(v)) == result[v][j])
+            const QString text = boundedSongText(result[v][j], VrnTextBounds::kLyrics);
+            if (verseTextOf(*bar, int(v)) == text)
                 continue;
-            bar = Bar::withVerse(bar, int(v), result[v][j]);
+            bar = Bar::withVerse(bar, int(v), text);
             changed = true;
         }
     }

@@ -65,6 +65,14 @@ double ScaledTextLine::width(const QString& text) const
     return QFontMetricsF(font).horizontalAdvance(text) * factor();
 }
 
+QString ScaledTextLine::elided(const QString& text, double maxWidth) const
+{
+    const double k = factor();
+    if (!(k > 0.0))
+        return text;
+    return QFontMetricsF(font).elidedText(text, Qt::ElideRight, std::max(0.0, maxWidth) / k);
+}
+
 double ScaledTextLine::baseline() const
 {
     const QFontMetricsF fm(font);

@@ -37,6 +37,8 @@ struct ScaledTextLine {
 
     double factor() const { return size / SmuflFont::kReferencePx; }
     double width(const QString& text) const;
+    // The text cut at its end with an ellipsis where it is wider than maxWidth.
+    QString elided(const QString& text, double maxWidth) const;
     double height() const { return lineHeight * size; }
     double baseline() const;
     // Draws with the line box's top-left corner at `topLeft`.

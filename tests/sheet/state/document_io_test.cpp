@@ -268,10 +268,25 @@ TEST_F(DocumentSave, AFailedWriteKeepsTheOldFileTheDirtyFlagAndThePath)
     EXPECT_EQ(page->filePath(), path);
     EXPECT_TRUE(recent.paths().isEmpty());
     ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_TRUE(messages.messages[0].text.startsWith(QStringLiteral("Error while saving: Cannot write file: ")))
-        << messages.messages[0].text.toStdString();
-    EXPECT_TRUE(messages.messages[0].text.endsWith(u'\n' + path));
+    EXPECT_EQ(messages.messages[0].text,
+              QStringLiteral("Error while saving: The file cannot be written: the file would be too large\n") + path);
     EXPECT_EQ(messages.messages[0].duration, 4000ms);
+
+    // The German interface gives the reason in German too, and so does a file that cannot be read.
+    settings.setLanguage(AppLanguage::de);
+    messages.messages.clear();
+    {
+        io_test::FileSizeLimit limit(old.size() + 10);
+        tab.songIoBus.requestSave();
+    }
+    const QString folder = file(QStringLiteral("Ordner.vrn"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    page->openSongAt(folder);
+    ASSERT_EQ(messages.messages.size(), 2u);
+    EXPECT_EQ(messages.messages[0].text,
+              QStringLiteral("Fehler beim Speichern: Die Datei lässt sich nicht schreiben: die Datei wäre zu groß\n") +
+                  path);
+    EXPECT_EQ(messages.messages[1].text, QStringLiteral("Fehler beim Lesen: Die Datei lässt sich nicht öffnen"));
 }
 
 // The save runs in a child process that is not the superuser (who writes into any folder), with a
@@ -297,11 +312,11 @@ TEST_F(DocumentSave, SavingIntoAReadOnlyFolderLeavesTheOldFileAndTheTabDirty)
         tab.songIoBus.requestSave();
         const QString last = messages.messages.empty() ? QString() : messages.messages.back().text;
         return QStringLiteral("dirty: %1, path kept: %2, message: %3")
-            .arg(tab.songInfoBus.dirty() ? u"yes" : u"no", page->filePath() == path ? u"yes" : u"no",
-                 last.section(u':', 0, 1));
+            .arg(tab.songInfoBus.dirty() ? u"yes" : u"no", page->filePath() == path ? u"yes" : u"no", last);
     });
     QFile::setPermissions(folder, readAndEnter | QFileDevice::WriteOwner);
-    EXPECT_EQ(report, QStringLiteral("dirty: yes, path kept: yes, message: Error while saving: Cannot open file"));
+    EXPECT_EQ(report, QStringLiteral("dirty: yes, path kept: yes, message: Error while saving: The file cannot be "
+                                     "opened: permission denied\n") + path);
     EXPECT_EQ(readFile(path), old);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Song.vrn")});
 }

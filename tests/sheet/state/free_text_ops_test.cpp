@@ -224,6 +224,23 @@ TEST_F(FreeTextOpsTest, CommittingKeepsLeadingAndDropsTrailingWhiteSpace)
     EXPECT_EQ(page->song().freeTexts[0].text, QStringLiteral("\n  rit.\nmolto"));
 }
 
+// A paste may bring any length; the song takes what its file keeps, so saving loses nothing later.
+TEST_F(FreeTextOpsTest, TypedTextsAreKeptAsFarAsTheSongFileKeepsThem)
+{
+    startWithTexts({});
+    page->toggleTextTool();
+    ops().onTextToolTap({600.0, 2000.0});
+    ops().setEditorText(QString(5002, u'f'));
+    ops().commitFreeTextEdit();
+    ASSERT_EQ(page->song().freeTexts.size(), 1u);
+    EXPECT_EQ(page->song().freeTexts[0].text, QString(5000, u'f'));
+
+    page->songForm().handleSectionEditSubmit(1, QString(201, u's'));
+    EXPECT_EQ(page->song().bars[1]->sectionLabel, QString(200, u's'));
+    page->placeSectionLabel(2, QString(300, u'p'));
+    EXPECT_EQ(page->song().bars[2]->sectionLabel, QString(200, u'p'));
+}
+
 TEST_F(FreeTextOpsTest, EditsOfATextThatWasThereAreOneUndoStepAndMakeTheTabDirty)
 {
     // A chord text block for the chord of bar 2, hidden in print for it.
@@ -314,6 +331,31 @@ TEST_F(FreeTextOpsTest, ASecondEditorCommitsTheOpenOneFirst)
     EXPECT_EQ(text(QStringLiteral("b"))->text, QStringLiteral("changed"));
     EXPECT_EQ(page->freeText().editingFreeTextId, QStringLiteral("c"));
     EXPECT_EQ(undoSteps(), before + 1);
+}
+
+TEST_F(FreeTextOpsTest, EscapeLeavesATextThatWasThereAsItWasAndTakesBackOneJustPlaced)
+{
+    startWithTexts({unlinked(QStringLiteral("t"), QStringLiteral("rit."), 500, 600)});
+    tab.songInfoBus.setDirty(false);
+    for (const QString& typed : {QStringLiteral("a tempo"), QString()}) {
+        SCOPED_TRACE(typed.toStdString());
+        ops().startFreeTextEdit(QStringLiteral("t"));
+        ops().setEditorText(typed);
+        page->escape();
+        EXPECT_FALSE(page->freeText().editingFreeTextId.has_value());
+        ASSERT_NE(text(QStringLiteral("t")), nullptr);
+        EXPECT_EQ(text(QStringLiteral("t"))->text, QStringLiteral("rit."));
+        EXPECT_EQ(undoSteps(), 0);
+        EXPECT_FALSE(dirty());
+    }
+
+    page->toggleTextTool();
+    ops().onTextToolTap({600.0, 2000.0});
+    ASSERT_EQ(page->song().freeTexts.size(), 2u);
+    ops().setEditorText(QStringLiteral("Fine"));
+    page->escape();
+    EXPECT_EQ(page->song().freeTexts.size(), 1u);
+    EXPECT_NE(text(QStringLiteral("t")), nullptr);
 }
 
 TEST_F(FreeTextOpsTest, PlacedTextsGetIdsNoOtherTextOrChordUses)

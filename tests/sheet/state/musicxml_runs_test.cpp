@@ -127,7 +127,7 @@ TEST_F(MusicXmlRuns, AFileThatCannotBeReadLeavesTheDocumentAsItWas)
     tab.musicXmlImportBus.requestImport(broken);
     const QStringList texts = messageTexts();
     ASSERT_EQ(texts.size(), 3);
-    EXPECT_EQ(texts[0], QStringLiteral("Error while reading: Cannot open file"));
+    EXPECT_EQ(texts[0], QStringLiteral("Error while reading: The file cannot be opened"));
     EXPECT_EQ(texts[1], QStringLiteral("Invalid file: Nicht unterstützt: erwartet <score-partwise>, gefunden "
                                        "<score-timewise> (score-timewise wird nicht gelesen)."));
     EXPECT_TRUE(texts[2].startsWith(QStringLiteral("Invalid file: keine gültige .mxl-Datei (ZIP nicht lesbar: ")));

@@ -191,6 +191,29 @@ TEST(HeaderSettingsState, TextsAreStoredAsTypedAndOnlyAChangeIsReported)
     EXPECT_EQ(o.reported[2].playStyle, QStringLiteral("Bossa"));
 }
 
+TEST(HeaderSettingsState, APastedTextIsKeptAsFarAsTheSongFileKeepsIt)
+{
+    struct Case {
+        HeaderTextField field;
+        qsizetype bound;
+        QString Song::* member;
+    };
+    const Case cases[] = {{HeaderTextField::title, 500, &Song::title},
+                          {HeaderTextField::composer, 500, &Song::composer},
+                          {HeaderTextField::playStyle, 200, &Song::playStyle}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bound);
+        EXPECT_EQ(headerTextBound(c.field), c.bound);
+        Opened o(songInKey(QStringLiteral("C-Dur")));
+        o.state.commitText(c.field, QString(c.bound, u'a') + QStringLiteral("bc"));
+        ASSERT_EQ(o.reported.size(), 1u);
+        EXPECT_EQ(o.reported[0].*c.member, QString(c.bound, u'a'));
+        // The same text pasted again is no change.
+        o.state.commitText(c.field, QString(c.bound, u'a') + QStringLiteral("xyz"));
+        EXPECT_EQ(o.reported.size(), 1u);
+    }
+}
+
 TEST(HeaderSettingsState, StyleListShowsOnlyPresetsAndNoneClearsTheStyle)
 {
     Opened o(songInKey(QStringLiteral("C-Dur")));

@@ -176,6 +176,19 @@ TEST(LyricsEditor, BarsUnderAMultiBarRestHaveNoSlotAndKeepTheirLyrics)
     EXPECT_FALSE(lyricsEditorInputOf(songOfBars(4), lyricsSlotsOf(songOfBars(4))).hasMultiRestBars);
 }
 
+TEST(LyricsEditor, TheShortestMultiBarRestHasNoSlotEither)
+{
+    // Eight bars, four to a line; bars 6 and 7 form a rest of two bars, the shortest there is.
+    Song song = songOfBars(8);
+    Bar head;
+    head.multiRestCount = 2;
+    song.bars[6] = std::make_shared<const Bar>(head);
+    const LyricsSlots slotList = lyricsSlotsOf(song);
+    EXPECT_EQ(slotList.bars, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(slotList.slotsPerLine, (std::vector<int>{4, 2}));
+    EXPECT_TRUE(lyricsEditorInputOf(song, slotList).hasMultiRestBars);
+}
+
 TEST(LyricsEditor, WritingBackPadsAndDropsFurtherVerses)
 {
     Song song = songOfBars(2);
@@ -214,6 +227,18 @@ TEST(LyricsEditor, WritingBackPadsAndDropsFurtherVerses)
     }
     LyricsEditorResult same(in.verses.begin(), in.verses.end());
     EXPECT_FALSE(barsWithLyrics(song, slotList, same).has_value()) << "nothing changed";
+}
+
+TEST(LyricsEditor, APastedVerseIsKeptAsFarAsTheSongFileKeepsIt)
+{
+    Song song = songOfBars(2);
+    LyricsEditorResult result(kLyricsVerses, Slots(2));
+    result[0][0] = QString(2003, u'a');
+    result[3][1] = QString(2000, u'd') + QStringLiteral("\U0001F3B5");
+    const auto bars = barsWithLyrics(song, lyricsSlotsOf(song), result);
+    ASSERT_TRUE(bars.has_value());
+    EXPECT_EQ((*bars)[0]->lyrics, QString(2000, u'a'));
+    EXPECT_EQ((*bars)[1]->moreVerses, (std::vector<QString>{QString(), QString(), QString(2000, u'd')}));
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+#include "shell/file_error_text.h"
+
+#include "i18n/qv_strings.h"
+#include "io/file_error.h"
+
+#include <QDebug>
+
+namespace {
+
+void log(const FileSystemError& error)
+{
+    qWarning().noquote() << QStringLiteral("[Datei] ") + error.describe();
+}
+
+}  // namespace
+
+QString fileSaveErrorDetail(const QvStrings& strings, const FileSystemError& error, const QString& path)
+{
+    log(error);
+    const int code = error.osError() ? error.osError()->code : 0;
+    return strings.fileProblem(error.problem(), code) + QLatin1Char('\n') + path;
+}
+
+QString fileReadErrorDetail(const QvStrings& strings, const FileSystemError& error)
+{
+    log(error);
+    return strings.fileProblem(error.problem());
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class FileSystemError;
+class QvStrings;
+
+// The user's words for a failed file operation, in the interface language; the system's own account
+// (its message and error number, the path) goes to the log.
+
+// The detail of "Error while saving: …": what failed and the system's reason, then a line break and
+// the path.
+QString fileSaveErrorDetail(const QvStrings& strings, const FileSystemError& error, const QString& path);
+
+// The detail of "Error while reading: …": what failed, without the path or the system's reason.
+QString fileReadErrorDetail(const QvStrings& strings, const FileSystemError& error);
