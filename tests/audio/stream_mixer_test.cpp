@@ -58,7 +58,7 @@ TEST(StreamMixer, AStreamWaitsForItsBufferingTimeThenPlaysAndEnds)
     EXPECT_FALSE(mixer.timeConsumed(stream));
 }
 
-TEST(StreamMixer, AVoiceGroupStartsItsHandlesOnTheSameFrameAndMixesThemClipped)
+TEST(StreamMixer, AVoiceGroupStartsItsHandlesOnTheSameFrameAndMixesThemBelowFullScale)
 {
     StreamMixer mixer;
     ASSERT_FALSE(mixer.init(512));
@@ -78,7 +78,10 @@ TEST(StreamMixer, AVoiceGroupStartsItsHandlesOnTheSameFrameAndMixesThemClipped)
     EXPECT_EQ(mixer.timeConsumed(a), mixer.timeConsumed(b));
     EXPECT_FLOAT_EQ(left(mixer, 1)[0], 30000.0f / 32768);  // b is silent at volume 0
     mixer.setVolume(hb, 1.0f);
-    EXPECT_FLOAT_EQ(left(mixer, 1)[0], 1.0f);  // two loud streams clip at full scale
+    // Two loud streams are bent just below full scale, never clipped.
+    const float both = left(mixer, 1)[0];
+    EXPECT_GT(both, 0.98f);
+    EXPECT_LT(both, 1.0f);
     EXPECT_DOUBLE_EQ(*mixer.timeConsumed(a), 2.0 / 44100);
     EXPECT_DOUBLE_EQ(*mixer.timeConsumed(b), 2.0 / 44100);
     mixer.stop(ha);
