@@ -242,6 +242,7 @@ public:
     Pending<Done> openInstrumentPicker();
     void onAudioOutputChanged();
     void onAudioUnavailable();
+    void onSoundFontMissing();
     void onUpdateChanged();
     void updateHinweisVersuch();
     Pending<Done> updateOeffnen(bool pruefen);
