@@ -76,7 +76,9 @@ TEST(StreamMixer, AVoiceGroupStartsItsHandlesOnTheSameFrameAndMixesThemBelowFull
     mixer.addToGroup(group, hb);
     mixer.unpauseGroup(group);
     EXPECT_EQ(mixer.timeConsumed(a), mixer.timeConsumed(b));
-    EXPECT_FLOAT_EQ(left(mixer, 1)[0], 30000.0f / 32768);  // b is silent at volume 0
+    // b is silent at volume 0; a alone, at 0.9155 of full scale, lies above the -6 dBFS knee and is
+    // bent to 0.5 + 0.5 * tanh((0.9155 - 0.5) / 0.5) = 0.8405.
+    EXPECT_NEAR(left(mixer, 1)[0], 0.8405f, 0.001f);
     mixer.setVolume(hb, 1.0f);
     // Two loud streams are bent just below full scale, never clipped.
     const float both = left(mixer, 1)[0];

@@ -11,6 +11,7 @@
 #include "widgets/popup_overlay.h"
 
 #include <QCloseEvent>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
