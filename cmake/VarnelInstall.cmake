@@ -9,7 +9,7 @@ install(TARGETS varnel_https LIBRARY DESTINATION ${VARNEL_MODULES_BELOW_PREFIX})
 # Each folder from where it really lies: the fonts folder may be a link to another checkout's fonts,
 # and the install holds their files, not the link. The fonts' install stamp and other hidden files
 # stay behind.
-foreach(folder examples fonts help images logo presets soundfonts)
+foreach(folder examples fonts help images licenses logo presets soundfonts)
     if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/assets/${folder})
         file(REAL_PATH ${CMAKE_SOURCE_DIR}/assets/${folder} source)
         install(DIRECTORY ${source}/ DESTINATION ${VARNEL_ASSETS_BELOW_PREFIX}/${folder} PATTERN ".*" EXCLUDE)

@@ -88,3 +88,22 @@ if [ ${#woffs[@]} -gt 0 ]; then
     echo "setup: unpacking ${#woffs[@]} fonts"
     node "$root/scripts/woff_to_sfnt.js" "${woffs[@]}"
 fi
+
+# The licence texts of the packages the program uses, as the about dialog shows them: copied from
+# the Debian packages' copyright files into an ignored asset folder, which the install ships. Each
+# name lists the package's names across Debian releases; the first one installed is taken.
+licenses_dir="$root/assets/licenses"
+mkdir -p "$licenses_dir"
+for entry in "qt libqt6core6t64 libqt6core6" "nlohmann-json nlohmann-json3-dev" "fluidsynth libfluidsynth3" \
+    "sdl2 libsdl2-2.0-0" "rtmidi librtmidi7 librtmidi6" "pugixml libpugixml1v5 libpugixml-dev" \
+    "libzip libzip5 libzip4t64 libzip4" "libjpeg-turbo libjpeg62-turbo" "fontconfig libfontconfig1" \
+    "timgm6mb timgm6mb-soundfont"; do
+    read -r name candidates <<<"$entry"
+    for package in $candidates; do
+        source_file="/usr/share/doc/$package/copyright"
+        if [ -f "$source_file" ]; then
+            cmp -s "$source_file" "$licenses_dir/$name.txt" || cp -f "$source_file" "$licenses_dir/$name.txt"
+            break
+        fi
+    done
+done

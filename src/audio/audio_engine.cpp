@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -95,10 +96,18 @@ bool AudioEngine::ensureReady()
     }
     if (!song) {
         engineLog(QStringLiteral("SoundFont nicht geladen: ") + error);
-        // Nothing can sound without a bank: the window says so once, and the engine stays quiet.
+        const QString file = bankLoader_ ? bankLoader_->path() : QString();
+        if (!file.isEmpty() && !QFileInfo::exists(file)) {
+            // A file that is not there yet may be installed while the program runs: the window names
+            // it, and the next call looks for it again.
+            missingSoundFont_.set({file, missingSoundFont_.get().misses + 1});
+            return false;
+        }
+        // A bank that is there but does not load will not load later: the engine stays quiet.
         unavailable_.set(true);
         return false;
     }
+    missingSoundFont_.set({QString(), missingSoundFont_.get().misses});
     installBank(std::move(bank), std::move(song));
     if (!nativeReady_)
         initNativeOutput();

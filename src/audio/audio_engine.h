@@ -22,7 +22,8 @@ class WavRender;
 // on the UI thread in blocks of 512 frames and streams the PCM to the native output, which plays it
 // on its own thread, keeping about three seconds ahead. It publishes the position every 16 ms,
 // previews notes on its own low-latency stream, and renders WAV files offline on a synthesizer of
-// their own. A missing SoundFont or output device leaves it unavailable and silent, never broken.
+// their own. A missing output device leaves it unavailable and silent, never broken; a missing
+// SoundFont file leaves it silent until a later call finds the file.
 class AudioEngine : public AudioEnginePort {
 public:
     AudioEngine(Scheduler& scheduler, std::unique_ptr<SynthBankLoader> bankLoader, std::unique_ptr<NativeOutput> output,
@@ -43,6 +44,7 @@ public:
     bool loopEnabled() const override { return loopEnabled_; }
     bool repeatPlayback() const override { return repeatPlayback_; }
     const Value<bool>& unavailable() const override { return unavailable_; }
+    const Value<MissingSoundFont>& missingSoundFont() const override { return missingSoundFont_; }
     const Value<double>& position() const override { return position_; }
     double positionAt(Scheduler::Duration moment) const override;
     std::optional<std::vector<int>> playbackOrder() const override { return timeline_.playbackOrder; }
@@ -151,6 +153,7 @@ private:
     // When position_ was read from the output, on the scheduler's clock.
     Scheduler::Duration positionReadAt_{0};
     Value<bool> unavailable_{false};
+    Value<MissingSoundFont> missingSoundFont_;
     bool loopEnabled_ = false;
     bool repeatPlayback_ = true;
     ChordVoicingStyle voicingStyle_ = ChordVoicingStyle::smooth;

@@ -14,6 +14,15 @@
 #include <optional>
 #include <vector>
 
+// The SoundFont file the last warm-up did not find, and how many warm-ups have missed a file so far, so
+// that every miss notifies; an empty path once a bank has loaded.
+struct MissingSoundFont {
+    QString path;
+    int misses = 0;
+
+    friend bool operator==(const MissingSoundFont&, const MissingSoundFont&) = default;
+};
+
 // The application's one audio engine as the window, the sheets and the dialogs use it: AudioEngine
 // in the program, stand-ins in the tests of the layers above. It notifies when its playing state or
 // one of its flags changes. Only the active tab's sheet is handed the engine.
@@ -22,8 +31,10 @@ public:
     virtual bool isPlaying() const = 0;
     virtual bool loopEnabled() const = 0;
     virtual bool repeatPlayback() const = 0;
-    // True when the SoundFont or the native output failed to start.
+    // True when the native output or the synthesizer failed to start; for good, unlike a missing
+    // SoundFont file, which every warm-up looks for again.
     virtual const Value<bool>& unavailable() const = 0;
+    virtual const Value<MissingSoundFont>& missingSoundFont() const = 0;
     // Playback position in beats of playback-order space, negative during the count-in.
     virtual const Value<double>& position() const = 0;
     // The playback position at that moment of the scheduler's clock, such as when a MIDI message came

@@ -16,6 +16,7 @@ public:
     bool loopEnabled() const override { return loop; }
     bool repeatPlayback() const override { return repeat; }
     const Value<bool>& unavailable() const override { return unavailableFlag; }
+    const Value<MissingSoundFont>& missingSoundFont() const override { return missingFile; }
     const Value<double>& position() const override { return positionBeats; }
     double positionAt(Scheduler::Duration) const override { return positionBeats.get(); }
     std::optional<std::vector<int>> playbackOrder() const override { return order; }
@@ -139,6 +140,7 @@ public:
     bool loop = false;
     bool repeat = true;
     Value<bool> unavailableFlag{false};
+    Value<MissingSoundFont> missingFile;
     Value<double> positionBeats{0.0};
     std::optional<std::vector<int>> order;
     SongPtr currentSong;

@@ -91,11 +91,14 @@ public:
         }
         return std::make_unique<Share>(*this);
     }
+    QString path() const override { return file; }
 
     std::vector<FakeSynth*> made;
     bool failLoad = false;
     bool failMake = false;
     int loads = 0;
+    // The SoundFont file the loader says it reads.
+    QString file;
 
 private:
     // The engine owns what load gives; the test keeps this object.

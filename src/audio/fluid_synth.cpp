@@ -1,13 +1,13 @@
 #include "audio/fluid_synth.h"
 
 #include "audio/audio_libraries.h"
+#include "audio/loudness.h"
 #include "base/assets.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -68,8 +68,7 @@ public:
         fluid_.fluid_synth_write_float(synth_, frames, left_.data(), 0, 1, right_.data(), 0, 1);
         for (int i = 0; i < frames; ++i) {
             const float mono = (left_[size_t(i)] + right_[size_t(i)]) * 0.5f;
-            const float scaled = std::clamp(mono * 32767.0f, -32768.0f, 32767.0f);
-            out[i] = std::int16_t(std::lrint(scaled));
+            out[i] = std::int16_t(std::lrint(softLimit(mono * kSynthGain) * 32767.0f));
         }
     }
 

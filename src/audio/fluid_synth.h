@@ -14,6 +14,7 @@ class FluidSynthBankLoader : public SynthBankLoader {
 public:
     explicit FluidSynthBankLoader(QString path) : path_(std::move(path)) {}
     std::unique_ptr<SynthBank> load(QString* error) override;
+    QString path() const override { return path_; }
 
 private:
     QString path_;

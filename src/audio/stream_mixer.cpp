@@ -1,6 +1,7 @@
 #include "audio/stream_mixer.h"
 
 #include "audio/freeverb.h"
+#include "audio/loudness.h"
 
 #include <QMetaObject>
 
@@ -95,8 +96,9 @@ struct StreamMixer::State {
         }
         if (reverbActive)
             reverb.process(out, frames);
+        // The song, its clicks and a preview may sound together: bent, never clipped.
         for (int i = 0; i < 2 * frames; ++i)
-            out[i] = std::clamp(out[i], -1.0f, 1.0f);
+            out[i] = softLimit(out[i]);
         pulled += frames;
     }
 };

@@ -45,6 +45,8 @@ class SynthBankLoader {
 public:
     virtual ~SynthBankLoader() = default;
     virtual std::unique_ptr<SynthBank> load(QString* error) = 0;
+    // The SoundFont file it reads; empty when it reads none.
+    virtual QString path() const { return {}; }
 };
 
 // The preset a General MIDI program selects: below 128 the first preset of bank 0 with that program,

@@ -261,6 +261,21 @@ QString QvStrings::audioLatencyActiveHint(const QString& device, int ms) const
     return u"Ausgabe"_s + dev + u": Latenzausgleich von "_s + n + u" ms ist aktiv."_s;
 }
 
+QString QvStrings::aboutLicenseTextMissing(const QString& file) const
+{
+    return pick(u"Der Lizenztext fehlt in dieser Installation: ", u"This installation lacks the licence text: ",
+                u"A esta instalación le falta el texto de la licencia: ",
+                u"In questa installazione manca il testo della licenza: ")
+        + file;
+}
+
+QString QvStrings::soundFontMissing(const QString& path) const
+{
+    return pick(u"Kein Ton: Die SoundFont-Datei fehlt: ", u"No sound: the SoundFont file is missing: ",
+                u"Sin sonido: falta el archivo SoundFont: ", u"Nessun suono: manca il file SoundFont: ")
+        + path;
+}
+
 QString QvStrings::settingsAudioLatencyDevice(const QString& device) const
 {
     return pick(u"gilt für: ", u"applies to: ", u"se aplica a: ", u"vale per: ") + device;

@@ -30,6 +30,8 @@ void QvAppShellState::ausgabenAnbringen()
                                           [this] { onAudioOutputChanged(); }));
     listeners_.push_back(
         QObject::connect(&engine_->unavailable(), &Observable::changed, this, [this] { onAudioUnavailable(); }));
+    listeners_.push_back(QObject::connect(&engine_->missingSoundFont(), &Observable::changed, this,
+                                          [this] { onSoundFontMissing(); }));
     if (update_)
         listeners_.push_back(QObject::connect(update_.get(), &Observable::changed, this, [this] { onUpdateChanged(); }));
 }
@@ -168,6 +170,13 @@ void QvAppShellState::onAudioUnavailable()
 {
     if (!disposed() && engine_->unavailable().get())
         meldung(FensterMeldung{.text = QvStrings(settings().settings().language).audioUnavailable()});
+}
+
+void QvAppShellState::onSoundFontMissing()
+{
+    const QString& path = engine_->missingSoundFont().get().path;
+    if (!disposed() && !path.isEmpty())
+        meldung(FensterMeldung{.text = QvStrings(settings().settings().language).soundFontMissing(path)});
 }
 
 // ---- Update hint --------------------------------------------------------------------------------

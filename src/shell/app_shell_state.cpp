@@ -234,24 +234,31 @@ void QvAppShellState::applyStartView(StartView view, AppStartupMode mode)
     if (disposed())
         return;
     switch (view) {
-    case StartView::ask:
-        nachFrame([this, mode] {
-            const Alive alive = alive_;
-            splashFertig().then([this, alive, mode](const Done&) {
-                if (!*alive)
-                    return;
-                dienste_.dialogs.showStartViewDialog().then(
-                    [this, alive, mode](const std::optional<StartViewChoice>& choice) {
-                        // Asking again would only ask again.
-                        if (!*alive || !choice || choice->view == StartView::ask)
-                            return;
-                        if (choice->remember)
-                            settings().setStartView(choice->view);
-                        applyStartView(choice->view, mode);
-                    });
+    case StartView::ask: {
+        const Alive alive = alive_;
+        splashFertig().then([this, alive, mode](const Done&) {
+            if (!*alive)
+                return;
+            // Never over the language question of a first start: asked once that is answered, it
+            // speaks the language chosen. Its turn comes before the backup question's.
+            nachFrame([this, alive, mode] {
+                wennKeinDialog([this, alive, mode] {
+                    if (!*alive)
+                        return;
+                    dienste_.dialogs.showStartViewDialog().then(
+                        [this, alive, mode](const std::optional<StartViewChoice>& choice) {
+                            // Asking again would only ask again.
+                            if (!*alive || !choice || choice->view == StartView::ask)
+                                return;
+                            if (choice->remember)
+                                settings().setStartView(choice->view);
+                            applyStartView(choice->view, mode);
+                        });
+                });
             });
         });
         return;
+    }
     case StartView::lastUsed: break;
     case StartView::chart:
     case StartView::notes:
@@ -803,6 +810,13 @@ bool QvAppShellState::handleChordNotesModeKey(const TastenEreignis& event, bool 
     diatonicPeek_.set(tastatur_.diatonicPeek());
     if (disposed())
         return false;
+    // A dialog, the help or a popup over the window has the keys: M and Escape are its, not the
+    // sheet's behind it.
+    if (event.art == TastenArt::down && (event.key == Qt::Key_Escape || event.key == Qt::Key_M) && dialogLiegtOben()) {
+        if (event.key == Qt::Key_M)
+            mTasteVerbraucht_ = false;
+        return false;
+    }
     if (event.key == Qt::Key_Escape) {
         if (event.art == TastenArt::down && aktiv().chordNotesMode.get()) {
             aktiv().chordNotesMode.set(false);

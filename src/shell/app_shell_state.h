@@ -227,7 +227,8 @@ public:
     // updates is updateOeffnen(true), its update icon updateOeffnen(false).
     void whatsNewOeffnen();
     void aboutOeffnen();
-    // The process-wide handler: sees every key event before the focused view.
+    // The process-wide handler: sees every key event before the focused view; while a dialog, the help
+    // or a popup lies over the window it leaves M and Escape to that.
     bool handleChordNotesModeKey(const TastenEreignis& event, bool textInputFocused);
     void tastenZustandPruefen(bool gedrosselt = false);
     bool resyncStuckModifiers();
@@ -242,6 +243,7 @@ public:
     Pending<Done> openInstrumentPicker();
     void onAudioOutputChanged();
     void onAudioUnavailable();
+    void onSoundFontMissing();
     void onUpdateChanged();
     void updateHinweisVersuch();
     Pending<Done> updateOeffnen(bool pruefen);

@@ -349,6 +349,12 @@ void HelpSlideshowOverlay::rebuildCard()
     nav->addWidget(new SlideshowDots(count(), index_, card_), 1);
     nav->addWidget(next_);
     column->addLayout(nav);
+    // Widgets added to a card on screen wait for the next turn of the event loop to be shown, and
+    // until then the layout gives them no room: shown now, the card is measured with them.
+    for (QWidget* child : card_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            child->show();
+    }
     place();
 }
 
@@ -360,6 +366,8 @@ void HelpSlideshowOverlay::place()
     const int cardHeight = h > 0 ? h : card_->sizeHint().height();
     card_->setGeometry((width() - kSlideshowCardWidth) / 2, (height() - cardHeight) / 2, kSlideshowCardWidth,
                        cardHeight);
+    // The shade draws the card's outline: a card of another height needs it drawn anew.
+    update();
 }
 
 void HelpSlideshowOverlay::paintEvent(QPaintEvent*)

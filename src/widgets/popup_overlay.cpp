@@ -437,6 +437,17 @@ bool qvPopupOwns(const QWidget* w)
     return false;
 }
 
+bool qvPopupOpenOver(const QWidget* w)
+{
+    if (!w)
+        return false;
+    for (const QvPopupOverlay* o : w->window()->findChildren<QvPopupOverlay*>()) {
+        if (o->isVisible())
+            return true;
+    }
+    return false;
+}
+
 // ---- QvPopupOverlay ----
 
 QvPopupOverlay::QvPopupOverlay(QvPopupConfig config, Scheduler* scheduler, QWidget* layer)

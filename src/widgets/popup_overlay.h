@@ -127,3 +127,5 @@ private:
 
 // True when the widget is a popup box or lies inside one.
 bool qvPopupOwns(const QWidget* w);
+// True while a popup box is shown over the widget's window.
+bool qvPopupOpenOver(const QWidget* w);

@@ -5,6 +5,8 @@
 #include "base/fake_scheduler.h"
 #include "support/song_form_builder.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -323,6 +325,29 @@ TEST(AudioEngine, AGoodSoundFontBringsBackAnEngineWhoseOwnBankFailed)
     rig.engine->setSong(eightBars());
     rig.engine->play(false, 0.0);
     EXPECT_TRUE(rig.engine->isPlaying());
+}
+
+TEST(AudioEngine, AMissingSoundFontFileIsNamedAndLookedForAgainAtTheNextPlay)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("bank.sf2"));
+    Rig rig;
+    rig.bank->failLoad = true;
+    rig.bank->file = file;
+    rig.engine->setSong(eightBars());
+    rig.engine->prewarm();
+    EXPECT_FALSE(rig.engine->unavailable().get());
+    EXPECT_EQ(rig.engine->missingSoundFont().get(), (MissingSoundFont{file, 1}));
+    rig.engine->play(false, 0.0);
+    EXPECT_FALSE(rig.engine->isPlaying());
+    EXPECT_EQ(rig.engine->missingSoundFont().get(), (MissingSoundFont{file, 2}));
+    // The file is installed meanwhile: the next play loads it and sounds.
+    QFile(file).open(QIODevice::WriteOnly);
+    rig.bank->failLoad = false;
+    rig.engine->play(false, 0.0);
+    EXPECT_TRUE(rig.engine->isPlaying());
+    EXPECT_EQ(rig.engine->missingSoundFont().get().path, QString());
+    EXPECT_FALSE(rig.engine->unavailable().get());
 }
 
 TEST(AudioEngine, MissingBankOrDeviceMakesItUnavailableAndSilent)

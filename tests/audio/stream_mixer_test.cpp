@@ -58,7 +58,7 @@ TEST(StreamMixer, AStreamWaitsForItsBufferingTimeThenPlaysAndEnds)
     EXPECT_FALSE(mixer.timeConsumed(stream));
 }
 
-TEST(StreamMixer, AVoiceGroupStartsItsHandlesOnTheSameFrameAndMixesThemClipped)
+TEST(StreamMixer, AVoiceGroupStartsItsHandlesOnTheSameFrameAndMixesThemBelowFullScale)
 {
     StreamMixer mixer;
     ASSERT_FALSE(mixer.init(512));
@@ -76,9 +76,14 @@ TEST(StreamMixer, AVoiceGroupStartsItsHandlesOnTheSameFrameAndMixesThemClipped)
     mixer.addToGroup(group, hb);
     mixer.unpauseGroup(group);
     EXPECT_EQ(mixer.timeConsumed(a), mixer.timeConsumed(b));
-    EXPECT_FLOAT_EQ(left(mixer, 1)[0], 30000.0f / 32768);  // b is silent at volume 0
+    // b is silent at volume 0; a alone, at 0.9155 of full scale, lies above the -6 dBFS knee and is
+    // bent to 0.5 + 0.5 * tanh((0.9155 - 0.5) / 0.5) = 0.8405.
+    EXPECT_NEAR(left(mixer, 1)[0], 0.8405f, 0.001f);
     mixer.setVolume(hb, 1.0f);
-    EXPECT_FLOAT_EQ(left(mixer, 1)[0], 1.0f);  // two loud streams clip at full scale
+    // Two loud streams are bent just below full scale, never clipped.
+    const float both = left(mixer, 1)[0];
+    EXPECT_GT(both, 0.98f);
+    EXPECT_LT(both, 1.0f);
     EXPECT_DOUBLE_EQ(*mixer.timeConsumed(a), 2.0 / 44100);
     EXPECT_DOUBLE_EQ(*mixer.timeConsumed(b), 2.0 / 44100);
     mixer.stop(ha);

@@ -204,6 +204,19 @@ TEST(QvAppShellOutputs, AMissingAudioOutputIsToldWhenTheFlagRises)
     EXPECT_EQ(rig.shown.size(), 1u);
 }
 
+TEST(QvAppShellOutputs, AMissingSoundFontIsNamedWithItsPathAtEveryMiss)
+{
+    OutputsRig rig;
+    const QString path = QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2");
+    rig.engine->missingFile.set({path, 1});
+    rig.engine->missingFile.set({path, 2});
+    ASSERT_EQ(rig.shown.size(), 2u);
+    EXPECT_EQ(rig.shown[1].text, QStringLiteral("No sound: the SoundFont file is missing: ") + path);
+    // Found at last: nothing more to say.
+    rig.engine->missingFile.set({QString(), 2});
+    EXPECT_EQ(rig.shown.size(), 2u);
+}
+
 TEST(QvAppShellOutputs, UpdateHintWaitsForThreeTicksWithoutADialog)
 {
     OutputsRig rig;

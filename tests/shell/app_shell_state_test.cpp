@@ -303,6 +303,25 @@ TEST(QvAppShellState, TheStartViewAnswerLeavesASongInTheFirstTabAsItIs)
     }
 }
 
+TEST(QvAppShellState, OnAFirstStartTheStartViewQuestionWaitsForTheLanguageQuestion)
+{
+    AppSettings settings = quietSettings();
+    settings.languagePrompted = false;
+    settings.startViewRaw.reset();
+    ShellStateRig rig(settings);
+    rig.started();
+    ASSERT_EQ(rig.dialogs.opened, QStringList{QStringLiteral("languagePicker")});
+    rig.splash.complete({});
+    rig.clock.advance(1000ms);
+    EXPECT_EQ(rig.dialogs.opened, QStringList{QStringLiteral("languagePicker")});
+    // English chosen: the question comes next, and the window asks it in the language now set.
+    rig.settings.markLanguagePrompted(AppLanguage::en);
+    rig.dialogs.open = false;
+    rig.clock.advance(250ms);
+    EXPECT_EQ(rig.dialogs.opened, (QStringList{QStringLiteral("languagePicker"), QStringLiteral("startView")}));
+    EXPECT_EQ(rig.settings.settings().language, AppLanguage::en);
+}
+
 TEST(QvAppShellState, TutorialOpensOneSecondAfterTheChainUnlessSwitchedOffMeanwhile)
 {
     for (const bool switchOff : {false, true}) {
@@ -751,6 +770,23 @@ TEST(QvAppShellState, TheMKeyTogglesChordNotesModeOnceAndOnlyWithoutModifiersOrT
     EXPECT_FALSE(mode.get());
     EXPECT_FALSE(key(Qt::Key_Escape, TastenArt::down));
     EXPECT_FALSE(key(Qt::Key_A, TastenArt::down));
+}
+
+TEST(QvAppShellState, WhileADialogLiesOverTheWindowMAndEscapeAreLeftToIt)
+{
+    ShellStateRig rig;
+    QvAppShellState& s = rig.started();
+    ChordNotesMode& mode = rig.tab(0).chordNotesMode;
+    rig.dialogs.open = true;
+    EXPECT_FALSE(s.handleChordNotesModeKey({Qt::Key_M, TastenArt::down, Qt::NoModifier}, false));
+    EXPECT_FALSE(s.handleChordNotesModeKey({Qt::Key_M, TastenArt::up, Qt::NoModifier}, false));
+    EXPECT_FALSE(mode.get());
+    mode.set(true);
+    EXPECT_FALSE(s.handleChordNotesModeKey({Qt::Key_Escape, TastenArt::down, Qt::NoModifier}, false));
+    EXPECT_TRUE(mode.get());
+    rig.dialogs.open = false;
+    EXPECT_TRUE(s.handleChordNotesModeKey({Qt::Key_Escape, TastenArt::down, Qt::NoModifier}, false));
+    EXPECT_FALSE(mode.get());
 }
 
 TEST(QvAppShellState, HelpKeysToggleWithAQuestionMarkAndEscapeEndsHelpOnly)

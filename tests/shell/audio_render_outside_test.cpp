@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace audio_render_outside_test {
 
@@ -113,6 +116,59 @@ TEST(RenderOutside, ExampleSongsSoundForTheirLengthLikeTheirMidiFiles)
     }
     if (!haveCli)
         GTEST_SKIP() << "the fluidsynth command line is missing: only the engine's own render was checked";
+}
+
+double dbfs(int sample)
+{
+    return 20.0 * std::log10(std::max(sample, 1) / 32768.0);
+}
+
+// A musician plays along with the example songs without turning the volume all the way up: their
+// WAV files peak near -3 dBFS and never reach full scale, and playback streams the same level.
+TEST(RenderOutside, ExampleSongsPlayAndExportLoudWithoutClipping)
+{
+    if (!QFile::exists(kSoundFont))
+        GTEST_SKIP() << "run scripts/setup.sh: the General MIDI SoundFont is missing";
+    int loudest = 0;
+    for (const ExampleSong& example : exampleSongs()) {
+        const WavFacts facts = factsOf(renderWav(loadExampleSong(example)));
+        SCOPED_TRACE(example.title.toStdString() + " peaks at " + std::to_string(dbfs(facts.loudest)) + " dBFS");
+        EXPECT_GE(dbfs(facts.loudest), -8.0);
+        EXPECT_LT(facts.loudest, 32767);
+        loudest = std::max(loudest, facts.loudest);
+    }
+    EXPECT_GE(dbfs(loudest), -4.5);
+    EXPECT_LE(dbfs(loudest), -0.5);
+
+    // The first eight seconds of the first example, played and exported: one level.
+    const Song song = loadExampleSong(exampleSongs().front());
+    const std::int64_t frames = 8 * 44100;
+    const QByteArray wav = renderWav(song);
+    const qsizetype data = wav.indexOf("data") + 8;
+    int exported = 0;
+    for (std::int64_t i = 0; i < frames; ++i)
+        exported = std::max(exported, std::abs(int(qFromLittleEndian<qint16>(wav.constData() + data + 2 * i))));
+    FakeScheduler scheduler;
+    FakeOutputState out;
+    AudioEngine engine(scheduler, std::make_unique<FluidSynthBankLoader>(kSoundFont),
+                       std::make_unique<FakeNativeOutput>(out));
+    engine.setSong(song);
+    engine.play(false, 0.0);
+    for (int step = 0; step < 40; ++step) {
+        scheduler.advance(std::chrono::milliseconds(250));
+        out.consume(11025);
+    }
+    // The song's stream is the longest: the clicks are off and nothing was previewed.
+    const auto songStream = std::max_element(out.streams.begin(), out.streams.end(), [](const auto& a, const auto& b) {
+        return a.second.data.size() < b.second.data.size();
+    });
+    ASSERT_NE(songStream, out.streams.end());
+    const std::vector<std::int16_t>& played = songStream->second.data;
+    ASSERT_GE(std::int64_t(played.size()), frames);
+    int streamed = 0;
+    for (std::int64_t i = 0; i < frames; ++i)
+        streamed = std::max(streamed, std::abs(int(played[size_t(i)])));
+    EXPECT_NEAR(dbfs(streamed), dbfs(exported), 1.5);
 }
 
 }  // namespace audio_render_outside_test

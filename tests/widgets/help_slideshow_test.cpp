@@ -101,6 +101,23 @@ TEST_F(SlideshowFixture, ArrowKeysPageWithoutWrappingAndAreTakenAtTheEndsToo)
     EXPECT_FALSE(press(overlay, Qt::Key_A));
 }
 
+TEST_F(SlideshowFixture, EverySlideShowsItsWholeCardAfterPaging)
+{
+    open(plainSlides(3));
+    const int first = overlay->card()->height();
+    // The picture alone is 150 px high.
+    ASSERT_GT(first, SlideImage::boxSize.height());
+    for (int key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Left}) {
+        press(overlay, key);
+        SCOPED_TRACE(overlay->counterText().toStdString());
+        EXPECT_EQ(overlay->card()->height(), first);
+        EXPECT_TRUE(overlay->image()->isVisible());
+        EXPECT_TRUE(overlay->nextButton()->isVisible());
+        EXPECT_TRUE(overlay->card()->rect().contains(overlay->nextButton()->geometry()));
+        EXPECT_EQ(overlay->image()->size(), SlideImage::boxSize);
+    }
+}
+
 TEST_F(SlideshowFixture, TheNavigationButtonsPageByClick)
 {
     open(plainSlides(2));

@@ -4,12 +4,14 @@
 #include "app/dialogs/url_opener.h"
 #include "i18n/qv_strings.h"
 #include "app/window/wordmark.h"
+#include "base/assets.h"
 #include "widgets/link_text.h"
 #include "widgets/overlay_dialog.h"
 #include "widgets/small_controls.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
@@ -24,22 +26,35 @@ MakerFacts MakerFacts::forProgram()
 
 std::vector<PackageLicense> packageLicenses()
 {
-    // Every package the program links; a package added to the build is added here.
+    // Every package the program links, opens or plays; a package added to the build is added here
+    // and to the licence texts the setup step copies (scripts/setup.sh).
     return {
-        {QStringLiteral("Qt"), QString::fromLatin1(qVersion()), QStringLiteral("GNU Lesser General Public License v3.0")},
+        {QStringLiteral("Qt"), QString::fromLatin1(qVersion()), QStringLiteral("GNU Lesser General Public License v3.0"),
+         QStringLiteral("qt")},
         {QStringLiteral("JSON for Modern C++ (nlohmann/json)"),
          QStringLiteral("%1.%2.%3")
              .arg(NLOHMANN_JSON_VERSION_MAJOR)
              .arg(NLOHMANN_JSON_VERSION_MINOR)
              .arg(NLOHMANN_JSON_VERSION_PATCH),
-         QStringLiteral("MIT License")},
-        {QStringLiteral("FluidSynth"), QString(), QStringLiteral("GNU Lesser General Public License v2.1 or later")},
-        {QStringLiteral("SDL 2"), QString(), QStringLiteral("zlib License")},
-        {QStringLiteral("pugixml"), QString(), QStringLiteral("MIT License")},
-        {QStringLiteral("libzip"), QString(), QStringLiteral("BSD 3-Clause License")},
-        {QStringLiteral("libjpeg-turbo"), QString(),
-         QStringLiteral("IJG License, BSD 3-Clause License, zlib License")},
+         QStringLiteral("MIT License"), QStringLiteral("nlohmann-json")},
+        {QStringLiteral("FluidSynth"), QString(), QStringLiteral("GNU Lesser General Public License v2.1 or later"),
+         QStringLiteral("fluidsynth")},
+        {QStringLiteral("SDL 2"), QString(), QStringLiteral("zlib License"), QStringLiteral("sdl2")},
+        {QStringLiteral("RtMidi"), QString(), QStringLiteral("MIT-style RtMidi License"), QStringLiteral("rtmidi")},
+        {QStringLiteral("pugixml"), QString(), QStringLiteral("MIT License"), QStringLiteral("pugixml")},
+        {QStringLiteral("libzip"), QString(), QStringLiteral("BSD 3-Clause License"), QStringLiteral("libzip")},
+        {QStringLiteral("libjpeg-turbo"), QString(), QStringLiteral("IJG License, BSD 3-Clause License, zlib License"),
+         QStringLiteral("libjpeg-turbo")},
+        {QStringLiteral("Fontconfig"), QString(), QStringLiteral("MIT-style Fontconfig License"),
+         QStringLiteral("fontconfig")},
+        {QStringLiteral("TimGM6mb SoundFont"), QString(), QStringLiteral("GNU General Public License v2.0"),
+         QStringLiteral("timgm6mb")},
     };
+}
+
+QString packageLicenseText(const PackageLicense& package)
+{
+    return readTextAsset(QStringLiteral("licenses/") + package.textFile + QStringLiteral(".txt")).value_or(QString());
 }
 
 namespace {
@@ -106,11 +121,25 @@ Pending<Done> showPackageLicenses(QWidget* window, const QvStrings& s, const Mak
     column->addSpacing(12);
     column->addWidget(new QvDialogDivider(card));
     column->addSpacing(8);
+    // Each package's name, its licence and the licence's whole text, one after the other in one
+    // scrolling pane: the texts run to some hundred kilobytes.
+    QString texts;
     for (const PackageLicense& p : packageLicenses()) {
-        column->addWidget(qvDialogText(p.version.isEmpty() ? p.name : p.name + u' ' + p.version, 13, card, false, true));
-        column->addWidget(qvDialogText(p.license, 12, card, true));
-        column->addSpacing(8);
+        const QString text = packageLicenseText(p);
+        texts += (p.version.isEmpty() ? p.name : p.name + u' ' + p.version) + u'\n' + p.license + QStringLiteral("\n\n")
+            + (text.isEmpty() ? s.aboutLicenseTextMissing(QStringLiteral("licenses/%1.txt").arg(p.textFile)) : text)
+            + QStringLiteral("\n\n");
     }
+    auto* pane = new QPlainTextEdit(card);
+    pane->setObjectName(QStringLiteral("qvPackageLicenseTexts"));
+    pane->setReadOnly(true);
+    pane->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    pane->setPlainText(texts.trimmed());
+    QFont mono = pane->font();
+    mono.setPixelSize(11);
+    pane->setFont(mono);
+    pane->setMinimumHeight(320);
+    column->addWidget(pane, 1);
     column->addSpacing(10);
     return qvOpenWithCloseButton(d, s.reverbClose());
 }

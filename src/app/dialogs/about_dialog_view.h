@@ -31,9 +31,13 @@ struct PackageLicense {
     QString name;
     QString version;
     QString license;
+    // The licence's text among the program's assets, "licenses/<textFile>.txt".
+    QString textFile;
 };
 
 std::vector<PackageLicense> packageLicenses();
+// The package's licence text; empty when the assets lack it.
+QString packageLicenseText(const PackageLicense& package);
 
 // The about dialog: wordmark, tagline, version, the maker's notice and links, the font credits and
 // the way to the package licences. Closes on its button, a click on the veil and Escape; completes

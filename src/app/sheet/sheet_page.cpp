@@ -27,8 +27,8 @@
 #include "app/sheet/section_label_editor_view.h"
 #include "app/sheet/sheet_pdf_export_view.h"
 #include "app/sheet/tail_tap_view.h"
+#include "app/window/main_window_view.h"
 #include "theme/qv_colors.h"
-#include "widgets/overlay_dialog.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -300,10 +300,11 @@ PageSheet SheetPage::pageSheetFor(const SheetPageInputs& inputs)
             self->clearFocus();
     };
     c.focusNode.request = [self] {
-        // The field of a section label in edit keeps the keys until the edit ends, and a dialog over
-        // the window (one a menu entry has just opened) until it closes.
+        // The field of a section label in edit keeps the keys until the edit ends, and a dialog or a
+        // popup over the window (one a menu entry has just opened, a menu whose stepper has just
+        // transposed) until it closes.
         if (self && self->isVisible() && !(self->labelEditor_ && self->labelEditor_->open())
-            && !QvOverlayDialog::anyOpen(self))
+            && !QvMainWindowView::dialogLiegtUeber(self))
             self->setFocus(Qt::OtherFocusReason);
     };
     return c;

@@ -22,6 +22,7 @@
 #include "widgets/message_bar.h"
 #include "widgets/overlay_dialog.h"
 #include "widgets/popup_menu.h"
+#include "widgets/popup_overlay.h"
 #include "widgets/small_controls.h"
 #include "widgets/status_pill.h"
 
@@ -235,15 +236,16 @@ bool QvMainWindowView::isTextInputFocused()
 
 bool QvMainWindowView::dialogLiegtOben() const
 {
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || QvOverlayDialog::anyOpen(this))
+    return dialogLiegtUeber(this);
+}
+
+bool QvMainWindowView::dialogLiegtUeber(const QWidget* w)
+{
+    if (!w)
+        return false;
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || QvOverlayDialog::anyOpen(w))
         return true;
-    if (HelpViews::overlayOpen(this))
-        return true;
-    for (const QvPopupOverlay* o : window()->findChildren<QvPopupOverlay*>()) {
-        if (o->isVisible())
-            return true;
-    }
-    return false;
+    return HelpViews::overlayOpen(w->window()) || qvPopupOpenOver(w);
 }
 
 QvWorkspace* QvMainWindowView::workspaceOf(const DokumentTab* tab) const

@@ -100,6 +100,13 @@ private:
     void syncWorkspaces();
     void syncMenuBar();
     bool dialogLiegtOben() const;
+
+public:
+    // Whether a dialog, the help, the tour or a popup lies over the widget's window: then the keyboard
+    // stays there, and no sheet takes it.
+    static bool dialogLiegtUeber(const QWidget* w);
+
+private:
     // After a tool bar control did its work: the keys go to the active sheet, so that its keys
     // (Escape and the like) work at once, without a click on the sheet first.
     void handKeyboardToSheet();

@@ -1,5 +1,6 @@
 #include "app/window/workspace.h"
 
+#include "app/window/main_window_view.h"
 #include "settings/app_settings_controller.h"
 #include "shell/dokument_tab.h"
 #include "shell/window_keys.h"
@@ -80,10 +81,7 @@ QvWorkspace::QvWorkspace(AppContext& context, PageHooks hooks, Eingaben eingaben
     connect(&context_.settings, &Observable::changed, this, [this] { relayout(); });
     relayout();
     if (eingaben_.isActive) {
-        later([this] {
-            if (eingaben_.isActive && page())
-                page()->setFocus(Qt::OtherFocusReason);
-        });
+        later([this] { takeKeyboard(); });
     }
 }
 
@@ -92,6 +90,13 @@ QvWorkspace::~QvWorkspace()
     for (auto& c : tabListeners_)
         disconnect(c);
     timers_.clear();
+}
+
+void QvWorkspace::takeKeyboard()
+{
+    // A dialog that opened with the tab (a new song's title question) keeps the keyboard.
+    if (eingaben_.isActive && page() && !QvMainWindowView::dialogLiegtUeber(this))
+        page()->setFocus(Qt::OtherFocusReason);
 }
 
 void QvWorkspace::later(std::function<void()> fn, Scheduler::Duration delay)
@@ -155,10 +160,7 @@ void QvWorkspace::setEingaben(Eingaben eingaben)
     if (hooks_.reconfigure && page())
         hooks_.reconfigure(page(), pageInputs());
     if (eingaben_.isActive && !wasActive) {
-        later([this] {
-            if (eingaben_.isActive && page())
-                page()->setFocus(Qt::OtherFocusReason);
-        });
+        later([this] { takeKeyboard(); });
     }
     relayout();
 }

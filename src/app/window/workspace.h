@@ -201,4 +201,6 @@ private:
     int coveredTop_ = 0;
 
     void later(std::function<void()> fn, Scheduler::Duration delay = Scheduler::Duration(0));
+    // The active tab's sheet takes the keyboard, unless a dialog lies over the window.
+    void takeKeyboard();
 };

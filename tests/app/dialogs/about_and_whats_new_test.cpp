@@ -8,8 +8,12 @@
 #include "support/qstring_printer.h"
 #include "widgets/link_text.h"
 
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -46,7 +50,9 @@ TEST(AboutDialog, VersionLinksLicencesAndClosing)
     EXPECT_EQ(page.value(0), QStringLiteral("Varnel Pro"));
     EXPECT_EQ(page.value(1), QStringLiteral("Versione 2.0.9 (49)"));
     EXPECT_EQ(page.value(2), QStringLiteral("© Test"));
-    EXPECT_TRUE(page.contains(QStringLiteral("Qt ") + QString::fromLatin1(qVersion())));
+    ASSERT_NE(licences->findChild<QPlainTextEdit*>(), nullptr);
+    EXPECT_TRUE(licences->findChild<QPlainTextEdit*>()->toPlainText().startsWith(QStringLiteral("Qt ") +
+                                                                                 QString::fromLatin1(qVersion())));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_EQ(rig.dialogs(), std::vector<QvOverlayDialog*>{about});
     EXPECT_FALSE(closed.isComplete());
@@ -59,6 +65,43 @@ TEST(AboutDialog, VersionLinksLicencesAndClosing)
     const Pending<Done> again = showAboutDialog(&rig.window, QvStrings(AppLanguage::en), rig.browser, maker);
     QTest::mouseClick(rig.dialogs().back(), Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_TRUE(again.isComplete());
+}
+
+TEST(AboutDialog, TheLicencePageHoldsEveryPackagesLicenceText)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("licenses")));
+    const std::vector<PackageLicense> packages = packageLicenses();
+    QStringList names;
+    for (const PackageLicense& p : packages) {
+        names << p.name;
+        // The last package's text is missing from this installation.
+        if (&p == &packages.back())
+            continue;
+        QFile file(dir.filePath(QStringLiteral("licenses/%1.txt").arg(p.textFile)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("Full text for %1.").arg(p.name).toUtf8());
+    }
+    // The MIDI keyboard's library, the font library and the SoundFont the program plays are used too.
+    for (const char* used : {"RtMidi", "Fontconfig", "TimGM6mb SoundFont"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(used))) << used;
+
+    const QByteArray before = qgetenv("VARNEL_ASSET_DIR");
+    qputenv("VARNEL_ASSET_DIR", dir.path().toUtf8());
+    DialogRig rig(AppLanguage::en);
+    showPackageLicenses(&rig.window, QvStrings(AppLanguage::en));
+    qputenv("VARNEL_ASSET_DIR", before);
+    auto* pane = rig.dialogs().back()->findChild<QPlainTextEdit*>();
+    ASSERT_NE(pane, nullptr);
+    const QString all = pane->toPlainText();
+    for (const PackageLicense& p : packages) {
+        EXPECT_TRUE(all.contains(p.license)) << p.name.toStdString();
+        const QString text = &p == &packages.back()
+                                 ? QvStrings(AppLanguage::en).aboutLicenseTextMissing(
+                                       QStringLiteral("licenses/%1.txt").arg(p.textFile))
+                                 : QStringLiteral("Full text for %1.").arg(p.name);
+        EXPECT_TRUE(all.contains(text)) << text.toStdString();
+    }
 }
 
 TEST(WhatsNewDialog, SectionsUnderTheTitleAndTheEarlierVersionsHeading)

@@ -264,7 +264,10 @@ TEST(QvMenuBar, TheStepperMovesTheSongWithoutClosingTheMenuAndTheMarkFollowsTheT
     rig.click(stepper->minus());
     rig.click(stepper->minus());
     EXPECT_EQ(keyName(), u"H-Dur"_s);
+    // The taps leave the keyboard with the menu: Escape closes it.
+    EXPECT_TRUE(qvPopupOwns(QApplication::focusWidget()));
     rig.key(Qt::Key_Escape);
+    EXPECT_EQ(rig.popup(), nullptr);
     // A step moves the music but not the part it is written for.
     EXPECT_EQ(rig.state->aktiv().transposeBus.transpose(), 0);
     EXPECT_EQ(instrumentPart(), QStringList{u"✓ Concert (C)"_s});

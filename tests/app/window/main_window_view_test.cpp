@@ -1,5 +1,7 @@
 #include "main_window_rig.h"
 
+#include "app/dialogs/start_questions_view.h"
+#include "app/help/help_browser_view.h"
 #include "app/menu/menu_bar.h"
 #include "app/toolbar/song_toolbar.h"
 #include "app/toolbar/tb_controls.h"
@@ -9,6 +11,7 @@
 #include "widgets/popup_overlay.h"
 
 #include <QCloseEvent>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -105,6 +108,44 @@ TEST(QvMainWindowView, HeldMTogglesChordNotesModeOnceAndEscapeEndsIt)
     EXPECT_TRUE(rig.state->aktiv().chordNotesMode.get());
     rig.key(Qt::Key_Escape);
     EXPECT_FALSE(rig.state->aktiv().chordNotesMode.get());
+}
+
+// Ctrl+N asks for the new song's title over the new tab: the title field keeps the keyboard, not
+// the new tab's sheet shown in the same turn.
+TEST(QvMainWindowView, ANewSongsTitleQuestionKeepsTheKeyboardFromItsNewSheet)
+{
+    MainWindowRig rig;
+    QTest::sendKeyEvent(QTest::Click, rig.window.windowHandle(), Qt::Key_N, QString(), Qt::ControlModifier);
+    ASSERT_EQ(rig.state->tabs().size(), 2u);
+    showNewSongTitleDialog(rig.view, QvStrings(AppLanguage::en));
+    rig.settle();
+    QApplication::processEvents();
+    rig.settle();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("qvNewSongTitleField"));
+}
+
+// The help is modal: with the keyboard in its text pane, M and Escape are the help's, not the sheet's.
+TEST(QvMainWindowView, WithTheHelpOpenMLeavesTheSheetAloneAndEscapeClosesTheHelp)
+{
+    MainWindowRig rig;
+    HelpOutlineStore outlines([](const QString&) -> std::optional<QString> {
+        return QStringLiteral("Kapitel\n\t- Text.\n");
+    });
+    HelpBrowserPosition position;
+    const Pending<Done> closed = showHelpBrowser(rig.view, rig.clock, AppLanguage::en, std::nullopt, outlines, position);
+    rig.settle();
+    auto* help = rig.view->findChild<HelpBrowserOverlay*>();
+    ASSERT_NE(help, nullptr);
+    help->page()->setFocus(Qt::MouseFocusReason);
+    ChordNotesMode& mode = rig.state->aktiv().chordNotesMode;
+    rig.key(Qt::Key_M, Qt::NoModifier, QStringLiteral("m"));
+    EXPECT_FALSE(mode.get());
+    EXPECT_TRUE(help->isVisible());
+    mode.set(true);
+    rig.key(Qt::Key_Escape);
+    EXPECT_TRUE(closed.isComplete());
+    EXPECT_TRUE(mode.get()) << "the sheet behind the help keeps its mode";
 }
 
 // Record armed from the keyboard while the window (not the sheet) has the keys, then Play clicked in
@@ -259,6 +300,12 @@ TEST(QvMainWindowView, EscapeLeavesEveryToolTappedOnTheSongToolbar)
         EXPECT_TRUE(armedNone()) << int(tool);
         EXPECT_EQ(QApplication::focusWidget(), rig.activePage()) << int(tool);
     }
+    // Opened by its letter key on the sheet, the section popup closes with Escape too.
+    rig.key(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    ASSERT_NE(openPopup(), nullptr);
+    rig.key(Qt::Key_Escape);
+    EXPECT_EQ(openPopup(), nullptr);
+    EXPECT_TRUE(armedNone());
     // A label chosen arms section placing; Escape on the sheet ends it.
     tab.sectionModeController.activate(QStringLiteral("B"));
     rig.key(Qt::Key_Escape);
