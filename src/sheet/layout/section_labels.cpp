@@ -68,9 +68,17 @@ std::vector<Placement> place(const Input& in)
         if (in.print && in.refLines) {
             const double fs = unscaledSize(bar->sectionLabelSize);
             const double y0 = bar->sectionLabelOffset ? bar->sectionLabelOffset->dy : 1.0 - e;
-            const double centre = y0 + (fs * 1.1 + 2.0 + 2.0) / 2.0;
-            top = mapEditYToPrint(in.refLines->first, in.refLines->second, centre) + in.aboveRowHeight -
-                  (fs * 1.5 * 1.1 + 2.0 + 3.0) / 2.0;
+            const double editHeight = fs * 1.1 + 2.0 + 2.0;
+            const double printHeight = fs * 1.5 * 1.1 + 2.0 + 3.0;
+            const BarRefLines& edit = in.refLines->first;
+            const BarRefLines& printed = in.refLines->second;
+            top = mapEditYToPrint(edit, printed, y0 + editHeight / 2.0) - printHeight / 2.0;
+            // The print box is half as tall again and grows downward too: a label that cleared the
+            // chords on screen keeps clear of them on paper, as far above them as it was.
+            const double editBottom = y0 + editHeight;
+            if (editBottom <= edit.chordY)
+                top = std::min(top, mapEditYToPrint(edit, printed, editBottom) - printHeight);
+            top += in.aboveRowHeight;
         }
         out.push_back(Placement{.local = i,
                                 .bar = in.firstBarIndex + i,

@@ -84,8 +84,9 @@ protected:
 // Screen boxes: the text ("Verse" 5 × 6 = 30, "Chorus" 36) + 10 padding + 2 border wide, 12 × 1.1 +
 // 2 + 2 = 17.2 high, 1 px below the line's top; bar 0 opens its line (14 px in), bar 5 does not (4).
 // Print boxes: 18 px text, 1.5 px border: 24.8 high. Neither label has a stored offset, so the
-// default screen y 1 − (20 + 17) = −36 is carried over: centre −36 + 8.6 = −27.4 lies above the
-// chord line 7 and maps to 6 − 34.4 = −28.4; top = −28.4 + 20 − 24.8 / 2 = −20.8 below the line's top.
+// default screen y 1 − (20 + 17) = −36 is carried over: the screen box ends at −36 + 17.2 = −18.8,
+// 25.8 above the chord line 7, and the print box ends as far above the print chord line 6: at −19.8,
+// so its top is −19.8 − 24.8 + 20 = −24.6 below the line's top.
 TEST_F(SectionLabelLooksTest, PainterHitTestAndEditorShareOneBoxOnScreenAndInPrint)
 {
     struct Case {
@@ -99,8 +100,8 @@ TEST_F(SectionLabelLooksTest, PainterHitTestAndEditorShareOneBoxOnScreenAndInPri
         {false, 0, QRectF(102.0, 33.0, 42.0, 17.2), QPointF(102.0, 49.0), QPointF(88.0, 69.0)},
         {false, 5, QRectF(386.0, 189.0, 48.0, 17.2), QPointF(386.0, 205.0), QPointF(382.0, 225.0)},
         // In print the line starts 24 px below the label's top, as the label is drawn 1.5 times larger.
-        {true, 0, QRectF(195.0, 11.2, 58.0, 24.8), QPointF(195.0, 35.2), QPointF(181.0, 52.0)},
-        {true, 5, QRectF(347.0, 148.2, 67.0, 24.8), QPointF(347.0, 172.2), QPointF(343.0, 189.0)},
+        {true, 0, QRectF(195.0, 7.4, 58.0, 24.8), QPointF(195.0, 31.4), QPointF(181.0, 52.0)},
+        {true, 5, QRectF(347.0, 144.4, 67.0, 24.8), QPointF(347.0, 168.4), QPointF(343.0, 189.0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.print ? "print" : "screen") << " bar " << c.bar);
@@ -144,7 +145,7 @@ TEST_F(SectionLabelLooksTest, ALabelIsHitWhereItIsDrawn)
         {false, {400.0, 200.0}, 5},
         {false, {400.0, 207.0}, std::nullopt},  // below "Chorus", whose box ends at 206.2
         {true, {196.0, 12.0}, 0},
-        {true, {252.0, 35.5}, 0},
+        {true, {252.0, 31.5}, 0},
         // Where the labels would stand in print without the reference lines (top 37 − 21 = 16 below
         // the line's top): nothing is drawn there, so nothing is hit.
         {true, {200.0, 50.0}, std::nullopt},

@@ -92,8 +92,30 @@ TEST(SectionLabels, PrintPlaceFollowsTheReferenceLines)
                                       .barLefts = {0.0, 100.0},
                                       .aboveRowHeight = 16.0,
                                       .print = true};
-    // Centre −32 + 8.6 = −23.4 → 14 − 27.4 = −13.4; top = −13.4 + 16 − 12.4 = −9.8.
-    EXPECT_NEAR(section_labels::place(plain)[0].topLeft.y(), -9.8, 1e-9);
+    // Its screen box ends at −32 + 17.2 = −14.8, 18.8 above the chord line; the print box, 24.8 tall,
+    // ends as far above the print chord line: 14 − 18.8 = −4.8; top = −4.8 − 24.8 + 16 = −13.6.
+    EXPECT_NEAR(section_labels::place(plain)[0].topLeft.y(), -13.6, 1e-9);
+}
+
+TEST(SectionLabels, APrintedLabelClearOfTheChordsOnScreenStaysClearOfThemOnPaper)
+{
+    // A line without markers or voltas whose chord text starts 3 px into the bar on screen and 10 px
+    // in print; a default label ends (size × 1.1 + 4) − 16 into the bar on screen, above its chords.
+    const BarRefLines edit{.chordY = 3.0, .hasChords = true, .staffTop = 60.0, .staffBottom = 96.0, .height = 140.0};
+    const BarRefLines print{.chordY = 10.0, .hasChords = true, .staffTop = 70.0, .staffBottom = 124.0, .height = 170.0};
+    for (const SectionLabelSize size : {SectionLabelSize::small, SectionLabelSize::medium}) {
+        SCOPED_TRACE(int(size));
+        const section_labels::Input in{.bars = {labelled("Intro", std::nullopt, false, size)},
+                                       .refLines = std::make_pair(edit, print),
+                                       .barLefts = {0.0, 100.0},
+                                       .aboveRowHeight = 0.0,
+                                       .print = true};
+        const auto placed = section_labels::place(in);
+        ASSERT_EQ(placed.size(), 1u);
+        const double fs = size == SectionLabelSize::small ? 10.0 : 12.0;
+        const double gapOnScreen = 3.0 - (fs * 1.1 + 4.0 - 16.0);  // 4 small, 1.8 medium
+        EXPECT_NEAR(placed[0].topLeft.y() + fs * 1.5 * 1.1 + 5.0, 10.0 - gapOnScreen, 1e-9);
+    }
 }
 
 TEST(SectionLabels, EditWidthAndAnchor)
