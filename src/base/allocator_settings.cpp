@@ -14,13 +14,4 @@ void applyAllocatorSettings()
     constexpr int kHeapStep = 32 << 20;
     mallopt(M_TOP_PAD, kHeapStep);
 #endif
-#ifdef M_MMAP_THRESHOLD
-    // Setting the pad also fixes the size from which a block gets pages of its own at 128 KB. Every
-    // edit copies the song's list of bars (1.6 MB at 100,000 bars): mapped afresh each time, its pages
-    // were faulted in one by one and unmapped again, which made an edit of a 100,000-bar song cost
-    // several times what one of 50,000 costs. Blocks up to the largest size glibc allows come from the
-    // heap, where a freed list is reused warm.
-    constexpr int kLargestHeapBlock = 32 << 20;
-    mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
-#endif
 }
