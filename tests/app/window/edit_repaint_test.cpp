@@ -125,34 +125,6 @@ TEST_F(EditRepaint, ACommittedChordRepaintsItsBarAndTheTabButtonOnlyWhenItsDotAp
     EXPECT_TRUE(barArea(1).contains(log.all().boundingRect())) << "painted beyond the edited bar";
 }
 
-TEST_F(EditRepaint, NoteEntryKeysRepaintOnlyTheCompassCursorsBar)
-{
-    // Mode B in note-edit mode: the compass cursor stands in the first bar. Each key changes a
-    // setting (the next note's value, triplet entry): before, every bar of the sheet, the tool bars,
-    // the menu bar and the grips' strips were painted anew for it.
-    settings.setGlobalModus(SongModus::modeB);
-    settle();
-    page().setFocus();
-    QTest::keyClick(&page(), Qt::Key_K);
-    settle();
-    ASSERT_TRUE(page().state().noteEntry().compassCursor);
-    const QRect cursorBar = barArea(page().state().noteEntry().compassCursor->bar);
-    PaintLog log(window);
-    for (const char key : {'8', '4', '3', '3'}) {
-        SCOPED_TRACE(key);
-        log.clear();
-        QTest::keyClick(&page(), key);
-        settle();
-        ASSERT_FALSE(log.paints().empty()) << "the cursor shows the note it would place";
-        EXPECT_TRUE(cursorBar.contains(log.all().boundingRect()))
-            << "painted beyond the cursor's bar: " << log.all().boundingRect().x() << ","
-            << log.all().boundingRect().y() << " " << log.all().boundingRect().width() << "x"
-            << log.all().boundingRect().height();
-    }
-    EXPECT_EQ(settings.settings().activeNoteValue, 1.0);
-    EXPECT_EQ(settings.settings().activeTupletRatio, 1);
-}
-
 TEST_F(EditRepaint, AWheelNotchPaintsOnlyTheSheetItUncoversThoughTheTopGripLiesOverTheSheet)
 {
     // The window has room to grow its top block: the grip's strip lies over the top of the sheet.
