@@ -1,5 +1,5 @@
-// Sound: the WAV render of a 32-bar lead sheet by the engine against the synthesizer's own command
-// line on our MIDI file of it, the time from play to the first song samples mixed into the device's
+// Sound: the WAV export of a 32-bar lead sheet by the running engine, and its render by a new engine
+// against the synthesizer's own command line on our MIDI file of it (each from its start), the time from play to the first song samples mixed into the device's
 // buffer, and the CPU the UI thread and the device thread spend while a song plays.
 //
 // SDL_AUDIODRIVER=dummy (set here when unset) lets the device benchmarks run without a sound card;
@@ -65,27 +65,54 @@ double processCpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-// Includes loading the SoundFont into the render's own synthesizer, as an export does.
-void BM_EngineWavRenderOf32BarLeadSheet(benchmark::State& state)
-{
+// The program's engine, made and started on the lead sheet (its synthesizer and SoundFont for
+// playback loaded), on a device that plays nothing.
+struct StartedEngine {
     FakeScheduler scheduler;
     FakeOutputState out;
-    AudioEngine engine(scheduler, std::make_unique<FluidSynthBankLoader>(kSoundFont),
-                       std::make_unique<FakeNativeOutput>(out));
-    engine.setSong(leadSheet32());
-    engine.prewarm();
-    for (auto _ : state) {
+    AudioEngine engine{scheduler, std::make_unique<FluidSynthBankLoader>(kSoundFont),
+                       std::make_unique<FakeNativeOutput>(out)};
+
+    StartedEngine()
+    {
+        engine.setSong(leadSheet32());
+        engine.prewarm();
+    }
+    // The song rendered to a WAV file's bytes, as an export renders it.
+    QByteArray renderWav()
+    {
         auto pending = engine.renderSongWav();
         while (!pending.isComplete())
             scheduler.flush();
-        benchmark::DoNotOptimize(pending.value()->value_or(QByteArray()).size());
+        return pending.value()->value_or(QByteArray());
+    }
+};
+
+// A WAV export as the running program makes it: the engine started and warm, the SoundFont loaded
+// into the render's own synthesizer (as every export does), the song rendered.
+void BM_WavExportOf32BarLeadSheetByTheRunningEngine(benchmark::State& state)
+{
+    StartedEngine started;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(started.renderWav().size());
+}
+BENCHMARK(BM_WavExportOf32BarLeadSheetByTheRunningEngine)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same render from nothing, to compare with the synthesizer's own program below, which starts,
+// loads the SoundFont and renders: the engine made and started, then the export. The process start
+// itself, which the program below also pays, is not in it (a few milliseconds).
+void BM_WavRenderOf32BarLeadSheetByANewEngine(benchmark::State& state)
+{
+    for (auto _ : state) {
+        StartedEngine started;
+        benchmark::DoNotOptimize(started.renderWav().size());
     }
 }
-BENCHMARK(BM_EngineWavRenderOf32BarLeadSheet)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WavRenderOf32BarLeadSheetByANewEngine)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The reference: the fluidsynth program rendering our MIDI file of the same song to a WAV file,
-// process start and SoundFont load included.
-void BM_FluidsynthCommandLineRenderOfItsMidiFile(benchmark::State& state)
+// The reference for the one above: the fluidsynth program rendering our MIDI file of the same song
+// to a WAV file, its process start and SoundFont load included.
+void BM_FluidsynthProcessRenderOf32BarLeadSheet(benchmark::State& state)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("fluidsynth")).isEmpty()) {
         state.SkipWithError("fluidsynth is not installed");
@@ -102,7 +129,7 @@ void BM_FluidsynthCommandLineRenderOfItsMidiFile(benchmark::State& state)
         p.waitForFinished(120000);
     }
 }
-BENCHMARK(BM_FluidsynthCommandLineRenderOfItsMidiFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FluidsynthProcessRenderOf32BarLeadSheet)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // From the play call (what the space bar runs) to the first samples of the song stream mixed into a
 // buffer the device pulled; the engine is warm, as it is after start-up.

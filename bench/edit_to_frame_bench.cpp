@@ -4,11 +4,12 @@
 // 50,000 bars opened as File > Open opens it, four bars of two chords, three notes and a verse each
 // to a line.
 //
-// BM_ChordCommitToRepaintedWindow: the chord editor is open on the first chord with "Fmaj7" or
-// "Bb7" typed; timed from the committing Return sent to the editor, through the page state's commit,
-// the page's layout and element update, to the window's repaint done by the event loop (the backing
-// store painted; no X server to flush to). What the outside timer adds on top of it is the X
-// server's round trip (scripts/latency.sh measures the whole).
+// BM_ChordCommitRepaintAndWorkAfterTheFrame: the chord editor is open on the first chord with "Fmaj7"
+// or "Bb7" typed; timed from the committing Return sent to the editor, through the page state's
+// commit, the page's layout and element update, the window's repaint done by the event loop (the
+// backing store painted; no X server to flush to), to the end of the work the commit left for after
+// the frame (the song handed to the tool bars, the chord row following the song). What the outside
+// timer adds on top of it is the X server's round trip (scripts/latency.sh measures the whole).
 //
 // BM_WindowScrolledOneScreen: the workspace's scroll bar moved a screen down and back, each move
 // followed by the repaint of the window: the bars have been on screen before and are painted from
@@ -90,7 +91,7 @@ void key(QWidget* target, Qt::Key k, const QString& text = {})
     QApplication::sendEvent(target, &release);
 }
 
-void BM_ChordCommitToRepaintedWindow(benchmark::State& state)
+void BM_ChordCommitRepaintAndWorkAfterTheFrame(benchmark::State& state)
 {
     ProgramWindow& w = windowWith(int(state.range(0)));
     SheetPage& page = pageOf(w);
@@ -111,9 +112,10 @@ void BM_ChordCommitToRepaintedWindow(benchmark::State& state)
         for (const QChar c : (turn++ % 2) ? QStringLiteral("Bb7") : QStringLiteral("Fmaj7"))
             key(editor, Qt::Key_unknown, c);
         QApplication::processEvents();
+        w.settle();
         state.ResumeTiming();
         key(editor, Qt::Key_Return);
-        QApplication::processEvents();
+        w.settle();
     }
     const QString stored = page.state().song().bars[0]->chordBars[0].chord;
     if (stored != QStringLiteral("Fmaj7") && stored != QStringLiteral("Bb7"))
@@ -190,7 +192,7 @@ void BM_WindowScrolledByOneWheelNotch(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_ChordCommitToRepaintedWindow)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChordCommitRepaintAndWorkAfterTheFrame)->Arg(500)->Arg(5000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowScrolledOneScreen)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowScrolledOntoANewScreen)->Arg(50000)->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowScrolledByOneWheelNotch)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);

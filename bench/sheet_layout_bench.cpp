@@ -1,8 +1,10 @@
 // The sheet's geometry and page of a long song with two chords, a melody and two verses of lyrics
 // in every bar, mode B, without a window:
 // - BM_SheetLayout: the layout of the whole song from nothing, as opening it lays it out;
-// - BM_SheetLayoutAfterAChordEdit: the layout made from the layout before after one bar's chord
-//   changed, as every edit lays the song out (counter: the lines laid out anew);
+// - BM_ChordEditSongCopiedAndLaidOut: one bar's chord changed as an edit changes it (the song copied
+//   with the new bar, its line index handed over), the song laid out from the layout before, as every
+//   edit lays it out, and the song of 20 edits before let go, as the page's undo history lets it go
+//   (counter: the lines laid out anew);
 // - BM_PageLaidOutAndFirstScreenPaintedIntoAnImage: a new page's update and the paint of its first
 //   1600 × 1000 pixels into an image, the bars built for the lines painted (counter: bar elements).
 // The window's own path of an edit and a scroll, with its repaint, is in edit_to_frame_bench.cpp.
@@ -21,6 +23,7 @@
 
 #include <array>
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -94,7 +97,7 @@ void BM_SheetLayout(benchmark::State& state)
                                                                              benchmark::Counter::kInvert);
 }
 
-void BM_SheetLayoutAfterAChordEdit(benchmark::State& state)
+void BM_ChordEditSongCopiedAndLaidOut(benchmark::State& state)
 {
     const int bars = int(state.range(0));
     const auto base = longSong(bars);
@@ -104,8 +107,9 @@ void BM_SheetLayoutAfterAChordEdit(benchmark::State& state)
     const int edited = bars / 2;
     int turn = 0;
     int laidOut = 0;
+    constexpr size_t kUndoSteps = 20;
+    std::deque<std::shared_ptr<const SheetLayout>> history;
     for (auto _ : state) {
-        state.PauseTiming();
         Song next = layout->song();
         next.bars[size_t(edited)] = next.bars[size_t(edited)]->copyShared(
             {.chordBars = std::vector<ChordBar>{{.startBeat = 0.0, .lengthBeats = 4.0,
@@ -113,14 +117,13 @@ void BM_SheetLayoutAfterAChordEdit(benchmark::State& state)
         auto song = std::make_shared<const Song>(std::move(next));
         // The edited song takes over the line index, as the page's history hands it over.
         carryLineIndex(layout->song(), *song);
-        state.ResumeTiming();
         auto made = std::make_shared<const SheetLayout>(*layout, song, settings, false, metrics);
-        state.PauseTiming();
-        // The song before goes with the layout before, outside the clock: the page's history keeps
-        // it for undo.
         laidOut = made->linesLaidOut();
+        // The page's history keeps the songs before for undo and lets the oldest go.
+        history.push_back(std::move(layout));
+        if (history.size() > kUndoSteps)
+            history.pop_front();
         layout = std::move(made);
-        state.ResumeTiming();
     }
     state.counters["linesLaidOut"] = laidOut;
 }
@@ -151,7 +154,7 @@ void BM_PageLaidOutAndFirstScreenPaintedIntoAnImage(benchmark::State& state)
 }
 
 BENCHMARK(BM_SheetLayout)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SheetLayoutAfterAChordEdit)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChordEditSongCopiedAndLaidOut)->Arg(500)->Arg(5000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageLaidOutAndFirstScreenPaintedIntoAnImage)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

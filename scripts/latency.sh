@@ -2,9 +2,18 @@
 # Times what a user waits for, on the built program and from outside it, under a virtual display:
 #   start  — from the process start to the first pixels drawn into the main window (and to the last
 #            drawing before it goes quiet), over RUNS starts with a fresh home folder each;
+#   floor  — the machine's floor: a minimal Qt window (scripts/latency/floor.cpp, built here) that
+#            repaints a chord-sized area on a key press, EDITS presses timed like the program's keys;
+#            every key figure below is printed beside it as floor + extra;
 #   edit   — on songs of each size in SIZES: a chord cell clicked, then EDITS times the chord editor
 #            opened with Return, a chord typed and committed with Return, timed from the committing
 #            key press to the last pixel the program draws for it;
+#   note   — on songs of each size in SIZES, in display mode B and note-edit mode (K) with the compass
+#            cursor on the first note: EDITS presses of each note-entry key, each timed from the key
+#            press to the last pixel, with the area drawn: the value keys (8, 4), the triplet key (3),
+#            the dot (.), "#" (Shift+3), the cursor's arrows, Enter and Backspace at the cursor, the
+#            arrows on a selected note and Shift+Enter (a tie) on it; the keys are tapped by our
+#            timer (scripts/latency/scrolltime.c, mode keys);
 #   scroll — on songs of each size in SIZES, with the pointer over the sheet: NOTCHES wheel notches
 #            down and as many back up, one at a time, each timed from the notch to the last pixel
 #            drawn for it; BURSTS flicks of NOTCHES notches at 60 per second, down and back up,
@@ -13,14 +22,14 @@
 # The start and edit timers are the X clients of the shared latency tools (LATENCY_TOOLS, built here
 # into build/latency); the scroll timer is our own (scripts/latency/scrolltime.c), built alongside.
 # Prints the medians, with the smallest and largest figure, per measure; for scrolling also the
-# 90th percentile. MEASURES picks the measures (default: "start edit scroll").
+# 90th percentile. MEASURES picks the measures (default: "start floor edit note scroll").
 #
 #   scripts/latency.sh [PROGRAM]      (default: build/release/varnel; scripts/run.sh builds it)
 #   MEASURES=scroll SIZES=5000 scripts/latency.sh
 #   MEASURES=start RUNS=60 scripts/latency.sh PROGRAM OTHER...
 #
-# The machine is shared: the program runs pinned to CPUS (taskset) and a figure is the median of many
-# runs. Compare two programs in one sitting. Given several programs, the start measure takes them in
+# The machine is shared: the program, the display server and the timers run pinned to CPUS (taskset)
+# and a figure is the median of many runs. Compare two programs in one sitting. Given several programs, the start measure takes them in
 # turn, one start each, so that the machine's drift over the sitting falls on all of them alike, and
 # prints a median per program; the other measures time the first program.
 #
@@ -42,7 +51,7 @@ for other in "${@:2}"; do programs+=("$(realpath "$other")"); done
 runs=${RUNS:-21}
 edits=${EDITS:-30}
 sizes=${SIZES:-500 5000 50000}
-measures=${MEASURES:-start edit scroll}
+measures=${MEASURES:-start floor edit note scroll}
 notches=${NOTCHES:-30}
 bursts=${BURSTS:-5}
 drag_px=${DRAG_PX:-3}
@@ -69,7 +78,7 @@ needs=(Xvfb xdotool taskset)
 for need in "${needs[@]}"; do
     command -v "$need" >/dev/null || { echo "needs $need (apt-get install xvfb xdotool dbus)"; exit 1; }
 done
-if [ ! -x "$work/winstart" ] || [ ! -x "$work/edittime" ]; then
+if [ ! -x "$work/winstart" ] || [ ! -x "$work/edittime" ] || [ ! -x "$work/keytime" ]; then
     bash "$tools/build.sh" "$work" >/dev/null
 fi
 # The scroll timer links the XDamage and XTest libraries by file, as the shared timers do: their
@@ -79,6 +88,10 @@ if [ ! -x "$work/scrolltime" ] || [ "$here/latency/scrolltime.c" -nt "$work/scro
     cc -O2 -o "$work/scrolltime" "$here/latency/scrolltime.c" -lX11 "$lib/libXdamage.so.1" "$lib/libXtst.so.6"
 fi
 has() { [[ " $measures " == *" $1 "* ]]; }
+if has floor && { [ ! -x "$work/floor" ] || [ "$here/latency/floor.cpp" -nt "$work/floor" ]; }; then
+    # shellcheck disable=SC2046
+    c++ -O2 -fPIC -std=c++17 -o "$work/floor" "$here/latency/floor.cpp" $(pkg-config --cflags --libs Qt6Widgets)
+fi
 
 # Songs of N bars: two chords, three notes and a verse of lyrics in every bar, four bars a line.
 song_of() {
@@ -112,7 +125,8 @@ spread() {
 }
 
 # A fresh home with the first-start questions answered, the start view chosen and the what's-new list seen, and a runtime
-# folder of its own, so that no start hands its file to a program of another run.
+# folder of its own, so that no start hands its file to a program of another run. Lines given are
+# added to its settings.
 fresh_home() {
     local home
     home=$(mktemp -d "$work/home.XXXXXX")
@@ -120,13 +134,14 @@ fresh_home() {
     chmod 700 "$home/run"
     printf '[General]\nqv.languagePrompted=true\nqv.tutorialAtStart=false\nqv.askTitleOnNewSong=false\nqv.autoUpdateCheck=false\nqv.whatsNewSeenBuild=9999\nqv.startView=lastUsed\n' \
         >"$home/.config/Varnel/Varnel Pro.conf"
+    for line in "$@"; do echo "$line" >>"$home/.config/Varnel/Varnel Pro.conf"; done
     echo "$home"
 }
 
 disp=""
 for n in $(seq 150 199); do [ -e "/tmp/.X$n-lock" ] || { disp=":$n"; break; }; done
 [ -n "$disp" ] || { echo "no free display number"; exit 1; }
-Xvfb "$disp" "${xvfb_reset[@]}" -screen 0 1600x1000x24 >/dev/null 2>&1 &
+taskset -c "$cpus" Xvfb "$disp" "${xvfb_reset[@]}" -screen 0 1600x1000x24 >/dev/null 2>&1 &
 xvfb=$!
 app=""
 buspid=""
@@ -150,7 +165,7 @@ else
 fi
 
 echo "program: ${programs[*]}"
-echo "display $disp (server reset: $reset), program pinned to CPUs $cpus, D-Bus session bus: $bus"
+echo "display $disp (server reset: $reset), program, server and timers pinned to CPUs $cpus, D-Bus session bus: $bus"
 
 if has start; then
     starts=()
@@ -171,10 +186,39 @@ if has start; then
     done
 fi
 
-# Starts the program on a song in a fresh home and waits until the song is shown and SECONDS more
-# (default 5) have passed; false when no window came.
-open_song() {
+# The median of the figures on standard input, or nothing.
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+floor_ms=""
+if has floor; then
+    # Started as the program is, with a home of its own; timed like the program's keys.
     home=$(fresh_home)
+    HOME="$home" XDG_RUNTIME_DIR="$home/run" DISPLAY="$disp" taskset -c "$cpus" "$work/floor" >/dev/null 2>&1 &
+    app=$!
+    if DISPLAY="$disp" timeout 30 xdotool search --sync --onlyvisible --name "Latency floor" >/dev/null 2>&1; then
+        sleep 1
+        log=$(mktemp "$work/floor.XXXXXX")
+        taskset -c "$cpus" "$work/keytime" -d "$disp" -n "Latency floor" -K a,b -N "$edits" >"$log" 2>/dev/null || true
+        floor_ms=$(sed -n 's/.* last_ms=\([0-9.]*\).*/\1/p' "$log" | median)
+        echo "floor, a minimal Qt window's key to last pixel (chord-sized area): $(sed -n 's/.* last_ms=\([0-9.]*\).*/\1/p' "$log" | summary)"
+        rm -f "$log"
+    else
+        echo "floor: no window within 30 s"
+    fi
+    kill "$app" 2>/dev/null || true
+    wait "$app" 2>/dev/null || true
+    app=""
+    rm -rf "$home"
+fi
+# " = floor + extra" for a median in ms, once the floor is known.
+over_floor() {
+    [ -n "$floor_ms" ] && [ -n "$1" ] && awk -v m="$1" -v f="$floor_ms" 'BEGIN { printf " = floor %.2f + %.2f", f, m - f }'
+}
+
+# Starts the program on a song in a fresh home (settings lines after the seconds) and waits until the
+# song is shown and SECONDS more (default 5) have passed; false when no window came.
+open_song() {
+    home=$(fresh_home "${@:3}")
     HOME="$home" XDG_RUNTIME_DIR="$home/run" DISPLAY="$disp" taskset -c "$cpus" "$program" "$1" >/dev/null 2>&1 &
     app=$!
     if ! DISPLAY="$disp" timeout 60 xdotool search --sync --onlyvisible --name "Varnel Pro" >/dev/null 2>&1; then
@@ -194,23 +238,70 @@ close_song() {
 # The figures of one field (name=value) of the timer's lines, steps that drew nothing left out.
 field() { sed -n "s/.* $1=\([-0-9.]*\).*/\1/p" "$2" | grep -v '^-'; }
 
+# The median area of the timer's lines.
+area() { field area_px "$1" | sort -n | awk '{ v[NR] = $1 } END { if (NR) printf "median %d px\n", v[int((NR + 1) / 2)]; else print "none" }'; }
+
+# Taps of keys on the open song with our timer (which finds the program's main window among its
+# windows of the same name, and taps a key as a hand does): `label` `keys` [keys tapped once before]
+# [shift]; with "shift" the keys are tapped with Shift held. Prints the median beside the floor and the
+# area drawn.
+note_keys() {
+    local label=$1 keys=$2 pre=${3:-} log
+    log=$(mktemp "$work/keys.XXXXXX")
+    [ -n "$pre" ] && taskset -c "$cpus" "$work/scrolltime" -d "$disp" -n "Varnel Pro" -x 700 -y 5 -m keys -K "$pre" \
+        -N "$(tr ',' '\n' <<<"$pre" | wc -l)" >/dev/null 2>&1
+    taskset -c "$cpus" "$work/scrolltime" -d "$disp" -n "Varnel Pro" -x 700 -y 5 -m keys -K "$keys" -N "$edits" \
+        -S "$([ "${4:-}" = shift ] && echo 1 || echo 0)" >"$log" 2>/dev/null || true
+    local m
+    m=$(field last_ms "$log" | median || true)
+    echo "$n bars, $label, key to last pixel: $(field last_ms "$log" | summary)$(over_floor "$m"), area drawn: $(area "$log"), presses that drew nothing: $(grep -c 'last_ms=-' "$log" || true)"
+    rm -f "$log"
+}
+
 for n in $sizes; do
     file=$(song_of "$n")
-    if has edit; then
-        if ! open_song "$file"; then
-            echo "$n bars: no window within 60 s"
-            continue
+    for program in "${programs[@]}"; do
+        [ ${#programs[@]} -gt 1 ] && { has edit || has note; } && echo "$program:"
+        if has edit; then
+            if ! open_song "$file"; then
+                echo "$n bars: no window within 60 s"
+                continue
+            fi
+            # The first chord of the first bar, in the window as it opens on this display.
+            log=$(mktemp "$work/edits.XXXXXX")
+            taskset -c "$cpus" "$work/edittime" -d "$disp" -n "Varnel Pro" -x 280 -y 264 -N "$edits" >"$log" 2>/dev/null || true
+            m=$(field last_ms "$log" | median || true)
+            echo "$n bars, Return to last pixel: $(field last_ms "$log" | summary)$(over_floor "$m")"
+            echo "$n bars, Return to first pixel: $(field first_ms "$log" | summary)"
+            echo "$n bars, area drawn per edit: $(area "$log")"
+            rm -f "$log"
+            close_song
         fi
-        # The first chord of the first bar, in the window as it opens on this display.
-        log=$(mktemp "$work/edits.XXXXXX")
-        "$work/edittime" -d "$disp" -n "Varnel Pro" -x 280 -y 264 -N "$edits" >"$log" 2>/dev/null || true
-        echo "$n bars, Return to last pixel: $(field last_ms "$log" | summary)"
-        echo "$n bars, Return to first pixel: $(field first_ms "$log" | summary)"
-        echo "$n bars, area drawn per edit: $(field area_px "$log" | sort -n |
-            awk '{ v[NR] = $1 } END { if (NR) printf "median %d px\n", v[int((NR + 1) / 2)]; else print "none" }')"
-        rm -f "$log"
-        close_song
-    fi
+        if has note; then
+            # Mode B; the message that note-edit mode shows over the sheet for a few seconds is let go.
+            if ! open_song "$file" 5 qv.globalModus=modeB; then
+                echo "$n bars: no window within 60 s"
+                continue
+            fi
+            taskset -c "$cpus" "$work/scrolltime" -d "$disp" -n "Varnel Pro" -x 700 -y 5 -m keys -K k -N 1 >/dev/null 2>&1 || true
+            sleep 10
+            # The compass cursor stands on the first note of the first bar. Each run leaves the
+            # cursor, the value and the song as the next one expects them: an even number of presses.
+            note_keys "value keys 8 and 4" 8,4
+            note_keys "triplet key 3" 3
+            # The dot dots the note that ends at the cursor, and the cursor moves to its new end.
+            note_keys "dot" period Right,Right
+            note_keys "# (accidental)" numbersign "" shift
+            note_keys "cursor Right and Left" Right,Left
+            note_keys "cursor Up and Down" Up,Down
+            note_keys "Enter and Backspace at the cursor" Return,BackSpace
+            # Enter selects the note under the cursor.
+            note_keys "selected note Up and Down" Up,Down Return
+            note_keys "selected note Shift+Enter (tie)" Return "" shift
+            close_song
+        fi
+    done
+    program=${programs[0]}
     if has scroll; then
         # Also gone: a message shown after the splash for 4 s (here the one on the missing audio
         # device). It lies over the sheet, and while it does a scroll paints the whole view anew.
@@ -222,12 +313,12 @@ for n in $sizes; do
         # the thumb of the sheet's scrollbar lies at the top of the window's right edge.
         logs="$work/scroll-$n"
         rm -f "$logs".*
-        "$work/scrolltime" -d "$disp" -n "Varnel Pro" -x 700 -y 520 -m wheel -N "$notches" >"$logs.wheel" 2>/dev/null || true
+        taskset -c "$cpus" "$work/scrolltime" -d "$disp" -n "Varnel Pro" -x 700 -y 520 -m wheel -N "$notches" >"$logs.wheel" 2>/dev/null || true
         echo "$n bars, wheel notch to last pixel: $(field last_ms "$logs.wheel" | spread)"
         echo "$n bars, wheel notch to first pixel: $(field first_ms "$logs.wheel" | spread)"
         echo "$n bars, notches that drew nothing: $(grep -c 'last_ms=-' "$logs.wheel" || true)"
         for _ in $(seq "$bursts"); do
-            "$work/scrolltime" -d "$disp" -n "Varnel Pro" -x 700 -y 520 -m burst -N "$notches" -r 60 >>"$logs.burst" 2>/dev/null || true
+            taskset -c "$cpus" "$work/scrolltime" -d "$disp" -n "Varnel Pro" -x 700 -y 520 -m burst -N "$notches" -r 60 >>"$logs.burst" 2>/dev/null || true
         done
         echo "$n bars, flicks of $notches notches at 60 Hz: $(awk -v n="$notches" '/^burst/ {
             for (i = 1; i <= NF; ++i) { split($i, kv, "="); f[kv[1]] = kv[2] + 0 }
@@ -237,7 +328,7 @@ for n in $sizes; do
                   printf "%.1f of %d frame slots missed on average (worst %d), longest gap between frames %.1f ms (%d flicks)\n",
                       missed / runs, n, worst, gap, runs }' "$logs.burst")"
         echo "$n bars, flick's last notch to last pixel: $(field last_after_final_notch_ms "$logs.burst" | summary)"
-        "$work/scrolltime" -d "$disp" -n "Varnel Pro" -x 700 -y 520 -m drag -N "$notches" -X 1393 -Y 140 -s "$drag_px" \
+        taskset -c "$cpus" "$work/scrolltime" -d "$disp" -n "Varnel Pro" -x 700 -y 520 -m drag -N "$notches" -X 1393 -Y 140 -s "$drag_px" \
             >"$logs.drag" 2>/dev/null || true
         echo "$n bars, scrollbar drag by $drag_px px to last pixel: $(field last_ms "$logs.drag" | spread)"
         echo "$n bars, drag moves that drew nothing: $(grep -c 'last_ms=-' "$logs.drag" || true)"

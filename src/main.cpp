@@ -65,8 +65,9 @@ int main(int argc, char** argv)
     loadBundledFonts(BundledFonts::firstFrame);
     QSettingsPreferencesStore preferences;
     const AppSettingsStore store(preferences);
-    // The settings the start changes are written once the window is on the screen.
-    HeldSettingsSave settingsSave([&store](const AppSettings& s) { store.save(s); });
+    // The settings the start changes are written once the window is on the screen, later ones once
+    // they have stood still a moment.
+    HeldSettingsSave settingsSave([&store](const AppSettings& s) { store.save(s); }, scheduler);
     // Ends after the window, whose first frame may start it.
     std::jthread fontCache;
     VarnelApp root(std::move(*window), store.load(), settingsSave.saveFn(), scheduler, nullptr, &host);

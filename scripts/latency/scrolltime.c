@@ -1,7 +1,7 @@
 // scrolltime: scrolling the running program's sheet, timed from outside with XTest and XDamage.
 //
-//   scrolltime -d :99 -n "Varnel Pro" -x X -y Y [-m wheel|burst|drag] [-N steps] [-r rate_hz]
-//              [-X barX -Y barY -s drag_px]
+//   scrolltime -d :99 -n "Varnel Pro" -x X -y Y [-m wheel|burst|drag|keys] [-N steps] [-r rate_hz]
+//              [-X barX -Y barY -s drag_px] [-K key,key,... [-S 1]]
 //
 // wheel  N wheel notches down over the window point (X,Y), then N back up, one at a time. Each notch
 //        is timed from just before its button press is flushed to the X server to the first and to
@@ -13,12 +13,18 @@
 //        One summary line per flick.
 // drag   presses the scrollbar's thumb at (barX,barY) and drags it down N times by `drag_px`
 //        pixels, then back up, timing each move like a notch; then releases it. One line per move.
+// keys   N taps of the keys of the list in turn (X keysym names), each pressed and released at once
+//        as a typing hand does (with Shift held for -S 1) and timed like a notch. One line per tap.
+//
+// The window is the largest viewable one whose name holds the pattern: a program may keep small
+// windows of the same name (a 1 × 1 one), which take neither the keys nor the drawing.
 //
 // Build: cc -O2 -o scrolltime scrolltime.c -lX11 libXdamage.so.1 libXtst.so.6 (the development
 // headers of XDamage and XTest are not needed: the few declarations used are below).
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -43,6 +49,7 @@ typedef struct {
 Bool XDamageQueryExtension(Display*, int*, int*);
 Damage XDamageCreate(Display*, Drawable, int);
 Bool XTestFakeButtonEvent(Display*, unsigned int, Bool, unsigned long);
+Bool XTestFakeKeyEvent(Display*, unsigned int, Bool, unsigned long);
 Bool XTestFakeMotionEvent(Display*, int, int, int, unsigned long);
 
 enum { kRawRectangles = 0, kWheelUp = 4, kWheelDown = 5, kMaxDamage = 65536 };
@@ -58,23 +65,30 @@ static double nowMs(void)
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-static Window findWindow(Window w, const char* pattern)
+// The largest viewable window below `w` whose name holds the pattern, with its area in `best`.
+static Window findWindow(Window w, const char* pattern, long* best)
 {
+    Window found = 0;
     char* name = NULL;
     if (XFetchName(d, w, &name) && name) {
         const int match = strstr(name, pattern) != NULL;
         XFree(name);
         XWindowAttributes a;
-        if (match && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable)
-            return w;
+        if (match && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable &&
+            (long)a.width * a.height > *best) {
+            *best = (long)a.width * a.height;
+            found = w;
+        }
     }
     Window root, parent, *kids = NULL;
     unsigned count = 0;
     if (!XQueryTree(d, w, &root, &parent, &kids, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i)
-        found = findWindow(kids[i], pattern);
+        return found;
+    for (unsigned i = 0; i < count; ++i) {
+        const Window inner = findWindow(kids[i], pattern, best);
+        if (inner)
+            found = inner;
+    }
     if (kids)
         XFree(kids);
     return found;
@@ -209,6 +223,37 @@ static void burst(int n, double rate, int button)
     fflush(stdout);
 }
 
+static void keyTaps(int n, const char* list, int shift)
+{
+    KeySym keys[32];
+    int count = 0;
+    char buffer[256];
+    snprintf(buffer, sizeof buffer, "%s", list);
+    for (char* name = strtok(buffer, ","); name && count < 32; name = strtok(NULL, ","))
+        keys[count++] = XStringToKeysym(name);
+    if (count == 0)
+        return;
+    const KeyCode shiftKey = XKeysymToKeycode(d, XK_Shift_L);
+    for (int i = 0; i < n; ++i) {
+        const KeyCode key = XKeysymToKeycode(d, keys[i % count]);
+        if (shift) {
+            XTestFakeKeyEvent(d, shiftKey, True, 0);
+            XFlush(d);
+        }
+        const double t0 = nowMs();
+        XTestFakeKeyEvent(d, key, True, 0);
+        XTestFakeKeyEvent(d, key, False, 0);
+        XFlush(d);
+        if (shift) {
+            XTestFakeKeyEvent(d, shiftKey, False, 0);
+            XFlush(d);
+        }
+        collect(t0, 2000.0, quietMs);
+        printStep("key", i, XKeysymToString(keys[i % count]));
+        drain(150.0);
+    }
+}
+
 static void drag(Window win, int x, int y, int n, int px)
 {
     int rx, ry;
@@ -240,6 +285,8 @@ int main(int argc, char** argv)
     const char* display = getenv("DISPLAY");
     const char* pattern = "Varnel Pro";
     const char* mode = "wheel";
+    const char* keys = "";
+    int shift = 0;
     int x = 700, y = 500, n = 30, barX = -1, barY = -1, dragPx = 4;
     double rate = 60.0;
     for (int i = 1; i + 1 < argc; ++i) {
@@ -267,6 +314,10 @@ int main(int argc, char** argv)
             dragPx = atoi(v);
         else if (!strcmp(a, "-q"))
             quietMs = atof(v);
+        else if (!strcmp(a, "-K"))
+            keys = v;
+        else if (!strcmp(a, "-S"))
+            shift = atoi(v);
         else {
             fprintf(stderr, "unknown option %s\n", a);
             return 2;
@@ -282,7 +333,8 @@ int main(int argc, char** argv)
     int error;
     if (!XDamageQueryExtension(d, &damageEvent, &error))
         return 2;
-    const Window win = findWindow(DefaultRootWindow(d), pattern);
+    long area = 0;
+    const Window win = findWindow(DefaultRootWindow(d), pattern, &area);
     if (!win) {
         fprintf(stderr, "no window\n");
         return 1;
@@ -300,6 +352,11 @@ int main(int argc, char** argv)
         burst(n, rate, kWheelDown);
         drain(300.0);
         burst(n, rate, kWheelUp);
+    } else if (!strcmp(mode, "keys")) {
+        XSetInputFocus(d, win, RevertToParent, CurrentTime);
+        XFlush(d);
+        drain(300.0);
+        keyTaps(n, keys, shift);
     } else if (!strcmp(mode, "drag")) {
         if (barX < 0 || barY < 0) {
             fprintf(stderr, "drag needs -X and -Y: the scrollbar thumb\n");

@@ -154,6 +154,14 @@ const AppSettings& AppSettings::defaults()
     return instance;
 }
 
+AppSettings withoutNextNote(const AppSettings& settings)
+{
+    AppSettings rest = settings;
+    rest.activeNoteValue = AppSettings::defaults().activeNoteValue;
+    rest.activeTupletRatio = AppSettings::defaults().activeTupletRatio;
+    return rest;
+}
+
 AppSettings AppSettings::copyWith(const Patch& patch) const
 {
     AppSettings next = *this;

@@ -252,6 +252,10 @@ struct AppSettings {
     friend bool operator==(const AppSettings& a, const AppSettings& b);
 };
 
+// The settings but the next note's value and triplet entry, which the note-entry keys change at every
+// press and only note entry and its cursor read: views that show neither compare these.
+AppSettings withoutNextNote(const AppSettings& settings);
+
 // Combines all 67 fields; equal records hash alike.
 size_t qHash(const AppSettings& settings, size_t seed = 0) noexcept;
 

@@ -2,9 +2,13 @@
 
 #include <utility>
 
-HeldSettingsSave::HeldSettingsSave(SaveFn save) : save_(std::move(save)) {}
+HeldSettingsSave::HeldSettingsSave(SaveFn save, Scheduler& scheduler) : save_(std::move(save)), scheduler_(scheduler) {}
 
-HeldSettingsSave::~HeldSettingsSave() { release(); }
+HeldSettingsSave::~HeldSettingsSave()
+{
+    quiet_.cancel();
+    writePending();
+}
 
 HeldSettingsSave::SaveFn HeldSettingsSave::saveFn()
 {
@@ -13,16 +17,24 @@ HeldSettingsSave::SaveFn HeldSettingsSave::saveFn()
 
 void HeldSettingsSave::save(const AppSettings& settings)
 {
-    if (held_) {
-        pending_ = settings;
+    pending_ = settings;
+    if (held_)
         return;
-    }
-    save_(settings);
+    // Each change waits anew: a run of key presses is written once, after the last.
+    quiet_ = scheduler_.after(kQuiet, [this] {
+        quiet_.release();
+        writePending();
+    });
 }
 
 void HeldSettingsSave::release()
 {
     held_ = false;
+    writePending();
+}
+
+void HeldSettingsSave::writePending()
+{
     if (!pending_)
         return;
     const AppSettings settings = std::move(*pending_);

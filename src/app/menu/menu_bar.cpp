@@ -49,8 +49,11 @@ QvMenuBar::QvMenuBar(AppContext& context, QWidget* parent, MenuLeiste& leiste)
     updateTrigger_ = new UpdateTrigger(this);
     title_ = new TitleLabel(this);
     saved_ = new SavedHint(this);
-    // The menus speak the interface language.
-    connect(&context_.settings, &Observable::changed, this, [this] { rebuild(); });
+    // The menus speak the interface language, and read no other setting.
+    connect(&context_.settings, &Observable::changed, this, [this] {
+        if (context_.settings.settings().language != language_)
+            rebuild();
+    });
     qApp->installEventFilter(this);
     rebuild();
 }
@@ -142,6 +145,7 @@ void QvMenuBar::listen()
 void QvMenuBar::rebuild()
 {
     const AppLanguage language = context_.settings.settings().language;
+    language_ = language;
     for (MenuTrigger* t : triggers_)
         t->setLanguage(language);
     helpTrigger_->setLanguage(language);
@@ -185,6 +189,7 @@ void QvMenuBar::setScale(double scale)
     title_->setScale(scale);
     saved_->setScale(scale);
     relayout();
+    update();
 }
 
 void QvMenuBar::relayout()
@@ -205,7 +210,6 @@ void QvMenuBar::relayout()
     const int savedW = saved_->sizeHint().width();
     saved_->setGeometry(width() - savedW, 0, savedW, h);
     title_->setGeometry(x, 0, std::max(0, width() - savedW - x), h);
-    update();
 }
 
 void QvMenuBar::resizeEvent(QResizeEvent*)

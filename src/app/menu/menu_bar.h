@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/app_language.h"
 #include "shell/app_context.h"
 #include "shell/menubar/menu_bar_model.h"
 #include "shell/menubar/menu_keys.h"
@@ -82,4 +83,6 @@ private:
     std::vector<QMetaObject::Connection> listeners_;
     double scale_ = 1.0;
     bool mnemonicsShown_ = false;
+    // The language the menus were last built in.
+    AppLanguage language_ = AppLanguage::de;
 };

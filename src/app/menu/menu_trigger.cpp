@@ -48,16 +48,21 @@ MenuTrigger::~MenuTrigger()
 void MenuTrigger::setMenu(MenuTriggerData data, HeaderBuilder stepper)
 {
     const bool relabel = data.label != data_.label;
+    const bool greyed = data.entries.empty() != data_.entries.empty();
     data_ = std::move(data);
     stepper_ = std::move(stepper);
     refreshCursor();
+    // The title, greyed while the menu is empty, is all the trigger shows of its menu.
     if (relabel)
         updateGeometry();
-    update();
+    if (relabel || greyed)
+        update();
 }
 
 void MenuTrigger::setMnemonic(std::optional<int> position)
 {
+    if (position == mnemonic_)
+        return;
     mnemonic_ = position;
     update();
 }

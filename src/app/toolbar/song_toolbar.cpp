@@ -267,6 +267,9 @@ void StBtn::setItem(const StItem& item)
 {
     const bool hint = item.showLetter && !item.disabled;
     const bool sizeChanged = item.tool != item_.tool;
+    // The column is built anew at every change of the settings; most buttons look as they did.
+    const bool sameLook = !sizeChanged && item.label == item_.label && item.letter == item_.letter &&
+                          item.active == item_.active && item.disabled == item_.disabled;
     item_ = item;
     if (item_.disabled)
         hovered_ = false;
@@ -278,7 +281,8 @@ void StBtn::setItem(const StItem& item)
         showTooltip();
     if (sizeChanged)
         place(naturalTopLeft_);
-    refreshLook();
+    if (!sameLook)
+        refreshLook();
 }
 
 void StBtn::setScale(double scale)
@@ -287,6 +291,7 @@ void StBtn::setScale(double scale)
         return;
     scale_ = scale;
     place(naturalTopLeft_);
+    update();
 }
 
 QSizeF StBtn::naturalSize() const
@@ -302,9 +307,9 @@ void StBtn::place(const QPointF& naturalTopLeft)
     const QSizeF n = naturalSize();
     const QRect r(QPoint(int(std::lround(naturalTopLeft.x() * scale_)), int(std::lround(naturalTopLeft.y() * scale_))),
                   QSize(int(std::lround(n.width() * scale_)), int(std::lround(n.height() * scale_))));
+    // A move or a new size repaints the button by itself.
     if (geometry() != r)
         setGeometry(r);
-    update();
 }
 
 bool StBtn::highlighted() const
@@ -622,7 +627,6 @@ void QvSongToolbar::rebuild()
             buttons_[b++]->setItem(item);
     }
     relayout();
-    update();
     hoeheMelden();
 }
 

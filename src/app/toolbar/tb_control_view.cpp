@@ -61,6 +61,7 @@ void TbControlView::setScale(double scale)
         return;
     env_.scale = scale;
     place(naturalTopLeft_);
+    update();
 }
 
 void TbControlView::place(const QPointF& naturalTopLeft)
@@ -70,9 +71,9 @@ void TbControlView::place(const QPointF& naturalTopLeft)
     const QSizeF n = naturalSize();
     const QPoint at(int(std::lround(naturalTopLeft.x() * s)), int(std::lround(naturalTopLeft.y() * s)));
     const QSize size(int(std::lround(n.width() * s)), int(std::lround(n.height() * s)));
+    // A control that moves or changes its size is repainted by the move; one that stays is not.
     if (geometry() != QRect(at, size))
         setGeometry(QRect(at, size));
-    update();
 }
 
 QSize TbControlView::sizeHint() const

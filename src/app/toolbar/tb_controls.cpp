@@ -107,12 +107,36 @@ TbSpecControl* TbSpecControl::make(TbControlKind kind, const TbEnv& env, QWidget
     return nullptr;
 }
 
+namespace {
+
+// Whether two items show the same: every field but what the control does.
+bool tbSameShown(const TbControl& a, const TbControl& b)
+{
+    const auto sameMetro = [](const std::optional<TbMetro>& x, const std::optional<TbMetro>& y) {
+        if (x.has_value() != y.has_value())
+            return false;
+        return !x || (x->bpm == y->bpm && x->metronomeOn == y->metronomeOn && x->countInLabel == y->countInLabel &&
+                      x->countInItems == y->countInItems);
+    };
+    return a.name == b.name && a.kind == b.kind && a.label == b.label && a.glyph == b.glyph &&
+           a.fontSize == b.fontSize && a.fontWeight == b.fontWeight && a.padX == b.padX && a.flip == b.flip &&
+           a.opacity == b.opacity && a.active == b.active && a.disabled == b.disabled && a.tooltip == b.tooltip &&
+           a.width == b.width && a.items == b.items && a.hints == b.hints && a.footerLabel == b.footerLabel &&
+           a.warn == b.warn && a.playing == b.playing && a.expanded == b.expanded && sameMetro(a.metro, b.metro) &&
+           a.gapAfter == b.gapAfter && a.shortSeparatorAfter == b.shortSeparatorAfter;
+}
+
+}  // namespace
+
 void TbSpecControl::apply(const TbControl& spec)
 {
+    // Every change of the settings builds the bar's items anew; most of them show what they showed.
+    const bool same = tbSameShown(spec_, spec);
     spec_ = spec;
     setTooltipText(spec_.tooltip);
     applied();
-    update();
+    if (!same)
+        update();
 }
 
 QColor TbSpecControl::contentColor() const

@@ -108,10 +108,12 @@ void TbGroupView::setScale(double scale)
     for (TbSpecControl* c : controls_)
         c->setScale(scale);
     relayout();
+    update();
 }
 
 void TbGroupView::relayout()
 {
+    const std::vector<SectionPlace> shown = std::move(places_);
     places_.clear();
     const TbText labelMetrics = tbGroupLabel(QStringLiteral("M"));
     double width = group_.sidePadding;
@@ -119,6 +121,8 @@ void TbGroupView::relayout()
     size_t k = 0;
     for (const TbSection& s : group_.sections) {
         SectionPlace place;
+        place.text = s.label;
+        place.plus = s.kind == TbSection::Kind::plus;
         if (s.kind == TbSection::Kind::plus) {
             const double w = 6.0 + tbPlusSign().width() + 6.0;
             place.box = QRectF(width, 0.0, w, kTbControlHeight);
@@ -175,7 +179,9 @@ void TbGroupView::relayout()
     }
     natural_ = QSizeF(width, height);
     place(naturalTopLeft_);
-    update();
+    // A new size repaints the group by itself; its labels and short lines only when they change.
+    if (places_ != shown)
+        update();
 }
 
 void TbGroupView::place(const QPointF& naturalTopLeft)
@@ -281,6 +287,7 @@ void QvTopToolbar::setScale(double scale)
     for (TbGroupView* g : groups_)
         g->setScale(scale);
     relayout();
+    update();
 }
 
 QWidget* QvTopToolbar::row() const
@@ -365,6 +372,7 @@ void QvTopToolbar::relayout()
     const double s = env_.scale;
     const double inner = height() / s - 1.0;  // above the bottom border
     double x = 0.0;
+    const std::vector<double> shownSeparators = std::move(row_->separators);
     row_->separators.clear();
     for (size_t i = 0; i < groups_.size(); ++i) {
         TbGroupView* g = groups_[i];
@@ -379,9 +387,11 @@ void QvTopToolbar::relayout()
         }
     }
     rowWidth_ = x;
-    row_->scale = s;
-    row_->height = inner;
-    row_->update();
+    if (row_->scale != s || row_->height != inner || row_->separators != shownSeparators) {
+        row_->scale = s;
+        row_->height = inner;
+        row_->update();
+    }
 
     const double pad = QvTopToolbarState::kInnerSpace;
     const double backWidth = state_->canScrollBack() ? kTriangleSlot : 0.0;
@@ -403,7 +413,8 @@ void QvTopToolbar::relayout()
     const std::optional<StreifenScroll> pos = scrollPosition();
     offset_ = pos ? std::clamp(offset_, pos->min, pos->max) : 0.0;
     row_->move(int(std::lround(-offset_ * s)), 0);
-    update();
+    // The bar's own face is its background and bottom border: moved children uncover what they
+    // covered by themselves, and a new size repaints it.
     scheduleAffordance();
 }
 

@@ -52,6 +52,11 @@ private:
         std::vector<QPointF> controls;
         std::vector<double> shortSeparators;  // x of each line
         double rowTop = 0.0;
+        // What the group draws there itself: its label, or the "+" between two items.
+        QString text;
+        bool plus = false;
+
+        friend bool operator==(const SectionPlace&, const SectionPlace&) = default;
     };
     void relayout();
 

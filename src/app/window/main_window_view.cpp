@@ -42,6 +42,21 @@
 
 namespace {
 
+// Raises a strip over the siblings that overlap it (but `besides`, which lies over it), unless it lies
+// over them already: a raise repaints the whole strip, and the window lays itself out at every change
+// of the settings (each note-value key).
+void raiseOver(QWidget* strip, const QWidget* besides)
+{
+    const QObjectList& siblings = strip->parentWidget()->children();
+    for (qsizetype i = siblings.indexOf(strip) + 1; i < siblings.size(); ++i) {
+        const auto* w = qobject_cast<const QWidget*>(siblings[i]);
+        if (w && w != besides && w->isVisible() && w->geometry().intersects(strip->geometry())) {
+            strip->raise();
+            return;
+        }
+    }
+}
+
 bool isTextInput(const QWidget* w)
 {
     if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
@@ -459,7 +474,7 @@ void QvMainWindowView::relayout()
         const QSize g = topGrip_->sizeHint();
         topGripStrip_->setGeometry(stW, 0, std::max(0, w - stW), g.height());
         topGrip_->setGeometry((topGripStrip_->width() - g.width()) / 2, 0, g.width(), g.height());
-        topGripStrip_->raise();
+        raiseOver(topGripStrip_, songGripStrip_);
     }
     for (auto& [tab, ws] : workspaces_)
         if (ws)
@@ -470,7 +485,7 @@ void QvMainWindowView::relayout()
         const QSize g = songGrip_->sizeHint();
         songGripStrip_->setGeometry(stW, 0, g.width(), bodyH);
         songGrip_->setGeometry(0, (bodyH - g.height()) / 2, g.width(), g.height());
-        songGripStrip_->raise();
+        raiseOver(songGripStrip_, nullptr);
     }
 }
 

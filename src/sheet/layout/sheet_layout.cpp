@@ -171,7 +171,8 @@ bool SheetLayout::sameInputsBesidesBars(const SheetLayout& before, const SheetLa
 {
     const Song& a = *before.song_;
     const Song& b = *song_;
-    if (before.print_ != print_ || !(before.settings_ == settings_) || !(before.extras_ == extras) ||
+    if (before.print_ != print_ || !(sheetDrawnSettings(before.settings_) == sheetDrawnSettings(settings_)) ||
+        !(before.extras_ == extras) ||
         a.bars.size() != b.bars.size() || a.timeSigNumerator != b.timeSigNumerator ||
         a.timeSigDenominator != b.timeSigDenominator || a.keySigSharps != b.keySigSharps ||
         a.keySigFlats != b.keySigFlats || a.keyName != b.keyName || a.clef != b.clef || a.transpose != b.transpose ||
@@ -686,6 +687,16 @@ AutoChordNotesMode effectiveChordNotesMode(const SheetLayout& layout, int bar)
     if (mode == AutoChordNotesMode::none && st.globalModus == SongModus::modeB && st.showNotationInModeB)
         mode = AutoChordNotesMode::root;
     return mode;
+}
+
+AppSettings sheetDrawnSettings(const AppSettings& settings)
+{
+    AppSettings drawn = withoutNextNote(settings);
+    const AppSettings& defaults = AppSettings::defaults();
+    drawn.zoomLevel = defaults.zoomLevel;
+    drawn.zoomFitMode = defaults.zoomFitMode;
+    drawn.subdivisionsPerBeat = defaults.subdivisionsPerBeat;
+    return drawn;
 }
 
 NoteRowContext noteRowContext(const SheetLayout& layout)

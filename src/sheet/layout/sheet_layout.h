@@ -174,8 +174,8 @@ public:
     // The same layout, worked out from the layout of the song before an edit: the lines that hold a
     // changed bar are laid out anew, and so is every line below them until one starts at the same
     // place from the same state (metre, bar numbers, chord reaching into it) as before; the others are
-    // taken over. Settings, print flag, extras, the song's own fields or its line starts that differ
-    // lay everything out anew.
+    // taken over. Settings as drawn (sheetDrawnSettings), print flag, extras, the song's own fields or
+    // its line starts that differ lay everything out anew.
     SheetLayout(const SheetLayout& before, std::shared_ptr<const Song> song, const AppSettings& settings, bool print,
                 const TextMetrics& metrics, const SheetLayoutExtras& extras = {});
     ~SheetLayout();
@@ -283,6 +283,13 @@ AutoChordNotesMode effectiveChordNotesMode(const SheetLayout& layout, int bar);
 
 // What a note row reads from the settings, the print flag and the song's key.
 NoteRowContext noteRowContext(const SheetLayout& layout);
+
+// The settings as every bar is drawn with them: the zoom (the workspace's business) and what steers
+// note entry (the next note's value, triplet entry, the entry grid) left at their defaults. The
+// note-entry keys change those at every press, and they show only in the bar with the compass
+// cursor and in the grid under the pointer, which follow them there; the lines' geometry never
+// reads them.
+AppSettings sheetDrawnSettings(const AppSettings& settings);
 
 // Lyrics zone of a line with that many verses: s × 1.3 + 8 + (verses − 1) × s × 1.3; 0 for none.
 double lyricsZoneHeightFor(int verses, double fontSize);

@@ -2,6 +2,7 @@
 #include "sheet/engrave/sheet_common.h"
 
 #include "model/chord_syntax.h"
+#include "sheet/layout/chord_row.h"
 #include "sheet/paint/bar_host.h"
 #include "sheet/engrave/beat_spacing.h"
 #include "sheet/paint/line_element.h"
@@ -280,6 +281,35 @@ void BarElement::place(const SheetLayout& layout, const TextMetrics& metrics)
     }
 }
 
+void BarElement::layoutGrid(double subdivisionsPerBeat)
+{
+    if (chordRow_)
+        chordRow_->gridStep = chordGridStep(subdivisionsPerBeat);
+    if (print_)
+        return;
+    const BarKey::Felder& f = key_.felder;
+    DotsRow dots;
+    dots.barBeats = f.barLength;
+    dots.subdivisionsPerBeat = subdivisionsPerBeat;
+    dots.leadingRepeat = f.bar->leadingRepeat || isRepeatStartSide(f.leadingBarline);
+    dots.sectionStart = f.labelAtLineStart;
+    dots.endRepeat = f.bar->endBarline == Barline::repeatEnd || f.bar->endBarline == Barline::repeatBoth;
+    dots.timeSig = f.timeSig;
+    dots.spacing = barBeatSpacing(*f.bar, f.barLength, !geo_.staffShown());
+    dots_ = gridDots(dots, std::max(0.0, geo_.inner.width() - 8.0), sheet_geometry::kDotsRow);
+}
+
+QRectF BarElement::regrid(double subdivisionsPerBeat)
+{
+    if (geo_.hidden || geo_.slotSpan == 0)
+        return {};
+    layoutGrid(subdivisionsPerBeat);
+    if (!staffHovered_)
+        return {};
+    releasePicture();
+    return hoverArea();
+}
+
 void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metrics)
 {
     noteRow_.reset();
@@ -349,17 +379,7 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
             a.x += geo_.inner.left() - geo_.rect.left();
         link_->beatAnchors(f.barIndex, anchors);
     }
-    if (!print_) {
-        DotsRow dots;
-        dots.barBeats = f.barLength;
-        dots.subdivisionsPerBeat = layout.settings().subdivisionsPerBeat;
-        dots.leadingRepeat = f.bar->leadingRepeat || isRepeatStartSide(f.leadingBarline);
-        dots.sectionStart = f.labelAtLineStart;
-        dots.endRepeat = f.bar->endBarline == Barline::repeatEnd || f.bar->endBarline == Barline::repeatBoth;
-        dots.timeSig = f.timeSig;
-        dots.spacing = barBeatSpacing(*f.bar, f.barLength, !geo_.staffShown());
-        dots_ = gridDots(dots, std::max(0.0, geo_.inner.width() - 8.0), sheet_geometry::kDotsRow);
-    }
+    layoutGrid(layout.settings().subdivisionsPerBeat);
     // The barline painter: over the content column on screen, over the chart bar's box in print.
     if (geo_.chartBar ? (geo_.endBarline != Barline::normal && geo_.endBarline != Barline::finalThin) ||
                             isRepeatStartSide(f.leadingBarline)

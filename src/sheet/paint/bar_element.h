@@ -67,6 +67,9 @@ public:
     QRectF paintedArea() const;
     // Takes the bar's current place; only a new size lays its rows out and records it again.
     void place(const SheetLayout& layout, const TextMetrics& metrics);
+    // Takes another entry grid: the chord row's snap and the grid drawn under the pointer. Returns
+    // the area to paint again (none while the pointer is elsewhere).
+    QRectF regrid(double subdivisionsPerBeat);
 
     void paint(QPainter& p, const QRectF& exposed) const override;
     QRectF pointerMoved(const QPointF& point) override;
@@ -116,6 +119,7 @@ private:
     // What the picture holds: the bar at its place, without the hover frames.
     void paintContent(QPainter& p) const;
     void layoutRows(const SheetLayout& layout, const TextMetrics& metrics);
+    void layoutGrid(double subdivisionsPerBeat);
     QRectF hoverArea() const;
     QRectF setHover(bool end, bool lead, bool staff);
 

@@ -210,6 +210,8 @@ BarKey barKeyFor(const SheetLayout& layout, const LineAssembly& assembly, const 
         f.cursorBeat = view.compassCursor->beat;
         f.cursorStep = view.compassCursor->step;
         f.cursorAccidental = view.compassCursorAccidental;
+        f.cursorNoteValue = layout.settings().activeNoteValue;
+        f.cursorTupletRatio = layout.settings().activeTupletRatio;
     }
     f.noteEditMode = view.noteEditMode;
     f.compassCursorShown = view.compassCursorShown;

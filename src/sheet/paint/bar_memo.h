@@ -103,6 +103,9 @@ struct BarKey {
         std::optional<double> cursorBeat;
         std::optional<int> cursorStep;
         std::optional<int> cursorAccidental;
+        // The note the compass cursor would place: the active value and triplet entry, in its bar.
+        double cursorNoteValue = 0.0;
+        int cursorTupletRatio = 1;
         bool noteEditMode = false;
         bool compassCursorShown = false;
         std::optional<NoteNameFlash> noteNameFlash;  // its bar is always this one

@@ -91,13 +91,12 @@ int PageElement::update(const Update& u)
     assembly_ = std::make_unique<LineAssembly>(*layout_, view_, displayBars_);
     built_ = 0;
 
-    // The zoom is the workspace's business: it draws every bar the same.
-    AppSettings drawn = u.settings;
-    drawn.zoomLevel = 1.0;
-    drawn.zoomFitMode = false;
-    const DrawnWith with{drawn, u.print, QvColors::aktiv().name, song.keySigSharps, song.keySigFlats, song.clef};
+    const DrawnWith with{sheetDrawnSettings(u.settings), u.print, QvColors::aktiv().name,
+                         song.keySigSharps, song.keySigFlats, song.clef};
     changed_.clear();
     changedAll_ = drawnWith_ != with;
+    const bool regrid = gridSubdivisions_ != u.settings.subdivisionsPerBeat;
+    gridSubdivisions_ = u.settings.subdivisionsPerBeat;
     const int count = layout_->lineCount();
     std::erase_if(lines_, [count](const std::unique_ptr<LineElement>& line) { return line->index() >= count; });
     dropFarLines();
@@ -114,8 +113,14 @@ int PageElement::update(const Update& u)
         freeTextAnchors_ = u.print ? std::vector<std::pair<QPointF, QPointF>>{} : u.view.freeTextAnchors;
         return built_;
     }
-    for (auto& line : lines_)
+    for (auto& line : lines_) {
         built_ += line->update(layout_, *assembly_, view_, host_, metrics_);
+        if (regrid)
+            for (const auto& bar : line->bars())
+                if (bar)
+                    if (const QRectF shown = bar->regrid(gridSubdivisions_); !shown.isEmpty())
+                        changed_.push_back(shown);
+    }
     if (chordRowHoverBar_)
         if (BarElement* lit = elementOf(*chordRowHoverBar_))
             lit->setChordRowHoverLook(true);

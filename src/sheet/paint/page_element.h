@@ -104,6 +104,8 @@ private:
     const TextMetrics& metrics_;
     std::shared_ptr<const SheetLayout> layout_;
     std::optional<DrawnWith> drawnWith_;
+    // The entry grid the bars' grids are drawn with (it plays no part in DrawnWith).
+    double gridSubdivisions_ = AppSettings::defaults().subdivisionsPerBeat;
     DisplayBarMemo displayBars_;
     // What the last update was made with: the lines built later read the same.
     SheetViewState view_;

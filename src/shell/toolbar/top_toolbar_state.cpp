@@ -39,9 +39,18 @@ QvTopToolbarState::QvTopToolbarState(Scheduler& scheduler, TopToolbarShared shar
                   scrollToEdge(scrollForward_, nachfahrt_ + 1);
           })
 {
-    // The settings (every change, the language too), the engine's transport flags and the MIDI
-    // input's mode are shared by every tab.
-    listenTo(sharedListeners_, shared_.settings);
+    // The settings (every change the bar shows, the language too), the engine's transport flags and
+    // the MIDI input's mode are shared by every tab.
+    if (shared_.settings) {
+        shownSettings_ = withoutNextNote(shared_.settings->settings());
+        sharedListeners_.push_back(connect(shared_.settings, &Observable::changed, this, [this] {
+            AppSettings shown = withoutNextNote(shared_.settings->settings());
+            if (shown == shownSettings_)
+                return;
+            shownSettings_ = std::move(shown);
+            rebuildIfMounted();
+        }));
+    }
     listenTo(sharedListeners_, shared_.engine);
     listenTo(sharedListeners_, shared_.midi);
 }

@@ -3,6 +3,7 @@
 #include "base/animation.h"
 #include "base/scheduler.h"
 #include "base/value.h"
+#include "settings/app_settings.h"
 #include "shell/tab_leiste_messung.h"
 #include "shell/toolbar/top_toolbar_items.h"
 
@@ -93,6 +94,8 @@ private:
     bool disposed_ = false;
     std::vector<QMetaObject::Connection> tabListeners_;
     std::vector<QMetaObject::Connection> sharedListeners_;
+    // The settings as the bar last heard of them, but for what it does not show.
+    AppSettings shownSettings_;
     double scrollFrom_ = 0.0;
     double scrollTarget_ = 0.0;
     bool scrollForward_ = false;

@@ -366,6 +366,76 @@ TEST_F(BarMemoPage, ChordNotesModeShowsNoNotesAndKeepsItsCopy)
     EXPECT_EQ(show(song, view), 0);
 }
 
+TEST_F(BarMemoPage, NoteEntryKeysRepaintOnlyTheCursorsBarOrTheGridUnderThePointer)
+{
+    // Mode B in note-edit mode, the compass cursor in bar 2. A value key (the next note's value), the
+    // triplet key and a grid change alter settings that every bar was drawn with before: each rebuilt
+    // every bar and repainted the whole sheet, and laid out every line again.
+    const Song song = formSong("n n n n n n n n");
+    SheetViewState view;
+    view.noteEditMode = true;
+    view.compassCursorShown = true;
+    view.compassCursor = CompassCursor{2, 1.0, 3};
+    AppSettings settings = AppSettings::defaults();
+    settings.globalModus = SongModus::modeB;
+    song_ = std::make_shared<const Song>(song);
+    const auto showWith = [&](const AppSettings& s) {
+        PageElement::Update u;
+        u.song = song_;
+        u.settings = s;
+        u.view = view;
+        u.host = &host_;
+        return page_.update(u);
+    };
+    showWith(settings);
+    // The pointer rests on bar 5's staff, which shows the entry grid.
+    const std::shared_ptr<BarElement>& hovered = page_.line(1)->bars().at(1);
+    ASSERT_EQ(hovered->key().felder.barIndex, 5);
+    hovered->pointerMoved(hovered->geometry().staff.center());
+    ASSERT_TRUE(hovered->staffHovered());
+
+    const auto repainted = [&] {
+        QRegion r;
+        for (const QRectF& a : page_.changedAreas())
+            r += a.toAlignedRect();
+        return r;
+    };
+    // The bar's column through its line, with the reach of its barlines and hover looks.
+    const auto column = [&](int bar) {
+        const QRectF b = page_.barElement(bar)->rect();
+        const QRectF line = page_.line(bar / 4)->rect();
+        return QRegion(QRectF(b.left() - 12.0, line.top() - 40.0, b.width() + 24.0, line.height() + 80.0).toAlignedRect());
+    };
+    struct Case {
+        const char* name;
+        std::function<void(AppSettings&)> change;
+        std::set<int> rebuilt;
+        int inside;  // the bar whose column holds every repainted area
+    };
+    const std::vector<Case> cases{
+        {"value key", [](AppSettings& s) { s.activeNoteValue = 0.5; }, {2}, 2},
+        {"triplet key", [](AppSettings& s) { s.activeTupletRatio = 3; }, {2}, 2},
+        {"grid", [](AppSettings& s) { s.subdivisionsPerBeat = 4.0; }, {}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = elements();
+        c.change(settings);
+        showWith(settings);
+        EXPECT_FALSE(page_.changedAll());
+        EXPECT_EQ(page_.layout().linesLaidOut(), 0);
+        EXPECT_EQ(rebuilt(before, elements()), c.rebuilt);
+        const QRegion area = repainted();
+        EXPECT_FALSE(area.isEmpty());
+        EXPECT_TRUE(column(c.inside).contains(area.boundingRect())) << area.boundingRect().x() << ","
+                                                                    << area.boundingRect().y();
+    }
+    // The cursor's bar draws the note the cursor would place now; the hovered bar its new grid.
+    EXPECT_EQ(page_.barElement(2)->key().felder.cursorNoteValue, 0.5);
+    EXPECT_EQ(page_.barElement(2)->key().felder.cursorTupletRatio, 3);
+    EXPECT_EQ(page_.barElement(5)->chordRow()->gridStep, 0.25);
+}
+
 TEST_F(BarMemoPage, AKeptBarKeepsItsPicture)
 {
     show(formSong("c=C c=F c=G c=C c=Am c=Dm c=G c=C"));
