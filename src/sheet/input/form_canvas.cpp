@@ -199,12 +199,19 @@ void FormCanvas::hover(QPointF local)
     case Tool::none: break;
     }
     hoverSection(tool() == Tool::none ? sectionLabelAt(local) : std::nullopt);
+    std::optional<VoltaPair> volta;
+    QPointF inStrip;
+    if (tool() == Tool::none)
+        if (std::optional<VoltaStrip> strip = voltaStripAt(local, &inStrip); strip && strip->hover(inStrip))
+            volta = strip->hoverPair();
+    page_.songForm().handleVoltaHover(volta);
 }
 
 void FormCanvas::leave()
 {
     if (pressed_ != Pressed::label)
         hoverSection(std::nullopt);
+    page_.songForm().handleVoltaHover(std::nullopt);
 }
 
 void FormCanvas::hoverSection(std::optional<int> bar)

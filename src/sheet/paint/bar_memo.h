@@ -3,10 +3,12 @@
 #include "audio/chord_voicing_table.h"
 #include "model/bar.h"
 #include "model/marker_kind.h"
+#include "model/volta.h"
 #include "sheet/layout/chord_continuation.h"
 #include "sheet/layout/display_bar_memo.h"
 #include "sheet/state/note_entry_marks.h"
 #include "sheet/engrave/notes_row.h"
+#include "sheet/paint/volta_strip.h"
 
 #include <QPointF>
 #include <QString>
@@ -67,6 +69,14 @@ struct SheetViewState {
     std::optional<QString> editingFreeText;
     // The dashed lines from linked texts to their bars: (bar's top-left corner, text's anchor point).
     std::vector<std::pair<QPointF, QPointF>> freeTextAnchors;
+    // The looks of the volta strips (drawn by the page over the lines): the selected group, the
+    // group whose resize was refused, the one under the pointer, the bracket being dragged out while
+    // a volta is placed and the first ending placed so far, shown until the second one is.
+    std::optional<VoltaPair> selectedVolta;
+    std::optional<VoltaPair> rejectedVolta;
+    std::optional<VoltaPair> hoveredVolta;
+    std::optional<VoltaPreviewSpan> voltaPreview;
+    std::optional<VoltaPair> provisionalVolta;
 };
 
 bool gleicheFortsetzung(const std::optional<ChordContinuation>& p, const std::optional<ChordContinuation>& q);

@@ -2,6 +2,7 @@
 
 #include "shell/note_edit_mode_controller.h"
 #include "sheet/state/page_sheet.h"
+#include "sheet/state/song_form_ops.h"
 #include "sheet/state/tuplet_buildup.h"
 
 void PageBarHost::onStaffHoverChanged(int bar, bool inside) { page_.melody().setStaffHovered(bar, inside); }
@@ -42,5 +43,13 @@ SheetViewState sheetViewStateOf(const PageSheetState& page, bool chordNotesMode,
     v.editingFreeText = page.freeText().editingFreeTextId;
     for (const FreeTextAnchor& a : page.freeTextOps().buildFreeTextAnchors())
         v.freeTextAnchors.emplace_back(a.barTopLeft, a.boxAnchor);
+    v.selectedVolta = sel.selectedVolta;
+    v.rejectedVolta = page.placing().rejectedVolta;
+    v.hoveredVolta = page.placing().hoveredVolta;
+    if (const std::optional<VoltaPreview> preview = page.songForm().voltaPreviewSpan())
+        v.voltaPreview = VoltaPreviewSpan{preview->first, preview->last, preview->ending};
+    // The pairs in effect are the song's, and after them the first ending placed so far.
+    if (std::vector<VoltaPair> pairs = page.songForm().effectiveVoltaPairs(); pairs.size() > page.song().voltaPairs.size())
+        v.provisionalVolta = std::move(pairs.back());
     return v;
 }

@@ -79,6 +79,11 @@ int PageElement::update(const Update& u)
     }
 
     SheetLayoutExtras extras = u.extras;
+    // A line keeps its volta strip while a bracket is dragged out there or waits for its second ending.
+    if (const auto& preview = u.view.voltaPreview; preview && !u.print)
+        extras.extraVoltaSpans.emplace_back(preview->firstBar, preview->lastBar);
+    if (const auto& provisional = u.view.provisionalVolta; provisional && !provisional->endings.empty() && !u.print)
+        extras.extraVoltaSpans.emplace_back(provisional->endings.front().firstBar, provisional->endings.front().lastBar);
     if (u.song)
         extras.printTitleBlockOffsetY =
             title_block::offsetY(metrics_, *u.song, u.settings, u.print,
@@ -86,6 +91,9 @@ int PageElement::update(const Update& u)
     layout_ = std::make_shared<const SheetLayout>(*layout_, u.song, u.settings, u.print, metrics_, extras);
     const Song& song = layout_->song();
     rect_ = QRectF(0.0, 0.0, sheet_geometry::kSheetWidth, layout_->heightPx());
+    // The strips' looks are painted over the lines, apart from the bars: where they changed, the
+    // bands of the lines they touch are painted again.
+    const std::vector<std::pair<int, int>> voltaLooks = sheet_overlays::voltaLookChanges(view_, u.view);
     view_ = u.view;
     host_ = u.host;
     assembly_ = std::make_unique<LineAssembly>(*layout_, view_, displayBars_);
@@ -139,6 +147,9 @@ int PageElement::update(const Update& u)
             for (const auto& [bar, box] : *list)
                 changed_.push_back(free_text_boxes::anchorArea(bar, box));
     freeTextAnchors_ = std::move(anchors);
+    for (const auto* layout : {layoutBefore.get(), layout_.get()})
+        for (const QRectF& band : sheet_overlays::voltaBandsOf(*layout, voltaLooks))
+            changed_.push_back(band);
 
     // A bar's column runs through its whole line: the bar-number strip above and the lyrics and
     // jump texts below it belong to the bar.
@@ -377,7 +388,7 @@ void PageElement::paint(QPainter& p, const QRectF& exposed) const
     const auto [first, last] = layout_->linesBetween(exposed.top(), exposed.bottom(), 40.0);
     for (int l = first; l < last; ++l)
         ensureLine(l).paint(p, exposed);
-    sheet_overlays::paint(p, exposed, *layout_, lines_, metrics_);
+    sheet_overlays::paint(p, exposed, *layout_, lines_, metrics_, view_);
     for (const auto& [bar, box] : freeTextAnchors_)
         if (free_text_boxes::anchorArea(bar, box).intersects(exposed))
             free_text_boxes::paintAnchor(p, bar, box);

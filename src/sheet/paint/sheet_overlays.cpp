@@ -214,8 +214,53 @@ std::optional<section_labels::AnchorLine> sectionAnchorOf(const SheetLayout& lay
     return anchor;
 }
 
+std::vector<QRectF> voltaBandsOf(const SheetLayout& layout, const std::vector<std::pair<int, int>>& ranges)
+{
+    std::vector<QRectF> out;
+    if (ranges.empty())
+        return out;
+    for (int l = 0; l < layout.lineCount(); ++l) {
+        const LineGeometry& g = layout.line(l);
+        if (!g.hasVolta || g.barCount == 0 || g.barLefts.empty())
+            continue;
+        const int last = g.firstBar + g.barCount - 1;
+        if (std::none_of(ranges.begin(), ranges.end(),
+                         [&](const auto& r) { return r.first <= last && g.firstBar <= r.second; }))
+            continue;
+        out.emplace_back(QRectF(g.barAreaLeft(), g.top + g.markerHeight, g.barLefts.back(), VoltaStrip::kHeight)
+                             .adjusted(-2.0, -6.0, 2.0, 2.0));
+    }
+    return out;
+}
+
+std::vector<std::pair<int, int>> voltaLookChanges(const SheetViewState& was, const SheetViewState& now)
+{
+    std::vector<std::pair<int, int>> out;
+    const auto span = [&out](const std::optional<VoltaPair>& pair) {
+        if (!pair)
+            return;
+        for (const VoltaEnding& e : pair->endings) {
+            out.emplace_back(std::min(e.firstBar, e.lastBar), std::max(e.firstBar, e.lastBar));
+            if (e.firstBar2 && e.lastBar2)
+                out.emplace_back(std::min(*e.firstBar2, *e.lastBar2), std::max(*e.firstBar2, *e.lastBar2));
+        }
+    };
+    for (const auto member : {&SheetViewState::selectedVolta, &SheetViewState::rejectedVolta,
+                              &SheetViewState::hoveredVolta, &SheetViewState::provisionalVolta})
+        if (was.*member != now.*member) {
+            span(was.*member);
+            span(now.*member);
+        }
+    if (was.voltaPreview != now.voltaPreview)
+        for (const auto& preview : {was.voltaPreview, now.voltaPreview})
+            if (preview)
+                out.emplace_back(preview->firstBar, preview->lastBar);
+    return out;
+}
+
 void paint(QPainter& p, const QRectF& exposed, const SheetLayout& layout,
-           const std::vector<std::unique_ptr<LineElement>>& lines, const TextMetrics& metrics)
+           const std::vector<std::unique_ptr<LineElement>>& lines, const TextMetrics& metrics,
+           const SheetViewState& view)
 {
     const Song& song = layout.song();
     const bool print = layout.print();
@@ -244,13 +289,21 @@ void paint(QPainter& p, const QRectF& exposed, const SheetLayout& layout,
             std::vector<BarPtr> bars;
             for (int i = 0; i < g.barCount; ++i)
                 bars.push_back(element->lineBar(i));
-            const VoltaStrip strip(VoltaStrip::Input{.voltaPairs = song.voltaPairs,
-                                                     .firstBarIndex = g.firstBar,
-                                                     .barCount = g.barCount,
-                                                     .barLefts = g.barLefts,
-                                                     .bars = std::move(bars),
-                                                     .print = print},
-                                   {});
+            std::vector<VoltaPair> pairs = song.voltaPairs;
+            if (view.provisionalVolta && !print)
+                pairs.push_back(*view.provisionalVolta);
+            VoltaStrip strip(VoltaStrip::Input{.voltaPairs = std::move(pairs),
+                                               .firstBarIndex = g.firstBar,
+                                               .barCount = g.barCount,
+                                               .barLefts = g.barLefts,
+                                               .bars = std::move(bars),
+                                               .selectedVolta = view.selectedVolta,
+                                               .rejectedVolta = view.rejectedVolta,
+                                               .previewSpan = view.voltaPreview,
+                                               .print = print},
+                             {});
+            if (view.hoveredVolta)
+                strip.showHovered(*view.hoveredVolta);
             p.save();
             p.translate(g.barAreaLeft(), g.top + g.markerHeight);
             strip.paint(p);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/text_metrics.h"
+#include "sheet/paint/bar_memo.h"
 #include "sheet/layout/cross_bar_ties.h"
 #include "sheet/layout/print_ref_lines.h"
 #include "sheet/layout/section_labels.h"
@@ -51,8 +52,15 @@ std::optional<int> sectionLabelAt(const SheetLayout& layout, const TextMetrics& 
 std::optional<section_labels::AnchorLine> sectionAnchorOf(const SheetLayout& layout, const TextMetrics& metrics,
                                                           int bar);
 
-// Paints the overlays that reach into the exposed area.
+// The volta strip bands, in sheet coordinates, of the lines that show any bar of the ranges, with
+// room for the ending labels that rise above the band.
+std::vector<QRectF> voltaBandsOf(const SheetLayout& layout, const std::vector<std::pair<int, int>>& ranges);
+// The bar ranges whose volta look differs between two views.
+std::vector<std::pair<int, int>> voltaLookChanges(const SheetViewState& was, const SheetViewState& now);
+
+// Paints the overlays that reach into the exposed area; the view gives the volta strips their looks.
 void paint(QPainter& p, const QRectF& exposed, const SheetLayout& layout,
-           const std::vector<std::unique_ptr<LineElement>>& lines, const TextMetrics& metrics);
+           const std::vector<std::unique_ptr<LineElement>>& lines, const TextMetrics& metrics,
+           const SheetViewState& view);
 
 }  // namespace sheet_overlays

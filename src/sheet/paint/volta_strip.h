@@ -106,6 +106,12 @@ public:
     // Pointer hover over the strip; true when the look changed.
     bool hover(QPointF local);
     bool leave();
+    // Shows the group hovered as the page remembers it, for a strip built only to be painted.
+    void showHovered(const VoltaPair& pair)
+    {
+        hoverZone_ = VoltaHoverZone::move;
+        hoverPair_ = pair;
+    }
     VoltaHoverZone hoverZone() const { return hoverZone_; }
     const std::optional<VoltaPair>& hoverPair() const { return hoverPair_; }
 

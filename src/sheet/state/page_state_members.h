@@ -119,6 +119,8 @@ struct PlacingState {
     std::optional<QString> voltaStatusText;
     // The group whose last resize was refused.
     std::optional<VoltaPair> rejectedVolta;
+    // The group whose bracket is under the pointer.
+    std::optional<VoltaPair> hoveredVolta;
 };
 
 // Taps and clicks on the sheet outside chords and notes.

@@ -732,6 +732,12 @@ void SongFormOps::handleSectionDrag(int a, QPointF delta, const std::vector<doub
     });
 }
 
+void SongFormOps::handleVoltaHover(const std::optional<VoltaPair>& pair)
+{
+    if (page_.placing_.hoveredVolta != pair)
+        page_.setState([&] { page_.placing_.hoveredVolta = pair; });
+}
+
 void SongFormOps::handleSectionHoverChange(int bar, bool hovering)
 {
     std::optional<int>& hovered = page_.placing_.hoveredSection;

@@ -83,6 +83,8 @@ public:
     void voltaDragToBar(std::optional<int> bar);
     std::optional<int> effectiveEndBar(QPointF local, int start) const;
     void handleVoltaDelete(const VoltaPair& pair);
+    // The group whose bracket is under the pointer (none: no bracket).
+    void handleVoltaHover(const std::optional<VoltaPair>& pair);
     void handleVoltaResizeBegin();
     std::optional<VoltaPair> handleVoltaChanged(const VoltaPair& current, const VoltaPair& proposed);
     void handleVoltaResizeEnd();
