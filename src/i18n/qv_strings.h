@@ -31,6 +31,7 @@ enum class BarRepeatBlock;
 enum class ArrangementIssueKind;
 enum class VrnProblem;
 enum class FileProblem;
+enum class MusicXmlProblem;
 
 // One fixed text in its four languages, as listed in the catalogue tables; lets tests walk every
 // fixed accessor without naming each.

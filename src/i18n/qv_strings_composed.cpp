@@ -1,6 +1,7 @@
 #include "i18n/qv_strings.h"
 
 #include "model/file_problem.h"
+#include "model/musicxml_problem.h"
 #include "model/vrn_file.h"
 #include "settings/app_settings.h"
 
@@ -134,6 +135,60 @@ QString QvStrings::fileProblem(FileProblem problem, int osCode) const
         break;
     }
     return text + u": "_s + reason;
+}
+
+QString QvStrings::musicXmlProblem(MusicXmlProblem problem, const QString& subject) const
+{
+    const QString n = q(subject);
+    switch (problem) {
+    case MusicXmlProblem::notMxl:
+        return pick(u"Die Datei ist keine gültige .mxl-Datei", u"The file is not a valid .mxl file",
+                    u"El archivo no es un archivo .mxl válido", u"Il file non è un file .mxl valido");
+    case MusicXmlProblem::mxlUnavailable:
+        return pick(u".mxl-Dateien lassen sich auf diesem System nicht lesen", u".mxl files cannot be read on this system",
+                    u"Los archivos .mxl no se pueden leer en este sistema",
+                    u"I file .mxl non si possono leggere su questo sistema");
+    case MusicXmlProblem::entryOutside:
+        return n + pick(u" liegt außerhalb der .mxl", u" lies outside the .mxl", u" está fuera del .mxl",
+                        u" si trova fuori dal .mxl");
+    case MusicXmlProblem::entryEncrypted:
+        return n + pick(u" ist verschlüsselt", u" is encrypted", u" está cifrado", u" è cifrato");
+    case MusicXmlProblem::entryTooLarge:
+        return n + pick(u" ist größer als 64 MiB", u" is larger than 64 MiB", u" ocupa más de 64 MiB",
+                        u" supera i 64 MiB");
+    case MusicXmlProblem::entryLargerThanStated:
+        return n + pick(u" ist größer, als die .mxl angibt", u" is larger than the .mxl states",
+                        u" es más grande de lo que indica el .mxl", u" è più grande di quanto indica il .mxl");
+    case MusicXmlProblem::noScore:
+        return pick(u"Keine MusicXML-Partitur in der .mxl gefunden", u"No MusicXML score found in the .mxl",
+                    u"No se encontró ninguna partitura MusicXML en el .mxl", u"Nessuna partitura MusicXML nel .mxl");
+    case MusicXmlProblem::scoreMissing:
+        return n + pick(u" fehlt in der .mxl", u" is missing from the .mxl", u" falta en el .mxl", u" manca nel .mxl");
+    case MusicXmlProblem::scoreNotUtf8:
+        return pick(u"Die Partitur in der .mxl ist kein UTF-8", u"The score in the .mxl is not UTF-8",
+                    u"La partitura del .mxl no está en UTF-8", u"La partitura nel .mxl non è in UTF-8");
+    case MusicXmlProblem::notXml:
+        return pick(u"Die Datei ist kein gültiges XML", u"The file is not valid XML", u"El archivo no es XML válido",
+                    u"Il file non è XML valido");
+    case MusicXmlProblem::tooManyElements:
+        return pick(u"Zu viele Elemente für ein Leadsheet (mehr als ", u"Too many elements for a lead sheet (more than ",
+                    u"Demasiados elementos para un lead sheet (más de ", u"Troppi elementi per un lead sheet (più di ") +
+               subject + u')';
+    case MusicXmlProblem::tooManyMeasures:
+        return pick(u"Zu viele Takte für ein Leadsheet (mehr als ", u"Too many bars for a lead sheet (more than ",
+                    u"Demasiados compases para un lead sheet (más de ", u"Troppe battute per un lead sheet (più di ") +
+               subject + u')';
+    case MusicXmlProblem::notPartwise:
+        return pick(u"Nicht unterstützt: erwartet <score-partwise>, gefunden <",
+                    u"Not supported: expected <score-partwise>, found <",
+                    u"No compatible: se esperaba <score-partwise>, se encontró <",
+                    u"Non supportato: atteso <score-partwise>, trovato <") +
+               subject + u'>';
+    case MusicXmlProblem::noPart:
+        return pick(u"MusicXML ohne <part>: nichts zu lesen", u"MusicXML without <part>: nothing to read",
+                    u"MusicXML sin <part>: nada que leer", u"MusicXML senza <part>: niente da leggere");
+    }
+    return {};
 }
 
 QString QvStrings::songFileProblem(const QString& name, VrnProblem problem) const

@@ -92,10 +92,11 @@ QByteArray mxlEntpacken(const QByteArray& bytes)
     const MxlArchive archive(bytes);
     const std::optional<QString> name = partiturName(archive);
     if (!name)
-        throw MusicXmlFormatError(QStringLiteral("keine MusicXML-Partitur in der .mxl gefunden"));
+        throw MusicXmlFormatError(MusicXmlProblem::noScore, QStringLiteral("keine MusicXML-Partitur in der .mxl gefunden"));
     const MxlArchive::Entry* entry = archive.find(*name);
     if (!entry || !entry->isFile)
-        throw MusicXmlFormatError(QStringLiteral("„") + *name + QStringLiteral("\" fehlt in der .mxl"));
+        throw MusicXmlFormatError(MusicXmlProblem::scoreMissing,
+                                  QStringLiteral("„") + *name + QStringLiteral("\" fehlt in der .mxl"), *name);
     return alsText(archive.read(*entry));
 }
 
@@ -133,7 +134,7 @@ QByteArray alsText(const QByteArray& bytes)
     if (text.size() > 2 && text.startsWith("\xEF\xBB\xBF"))
         text.remove(0, 3);
     if (!isStrictUtf8(text))
-        throw MusicXmlFormatError(QStringLiteral("Partitur in der .mxl ist nicht UTF-8"));
+        throw MusicXmlFormatError(MusicXmlProblem::scoreNotUtf8, QStringLiteral("Partitur in der .mxl ist nicht UTF-8"));
     return text;
 }
 

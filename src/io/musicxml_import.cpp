@@ -235,7 +235,9 @@ DocumentFinds walkDocument(pugi::xml_node root)
     root.traverse(walker);
     if (walker.tooManyMeasures)
         throw MusicXmlFormatError(
-            QStringLiteral("Zu viele Takte für ein Leadsheet (mehr als %1).").arg(MusicXmlImport::kMaxMeasures));
+            MusicXmlProblem::tooManyMeasures,
+            QStringLiteral("Zu viele Takte für ein Leadsheet (mehr als %1).").arg(MusicXmlImport::kMaxMeasures),
+            QString::number(MusicXmlImport::kMaxMeasures));
     return std::move(walker.finds);
 }
 
@@ -276,24 +278,30 @@ Song MusicXmlImport::decode(QByteArray utf8)
     // A text shorter than the cap cannot hold more signs than it has bytes: only long texts are counted.
     if (utf8.size() > kMaxMarkup && markupCount(utf8) > kMaxMarkup)
         throw MusicXmlFormatError(
+            MusicXmlProblem::tooManyElements,
             QStringLiteral("Ungültige MusicXML-Datei: zu viele Elemente für ein Leadsheet (mehr als %1)")
-                .arg(kMaxMarkup));
+                .arg(kMaxMarkup),
+            QString::number(kMaxMarkup));
     pugi::xml_document doc;
     // No document type is processed: entities of an internal subset stay unexpanded text, and nothing
     // external is ever fetched.
     const pugi::xml_parse_result parsed = doc.load_buffer_inplace(
         utf8.data(), static_cast<size_t>(utf8.size()), rd::kParseOptions, pugi::encoding_utf8);
-    if (!parsed)
-        throw MusicXmlFormatError(QStringLiteral("Ungültige MusicXML-Datei (kein XML): ") +
-                                  QString::fromUtf8(parsed.description()) +
-                                  QStringLiteral(" (Zeichen %1)").arg(parsed.offset));
+    if (!parsed) {
+        const QString reason =
+            QString::fromUtf8(parsed.description()) + QStringLiteral(" (Zeichen %1)").arg(parsed.offset);
+        throw MusicXmlFormatError(MusicXmlProblem::notXml, QStringLiteral("Ungültige MusicXML-Datei (kein XML): ") + reason,
+                                  {}, reason);
+    }
     const pugi::xml_node root = doc.document_element();
     if (!rd::hasLocalName(root, "score-partwise"))
-        throw MusicXmlFormatError(QStringLiteral("Nicht unterstützt: erwartet <score-partwise>, gefunden <") +
-                                  rd::localName(root) + QStringLiteral("> (score-timewise wird nicht gelesen)."));
+        throw MusicXmlFormatError(MusicXmlProblem::notPartwise,
+                                  QStringLiteral("Nicht unterstützt: erwartet <score-partwise>, gefunden <") +
+                                      rd::localName(root) + QStringLiteral("> (score-timewise wird nicht gelesen)."),
+                                  rd::localName(root));
     const DocumentFinds finds = walkDocument(root);
     if (finds.parts.empty())
-        throw MusicXmlFormatError(QStringLiteral("MusicXML ohne <part>: nichts zu lesen."));
+        throw MusicXmlFormatError(MusicXmlProblem::noPart, QStringLiteral("MusicXML ohne <part>: nichts zu lesen."));
     // The chord symbols decide which part is the lead sheet: the first that has any, else the first.
     const auto withChords =
         std::find_if(finds.parts.begin(), finds.parts.end(), [](const PartFinds& p) { return p.hasHarmony; });

@@ -14,8 +14,9 @@ namespace {
 
 [[noreturn]] void unreadable(const QString& reason)
 {
-    throw MusicXmlFormatError(QStringLiteral("keine gültige .mxl-Datei (ZIP nicht lesbar: ") + reason +
-                              u')');
+    throw MusicXmlFormatError(MusicXmlProblem::notMxl,
+                              QStringLiteral("keine gültige .mxl-Datei (ZIP nicht lesbar: ") + reason + u')', {},
+                              reason);
 }
 
 // libzip's functions; the archive is only made once they are there.
@@ -24,7 +25,8 @@ const ZipApi& zipLib()
     QString error;
     if (const ZipApi* api = zipApi(&error))
         return *api;
-    throw MusicXmlFormatError(QStringLiteral(".mxl-Dateien sind hier nicht lesbar (") + error + u')');
+    throw MusicXmlFormatError(MusicXmlProblem::mxlUnavailable,
+                              QStringLiteral(".mxl-Dateien sind hier nicht lesbar (") + error + u')', {}, error);
 }
 
 QString zipErrorText(zip_error_t* error)
@@ -87,7 +89,8 @@ MxlArchive::MxlArchive(const QByteArray& bytes) : bytes_(bytes)
         if (leavesRoot(entry.name)) {
             zipLib().zip_discard(archive_);
             archive_ = nullptr;
-            throw MusicXmlFormatError(quoted(entry.name) + QStringLiteral(" liegt außerhalb der .mxl"));
+            throw MusicXmlFormatError(MusicXmlProblem::entryOutside,
+                                      quoted(entry.name) + QStringLiteral(" liegt außerhalb der .mxl"), entry.name);
         }
         entries_.push_back(std::move(entry));
     }
@@ -115,11 +118,13 @@ QByteArray MxlArchive::read(const Entry& entry) const
     if (zipLib().zip_stat_index(archive_, entry.index, 0, &stat) != 0)
         unreadable(QString::fromUtf8(zipLib().zip_strerror(archive_)));
     if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
-        throw MusicXmlFormatError(quoted(entry.name) + QStringLiteral(" ist verschlüsselt"));
-    const QString tooLarge = quoted(entry.name) + QStringLiteral(" ist größer als 64 MiB");
+        throw MusicXmlFormatError(MusicXmlProblem::entryEncrypted, quoted(entry.name) + QStringLiteral(" ist verschlüsselt"),
+                                  entry.name);
+    const MusicXmlFormatError tooLarge(MusicXmlProblem::entryTooLarge,
+                                       quoted(entry.name) + QStringLiteral(" ist größer als 64 MiB"), entry.name);
     const bool declared = (stat.valid & ZIP_STAT_SIZE) != 0;
     if (declared && stat.size > static_cast<zip_uint64_t>(kMaxEntryBytes))
-        throw MusicXmlFormatError(tooLarge);
+        throw tooLarge;
     // The declared size is a claim: inflating stops one byte past it, or past the cap, whichever
     // comes first, so an entry that lies costs no more than what it claimed.
     const qint64 limit = declared ? static_cast<qint64>(stat.size) : kMaxEntryBytes;
@@ -143,8 +148,11 @@ QByteArray MxlArchive::read(const Entry& entry) const
         out.append(chunk.data(), static_cast<qsizetype>(n));
         if (out.size() > limit) {
             zipLib().zip_fclose(file);
-            throw MusicXmlFormatError(declared ? quoted(entry.name) + QStringLiteral(" ist größer, als die .mxl angibt")
-                                               : tooLarge);
+            if (!declared)
+                throw tooLarge;
+            throw MusicXmlFormatError(MusicXmlProblem::entryLargerThanStated,
+                                      quoted(entry.name) + QStringLiteral(" ist größer, als die .mxl angibt"),
+                                      entry.name);
         }
     }
     zipLib().zip_fclose(file);

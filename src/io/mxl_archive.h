@@ -12,7 +12,7 @@ struct zip;
 // is distrusted: the entry count is capped, names that leave the archive's root are refused when the
 // archive opens, and an entry is inflated only up to the size it declares, at most kMaxEntryBytes,
 // counted as the bytes come out: one that inflates to more is refused at the first byte too many.
-// Errors are MusicXmlFormatError with a German text.
+// Errors are MusicXmlFormatError: what went wrong, the entry it concerns and libzip's reason.
 class MxlArchive {
 public:
     static constexpr qint64 kMaxEntryBytes = qint64{64} << 20;

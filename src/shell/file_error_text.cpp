@@ -2,6 +2,7 @@
 
 #include "i18n/qv_strings.h"
 #include "io/file_error.h"
+#include "io/musicxml_error.h"
 
 #include <QDebug>
 
@@ -25,4 +26,10 @@ QString fileReadErrorDetail(const QvStrings& strings, const FileSystemError& err
 {
     log(error);
     return strings.fileProblem(error.problem());
+}
+
+QString musicXmlErrorDetail(const QvStrings& strings, const MusicXmlFormatError& error)
+{
+    qWarning().noquote() << QStringLiteral("[MusicXML] ") + error.message();
+    return strings.musicXmlProblem(error.problem(), error.subject());
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 class FileSystemError;
+class MusicXmlFormatError;
 class QvStrings;
 
 // The user's words for a failed file operation, in the interface language; the system's own account
@@ -14,3 +15,7 @@ QString fileSaveErrorDetail(const QvStrings& strings, const FileSystemError& err
 
 // The detail of "Error while reading: …": what failed, without the path or the system's reason.
 QString fileReadErrorDetail(const QvStrings& strings, const FileSystemError& error);
+
+// The detail of "Invalid file: …": what is wrong with the MusicXML or MXL file, without the library's
+// reason, which goes to the log.
+QString musicXmlErrorDetail(const QvStrings& strings, const MusicXmlFormatError& error);

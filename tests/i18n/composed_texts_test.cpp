@@ -10,6 +10,7 @@
 #include "i18n/qv_strings.h"
 #include "i18n/text_checks.h"
 #include "model/file_problem.h"
+#include "model/musicxml_problem.h"
 #include "model/vrn_file.h"
 #include "settings/app_settings.h"
 
@@ -71,6 +72,31 @@ TEST(ComposedTexts, AFailedFileOperationAndItsReasonAreNamedInEveryLanguage)
         {"not text", [](const QvStrings& s) { return s.fileProblem(FileProblem::notText); },
          u"Die Datei ist kein UTF-8-Text"_s, u"The file is not UTF-8 text"_s, u"El archivo no es texto UTF-8"_s,
          u"Il file non è testo UTF-8"_s},
+    });
+}
+
+// A broken MusicXML or MXL file is told in the program's words; the libraries' reasons stay out.
+TEST(ComposedTexts, ABrokenMusicXmlFileIsNamedWithWhatIsWrong)
+{
+    expectRows({
+        {"no archive", [](const QvStrings& s) { return s.musicXmlProblem(MusicXmlProblem::notMxl); },
+         u"Die Datei ist keine gültige .mxl-Datei"_s, u"The file is not a valid .mxl file"_s,
+         u"El archivo no es un archivo .mxl válido"_s, u"Il file non è un file .mxl valido"_s},
+        {"entry larger than stated",
+         [](const QvStrings& s) { return s.musicXmlProblem(MusicXmlProblem::entryLargerThanStated, u"score.xml"_s); },
+         u"„score.xml“ ist größer, als die .mxl angibt"_s, u"“score.xml” is larger than the .mxl states"_s,
+         u"«score.xml» es más grande de lo que indica el .mxl"_s, u"«score.xml» è più grande di quanto indica il .mxl"_s},
+        {"not XML", [](const QvStrings& s) { return s.musicXmlProblem(MusicXmlProblem::notXml); },
+         u"Die Datei ist kein gültiges XML"_s, u"The file is not valid XML"_s, u"El archivo no es XML válido"_s,
+         u"Il file non è XML valido"_s},
+        {"other root", [](const QvStrings& s) { return s.musicXmlProblem(MusicXmlProblem::notPartwise, u"opus"_s); },
+         u"Nicht unterstützt: erwartet <score-partwise>, gefunden <opus>"_s,
+         u"Not supported: expected <score-partwise>, found <opus>"_s,
+         u"No compatible: se esperaba <score-partwise>, se encontró <opus>"_s,
+         u"Non supportato: atteso <score-partwise>, trovato <opus>"_s},
+        {"too many bars", [](const QvStrings& s) { return s.musicXmlProblem(MusicXmlProblem::tooManyMeasures, u"5000"_s); },
+         u"Zu viele Takte für ein Leadsheet (mehr als 5000)"_s, u"Too many bars for a lead sheet (more than 5000)"_s,
+         u"Demasiados compases para un lead sheet (más de 5000)"_s, u"Troppe battute per un lead sheet (più di 5000)"_s},
     });
 }
 

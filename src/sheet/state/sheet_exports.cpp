@@ -178,7 +178,7 @@ void PageSheetState::runMusicXmlImport(const QString& path)
     } catch (const FileSystemError& e) {
         showMessageBar(texts.readError(fileReadErrorDetail(texts, e)));
     } catch (const MusicXmlFormatError& e) {
-        showMessageBar(texts.invalidFile(e.message()));
+        showMessageBar(texts.invalidFile(musicXmlErrorDetail(texts, e)));
     } catch (const std::exception& e) {
         showMessageBar(texts.invalidFile(QString::fromUtf8(e.what())));
     }

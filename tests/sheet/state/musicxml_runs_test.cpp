@@ -122,15 +122,20 @@ TEST_F(MusicXmlRuns, AFileThatCannotBeReadLeavesTheDocumentAsItWas)
     io_test::writeFile(timewise, "<score-timewise/>");
     const QString broken = dir.filePath(QStringLiteral("b.mxl"));
     io_test::writeFile(broken, "<score-partwise/>");
+    const QString hollow = dir.filePath(QStringLiteral("h.mxl"));
+    io_test::writeFile(hollow, musicxml_test::zipOf({{"META-INF/container.xml",
+                                                      musicxml_test::containerXml({QStringLiteral("gone.xml")})}}));
     tab.musicXmlImportBus.requestImport(dir.filePath(QStringLiteral("missing.musicxml")));
     tab.musicXmlImportBus.requestImport(timewise);
     tab.musicXmlImportBus.requestImport(broken);
+    tab.musicXmlImportBus.requestImport(hollow);
     const QStringList texts = messageTexts();
-    ASSERT_EQ(texts.size(), 3);
+    ASSERT_EQ(texts.size(), 4);
     EXPECT_EQ(texts[0], QStringLiteral("Error while reading: The file cannot be opened"));
-    EXPECT_EQ(texts[1], QStringLiteral("Invalid file: Nicht unterstützt: erwartet <score-partwise>, gefunden "
-                                       "<score-timewise> (score-timewise wird nicht gelesen)."));
-    EXPECT_TRUE(texts[2].startsWith(QStringLiteral("Invalid file: keine gültige .mxl-Datei (ZIP nicht lesbar: ")));
+    // In the interface language only: neither German nor libzip's own reason reaches the user.
+    EXPECT_EQ(texts[1], QStringLiteral("Invalid file: Not supported: expected <score-partwise>, found <score-timewise>"));
+    EXPECT_EQ(texts[2], QStringLiteral("Invalid file: The file is not a valid .mxl file"));
+    EXPECT_EQ(texts[3], QStringLiteral("Invalid file: “gone.xml” is missing from the .mxl"));
     EXPECT_EQ(page->songPtr(), before);
     EXPECT_FALSE(tab.songInfoBus.dirty());
     EXPECT_EQ(settings.settings().globalModus, SongModus::modeA);
