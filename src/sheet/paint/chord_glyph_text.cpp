@@ -9,6 +9,7 @@
 #include <QRectF>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -78,6 +79,21 @@ double chordGlyphTextWidth(const QString& text, const TextStyle& style, bool pri
     for (const ChordGlyphRun& r : chordGlyphRuns(text, style.size, printMode))
         w += lineFor(style, r.size).width(r.text);
     return w;
+}
+
+double chordGlyphTextInkTop(const TextMetrics& metrics, const QString& text, const TextStyle& style, bool printMode)
+{
+    TextStyle main = style;
+    main.size = style.size > 0.0 ? style.size : 13.0;
+    const double baseY = metrics.baseline(main);
+    std::optional<double> top;
+    for (const ChordGlyphRun& r : chordGlyphRuns(text, style.size, printMode)) {
+        TextStyle run = style;
+        run.size = r.size;
+        const double inkTop = baseY - metrics.baseline(run) + r.dy + metrics.ink(r.text, run).top();
+        top = std::min(top.value_or(inkTop), inkTop);
+    }
+    return top.value_or(0.0);
 }
 
 void paintChordGlyphText(QPainter& p, const QPointF& topLeft, const QString& text, const TextStyle& style,

@@ -34,6 +34,9 @@ void paintChordGlyphText(QPainter& p, const QPointF& topLeft, const QString& tex
                          bool printMode, const QColor& color);
 // The symbol's advance width.
 double chordGlyphTextWidth(const QString& text, const TextStyle& style, bool printMode);
+// Where the symbol's ink begins, from its line box's top: a capital of a script face, a raised
+// accidental or half-diminished sign can rise above the box (a negative value).
+double chordGlyphTextInkTop(const TextMetrics& metrics, const QString& text, const TextStyle& style, bool printMode);
 
 // The slash marks over a chord block: the left edge of each "/" inside a block of `width` px,
 // with 4 px padding and equal free room before, between and after them.
