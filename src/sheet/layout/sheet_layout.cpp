@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 using namespace sheet_geometry;
 
@@ -79,14 +78,16 @@ double chordRowTopOffset(bool modeB, bool print)
     return modeB ? (print ? 22.0 : 2.0) : 5.0;
 }
 
-// How much deeper a printed line's volta strip reaches so that its brackets' hooks end 2 px above
-// the ink of the line's chord names, which stand in the top of the bar row and rise above it.
-double printChordRise(const Song& song, int first, int n, const LineGeometry& line, const TextMetrics& metrics)
+// Where the ink of a printed line's chord names begins, from its bar row's top: they stand on the
+// bottom of the name zone at the top of the chord row, and a script capital or a raised sign rises
+// above their line box. None without chords, and for chart lines, which set their chords apart.
+std::optional<double> printChordInkTop(const Song& song, int first, int n, const LineGeometry& line,
+                                       const TextMetrics& metrics)
 {
     if (line.chartMode)
-        return 0.0;
+        return std::nullopt;
     const double zoneBottom = chordRowTopOffset(line.hasModeB, true) + chord_zone::nameZoneHeight(true);
-    double top = std::numeric_limits<double>::infinity();
+    std::optional<double> top;
     for (int i = 0; i < n; ++i) {
         const Bar& bar = *song.bars[size_t(first + i)];
         if (bar.hidden || bar.repeatPrevBar)
@@ -95,11 +96,12 @@ double printChordRise(const Song& song, int first, int n, const LineGeometry& li
             if (chord.hideInPrintMode || chord.chord.isEmpty())
                 continue;
             const TextStyle style = chordNameStyle(PrintModeVariant::handwritten, chord);
-            top = std::min(top, zoneBottom - style.lineBoxHeight() +
-                                    chordGlyphTextInkTop(metrics, ChordSyntax::toDisplay(chord.chord, true), style, true));
+            const double ink = zoneBottom - style.lineBoxHeight() +
+                               chordGlyphTextInkTop(metrics, ChordSyntax::toDisplay(chord.chord, true), style, true);
+            top = std::min(top.value_or(ink), ink);
         }
     }
-    return std::isfinite(top) ? std::max(0.0, 2.0 - top) : 0.0;
+    return top;
 }
 
 }  // namespace
@@ -420,7 +422,10 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
     line.chartMode = chart;
     line.hasVolta = gate && n > 0 && lineTouchesVolta(song, extras, first, first + n - 1);
     line.markerHeight = (line.hasMarker || line.hasSectionLabel) ? kMarkerRow : 0.0;
-    line.voltaHeight = line.hasVolta ? kVoltaRow + (print_ ? printChordRise(song, first, n, line, metrics) : 0.0) : 0.0;
+    if (print_ && (line.hasVolta || line.hasSectionLabel))
+        line.chordInkTop = printChordInkTop(song, first, n, line, metrics);
+    // A printed strip reaches down until its brackets' hooks end 2 px above the chord names.
+    line.voltaHeight = line.hasVolta ? kVoltaRow + std::max(0.0, 2.0 - line.chordInkTop.value_or(2.0)) : 0.0;
     line.verseCount = verses;
     line.lyricsHeight = lyricsShown ? lyricsZoneHeightFor(verses, lyricsFontSize_) : 0.0;
     line.jumpHeight = line.hasJump ? kJumpRow : 0.0;

@@ -1,9 +1,6 @@
 #include "sheet/paint/sheet_overlays.h"
 
 #include "model/bar_timing.h"
-#include "model/chord_syntax.h"
-#include "sheet/layout/chord_row.h"
-#include "sheet/paint/chord_glyph_text.h"
 #include "sheet/paint/line_element.h"
 #include "sheet/paint/marker_glyphs.h"
 #include "sheet/paint/print_title_block.h"
@@ -39,28 +36,6 @@ std::optional<Offset> storedOffset(const Bar& bar, MarkerKind kind)
     case MarkerKind::fine: return bar.fineOffset;
     default: return std::nullopt;
     }
-}
-
-// Where the ink of a printed line's chord names begins, from its bar row's top: the names stand on
-// the bottom of their zone at the top of the chord row and rise above it.
-std::optional<double> printChordInkTop(const SheetLayout& layout, const TextMetrics& metrics, const LineGeometry& g)
-{
-    std::optional<double> top;
-    for (int i = 0; i < g.barCount; ++i) {
-        const BarGeometry* bar = layout.bar(g.firstBar + i);
-        if (!bar || bar->chordRow.isEmpty())
-            continue;
-        const double zoneBottom = bar->chordRow.top() - g.barRowTop + chord_zone::nameZoneHeight(true);
-        for (const ChordBar& chord : layout.song().bars[size_t(g.firstBar + i)]->chordBars) {
-            if (chord.hideInPrintMode || chord.chord.isEmpty())
-                continue;
-            const TextStyle style = chordNameStyle(PrintModeVariant::handwritten, chord);
-            const double ink = zoneBottom - style.lineBoxHeight() +
-                               chordGlyphTextInkTop(metrics, ChordSyntax::toDisplay(chord.chord, true), style, true);
-            top = std::min(top.value_or(ink), ink);
-        }
-    }
-    return top;
 }
 
 // How far a mark's ink keeps above the highest point of a volta strip.
@@ -199,7 +174,7 @@ std::vector<PlacedSectionLabel> sectionLabelsOf(const SheetLayout& layout, const
     in.print = print;
     if (print) {
         in.refLines = printRefsOf(layout, g.index);
-        in.chordInkTop = printChordInkTop(layout, metrics, g);
+        in.chordInkTop = g.chordInkTop;
         if (g.hasVolta)
             in.voltaReachTop = g.markerHeight - VoltaStrip::labelRise(true);
     }
