@@ -15,10 +15,10 @@ constexpr int kReferencePx = 100;
 QFontTextMetrics::QFontTextMetrics() = default;
 QFontTextMetrics::~QFontTextMetrics() = default;
 
-double QFontTextMetrics::width(const QString& text, const TextStyle& style) const
+const QFontMetricsF* QFontTextMetrics::metricsFor(const TextStyle& style) const
 {
-    if (text.isEmpty() || !std::isfinite(style.size) || !(style.size > 0.0))
-        return 0.0;
+    if (!std::isfinite(style.size) || !(style.size > 0.0))
+        return nullptr;
     if (style.family.isEmpty() && QGuiApplication::font() != interfaceFont_) {
         // Widths measured in the interface face before the theme's font came are no longer the
         // widths drawn.
@@ -35,5 +35,28 @@ double QFontTextMetrics::width(const QString& text, const TextStyle& style) cons
         font.setItalic(style.italic);
         it = metrics_.emplace(key, std::make_unique<QFontMetricsF>(font)).first;
     }
-    return it->second->horizontalAdvance(text) * style.size / kReferencePx;
+    return it->second.get();
+}
+
+double QFontTextMetrics::width(const QString& text, const TextStyle& style) const
+{
+    const QFontMetricsF* fm = text.isEmpty() ? nullptr : metricsFor(style);
+    return fm ? fm->horizontalAdvance(text) * style.size / kReferencePx : 0.0;
+}
+
+double QFontTextMetrics::baseline(const TextStyle& style) const
+{
+    const QFontMetricsF* fm = metricsFor(style);
+    const double total = fm ? fm->ascent() + fm->descent() : 0.0;
+    return total > 0.0 ? style.lineBoxHeight() * fm->ascent() / total : style.lineBoxHeight();
+}
+
+QRectF QFontTextMetrics::ink(const QString& text, const TextStyle& style) const
+{
+    const QFontMetricsF* fm = text.isEmpty() ? nullptr : metricsFor(style);
+    if (!fm)
+        return TextMetrics::ink(text, style);
+    const double k = style.size / kReferencePx;
+    const QRectF tight = fm->tightBoundingRect(text);
+    return QRectF(tight.left() * k, baseline(style) + tight.top() * k, tight.width() * k, tight.height() * k);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QRectF>
 #include <QString>
 
 #include <map>
@@ -31,6 +32,16 @@ public:
     virtual ~TextMetrics() = default;
     // Advance width of one line of text in pixels.
     virtual double width(const QString& text, const TextStyle& style) const = 0;
+    // How far below the line box's top the baseline lies. Drawn text splits its line box in the ratio
+    // of the font's ascent to its descent; without a font the text stands on the box's bottom.
+    virtual double baseline(const TextStyle& style) const { return style.lineBoxHeight(); }
+    // What the glyphs of a line really cover, relative to its line box's top-left corner: a capital
+    // of a font whose ascent and descent exceed its size rises above the box, a symbol may end well
+    // inside it. Without a font, the line box itself.
+    virtual QRectF ink(const QString& text, const TextStyle& style) const
+    {
+        return QRectF(0.0, 0.0, width(text, style), style.lineBoxHeight());
+    }
 };
 
 // Measures with the installed fonts, set up at a 100 px reference size and scaled, the way the
@@ -41,8 +52,12 @@ public:
     QFontTextMetrics();
     ~QFontTextMetrics() override;
     double width(const QString& text, const TextStyle& style) const override;
+    double baseline(const TextStyle& style) const override;
+    QRectF ink(const QString& text, const TextStyle& style) const override;
 
 private:
+    const QFontMetricsF* metricsFor(const TextStyle& style) const;
+
     using Key = std::tuple<QString, int, bool>;
     mutable std::map<Key, std::unique_ptr<QFontMetricsF>> metrics_;
     mutable QFont interfaceFont_;  // the application font the interface face's entries were made with

@@ -160,6 +160,9 @@ bool FormCanvas::move(QPointF local, QPointF global)
     case Pressed::voltaStrip:
         if (strip_)
             strip_->panUpdate(global);
+        // The pointer that leaves the strip while it resizes leaves the group's hover with it.
+        if (!voltaStripAt(local, nullptr))
+            page_.songForm().handleVoltaHover(std::nullopt);
         return true;
     case Pressed::swallowed: return true;
     case Pressed::label: {

@@ -176,3 +176,93 @@ int chordSlashCount(double beats)
         return 1;
     return int(std::max(1.0, std::round(std::min(beats, 4096.0))));
 }
+
+ChartChordParts splitChartChord(const QString& s)
+{
+    if (s.isEmpty())
+        return {};
+    const QChar first = s.front();
+    // H is the display form of B natural under German note names.
+    if (first < QLatin1Char('A') || first > QLatin1Char('H'))
+        return {QString(), s, QString()};
+    const QString root(first);
+    const QString rest = s.mid(1);
+    if (rest.isEmpty())
+        return {QString(), root, QString()};
+    if (rest.front() == QLatin1Char('#') || rest.front() == QChar(0x266F))
+        return {QString(QChar(0x266F)), root, rest.mid(1)};
+    if (rest.front() == QLatin1Char('b') || rest.front() == QChar(0x266D))
+        return {QString(QChar(0x266D)), root, rest.mid(1)};
+    return {QString(), root, rest};
+}
+
+namespace {
+
+const QChar kDim(0x00B0);      // °
+const QChar kHalfDim(0x00F8);  // ø
+
+void appendPlain(std::vector<ChordGlyphRun>& runs, QChar c, double z)
+{
+    if (!runs.empty() && runs.back().size == z && runs.back().dx == 0.0 && runs.back().dy == 0.0) {
+        runs.back().text += c;
+        return;
+    }
+    runs.push_back(ChordGlyphRun{QString(c), z, 0.0, 0.0});
+}
+
+}  // namespace
+
+std::vector<ChordGlyphRun> chordGlyphRuns(const QString& text, double size, bool printMode)
+{
+    const double z = size > 0.0 ? size : 13.0;
+    std::vector<ChordGlyphRun> runs;
+    if (text.isEmpty())
+        return runs;
+    if (!text.contains(kDim) && !text.contains(kHalfDim)) {
+        const ChartChordParts parts = splitChartChord(text);
+        if (printMode && (!parts.accidental.isEmpty() || !parts.suffix.isEmpty())) {
+            runs.push_back(ChordGlyphRun{parts.root, z, 0.0, 0.0});
+            if (!parts.accidental.isEmpty())
+                runs.push_back(ChordGlyphRun{parts.accidental, 0.6 * z, 1.0, -0.34 * z});
+            if (!parts.suffix.isEmpty())
+                runs.push_back(ChordGlyphRun{parts.suffix, 0.6 * z, 2.0, 0.14 * z});
+            return runs;
+        }
+        runs.push_back(ChordGlyphRun{text, z, 0.0, 0.0});
+        return runs;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != kDim && c != kHalfDim) {
+            appendPlain(runs, c, z);
+            continue;
+        }
+        const bool dim = c == kDim;
+        const double scale = printMode ? (dim ? 1.35 : 1.0) : 1.05;
+        const double up = printMode ? (dim ? 0.16 : 0.46) : (dim ? 0.08 : 0.34);
+        runs.push_back(ChordGlyphRun{QString(c), scale * z, dim ? 0.0 : 2.0, -up * z});
+        QString digits;
+        while (i + 1 < text.size() && text[i + 1].isDigit() && text[i + 1].unicode() < 128) {
+            digits += text[i + 1];
+            ++i;
+        }
+        if (!digits.isEmpty())
+            runs.push_back(ChordGlyphRun{digits, 0.74 * z, 0.0, -0.26 * z});
+    }
+    return runs;
+}
+
+double chordGlyphTextInkTop(const TextMetrics& metrics, const QString& text, const TextStyle& style, bool printMode)
+{
+    TextStyle main = style;
+    main.size = style.size > 0.0 ? style.size : 13.0;
+    const double baseY = metrics.baseline(main);
+    std::optional<double> top;
+    for (const ChordGlyphRun& r : chordGlyphRuns(text, style.size, printMode)) {
+        TextStyle run = style;
+        run.size = r.size;
+        const double inkTop = baseY - metrics.baseline(run) + r.dy + metrics.ink(r.text, run).top();
+        top = std::min(top.value_or(inkTop), inkTop);
+    }
+    return top.value_or(0.0);
+}

@@ -115,3 +115,32 @@ TextStyle chordNameStyle(PrintModeVariant variant, const ChordBar& chord);
 
 // How many slash marks a chord of `beats` shows: the beats rounded half away from zero, at least one.
 int chordSlashCount(double beats);
+
+// Typesetting of one chord symbol: the display text of a chord split into accidental ("", "♯" or
+// "♭"), root and suffix.
+struct ChartChordParts {
+    QString accidental;
+    QString root;
+    QString suffix;
+
+    friend bool operator==(const ChartChordParts&, const ChartChordParts&) = default;
+};
+ChartChordParts splitChartChord(const QString& display);
+
+// One piece of the symbol on the common baseline, shifted by (dx, dy) px (dy > 0 is down) after
+// it was placed; the shift does not move the pieces after it.
+struct ChordGlyphRun {
+    QString text;
+    double size = 13.0;
+    double dx = 0.0;
+    double dy = 0.0;
+
+    friend bool operator==(const ChordGlyphRun&, const ChordGlyphRun&) = default;
+};
+
+// The pieces of `text` in a style of font size `size` (13 when the style has none, i.e. ≤ 0).
+std::vector<ChordGlyphRun> chordGlyphRuns(const QString& text, double size, bool printMode);
+
+// Where the symbol's ink begins, from its line box's top: a capital of a script face, a raised
+// accidental or half-diminished sign can rise above the box (a negative value).
+double chordGlyphTextInkTop(const TextMetrics& metrics, const QString& text, const TextStyle& style, bool printMode);

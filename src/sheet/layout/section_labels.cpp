@@ -6,6 +6,9 @@ namespace section_labels {
 
 namespace {
 
+// How far a printed label keeps above the ink of the chord names and the volta brackets below it.
+constexpr double kPrintClearance = 3.0;
+
 double unscaledSize(SectionLabelSize size)
 {
     switch (size) {
@@ -76,8 +79,13 @@ std::vector<Placement> place(const Input& in)
             // The print box is half as tall again and grows downward too: a label that cleared the
             // chords on screen keeps clear of them on paper, as far above them as it was.
             const double editBottom = y0 + editHeight;
-            if (editBottom <= edit.chordY)
+            if (editBottom <= edit.chordY) {
                 top = std::min(top, mapEditYToPrint(edit, printed, editBottom) - printHeight);
+                if (in.chordInkTop)
+                    top = std::min(top, *in.chordInkTop - kPrintClearance - printHeight);
+                if (in.voltaReachTop)
+                    top = std::min(top, *in.voltaReachTop - in.aboveRowHeight - kPrintClearance - printHeight);
+            }
             top += in.aboveRowHeight;
         }
         out.push_back(Placement{.local = i,

@@ -43,6 +43,11 @@ struct Input {
     std::vector<double> barLefts{};
     double aboveRowHeight = 0.0;
     bool print = false;
+    // In print: where the ink of the line's chord names begins, from the bar row's top (they may
+    // rise above it), and the top of the line's volta strip with its ending labels, from the line's
+    // top. A label that clears the chords on screen ends clear above both on paper.
+    std::optional<double> chordInkTop{};
+    std::optional<double> voltaReachTop{};
 };
 
 std::vector<Placement> place(const Input& in);

@@ -1,10 +1,12 @@
 #include "sheet/layout/sheet_layout.h"
 
 #include "model/bar_timing.h"
+#include "model/chord_syntax.h"
 #include "model/song_lines.h"
 #include "settings/app_settings.h"
 #include "settings/app_settings_store.h"
 #include "sheet/layout/bar_widths.h"
+#include "sheet/layout/chord_row.h"
 #include "sheet/engrave/beat_spacing.h"
 
 #include <algorithm>
@@ -67,6 +69,39 @@ bool lineTouchesVolta(const Song& song, const SheetLayoutExtras& extras, int fir
 double validLyricsSize(double size)
 {
     return std::isnan(size) ? AppSettings::defaults().lyricsFontSize : SettingRanges::lyricsFontSize.apply(size);
+}
+
+
+// Where a bar's chord row begins below its top: mode-B bars leave room in print above the staff.
+double chordRowTopOffset(bool modeB, bool print)
+{
+    return modeB ? (print ? 22.0 : 2.0) : 5.0;
+}
+
+// Where the ink of a printed line's chord names begins, from its bar row's top: they stand on the
+// bottom of the name zone at the top of the chord row, and a script capital or a raised sign rises
+// above their line box. None without chords, and for chart lines, which set their chords apart.
+std::optional<double> printChordInkTop(const Song& song, int first, int n, const LineGeometry& line,
+                                       const TextMetrics& metrics)
+{
+    if (line.chartMode)
+        return std::nullopt;
+    const double zoneBottom = chordRowTopOffset(line.hasModeB, true) + chord_zone::nameZoneHeight(true);
+    std::optional<double> top;
+    for (int i = 0; i < n; ++i) {
+        const Bar& bar = *song.bars[size_t(first + i)];
+        if (bar.hidden || bar.repeatPrevBar)
+            continue;
+        for (const ChordBar& chord : bar.chordBars) {
+            if (chord.hideInPrintMode || chord.chord.isEmpty())
+                continue;
+            const TextStyle style = chordNameStyle(PrintModeVariant::handwritten, chord);
+            const double ink = zoneBottom - style.lineBoxHeight() +
+                               chordGlyphTextInkTop(metrics, ChordSyntax::toDisplay(chord.chord, true), style, true);
+            top = std::min(top.value_or(ink), ink);
+        }
+    }
+    return top;
 }
 
 }  // namespace
@@ -387,7 +422,10 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
     line.chartMode = chart;
     line.hasVolta = gate && n > 0 && lineTouchesVolta(song, extras, first, first + n - 1);
     line.markerHeight = (line.hasMarker || line.hasSectionLabel) ? kMarkerRow : 0.0;
-    line.voltaHeight = line.hasVolta ? kVoltaRow : 0.0;
+    if (print_ && (line.hasVolta || line.hasSectionLabel))
+        line.chordInkTop = printChordInkTop(song, first, n, line, metrics);
+    // A printed strip reaches down until its brackets' hooks end 2 px above the chord names.
+    line.voltaHeight = line.hasVolta ? kVoltaRow + std::max(0.0, 2.0 - line.chordInkTop.value_or(2.0)) : 0.0;
     line.verseCount = verses;
     line.lyricsHeight = lyricsShown ? lyricsZoneHeightFor(verses, lyricsFontSize_) : 0.0;
     line.jumpHeight = line.hasJump ? kJumpRow : 0.0;
@@ -502,7 +540,7 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
                 g.rightBorder = g.lastInLine ? 1.5 : 1.0;
         }
         g.inner = g.rect.adjusted(g.leftBorder, top, -g.rightBorder, -bottom);
-        g.chordRowTopOffset = (g.modeB || line.hasModeB) ? (print_ ? 22.0 : 2.0) : 5.0;
+        g.chordRowTopOffset = chordRowTopOffset(g.modeB || line.hasModeB, print_);
         g.chordRow = QRectF(g.inner.left(), g.inner.top() + g.chordRowTopOffset, g.inner.width(), chordRowH + 2.0);
         const double staffTop = g.chordRow.bottom() + (print_ ? 0.0 : 2.0 + kDotsRow);
         const double pad = print_ ? 0.0 : 4.0;

@@ -119,6 +119,9 @@ struct LineGeometry {
     // bars continue.
     int chordSourceBar = -1;
     double chordSourceOverhang = 0.0;
+    // In print, on a line with a volta strip or a section label: where the ink of the chord names
+    // begins, from the bar row's top (they rise above it). The strip and the labels keep clear of it.
+    std::optional<double> chordInkTop;
 
     double aboveRow() const { return markerHeight + voltaHeight; }
     double barAreaLeft() const { return left + headerWidth; }

@@ -41,25 +41,6 @@ QString restFont(NoteStyle style)
 
 }  // namespace
 
-ChartChordParts splitChartChord(const QString& s)
-{
-    if (s.isEmpty())
-        return {};
-    const QChar first = s.front();
-    // H is the display form of B natural under German note names.
-    if (first < QLatin1Char('A') || first > QLatin1Char('H'))
-        return {QString(), s, QString()};
-    const QString root(first);
-    const QString rest = s.mid(1);
-    if (rest.isEmpty())
-        return {QString(), root, QString()};
-    if (rest.front() == QLatin1Char('#') || rest.front() == QChar(0x266F))
-        return {QString(QChar(0x266F)), root, rest.mid(1)};
-    if (rest.front() == QLatin1Char('b') || rest.front() == QChar(0x266D))
-        return {QString(QChar(0x266D)), root, rest.mid(1)};
-    return {QString(), root, rest};
-}
-
 TextStyle chartRootStyle(double size)
 {
     return TextStyle{QStringLiteral("PetalumaScript"), size, 700, false, 1.0};

@@ -4,6 +4,7 @@
 #include "model/bar.h"
 #include "settings/app_settings.h"
 #include "sheet/engrave/notes_row.h"
+#include "sheet/layout/chord_row.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -17,16 +18,6 @@ class QPainter;
 // A printed bar without a staff: the chord symbols side by side in the large handwritten chord
 // font, each taking room in proportion to how long it sounds, rests where no chord sounds, the
 // simile sign in a bar that repeats the previous one.
-
-// The display text of a chord split into accidental ("", "♯" or "♭"), root and suffix.
-struct ChartChordParts {
-    QString accidental;
-    QString root;
-    QString suffix;
-
-    friend bool operator==(const ChartChordParts&, const ChartChordParts&) = default;
-};
-ChartChordParts splitChartChord(const QString& display);
 
 // One chord symbol as runs on a common baseline: the root, then the raised accidental, a quality
 // mark ("°" or "ø") and the lowered suffix, each at its own size and vertical offset.

@@ -1,6 +1,5 @@
 #include "sheet/paint/chord_glyph_text.h"
 
-#include "sheet/paint/chart_bar.h"
 #include "sheet/layout/chord_row.h"
 #include "widgets/glyphs/smufl_painters.h"
 
@@ -12,18 +11,6 @@
 
 namespace {
 
-const QChar kDim(0x00B0);      // °
-const QChar kHalfDim(0x00F8);  // ø
-
-void appendPlain(std::vector<ChordGlyphRun>& runs, QChar c, double z)
-{
-    if (!runs.empty() && runs.back().size == z && runs.back().dx == 0.0 && runs.back().dy == 0.0) {
-        runs.back().text += c;
-        return;
-    }
-    runs.push_back(ChordGlyphRun{QString(c), z, 0.0, 0.0});
-}
-
 ScaledTextLine lineFor(const TextStyle& style, double size)
 {
     const QFont base = style.family.isEmpty() ? QGuiApplication::font() : QFont(style.family);
@@ -31,46 +18,6 @@ ScaledTextLine lineFor(const TextStyle& style, double size)
 }
 
 }  // namespace
-
-std::vector<ChordGlyphRun> chordGlyphRuns(const QString& text, double size, bool printMode)
-{
-    const double z = size > 0.0 ? size : 13.0;
-    std::vector<ChordGlyphRun> runs;
-    if (text.isEmpty())
-        return runs;
-    if (!text.contains(kDim) && !text.contains(kHalfDim)) {
-        const ChartChordParts parts = splitChartChord(text);
-        if (printMode && (!parts.accidental.isEmpty() || !parts.suffix.isEmpty())) {
-            runs.push_back(ChordGlyphRun{parts.root, z, 0.0, 0.0});
-            if (!parts.accidental.isEmpty())
-                runs.push_back(ChordGlyphRun{parts.accidental, 0.6 * z, 1.0, -0.34 * z});
-            if (!parts.suffix.isEmpty())
-                runs.push_back(ChordGlyphRun{parts.suffix, 0.6 * z, 2.0, 0.14 * z});
-            return runs;
-        }
-        runs.push_back(ChordGlyphRun{text, z, 0.0, 0.0});
-        return runs;
-    }
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != kDim && c != kHalfDim) {
-            appendPlain(runs, c, z);
-            continue;
-        }
-        const bool dim = c == kDim;
-        const double scale = printMode ? (dim ? 1.35 : 1.0) : 1.05;
-        const double up = printMode ? (dim ? 0.16 : 0.46) : (dim ? 0.08 : 0.34);
-        runs.push_back(ChordGlyphRun{QString(c), scale * z, dim ? 0.0 : 2.0, -up * z});
-        QString digits;
-        while (i + 1 < text.size() && text[i + 1].isDigit() && text[i + 1].unicode() < 128) {
-            digits += text[i + 1];
-            ++i;
-        }
-        if (!digits.isEmpty())
-            runs.push_back(ChordGlyphRun{digits, 0.74 * z, 0.0, -0.26 * z});
-    }
-    return runs;
-}
 
 double chordGlyphTextWidth(const QString& text, const TextStyle& style, bool printMode)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/text_metrics.h"
+#include "sheet/layout/chord_row.h"
 
 #include <QColor>
 #include <QPointF>
@@ -14,20 +15,6 @@ class QPainter;
 // Typesetting of one chord symbol in the chord row. In print an accidental rides small and high
 // after the root and the rest of the symbol follows small and low; a diminished or half-diminished
 // sign is raised, with the digits right after it set small and high, on screen as in print.
-
-// One piece of the symbol on the common baseline, shifted by (dx, dy) px (dy > 0 is down) after
-// it was placed; the shift does not move the pieces after it.
-struct ChordGlyphRun {
-    QString text;
-    double size = 13.0;
-    double dx = 0.0;
-    double dy = 0.0;
-
-    friend bool operator==(const ChordGlyphRun&, const ChordGlyphRun&) = default;
-};
-
-// The pieces of `text` in a style of font size `size` (13 when the style has none, i.e. ≤ 0).
-std::vector<ChordGlyphRun> chordGlyphRuns(const QString& text, double size, bool printMode);
 
 // Paints the symbol with its line box's top-left corner at `topLeft`; the text never wraps.
 void paintChordGlyphText(QPainter& p, const QPointF& topLeft, const QString& text, const TextStyle& style,

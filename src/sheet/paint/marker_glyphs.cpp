@@ -8,10 +8,6 @@
 
 namespace marker_glyphs {
 
-namespace {
-
-// How a flag glyph is set: segno and coda are music-font glyphs that grow in print, fine a semibold
-// italic word of one size in both modes.
 TextStyle flagGlyphStyle(MarkerKind kind, bool print)
 {
     if (kind == MarkerKind::fine)
@@ -27,6 +23,8 @@ QString flagGlyphText(MarkerKind kind)
     default: return QStringLiteral("Fine");
     }
 }
+
+namespace {
 
 std::optional<MarkerKind> markerKindOfJump(const std::optional<JumpInstruction>& jump)
 {
@@ -72,7 +70,7 @@ std::vector<Placed> flagGlyphs(const SheetLayout& layout, const LineGeometry& li
                                        std::pair{MarkerKind::fine, bar.fineMarker}}) {
             if (!on)
                 continue;
-            const std::optional<QPointF> topLeft = sheet_overlays::markerTopLeft(layout, b, kind);
+            const std::optional<QPointF> topLeft = sheet_overlays::markerTopLeft(layout, metrics, b, kind);
             if (!topLeft)
                 continue;
             const TextStyle style = flagGlyphStyle(kind, print);

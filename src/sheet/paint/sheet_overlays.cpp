@@ -38,6 +38,9 @@ std::optional<Offset> storedOffset(const Bar& bar, MarkerKind kind)
     }
 }
 
+// How far a mark's ink keeps above the highest point of a volta strip.
+constexpr double kVoltaClearance = 2.0;
+
 }  // namespace
 
 CrossBarTieLine crossBarTieLineOf(const SheetLayout& layout, int index)
@@ -106,7 +109,7 @@ std::vector<QRectF> bowAreasOf(const SheetLayout& layout, int index)
     return areas;
 }
 
-std::optional<QPointF> markerTopLeft(const SheetLayout& layout, int bar, MarkerKind kind)
+std::optional<QPointF> markerTopLeft(const SheetLayout& layout, const TextMetrics& metrics, int bar, MarkerKind kind)
 {
     const BarGeometry* bg = layout.bar(bar);
     if (!bg || bar < 0 || bar >= int(layout.song().bars.size()))
@@ -124,21 +127,33 @@ std::optional<QPointF> markerTopLeft(const SheetLayout& layout, int bar, MarkerK
     const double lineTop = g.top;
     const double above = g.aboveRow();
     const double fineDrop = kind == MarkerKind::fine ? 21.0 : 0.0;
-    if (print) {
-        if (const auto refs = printRefsOf(layout, g.index)) {
+    const auto refs = print ? printRefsOf(layout, g.index) : std::nullopt;
+    // The glyph's top in its line for a vertical offset, before it is held on the sheet. In print the
+    // glyph's screen place is carried over by the reference lines when they exist.
+    const auto topFor = [&](double dy) {
+        if (refs) {
             const auto boxHeight = [&](bool inPrint) {
                 return kind == MarkerKind::fine ? g.markerHeight : (inPrint ? 48.0 : 32.0) + 7.0;
             };
-            const double s = std::min(fineDrop - 10.0 + offset.dy, refs->first.height + 17.0 + above - 14.0);
+            const double s = std::min(fineDrop - 10.0 + dy, refs->first.height + 17.0 + above - 14.0);
             const double centre = s - (17.0 + above) + boxHeight(false) / 2.0;
-            const double mapped = mapEditYToPrint(refs->first, refs->second, centre);
-            const double t = above + mapped - boxHeight(true) / 2.0;
-            return QPointF(x, lineTop + std::max(t, -lineTop));
+            return above + mapEditYToPrint(refs->first, refs->second, centre) - boxHeight(true) / 2.0;
         }
+        return (print ? (g.hasModeB ? 21.0 : 4.0) : 0.0) - 10.0 + fineDrop + dy;
+    };
+    double top = topFor(offset.dy);
+    if (g.hasVolta) {
+        // Over volta brackets the marks stand in the marker row: a mark whose default place reaches
+        // down into the strip (a fine hangs low, towards the bar row) rises out of it, and its stored
+        // offset moves it from there.
+        const QRectF ink = metrics.ink(marker_glyphs::flagGlyphText(kind), marker_glyphs::flagGlyphStyle(kind, print));
+        const double inkBottom = topFor(0.0) + marker_glyphs::kPadTop + ink.bottom();
+        top -= std::max(0.0, inkBottom - (g.markerHeight - VoltaStrip::labelRise(print) - kVoltaClearance));
     }
-    const double baseY = (print ? (g.hasModeB ? 21.0 : 4.0) : 0.0) - 10.0 + fineDrop;
+    if (refs)
+        return QPointF(x, lineTop + std::max(top, -lineTop));
     const double upper = above + (print ? 0.0 : 17.0) + g.barHeight - 14.0;
-    return QPointF(x, lineTop + std::clamp(baseY + offset.dy, -lineTop, std::max(-lineTop, upper)));
+    return QPointF(x, lineTop + std::clamp(top, -lineTop, std::max(-lineTop, upper)));
 }
 
 std::vector<PlacedSectionLabel> sectionLabelsOf(const SheetLayout& layout, const TextMetrics& metrics, int line)
@@ -157,8 +172,12 @@ std::vector<PlacedSectionLabel> sectionLabelsOf(const SheetLayout& layout, const
     in.barLefts = g.barLefts;
     in.aboveRowHeight = g.aboveRow();
     in.print = print;
-    if (print)
+    if (print) {
         in.refLines = printRefsOf(layout, g.index);
+        in.chordInkTop = g.chordInkTop;
+        if (g.hasVolta)
+            in.voltaReachTop = g.markerHeight - VoltaStrip::labelRise(true);
+    }
     for (section_labels::Placement placed : section_labels::place(in)) {
         placed.topLeft += QPointF(g.barAreaLeft(), g.top);
         const QRectF box = section_labels::boxRect(metrics, placed, print);

@@ -30,8 +30,10 @@ std::vector<QRectF> bowAreasOf(const SheetLayout& layout, int line);
 // place in the bar moved by the bar's stored offset for that mark, held inside the line (never left
 // of the bar area or past its end less 20, never above the sheet, on screen never lower than 14
 // above the bar row's bottom). In print the glyph's screen height is carried over by the reference
-// lines of its line when they exist. None when the bar has no default place in its line.
-std::optional<QPointF> markerTopLeft(const SheetLayout& layout, int bar, MarkerKind kind);
+// lines of its line when they exist. On a line with volta brackets a mark whose default place would
+// reach into the strip (by the real ink of its glyph) rises until it stands clear above it, offset
+// and all. None when the bar has no default place in its line.
+std::optional<QPointF> markerTopLeft(const SheetLayout& layout, const TextMetrics& metrics, int bar, MarkerKind kind);
 
 // A section label as the sheet shows it, in sheet coordinates. The painter, the hit test and the
 // inline editor all take the label's place from here, so a label is hit and edited where it is drawn

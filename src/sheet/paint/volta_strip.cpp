@@ -267,7 +267,7 @@ void VoltaStrip::paint(QPainter& p) const
                 QString text = voltaEndingLabel(e.passes, int(k) + 1);
                 if (pair.isContinuationSegment(firstPainted))
                     text = QStringLiteral("(") + text + QStringLiteral(")");
-                label.draw(p, QPointF(l + 10.0, print ? -4.0 : -2.0), text, colour);
+                label.draw(p, QPointF(l + 10.0, -labelRise(print)), text, colour);
             }
             if (hovered && !print) {
                 const QPen dash(QvColors::accent(), 1.0);

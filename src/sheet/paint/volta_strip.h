@@ -71,6 +71,8 @@ class VoltaStrip {
 public:
     static constexpr double kHeight = 16.0;
     static constexpr double kResizeZone = 20.0;
+    // How far an ending's label rises above the strip's top.
+    static constexpr double labelRise(bool print) { return print ? 4.0 : 2.0; }
 
     struct Input {
         std::vector<VoltaPair> voltaPairs{};

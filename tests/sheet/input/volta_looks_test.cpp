@@ -175,6 +175,25 @@ TEST_F(VoltaLooksTest, TheHoveredGroupFollowsThePointer)
     EXPECT_EQ(page->placing().hoveredVolta, std::nullopt);
 }
 
+// A resize drag that leaves the strip leaves the group's hover behind: the frame marks where the
+// pointer is, not where the press was.
+TEST_F(VoltaLooksTest, ADragOutOfTheStripEndsTheHover)
+{
+    const LineGeometry& g = element.layout().line(0);
+    // The closing end of the second ending, at the end of the first line: its resize zone.
+    const QPointF end(g.barAreaLeft() + g.barLefts[4] - 5.0, g.top + g.markerHeight + 8.0);
+    form->hover(end);
+    ASSERT_EQ(page->placing().hoveredVolta, std::optional<VoltaPair>(group()));
+    ASSERT_TRUE(form->press(false, end, end));
+    const QPointF nearby = end - QPointF(3.0, 0.0);
+    form->move(nearby, nearby);
+    EXPECT_EQ(page->placing().hoveredVolta, std::optional<VoltaPair>(group()));
+    const QPointF below = QPointF(onBracket(5)) + QPointF(0.0, 60.0);
+    form->move(below, below);
+    EXPECT_EQ(page->placing().hoveredVolta, std::nullopt);
+    form->release();
+}
+
 // While a group is placed, the bracket being dragged out shows in the accent with its ending's
 // number, and the first ending placed shows as a bracket until the second one is: the line they lie
 // in has a strip although the song has no volta there yet.

@@ -118,6 +118,48 @@ TEST(SectionLabels, APrintedLabelClearOfTheChordsOnScreenStaysClearOfThemOnPaper
     }
 }
 
+TEST(SectionLabels, APrintedLabelEndsClearAboveTheChordInkAndTheVoltaBrackets)
+{
+    // The line of the test above: a default medium label cleared the chords on screen by 1.8 px and
+    // so ends at 10 − 1.8 = 8.2 in print, from the bar row's top; its print box is 24.8 tall.
+    const BarRefLines edit{.chordY = 3.0, .hasChords = true, .staffTop = 60.0, .staffBottom = 96.0, .height = 140.0};
+    const BarRefLines print{.chordY = 10.0, .hasChords = true, .staffTop = 70.0, .staffBottom = 124.0, .height = 170.0};
+    struct Case {
+        const char* name;
+        std::optional<Offset> offset;
+        double aboveRow;
+        std::optional<double> chordInkTop;    // from the bar row's top
+        std::optional<double> voltaReachTop;  // from the line's top
+        double bottom;                        // of the box, from the line's top
+    };
+    const Case cases[] = {
+        {"no chord ink or volta known", std::nullopt, 0.0, std::nullopt, std::nullopt, 8.2},
+        {"script capitals rise 1.7 above the bar row", std::nullopt, 0.0, -1.7, std::nullopt, -4.7},
+        {"chord ink well below the label", std::nullopt, 0.0, 20.0, std::nullopt, 8.2},
+        // Above a marker row and a volta strip the label ends at 8.2 in the line as well (its screen
+        // place moves down with the rows, and so does the chord line it keeps its distance from).
+        {"a volta strip reaching up to 10", std::nullopt, 36.0, 30.0, 10.0, 7.0},
+        {"chords rise higher than the strip", std::nullopt, 36.0, -30.0, 10.0, 3.0},
+        // Moved onto the chords on screen (it ends at −10 + 17.2 = 7.2, below the chord line 3): its
+        // centre −1.4 is carried over, 10 − 4.4 = 5.6, and the box ends at 5.6 + 12.4 = 18 wherever the
+        // chords begin.
+        {"placed over the chords on screen", Offset{4.0, -10.0}, 0.0, -1.7, std::nullopt, 18.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const section_labels::Input in{.bars = {labelled("Intro", c.offset)},
+                                       .refLines = std::make_pair(edit, print),
+                                       .barLefts = {0.0, 100.0},
+                                       .aboveRowHeight = c.aboveRow,
+                                       .print = true,
+                                       .chordInkTop = c.chordInkTop,
+                                       .voltaReachTop = c.voltaReachTop};
+        const auto placed = section_labels::place(in);
+        ASSERT_EQ(placed.size(), 1u);
+        EXPECT_NEAR(placed[0].topLeft.y() + 12.0 * 1.5 * 1.1 + 5.0, c.bottom, 1e-9);
+    }
+}
+
 TEST(SectionLabels, EditWidthAndAnchor)
 {
     const FakeTextMetrics metrics;  // 0.5 × size per character

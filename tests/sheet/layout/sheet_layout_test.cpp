@@ -84,6 +84,51 @@ TEST(SheetLayoutLines, MarkerRowAndVoltaStripMoveTheBarRowAndEveryLaterLine)
     EXPECT_EQ(layout.heightPx(), 80.0 + 13 * 136.0 + 36.0);
 }
 
+TEST(SheetLayoutLines, APrintedVoltaStripEndsAboveTheChordNamesBelowIt)
+{
+    // A script face whose capitals rise 4 px above their line box.
+    struct RisingInk : FakeTextMetrics {
+        QRectF ink(const QString& text, const TextStyle& style) const override
+        {
+            return QRectF(0.0, -4.0, width(text, style), style.lineBoxHeight() + 4.0);
+        }
+    };
+    const RisingInk rising;
+    const FakeTextMetrics boxes;
+    // Eight bars with a chord each, four to a line; a volta group over the second line.
+    Song song = formSong(". . . . . . . .", {pairOf({ending(4, 5), ending(6, 7)})});
+    for (BarPtr& bar : song.bars) {
+        Bar b = *bar;
+        b.chordBars.push_back(ChordBar{.startBeat = 0.0, .lengthBeats = 4.0, .chord = QStringLiteral("Gm7")});
+        bar = std::make_shared<const Bar>(std::move(b));
+    }
+    AppSettings modeB = AppSettings::defaults();
+    modeB.globalModus = SongModus::modeB;
+    // A printed chord name, 33.8 px, stands on the bottom of the 14 px name zone at the top of the chord
+    // row, which begins 5 px into a bar (22 in mode B): its line box begins 14.8 px above the bar row
+    // (2.2 below it in mode B). The strip reaches down until its hooks end 2 px above the ink.
+    struct Case {
+        const char* name;
+        const AppSettings& settings;
+        bool print;
+        const TextMetrics& metrics;
+        double strip;
+    };
+    const Case cases[] = {
+        {"screen", AppSettings::defaults(), false, rising, 16.0},
+        {"print, mode A", AppSettings::defaults(), true, boxes, 16.0 + 14.8 + 2.0},
+        {"print, mode B, ink in the line box", modeB, true, boxes, 16.0},
+        {"print, mode B, capitals rising 4 px", modeB, true, rising, 16.0 + 4.0 - 2.2 + 2.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SheetLayout layout(shared(song), c.settings, c.print, c.metrics);
+        EXPECT_EQ(layout.line(0).voltaHeight, 0.0);
+        EXPECT_NEAR(layout.line(1).voltaHeight, c.strip, 1e-9);
+        EXPECT_NEAR(layout.barRowTop(1) - layout.line(1).top, c.strip + (c.print ? 0.0 : 17.0), 1e-9);
+    }
+}
+
 TEST(SheetLayoutLines, LyricsZone)
 {
     // Two verses at 13 px: 13 × 1.3 + 8 + 13 × 1.3 = 41.8, and no filler below the bar row.
