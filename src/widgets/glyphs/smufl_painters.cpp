@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
-#include <tuple>
 
 namespace {
 
@@ -34,7 +33,7 @@ std::optional<ScaledTextLine> musicLine(const QString& family, double size, doub
     return ScaledTextLine{*font, size, lineHeight};
 }
 
-// Texts shaped on this thread, dropped whenever the font database changed (a face registered after
+// Texts drawn or measured on this thread, dropped whenever the font database changed (a face registered after
 // the start would otherwise stay replaced by the fallback it was shaped with) or the store grew past
 // its bound.
 std::atomic<int> fontDatabaseGeneration{0};
@@ -52,8 +51,9 @@ struct ShapedKey {
     friend size_t qHash(const ShapedKey& k, size_t seed = 0) { return qHashMulti(seed, k.font, k.text, int(k.direction)); }
 };
 
+// What is known of a text in a font: its glyphs once it was drawn, its advance once it was measured.
 struct ShapedText {
-    QList<QGlyphRun> runs;
+    std::optional<QList<QGlyphRun>> runs;
     double ascent = 0.0;
     std::optional<double> advance;
 };
@@ -72,10 +72,11 @@ ShapedText& shapedText(const QFont& font, const QString& text, Qt::LayoutDirecti
         shaped.clear();
         generation = now;
     }
-    ShapedKey key{font, text, direction};
-    if (const auto it = shaped.find(key); it != shaped.end())
-        return *it;
-    ShapedText made;
+    return shaped[ShapedKey{font, text, direction}];
+}
+
+void shape(ShapedText& shaped, const QFont& font, const QString& text, Qt::LayoutDirection direction)
+{
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
@@ -84,11 +85,11 @@ ShapedText& shapedText(const QFont& font, const QString& text, Qt::LayoutDirecti
     layout.beginLayout();
     QTextLine line = layout.createLine();
     layout.endLayout();
+    shaped.runs.emplace();
     if (line.isValid()) {
-        made.ascent = line.ascent();
-        made.runs = layout.glyphRuns();
+        shaped.ascent = line.ascent();
+        shaped.runs = layout.glyphRuns();
     }
-    return *shaped.insert(std::move(key), std::move(made));
 }
 
 bool breaksLines(const QString& text)
@@ -110,9 +111,11 @@ void drawShapedText(QPainter& p, const QPointF& origin, const QString& text)
         p.drawText(origin, text);
         return;
     }
-    const ShapedText& shaped = shapedText(font, text, p.layoutDirection());
+    ShapedText& shaped = shapedText(font, text, p.layoutDirection());
+    if (!shaped.runs)
+        shape(shaped, font, text, p.layoutDirection());
     const QPointF lineTop = origin - QPointF(0.0, shaped.ascent);
-    for (const QGlyphRun& run : shaped.runs)
+    for (const QGlyphRun& run : *shaped.runs)
         p.drawGlyphRun(lineTop, run);
 }
 
