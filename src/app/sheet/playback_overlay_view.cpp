@@ -185,18 +185,26 @@ void PlaybackOverlay::repaintChange(const QRectF& before, const QRectF& after)
             update(r.toAlignedRect().adjusted(-2, -2, 2, 2));
 }
 
-void PlaybackOverlay::paintEvent(QPaintEvent*)
+void PlaybackOverlay::paintEvent(QPaintEvent* event)
 {
-    if (!cursor_ && !(triangle_ && !playing_))
+    // The overlay lies over the whole sheet, so every repaint of the sheet reaches it: it draws only
+    // what lies in the area repainted.
+    const QRect dirty = event->rect();
+    const auto reaches = [&dirty](const QRectF& area) {
+        return !area.isEmpty() && area.toAlignedRect().adjusted(-2, -2, 2, 2).intersects(dirty);
+    };
+    const bool cursor = cursor_ && reaches(cursorArea());
+    const bool triangle = reaches(triangleArea());
+    if (!cursor && !triangle)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     const QRectF unit = widgetRect(QRectF(0.0, 0.0, 1.0, 1.0));
     p.translate(unit.topLeft());
     p.scale(unit.width(), unit.height());
-    if (cursor_)
+    if (cursor)
         playback_cursor::paintCursor(p, *cursor_);
-    if (triangle_ && !playing_)
+    if (triangle)
         playback_cursor::paintStartTriangle(p, *triangle_);
 }
 

@@ -302,8 +302,9 @@ PageSheet SheetPage::pageSheetFor(const SheetPageInputs& inputs)
     c.focusNode.request = [self] {
         // The field of a section label in edit keeps the keys until the edit ends, and a dialog or a
         // popup over the window (one a menu entry has just opened, a menu whose stepper has just
-        // transposed) until it closes.
-        if (self && self->isVisible() && !(self->labelEditor_ && self->labelEditor_->open())
+        // transposed) until it closes. A page that has the keys already (every note key asks) need
+        // not look for them.
+        if (self && self->isVisible() && !self->hasFocus() && !(self->labelEditor_ && self->labelEditor_->open())
             && !QvMainWindowView::dialogLiegtUeber(self))
             self->setFocus(Qt::OtherFocusReason);
     };

@@ -125,6 +125,12 @@ HeadBarLayout layoutHeadBar(const HeadBarInput& input, const QRectF& box, const 
     return l;
 }
 
+QRectF HeadBarLayout::drawnArea() const
+{
+    const double right = std::min(box.right(), origin.x() + content.width() * scale + kColumnInset);
+    return QRectF(box.left(), box.top(), std::max(0.0, right - box.left()), box.height());
+}
+
 PrintHeaderLayout layoutPrintHeader(const PrintHeaderInput& input, const QRectF& box)
 {
     PrintHeaderLayout l;

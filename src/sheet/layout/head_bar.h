@@ -35,6 +35,8 @@ struct HeadBarInput {
     int transpose = 0;
     bool useInternationalNoteNames = true;
     AppLanguage language = AppLanguage::de;
+
+    friend bool operator==(const HeadBarInput&, const HeadBarInput&) = default;
 };
 
 // "G major (1♯)", with " · " and the transposition badge when the song is transposed.
@@ -64,6 +66,11 @@ struct HeadBarLayout {
     static constexpr double kKeyNameSize = 15.0;
     // Room kept free on either side of the column within the header's box.
     static constexpr double kColumnInset = 6.0;
+
+    // The part of the box the header is drawn in: from its left edge to the column's right edge and
+    // the room beside it. A repaint beside it (the first bar's column reaches into the box) need not
+    // draw the header.
+    QRectF drawnArea() const;
 };
 
 HeadBarLayout layoutHeadBar(const HeadBarInput& input, const QRectF& box, const TextMetrics& metrics);

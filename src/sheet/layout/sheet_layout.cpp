@@ -164,7 +164,7 @@ SheetLayout::SheetLayout(const SheetLayout& before, std::shared_ptr<const Song> 
     emptySlot_ = before.emptySlot_;
     endTop_ = before.endTop_;
     if (first == n) {
-        finish(metrics, extras);
+        finish(metrics, extras, &before);
         return;
     }
     int last = n - 1;
@@ -197,7 +197,7 @@ SheetLayout::SheetLayout(const SheetLayout& before, std::shared_ptr<const Song> 
     }
     if (l == lineCount_)
         endTop_ = carry.top;
-    finish(metrics, extras);
+    finish(metrics, extras, &before);
 }
 
 SheetLayout::~SheetLayout() = default;
@@ -296,7 +296,7 @@ void SheetLayout::layoutLines(const TextMetrics& metrics, const SheetLayoutExtra
     finish(metrics, extras);
 }
 
-void SheetLayout::finish(const TextMetrics& metrics, const SheetLayoutExtras& extras)
+void SheetLayout::finish(const TextMetrics& metrics, const SheetLayoutExtras& extras, const SheetLayout* before)
 {
     const Song& song = *song_;
     const double top0 = extras.printTitleBlockOffsetY + kTopPad;
@@ -318,7 +318,11 @@ void SheetLayout::finish(const TextMetrics& metrics, const SheetLayoutExtras& ex
         const LineGeometry& first = line(0);
         const QRectF box(0.0, first.aboveRow() + kTopPad + 17.0 + (first.hasModeB ? 14.0 : 0.0), kScreenLeftPad,
                          barHeight());
-        headBar_ = layoutHeadBar(input, box, metrics);
+        if (before && before->headBar_ && before->headBar_->box == box && before->headInput_ == input)
+            headBar_ = before->headBar_;
+        else
+            headBar_ = layoutHeadBar(input, box, metrics);
+        headInput_ = input;
     }
 }
 

@@ -255,8 +255,9 @@ private:
                      const SheetLayoutExtras& extras, LineGeometry& line, BarGeometry* bars) const;
     Carry startCarry(const SheetLayoutExtras& extras) const;
     bool sameInputsBesidesBars(const SheetLayout& before, const SheetLayoutExtras& extras) const;
-    // The sheet's height and the header beside the first line, once the lines are in place.
-    void finish(const TextMetrics& metrics, const SheetLayoutExtras& extras);
+    // The sheet's height and the header beside the first line, once the lines are in place; the
+    // header of the layout before is kept when it would be laid out alike.
+    void finish(const TextMetrics& metrics, const SheetLayoutExtras& extras, const SheetLayout* before = nullptr);
     LineGeometry emptyLine(int index) const;
     const Chunk* chunkOfBar(int index) const;
 
@@ -275,6 +276,7 @@ private:
     double endTop_ = 0.0;  // where a line after the last would begin
     double height_ = 0.0;
     std::optional<HeadBarLayout> headBar_;
+    HeadBarInput headInput_;
 };
 
 // The note row of a bar as far as the layout knows it: metre, look, place in the line, barlines

@@ -2,7 +2,6 @@
 
 #include "widgets/glyphs/smufl_painters.h"
 
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,7 +14,7 @@ namespace {
 
 constexpr MusicFont kAllFonts[] = {MusicFont::bravura, MusicFont::petaluma, MusicFont::sebastian};
 
-// Music fonts at the reference size with their metrics, looked up once per paint.
+// Music fonts at the reference size, looked up once per paint.
 class MusicFonts {
 public:
     const std::optional<QFont>& font(MusicFont f)
@@ -24,8 +23,6 @@ public:
         if (!e.looked) {
             e.looked = true;
             e.font = SmuflFont::resolve(musicFontFamily(f));
-            if (e.font)
-                e.metrics.emplace(*e.font);
         }
         return e.font;
     }
@@ -34,14 +31,13 @@ public:
     {
         font(f);
         const Entry& e = entries_[size_t(f)];
-        return e.metrics ? e.metrics->horizontalAdvance(text) : 0.0;
+        return e.font ? shapedTextAdvance(*e.font, text) : 0.0;
     }
 
 private:
     struct Entry {
         bool looked = false;
         std::optional<QFont> font;
-        std::optional<QFontMetricsF> metrics;
     };
     std::array<Entry, std::size(kAllFonts)> entries_;
 };
@@ -66,7 +62,7 @@ void paintGlyph(QPainter& p, MusicFonts& fonts, const GlyphItem& g)
     p.scale(k, k);
     p.setFont(*font);
     p.setPen(g.color);
-    p.drawText(QPointF(0.0, 0.0), text);
+    drawShapedText(p, QPointF(0.0, 0.0), text);
     p.restore();
 }
 

@@ -377,7 +377,7 @@ void PageElement::paint(QPainter& p, const QRectF& exposed) const
             p.restore();
         }
     }
-    if (const auto& head = layout_->headBar(); head && exposed.intersects(head->box)) {
+    if (const auto& head = layout_->headBar(); head && exposed.intersects(head->drawnArea())) {
         QColor ink = QColor::fromRgba(0xFF1A1A1A);
         ink.setAlphaF(0.55f);
         paintHeadBar(p, *head, headBarHovered_ ? QvColors::accent() : ink);

@@ -1245,8 +1245,23 @@ void PageSheetState::backgroundTap()
         config_.focusNode.request();
 }
 
-void PageSheetState::onTaktKlickTasten(const KeyStroke&)
+void PageSheetState::onTaktKlickTasten(const KeyStroke& stroke)
 {
+    // A key that is no modifier carries the modifiers held as it was struck. Only a modifier's own
+    // stroke, which may report them as they were before it, is asked of the platform: that question
+    // is a round trip to the display server, between the key and its frame.
+    const bool modifierKey = stroke.key == Qt::Key_Control || stroke.key == Qt::Key_Shift ||
+                             stroke.key == Qt::Key_Alt || stroke.key == Qt::Key_AltGr || stroke.key == Qt::Key_Meta;
+    if (!modifierKey) {
+        const Qt::KeyboardModifiers m = stroke.modifiers;
+        const bool ctrl = m.testFlag(Qt::ControlModifier);
+        const bool shift = m.testFlag(Qt::ShiftModifier);
+        if (ctrl && shift && !m.testFlag(Qt::AltModifier))
+            pointer_.barClickModifiersHeld.set(true);
+        else if (!ctrl && !shift)
+            pointer_.barClickModifiersHeld.set(false);
+        return;
+    }
     if (taktKlickBeideGedrueckt()) {
         pointer_.barClickModifiersHeld.set(true);
         return;

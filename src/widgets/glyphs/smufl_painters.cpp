@@ -3,13 +3,22 @@
 #include <QDebug>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QGuiApplication>
+#include <QHash>
+#include <QList>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSet>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 
 namespace {
 
@@ -24,7 +33,101 @@ std::optional<ScaledTextLine> musicLine(const QString& family, double size, doub
     return ScaledTextLine{*font, size, lineHeight};
 }
 
+// Texts drawn or measured on this thread, dropped whenever the font database changed (a face registered after
+// the start would otherwise stay replaced by the fallback it was shaped with) or the store grew past
+// its bound.
+std::atomic<int> fontDatabaseGeneration{0};
+constexpr qsizetype kMaxShapedTexts = 4096;
+
+struct ShapedKey {
+    QFont font;
+    QString text;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+
+    friend bool operator==(const ShapedKey& a, const ShapedKey& b)
+    {
+        return a.direction == b.direction && a.text == b.text && a.font == b.font;
+    }
+    friend size_t qHash(const ShapedKey& k, size_t seed = 0) { return qHashMulti(seed, k.font, k.text, int(k.direction)); }
+};
+
+// What is known of a text in a font: its glyphs once it was drawn, its advance once it was measured.
+struct ShapedText {
+    std::optional<QList<QGlyphRun>> runs;
+    double ascent = 0.0;
+    std::optional<double> advance;
+};
+
+ShapedText& shapedText(const QFont& font, const QString& text, Qt::LayoutDirection direction)
+{
+    static std::once_flag watching;
+    std::call_once(watching, [] {
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            QObject::connect(app, &QGuiApplication::fontDatabaseChanged, [] { ++fontDatabaseGeneration; });
+    });
+    thread_local QHash<ShapedKey, ShapedText> shaped;
+    thread_local int generation = -1;
+    const int now = fontDatabaseGeneration.load();
+    if (generation != now || shaped.size() >= kMaxShapedTexts) {
+        shaped.clear();
+        generation = now;
+    }
+    return shaped[ShapedKey{font, text, direction}];
+}
+
+void shape(ShapedText& shaped, const QFont& font, const QString& text, Qt::LayoutDirection direction)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    shaped.runs.emplace();
+    if (line.isValid()) {
+        shaped.ascent = line.ascent();
+        shaped.runs = layout.glyphRuns();
+    }
+}
+
+bool breaksLines(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    });
+}
+
 } // namespace
+
+void drawShapedText(QPainter& p, const QPointF& origin, const QString& text)
+{
+    // drawText lays a text with breaks out as one line, and draws a line under or through a text
+    // once along the whole of it: such texts are left to it, and so are fonts sized in points, whose
+    // glyphs depend on the device's resolution, which a font does not compare by.
+    const QFont& font = p.font();
+    if (breaksLines(text) || font.underline() || font.overline() || font.strikeOut() || font.pixelSize() <= 0) {
+        p.drawText(origin, text);
+        return;
+    }
+    ShapedText& shaped = shapedText(font, text, p.layoutDirection());
+    if (!shaped.runs)
+        shape(shaped, font, text, p.layoutDirection());
+    const QPointF lineTop = origin - QPointF(0.0, shaped.ascent);
+    for (const QGlyphRun& run : *shaped.runs)
+        p.drawGlyphRun(lineTop, run);
+}
+
+double shapedTextAdvance(const QFont& font, const QString& text)
+{
+    if (font.pixelSize() <= 0)
+        return QFontMetricsF(font).horizontalAdvance(text);
+    ShapedText& shaped = shapedText(font, text, Qt::LeftToRight);
+    if (!shaped.advance)
+        shaped.advance = QFontMetricsF(font).horizontalAdvance(text);
+    return *shaped.advance;
+}
 
 // ---- SmuflFont ----
 
@@ -62,7 +165,7 @@ QFont ScaledTextLine::textFace(QFont base, int weight)
 
 double ScaledTextLine::width(const QString& text) const
 {
-    return QFontMetricsF(font).horizontalAdvance(text) * factor();
+    return shapedTextAdvance(font, text) * factor();
 }
 
 QString ScaledTextLine::elided(const QString& text, double maxWidth) const
@@ -92,7 +195,7 @@ void ScaledTextLine::draw(QPainter& p, const QPointF& topLeft, const QString& te
     p.scale(k, k);
     p.setFont(font);
     p.setPen(color);
-    p.drawText(QPointF(0.0, 0.0), text);
+    drawShapedText(p, QPointF(0.0, 0.0), text);
     p.restore();
 }
 

@@ -25,6 +25,14 @@ struct SmuflFont {
     static std::optional<QFont> resolve(const QString& family);
 };
 
+// Draws `text` in the painter's font, pen and layout direction with its baseline's left end at
+// `origin`, as QPainter::drawText does, to the pixel. The glyphs are shaped once per font, text and
+// direction on each thread and kept until the font database changes: a changed bar draws again the
+// same chord names, glyphs and lyrics it drew before.
+void drawShapedText(QPainter& p, const QPointF& origin, const QString& text);
+// QFontMetricsF(font).horizontalAdvance(text), measured once per font and text in the same way.
+double shapedTextAdvance(const QFont& font, const QString& text);
+
 // One line of text at a font size in pixels with a line height factor: the line box is
 // lineHeight x size high and the baseline divides it in the ratio of the font's ascent to descent.
 struct ScaledTextLine {

@@ -123,6 +123,36 @@ TEST_F(SheetPointerTest, TheBarClickLayerTakesPressesWhileControlAndShiftAreHeld
     EXPECT_TRUE(page->selection().selectedBars.empty());
 }
 
+TEST_F(SheetPointerTest, AKeysOwnModifiersArmTheBarClickLayerAndOnlyAModifierKeyAsksThePlatform)
+{
+    startWith(songWithChords(12));
+    const auto strike = [this](int key, Qt::KeyboardModifiers modifiers) {
+        KeyStroke stroke;
+        stroke.key = key;
+        stroke.modifiers = modifiers;
+        const auto handlers = keyboard.handlers;
+        for (const auto& [id, handler] : handlers)
+            handler(stroke);
+    };
+    const Qt::KeyboardModifiers both = Qt::ControlModifier | Qt::ShiftModifier;
+    // The platform would say nothing is held: a letter struck with both held says otherwise.
+    keyboard.control = keyboard.shift = false;
+    strike(Qt::Key_A, both);
+    EXPECT_TRUE(page->pointer().barClickModifiersHeld.get());
+    strike(Qt::Key_A, Qt::NoModifier);
+    EXPECT_FALSE(page->pointer().barClickModifiersHeld.get());
+    // With Alt as well the layer stays off.
+    strike(Qt::Key_A, both | Qt::AltModifier);
+    EXPECT_FALSE(page->pointer().barClickModifiersHeld.get());
+    // Shift's own press reports only Control, from before it: the platform knows both are held.
+    keyboard.control = keyboard.shift = true;
+    strike(Qt::Key_Shift, Qt::ControlModifier);
+    EXPECT_TRUE(page->pointer().barClickModifiersHeld.get());
+    keyboard.control = keyboard.shift = false;
+    strike(Qt::Key_Control, both);
+    EXPECT_FALSE(page->pointer().barClickModifiersHeld.get());
+}
+
 TEST_F(SheetPointerTest, ARightClickBelowTheLastLineOpensTheEndMenu)
 {
     startWith(songWithChords(12));

@@ -106,4 +106,53 @@ TEST(SheetLayoutAfterAnEdit, OtherSettingsOrSongFieldsLayOutEveryLine)
     expectSame(made, SheetLayout(inThree, AppSettings::defaults(), false, metrics));
 }
 
+// The header beside the first line is measured again only when what it shows or where it stands
+// changed: an edit of the bars keeps the one laid out before.
+TEST(SheetLayoutAfterAnEdit, KeepsTheHeaderUnlessItsSongFieldsOrSettingsChanged)
+{
+    struct CountingMetrics : FakeTextMetrics {
+        double width(const QString& text, const TextStyle& style) const override
+        {
+            ++calls;
+            return FakeTextMetrics::width(text, style);
+        }
+        mutable int calls = 0;
+    };
+    struct Case {
+        const char* name;
+        std::function<Song(const Song&)> edit;
+        AppSettings settings;
+        bool measured;
+    };
+    AppSettings english = AppSettings::defaults();
+    english.language = english.language == AppLanguage::en ? AppLanguage::de : AppLanguage::en;
+    const auto barNine = [](const Song& s) {
+        Song out = s;
+        replaceBar(out, 9, {.chordBars = std::vector<ChordBar>{{.lengthBeats = 4.0, .chord = "Dm7"}}});
+        return out;
+    };
+    const Case cases[] = {
+        {"another chord in bar 9", barNine, AppSettings::defaults(), false},
+        {"the same bars in a new song", [](const Song& s) { return s; }, AppSettings::defaults(), false},
+        {"a key signature", [](const Song& s) { return s.copyWith({.keySigSharps = 2}); }, AppSettings::defaults(), true},
+        {"another language", [](const Song& s) { return s; }, english, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CountingMetrics metrics;
+        const auto song = std::make_shared<const Song>(sixLines());
+        const SheetLayout before(song, AppSettings::defaults(), false, metrics);
+        const auto after = std::make_shared<const Song>(c.edit(*song));
+        carryLineIndex(*song, *after);
+        metrics.calls = 0;
+        const SheetLayout made(before, after, c.settings, false, metrics);
+        EXPECT_EQ(metrics.calls > 0, c.measured) << metrics.calls << " texts measured";
+        const SheetLayout fresh(after, c.settings, false, metrics);
+        ASSERT_TRUE(made.headBar() && fresh.headBar());
+        EXPECT_EQ(made.headBar()->keyName, fresh.headBar()->keyName);
+        EXPECT_EQ(made.headBar()->keySigAt, fresh.headBar()->keySigAt);
+        EXPECT_EQ(made.headBar()->origin, fresh.headBar()->origin);
+    }
+}
+
 }  // namespace sheet_layout_reuse_test

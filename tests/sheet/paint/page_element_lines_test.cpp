@@ -2,6 +2,7 @@
 
 #include "base/fake_text_metrics.h"
 #include "sheet/paint/bar_element.h"
+#include "sheet/paint/head_bar_painter.h"
 #include "support/song_form_builder.h"
 
 #include <QImage>
@@ -101,6 +102,48 @@ TEST(PageElementLines, AnUpdateRebuildsTheChangedBarsOfTheBuiltLinesAlone)
     EXPECT_EQ(sheet.builtLines(), (std::set<int>{20, 21, 22}));
     EXPECT_EQ(sheet.page.barElement(81)->serial(), kept);
     EXPECT_EQ(sheet.page.barElement(82)->key().felder.bar, song.bars[82]);
+}
+
+// The first bar's column, which an edit of that bar repaints, reaches into the header's box beside
+// the first line but not as far as its clef, key and time: a repaint of the column leaves the
+// header as it stands.
+TEST(PageElementLines, TheFirstBarsColumnDoesNotPaintTheHeaderBesideIt)
+{
+    Sheet sheet;
+    sheet.show(chordBars(8));
+    const SheetLayout& layout = sheet.page.layout();
+    ASSERT_TRUE(layout.headBar());
+    const HeadBarLayout& head = *layout.headBar();
+    const QRect drawn = QRectF(head.origin, head.content * head.scale).toAlignedRect();
+    const QColor unpainted(Qt::magenta);
+    const auto touched = [&](const QImage& image) {
+        for (int y = drawn.top(); y <= drawn.bottom(); ++y)
+            for (int x = drawn.left(); x <= drawn.right(); ++x)
+                if (image.pixelColor(x, y) != unpainted)
+                    return true;
+        return false;
+    };
+    const QSize size = sheet.page.rect().size().toSize();
+    QImage alone(size, QImage::Format_ARGB32_Premultiplied);
+    alone.fill(unpainted);
+    {
+        QPainter p(&alone);
+        paintHeadBar(p, head, Qt::black);
+    }
+    if (!touched(alone))
+        GTEST_SKIP() << "no font draws the header here";
+
+    const QRectF bar = layout.bar(0)->rect;
+    const QRectF line = layout.line(0).rect();
+    const QRectF column(bar.left() - 10.0, line.top(), bar.width() + 20.0, line.height());
+    ASSERT_TRUE(column.intersects(head.box)) << "the column reaches into the header's box";
+    QImage page(size, QImage::Format_ARGB32_Premultiplied);
+    page.fill(unpainted);
+    {
+        QPainter p(&page);
+        sheet.page.paint(p, column);
+    }
+    EXPECT_FALSE(touched(page));
 }
 
 }  // namespace page_element_lines_test
