@@ -138,7 +138,7 @@ std::vector<PlacedBox> placeFreeTexts(const std::shared_ptr<const SheetLayout>& 
 std::vector<PlacedBox> placeChordTextblocks(const std::shared_ptr<const SheetLayout>& layout,
                                             const TextMetrics& metrics, const std::optional<QString>& selectedId)
 {
-    std::vector<PlacedBox> boxes = placeFreeTexts(layout, metrics, Looks{.selected = selectedId});
+    std::vector<PlacedBox> boxes = placeFreeTexts(layout, metrics, Looks{.selected = selectedId, .hovered = {}, .editing = {}});
     const Song& song = layout->song();
     std::erase_if(boxes, [&song](const PlacedBox& b) {
         return std::none_of(song.freeTexts.begin(), song.freeTexts.end(), [&b](const FreeTextAnnotation& t) {

@@ -285,18 +285,18 @@ TEST(FreeTextBoxes, LooksFollowTheSelectionTheHoverAndTheEditor)
     const Song song = songWithPlainTexts();
     const auto screen = layoutOf(song, false, metrics);
     const auto boxes = free_text_boxes::placeFreeTexts(
-        screen, metrics, {.selected = QStringLiteral("l"), .hovered = QStringLiteral("u")});
+        screen, metrics, {.selected = QStringLiteral("l"), .hovered = QStringLiteral("u"), .editing = {}});
     EXPECT_TRUE(boxes[0].selected);
     EXPECT_EQ(boxes[0].borderWidth, 1.4);
     EXPECT_TRUE(boxes[1].hovered);
     EXPECT_EQ(boxes[1].borderWidth, 1.0);
     // The text in the editor is not drawn: the editor stands there.
-    const auto editing = free_text_boxes::placeFreeTexts(screen, metrics, {.editing = QStringLiteral("u")});
+    const auto editing = free_text_boxes::placeFreeTexts(screen, metrics, {.selected = {}, .hovered = {}, .editing = QStringLiteral("u")});
     ASSERT_EQ(editing.size(), 1u);
     EXPECT_EQ(editing[0].id, QStringLiteral("l"));
     // Print shows neither selection nor hover.
     const auto printed = free_text_boxes::placeFreeTexts(layoutOf(song, true, metrics), metrics,
-                                                         {.selected = QStringLiteral("l"), .hovered = QStringLiteral("u")});
+                                                         {.selected = QStringLiteral("l"), .hovered = QStringLiteral("u"), .editing = {}});
     EXPECT_FALSE(printed[0].selected);
     EXPECT_FALSE(printed[1].hovered);
 }
