@@ -40,17 +40,17 @@ Song MusicXmlImport::ohneAkkordAusschrift(const Song& song)
     }
     if (count < kRootSpellingMinNotes)
         return song;
-    std::vector<BarPtr> bars = song.bars;
+    std::vector<BarPtr> bars = song.bars.toVector();
     for (BarPtr& bar : bars) {
         if (!bar->notes.empty())
             bar = bar->copyShared({.notes = std::vector<Note>{}});
     }
-    return song.copyWith({.bars = std::move(bars)});
+    return song.copyWith({.bars = BarList(std::move(bars))});
 }
 
 Song MusicXmlImport::applyMultiRests(const Song& song, const std::vector<std::optional<int>>& counts)
 {
-    std::vector<BarPtr> bars = song.bars;
+    std::vector<BarPtr> bars = song.bars.toVector();
     const int barTotal = barCount(song);
     const int limit = std::min(static_cast<int>(counts.size()), barTotal);
     int nextFree = 0;
@@ -67,5 +67,5 @@ Song MusicXmlImport::applyMultiRests(const Song& song, const std::vector<std::op
         nextFree = i + count;
         changed = true;
     }
-    return changed ? song.copyWith({.bars = std::move(bars)}) : song;
+    return changed ? song.copyWith({.bars = BarList(std::move(bars))}) : song;
 }

@@ -99,7 +99,7 @@ void MelodyOps::sanitizeTieFlags(std::vector<BarPtr>& bars, int bar) const
 
 void MelodyOps::commitBarNotes(int bar, std::vector<Note> notes)
 {
-    std::vector<BarPtr> bars = song().bars;
+    std::vector<BarPtr> bars = song().bars.toVector();
     bars[static_cast<size_t>(bar)] = bars[static_cast<size_t>(bar)]->copyShared({.notes = std::move(notes)});
     sanitizeTieFlags(bars, bar);
     page_.commitMultiBarChange(std::move(bars), bar);
@@ -173,7 +173,7 @@ void MelodyOps::applyManualNoteCrossBar(int bar, const Note& note, double length
             c = c.copyWith({.lengthBeats = reach});
         break;
     }
-    std::vector<BarPtr> bars = song().bars;
+    std::vector<BarPtr> bars = song().bars.toVector();
     bars[static_cast<size_t>(bar)] =
         thisBar.copyShared({.chordBars = std::move(chords), .notes = notesWithOverlapCut(thisBar.notes, headNote)});
     bars[static_cast<size_t>(bar + 1)] =
@@ -417,7 +417,7 @@ void MelodyOps::handleToggleTieAt(int bar, double beat)
     }
     std::vector<Note> changed = notes;
     changed[*at] = n.copyWith({.bowToNext = bow});
-    std::vector<BarPtr> bars = song().bars;
+    std::vector<BarPtr> bars = song().bars.toVector();
     bars[static_cast<size_t>(bar)] = bars[static_cast<size_t>(bar)]->copyShared({.notes = std::move(changed)});
     sanitizeTieFlags(bars, bar);
     if (inSong(song(), bar + 1))
@@ -453,7 +453,7 @@ bool MelodyOps::toggleAutoChordBowAt(int bar, double beat)
     }
     std::vector<ChordBar> changed = chords;
     changed[*at] = c.copyWith({.bowToNext = bow});
-    std::vector<BarPtr> bars = song().bars;
+    std::vector<BarPtr> bars = song().bars.toVector();
     bars[static_cast<size_t>(bar)] = bars[static_cast<size_t>(bar)]->copyShared({.chordBars = std::move(changed)});
     page_.commitMultiBarChange(std::move(bars), bar);
     return true;

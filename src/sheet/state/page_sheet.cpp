@@ -443,17 +443,15 @@ void PageSheetState::commitMultiBarChange(std::vector<BarPtr> bars, int focusBar
         pushUndo();
     setState([&] {
         // The clean-up reaches the bars that differ from the song's and their neighbours.
-        const std::vector<BarPtr>& was = song().bars;
+        Song next = song();
+        next.bars.assign(bars);
+        const BarList& was = song().bars;
         int first = 0;
         int last = int(bars.size()) - 1;
         if (bars.size() == was.size()) {
-            while (first <= last && bars[size_t(first)] == was[size_t(first)])
-                ++first;
-            while (last >= first && bars[size_t(last)] == was[size_t(last)])
-                --last;
+            first = int(next.bars.nextDifference(was, 0));
+            last = int(next.bars.lastDifferenceBefore(was, bars.size()).value_or(size_t(first) - 1));
         }
-        Song next = song();
-        next.bars = std::move(bars);
         setSong(std::make_shared<const Song>(
             first > last ? std::move(next) : song_normalize::normalizeAround(std::move(next), first, last, song())));
         const BarPtr focus = song().barAt(focusBar);
@@ -500,7 +498,7 @@ void PageSheetState::updateBar(int index, BarPtr bar)
     setState([&] {
         Song next = song();
         const int chordsBefore = static_cast<int>(old->chordBars.size());
-        next.bars[static_cast<size_t>(index)] = applyBarRepeatRules(bar, old);
+        next.bars.set(static_cast<size_t>(index), applyBarRepeatRules(bar, old));
         // One bar replaced: the clean-up reaches its neighbours and no further.
         setSong(std::make_shared<const Song>(
             song_normalize::normalizeAround(std::move(next), index, index, song())));
@@ -625,7 +623,7 @@ void PageSheetState::setBarRepeat(int bar, bool on)
     Bar::Patch patch{.repeatPrevBar = on};
     if (on)
         patch.chordBars = std::vector<ChordBar>{};
-    next.bars[static_cast<size_t>(bar)] = next.bars[static_cast<size_t>(bar)]->copyShared(patch);
+    next.bars.set(static_cast<size_t>(bar), next.bars[static_cast<size_t>(bar)]->copyShared(patch));
     setState([&] {
         setSong(std::make_shared<const Song>(song_normalize::normalizeAround(std::move(next), bar, bar, song())));
         if (on) {
@@ -668,8 +666,8 @@ void PageSheetState::placeSectionLabel(int bar, const QString& label)
     if (!inSong(song(), bar))
         return;
     Song next = song();
-    next.bars[static_cast<size_t>(bar)] = next.bars[static_cast<size_t>(bar)]->copyShared(
-        {.sectionLabel = boundedSongText(label, VrnTextBounds::kSectionLabel)});
+    next.bars.set(static_cast<size_t>(bar), next.bars[static_cast<size_t>(bar)]->copyShared(
+        {.sectionLabel = boundedSongText(label, VrnTextBounds::kSectionLabel)}));
     commitSong(std::move(next), true, false);
     afterFrame([this] {
         if (config_.focusNode.request)
@@ -709,7 +707,7 @@ void PageSheetState::setChordResizing(bool resizing)
                     std::vector<ChordBar> chords = bar->chordBars;
                     chords.front() = chords.front().copyWith({.preExtension = p});
                     Song changed = song();
-                    changed.bars[static_cast<size_t>(next)] = bar->copyShared({.chordBars = std::move(chords)});
+                    changed.bars.set(static_cast<size_t>(next), bar->copyShared({.chordBars = std::move(chords)}));
                     takeDragUndo(false);
                     commitSong(std::move(changed), false, true);
                 }
