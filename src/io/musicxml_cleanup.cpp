@@ -45,7 +45,7 @@ Song MusicXmlImport::ohneAkkordAusschrift(const Song& song)
         if (!bar->notes.empty())
             bar = bar->copyShared({.notes = std::vector<Note>{}});
     }
-    return song.copyWith({.bars = BarList(std::move(bars))});
+    return song.copyWith({.bars = std::move(bars)});
 }
 
 Song MusicXmlImport::applyMultiRests(const Song& song, const std::vector<std::optional<int>>& counts)
@@ -67,5 +67,5 @@ Song MusicXmlImport::applyMultiRests(const Song& song, const std::vector<std::op
         nextFree = i + count;
         changed = true;
     }
-    return changed ? song.copyWith({.bars = BarList(std::move(bars))}) : song;
+    return changed ? song.copyWith({.bars = std::move(bars)}) : song;
 }

@@ -332,7 +332,7 @@ Song MusicXmlImport::decode(QByteArray utf8)
     song.keySigFlats = keyFlats(attributes);
     song.keyName = keyName(attributes);
     song.clef = clef(attributes);
-    song.bars = BarList(std::move(score.bars));
+    song.bars = std::move(score.bars);
     song.barsPerLine = 4;
     song.voltaPairs = std::move(score.voltaPairs);
     // A score may carry texts of any length; the song keeps what its own file keeps.

@@ -185,7 +185,7 @@ SongPtr verschoben(const SongPtr& song, int n)
         bars.push_back(shiftedBar(bar, n, preferFlat));
 
     Song::Patch patch;
-    patch.bars = BarList(std::move(bars));
+    patch.bars = std::move(bars);
     patch.keySigSharps = sig.sharps;
     patch.keySigFlats = sig.flats;
     patch.keyName = keyName.value_or(song->keyName);

@@ -108,7 +108,7 @@ std::vector<BarPtr> barsWithManualNotesClearedInSpan(const Song& song, std::vect
     if (to <= from + kSpanTolerance)
         return bars;
     Song timing = song;
-    timing.bars = BarList(bars);
+    timing.bars = bars;
     double barStart = 0.0;
     for (int i = 0; i < barCount(timing); ++i) {
         const double length = barLengthInBeatsAt(timing, i);

@@ -439,19 +439,27 @@ void PageSheetState::commitSong(Song next, bool undoable, bool normalise)
 
 void PageSheetState::commitMultiBarChange(std::vector<BarPtr> bars, int focusBar, bool undoable)
 {
+    BarList list = song().bars;
+    list.assign(bars);
+    commitMultiBarChange(std::move(list), focusBar, undoable);
+}
+
+void PageSheetState::commitMultiBarChange(BarList bars, int focusBar, bool undoable)
+{
     if (undoable)
         pushUndo();
     setState([&] {
         // The clean-up reaches the bars that differ from the song's and their neighbours.
-        Song next = song();
-        next.bars.assign(bars);
         const BarList& was = song().bars;
         int first = 0;
         int last = int(bars.size()) - 1;
         if (bars.size() == was.size()) {
-            first = int(next.bars.nextDifference(was, 0));
-            last = int(next.bars.lastDifferenceBefore(was, bars.size()).value_or(size_t(first) - 1));
+            const std::optional<size_t> lastChanged = bars.lastDifferenceBefore(was, bars.size());
+            first = int(bars.nextDifference(was, 0));
+            last = lastChanged ? int(*lastChanged) : -1;
         }
+        Song next = song();
+        next.bars = std::move(bars);
         setSong(std::make_shared<const Song>(
             first > last ? std::move(next) : song_normalize::normalizeAround(std::move(next), first, last, song())));
         const BarPtr focus = song().barAt(focusBar);

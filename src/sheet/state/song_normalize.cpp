@@ -141,6 +141,11 @@ void sanitizeTieFlags(std::vector<BarPtr>& bars, int bar, const std::function<do
     sanitizeTiesOf(bars, bar, barLength);
 }
 
+void sanitizeTieFlags(BarList& bars, int bar, const std::function<double(int bar)>& barLength)
+{
+    sanitizeTiesOf(bars, bar, barLength);
+}
+
 std::vector<BarPtr> normalizeForTrailingPreExt(std::vector<BarPtr> bars,
                                                const std::function<double(int bar)>& barLength)
 {

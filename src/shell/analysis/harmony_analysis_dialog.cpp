@@ -399,7 +399,7 @@ void HarmonyDialogState::setzeOhneMeldung(int bar, const QString& chord)
     const BarPtr neu = applyBarRepeatRules(std::make_shared<const Bar>(alt->copyWith({.chordBars = std::vector{c}})), alt);
     std::vector<BarPtr> bars = song_.bars.toVector();
     bars[static_cast<size_t>(bar)] = neu;
-    song_ = song_.copyWith({.bars = BarList(std::move(bars))});
+    song_ = song_.copyWith({.bars = std::move(bars)});
 }
 
 void HarmonyDialogState::setzeAkkord(int bar, const QString& chord)
@@ -423,7 +423,7 @@ void HarmonyDialogState::leereAkkord(int bar)
     std::vector<BarPtr> bars = song_.bars.toVector();
     bars[static_cast<size_t>(bar)] =
         std::make_shared<const Bar>(bars[static_cast<size_t>(bar)]->copyWith({.chordBars = std::vector<ChordBar>{}}));
-    song_ = song_.copyWith({.bars = BarList(std::move(bars))});
+    song_ = song_.copyWith({.bars = std::move(bars)});
     notify();
     hoere(bar, std::nullopt);
 }

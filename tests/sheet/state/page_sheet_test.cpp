@@ -288,7 +288,8 @@ TEST_F(PageSheetUndo, EditsAcrossTheRunsOfALongSongUndoAndRedoToTheSameSongs)
     const auto describe = [](const Song& song) {
         QStringList out;
         for (const BarPtr& bar : song.bars)
-            out << (bar->chordBars.empty() ? QStringLiteral("-") : bar->chordBars[0].chord);
+            out << (bar->chordBars.empty() ? QStringLiteral("-") : bar->chordBars[0].chord) +
+                       QStringLiteral("/%1").arg(bar->notes.size());
         return out;
     };
     const auto edit = [&](int bar, const char* chord) {
@@ -306,6 +307,7 @@ TEST_F(PageSheetUndo, EditsAcrossTheRunsOfALongSongUndoAndRedoToTheSameSongs)
             list[150] = withChords(page->song(), 150, {chordAt(0, 4, "F")});
             page->commitMultiBarChange(list, 10);
         },
+        [&] { page->melody().handleAddManualNote(127, Note{.startBeat = 0.0, .lengthBeats = 4.0, .pitchMidi = 60}); },
         [&] { page->barEdit().insertBarsAt(100, 3); },
         [&] { page->barEdit().deleteBarRange(5, 70); },
         [&] { edit(1, "G"); },
