@@ -2,16 +2,17 @@
 // snapshot, the clean-up around the edited bar, the song replaced (its list of bars copied, the line
 // index handed over), the line count and the selection published. 500 to 100,000 bars in one run;
 // the counter divides the time by the bars. What grows with the song is the copy of its list of bars
-// and the release of the song the history lets go of (a pointer per bar each); the rest of the
-// commit looks at the edited bar and its neighbours.
+// and the release of the song the history lets go of: a pointer per run of 64 bars each (BarList);
+// the rest of the commit looks at the edited bar and its neighbours.
 //
 // BM_SongReadEditedTwentyTimesResidentBytesPerBar: the memory a song takes in the sheet page's state,
-// per bar. The song is read from its file (two chords, three notes and a verse a bar, as the window's
-// benchmarks write it), put into the page and edited 20 times, a chord each, so that the undo history
-// holds the 20 songs before it. The counter is the process's resident memory grown from before the
-// read to after the edits (process_memory.h: everything counts, the heap trimmed first), divided by
-// the bars; the page itself is made before and does not count.
+// per bar. The song is read from its file (longSongFile: two chords, three notes and a verse a bar),
+// put into the page and edited 20 times, a chord each, so that the undo history holds the 20 songs
+// before it. The counter is the process's resident memory grown from before the read to after the
+// edits (process_memory.h: everything counts, the heap trimmed first), divided by the bars; the page
+// itself is made before and does not count.
 
+#include "bench_songs.h"
 #include "process_memory.h"
 #include "base/fake_scheduler.h"
 #include "base/status_overlay_controller.h"
@@ -104,27 +105,10 @@ void BM_CommitChordEdit(benchmark::State& state)
 }
 BENCHMARK(BM_CommitChordEdit)->Arg(500)->Arg(5000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
-QByteArray songFile(int bars)
-{
-    QByteArray file = R"({"formatVersion":1,"song":{"title":"Long song","bars":[)";
-    const QByteArray bar = R"({"chordBars":[{"startBeat":0.0,"lengthBeats":2.0,"chord":"Am7"},)"
-                           R"({"startBeat":2.0,"lengthBeats":2.0,"chord":"D7"}],"notes":[)"
-                           R"({"startBeat":0.0,"lengthBeats":1.0,"pitchMidi":69},)"
-                           R"({"startBeat":1.0,"lengthBeats":1.0,"pitchMidi":72},)"
-                           R"({"startBeat":2.0,"lengthBeats":2.0,"pitchMidi":74}],"lyrics":"la la la"})";
-    for (int i = 0; i < bars; ++i) {
-        if (i > 0)
-            file += ',';
-        file += bar;
-    }
-    file += "]}}";
-    return file;
-}
-
 void BM_SongReadEditedTwentyTimesResidentBytesPerBar(benchmark::State& state)
 {
     const int bars = static_cast<int>(state.range(0));
-    const QByteArray file = songFile(bars);
+    const QByteArray file = longSongFile(bars);
     double bytesPerBar = 0.0;
     for (auto _ : state) {
         auto bench = std::make_unique<BenchPage>();
