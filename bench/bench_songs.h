@@ -4,11 +4,32 @@
 
 #include "model/song.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
 #include <memory>
 #include <random>
+
+// The song file of a long song as the window's benchmarks open it: every bar with two chords, three
+// notes and a verse, four bars to a line.
+inline QByteArray longSongFile(int bars)
+{
+    QByteArray file = R"({"formatVersion":1,"song":{"title":"Long song","bars":[)";
+    const QByteArray bar = R"({"chordBars":[{"startBeat":0.0,"lengthBeats":2.0,"chord":"Am7"},)"
+                           R"({"startBeat":2.0,"lengthBeats":2.0,"chord":"D7"}],"notes":[)"
+                           R"({"startBeat":0.0,"lengthBeats":1.0,"pitchMidi":69},)"
+                           R"({"startBeat":1.0,"lengthBeats":1.0,"pitchMidi":72},)"
+                           R"({"startBeat":2.0,"lengthBeats":2.0,"pitchMidi":74}],"lyrics":"la la la"})";
+    file.reserve(file.size() + qsizetype(bars) * (bar.size() + 1) + 3);
+    for (int i = 0; i < bars; ++i) {
+        if (i > 0)
+            file += ',';
+        file += bar;
+    }
+    file += "]}}";
+    return file;
+}
 
 // A song of the given number of bars in 4/4: two chords per bar from a jazz-pop vocabulary in C and
 // G major, and a melody of four to eight notes drawn mostly from the chord tones, with rests mixed in.

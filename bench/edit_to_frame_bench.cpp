@@ -24,6 +24,7 @@
 #include "app/window/main_window_view.h"
 #include "app/window/varnel_app.h"
 #include "app/window/workspace.h"
+#include "bench_songs.h"
 #include "program_window.h"
 #include "shell/app_shell_state.h"
 #include "shell/dokument_tab.h"
@@ -56,18 +57,7 @@ ProgramWindow& windowWith(int bars)
     if (!QFile::exists(path)) {
         QFile file(path);
         file.open(QIODevice::WriteOnly);
-        file.write(R"({"formatVersion":1,"song":{"title":"Long song","bars":[)");
-        const QByteArray bar = R"({"chordBars":[{"startBeat":0.0,"lengthBeats":2.0,"chord":"Am7"},)"
-                               R"({"startBeat":2.0,"lengthBeats":2.0,"chord":"D7"}],"notes":[)"
-                               R"({"startBeat":0.0,"lengthBeats":1.0,"pitchMidi":69},)"
-                               R"({"startBeat":1.0,"lengthBeats":1.0,"pitchMidi":72},)"
-                               R"({"startBeat":2.0,"lengthBeats":2.0,"pitchMidi":74}],"lyrics":"la la la"})";
-        for (int i = 0; i < bars; ++i) {
-            if (i > 0)
-                file.write(",");
-            file.write(bar);
-        }
-        file.write("]}}");
+        file.write(longSongFile(bars));
     }
     w.open(path);
     return w;

@@ -27,16 +27,23 @@ const Song& song()
     return s;
 }
 
+// The song's bars in one block, as the analysis reads them.
+const std::vector<BarPtr>& songBars()
+{
+    static const std::vector<BarPtr> bars = song().bars.toVector();
+    return bars;
+}
+
 std::span<const BarPtr> passage()
 {
-    return std::span<const BarPtr>(song().bars).subspan(kPassageStart, kPassageBars);
+    return std::span<const BarPtr>(songBars()).subspan(kPassageStart, kPassageBars);
 }
 
 void BM_KeyOfWholeSong(benchmark::State& state)
 {
     for (auto _ : state) {
-        const HarmonyResult result = analyzeHarmony(song().bars);
-        const std::vector<KeyDoubt> doubts = explainKeyDoubt(result, song().bars);
+        const HarmonyResult result = analyzeHarmony(songBars());
+        const std::vector<KeyDoubt> doubts = explainKeyDoubt(result, songBars());
         benchmark::DoNotOptimize(result);
         benchmark::DoNotOptimize(doubts);
     }
@@ -60,8 +67,8 @@ BENCHMARK(BM_ProgressionOfPassage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond
 void BM_SongKeyAndPassageProgression(benchmark::State& state)
 {
     for (auto _ : state) {
-        const HarmonyResult whole = analyzeHarmony(song().bars);
-        const std::vector<KeyDoubt> doubts = explainKeyDoubt(whole, song().bars);
+        const HarmonyResult whole = analyzeHarmony(songBars());
+        const std::vector<KeyDoubt> doubts = explainKeyDoubt(whole, songBars());
         const HarmonyResult local = analyzeHarmony(passage());
         const KeyGuess key = local.keys.empty() ? KeyGuess{} : local.keys.front();
         const auto guesses = guessChordsForBars(passage(), key, false);

@@ -35,7 +35,7 @@ namespace {
 Song leadSheet32()
 {
     Song song = loadExampleSong(exampleSongs().front());
-    std::vector<BarPtr> bars = song.bars;
+    std::vector<BarPtr> bars = song.bars.toVector();
     for (const ExampleSong& e : exampleSongs()) {
         if (bars.size() >= 32)
             break;

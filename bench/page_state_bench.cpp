@@ -2,16 +2,28 @@
 // snapshot, the clean-up around the edited bar, the song replaced (its list of bars copied, the line
 // index handed over), the line count and the selection published. 500 to 100,000 bars in one run;
 // the counter divides the time by the bars. What grows with the song is the copy of its list of bars
-// and the release of the song the history lets go of (a pointer per bar each); the rest of the
-// commit looks at the edited bar and its neighbours.
+// and the release of the song the history lets go of: a pointer per run of 64 bars each (BarList);
+// the rest of the commit looks at the edited bar and its neighbours.
+//
+// BM_SongReadEditedTwentyTimesResidentBytesPerBar: the memory a song takes in the sheet page's state,
+// per bar. The song is read from its file (longSongFile: two chords, three notes and a verse a bar),
+// put into the page and edited 20 times, a chord each, so that the undo history holds the 20 songs
+// before it. The counter is the process's resident memory grown from before the read to after the
+// edits (process_memory.h: everything counts, the heap trimmed first), divided by the bars; the page
+// itself is made before and does not count.
 
+#include "bench_songs.h"
+#include "process_memory.h"
 #include "base/fake_scheduler.h"
 #include "base/status_overlay_controller.h"
 #include "settings/app_settings_controller.h"
 #include "shell/dokument_tab.h"
 #include "shell/fake_ports.h"
 #include "shell/noten_ablage.h"
+#include "model/vrn_file.h"
 #include "sheet/state/page_sheet.h"
+
+#include <QByteArray>
 
 #include <benchmark/benchmark.h>
 
@@ -41,39 +53,82 @@ SongPtr longSong(int bars)
     return std::make_shared<const Song>(std::move(song));
 }
 
+// The sheet page's state of a tab, without views.
+struct BenchPage {
+    FakeScheduler scheduler;
+    AppSettingsController settings{AppSettings{}, [](const AppSettings&) {}};
+    StatusOverlayController status{scheduler};
+    DokumentTab tab{scheduler};
+    NotenAblage ablage;
+    FakeAudioEngine engine;
+    PageSheetState page{config(), SheetServices{.settings = settings, .scheduler = scheduler, .status = &status}};
+
+    BenchPage() { page.initState(); }
+    ~BenchPage() { page.dispose(); }
+
+    PageSheet config()
+    {
+        PageSheet c = PageSheet::forTab(tab);
+        c.notenAblage = &ablage;
+        c.audioEngine = &engine;
+        return c;
+    }
+};
+
+// The chord of bar `index` changed, as the chord row's editor commits it.
+void editChord(PageSheetState& page, int index, int turn)
+{
+    const BarPtr old = page.song().bars[static_cast<size_t>(index)];
+    std::vector<ChordBar> chords = old->chordBars;
+    chords[1] = chords[1].copyWith({.chord = (turn % 2 == 0) ? QStringLiteral("G7") : QStringLiteral("D7")});
+    page.updateBar(index, old->copyShared({.chordBars = std::move(chords)}));
+}
+
 void BM_CommitChordEdit(benchmark::State& state)
 {
     const int bars = static_cast<int>(state.range(0));
-    FakeScheduler scheduler;
-    AppSettingsController settings(AppSettings{}, [](const AppSettings&) {});
-    StatusOverlayController status(scheduler);
-    DokumentTab tab(scheduler);
-    NotenAblage ablage;
-    FakeAudioEngine engine;
-    PageSheet config = PageSheet::forTab(tab);
-    config.notenAblage = &ablage;
-    config.audioEngine = &engine;
-    PageSheetState page(config, SheetServices{.settings = settings, .scheduler = scheduler, .status = &status});
-    page.initState();
+    BenchPage bench;
+    PageSheetState& page = bench.page;
     page.setSong(longSong(bars));
     page.setSingleSelection(bars / 2, 1);
 
     int n = 0;
     for (auto _ : state) {
-        const int index = (n * 7919) % bars;
-        const BarPtr old = page.song().bars[static_cast<size_t>(index)];
-        std::vector<ChordBar> chords = old->chordBars;
-        chords[1] = chords[1].copyWith({.chord = (n % 2 == 0) ? QStringLiteral("G7") : QStringLiteral("D7")});
-        page.updateBar(index, old->copyShared({.chordBars = std::move(chords)}));
+        editChord(page, static_cast<int>((static_cast<long long>(n) * 7919) % bars), n);
         page.publishSelection();
-        benchmark::DoNotOptimize(page.song().bars.data());
+        benchmark::DoNotOptimize(page.song().bars.identity());
         ++n;
     }
     // Time per bar: flat where the cost is linear.
     state.counters["perBar"] = benchmark::Counter(
         static_cast<double>(bars), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    page.dispose();
 }
 BENCHMARK(BM_CommitChordEdit)->Arg(500)->Arg(5000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void BM_SongReadEditedTwentyTimesResidentBytesPerBar(benchmark::State& state)
+{
+    const int bars = static_cast<int>(state.range(0));
+    const QByteArray file = longSongFile(bars);
+    double bytesPerBar = 0.0;
+    for (auto _ : state) {
+        auto bench = std::make_unique<BenchPage>();
+        const ProcessMemory memory;
+        bench->page.setSong(std::make_shared<const Song>(VrnFile::decodeUtf8(file)));
+        for (int n = 0; n < DocumentHistory::kMaxUndo; ++n)
+            editChord(bench->page, static_cast<int>((static_cast<long long>(n) * 7919) % bars), n);
+        bytesPerBar = (ProcessMemory::residentMb() - memory.startMb()) * 1024.0 * 1024.0 / bars;
+        state.PauseTiming();
+        bench.reset();
+        state.ResumeTiming();
+    }
+    state.counters["residentBytesPerBar"] = bytesPerBar;
+}
+BENCHMARK(BM_SongReadEditedTwentyTimesResidentBytesPerBar)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -111,9 +111,9 @@ void BM_ChordEditSongCopiedAndLaidOut(benchmark::State& state)
     std::deque<std::shared_ptr<const SheetLayout>> history;
     for (auto _ : state) {
         Song next = layout->song();
-        next.bars[size_t(edited)] = next.bars[size_t(edited)]->copyShared(
+        next.bars.set(size_t(edited), next.bars[size_t(edited)]->copyShared(
             {.chordBars = std::vector<ChordBar>{{.startBeat = 0.0, .lengthBeats = 4.0,
-                                                 .chord = (turn++ % 2) ? QStringLiteral("Bb7") : QStringLiteral("Gm7")}}});
+                                                 .chord = (turn++ % 2) ? QStringLiteral("Bb7") : QStringLiteral("Gm7")}}}));
         auto song = std::make_shared<const Song>(std::move(next));
         // The edited song takes over the line index, as the page's history hands it over.
         carryLineIndex(layout->song(), *song);

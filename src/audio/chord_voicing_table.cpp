@@ -15,14 +15,14 @@ ChordVoicingTable::ChordVoicingTable(const ChordVoicingTable& before, SongPtr so
 {
     if (before.style_ != style_)
         return;
-    const std::vector<BarPtr>& was = before.song_->bars;
-    const std::vector<BarPtr>& now = song_->bars;
+    const BarList& was = before.song_->bars;
+    const BarList& now = song_->bars;
     // Only a bar's chords are voiced: a bar replaced for its notes, lyrics or barlines is the same.
-    const auto same = [&](size_t i) { return was[i] == now[i] || was[i]->chordBars == now[i]->chordBars; };
+    const auto same = [&](size_t i) { return was[i]->chordBars == now[i]->chordBars; };
     const size_t common = std::min(was.size(), now.size());
-    size_t first = 0;
+    size_t first = now.nextDifference(was, 0);
     while (first < common && same(first))
-        ++first;
+        first = now.nextDifference(was, first + 1);
     if (first == now.size() && was.size() == now.size()) {
         blocks_ = before.blocks_;
         return;
@@ -32,9 +32,10 @@ ChordVoicingTable::ChordVoicingTable(const ChordVoicingTable& before, SongPtr so
     std::copy(before.blocks_.begin(), before.blocks_.begin() + std::ptrdiff_t(kept), blocks_.begin());
     if (was.size() != now.size())
         return;  // the bars after the change moved: their blocks are other blocks
-    size_t last = now.size() - 1;
-    while (last > first && same(last))
-        --last;
+    std::optional<size_t> changed = now.lastDifferenceBefore(was, now.size());
+    while (changed && *changed > first && same(*changed))
+        changed = now.lastDifferenceBefore(was, *changed);
+    const size_t last = changed ? std::max(*changed, first) : first;
     // After the changed bars the blocks stay while the leading arrives at them as before.
     const size_t next = last / kBlockBars + 1;
     if (next >= blocks_.size() || !before.blocks_[next])

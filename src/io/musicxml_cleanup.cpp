@@ -40,7 +40,7 @@ Song MusicXmlImport::ohneAkkordAusschrift(const Song& song)
     }
     if (count < kRootSpellingMinNotes)
         return song;
-    std::vector<BarPtr> bars = song.bars;
+    std::vector<BarPtr> bars = song.bars.toVector();
     for (BarPtr& bar : bars) {
         if (!bar->notes.empty())
             bar = bar->copyShared({.notes = std::vector<Note>{}});
@@ -50,7 +50,7 @@ Song MusicXmlImport::ohneAkkordAusschrift(const Song& song)
 
 Song MusicXmlImport::applyMultiRests(const Song& song, const std::vector<std::optional<int>>& counts)
 {
-    std::vector<BarPtr> bars = song.bars;
+    std::vector<BarPtr> bars = song.bars.toVector();
     const int barTotal = barCount(song);
     const int limit = std::min(static_cast<int>(counts.size()), barTotal);
     int nextFree = 0;

@@ -8,7 +8,9 @@
 
 namespace {
 
-std::optional<CtChordRef> findCtChordIn(const std::vector<BarPtr>& bars, const QString& id)
+// Over the song's list of bars or one being built.
+template <typename Bars>
+std::optional<CtChordRef> findCtChordIn(const Bars& bars, const QString& id)
 {
     for (size_t b = 0; b < bars.size(); ++b) {
         const std::vector<ChordBar>& chords = bars[b]->chordBars;
@@ -26,8 +28,8 @@ bool textIdTaken(const std::vector<FreeTextAnnotation>& texts, const QString& id
     return std::any_of(texts.begin(), texts.end(), [&id](const FreeTextAnnotation& t) { return t.id == id; });
 }
 
-QString freeCtId(const std::vector<BarPtr>& bars, const std::vector<FreeTextAnnotation>& texts,
-                 std::int64_t startCounter, std::int64_t micros)
+template <typename Bars>
+QString freeCtId(const Bars& bars, const std::vector<FreeTextAnnotation>& texts, std::int64_t startCounter, std::int64_t micros)
 {
     const QString prefix = QString::number(micros) + QStringLiteral("_ct");
     // Each candidate is taken by at most one text or chord, so the walk ends.
@@ -45,7 +47,8 @@ std::int64_t nowMicros()
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-QSet<QString> ctIdsOf(const std::vector<BarPtr>& bars)
+template <typename Bars>
+QSet<QString> ctIdsOf(const Bars& bars)
 {
     QSet<QString> ids;
     for (const BarPtr& bar : bars) {
@@ -110,7 +113,7 @@ Song restoreLinkedChord(const Song& song, const FreeTextAnnotation& block)
         Song out = song;
         std::vector<ChordBar> chords = song.bars[static_cast<size_t>(bar)]->chordBars;
         chords[static_cast<size_t>(chord)] = changed;
-        out.bars[static_cast<size_t>(bar)] = song.bars[static_cast<size_t>(bar)]->copyShared({.chordBars = std::move(chords)});
+        out.bars.set(static_cast<size_t>(bar), song.bars[static_cast<size_t>(bar)]->copyShared({.chordBars = std::move(chords)}));
         return out;
     };
     if (const std::optional<CtChordRef> own = findCtChord(song, block.id)) {

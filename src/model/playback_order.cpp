@@ -9,7 +9,8 @@ namespace {
 
 constexpr int kNone = -1;
 
-bool isRepeatStartIn(const std::vector<BarPtr>& bars, int b)
+template <typename Bars>
+bool isRepeatStartIn(const Bars& bars, int b)
 {
     if (b < 0 || b >= static_cast<int>(bars.size())) {
         return false;

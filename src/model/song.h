@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/bar.h"
+#include "model/bar_list.h"
 #include "model/free_text.h"
 #include "model/volta.h"
 
@@ -96,7 +97,7 @@ struct Song {
     int keySigFlats = 0;
     QString keyName = QStringLiteral("C-Dur");
     Clef clef = Clef::violin;
-    std::vector<std::shared_ptr<const Bar>> bars{};
+    BarList bars{};
     int barsPerLine = 4;
     std::optional<int> firstLineBarsPerLine{};  // set only when a song is built whole
     bool manualLineBreaks = false;
@@ -122,7 +123,7 @@ struct Song {
         std::optional<int> keySigFlats{};
         std::optional<QString> keyName{};
         std::optional<Clef> clef{};
-        std::optional<std::vector<std::shared_ptr<const Bar>>> bars{};
+        std::optional<BarList> bars{};
         std::optional<int> barsPerLine{};
         std::optional<bool> manualLineBreaks{};
         std::optional<std::vector<VoltaPair>> voltaPairs{};

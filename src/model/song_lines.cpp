@@ -80,7 +80,7 @@ struct SongLineIndex {
     std::optional<int> firstLineBarsPerLine{};
     bool manualLineBreaks = false;
     TimeSig timeSig{};
-    const BarPtr* barsData = nullptr;
+    const void* barsData = nullptr;
     size_t barCount = 0;
     BarPtr firstBar{};
     BarPtr lastBar{};
@@ -105,7 +105,7 @@ struct SongLineIndex {
         return barsPerLine == song.barsPerLine && firstLineBarsPerLine == song.firstLineBarsPerLine &&
                manualLineBreaks == song.manualLineBreaks &&
                timeSig == TimeSig{song.timeSigNumerator, song.timeSigDenominator} && barCount == song.bars.size() &&
-               barsData == song.bars.data() &&
+               barsData == song.bars.identity() &&
                (barCount == 0 || (song.bars.front() == firstBar && song.bars.back() == lastBar));
     }
 
@@ -172,7 +172,7 @@ std::shared_ptr<const SongLineIndex> buildLineIndex(const Song& song)
     index->firstLineBarsPerLine = song.firstLineBarsPerLine;
     index->manualLineBreaks = song.manualLineBreaks;
     index->timeSig = TimeSig{song.timeSigNumerator, song.timeSigDenominator};
-    index->barsData = song.bars.data();
+    index->barsData = song.bars.identity();
     index->barCount = song.bars.size();
     if (n > 0) {
         index->firstBar = song.bars.front();
@@ -260,9 +260,8 @@ void carryLineIndex(const Song& before, const Song& after)
         before.timeSigDenominator != after.timeSigDenominator)
         return;
     // A replaced bar keeps the lines when it breaks, heads a rest and hides as the bar it replaces.
-    for (size_t i = 0; i < after.bars.size(); ++i) {
-        if (before.bars[i] == after.bars[i])
-            continue;
+    for (size_t i = after.bars.nextDifference(before.bars, 0); i < after.bars.size();
+         i = after.bars.nextDifference(before.bars, i + 1)) {
         const Bar& a = *before.bars[i];
         const Bar& b = *after.bars[i];
         if (a.breakAfter != b.breakAfter || a.multiRestCount != b.multiRestCount || a.hidden != b.hidden ||
@@ -274,7 +273,7 @@ void carryLineIndex(const Song& before, const Song& after)
     index->firstLineBarsPerLine = after.firstLineBarsPerLine;
     index->manualLineBreaks = after.manualLineBreaks;
     index->timeSig = had->timeSig;
-    index->barsData = after.bars.data();
+    index->barsData = after.bars.identity();
     index->barCount = after.bars.size();
     if (!after.bars.empty()) {
         index->firstBar = after.bars.front();
@@ -388,7 +387,10 @@ int slotsInLine(const Song& song, int line)
     return (*index.slotsPerLine)[static_cast<size_t>(line)];
 }
 
-std::optional<int> multiRestLengthIn(const std::vector<BarPtr>& bars, int i)
+namespace {
+
+template <typename Bars>
+std::optional<int> multiRestLengthOf(const Bars& bars, int i)
 {
     const int size = static_cast<int>(bars.size());
     if (i < 0 || i >= size) {
@@ -409,6 +411,18 @@ std::optional<int> multiRestLengthIn(const std::vector<BarPtr>& bars, int i)
         }
     }
     return length > 1 ? std::optional<int>(length) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int> multiRestLengthIn(const std::vector<BarPtr>& bars, int i)
+{
+    return multiRestLengthOf(bars, i);
+}
+
+std::optional<int> multiRestLengthIn(const BarList& bars, int i)
+{
+    return multiRestLengthOf(bars, i);
 }
 
 std::optional<int> multiRestHeadOf(const Song& song, int bar)

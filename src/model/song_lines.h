@@ -93,6 +93,7 @@ std::vector<int> slotHeadsInLine(const Song& song, int line);
 // Effective length (2 or more) of the multi-bar rest headed at bar i of the list: cut at the end of
 // the list and before the next head. Absent when bar i is no head, or its block is cut to one bar.
 std::optional<int> multiRestLengthIn(const std::vector<BarPtr>& bars, int i);
+std::optional<int> multiRestLengthIn(const BarList& bars, int i);
 // The head of the block that covers the bar (the bar itself for a head), or absent.
 std::optional<int> multiRestHeadOf(const Song& song, int bar);
 // A follower (not the head) inside a block.

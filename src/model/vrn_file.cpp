@@ -1213,7 +1213,8 @@ Song withinTextBounds(const Song& song)
     out.composer = boundedSongText(song.composer, VrnTextBounds::kComposer);
     out.playStyle = boundedSongText(song.playStyle, VrnTextBounds::kPlayStyle);
     out.keyName = boundedSongText(song.keyName, VrnTextBounds::kKeyName);
-    for (std::shared_ptr<const Bar>& bar : out.bars) {
+    for (size_t i = 0; i < out.bars.size(); ++i) {
+        const BarPtr& bar = out.bars[i];
         if (!bar || barFits(*bar))
             continue;
         Bar cut = *bar;
@@ -1227,7 +1228,7 @@ Song withinTextBounds(const Song& song)
             if (chord.ctId)
                 chord.ctId = boundedSongText(*chord.ctId, VrnTextBounds::kId);
         }
-        bar = std::make_shared<const Bar>(std::move(cut));
+        out.bars.set(i, std::make_shared<const Bar>(std::move(cut)));
     }
     for (FreeTextAnnotation& text : out.freeTexts) {
         text.id = boundedSongText(text.id, VrnTextBounds::kId);

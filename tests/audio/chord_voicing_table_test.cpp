@@ -28,8 +28,8 @@ Song turnaround(int bars)
 
 void setChord(Song& song, int bar, const QString& chord, double length = 4.0)
 {
-    song.bars[size_t(bar)] = song.bars[size_t(bar)]->copyShared(
-        {.chordBars = std::vector<ChordBar>{ChordBar{.startBeat = 0, .lengthBeats = length, .chord = chord}}});
+    song.bars.set(size_t(bar), song.bars[size_t(bar)]->copyShared(
+        {.chordBars = std::vector<ChordBar>{ChordBar{.startBeat = 0, .lengthBeats = length, .chord = chord}}}));
 }
 
 }  // namespace

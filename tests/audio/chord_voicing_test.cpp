@@ -68,7 +68,7 @@ TEST(ChordVoicing, NoTonesVoicesNothingAndTheSongSkipsIt)
     Song song = song_form_test::formSong("c=C c=N.C.");
     Bar second = *song.bars[1];
     second.chordBars.push_back(ChordBar{.startBeat = 2.0, .lengthBeats = 2.0, .chord = QStringLiteral("G7")});
-    song.bars[1] = std::make_shared<const Bar>(second);
+    song.bars.set(1, std::make_shared<const Bar>(second));
     const auto voicings = songChordVoicings(song, ChordVoicingStyle::smooth);
     ASSERT_EQ(voicings.size(), 2u);
     EXPECT_EQ(voicings[0][0], (Keys{60, 64, 67}));

@@ -38,8 +38,8 @@ Bar withNote(Bar bar, double start, double length, int pitch, BowToNext bow = Bo
 Song formWithJumps()
 {
     Song song = formSong("|:+S+c=C c=F+:| c=G+TC c=Am+DSC C+c=Dm", {pairOf({ending(1, 1, {1}), ending(2, 2, {2})})});
-    song.bars[0] = std::make_shared<const Bar>(withNote(*song.bars[0], 0, 1, 60));
-    song.bars[4] = std::make_shared<const Bar>(withNote(*song.bars[4], 0, 1, 72));
+    song.bars.set(0, std::make_shared<const Bar>(withNote(*song.bars[0], 0, 1, 60)));
+    song.bars.set(4, std::make_shared<const Bar>(withNote(*song.bars[4], 0, 1, 72)));
     return song;
 }
 
@@ -113,7 +113,7 @@ TEST(PlaybackEvents, StartInsideTheFormBeginsAtTheBarsFirstPass)
     Song hidden = song;
     Bar b3 = *hidden.bars[3];
     b3.hidden = true;
-    hidden.bars[3] = std::make_shared<const Bar>(b3);
+    hidden.bars.set(3, std::make_shared<const Bar>(b3));
     const playback::Timeline h = playback::buildTimeline(hidden, playback::TimelineRequest{.startBeat = 13.0},
                                                          ChordVoicingStyle::smooth, fixed(0.0));
     EXPECT_DOUBLE_EQ(h.playStartBeat, 0.0);
@@ -168,7 +168,7 @@ TEST(PlaybackEvents, TiesMergeOnlyTheSameChordAndTheSamePitch)
     auto tie = [&](int bar) {
         Bar b = *song.bars[size_t(bar)];
         b.chordBars[0].bowToNext = BowToNext::tie;
-        song.bars[size_t(bar)] = std::make_shared<const Bar>(b);
+        song.bars.set(size_t(bar), std::make_shared<const Bar>(b));
     };
     tie(0);
     tie(1);
@@ -201,7 +201,7 @@ TEST(PlaybackEvents, TiesMergeOnlyTheSameChordAndTheSamePitch)
     Bar b0 = *gap.bars[0];
     b0.chordBars[0].bowToNext = BowToNext::tie;
     b0.chordBars[0].lengthBeats = 3.99;  // ends 0.01 before the next chord
-    gap.bars[0] = std::make_shared<const Bar>(b0);
+    gap.bars.set(0, std::make_shared<const Bar>(b0));
     const auto gapEvents = playback::buildEvents(gap, ChordVoicingStyle::block, fixed(0.0), playback::EventOptions{});
     EXPECT_EQ(std::count_if(gapEvents.begin(), gapEvents.end(),
                             [](const SeqEvent& e) { return e.on && e.key == 60; }),
@@ -216,7 +216,7 @@ TEST(PlaybackEvents, PreExtensionSilenceAndHumanising)
     b1.chordBars[0].preExtension = 0.25;
     b1.notes.push_back(Note{.startBeat = 0, .lengthBeats = 1, .isRest = true});
     b1.notes.push_back(Note{.startBeat = 1, .lengthBeats = 1});  // no pitch: silent here
-    song.bars[1] = std::make_shared<const Bar>(b1);
+    song.bars.set(1, std::make_shared<const Bar>(b1));
     auto events = playback::buildEvents(song, ChordVoicingStyle::block, fixed(0.0), playback::EventOptions{});
     EXPECT_EQ(onsOf(events, 0).front().frame, 3 * 22050);
     EXPECT_TRUE(onsOf(events, 1).empty());

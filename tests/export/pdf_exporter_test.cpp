@@ -46,7 +46,7 @@ TEST(PdfExporter, CancelWritesNothingAndAFailedWriteIsAFailure)
     const FakeTextMetrics metrics;
     Song song;
     song.title = QStringLiteral("My/Song");
-    song.bars.assign(4, std::make_shared<const Bar>());
+    song.bars = std::vector<BarPtr>(4, std::make_shared<const Bar>());
     const PrintSheet sheet(std::make_shared<const Song>(song), AppSettings::defaults(), metrics);
     FakeSaveLocation dialog;
     EXPECT_EQ(exportWith(&sheet, dialog).kind, PdfExportKind::cancelled);

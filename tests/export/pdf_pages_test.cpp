@@ -103,7 +103,7 @@ TEST(PdfPages, RowBoundariesOfASheet)
     EXPECT_EQ(pdf_pages::contentHeight(empty, 70.0), 150.0);
 
     Song song;
-    song.bars.assign(8, std::make_shared<const Bar>());
+    song.bars = std::vector<BarPtr>(8, std::make_shared<const Bar>());
     const SheetLayout two(std::make_shared<const Song>(song), AppSettings::defaults(), true, metrics);
     const auto rows = pdf_pages::rowBoundaries(two, 0.0);
     ASSERT_EQ(rows.size(), 3u);

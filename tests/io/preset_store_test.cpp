@@ -178,7 +178,7 @@ TEST(ShippedPreset, EndsWithTheFinalBarline)
 {
     const LoadedPreset loaded =
         PresetStore::load(pathJoin({assetDir(), QStringLiteral("presets"), QStringLiteral("default.vrn")}));
-    const std::vector<BarPtr>& bars = loaded.song.bars;
+    const BarList& bars = loaded.song.bars;
     ASSERT_FALSE(bars.empty());
     EXPECT_EQ(bars.back()->endBarline, Barline::finalDouble);
     for (size_t i = 0; i + 1 < bars.size(); ++i)

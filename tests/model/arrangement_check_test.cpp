@@ -182,8 +182,8 @@ TEST(ArrangementCheckTest, SegmentsOfThePlayedForm)
 TEST(ArrangementCheckTest, SegmentsCarryTrimmedSectionLabels)
 {
     Song song = formSong("L=Intro L= . L=Chorus+:| .");
-    song.bars[0] = song.bars[0]->copyShared({.sectionLabel = QStringLiteral(" Intro ")});
-    song.bars[4] = song.bars[4]->copyShared({.sectionLabel = QStringLiteral("  ")});
+    song.bars.set(0, song.bars[0]->copyShared({.sectionLabel = QStringLiteral(" Intro ")}));
+    song.bars.set(4, song.bars[4]->copyShared({.sectionLabel = QStringLiteral("  ")}));
     const ArrangementReport report = checkArrangement(song);
     ASSERT_EQ(report.segments.size(), 2u);
     EXPECT_EQ(report.segments[0].sections, (std::vector<QString>{"Intro", "Chorus"}));

@@ -74,7 +74,7 @@ TEST(BarTimingTest, TimeSignatureInForce)
 {
     Song song = formSong(". ts3/4 . ts6/8 .");
     auto bars = song.bars;
-    bars[4] = bars[4]->copyShared({.timeSigNumerator = 5});  // only one half: carries none
+    bars.set(4, bars[4]->copyShared({.timeSigNumerator = 5}));  // only one half: carries none
     song.bars = bars;
     EXPECT_EQ(timeSigAt(song, 0), (TimeSig{4, 4}));
     EXPECT_EQ(timeSigAt(song, 2), (TimeSig{3, 4}));
@@ -215,8 +215,8 @@ TEST(BarTimingTest, EffectiveAutoChordNotesMode)
     song.barsPerLine = 2;
     song.autoChordNotesMode = AutoChordNotesMode::root;
     song.lineAutoChordNotes = {{1, AutoChordNotesMode::triad}, {2, AutoChordNotesMode::none}};
-    song.bars[1] = song.bars[1]->copyShared({.autoChordNotesMode = AutoChordNotesMode::none});
-    song.bars[3] = song.bars[3]->copyShared({.autoChordNotesMode = AutoChordNotesMode::root});
+    song.bars.set(1, song.bars[1]->copyShared({.autoChordNotesMode = AutoChordNotesMode::none}));
+    song.bars.set(3, song.bars[3]->copyShared({.autoChordNotesMode = AutoChordNotesMode::root}));
     EXPECT_EQ(effectiveAutoChordNotesMode(song, 0), AutoChordNotesMode::root);
     EXPECT_EQ(effectiveAutoChordNotesMode(song, 1), AutoChordNotesMode::none);
     EXPECT_EQ(effectiveAutoChordNotesMode(song, 2), AutoChordNotesMode::triad);

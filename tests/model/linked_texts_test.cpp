@@ -75,8 +75,8 @@ TEST(LinkedTextsTest, ChordHasCtBoxOwnOrOrphanAtItsPlace)
 {
     Song song;
     song.bars = std::vector<BarPtr>(6, barWithChords({}));
-    song.bars[1] = barWithChords({chord(0, "C", QStringLiteral("own"))});
-    song.bars[2] = barWithChords({chord(0, "C", QStringLiteral("live"))});
+    song.bars.set(1, barWithChords({chord(0, "C", QStringLiteral("own"))}));
+    song.bars.set(2, barWithChords({chord(0, "C", QStringLiteral("live"))}));
     song.freeTexts = {linkedText("own", std::nullopt, true), linkedText("orphan", 5, true, 2.0004),
                       linkedText("live", 3, true, 1.0), linkedText("plain", 4, false, 1.0)};
     EXPECT_TRUE(chordHasCtBox(song, 1, song.bars[1]->chordBars[0]));
@@ -171,7 +171,7 @@ TEST(LinkedTextsTest, PasteGivesPastedChordsTheirOwnBlocks)
                      linkedText("note", 1)};
 
     // Bar 0 is pasted over bar 1.
-    std::vector<BarPtr> pasted = old.bars;
+    std::vector<BarPtr> pasted = old.bars.toVector();
     pasted[1] = old.bars[0];
     const auto [bars, texts] = ctLinksAfterPaste(pasted, {1, 7, -1}, old);
 

@@ -109,7 +109,7 @@ TEST(SongLinesTest, CacheAnswersForTheSameSongAndNoticesChanges)
     // A song changed in place, or a new song at the same address, gets its own starts.
     song.barsPerLine = 2;
     EXPECT_EQ(*lineStarts(song), (std::vector<int>{0, 2, 4}));
-    song.bars[0] = std::make_shared<const Bar>(formBar("brk"));
+    song.bars.set(0, std::make_shared<const Bar>(formBar("brk")));
     EXPECT_EQ(*lineStarts(song), (std::vector<int>{0, 1, 3, 5}));
     song = formSong(". . .");
     EXPECT_EQ(*lineStarts(song), (std::vector<int>{0}));
@@ -252,7 +252,7 @@ TEST(SongLinesTest, EverySongObjectHasItsOwnLines)
     for (int round = 0; round < 2; ++round) {
         for (int k = 1; k <= 4; ++k) {
             Song song = base;
-            song.bars[static_cast<size_t>(k)] = std::make_shared<const Bar>(formBar("brk"));
+            song.bars.set(static_cast<size_t>(k), std::make_shared<const Bar>(formBar("brk")));
             EXPECT_EQ(*lineStarts(song), expected[k]) << "break after bar " << k;
             EXPECT_EQ(lineOfBar(song, 5), static_cast<int>(expected[k].size()) - 1) << k;
         }
@@ -261,7 +261,7 @@ TEST(SongLinesTest, EverySongObjectHasItsOwnLines)
     Song asked = formSong(". . . . . .");
     EXPECT_EQ(*lineStarts(asked), (std::vector<int>{0, 4}));
     Song copy = asked;
-    copy.bars[2] = std::make_shared<const Bar>(formBar("brk"));
+    copy.bars.set(2, std::make_shared<const Bar>(formBar("brk")));
     EXPECT_EQ(*lineStarts(copy), (std::vector<int>{0, 3}));
     EXPECT_EQ(*lineStarts(asked), (std::vector<int>{0, 4}));
 }
@@ -293,7 +293,7 @@ TEST(SongLinesTest, AnEditThatKeepsTheLinesHandsTheIndexOver)
         const Song before = formSong(". . . . . . . . . .");
         const LineStarts starts = lineStarts(before);
         Song after = before;
-        after.bars[5] = std::make_shared<const Bar>(formBar(QString::fromLatin1(c.edited)));
+        after.bars.set(5, std::make_shared<const Bar>(formBar(QString::fromLatin1(c.edited))));
         after.barsPerLine = c.barsPerLine;
         carryLineIndex(before, after);
         EXPECT_EQ(lineStarts(after) == starts, c.handedOver);

@@ -52,7 +52,7 @@ TEST(SongTest, ChangingOneBarKeepsTheOtherBarObjects)
 {
     const Song song{.bars = {std::make_shared<const Bar>(), std::make_shared<const Bar>()}};
     auto bars = song.bars;
-    bars[1] = bars[1]->copyShared({.lyrics = "neu"});
+    bars.set(1, bars[1]->copyShared({.lyrics = "neu"}));
     const Song changed = song.copyWith({.bars = bars});
     EXPECT_EQ(changed.bars[0].get(), song.bars[0].get());
     EXPECT_NE(changed.bars[1].get(), song.bars[1].get());

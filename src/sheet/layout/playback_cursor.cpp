@@ -35,14 +35,10 @@ SongPtr PlaybackSong::songFor(const SheetLayout& layout)
         for (int b = 0; b < n; ++b)
             look(layout, b);
     } else {
-        const std::vector<BarPtr>& was = stored_->bars;
-        int first = 0;
-        while (first < n && was[size_t(first)] == song.bars[size_t(first)])
-            ++first;
+        const BarList& was = stored_->bars;
+        const int first = int(song.bars.nextDifference(was, 0));
         if (first < n) {
-            int last = n - 1;
-            while (last > first && was[size_t(last)] == song.bars[size_t(last)])
-                --last;
+            const int last = int(song.bars.lastDifferenceBefore(was, size_t(n)).value_or(size_t(first)));
             // A bar shows the chords of the bar it repeats and roots from the bar before it.
             int end = std::min(last + 1, n - 1);
             while (end + 1 < n && song.bars[size_t(end)]->repeatPrevBar)
@@ -58,7 +54,7 @@ SongPtr PlaybackSong::songFor(const SheetLayout& layout)
     } else {
         Song copy = song;
         for (const auto& [bar, shown] : shown_)
-            copy.bars[size_t(bar)] = shown;
+            copy.bars.set(size_t(bar), shown);
         result_ = std::make_shared<const Song>(std::move(copy));
     }
     return result_;

@@ -150,12 +150,10 @@ SheetLayout::SheetLayout(const SheetLayout& before, std::shared_ptr<const Song> 
         layoutLines(metrics, extras);
         return;
     }
-    const std::vector<BarPtr>& was = before.song_->bars;
-    const std::vector<BarPtr>& now = song_->bars;
+    const BarList& was = before.song_->bars;
+    const BarList& now = song_->bars;
     const int n = int(now.size());
-    int first = 0;
-    while (first < n && was[size_t(first)] == now[size_t(first)])
-        ++first;
+    const int first = int(now.nextDifference(was, 0));
     starts_ = before.starts_;
     chunks_ = before.chunks_;
     lineCount_ = before.lineCount_;
@@ -167,9 +165,7 @@ SheetLayout::SheetLayout(const SheetLayout& before, std::shared_ptr<const Song> 
         finish(metrics, extras, &before);
         return;
     }
-    int last = n - 1;
-    while (last > first && was[size_t(last)] == now[size_t(last)])
-        --last;
+    const int last = int(now.lastDifferenceBefore(was, size_t(n)).value_or(size_t(first)));
     const int lastChanged = before.bar(last)->line;
 
     // A chunk is copied once, before the first of its lines is laid out anew.

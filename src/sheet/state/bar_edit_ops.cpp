@@ -223,7 +223,7 @@ void BarEditOps::applyModeAction(const std::vector<int>& bars, ChordAction actio
             patch.autoChordNotesMode = v->chordNotes;
         else
             patch.clearAutoChordNotesMode = true;
-        next.bars[static_cast<size_t>(b)] = next.bars[static_cast<size_t>(b)]->copyShared(patch);
+        next.bars.set(static_cast<size_t>(b), next.bars[static_cast<size_t>(b)]->copyShared(patch));
     }
     page_.commitSong(std::move(next), false, false);
 }
@@ -271,10 +271,10 @@ void BarEditOps::insertLinesAtEnd(int count)
         // Nothing to carry over from a last bar: the lines are plain empty bars.
         insertBarsAt(-1, added);
         if (page_.song().manualLineBreaks) {
-            std::vector<BarPtr> bars = page_.song().bars;
+            std::vector<BarPtr> bars = page_.song().bars.toVector();
             bar_form::reflowBelow(bars, -1, perLine);
             Song next = page_.song();
-            next.bars = std::move(bars);
+            next.bars.assign(bars);
             page_.commitSong(std::move(next), false, false);
         }
         return;
@@ -282,7 +282,7 @@ void BarEditOps::insertLinesAtEnd(int count)
     const int last = barCount(page_.song()) - 1;
     insertBarsAt(last, added);
 
-    std::vector<BarPtr> bars = page_.song().bars;
+    std::vector<BarPtr> bars = page_.song().bars.toVector();
     const int newLast = static_cast<int>(bars.size()) - 1;
     bool changed = bar_form::moveClosingBarline(bars, last);
     if (page_.song().manualLineBreaks) {
@@ -296,7 +296,7 @@ void BarEditOps::insertLinesAtEnd(int count)
     }
     if (changed) {
         Song next = page_.song();
-        next.bars = std::move(bars);
+        next.bars.assign(bars);
         page_.commitSong(std::move(next), false, false);
     }
 }
@@ -314,7 +314,7 @@ void BarEditOps::insertBlankLineAt(int afterBar)
         || page_.song().bars[static_cast<size_t>(lastNew)]->breakAfter)
         return;
     Song next = page_.song();
-    next.bars[static_cast<size_t>(lastNew)] = next.bars[static_cast<size_t>(lastNew)]->copyShared({.breakAfter = true});
+    next.bars.set(static_cast<size_t>(lastNew), next.bars[static_cast<size_t>(lastNew)]->copyShared({.breakAfter = true}));
     page_.commitSong(std::move(next), false, false);
 }
 
@@ -483,7 +483,7 @@ void BarEditOps::clearBars(const std::vector<int>& sortedBars)
     Song next = song;
     for (int b : sortedBars) {
         if (inSong(next, b) && !next.bars[static_cast<size_t>(b)]->chordBars.empty())
-            next.bars[static_cast<size_t>(b)] = next.bars[static_cast<size_t>(b)]->copyShared({.chordBars = std::vector<ChordBar>{}});
+            next.bars.set(static_cast<size_t>(b), next.bars[static_cast<size_t>(b)]->copyShared({.chordBars = std::vector<ChordBar>{}}));
     }
     page_.setState([&] {
         page_.setSong(std::make_shared<const Song>(std::move(next)));
@@ -515,7 +515,7 @@ void BarEditOps::clearManualNotesForBars(const std::vector<int>& bars)
     page_.pushUndo();
     Song next = page_.song();
     for (int b : counted)
-        next.bars[static_cast<size_t>(b)] = next.bars[static_cast<size_t>(b)]->copyShared({.notes = std::vector<Note>{}});
+        next.bars.set(static_cast<size_t>(b), next.bars[static_cast<size_t>(b)]->copyShared({.notes = std::vector<Note>{}}));
     page_.commitSong(std::move(next), false, false);
 }
 
@@ -543,7 +543,7 @@ void BarEditOps::setBarsHidden(const std::set<int>& bars, bool hide)
     page_.pushUndo();
     Song next = page_.song();
     for (int b : remaining)
-        next.bars[static_cast<size_t>(b)] = next.bars[static_cast<size_t>(b)]->copyShared({.hidden = hide});
+        next.bars.set(static_cast<size_t>(b), next.bars[static_cast<size_t>(b)]->copyShared({.hidden = hide}));
     std::optional<int> takes;
     if (*remaining.rbegin() + 1 < barCount(next))
         takes = *remaining.rbegin() + 1;
@@ -586,7 +586,7 @@ void BarEditOps::pasteBarsOverwrite()
     const int k = static_cast<int>(clip.size());
     page_.pushUndo();
     const Song& old = page_.song();
-    std::vector<BarPtr> bars = old.bars;
+    std::vector<BarPtr> bars = old.bars.toVector();
     std::vector<int> positions;
     for (int i = 0; i < k; ++i) {
         const int at = start + i;
@@ -600,7 +600,7 @@ void BarEditOps::pasteBarsOverwrite()
     bar_form::moveClosingBarline(bars, barCount(old) - 1);
     auto [linkedBars, texts] = ctLinksAfterPaste(bars, positions, old);
     Song next = old;
-    next.bars = std::move(linkedBars);
+    next.bars.assign(linkedBars);
     next.freeTexts = std::move(texts);
     page_.setState([&] {
         page_.setSong(std::make_shared<const Song>(song_normalize::normalizeSong(std::move(next))));
@@ -638,7 +638,7 @@ void BarEditOps::pasteIntoSlot(int bar, double startBeat, double slotLength)
                               .chord = first.chord});
     std::stable_sort(chords.begin(), chords.end(),
                      [](const ChordBar& a, const ChordBar& b) { return a.startBeat < b.startBeat; });
-    next.bars[static_cast<size_t>(bar)] = next.bars[static_cast<size_t>(bar)]->copyShared({.chordBars = std::move(chords)});
+    next.bars.set(static_cast<size_t>(bar), next.bars[static_cast<size_t>(bar)]->copyShared({.chordBars = std::move(chords)}));
     page_.commitSong(std::move(next), false, false);
 }
 

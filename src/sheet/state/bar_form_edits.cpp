@@ -15,13 +15,14 @@ constexpr double kTolerance = 1e-4;
 
 
 
-void setBarline(std::vector<BarPtr>& bars, int bar, Barline b)
+template <typename Bars>
+void setBarline(Bars& bars, int bar, Barline b)
 {
     if (bar < 0 || bar >= static_cast<int>(bars.size()))
         return;
-    BarPtr& slot = bars[static_cast<size_t>(bar)];
+    const BarPtr& slot = bars[static_cast<size_t>(bar)];
     if (slot->endBarline != b)
-        slot = slot->copyShared({.endBarline = b});
+        replaceBar(bars, static_cast<size_t>(bar), slot->copyShared({.endBarline = b}));
 }
 
 // One segment first .. last after count bars were inserted at p.
@@ -144,7 +145,7 @@ bool closeVoltaSecondEndings(Song& song)
         const BarPtr bar = end ? song.barAt(*end) : nullptr;
         if (!bar || (bar->endBarline != Barline::normal && bar->endBarline != Barline::finalThin))
             continue;
-        song.bars[static_cast<size_t>(*end)] = bar->copyShared({.endBarline = Barline::doubleBarline});
+        song.bars.set(static_cast<size_t>(*end), bar->copyShared({.endBarline = Barline::doubleBarline}));
         changed = true;
     }
     return changed;
@@ -495,7 +496,7 @@ Song bakedManualSong(const Song& song)
     for (int l = 1; l < lines; ++l) {
         const int before = firstBarOfLine(song, l) - 1;
         if (before >= 0 && before < barCount(next) && !next.bars[static_cast<size_t>(before)]->breakAfter)
-            next.bars[static_cast<size_t>(before)] = next.bars[static_cast<size_t>(before)]->copyShared({.breakAfter = true});
+            next.bars.set(static_cast<size_t>(before), next.bars[static_cast<size_t>(before)]->copyShared({.breakAfter = true}));
     }
     next.manualLineBreaks = true;
     return next;

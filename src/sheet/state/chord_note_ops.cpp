@@ -103,7 +103,7 @@ int insertByStart(Song& song, int bar, const ChordBar& chord)
     for (size_t i = 0; i < chords.size(); ++i)
         if (chords[i] == chord)
             index = static_cast<int>(i);
-    song.bars[static_cast<size_t>(bar)] = song.bars[static_cast<size_t>(bar)]->copyShared({.chordBars = std::move(chords)});
+    song.bars.set(static_cast<size_t>(bar), song.bars[static_cast<size_t>(bar)]->copyShared({.chordBars = std::move(chords)}));
     return index;
 }
 
@@ -119,7 +119,7 @@ ChordNoteOps::ChordNoteOps(PageSheetState& page) : page_(page)
 void ChordNoteOps::commitBar(int bar, std::vector<ChordBar> chords, bool undoable)
 {
     Song next = page_.song();
-    next.bars[static_cast<size_t>(bar)] = next.bars[static_cast<size_t>(bar)]->copyShared({.chordBars = std::move(chords)});
+    next.bars.set(static_cast<size_t>(bar), next.bars[static_cast<size_t>(bar)]->copyShared({.chordBars = std::move(chords)}));
     page_.commitSong(std::move(next), undoable, true);
 }
 
@@ -172,7 +172,7 @@ void ChordNoteOps::handleEmptyTab(int bar, int chord, const ChordBar& slot, bool
     Song next = song;
     std::vector<ChordBar> own = next.bars[static_cast<size_t>(bar)]->chordBars;
     own.erase(own.begin() + chord);
-    next.bars[static_cast<size_t>(bar)] = next.bars[static_cast<size_t>(bar)]->copyShared({.chordBars = std::move(own)});
+    next.bars.set(static_cast<size_t>(bar), next.bars[static_cast<size_t>(bar)]->copyShared({.chordBars = std::move(own)}));
     const std::optional<TabFind> to = backwards ? scanTabBackward(next, bar, slot.startBeat)
                                                 : scanTabForward(next, bar, slot.startBeat + slot.lengthBeats);
     std::optional<ChordRef> touching;
@@ -344,7 +344,7 @@ void ChordNoteOps::handleChordResizeCrossBar(int bar, int chord, double length)
         if (!inSong(next, b))
             continue;
         changed = changed || list != next.bars[static_cast<size_t>(b)]->chordBars;
-        next.bars[static_cast<size_t>(b)] = next.bars[static_cast<size_t>(b)]->copyShared({.chordBars = list});
+        next.bars.set(static_cast<size_t>(b), next.bars[static_cast<size_t>(b)]->copyShared({.chordBars = list}));
     }
     if (!changed) {
         edit.resizeTouchedBars = touched;
@@ -381,7 +381,7 @@ void ChordNoteOps::handleChordSplit(int bar, int chord, double beat)
                                                        .chord = c.chord,
                                                        .hideInPrintMode = c.hideInPrintMode,
                                                        .bowToNext = c.bowToNext});
-    next.bars[static_cast<size_t>(bar)] = song.bars[static_cast<size_t>(bar)]->copyShared({.chordBars = std::move(chords)});
+    next.bars.set(static_cast<size_t>(bar), song.bars[static_cast<size_t>(bar)]->copyShared({.chordBars = std::move(chords)}));
     commitWithSelectedChord(std::move(next), ChordRef{bar, chord + 1});
     page_.exitCutMode();
 }
@@ -460,7 +460,7 @@ void ChordNoteOps::pasteOntoRefs(const std::vector<ChordRef>& refs)
         std::vector<ChordBar> chords = next.bars[static_cast<size_t>(r.bar)]->chordBars;
         // The target keeps its timing, anticipation, print hiding, bow and text block.
         chords[static_cast<size_t>(r.chord)] = chords[static_cast<size_t>(r.chord)].copyWith({.chord = clip[i].chord});
-        next.bars[static_cast<size_t>(r.bar)] = next.bars[static_cast<size_t>(r.bar)]->copyShared({.chordBars = chords});
+        next.bars.set(static_cast<size_t>(r.bar), next.bars[static_cast<size_t>(r.bar)]->copyShared({.chordBars = chords}));
     }
     page_.commitSong(std::move(next), true, false);
 }
@@ -497,7 +497,7 @@ void ChordNoteOps::deleteRefs(const std::vector<ChordRef>& refs)
     for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
         std::vector<ChordBar> chords = next.bars[static_cast<size_t>(it->bar)]->chordBars;
         chords.erase(chords.begin() + it->chord);
-        next.bars[static_cast<size_t>(it->bar)] = next.bars[static_cast<size_t>(it->bar)]->copyShared({.chordBars = chords});
+        next.bars.set(static_cast<size_t>(it->bar), next.bars[static_cast<size_t>(it->bar)]->copyShared({.chordBars = chords}));
     }
     commitWithSelectedChord(std::move(next), after ? after : before);
     page_.afterFrame([this] {
@@ -612,7 +612,7 @@ void ChordNoteOps::applyNoChordToSelection()
         return;
     Song next = song;
     for (auto& [b, chords] : changed)
-        next.bars[static_cast<size_t>(b)] = next.bars[static_cast<size_t>(b)]->copyShared({.chordBars = std::move(chords)});
+        next.bars.set(static_cast<size_t>(b), next.bars[static_cast<size_t>(b)]->copyShared({.chordBars = std::move(chords)}));
     page_.pushUndo();
     page_.setState([&] {
         page_.setSong(std::make_shared<const Song>(std::move(next)));
@@ -654,7 +654,7 @@ void ChordNoteOps::hideAndMakeTextblocks(const std::vector<ChordRef>& refs)
         // A chord without text keeps its id: it gets no block to link.
         chords[static_cast<size_t>(r.chord)] =
             c.copyWith({.hideInPrintMode = true, .ctId = hasText ? std::optional<QString>(id) : std::nullopt});
-        next.bars[static_cast<size_t>(r.bar)] = next.bars[static_cast<size_t>(r.bar)]->copyShared({.chordBars = chords});
+        next.bars.set(static_cast<size_t>(r.bar), next.bars[static_cast<size_t>(r.bar)]->copyShared({.chordBars = chords}));
         if (!hasText)
             continue;
         const QPointF at = computeLinkedTextDefault(r.bar, c.startBeat).value_or(QPointF());

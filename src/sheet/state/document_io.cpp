@@ -765,7 +765,7 @@ Pending<Done> PageSheetState::openLyricsFlyout()
                 if (std::optional<std::vector<BarPtr>> bars = barsWithLyrics(self->song(), slotList, *result)) {
                     self->pushUndo();
                     Song next = self->song();
-                    next.bars = std::move(*bars);
+                    next.bars.assign(*bars);
                     self->setState([&] { self->setSong(std::make_shared<const Song>(std::move(next))); });
                     self->afterFrame([self] {
                         if (self->config_.focusNode.request)
@@ -1069,7 +1069,7 @@ void PageSheetState::transposeNotesOctave(int semitones, bool selectionOnly)
             }
         }
         if (moved)
-            next.bars[static_cast<size_t>(b)] = bar->copyShared({.notes = std::move(notes)});
+            next.bars.set(static_cast<size_t>(b), bar->copyShared({.notes = std::move(notes)}));
     }
     setState([&] { setSong(std::make_shared<const Song>(std::move(next))); });
     setDirtyFlag(true);

@@ -362,8 +362,8 @@ void MelodyOps::handleNoteCommit()
         std::vector<Note> cut = notesWithOverlapCut(others, note, &placed);
         // Any change counts, also a neighbour only cut back: the overlap the move left must not stay.
         if (cut != notes) {
-            std::vector<BarPtr> bars = song().bars;
-            bars[static_cast<size_t>(b)] = bars[static_cast<size_t>(b)]->copyShared({.notes = std::move(cut)});
+            BarList bars = song().bars;
+            bars.set(static_cast<size_t>(b), bars[static_cast<size_t>(b)]->copyShared({.notes = std::move(cut)}));
             sanitizeTieFlags(bars, b);
             page_.setState([&] {
                 Song next = song();
@@ -508,14 +508,14 @@ void MelodyOps::handleNoteMove(int steps, bool group, double beats)
             newIndex = static_cast<int>(k);
     }
 
-    std::vector<BarPtr> bars = song().bars;
-    bars[static_cast<size_t>(b)] = bars[static_cast<size_t>(b)]->copyShared({.notes = std::move(sorted)});
+    BarList bars = song().bars;
+    bars.set(static_cast<size_t>(b), bars[static_cast<size_t>(b)]->copyShared({.notes = std::move(sorted)}));
     for (const std::optional<NoteRef>& partner : {previousTied, nextTied}) {
         if (!partner || partner->bar == b)
             continue;
         std::vector<Note> other = bars[static_cast<size_t>(partner->bar)]->notes;
         followPitch(other[static_cast<size_t>(partner->noteIdx)]);
-        bars[static_cast<size_t>(partner->bar)] = bars[static_cast<size_t>(partner->bar)]->copyShared({.notes = other});
+        bars.set(static_cast<size_t>(partner->bar), bars[static_cast<size_t>(partner->bar)]->copyShared({.notes = other}));
     }
     sanitizeTieFlags(bars, b);
     if (b > 0)

@@ -76,8 +76,8 @@ bool MelodyOps::cycleForcedAccidental()
         accidental = nextForcedAccidental(accidental);
     std::vector<Note> notes = barAtIndex(song(), b).notes;
     notes[static_cast<size_t>(target->noteIdx)] = note.copyWith({.pitchMidi = natural + accidental, .forcedAcc = accidental});
-    std::vector<BarPtr> bars = song().bars;
-    bars[static_cast<size_t>(b)] = bars[static_cast<size_t>(b)]->copyShared({.notes = std::move(notes)});
+    BarList bars = song().bars;
+    bars.set(static_cast<size_t>(b), bars[static_cast<size_t>(b)]->copyShared({.notes = std::move(notes)}));
     page_.commitMultiBarChange(std::move(bars), b);
     flashNoteName(b, target->noteIdx);
     previewPitch(natural + accidental);

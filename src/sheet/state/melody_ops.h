@@ -43,6 +43,7 @@ public:
     void applyManualNoteCrossBar(int bar, const Note& note, double barLength);
     // Clears, in the list, the bows in and next to the bar that no longer fit.
     void sanitizeTieFlags(std::vector<BarPtr>& bars, int bar) const;
+    void sanitizeTieFlags(BarList& bars, int bar) const;
     // The notation flag for a bar that receives a note tail; may switch the global notation of the
     // bar's mode on.
     BarShowNotation showNotationForContinuation(int bar);

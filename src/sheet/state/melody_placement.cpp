@@ -89,18 +89,30 @@ const ChordBar* MelodyOps::chordAt(int bar, double beat) const
 
 // ---------------------------------------------------------------- placement
 
+namespace {
+
+// The bars' lengths as the song the page holds has them (an edit of notes keeps the metres).
+std::function<double(int bar)> heldBarLengths(const Song& held)
+{
+    return [&held](int b) { return inSong(held, b) ? barLengthInBeatsAt(held, b) : 4.0; };
+}
+
+}  // namespace
+
 void MelodyOps::sanitizeTieFlags(std::vector<BarPtr>& bars, int bar) const
 {
-    // The bars' lengths as the song the page holds has them (an edit of notes keeps the metres).
-    const Song& held = song();
-    song_normalize::sanitizeTieFlags(bars, bar,
-                                     [&held](int b) { return inSong(held, b) ? barLengthInBeatsAt(held, b) : 4.0; });
+    song_normalize::sanitizeTieFlags(bars, bar, heldBarLengths(song()));
+}
+
+void MelodyOps::sanitizeTieFlags(BarList& bars, int bar) const
+{
+    song_normalize::sanitizeTieFlags(bars, bar, heldBarLengths(song()));
 }
 
 void MelodyOps::commitBarNotes(int bar, std::vector<Note> notes)
 {
-    std::vector<BarPtr> bars = song().bars;
-    bars[static_cast<size_t>(bar)] = bars[static_cast<size_t>(bar)]->copyShared({.notes = std::move(notes)});
+    BarList bars = song().bars;
+    bars.set(static_cast<size_t>(bar), bars[static_cast<size_t>(bar)]->copyShared({.notes = std::move(notes)}));
     sanitizeTieFlags(bars, bar);
     page_.commitMultiBarChange(std::move(bars), bar);
 }
@@ -173,13 +185,13 @@ void MelodyOps::applyManualNoteCrossBar(int bar, const Note& note, double length
             c = c.copyWith({.lengthBeats = reach});
         break;
     }
-    std::vector<BarPtr> bars = song().bars;
-    bars[static_cast<size_t>(bar)] =
-        thisBar.copyShared({.chordBars = std::move(chords), .notes = notesWithOverlapCut(thisBar.notes, headNote)});
-    bars[static_cast<size_t>(bar + 1)] =
-        nextBar.copyShared({.chordBars = chordBarsAfterCrossBarCut(nextBar.chordBars, tail),
-                            .notes = notesWithOverlapCut(nextBar.notes, tailNote),
-                            .showNotation = showNotationForContinuation(bar + 1)});
+    BarList bars = song().bars;
+    bars.set(static_cast<size_t>(bar),
+             thisBar.copyShared({.chordBars = std::move(chords), .notes = notesWithOverlapCut(thisBar.notes, headNote)}));
+    bars.set(static_cast<size_t>(bar + 1),
+             nextBar.copyShared({.chordBars = chordBarsAfterCrossBarCut(nextBar.chordBars, tail),
+                                 .notes = notesWithOverlapCut(nextBar.notes, tailNote),
+                                 .showNotation = showNotationForContinuation(bar + 1)}));
     sanitizeTieFlags(bars, bar);
     sanitizeTieFlags(bars, bar + 1);
     page_.commitMultiBarChange(std::move(bars), bar);
@@ -417,8 +429,8 @@ void MelodyOps::handleToggleTieAt(int bar, double beat)
     }
     std::vector<Note> changed = notes;
     changed[*at] = n.copyWith({.bowToNext = bow});
-    std::vector<BarPtr> bars = song().bars;
-    bars[static_cast<size_t>(bar)] = bars[static_cast<size_t>(bar)]->copyShared({.notes = std::move(changed)});
+    BarList bars = song().bars;
+    bars.set(static_cast<size_t>(bar), bars[static_cast<size_t>(bar)]->copyShared({.notes = std::move(changed)}));
     sanitizeTieFlags(bars, bar);
     if (inSong(song(), bar + 1))
         sanitizeTieFlags(bars, bar + 1);
@@ -453,8 +465,8 @@ bool MelodyOps::toggleAutoChordBowAt(int bar, double beat)
     }
     std::vector<ChordBar> changed = chords;
     changed[*at] = c.copyWith({.bowToNext = bow});
-    std::vector<BarPtr> bars = song().bars;
-    bars[static_cast<size_t>(bar)] = bars[static_cast<size_t>(bar)]->copyShared({.chordBars = std::move(changed)});
+    BarList bars = song().bars;
+    bars.set(static_cast<size_t>(bar), bars[static_cast<size_t>(bar)]->copyShared({.chordBars = std::move(changed)}));
     page_.commitMultiBarChange(std::move(bars), bar);
     return true;
 }

@@ -243,7 +243,7 @@ void MidiEntryOps::placeRecordedNoteLive(int key, double rawOnset, double rawRel
         rec.recordUndoPushed = true;
     }
 
-    std::vector<BarPtr> bars = barsWithManualNotesClearedInSpan(song, song.bars, rec.recordedUpTo.value_or(onset), end);
+    std::vector<BarPtr> bars = barsWithManualNotesClearedInSpan(song, song.bars.toVector(), rec.recordedUpTo.value_or(onset), end);
     std::optional<int> firstWritten;
     // Bar by bar rather than beat by beat: a bar of no length (a careless time signature) is passed
     // over instead of holding the walk on one beat for ever.
@@ -303,7 +303,7 @@ void MidiEntryOps::processRecordedBars(std::optional<double> upTo)
     if (complete.empty())
         return;
 
-    std::vector<BarPtr> bars = song.bars;
+    std::vector<BarPtr> bars = song.bars.toVector();
     std::optional<int> firstTriplet;
     for (const auto& [bar, onsets] : complete) {
         if (!inSong(song, bar) || !page_.melody_.barIsEffectiveModeB(bar))

@@ -439,18 +439,24 @@ void PageSheetState::commitSong(Song next, bool undoable, bool normalise)
 
 void PageSheetState::commitMultiBarChange(std::vector<BarPtr> bars, int focusBar, bool undoable)
 {
+    BarList list = song().bars;
+    list.assign(bars);
+    commitMultiBarChange(std::move(list), focusBar, undoable);
+}
+
+void PageSheetState::commitMultiBarChange(BarList bars, int focusBar, bool undoable)
+{
     if (undoable)
         pushUndo();
     setState([&] {
         // The clean-up reaches the bars that differ from the song's and their neighbours.
-        const std::vector<BarPtr>& was = song().bars;
+        const BarList& was = song().bars;
         int first = 0;
         int last = int(bars.size()) - 1;
         if (bars.size() == was.size()) {
-            while (first <= last && bars[size_t(first)] == was[size_t(first)])
-                ++first;
-            while (last >= first && bars[size_t(last)] == was[size_t(last)])
-                --last;
+            const std::optional<size_t> lastChanged = bars.lastDifferenceBefore(was, bars.size());
+            first = int(bars.nextDifference(was, 0));
+            last = lastChanged ? int(*lastChanged) : -1;
         }
         Song next = song();
         next.bars = std::move(bars);
@@ -500,7 +506,7 @@ void PageSheetState::updateBar(int index, BarPtr bar)
     setState([&] {
         Song next = song();
         const int chordsBefore = static_cast<int>(old->chordBars.size());
-        next.bars[static_cast<size_t>(index)] = applyBarRepeatRules(bar, old);
+        next.bars.set(static_cast<size_t>(index), applyBarRepeatRules(bar, old));
         // One bar replaced: the clean-up reaches its neighbours and no further.
         setSong(std::make_shared<const Song>(
             song_normalize::normalizeAround(std::move(next), index, index, song())));
@@ -625,7 +631,7 @@ void PageSheetState::setBarRepeat(int bar, bool on)
     Bar::Patch patch{.repeatPrevBar = on};
     if (on)
         patch.chordBars = std::vector<ChordBar>{};
-    next.bars[static_cast<size_t>(bar)] = next.bars[static_cast<size_t>(bar)]->copyShared(patch);
+    next.bars.set(static_cast<size_t>(bar), next.bars[static_cast<size_t>(bar)]->copyShared(patch));
     setState([&] {
         setSong(std::make_shared<const Song>(song_normalize::normalizeAround(std::move(next), bar, bar, song())));
         if (on) {
@@ -668,8 +674,8 @@ void PageSheetState::placeSectionLabel(int bar, const QString& label)
     if (!inSong(song(), bar))
         return;
     Song next = song();
-    next.bars[static_cast<size_t>(bar)] = next.bars[static_cast<size_t>(bar)]->copyShared(
-        {.sectionLabel = boundedSongText(label, VrnTextBounds::kSectionLabel)});
+    next.bars.set(static_cast<size_t>(bar), next.bars[static_cast<size_t>(bar)]->copyShared(
+        {.sectionLabel = boundedSongText(label, VrnTextBounds::kSectionLabel)}));
     commitSong(std::move(next), true, false);
     afterFrame([this] {
         if (config_.focusNode.request)
@@ -709,7 +715,7 @@ void PageSheetState::setChordResizing(bool resizing)
                     std::vector<ChordBar> chords = bar->chordBars;
                     chords.front() = chords.front().copyWith({.preExtension = p});
                     Song changed = song();
-                    changed.bars[static_cast<size_t>(next)] = bar->copyShared({.chordBars = std::move(chords)});
+                    changed.bars.set(static_cast<size_t>(next), bar->copyShared({.chordBars = std::move(chords)}));
                     takeDragUndo(false);
                     commitSong(std::move(changed), false, true);
                 }

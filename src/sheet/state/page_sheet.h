@@ -193,6 +193,7 @@ public:
     void publishLineCount();
     // The commit of the note editing: the bars replace the song's bars, normalised.
     void commitMultiBarChange(std::vector<BarPtr> bars, int focusBar, bool pushUndo = true);
+    void commitMultiBarChange(BarList bars, int focusBar, bool pushUndo = true);
     // The commit of one bar edited in its view.
     void updateBar(int index, BarPtr bar);
     void undo();

@@ -27,7 +27,7 @@ const QString kNoChord = QStringLiteral("N.C.");
 
 void setBar(Song& song, int bar, const Bar::Patch& patch)
 {
-    song.bars[static_cast<size_t>(bar)] = song.bars[static_cast<size_t>(bar)]->copyShared(patch);
+    song.bars.set(static_cast<size_t>(bar), song.bars[static_cast<size_t>(bar)]->copyShared(patch));
 }
 
 std::optional<JumpInstruction> jumpOf(MarkerKind kind)
@@ -607,13 +607,13 @@ void SongFormOps::setVoltaPasses(VoltaPassEdit& edit, int passes)
     const std::optional<int> idx = findPair(edit.pair);
     if (!idx)
         return;
-    auto [pair, bars] = voltaWithFirstEndingPassCount(edit.pair, page_.song().bars, std::clamp(passes, 1, 8));
+    auto [pair, bars] = voltaWithFirstEndingPassCount(edit.pair, page_.song().bars.toVector(), std::clamp(passes, 1, 8));
     if (!edit.undoPushed) {
         page_.pushUndo();
         edit.undoPushed = true;
     }
     Song next = page_.song();
-    next.bars = std::move(bars);
+    next.bars.assign(bars);
     next.voltaPairs[static_cast<size_t>(*idx)] = pair;
     const bool wasSelected = page_.sel_.selectedVolta && sameVolta(*page_.sel_.selectedVolta, edit.pair);
     page_.setState([&] {
@@ -1286,8 +1286,8 @@ void SongFormOps::commitTimeSig(int s, std::optional<TimeSig> sig, double length
     const auto [first, last] = bar_form::timeSigScope(song, s);
     Song next = song;
     for (int i = first; i <= last; ++i)
-        next.bars[static_cast<size_t>(i)] = bar_form::barCutTo(song.bars[static_cast<size_t>(i)], length,
-                                                               barLengthInBeatsAt(song, i));
+        next.bars.set(static_cast<size_t>(i), bar_form::barCutTo(song.bars[static_cast<size_t>(i)], length,
+                                                               barLengthInBeatsAt(song, i)));
     if (sig)
         setBar(next, s, {.timeSigNumerator = sig->num, .timeSigDenominator = sig->den});
     else
@@ -1371,11 +1371,11 @@ void SongFormOps::pushBarDownFromLine(int line)
     const int e = firstBarOfLine(next, line + 1);
     if (a >= e - 1 || e - 1 >= barCount(next))
         return;
-    std::vector<BarPtr> bars = next.bars;
+    std::vector<BarPtr> bars = next.bars.toVector();
     bars[static_cast<size_t>(e - 1)] = bars[static_cast<size_t>(e - 1)]->copyShared({.breakAfter = false});
     bars[static_cast<size_t>(e - 2)] = bars[static_cast<size_t>(e - 2)]->copyShared({.breakAfter = true});
     bar_form::reflowBelow(bars, e - 2, next.barsPerLine);
-    next.bars = std::move(bars);
+    next.bars.assign(bars);
     page_.commitSong(std::move(next), true, false);
 }
 
@@ -1386,11 +1386,11 @@ void SongFormOps::pullBarUpToLine(int line)
     const int n = barCount(next);
     if (a >= n || a < 1)
         return;
-    std::vector<BarPtr> bars = next.bars;
+    std::vector<BarPtr> bars = next.bars.toVector();
     bars[static_cast<size_t>(a - 1)] = bars[static_cast<size_t>(a - 1)]->copyShared({.breakAfter = false});
     if (a != n - 1)
         bars[static_cast<size_t>(a)] = bars[static_cast<size_t>(a)]->copyShared({.breakAfter = true});
     bar_form::reflowBelow(bars, a, next.barsPerLine);
-    next.bars = std::move(bars);
+    next.bars.assign(bars);
     page_.commitSong(std::move(next), true, false);
 }

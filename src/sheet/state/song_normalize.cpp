@@ -36,8 +36,8 @@ BarPtr withoutBow(const BarPtr& bar, std::vector<Note> notes, size_t index)
 namespace {
 
 // The tie check of one bar (see sanitizeTieFlags), with the beats of a bar from `lengthOfBar`.
-template <typename LengthOfBar>
-void sanitizeTiesOf(std::vector<BarPtr>& bars, int bar, const LengthOfBar& lengthOfBar)
+template <typename Bars, typename LengthOfBar>
+void sanitizeTiesOf(Bars& bars, int bar, const LengthOfBar& lengthOfBar)
 {
     const int count = static_cast<int>(bars.size());
     if (bar < 0 || bar >= count)
@@ -72,22 +72,22 @@ void sanitizeTiesOf(std::vector<BarPtr>& bars, int bar, const LengthOfBar& lengt
         }
     }
     if (changed)
-        bars[b] = bars[b]->copyShared({.notes = std::move(*changed)});
+        replaceBar(bars, b, bars[b]->copyShared({.notes = std::move(*changed)}));
 
     if (bar > 0) {
         const BarPtr& previous = bars[b - 1];
         if (!previous->notes.empty() && previous->notes.back().bowToNext != BowToNext::none) {
             const Note* partner = bars[b]->notes.empty() ? nullptr : &bars[b]->notes.front();
             if (!bowStaysValid(true, partner, previous->notes.back(), lengthOfBar(bar - 1)))
-                bars[b - 1] = withoutBow(previous, previous->notes, previous->notes.size() - 1);
+                replaceBar(bars, b - 1, withoutBow(previous, previous->notes, previous->notes.size() - 1));
         }
     }
 }
 
 // The chords of bar i shortened or removed where the next bar's first chord sounds early (see
 // normalizeForTrailingPreExt).
-template <typename LengthOfBar>
-void trimBeforeAnticipation(std::vector<BarPtr>& bars, size_t i, const LengthOfBar& lengthOfBar)
+template <typename Bars, typename LengthOfBar>
+void trimBeforeAnticipation(Bars& bars, size_t i, const LengthOfBar& lengthOfBar)
 {
     if (i + 1 >= bars.size())
         return;
@@ -116,11 +116,12 @@ void trimBeforeAnticipation(std::vector<BarPtr>& bars, size_t i, const LengthOfB
             kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(k));
     }
     if (touched)
-        bars[i] = bars[i]->copyShared({.chordBars = std::move(kept)});
+        replaceBar(bars, i, bars[i]->copyShared({.chordBars = std::move(kept)}));
 }
 
 // The multi-bar rest headed at bar i loses its count when a bar of its block has content.
-void dissolveIfDirty(std::vector<BarPtr>& bars, int i)
+template <typename Bars>
+void dissolveIfDirty(Bars& bars, int i)
 {
     const std::optional<int> length = multiRestLengthIn(bars, i);
     if (!length)
@@ -130,12 +131,17 @@ void dissolveIfDirty(std::vector<BarPtr>& bars, int i)
         return !bar->notes.empty() || !bar->chordBars.empty();
     });
     if (hasContent)
-        bars[static_cast<size_t>(i)] = bars[static_cast<size_t>(i)]->copyShared({.clearMultiRest = true});
+        replaceBar(bars, static_cast<size_t>(i), bars[static_cast<size_t>(i)]->copyShared({.clearMultiRest = true}));
 }
 
 }  // namespace
 
 void sanitizeTieFlags(std::vector<BarPtr>& bars, int bar, const std::function<double(int bar)>& barLength)
+{
+    sanitizeTiesOf(bars, bar, barLength);
+}
+
+void sanitizeTieFlags(BarList& bars, int bar, const std::function<double(int bar)>& barLength)
 {
     sanitizeTiesOf(bars, bar, barLength);
 }
@@ -170,10 +176,13 @@ Song normalizeSong(Song song)
         // Needs the lengths of this bar and the one before, both known by now.
         sanitizeTiesOf(song.bars, i, [&lengths](int b) { return barLengthAt(lengths, b); });
     }
-    if (anticipation)
-        song.bars = normalizeForTrailingPreExt(std::move(song.bars), [&](int bar) { return barLengthAt(lengths, bar); });
+    if (anticipation) {
+        // As normalizeForTrailingPreExt, on the song's own list.
+        for (size_t i = 0; i + 1 < song.bars.size(); ++i)
+            trimBeforeAnticipation(song.bars, i, [&](int bar) { return barLengthAt(lengths, bar); });
+    }
     if (multiRest)
-        song.bars = dissolveDirtyMultiRests(std::move(song.bars));
+        song.bars.assign(dissolveDirtyMultiRests(song.bars.toVector()));
     return song;
 }
 

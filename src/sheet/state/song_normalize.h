@@ -17,6 +17,7 @@ namespace song_normalize {
 // note into this bar. `barLength` gives the beats of a bar of the list (it is asked about this bar
 // and the one before). Bars are replaced only when they change.
 void sanitizeTieFlags(std::vector<BarPtr>& bars, int bar, const std::function<double(int bar)>& barLength);
+void sanitizeTieFlags(BarList& bars, int bar, const std::function<double(int bar)>& barLength);
 
 // A chord at beat 0 with pre-extension p sounds during the last 4 × p beats of the previous bar, so
 // the previous bar's chords end where that tail begins: those that reach into it are shortened, and

@@ -397,7 +397,7 @@ void HarmonyDialogState::setzeOhneMeldung(int bar, const QString& chord)
     c.chord = chord;
     const BarPtr alt = song_.bars[static_cast<size_t>(bar)];
     const BarPtr neu = applyBarRepeatRules(std::make_shared<const Bar>(alt->copyWith({.chordBars = std::vector{c}})), alt);
-    std::vector<BarPtr> bars = song_.bars;
+    std::vector<BarPtr> bars = song_.bars.toVector();
     bars[static_cast<size_t>(bar)] = neu;
     song_ = song_.copyWith({.bars = std::move(bars)});
 }
@@ -420,7 +420,7 @@ void HarmonyDialogState::leereAkkord(int bar)
     if (!inSong(song_, bar))
         return;
     geleerteTakte_.insert(bar);
-    std::vector<BarPtr> bars = song_.bars;
+    std::vector<BarPtr> bars = song_.bars.toVector();
     bars[static_cast<size_t>(bar)] =
         std::make_shared<const Bar>(bars[static_cast<size_t>(bar)]->copyWith({.chordBars = std::vector<ChordBar>{}}));
     song_ = song_.copyWith({.bars = std::move(bars)});

@@ -73,7 +73,7 @@ LyricsEditorInput lyricsEditorInputOf(const Song& song, const LyricsSlots& slotL
 std::optional<std::vector<BarPtr>> barsWithLyrics(const Song& song, const LyricsSlots& slotList,
                                                   const LyricsEditorResult& result)
 {
-    std::vector<BarPtr> bars = song.bars;
+    std::vector<BarPtr> bars = song.bars.toVector();
     bool changed = false;
     const size_t verses = std::min(size_t(kLyricsVerses), result.size());
     for (size_t v = 0; v < verses; ++v) {

@@ -33,7 +33,7 @@ public:
     void updateBar(int bar, const BarPtr& changed) override
     {
         Song next = *song_;
-        next.bars[size_t(bar)] = changed;
+        next.bars.set(size_t(bar), changed);
         song_ = std::make_shared<const Song>(std::move(next));
         canvas_.setSong(song_);
     }

@@ -55,7 +55,7 @@ protected:
         state().replaceSong(s, std::nullopt);
         clock.advance(100ms);
     }
-    void setEnd(Song& s, int b, Barline kind) { s.bars[size_t(b)] = s.bars[size_t(b)]->copyShared({.endBarline = kind}); }
+    void setEnd(Song& s, int b, Barline kind) { s.bars.set(size_t(b), s.bars[size_t(b)]->copyShared({.endBarline = kind})); }
 
     void closePopup()
     {
@@ -126,7 +126,7 @@ TEST_F(FormViewsTest, AStoredRepeatCountBelowTwoShowsTwoAndOnlyGoesUp)
 {
     open([&](Song& s) {
         setEnd(s, 3, Barline::repeatEnd);
-        s.bars[3] = s.bars[3]->copyShared({.repeatCount = 0});
+        s.bars.set(3, s.bars[3]->copyShared({.repeatCount = 0}));
     });
     showRepeatCountStepperPopup(state(), page.get(), clock, 3, QPointF(300, 300));
     clock.flush();
@@ -243,9 +243,9 @@ TEST_F(FormViewsTest, ShorteningBarsAsksBeforeCuttingAndCancelLeavesTheUndoStack
     // Bars 0 … 7 each hold a chord on beats 3 to 4, which a 3/4 bar no longer holds.
     open([&](Song& s) {
         for (int i = 0; i < 8; ++i)
-            s.bars[size_t(i)] = s.bars[size_t(i)]->copyShared(
-                {.chordBars = std::vector<ChordBar>{ChordBar{.startBeat = 3.0, .lengthBeats = 1.0, .chord = "G"}}});
-        s.bars[8] = s.bars[8]->copyShared({.timeSigNumerator = 4, .timeSigDenominator = 4});
+            s.bars.set(size_t(i), s.bars[size_t(i)]->copyShared(
+                {.chordBars = std::vector<ChordBar>{ChordBar{.startBeat = 3.0, .lengthBeats = 1.0, .chord = "G"}}}));
+        s.bars.set(8, s.bars[8]->copyShared({.timeSigNumerator = 4, .timeSigDenominator = 4}));
     });
     state().songForm().openTimeSigDialog(0);
     TimeSigDialog* sig = dialog<TimeSigDialog>();

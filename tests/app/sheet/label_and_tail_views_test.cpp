@@ -34,11 +34,11 @@ protected:
     LabelAndTailViewsTest() : SheetPageRig({.activate = true})
     {
         Song s = state().song();
-        s.bars[0] = s.bars[0]->copyShared({.sectionLabel = QStringLiteral("Verse")});
-        s.bars[1] = s.bars[1]->copyShared({.chordBars = std::vector<ChordBar>{
-                                               ChordBar{.startBeat = 0.0, .lengthBeats = 3.0, .chord = "Dm"}}});
-        s.bars[2] = s.bars[2]->copyShared({.chordBars = std::vector<ChordBar>{ChordBar{
-                                               .startBeat = 0.0, .lengthBeats = 4.0, .chord = "C", .preExtension = 0.25}}});
+        s.bars.set(0, s.bars[0]->copyShared({.sectionLabel = QStringLiteral("Verse")}));
+        s.bars.set(1, s.bars[1]->copyShared({.chordBars = std::vector<ChordBar>{
+                                               ChordBar{.startBeat = 0.0, .lengthBeats = 3.0, .chord = "Dm"}}}));
+        s.bars.set(2, s.bars[2]->copyShared({.chordBars = std::vector<ChordBar>{ChordBar{
+                                               .startBeat = 0.0, .lengthBeats = 4.0, .chord = "C", .preExtension = 0.25}}}));
         state().replaceSong(s, std::nullopt);
         clock.advance(100ms);
     }

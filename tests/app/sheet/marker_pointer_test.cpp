@@ -25,8 +25,8 @@ protected:
     MarkerPointerTest() : SheetPageRig({.language = AppLanguage::en})
     {
         Song s = state().song();
-        s.bars[1] = s.bars[1]->copyShared({.segnoMarker = true});
-        s.bars[2] = s.bars[2]->copyShared({.jumpInstruction = JumpInstruction::dc});
+        s.bars.set(1, s.bars[1]->copyShared({.segnoMarker = true}));
+        s.bars.set(2, s.bars[2]->copyShared({.jumpInstruction = JumpInstruction::dc}));
         state().replaceSong(s, std::nullopt);
         clock.advance(100ms);
     }

@@ -94,7 +94,7 @@ TEST_F(PopupColoursTest, TheBarMenusCountTheEndPanelAndTheSteppersReadInEverySch
         qApp->setPalette(paletteBefore);
     });
     Song s = state().song();
-    s.bars[1] = s.bars[1]->copyShared({.endBarline = Barline::repeatEnd});
+    s.bars.set(1, s.bars[1]->copyShared({.endBarline = Barline::repeatEnd}));
     state().replaceSong(s, std::nullopt);
     clock.flush();
     const std::vector<std::pair<const char*, const QvScheme*>> schemes{

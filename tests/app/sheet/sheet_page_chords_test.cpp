@@ -174,15 +174,15 @@ TEST_F(SheetPageChordsTest, ChordsTypedWithTabAndEnterInOneGoLandWhereTabWent)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         Song fresh = song();
-        for (auto& b : fresh.bars) {
-            Bar empty = *b;
+        for (size_t i = 0; i < fresh.bars.size(); ++i) {
+            Bar empty = *fresh.bars[i];
             empty.chordBars.clear();
-            b = std::make_shared<const Bar>(std::move(empty));
+            fresh.bars.set(i, std::make_shared<const Bar>(std::move(empty)));
         }
         if (c.bar1) {
             Bar filled = *fresh.bars[1];
             filled.chordBars = {ChordBar{.startBeat = 0.0, .lengthBeats = 4.0, .chord = QString::fromLatin1(c.bar1)}};
-            fresh.bars[1] = std::make_shared<const Bar>(std::move(filled));
+            fresh.bars.set(1, std::make_shared<const Bar>(std::move(filled)));
         }
         state().replaceSong(fresh, std::nullopt);
         clock.flush();
@@ -235,10 +235,10 @@ TEST_F(SheetPageChordsTest, TheClipboardKeysCopyAndPasteSelectedChords)
         }
         return std::make_shared<const Bar>(std::move(b));
     };
-    s.bars[0] = bar({"Dm7", "G7"});
-    s.bars[1] = bar({"Cmaj7", "A7"});
-    s.bars[2] = bar({"E", "E"});
-    s.bars[3] = bar({"E", "E"});
+    s.bars.set(0, bar({"Dm7", "G7"}));
+    s.bars.set(1, bar({"Cmaj7", "A7"}));
+    s.bars.set(2, bar({"E", "E"}));
+    s.bars.set(3, bar({"E", "E"}));
     state().replaceSong(s, std::nullopt);
     clock.flush();
     state().setSingleSelection(0, 0);
@@ -263,7 +263,7 @@ TEST_F(SheetPageChordsTest, AChordTextBlockIsDrawnSelectedByAClickAndDeletingItG
     Song s = song();
     Bar b;
     b.chordBars = {ChordBar{.startBeat = 0.0, .lengthBeats = 4.0, .chord = QStringLiteral("Am7")}};
-    s.bars[1] = std::make_shared<const Bar>(std::move(b));
+    s.bars.set(1, std::make_shared<const Bar>(std::move(b)));
     state().replaceSong(s, std::nullopt);
     clock.flush();
     state().chordNotes().hideAndMakeTextblocks({{1, 0}});

@@ -31,7 +31,7 @@ protected:
     {
         Song s = state().song();
         const auto chordIn = [&s](int bar, ChordBar c) {
-            s.bars[size_t(bar)] = s.bars[size_t(bar)]->copyShared({.chordBars = std::vector<ChordBar>{c}});
+            s.bars.set(size_t(bar), s.bars[size_t(bar)]->copyShared({.chordBars = std::vector<ChordBar>{c}}));
         };
         chordIn(1, ChordBar{.startBeat = 0.0, .lengthBeats = 3.0, .chord = "Dm"});
         chordIn(2, ChordBar{.startBeat = 0.0, .lengthBeats = 4.0, .chord = "C", .preExtension = 0.25});

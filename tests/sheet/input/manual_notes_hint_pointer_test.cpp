@@ -31,7 +31,7 @@ std::shared_ptr<const Song> hintSong()
     Song song;
     for (int i = 0; i < 8; ++i)
         song.bars.push_back(std::make_shared<const Bar>());
-    const auto set = [&song](int i, Bar::Patch patch) { song.bars[size_t(i)] = song.bars[size_t(i)]->copyShared(patch); };
+    const auto set = [&song](int i, Bar::Patch patch) { song.bars.set(size_t(i), song.bars[size_t(i)]->copyShared(patch)); };
     set(1, {.chordBars = std::vector<ChordBar>{chord(0, 4)}, .notes = kNotes});
     set(2, {.chordBars = std::vector<ChordBar>{chord(0, 3)}, .notes = kNotes});
     set(3, {.chordBars = std::vector<ChordBar>{chord(0, 4, 0.25)}, .notes = kNotes});

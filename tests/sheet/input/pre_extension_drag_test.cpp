@@ -18,11 +18,11 @@ protected:
     PreExtensionDragTest()
     {
         Song song = *songWithChords(8);
-        song.bars[1] = barOf({chordAt(0.0, 3.0, QStringLiteral("C1"))});
+        song.bars.set(1, barOf({chordAt(0.0, 3.0, QStringLiteral("C1"))}));
         for (int b : {2, 4}) {
             ChordBar c = song.bars[size_t(b)]->chordBars[0];
             c.preExtension = 0.25;
-            song.bars[size_t(b)] = barOf({c});
+            song.bars.set(size_t(b), barOf({c}));
         }
         startWith(std::make_shared<const Song>(std::move(song)));
         lay();

@@ -17,8 +17,8 @@ protected:
     SectionLabelEditTest()
     {
         Song song = *songWithChords(8);
-        song.bars[0] = song.bars[0]->copyShared({.sectionLabel = QStringLiteral("Verse")});
-        song.bars[5] = song.bars[5]->copyShared({.sectionLabel = QStringLiteral("Chorus")});
+        song.bars.set(0, song.bars[0]->copyShared({.sectionLabel = QStringLiteral("Verse")}));
+        song.bars.set(5, song.bars[5]->copyShared({.sectionLabel = QStringLiteral("Chorus")}));
         startWith(std::make_shared<const Song>(std::move(song)));
         edit.emplace(*page, metrics);
     }

@@ -83,7 +83,7 @@ TEST_F(SheetPointerTest, ARubberbandFromEmptyPaperAndItsCancel)
 TEST_F(SheetPointerTest, ATapATapDownHandlerTookOnlyResetsTheFlag)
 {
     Song song = *songWithChords(12);
-    song.bars[1] = song.bars[1]->copyShared({.endBarline = Barline::repeatEnd});
+    song.bars.set(1, song.bars[1]->copyShared({.endBarline = Barline::repeatEnd}));
     startWith(std::make_shared<const Song>(song));
     page->toggleSelection(5, 0);
     // On the right edge of bar 1 with its repeat-end barline.

@@ -116,7 +116,7 @@ TEST(PlaybackCursor, GeometryTakesTheHeightOfItsOwnLine)
     AppSettings settings = AppSettings::defaults();
     settings.showNotationInModeA = false;
     Song song = formSong(". . . . . . . .");
-    song.bars[5] = song.bars[5]->copyShared({.modus = BarModus::modeB});
+    song.bars.set(5, song.bars[5]->copyShared({.modus = BarModus::modeB}));
     const SheetLayout layout = cursorLayout(song, settings);
     const auto a = playback_cursor::geometryForBeat(layout, 6.0);
     ASSERT_TRUE(a);
@@ -172,9 +172,9 @@ TEST(PlaybackSong, ModeBBarsSoundTheRootsOfTheirChordsAfterEveryEdit)
     const Note pitchless{.startBeat = 0, .lengthBeats = 4};
     const Note pitched{.startBeat = 0, .lengthBeats = 4, .pitchMidi = 72};
     Song song = formSong("c=G c=E . .");
-    song.bars[0] = song.bars[0]->copyShared({.notes = std::vector<Note>{pitchless}});
-    song.bars[2] = song.bars[2]->copyShared({.repeatPrevBar = true, .notes = std::vector<Note>{pitchless}});
-    song.bars[3] = song.bars[3]->copyShared({.notes = std::vector<Note>{pitched}});
+    song.bars.set(0, song.bars[0]->copyShared({.notes = std::vector<Note>{pitchless}}));
+    song.bars.set(2, song.bars[2]->copyShared({.repeatPrevBar = true, .notes = std::vector<Note>{pitchless}}));
+    song.bars.set(3, song.bars[3]->copyShared({.notes = std::vector<Note>{pitched}}));
     const auto stored = std::make_shared<const Song>(song);
     const SheetLayout layout(stored, modeB, false, metrics);
 
@@ -186,7 +186,7 @@ TEST(PlaybackSong, ModeBBarsSoundTheRootsOfTheirChordsAfterEveryEdit)
     EXPECT_EQ(played->bars[3], stored->bars[3]);
 
     Song edited = song;
-    edited.bars[1] = edited.bars[1]->copyShared({.chordBars = std::vector<ChordBar>{{.lengthBeats = 4, .chord = "A"}}});
+    edited.bars.set(1, edited.bars[1]->copyShared({.chordBars = std::vector<ChordBar>{{.lengthBeats = 4, .chord = "A"}}}));
     const auto next = std::make_shared<const Song>(edited);
     const SongPtr replayed = playback.songFor(SheetLayout(layout, next, modeB, false, metrics));
     EXPECT_EQ(replayed->bars[2]->notes[0].pitchMidi, 69) << "A, repeated from bar 1";

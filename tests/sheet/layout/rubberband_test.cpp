@@ -13,7 +13,7 @@ using namespace sheet_test;
 SongPtr withBarlines(std::initializer_list<std::pair<int, Barline>> barlines, Song song = initialDocument())
 {
     for (const auto& [bar, barline] : barlines)
-        song.bars[static_cast<size_t>(bar)] = song.bars[static_cast<size_t>(bar)]->copyShared({.endBarline = barline});
+        song.bars.set(static_cast<size_t>(bar), song.bars[static_cast<size_t>(bar)]->copyShared({.endBarline = barline}));
     return std::make_shared<const Song>(std::move(song));
 }
 

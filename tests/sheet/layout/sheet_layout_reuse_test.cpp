@@ -25,7 +25,7 @@ Song sixLines()
 
 void replaceBar(Song& song, int bar, const Bar::Patch& patch)
 {
-    song.bars[size_t(bar)] = song.bars[size_t(bar)]->copyShared(patch);
+    song.bars.set(size_t(bar), song.bars[size_t(bar)]->copyShared(patch));
 }
 
 // Every line and bar of the two layouts, the sheet's height and the header.

@@ -23,7 +23,7 @@ using song_form_test::pairOf;
 std::shared_ptr<const Song> initialDocument()
 {
     Song song = formSong(". . . . . . . . . . . .");
-    song.bars.back() = song.bars.back()->copyShared({.endBarline = Barline::finalDouble});
+    song.bars.set(song.bars.size() - 1, song.bars.back()->copyShared({.endBarline = Barline::finalDouble}));
     return std::make_shared<const Song>(song);
 }
 
@@ -133,7 +133,7 @@ TEST(SheetLayoutLines, LyricsZone)
 {
     // Two verses at 13 px: 13 × 1.3 + 8 + 13 × 1.3 = 41.8, and no filler below the bar row.
     Song song = formSong(". . . . . . . .");
-    song.bars[1] = song.bars[1]->copyShared({.lyrics = QStringLiteral("a"), .moreVerses = std::vector{QStringLiteral("b")}});
+    song.bars.set(1, song.bars[1]->copyShared({.lyrics = QStringLiteral("a"), .moreVerses = std::vector{QStringLiteral("b")}}));
     const SheetLayout two = layoutOf(shared(song));
     EXPECT_NEAR(two.line(0).lyricsHeight, 41.8, 1e-9);
     EXPECT_NEAR(two.lineSystemHeight(0), 17.0 + 82.0 + 41.8 + 20.0, 1e-9);
@@ -157,14 +157,14 @@ TEST(SheetLayoutLines, LyricsZone)
 
     // Lyrics of a bar inside a multi-bar rest never widen the line.
     Song rest = formSong("M3 . . .");
-    rest.bars[1] = rest.bars[1]->copyShared({.lyrics = QStringLiteral("lost")});
+    rest.bars.set(1, rest.bars[1]->copyShared({.lyrics = QStringLiteral("lost")}));
     EXPECT_EQ(layoutOf(shared(rest)).line(0).lyricsHeight, 0.0);
 }
 
 TEST(SheetLayoutLines, ModeBBarRow)
 {
     Song song = formSong(". . . . . . . . . . . .");
-    song.bars[5] = song.bars[5]->copyShared({.modus = BarModus::modeB});
+    song.bars.set(5, song.bars[5]->copyShared({.modus = BarModus::modeB}));
     const SheetLayout screen = layoutOf(shared(song));
     EXPECT_EQ(screen.lineBarHeight(0), 82.0);
     EXPECT_EQ(screen.lineBarHeight(1), 140.0);
@@ -182,7 +182,7 @@ TEST(SheetLayoutLines, ModeBBarRow)
     // A song without a line layout has no optional rows and no mode-B lines.
     Song flat = formSong("L=A . . .");
     flat.barsPerLine = 0;
-    flat.bars[1] = flat.bars[1]->copyShared({.modus = BarModus::modeB});
+    flat.bars.set(1, flat.bars[1]->copyShared({.modus = BarModus::modeB}));
     const SheetLayout none = layoutOf(shared(flat));
     EXPECT_EQ(none.lineAboveRowHeight(0), 0.0);
     EXPECT_EQ(none.lineBarHeight(0), 82.0);
@@ -204,7 +204,7 @@ TEST(SheetLayoutLines, PrintBottomPad)
     compact.printRowDensity = PrintRowDensity::compact;
     EXPECT_EQ(layoutOf(song, compact, true).line(0).bottomPad, 30.0);
     Song modeB = formSong(". . . .");
-    modeB.bars[2] = modeB.bars[2]->copyShared({.modus = BarModus::modeB});
+    modeB.bars.set(2, modeB.bars[2]->copyShared({.modus = BarModus::modeB}));
     EXPECT_EQ(layoutOf(shared(modeB), compact, true).line(0).bottomPad, 4.0);
     EXPECT_EQ(layoutOf(shared(modeB), compact, true).lineSystemHeight(0), 160.0 + 4.0);
 }
@@ -372,7 +372,7 @@ TEST(SheetLayoutBars, ALastBarsJumpTextGivesWayToTheLineBreakButtonsOnScreenOnly
     EXPECT_EQ(printed.textAt.x(), printed.box.right() - 6.0 - 28.0);
 
     // Moved well below the buttons by the user, it keeps the place it was moved to.
-    song.bars[3] = song.bars[3]->copyShared({.jumpInstructionOffset = Offset{0.0, 30.0}});
+    song.bars.set(3, song.bars[3]->copyShared({.jumpInstructionOffset = Offset{0.0, 30.0}}));
     const SheetLayout movedLayout = layoutOf(shared(song));
     EXPECT_EQ(movedLayout.line(0).jumpTexts.at(0).textAt, QPointF(1230.0, 162.0));
 }
@@ -380,9 +380,9 @@ TEST(SheetLayoutBars, ALastBarsJumpTextGivesWayToTheLineBreakButtonsOnScreenOnly
 TEST(SheetLayoutBars, BeatAnchorsSpanTheBarsStaff)
 {
     Song song = formSong(". . . .");
-    song.bars[1] = song.bars[1]->copyShared(
+    song.bars.set(1, song.bars[1]->copyShared(
         {.notes = std::vector<Note>{{.startBeat = 0.0, .lengthBeats = 2.0, .pitchMidi = 72},
-                                    {.startBeat = 2.0, .lengthBeats = 2.0, .pitchMidi = 74}}});
+                                    {.startBeat = 2.0, .lengthBeats = 2.0, .pitchMidi = 74}}}));
     const SheetLayout layout = layoutOf(shared(song));
     const std::vector<BeatAnchor> anchors = layout.beatAnchors(1);
     ASSERT_EQ(anchors.size(), 3u);

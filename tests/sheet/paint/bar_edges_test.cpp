@@ -54,7 +54,7 @@ ChordBar chordOf(double start, double length, const char* text, double preExtens
 
 Song withChords(Song song, int bar, std::vector<ChordBar> chords)
 {
-    song.bars[size_t(bar)] = song.bars[size_t(bar)]->copyShared({.chordBars = std::move(chords)});
+    song.bars.set(size_t(bar), song.bars[size_t(bar)]->copyShared({.chordBars = std::move(chords)}));
     return song;
 }
 
@@ -105,7 +105,7 @@ TEST_F(BarEdges, TheOwnNotesSignKeepsClearOfTheSignsAtTheBarsEnd)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Song song = formSong("n n n n");
-        song.bars[3] = song.bars[3]->copyShared({.endBarline = c.end});
+        song.bars.set(3, song.bars[3]->copyShared({.endBarline = c.end}));
         show(std::move(song));
         const BarElement& last = bar(3);
         const std::optional<QRectF> hint = last.manualNotesHint();
@@ -127,7 +127,7 @@ TEST_F(BarEdges, RepeatDotsSitAtTheStaffsMiddleInModeB)
     for (const SongModus modus : {SongModus::modeA, SongModus::modeB}) {
         SCOPED_TRACE(modus == SongModus::modeB ? "mode B" : "mode A");
         Song song = formSong(". . . .");
-        song.bars[1] = song.bars[1]->copyShared({.endBarline = Barline::repeatEnd});
+        song.bars.set(1, song.bars[1]->copyShared({.endBarline = Barline::repeatEnd}));
         show(std::move(song), modus);
         const BarElement& b = bar(1);
         ASSERT_TRUE(b.barlines());

@@ -76,7 +76,7 @@ protected:
     Song edited(size_t bar, const Bar::Patch& patch) const
     {
         Song next = *song_;
-        next.bars[bar] = next.bars[bar]->copyShared(patch);
+        next.bars.set(bar, next.bars[bar]->copyShared(patch));
         return next;
     }
 
@@ -139,7 +139,7 @@ TEST_F(BarMemoPage, AChordEditRebuildsOnlyItsBar)
 TEST_F(BarMemoPage, NeighboursWhoseInputsChangedAreRebuiltToo)
 {
     Song song = formSong("c=C c=F c=G c=C c=Am c=Dm c=G c=C");
-    song.bars[5] = song.bars[5]->copyShared({.notes = std::vector<Note>{noteAt(0.0, 62), noteAt(2.0, 65)}});
+    song.bars.set(5, song.bars[5]->copyShared({.notes = std::vector<Note>{noteAt(0.0, 62), noteAt(2.0, 65)}}));
     show(song);
     auto before = elements();
     // A new first note of bar 5 is bar 4's note after its barline.
@@ -149,8 +149,8 @@ TEST_F(BarMemoPage, NeighboursWhoseInputsChangedAreRebuiltToo)
     // A chord of bar 5 sounding on into bar 6, whose own chord starts at beat 2.
     before = elements();
     Song next = *song_;
-    next.bars[6] = next.bars[6]->copyShared(
-        {.chordBars = std::vector<ChordBar>{{.startBeat = 2.0, .lengthBeats = 2.0, .chord = QStringLiteral("G")}}});
+    next.bars.set(6, next.bars[6]->copyShared(
+        {.chordBars = std::vector<ChordBar>{{.startBeat = 2.0, .lengthBeats = 2.0, .chord = QStringLiteral("G")}}}));
     show(next);
     before = elements();
     show(edited(5, {.chordBars = std::vector<ChordBar>{{.startBeat = 0.0, .lengthBeats = 5.0, .chord = QStringLiteral("Dm")}}}));
@@ -181,7 +181,7 @@ TEST_F(BarMemoPage, ATripletBeingEnteredGoesIntoTheKeyOfItsBarAlone)
     first.lengthBeats = 2.0 / 3.0;
     first.tupletRatio = 3;
     first.tupletIndex = 0;
-    song.bars[3] = song.bars[3]->copyShared({.notes = std::vector<Note>{first}});
+    song.bars.set(3, song.bars[3]->copyShared({.notes = std::vector<Note>{first}}));
     show(song);
     const auto before = elements();
     SheetViewState view;
@@ -236,7 +236,7 @@ TEST_F(BarMemoPage, AKeptBarsChordRowGoesWithItsLine)
         {"mode B in the first line",
          [](const Song& s) {
              Song next = s;
-             next.bars[1] = next.bars[1]->copyShared({.modus = BarModus::modeB});
+             next.bars.set(1, next.bars[1]->copyShared({.modus = BarModus::modeB}));
              return next;
          },
          4},
@@ -276,10 +276,10 @@ TEST_F(BarMemoPage, ABowThatGoesIsPaintedAwayWhereverItReached)
                     .bowToNext = tied ? BowToNext::tie : BowToNext::none};
     };
     Song song = formSong(". . . . . . . .");
-    song.bars[1] = song.bars[1]->copyShared({.notes = std::vector<Note>{tiedD(2.0, true)}});
-    song.bars[2] = song.bars[2]->copyShared({.notes = std::vector<Note>{tiedD(0.0, false)}});
-    song.bars[3] = song.bars[3]->copyShared({.notes = std::vector<Note>{tiedD(2.0, true)}});
-    song.bars[4] = song.bars[4]->copyShared({.notes = std::vector<Note>{tiedD(0.0, false)}});
+    song.bars.set(1, song.bars[1]->copyShared({.notes = std::vector<Note>{tiedD(2.0, true)}}));
+    song.bars.set(2, song.bars[2]->copyShared({.notes = std::vector<Note>{tiedD(0.0, false)}}));
+    song.bars.set(3, song.bars[3]->copyShared({.notes = std::vector<Note>{tiedD(2.0, true)}}));
+    song.bars.set(4, song.bars[4]->copyShared({.notes = std::vector<Note>{tiedD(0.0, false)}}));
     show(song);
     std::vector<QRectF> bows = sheet_overlays::bowAreasOf(page_.layout(), 0);
     for (const QRectF& r : sheet_overlays::bowAreasOf(page_.layout(), 1))
@@ -293,8 +293,8 @@ TEST_F(BarMemoPage, ABowThatGoesIsPaintedAwayWhereverItReached)
     ASSERT_TRUE(page_.builtBarElement(1) && page_.builtBarElement(4));
 
     Song untied = *song_;
-    untied.bars[1] = untied.bars[1]->copyShared({.notes = std::vector<Note>{tiedD(2.0, false)}});
-    untied.bars[3] = untied.bars[3]->copyShared({.notes = std::vector<Note>{tiedD(2.0, false)}});
+    untied.bars.set(1, untied.bars[1]->copyShared({.notes = std::vector<Note>{tiedD(2.0, false)}}));
+    untied.bars.set(3, untied.bars[3]->copyShared({.notes = std::vector<Note>{tiedD(2.0, false)}}));
     show(untied);
     EXPECT_TRUE(sheet_overlays::bowAreasOf(page_.layout(), 0).empty());
     ASSERT_FALSE(page_.changedAll());
@@ -319,7 +319,7 @@ TEST_F(BarMemoPage, ANewLastLineIsPainted)
     const double heightBefore = page_.layout().heightPx();
 
     song.manualLineBreaks = true;
-    song.bars[2] = song.bars[2]->copyShared({.breakAfter = true});
+    song.bars.set(2, song.bars[2]->copyShared({.breakAfter = true}));
     show(song);
     ASSERT_EQ(page_.layout().lineCount(), linesBefore + 1);
     ASSERT_EQ(page_.layout().heightPx(), heightBefore);
@@ -556,9 +556,9 @@ TEST_F(BarMemoPage, ChordLengthUnderThePointer)
     // Four 4/4 bars of 294 px (equal onsets, equal room): (294 − 16) / 4 = 69.5 px a beat from
     // 8 px inside each bar.
     Song song = formSong(". . . .");
-    for (BarPtr& bar : song.bars)
-        bar = bar->copyShared(
-            {.chordBars = std::vector<ChordBar>{{.startBeat = 2.0, .lengthBeats = 2.0, .chord = QStringLiteral("C")}}});
+    for (size_t i = 0; i < song.bars.size(); ++i)
+        song.bars.set(i, song.bars[i]->copyShared(
+            {.chordBars = std::vector<ChordBar>{{.startBeat = 2.0, .lengthBeats = 2.0, .chord = QStringLiteral("C")}}}));
     show(song);
     const LineElement& line = *page_.line(0);
     const double barLeft = 88.0;

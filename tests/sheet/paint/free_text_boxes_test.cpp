@@ -28,7 +28,7 @@ Song songWithBlock()
     ChordBar am7 = chordAt(2.0, 2.0, QStringLiteral("Am7"));
     am7.hideInPrintMode = true;
     am7.ctId = QStringLiteral("blk");
-    s.bars[2] = barOf({chordAt(0.0, 2.0, QStringLiteral("C")), am7});
+    s.bars.set(2, barOf({chordAt(0.0, 2.0, QStringLiteral("C")), am7}));
     s.freeTexts.push_back(FreeTextAnnotation{.id = QStringLiteral("blk"),
                                              .position = Offset{5.0, 5.0},
                                              .text = QStringLiteral("Am7"),
@@ -79,15 +79,15 @@ TEST(FreeTextBoxes, ABlockStandsAboveItsChordOnScreenAndBelowTheRowTopInPrint)
              ChordBar moved = s.bars[2]->chordBars[1];
              moved.startBeat = 1.0;
              moved.lengthBeats = 3.0;
-             s.bars[5] = barOf({chordAt(0.0, 1.0, QStringLiteral("D")), moved});
-             s.bars[2] = barOf({chordAt(0.0, 2.0, QStringLiteral("C")), chordAt(2.0, 2.0, QStringLiteral("E"))});
+             s.bars.set(5, barOf({chordAt(0.0, 1.0, QStringLiteral("D")), moved}));
+             s.bars.set(2, barOf({chordAt(0.0, 2.0, QStringLiteral("C")), chordAt(2.0, 2.0, QStringLiteral("E"))}));
          },
          5,
          1.0,
          {0.0, -28.0}},
         {"at its linked place once its chord is gone",
          false,
-         [](Song& s) { s.bars[2] = barOf({chordAt(0.0, 2.0, QStringLiteral("C")), chordAt(2.0, 2.0, QStringLiteral("E"))}); },
+         [](Song& s) { s.bars.set(2, barOf({chordAt(0.0, 2.0, QStringLiteral("C")), chordAt(2.0, 2.0, QStringLiteral("E"))})); },
          2,
          2.0,
          {0.0, -28.0}},

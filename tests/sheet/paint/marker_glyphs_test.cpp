@@ -23,7 +23,7 @@ SheetLayout glyphLayout(const char* tokens, bool print = false, std::optional<Of
     Song song = song_form_test::formSong(tokens);
     song.barsPerLine = 4;
     if (segnoOffset)
-        song.bars[2] = song.bars[2]->copyShared({.segnoOffset = segnoOffset});
+        song.bars.set(2, song.bars[2]->copyShared({.segnoOffset = segnoOffset}));
     return SheetLayout(std::make_shared<const Song>(std::move(song)), AppSettings{}, print, kMetrics);
 }
 

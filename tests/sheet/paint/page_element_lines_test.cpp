@@ -96,8 +96,8 @@ TEST(PageElementLines, AnUpdateRebuildsTheChangedBarsOfTheBuiltLinesAlone)
     sheet.paint(screen);
     const unsigned long long kept = sheet.page.barElement(81)->serial();
 
-    song.bars[82] = song.bars[82]->copyShared({.chordBars = std::vector<ChordBar>{{.lengthBeats = 4, .chord = "Am"}}});
-    song.bars[300] = song.bars[300]->copyShared({.chordBars = std::vector<ChordBar>{{.lengthBeats = 4, .chord = "E"}}});
+    song.bars.set(82, song.bars[82]->copyShared({.chordBars = std::vector<ChordBar>{{.lengthBeats = 4, .chord = "Am"}}}));
+    song.bars.set(300, song.bars[300]->copyShared({.chordBars = std::vector<ChordBar>{{.lengthBeats = 4, .chord = "E"}}}));
     EXPECT_EQ(sheet.show(song), 1) << "bar 82; bar 300's line has no elements";
     EXPECT_EQ(sheet.builtLines(), (std::set<int>{20, 21, 22}));
     EXPECT_EQ(sheet.page.barElement(81)->serial(), kept);

@@ -61,17 +61,17 @@ protected:
     TailPainterTest()
     {
         Song s = *songWithChords(8);
-        s.bars[1] = barOf({chordAt(0.0, 3.0, QStringLiteral("C1"))});
+        s.bars.set(1, barOf({chordAt(0.0, 3.0, QStringLiteral("C1"))}));
         ChordBar two = chordAt(0.00005, 4.0, QStringLiteral("Dm"));
         two.preExtension = 0.25;
-        s.bars[2] = barOf({two});
+        s.bars.set(2, barOf({two}));
         ChordBar three = chordAt(0.001, 3.999, QStringLiteral("E"));
         three.preExtension = 0.25;
-        s.bars[3] = barOf({three});
+        s.bars.set(3, barOf({three}));
         ChordBar four = chordAt(0.0, 4.0, QStringLiteral("F"));
         four.preExtension = 0.25;
         four.hideInPrintMode = true;
-        s.bars[4] = barOf({four});
+        s.bars.set(4, barOf({four}));
         song = std::make_shared<const Song>(std::move(s));
         lay();
     }

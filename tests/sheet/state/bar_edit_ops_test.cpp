@@ -152,7 +152,7 @@ TEST_F(BarEditOpsTest, HidingToggleShowsWhenAllAreHidden)
 TEST_F(BarEditOpsTest, ModeActionsWriteTheirFourValuesInOneUndoStep)
 {
     Song song = formSong(". . . .");
-    song.bars[1] = song.bars[1]->copyShared({.autoChordNotesMode = AutoChordNotesMode::root});
+    song.bars.set(1, song.bars[1]->copyShared({.autoChordNotesMode = AutoChordNotesMode::root}));
     startWith(std::make_shared<const Song>(song));
     ops().applyModeAction({1, 2, 3}, ChordAction::setModeBWithTriad);
     const Bar& b = *page->song().bars[1];
@@ -177,7 +177,7 @@ TEST_F(BarEditOpsTest, ModeActionsWriteTheirFourValuesInOneUndoStep)
 TEST_F(BarEditOpsTest, TheChordMenusDeleteClearsTheSelectedBarsAndKeepsTheRest)
 {
     Song song = formSong("c=C c=D+n+:| c=E c=F");
-    song.bars[1] = song.bars[1]->copyShared({.lyrics = QStringLiteral("la")});
+    song.bars.set(1, song.bars[1]->copyShared({.lyrics = QStringLiteral("la")}));
     startWith(std::make_shared<const Song>(song));
     ops().selectBars({1, 2});
     ops().handleBarAction(ChordAction::delete_);
@@ -195,7 +195,7 @@ TEST_F(BarEditOpsTest, TheChordMenusDeleteClearsTheSelectedBarsAndKeepsTheRest)
 TEST_F(BarEditOpsTest, InsertingAfterAFirstEndingGrowsItAndMovesItsRepeatEnd)
 {
     Song song = formSong(". . . . . . . :| . . . .", {VoltaPair(6, 7, 8, 9)});
-    song.bars[9] = song.bars[9]->copyShared({.endBarline = Barline::doubleBarline});
+    song.bars.set(9, song.bars[9]->copyShared({.endBarline = Barline::doubleBarline}));
     startWith(std::make_shared<const Song>(song));
     ops().insertBarsAt(7, 2);
 
@@ -260,7 +260,7 @@ TEST_F(BarEditOpsTest, DeletingEveryBarDoesNothingAndOneBarAlwaysStays)
 TEST_F(BarEditOpsTest, InsertingAndDeletingCarryTheSelectionsAlong)
 {
     Song song = formSong(". . . . . . S . . :| . .", {VoltaPair(8, 9, 10, 11)});
-    song.bars[6] = song.bars[6]->copyShared({.chordBars = std::vector<ChordBar>{chordAt(0, 4, "G")}});
+    song.bars.set(6, song.bars[6]->copyShared({.chordBars = std::vector<ChordBar>{chordAt(0, 4, "G")}}));
     startWith(std::make_shared<const Song>(song));
     page->setSelectedVolta(page->song().voltaPairs[0]);
     EXPECT_TRUE(page->selection().selectedVolta.has_value());
@@ -290,10 +290,10 @@ TEST_F(BarEditOpsTest, LinesAtTheEndCarryTheClosingBarlineAndTheirBreaks)
         if (page)
             page->dispose();
         Song song = formSong(". . . . . .");
-        song.bars[5] = song.bars[5]->copyShared({.endBarline = Barline::finalDouble});
+        song.bars.set(5, song.bars[5]->copyShared({.endBarline = Barline::finalDouble}));
         song.manualLineBreaks = manual;
         if (manual)
-            song.bars[3] = song.bars[3]->copyShared({.breakAfter = true});
+            song.bars.set(3, song.bars[3]->copyShared({.breakAfter = true}));
         startWith(std::make_shared<const Song>(song));
         ops().insertLinesAtEnd(2);
         ASSERT_EQ(page->song().bars.size(), 14u);
@@ -324,7 +324,7 @@ TEST_F(BarEditOpsTest, BlankLinesBeforeTheFirstAndAfterTheLastLineWithManualBrea
 {
     Song song = formSong(". . . . . . . .");
     song.manualLineBreaks = true;
-    song.bars[3] = song.bars[3]->copyShared({.breakAfter = true});
+    song.bars.set(3, song.bars[3]->copyShared({.breakAfter = true}));
     startWith(std::make_shared<const Song>(song));
     ops().insertLineBeforeBar(1);
     EXPECT_EQ(page->song().bars.size(), 12u);
@@ -341,9 +341,9 @@ TEST_F(BarEditOpsTest, BlankLinesBeforeTheFirstAndAfterTheLastLineWithManualBrea
 TEST_F(BarEditOpsTest, PastingKeepsTheTargetsFormAndAppendsPastTheEnd)
 {
     Song song = formSong("c=Am7+n+ts6/8+L=B . ts3/4+L=A+:| .");
-    song.bars[0] = song.bars[0]->copyShared({.lyrics = QStringLiteral("la"), .slashes = BarSlashes::off,
-                                             .endBarline = Barline::doubleBarline});
-    song.bars[2] = song.bars[2]->copyShared({.slashes = BarSlashes::on});
+    song.bars.set(0, song.bars[0]->copyShared({.lyrics = QStringLiteral("la"), .slashes = BarSlashes::off,
+                                             .endBarline = Barline::doubleBarline}));
+    song.bars.set(2, song.bars[2]->copyShared({.slashes = BarSlashes::on}));
     startWith(std::make_shared<const Song>(song));
     ops().selectBars({0});
     EXPECT_TRUE(page->runIntent(ClipCopyIntent{}));
@@ -387,7 +387,7 @@ TEST_F(BarEditOpsTest, ThreeBarsPastedOnTheLastBarTakeTheFinalBarlineToTheNewEnd
         if (page)
             page->dispose();
         Song song = formSong("c=C c=F c=G .");
-        song.bars[3] = song.bars[3]->copyShared({.endBarline = closing});
+        song.bars.set(3, song.bars[3]->copyShared({.endBarline = closing}));
         startWith(std::make_shared<const Song>(song));
         ops().selectBars({0, 1, 2});
         page->runIntent(ClipCopyIntent{});

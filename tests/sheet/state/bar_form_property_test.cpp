@@ -67,7 +67,7 @@ protected:
         }
         const int head = pick(0, n - 2);
         if (!multiRestBlockReason(song, head, 2))
-            song.bars[size_t(head)] = song.bars[size_t(head)]->copyShared({.multiRestCount = 2});
+            song.bars.set(size_t(head), song.bars[size_t(head)]->copyShared({.multiRestCount = 2}));
         // The song as its file gives it back, so that the start is a song the program can hold.
         return VrnFile::decode(VrnFile::encode(song, {}));
     }

@@ -280,7 +280,7 @@ TEST_F(BarBusDialogs, TheAnalysedSongIsOneUndoStep)
     page->openHarmonyAnalysis();
     focusLog.clear();
     Song analysed = page->song().copyWith({.keySigSharps = 1, .keyName = QStringLiteral("G-Dur")});
-    analysed.bars[1] = analysed.bars[1]->copyShared({.chordBars = std::vector<ChordBar>{chordAt(0.0, 4.0, QStringLiteral("D7"))}});
+    analysed.bars.set(1, analysed.bars[1]->copyShared({.chordBars = std::vector<ChordBar>{chordAt(0.0, 4.0, QStringLiteral("D7"))}}));
     dialogs.harmonyResult.complete(analysed);
     EXPECT_EQ(page->song().keyName, QStringLiteral("G-Dur"));
     EXPECT_EQ(page->song().bars[1]->chordBars.at(0).chord, QStringLiteral("D7"));

@@ -881,8 +881,8 @@ TEST_F(DocumentTranspose, TransposingAndOctaveShifts)
     Note rootOnly;
     rootOnly.startBeat = 1;
     rootOnly.lengthBeats = 1;
-    song.bars[0] = song.bars[0]->copyShared({.notes = std::vector{high}});
-    song.bars[1] = song.bars[1]->copyShared({.notes = std::vector{rootOnly}});
+    song.bars.set(0, song.bars[0]->copyShared({.notes = std::vector{high}}));
+    song.bars.set(1, song.bars[1]->copyShared({.notes = std::vector{rootOnly}}));
     begin(std::make_shared<const Song>(song));
 
     page->applyTranspose(0);

@@ -249,7 +249,7 @@ TEST_F(FreeTextOpsTest, EditsOfATextThatWasThereAreOneUndoStepAndMakeTheTabDirty
         ChordBar hidden = s.bars[2]->chordBars[0];
         hidden.hideInPrintMode = true;
         hidden.ctId = QStringLiteral("blk");
-        s.bars[2] = barOf({hidden});
+        s.bars.set(2, barOf({hidden}));
         s.freeTexts = {unlinked(QStringLiteral("t"), QStringLiteral("rit."), 500, 600),
                        FreeTextAnnotation{.id = QStringLiteral("blk"),
                                           .text = QStringLiteral("C2"),
@@ -364,7 +364,7 @@ TEST_F(FreeTextOpsTest, PlacedTextsGetIdsNoOtherTextOrChordUses)
     Song s = *songWithChords(12);
     ChordBar linked = s.bars[0]->chordBars[0];
     linked.ctId = QStringLiteral("1001");
-    s.bars[0] = barOf({linked});
+    s.bars.set(0, barOf({linked}));
     s.freeTexts = {unlinked(QStringLiteral("1000"), QStringLiteral("x"), 10, 900)};
     startWith(std::make_shared<const Song>(std::move(s)));
     ops().setTextMetrics(&metrics);

@@ -24,7 +24,7 @@ protected:
         Bar b = *song.bars[1];
         b.lyrics = QStringLiteral("Ti: me\nagain");
         b.moreVerses = {QStringLiteral("x")};
-        song.bars[1] = std::make_shared<const Bar>(b);
+        song.bars.set(1, std::make_shared<const Bar>(b));
         startWith(std::make_shared<const Song>(std::move(song)));
     }
 

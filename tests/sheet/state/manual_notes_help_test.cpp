@@ -20,11 +20,11 @@ SongPtr songWithNotes()
     Song song;
     for (int i = 0; i < 4; ++i)
         song.bars.push_back(std::make_shared<const Bar>());
-    song.bars[0] = song.bars[0]->copyShared({.chordBars = std::vector<ChordBar>{ChordBar{.startBeat = 0,
+    song.bars.set(0, song.bars[0]->copyShared({.chordBars = std::vector<ChordBar>{ChordBar{.startBeat = 0,
                                                                                          .lengthBeats = 4,
                                                                                          .chord = "C"}},
-                                             .notes = std::vector<Note>{noteAt(0, 64), noteAt(1, 65)}});
-    song.bars[2] = song.bars[2]->copyShared({.notes = std::vector<Note>{noteAt(2, 67)}});
+                                             .notes = std::vector<Note>{noteAt(0, 64), noteAt(1, 65)}}));
+    song.bars.set(2, song.bars[2]->copyShared({.notes = std::vector<Note>{noteAt(2, 67)}}));
     return std::make_shared<const Song>(song.copyWith({.barsPerLine = 4}));
 }
 

@@ -99,7 +99,7 @@ TEST_F(MelodyCompassTest, InASongWithoutNotesTheFirstKeyPlacesTheCursorWhereStep
 {
     modeB();
     Song song = *emptyBars(3);
-    song.bars[0] = song.bars[0]->copyShared({.modus = BarModus::modeA});
+    song.bars.set(0, song.bars[0]->copyShared({.modus = BarModus::modeA}));
     startWith(std::make_shared<const Song>(std::move(song)));
     requestCompass();
     ASSERT_FALSE(cursor());

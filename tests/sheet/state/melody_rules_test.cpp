@@ -131,7 +131,7 @@ TEST(MelodyRules, TheCursorAfterANote)
 {
     // Bars: 4/4, 4/4 hidden, 4/4, and a last 3/4 bar.
     Song song = *songOf({{}, hiddenBar(), {}, {}});
-    song.bars[3] = song.bars[3]->copyShared({.timeSigNumerator = 3, .timeSigDenominator = 4});
+    song.bars.set(3, song.bars[3]->copyShared({.timeSigNumerator = 3, .timeSigDenominator = 4}));
     struct Case {
         const char* name;
         int bar;
@@ -152,8 +152,8 @@ TEST(MelodyRules, TheCursorAfterANote)
         EXPECT_EQ(got.first, c.expected.first);
         EXPECT_NEAR(got.second, c.expected.second, 1e-9);
     }
-    song.bars[3] = song.bars[3]->copyShared({.hidden = true});
-    song.bars[2] = song.bars[2]->copyShared({.hidden = true});
+    song.bars.set(3, song.bars[3]->copyShared({.hidden = true}));
+    song.bars.set(2, song.bars[2]->copyShared({.hidden = true}));
     const std::pair<int, double> allHidden = stepCursorAdvance(song, 0, 1.0, 3.0);
     EXPECT_EQ(allHidden.first, 0) << "every following bar hidden: the cursor stays in its bar";
     EXPECT_NEAR(allHidden.second, 4.0 - 1e-4, 1e-9);
@@ -193,14 +193,14 @@ TEST(MelodyRules, ClearingASpanRemovesTheNotesStartingInIt)
                          notesBar({noteAt(0, 2), noteAt(3, 1)}),
                          notesBar({noteAt(0, 1)})});
     song.timeSigNumerator = 3;
-    song.bars[1] = song.bars[1]->copyShared({.timeSigNumerator = 4, .timeSigDenominator = 4});
-    const std::vector<BarPtr> cleared = barsWithManualNotesClearedInSpan(song, song.bars, 2.0, 6.0);
+    song.bars.set(1, song.bars[1]->copyShared({.timeSigNumerator = 4, .timeSigDenominator = 4}));
+    const std::vector<BarPtr> cleared = barsWithManualNotesClearedInSpan(song, song.bars.toVector(), 2.0, 6.0);
     Song after = song;
     after.bars = cleared;
     EXPECT_EQ(notesOf(after, 0), QStringList{"0+1:60"});
     EXPECT_EQ(notesOf(after, 1), QStringList{"3+1:60"}) << "from beat 6 on nothing goes";
     EXPECT_EQ(cleared[2], song.bars[2]) << "an untouched bar stays the same object";
-    EXPECT_EQ(barsWithManualNotesClearedInSpan(song, song.bars, 5.0, 5.0), song.bars);
+    EXPECT_EQ(barsWithManualNotesClearedInSpan(song, song.bars.toVector(), 5.0, 5.0), song.bars.toVector());
 }
 
 }  // namespace

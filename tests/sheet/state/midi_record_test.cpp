@@ -200,7 +200,7 @@ TEST_F(MidiRecordTest, ANoteOverABarlineIsTiedAndAModeABarIsSkipped)
     EXPECT_EQ(notesOf(page->song(), 1), (QStringList{"0+0.5:60"}));
 
     Song s = *emptyBars(3);
-    s.bars[1] = s.bars[1]->copyShared({.modus = BarModus::modeA});
+    s.bars.set(1, s.bars[1]->copyShared({.modus = BarModus::modeA}));
     startTake(std::make_shared<const Song>(s));
     on(3.5, 60);
     off(5.6, 60);
@@ -348,11 +348,11 @@ SongPtr songWithBarOfNumerator(int numerator)
     Bar odd = *s.bars[1];
     odd.timeSigNum = numerator;
     odd.timeSigDen = 4;
-    s.bars[1] = std::make_shared<const Bar>(odd);
+    s.bars.set(1, std::make_shared<const Bar>(odd));
     Bar back = *s.bars[2];
     back.timeSigNum = 4;
     back.timeSigDen = 4;
-    s.bars[2] = std::make_shared<const Bar>(back);
+    s.bars.set(2, std::make_shared<const Bar>(back));
     return std::make_shared<const Song>(s);
 }
 

@@ -94,7 +94,7 @@ TEST_F(MidiStepTest, WhereStepTimeStartsWithoutACursor)
     // In a song without notes: the first bar in mode B.
     SongPtr song = emptyBars(3);
     Song s = *song;
-    s.bars[0] = s.bars[0]->copyShared({.modus = BarModus::modeA});
+    s.bars.set(0, s.bars[0]->copyShared({.modus = BarModus::modeA}));
     startWith(std::make_shared<const Song>(s));
     stepTime();
     key(60);
@@ -112,7 +112,7 @@ TEST_F(MidiStepTest, WhereStepTimeStartsWithoutACursor)
 TEST_F(MidiStepTest, ACursorInAModeABarWritesInTheNextModeBBar)
 {
     Song s = *emptyBars(3);
-    s.bars[1] = s.bars[1]->copyShared({.modus = BarModus::modeA});
+    s.bars.set(1, s.bars[1]->copyShared({.modus = BarModus::modeA}));
     startWith(std::make_shared<const Song>(s));
     stepTime();
     compassAt(1, 2.0, 0);

@@ -3,6 +3,9 @@
 #include "model/song_lines.h"
 #include "sheet/paint/page_bar_host.h"
 
+#include <functional>
+#include <vector>
+
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace page_sheet_test {
 
@@ -276,12 +279,60 @@ TEST_F(PageSheetUndo, TheNormalisingCommitCutsForTheNextBarsAnticipation)
     EXPECT_EQ(page->song().bars[0]->chordBars[0].lengthBeats, 3.5);
 }
 
+// The songs of the history share runs of bars with each other: every edit, wherever its bars lie in
+// those runs, leaves the songs before it as they were, and undo and redo bring each one back whole.
+TEST_F(PageSheetUndo, EditsAcrossTheRunsOfALongSongUndoAndRedoToTheSameSongs)
+{
+    const int bars = 3 * static_cast<int>(BarList::kRunLength) + 10;
+    startWith(songWithChords(bars));
+    const auto describe = [](const Song& song) {
+        QStringList out;
+        for (const BarPtr& bar : song.bars)
+            out << (bar->chordBars.empty() ? QStringLiteral("-") : bar->chordBars[0].chord) +
+                       QStringLiteral("/%1").arg(bar->notes.size());
+        return out;
+    };
+    const auto edit = [&](int bar, const char* chord) {
+        page->updateBar(bar, withChords(page->song(), bar, {chordAt(0, 4, QString::fromLatin1(chord))}));
+    };
+    std::vector<QStringList> songs = {describe(page->song())};
+    const std::vector<std::function<void()>> steps = {
+        [&] { edit(0, "A"); },
+        [&] { edit(63, "B"); },
+        [&] { edit(64, "C"); },
+        [&] { edit(bars - 1, "D"); },
+        [&] {
+            std::vector<BarPtr> list = page->song().bars.toVector();
+            list[10] = withChords(page->song(), 10, {chordAt(0, 4, "E")});
+            list[150] = withChords(page->song(), 150, {chordAt(0, 4, "F")});
+            page->commitMultiBarChange(list, 10);
+        },
+        [&] { page->melody().handleAddManualNote(127, Note{.startBeat = 0.0, .lengthBeats = 4.0, .pitchMidi = 60}); },
+        [&] { page->barEdit().insertBarsAt(100, 3); },
+        [&] { page->barEdit().deleteBarRange(5, 70); },
+        [&] { edit(1, "G"); },
+    };
+    for (const auto& step : steps) {
+        step();
+        songs.push_back(describe(page->song()));
+        ASSERT_NE(songs.back(), songs[songs.size() - 2]) << "step " << songs.size() - 1 << " changed nothing";
+    }
+    for (size_t k = steps.size(); k-- > 0;) {
+        page->undo();
+        EXPECT_EQ(describe(page->song()), songs[k]) << "undo to song " << k;
+    }
+    for (size_t k = 1; k <= steps.size(); ++k) {
+        page->redo();
+        EXPECT_EQ(describe(page->song()), songs[k]) << "redo to song " << k;
+    }
+}
+
 TEST_F(PageSheetUndo, TheLineCountChangesOnlyWithTheNumberOfLines)
 {
     start();
     int changes = 0;
     QObject::connect(&tab.lineCount, &Observable::changed, [&] { ++changes; });
-    std::vector<BarPtr> bars = page->song().bars;
+    std::vector<BarPtr> bars = page->song().bars.toVector();
     bars.push_back(std::make_shared<const Bar>());
     page->commitMultiBarChange(bars, 12);
     EXPECT_EQ(tab.lineCount.get(), 4);

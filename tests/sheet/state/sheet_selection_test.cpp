@@ -11,8 +11,8 @@ TEST(SheetSelectionLoop, ABarSelectionLoopsFromItsFirstBarToTheEndOfItsLast)
 {
     // Bar 3 is in 3/4: bars start at beats 0, 4, 8, 12, 15, 19, 23.
     Song song = *songWithChords(7);
-    song.bars[3] = song.bars[3]->copyShared({.timeSigNumerator = 3, .timeSigDenominator = 4});
-    song.bars[4] = song.bars[4]->copyShared({.timeSigNumerator = 4, .timeSigDenominator = 4});
+    song.bars.set(3, song.bars[3]->copyShared({.timeSigNumerator = 3, .timeSigDenominator = 4}));
+    song.bars.set(4, song.bars[4]->copyShared({.timeSigNumerator = 4, .timeSigDenominator = 4}));
     EXPECT_EQ(loopRangeOf(song, {2, 5}), std::make_optional(std::make_pair(8.0, 23.0))) << "the gap loops too";
     EXPECT_EQ(loopRangeOf(song, {3}), std::make_optional(std::make_pair(12.0, 15.0)));
     EXPECT_EQ(loopRangeOf(song, {}), std::nullopt);

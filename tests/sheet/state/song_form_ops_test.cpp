@@ -78,7 +78,7 @@ TEST_F(SongFormOpsTest, EndBarlinesOnTheSelection)
         if (page)
             page->dispose();
         Song song = formSong(". . .");
-        song.bars[1] = song.bars[1]->copyShared({.endBarline = r.before});
+        song.bars.set(1, song.bars[1]->copyShared({.endBarline = r.before}));
         startWith(std::make_shared<const Song>(song));
         page->barEdit().selectBars({1});
         form().applyEndBarlineToSelection(r.asked);
@@ -106,8 +106,8 @@ TEST_F(SongFormOpsTest, DeletingABarlineThatClosesAVoltaGroup)
         if (page)
             page->dispose();
         Song song = formSong(". . . . . .", {VoltaPair(1, 2, 3, 4)});
-        song.bars[2] = song.bars[2]->copyShared({.endBarline = first});
-        song.bars[4] = song.bars[4]->copyShared({.endBarline = Barline::doubleBarline});
+        song.bars.set(2, song.bars[2]->copyShared({.endBarline = first}));
+        song.bars.set(4, song.bars[4]->copyShared({.endBarline = Barline::doubleBarline}));
         startWith(std::make_shared<const Song>(song));
     };
     start(Barline::repeatEnd);
@@ -281,7 +281,7 @@ TEST_F(SongFormOpsTest, DeletingAJustPlacedRepeatSignTakesOnlyThatHalf)
     // A repeat start next to a repeat end that closes a first ending: removing the start keeps the
     // end and its volta group.
     Song song = formSong(". . :| . . .", {VoltaPair(1, 2, 3, 4)});
-    song.bars[4] = song.bars[4]->copyShared({.endBarline = Barline::doubleBarline});
+    song.bars.set(4, song.bars[4]->copyShared({.endBarline = Barline::doubleBarline}));
     startWith(std::make_shared<const Song>(song));
     form().placeMarkerAt(3, MarkerKind::wdhStart);
     EXPECT_EQ(bar(2).endBarline, Barline::repeatBoth);
@@ -439,12 +439,12 @@ TEST_F(SongFormOpsTest, ShorterBarsAreCutOnlyAfterTheCutDialogAgreed)
 TEST_F(SongFormOpsTest, WhatACutKeepsAndDrops)
 {
     Song song = formSong(". . .");
-    song.bars[0] = song.bars[0]->copyShared(
+    song.bars.set(0, song.bars[0]->copyShared(
         {.chordBars = std::vector<ChordBar>{chordAt(0, 2, "C"), chordAt(2, 2, "D")},
          .notes = std::vector<Note>{Note{.startBeat = 2.0, .lengthBeats = 1.0, .pitchMidi = 60},
-                                    Note{.startBeat = 3.0, .lengthBeats = 1.0, .pitchMidi = 62}}});
+                                    Note{.startBeat = 3.0, .lengthBeats = 1.0, .pitchMidi = 62}}}));
     // A chord that runs on from bar 1 into bar 2 on purpose.
-    song.bars[1] = song.bars[1]->copyShared({.chordBars = std::vector<ChordBar>{chordAt(3, 3, "G")}});
+    song.bars.set(1, song.bars[1]->copyShared({.chordBars = std::vector<ChordBar>{chordAt(3, 3, "G")}}));
     startWith(std::make_shared<const Song>(song));
     form().setDialogs(&dialogs);
 

@@ -185,7 +185,7 @@ TEST(SongNormalize, AroundAReplacedBarAsOnTheWholeSong)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Song edited = clean;
-        edited.bars[size_t(c.bar)] = c.replacement;
+        edited.bars.set(size_t(c.bar), c.replacement);
         const Song whole = normalizeSong(edited);
         const Song around = song_normalize::normalizeAround(edited, c.bar, c.bar, clean);
         ASSERT_EQ(around.bars.size(), whole.bars.size());
@@ -207,20 +207,20 @@ TEST(SongNormalize, FirstDifferenceWalksBarsThenChords)
     current.bars = {barWith({chord(0, 4, "C")}), barWith({chord(0, 2, "F"), chord(2, 2, "G")})};
 
     Song changed = current;
-    changed.bars[1] = barWith({chord(0, 2, "F"), chord(2, 2, "G7")});
+    changed.bars.set(1, barWith({chord(0, 2, "F"), chord(2, 2, "G7")}));
     EXPECT_EQ(firstDifferenceInDocOrder(changed, current), (ChordRef{1, 1}));
 
     Song restoredChord = current;
-    restoredChord.bars[0] = barWith({chord(0, 2, "C"), chord(2, 2, "Am")});
+    restoredChord.bars.set(0, barWith({chord(0, 2, "C"), chord(2, 2, "Am")}));
     EXPECT_EQ(firstDifferenceInDocOrder(restoredChord, current), (ChordRef{0, 0})) << "C now lasts 2 beats";
 
     Song fewerChords = current;
-    fewerChords.bars[1] = barWith({chord(0, 2, "F")});
+    fewerChords.bars.set(1, barWith({chord(0, 2, "F")}));
     EXPECT_EQ(firstDifferenceInDocOrder(fewerChords, current), std::nullopt)
         << "chords only the current song has do not count";
 
     Song lyrics = current;
-    lyrics.bars[0] = std::make_shared<const Bar>(current.bars[0]->copyWith({.lyrics = QStringLiteral("la")}));
+    lyrics.bars.set(0, std::make_shared<const Bar>(current.bars[0]->copyWith({.lyrics = QStringLiteral("la")})));
     EXPECT_EQ(firstDifferenceInDocOrder(lyrics, current), std::nullopt);
 }
 

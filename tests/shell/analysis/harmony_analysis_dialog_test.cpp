@@ -242,7 +242,7 @@ TEST(HarmonyDialogSongs, AFilledChordLastsTheBarInItsTimeSignature)
     Rig rig;
     Song song = songOf({makeBar({{C4, 3}}), makeBar({{C4, 6}})});
     song.timeSigNumerator = 3;
-    song.bars[1] = with(song.bars[1], {.timeSigNumerator = 6, .timeSigDenominator = 8});
+    song.bars.set(1, with(song.bars[1], {.timeSigNumerator = 6, .timeSigDenominator = 8}));
     auto state = rig.openInKey(song, cDur());
     state->fuelleLeere();
     ASSERT_EQ(state->song().bars[0]->chordBars.size(), 1u);

@@ -160,10 +160,10 @@ TEST(LyricsEditor, BarsUnderAMultiBarRestHaveNoSlotAndKeepTheirLyrics)
     Song song = songOfBars(8);
     Bar head;
     head.multiRestCount = 4;
-    song.bars[4] = std::make_shared<const Bar>(head);
+    song.bars.set(4, std::make_shared<const Bar>(head));
     Bar inside;
     inside.lyrics = QStringLiteral("kept");
-    song.bars[5] = std::make_shared<const Bar>(inside);
+    song.bars.set(5, std::make_shared<const Bar>(inside));
     const LyricsSlots slotList = lyricsSlotsOf(song);
     EXPECT_EQ(slotList.bars, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(slotList.slotsPerLine, (std::vector<int>{4, 0}));
@@ -182,7 +182,7 @@ TEST(LyricsEditor, TheShortestMultiBarRestHasNoSlotEither)
     Song song = songOfBars(8);
     Bar head;
     head.multiRestCount = 2;
-    song.bars[6] = std::make_shared<const Bar>(head);
+    song.bars.set(6, std::make_shared<const Bar>(head));
     const LyricsSlots slotList = lyricsSlotsOf(song);
     EXPECT_EQ(slotList.bars, (std::vector<int>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(slotList.slotsPerLine, (std::vector<int>{4, 2}));
@@ -195,7 +195,7 @@ TEST(LyricsEditor, WritingBackPadsAndDropsFurtherVerses)
     Bar b;
     b.lyrics = QStringLiteral("one");
     b.moreVerses = {QStringLiteral("two"), QStringLiteral("three")};
-    song.bars[0] = std::make_shared<const Bar>(b);
+    song.bars.set(0, std::make_shared<const Bar>(b));
     const LyricsSlots slotList = lyricsSlotsOf(song);
     const LyricsEditorInput in = lyricsEditorInputOf(song, slotList);
     EXPECT_EQ(in.verses[2][0], QStringLiteral("three"));

@@ -1,0 +1,147 @@
+#include "model/bar_list.h"
+
+#include <algorithm>
+#include <atomic>
+#include <stdexcept>
+#include <utility>
+
+BarList::Run& BarList::ownRun(size_t run)
+{
+    RunPtr& r = runs_[run];
+    if (r.use_count() != 1)
+        r = std::make_shared<Run>(*r);
+    else
+        // The last other list that held the run let go of it, maybe on another thread: what that
+        // list did with the run happens before it is written here.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    return *r;
+}
+
+const BarPtr& BarList::at(size_t i) const
+{
+    if (i >= size_)
+        throw std::out_of_range("BarList::at");
+    return (*this)[i];
+}
+
+void BarList::set(size_t i, BarPtr bar)
+{
+    ownRun(i >> kRunShift).bars[i & (kRunLength - 1)] = std::move(bar);
+}
+
+void BarList::push_back(BarPtr bar)
+{
+    const size_t at = size_ & (kRunLength - 1);
+    if (at == 0)
+        runs_.push_back(std::make_shared<Run>());
+    ownRun(runs_.size() - 1).bars[at] = std::move(bar);
+    ++size_;
+}
+
+void BarList::clear()
+{
+    runs_.clear();
+    size_ = 0;
+}
+
+void BarList::truncate(size_t count)
+{
+    if (count >= size_)
+        return;
+    runs_.resize((count + kRunLength - 1) >> kRunShift);
+    if (const size_t kept = count & (kRunLength - 1); kept != 0) {
+        // The places past the end hold no bar, so that a run keeps no bar alive that its lists lost.
+        Run& last = ownRun(runs_.size() - 1);
+        std::fill(last.bars.begin() + static_cast<std::ptrdiff_t>(kept), last.bars.end(), nullptr);
+    }
+    size_ = count;
+}
+
+BarList::const_iterator BarList::insert(const_iterator at, BarPtr bar)
+{
+    const size_t place = at.index();
+    std::vector<BarPtr> after(at, end());
+    truncate(place);
+    push_back(std::move(bar));
+    append(std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));
+    return {runs_.data(), place};
+}
+
+BarList::const_iterator BarList::insert(const_iterator at, size_t count, const BarPtr& bar)
+{
+    const size_t place = at.index();
+    std::vector<BarPtr> after(at, end());
+    truncate(place);
+    for (size_t i = 0; i < count; ++i)
+        push_back(bar);
+    append(std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));
+    return {runs_.data(), place};
+}
+
+BarList::const_iterator BarList::erase(const_iterator at)
+{
+    return erase(at, at + 1);
+}
+
+BarList::const_iterator BarList::erase(const_iterator first, const_iterator last)
+{
+    const size_t place = first.index();
+    std::vector<BarPtr> after(last, end());
+    truncate(place);
+    append(std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));
+    return {runs_.data(), place};
+}
+
+void BarList::assign(const std::vector<BarPtr>& bars)
+{
+    std::vector<RunPtr> was = std::move(runs_);
+    const size_t wasSize = std::exchange(size_, 0);
+    runs_.clear();
+    runs_.reserve((bars.size() + kRunLength - 1) >> kRunShift);
+    for (size_t start = 0; start < bars.size(); start += kRunLength) {
+        const size_t run = start >> kRunShift;
+        const auto first = bars.begin() + static_cast<std::ptrdiff_t>(start);
+        const size_t length = std::min(kRunLength, bars.size() - start);
+        // Only a full run is kept: the places past a list's end hold no bar.
+        if (length == kRunLength && start + kRunLength <= wasSize &&
+            std::equal(first, first + static_cast<std::ptrdiff_t>(length), was[run]->bars.begin())) {
+            runs_.push_back(std::move(was[run]));
+            size_ += kRunLength;
+            continue;
+        }
+        append(first, first + static_cast<std::ptrdiff_t>(length));
+    }
+}
+
+size_t BarList::nextDifference(const BarList& other, size_t from) const
+{
+    const size_t common = std::min(size_, other.size_);
+    size_t i = from;
+    while (i < common) {
+        const size_t run = i >> kRunShift;
+        if (runs_[run] == other.runs_[run]) {
+            i = (run + 1) << kRunShift;
+            continue;
+        }
+        if ((*this)[i] != other[i])
+            return i;
+        ++i;
+    }
+    return common;
+}
+
+std::optional<size_t> BarList::lastDifferenceBefore(const BarList& other, size_t end) const
+{
+    size_t i = std::min({end, size_, other.size_});
+    while (i > 0) {
+        const size_t run = (i - 1) >> kRunShift;
+        if (runs_[run] == other.runs_[run]) {
+            i = run << kRunShift;
+            continue;
+        }
+        --i;
+        if ((*this)[i] != other[i])
+            return i;
+    }
+    return std::nullopt;
+}

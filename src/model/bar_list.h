@@ -1,0 +1,181 @@
+#pragma once
+
+#include "model/bar.h"
+
+#include <array>
+#include <compare>
+#include <cstddef>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// A song's list of bars, kept in runs of kRunLength bars that copies of the list share. Every edit
+// makes a new song from the one before and the undo history keeps the songs before: a copy of the
+// list takes a pointer per run, and replacing a bar copies its run only, so an edit of one bar costs
+// the same on 500 bars as on 100,000 and the history's songs hold the bars' pointers only once.
+// Reads are those of a vector of bar pointers; a bar is replaced with set(), never through [].
+class BarList {
+    static constexpr size_t kRunShift = 6;
+
+public:
+    static constexpr size_t kRunLength = size_t{1} << kRunShift;
+
+private:
+    struct Run {
+        std::array<BarPtr, kRunLength> bars{};
+    };
+    using RunPtr = std::shared_ptr<Run>;
+
+public:
+    using value_type = BarPtr;
+    using size_type = size_t;
+    using difference_type = std::ptrdiff_t;
+    using reference = const BarPtr&;
+    using const_reference = const BarPtr&;
+
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using iterator_concept = std::random_access_iterator_tag;
+        using value_type = BarPtr;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const BarPtr*;
+        using reference = const BarPtr&;
+
+        const_iterator() = default;
+        const BarPtr& operator*() const { return runs_[at_ >> kRunShift]->bars[at_ & (kRunLength - 1)]; }
+        const BarPtr* operator->() const { return &**this; }
+        const BarPtr& operator[](difference_type n) const { return *(*this + n); }
+        const_iterator& operator++()
+        {
+            ++at_;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator was = *this;
+            ++at_;
+            return was;
+        }
+        const_iterator& operator--()
+        {
+            --at_;
+            return *this;
+        }
+        const_iterator operator--(int)
+        {
+            const_iterator was = *this;
+            --at_;
+            return was;
+        }
+        const_iterator& operator+=(difference_type n)
+        {
+            at_ = static_cast<size_t>(static_cast<difference_type>(at_) + n);
+            return *this;
+        }
+        const_iterator& operator-=(difference_type n) { return *this += -n; }
+        friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
+        friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
+        friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b)
+        {
+            return static_cast<difference_type>(a.at_) - static_cast<difference_type>(b.at_);
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.at_ == b.at_; }
+        friend std::strong_ordering operator<=>(const const_iterator& a, const const_iterator& b)
+        {
+            return a.at_ <=> b.at_;
+        }
+        // The position in the list.
+        size_t index() const { return at_; }
+
+    private:
+        friend class BarList;
+        const_iterator(const RunPtr* runs, size_t at) : runs_(runs), at_(at) {}
+        const RunPtr* runs_ = nullptr;
+        size_t at_ = 0;
+    };
+    using iterator = const_iterator;
+
+    BarList() = default;
+    BarList(std::initializer_list<BarPtr> bars) { append(bars.begin(), bars.end()); }
+    // A list from a vector, as one is built bar by bar.
+    BarList(const std::vector<BarPtr>& bars) { append(bars.begin(), bars.end()); }
+    BarList(std::vector<BarPtr>&& bars) { append(std::make_move_iterator(bars.begin()), std::make_move_iterator(bars.end())); }
+    template <std::input_iterator It>
+    BarList(It first, It last)
+    {
+        append(first, last);
+    }
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const BarPtr& operator[](size_t i) const { return runs_[i >> kRunShift]->bars[i & (kRunLength - 1)]; }
+    const BarPtr& at(size_t i) const;
+    const BarPtr& front() const { return (*this)[0]; }
+    const BarPtr& back() const { return (*this)[size_ - 1]; }
+    const_iterator begin() const { return {runs_.data(), 0}; }
+    const_iterator end() const { return {runs_.data(), size_}; }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+
+    // Replaces bar i (within the list); a run another list shares is copied first.
+    void set(size_t i, BarPtr bar);
+    void push_back(BarPtr bar);
+    void reserve(size_t bars) { runs_.reserve((bars + kRunLength - 1) >> kRunShift); }
+    void clear();
+    // As a vector's; the bars after the place are laid into runs anew.
+    const_iterator insert(const_iterator at, BarPtr bar);
+    const_iterator insert(const_iterator at, size_t count, const BarPtr& bar);
+    const_iterator erase(const_iterator at);
+    const_iterator erase(const_iterator first, const_iterator last);
+
+    std::vector<BarPtr> toVector() const { return {begin(), end()}; }
+    // Makes the list hold `bars`, keeping every run that holds the same bars at the same places: an
+    // edit of the whole list that changed a few bars keeps the rest shared with the list before.
+    void assign(const std::vector<BarPtr>& bars);
+
+    // The first place at or after `from` where the two lists hold different bars (or one has none);
+    // runs the two share are passed over whole. The shorter list's size when none differs.
+    size_t nextDifference(const BarList& other, size_t from) const;
+    // The last place before `end` where two lists of the same length hold different bars, passing
+    // over the runs they share; none when they hold the same bars up to there.
+    std::optional<size_t> lastDifferenceBefore(const BarList& other, size_t end) const;
+
+    // Which list object this is, for caches made from it: a copy is another list, and a list
+    // changed in place keeps its identity.
+    const void* identity() const { return runs_.data(); }
+
+    // The same bar objects at the same places.
+    friend bool operator==(const BarList& a, const BarList& b)
+    {
+        return a.size() == b.size() && a.nextDifference(b, 0) == a.size();
+    }
+
+private:
+    template <typename It>
+    void append(It first, It last)
+    {
+        for (; first != last; ++first)
+            push_back(*first);
+    }
+    Run& ownRun(size_t run);
+    // Keeps the first `count` bars.
+    void truncate(size_t count);
+
+    std::vector<RunPtr> runs_{};  // full runs, the last one filled up to size_
+    size_t size_ = 0;
+};
+
+// Bar i replaced, for rules that work on the song's list and on lists being built alike.
+inline void replaceBar(BarList& bars, size_t i, BarPtr bar)
+{
+    bars.set(i, std::move(bar));
+}
+inline void replaceBar(std::vector<BarPtr>& bars, size_t i, BarPtr bar)
+{
+    bars[i] = std::move(bar);
+}

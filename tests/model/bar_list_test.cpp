@@ -1,0 +1,156 @@
+#include "model/bar_list.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bar_list_test {
+
+namespace {
+
+constexpr size_t kRun = BarList::kRunLength;
+
+std::vector<BarPtr> freshBars(size_t count)
+{
+    std::vector<BarPtr> bars;
+    for (size_t i = 0; i < count; ++i)
+        bars.push_back(std::make_shared<const Bar>());
+    return bars;
+}
+
+std::vector<BarPtr> contents(const BarList& list)
+{
+    return {list.begin(), list.end()};
+}
+
+// Every edit of a copied list, made on the list and on a vector alike: the list then holds what the
+// vector holds, read by index and by iterator, and the copy taken before the edit still holds what
+// it held, also where the edit was in a run the two shared.
+TEST(BarList, EditsOfACopyLeaveTheListItWasCopiedFromAsItWas)
+{
+    const BarPtr extra = std::make_shared<const Bar>();
+    struct Case {
+        std::string name;
+        size_t size;
+        std::function<void(BarList&)> onList;
+        std::function<void(std::vector<BarPtr>&)> onVector;
+    };
+    const auto setAt = [&](size_t i) {
+        return Case{"set " + std::to_string(i), 3 * kRun + 5, [&, i](BarList& l) { l.set(i, extra); },
+                    [&, i](std::vector<BarPtr>& v) { v[i] = extra; }};
+    };
+    const std::vector<Case> cases = {
+        setAt(0),
+        setAt(kRun - 1),
+        setAt(kRun),
+        setAt(3 * kRun + 4),
+        {"push_back into a full run", 2 * kRun, [&](BarList& l) { l.push_back(extra); },
+         [&](std::vector<BarPtr>& v) { v.push_back(extra); }},
+        {"push_back into a part run", 2 * kRun + 3, [&](BarList& l) { l.push_back(extra); },
+         [&](std::vector<BarPtr>& v) { v.push_back(extra); }},
+        {"insert in the first run", 2 * kRun + 3, [&](BarList& l) { l.insert(l.begin() + 5, extra); },
+         [&](std::vector<BarPtr>& v) { v.insert(v.begin() + 5, extra); }},
+        {"insert three at a run's start", 2 * kRun + 3, [&](BarList& l) { l.insert(l.begin() + kRun, 3, extra); },
+         [&](std::vector<BarPtr>& v) { v.insert(v.begin() + kRun, 3, extra); }},
+        {"insert at the end", kRun, [&](BarList& l) { l.insert(l.end(), extra); },
+         [&](std::vector<BarPtr>& v) { v.insert(v.end(), extra); }},
+        {"erase across a run's end", 3 * kRun, [&](BarList& l) { l.erase(l.begin() + kRun - 2, l.begin() + kRun + 2); },
+         [&](std::vector<BarPtr>& v) { v.erase(v.begin() + kRun - 2, v.begin() + kRun + 2); }},
+        {"erase the last", 2 * kRun + 1, [&](BarList& l) { l.erase(l.end() - 1); },
+         [&](std::vector<BarPtr>& v) { v.erase(v.end() - 1); }},
+        {"erase all", kRun + 1, [&](BarList& l) { l.erase(l.begin(), l.end()); },
+         [&](std::vector<BarPtr>& v) { v.clear(); }},
+        {"clear", kRun + 1, [&](BarList& l) { l.clear(); }, [&](std::vector<BarPtr>& v) { v.clear(); }},
+    };
+    for (const Case& c : cases) {
+        const std::vector<BarPtr> start = freshBars(c.size);
+        const BarList before(start);
+        BarList list = before;
+        std::vector<BarPtr> expected = start;
+        c.onList(list);
+        c.onVector(expected);
+        ASSERT_EQ(list.size(), expected.size()) << c.name;
+        EXPECT_EQ(contents(list), expected) << c.name;
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(list[i], expected[i]) << c.name << ", bar " << i;
+        EXPECT_EQ(contents(before), start) << c.name << ": the list copied from";
+
+        // Further edits of the edited list keep both lists apart.
+        list.push_back(extra);
+        EXPECT_EQ(contents(before), start) << c.name;
+    }
+}
+
+TEST(BarList, AssignKeepsTheBarsAndReadsAsTheVector)
+{
+    const std::vector<BarPtr> start = freshBars(3 * kRun + 7);
+    for (const size_t changed : {size_t{0}, kRun + 1, 3 * kRun + 6}) {
+        BarList list(start);
+        const BarList before = list;
+        std::vector<BarPtr> edited = start;
+        edited[changed] = std::make_shared<const Bar>();
+        list.assign(edited);
+        EXPECT_EQ(contents(list), edited) << changed;
+        EXPECT_EQ(contents(before), start) << changed;
+        EXPECT_EQ(list.nextDifference(before, 0), changed);
+        EXPECT_EQ(list.lastDifferenceBefore(before, list.size()), changed);
+        EXPECT_FALSE(list == before);
+    }
+    // A shorter and a longer list.
+    BarList list(start);
+    list.assign(std::vector<BarPtr>(start.begin(), start.begin() + kRun));
+    EXPECT_EQ(contents(list), std::vector<BarPtr>(start.begin(), start.begin() + kRun));
+    list.assign(start);
+    EXPECT_EQ(contents(list), start);
+}
+
+// The differences found by passing over shared runs are those a bar-by-bar walk finds.
+TEST(BarList, DifferencesAreFoundAcrossSharedAndCopiedRuns)
+{
+    const BarList base(freshBars(4 * kRun + 10));
+    BarList edited = base;
+    const std::vector<size_t> changedAt = {3, kRun - 1, kRun, 3 * kRun + 2, 4 * kRun + 9};
+    for (const size_t i : changedAt)
+        edited.set(i, std::make_shared<const Bar>());
+    // Set back to the very bar it held: no difference, though its run is a copy now.
+    edited.set(2 * kRun, base[2 * kRun]);
+
+    std::vector<size_t> forward;
+    for (size_t i = edited.nextDifference(base, 0); i < edited.size(); i = edited.nextDifference(base, i + 1))
+        forward.push_back(i);
+    EXPECT_EQ(forward, changedAt);
+    std::vector<size_t> backward;
+    for (std::optional<size_t> i = edited.lastDifferenceBefore(base, edited.size()); i;
+         i = edited.lastDifferenceBefore(base, *i))
+        backward.insert(backward.begin(), *i);
+    EXPECT_EQ(backward, changedAt);
+
+    EXPECT_TRUE(base == BarList(base));
+    EXPECT_EQ(base.nextDifference(base, 0), base.size());
+    EXPECT_FALSE(base.lastDifferenceBefore(base, base.size()));
+    // Lists of different lengths differ where the shorter one ends.
+    BarList longer = base;
+    longer.push_back(std::make_shared<const Bar>());
+    EXPECT_EQ(longer.nextDifference(base, 0), base.size());
+    EXPECT_FALSE(longer == base);
+}
+
+// A run cut short holds no bar past the list's end: a bar the list let go of is released.
+TEST(BarList, BarsErasedFromTheListAreReleased)
+{
+    std::vector<BarPtr> bars = freshBars(kRun + 3);
+    const std::weak_ptr<const Bar> last = bars.back();
+    BarList list(std::move(bars));
+    list.erase(list.begin() + kRun + 1, list.end());
+    EXPECT_TRUE(last.expired());
+    EXPECT_EQ(list.size(), kRun + 1);
+    EXPECT_THROW(list.at(kRun + 1), std::out_of_range);
+}
+
+}  // namespace
+
+}  // namespace bar_list_test
