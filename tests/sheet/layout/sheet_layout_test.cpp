@@ -97,10 +97,10 @@ TEST(SheetLayoutLines, APrintedVoltaStripEndsAboveTheChordNamesBelowIt)
     const FakeTextMetrics boxes;
     // Eight bars with a chord each, four to a line; a volta group over the second line.
     Song song = formSong(". . . . . . . .", {pairOf({ending(4, 5), ending(6, 7)})});
-    for (BarPtr& bar : song.bars) {
-        Bar b = *bar;
+    for (std::size_t i = 0; i < song.bars.size(); ++i) {
+        Bar b = *song.bars[i];
         b.chordBars.push_back(ChordBar{.startBeat = 0.0, .lengthBeats = 4.0, .chord = QStringLiteral("Gm7")});
-        bar = std::make_shared<const Bar>(std::move(b));
+        song.bars.set(i, std::make_shared<const Bar>(std::move(b)));
     }
     AppSettings modeB = AppSettings::defaults();
     modeB.globalModus = SongModus::modeB;
