@@ -19,10 +19,16 @@
 #            drawn for it; BURSTS flicks of NOTCHES notches at 60 per second, down and back up,
 #            counting the 60 Hz frame slots in which nothing was drawn; the scrollbar's thumb
 #            dragged down and back up, NOTCHES moves of DRAG_PX pixels, each timed like a notch.
+#   sound  — on a 32-bar song, with SDL's disk audio driver writing what the program plays to a file:
+#            PRESSES taps of Space, each timed from the key press to the first sample that is not
+#            silent landing in the file, then Space again to stop (scripts/latency/waittime.c);
+#   pdf    — on a 32-bar song, over PDF_RUNS starts: the first and the second PDF export of the run,
+#            each from the click on the tool bar's PDF button to the save dialog's first drawing, plus
+#            from Return in the dialog to the PDF file written and closed (inotify).
 # The start and edit timers are the X clients of the shared latency tools (LATENCY_TOOLS, built here
 # into build/latency); the scroll timer is our own (scripts/latency/scrolltime.c), built alongside.
 # Prints the medians, with the smallest and largest figure, per measure; for scrolling also the
-# 90th percentile. MEASURES picks the measures (default: "start floor edit note scroll").
+# 90th percentile. MEASURES picks the measures (default: "start floor edit note scroll sound pdf").
 #
 #   scripts/latency.sh [PROGRAM]      (default: build/release/varnel; scripts/run.sh builds it)
 #   MEASURES=scroll SIZES=5000 scripts/latency.sh
@@ -51,7 +57,7 @@ for other in "${@:2}"; do programs+=("$(realpath "$other")"); done
 runs=${RUNS:-21}
 edits=${EDITS:-30}
 sizes=${SIZES:-500 5000 50000}
-measures=${MEASURES:-start floor edit note scroll}
+measures=${MEASURES:-start floor edit note scroll sound pdf}
 notches=${NOTCHES:-30}
 bursts=${BURSTS:-5}
 drag_px=${DRAG_PX:-3}
@@ -88,6 +94,10 @@ if [ ! -x "$work/scrolltime" ] || [ "$here/latency/scrolltime.c" -nt "$work/scro
     cc -O2 -o "$work/scrolltime" "$here/latency/scrolltime.c" -lX11 "$lib/libXdamage.so.1" "$lib/libXtst.so.6"
 fi
 has() { [[ " $measures " == *" $1 "* ]]; }
+if { has sound || has pdf; } && { [ ! -x "$work/waittime" ] || [ "$here/latency/waittime.c" -nt "$work/waittime" ]; }; then
+    lib=/usr/lib/x86_64-linux-gnu
+    cc -O2 -o "$work/waittime" "$here/latency/waittime.c" -lX11 "$lib/libXdamage.so.1" "$lib/libXtst.so.6"
+fi
 if has floor && { [ ! -x "$work/floor" ] || [ "$here/latency/floor.cpp" -nt "$work/floor" ]; }; then
     # shellcheck disable=SC2046
     c++ -O2 -fPIC -std=c++17 -o "$work/floor" "$here/latency/floor.cpp" $(pkg-config --cflags --libs Qt6Widgets)
@@ -335,3 +345,44 @@ for n in $sizes; do
         close_song
     fi
 done
+
+if has sound; then
+    # The disk driver writes every buffer the program mixes, silence too, as it would reach the device.
+    audio="$work/sound.raw"
+    rm -f "$audio"
+    if SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" open_song "$(song_of 32)" 8; then
+        log=$(mktemp "$work/sound.XXXXXX")
+        taskset -c "$cpus" "$work/waittime" -d "$disp" -n "Varnel Pro" -m sound -f "$audio" -N "${PRESSES:-30}" \
+            >"$log" 2>/dev/null || true
+        echo "32 bars, Space to first sound taken by the audio driver: $(field first_sound_ms "$log" | spread)"
+        echo "32 bars, Space to first sound in the driver's file: $(field in_file_ms "$log" | spread)"
+        rm -f "$log"
+        close_song
+    else
+        echo "sound: no window within 60 s"
+    fi
+    rm -f "$audio"
+fi
+
+if has pdf; then
+    # The save dialog opens in the project folder's export folder for the song, where the file is
+    # watched for. The tool bar's PDF button, in the window as it opens on this display.
+    log=$(mktemp "$work/pdf.XXXXXX")
+    for _ in $(seq "${PDF_RUNS:-30}"); do
+        projects=$(mktemp -d "$work/projects.XXXXXX")
+        mkdir -p "$projects/Export/song32"
+        if open_song "$(song_of 32)" 8 "qv.projectFolderPath=$projects"; then
+            taskset -c "$cpus" "$work/waittime" -d "$disp" -n "Varnel Pro" -m pdf -o "$projects/Export/song32" \
+                -x "${PDF_X:-1258}" -y "${PDF_Y:-56}" -N 2 >>"$log" 2>/dev/null || true
+            close_song
+        fi
+        rm -rf "$projects"
+    done
+    for k in 0 1; do
+        which=$([ "$k" = 0 ] && echo first || echo second)
+        echo "32 bars, $which PDF export of a run, click to dialog + Return to file: $(grep "^pdf $k " "$log" | field wait_ms /dev/stdin | summary)"
+        echo "32 bars, $which PDF export, click to the save dialog: $(grep "^pdf $k " "$log" | field click_to_dialog_ms /dev/stdin | summary)"
+        echo "32 bars, $which PDF export, Return to the file written: $(grep "^pdf $k " "$log" | field return_to_file_ms /dev/stdin | summary)"
+    done
+    rm -f "$log"
+fi
