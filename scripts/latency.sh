@@ -24,7 +24,7 @@
 #            silent landing in the file, then Space again to stop (scripts/latency/waittime.c);
 #   pdf    — on a 32-bar song, over PDF_RUNS starts: the first and the second PDF export of the run,
 #            each from the click on the tool bar's PDF button to the save dialog's first drawing, plus
-#            from Return in the dialog to the PDF file written and closed (inotify).
+#            from the click on its Save button to the PDF file written and closed (inotify).
 # The start and edit timers are the X clients of the shared latency tools (LATENCY_TOOLS, built here
 # into build/latency); the scroll timer is our own (scripts/latency/scrolltime.c), built alongside.
 # Prints the medians, with the smallest and largest figure, per measure; for scrolling also the
@@ -37,7 +37,7 @@
 # The machine is shared: the program, the display server and the timers run pinned to CPUS (taskset)
 # and a figure is the median of many runs. Compare two programs in one sitting. Given several programs, the start measure takes them in
 # turn, one start each, so that the machine's drift over the sitting falls on all of them alike, and
-# prints a median per program; the other measures time the first program.
+# prints a median per program; so does the pdf measure; the other measures time the first program.
 #
 # BUS=session (the default) gives the sitting a D-Bus session bus of its own, as every desktop has;
 # BUS=none leaves the program without one, and the D-Bus library then starts a bus of its own
@@ -366,23 +366,32 @@ fi
 
 if has pdf; then
     # The save dialog opens in the project folder's export folder for the song, where the file is
-    # watched for. The tool bar's PDF button, in the window as it opens on this display.
-    log=$(mktemp "$work/pdf.XXXXXX")
+    # watched for. The tool bar's PDF button, in the window as it opens on this display. Given several
+    # programs, each run starts them in turn, as the start measure does.
+    logs=()
+    for _ in "${programs[@]}"; do logs+=("$(mktemp "$work/pdf.XXXXXX")"); done
     for _ in $(seq "${PDF_RUNS:-30}"); do
-        projects=$(mktemp -d "$work/projects.XXXXXX")
-        mkdir -p "$projects/Export/song32"
-        if open_song "$(song_of 32)" 8 "qv.projectFolderPath=$projects"; then
-            taskset -c "$cpus" "$work/waittime" -d "$disp" -n "Varnel Pro" -m pdf -o "$projects/Export/song32" \
-                -x "${PDF_X:-1258}" -y "${PDF_Y:-56}" -N 2 >>"$log" 2>/dev/null || true
-            close_song
-        fi
-        rm -rf "$projects"
+        for k in "${!programs[@]}"; do
+            program=${programs[$k]}
+            projects=$(mktemp -d "$work/projects.XXXXXX")
+            mkdir -p "$projects/Export/song32"
+            if open_song "$(song_of 32)" 8 "qv.projectFolderPath=$projects"; then
+                taskset -c "$cpus" "$work/waittime" -d "$disp" -n "Varnel Pro" -m pdf -o "$projects/Export/song32" \
+                    -x "${PDF_X:-1258}" -y "${PDF_Y:-56}" -N 2 >>"${logs[$k]}" 2>/dev/null || true
+                close_song
+            fi
+            rm -rf "$projects"
+        done
     done
-    for k in 0 1; do
-        which=$([ "$k" = 0 ] && echo first || echo second)
-        echo "32 bars, $which PDF export of a run, click to dialog + Return to file: $(grep "^pdf $k " "$log" | field wait_ms /dev/stdin | summary)"
-        echo "32 bars, $which PDF export, click to the save dialog: $(grep "^pdf $k " "$log" | field click_to_dialog_ms /dev/stdin | summary)"
-        echo "32 bars, $which PDF export, Return to the file written: $(grep "^pdf $k " "$log" | field return_to_file_ms /dev/stdin | summary)"
+    program=${programs[0]}
+    for k in "${!programs[@]}"; do
+        [ ${#programs[@]} -gt 1 ] && echo "${programs[$k]}:"
+        for i in 0 1; do
+            which=$([ "$i" = 0 ] && echo first || echo second)
+            echo "32 bars, $which PDF export of a run, click to dialog + Save to file: $(grep "^pdf $i " "${logs[$k]}" | field wait_ms /dev/stdin | summary)"
+            echo "32 bars, $which PDF export, click to the save dialog: $(grep "^pdf $i " "${logs[$k]}" | field click_to_dialog_ms /dev/stdin | summary)"
+            echo "32 bars, $which PDF export, Save to the file written: $(grep "^pdf $i " "${logs[$k]}" | field save_to_file_ms /dev/stdin | summary)"
+        done
+        rm -f "${logs[$k]}"
     done
-    rm -f "$log"
 fi

@@ -1,7 +1,7 @@
 // waittime: what the running program makes a user wait for besides drawing, timed from outside.
 //
 //   waittime -d :99 -n "Varnel Pro" -m sound -f AUDIOFILE [-K space] [-N 30] [-p play_ms] [-b frames]
-//   waittime -d :99 -n "Varnel Pro" -m pdf -o FOLDER -x X -y Y [-N 2]
+//   waittime -d :99 -n "Varnel Pro" -m pdf -o FOLDER -x X -y Y [-N 2] [-u DX -v DY]
 //
 // sound  The program plays through SDL's disk audio driver (SDL_AUDIODRIVER=disk), which writes every
 //        buffer it mixes, 32-bit float stereo, to AUDIOFILE. N times: once the file has stayed silent
@@ -14,11 +14,13 @@
 //        play_ms (default 400) the key is tapped again to stop. One line per press.
 // pdf    N times: a click at the window point (X,Y) (the tool bar's PDF button) starts the export; the
 //        export builds the document, then asks where to save it in a dialog. The time from the click to
-//        the dialog's first drawing is what the program makes the user wait before the question; Return
-//        in the dialog takes the name it offers, and the time from that key to the PDF file written and
-//        closed in FOLDER (watched with inotify) is the wait after it. Their sum is the export's wait. The
-//        file is removed after each export, so that the next one is not asked to replace it. One line
-//        per export.
+//        the dialog's first drawing is what the program makes the user wait before the question; a
+//        click on its Save button (DX, DY from the dialog's lower right corner, default 55, 53) takes
+//        the name it offers, and the time from that click to the PDF file written and closed in FOLDER
+//        (watched with inotify) is the wait after it. Their sum is the export's wait. No key is
+//        pressed: the display's input method reads its tables at the first key a program gets, which
+//        is no part of an export. The file is removed after each export, so that the next one is not
+//        asked to replace it. One line per export.
 //
 // The window is the largest viewable one whose name holds the pattern: a program may keep small
 // windows of the same name (a 1 × 1 one), which take neither the keys nor the clicks.
@@ -300,7 +302,18 @@ static int pdfWritten(int watch, double ms, char* name, size_t size)
     return 0;
 }
 
-static int pdfExports(Window main, const char* folder, int x, int y, int n)
+static void click(Window w, int x, int y)
+{
+    int rx, ry;
+    Window child;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), x, y, &rx, &ry, &child);
+    XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry, 0);
+    XTestFakeButtonEvent(d, 1, True, 0);
+    XTestFakeButtonEvent(d, 1, False, 0);
+    XFlush(d);
+}
+
+static int pdfExports(Window main, const char* folder, int x, int y, int n, int saveDx, int saveDy)
 {
     const int watch = inotify_init1(IN_NONBLOCK);
     if (watch < 0 || inotify_add_watch(watch, folder, IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE) < 0) {
@@ -308,18 +321,10 @@ static int pdfExports(Window main, const char* folder, int x, int y, int n)
         return 1;
     }
     XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
-    int rx, ry;
-    Window child;
-    XTranslateCoordinates(d, main, DefaultRootWindow(d), x, y, &rx, &ry, &child);
-    XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry, 0);
-    XFlush(d);
-    drainEvents(500.0);
-    const KeyCode ret = XKeysymToKeycode(d, XK_Return);
     for (int i = 0; i < n; ++i) {
+        drainEvents(300.0);
         const double t0 = nowMs();
-        XTestFakeButtonEvent(d, 1, True, 0);
-        XTestFakeButtonEvent(d, 1, False, 0);
-        XFlush(d);
+        click(main, x, y);
         const Window dialog = nextMapped(main, 20000.0);
         if (!dialog) {
             printf("pdf %d no_dialog\n", i);
@@ -330,17 +335,16 @@ static int pdfExports(Window main, const char* folder, int x, int y, int n)
         const double shown = firstDamage(5000.0);
         // The dialog is done drawing before a hand answers it.
         drainEvents(700.0);
-        XSetInputFocus(d, dialog, RevertToParent, CurrentTime);
-        XFlush(d);
-        drainEvents(100.0);
+        XWindowAttributes a;
+        XGetWindowAttributes(d, dialog, &a);
         const double t1 = nowMs();
-        tap(ret);
+        click(dialog, a.width - saveDx, a.height - saveDy);
         char name[512] = "";
         const int written = pdfWritten(watch, 20000.0, name, sizeof name);
         const double done = nowMs();
         const double ask = shown >= 0.0 ? shown - t0 : -1.0;
         const double write = written ? done - t1 : -1.0;
-        printf("pdf %d click_to_dialog_ms=%.2f return_to_file_ms=%.2f wait_ms=%.2f file=%s\n", i, ask, write,
+        printf("pdf %d click_to_dialog_ms=%.2f save_to_file_ms=%.2f wait_ms=%.2f file=%s\n", i, ask, write,
                ask >= 0.0 && write >= 0.0 ? ask + write : -1.0, name);
         fflush(stdout);
         if (written) {
@@ -362,7 +366,7 @@ int main(int argc, char** argv)
     const char* file = NULL;
     const char* folder = NULL;
     const char* key = "space";
-    int x = -1, y = -1, n = 30;
+    int x = -1, y = -1, n = 30, saveDx = 55, saveDy = 53;
     double playMs = 400.0;
     off_t bufferBytes = 512 * 8;
     for (int i = 1; i + 1 < argc; ++i) {
@@ -384,6 +388,10 @@ int main(int argc, char** argv)
             x = atoi(v);
         else if (!strcmp(a, "-y"))
             y = atoi(v);
+        else if (!strcmp(a, "-u"))
+            saveDx = atoi(v);
+        else if (!strcmp(a, "-v"))
+            saveDy = atoi(v);
         else if (!strcmp(a, "-N"))
             n = atoi(v);
         else if (!strcmp(a, "-p"))
@@ -417,7 +425,7 @@ int main(int argc, char** argv)
         XFlush(d);
         result = soundPresses(file, key, n, playMs, bufferBytes > 0 ? bufferBytes : 4096);
     } else if (!strcmp(mode, "pdf") && folder && x >= 0 && y >= 0) {
-        result = pdfExports(win, folder, x, y, n);
+        result = pdfExports(win, folder, x, y, n, saveDx, saveDy);
     } else {
         fprintf(stderr, "sound needs -f, pdf needs -o, -x and -y\n");
     }
