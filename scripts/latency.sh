@@ -94,7 +94,8 @@ if [ ! -x "$work/scrolltime" ] || [ "$here/latency/scrolltime.c" -nt "$work/scro
     cc -O2 -o "$work/scrolltime" "$here/latency/scrolltime.c" -lX11 "$lib/libXdamage.so.1" "$lib/libXtst.so.6"
 fi
 has() { [[ " $measures " == *" $1 "* ]]; }
-if { has sound || has pdf; } && { [ ! -x "$work/waittime" ] || [ "$here/latency/waittime.c" -nt "$work/waittime" ]; }; then
+if { has sound || has pdf; } && { [ ! -x "$work/waittime" ] || [ "$here/latency/waittime.c" -nt "$work/waittime" ] ||
+    [ "$here/latency/find_window.h" -nt "$work/waittime" ]; }; then
     lib=/usr/lib/x86_64-linux-gnu
     cc -O2 -o "$work/waittime" "$here/latency/waittime.c" -lX11 "$lib/libXdamage.so.1" "$lib/libXtst.so.6"
 fi

@@ -42,6 +42,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "find_window.h"
+
 typedef XID Damage;
 Bool XDamageQueryExtension(Display*, int*, int*);
 Damage XDamageCreate(Display*, Drawable, int);
@@ -68,35 +70,6 @@ static void sleepMs(double ms)
     struct timespec ts = {(time_t)(ms / 1000.0), (long)((ms - 1000.0 * (time_t)(ms / 1000.0)) * 1e6)};
     while (nanosleep(&ts, &ts) && errno == EINTR) {
     }
-}
-
-// The largest viewable window below `w` whose name holds the pattern, with its area in `best`.
-static Window findWindow(Window w, const char* pattern, long* best)
-{
-    Window found = 0;
-    char* name = NULL;
-    if (XFetchName(d, w, &name) && name) {
-        const int match = strstr(name, pattern) != NULL;
-        XFree(name);
-        XWindowAttributes a;
-        if (match && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable &&
-            (long)a.width * a.height > *best) {
-            *best = (long)a.width * a.height;
-            found = w;
-        }
-    }
-    Window root, parent, *kids = NULL;
-    unsigned count = 0;
-    if (!XQueryTree(d, w, &root, &parent, &kids, &count))
-        return found;
-    for (unsigned i = 0; i < count; ++i) {
-        const Window inner = findWindow(kids[i], pattern, best);
-        if (inner)
-            found = inner;
-    }
-    if (kids)
-        XFree(kids);
-    return found;
 }
 
 static void tap(KeyCode key)
@@ -219,30 +192,29 @@ static int soundPresses(const char* file, const char* keyName, int n, double pla
 
 // ---- pdf ----------------------------------------------------------------------------------------
 
+// The next event before `until` into `e`; 0 when none came.
+static int nextEvent(double until, XEvent* e)
+{
+    const int fd = ConnectionNumber(d);
+    while (nowMs() < until) {
+        if (XPending(d)) {
+            XNextEvent(d, e);
+            return 1;
+        }
+        struct pollfd p = {fd, POLLIN, 0};
+        poll(&p, 1, 1);
+    }
+    return 0;
+}
+
 // The next window mapped on the display other than `main`, within `ms`; 0 when none.
 static Window nextMapped(Window main, double ms)
 {
     const double until = nowMs() + ms;
-    const int fd = ConnectionNumber(d);
-    while (nowMs() < until) {
-        if (!XPending(d)) {
-            struct pollfd p = {fd, POLLIN, 0};
-            poll(&p, 1, 1);
-            continue;
-        }
-        XEvent e;
-        XNextEvent(d, &e);
-        if (e.type == MapNotify && e.xmap.window != main && !e.xmap.override_redirect) {
-            if (getenv("WAITTIME_DEBUG")) {
-                char* name = NULL;
-                XFetchName(d, e.xmap.window, &name);
-                fprintf(stderr, "mapped 0x%lx %s\n", e.xmap.window, name ? name : "?");
-                if (name)
-                    XFree(name);
-            }
+    XEvent e;
+    while (nextEvent(until, &e))
+        if (e.type == MapNotify && e.xmap.window != main && !e.xmap.override_redirect)
             return e.xmap.window;
-        }
-    }
     return 0;
 }
 
@@ -250,30 +222,18 @@ static Window nextMapped(Window main, double ms)
 static double firstDamage(double ms)
 {
     const double until = nowMs() + ms;
-    const int fd = ConnectionNumber(d);
-    while (nowMs() < until) {
-        if (!XPending(d)) {
-            struct pollfd p = {fd, POLLIN, 0};
-            poll(&p, 1, 1);
-            continue;
-        }
-        XEvent e;
-        XNextEvent(d, &e);
+    XEvent e;
+    while (nextEvent(until, &e))
         if (e.type == damageEvent)
             return nowMs();
-    }
     return -1.0;
 }
 
 static void drainEvents(double ms)
 {
     const double until = nowMs() + ms;
-    while (nowMs() < until) {
-        while (XPending(d)) {
-            XEvent e;
-            XNextEvent(d, &e);
-        }
-        sleepMs(5.0);
+    XEvent e;
+    while (nextEvent(until, &e)) {
     }
 }
 
@@ -414,7 +374,7 @@ int main(int argc, char** argv)
     if (!XDamageQueryExtension(d, &damageEvent, &error))
         return 2;
     long area = 0;
-    const Window win = findWindow(DefaultRootWindow(d), pattern, &area);
+    const Window win = findWindow(d, DefaultRootWindow(d), pattern, &area);
     if (!win) {
         fprintf(stderr, "no window\n");
         return 1;
