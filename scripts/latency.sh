@@ -21,7 +21,9 @@
 #            dragged down and back up, NOTCHES moves of DRAG_PX pixels, each timed like a notch.
 #   sound  — on a 32-bar song, with SDL's disk audio driver writing what the program plays to a file:
 #            PRESSES taps of Space, each timed from the key press to the first sample that is not
-#            silent landing in the file, then Space again to stop (scripts/latency/waittime.c);
+#            silent landing in the file, and to the moment the driver took the buffer that holds it
+#            (the driver's own stdio buffer holds every second buffer back one period), then Space
+#            again to stop (scripts/latency/waittime.c);
 #   pdf    — on a 32-bar song, over PDF_RUNS starts: the first and the second PDF export of the run,
 #            each from the click on the tool bar's PDF button to the save dialog's first drawing, plus
 #            from the click on its Save button to the PDF file written and closed (inotify).
