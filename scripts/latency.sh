@@ -19,10 +19,18 @@
 #            drawn for it; BURSTS flicks of NOTCHES notches at 60 per second, down and back up,
 #            counting the 60 Hz frame slots in which nothing was drawn; the scrollbar's thumb
 #            dragged down and back up, NOTCHES moves of DRAG_PX pixels, each timed like a notch.
+#   sound  — on a 32-bar song, with SDL's disk audio driver writing what the program plays to a file:
+#            PRESSES taps of Space, each timed from the key press to the first sample that is not
+#            silent landing in the file, and to the moment the driver took the buffer that holds it
+#            (the driver's own stdio buffer holds every second buffer back one period), then Space
+#            again to stop (scripts/latency/waittime.c);
+#   pdf    — on a 32-bar song, over PDF_RUNS starts: the first and the second PDF export of the run,
+#            each from the click on the tool bar's PDF button to the save dialog's first drawing, plus
+#            from the click on its Save button to the PDF file written and closed (inotify).
 # The start and edit timers are the X clients of the shared latency tools (LATENCY_TOOLS, built here
 # into build/latency); the scroll timer is our own (scripts/latency/scrolltime.c), built alongside.
 # Prints the medians, with the smallest and largest figure, per measure; for scrolling also the
-# 90th percentile. MEASURES picks the measures (default: "start floor edit note scroll").
+# 90th percentile. MEASURES picks the measures (default: "start floor edit note scroll sound pdf").
 #
 #   scripts/latency.sh [PROGRAM]      (default: build/release/varnel; scripts/run.sh builds it)
 #   MEASURES=scroll SIZES=5000 scripts/latency.sh
@@ -31,7 +39,7 @@
 # The machine is shared: the program, the display server and the timers run pinned to CPUS (taskset)
 # and a figure is the median of many runs. Compare two programs in one sitting. Given several programs, the start measure takes them in
 # turn, one start each, so that the machine's drift over the sitting falls on all of them alike, and
-# prints a median per program; the other measures time the first program.
+# prints a median per program; so does the pdf measure; the other measures time the first program.
 #
 # BUS=session (the default) gives the sitting a D-Bus session bus of its own, as every desktop has;
 # BUS=none leaves the program without one, and the D-Bus library then starts a bus of its own
@@ -51,7 +59,7 @@ for other in "${@:2}"; do programs+=("$(realpath "$other")"); done
 runs=${RUNS:-21}
 edits=${EDITS:-30}
 sizes=${SIZES:-500 5000 50000}
-measures=${MEASURES:-start floor edit note scroll}
+measures=${MEASURES:-start floor edit note scroll sound pdf}
 notches=${NOTCHES:-30}
 bursts=${BURSTS:-5}
 drag_px=${DRAG_PX:-3}
@@ -88,6 +96,11 @@ if [ ! -x "$work/scrolltime" ] || [ "$here/latency/scrolltime.c" -nt "$work/scro
     cc -O2 -o "$work/scrolltime" "$here/latency/scrolltime.c" -lX11 "$lib/libXdamage.so.1" "$lib/libXtst.so.6"
 fi
 has() { [[ " $measures " == *" $1 "* ]]; }
+if { has sound || has pdf; } && { [ ! -x "$work/waittime" ] || [ "$here/latency/waittime.c" -nt "$work/waittime" ] ||
+    [ "$here/latency/find_window.h" -nt "$work/waittime" ]; }; then
+    lib=/usr/lib/x86_64-linux-gnu
+    cc -O2 -o "$work/waittime" "$here/latency/waittime.c" -lX11 "$lib/libXdamage.so.1" "$lib/libXtst.so.6"
+fi
 if has floor && { [ ! -x "$work/floor" ] || [ "$here/latency/floor.cpp" -nt "$work/floor" ]; }; then
     # shellcheck disable=SC2046
     c++ -O2 -fPIC -std=c++17 -o "$work/floor" "$here/latency/floor.cpp" $(pkg-config --cflags --libs Qt6Widgets)
@@ -335,3 +348,53 @@ for n in $sizes; do
         close_song
     fi
 done
+
+if has sound; then
+    # The disk driver writes every buffer the program mixes, silence too, as it would reach the device.
+    audio="$work/sound.raw"
+    rm -f "$audio"
+    if SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" open_song "$(song_of 32)" 8; then
+        log=$(mktemp "$work/sound.XXXXXX")
+        taskset -c "$cpus" "$work/waittime" -d "$disp" -n "Varnel Pro" -m sound -f "$audio" -N "${PRESSES:-30}" \
+            >"$log" 2>/dev/null || true
+        echo "32 bars, Space to first sound taken by the audio driver: $(field first_sound_ms "$log" | spread)"
+        echo "32 bars, Space to first sound in the driver's file: $(field in_file_ms "$log" | spread)"
+        rm -f "$log"
+        close_song
+    else
+        echo "sound: no window within 60 s"
+    fi
+    rm -f "$audio"
+fi
+
+if has pdf; then
+    # The save dialog opens in the project folder's export folder for the song, where the file is
+    # watched for. The tool bar's PDF button, in the window as it opens on this display. Given several
+    # programs, each run starts them in turn, as the start measure does.
+    logs=()
+    for _ in "${programs[@]}"; do logs+=("$(mktemp "$work/pdf.XXXXXX")"); done
+    for _ in $(seq "${PDF_RUNS:-30}"); do
+        for k in "${!programs[@]}"; do
+            program=${programs[$k]}
+            projects=$(mktemp -d "$work/projects.XXXXXX")
+            mkdir -p "$projects/Export/song32"
+            if open_song "$(song_of 32)" 8 "qv.projectFolderPath=$projects"; then
+                taskset -c "$cpus" "$work/waittime" -d "$disp" -n "Varnel Pro" -m pdf -o "$projects/Export/song32" \
+                    -x "${PDF_X:-1258}" -y "${PDF_Y:-56}" -N 2 >>"${logs[$k]}" 2>/dev/null || true
+                close_song
+            fi
+            rm -rf "$projects"
+        done
+    done
+    program=${programs[0]}
+    for k in "${!programs[@]}"; do
+        [ ${#programs[@]} -gt 1 ] && echo "${programs[$k]}:"
+        for i in 0 1; do
+            which=$([ "$i" = 0 ] && echo first || echo second)
+            echo "32 bars, $which PDF export of a run, click to dialog + Save to file: $(grep "^pdf $i " "${logs[$k]}" | field wait_ms /dev/stdin | summary)"
+            echo "32 bars, $which PDF export, click to the save dialog: $(grep "^pdf $i " "${logs[$k]}" | field click_to_dialog_ms /dev/stdin | summary)"
+            echo "32 bars, $which PDF export, Save to the file written: $(grep "^pdf $i " "${logs[$k]}" | field save_to_file_ms /dev/stdin | summary)"
+        done
+        rm -f "${logs[$k]}"
+    done
+fi

@@ -32,6 +32,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "find_window.h"
+
 typedef XID Damage;
 typedef struct {
     int type;
@@ -63,35 +65,6 @@ static double nowMs(void)
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-// The largest viewable window below `w` whose name holds the pattern, with its area in `best`.
-static Window findWindow(Window w, const char* pattern, long* best)
-{
-    Window found = 0;
-    char* name = NULL;
-    if (XFetchName(d, w, &name) && name) {
-        const int match = strstr(name, pattern) != NULL;
-        XFree(name);
-        XWindowAttributes a;
-        if (match && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable &&
-            (long)a.width * a.height > *best) {
-            *best = (long)a.width * a.height;
-            found = w;
-        }
-    }
-    Window root, parent, *kids = NULL;
-    unsigned count = 0;
-    if (!XQueryTree(d, w, &root, &parent, &kids, &count))
-        return found;
-    for (unsigned i = 0; i < count; ++i) {
-        const Window inner = findWindow(kids[i], pattern, best);
-        if (inner)
-            found = inner;
-    }
-    if (kids)
-        XFree(kids);
-    return found;
 }
 
 // The damage seen since a start time: when each piece came (ms after the start) and how much.
@@ -334,7 +307,7 @@ int main(int argc, char** argv)
     if (!XDamageQueryExtension(d, &damageEvent, &error))
         return 2;
     long area = 0;
-    const Window win = findWindow(DefaultRootWindow(d), pattern, &area);
+    const Window win = findWindow(d, DefaultRootWindow(d), pattern, &area);
     if (!win) {
         fprintf(stderr, "no window\n");
         return 1;

@@ -18,6 +18,11 @@ namespace {
 
 constexpr int kChunkSamples = 32768;  // 64 KiB of 16-bit samples per hand-over
 constexpr double kLeadSeconds = 3.0;
+// A song or click stream starts to play once it holds this much; the one second of prefill is
+// rendered in two parts around the start, so that the first sound waits only for the first part.
+constexpr double kStreamBufferingSeconds = 0.5;
+constexpr std::int64_t kStartFrames = std::int64_t(kStreamBufferingSeconds * kSampleRate);
+constexpr std::int64_t kPrefillFrames = kSampleRate;
 constexpr double kAuditionLeadSeconds = 0.04;
 constexpr std::int64_t kAuditionSilenceLimit = 88199;
 constexpr int kAuditionPrefill = 1764;
@@ -384,7 +389,7 @@ bool AudioEngine::startStreamingPlayback()
     endSeconds_ = double(timeline_.endFrame) / kSampleRate;
 
     const std::weak_ptr<bool> alive = alive_;
-    songStream_ = output_->createStream(0.5, [alive](double at) {
+    songStream_ = output_->createStream(kStreamBufferingSeconds, [alive](double at) {
         if (!alive.expired())
             engineLog(QStringLiteral("Streaming-Unterlauf bei %1 s: Vorlauf zu klein oder UI-Thread blockiert")
                           .arg(at, 0, 'f', 2));
@@ -392,18 +397,12 @@ bool AudioEngine::startStreamingPlayback()
     if (songStream_ == 0)
         return false;
     if (clickRenderer_) {
-        clickStream_ = output_->createStream(0.5, {});
+        clickStream_ = output_->createStream(kStreamBufferingSeconds, {});
         if (clickStream_ == 0)
             return false;
     }
-    if (!pushChunk(songStream_, songRenderer_->renderFrames(kSampleRate)))
+    if (!prefill(kStartFrames))
         return false;
-    if (clickRenderer_ && !pushChunk(clickStream_, clickRenderer_->renderFrames(kSampleRate)))
-        return false;
-    if (songRenderer_->isDone())
-        output_->endData(songStream_);
-    if (clickRenderer_ && clickRenderer_->isDone())
-        output_->endData(clickStream_);
 
     if (!clickStream_) {
         songHandle_ = playWithWatch(songStream_, "Song", false, 1.0f);
@@ -428,6 +427,20 @@ bool AudioEngine::startStreamingPlayback()
     stopwatchStart_ = scheduler_.now();
     positionTimer_ = scheduler_.every(16ms, [this] { updateStreamPosition(); });
     topUpTimer_ = scheduler_.every(250ms, [this] { topUp(); });
+    // The device plays the first part meanwhile: the rest is in place long before it is needed.
+    return prefill(kPrefillFrames - kStartFrames);
+}
+
+bool AudioEngine::prefill(std::int64_t frames)
+{
+    if (!pushChunk(songStream_, songRenderer_->renderFrames(frames)))
+        return false;
+    if (clickRenderer_ && !pushChunk(clickStream_, clickRenderer_->renderFrames(frames)))
+        return false;
+    if (songRenderer_->isDone())
+        output_->endData(songStream_);
+    if (clickRenderer_ && clickRenderer_->isDone())
+        output_->endData(clickStream_);
     return true;
 }
 

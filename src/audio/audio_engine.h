@@ -124,6 +124,8 @@ private:
     void applyInstrument();
     void applyReverb();
     bool startStreamingPlayback();
+    // Renders `frames` more of the song and click streams into them; ends a stream whose song is done.
+    bool prefill(std::int64_t frames);
     bool pushChunk(NativeOutput::StreamId stream, const std::vector<std::int16_t>& samples);
     NativeOutput::HandleId playWithWatch(NativeOutput::StreamId stream, const char* label, bool paused, float volume);
     void topUp();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -16,6 +17,7 @@ struct FakeOutputState {
         bool ended = false;
         double buffering = 0.0;
         bool disposed = false;
+        std::optional<std::size_t> heldAtStart;  // frames of data when a handle first played it
     };
     struct Handle {
         NativeOutput::StreamId stream = 0;
@@ -46,6 +48,14 @@ struct FakeOutputState {
                 continue;
             it->second.consumed = std::min(it->second.data.size(), it->second.consumed + frames);
         }
+    }
+    void started(const Handle& h)
+    {
+        if (h.paused)
+            return;
+        Stream& s = streams[h.stream];
+        if (!s.heldAtStart)
+            s.heldAtStart = s.data.size();
     }
     int livingStreams() const
     {
@@ -100,9 +110,14 @@ public:
     {
         const HandleId id = s_.nextId++;
         s_.handles[id] = FakeOutputState::Handle{stream, paused, volume, false};
+        s_.started(s_.handles[id]);
         return id;
     }
-    void setPaused(HandleId handle, bool paused) override { s_.handles[handle].paused = paused; }
+    void setPaused(HandleId handle, bool paused) override
+    {
+        s_.handles[handle].paused = paused;
+        s_.started(s_.handles[handle]);
+    }
     void setVolume(HandleId handle, float volume) override { s_.handles[handle].volume = volume; }
     double position(HandleId handle) const override
     {
@@ -128,8 +143,10 @@ public:
     void addToGroup(GroupId group, HandleId handle) override { s_.groups[group].insert(handle); }
     void unpauseGroup(GroupId group) override
     {
-        for (HandleId h : s_.groups[group])
+        for (HandleId h : s_.groups[group]) {
             s_.handles[h].paused = false;
+            s_.started(s_.handles[h]);
+        }
     }
     void destroyGroup(GroupId group) override { s_.groups.erase(group); }
     void setReverb(bool active, double roomSize, double, double) override { s_.reverbs.push_back({active, roomSize}); }

@@ -43,34 +43,6 @@ namespace {
 constexpr int kJpegQuality = 85;
 constexpr double kInnerMargin = 24.0;
 
-struct Faces {
-    QString family;
-    bool loaded = false;
-};
-
-Faces loadFaces()
-{
-    Faces faces;
-    const QString dir = assetDir() + QStringLiteral("/fonts/");
-    for (const char* file : {"IBMPlexSans-Regular", "IBMPlexSans-SemiBold", "IBMPlexSans-Italic"}) {
-        for (const char* ext : {".ttf", ".woff"}) {
-            const QString path = dir + QLatin1String(file) + QLatin1String(ext);
-            if (!QFile::exists(path))
-                continue;
-            const int id = QFontDatabase::addApplicationFont(path);
-            const QStringList families = QFontDatabase::applicationFontFamilies(id);
-            if (!families.isEmpty()) {
-                faces.family = families.front();
-                faces.loaded = true;
-            }
-            break;
-        }
-    }
-    if (faces.family.isEmpty())
-        faces.family = QStringLiteral("IBM Plex Sans");
-    return faces;
-}
-
 // A page picture, laid on huge pages where the system offers them, so that it faults in few pages.
 // It belongs to one export: a picture of a full A4 page takes tens of megabytes, which go back to
 // the system when the export ends.
@@ -226,10 +198,34 @@ QByteArray document(const PageTexts& t, const std::vector<pdf_jpeg_embed::Pictur
 
 }  // namespace
 
+QString PdfExporter::documentFaceFamily()
+{
+    const QString plex = QStringLiteral("IBM Plex Sans");
+    // The program registered the bundled faces at its start. Registering one again would make every
+    // font engine of the process start over, and the export's painting would rasterise all its glyphs
+    // anew.
+    if (QFontDatabase::hasFamily(plex))
+        return plex;
+    QString family;
+    const QString dir = assetDir() + QStringLiteral("/fonts/");
+    for (const char* file : {"IBMPlexSans-Regular", "IBMPlexSans-SemiBold", "IBMPlexSans-Italic"}) {
+        for (const char* ext : {".ttf", ".woff"}) {
+            const QString path = dir + QLatin1String(file) + QLatin1String(ext);
+            if (!QFile::exists(path))
+                continue;
+            const QStringList families = QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(path));
+            if (!families.isEmpty())
+                family = families.front();
+            break;
+        }
+    }
+    return family.isEmpty() ? plex : family;
+}
+
 QString PdfExporter::documentFamily()
 {
-    static const Faces faces = loadFaces();
-    return faces.family;
+    static const QString family = documentFaceFamily();
+    return family;
 }
 
 std::optional<QByteArray> PdfExporter::build(const PdfExportRequest& r, const PageElement* sheet, QString* error)

@@ -30,6 +30,9 @@ public:
     // fails). A failed write comes back as a failure with the system's reason.
     static Pending<PdfExportResult> exportSheet(const PdfExportRequest& request, const PageElement* sheet,
                                                 SaveLocationPort& dialog);
-    // Registers the three IBM Plex Sans faces once; the family name, or empty when they are missing.
+    // The family of the pages' header and footer, IBM Plex Sans: documentFaceFamily once.
     static QString documentFamily();
+    // IBM Plex Sans as the application has it, its Regular, SemiBold and Italic faces registered from
+    // the asset folder when it has not; the family's name also when the files are missing.
+    static QString documentFaceFamily();
 };

@@ -97,6 +97,25 @@ TEST(AudioEngine, PositionRunsFromTheCountInThroughTheSongAndStopsAtTheEnd)
     EXPECT_EQ(rig.engine->outputLatencyFrames(), 1575);
 }
 
+// The first sound waits only for what a stream must hold before it plays, half a second: each stream
+// starts with that, and holds the whole second of prefill, in one run of its renderer, once play returns.
+TEST(AudioEngine, StreamsStartOnTheirBufferingAndHoldTheWholePrefillWhenPlayReturns)
+{
+    Rig rig;
+    rig.engine->setSong(eightBars());
+    rig.engine->play(true, 1.0);
+    ASSERT_EQ(rig.out.livingStreams(), 2);
+    for (const auto& [id, s] : rig.out.streams) {
+        EXPECT_DOUBLE_EQ(s.buffering, 0.5);
+        EXPECT_EQ(s.heldAtStart, std::optional<std::size_t>(22050));
+        EXPECT_EQ(s.data.size(), 44100u);
+    }
+    EXPECT_EQ(rig.songSynth().rendered, 44100);
+    EXPECT_EQ(rig.metronomeSynth().rendered, 44100);
+    // The count-in's clicks sound from the first frame on, the stream's first samples.
+    EXPECT_EQ(rig.out.streams.begin()->second.data.front(), 1000);
+}
+
 // The position is read from the output every 16 ms; a moment in between (a MIDI message that came
 // in) gets the read position carried on by the time since, also a moment before the last read.
 TEST(AudioEngine, PositionAtAMomentCarriesTheLastReadOn)

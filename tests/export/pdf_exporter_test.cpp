@@ -1,5 +1,6 @@
 #include "export/print_sheet.h"
 
+#include "base/assets.h"
 #include "base/fake_text_metrics.h"
 #include "support/qstring_printer.h"
 #include "shell/save_location_port.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QStringList>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -30,6 +32,19 @@ PdfExportResult exportWith(const PrintSheet* sheet, FakeSaveLocation& dialog)
 }
 
 }  // namespace
+
+// The program registers its bundled faces at the start: the pages' face is taken from them. Registered
+// again, it would start every font engine of the program over, and the first export of a run would
+// rasterise every glyph it paints anew.
+TEST(PdfExporter, ThePagesFaceIsTheOneTheProgramRegisteredAndNothingIsRegisteredAgain)
+{
+    loadBundledFonts();
+    int changes = 0;
+    const QObject watch;
+    QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, &watch, [&changes] { ++changes; });
+    EXPECT_EQ(PdfExporter::documentFaceFamily(), QStringLiteral("IBM Plex Sans"));
+    EXPECT_EQ(changes, 0);
+}
 
 TEST(PdfExporter, MissingSheetFailsWithoutAskingWhere)
 {

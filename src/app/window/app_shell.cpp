@@ -89,6 +89,9 @@ QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
         dienste_->hostFileOpen ? static_cast<FileOpenPort&>(*dienste_->hostFileOpen) : dienste_->fileOpen;
     dienste_->fileDialogs.setWindow(this);
     dienste_->fileDialogs.setLanguage([&context] { return context.settings.settings().language; });
+    // The shell is made after the first frame; the start's own work after it (the rest of the fonts,
+    // the SoundFont, the output device) is done by then.
+    dienste_->fileDialogs.prepareAfter(context.scheduler, std::chrono::seconds(4));
     dienste_->dialogs.setWindow(this);
     dienste_->audioOutputHost = std::make_unique<SdlAudioOutputHost>(context.scheduler);
     dienste_->audioOutput = std::make_unique<AudioOutputDeviceChannel>(dienste_->audioOutputHost.get());

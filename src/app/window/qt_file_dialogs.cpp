@@ -58,6 +58,17 @@ Pending<std::optional<QString>> QtFileDialogs::speicherortWaehlen(const Speicher
     return zeigen(dialog);
 }
 
+void QtFileDialogs::prepareAfter(Scheduler& scheduler, Scheduler::Duration delay)
+{
+    prepared_ = scheduler.after(delay, [this] {
+        QFileDialog dialog(prepare(), QString(), QString(), filterOf(QStringLiteral("PDF"), {QStringLiteral("pdf")}));
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        // Painted where no one sees it: laid out, styled and its texts' glyphs drawn once.
+        (void)dialog.grab();
+    });
+}
+
 Pending<std::optional<QString>> QtFileDialogs::ordnerWaehlen(const std::optional<QString>& startOrdner)
 {
     auto* dialog = new QFileDialog(prepare(), QString(), startOrdner.value_or(QString()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/scheduler.h"
 #include "settings/app_language.h"
 #include "shell/file_dialog_port.h"
 
@@ -20,10 +21,16 @@ public:
     Pending<std::optional<QString>> speicherortWaehlen(const SpeicherDialogAnfrage& anfrage) override;
     Pending<std::optional<QString>> ordnerWaehlen(const std::optional<QString>& startOrdner) override;
 
+    // Makes a save dialog `delay` from now and paints it unseen. A run's first file dialog loads Qt's
+    // translation and the pieces of its views, fonts and style, which would otherwise be waited for by
+    // the first export or save that asks where.
+    void prepareAfter(Scheduler& scheduler, Scheduler::Duration delay);
+
 private:
     // Puts Qt in the interface's language and gives the dialog's parent.
     QWidget* prepare() const;
 
     QPointer<QWidget> window_;
     std::function<AppLanguage()> language_;
+    Scheduler::Handle prepared_;
 };

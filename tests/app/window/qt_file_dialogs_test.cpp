@@ -1,6 +1,10 @@
 #include "app/window/qt_file_dialogs.h"
 
+#include "app/window/qt_translations.h"
+#include "base/fake_scheduler.h"
+
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
@@ -44,6 +48,25 @@ TEST(QtFileDialogs, QtsOwnTextsSpeakTheInterfaceLanguageAsItIsWhenTheDialogOpens
         language = lang;
         EXPECT_EQ(cancelLabel(), QString::fromUtf8(label)) << valueName(lang).toStdString();
     }
+}
+
+// A run's first file dialog is prepared unseen a while after the start: Qt speaks the interface's
+// language from then on, and the prepared dialog is gone.
+TEST(QtFileDialogs, ASaveDialogIsPreparedUnseenAfterTheDelay)
+{
+    qt_translations::follow(AppLanguage::en);
+    FakeScheduler scheduler;
+    QWidget window;
+    QtFileDialogs dialogs(&window);
+    dialogs.setLanguage([] { return AppLanguage::de; });
+    dialogs.prepareAfter(scheduler, std::chrono::seconds(4));
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    scheduler.advance(std::chrono::milliseconds(3999));
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+    scheduler.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(cancel(), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(window.findChild<QFileDialog*>(), nullptr);
+    EXPECT_FALSE(window.isVisible());
 }
 
 } // namespace qt_file_dialogs_test
