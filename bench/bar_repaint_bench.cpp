@@ -40,7 +40,7 @@ std::shared_ptr<const Song> withFirstNoteMoved(const std::shared_ptr<const Song>
             n = n.copyWith({.pitchMidi = *n.pitchMidi + by});
             break;
         }
-    next.bars[0] = next.bars[0]->copyShared({.notes = std::move(notes)});
+    next.bars.set(0, next.bars[0]->copyShared({.notes = std::move(notes)}));
     auto made = std::make_shared<const Song>(std::move(next));
     carryLineIndex(*song, *made);
     return made;
