@@ -3,8 +3,8 @@
 #include "sheet/engrave/beat_spacing.h"
 #include "sheet/paint/bar_element.h"
 #include "theme/qv_colors.h"
+#include "widgets/glyphs/smufl_painters.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -39,7 +39,9 @@ QRectF noteNameFlashRect(const BarElement& bar, double beat, const QString& name
         x = g.staff.left() + row->insets.left + barBeatSpacing(b, length, false).x(beat, row->pxPerBeat) + kHeadCentre;
     else if (length > 0.0)
         x += barBeatSpacing(b, length, true).x(beat, std::max(0.0, g.inner.width() - 8.0) / length);
-    const double w = QFontMetricsF(noteNameFlashFont()).horizontalAdvance(name) + 2.0 * (kPadX + kBorder);
+    // Asked two or three times per note key (the refresh, the label following the note); a name with a
+    // sharp or flat sign is shaped through a fallback font, which costs as much as the key's layout.
+    const double w = shapedTextAdvance(noteNameFlashFont(), name) + 2.0 * (kPadX + kBorder);
     const double h = kFontPx + 2.0 * (kPadY + kBorder);
     return QRectF(x - w / 2.0, g.rect.top() + g.chordRowTopOffset + 1.0, w, h);
 }
