@@ -5,6 +5,7 @@
 #include "model/pitch_class.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -266,10 +267,16 @@ public:
         }
     }
 
+    const QString* exact(Intervals chord) const
+    {
+        const Entry& e = entries_[chord];
+        return e.suffix.isNull() ? nullptr : &e.suffix;
+    }
+
     QString closest(Intervals chord) const
     {
-        if (const Entry& exact = entries_[chord]; !exact.suffix.isNull())
-            return exact.suffix;
+        if (const QString* suffix = exact(chord))
+            return *suffix;
         const Entry* best = &entries_[1];  // the root alone is always there
         long bestScore = LONG_MAX;
         for (std::size_t m = 1; m < entries_.size(); m += 2) {
@@ -311,8 +318,11 @@ private:
 
 // The suffix that says the chord tone by tone: quality and extension from the third and seventh (the
 // ninth, 11th and 13th when they stack unaltered), then the alterations, a suspension, an added tone
-// and the omissions, in the order of the syntax. None when that suffix does not sound the chord.
-std::optional<QString> spelled(Intervals chord)
+// and the omissions, in the order of the syntax. With `groupTones` the alterations go in parentheses
+// together with the tones no extension brings: a 13th beside a seventh without the 11th, a major
+// seventh beside the minor one ("C7(b9,13)", "C7(maj7)"). None when that suffix does not sound the
+// chord.
+std::optional<QString> spelled(Intervals chord, bool groupTones = false)
 {
     std::vector<Tone> tones = degreesOf(chord);
     const auto take = [&tones](int degree, int semis) {
@@ -361,12 +371,27 @@ std::optional<QString> spelled(Intervals chord)
     static constexpr std::pair<Tone, const char*> kAlterations[] = {
         {{5, 6}, "b5"}, {{5, 8}, "#5"}, {{9, 1}, "b9"}, {{9, 3}, "#9"},
         {{11, 4}, "b11"}, {{11, 6}, "#11"}, {{13, 8}, "b13"}, {{13, 10}, "#13"}};
-    QString alterations;
+    QStringList altered;
     for (const auto& [tone, text] : kAlterations) {
         if (take(tone.degree, tone.semis))
-            alterations += QLatin1String(text);
+            altered << QLatin1String(text);
     }
-    suffix += bracketed(suffix, alterations);
+    const QString alterations = altered.join(QString());
+    if (groupTones) {
+        QStringList group = altered;
+        if (take(7, 11))
+            group << QStringLiteral("maj7");
+        // An altered 13th takes the place of the one the extension brings: a natural one beside it
+        // comes back here, as no added tone outside parentheses can say a 13th.
+        const bool thirteenthBack = (extension == u"6" || extension == u"6/9" || extension == u"13") &&
+                                    alterations.contains(QStringLiteral("13"));
+        if (take(13, 9) || thirteenthBack)
+            group << QStringLiteral("13");
+        if (!group.isEmpty())
+            suffix += u'(' + group.join(u',') + u')';
+    } else {
+        suffix += bracketed(suffix, alterations);
+    }
     if (take(4, 5))
         suffix += QStringLiteral("sus4");
     else if (take(2, 2))
@@ -465,6 +490,11 @@ QString suffixFor(Intervals chord)
     if (const std::optional<QString> exact = spelled(chord))
         return *exact;
     static const SuffixTable table;
+    if (const QString* exact = table.exact(chord))
+        return *exact;
+    // Parentheses only where no plainer text says the chord.
+    if (const std::optional<QString> grouped = spelled(chord, true))
+        return *grouped;
     return table.closest(chord);
 }
 

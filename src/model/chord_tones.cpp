@@ -91,6 +91,48 @@ Alteration alterationAt(QStringView text, qsizetype i)
     return {};
 }
 
+// Tones in parentheses are tones the chord adds, as a player reads "C7(13)" or "Cm7(9,11)": the
+// unaltered 9, 11 and 13, and a major seventh ("maj7", "M7") beside the minor one. A number after "b"
+// or "#" is an alteration, read with the others.
+void addParenthesisedTones(QStringView group, Intervals& iv)
+{
+    const auto isDigit = [](QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; };
+    for (qsizetype i = 0; i < group.size();) {
+        if (!isDigit(group[i])) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < group.size() && isDigit(group[end]))
+            ++end;
+        const QStringView number = group.sliced(i, end - i);
+        const QStringView before = group.first(i);
+        if (!before.endsWith(u'b') && !before.endsWith(u'#')) {
+            if (equalsAscii(number, "9"))
+                iv.add(2);
+            else if (equalsAscii(number, "11"))
+                iv.add(5);
+            else if (equalsAscii(number, "13"))
+                iv.add(9);
+            else if (equalsAscii(number, "7") && (before.endsWith(u"maj") || before.endsWith(u'M')))
+                iv.add(11);
+        }
+        i = end;
+    }
+}
+
+// Every closed group "(…)" in the text.
+void addTonesOfGroups(QStringView text, Intervals& iv)
+{
+    for (qsizetype open = text.indexOf(u'('); open >= 0; open = text.indexOf(u'(', open + 1)) {
+        const qsizetype close = text.indexOf(u')', open + 1);
+        if (close < 0)
+            return;
+        addParenthesisedTones(text.sliced(open + 1, close - open - 1), iv);
+        open = close;
+    }
+}
+
 bool takePrefix(QStringView& rest, std::string_view prefix)
 {
     if (!startsWithAscii(rest, prefix))
@@ -307,6 +349,8 @@ std::optional<std::vector<int>> ChordTones::tones(const QString& chord)
         iv.add(2);
     if (anyAdd && (hasAdd("add11") || hasAdd("add4")))
         iv.add(5);
+    addParenthesisedTones(leadingGroup, iv);
+    addTonesOfGroups(rest, iv);
     if (has(rest, "no3") || has(rest, "omit3"))
         iv.remove(3), iv.remove(4);
     if (has(rest, "no5") || has(rest, "omit5"))

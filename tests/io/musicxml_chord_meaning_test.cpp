@@ -83,15 +83,6 @@ struct Tally {
     }
 };
 
-// Chords the chord syntax has no words for: a sixth beside a seventh without both the ninth and the
-// 11th (the 13 extension brings them along), a flat and a natural 13th beside a fifth, both sevenths.
-bool beyondTheSyntax(const Meaning& m)
-{
-    const auto has = [&m](int semis) { return m.pitchClasses.contains(harmony_meaning::wrap(m.root + semis)); };
-    return (has(9) && (has(10) || has(11)) && !(has(2) && has(5))) || (has(7) && has(8) && has(9)) ||
-           (has(10) && has(11));
-}
-
 QString dataPath(const QString& relative)
 {
     return QDir(qEnvironmentVariable("VARNEL_TEST_DATA_DIR")).filePath(relative);
@@ -139,8 +130,9 @@ TEST(MusicXmlChordMeaning, EveryChordTypeOfTheSyntaxTravelsAsKindAndDegrees)
 }
 
 // Every kind of the standard, alone and with the degrees files use, on plain, flat, sharp and doubly
-// altered roots: read, the chord sounds what kind and degrees mean wherever the chord syntax can say
-// it; read, written and read again, the chord stays the same text.
+// altered roots: read, the chord sounds what kind and degrees mean, also where only tones in
+// parentheses can say it (a 13th beside a seventh without the 11th, both sevenths, both 13ths); read,
+// written and read again, the chord stays the same text.
 TEST(MusicXmlChordMeaning, EveryKindOfTheStandardWithDegreesReadsAsItMeans)
 {
     const char* kinds[] = {"major", "minor", "augmented", "diminished", "dominant", "major-seventh", "minor-seventh",
@@ -194,7 +186,7 @@ TEST(MusicXmlChordMeaning, EveryKindOfTheStandardWithDegreesReadsAsItMeans)
                     ASSERT_TRUE(file && chord) << kind;
                     const bool kept = harmony_meaning::ofChord(*chord) == file;
                     imported.count(kept);
-                    EXPECT_TRUE(kept || beyondTheSyntax(*file))
+                    EXPECT_TRUE(kept)
                         << kind << " " << degrees.toStdString() << " read as " << chord->toStdString();
                     const Written written(*chord);
                     const std::optional<QString> back = MusicXmlHarmony::read(written.harmony);

@@ -87,6 +87,28 @@ TEST(ChordTonesTones, AlterationsInALeadingGroupSound)
         EXPECT_EQ(ChordTones::tones(QString::fromUtf8(chord)), std::optional<Pcs>(expected)) << chord;
 }
 
+// Tones in parentheses are tones the chord adds, as a player reads "C7(13)": the unaltered 9, 11 and
+// 13 and a major seventh beside the minor one, next to the alterations read as everywhere else.
+TEST(ChordTonesTones, TonesInParenthesesSound)
+{
+    const std::pair<const char*, Pcs> cases[] = {
+        {"C7(13)", {0, 4, 7, 9, 10}},             // the 13th without the 9th and 11th the "13" brings
+        {"Cm7(9)", {0, 2, 3, 7, 10}},
+        {"Cmaj7(9,13)", {0, 2, 4, 7, 9, 11}},
+        {"C7(b9,13)", {0, 1, 4, 7, 9, 10}},       // alterations and added tones in one group
+        {"C7(13)b13", {0, 4, 7, 8, 9, 10}},       // both thirteenths, each written
+        {"C7(maj7)", {0, 4, 7, 10, 11}},          // both sevenths
+        {"Cm7(11)b5", {0, 3, 5, 6, 10}},
+        {"C(9)", {0, 2, 4, 7}},                   // a leading group adds its tones as well
+        {"Cm(maj7,9)", {0, 2, 3, 7, 11}},
+        {"C7(#11)", {0, 4, 6, 7, 10}},            // an alteration is not an added 11th
+        {"C7(add9)", {0, 2, 4, 7, 10}},
+        {"C6(13)b13", {0, 4, 7, 8, 9}},
+    };
+    for (const auto& [chord, expected] : cases)
+        EXPECT_EQ(ChordTones::tones(QString::fromUtf8(chord)), std::optional<Pcs>(expected)) << chord;
+}
+
 TEST(ChordTonesTones, TextsWithoutTonesAreAbsent)
 {
     for (const char* text : {"", "  ", "N.C.", "n.c.", "/", "%", "Varnel", "X7", "7"}) {
