@@ -189,6 +189,8 @@ TEST(MusicXmlChordMeaning, EveryKindOfTheStandardWithDegreesReadsAsItMeans)
                     EXPECT_TRUE(kept)
                         << kind << " " << degrees.toStdString() << " read as " << chord->toStdString();
                     const Written written(*chord);
+                    EXPECT_EQ(describe(harmony_meaning::ofHarmony(written.harmony)), describe(file))
+                        << "written: " << chord->toStdString();
                     const std::optional<QString> back = MusicXmlHarmony::read(written.harmony);
                     again.count(back == chord);
                     EXPECT_EQ(back, chord) << kind << " " << degrees.toStdString();

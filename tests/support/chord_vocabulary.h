@@ -31,6 +31,10 @@ inline const QStringList& suffixes()
         }
         out << QStringLiteral("m(maj7)") << QStringLiteral("7(b9)") << QStringLiteral("(b9)") << QStringLiteral("7(#11)")
             << QStringLiteral("(add9)");
+        // Tones in parentheses: added tones no extension brings, beside alterations.
+        for (const char* grouped : {"7(13)", "m7(13)", "maj7(13)", "9(13)", "m7(9)", "7(b9,13)", "7(maj7)",
+                                    "m7(b5,13)", "(9)", "m(maj7,9)", "7(13)b13"})
+            out << QLatin1String(grouped);
         return out;
     }();
     return all;
