@@ -274,7 +274,9 @@ std::optional<QString> MusicXmlHarmony::read(const Parts& harmony, Known* known)
         const bool writtenHere = hasOwnText && degrees.empty() && ChordSyntax::isValidNormalized(chord) &&
                                  kindFor(suffix) == QLatin1String(kindAscii->data(), static_cast<qsizetype>(kindAscii->size()));
         const int bassPc = bass ? bass->pitchClass : root->pitchClass;
-        const std::optional<int> textDistance = distanceFrom(chord, root->pitchClass, bassPc, *meaning);
+        // Weighed only where the text may give way.
+        const std::optional<int> textDistance =
+            writtenHere ? std::optional<int>() : distanceFrom(chord, root->pitchClass, bassPc, *meaning);
         if (!writtenHere && textDistance != 0) {
             // Where the syntax cannot say the chord either, a text that comes as close stays.
             const QString spelled =
