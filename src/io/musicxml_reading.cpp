@@ -109,6 +109,21 @@ std::optional<std::string_view> trimmedAscii(const char* text)
     return std::string_view(text, static_cast<std::size_t>(end - text));
 }
 
+// A magnitude of decimal digits read so far with one digit more, held just past int's range so that a
+// long number neither overflows nor wraps.
+long long withDigit(long long magnitude, int digit)
+{
+    constexpr long long kCap = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
+    return std::min(kCap, magnitude * 10 + digit);
+}
+
+// The signed number held to int's range.
+int heldToInt(bool negative, long long magnitude)
+{
+    return static_cast<int>(std::clamp<long long>(negative ? -magnitude : magnitude, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
+}
+
 // A text of ASCII blanks, an optional sign, digits and blanks, read in one pass as integerOf reads the
 // trimmed text: true, with the value (none without a digit). False for any other text, which only
 // the full reading reads right (a number among blanks outside ASCII, say).
@@ -123,9 +138,8 @@ bool readPlainInteger(const char* text, std::optional<int>& value)
     }
     const char* digits = text;
     long long magnitude = 0;
-    constexpr long long kCap = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
     for (; *text >= '0' && *text <= '9'; ++text)
-        magnitude = std::min(kCap, magnitude * 10 + (*text - '0'));
+        magnitude = withDigit(magnitude, *text - '0');
     const bool anyDigit = text != digits;
     while (isAsciiBlank(*text))
         ++text;
@@ -135,8 +149,7 @@ bool readPlainInteger(const char* text, std::optional<int>& value)
         value = std::nullopt;
         return true;
     }
-    value = static_cast<int>(std::clamp<long long>(negative ? -magnitude : magnitude, std::numeric_limits<int>::min(),
-                                                   std::numeric_limits<int>::max()));
+    value = heldToInt(negative, magnitude);
     return true;
 }
 
@@ -224,16 +237,13 @@ std::optional<int> integerOf(QLatin1String text)
     if (i == text.size())
         return std::nullopt;
     long long magnitude = 0;
-    constexpr long long kCap = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
     for (; i < text.size(); ++i) {
         const char c = text.data()[i];
         if (c < '0' || c > '9')
             return std::nullopt;
-        magnitude = std::min(kCap, magnitude * 10 + (c - '0'));
+        magnitude = withDigit(magnitude, c - '0');
     }
-    const long long value = negative ? -magnitude : magnitude;
-    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
-                                                  std::numeric_limits<int>::max()));
+    return heldToInt(negative, magnitude);
 }
 
 std::optional<int> integerOf(const QString& text)
@@ -247,16 +257,13 @@ std::optional<int> integerOf(const QString& text)
     if (i == text.size())
         return std::nullopt;
     long long magnitude = 0;
-    constexpr long long kCap = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
     for (; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c < u'0' || c > u'9')
             return std::nullopt;
-        magnitude = std::min(kCap, magnitude * 10 + (c.unicode() - u'0'));
+        magnitude = withDigit(magnitude, c.unicode() - u'0');
     }
-    const long long value = negative ? -magnitude : magnitude;
-    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
-                                                  std::numeric_limits<int>::max()));
+    return heldToInt(negative, magnitude);
 }
 
 namespace {
