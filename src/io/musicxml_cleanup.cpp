@@ -15,7 +15,7 @@ constexpr int kRootSpellingMinNotes = 4;
 
 }  // namespace
 
-Song MusicXmlImport::ohneAkkordAusschrift(const Song& song)
+Song MusicXmlImport::ohneAkkordAusschrift(Song song)
 {
     int count = 0;
     for (const BarPtr& bar : song.bars) {
@@ -45,16 +45,17 @@ Song MusicXmlImport::ohneAkkordAusschrift(const Song& song)
         if (!bar->notes.empty())
             bar = bar->copyShared({.notes = std::vector<Note>{}});
     }
-    return song.copyWith({.bars = std::move(bars)});
+    song.bars = BarList(std::move(bars));
+    return song;
 }
 
-Song MusicXmlImport::applyMultiRests(const Song& song, const std::vector<std::optional<int>>& counts)
+Song MusicXmlImport::applyMultiRests(Song song, const std::vector<std::optional<int>>& counts)
 {
-    std::vector<BarPtr> bars = song.bars.toVector();
+    // The song's bars once a count is taken: the blocks are checked against the song as handed in.
+    std::vector<BarPtr> bars;
     const int barTotal = barCount(song);
     const int limit = std::min(static_cast<int>(counts.size()), barTotal);
     int nextFree = 0;
-    bool changed = false;
     for (int i = 0; i < limit; ++i) {
         const std::optional<int> n = counts[static_cast<size_t>(i)];
         if (!n || i < nextFree)
@@ -63,9 +64,12 @@ Song MusicXmlImport::applyMultiRests(const Song& song, const std::vector<std::op
         const int count = std::min(*n, barTotal + 1);
         if (multiRestBlockReason(song, i, count))
             continue;
+        if (bars.empty())
+            bars = song.bars.toVector();
         bars[static_cast<size_t>(i)] = bars[static_cast<size_t>(i)]->copyShared({.multiRestCount = count});
         nextFree = i + count;
-        changed = true;
     }
-    return changed ? song.copyWith({.bars = std::move(bars)}) : song;
+    if (!bars.empty())
+        song.bars = BarList(std::move(bars));
+    return song;
 }

@@ -144,12 +144,15 @@ bool isStrictUtf8(QByteArrayView bytes)
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
-        // A MusicXML text is nearly all ASCII: 32 bytes at a time while none of them has its top bit.
-        constexpr qsizetype kBlock = 32;
+        // A MusicXML text is nearly all ASCII: 64 bytes at a time while none of them has its top bit.
+        constexpr qsizetype kBlock = 64;
         while (i + kBlock <= n) {
             std::array<std::uint64_t, kBlock / 8> words{};
             std::memcpy(words.data(), p + i, kBlock);
-            if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080U) != 0)
+            std::uint64_t any = 0;
+            for (const std::uint64_t w : words)
+                any |= w;
+            if ((any & 0x8080808080808080U) != 0)
                 break;
             i += kBlock;
         }

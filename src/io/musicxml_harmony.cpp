@@ -137,6 +137,49 @@ const char* kindSuffix(std::string_view kind)
     return "";
 }
 
+// The kind value of MusicXmlHarmony::kindFor, without a text of its own.
+const char* kindNameFor(QStringView suffix)
+{
+    const auto has = [&suffix](const char* part) { return suffix.contains(QLatin1String(part)); };
+    const auto starts = [&suffix](const char* part) { return suffix.startsWith(QLatin1String(part)); };
+    // The extension of a family: the highest number the suffix names.
+    const auto family = [&has](const char* thirteen, const char* eleven, const char* nine, const char* seven,
+                               const char* six, const char* plain) {
+        if (has("13"))
+            return thirteen;
+        if (has("11"))
+            return eleven;
+        if (has("9"))
+            return nine;
+        if (has("7"))
+            return seven;
+        if (has("6"))
+            return six;
+        return plain;
+    };
+    if (starts("sus2"))
+        return "suspended-second";
+    if (has("sus4"))
+        return "suspended-fourth";
+    if (starts("m7b5") || starts("m9b5"))
+        return "half-diminished";
+    if (starts("mmaj"))
+        return "major-minor";
+    if (starts("dim"))
+        return has("7") ? "diminished-seventh" : "diminished";
+    if (starts("aug"))
+        return has("7") ? "augmented-seventh" : "augmented";
+    if (starts("add"))
+        return "major";
+    if (starts("maj"))
+        return family("major-13th", "major-11th", "major-ninth", "major-seventh", "major-sixth", "major");
+    if (starts("m"))
+        return family("minor-13th", "minor-11th", "minor-ninth", "minor-seventh", "minor-sixth", "minor");
+    if (suffix == u"5")
+        return "power";
+    return family("dominant-13th", "dominant-11th", "dominant-ninth", "dominant", "major-sixth", "major");
+}
+
 bool isStepLetter(QChar c) { return c >= u'A' && c <= u'G'; }
 
 // A note letter A–G with an optional "#" or "b", and nothing else.
@@ -270,11 +313,13 @@ std::optional<QString> MusicXmlHarmony::read(const Parts& harmony, Known* known)
     if (meaning && root) {
         const std::optional<ParsedRoot> bass =
             suffixEnd < raw.size() ? ChordTones::parseRoot(raw.view().sliced(suffixEnd + 1)) : root;
-        const QString suffix = built.sliced(rootLength, suffixEnd - rootLength);
+        const QStringView suffix = QStringView(built).sliced(rootLength, suffixEnd - rootLength);
         const bool writtenHere = hasOwnText && degrees.empty() && ChordSyntax::isValidNormalized(chord) &&
-                                 kindFor(suffix) == QLatin1String(kindAscii->data(), static_cast<qsizetype>(kindAscii->size()));
+                                 kindNameFor(suffix) == *kindAscii;
         const int bassPc = bass ? bass->pitchClass : root->pitchClass;
-        const std::optional<int> textDistance = distanceFrom(chord, root->pitchClass, bassPc, *meaning);
+        // Weighed only where the text may give way.
+        const std::optional<int> textDistance =
+            writtenHere ? std::optional<int>() : distanceFrom(chord, root->pitchClass, bassPc, *meaning);
         if (!writtenHere && textDistance != 0) {
             // Where the syntax cannot say the chord either, a text that comes as close stays.
             const QString spelled =
@@ -331,13 +376,13 @@ void MusicXmlHarmony::write(pugi::xml_node parent, const QString& chord, int off
     // The kind the suffix names, when it means the chord; else the kind of the chord's third, fifth
     // and seventh with a degree for every other tone, so that a program that builds the chord from
     // kind and degrees sounds what the text says.
-    const QByteArray named = kindFor(suffix).toLatin1();
-    musicxml_kinds::KindAndDegrees spelled{named.constData(), {}};
+    const char* named = kindNameFor(suffix);
+    musicxml_kinds::KindAndDegrees spelled{named, {}};
     const std::optional<std::vector<int>> tones = ChordTones::tones(text);
     const std::optional<int> root = ChordTones::root(text);
     if (tones && root) {
         const musicxml_kinds::Intervals intervals = musicxml_kinds::intervalsAbove(*tones, *root);
-        if (musicxml_kinds::intervalsOf(named.constData()) != intervals)
+        if (musicxml_kinds::intervalsOf(named) != intervals)
             spelled = musicxml_kinds::describe(intervals);
     }
 
@@ -368,47 +413,7 @@ QString MusicXmlHarmony::suffixForKind(const QString& kind)
     return {};
 }
 
-QString MusicXmlHarmony::kindFor(const QString& suffix)
-{
-    const auto has = [&suffix](const char* part) { return suffix.contains(QLatin1String(part)); };
-    const auto starts = [&suffix](const char* part) { return suffix.startsWith(QLatin1String(part)); };
-    // The extension of a family: the highest number the suffix names.
-    const auto family = [&has](const char* thirteen, const char* eleven, const char* nine, const char* seven,
-                               const char* six, const char* plain) {
-        if (has("13"))
-            return QString::fromLatin1(thirteen);
-        if (has("11"))
-            return QString::fromLatin1(eleven);
-        if (has("9"))
-            return QString::fromLatin1(nine);
-        if (has("7"))
-            return QString::fromLatin1(seven);
-        if (has("6"))
-            return QString::fromLatin1(six);
-        return QString::fromLatin1(plain);
-    };
-    if (starts("sus2"))
-        return QStringLiteral("suspended-second");
-    if (has("sus4"))
-        return QStringLiteral("suspended-fourth");
-    if (starts("m7b5") || starts("m9b5"))
-        return QStringLiteral("half-diminished");
-    if (starts("mmaj"))
-        return QStringLiteral("major-minor");
-    if (starts("dim"))
-        return has("7") ? QStringLiteral("diminished-seventh") : QStringLiteral("diminished");
-    if (starts("aug"))
-        return has("7") ? QStringLiteral("augmented-seventh") : QStringLiteral("augmented");
-    if (starts("add"))
-        return QStringLiteral("major");
-    if (starts("maj"))
-        return family("major-13th", "major-11th", "major-ninth", "major-seventh", "major-sixth", "major");
-    if (starts("m"))
-        return family("minor-13th", "minor-11th", "minor-ninth", "minor-seventh", "minor-sixth", "minor");
-    if (suffix == QStringLiteral("5"))
-        return QStringLiteral("power");
-    return family("dominant-13th", "dominant-11th", "dominant-ninth", "dominant", "major-sixth", "major");
-}
+QString MusicXmlHarmony::kindFor(const QString& suffix) { return QString::fromLatin1(kindNameFor(suffix)); }
 
 int MusicXmlHarmony::accidAlter(const QString& accidental)
 {

@@ -336,7 +336,7 @@ Song MusicXmlImport::decode(QByteArray utf8)
     song.barsPerLine = 4;
     song.voltaPairs = std::move(score.voltaPairs);
     // A score may carry texts of any length; the song keeps what its own file keeps.
-    return withinTextBounds(applyMultiRests(ohneAkkordAusschrift(song), score.multiRests));
+    return withinTextBounds(applyMultiRests(ohneAkkordAusschrift(std::move(song)), score.multiRests));
 }
 
 std::optional<QString> MusicXmlImport::melodyStaff(const std::vector<pugi::xml_node>& measures)
@@ -420,7 +420,7 @@ MusicXmlImport::ScoreResult MusicXmlImport::parseScore(const std::vector<pugi::x
         MeasureResult measure = parseMeasure(measures[index], divisions, staff, numerator * 4.0 / denominator,
                                              finds ? std::optional(finds->lyricsOf(index)) : std::nullopt,
                                              scan ? &*scan : nullptr, &knownChords);
-        BarPtr bar = measure.bar;
+        BarPtr bar = std::move(measure.bar);
         if (changed && i > 0)
             bar = bar->copyShared({.timeSigNumerator = numerator, .timeSigDenominator = denominator});
         result.bars.push_back(std::move(bar));

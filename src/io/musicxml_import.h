@@ -109,8 +109,9 @@ public:
 
     // ---- Clean-up of the imported song
     // Removes every note when all pitched notes merely spell out the chord roots at chord changes
-    // (at least 4 of them).
-    static Song ohneAkkordAusschrift(const Song& song);
+    // (at least 4 of them). Both take the song by value, so that the import hands its song through
+    // without a copy.
+    static Song ohneAkkordAusschrift(Song song);
     // Turns the counts into multi-bar rests where the song allows a block there.
-    static Song applyMultiRests(const Song& song, const std::vector<std::optional<int>>& counts);
+    static Song applyMultiRests(Song song, const std::vector<std::optional<int>>& counts);
 };

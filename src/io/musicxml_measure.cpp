@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <memory_resource>
 #include <optional>
 #include <span>
@@ -343,11 +344,10 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
     const auto addChord = [&chords](double start, double length, QString text) {
         if (length <= kShortestChord)
             return;
-        ChordBar chord;
+        ChordBar& chord = chords.emplace_back();
         chord.startBeat = start;
         chord.lengthBeats = length;
         chord.chord = std::move(text);
-        chords.push_back(std::move(chord));
     };
     for (size_t k = 0; k < harmonies.size();) {
         // The harmonies that land on one sixteenth: a file that names two chords over one long note
@@ -475,7 +475,9 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
     // Stage 8: the bar.
     const bool hasPitchedNote =
         std::any_of(kept.begin(), kept.end(), [](const Note& n) { return !n.isRest && n.pitchMidi.has_value(); });
-    Bar bar;
+    // Filled where it is shared from: a bar is large, and moving it there would cost a copy of it.
+    std::shared_ptr<Bar> shared = std::make_shared<Bar>();
+    Bar& bar = *shared;
     bar.chordBars = std::move(chords);
     if (hasPitchedNote)
         bar.notes = std::move(kept);
@@ -494,6 +496,6 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
     bar.moreVerses.reserve(static_cast<size_t>(lastVerse));
     for (int v = 1; v <= lastVerse; ++v)
         bar.moreVerses.push_back(verses[static_cast<size_t>(v)].toString());
-    result.bar = std::make_shared<const Bar>(std::move(bar));
+    result.bar = std::move(shared);
     return result;
 }

@@ -3,8 +3,10 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -90,7 +92,7 @@ bool isAsciiBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The text (ending at its first zero) without ASCII white space at its ends, when all of it is ASCII;
 // none otherwise, as other white space around the text (a non-breaking space, say) is trimmed only by
-// the full reading. One pass over the text.
+// the full reading. One pass over the text, and back over the blanks at its end.
 std::optional<std::string_view> trimmedAscii(const char* text)
 {
     while (isAsciiBlank(*text))
@@ -98,14 +100,57 @@ std::optional<std::string_view> trimmedAscii(const char* text)
     // No byte is trimmed that is not ASCII, so the whole text is ASCII exactly when the trimmed one is.
     const char* end = text;
     unsigned char bits = 0;
-    for (const char* p = text; *p; ++p) {
-        bits |= static_cast<unsigned char>(*p);
-        if (!isAsciiBlank(*p))
-            end = p + 1;
-    }
+    for (; *end; ++end)
+        bits |= static_cast<unsigned char>(*end);
     if (bits >= 0x80)
         return std::nullopt;
+    while (end > text && isAsciiBlank(end[-1]))
+        --end;
     return std::string_view(text, static_cast<std::size_t>(end - text));
+}
+
+// A magnitude of decimal digits read so far with one digit more, held just past int's range so that a
+// long number neither overflows nor wraps.
+long long withDigit(long long magnitude, int digit)
+{
+    constexpr long long kCap = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
+    return std::min(kCap, magnitude * 10 + digit);
+}
+
+// The signed number held to int's range.
+int heldToInt(bool negative, long long magnitude)
+{
+    return static_cast<int>(std::clamp<long long>(negative ? -magnitude : magnitude, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
+}
+
+// A text of ASCII blanks, an optional sign, digits and blanks, read in one pass as integerOf reads the
+// trimmed text: true, with the value (none without a digit). False for any other text, which only
+// the full reading reads right (a number among blanks outside ASCII, say).
+bool readPlainInteger(const char* text, std::optional<int>& value)
+{
+    while (isAsciiBlank(*text))
+        ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-') {
+        negative = *text == '-';
+        ++text;
+    }
+    const char* digits = text;
+    long long magnitude = 0;
+    for (; *text >= '0' && *text <= '9'; ++text)
+        magnitude = withDigit(magnitude, *text - '0');
+    const bool anyDigit = text != digits;
+    while (isAsciiBlank(*text))
+        ++text;
+    if (*text)
+        return false;
+    if (!anyDigit) {
+        value = std::nullopt;
+        return true;
+    }
+    value = heldToInt(negative, magnitude);
+    return true;
 }
 
 }  // namespace
@@ -155,6 +200,8 @@ std::optional<int> integerAttribute(const pugi::xml_node& element, const char* n
     const pugi::xml_attribute a = element.attribute(name);
     if (!a)
         return std::nullopt;
+    if (std::optional<int> plain; readPlainInteger(a.value(), plain))
+        return plain;
     if (const std::optional<std::string_view> v = trimmedAscii(a.value()))
         return integerOf(*v);
     return integerOf(QString::fromUtf8(a.value()).trimmed());
@@ -170,6 +217,10 @@ std::optional<int> integerValue(const pugi::xml_node& element)
 {
     if (!isNode(element))
         return std::nullopt;
+    if (const char* piece = singlePieceText(element)) {
+        if (std::optional<int> plain; readPlainInteger(piece, plain))
+            return plain;
+    }
     if (const std::optional<std::string_view> v = asciiText(element))
         return integerOf(*v);
     return integerOf(text(element));
@@ -186,16 +237,13 @@ std::optional<int> integerOf(QLatin1String text)
     if (i == text.size())
         return std::nullopt;
     long long magnitude = 0;
-    constexpr long long kCap = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
     for (; i < text.size(); ++i) {
         const char c = text.data()[i];
         if (c < '0' || c > '9')
             return std::nullopt;
-        magnitude = std::min(kCap, magnitude * 10 + (c - '0'));
+        magnitude = withDigit(magnitude, c - '0');
     }
-    const long long value = negative ? -magnitude : magnitude;
-    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
-                                                  std::numeric_limits<int>::max()));
+    return heldToInt(negative, magnitude);
 }
 
 std::optional<int> integerOf(const QString& text)
@@ -209,22 +257,53 @@ std::optional<int> integerOf(const QString& text)
     if (i == text.size())
         return std::nullopt;
     long long magnitude = 0;
-    constexpr long long kCap = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
     for (; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c < u'0' || c > u'9')
             return std::nullopt;
-        magnitude = std::min(kCap, magnitude * 10 + (c.unicode() - u'0'));
+        magnitude = withDigit(magnitude, c.unicode() - u'0');
     }
-    const long long value = negative ? -magnitude : magnitude;
-    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
-                                                  std::numeric_limits<int>::max()));
+    return heldToInt(negative, magnitude);
 }
+
+namespace {
+
+// Digits with at most one point between them, few enough to be held exactly, as a number; none for any
+// other form. The value is the one the locale's reading gives: an exact integer divided by an exact
+// power of ten is rounded once, to the nearest number, as that reading rounds.
+std::optional<double> plainDecimal(QStringView text)
+{
+    constexpr int kMaxDigits = 15;  // 10^15 < 2^53
+    static constexpr std::array<double, kMaxDigits + 1> kPowersOfTen{
+        1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::int64_t digits = 0;
+    int count = 0;
+    int decimals = -1;  // none before a point
+    for (const QChar c : text) {
+        if (c == u'.' && decimals < 0 && count > 0) {
+            decimals = 0;
+            continue;
+        }
+        if (c < u'0' || c > u'9' || ++count > kMaxDigits)
+            return std::nullopt;
+        digits = digits * 10 + (c.unicode() - u'0');
+        if (decimals >= 0)
+            ++decimals;
+    }
+    if (count == 0 || decimals == 0)
+        return std::nullopt;
+    return static_cast<double>(digits) / kPowersOfTen[static_cast<std::size_t>(std::max(decimals, 0))];
+}
+
+}  // namespace
 
 std::optional<double> realOf(const QString& text)
 {
     if (text.isEmpty())
         return std::nullopt;
+    // A tempo or an offset is nearly always a plain number, which needs no locale.
+    if (const std::optional<double> plain = plainDecimal(text))
+        return plain;
     static const QLocale plain = [] {
         QLocale c = QLocale::c();
         c.setNumberOptions(QLocale::RejectGroupSeparator);

@@ -86,7 +86,8 @@ private:
     Inner inner_ = Inner::other;  // what the last child of that child became
 };
 
-// Called for every node inside a measure: inline, so that the document walk pays no call for them.
+// Called for every node inside a measure: inline, so that the document walk pays no call for them. The
+// compiler keeps them out of line in a walk as large as the document's unless told.
 
 // Takes the node into the slot when the name is the slot's and the slot is still empty.
 inline bool takeInto(pugi::xml_node& slot, const pugi::xml_node& node, const char* own, const char* name)
@@ -106,7 +107,7 @@ inline void MeasureScanner::beginMeasure()
     inner_ = Inner::other;
 }
 
-inline void MeasureScanner::child(const pugi::xml_node& node, const char* name)
+[[gnu::always_inline]] inline void MeasureScanner::child(const pugi::xml_node& node, const char* name)
 {
     MeasureChild& c = children_.emplace_back();
     c.node = node;
@@ -125,7 +126,7 @@ inline void MeasureScanner::child(const pugi::xml_node& node, const char* name)
     }
 }
 
-inline bool MeasureScanner::childOfChild(const pugi::xml_node& node, const char* name)
+[[gnu::always_inline]] inline bool MeasureScanner::childOfChild(const pugi::xml_node& node, const char* name)
 {
     inner_ = Inner::other;
     switch (last_) {
@@ -136,7 +137,7 @@ inline bool MeasureScanner::childOfChild(const pugi::xml_node& node, const char*
     return false;
 }
 
-inline bool MeasureScanner::takeNoteChild(const pugi::xml_node& node, const char* name)
+[[gnu::always_inline]] inline bool MeasureScanner::takeNoteChild(const pugi::xml_node& node, const char* name)
 {
     NoteParts& p = notes_.back();
     switch (name[0]) {
@@ -166,7 +167,7 @@ inline bool MeasureScanner::takeNoteChild(const pugi::xml_node& node, const char
     return inner_ == Inner::pitch;
 }
 
-inline bool MeasureScanner::takeHarmonyChild(const pugi::xml_node& node, const char* name)
+[[gnu::always_inline]] inline bool MeasureScanner::takeHarmonyChild(const pugi::xml_node& node, const char* name)
 {
     MusicXmlHarmony::Parts& h = harmonies_.back();
     if (takeInto(h.root, node, name, "root"))
@@ -178,7 +179,7 @@ inline bool MeasureScanner::takeHarmonyChild(const pugi::xml_node& node, const c
     return inner_ != Inner::other;
 }
 
-inline void MeasureScanner::grandchild(const pugi::xml_node& node, const char* name)
+[[gnu::always_inline]] inline void MeasureScanner::grandchild(const pugi::xml_node& node, const char* name)
 {
     switch (inner_) {
     case Inner::pitch: {

@@ -1206,13 +1206,13 @@ bool barFits(const Bar& bar)
 
 }  // namespace
 
-Song withinTextBounds(const Song& song)
+Song withinTextBounds(Song song)
 {
-    Song out = song;
-    out.title = boundedSongText(song.title, VrnTextBounds::kTitle);
-    out.composer = boundedSongText(song.composer, VrnTextBounds::kComposer);
-    out.playStyle = boundedSongText(song.playStyle, VrnTextBounds::kPlayStyle);
-    out.keyName = boundedSongText(song.keyName, VrnTextBounds::kKeyName);
+    Song out = std::move(song);
+    out.title = boundedSongText(out.title, VrnTextBounds::kTitle);
+    out.composer = boundedSongText(out.composer, VrnTextBounds::kComposer);
+    out.playStyle = boundedSongText(out.playStyle, VrnTextBounds::kPlayStyle);
+    out.keyName = boundedSongText(out.keyName, VrnTextBounds::kKeyName);
     for (size_t i = 0; i < out.bars.size(); ++i) {
         const BarPtr& bar = out.bars[i];
         if (!bar || barFits(*bar))

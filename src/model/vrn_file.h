@@ -93,8 +93,9 @@ struct VrnTextBounds {
 QString boundedSongText(const QString& text, qsizetype bound);
 
 // The song with every text within its bound. Bars, chords and free texts that already fit stay the
-// same objects, so a song from any source can pass here at no more cost than a look at each text.
-Song withinTextBounds(const Song& song);
+// same objects, so a song from any source can pass here at no more cost than a look at each text
+// (a song handed over as a temporary is not copied).
+Song withinTextBounds(Song song);
 
 // A song and the editor state stored with it.
 struct VrnDocument {

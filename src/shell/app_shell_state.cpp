@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 using namespace std::chrono_literals;
@@ -369,10 +370,16 @@ Pending<Done> QvAppShellState::dateiWaehlenUndOeffnen()
 
 void QvAppShellState::dateiInTabOeffnen(const QString& path)
 {
-    const QString key = dateiSchluessel(path);
+    // The key asks the file system (whether the file is there, where its links lead): only when a tab
+    // holds a file to compare it with.
+    std::optional<QString> key;
     for (size_t i = 0; i < tabs_.size(); ++i) {
         const auto& open = tabs_[i]->songInfoBus.filePath();
-        if (open && dateiSchluessel(*open) == key) {
+        if (!open)
+            continue;
+        if (!key)
+            key = dateiSchluessel(path);
+        if (dateiSchluessel(*open) == *key) {
             tabWechselnAuf(static_cast<int>(i));
             return;
         }
