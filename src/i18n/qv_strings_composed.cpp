@@ -331,6 +331,21 @@ QString QvStrings::soundFontMissing(const QString& path) const
         + path;
 }
 
+QString QvStrings::chosenSoundFontMissing(const QString& path) const
+{
+    switch (language) {
+    case AppLanguage::en:
+        return u"The chosen SoundFont file is missing: "_s + path + u". The built-in sound plays until it is back."_s;
+    case AppLanguage::es:
+        return u"Falta el archivo SoundFont elegido: "_s + path + u". Hasta que vuelva suena el sonido incluido."_s;
+    case AppLanguage::it:
+        return u"Manca il file SoundFont scelto: "_s + path + u". Finché non torna si sente il suono incluso."_s;
+    case AppLanguage::de:
+        break;
+    }
+    return u"Die gewählte SoundFont-Datei fehlt: "_s + path + u". Bis sie wieder da ist, spielt der mitgelieferte Klang."_s;
+}
+
 QString QvStrings::settingsAudioLatencyDevice(const QString& device) const
 {
     return pick(u"gilt für: ", u"applies to: ", u"se aplica a: ", u"vale per: ") + device;
