@@ -333,17 +333,11 @@ QString QvStrings::soundFontMissing(const QString& path) const
 
 QString QvStrings::chosenSoundFontMissing(const QString& path) const
 {
-    switch (language) {
-    case AppLanguage::en:
-        return u"The chosen SoundFont file is missing: "_s + path + u". The built-in sound plays until it is back."_s;
-    case AppLanguage::es:
-        return u"Falta el archivo SoundFont elegido: "_s + path + u". Hasta que vuelva suena el sonido incluido."_s;
-    case AppLanguage::it:
-        return u"Manca il file SoundFont scelto: "_s + path + u". Finché non torna si sente il suono incluso."_s;
-    case AppLanguage::de:
-        break;
-    }
-    return u"Die gewählte SoundFont-Datei fehlt: "_s + path + u". Bis sie wieder da ist, spielt der mitgelieferte Klang."_s;
+    return pick(u"Die gewählte SoundFont-Datei fehlt: ", u"The chosen SoundFont file is missing: ",
+                u"Falta el archivo SoundFont elegido: ", u"Manca il file SoundFont scelto: ")
+        + path
+        + pick(u". Bis sie wieder da ist, spielt der mitgelieferte Klang.", u". The built-in sound plays until it is back.",
+               u". Hasta que vuelva suena el sonido incluido.", u". Finché non torna si sente il suono incluso.");
 }
 
 QString QvStrings::settingsAudioLatencyDevice(const QString& device) const
