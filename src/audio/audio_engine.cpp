@@ -51,19 +51,32 @@ void AudioEngine::setSoundFontLoader(BankLoaderFactory make, QString path)
 {
     loaderFor_ = std::move(make);
     if (!ready_)
-        soundFontPath_ = std::move(path);
+        chosenSoundFont_ = std::move(path);
 }
 
-std::unique_ptr<SynthBank> AudioEngine::loadBank(const QString& path, QString* error)
+AudioEngine::LoadedBank AudioEngine::loadBank(const QString& path)
 {
-    if (path.isEmpty())
-        return bankLoader_ ? bankLoader_->load(error) : nullptr;
-    std::unique_ptr<SynthBankLoader> loader = loaderFor_ ? loaderFor_(path) : nullptr;
-    if (!loader) {
-        *error = QStringLiteral("keine Ladefunktion für ") + path;
-        return nullptr;
+    LoadedBank out;
+    std::unique_ptr<SynthBankLoader> made;
+    SynthBankLoader* loader = bankLoader_.get();
+    if (!path.isEmpty()) {
+        made = loaderFor_ ? loaderFor_(path) : nullptr;
+        loader = made.get();
     }
-    return loader->load(error);
+    if (!loader) {
+        out.error = QStringLiteral("keine Ladefunktion für ") + path;
+        return out;
+    }
+    out.bank = loader->load(&out.error);
+    out.songSynth = out.bank ? out.bank->makeSynth() : nullptr;
+    if (!out.songSynth) {
+        if (out.error.isEmpty())
+            out.error = QStringLiteral("SoundFont nicht ladbar: ") + (path.isEmpty() ? loader->path() : path);
+        const QString file = loader->path();
+        if (!file.isEmpty() && !QFileInfo::exists(file))
+            out.missingFile = file;
+    }
+    return out;
 }
 
 void AudioEngine::installBank(std::unique_ptr<SynthBank> bank, std::unique_ptr<Synth> songSynth)
@@ -82,62 +95,64 @@ void AudioEngine::installBank(std::unique_ptr<SynthBank> bank, std::unique_ptr<S
     applyInstrument();
 }
 
+void AudioEngine::reportMissing(const QString& path, bool builtInPlays)
+{
+    const int misses = missingSoundFont_.get().misses;
+    if (path.isEmpty())
+        missingSoundFont_.set({QString(), misses});
+    else
+        missingSoundFont_.set({path, misses + 1, builtInPlays});
+}
+
 bool AudioEngine::ensureReady()
 {
     if (ready_)
         return true;
     if (disposed_ || unavailable_.get())
         return false;
-    QString error;
-    std::unique_ptr<SynthBank> bank = loadBank(soundFontPath_, &error);
-    std::unique_ptr<Synth> song = bank ? bank->makeSynth() : nullptr;
-    if (!song && !soundFontPath_.isEmpty()) {
-        // The user's file has gone or broken since it was chosen: the program's own bank plays.
-        engineLog(QStringLiteral("SoundFont nicht geladen, die eigene spielt: ") + error);
-        soundFontPath_.clear();
-        error.clear();
-        bank = loadBank(soundFontPath_, &error);
-        song = bank ? bank->makeSynth() : nullptr;
+    LoadedBank loaded;
+    bool chosenMissing = false;
+    if (!chosenSoundFont_.isEmpty()) {
+        loaded = loadBank(chosenSoundFont_);
+        if (!loaded.songSynth && !loaded.missingFile.isEmpty()) {
+            // Not there (a drive not plugged in, a folder renamed): the program's own bank plays
+            // meanwhile, and every play looks for the file again.
+            engineLog(QStringLiteral("SoundFont fehlt, die eigene spielt: ") + loaded.error);
+            chosenMissing = true;
+        } else if (!loaded.songSynth) {
+            // There but broken since it was chosen: the program's own bank plays from now on.
+            engineLog(QStringLiteral("SoundFont nicht geladen, die eigene spielt: ") + loaded.error);
+            chosenSoundFont_.clear();
+        }
     }
-    if (!song) {
-        engineLog(QStringLiteral("SoundFont nicht geladen: ") + error);
-        const QString file = bankLoader_ ? bankLoader_->path() : QString();
-        if (!file.isEmpty() && !QFileInfo::exists(file)) {
+    const bool own = !loaded.songSynth;
+    if (own)
+        loaded = loadBank(QString());
+    if (!loaded.songSynth) {
+        engineLog(QStringLiteral("SoundFont nicht geladen: ") + loaded.error);
+        if (!loaded.missingFile.isEmpty()) {
             // A file that is not there yet may be installed while the program runs: the window names
             // it, and the next call looks for it again.
-            missingSoundFont_.set({file, missingSoundFont_.get().misses + 1});
+            reportMissing(loaded.missingFile, false);
             return false;
         }
         // A bank that is there but does not load will not load later: the engine stays quiet.
         unavailable_.set(true);
         return false;
     }
-    missingSoundFont_.set({QString(), missingSoundFont_.get().misses});
-    installBank(std::move(bank), std::move(song));
+    installBank(std::move(loaded.bank), std::move(loaded.songSynth));
+    soundFontPath_ = own ? QString() : chosenSoundFont_;
     if (!nativeReady_)
         initNativeOutput();
     if (!nativeReady_)
         unavailable_.set(true);
     ready_ = true;
+    reportMissing(chosenMissing ? chosenSoundFont_ : QString(), true);
     return true;
 }
 
-std::optional<QString> AudioEngine::useSoundFont(const QString& path)
+void AudioEngine::takeBank(LoadedBank loaded, const QString& path)
 {
-    if (disposed_)
-        return QStringLiteral("Klangerzeugung beendet");
-    if (ready_ && path == soundFontPath_)
-        return std::nullopt;
-    // The new bank loads beside the old one, which keeps playing until the new one is proven.
-    QString error;
-    std::unique_ptr<SynthBank> bank = loadBank(path, &error);
-    std::unique_ptr<Synth> song = bank ? bank->makeSynth() : nullptr;
-    if (!song) {
-        if (error.isEmpty())
-            error = QStringLiteral("SoundFont nicht ladbar: ") + path;
-        engineLog(QStringLiteral("SoundFont nicht gewechselt: ") + error);
-        return error;
-    }
     // No stream or held key outlives the synthesizers it sounds on.
     if (playing_ || streamingStarted_)
         stop();
@@ -146,13 +161,56 @@ std::optional<QString> AudioEngine::useSoundFont(const QString& path)
     heldAudition_.clear();
     if (wav_)
         wavBank_ = std::move(bank_);
-    installBank(std::move(bank), std::move(song));
+    installBank(std::move(loaded.bank), std::move(loaded.songSynth));
     soundFontPath_ = path;
+    chosenSoundFont_ = path;
     if (!nativeReady_)
         initNativeOutput();
     ready_ = true;
     unavailable_.set(!nativeReady_);
+    reportMissing(QString(), false);
     notify();
+}
+
+void AudioEngine::lookForChosenSoundFont()
+{
+    if (!ready_ || chosenSoundFont_.isEmpty() || chosenSoundFont_ == soundFontPath_)
+        return;
+    LoadedBank loaded = loadBank(chosenSoundFont_);
+    if (loaded.songSynth) {
+        engineLog(QStringLiteral("SoundFont wieder da: ") + chosenSoundFont_);
+        takeBank(std::move(loaded), chosenSoundFont_);
+        return;
+    }
+    if (!loaded.missingFile.isEmpty()) {
+        reportMissing(chosenSoundFont_, true);
+        return;
+    }
+    // Back, but broken: the program's own bank stays for good.
+    engineLog(QStringLiteral("SoundFont nicht geladen, die eigene spielt: ") + loaded.error);
+    chosenSoundFont_.clear();
+    reportMissing(QString(), false);
+}
+
+std::optional<QString> AudioEngine::useSoundFont(const QString& path)
+{
+    if (disposed_)
+        return QStringLiteral("Klangerzeugung beendet");
+    if (ready_ && path == soundFontPath_) {
+        // Also the program's own bank asked for while it stands in for a missing file: the file is
+        // no longer looked for.
+        chosenSoundFont_ = path;
+        if (missingSoundFont_.get().builtInPlays)
+            reportMissing(QString(), false);
+        return std::nullopt;
+    }
+    // The new bank loads beside the old one, which keeps playing until the new one is proven.
+    LoadedBank loaded = loadBank(path);
+    if (!loaded.songSynth) {
+        engineLog(QStringLiteral("SoundFont nicht gewechselt: ") + loaded.error);
+        return loaded.error;
+    }
+    takeBank(std::move(loaded), path);
     return std::nullopt;
 }
 
@@ -332,8 +390,11 @@ Pending<Done> AudioEngine::play(bool metronomeOn, double countInBars)
     }
     if (playing_)
         stop();
+    const bool wasReady = ready_;
     if (!ensureReady() || unavailable_.get())
         return done();
+    if (wasReady)
+        lookForChosenSoundFont();
 
     const playback::TimelineRequest request{.loopEnabled = loopEnabled_,
                                             .loopStartBeat = loopStartBeat_,
@@ -770,8 +831,11 @@ Pending<std::optional<QByteArray>> AudioEngine::renderSongWav()
         engineLog(QStringLiteral("WAV-Export abgelehnt: ein Export läuft bereits"));
         return Pending<Result>::completed(std::nullopt);
     }
+    const bool wasReady = ready_;
     if (!ensureReady() || !bank_)
         return Pending<Result>::completed(std::nullopt);
+    if (wasReady)
+        lookForChosenSoundFont();
     std::vector<playback::SeqEvent> events =
         playback::buildEvents(*song_, voicingStyle_, random_, playback::EventOptions{});
     if (events.empty())

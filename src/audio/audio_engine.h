@@ -23,7 +23,8 @@ class WavRender;
 // on its own thread, keeping about three seconds ahead. It publishes the position every 16 ms,
 // previews notes on its own low-latency stream, and renders WAV files offline on a synthesizer of
 // their own. A missing output device leaves it unavailable and silent, never broken; a missing
-// SoundFont file leaves it silent until a later call finds the file.
+// SoundFont file of its own leaves it silent until a later call finds the file, and a missing file the
+// user chose leaves the program's own bank playing until a later play or export finds it.
 class AudioEngine : public AudioEnginePort {
 public:
     AudioEngine(Scheduler& scheduler, std::unique_ptr<SynthBankLoader> bankLoader, std::unique_ptr<NativeOutput> output,
@@ -35,7 +36,8 @@ public:
     // program's own bank.
     using BankLoaderFactory = std::function<std::unique_ptr<SynthBankLoader>(const QString& path)>;
     // How files the user chooses are loaded, and the file the warm-up tries first (empty: the
-    // program's own bank). A file that fails at the warm-up gives way to the program's own bank.
+    // program's own bank). A file that fails at the warm-up gives way to the program's own bank: for
+    // good when it is there but does not load, until it is back when it is missing.
     void setSoundFontLoader(BankLoaderFactory make, QString path = {});
     AudioEngine& operator=(const AudioEngine&) = delete;
 
@@ -57,7 +59,7 @@ public:
     int outputLatencyFrames() const override { return playing_ ? 4410 : 1575; }
     bool streamingActive() const override { return streamingActive_; }
     Pending<Done> prewarm() override;
-    QString soundFontPath() const override { return soundFontPath_; }
+    QString soundFontPath() const override { return ready_ ? soundFontPath_ : chosenSoundFont_; }
     std::optional<QString> useSoundFont(const QString& path) override;
     Pending<Done> play(bool metronomeOn, double countInBars) override;
     Pending<Done> stop() override;
@@ -117,8 +119,23 @@ public:
 
 private:
     bool ensureReady();
-    std::unique_ptr<SynthBank> loadBank(const QString& path, QString* error);
+    // A bank loaded with its first synthesizer; none with the reason, and the file's path when the
+    // file is not there at all.
+    struct LoadedBank {
+        std::unique_ptr<SynthBank> bank;
+        std::unique_ptr<Synth> songSynth;
+        QString error;
+        QString missingFile;
+    };
+    // The file's bank (empty: the program's own).
+    LoadedBank loadBank(const QString& path);
     void installBank(std::unique_ptr<SynthBank> bank, std::unique_ptr<Synth> songSynth);
+    // Plays the loaded bank from now on, as the file chosen: nothing sounds on the old one any more.
+    void takeBank(LoadedBank loaded, const QString& path);
+    // While the program's own bank stands in for a chosen file that is missing: loads the file once
+    // it is back, else says again that it is missing.
+    void lookForChosenSoundFont();
+    void reportMissing(const QString& path, bool builtInPlays);
     void initNativeOutput();
     void reinitNativeOutput();
     void applyInstrument();
@@ -145,6 +162,9 @@ private:
     Scheduler& scheduler_;
     std::unique_ptr<SynthBankLoader> bankLoader_;
     BankLoaderFactory loaderFor_;
+    // The file the user chose (empty: the program's own bank), and the file of the bank that plays
+    // (empty for the program's own, also while it stands in for a chosen file that is missing).
+    QString chosenSoundFont_;
     QString soundFontPath_;
     std::unique_ptr<NativeOutput> output_;
     playback::Random random_;

@@ -14,11 +14,13 @@
 #include <optional>
 #include <vector>
 
-// The SoundFont file the last warm-up did not find, and how many warm-ups have missed a file so far, so
-// that every miss notifies; an empty path once a bank has loaded.
+// The SoundFont file the engine last looked for and did not find, and how many times a file has been
+// missed so far, so that every miss notifies; an empty path once the bank it looked for has loaded.
+// A file the user chose that is missing leaves the program's own bank playing in its place.
 struct MissingSoundFont {
     QString path;
     int misses = 0;
+    bool builtInPlays = false;
 
     friend bool operator==(const MissingSoundFont&, const MissingSoundFont&) = default;
 };
@@ -32,7 +34,8 @@ public:
     virtual bool loopEnabled() const = 0;
     virtual bool repeatPlayback() const = 0;
     // True when the native output or the synthesizer failed to start; for good, unlike a missing
-    // SoundFont file, which every warm-up looks for again.
+    // SoundFont file, which the engine looks for again (the program's own at every warm-up, a chosen
+    // one at every play and export).
     virtual const Value<bool>& unavailable() const = 0;
     virtual const Value<MissingSoundFont>& missingSoundFont() const = 0;
     // Playback position in beats of playback-order space, negative during the count-in.
@@ -61,11 +64,13 @@ public:
 
     // Loads the SoundFont, makes the synthesizers and starts the output ahead of the first play.
     virtual Pending<Done> prewarm() = 0;
-    // The SoundFont file the engine plays or will load; empty for the program's own bank.
+    // The SoundFont file the engine plays or will load; empty for the program's own bank, which also
+    // plays while a chosen file is missing.
     virtual QString soundFontPath() const = 0;
     // Loads that SoundFont file (empty: the program's own bank) and plays it from now on, stopping a
     // running playback. A file that does not load leaves the engine as it was, still playing its
-    // previous bank, and gives the reason.
+    // previous bank, and gives the reason. The program's own bank asked for while it stands in for a
+    // missing file ends the looking for that file.
     virtual std::optional<QString> useSoundFont(const QString& path) = 0;
     // Plays the song from the start beat (or the loop) after a count-in of that many bars, with the
     // metronome on or off; a running playback starts again.

@@ -331,6 +331,15 @@ QString QvStrings::soundFontMissing(const QString& path) const
         + path;
 }
 
+QString QvStrings::chosenSoundFontMissing(const QString& path) const
+{
+    return pick(u"Die gewählte SoundFont-Datei fehlt: ", u"The chosen SoundFont file is missing: ",
+                u"Falta el archivo SoundFont elegido: ", u"Manca il file SoundFont scelto: ")
+        + path
+        + pick(u". Bis sie wieder da ist, spielt der mitgelieferte Klang.", u". The built-in sound plays until it is back.",
+               u". Hasta que vuelva suena el sonido incluido.", u". Finché non torna si sente il suono incluso.");
+}
+
 QString QvStrings::settingsAudioLatencyDevice(const QString& device) const
 {
     return pick(u"gilt für: ", u"applies to: ", u"se aplica a: ", u"vale per: ") + device;

@@ -1,6 +1,7 @@
 #include "io/musicxml_export.h"
 
 #include "io/musicxml_harmony.h"
+#include "io/musicxml_spelling.h"
 #include "io/musicxml_text.h"
 #include "io/song_tempo.h"
 #include "model/bar_timing.h"
@@ -120,40 +121,6 @@ std::vector<Slot> resolveSlots(std::vector<Note> notes, int barDivisions)
     }
     restUntil(barDivisions);
     return spans;
-}
-
-struct Spelling {
-    char step = 'C';
-    int alter = 0;
-    int octave = 4;
-};
-
-Spelling spell(int pitch, const std::optional<int>& forcedAcc, bool preferFlats)
-{
-    static constexpr std::array<std::pair<char, int>, 12> kSharps{
-        {{'C', 0}, {'C', 1}, {'D', 0}, {'D', 1}, {'E', 0}, {'F', 0}, {'F', 1}, {'G', 0}, {'G', 1}, {'A', 0}, {'A', 1}, {'B', 0}}};
-    static constexpr std::array<std::pair<char, int>, 12> kFlats{
-        {{'C', 0}, {'D', -1}, {'D', 0}, {'E', -1}, {'E', 0}, {'F', 0}, {'G', -1}, {'G', 0}, {'A', -1}, {'A', 0}, {'B', -1}, {'B', 0}}};
-    static constexpr std::array<char, 12> kWhite{'C', 0, 'D', 0, 'E', 'F', 0, 'G', 0, 'A', 0, 'B'};
-    const auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
-    const auto pcOf = [](int p) { return ((p % 12) + 12) % 12; };
-    Spelling s;
-    int natural = pitch;
-    if (forcedAcc) {
-        natural = pitch - *forcedAcc;
-        while (kWhite[static_cast<size_t>(pcOf(natural))] == 0)
-            --natural;
-        s.step = kWhite[static_cast<size_t>(pcOf(natural))];
-        s.alter = pitch - natural;
-    } else {
-        const auto& row = (preferFlats ? kFlats : kSharps)[static_cast<size_t>(pcOf(pitch))];
-        s.step = row.first;
-        s.alter = row.second;
-        natural = pitch - s.alter;
-    }
-    // The file's octaves run from 0 to 9; the lowest MIDI octave has no place there.
-    s.octave = std::clamp(floorDiv(natural, 12) - 1, 0, 9);
-    return s;
 }
 
 const char* tupletType(double beats)
@@ -543,7 +510,7 @@ private:
         const bool pitched = !n.isRest && n.pitchMidi.has_value();
         const bool pitchless = !n.isRest && !n.pitchMidi.has_value();
         pugi::xml_node note = add(measure, "note");
-        std::optional<Spelling> spelling;
+        std::optional<PitchSpelling> spelling;
         if (n.isRest) {
             add(note, "rest");
         } else if (pitchless) {
@@ -551,7 +518,7 @@ private:
             addText(u, "display-step", QStringLiteral("B"));
             addInt(u, "display-octave", 4);
         } else {
-            spelling = spell(*n.pitchMidi, n.forcedAcc, preferFlats_);
+            spelling = spellPitch(*n.pitchMidi, n.forcedAcc, preferFlats_);
             pugi::xml_node p = add(note, "pitch");
             addText(p, "step", QString(QLatin1Char(spelling->step)));
             if (spelling->alter != 0)

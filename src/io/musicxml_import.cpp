@@ -314,7 +314,8 @@ Song MusicXmlImport::decode(QByteArray utf8)
     }
     const std::optional<int> lowest = lowestStaff(part);
     const std::optional<QString> staff = lowest ? std::optional<QString>(QString::number(*lowest)) : std::nullopt;
-    ScoreResult score = parseScore(part.measures, &part.inMeasures, &staff);
+    // The song takes its key from these attributes, and its notes are spelled against that key.
+    ScoreResult score = parseScore(part.measures, &part.inMeasures, &staff, keyFlats(attributes) > 0);
 
     Song song;
     const std::optional<QString> workTitle = nonEmptyText(finds.workTitle);
@@ -361,7 +362,8 @@ std::span<const MusicXmlImport::Lyric> MusicXmlImport::MeasureFinds::lyricsOf(st
 }
 
 MusicXmlImport::ScoreResult MusicXmlImport::parseScore(const std::vector<pugi::xml_node>& measures,
-                                                       const MeasureFinds* finds, const std::optional<QString>* knownStaff)
+                                                       const MeasureFinds* finds, const std::optional<QString>* knownStaff,
+                                                       bool preferFlats)
 {
     struct EndingRecord {
         int first = 0;
@@ -417,7 +419,7 @@ MusicXmlImport::ScoreResult MusicXmlImport::parseScore(const std::vector<pugi::x
         }
         const std::optional<musicxml_read::MeasureScan> scan =
             finds ? std::optional(finds->children.measure(index)) : std::nullopt;
-        MeasureResult measure = parseMeasure(measures[index], divisions, staff, numerator * 4.0 / denominator,
+        MeasureResult measure = parseMeasure(measures[index], divisions, staff, numerator * 4.0 / denominator, preferFlats,
                                              finds ? std::optional(finds->lyricsOf(index)) : std::nullopt,
                                              scan ? &*scan : nullptr, &knownChords);
         BarPtr bar = std::move(measure.bar);

@@ -77,14 +77,18 @@ public:
     };
     // The walk over the part's measures: divisions and time signature carried from measure to
     // measure, forward repeats turned into barlines, volta endings paired. The attributes and lyric
-    // elements of each measure and the melody staff when the caller has found them already.
+    // elements of each measure and the melody staff when the caller has found them already; the
+    // notes spelled against the song's key (flats preferred when it has any).
     static ScoreResult parseScore(const std::vector<pugi::xml_node>& measures, const MeasureFinds* finds = nullptr,
-                                  const std::optional<QString>* knownStaff = nullptr);
-    // One measure as one bar; `divisions` at least 1, the bar length in beats. The "lyric" elements
-    // anywhere in the measure and its scanned children, when the caller has already found them in its
-    // one walk of the document; the chords read in the measures before, when the caller keeps them.
+                                  const std::optional<QString>* knownStaff = nullptr, bool preferFlats = false);
+    // One measure as one bar; `divisions` at least 1, the bar length in beats. A note keeps the
+    // file's spelling as its written accidental where the program, in a song whose key prefers flats
+    // or not, would spell its pitch otherwise. The "lyric" elements anywhere in the measure and its
+    // scanned children, when the caller has already found them in its one walk of the document; the
+    // chords read in the measures before, when the caller keeps them.
     static MeasureResult parseMeasure(const pugi::xml_node& measure, int divisions,
                                       const std::optional<QString>& melodyStaff, double barLength,
+                                      bool preferFlats = false,
                                       std::optional<std::span<const Lyric>> lyrics = std::nullopt,
                                       const musicxml_read::MeasureScan* scan = nullptr,
                                       MusicXmlHarmony::Known* knownChords = nullptr);

@@ -5,6 +5,7 @@
 #include "io/musicxml_import.h"
 #include "io/musicxml_reading.h"
 #include "io/musicxml_scan.h"
+#include "io/musicxml_spelling.h"
 #include "model/chord_bar.h"
 #include "model/chord_tones.h"
 #include "model/note.h"
@@ -79,6 +80,31 @@ bool textEquals(const pugi::xml_node& element, const QString& expected)
     return rd::text(element) == expected;
 }
 
+// The step's one letter, upper case; 0 for an absent step and any other text.
+char16_t stepLetter(const pugi::xml_node& stepElement)
+{
+    if (const std::optional<std::string_view> step = rd::asciiText(stepElement)) {
+        if (step->size() == 1)
+            return static_cast<char16_t>(step->front() >= 'a' && step->front() <= 'z' ? step->front() - 'a' + 'A'
+                                                                                      : step->front());
+        return 0;
+    }
+    const QString text = rd::text(stepElement);
+    return text.size() == 1 ? text[0].toUpper().unicode() : char16_t(0);
+}
+
+// The written accidental that keeps the file's spelling of the pitch (its step and alter elements),
+// where the program would spell the pitch otherwise; a step that is no letter of the scale counts as
+// C, as it does for the pitch.
+std::optional<int> accidentalOfFile(const pugi::xml_node& step, const pugi::xml_node& alter, int pitch, bool preferFlats)
+{
+    char16_t letter = stepLetter(step);
+    if (letter < u'A' || letter > u'G')
+        letter = u'C';
+    const std::optional<int> a = rd::integerValue(alter);
+    return accidentalKeepingSpelling(pitch, static_cast<char>(letter), a.value_or(0), preferFlats);
+}
+
 }  // namespace
 
 int MusicXmlImport::pitchToMidi(const pugi::xml_node& pitch)
@@ -90,15 +116,7 @@ int MusicXmlImport::pitchToMidi(const pugi::xml_node& pitch)
 int MusicXmlImport::pitchToMidi(const pugi::xml_node& stepElement, const pugi::xml_node& alterElement,
                                 const pugi::xml_node& octaveElement)
 {
-    // The step's one letter, upper case; 0 for an absent step (C) and any other text.
-    char16_t letter = 0;
-    if (const std::optional<std::string_view> step = rd::asciiText(stepElement)) {
-        if (step->size() == 1)
-            letter = static_cast<char16_t>(step->front() >= 'a' && step->front() <= 'z' ? step->front() - 'a' + 'A'
-                                                                                         : step->front());
-    } else if (const QString text = rd::text(stepElement); text.size() == 1) {
-        letter = text[0].toUpper().unicode();
-    }
+    const char16_t letter = stepLetter(stepElement);
     int semitone = 0;
     switch (letter) {
     case u'D': semitone = 2; break;
@@ -156,7 +174,7 @@ std::optional<JumpInstruction> MusicXmlImport::jumpFromLabel(const QString& text
 
 MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node& measure, int divisions,
                                                            const std::optional<QString>& melodyStaff,
-                                                           double barLength,
+                                                           double barLength, bool preferFlats,
                                                            std::optional<std::span<const Lyric>> lyrics,
                                                            const musicxml_read::MeasureScan* scan,
                                                            MusicXmlHarmony::Known* knownChords)
@@ -239,8 +257,14 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
             const bool rest = rd::isNode(parts.rest);
             const bool unpitched = rd::isNode(parts.unpitched);
             std::optional<int> pitch;
-            if (!rest && !unpitched && rd::isNode(parts.pitch))
+            // The step and alter elements the pitch was read from: the top note's for a chord.
+            pugi::xml_node pitchStep;
+            pugi::xml_node pitchAlter;
+            if (!rest && !unpitched && rd::isNode(parts.pitch)) {
                 pitch = pitchToMidi(parts.step, parts.alter, parts.octave);
+                pitchStep = parts.step;
+                pitchAlter = parts.alter;
+            }
 
             std::optional<int> tupletRatio;
             std::optional<int> tupletIndex;
@@ -290,6 +314,9 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
                         adds = false;
                     } else {
                         pitch = top;
+                        const pugi::xml_node topPitch = topNote->child("pitch");
+                        pitchStep = topPitch.child("step");
+                        pitchAlter = topPitch.child("alter");
                         tie = hasTieOfType(*topNote, "start");
                     }
                 }
@@ -306,6 +333,8 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
                 n.bowToNext = tie ? BowToNext::tie : BowToNext::none;
                 n.tupletRatio = tupletRatio;
                 n.tupletIndex = tupletIndex;
+                if (n.pitchMidi)
+                    n.forcedAcc = accidentalOfFile(pitchStep, pitchAlter, *n.pitchMidi, preferFlats);
                 notes.push_back(n);
             }
             position += d;

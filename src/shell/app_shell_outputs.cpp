@@ -174,9 +174,12 @@ void QvAppShellState::onAudioUnavailable()
 
 void QvAppShellState::onSoundFontMissing()
 {
-    const QString& path = engine_->missingSoundFont().get().path;
-    if (!disposed() && !path.isEmpty())
-        meldung(FensterMeldung{.text = QvStrings(settings().settings().language).soundFontMissing(path)});
+    const MissingSoundFont& missing = engine_->missingSoundFont().get();
+    if (disposed() || missing.path.isEmpty())
+        return;
+    const QvStrings texte(settings().settings().language);
+    meldung(FensterMeldung{.text = missing.builtInPlays ? texte.chosenSoundFontMissing(missing.path)
+                                                        : texte.soundFontMissing(missing.path)});
 }
 
 // ---- Update hint --------------------------------------------------------------------------------

@@ -252,6 +252,7 @@ struct UserBanks {
         struct Loader : SynthBankLoader {
             explicit Loader(FakeSynthBank& b) : bank(b) {}
             std::unique_ptr<SynthBank> load(QString* error) override { return bank.load(error); }
+            QString path() const override { return bank.file; }
             FakeSynthBank& bank;
         };
         return [this](const QString& path) { return std::make_unique<Loader>((*this)[path]); };
@@ -367,6 +368,79 @@ TEST(AudioEngine, AMissingSoundFontFileIsNamedAndLookedForAgainAtTheNextPlay)
     EXPECT_TRUE(rig.engine->isPlaying());
     EXPECT_EQ(rig.engine->missingSoundFont().get().path, QString());
     EXPECT_FALSE(rig.engine->unavailable().get());
+}
+
+// A SoundFont chosen in the settings whose file has gone (a drive not plugged in): the program's own
+// bank plays in its place, every play and export says the file is missing, and the first play after
+// the file is back plays it.
+TEST(AudioEngine, AChosenSoundFontThatIsMissingLeavesTheOwnBankPlayingUntilAPlayFindsItBack)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Grand Piano.sf2"));
+    Rig rig;
+    UserBanks user;
+    FakeSynthBank& chosen = user[file];
+    chosen.file = file;
+    chosen.failLoad = true;
+    rig.engine->setSoundFontLoader(user.factory(), file);
+    rig.engine->setSong(eightBars());
+    rig.engine->prewarm();
+    EXPECT_EQ(rig.engine->missingSoundFont().get(), (MissingSoundFont{file, 1, true}));
+    EXPECT_EQ(rig.engine->soundFontPath(), QString());
+    rig.engine->play(false, 0.0);
+    rig.run(0.5);
+    EXPECT_GT(noteOns(rig.songSynth()), 0);
+    EXPECT_EQ(rig.engine->missingSoundFont().get(), (MissingSoundFont{file, 2, true}));
+    rig.engine->stop();
+    auto wav = rig.engine->renderSongWav();
+    for (int i = 0; i < 100 && !wav.isComplete(); ++i)
+        rig.scheduler.flush();
+    ASSERT_TRUE(wav.isComplete());
+    EXPECT_TRUE(wav.value().value_or(std::nullopt).has_value());
+    EXPECT_EQ(rig.engine->missingSoundFont().get(), (MissingSoundFont{file, 3, true}));
+    EXPECT_TRUE(chosen.made.empty());
+
+    // The file is back: the next play takes it, with the instrument and the drum kit.
+    ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
+    chosen.failLoad = false;
+    rig.engine->setInstrument(48);
+    rig.engine->play(false, 0.0);
+    EXPECT_TRUE(rig.engine->isPlaying());
+    EXPECT_EQ(rig.engine->soundFontPath(), file);
+    EXPECT_EQ(rig.engine->missingSoundFont().get().path, QString());
+    ASSERT_EQ(chosen.made.size(), 3u);
+    EXPECT_EQ(chosen.made[0]->selected[playback::kMelodyChannel], 2);
+    EXPECT_EQ(chosen.made[0]->selected[playback::kClickChannel], 3);
+    rig.run(0.5);
+    EXPECT_GT(noteOns(*chosen.made[0]), 0);
+    // Looked for at the warm-up, the play and the export, loaded at the fourth look, and not again.
+    rig.engine->play(false, 0.0);
+    EXPECT_EQ(chosen.loads, 4);
+}
+
+// Back to the built-in sound while the chosen file is missing: the file is looked for no more, and
+// nothing is said about it.
+TEST(AudioEngine, TheBuiltInSoundChosenWhileTheFileIsMissingEndsTheLookingForIt)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("gone.sf2"));
+    Rig rig;
+    UserBanks user;
+    user[file].file = file;
+    user[file].failLoad = true;
+    rig.engine->setSoundFontLoader(user.factory(), file);
+    rig.engine->setSong(eightBars());
+    rig.engine->prewarm();
+    ASSERT_EQ(rig.engine->missingSoundFont().get(), (MissingSoundFont{file, 1, true}));
+    EXPECT_EQ(rig.engine->useSoundFont(QString()), std::nullopt);
+    EXPECT_EQ(rig.engine->missingSoundFont().get().path, QString());
+    ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
+    user[file].failLoad = false;
+    rig.engine->play(false, 0.0);
+    EXPECT_TRUE(rig.engine->isPlaying());
+    EXPECT_EQ(user[file].loads, 1);
+    EXPECT_EQ(rig.engine->soundFontPath(), QString());
+    EXPECT_EQ(rig.engine->missingSoundFont().get().path, QString());
 }
 
 TEST(AudioEngine, MissingBankOrDeviceMakesItUnavailableAndSilent)

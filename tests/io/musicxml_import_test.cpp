@@ -612,6 +612,57 @@ TEST(MusicXmlImportMeasure, PitchesAndTheMidiRange)
     EXPECT_EQ(notesOf(m.bar()), QStringLiteral("2-1:127 3-1:0"));
 }
 
+// The program spells a black key as a flat in a key with flats and as a sharp otherwise; where the
+// file spells a note differently, the note keeps the file's spelling as its written accidental.
+TEST(MusicXmlImportMeasure, ANoteSpelledOtherwiseThanTheProgramWouldKeepsItsSpelling)
+{
+    struct Case {
+        const char* what;
+        int fifths;
+        const char* step;
+        int alter;
+        int octave;
+        int pitch;
+        std::optional<int> written;
+    };
+    const Case cases[] = {
+        {"F sharp in G minor", -2, "F", 1, 4, 66, 1},
+        {"G flat in G minor", -2, "G", -1, 4, 66, std::nullopt},
+        {"G flat in C major", 0, "G", -1, 4, 66, -1},
+        {"F sharp in C major", 0, "F", 1, 4, 66, std::nullopt},
+        {"D flat in D major", 2, "D", -1, 4, 61, -1},
+        {"B flat in F major", -1, "B", -1, 4, 70, std::nullopt},
+        {"E sharp", 0, "E", 1, 4, 65, 1},
+        {"C flat, an octave above its B", -3, "C", -1, 5, 71, -1},
+        {"B sharp, an octave below its C", 0, "B", 1, 3, 60, 1},
+        {"a natural", -2, "E", 0, 4, 64, std::nullopt},
+        // A double sharp has no written accidental in a song: the program spells it its own way.
+        {"F double sharp", 0, "F", 2, 4, 67, std::nullopt},
+        {"a step that is no letter", 0, "H", 0, 4, 60, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const QString pitch = QStringLiteral("<note><pitch><step>%1</step><alter>%2</alter><octave>%3</octave></pitch>"
+                                             "<duration>4</duration></note>")
+                                  .arg(QLatin1String(c.step))
+                                  .arg(c.alter)
+                                  .arg(c.octave);
+        const Song s = decode(partwise(QStringLiteral("<measure>") + keyHeader(c.fifths) + pitch + QStringLiteral("</measure>")));
+        ASSERT_EQ(s.bars[0]->notes.size(), 1u) << c.what;
+        const Note& n = s.bars[0]->notes[0];
+        EXPECT_EQ(n.pitchMidi, c.pitch) << c.what;
+        EXPECT_EQ(n.forcedAcc, c.written) << c.what;
+    }
+    // Of a melody chord, the top note's spelling: D with an F sharp above it in G minor.
+    const Song chord = decode(partwise(
+        QStringLiteral("<measure>") + keyHeader(-2) + harmony(QStringLiteral("G"), QStringLiteral("minor")) +
+        note(QStringLiteral("D"), 4, 4) +
+        QStringLiteral("<note><chord/><pitch><step>F</step><alter>1</alter><octave>4</octave></pitch><duration>4</duration></note>"
+                       "</measure>")));
+    ASSERT_EQ(chord.bars[0]->notes.size(), 1u);
+    EXPECT_EQ(chord.bars[0]->notes[0].pitchMidi, 66);
+    EXPECT_EQ(chord.bars[0]->notes[0].forcedAcc, 1);
+}
+
 TEST(MusicXmlImportDocument, TextsWithOtherWhiteSpaceOrInPiecesReadAsPlainOnes)
 {
     // Plain ASCII texts are read without building a string; everything else (non-breaking spaces,

@@ -34,12 +34,17 @@ QString dataPath(const QString& relative)
 
 Song leadSheetFixture() { return MusicXmlImport::decode(musicXmlTextLesen(dataPath(QStringLiteral("musicxml/lead_sheet.musicxml")))); }
 
+// A note's place, length and pitch, its written accidental (# b n) and its tie and tuplet place.
 QString noteText(const Note& n)
 {
-    return QStringLiteral("%1+%2:%3%4%5")
+    QString written;
+    if (n.forcedAcc)
+        written = *n.forcedAcc > 0 ? QStringLiteral("#") : *n.forcedAcc < 0 ? QStringLiteral("b") : QStringLiteral("n");
+    return QStringLiteral("%1+%2:%3%4%5%6")
         .arg(n.startBeat, 0, 'f', 6)
         .arg(n.lengthBeats, 0, 'f', 6)
         .arg(n.pitchMidi ? QString::number(*n.pitchMidi) : QStringLiteral("-"))
+        .arg(written)
         .arg(n.bowToNext == BowToNext::tie ? QStringLiteral("~") : QString())
         .arg(n.tupletIndex ? QStringLiteral("/%1").arg(*n.tupletIndex) : QString());
 }
@@ -131,7 +136,8 @@ TEST(MusicXmlRoundTrip, TheLeadSheetFixtureReadsAsWritten)
         QStringLiteral("2: F@0+4 0.000000+3.000000:65 lyrics=/ end=repeatEnd"),
         QStringLiteral("3: Bbmaj7@0+4 0.000000+0.333333:70/0 0.333333+0.333333:72/1 0.666667+0.333333:74/2 "
                        "1.000000+3.000000:72 lyrics=/ end=normal toCoda"),
-        QStringLiteral("4: A7@0+4 0.000000+4.000000:73 lyrics=home/away end=doubleBarline dsAlCoda"),
+        // The file writes the third of A7 as C sharp where the song's key would say D flat.
+        QStringLiteral("4: A7@0+4 0.000000+4.000000:73# lyrics=home/away end=doubleBarline dsAlCoda"),
         QStringLiteral("5: F@0+4 0.000000+4.000000:77 lyrics=/ end=finalDouble coda"),
         QStringLiteral("volta 2-2[1] 3-3[2]"),
     };

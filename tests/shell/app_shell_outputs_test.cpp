@@ -217,6 +217,31 @@ TEST(QvAppShellOutputs, AMissingSoundFontIsNamedWithItsPathAtEveryMiss)
     EXPECT_EQ(rig.shown.size(), 2u);
 }
 
+// A file chosen in the settings that is missing: the built-in sound plays, and the message bar says
+// so at every miss, naming the file, in the interface's language.
+TEST(QvAppShellOutputs, AMissingChosenSoundFontIsNamedAndTheBuiltInSoundSaidToPlay)
+{
+    OutputsRig rig;
+    const QString path = QStringLiteral("/media/ana/Sounds/Grand Piano.sf2");
+    const std::pair<AppLanguage, QString> rows[] = {
+        {AppLanguage::en, QStringLiteral("The chosen SoundFont file is missing: /media/ana/Sounds/Grand Piano.sf2. "
+                                         "The built-in sound plays until it is back.")},
+        {AppLanguage::de, QStringLiteral("Die gewählte SoundFont-Datei fehlt: /media/ana/Sounds/Grand Piano.sf2. "
+                                         "Bis sie wieder da ist, spielt der mitgelieferte Klang.")},
+        {AppLanguage::es, QStringLiteral("Falta el archivo SoundFont elegido: /media/ana/Sounds/Grand Piano.sf2. "
+                                         "Hasta que vuelva suena el sonido incluido.")},
+        {AppLanguage::it, QStringLiteral("Manca il file SoundFont scelto: /media/ana/Sounds/Grand Piano.sf2. "
+                                         "Finché non torna si sente il suono incluso.")},
+    };
+    int misses = 0;
+    for (const auto& [language, text] : rows) {
+        rig.settings.setLanguage(language);
+        rig.engine->missingFile.set({path, ++misses, true});
+        ASSERT_EQ(rig.shown.size(), size_t(misses));
+        EXPECT_EQ(rig.shown.back().text, text);
+    }
+}
+
 TEST(QvAppShellOutputs, UpdateHintWaitsForThreeTicksWithoutADialog)
 {
     OutputsRig rig;

@@ -2,10 +2,60 @@
 
 #include "app/window/qt_translations.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
+#include <QTreeView>
 
 namespace {
+
+// The columns of Qt's file dialog in its detail view.
+constexpr int kNameColumn = 0;
+constexpr int kSizeColumn = 1;
+constexpr int kTypeColumn = 2;
+constexpr int kDateColumn = 3;
+
+// Qt's file model writes sizes and dates in the system's locale, whatever language the program
+// speaks; the dialog shows them in the interface's instead.
+class InterfaceLocaleFiles : public QIdentityProxyModel {
+public:
+    InterfaceLocaleFiles(QLocale locale, QObject* parent) : QIdentityProxyModel(parent), locale_(std::move(locale)) {}
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || (index.column() != kSizeColumn && index.column() != kDateColumn))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == kDateColumn)
+            return locale_.toString(files->lastModified(source), QLocale::ShortFormat);
+        // A folder has no size of its own.
+        return files->isDir(source) ? QString() : locale_.formattedDataSize(files->size(source));
+    }
+
+private:
+    QLocale locale_;
+};
+
+// Dates and sizes in the interface's language, and the columns as wide as what they show in it
+// (Qt sizes them for English words and the system's dates); the names take the width left.
+QFileDialog* withInterfaceLocale(QFileDialog* dialog, const std::optional<AppLanguage>& language)
+{
+    if (language)
+        dialog->setProxyModel(new InterfaceLocaleFiles(QLocale(valueName(*language)), dialog));
+    if (auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
+        for (const int column : {kSizeColumn, kTypeColumn, kDateColumn})
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    return dialog;
+}
 
 QString filterOf(const QString& gruppe, const QStringList& endungen)
 {
@@ -37,13 +87,18 @@ QWidget* QtFileDialogs::prepare() const
     return window_ ? window_->window() : nullptr;
 }
 
+std::optional<AppLanguage> QtFileDialogs::language() const
+{
+    return language_ ? std::optional<AppLanguage>(language_()) : std::nullopt;
+}
+
 Pending<std::optional<QString>> QtFileDialogs::dateiWaehlen(const DateiDialogAnfrage& anfrage)
 {
     auto* dialog = new QFileDialog(prepare(), QString(),
                                    anfrage.startOrdner.value_or(QString()), filterOf(anfrage.gruppe, anfrage.endungen));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    return zeigen(dialog);
+    return zeigen(withInterfaceLocale(dialog, language()));
 }
 
 Pending<std::optional<QString>> QtFileDialogs::speicherortWaehlen(const SpeicherDialogAnfrage& anfrage)
@@ -55,7 +110,7 @@ Pending<std::optional<QString>> QtFileDialogs::speicherortWaehlen(const Speicher
                                    filterOf(anfrage.gruppe, anfrage.endungen));
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
-    return zeigen(dialog);
+    return zeigen(withInterfaceLocale(dialog, language()));
 }
 
 void QtFileDialogs::prepareAfter(Scheduler& scheduler, Scheduler::Duration delay)
@@ -64,6 +119,7 @@ void QtFileDialogs::prepareAfter(Scheduler& scheduler, Scheduler::Duration delay
         QFileDialog dialog(prepare(), QString(), QString(), filterOf(QStringLiteral("PDF"), {QStringLiteral("pdf")}));
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
+        withInterfaceLocale(&dialog, language());
         // Painted where no one sees it: laid out, styled and its texts' glyphs drawn once.
         (void)dialog.grab();
     });
@@ -75,5 +131,5 @@ Pending<std::optional<QString>> QtFileDialogs::ordnerWaehlen(const std::optional
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    return zeigen(dialog);
+    return zeigen(withInterfaceLocale(dialog, language()));
 }

@@ -8,9 +8,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 // The file dialogs of the program: Qt's dialogs, opened window-modal over the given window and
-// answering when they close. Each speaks the interface's language as it is when the dialog opens.
+// answering when they close. Each speaks the interface's language as it is when the dialog opens,
+// its dates and sizes included, with columns as wide as what they show.
 class QtFileDialogs : public FileDialogPort {
 public:
     explicit QtFileDialogs(QWidget* window = nullptr) : window_(window) {}
@@ -29,6 +31,7 @@ public:
 private:
     // Puts Qt in the interface's language and gives the dialog's parent.
     QWidget* prepare() const;
+    std::optional<AppLanguage> language() const;
 
     QPointer<QWidget> window_;
     std::function<AppLanguage()> language_;

@@ -1,6 +1,7 @@
 #include "shell/settings_dialog/settings_picks.h"
 
 #include "audio/audio_engine_port.h"
+#include "base/observable.h"
 #include "base/secure_bookmarks.h"
 #include "base/status_overlay_controller.h"
 #include "i18n/qv_strings.h"
@@ -10,6 +11,9 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QObject>
+
+#include <optional>
 
 namespace settings_dialog {
 
@@ -82,8 +86,44 @@ void SettingsPicks::resetSoundFont()
     trySoundFont(QString());
 }
 
+void SettingsPicks::setSound(AudioEnginePort* engine, StatusOverlayController* status)
+{
+    engine_ = engine;
+    status_ = status;
+    if (engine_)
+        QObject::connect(&engine_->missingSoundFont(), &Observable::changed, &soundFontProblem_,
+                         [this] { followMissingSoundFont(); });
+}
+
+std::optional<QString> SettingsPicks::missingChoice() const
+{
+    if (!engine_)
+        return std::nullopt;
+    const MissingSoundFont& missing = engine_->missingSoundFont().get();
+    if (!missing.builtInPlays || missing.path.isEmpty() || settings_.settings().soundFontPath != missing.path)
+        return std::nullopt;
+    return QvStrings(settings_.settings().language).chosenSoundFontMissing(missing.path);
+}
+
+void SettingsPicks::followMissingSoundFont()
+{
+    const std::optional<QString> missing = missingChoice();
+    if (!missing && !showsMissing_)
+        return;
+    showsMissing_ = missing.has_value();
+    soundFontProblem_.set(missing);
+}
+
+void SettingsPicks::forgetSoundFontProblem()
+{
+    const std::optional<QString> missing = missingChoice();
+    showsMissing_ = missing.has_value();
+    soundFontProblem_.set(missing);
+}
+
 void SettingsPicks::trySoundFont(const QString& path)
 {
+    showsMissing_ = false;
     if (engine_) {
         if (const std::optional<QString> error = engine_->useSoundFont(path)) {
             qDebug().noquote() << QStringLiteral("[Settings] SoundFont bleibt: ") + *error;

@@ -35,25 +35,25 @@ public:
 
     // The engine that proves a SoundFont before it is stored, and the pill that says when one
     // fails. Without an engine a chosen file is stored untried.
-    void setSound(AudioEnginePort* engine, StatusOverlayController* status)
-    {
-        engine_ = engine;
-        status_ = status;
-    }
+    void setSound(AudioEnginePort* engine, StatusOverlayController* status);
     // Opens beside the current SoundFont for one .sf2 file. The engine loads it first: the file is
     // stored only when it plays; otherwise the pill says so and the previous sound stays.
     Pending<Done> chooseSoundFont();
     // Back to the program's own bank, on the same terms.
     void resetSoundFont();
-    // What went wrong with the last SoundFont tried, for the Audio tab to show under its row; none
-    // once one loads.
+    // What went wrong with the last SoundFont tried, or that the chosen file is missing while the
+    // built-in sound plays in its place, for the Audio tab to show under its row; none once one
+    // loads.
     const Value<std::optional<QString>>& soundFontProblem() const { return soundFontProblem_; }
-    // A new opening of the dialog starts without the old one's problem.
-    void forgetSoundFontProblem() { soundFontProblem_.set(std::nullopt); }
+    // A new opening of the dialog starts without the old one's problem; a missing file still is.
+    void forgetSoundFontProblem();
 
 private:
     // The engine's answer to the file (empty: the program's own bank); stored when it loads.
     void trySoundFont(const QString& path);
+    // That the file of the setting is missing, while the engine says so; none else.
+    std::optional<QString> missingChoice() const;
+    void followMissingSoundFont();
 
     AppSettingsController& settings_;
     FileDialogPort& dialogs_;
@@ -61,6 +61,8 @@ private:
     AudioEnginePort* engine_ = nullptr;
     StatusOverlayController* status_ = nullptr;
     Value<std::optional<QString>> soundFontProblem_;
+    // The problem shown is that of missingChoice().
+    bool showsMissing_ = false;
 };
 
 } // namespace settings_dialog

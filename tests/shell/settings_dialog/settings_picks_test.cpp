@@ -154,4 +154,30 @@ TEST(SettingsPicks, ASoundFontIsStoredOnlyWhenTheEngineLoadsItElseThePillSaysSoA
     EXPECT_EQ(rig.picks.soundFontProblem().get(), std::nullopt);
 }
 
+// While the engine plays the built-in sound in place of the chosen file, the Audio tab says so under
+// the row that still shows the file; a new opening of the dialog too, and no more once it is back.
+TEST(SettingsPicks, TheAudioTabSaysWhileTheChosenSoundFontIsMissing)
+{
+    Rig rig;
+    FakeScheduler scheduler;
+    StatusOverlayController status(scheduler);
+    FakeAudioEngine engine;
+    rig.picks.setSound(&engine, &status);
+    rig.settings.setLanguage(AppLanguage::en);
+    const QString chosen = QStringLiteral("/media/ana/Sounds/Grand Piano.sf2");
+    rig.settings.setSoundFontPath(chosen);
+    const QString note = QStringLiteral(
+        "The chosen SoundFont file is missing: /media/ana/Sounds/Grand Piano.sf2. The built-in sound plays until it is back.");
+
+    // The program's own file missing, with nothing playing, is not the row's to say.
+    engine.missingFile.set({QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"), 1, false});
+    EXPECT_EQ(rig.picks.soundFontProblem().get(), std::nullopt);
+    engine.missingFile.set({chosen, 2, true});
+    EXPECT_EQ(rig.picks.soundFontProblem().get(), std::optional<QString>(note));
+    rig.picks.forgetSoundFontProblem();
+    EXPECT_EQ(rig.picks.soundFontProblem().get(), std::optional<QString>(note));
+    engine.missingFile.set({QString(), 2});
+    EXPECT_EQ(rig.picks.soundFontProblem().get(), std::nullopt);
+}
+
 } // namespace settings_picks_test
