@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix and checks the install as the desktop uses it: the
 # desktop entry is valid, the prefix's file type database names the song type for .vrn and .klv
-# files, the installed program starts from there without VARNEL_ASSET_DIR and finds its assets, and a
-# second start hands its song to the program already running.
+# files, the licence texts are there, the installed program starts from there without
+# VARNEL_ASSET_DIR and finds its assets, and a second start hands its song to the program already
+# running.
 # Usage: scripts/install_check.sh <build folder with the program built>
 set -euo pipefail
 build=$(cd "${1:?usage: install_check.sh <build folder>}" && pwd)
@@ -39,6 +40,10 @@ module=$(find "$prefix" -name 'libvarnel_https.so' -path '*/varnel-pro/*' | head
 if ! ls "$assets/fonts/"*.otf >/dev/null 2>&1; then
     fail "no fonts installed in $assets/fonts (run scripts/setup.sh)"
 fi
+# The licence page's texts: a package's, a font's and a full licence text that a package's names.
+for f in qt.txt bravura.txt ibm-plex-sans.txt common/LGPL-3.txt common/LGPL-2.1.txt common/GPL-2.txt; do
+    [ -f "$assets/licenses/$f" ] || fail "not installed: $assets/licenses/$f (run scripts/setup.sh)"
+done
 
 # The desktop entry.
 desktop-file-validate "$entry" || fail "desktop-file-validate rejects $entry"

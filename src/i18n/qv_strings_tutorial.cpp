@@ -108,13 +108,17 @@ const std::array<KompassSlide, 11> kKompassSlides{{
       u"nota."}},
     {{u"Notenwerte wechseln", u"Changing note values", u"Cambiar la figura", u"Cambiare il valore"},
      {u"Mit den Zahlen wechselst du die Notenwerte: {W} = Ganze Noten, {H} = Halbe, {T} = Triolen, {Q} = Viertel, "
-      u"{S} = Sechzehntel, {E} = Achtel. Eine Null hinter die Zahl gedrückt, macht die Note zur Pause.",
+      u"{S} = Sechzehntel, {E} = Achtel. Für eine Pause gehst du statt mit Enter mit der Pfeiltaste nach rechts "
+      u"weiter: Die übersprungenen Zählzeiten bleiben frei und werden als Pause angezeigt.",
       u"The number keys change the note value: {W} = whole, {H} = half, {T} = triplets, {Q} = quarter, {S} = sixteenth, "
-      u"{E} = eighth. Press 0 after the number to turn the note into a rest.",
+      u"{E} = eighth. For a rest, move on with the right arrow key instead of Enter: the beats you skip stay free and "
+      u"show as rests.",
       u"Las teclas numéricas cambian la figura: {W} = redonda, {H} = blanca, {T} = tresillos, {Q} = negra, "
-      u"{S} = semicorchea, {E} = corchea. Pulsa 0 después del número para convertir la nota en silencio.",
+      u"{S} = semicorchea, {E} = corchea. Para un silencio, avanza con la flecha derecha en lugar de pulsar Enter: los "
+      u"tiempos que te saltas quedan libres y se muestran como silencios.",
       u"I tasti numerici cambiano il valore: {W} = semibreve, {H} = minima, {T} = terzine, {Q} = semiminima, "
-      u"{S} = semicroma, {E} = croma. Premi 0 dopo il numero per trasformare la nota in pausa."}},
+      u"{S} = semicroma, {E} = croma. Per una pausa, vai avanti con la freccia destra invece di premere Enter: i "
+      u"movimenti che salti restano liberi e appaiono come pause."}},
     {{u"Triolen", u"Triplets", u"Tresillos", u"Terzine"},
      {u"Triolen setzt du mit einer {T} hinter der Zahl für die Notenwerte: {Q}+{T} = Viertel-Triolen, "
       u"{E}+{T} = Achtel-Triolen, {S}+{T} = Sechzehntel-Triolen. Triolen kommen immer in 3-er Gruppen und können mit 3× "

@@ -236,6 +236,8 @@ void SlideImage::paintEvent(QPaintEvent*)
         QPainterPath clip;
         clip.addRoundedRect(box, 6, 6);
         p.setClipPath(clip);
+        // The pictures are kept at double density: a plain screen shows them halved, every pixel taken.
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(target, image);
         return;
     }

@@ -199,24 +199,34 @@ TEST(TutorialTexts, TheCompassSlidesOnNoteValuesNameTheKeysOfTheChosenScheme)
     const Row rows[] = {
         {NoteInputScheme::varnel, AppLanguage::en,
          u"The number keys change the note value: 1 = whole, 2 = half, 3 = triplets, 4 = quarter, 6 = sixteenth, "
-         u"8 = eighth. Press 0 after the number to turn the note into a rest."_s,
+         u"8 = eighth. For a rest, move on with the right arrow key instead of Enter: the beats you skip stay free "
+         u"and show as rests."_s,
          u"Enter triplets with a 3 after the note-value number: 4+3 = quarter triplets, 8+3 = eighth triplets, "
          u"6+3 = sixteenth triplets."_s},
         {NoteInputScheme::museScore, AppLanguage::en,
          u"The number keys change the note value: 7 = whole, 6 = half, Ctrl+3 = triplets, 5 = quarter, "
-         u"3 = sixteenth, 4 = eighth. Press 0 after the number to turn the note into a rest."_s,
+         u"3 = sixteenth, 4 = eighth. For a rest, move on with the right arrow key instead of Enter: the beats you "
+         u"skip stay free and show as rests."_s,
          u"Enter triplets with a Ctrl+3 after the note-value number: 5+Ctrl+3 = quarter triplets, "
          u"4+Ctrl+3 = eighth triplets, 3+Ctrl+3 = sixteenth triplets."_s},
         {NoteInputScheme::museScore, AppLanguage::de,
          u"Mit den Zahlen wechselst du die Notenwerte: 7 = Ganze Noten, 6 = Halbe, Strg+3 = Triolen, 5 = Viertel, "
-         u"3 = Sechzehntel, 4 = Achtel. Eine Null hinter die Zahl gedrückt, macht die Note zur Pause."_s,
+         u"3 = Sechzehntel, 4 = Achtel. Für eine Pause gehst du statt mit Enter mit der Pfeiltaste nach rechts "
+         u"weiter: Die übersprungenen Zählzeiten bleiben frei und werden als Pause angezeigt."_s,
          u"Triolen setzt du mit einer Strg+3 hinter der Zahl für die Notenwerte: 5+Strg+3 = Viertel-Triolen, "
          u"4+Strg+3 = Achtel-Triolen, 3+Strg+3 = Sechzehntel-Triolen."_s},
         {NoteInputScheme::dorico, AppLanguage::it,
          u"I tasti numerici cambiano il valore: 8 = semibreve, 7 = minima, ; = terzine, 6 = semiminima, "
-         u"4 = semicroma, 5 = croma. Premi 0 dopo il numero per trasformare la nota in pausa."_s,
+         u"4 = semicroma, 5 = croma. Per una pausa, vai avanti con la freccia destra invece di premere Enter: i "
+         u"movimenti che salti restano liberi e appaiono come pause."_s,
          u"Le terzine si inseriscono con un ; dopo il numero del valore: 6+; = terzine di semiminime, "
          u"5+; = terzine di crome, 4+; = terzine di semicrome."_s},
+        {NoteInputScheme::varnel, AppLanguage::es,
+         u"Las teclas numéricas cambian la figura: 1 = redonda, 2 = blanca, 3 = tresillos, 4 = negra, "
+         u"6 = semicorchea, 8 = corchea. Para un silencio, avanza con la flecha derecha en lugar de pulsar Enter: los "
+         u"tiempos que te saltas quedan libres y se muestran como silencios."_s,
+         u"Los tresillos se escriben con un 3 después del número de la figura: 4+3 = tresillos de negra, "
+         u"8+3 = tresillos de corchea, 6+3 = tresillos de semicorchea."_s},
     };
     for (const Row& row : rows) {
         const auto slides = QvStrings(row.language).kompassHelpTexts(row.scheme);

@@ -1,3 +1,4 @@
+#include "base/assets.h"
 #include "base/fake_scheduler.h"
 #include "i18n/qv_strings.h"
 #include "model/note_input_keys.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -193,6 +195,23 @@ TEST(SlideImage, TheDrawingElseTheGifElseThePngElseThePlaceholder)
     EXPECT_EQ(animated.frame(), 1);
 }
 
+TEST(SlideImage, APictureOfDoubleDensityIsHalvedFromAllItsPixels)
+{
+    AssetFolder assets;
+    FakeScheduler clock;
+    // One-pixel black and white columns: halved by taking every second pixel, the box would show
+    // one of the two colours only.
+    QImage stripes(400, 300, QImage::Format_RGB32);
+    for (int x = 0; x < stripes.width(); ++x)
+        for (int y = 0; y < stripes.height(); ++y)
+            stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    ASSERT_TRUE(stripes.save(assets.file(u"streifen.png"_s)));
+    SlideImage image(HelpSlide{u"a"_s, u"b"_s, u"images/streifen"_s, {}}, 2, clock);
+    ASSERT_EQ(image.shows(), SlideImage::Shows::picture);
+    const QColor middle = image.grab().toImage().pixelColor(100, 75);
+    EXPECT_NEAR(middle.red(), 128, 20);
+}
+
 TEST(KompassHelpSlides, ElevenSlidesTheFirstDrawnTheOthersFromTheirPictures)
 {
     const std::vector<HelpSlide> slides = kompassHelpSlides(QvStrings(AppLanguage::en), NoteInputScheme::varnel);
@@ -205,6 +224,18 @@ TEST(KompassHelpSlides, ElevenSlidesTheFirstDrawnTheOthersFromTheirPictures)
         EXPECT_EQ(slides[i].image, u"images/k-help-slide_%1"_s.arg(i + 1));
     }
     EXPECT_EQ(slides[10].title, u"Delete and Escape"_s);
+}
+
+TEST(KompassHelpSlides, SlidesTwoToElevenShowTheProgramsPicturesInTheBoxsProportions)
+{
+    FakeScheduler clock;
+    const std::vector<HelpSlide> slides = kompassHelpSlides(QvStrings(AppLanguage::de), NoteInputScheme::varnel);
+    for (size_t i = 1; i < slides.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(SlideImage(slides[i], int(i) + 1, clock).shows(), SlideImage::Shows::picture);
+        // Twice the box: covering it crops nothing, and a screen of double density shows it sharp.
+        EXPECT_EQ(QImageReader(assetFilePath(*slides[i].image + u".png"_s)).size(), SlideImage::boxSize * 2);
+    }
 }
 
 TEST(KompassHelpSlides, TheNoteValueSlideShowsTheKeysOfTheActiveScheme)

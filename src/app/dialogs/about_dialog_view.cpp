@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
@@ -24,10 +25,21 @@ MakerFacts MakerFacts::forProgram()
             {QStringLiteral("Varnel Pro videos"), QUrl(QStringLiteral("https://varnelpro.example/videos"))}};
 }
 
+namespace {
+
+const QString kOpenFontLicense = QStringLiteral("SIL Open Font License 1.1");
+
+QString commonLicenseAsset(const QString& name)
+{
+    return QStringLiteral("licenses/common/") + name + QStringLiteral(".txt");
+}
+
+} // namespace
+
 std::vector<PackageLicense> packageLicenses()
 {
-    // Every package the program links, opens or plays; a package added to the build is added here
-    // and to the licence texts the setup step copies (scripts/setup.sh).
+    // Every package the program links, opens, plays or draws with; a package added to the build is
+    // added here and to the licence texts the setup step copies (scripts/setup.sh).
     return {
         {QStringLiteral("Qt"), QString::fromLatin1(qVersion()), QStringLiteral("GNU Lesser General Public License v3.0"),
          QStringLiteral("qt")},
@@ -49,12 +61,38 @@ std::vector<PackageLicense> packageLicenses()
          QStringLiteral("fontconfig")},
         {QStringLiteral("TimGM6mb SoundFont"), QString(), QStringLiteral("GNU General Public License v2.0"),
          QStringLiteral("timgm6mb")},
+        // The bundled fonts, each its own package.
+        {QStringLiteral("IBM Plex Sans"), QString(), kOpenFontLicense, QStringLiteral("ibm-plex-sans")},
+        {QStringLiteral("IBM Plex Serif"), QString(), kOpenFontLicense, QStringLiteral("ibm-plex-serif")},
+        {QStringLiteral("IBM Plex Mono"), QString(), kOpenFontLicense, QStringLiteral("ibm-plex-mono")},
+        {QStringLiteral("Bravura"), QString(), kOpenFontLicense, QStringLiteral("bravura")},
+        {QStringLiteral("Bravura Text"), QString(), kOpenFontLicense, QStringLiteral("bravura-text")},
+        {QStringLiteral("Petaluma"), QString(), kOpenFontLicense, QStringLiteral("petaluma")},
+        {QStringLiteral("Petaluma Script"), QString(), kOpenFontLicense, QStringLiteral("petaluma-script")},
+        {QStringLiteral("Sebastian"), QString(), kOpenFontLicense, QStringLiteral("sebastian")},
     };
 }
 
 QString packageLicenseText(const PackageLicense& package)
 {
     return readTextAsset(QStringLiteral("licenses/") + package.textFile + QStringLiteral(".txt")).value_or(QString());
+}
+
+QStringList commonLicensesNamedIn(const QString& text)
+{
+    static const QRegularExpression place(
+        QStringLiteral(R"(/usr/share/common-licenses/([A-Za-z0-9+-]+(?:\.[0-9]+)*))"));
+    QStringList names;
+    for (const QRegularExpressionMatch& m : place.globalMatch(text)) {
+        if (!names.contains(m.captured(1)))
+            names << m.captured(1);
+    }
+    return names;
+}
+
+QString commonLicenseText(const QString& name)
+{
+    return readTextAsset(commonLicenseAsset(name)).value_or(QString());
 }
 
 namespace {
@@ -122,13 +160,24 @@ Pending<Done> showPackageLicenses(QWidget* window, const QvStrings& s, const Mak
     column->addWidget(new QvDialogDivider(card));
     column->addSpacing(8);
     // Each package's name, its licence and the licence's whole text, one after the other in one
-    // scrolling pane: the texts run to some hundred kilobytes.
+    // scrolling pane: the texts run to some hundred kilobytes. The licences that the packages' texts
+    // name only by their place on a Debian system follow in full, each once.
     QString texts;
+    QStringList common;
     for (const PackageLicense& p : packageLicenses()) {
         const QString text = packageLicenseText(p);
         texts += (p.version.isEmpty() ? p.name : p.name + u' ' + p.version) + u'\n' + p.license + QStringLiteral("\n\n")
             + (text.isEmpty() ? s.aboutLicenseTextMissing(QStringLiteral("licenses/%1.txt").arg(p.textFile)) : text)
             + QStringLiteral("\n\n");
+        for (const QString& name : commonLicensesNamedIn(text)) {
+            if (!common.contains(name))
+                common << name;
+        }
+    }
+    for (const QString& name : common) {
+        const QString text = commonLicenseText(name);
+        texts += name + QStringLiteral("\n\n")
+            + (text.isEmpty() ? s.aboutLicenseTextMissing(commonLicenseAsset(name)) : text) + QStringLiteral("\n\n");
     }
     auto* pane = new QPlainTextEdit(card);
     pane->setObjectName(QStringLiteral("qvPackageLicenseTexts"));

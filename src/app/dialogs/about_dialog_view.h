@@ -3,6 +3,7 @@
 #include "base/pending.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <vector>
@@ -38,6 +39,12 @@ struct PackageLicense {
 std::vector<PackageLicense> packageLicenses();
 // The package's licence text; empty when the assets lack it.
 QString packageLicenseText(const PackageLicense& package);
+// The licences a package's text names by the place of their full text on a Debian system
+// ("/usr/share/common-licenses/LGPL-3" names "LGPL-3"), each once, in the order named.
+QStringList commonLicensesNamedIn(const QString& text);
+// Such a licence's full text among the program's assets, "licenses/common/<name>.txt"; empty when
+// the assets lack it.
+QString commonLicenseText(const QString& name);
 
 // The about dialog: wordmark, tagline, version, the maker's notice and links, the font credits and
 // the way to the package licences. Closes on its button, a click on the veil and Escape; completes

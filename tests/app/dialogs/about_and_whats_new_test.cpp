@@ -3,6 +3,7 @@
 #include "app/dialogs/whats_new_dialog_view.h"
 
 #include "app/dialogs/dialog_rig.h"
+#include "base/assets.h"
 #include "i18n/qv_strings.h"
 #include "shell/fake_ports.h"
 #include "support/qstring_printer.h"
@@ -67,10 +68,15 @@ TEST(AboutDialog, VersionLinksLicencesAndClosing)
     EXPECT_TRUE(again.isComplete());
 }
 
-TEST(AboutDialog, TheLicencePageHoldsEveryPackagesLicenceText)
+TEST(AboutDialog, TheLicencePageHoldsEveryPackagesLicenceTextAndTheFullTextsTheyName)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("licenses")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("licenses/common")));
+    const auto write = [&](const QString& file, const QString& text) {
+        QFile f(dir.filePath(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    };
     const std::vector<PackageLicense> packages = packageLicenses();
     QStringList names;
     for (const PackageLicense& p : packages) {
@@ -78,12 +84,20 @@ TEST(AboutDialog, TheLicencePageHoldsEveryPackagesLicenceText)
         // The last package's text is missing from this installation.
         if (&p == &packages.back())
             continue;
-        QFile file(dir.filePath(QStringLiteral("licenses/%1.txt").arg(p.textFile)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("Full text for %1.").arg(p.name).toUtf8());
+        QString text = QStringLiteral("Full text for %1.").arg(p.name);
+        // Two packages name the same full text by its place, one names a text the installation lacks.
+        if (&p == &packages[0] || &p == &packages[2])
+            text += QStringLiteral(" See \"/usr/share/common-licenses/LGPL-3\".");
+        if (&p == &packages[2])
+            text += QStringLiteral(" Or `/usr/share/common-licenses/GPL-2'.");
+        write(QStringLiteral("licenses/%1.txt").arg(p.textFile), text);
     }
-    // The MIDI keyboard's library, the font library and the SoundFont the program plays are used too.
-    for (const char* used : {"RtMidi", "Fontconfig", "TimGM6mb SoundFont"})
+    write(QStringLiteral("licenses/common/LGPL-3.txt"),
+          QStringLiteral("GNU LESSER GENERAL PUBLIC LICENSE in full"));
+    // The MIDI keyboard's library, the font library, the SoundFont the program plays and the fonts
+    // it draws with are used too.
+    for (const char* used : {"RtMidi", "Fontconfig", "TimGM6mb SoundFont", "IBM Plex Sans", "IBM Plex Serif",
+                             "IBM Plex Mono", "Bravura", "Bravura Text", "Petaluma", "Petaluma Script", "Sebastian"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(used))) << used;
 
     const QByteArray before = qgetenv("VARNEL_ASSET_DIR");
@@ -102,6 +116,57 @@ TEST(AboutDialog, TheLicencePageHoldsEveryPackagesLicenceText)
                                  : QStringLiteral("Full text for %1.").arg(p.name);
         EXPECT_TRUE(all.contains(text)) << text.toStdString();
     }
+    // The full texts after the packages, each once.
+    EXPECT_EQ(all.count(QStringLiteral("GNU LESSER GENERAL PUBLIC LICENSE in full")), 1);
+    EXPECT_GT(all.indexOf(QStringLiteral("LGPL-3\n\nGNU LESSER GENERAL PUBLIC LICENSE in full")),
+              all.indexOf(QStringLiteral("Full text for %1.").arg(packages[packages.size() - 2].name)));
+    EXPECT_TRUE(all.contains(QStringLiteral("GPL-2\n\n") + QvStrings(AppLanguage::en).aboutLicenseTextMissing(
+                                                                 QStringLiteral("licenses/common/GPL-2.txt"))));
+}
+
+TEST(AboutDialog, FullLicenceTextsAreNamedByTheirPlaceOnADebianSystem)
+{
+    struct Row {
+        const char* text;
+        QStringList names;
+    };
+    const Row rows[] = {
+        // The ways Debian's copyright files put it.
+        {"can be found in \"/usr/share/common-licenses/LGPL-2.1\".", {QStringLiteral("LGPL-2.1")}},
+        {"can be found in `/usr/share/common-licenses/GPL-2'.", {QStringLiteral("GPL-2")}},
+        {"can be found in /usr/share/common-licenses/GPL-3 file.", {QStringLiteral("GPL-3")}},
+        {"be found in \"/usr/share/common-licenses/Apache-2.0\"", {QStringLiteral("Apache-2.0")}},
+        {"in /usr/share/common-licenses/LGPL-3.", {QStringLiteral("LGPL-3")}},
+        // Each once, in the order first named.
+        {"/usr/share/common-licenses/GPL-2 and /usr/share/common-licenses/LGPL-2, or /usr/share/common-licenses/GPL-2",
+         {QStringLiteral("GPL-2"), QStringLiteral("LGPL-2")}},
+        // A licence named otherwise is no place of a text.
+        {"licensed under the GNU GPL version 2 (see COPYING)", {}},
+        {"/usr/share/common-licenses/", {}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(commonLicensesNamedIn(QString::fromLatin1(row.text)), row.names) << row.text;
+}
+
+// What setup copies into the asset folder (scripts/setup.sh) and what the page lists must agree: every
+// package's text, and the full text of every licence these name by its place.
+TEST(AboutDialog, TheAssetsHoldEveryLicenceTextThePageShows)
+{
+    if (!QDir(assetFilePath(QStringLiteral("licenses"))).exists())
+        GTEST_SKIP() << "the licence texts are missing: run scripts/setup.sh";
+    QStringList common;
+    for (const PackageLicense& p : packageLicenses()) {
+        const QString text = packageLicenseText(p);
+        EXPECT_FALSE(text.isEmpty()) << p.name.toStdString();
+        if (p.license.contains(QStringLiteral("Open Font License")))
+            EXPECT_TRUE(text.contains(QStringLiteral("SIL OPEN FONT LICENSE Version 1.1"))) << p.name.toStdString();
+        common += commonLicensesNamedIn(text);
+    }
+    // Qt's, FluidSynth's and the SoundFont's licences at least.
+    for (const char* name : {"LGPL-3", "LGPL-2.1", "GPL-2"})
+        EXPECT_TRUE(common.contains(QString::fromLatin1(name))) << name;
+    for (const QString& name : common)
+        EXPECT_FALSE(commonLicenseText(name).isEmpty()) << name.toStdString();
 }
 
 TEST(WhatsNewDialog, SectionsUnderTheTitleAndTheEarlierVersionsHeading)
