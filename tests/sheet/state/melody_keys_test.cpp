@@ -189,6 +189,24 @@ TEST_F(MelodyKeysTest, TheMovesOfASelectedNoteStartANewStepAfterAnUndoARedoOrAno
     }
 }
 
+TEST_F(MelodyKeysTest, EnterCuttingAfterAnotherEditTakesAStepOfItsOwn)
+{
+    settings.setSubdivisionsPerBeat(2);
+    startWith(songOf({notesBar({noteAt(0, 2, 60), noteAt(2, 1, 62)}), chordBar({})}));
+    tab.noteEditModeController.activate();
+    melody().setSelectedNote(NoteRef{0, 1});
+    arrow(-1, 0);
+    ASSERT_EQ(notesOf(page->song(), 0), (QStringList{"0+2:60", "1.5+1:62"}));
+    Bar next = *page->song().bars[1];
+    next.chordBars = {chordAt(0, 4, "F")};
+    page->updateBar(1, std::make_shared<const Bar>(next));
+    enter();
+    ASSERT_EQ(notesOf(page->song(), 0), (QStringList{"0+1.5:60", "1.5+1:62"}));
+    page->undo();
+    EXPECT_EQ(notesOf(page->song(), 0), (QStringList{"0+2:60", "1.5+1:62"})) << "the cut alone is taken back";
+    EXPECT_EQ(page->song().bars[1]->chordBars.size(), 1u);
+}
+
 TEST_F(MelodyKeysTest, AMoveOutOfTheBarIsShortenedToItsEdgeOrDropped)
 {
     settings.setSubdivisionsPerBeat(2);
