@@ -3,6 +3,7 @@
 #include "model/chord_syntax.h"
 #include "model/vrn_file.h"
 #include "sheet/paint/bar_element.h"
+#include "sheet/paint/free_text_boxes.h"
 #include "sheet/paint/line_element.h"
 #include "sheet/state/modifier_watch.h"
 #include "app/sheet/sheet_canvas.h"
@@ -145,12 +146,12 @@ protected:
                 }
             }
         }
-        if (input_.staff_ && input_.staffBar_) {
-            if (const BarElement* bar = input_.barElement(*input_.staffBar_)) {
+        if (const std::optional<ShownStaffFeedback> shown = input_.staffFeedback()) {
+            if (const BarElement* bar = input_.barElement(shown->bar)) {
                 p.save();
                 p.translate(bar->geometry().staff.topLeft());
                 const AppSettings s = input_.services_.settings ? input_.services_.settings() : AppSettings::defaults();
-                const StaffFeedback f = input_.staff_->build();
+                const StaffFeedback& f = shown->feedback;
                 paintStaffFeedback(p, f, *input_.staff_,
                                    StaffFeedbackStyle{QvColors::accent(), QvColors::danger(), QvColors::text(),
                                                       s.noteStyle, s.activeNoteValue});
@@ -715,12 +716,22 @@ StaffClickInputs ChordRowInput::staffInputs(const BarElement& bar) const
     return in;
 }
 
-void ChordRowInput::hoverStaff(QPointF sheet)
+const BarElement* ChordRowInput::staffAt(QPointF sheet) const
 {
     const BarElement* bar = barAt(sheet);
-    const bool onStaff = bar && bar->noteRow() && bar->noteRow()->hasClickLayer && bar->key().felder.acceptsManualNotes &&
-                         bar->geometry().staff.contains(sheet);
-    if (!onStaff) {
+    if (!bar || !bar->noteRow() || !bar->noteRow()->hasClickLayer || !bar->key().felder.acceptsManualNotes ||
+        !bar->geometry().staff.contains(sheet))
+        return nullptr;
+    // A free text lies over the staff: the pointer on it is the text's.
+    if (free_text_boxes::boxAt(canvas_->page().freeTexts(), sheet))
+        return nullptr;
+    return bar;
+}
+
+void ChordRowInput::hoverStaff(QPointF sheet)
+{
+    const BarElement* bar = staffAt(sheet);
+    if (!bar) {
         leaveStaff();
         return;
     }
@@ -746,7 +757,7 @@ void ChordRowInput::hoverStaff(QPointF sheet)
         cb.onHoverNoteChanged = toBar([](P& p, int b, std::optional<int> i) { p.hoverNoteChanged(b, i); });
         cb.onPreviewPitch = toBar([](P& p, int, std::optional<int> m) { p.previewPitch(m); });
         cb.setActiveTupletRatio = services_.setActiveTupletRatio;
-        staff_ = std::make_unique<StaffClickLayer>(*services_.scheduler, std::move(cb), services_.buildup);
+        staff_ = std::make_shared<StaffClickLayer>(*services_.scheduler, std::move(cb), services_.buildup);
         staffBar_ = index;
         if (services_.modifiers)
             staff_->setModifiers(services_.modifiers->alt(), services_.modifiers->shift(),
@@ -754,9 +765,72 @@ void ChordRowInput::hoverStaff(QPointF sheet)
     }
     staff_->setInputs(staffInputs(*bar));
     staff_->hoverAn(sheet - bar->geometry().staff.topLeft());
-    const StaffFeedback f = staff_->build();
-    canvas_->setCursor(f.pointer == StaffFeedback::Pointer::hand ? Qt::PointingHandCursor : Qt::BlankCursor);
+    showStaffPointer();
     repaintOverlay();
+}
+
+void ChordRowInput::showStaffPointer()
+{
+    switch (staff_->build().pointer) {
+    case StaffFeedback::Pointer::hidden: canvas_->setCursor(Qt::BlankCursor); break;
+    case StaffFeedback::Pointer::hand: canvas_->setCursor(Qt::PointingHandCursor); break;
+    case StaffFeedback::Pointer::arrow: canvas_->setCursor(Qt::ArrowCursor); break;
+    }
+}
+
+void ChordRowInput::followStaff()
+{
+    if (!staff_ || !staffBar_)
+        return;
+    const BarElement* bar = barElement(*staffBar_);
+    if (!bar || !staff_->hoverPos() || staffAt(bar->geometry().staff.topLeft() + *staff_->hoverPos()) != bar) {
+        leaveStaff();
+        return;
+    }
+    staff_->setInputs(staffInputs(*bar));
+    showStaffPointer();
+    repaintOverlay();
+}
+
+void ChordRowInput::followStaffPointer(QPointF widget)
+{
+    hoverStaff(canvas_->toSheet(widget));
+}
+
+bool ChordRowInput::pressStaff(QPointF widget)
+{
+    const QPointF sheet = canvas_->toSheet(widget);
+    const BarElement* bar = staffAt(sheet);
+    if (!bar || !staff_ || staffBar_ != bar->key().felder.barIndex)
+        return false;
+    // A single click takes effect once the double-click time has passed without a second.
+    staff_->hoverAn(sheet - bar->geometry().staff.topLeft());
+    pendingTap_ = services_.scheduler->after(Scheduler::Duration(QApplication::doubleClickInterval()), [this] {
+        pendingTap_.release();
+        if (const std::shared_ptr<StaffClickLayer> layer = staff_)
+            layer->onTap();
+        repaintOverlay();
+    });
+    return true;
+}
+
+bool ChordRowInput::doublePressStaff(QPointF widget)
+{
+    const QPointF sheet = canvas_->toSheet(widget);
+    const BarElement* bar = staffAt(sheet);
+    if (!bar || !staff_ || staffBar_ != bar->key().felder.barIndex)
+        return false;
+    pendingTap_.cancel();
+    const std::shared_ptr<StaffClickLayer> layer = staff_;
+    layer->onDoubleTapDown(sheet - bar->geometry().staff.topLeft());
+    return true;
+}
+
+std::optional<ChordRowInput::ShownStaffFeedback> ChordRowInput::staffFeedback() const
+{
+    if (!staff_ || !staffBar_ || !barElement(*staffBar_))
+        return std::nullopt;
+    return ShownStaffFeedback{*staffBar_, staff_->build()};
 }
 
 void ChordRowInput::leaveStaff()
@@ -794,18 +868,8 @@ bool ChordRowInput::mousePress(QPointF widget, Qt::MouseButton button, Qt::Keybo
         editorFor(*editing_).leaveEdit();
     }
     const int barIdx = bar->key().felder.barIndex;
-    if (staff_ && staffBar_ == barIdx && bar->geometry().staff.contains(sheet) && button == Qt::LeftButton) {
-        // A single click takes effect once the double-click time has passed without a second.
-        staff_->hoverAn(sheet - bar->geometry().staff.topLeft());
-        pendingTap_ = services_.scheduler->after(
-            Scheduler::Duration(QApplication::doubleClickInterval()), [this] {
-                pendingTap_.release();
-                if (staff_)
-                    staff_->onTap();
-                repaintOverlay();
-            });
+    if (button == Qt::LeftButton && pressStaff(widget))
         return true;
-    }
     if (!bar->chordRow())
         return false;
     const ChordRowView& row = *bar->chordRow();
@@ -1041,13 +1105,10 @@ bool ChordRowInput::mouseDouble(QPointF widget, Qt::MouseButton button)
 {
     if (button != Qt::LeftButton)
         return false;
+    if (doublePressStaff(widget))
+        return true;
     const QPointF sheet = canvas_->toSheet(widget);
     const BarElement* bar = barAt(sheet);
-    if (bar && staff_ && staffBar_ == bar->key().felder.barIndex && bar->geometry().staff.contains(sheet)) {
-        pendingTap_.cancel();
-        staff_->onDoubleTapDown(sheet - bar->geometry().staff.topLeft());
-        return true;
-    }
     // A chord block sees a double click as its second tap.
     if (bar && bar->chordRow() && bar->chordRow()->segmentAt(sheet)) {
         const auto handled = mousePress(widget, button, {}, QPointF());

@@ -73,6 +73,21 @@ public:
     // a rubberband over chord rows plays its glow.
     void setSelection(const SelectionState& selection);
 
+    // The sheet was built again: the staff under the pointer takes its bar as it is now, so that what
+    // it shows follows the keys as well as the pointer (the compass taking over, a value key).
+    void followStaff();
+    // While the keys drive the compass its layer hands the pointer to the staves alone: a move, and
+    // a press or double press of the primary button, true when a staff took it.
+    void followStaffPointer(QPointF widget);
+    bool pressStaff(QPointF widget);
+    bool doublePressStaff(QPointF widget);
+    // What the staff under the pointer shows, in the coordinates of the bar's staff.
+    struct ShownStaffFeedback {
+        int bar = 0;
+        StaffFeedback feedback;
+    };
+    std::optional<ShownStaffFeedback> staffFeedback() const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -101,7 +116,11 @@ private:
     bool mouseMove(QPointF widget, Qt::MouseButtons buttons);
     bool mouseRelease(QPointF widget);
     bool mouseDouble(QPointF widget, Qt::MouseButton button);
+    // The bar whose staff takes notes at the point, none where a free text lies over it.
+    const BarElement* staffAt(QPointF sheet) const;
     void hoverStaff(QPointF sheet);
+    // The system pointer over the staff: hidden where the feedback stands in for it.
+    void showStaffPointer();
     void leaveStaff();
     StaffClickInputs staffInputs(const BarElement& bar) const;
     void addChord(int bar, double start, double length);
@@ -125,7 +144,8 @@ private:
     std::unique_ptr<Press> press_;
     // The staff under the pointer.
     std::optional<int> staffBar_;
-    std::unique_ptr<StaffClickLayer> staff_;
+    // Shared: a tap holds it while what the tap does rebuilds the sheet, which may let go of it.
+    std::shared_ptr<StaffClickLayer> staff_;
     Scheduler::Handle pendingTap_;
     Scheduler::Handle followWait_;
     // Which chord row shows its hover look, followed on every pointer move over the canvas.

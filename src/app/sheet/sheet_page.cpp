@@ -80,11 +80,16 @@ private:
     int next_ = 0;
 };
 
-// While the keyboard drives the compass, the sheet lies under a layer that hides the pointer and
-// takes every press: a secondary press leaves note-edit mode, nothing below sees the pointer.
+// While the keyboard drives the compass, the sheet lies under a layer that takes the pointer from
+// everything but the staves: a click on a staff still places or selects a note there, so the mouse
+// can jump to any place at any time, and a secondary press leaves note-edit mode. The system
+// pointer stays in sight: nothing stands in for it while the keys drive.
 class CompassLayer : public QObject {
 public:
-    CompassLayer(SheetPage& page) : page_(page) { page_.installEventFilter(this); }
+    CompassLayer(SheetPage& page, ChordRowInput& staves) : page_(page), staves_(staves)
+    {
+        page_.installEventFilter(this);
+    }
     ~CompassLayer() override { page_.removeEventFilter(this); }
 
 protected:
@@ -97,16 +102,25 @@ protected:
         if (!pointer || !state.melody().noteEditMode() || !state.noteEntry().compassCursorShown)
             return false;
         auto* mouse = static_cast<QMouseEvent*>(event);
-        page_.setCursor(Qt::BlankCursor);
-        if (type == QEvent::MouseMove)
+        page_.setCursor(Qt::ArrowCursor);
+        if (type == QEvent::MouseMove) {
             state.melody().kompassCursorSetzen(page_.toSheet(mouse->position()));
-        else if (type == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton)
+            if (mouse->buttons() == Qt::NoButton)
+                staves_.followStaffPointer(mouse->position());
+        } else if (type == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton) {
             state.exitKompass();
+        } else if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+            page_.setFocus(Qt::MouseFocusReason);
+            staves_.pressStaff(mouse->position());
+        } else if (type == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton) {
+            staves_.doublePressStaff(mouse->position());
+        }
         return true;
     }
 
 private:
     SheetPage& page_;
+    ChordRowInput& staves_;
 };
 
 // While Control and Shift are held, a layer over the sheet takes the presses before the chord rows,
@@ -254,7 +268,7 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
         return true;
     });
     // Made last: its filter sees the pointer before every other one of the page.
-    compassLayer_ = std::make_unique<CompassLayer>(*this);
+    compassLayer_ = std::make_unique<CompassLayer>(*this, *chordInput_);
     refresh();
 }
 
@@ -361,6 +375,7 @@ void SheetPage::refresh()
     if (chordInput_) {
         chordInput_->setSelection(state_->selectionNotifier().get());
         chordInput_->followSong();
+        chordInput_->followStaff();
     }
 
     form_.setLayout(page().layoutPtr());
@@ -407,7 +422,8 @@ void SheetPage::refresh()
     }
     followCompassMarks();
     refreshing_ = false;
-    // Once the compass's layer covers the sheet, nothing below it has the pointer any more.
+    // Once the compass's layer covers the sheet, nothing below it keeps the pointer: the staves take
+    // it again from the layer at the next move.
     const bool covers = state_->melody().noteEditMode() && state_->noteEntry().compassCursorShown;
     if (covers != compassCovers_) {
         compassCovers_ = covers;

@@ -3,6 +3,7 @@
 
 #include "sheet/engrave/beams.h"
 #include "sheet/engrave/note_glyph.h"
+#include "sheet/engrave/row_measures.h"
 #include "sheet/engrave/staff_metrics.h"
 #include "sheet/engrave/staff_positions.h"
 #include "sheet/engrave/staff_steps.h"
@@ -118,6 +119,13 @@ void enlarge(DisplayList& items, size_t first, QPointF c, double k)
     }
 }
 
+// Where the head of this bar's anticipated chord stands over the end of the bar before: its
+// anticipation before this bar's notes, and before the room a repeat's end keeps there.
+double preExtensionHeadX(const Drawing& d, const SpelledRow& spelled)
+{
+    return -(spelled.preExtensionBeats * d.m.pxPerBeat) - d.m.insets.left - repeatEndRoom(d.row.incomingBarline, d.m.scale);
+}
+
 // 1: time signature.
 void addTimeSignature(Drawing& d)
 {
@@ -165,7 +173,7 @@ void addStaff(Drawing& d, const SpelledRow& spelled)
     const bool noteAtStart = std::any_of(notes.begin(), notes.end(),
                                          [](const ResolvedNote& r) { return std::abs(r.note.startBeat) < kEps; });
     if (spelled.preExtensionValue && noteAtStart) {
-        ledger.fixedX = -(spelled.preExtensionBeats * m.pxPerBeat) - m.insets.left;
+        ledger.fixedX = preExtensionHeadX(d, spelled);
         ledger.include = [&notes](int i) { return std::abs(notes[size_t(i)].note.startBeat) < kEps; };
         appendLedgerLines(d.out.items, ledger, NoteRowLayer::staff);
     }
@@ -241,7 +249,7 @@ void addPreExtension(Drawing& d, const SpelledRow& spelled)
         glyph.chordDisplaced = &positions.notes[i].chordDisplaced;
         dy = d.shiftForStaff(m.modeAShift, false, positions.steps[i], d.notes()[i].note.pitchMidi);
     }
-    const double left = -(spelled.preExtensionBeats * m.pxPerBeat) - 7.0 - m.insets.left;
+    const double left = preExtensionHeadX(d, spelled) - 7.0;
     appendNoteGlyph(d.out.items, glyph, QPointF(left, dy), m.height, d.glyphStyle, NoteRowLayer::preExtensionNotes);
     // Room for the signs and the heads moved aside left of the glyph's box.
     d.out.leftReach = std::max(d.out.leftReach, -left + 24.0 * m.scale);

@@ -36,9 +36,13 @@ RowInsets noteRowInsets(const NotesRow& row, const NoteRowContext& context)
     RowInsets insets;
     insets.left = ((row.sectionStartAtLineStart ? 8.0 : 0.0) + (drawsLeadingRepeat(row) ? 16.0 : 0.0)) * s +
                   timeSigInsetFor(row.timeSig, s) + base;
-    const bool repeatEnd = row.endBarline == Barline::repeatEnd || row.endBarline == Barline::repeatBoth;
-    insets.right = base + (repeatEnd ? 18.0 * s : 0.0);
+    insets.right = base + repeatEndRoom(row.endBarline, s);
     return insets;
+}
+
+double repeatEndRoom(std::optional<Barline> endBarline, double scale)
+{
+    return endBarline == Barline::repeatEnd || endBarline == Barline::repeatBoth ? 18.0 * scale : 0.0;
 }
 
 double barNoteHeadX(bool isPrint, RowInsets insets, const BeatSpacing& spacing, double width, double beat,

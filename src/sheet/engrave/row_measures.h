@@ -2,6 +2,8 @@
 
 #include "sheet/engrave/notes_row.h"
 
+#include <optional>
+
 // The measures of one bar's note row that every stage of its engraving reads: the bar's beats, the
 // room the notes get, the middle staff line and the scale. They are worked out once, before the
 // first stage.
@@ -35,6 +37,9 @@ inline double strichZoneEinzug(bool isPrint)
     return isPrint ? 0.0 : 4.0;
 }
 RowInsets noteRowInsets(const NotesRow& row, const NoteRowContext& context);
+// The room a bar keeps free at its end for the dots and thick line of a repeat's end; a chord
+// anticipated from the next bar draws its note before that room too.
+double repeatEndRoom(std::optional<Barline> endBarline, double scale);
 // Whether the row draws its own leading repeat sign (the print header shows it otherwise).
 bool drawsLeadingRepeat(const NotesRow& row);
 

@@ -650,5 +650,7 @@ StaffFeedback StaffClickLayer::build() const
     }
     if (tieMode && !f.deleteMarker)
         f.pointer = StaffFeedback::Pointer::hand;
+    else if (hoverPos_ && !pointer)
+        f.pointer = StaffFeedback::Pointer::arrow;
     return f;
 }

@@ -120,7 +120,9 @@ struct StaffFeedback {
     std::optional<QString> hintText;
     std::optional<QPointF> hintAnchor;
     std::optional<QPointF> deleteCursor;  // its centre
-    enum class Pointer { hidden, hand };
+    // Hidden where the preview or the delete cursor stands in for the system pointer; the arrow
+    // while the keys drive the compass and nothing stands in for it.
+    enum class Pointer { hidden, hand, arrow };
     Pointer pointer = Pointer::hidden;
 };
 

@@ -85,12 +85,11 @@ public:
             (b.leadingRepeat || isRepeatOpen(barlineInFront(i))) && !(i == 0 && line_.printHeader);
         const bool labelAtStart = i == 0 && bar(0).sectionLabel && !bar(0).sectionLabel->isEmpty() &&
                                   !isRepeatOpen(line_.leadingBarline);
-        const bool repeatEnd = b.endBarline == Barline::repeatEnd || b.endBarline == Barline::repeatBoth;
         const double e = line_.print ? 6.0 : 4.0;
         const std::optional<TimeSigDisplay> ts =
             size_t(i) < line_.timeSigs.size() ? line_.timeSigs[size_t(i)] : std::nullopt;
         const RowInsets insets{((labelAtStart ? 8.0 : 0.0) + (repeatFront ? 16.0 : 0.0)) * t_ + timeSigInsetFor(ts, t_) + e,
-                               e + (repeatEnd ? 18.0 : 0.0) * t_};
+                               e + repeatEndRoom(b.endBarline, t_)};
         return leftOf(i) + barNoteHeadX(line_.print, insets, barBeatSpacing(b, length(i)), width(i), beat, length(i));
     }
     double tailHeadX(int i, const Note& note) const
@@ -303,7 +302,7 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
         const std::vector<int> q = r.pitches(i, u, 0);
         const bool acc = std::any_of(q.begin(), q.end(),
                                      [&](int p) { return r.showsAccidental(p, u.startBeat, b); });
-        const double from = r.leftOf(i) - w - 8.0 + 7.0 + (acc ? 9.0 : 0.0);
+        const double from = r.leftOf(i) - w - repeatEndRoom(r.barlineInFront(i), r.t()) - 8.0 + 7.0 + (acc ? 9.0 : 0.0);
         const double to = r.leftOf(i) + 8.0 + 7.0 + barStartAccShift(line, i, q);
         if (q.empty()) {
             out.push_back(CrossBarTie{.fromX = from, .toX = to, .y = f});

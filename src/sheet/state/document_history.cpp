@@ -25,6 +25,7 @@ void DocumentHistory::pushUndo()
         undo_.erase(undo_.begin());
     undo_.push_back(song_);
     redo_.clear();
+    ++revision_;
 }
 
 bool DocumentHistory::undo()
@@ -35,6 +36,7 @@ bool DocumentHistory::undo()
     undo_.pop_back();
     redo_.push_back(std::move(song_));
     song_ = std::move(target);
+    ++revision_;
     return true;
 }
 
@@ -46,6 +48,7 @@ bool DocumentHistory::redo()
     redo_.pop_back();
     undo_.push_back(std::move(song_));
     song_ = std::move(target);
+    ++revision_;
     return true;
 }
 
@@ -53,4 +56,5 @@ void DocumentHistory::clearHistory()
 {
     undo_.clear();
     redo_.clear();
+    ++revision_;
 }

@@ -2,6 +2,7 @@
 
 #include "model/song.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,9 @@ public:
 
     bool canUndo() const { return !undo_.empty(); }
     bool canRedo() const { return !redo_.empty(); }
+    // Changes with every change of the history (a step recorded, undone, redone, dropped or put
+    // back), never with the song alone: an edit that adds to the newest step checks it is still its own.
+    std::uint64_t revision() const { return revision_; }
     const std::vector<SongPtr>& undoStack() const { return undo_; }
     const std::vector<SongPtr>& redoStack() const { return redo_; }
     // A document that replaces the whole song starts without history.
@@ -67,6 +71,7 @@ public:
         song_ = std::move(mark.song);
         undo_ = std::move(mark.undo);
         redo_ = std::move(mark.redo);
+        ++revision_;
     }
 
 private:
@@ -74,4 +79,5 @@ private:
     SongPtr clean_;
     std::vector<SongPtr> undo_;
     std::vector<SongPtr> redo_;
+    std::uint64_t revision_ = 0;
 };

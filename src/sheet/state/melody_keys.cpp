@@ -362,6 +362,9 @@ void MelodyOps::handleNoteCommit()
         std::vector<Note> cut = notesWithOverlapCut(others, note, &placed);
         // Any change counts, also a neighbour only cut back: the overlap the move left must not stay.
         if (cut != notes) {
+            // The cut belongs to the moves' step; after an undo or another edit it makes its own.
+            if (!moveStepIsNewest())
+                recordMoveStep();
             BarList bars = song().bars;
             bars.set(static_cast<size_t>(b), bars[static_cast<size_t>(b)]->copyShared({.notes = std::move(cut)}));
             sanitizeTieFlags(bars, b);
@@ -398,6 +401,18 @@ int MelodyOps::spelledStep(int bar, double beat, int pitch) const
         return keyAwareStaffPosition(pitch, tones, preferFlat, std::clamp(song().keySigFlats, 0, 7), clefStepOffset())
             .step;
     return staffPositionForChordTone(pitch, preferFlat, clefStepOffset()).step;
+}
+
+bool MelodyOps::moveStepIsNewest() const
+{
+    return page_.noteEntry_.noteMoved && page_.noteEntry_.noteMoveStep == page_.doc_.revision();
+}
+
+void MelodyOps::recordMoveStep()
+{
+    page_.pushUndo();
+    page_.noteEntry_.noteMoved = true;
+    page_.noteEntry_.noteMoveStep = page_.doc_.revision();
 }
 
 void MelodyOps::handleNoteMove(int steps, bool group, double beats)
@@ -456,10 +471,8 @@ void MelodyOps::handleNoteMove(int steps, bool group, double beats)
         if (std::abs(d) < kEps)
             return;
     }
-    if (!page_.noteEntry_.noteMoved) {
-        page_.pushUndo();
-        page_.noteEntry_.noteMoved = true;
-    }
+    if (!moveStepIsNewest())
+        recordMoveStep();
 
     std::vector<Note> changed = notes;
     std::optional<int> selectedPitch = note.pitchMidi;

@@ -167,6 +167,9 @@ private:
     const ChordBar* chordAt(int bar, double beat) const;
     // Where the pitch stands on the staff for a move: spelled by the chord at the beat and the mode.
     int spelledStep(int bar, double beat, int pitch) const;
+    // The moves of one selected note are one undo step: its step is the newest of the history.
+    bool moveStepIsNewest() const;
+    void recordMoveStep();
     void rollBackTriplet();
 
     PageSheetState& page_;

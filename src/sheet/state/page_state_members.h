@@ -43,6 +43,9 @@ struct NoteEntryState {
     int noteNameFlashSerial = 0;
     // The selected note was moved since it was selected.
     bool noteMoved = false;
+    // The history's revision right after the moves' undo step was recorded: the moves add to that
+    // step only while it is still the newest.
+    std::uint64_t noteMoveStep = 0;
     std::optional<CompassCursor> compassCursor;
     std::optional<CursorAccidental> cursorAccidental;
 };

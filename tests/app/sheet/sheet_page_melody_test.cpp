@@ -9,6 +9,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace sheet_page_melody_test {
 
@@ -58,23 +60,24 @@ TEST_F(SheetPageMelodyTest, KeysWriteAMelodyFromAnEmptySong)
     EXPECT_EQ(song().bars[0]->notes.size(), 2u);
 }
 
-TEST_F(SheetPageMelodyTest, WhileTheKeysDriveTheCompassTheSheetTakesNoClicksAndARightClickEndsIt)
+TEST_F(SheetPageMelodyTest, WhileTheKeysDriveTheCompassAStaffTakesAClickAndARightClickEndsIt)
 {
     key(Qt::Key_K);
     key(Qt::Key_Return);
     key(Qt::Key_Return);
     ASSERT_EQ(song().bars[0]->notes.size(), 1u);
-    const SongPtr before = page->state().songPtr();
     sendMouse(QEvent::MouseMove, staffOf(2), Qt::NoButton, Qt::NoButton);
-    EXPECT_EQ(page->cursor().shape(), Qt::BlankCursor);
+    EXPECT_EQ(page->cursor().shape(), Qt::ArrowCursor) << "no preview stands in for the pointer";
     QTest::mouseClick(page.get(), Qt::LeftButton, {}, staffOf(2));
-    clock.flush();
-    EXPECT_EQ(page->state().songPtr(), before) << "the click went to the compass's layer";
+    clock.advance(std::chrono::seconds(1));  // a click acts once no second one can follow
+    EXPECT_EQ(song().bars[2]->notes.size(), 1u) << "the staff took the click";
+    EXPECT_EQ(song().bars[0]->notes.size(), 1u);
     EXPECT_TRUE(noteEdit());
     QTest::mouseClick(page.get(), Qt::RightButton, {}, staffOf(2));
     clock.flush();
     EXPECT_FALSE(noteEdit());
     EXPECT_FALSE(page->state().noteEntry().compassCursor);
+    EXPECT_EQ(song().bars[2]->notes.size(), 1u);
 }
 
 TEST_F(SheetPageMelodyTest, BeforeTheFirstNoteTheGlyphFollowsThePointerInPlaceOfIt)

@@ -309,6 +309,36 @@ TEST(NoteRowLayout, AccidentalAtTheBarStartClearsTheBarline)
     EXPECT_EQ(glyphsWithCode(l, 0xE0A2)[0].at.x(), 20 + 7);
 }
 
+TEST(NoteRowLayout, AnAnticipatedChordsNoteStandsClearOfTheRepeatEndBeforeIt)
+{
+    // Half a beat anticipated at 50 px a beat: its head 25 px before where this bar's notes start.
+    struct Case {
+        const char* name;
+        Barline before;
+        double headX;
+    };
+    const Case cases[] = {
+        {"plain barline", Barline::normal, -4 - 25},
+        {"repeat end: its dots and thick line keep 18 px", Barline::repeatEnd, -4 - 25 - 18},
+        // This bar's own sign takes 16 px more: 184 px for four beats, 46 px a beat.
+        {"repeat end and start", Barline::repeatBoth, -20 - 23 - 18},
+        {"final double barline", Barline::finalDouble, -4 - 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChordBar anticipated = chord(0, 4, "C");
+        anticipated.preExtension = 0.125;
+        NotesRow r = modeB(fx::bar({}, {anticipated}));
+        r.incomingPreExtensionChord = anticipated;
+        r.incomingBarline = c.before;
+        r.incomingRepeat = c.before == Barline::repeatBoth;
+        const NoteRowLayout l = layoutNoteRow(r, screen(), 208, 100);
+        const auto glyphs = shapes<GlyphItem>(l, NoteRowLayer::preExtensionNotes);
+        ASSERT_FALSE(glyphs.empty());
+        EXPECT_EQ(glyphs.front().at.x(), c.headX);
+    }
+}
+
 TEST(NoteRowLayout, SelectedNotesAreRingedAndChordTonesTinted)
 {
     // E4 and G4 start together under C; the selected one is a chord tone.

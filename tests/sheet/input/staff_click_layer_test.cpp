@@ -443,6 +443,45 @@ TEST_F(StaffClickLayerTest, WhatABuildShows)
     EXPECT_EQ(f.pointer, StaffFeedback::Pointer::hidden);
 }
 
+TEST_F(StaffClickLayerTest, WhileTheKeysDriveThePointerShowsNothingButAClickStillActsWhereItIs)
+{
+    struct Case {
+        const char* name;
+        bool cursorShown;  // the compass's keyboard phase, anywhere on the page
+        bool cursorHere;   // the compass cursor lies in this bar
+    };
+    for (const Case& c : {Case{"the keyboard phase", true, false}, Case{"the cursor in this bar", false, true}}) {
+        SCOPED_TRACE(c.name);
+        StaffClickLog own;
+        StaffClickLayer l{clock, own.callbacks(), &buildup};
+        StaffClickInputs in = bar4();
+        in.noteEditMode = true;
+        in.hasNoteTap = true;
+        in.showGrid = true;
+        in.compassCursorShown = c.cursorShown;
+        in.cursorInBar = c.cursorHere;
+        in.cursorBeat = c.cursorHere ? std::optional<double>(0.0) : std::nullopt;
+        in.placedHeads = {StaffAnchor{2.0, 6}};
+        l.setInputs(in);
+        l.hoverAn(aim(2.0, 6));
+        const StaffFeedback f = l.build();
+        EXPECT_TRUE(f.grid) << "note-edit mode shows the grid";
+        EXPECT_FALSE(f.targetBeat);
+        EXPECT_FALSE(f.preview);
+        EXPECT_FALSE(f.occupiedDot);
+        EXPECT_FALSE(f.compass);
+        EXPECT_EQ(f.pointer, StaffFeedback::Pointer::arrow) << "nothing stands in for the system pointer";
+        l.hoverAn(aim(3.0, 2));
+        l.onTap();
+        ASSERT_EQ(own.added.size(), 1u);
+        EXPECT_EQ(own.added[0].startBeat, 3.0);
+        EXPECT_EQ(own.added[0].pitchMidi, 74);
+        // With Alt held the pointer is back: it aims the removal.
+        l.setModifiers(true, false, false);
+        EXPECT_EQ(l.build().pointer, StaffFeedback::Pointer::hidden);
+    }
+}
+
 }  // namespace
 
 }  // namespace staff_click_layer_test

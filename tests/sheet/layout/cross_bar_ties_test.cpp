@@ -80,6 +80,16 @@ TEST(CrossBarTies, PreExtensionTieStartsLeftOfItsBar)
     // The sign also moves the end clear of the plain barline in front: 12 px.
     EXPECT_DOUBLE_EQ(withSign[0].toX, 227.0);
 
+    // After a repeat's end the note stands before its dots and thick line: the bow starts 18 px earlier.
+    TieLine repeat({chordBar({ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = "C"}}),
+                    chordBar({ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = "C", .preExtension = 0.25}})});
+    Bar repeatEnd = *repeat.line.bars[0];
+    repeatEnd.endBarline = Barline::repeatEnd;
+    repeat.line.bars[0] = std::make_shared<const Bar>(repeatEnd);
+    const auto afterRepeat = repeat.ties();
+    ASSERT_EQ(afterRepeat.size(), 1u);
+    EXPECT_DOUBLE_EQ(afterRepeat[0].fromX, 135.0);
+
     // Bar 0 of the song never gets one.
     TieLine first({chordBar({ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = "C", .preExtension = 0.25}})});
     first.line.startsSong = true;

@@ -140,6 +140,73 @@ TEST_F(MelodyKeysTest, ArrowsMoveTheSelectedNoteAndAllMovesOfOneSelectionAreOneS
     EXPECT_EQ(undoDepth(), 1u);
 }
 
+TEST_F(MelodyKeysTest, TheMovesOfASelectedNoteStartANewStepAfterAnUndoARedoOrAnotherEdit)
+{
+    // D 62 goes up to E 64, something happens to the history, then down one step. The note stays
+    // selected throughout: only the history changed under it.
+    struct Case {
+        const char* name;
+        std::function<void()> between;
+        int secondMoveTo;     // pitch after the second move (and after a redo, which has nothing to do)
+        int undoneTo;         // pitch after one Ctrl+Z
+        size_t chordsOfBar2;  // after that Ctrl+Z
+    };
+    const std::vector<Case> cases = {
+        {"an undo", [this] { page->undo(); }, 60, 62, 0},
+        {"an undo and a redo",
+         [this] {
+             page->undo();
+             page->redo();
+         },
+         62, 64, 0},
+        {"a chord typed into the next bar",
+         [this] {
+             Bar next = *page->song().bars[1];
+             next.chordBars = {chordAt(0, 4, "F")};
+             page->updateBar(1, std::make_shared<const Bar>(next));
+         },
+         62, 64, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startWith(songOf({chordBar({chordAt(0, 4, "C")}, {noteAt(0, 1, 62)}), chordBar({})}));
+        tab.noteEditModeController.activate();
+        melody().setSelectedNote(NoteRef{0, 0});
+        arrow(0, 1);
+        ASSERT_EQ(noteOf(0, 0).pitchMidi, 64);
+        c.between();
+        ASSERT_EQ(selectedNote(), (NoteRef{0, 0}));
+        arrow(0, -1);
+        EXPECT_EQ(noteOf(0, 0).pitchMidi, c.secondMoveTo);
+        EXPECT_FALSE(page->history().canRedo()) << "a new edit leaves nothing to redo";
+        page->redo();
+        EXPECT_EQ(noteOf(0, 0).pitchMidi, c.secondMoveTo);
+        page->undo();
+        EXPECT_EQ(noteOf(0, 0).pitchMidi, c.undoneTo) << "one Ctrl+Z takes back the second move alone";
+        EXPECT_EQ(page->song().bars[1]->chordBars.size(), c.chordsOfBar2);
+        page->dispose();
+        page.reset();
+    }
+}
+
+TEST_F(MelodyKeysTest, EnterCuttingAfterAnotherEditTakesAStepOfItsOwn)
+{
+    settings.setSubdivisionsPerBeat(2);
+    startWith(songOf({notesBar({noteAt(0, 2, 60), noteAt(2, 1, 62)}), chordBar({})}));
+    tab.noteEditModeController.activate();
+    melody().setSelectedNote(NoteRef{0, 1});
+    arrow(-1, 0);
+    ASSERT_EQ(notesOf(page->song(), 0), (QStringList{"0+2:60", "1.5+1:62"}));
+    Bar next = *page->song().bars[1];
+    next.chordBars = {chordAt(0, 4, "F")};
+    page->updateBar(1, std::make_shared<const Bar>(next));
+    enter();
+    ASSERT_EQ(notesOf(page->song(), 0), (QStringList{"0+1.5:60", "1.5+1:62"}));
+    page->undo();
+    EXPECT_EQ(notesOf(page->song(), 0), (QStringList{"0+2:60", "1.5+1:62"})) << "the cut alone is taken back";
+    EXPECT_EQ(page->song().bars[1]->chordBars.size(), 1u);
+}
+
 TEST_F(MelodyKeysTest, AMoveOutOfTheBarIsShortenedToItsEdgeOrDropped)
 {
     settings.setSubdivisionsPerBeat(2);
