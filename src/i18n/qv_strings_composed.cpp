@@ -262,6 +262,30 @@ QString QvStrings::tabCloseConfirmMessage(const QString& title) const
     return u"Änderungen an „"_s + title + u"\" speichern, bevor der Reiter geschlossen wird?"_s;
 }
 
+QString QvStrings::fileChangedMessage(const QString& name) const
+{
+    switch (language) {
+    case AppLanguage::en:
+        return u"“"_s + name
+               + u"” has been changed since you opened or last saved it here, by another program or window. "
+                 u"Overwriting it loses those changes. Save your song under another name instead?"_s;
+    case AppLanguage::es:
+        return u"«"_s + name
+               + u"» se ha modificado desde que lo abriste o guardaste aquí por última vez, en otro programa o "
+                 u"ventana. Si lo sobrescribes, esos cambios se pierden. ¿Guardar tu canción con otro nombre?"_s;
+    case AppLanguage::it:
+        return u"«"_s + name
+               + u"» è stato modificato da quando l’hai aperto o salvato qui l’ultima volta, in un altro "
+                 u"programma o finestra. Sovrascrivendolo quelle modifiche vanno perse. Salvare il tuo brano "
+                 u"con un altro nome?"_s;
+    case AppLanguage::de: break;
+    }
+    return u"„"_s + name
+           + u"“ wurde geändert, seit du die Datei hier geöffnet oder zuletzt gespeichert hast, in einem anderen "
+             u"Programm oder Fenster. Beim Überschreiben gehen diese Änderungen verloren. Deinen Song lieber "
+             u"unter einem anderen Namen speichern?"_s;
+}
+
 QString QvStrings::updateAvailable(const QString& version) const
 {
     switch (language) {

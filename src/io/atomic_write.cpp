@@ -26,7 +26,7 @@ namespace {
 
 }  // namespace
 
-void atomicWrite(const QString& path, QByteArrayView bytes)
+std::optional<FileStamp> atomicWrite(const QString& path, QByteArrayView bytes)
 {
     // The new file takes the old one's mode. Qt copies it from what the current user may do, which
     // turns a read-only file that a privileged user saves into a writable one.
@@ -44,7 +44,11 @@ void atomicWrite(const QString& path, QByteArrayView bytes)
         file.cancelWriting();
         fail(FileProblem::write, file, saved);
     }
+    // The rename that follows keeps the file and its time; a stat of the path afterwards could see
+    // another program's file that replaced ours in between.
+    const std::optional<FileStamp> written = fileStampOf(file.handle());
     errno = 0;
     if (!file.commit())
         fail(FileProblem::write, file, errno);  // buffered bytes, the flush to disk or the rename
+    return written;
 }

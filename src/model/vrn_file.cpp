@@ -1179,11 +1179,15 @@ VrnDocument readSongFileThroughTree(QByteArrayView utf8)
 // ---------------------------------------------------------------------------------------------
 // Text bounds
 
+qsizetype cutBeforeCharacter(QStringView text, qsizetype length)
+{
+    const qsizetype at = std::clamp<qsizetype>(length, 0, text.size());
+    return at > 0 && text.at(at - 1).isHighSurrogate() ? at - 1 : at;
+}
+
 QString boundedSongText(const QString& text, qsizetype bound)
 {
-    if (text.size() <= bound)
-        return text;
-    return text.left(bound > 0 && text.at(bound - 1).isHighSurrogate() ? bound - 1 : bound);
+    return text.size() <= bound ? text : text.left(cutBeforeCharacter(text, bound));
 }
 
 namespace {

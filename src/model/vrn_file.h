@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 #include <stdexcept>
@@ -87,9 +88,12 @@ struct VrnTextBounds {
     static constexpr qsizetype kId = 200;  // a free text's id, and a chord's link to one
 };
 
-// The text cut to the bound as a song file's reader cuts it: at the bound, or one code unit before it
-// where the bound would split a character. Every way a text enters a song (typing, pasting, a dialog,
-// an import) keeps it within its bound, so a song is saved and opened again unchanged.
+// Where a cut after the text's first `length` code units falls: there, or one unit before where the
+// cut would split a character. The one rule by which every way into a song cuts a text (the file's
+// readers, typing, pasting, a dialog, an import), so a song is saved and opened again unchanged and
+// never holds half a character.
+qsizetype cutBeforeCharacter(QStringView text, qsizetype length);
+// The text cut to its bound by that rule; a text that fits stays whole.
 QString boundedSongText(const QString& text, qsizetype bound);
 
 // The song with every text within its bound. Bars, chords and free texts that already fit stay the

@@ -4,6 +4,8 @@
 // file and words every refusal, and the direct reader, which reads the common file straight from its
 // text. Kept in one place so that the two cannot drift apart.
 
+#include "model/vrn_file.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -65,7 +67,7 @@ inline QString boundedText(std::string_view utf8, qsizetype limit)
     }
     QString out = QString::fromUtf8(utf8.data(), std::min(bytes, 4 * limit));
     if (out.size() > limit) {
-        out.truncate(out.at(limit - 1).isHighSurrogate() ? limit - 1 : limit);
+        out.truncate(cutBeforeCharacter(out, limit));
     }
     return out;
 }

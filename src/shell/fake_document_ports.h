@@ -62,6 +62,13 @@ public:
         quit = Pending<QuitChoice>();
         return quit;
     }
+    Pending<FileChangedChoice> showFileChangedQuestion(const QString& fileName) override
+    {
+        opened << QStringLiteral("fileChanged");
+        messages << fileName;
+        fileChanged = Pending<FileChangedChoice>();
+        return fileChanged;
+    }
     Pending<std::optional<bool>> showBackupQuestion(const QStringList& zeilen) override
     {
         opened << QStringLiteral("backups");
@@ -76,6 +83,7 @@ public:
     Pending<bool> firstSave;
     Pending<std::optional<DiscardChoice>> discard;
     Pending<QuitChoice> quit;
+    Pending<FileChangedChoice> fileChanged;
     Pending<std::optional<bool>> backups;
 };
 

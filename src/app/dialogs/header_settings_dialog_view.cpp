@@ -3,6 +3,7 @@
 #include "app/dialogs/dialog_parts.h"
 #include "theme/qv_colors.h"
 #include "theme/qv_surface.h"
+#include "widgets/bounded_text_fields.h"
 #include "widgets/overlay_dialog.h"
 #include "widgets/small_controls.h"
 
@@ -250,13 +251,13 @@ HeaderSettingsPanel::HeaderSettingsPanel(QvOverlayDialog* dialog, const QvString
 
     title_ = new HeaderTextEdit(
         song.title, [this](const QString& t) { state_.commitText(HeaderTextField::title, t); }, close, kFieldWidth, this);
-    title_->setMaxLength(int(headerTextBound(HeaderTextField::title)));
+    boundSongTextField(title_, headerTextBound(HeaderTextField::title));
     rows->addWidget(row(s.headerSongTitle(), s.headerSongTitleHint(), 2, title_));
 
     composer_ = new HeaderTextEdit(
         song.composer, [this](const QString& t) { state_.commitText(HeaderTextField::composer, t); }, close,
         kFieldWidth, this);
-    composer_->setMaxLength(int(headerTextBound(HeaderTextField::composer)));
+    boundSongTextField(composer_, headerTextBound(HeaderTextField::composer));
     rows->addWidget(row(s.headerComposer(), s.headerComposerHint(), 2, composer_));
 
     auto* tempoBox = new QWidget(this);
@@ -285,7 +286,7 @@ HeaderSettingsPanel::HeaderSettingsPanel(QvOverlayDialog* dialog, const QvString
     style_ = new HeaderTextEdit(
         song.playStyle, [this](const QString& t) { state_.commitText(HeaderTextField::playStyle, t); }, close,
         kFieldWidth - kStyleListWidth - 4, styleBox);
-    style_->setMaxLength(int(headerTextBound(HeaderTextField::playStyle)));
+    boundSongTextField(style_, headerTextBound(HeaderTextField::playStyle));
     styleRow->addWidget(style_);
     std::vector<QvDropdownItem<QString>> styles{{QString(), s.headerPlayStyleNone(), {}}};
     for (const QString& preset : headerPlayStylePresets())

@@ -4,6 +4,7 @@
 #include "i18n/qv_strings.h"
 #include "settings/app_settings_controller.h"
 #include "theme/qv_colors.h"
+#include "widgets/bounded_text_fields.h"
 #include "widgets/dropdown_button.h"
 #include "widgets/overlay_dialog.h"
 #include "widgets/small_controls.h"
@@ -189,7 +190,12 @@ Pending<std::optional<LyricsEditorResult>> showLyricsEditorDialog(QWidget* windo
     auto tabList = std::make_shared<std::array<LyricsVerseTab*, kLyricsVerses>>();
     for (int v = 0; v < kLyricsVerses; ++v) {
         // A plain-text field that keeps the line height of its blocks, which QPlainTextEdit ignores.
-        auto* edit = new QTextEdit(stack);
+        auto* edit = new CutPasteTextEdit(
+            [model](const QString& inserted, const QTextCursor& at) {
+                const QString text = at.document()->toPlainText();
+                return model->insertionKept(QStringView(text).first(at.selectionStart()), inserted);
+            },
+            stack);
         edit->setAcceptRichText(false);
         edit->setObjectName(QStringLiteral("lyrics-verse-%1").arg(v));
         edit->setFrameShape(QFrame::NoFrame);

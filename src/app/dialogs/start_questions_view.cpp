@@ -6,6 +6,7 @@
 #include "settings/app_settings_controller.h"
 #include "shell/dialogs/start_questions.h"
 #include "theme/qv_colors.h"
+#include "widgets/bounded_text_fields.h"
 #include "widgets/language_flag.h"
 #include "widgets/overlay_dialog.h"
 #include "widgets/small_controls.h"
@@ -79,7 +80,7 @@ Pending<NewSongTitleAnswer> showNewSongTitleDialog(QWidget* window, const QvStri
     column->addSpacing(12);
     auto* field = new QLineEdit(card);
     field->setObjectName(QStringLiteral("qvNewSongTitleField"));
-    field->setMaxLength(int(VrnTextBounds::kTitle));
+    boundSongTextField(field, VrnTextBounds::kTitle);
     field->setPlaceholderText(s.newSongTitleField());
     QFont f = field->font();
     f.setPixelSize(13);

@@ -12,6 +12,7 @@
 #include "sheet/input/staff_feedback.h"
 #include "sheet/state/tuplet_buildup.h"
 #include "theme/qv_colors.h"
+#include "widgets/bounded_text_fields.h"
 #include "widgets/scaled_bar.h"
 #include "widgets/small_controls.h"
 
@@ -203,7 +204,7 @@ ChordRowInput::ChordRowInput(SheetCanvas* canvas, Services services)
     overlay_ = overlay;
     editor_ = new QLineEdit(canvas_);
     editor_->setFrame(false);
-    editor_->setMaxLength(int(VrnTextBounds::kChord));
+    boundSongTextField(editor_, VrnTextBounds::kChord);
     editor_->setContextMenuPolicy(Qt::NoContextMenu);
     editor_->setTextMargins(0, 0, 0, 0);
     editor_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: #5680C0; border: none; "

@@ -2,8 +2,10 @@
 
 #include "app/sheet/sheet_canvas.h"
 #include "i18n/qv_strings.h"
+#include "model/vrn_file.h"
 #include "sheet/state/page_sheet.h"
 #include "theme/qv_colors.h"
+#include "widgets/bounded_text_fields.h"
 #include "widgets/glyphs/smufl_painters.h"
 
 #include <QEvent>
@@ -11,6 +13,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -42,7 +45,14 @@ QPlainTextEdit* FreeTextEditor::ensureField()
     // dearer views to make and polish, and most pages never edit a free text.
     if (field_)
         return field_;
-    field_ = new QPlainTextEdit(canvas_);
+    // A paste takes only the room the text has left: the box lays the field's text out at every
+    // change, and the song keeps no more than its bound.
+    field_ = new CutPastePlainTextEdit(
+        [](const QString& inserted, const QTextCursor& at) {
+            const qsizetype held = at.document()->characterCount() - 1 - (at.selectionEnd() - at.selectionStart());
+            return boundedSongText(inserted, std::max<qsizetype>(0, VrnTextBounds::kFreeText - held));
+        },
+        canvas_);
     field_->setObjectName(QStringLiteral("FreeTextEdit"));
     field_->setFrameShape(QFrame::NoFrame);
     field_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

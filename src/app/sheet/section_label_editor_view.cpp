@@ -5,6 +5,7 @@
 #include "sheet/state/page_sheet.h"
 #include "app/sheet/sheet_canvas.h"
 #include "theme/qv_colors.h"
+#include "widgets/bounded_text_fields.h"
 #include "widgets/glyphs/smufl_painters.h"
 
 #include <QEvent>
@@ -25,7 +26,7 @@ SectionLabelEditor::SectionLabelEditor(SheetCanvas* canvas, PageSheetState& page
 {
     field_ = new QLineEdit(canvas_);
     field_->setObjectName(QStringLiteral("SectionLabel-Edit"));
-    field_->setMaxLength(int(VrnTextBounds::kSectionLabel));
+    boundSongTextField(field_, VrnTextBounds::kSectionLabel);
     field_->setFrame(false);
     field_->setContextMenuPolicy(Qt::NoContextMenu);
     field_->setTextMargins(0, 0, 0, 0);

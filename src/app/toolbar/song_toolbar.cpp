@@ -7,6 +7,7 @@
 #include "shell/app_context.h"
 #include "theme/qv_colors.h"
 #include "theme/qv_surface.h"
+#include "widgets/bounded_text_fields.h"
 #include "widgets/glyphs/smufl_painters.h"
 #include "widgets/glyphs/toolbar_glyphs.h"
 #include "widgets/menu_icons.h"
@@ -868,7 +869,7 @@ SectionInputFooter::SectionInputFooter(std::function<void(const QString&)> onSub
     box->setContentsMargins(int(std::lround(10.0 * scale)), int(std::lround(4.0 * scale)),
                             int(std::lround(10.0 * scale)), int(std::lround(4.0 * scale)));
     field_ = new SectionLabelField(std::move(onSubmit), this);
-    field_->setMaxLength(int(VrnTextBounds::kSectionLabel));
+    boundSongTextField(field_, VrnTextBounds::kSectionLabel);
     field_->setPlaceholderText(hint);
     field_->setFixedHeight(int(std::lround(24.0 * scale)));
     QFont f = stFace(QFont::Normal);

@@ -162,6 +162,23 @@ Pending<QuitChoice> QvDocumentDialogs::showQuitConfirm(const QString& message)
     return result;
 }
 
+Pending<FileChangedChoice> QvDocumentDialogs::showFileChangedQuestion(const QString& fileName)
+{
+    const QvStrings s(settings_.settings().language);
+    Pending<FileChangedChoice> result;
+    // Save As is the button the keyboard rests on: it keeps both versions.
+    zeigeBox(window_, {s.fileChangedTitle(), 15, s.fileChangedMessage(fileName), 13, {},
+                       {{s.lyricsFlyoutCancel(), false, static_cast<int>(FileChangedChoice::cancel)},
+                        {s.fileChangedOverwrite(), false, static_cast<int>(FileChangedChoice::overwrite)},
+                        {s.firstSaveContinue(), true, static_cast<int>(FileChangedChoice::saveAs)}},
+                       440, std::nullopt, std::nullopt})
+        .then([result](const std::optional<int>& wert) {
+            Pending<FileChangedChoice>(result).complete(wert ? static_cast<FileChangedChoice>(*wert)
+                                                             : FileChangedChoice::cancel);
+        });
+    return result;
+}
+
 Pending<std::optional<bool>> QvDocumentDialogs::showBackupQuestion(const QStringList& zeilen)
 {
     const QvStrings s(settings_.settings().language);

@@ -20,6 +20,7 @@ public:
     Pending<bool> showFirstSaveDialog() override;
     Pending<std::optional<DiscardChoice>> showDiscardChangesDialog() override;
     Pending<QuitChoice> showQuitConfirm(const QString& message) override;
+    Pending<FileChangedChoice> showFileChangedQuestion(const QString& fileName) override;
     Pending<std::optional<bool>> showBackupQuestion(const QStringList& zeilen) override;
 
 private:

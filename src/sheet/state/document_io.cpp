@@ -11,6 +11,7 @@
 #include "io/atomic_write.h"
 #include "io/file_error.h"
 #include "io/file_names.h"
+#include "io/file_stamp.h"
 #include "io/preset_store.h"
 #include "io/zwischenspeicher.h"
 #include "model/enum_names.h"
@@ -73,6 +74,17 @@ void done(const Pending<Done>& pending) { Pending<Done>(pending).complete({}); }
 QString fileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
 
 QString whatOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+// The file at the path is another one, or was written, since the stamp was taken. A file that is gone
+// holds nothing to lose; an unknown stamp (the page never read or wrote the file) is no evidence.
+// One stat, never a read: the save the user waits for stays as quick as it was.
+bool writtenElsewhere(const std::optional<FileStamp>& known, const QString& path)
+{
+    if (!known)
+        return false;
+    const std::optional<FileStamp> now = fileStampAt(path);
+    return now && *now != *known;
+}
 
 // The message bar's words for a song file that cannot be read: its name and what is wrong with it,
 // as a musician would say it, in the interface language. The reader's own account goes to the log.
@@ -178,10 +190,12 @@ void PageSheetState::showMessageBar(const QString& text, std::chrono::millisecon
 
 // ---------------------------------------------------------------- saving
 
-bool PageSheetState::writeSongFile(const QString& path, const Song& written)
+bool PageSheetState::writeSongFile(const QString& path, const Song& written, std::optional<FileStamp>* stamp)
 {
     try {
-        atomicWrite(path, VrnFile::encodeUtf8(written, captureEditorState()));
+        const std::optional<FileStamp> made = atomicWrite(path, VrnFile::encodeUtf8(written, captureEditorState()));
+        if (stamp)
+            *stamp = made;
         return true;
     } catch (const FileSystemError& e) {
         showMessageBar(strings().saveError(fileSaveErrorDetail(strings(), e, path)));
@@ -211,9 +225,11 @@ Pending<Done> PageSheetState::saveSong(bool saveAs, bool announceFirstSave)
         if (!alive(self))
             return fertig();
         PageSheetState& page = *self;
-        if (!page.writeSongFile(path, page.song()))
+        std::optional<FileStamp> stamp;
+        if (!page.writeSongFile(path, page.song(), &stamp))
             return fertig();
         page.setState([&] { page.life_.filePath = path; });
+        page.life_.diskStamp = stamp;
         page.markClean();
         if (page.config_.recentFiles)
             page.config_.recentFiles->add(path);
@@ -222,18 +238,10 @@ Pending<Done> PageSheetState::saveSong(bool saveAs, bool announceFirstSave)
         fertig();
     };
 
-    const std::optional<QString> target = saveAs ? std::nullopt : life_.filePath;
-    if (target) {
-        schreiben(*target);
-        return ende;
-    }
     const DocumentServices* docs = services_.documents;
-    if (!docs || !docs->fileDialogs) {
-        fertig();
-        return ende;
-    }
+    // The location dialog, and the write to the place chosen.
     const auto ort = [self, fertig, schreiben, docs] {
-        if (!alive(self))
+        if (!alive(self) || !docs || !docs->fileDialogs)
             return fertig();
         const QString vorschlag =
             suggestedNameWithExtension(suggestedFileName(self->song().title), QStringLiteral("vrn"));
@@ -269,6 +277,28 @@ Pending<Done> PageSheetState::saveSong(bool saveAs, bool announceFirstSave)
                 }
             });
     };
+    const std::optional<QString> target = saveAs ? std::nullopt : life_.filePath;
+    if (target) {
+        // Someone else wrote the file since this page read or wrote it: their save is not lost
+        // without a word.
+        if (!docs || !docs->questions || !writtenElsewhere(life_.diskStamp, *target)) {
+            schreiben(*target);
+            return ende;
+        }
+        docs->questions->showFileChangedQuestion(fileNameOf(*target))
+            .then([self, fertig, schreiben, ort, path = *target](FileChangedChoice choice) {
+                if (!alive(self) || choice == FileChangedChoice::cancel)
+                    return fertig();
+                if (choice == FileChangedChoice::overwrite)
+                    return schreiben(path);
+                ort();
+            });
+        return ende;
+    }
+    if (!docs || !docs->fileDialogs) {
+        fertig();
+        return ende;
+    }
     if (!saveAs && announceFirstSave && docs->questions) {
         docs->questions->showFirstSaveDialog().then([self, fertig, ort](bool weiter) {
             if (!weiter || !alive(self))
@@ -306,6 +336,7 @@ Pending<Done> PageSheetState::openSongAt(const QString& path)
         return Pending<Done>::completed({});
     }
     QByteArray bytes;
+    std::optional<FileStamp> readStamp;
     {
         QFile file(path);
         // Qt's reason is English: the user reads the program's own words, the log keeps Qt's.
@@ -319,6 +350,7 @@ Pending<Done> PageSheetState::openSongAt(const QString& path)
         bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
             return failed(FileProblem::read);
+        readStamp = fileStampOf(file.handle());
     }
     std::optional<VrnDocument> document;
     try {
@@ -332,6 +364,7 @@ Pending<Done> PageSheetState::openSongAt(const QString& path)
     }
     bytes.clear();
     replaceSong(document->song, path);
+    life_.diskStamp = readStamp;
     applyEditorState(document->editorState);
     if (config_.recentFiles)
         config_.recentFiles->add(path);
@@ -348,6 +381,7 @@ void PageSheetState::replaceSong(const Song& next, const std::optional<QString>&
         setSong(std::make_shared<const Song>(std::move(installed)));
         doc_.clearHistory();
         life_.filePath = path;
+        life_.diskStamp.reset();
         life_.closeConfirmed = false;
         sel_.selectedChords.clear();
         sel_.selectedBars.clear();
@@ -891,6 +925,10 @@ void PageSheetState::sicherungUebernehmen(const Song& restored, const std::optio
     const std::optional<QString> path =
         formerPath && QDir::isAbsolutePath(*formerPath) && isSongFile(*formerPath) ? formerPath : std::nullopt;
     replaceSong(restored, path);
+    // The backup does not say which state of the file it was made from: the page starts from the file
+    // as it is now, and asks before overwriting what is written to it from here on.
+    if (path)
+        life_.diskStamp = fileStampAt(*path);
     applyEditorState(state);
     if (Zwischenspeicher::istId(id))
         backup_.backupId = id;
@@ -1093,7 +1131,11 @@ Pending<Done> PageSheetState::transposeAndSaveAs(int semitones, const QString& s
             if (alive(self) && location && !location->isEmpty()) {
                 const QString path = saveTargetPath(*location, QStringLiteral("vrn"));
                 // The copy goes to its own file; the open document keeps its path, history and flag.
-                if (self->writeSongFile(path, *copy)) {
+                std::optional<FileStamp> stamp;
+                if (self->writeSongFile(path, *copy, &stamp)) {
+                    // Written over the document's own file, it is this page's write all the same.
+                    if (self->life_.filePath == path)
+                        self->life_.diskStamp = stamp;
                     if (self->config_.recentFiles)
                         self->config_.recentFiles->add(path);
                     self->showSavedConfirmation(fileNameOf(path));

@@ -3,6 +3,7 @@
 #include "base/observable.h"
 #include "base/scheduler.h"
 #include "base/value.h"
+#include "io/file_stamp.h"
 #include "model/song.h"
 #include "model/vrn_file.h"
 #include "settings/app_settings.h"
@@ -532,7 +533,8 @@ private:
     void onAblageChanged() {}
     // The document's life (document_io.cpp).
     void documentDependencies();
-    bool writeSongFile(const QString& path, const Song& song);
+    // False after a failure, which the message bar names; `stamp` takes the stamp of the new file.
+    bool writeSongFile(const QString& path, const Song& written, std::optional<FileStamp>* stamp = nullptr);
     void showMessageBar(const QString& text, std::chrono::milliseconds duration = kHintPillDuration);
     void handleMidiStepNote(int key) { midiEntry_.handleMidiStepNote(key); }
     void handleRecordNoteOn(double position, int key) { midiEntry_.handleRecordNoteOn(position, key); }

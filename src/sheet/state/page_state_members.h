@@ -8,6 +8,7 @@
 #include "base/scheduler.h"
 #include "audio/chord_voicing_table.h"
 #include "base/value.h"
+#include "io/file_stamp.h"
 #include "model/song.h"
 #include "settings/app_settings.h"
 #include "sheet/state/document_history.h"
@@ -202,5 +203,8 @@ struct LifeCycleState {
     // A save waits for a dialog or the disk; another one is ignored meanwhile.
     bool saveRunning = false;
     std::optional<QString> filePath;
+    // The song file as this page last read or wrote it: a save asks first when the file is another
+    // one now. None when the page has not read or written it.
+    std::optional<FileStamp> diskStamp;
     bool dependenciesInitialised = false;
 };

@@ -30,6 +30,64 @@ QStringList splitAtSlotColons(const QString& line)
     return parts;
 }
 
+// A slot keeps the first kLyrics units of its part, trimmed and unescaped. A part of a paste keeps two
+// units more of its text, and as much of the white space on either side of it: enough that the slot's
+// own cut falls on the same character, whatever the editor holds around the paste.
+constexpr qsizetype kPastePartUnits = VrnTextBounds::kLyrics + 2;
+
+// The raw length of the part's first `units` units as its slot reads them (an escape with its
+// character as the one unit it stands for), never ending inside an escape or a character.
+qsizetype rawLengthOfSlotUnits(QStringView text, qsizetype units)
+{
+    qsizetype raw = 0;
+    qsizetype made = 0;
+    while (raw < text.size() && made < units) {
+        qsizetype step = 1;
+        qsizetype gives = 1;
+        if (text.at(raw) == QLatin1Char('\\') && raw + 1 < text.size()) {
+            const QChar next = text.at(raw + 1);
+            step = 2;
+            gives = next == QLatin1Char('\\') || next == QLatin1Char(':') || next == QLatin1Char('n') ? 1 : 2;
+        }
+        if (text.at(raw + step - 1).isHighSurrogate() && raw + step < text.size() &&
+            text.at(raw + step).isLowSurrogate()) {
+            ++step;
+            ++gives;
+        }
+        raw += step;
+        made += gives;
+    }
+    return raw;
+}
+
+// One part of a paste as the editor keeps it; `escaped` when a backslash before the part takes its
+// first character. `textCut` tells whether its text lost its end.
+QString lyricsPartKept(QStringView part, bool escaped, bool& textCut)
+{
+    textCut = false;
+    QString out;
+    if (escaped && !part.isEmpty()) {
+        out += part.at(0);
+        part = part.sliced(1);
+    }
+    qsizetype lead = 0;
+    while (lead < part.size() && part.at(lead).isSpace())
+        ++lead;
+    out += part.first(std::min(lead, kPastePartUnits));
+    if (lead == part.size())
+        return out;
+    qsizetype end = part.size();
+    while (part.at(end - 1).isSpace())
+        --end;
+    const QStringView text = part.sliced(lead, end - lead);
+    const qsizetype kept = rawLengthOfSlotUnits(text, kPastePartUnits);
+    out += text.first(kept);
+    textCut = kept < text.size();
+    if (!textCut)
+        out += part.sliced(end).first(std::min(part.size() - end, kPastePartUnits));
+    return out;
+}
+
 }  // namespace
 
 LyricsSlots lyricsSlotsOf(const Song& song)
@@ -197,6 +255,91 @@ std::vector<QString> LyricsEditorModel::resultFor(int verse, const QString& text
         first = end;
     }
     return out;
+}
+
+QString LyricsEditorModel::insertionKept(QStringView before, const QString& inserted) const
+{
+    const int count = slotCount();
+    // Where the insertion point stands: its text line, the part of it, and whether a backslash
+    // before it takes the first character inserted.
+    int line = int(before.count(QLatin1Char('\n')));
+    int startPart = 0;
+    bool startEscaped = false;
+    for (qsizetype i = before.lastIndexOf(QLatin1Char('\n')) + 1; i < before.size(); ++i) {
+        if (startEscaped)
+            startEscaped = false;
+        else if (before.at(i) == QLatin1Char('\\'))
+            startEscaped = true;
+        else if (before.at(i) == QLatin1Char(':'))
+            ++startPart;
+    }
+    int slotsBefore = 0;
+    for (int i = 0; i < line && slotsBefore < count; ++i)
+        slotsBefore += slotsInLine(i);
+
+    // Each part cut to what its slot can use; with dropUnused, the parts beyond their line's slots
+    // and the lines beyond the verse's go too, which Apply passes over.
+    const auto walk = [&](bool dropUnused) {
+        QString out;
+        int ln = line;
+        int part = startPart;
+        int slotsAbove = slotsBefore;
+        bool escaped = startEscaped;
+        const auto partsInLine = [&] {
+            return slotsAbove >= count ? 0 : std::min(slotsInLine(ln), count - slotsAbove);
+        };
+        for (qsizetype i = 0; i < inserted.size();) {
+            if (dropUnused && partsInLine() == 0)
+                break;
+            if (dropUnused && part >= partsInLine()) {
+                const qsizetype next = inserted.indexOf(QLatin1Char('\n'), i);
+                if (next < 0)
+                    break;
+                i = next;
+                escaped = false;
+            }
+            // The part runs up to the next colon that is not escaped, or the end of the line.
+            qsizetype end = i;
+            bool pending = escaped;
+            for (; end < inserted.size(); ++end) {
+                const QChar c = inserted.at(end);
+                if (c == QLatin1Char('\n'))
+                    break;
+                if (pending)
+                    pending = false;
+                else if (c == QLatin1Char('\\'))
+                    pending = true;
+                else if (c == QLatin1Char(':'))
+                    break;
+            }
+            bool textCut = false;
+            out += lyricsPartKept(QStringView(inserted).sliced(i, end - i), escaped, textCut);
+            if (end == inserted.size()) {
+                // A backslash that ends the paste takes the editor's next character, cut or not.
+                if (pending && textCut)
+                    out += QLatin1Char('\\');
+                break;
+            }
+            out += inserted.at(end);
+            escaped = false;
+            if (inserted.at(end) == QLatin1Char(':')) {
+                ++part;
+            } else {
+                slotsAbove += slotsInLine(ln);
+                ++ln;
+                part = 0;
+            }
+            i = end + 1;
+        }
+        return out;
+    };
+    QString kept = walk(false);
+    // More than all the verse's slots together can hold: the parts and lines Apply passes over go as
+    // well. A paste of lyrics never comes near this.
+    const qsizetype room = qsizetype(count) * (3 * kPastePartUnits + 2);
+    if (kept.size() > room)
+        kept = walk(true);
+    return kept;
 }
 
 std::pair<int, int> LyricsEditorModel::cursorPosition(const QString& text, qsizetype offset) const

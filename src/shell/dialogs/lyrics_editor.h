@@ -3,6 +3,7 @@
 #include "model/song.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <array>
 #include <optional>
@@ -71,6 +72,11 @@ public:
     // The text line (from 1) and the slot within it (from 1, at most the line's slot count) at the
     // offset of the text.
     std::pair<int, int> cursorPosition(const QString& text, qsizetype offset) const;
+    // What the editor keeps of a text pasted or dropped after `before`, the verse's text up to the
+    // insertion point: the lines and parts the verse has, each part with a little more of its text
+    // than its slot keeps. Applying then gives every slot what the whole text would have given it,
+    // and a paste of megabytes is never laid out.
+    QString insertionKept(QStringView before, const QString& inserted) const;
 
 private:
     LyricsEditorInput input_;

@@ -99,4 +99,39 @@ TEST(DocumentDialogs, QuestionsLieOverTheVeilAndAnswerByTheirButtons)
     EXPECT_EQ(quit, QuitChoice::cancel);
 }
 
+// Before a save over a file someone else wrote: the file's name, the three ways on, Save As where the
+// keyboard rests; Escape keeps the file as it is.
+TEST(DocumentDialogs, TheFileChangedQuestionNamesTheFileAndAnswersByItsButtons)
+{
+    DialogRig rig;
+    QvDocumentDialogs questions(rig.settings, &rig.window);
+    struct Case {
+        const char* button;  // none: Escape
+        FileChangedChoice choice;
+    };
+    for (const Case& c : {Case{"Overwrite", FileChangedChoice::overwrite}, Case{"Save As…", FileChangedChoice::saveAs},
+                          Case{"Cancel", FileChangedChoice::cancel}, Case{nullptr, FileChangedChoice::cancel}}) {
+        SCOPED_TRACE(c.button ? c.button : "Escape");
+        std::optional<FileChangedChoice> answer;
+        questions.showFileChangedQuestion(QStringLiteral("Blues.vrn")).then([&answer](FileChangedChoice a) {
+            answer = a;
+        });
+        ASSERT_EQ(rig.dialogs().size(), 1u);
+        QvOverlayDialog* dialog = rig.dialogs()[0];
+        const QString shown = rig.texts(dialog->card()).join(u' ');
+        EXPECT_TRUE(shown.contains(QStringLiteral("File changed elsewhere"))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("“Blues.vrn” has been changed"))) << shown.toStdString();
+        EXPECT_TRUE(DialogRig::button(dialog->card(), QStringLiteral("Save As…"))->primary());
+        pressOnVeil(dialog);
+        EXPECT_FALSE(answer) << "a click beside it is no answer";
+        if (c.button)
+            DialogRig::button(dialog->card(), QString::fromUtf8(c.button))->click();
+        else
+            pressEscape(dialog);
+        EXPECT_EQ(answer, c.choice);
+        EXPECT_TRUE(rig.dialogs().empty());
+        DialogRig::settle();
+    }
+}
+
 }  // namespace document_dialogs_test

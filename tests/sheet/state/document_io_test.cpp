@@ -1,3 +1,4 @@
+#include "io/atomic_write.h"
 #include "io/io_test_support.h"
 #include "io/preset_store.h"
 #include "page_sheet_fixture.h"
@@ -332,6 +333,135 @@ TEST_F(DocumentSave, OnATabWithoutEngineTheFileCarriesNoTransportFlags)
     EXPECT_FALSE(state->loopEnabled);
     EXPECT_FALSE(state->repeatPlayback);
     EXPECT_EQ(state->zoomLevel, 1.0);
+}
+
+// ---------------------------------------------------------------- saving over someone else's save
+
+// The tab opens Blues.vrn; another program (or window) may then save the same file, as a save does:
+// a new file renamed over the old one.
+class DocumentSaveOverOthers : public DocumentLife {
+protected:
+    void openBlues()
+    {
+        if (page) {
+            page->dispose();
+            page.reset();
+        }
+        writeFile(path, songFile(titled(QStringLiteral("Blues"))));
+        begin();
+        page->openSongAt(path);
+        questions.opened.clear();
+        questions.messages.clear();
+        files.gespeichert.clear();
+    }
+    void othersSave(const QString& chord)
+    {
+        Song theirs = titled(QStringLiteral("Blues"));
+        theirs.bars.set(0, theirs.bars[0]->copyShared({.chordBars = std::vector{chordAt(0, 4, chord)}}));
+        atomicWrite(path, VrnFile::encodeUtf8(theirs, VrnEditorState{}));
+    }
+    static QString firstChordIn(const QString& file)
+    {
+        return VrnFile::decodeUtf8(readFile(file)).bars[0]->chordBars.at(0).chord;
+    }
+
+    const QString path = file(QStringLiteral("Blues.vrn"));
+};
+
+TEST_F(DocumentSaveOverOthers, TheSaveAsksFirstAndEachAnswerDoesWhatItSays)
+{
+    struct Case {
+        const char* name;
+        FileChangedChoice choice;
+        const char* inBlues;     // the first chord of Blues.vrn afterwards
+        const char* savedAs;     // the file the tab's song went to instead, if any
+        bool dirty;
+    };
+    const Case cases[] = {
+        {"overwrite", FileChangedChoice::overwrite, "Em7", nullptr, false},
+        {"save as", FileChangedChoice::saveAs, "Am7", "Blues again.vrn", false},
+        {"cancel", FileChangedChoice::cancel, "Am7", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openBlues();
+        othersSave(QStringLiteral("Am7"));
+        edit(QStringLiteral("Em7"));
+        tab.songIoBus.requestSave();
+        ASSERT_EQ(questions.opened, QStringList{QStringLiteral("fileChanged")});
+        EXPECT_EQ(questions.messages, QStringList{QStringLiteral("Blues.vrn")});
+        EXPECT_EQ(firstChordIn(path), QStringLiteral("Am7")) << "nothing is written before the answer";
+        questions.fileChanged.complete(c.choice);
+        if (c.savedAs) {
+            ASSERT_EQ(files.gespeichert.size(), 1u);
+            files.speicherort.complete(file(QString::fromUtf8(c.savedAs)));
+            EXPECT_EQ(firstChordIn(file(QString::fromUtf8(c.savedAs))), QStringLiteral("Em7"));
+            EXPECT_EQ(page->filePath(), file(QString::fromUtf8(c.savedAs)));
+        } else {
+            EXPECT_TRUE(files.gespeichert.empty());
+            EXPECT_EQ(page->filePath(), path);
+        }
+        EXPECT_EQ(firstChordIn(path), QString::fromUtf8(c.inBlues));
+        EXPECT_EQ(tab.songInfoBus.dirty(), c.dirty);
+    }
+}
+
+// Only a write by someone else asks: the tab's own saves do not, nor a file that has gone.
+TEST_F(DocumentSaveOverOthers, TheTabsOwnSavesAndAFileThatIsGoneAskNothing)
+{
+    openBlues();
+    for (const char* chord : {"Dm7", "G7"}) {
+        edit(QString::fromUtf8(chord));
+        tab.songIoBus.requestSave();
+        EXPECT_EQ(firstChordIn(path), QString::fromUtf8(chord));
+    }
+    ASSERT_TRUE(QFile::remove(path));
+    edit(QStringLiteral("Cmaj7"));
+    tab.songIoBus.requestSave();
+    EXPECT_EQ(firstChordIn(path), QStringLiteral("Cmaj7"));
+    EXPECT_TRUE(questions.opened.isEmpty());
+    EXPECT_FALSE(tab.songInfoBus.dirty());
+
+    // The stamp follows the file written last.
+    othersSave(QStringLiteral("Am7"));
+    edit(QStringLiteral("F"));
+    tab.songIoBus.requestSave();
+    EXPECT_EQ(questions.opened, QStringList{QStringLiteral("fileChanged")});
+}
+
+TEST_F(DocumentSaveOverOthers, SaveInTheCloseQuestionAsksTooAndCancelKeepsTheTab)
+{
+    openBlues();
+    othersSave(QStringLiteral("Am7"));
+    edit(QStringLiteral("Em7"));
+    Pending<bool> answer = tab.tabAktionBus.schliessenAnfragen(false);
+    scheduler.flush();
+    questions.quit.complete(QuitChoice::save);
+    EXPECT_EQ(questions.opened, (QStringList{QStringLiteral("quit"), QStringLiteral("fileChanged")}));
+    questions.fileChanged.complete(FileChangedChoice::cancel);
+    EXPECT_EQ(answer.value(), false);
+    EXPECT_EQ(firstChordIn(path), QStringLiteral("Am7"));
+    EXPECT_TRUE(tab.songInfoBus.dirty());
+}
+
+// A restored backup starts from its file as it is at the restore: saving it asks nothing and deletes
+// the backup; a later save by someone else is noticed.
+TEST_F(DocumentSaveOverOthers, ARestoredBackupSavesOverItsFileAndNoticesLaterSaves)
+{
+    writeFile(path, songFile(titled(QStringLiteral("Blues"))));
+    begin();
+    Song restored = titled(QStringLiteral("Blues"));
+    restored.bars.set(0, restored.bars[0]->copyShared({.chordBars = std::vector{chordAt(0, 4, QStringLiteral("Em7"))}}));
+    tab.songIoBus.requestWiederherstellen({}, QStringLiteral("1700000000000000-abc"), path, restored);
+    tab.songIoBus.requestSave();
+    EXPECT_TRUE(questions.opened.isEmpty());
+    EXPECT_EQ(firstChordIn(path), QStringLiteral("Em7"));
+    EXPECT_EQ(store.protokoll(), QStringList{QStringLiteral("loeschen 1700000000000000-abc")});
+
+    othersSave(QStringLiteral("Am7"));
+    edit(QStringLiteral("D"));
+    tab.songIoBus.requestSave();
+    EXPECT_EQ(questions.opened, QStringList{QStringLiteral("fileChanged")});
 }
 
 // ---------------------------------------------------------------- opening

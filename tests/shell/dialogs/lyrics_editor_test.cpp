@@ -1,5 +1,6 @@
 #include "shell/dialogs/lyrics_editor.h"
 
+#include "model/vrn_file.h"
 #include "support/qstring_printer.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +240,59 @@ TEST(LyricsEditor, APastedVerseIsKeptAsFarAsTheSongFileKeepsIt)
     ASSERT_TRUE(bars.has_value());
     EXPECT_EQ((*bars)[0]->lyrics, QString(2000, u'a'));
     EXPECT_EQ((*bars)[1]->moreVerses, (std::vector<QString>{QString(), QString(), QString(2000, u'd')}));
+}
+
+// What Apply stores for a verse's text: each slot's text cut to what the song file keeps.
+Slots storedSlots(const LyricsEditorModel& model, const QString& text)
+{
+    Slots out = model.parseLyrics(text);
+    for (QString& slot : out)
+        slot = boundedSongText(slot, VrnTextBounds::kLyrics);
+    return out;
+}
+
+QString times(const QString& piece, int n) { return piece.repeated(n); }
+
+// A paste into the editor keeps so little of a huge text that laying it out costs nothing, yet Apply
+// stores exactly what it would have stored from the whole text, wherever the paste lands.
+TEST(LyricsEditor, APasteIsCutToWhatItsSlotsCanStore)
+{
+    const LyricsEditorModel model = twoLinesOfFour(Slots(8));
+    const QString note = QStringLiteral("\U0001F3B5");
+    struct Case {
+        const char* name;
+        QString before;  // the verse's text before the insertion point
+        QString pasted;
+        QString after;
+        bool whole;  // taken as it is
+    };
+    const Case cases[] = {
+        {"lyrics as they come", QString(), QStringLiteral("Ama- : zing : grace\nhow : sweet"), QString(), true},
+        {"a line far longer than a slot", QString(), QString(200000, u'a'), QStringLiteral(" : b"), false},
+        {"a character across a slot's bound", QString(), QString(1999, u'a') + note + QString(9000, u'b'),
+         QStringLiteral(" : z"), false},
+        {"escapes that count one unit each", QString(), times(QStringLiteral("\\:"), 4000) + QStringLiteral(" : x"),
+         QString(), false},
+        {"white space before the words", QStringLiteral("w : "), QString(100000, u' ') + QStringLiteral("word : next"),
+         QString(), false},
+        {"into the middle of a word", QStringLiteral("ab"), QString(5000, u'c'), QStringLiteral("de : f"), false},
+        {"a backslash before the paste takes its colon", QStringLiteral("ab\\"), QStringLiteral(":") + QString(5000, u'x'),
+         QStringLiteral(" : y"), false},
+        {"a backslash at the paste's end takes the colon after it", QString(), QString(5000, u'x') + QStringLiteral("\\"),
+         QStringLiteral(": y : z"), false},
+        {"a flood of short lines", QString(), times(QStringLiteral("la\n"), 70000), QString(), false},
+        {"a flood of parts on one line", QStringLiteral("x\n"), times(QStringLiteral("la:"), 70000),
+         QStringLiteral("\nlast"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString kept = model.insertionKept(c.before, c.pasted);
+        EXPECT_EQ(storedSlots(model, c.before + kept + c.after), storedSlots(model, c.before + c.pasted + c.after));
+        if (c.whole)
+            EXPECT_EQ(kept, c.pasted);
+        else
+            EXPECT_LT(kept.size(), 8 * 6008) << "no more than eight slots' worth";
+    }
 }
 
 }  // namespace
