@@ -33,12 +33,6 @@ protected:
     static void SetUpTestSuite() { loadBundledFonts(); }
 
     FormViewsTest() : SheetPageRig({.language = AppLanguage::en}) {}
-    ~FormViewsTest() override
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog*>(w))
-                delete w;
-    }
 
     const Bar& bar(int i) { return *state().song().bars[size_t(i)]; }
     // The pointer moves over the sheet with no button held.
@@ -82,8 +76,9 @@ protected:
     D* dialog() const
     {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = dynamic_cast<D*>(w); d && d->isVisible())
-                return d;
+            for (QWidget* c : w->findChildren<QWidget*>())
+                if (auto* d = dynamic_cast<D*>(c); d && d->isVisible())
+                    return d;
         return nullptr;
     }
 };
