@@ -173,6 +173,29 @@ void helpThenEscape(Flow& f, const std::function<void(Flow&)>& open)
     expectSong(f, "Escape", kPlaced);
 }
 
+// The time-signature question closed with Escape: nothing changes.
+void timeSigEscape(Flow& f, TimeSigDialog* dialog)
+{
+    ASSERT_NE(dialog, nullptr);
+    expectSong(f, "dialog open", kPlaced);
+    f.key(Qt::Key_Escape);
+    EXPECT_EQ(f.timeSigDialog(), nullptr);
+    expectSong(f, "Escape", kPlaced);
+}
+
+// The time-signature question closed with Enter after the numerator's up arrow, clicked so often:
+// the signature shown is set at bar 3.
+void timeSigEnter(Flow& f, TimeSigDialog* dialog, int ups, const QString& set)
+{
+    ASSERT_NE(dialog, nullptr);
+    for (int i = 0; i < ups; ++i)
+        f.click(dialog->numerator()->upArrow());
+    expectSong(f, "numerator set", kPlaced);
+    f.key(Qt::Key_Return);
+    EXPECT_EQ(f.timeSigDialog(), nullptr);
+    expectSong(f, "Enter", QStringLiteral("C-Dur, 12 bars, segno at bar 2, bar 3: ") + set);
+}
+
 void menuThenEscape(Flow& f, MenuBarMenu menu)
 {
     f.openMenu(menu);
@@ -209,25 +232,9 @@ TEST(MenuFocusFlow, AfterAMenuPopupOrDialogClosesCtrlZUndoesTheLastEdit)
          },
          kPlaced},
         {"time signature from the bar's menu, Escape (German)", AppLanguage::de,
-         [](Flow& f) {
-             ASSERT_NE(f.askTimeSigFromBarMenu(), nullptr);
-             expectSong(f, "dialog open", kPlaced);
-             f.key(Qt::Key_Escape);
-             EXPECT_EQ(f.timeSigDialog(), nullptr);
-             expectSong(f, "Escape", kPlaced);
-         },
-         kEmpty},
+         [](Flow& f) { timeSigEscape(f, f.askTimeSigFromBarMenu()); }, kEmpty},
         {"time signature from the bar's menu, 5/4 and Enter (Spanish)", AppLanguage::es,
-         [](Flow& f) {
-             TimeSigDialog* dialog = f.askTimeSigFromBarMenu();
-             ASSERT_NE(dialog, nullptr);
-             f.click(dialog->numerator()->upArrow());
-             expectSong(f, "numerator up", kPlaced);
-             f.key(Qt::Key_Return);
-             EXPECT_EQ(f.timeSigDialog(), nullptr);
-             expectSong(f, "Enter", QStringLiteral("C-Dur, 12 bars, segno at bar 2, bar 3: 5/4"));
-         },
-         kPlaced},
+         [](Flow& f) { timeSigEnter(f, f.askTimeSigFromBarMenu(), 1, QStringLiteral("5/4")); }, kPlaced},
         {"help window, Escape (German)", AppLanguage::de,
          [](Flow& f) { helpThenEscape(f, [](Flow& g) { showHelpBrowser(g.view, g.clock, AppLanguage::de, std::nullopt); }); },
          kEmpty},
@@ -244,21 +251,9 @@ TEST(MenuFocusFlow, AfterAMenuPopupOrDialogClosesCtrlZUndoesTheLastEdit)
          },
          kEmpty},
         {"time-signature tool, Escape (Spanish)", AppLanguage::es,
-         [](Flow& f) {
-             ASSERT_NE(f.askTimeSigWithTheTool(), nullptr);
-             f.key(Qt::Key_Escape);
-             EXPECT_EQ(f.timeSigDialog(), nullptr);
-             expectSong(f, "Escape", kPlaced);
-         },
-         kEmpty},
+         [](Flow& f) { timeSigEscape(f, f.askTimeSigWithTheTool()); }, kEmpty},
         {"time-signature tool, Enter (German)", AppLanguage::de,
-         [](Flow& f) {
-             ASSERT_NE(f.askTimeSigWithTheTool(), nullptr);
-             f.key(Qt::Key_Return);
-             EXPECT_EQ(f.timeSigDialog(), nullptr);
-             expectSong(f, "Enter", QStringLiteral("C-Dur, 12 bars, segno at bar 2, bar 3: 4/4"));
-         },
-         kPlaced},
+         [](Flow& f) { timeSigEnter(f, f.askTimeSigWithTheTool(), 0, QStringLiteral("4/4")); }, kPlaced},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 
 #include "app/sheet/chord_row_input.h"
 #include "app/sheet/sheet_page.h"
+#include "app/toolbar/tb_controls.h"
 #include "app/toolbar/top_toolbar.h"
 #include "sheet/paint/bar_element.h"
 #include "support/bundled_fonts.h"
