@@ -833,5 +833,11 @@ bool QvPopupOverlay::event(QEvent* e)
             }
         }
     }
+    // A header or footer that asks for another size (a stepper whose value grew wider) gets it: the
+    // box is laid out and placed again rather than cutting the value off.
+    if (e->type() == QEvent::LayoutRequest && !removed_ && !config_.isStatic) {
+        relayout();
+        place();
+    }
     return QvScaledBar::event(e);
 }

@@ -132,9 +132,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
     void leaveEvent(QEvent*) override;
     bool event(QEvent*) override;
+    // Lays the content out again, for a size it asks for anew.
+    void relayout();
 
 private:
-    void relayout();
     void applyTooltipTheme();
 
     RenderQvScaledBar box_;

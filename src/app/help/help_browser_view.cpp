@@ -439,6 +439,7 @@ HelpBrowserOverlay::HelpBrowserOverlay(QWidget* host, Scheduler& scheduler, AppL
         if (self && !self->closed_)
             self->outlineArrived(outline);
     });
+    focusBefore_ = QApplication::focusWidget();
     search_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -557,10 +558,13 @@ void HelpBrowserOverlay::close()
     if (closed_)
         return;
     closed_ = true;
+    // Back to what had the keys, so that the sheet's shortcuts work at once; the window takes them only
+    // when that is gone. Handed over before the panel hides, so that Qt passes them on to no neighbour.
+    QWidget* back = focusBefore_ && focusBefore_->isVisible() ? focusBefore_.data() : host_.data();
+    if (back)
+        back->setFocus(Qt::OtherFocusReason);
     hide();
     deleteLater();
-    if (host_)
-        host_->setFocus(Qt::OtherFocusReason);
     if (onClosed)
         onClosed();
 }

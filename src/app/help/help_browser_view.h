@@ -120,6 +120,8 @@ private:
     bool dragging_ = false;
     bool closed_ = false;
     Scheduler::Handle focusRequest_;
+    // What had the keys when the help opened (mostly the sheet): they go back there when it closes.
+    QPointer<QWidget> focusBefore_;
 };
 
 // Opens the help window over the host, in the language given (fixed while it is open), at the node

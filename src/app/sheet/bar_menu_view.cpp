@@ -44,7 +44,8 @@ QLineEdit* countField(QWidget* parent, int initial, int maxLength, double width,
     QPointer<QLineEdit> guard(field);
     QTimer::singleShot(0, field, [guard] {
         QTimer::singleShot(0, guard, [guard] {
-            if (guard) {
+            // A popup closed meanwhile (an entry chosen at once) leaves the keys where its entry put them.
+            if (guard && guard->isVisible()) {
                 guard->setFocus();
                 guard->selectAll();
             }

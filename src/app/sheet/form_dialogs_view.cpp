@@ -24,6 +24,17 @@ QLabel* textLabel(const QString& text, int pixelSize, QFont::Weight weight, QWid
     return label;
 }
 
+// A card for one of the time-signature questions, closed also by Escape and a click beside it.
+QvOverlayDialog* formDialogCard(QWidget* over, int maxWidth)
+{
+    QvDialogPlacement placement;
+    placement.maxWidth = maxWidth;
+    placement.cornerRadius = 8.0;
+    auto* dialog = new QvOverlayDialog(over->window(), true, placement);
+    dialog->column()->setContentsMargins(16, 14, 16, 12);
+    return dialog;
+}
+
 QHBoxLayout* buttonRow(QvDialogButton* cancel, QvDialogButton* primary)
 {
     auto* row = new QHBoxLayout;
@@ -59,14 +70,13 @@ TimeSigStepper::TimeSigStepper(int value, std::function<void()> onUp, std::funct
 
 void TimeSigStepper::setValue(int value) { label_->setText(QString::number(value)); }
 
-TimeSigDialog::TimeSigDialog(int barNumber, TimeSig initial, AppLanguage language, QWidget* parent)
-    : QDialog(parent), num_(initial.num), den_(initial.den)
+TimeSigDialog::TimeSigDialog(int barNumber, TimeSig initial, AppLanguage language,
+                             std::function<void(std::optional<TimeSig>)> onAnswer, QWidget* parent)
+    : QWidget(parent), num_(initial.num), den_(initial.den)
 {
     const QvStrings s(language);
-    setWindowTitle(s.timeSigDialogTitle(barNumber));
-    setMaximumWidth(330);
     auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(16, 14, 16, 12);
+    v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(6);
     v->addWidget(textLabel(s.timeSigDialogTitle(barNumber), 13, QFont::DemiBold, this));
     v->addWidget(textLabel(s.timeSigDialogHint(), 11, QFont::Normal, this));
@@ -100,20 +110,18 @@ TimeSigDialog::TimeSigDialog(int barNumber, TimeSig initial, AppLanguage languag
     sig->addWidget(denStepper_);
     sig->addStretch(1);
     v->addLayout(sig);
-    cancel_ = new QvDialogButton(s.lyricsFlyoutCancel(), [this] { reject(); }, false, this);
-    apply_ = new QvDialogButton(s.timeSigApply(), [this] { accept(); }, true, this);
+    cancel_ = new QvDialogButton(s.lyricsFlyoutCancel(), [onAnswer] { onAnswer(std::nullopt); }, false, this);
+    apply_ = new QvDialogButton(s.timeSigApply(), [this, onAnswer] { onAnswer(chosen()); }, true, this);
     v->addLayout(buttonRow(cancel_, apply_));
 }
 
 TimeSigCutDialog::TimeSigCutDialog(const std::vector<bar_form::TimeSigOverflow>& overflow, AppLanguage language,
-                                   QWidget* parent)
-    : QDialog(parent)
+                                   std::function<void(bool cut)> onAnswer, QWidget* parent)
+    : QWidget(parent)
 {
     const QvStrings s(language);
-    setWindowTitle(s.timeSigCutTitle());
-    setMaximumWidth(380);
     auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(16, 14, 16, 12);
+    v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(6);
     v->addWidget(textLabel(s.timeSigCutTitle(), 13, QFont::DemiBold, this));
     lines_ << s.timeSigCutBody(int(overflow.size()));
@@ -123,8 +131,8 @@ TimeSigCutDialog::TimeSigCutDialog(const std::vector<bar_form::TimeSigOverflow>&
         lines_ << s.timeSigCutMore(int(overflow.size()) - kListedBars);
     for (const QString& line : lines_)
         v->addWidget(textLabel(line, 12, QFont::Normal, this));
-    cancel_ = new QvDialogButton(s.lyricsFlyoutCancel(), [this] { reject(); }, false, this);
-    confirm_ = new QvDialogButton(s.timeSigCutConfirm(), [this] { accept(); }, true, this);
+    cancel_ = new QvDialogButton(s.lyricsFlyoutCancel(), [onAnswer] { onAnswer(false); }, false, this);
+    confirm_ = new QvDialogButton(s.timeSigCutConfirm(), [onAnswer] { onAnswer(true); }, true, this);
     v->addLayout(buttonRow(cancel_, confirm_));
 }
 
@@ -137,15 +145,19 @@ Pending<std::optional<TimeSig>> QtSheetDialogs::showTimeSigDialog(int barNumber,
         answer.complete(std::nullopt);
         return answer;
     }
-    auto* dialog = new TimeSigDialog(barNumber, initial, language_(), parent_->window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer](int result) {
-        Pending<std::optional<TimeSig>>(answer).complete(result == QDialog::Accepted
-                                                             ? std::optional<TimeSig>(dialog->chosen())
-                                                             : std::nullopt);
-    });
-    dialog->open();
+    QvOverlayDialog* dialog = formDialogCard(parent_, 330);
+    auto chosen = std::make_shared<std::optional<TimeSig>>();
+    auto* content = new TimeSigDialog(
+        barNumber, initial, language_(),
+        [dialog, chosen](std::optional<TimeSig> sig) {
+            *chosen = sig;
+            dialog->close();
+        },
+        dialog->card());
+    dialog->column()->addWidget(content);
+    dialog->onClosed = [answer, chosen] { Pending<std::optional<TimeSig>>(answer).complete(*chosen); };
+    // Enter sets the signature shown.
+    dialog->open(content->applyButton());
     return answer;
 }
 
@@ -156,13 +168,19 @@ Pending<bool> QtSheetDialogs::showTimeSigCutDialog(const std::vector<bar_form::T
         answer.complete(false);
         return answer;
     }
-    auto* dialog = new TimeSigCutDialog(overflow, language_(), parent_->window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    QObject::connect(dialog, &QDialog::finished, dialog, [answer](int result) {
-        Pending<bool>(answer).complete(result == QDialog::Accepted);
-    });
-    dialog->open();
+    QvOverlayDialog* dialog = formDialogCard(parent_, 380);
+    auto cut = std::make_shared<bool>(false);
+    auto* content = new TimeSigCutDialog(
+        overflow, language_(),
+        [dialog, cut](bool yes) {
+            *cut = yes;
+            dialog->close();
+        },
+        dialog->card());
+    dialog->column()->addWidget(content);
+    dialog->onClosed = [answer, cut] { Pending<bool>(answer).complete(*cut); };
+    // The cut loses what runs past the bars' new end: Enter keeps it.
+    dialog->open(content->cancelButton());
     return answer;
 }
 

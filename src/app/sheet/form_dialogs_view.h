@@ -3,13 +3,13 @@
 #include "settings/app_language.h"
 #include "sheet/state/sheet_dialog_port.h"
 
-#include <QDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 class QvDialogButton;
 class StepArrow;
@@ -31,9 +31,11 @@ private:
 
 // Numerator and denominator of the signature from a bar on. The numerator runs 1 … 32, the
 // denominator through the powers of two 1 … 16.
-class TimeSigDialog : public QDialog {
+// The content of a dialog card over the window: Set answers the signature shown, Cancel none.
+class TimeSigDialog : public QWidget {
 public:
-    TimeSigDialog(int barNumber, TimeSig initial, AppLanguage language, QWidget* parent = nullptr);
+    TimeSigDialog(int barNumber, TimeSig initial, AppLanguage language,
+                  std::function<void(std::optional<TimeSig>)> onAnswer, QWidget* parent = nullptr);
 
     static int numUp(int num) { return std::min(num + 1, 32); }
     static int numDown(int num) { return std::max(num - 1, 1); }
@@ -55,13 +57,14 @@ private:
     QvDialogButton* apply_;
 };
 
-// What no longer fits the shorter bars: the first six bars, then how many more; Cancel or cut.
-class TimeSigCutDialog : public QDialog {
+// What no longer fits the shorter bars: the first six bars, then how many more; Cancel or cut. The
+// content of a dialog card over the window: the cut answers true, Cancel false.
+class TimeSigCutDialog : public QWidget {
 public:
     static constexpr int kListedBars = 6;
 
     TimeSigCutDialog(const std::vector<bar_form::TimeSigOverflow>& overflow, AppLanguage language,
-                     QWidget* parent = nullptr);
+                     std::function<void(bool cut)> onAnswer, QWidget* parent = nullptr);
     // The body, the bar lines and the closing line as shown.
     QStringList lines() const;
     QvDialogButton* cancelButton() const { return cancel_; }
@@ -73,8 +76,9 @@ private:
     QvDialogButton* confirm_;
 };
 
-// The sheet's form dialogs as window-modal dialogs over the given widget's window; each answers
-// once, when it closes (a dialog closed without its button answers as Cancel).
+// The sheet's form dialogs as dialog cards over the given widget's window, inside it like every
+// dialog of the program, so that the keys go back to where they were (mostly the sheet) when one
+// closes; each answers once, when it closes (Escape, a click on the veil or Cancel answer as Cancel).
 class QtSheetDialogs : public SheetDialogPort {
 public:
     QtSheetDialogs(QWidget* parent, std::function<AppLanguage()> language)

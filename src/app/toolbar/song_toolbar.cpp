@@ -14,7 +14,6 @@
 #include "widgets/popup_menu.h"
 #include "widgets/small_controls.h"
 
-#include <QApplication>
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -529,14 +528,6 @@ QvSongToolbar::QvSongToolbar(AppContext& context, Config config, QWidget* parent
         config_.shared.settings = &context_.settings;
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
-    // A click on a tool must leave the keyboard where it was (mostly the sheet, whose letters and
-    // Escape work the tools): the click's focus stops at the bar instead of going on to the window,
-    // and the bar hands it straight back.
-    setFocusPolicy(Qt::ClickFocus);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (now == this && old && old != this && old->isVisible())
-            old->setFocus(Qt::OtherFocusReason);
-    });
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

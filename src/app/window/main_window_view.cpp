@@ -139,8 +139,11 @@ QvMainWindowView::QvMainWindowView(QvAppShellState& state, AppContext& context, 
       messageBar_(new QvMessageBar(context.scheduler, this)),
       messages_(std::make_unique<QvMessageBarPort>(messageBar_))
 {
-    // The window's own focus: it takes the keys that no view below used.
-    setFocusPolicy(Qt::StrongFocus);
+    // The window's own focus: it takes the keys that no view below used, when it is given them. A
+    // click never gives them: a press on a bar, a menu title or a tool that takes no focus itself
+    // leaves the keys where they were (mostly the sheet), so that the popup it opens hands them back
+    // there when it closes.
+    setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_NoSystemBackground);
     topGripStrip_->setAutoFillBackground(true);
     topGripStrip_->hide();

@@ -31,6 +31,7 @@
 #include "shell/song_tools_bus.h"
 #include "shell/tab_aktion_bus.h"
 #include "shell/transpose_bus.h"
+#include "shell/zoom_controller.h"
 #include "sheet/state/page_sheet.h"
 
 #include "shell/dialogs/lyrics_editor.h"
@@ -142,8 +143,11 @@ VrnEditorState PageSheetState::captureEditorState() const
     state.showNotationInModeB = s.showNotationInModeB;
     state.slashesActive = s.slashesActive;
     state.instrumentPatch = s.instrumentPatch;
-    state.zoomLevel = s.zoomLevel;
-    state.zoomFitMode = s.zoomFitMode;
+    // The zoom its own sheet shows. The settings hold the zoom of the tab in front when that last
+    // changed: another tab's after a switch of tabs, and no fit mode begun at the zoom shown already.
+    const ZoomController* zoom = config_.zoomController;
+    state.zoomLevel = zoom ? zoom->zoom() : s.zoomLevel;
+    state.zoomFitMode = zoom ? zoom->fitMode() : s.zoomFitMode;
     if (config_.audioEngine) {
         state.loopEnabled = config_.audioEngine->loopEnabled();
         state.repeatPlayback = config_.audioEngine->repeatPlayback();

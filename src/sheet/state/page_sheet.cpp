@@ -94,6 +94,7 @@ PageSheet PageSheet::forTab(DokumentTab& tab)
     sheet.hasBarSelection = &tab.hasBarSelection;
     sheet.lineCount = &tab.lineCount;
     sheet.printModeController = &tab.printModeController;
+    sheet.zoomController = &tab.zoomController;
     return sheet;
 }
 

@@ -66,6 +66,7 @@ class TextToolController;
 class TransposeBus;
 class UndoRedoBus;
 class VoltaModeController;
+class ZoomController;
 
 // The sheet's keyboard focus, which the workspace owns.
 struct SheetFocus {
@@ -106,6 +107,8 @@ struct PageSheet {
     std::function<void(bool)> setPrintMode;
     std::function<void(bool)> setExportBusy;
     std::function<void(double zoom, bool fitWidth)> applyZoom;
+    // The zoom this tab's sheet is shown at: a song file carries it.
+    const ZoomController* zoomController = nullptr;
     SheetFocus focusNode;
     AudioEnginePort* audioEngine = nullptr;
     MidiInputPort* midiInput = nullptr;

@@ -13,12 +13,15 @@
 #include "widgets/small_controls.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
 #include <QToolTip>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace form_views_test {
@@ -33,12 +36,6 @@ protected:
     static void SetUpTestSuite() { loadBundledFonts(); }
 
     FormViewsTest() : SheetPageRig({.language = AppLanguage::en}) {}
-    ~FormViewsTest() override
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog*>(w))
-                delete w;
-    }
 
     const Bar& bar(int i) { return *state().song().bars[size_t(i)]; }
     // The pointer moves over the sheet with no button held.
@@ -82,8 +79,9 @@ protected:
     D* dialog() const
     {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = dynamic_cast<D*>(w); d && d->isVisible())
-                return d;
+            for (QWidget* c : w->findChildren<QWidget*>())
+                if (auto* d = dynamic_cast<D*>(c); d && d->isVisible())
+                    return d;
         return nullptr;
     }
 };
@@ -164,6 +162,46 @@ TEST_F(FormViewsTest, ThePassStepperSetsPassesAndRepeatCountInOneUndoStepWithin1
     closePopup();
     state().undo();
     EXPECT_EQ(state().songPtr(), before);
+}
+
+// A value that grows wider than the one the popup opened with is shown whole: the popup widens with
+// it instead of cutting "1.–2." down to "1.-".
+TEST_F(FormViewsTest, AStepperPopupWidensWithItsValue)
+{
+    open([&](Song& s) {
+        setEnd(s, 3, Barline::repeatEnd);
+        s.bars.set(3, s.bars[3]->copyShared({.repeatCount = 9}));
+        setEnd(s, 5, Barline::repeatEnd);
+        s.voltaPairs = {VoltaPair(4, 5, 6, 7)};
+    });
+    struct Case {
+        const char* name;
+        std::function<void()> show;
+        int ups;
+        QString shown;
+    };
+    const std::vector<Case> cases{
+        {"passes 1 to 2", [&] { showVoltaPassStepperPopup(state(), page.get(), clock, state().song().voltaPairs[0], QPointF(300, 300)); },
+         1, QStringLiteral("1.\u20132.")},
+        {"repeat count 9 to 10", [&] { showRepeatCountStepperPopup(state(), page.get(), clock, 3, QPointF(300, 300)); }, 1,
+         QStringLiteral("10\u00D7")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.show();
+        clock.flush();
+        ASSERT_NE(stepper(), nullptr);
+        click(stepper()->upArrow(), c.ups);
+        QApplication::processEvents();
+        FormStepper* s = stepper();
+        EXPECT_EQ(s->text(), c.shown);
+        auto* label = s->findChild<QLabel*>();
+        ASSERT_NE(label, nullptr);
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(c.shown));
+        const QRect inPopup(s->mapTo(popup(), QPoint(0, 0)), s->size());
+        EXPECT_TRUE(popup()->rect().contains(inPopup)) << "stepper outside its popup";
+        closePopup();
+    }
 }
 
 TEST_F(FormViewsTest, TheBarlineMenuOffersTheRepeatCountOnlyForRepeatEndsAndDeletesOneStep)

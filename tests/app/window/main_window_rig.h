@@ -14,7 +14,7 @@
 namespace {
 
 struct MainWindowRig : ShellStateRig {
-    MainWindowRig() : ShellStateRig(quietSettings(AppLanguage::en))
+    explicit MainWindowRig(AppLanguage language = AppLanguage::en) : ShellStateRig(quietSettings(language))
     {
         make();
         window.resize(1400, 900);
