@@ -231,7 +231,17 @@ std::vector<ChordGlyphRun> chordGlyphRuns(const QString& text, double size, bool
         runs.push_back(ChordGlyphRun{text, z, 0.0, 0.0});
         return runs;
     }
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    qsizetype from = 0;
+    if (printMode) {
+        // The root's accidental rides small and high here as in every other printed chord symbol.
+        const ChartChordParts parts = splitChartChord(text);
+        if (!parts.accidental.isEmpty()) {
+            runs.push_back(ChordGlyphRun{parts.root, z, 0.0, 0.0});
+            runs.push_back(ChordGlyphRun{parts.accidental, 0.6 * z, 1.0, -0.34 * z});
+            from = 2;
+        }
+    }
+    for (qsizetype i = from; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c != kDim && c != kHalfDim) {
             appendPlain(runs, c, z);
