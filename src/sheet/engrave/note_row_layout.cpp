@@ -1,6 +1,7 @@
 #include "sheet/engrave/note_row_layout.h"
 #include "sheet/engrave/sheet_common.h"
 
+#include "sheet/engrave/accidental_columns.h"
 #include "sheet/engrave/beams.h"
 #include "sheet/engrave/note_glyph.h"
 #include "sheet/engrave/staff_metrics.h"
@@ -243,8 +244,12 @@ void addPreExtension(Drawing& d, const SpelledRow& spelled)
     }
     const double left = -(spelled.preExtensionBeats * m.pxPerBeat) - 7.0 - m.insets.left;
     appendNoteGlyph(d.out.items, glyph, QPointF(left, dy), m.height, d.glyphStyle, NoteRowLayer::preExtensionNotes);
-    // Room for the signs and the heads moved aside left of the glyph's box.
-    d.out.leftReach = std::max(d.out.leftReach, -left + 24.0 * m.scale);
+    // Room for the signs and the heads moved aside left of the glyph's box, and for signs set apart.
+    const double apart =
+        accidentalsExtraReach(chordSignsOf(glyph.accidental, glyph.chordOffsets, glyph.chordAccidentals),
+                              headsMovedAside(glyph.headDisplaced, glyph.chordDisplaced), d.glyphStyle.noteStyle,
+                              m.scale);
+    d.out.leftReach = std::max(d.out.leftReach, -left + 24.0 * m.scale + apart);
 }
 
 // 6: the next line's pre-extended chord, sounding at the end of this line.
