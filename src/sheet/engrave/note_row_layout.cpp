@@ -368,9 +368,16 @@ void addTupletBrackets(Drawing& d, const std::vector<TupletGroup>& groups)
         const double right = g.members[2].xRight;
         // Mode A has the chord row right above its single line, where a staff's bracket would stand:
         // the bracket comes down to just above its stems and beam, its "3" clear of them.
+        const std::optional<double> stems = stemsTopBetween(d, left - 2.0 * s, right + 2.0 * s);
         if (!d.row.modeB) {
-            if (const std::optional<double> stems = stemsTopBetween(d, left - 2.0 * s, right + 2.0 * s))
+            if (stems)
                 y = std::max(y, *stems - (kTupletNumeralSize / 2.0 + 1.5) * s);
+        } else if (!g.stemDown && d.row.chordInkBottom) {
+            // On a printed staff the chord names hang low above it: a bracket over high notes that
+            // would reach them comes down until its "3" clears them, at most to just above its stems.
+            const double clear = *d.row.chordInkBottom + (kTupletNumeralSize / 2.0 + 1.5) * s;
+            if (y < clear)
+                y = stems ? std::max(y, std::min(clear, *stems - (kTupletNumeralSize / 2.0 + 1.5) * s)) : clear;
         }
         const double mid = (left + right) / 2.0;
         StrokeItem half;
