@@ -269,9 +269,7 @@ void PageElement::followScreenLayout(const Update& u)
 
 void PageElement::paperUnderTexts()
 {
-    // A printed text below the last line is printed with the sheet, on paper of its own.
-    if (!layout_->print())
-        return;
+    // A text below the last line is shown and printed with the sheet, on paper of its own.
     for (const free_text_boxes::PlacedBox& b : freeTexts_)
         if (const double bottom = b.reach().bottom() + sheet_geometry::kBottomSpace; bottom > rect_.height())
             rect_.setHeight(bottom);

@@ -94,7 +94,7 @@ public:
 
 private:
     std::vector<free_text_boxes::PlacedBox> placedTexts(const Update& u) const;
-    // In print the paper reaches below the lowest free text.
+    // The paper reaches below the lowest free text.
     void paperUnderTexts();
     // Keeps the screen's layout beside a printed one while a free text needs it.
     void followScreenLayout(const Update& u);

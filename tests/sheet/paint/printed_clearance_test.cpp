@@ -131,13 +131,14 @@ TEST_F(PrintedClearance, MarksStandClearAboveTheChordNames)
 }
 
 // A text that follows no bar, placed below the last line on screen, prints below the last line, as
-// far below its bottom as on screen, and the paper reaches below it.
+// far below its bottom as on screen, and the paper reaches below it, on screen and in print.
 TEST_F(PrintedClearance, ATextBelowTheLastLinePrintsBelowIt)
 {
     for (const double below : {40.0, 300.0}) {
         SCOPED_TRACE(below);
         Song song;
-        for (int i = 0; i < 16; ++i)
+        // More lines than the screen's sheet keeps room for below a short song.
+        for (int i = 0; i < 60; ++i)
             song.bars.push_back(barWith("Cmaj7", {note(0, 4, 64)}));
         // Where the screen shows the last line: the same song laid out for the screen.
         PageElement screen(metrics_);
@@ -152,6 +153,12 @@ TEST_F(PrintedClearance, ATextBelowTheLastLinePrintsBelowIt)
         text.text = QStringLiteral("Repeat the last four bars freely");
         text.position = Offset{120.0, screenBottom + below};
         song.freeTexts = {text};
+
+        // On screen the paper reaches below it too.
+        u.song = std::make_shared<const Song>(song);
+        screen.update(u);
+        ASSERT_EQ(screen.freeTexts().size(), 1u);
+        EXPECT_GE(screen.rect().bottom(), screen.freeTexts()[0].reach().bottom()) << "the screen's paper ends above it";
 
         const PageElement& page = print(song, SongModus::modeB);
         const SheetLayout& layout = page.layout();
