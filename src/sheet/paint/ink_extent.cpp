@@ -114,6 +114,16 @@ QRectF InkExtent::bounds() const
     return engine_->bounds;
 }
 
+QRectF InkExtent::of(const std::function<void(QPainter&)>& paint)
+{
+    InkExtent ink;
+    {
+        QPainter p(&ink);
+        paint(p);
+    }
+    return ink.bounds();
+}
+
 int InkExtent::metric(PaintDeviceMetric metric) const
 {
     // The resolution of the pictures the sheet is printed into, so that a face sized in points

@@ -3,9 +3,11 @@
 #include <QPaintDevice>
 #include <QRectF>
 
+#include <functional>
 #include <memory>
 
 class QPaintEngine;
+class QPainter;
 
 // A paint device that keeps no pixels, only the box of the ink painted on it: the bounds of every
 // path, polygon, glyph outline and picture drawn in a colour that shows on white paper (white and
@@ -21,6 +23,8 @@ public:
     QPaintEngine* paintEngine() const override;
     // The box of all ink painted so far, in the device's coordinates; empty when none was.
     QRectF bounds() const;
+    // The box of the ink that `paint` lays down with a painter of its own on a fresh device.
+    static QRectF of(const std::function<void(QPainter&)>& paint);
 
 protected:
     int metric(PaintDeviceMetric metric) const override;

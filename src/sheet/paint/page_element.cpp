@@ -460,15 +460,12 @@ std::vector<PageElement::InkSpan> PageElement::lineInks() const
     std::vector<InkSpan> out;
     out.reserve(size_t(std::max(0, count)));
     for (int l = 0; l < count; ++l) {
-        InkExtent ink;
-        {
-            QPainter p(&ink);
-            const LineElement& line = ensureLine(l);
+        const LineElement& line = ensureLine(l);
+        const QRectF drawn = InkExtent::of([&](QPainter& p) {
             line.paint(p, everywhere);
             sheet_overlays::paintLine(p, *layout_, line, metrics_, view_);
             free_text_boxes::paint(p, everywhere, texts[size_t(l)]);
-        }
-        const QRectF drawn = ink.bounds();
+        });
         const QRectF box = layout_->line(l).rect();
         out.push_back(drawn.isNull() ? InkSpan{box.top(), box.bottom()} : InkSpan{drawn.top(), drawn.bottom()});
     }

@@ -9,46 +9,35 @@
 #include <QPainterPath>
 #include <gtest/gtest.h>
 
-#include <functional>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace ink_extent_test {
 
 namespace {
 
-QRectF inkOf(const std::function<void(QPainter&)>& paint)
-{
-    InkExtent ink;
-    {
-        QPainter p(&ink);
-        paint(p);
-    }
-    return ink.bounds();
-}
-
 TEST(InkExtent, CountsWhatShowsOnPaperWhereThePainterPutsIt)
 {
     // Paper-white and invisible paint leave no ink.
-    EXPECT_TRUE(inkOf([](QPainter& p) {
+    EXPECT_TRUE(InkExtent::of([](QPainter& p) {
                     p.fillRect(QRectF(0, 0, 50, 50), Qt::white);
                     p.fillRect(QRectF(0, 0, 50, 50), Qt::transparent);
                     p.setOpacity(0.0);
                     p.fillRect(QRectF(0, 0, 50, 50), Qt::black);
                 }).isNull());
     // Moved and scaled by the painter's transform, cut by its clip.
-    EXPECT_EQ(inkOf([](QPainter& p) {
+    EXPECT_EQ(InkExtent::of([](QPainter& p) {
                   p.translate(100, 200);
                   p.scale(2, 2);
                   p.fillRect(QRectF(1, 2, 10, 5), QColor(0x33, 0x33, 0x33));
               }),
               QRectF(102, 204, 20, 10));
-    EXPECT_EQ(inkOf([](QPainter& p) {
+    EXPECT_EQ(InkExtent::of([](QPainter& p) {
                   p.setClipRect(QRectF(0, 0, 30, 30));
                   p.fillRect(QRectF(20, 20, 40, 40), Qt::black);
               }),
               QRectF(20, 20, 10, 10));
     // A stroke reaches half its width beyond the line on every side.
-    EXPECT_EQ(inkOf([](QPainter& p) {
+    EXPECT_EQ(InkExtent::of([](QPainter& p) {
                   p.setPen(QPen(Qt::black, 4.0));
                   p.drawLine(QPointF(10, 10), QPointF(50, 10));
               }),
@@ -64,7 +53,7 @@ TEST(InkExtent, TextCountsByItsGlyphs)
     QFont font(QStringLiteral("IBM Plex Sans"));
     font.setPixelSize(40);
     const QFontMetricsF fm(font);
-    const QRectF ink = inkOf([&](QPainter& p) {
+    const QRectF ink = InkExtent::of([&](QPainter& p) {
         p.setFont(font);
         p.setPen(Qt::black);
         p.drawText(QPointF(10, 100), QStringLiteral("came"));

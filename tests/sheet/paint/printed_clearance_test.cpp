@@ -2,7 +2,6 @@
 // sheet, measured by the ink their own painters lay down, keep clear of the chord names and the
 // lines they belong near.
 
-#include "base/assets.h"
 #include "base/text_metrics.h"
 #include "sheet/engrave/engraving_fixtures.h"
 #include "sheet/engrave/note_glyph.h"
@@ -10,14 +9,12 @@
 #include "sheet/paint/free_text_boxes.h"
 #include "sheet/paint/ink_extent.h"
 #include "sheet/paint/marker_glyphs.h"
+#include "sheet/paint/music_fonts_fixture.h"
 #include "sheet/paint/page_element.h"
-#include "support/bundled_fonts.h"
-#include "widgets/glyphs/smufl_painters.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,16 +26,6 @@ namespace {
 using fx::chord;
 using fx::note;
 
-QRectF inkOf(const std::function<void(QPainter&)>& paint)
-{
-    InkExtent ink;
-    {
-        QPainter p(&ink);
-        paint(p);
-    }
-    return ink.bounds();
-}
-
 std::shared_ptr<Bar> barWith(const char* chordText, std::vector<Note> notes = {})
 {
     auto bar = std::make_shared<Bar>();
@@ -49,17 +36,8 @@ std::shared_ptr<Bar> barWith(const char* chordText, std::vector<Note> notes = {}
     return bar;
 }
 
-class PrintedClearance : public ::testing::Test {
+class PrintedClearance : public music_fonts::MusicFontsTest {
 protected:
-    static void SetUpTestSuite() { loadBundledFonts(); }
-
-    void SetUp() override
-    {
-        SKIP_WITHOUT_BUNDLED_FONTS();
-        if (!SmuflFont::resolve(QStringLiteral("Sebastian")))
-            GTEST_SKIP() << "the bundled music fonts are missing: run scripts/setup.sh";
-    }
-
     const PageElement& print(const Song& song, SongModus mode)
     {
         PageElement::Update u;
@@ -79,7 +57,7 @@ protected:
             return {};
         ChordRowPaintState state;
         state.variant = PrintModeVariant::handwritten;
-        return inkOf([&](QPainter& p) { paintChordRow(p, *e->chordRow(), e->key(), state); });
+        return InkExtent::of([&](QPainter& p) { paintChordRow(p, *e->chordRow(), e->key(), state); });
     }
 
     QFontTextMetrics metrics_;
@@ -120,7 +98,7 @@ TEST_F(PrintedClearance, MarksStandClearAboveTheChordNames)
             const std::vector<marker_glyphs::Placed> marks =
                 marker_glyphs::flagGlyphs(layout, layout.line(1), metrics_);
             ASSERT_EQ(marks.size(), 1u);
-            const QRectF mark = inkOf([&](QPainter& p) { marker_glyphs::paintFlag(p, marks[0], true); });
+            const QRectF mark = InkExtent::of([&](QPainter& p) { marker_glyphs::paintFlag(p, marks[0], true); });
             const QRectF names = namesInk(4);
             ASSERT_FALSE(mark.isEmpty());
             ASSERT_FALSE(names.isEmpty());
@@ -165,8 +143,8 @@ TEST_F(PrintedClearance, ATextBelowTheLastLinePrintsBelowIt)
         const int last = layout.lineCount() - 1;
         ASSERT_EQ(page.freeTexts().size(), 1u);
         EXPECT_DOUBLE_EQ(page.freeTexts()[0].anchor.y(), layout.line(last).bottom() + below);
-        const QRectF ink = inkOf([&](QPainter& p) { free_text_boxes::paint(p, page.rect(), page.freeTexts()); });
-        const QRectF lastLine = inkOf([&](QPainter& p) { page.line(last)->paint(p, page.rect()); });
+        const QRectF ink = InkExtent::of([&](QPainter& p) { free_text_boxes::paint(p, page.rect(), page.freeTexts()); });
+        const QRectF lastLine = InkExtent::of([&](QPainter& p) { page.line(last)->paint(p, page.rect()); });
         ASSERT_FALSE(ink.isEmpty());
         EXPECT_GE(ink.top(), lastLine.bottom()) << "the text is printed over the last line";
         EXPECT_GE(page.rect().bottom(), ink.bottom()) << "the paper ends above the text";
