@@ -147,8 +147,9 @@ PageTexts pageTextsOf(const PdfExportRequest& r, int pages)
     t.left = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
     if (r.fileBaseName && !r.fileBaseName->isEmpty())
         t.left += QStringLiteral("  \u00B7  ") + *r.fileBaseName;
-    t.margins = QMarginsF(r.margins.leftMm * pdf_pages::kPointsPerMm, r.margins.topMm * pdf_pages::kPointsPerMm,
-                          r.margins.rightMm * pdf_pages::kPointsPerMm, r.margins.bottomMm * pdf_pages::kPointsPerMm);
+    const pdf_pages::Margins page = pdf_pages::pageMargins(r.margins);
+    t.margins = QMarginsF(page.leftMm * pdf_pages::kPointsPerMm, page.topMm * pdf_pages::kPointsPerMm,
+                          page.rightMm * pdf_pages::kPointsPerMm, page.bottomMm * pdf_pages::kPointsPerMm);
     t.footers.reserve(size_t(pages));
     for (int j = 0; j < pages; ++j)
         t.footers.push_back(r.pageText ? r.pageText(j + 1, pages) : QString());

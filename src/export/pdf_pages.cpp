@@ -4,24 +4,57 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace pdf_pages {
 
-std::vector<double> rowBoundaries(const SheetLayout& layout, double titleBlockOffset)
+namespace {
+
+// How far a page's cut keeps from the ink above and below it, where the gap between them allows.
+constexpr double kCutClearance = 4.0;
+
+}  // namespace
+
+std::vector<double> rowBoundaries(const SheetLayout& layout, const std::vector<PageElement::InkSpan>& inks,
+                                  double titleBlockOffset)
 {
     const int n = layout.lineCount();
     if (n == 0)
         return {titleBlockOffset + sheet_geometry::kTopPad};
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    const auto inkOf = [&](int line) -> std::optional<PageElement::InkSpan> {
+        if (line < 0 || line >= n || size_t(line) >= inks.size())
+            return std::nullopt;
+        return inks[size_t(line)];
+    };
     std::vector<double> out;
     out.reserve(size_t(n) + 1);
-    for (int i = 0; i <= n; ++i)
-        out.push_back(layout.lineTopY(i));
+    for (int i = 0; i <= n; ++i) {
+        const double top = layout.lineTopY(i);
+        const std::optional<PageElement::InkSpan> above = inkOf(i - 1);
+        const std::optional<PageElement::InkSpan> below = inkOf(i);
+        // The cut lies below the ink of the line above and above the ink of this line.
+        const double low = above ? above->bottom : -kNone;
+        const double high = below ? below->top : kNone;
+        if (low <= high) {
+            const double pad = std::min(kCutClearance, (high - low) / 2.0);
+            out.push_back(std::clamp(top, low + pad, high - pad));
+        } else {
+            out.push_back(std::clamp(top, high, low));
+        }
+    }
     return out;
 }
 
-double contentHeight(const SheetLayout& layout, double titleBlockOffset)
+std::vector<double> rowBoundaries(const PageElement& page, double titleBlockOffset)
 {
-    return rowBoundaries(layout, titleBlockOffset).back() + sheet_geometry::kBottomSpace;
+    return rowBoundaries(page.layout(), page.lineInks(), titleBlockOffset);
+}
+
+double contentHeight(const std::vector<double>& rowBoundaries)
+{
+    return (rowBoundaries.empty() ? 0.0 : rowBoundaries.back()) + sheet_geometry::kBottomSpace;
 }
 
 double pixelRatio(double captureWidth)
@@ -31,8 +64,15 @@ double pixelRatio(double captureWidth)
     return std::clamp(2600.0 / captureWidth, 1.5, 4.0);
 }
 
-int sliceHeight(int imageWidth, const Margins& m)
+Margins pageMargins(const Margins& extra)
 {
+    return Margins{kPrintableEdgeMm + extra.topMm, kPrintableEdgeMm + extra.bottomMm, kPrintableEdgeMm + extra.leftMm,
+                   kPrintableEdgeMm + extra.rightMm};
+}
+
+int sliceHeight(int imageWidth, const Margins& extra)
+{
+    const Margins m = pageMargins(extra);
     const double wp = kA4Width - (m.leftMm + m.rightMm) * kPointsPerMm;
     const double hp = kA4Height - (m.topMm + m.bottomMm) * kPointsPerMm;
     if (!(wp > 0.0))

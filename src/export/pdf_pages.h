@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sheet/paint/page_element.h"
 #include "sheet/state/pdf_export_port.h"
 
 #include <vector>
@@ -21,16 +22,30 @@ inline constexpr double kSheetUnits = 1300.0;
 
 using Margins = PrintMargins;
 
-// The top of every line and, last, the bottom of the last line, in sheet units; a sheet without
-// lines has the one boundary below the title block.
-std::vector<double> rowBoundaries(const SheetLayout& layout, double titleBlockOffset);
+// The strip along every edge of the paper that a printer cannot be counted on to print: every page
+// leaves it free, the header and footer included, and the margins of the settings come on top of it.
+inline constexpr double kPrintableEdgeMm = 10.0;
+// The margins of every page, in millimetres: the printable edge plus the settings' extra margins.
+Margins pageMargins(const Margins& extra);
+
+// Where a page may end, in sheet units, one place before every line and one after the last: at the
+// line's top where no ink of the line above or of the line itself reaches it, else in the gap
+// between the two lines' ink (a few units clear of each where the gap allows); after the last line
+// below all of its ink. Where two lines' ink overlaps, the place nearest the line's top within the
+// overlap. `inks` are the lines' ink spans (PageElement::lineInks); a line without one is taken at
+// its top. A sheet without lines has the one boundary below the title block.
+std::vector<double> rowBoundaries(const SheetLayout& layout, const std::vector<PageElement::InkSpan>& inks,
+                                  double titleBlockOffset);
+// The same for the sheet as the page paints it now.
+std::vector<double> rowBoundaries(const PageElement& page, double titleBlockOffset);
 // The sheet height to print: the last boundary and the 48 units of room below it.
-double contentHeight(const SheetLayout& layout, double titleBlockOffset);
+double contentHeight(const std::vector<double>& rowBoundaries);
 // Image pixels per sheet pixel for a capture of that width: about 2600 pixels across, 1.5 … 4;
 // 2 while the capture has no width.
 double pixelRatio(double captureWidth);
-// Image rows that fill one page's picture area for an image of that width.
-int sliceHeight(int imageWidth, const Margins& margins);
+// Image rows that fill one page's picture area for an image of that width, with the settings' extra
+// margins.
+int sliceHeight(int imageWidth, const Margins& extra);
 
 struct Slice {
     int start = 0;

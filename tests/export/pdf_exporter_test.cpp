@@ -5,6 +5,8 @@
 #include "support/qstring_printer.h"
 #include "shell/save_location_port.h"
 #include "support/pdf_text.h"
+#include "support/bundled_fonts.h"
+#include "export/print_songs.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,19 +116,24 @@ TEST(PdfExporter, NoPageIsAddedForTheRoomBelowTheLastLine)
     const FakeTextMetrics metrics;
     AppSettings settings = AppSettings::defaults();
     settings.language = AppLanguage::en;
-    // The first page holds round(2600 × 797.8898 ÷ 595.2756) = 3485 rows, 1742.5 sheet units.
-    const double pageUnits = pdf_pages::sliceHeight(2600, {}) / 2.0;
+    // The page's height is set by the extra top margin: the first page holds
+    // round(2600 × (741.1969 − m × 2.8346) ÷ 538.5827) rows for m mm, 1789 sheet units without one.
     std::optional<PrintSheet> sheet;
     for (int bars = 4; bars <= 200 && !sheet; ++bars) {
         Song song;
         for (int i = 0; i < bars; ++i)
             song.bars.push_back(std::make_shared<const Bar>());
-        PrintSheet candidate(std::make_shared<const Song>(song), settings, metrics);
+        const PrintSheet candidate(std::make_shared<const Song>(song), settings, metrics);
         const PdfExportRequest r = candidate.request(std::nullopt, std::nullopt);
-        if (r.rowBoundaries.back() <= pageUnits && r.contentHeight > pageUnits)
-            sheet.emplace(std::make_shared<const Song>(song), settings, metrics);
+        for (double top = 0.0; top <= 40.0 && !sheet; top += 0.5) {
+            const double pageUnits = pdf_pages::sliceHeight(2600, {top, 0.0, 0.0, 0.0}) / 2.0;
+            if (r.rowBoundaries.back() <= pageUnits && r.contentHeight > pageUnits) {
+                settings.printMarginTopMm = top;
+                sheet.emplace(std::make_shared<const Song>(song), settings, metrics);
+            }
+        }
     }
-    ASSERT_TRUE(sheet) << "no song of up to 200 bars ends within 48 units of the page's end";
+    ASSERT_TRUE(sheet) << "no song of up to 200 bars ends within 48 units of the page's end for any top margin";
     const auto pdf = PdfExporter::build(sheet->request(std::nullopt, std::nullopt), &sheet->page());
     ASSERT_TRUE(pdf);
     const std::vector<QString> pages = pdf_text::pageTexts(*pdf);
@@ -229,6 +236,49 @@ QStringList threadNames()
 }
 
 }  // namespace
+
+// Every page ends between two lines, never through what a line draws above or below its bars
+// (section labels, segno and coda, raised diminished signs, volta brackets, lyrics, triplets, a free
+// text): the rows on both sides of every cut are paper-white.
+TEST(PdfExporter, NoPageCutsThroughTheInkOfALine)
+{
+    SKIP_WITHOUT_BUNDLED_FONTS();
+    loadBundledFonts();
+    const QFontTextMetrics metrics;
+    for (const print_songs::PrintSong& song : print_songs::printSongs()) {
+        SCOPED_TRACE(song.name);
+        const PrintSheet sheet(song.song, song.settings, metrics);
+        const PdfExportRequest request = sheet.request(std::nullopt, std::nullopt);
+        const auto pdf = PdfExporter::build(request, &sheet.page());
+        ASSERT_TRUE(pdf);
+        const std::vector<QImage> pictures = pagePictures(*pdf);
+        // The pages' rows as the exporter cuts them, at 2 image pixels per sheet unit.
+        const double k = 2.0;
+        const int imageHeight = int(std::ceil(std::min(sheet.page().rect().height(), request.contentHeight) * k));
+        std::vector<int> bounds;
+        for (double y : request.rowBoundaries)
+            bounds.push_back(int(std::lround(y * k)));
+        const int height = std::min(int(std::lround(request.contentHeight * k)), imageHeight);
+        const auto slices = pdf_pages::slices(bounds, height, pdf_pages::sliceHeight(2600, request.margins));
+        ASSERT_EQ(pictures.size(), slices.size());
+        const auto inkIn = [](const QImage& page, int row) {
+            int count = 0;
+            const auto* pixels = reinterpret_cast<const QRgb*>(page.constScanLine(row));
+            for (int x = 0; x < page.width(); ++x)
+                count += qGray(pixels[x]) < 128 ? 1 : 0;
+            return count;
+        };
+        for (size_t j = 0; j < slices.size(); ++j) {
+            SCOPED_TRACE(j + 1);
+            if (j > 0)
+                for (int row : {0, 1})
+                    EXPECT_EQ(inkIn(pictures[j], row), 0) << "ink at the top of the page, row " << row;
+            if (j + 1 < slices.size())
+                for (int row : {slices[j].height - 2, slices[j].height - 1})
+                    EXPECT_EQ(inkIn(pictures[j], row), 0) << "ink at the foot of the page, row " << row;
+        }
+    }
+}
 
 // The page pictures and the threads of an export are its own: when it ends, its threads have ended
 // too (a thread kept by a pool would hold on to the memory it worked with for the rest of the run).

@@ -4,8 +4,12 @@
 #include "shell/save_location_port.h"
 #include "support/bundled_fonts.h"
 #include "support/outside_tool.h"
+#include "export/print_songs.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -67,9 +71,55 @@ TEST(PdfOutsideTools, EveryExampleSongPassesTheReadersOfThePdfFormat)
                 const QStringList cells = row.simplified().split(QLatin1Char(' '));
                 ASSERT_GE(cells.size(), 9) << row.toStdString();
                 EXPECT_EQ(cells[3], QStringLiteral("2600")) << row.toStdString();
-                EXPECT_EQ(cells[4], QStringLiteral("3485")) << row.toStdString();
+                EXPECT_EQ(cells[4], QStringLiteral("3578")) << row.toStdString();
                 EXPECT_EQ(cells[8], QStringLiteral("jpeg")) << row.toStdString();
             }
+        }
+    }
+}
+
+// No page prints into the edge of the paper a printer cannot print, with no extra margins set: the
+// pages, rendered by a reader of the format, are white 9.5 mm in from every edge (the printable edge
+// is 10 mm), the header of the later pages and every footer included.
+TEST(PdfOutsideTools, EveryPageKeepsThePrintableEdgeWhite)
+{
+    SKIP_WITHOUT_BUNDLED_FONTS();
+    if (!runOutsideTool(QStringLiteral("pdftoppm"), {QStringLiteral("-v")}))
+        GTEST_SKIP() << "poppler's tools are not installed";
+    loadBundledFonts();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QFontTextMetrics metrics;
+    for (const print_songs::PrintSong& song : print_songs::printSongs()) {
+        SCOPED_TRACE(song.name);
+        const PrintSheet sheet(song.song, song.settings, metrics);
+        const auto pdf = PdfExporter::build(sheet.request(QStringLiteral("edge"), std::nullopt), &sheet.page());
+        ASSERT_TRUE(pdf);
+        const QString path = dir.filePath(QString::fromStdString(song.name) + QStringLiteral(".pdf"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(*pdf);
+        file.close();
+        // 72 dpi: a point a pixel, 2.8346 pixels a millimetre.
+        const QString prefix = dir.filePath(QString::fromStdString(song.name));
+        const auto rendered = runOutsideTool(
+            QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-gray"), path, prefix});
+        ASSERT_EQ(rendered->exitCode, 0) << rendered->output.toStdString();
+        const QStringList pages = QDir(dir.path()).entryList({QFileInfo(prefix).fileName() + QStringLiteral("-*.pgm")},
+                                                              QDir::Files, QDir::Name);
+        ASSERT_FALSE(pages.isEmpty());
+        for (const QString& name : pages) {
+            SCOPED_TRACE(name.toStdString());
+            const QImage page(dir.filePath(name));
+            ASSERT_FALSE(page.isNull());
+            const int edge = int(9.5 * 72.0 / 25.4);
+            int dark = 0;
+            for (int y = 0; y < page.height(); ++y)
+                for (int x = 0; x < page.width(); ++x) {
+                    const bool inEdge = x < edge || y < edge || x >= page.width() - edge || y >= page.height() - edge;
+                    dark += inEdge && qGray(page.pixel(x, y)) < 200 ? 1 : 0;
+                }
+            EXPECT_EQ(dark, 0) << "pixels printed within 9.5 mm of the paper's edge";
         }
     }
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <ostream>
+#include <vector>
 
 namespace pdf_pages {
 // Failures show the rows of each slice.
@@ -23,10 +24,22 @@ using pdf_pages::Slice;
 
 TEST(PdfPages, SliceHeightFillsThePictureArea)
 {
-    // round(2600 × (841.8898 − 44) ÷ 595.2756) = 3485 rows, about 1742 sheet units.
-    EXPECT_EQ(pdf_pages::sliceHeight(2600, {}), 3485);
-    // 10 mm on every side: Wp = 538.5827, Hp = 785.1969; round(2600 × 741.1969 / 538.5827) = 3578.
-    EXPECT_EQ(pdf_pages::sliceHeight(2600, {10.0, 10.0, 10.0, 10.0}), 3578);
+    // Without extra margins the page keeps its printable edge of 10 mm on every side:
+    // Wp = 538.5827, Hp = 785.1969; round(2600 × 741.1969 ÷ 538.5827) = 3578 rows, 1789 sheet units.
+    EXPECT_EQ(pdf_pages::sliceHeight(2600, {}), 3578);
+    // 10 mm more on every side: Wp = 481.8898, Hp = 728.5040; round(2600 × 684.5040 ÷ 481.8898) = 3693.
+    EXPECT_EQ(pdf_pages::sliceHeight(2600, {10.0, 10.0, 10.0, 10.0}), 3693);
+}
+
+// No page reaches into the edge a printer cannot print: the settings' margins come on top of it.
+TEST(PdfPages, PageMarginsAreThePrintableEdgeAndTheExtraMargins)
+{
+    const pdf_pages::Margins none = pdf_pages::pageMargins({});
+    EXPECT_EQ(std::vector<double>({none.topMm, none.bottomMm, none.leftMm, none.rightMm}),
+              std::vector<double>({10.0, 10.0, 10.0, 10.0}));
+    const pdf_pages::Margins extra = pdf_pages::pageMargins({5.0, 0.0, 40.0, 2.5});
+    EXPECT_EQ(std::vector<double>({extra.topMm, extra.bottomMm, extra.leftMm, extra.rightMm}),
+              std::vector<double>({15.0, 10.0, 50.0, 12.5}));
 }
 
 TEST(PdfPages, PixelRatioAimsAt2600PixelsAcross)
@@ -99,17 +112,43 @@ TEST(PdfPages, RowBoundariesOfASheet)
     const FakeTextMetrics metrics;
     const SheetLayout empty(std::make_shared<const Song>(), AppSettings::defaults(), true, metrics);
     // No lines: one boundary below the title block, and the 48 below it.
-    EXPECT_EQ(pdf_pages::rowBoundaries(empty, 70.0), std::vector<double>{102.0});
-    EXPECT_EQ(pdf_pages::contentHeight(empty, 70.0), 150.0);
+    const std::vector<double> none = pdf_pages::rowBoundaries(empty, {}, 70.0);
+    EXPECT_EQ(none, std::vector<double>{102.0});
+    EXPECT_EQ(pdf_pages::contentHeight(none), 150.0);
 
     Song song;
     song.bars = std::vector<BarPtr>(8, std::make_shared<const Bar>());
     const SheetLayout two(std::make_shared<const Song>(song), AppSettings::defaults(), true, metrics);
-    const auto rows = pdf_pages::rowBoundaries(two, 0.0);
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0], two.lineTopY(0));
-    EXPECT_EQ(rows[1], two.line(1).top);
-    EXPECT_EQ(rows[2], two.line(1).bottom());
+    ASSERT_EQ(two.lineCount(), 2);
+    const double t0 = two.lineTopY(0);
+    const double t1 = two.lineTopY(1);
+    const double end = two.lineTopY(2);
+    using Ink = PageElement::InkSpan;
+    // A page ends between two lines where neither line's ink reaches: at the line's top when that is
+    // clear, else in the gap between their inks, 4 units clear of each where the gap allows.
+    struct Case {
+        const char* name;
+        std::vector<Ink> inks;
+        std::vector<double> rows;
+    };
+    const Case cases[] = {
+        {"ink inside the boxes", {{t0 + 5, t1 - 20}, {t1 + 5, end - 20}}, {t0, t1, end}},
+        {"chord names and a label rising above their line", {{t0 + 5, t1 - 30}, {t1 - 20, end - 20}},
+         {t0, t1 - 24, end}},
+        {"lyrics reaching into the next line, a narrow gap", {{t0 + 5, t1 + 10}, {t1 + 15, end - 20}},
+         {t0, t1 + 12.5, end}},
+        {"inks overlapping: the line's top within the overlap", {{t0 + 5, t1 + 10}, {t1 - 5, end - 20}},
+         {t0, t1, end}},
+        {"a text below the last line, and the first line's ink above its top", {{t0 - 12, t1 - 20}, {t1 + 5, end + 60}},
+         {t0 - 16, t1, end + 64}},
+        {"no inks: the lines' tops", {}, {t0, t1, end}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<double> rows = pdf_pages::rowBoundaries(two, c.inks, 0.0);
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(pdf_pages::contentHeight(rows), c.rows.back() + 48.0);
+    }
 }
 
 }  // namespace pdf_pages_test

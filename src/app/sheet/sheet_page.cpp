@@ -360,13 +360,13 @@ void SheetPage::refresh()
         u.view.hoveredFreeText = freeTextLayer_->hoveredBox();
     u.host = &host_;
     setInput(std::move(u));
-    auto geometry = std::make_unique<LayoutSheetGeometry>(page().layoutPtr());
+    auto geometry = std::make_unique<LayoutSheetGeometry>(page().layoutPtr(), page().screenLayoutPtr());
     state_->setGeometry(geometry.get());
     geometry_ = std::move(geometry);
     state_->setBuildingFrame(false);
     state_->pushSongInfoAfterFrame();
     // The workspace sizes the page and its scroll range by the page as laid out.
-    inputs_.tab->sheetHeight.set(page().layout().heightPx());
+    inputs_.tab->sheetHeight.set(page().rect().height());
     // The engine plays what the sheet shows, handed over on every build.
     if (inputs_.audioEngine)
         inputs_.audioEngine->setSong(playbackSong_.songFor(page().layout()));

@@ -20,8 +20,8 @@ Pending<PdfExportResult> QtSheetPdfExport::exportSheet(PdfExportRequest request)
     const double titleOffset = title_block::offsetY(metrics, layout.song(), layout.settings(), layout.print(),
                                                     layout.print() ? title_block::Face::handwritten
                                                                    : title_block::Face::screen);
-    request.rowBoundaries = pdf_pages::rowBoundaries(layout, titleOffset);
-    request.contentHeight = pdf_pages::contentHeight(layout, titleOffset);
+    request.rowBoundaries = pdf_pages::rowBoundaries(page, titleOffset);
+    request.contentHeight = pdf_pages::contentHeight(request.rowBoundaries);
     request.pixelRatio = pdf_pages::pixelRatio(page.rect().width());
     return PdfExporter::exportSheet(request, &page, dialog_);
 }

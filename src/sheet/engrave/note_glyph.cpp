@@ -1,6 +1,8 @@
 #include "sheet/engrave/note_glyph.h"
 #include "sheet/engrave/sheet_common.h"
 
+#include "sheet/engrave/accidental_columns.h"
+
 #include "model/staff_pitch.h"
 #include "sheet/engrave/staff_metrics.h"
 #include "sheet/engrave/staff_steps.h"
@@ -113,14 +115,14 @@ struct HeadPainter {
             push(out, layer, noteIndex, OvalItem{at, 7.0 * h, 10.4 * h, -25.0, 0.0, color});
     }
 
-    // Right edge of the sign clear of the head's left edge.
-    void accidental(QChar sign, QPointF at) const
+    // Right edge of the sign clear of the head's left edge, `left` further left for a sign set apart.
+    void accidental(QChar sign, QPointF at, double left) const
     {
         const double s = style.scale;
         push(out, layer, noteIndex,
              GlyphItem{sign.unicode(), 0, musicFontFor(style.noteStyle), 24.0 * s,
-                       QPointF(at.x() - headEdgeHalfW(style.noteStyle, s) - 2.0 * s, at.y()), GlyphAnchor::rightEdge,
-                       color});
+                       QPointF(at.x() - headEdgeHalfW(style.noteStyle, s) - 2.0 * s - left, at.y()),
+                       GlyphAnchor::rightEdge, color});
     }
 };
 
@@ -156,18 +158,25 @@ void appendNoteGlyph(DisplayList& out, const NoteGlyph& glyph, QPointF origin, d
 
     const QPointF centre(origin.x() + 7.0, midY);
     const QPointF headAt = glyph.headDisplaced ? QPointF(centre.x() + sideShift, midY) : centre;
+    // The signs stand left of every head, a head moved to the stem's left side included, and those
+    // that would touch go into columns further left.
+    const std::vector<ChordSign> signs = chordSignsOf(glyph.accidental, glyph.chordOffsets, glyph.chordAccidentals);
+    const std::vector<int> columns = accidentalColumns(signs);
+    const double besideHeads = glyph.stemDown && headsMovedAside(glyph.headDisplaced, glyph.chordDisplaced) ? 12.0 * h : 0.0;
+    size_t sign = 0;
+    const auto signLeft = [&] { return besideHeads + columns[sign++] * kAccidentalColumnWidth * s; };
     heads.head(headAt);
     if (glyph.selected)
         push(out, layer, noteIndex, OvalItem{headAt, 13.0, 16.0, 0.0, 1.5, style.accent});
     if (glyph.accidental)
-        heads.accidental(*glyph.accidental, centre);
+        heads.accidental(*glyph.accidental, centre, signLeft());
 
     for (size_t i = 0; i < glyph.chordOffsets.size(); ++i) {
         const double y = midY - glyph.chordOffsets[i] * stepPx;
         const bool displaced = glyph.chordDisplaced && i < glyph.chordDisplaced->size() && (*glyph.chordDisplaced)[i];
         heads.head(QPointF(centre.x() + (displaced ? sideShift : 0.0), y));
         if (i < glyph.chordAccidentals.size() && glyph.chordAccidentals[i])
-            heads.accidental(*glyph.chordAccidentals[i], QPointF(centre.x(), y));
+            heads.accidental(*glyph.chordAccidentals[i], QPointF(centre.x(), y), signLeft());
     }
 
     if (glyph.value < 3.9999) {

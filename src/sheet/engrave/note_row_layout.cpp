@@ -1,6 +1,7 @@
 #include "sheet/engrave/note_row_layout.h"
 #include "sheet/engrave/sheet_common.h"
 
+#include "sheet/engrave/accidental_columns.h"
 #include "sheet/engrave/beams.h"
 #include "sheet/engrave/note_glyph.h"
 #include "sheet/engrave/row_measures.h"
@@ -251,8 +252,12 @@ void addPreExtension(Drawing& d, const SpelledRow& spelled)
     }
     const double left = preExtensionHeadX(d, spelled) - 7.0;
     appendNoteGlyph(d.out.items, glyph, QPointF(left, dy), m.height, d.glyphStyle, NoteRowLayer::preExtensionNotes);
-    // Room for the signs and the heads moved aside left of the glyph's box.
-    d.out.leftReach = std::max(d.out.leftReach, -left + 24.0 * m.scale);
+    // Room for the signs and the heads moved aside left of the glyph's box, and for signs set apart.
+    const double apart =
+        accidentalsExtraReach(chordSignsOf(glyph.accidental, glyph.chordOffsets, glyph.chordAccidentals),
+                              headsMovedAside(glyph.headDisplaced, glyph.chordDisplaced), d.glyphStyle.noteStyle,
+                              m.scale);
+    d.out.leftReach = std::max(d.out.leftReach, -left + 24.0 * m.scale + apart);
 }
 
 // 6: the next line's pre-extended chord, sounding at the end of this line.
@@ -371,9 +376,16 @@ void addTupletBrackets(Drawing& d, const std::vector<TupletGroup>& groups)
         const double right = g.members[2].xRight;
         // Mode A has the chord row right above its single line, where a staff's bracket would stand:
         // the bracket comes down to just above its stems and beam, its "3" clear of them.
+        const std::optional<double> stems = stemsTopBetween(d, left - 2.0 * s, right + 2.0 * s);
         if (!d.row.modeB) {
-            if (const std::optional<double> stems = stemsTopBetween(d, left - 2.0 * s, right + 2.0 * s))
+            if (stems)
                 y = std::max(y, *stems - (kTupletNumeralSize / 2.0 + 1.5) * s);
+        } else if (!g.stemDown && d.row.chordInkBottom) {
+            // On a printed staff the chord names hang low above it: a bracket over high notes that
+            // would reach them comes down until its "3" clears them, at most to just above its stems.
+            const double clear = *d.row.chordInkBottom + (kTupletNumeralSize / 2.0 + 1.5) * s;
+            if (y < clear)
+                y = stems ? std::max(y, std::min(clear, *stems - (kTupletNumeralSize / 2.0 + 1.5) * s)) : clear;
         }
         const double mid = (left + right) / 2.0;
         StrokeItem half;

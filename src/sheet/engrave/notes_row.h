@@ -80,6 +80,10 @@ struct NotesRow {
     // The bar hands the add-note callback (its line is not in chord-notes mode): the staff click
     // layer can be placed.
     bool canAddNotes = true;
+    // In print: where the ink of the bar's chord names ends, from the row's top (negative above it).
+    // The printed names are set large and hang low over the staff; a triplet bracket over the notes
+    // keeps clear below them.
+    std::optional<double> chordInkBottom;
 };
 
 // The triplet being entered slot by slot, as the sheet's build-up controller holds it.

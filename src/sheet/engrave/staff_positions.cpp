@@ -1,4 +1,6 @@
 #include "sheet/engrave/staff_positions.h"
+
+#include "sheet/engrave/accidental_columns.h"
 #include "sheet/engrave/sheet_common.h"
 
 #include "model/pitch_class.h"
@@ -397,7 +399,8 @@ StaffPositions computeStaffPositions(const std::vector<ResolvedNote>& notes, con
 }
 
 double accBarStartShift(const StaffPositions& positions, const std::vector<ResolvedNote>& notes, int i,
-                        bool rowDrawsLeadingRepeat, std::optional<Barline> incomingBarline)
+                        bool rowDrawsLeadingRepeat, std::optional<Barline> incomingBarline, NoteStyle style,
+                        double scale)
 {
     if (i < 0 || size_t(i) >= notes.size())
         return 0.0;
@@ -406,7 +409,12 @@ double accBarStartShift(const StaffPositions& positions, const std::vector<Resol
     if (notes[size_t(owner)].note.startBeat >= kEps || rowDrawsLeadingRepeat || !positions.showsSign(owner))
         return 0.0;
     const bool wideBarline = incomingBarline == Barline::repeatEnd || incomingBarline == Barline::finalDouble;
-    return wideBarline ? 18.0 : 12.0;
+    // A chord's signs set apart reach further left. Its stems are not decided yet: a head moved
+    // aside is taken to stand on the signs' side.
+    const NoteOnStaff& head = positions.notes[size_t(owner)];
+    const double apart = accidentalsExtraReach(chordSignsOf(head.accidental, head.chordOffsets, head.chordAccidentals),
+                                               headsMovedAside(head.headDisplaced, &head.chordDisplaced), style, scale);
+    return (wideBarline ? 18.0 : 12.0) + apart;
 }
 
 StaffPosition posOfCont(int midi, const QString& chordText, const Spelling& spelling)
@@ -532,7 +540,8 @@ RowStaff placeOnStaff(const NotesRow& row, const NoteRowContext& ctx, const Spel
     const bool ownLeadingRepeat = drawsLeadingRepeat(row);
     staff.xShift.assign(n, 0.0);
     for (size_t i = 0; i < n; ++i)
-        staff.xShift[i] = accBarStartShift(positions, notes, int(i), ownLeadingRepeat, row.incomingBarline);
+        staff.xShift[i] = accBarStartShift(positions, notes, int(i), ownLeadingRepeat, row.incomingBarline,
+                                           ctx.noteStyle, row.scale);
     staff.ledgerSteps = positions.steps;
     for (size_t i = 0; i < n; ++i)
         if (positions.notes[i].headOf >= 0)

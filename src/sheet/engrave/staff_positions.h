@@ -97,9 +97,11 @@ StaffPositions computeStaffPositions(const std::vector<ResolvedNote>& notes, con
 // with the chord at its start.
 int renderedStepOf(const Note& note, const BarChords& chords, const Spelling& spelling);
 
-// Extra x of a note at the bar's start that shows an accidental, so the sign clears the barline.
+// Extra x of a note at the bar's start that shows an accidental, so the sign clears the barline
+// (all of a chord's signs, however many columns they take).
 double accBarStartShift(const StaffPositions& positions, const std::vector<ResolvedNote>& notes, int i,
-                        bool rowDrawsLeadingRepeat, std::optional<Barline> incomingBarline);
+                        bool rowDrawsLeadingRepeat, std::optional<Barline> incomingBarline, NoteStyle style,
+                        double scale);
 
 // The spelling of a pitch of a chord continuing from an earlier bar.
 StaffPosition posOfCont(int midi, const QString& chordText, const Spelling& spelling);

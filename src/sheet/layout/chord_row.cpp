@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace {
@@ -231,7 +232,17 @@ std::vector<ChordGlyphRun> chordGlyphRuns(const QString& text, double size, bool
         runs.push_back(ChordGlyphRun{text, z, 0.0, 0.0});
         return runs;
     }
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    qsizetype from = 0;
+    if (printMode) {
+        // The root's accidental rides small and high here as in every other printed chord symbol.
+        const ChartChordParts parts = splitChartChord(text);
+        if (!parts.accidental.isEmpty()) {
+            runs.push_back(ChordGlyphRun{parts.root, z, 0.0, 0.0});
+            runs.push_back(ChordGlyphRun{parts.accidental, 0.6 * z, 1.0, -0.34 * z});
+            from = 2;
+        }
+    }
+    for (qsizetype i = from; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c != kDim && c != kHalfDim) {
             appendPlain(runs, c, z);
@@ -252,17 +263,36 @@ std::vector<ChordGlyphRun> chordGlyphRuns(const QString& text, double size, bool
     return runs;
 }
 
-double chordGlyphTextInkTop(const TextMetrics& metrics, const QString& text, const TextStyle& style, bool printMode)
+namespace {
+
+// The top and bottom of the symbol's ink, from its line box's top.
+std::pair<double, double> chordGlyphTextInkSpan(const TextMetrics& metrics, const QString& text,
+                                                const TextStyle& style, bool printMode)
 {
     TextStyle main = style;
     main.size = style.size > 0.0 ? style.size : 13.0;
     const double baseY = metrics.baseline(main);
-    std::optional<double> top;
+    std::optional<std::pair<double, double>> span;
     for (const ChordGlyphRun& r : chordGlyphRuns(text, style.size, printMode)) {
         TextStyle run = style;
         run.size = r.size;
-        const double inkTop = baseY - metrics.baseline(run) + r.dy + metrics.ink(r.text, run).top();
-        top = std::min(top.value_or(inkTop), inkTop);
+        const QRectF ink = metrics.ink(r.text, run);
+        const double shift = baseY - metrics.baseline(run) + r.dy;
+        span = span ? std::pair(std::min(span->first, shift + ink.top()), std::max(span->second, shift + ink.bottom()))
+                    : std::pair(shift + ink.top(), shift + ink.bottom());
     }
-    return top.value_or(0.0);
+    return span.value_or(std::pair(0.0, 0.0));
+}
+
+}  // namespace
+
+double chordGlyphTextInkTop(const TextMetrics& metrics, const QString& text, const TextStyle& style, bool printMode)
+{
+    return chordGlyphTextInkSpan(metrics, text, style, printMode).first;
+}
+
+double chordGlyphTextInkBottom(const TextMetrics& metrics, const QString& text, const TextStyle& style,
+                               bool printMode)
+{
+    return chordGlyphTextInkSpan(metrics, text, style, printMode).second;
 }

@@ -144,3 +144,6 @@ std::vector<ChordGlyphRun> chordGlyphRuns(const QString& text, double size, bool
 // Where the symbol's ink begins, from its line box's top: a capital of a script face, a raised
 // accidental or half-diminished sign can rise above the box (a negative value).
 double chordGlyphTextInkTop(const TextMetrics& metrics, const QString& text, const TextStyle& style, bool printMode);
+// Where it ends, from the same top: a lowered suffix and its parentheses hang below the baseline.
+double chordGlyphTextInkBottom(const TextMetrics& metrics, const QString& text, const TextStyle& style,
+                               bool printMode);

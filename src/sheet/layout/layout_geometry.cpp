@@ -1,6 +1,15 @@
 #include "sheet/layout/layout_geometry.h"
 
-LayoutSheetGeometry::LayoutSheetGeometry(std::shared_ptr<const SheetLayout> layout) : layout_(std::move(layout)) {}
+LayoutSheetGeometry::LayoutSheetGeometry(std::shared_ptr<const SheetLayout> layout,
+                                         std::shared_ptr<const SheetLayout> screen)
+    : layout_(std::move(layout)), screen_(std::move(screen))
+{
+}
+
+double LayoutSheetGeometry::fromScreenY(double y) const
+{
+    return screen_ && layout_->print() ? printYOfScreenY(*screen_, *layout_, y) : y;
+}
 
 double LayoutSheetGeometry::leftPad() const { return layout_->sheetLeftPad(); }
 

@@ -10,7 +10,10 @@
 // one object answers where a bar lies for painting and for the pointer alike.
 class LayoutSheetGeometry : public SheetGeometry {
 public:
-    explicit LayoutSheetGeometry(std::shared_ptr<const SheetLayout> layout);
+    // `screen`: in print, the same song laid out for the screen, which heights placed on screen are
+    // carried over from (none: they stay as they are).
+    explicit LayoutSheetGeometry(std::shared_ptr<const SheetLayout> layout,
+                                 std::shared_ptr<const SheetLayout> screen = nullptr);
 
     const SheetLayout& layout() const { return *layout_; }
 
@@ -23,9 +26,11 @@ public:
     std::optional<QRectF> barBox(int bar) const override;
     std::optional<double> chordRowBottom(int bar) const override;
     std::optional<std::pair<BarRefLines, BarRefLines>> printRefLines(int line) const override;
+    double fromScreenY(double y) const override;
 
 private:
     std::shared_ptr<const SheetLayout> layout_;
+    std::shared_ptr<const SheetLayout> screen_;
     // Worked out for the lines asked about, which are few: the page asks near the pointer.
     mutable std::unordered_map<int, LineBarGeometry> lines_;
 };

@@ -38,7 +38,10 @@ std::optional<QPointF> linkedTextDefault(const Song& song, const SheetGeometry* 
 QPointF freeTextAnchorPoint(const Song& song, const SheetGeometry* geometry, bool print,
                             const FreeTextAnnotation& text)
 {
-    const QPointF stored(text.position.dx, text.position.dy);
+    // A text that follows no bar stands where it was placed on screen; in print it keeps its place
+    // among the lines, which print at other heights.
+    const QPointF stored(text.position.dx,
+                         print && geometry ? geometry->fromScreenY(text.position.dy) : text.position.dy);
     const std::optional<TextAnchor> anchor = textAnchor(song, text);
     if (!anchor)
         return stored;

@@ -22,8 +22,9 @@ std::optional<QPointF> linkedTextDefault(const Song& song, const SheetGeometry* 
 
 // The anchor point a free text is drawn at (left edge of its box, centre of its first line): the
 // default place of the bar and beat it follows (a chord text block follows its chord) moved by its
-// offset; an unlinked text, or one whose place cannot be found, stands at its stored position. In
-// print a plain linked text keeps that x and takes its height from freeTextPrintCenterY.
+// offset; an unlinked text, or one whose place cannot be found, stands at its stored position (in
+// print at the height the geometry carries it to from the screen). In print a plain linked text
+// keeps that x and takes its height from freeTextPrintCenterY.
 QPointF freeTextAnchorPoint(const Song& song, const SheetGeometry* geometry, bool print,
                             const FreeTextAnnotation& text);
 

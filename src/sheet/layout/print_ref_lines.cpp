@@ -1,6 +1,7 @@
 #include "sheet/layout/print_ref_lines.h"
 
 #include "sheet/layout/sheet_layout.h"
+#include "widgets/glyphs/smufl_painters.h"
 
 #include <QPainter>
 #include <QPen>
@@ -37,6 +38,22 @@ QString BarRefLines::toString() const
     return QStringLiteral("BarRefLines(chord ") + QString::number(chordY) + QStringLiteral(", staff ") +
            opt(staffTop) + QStringLiteral("..") + opt(staffBottom) + QStringLiteral(", h ") +
            QString::number(height) + QStringLiteral(")");
+}
+
+TextStyle markerFlagStyle(MarkerKind kind, bool print)
+{
+    if (kind == MarkerKind::fine)
+        return TextStyle{QString(), 14.0, 600, true, 1.0};
+    return TextStyle{SmuflTextLook::family(), print ? 48.0 : 32.0, 400, false, 1.0};
+}
+
+QString markerFlagText(MarkerKind kind)
+{
+    switch (kind) {
+    case MarkerKind::segno: return QString(QChar(char16_t(0xE047)));
+    case MarkerKind::coda: return QString(QChar(char16_t(0xE048)));
+    default: return QStringLiteral("Fine");
+    }
 }
 
 BarRefLines builtInScreenRefLines(bool modeB)

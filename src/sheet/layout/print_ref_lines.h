@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/text_metrics.h"
 #include "model/marker_kind.h"
 
 #include <QLineF>
@@ -51,6 +52,13 @@ double mapEditYToPrint(const BarRefLines& edit, const BarRefLines& print, double
 // half a pixel or less.
 std::vector<QLineF> dashedLineSegments(QPointF from, QPointF to);
 void drawDashedLine(QPainter& p, QPointF from, QPointF to, const QPen& pen);
+
+// How a segno, coda or fine glyph is set: segno and coda are music-font glyphs that grow in print,
+// fine a semibold italic word of one size in both modes.
+TextStyle markerFlagStyle(MarkerKind kind, bool print);
+QString markerFlagText(MarkerKind kind);
+// How far a printed segno, coda or fine keeps above the ink of its line's chord names.
+inline constexpr double kPrintMarkClearance = 3.0;
 
 // A marker's left edge held inside the line: 0 … max(0, width − 20).
 double clampMarkerLeft(double left, double width);

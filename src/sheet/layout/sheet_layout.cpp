@@ -7,9 +7,11 @@
 #include "settings/app_settings_store.h"
 #include "sheet/layout/bar_widths.h"
 #include "sheet/layout/chord_row.h"
+#include "sheet/layout/print_ref_lines.h"
 #include "sheet/engrave/beat_spacing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 using namespace sheet_geometry;
@@ -104,7 +106,62 @@ std::optional<double> printChordInkTop(const Song& song, int first, int n, const
     return top;
 }
 
+// The ink height of the tallest segno, coda or fine the bars print.
+double printMarksHeight(const Song& song, int first, int n, const TextMetrics& metrics)
+{
+    double tallest = 0.0;
+    const auto take = [&](MarkerKind kind) {
+        tallest = std::max(tallest, metrics.ink(markerFlagText(kind), markerFlagStyle(kind, true)).height());
+    };
+    for (int i = 0; i < n; ++i) {
+        const Bar& bar = *song.bars[size_t(first + i)];
+        if (bar.hidden)
+            continue;
+        if (bar.segnoMarker)
+            take(MarkerKind::segno);
+        if (bar.codaMarker)
+            take(MarkerKind::coda);
+        if (bar.fineMarker)
+            take(MarkerKind::fine);
+    }
+    return tallest;
+}
+
 }  // namespace
+
+double printYOfScreenY(const SheetLayout& screen, const SheetLayout& print, double y)
+{
+    const int n = screen.lineCount();
+    if (n == 0 || print.lineCount() != n || !std::isfinite(y))
+        return y;
+    // The last line that starts at or above y (the first when y lies above every line).
+    int lo = 0;
+    int hi = n - 1;
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (screen.lineTopY(mid) <= y)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    const auto marks = [](const SheetLayout& layout, int line) {
+        const LineGeometry& g = layout.line(line);
+        return std::array<double, 5>{g.top, g.barRowTop, g.barRowTop + g.barHeight, g.lyricsTop() + g.lyricsHeight,
+                                     g.bottom()};
+    };
+    const std::array<double, 5> from = marks(screen, lo);
+    const std::array<double, 5> to = marks(print, lo);
+    if (y <= from.front())
+        return to.front() - (from.front() - y);
+    for (size_t k = 1; k < from.size(); ++k) {
+        if (y > from[k])
+            continue;
+        const double span = from[k] - from[k - 1];
+        const double share = span > 0.0 ? (y - from[k - 1]) / span : 1.0;
+        return to[k - 1] + share * (to[k] - to[k - 1]);
+    }
+    return to.back() + (y - from.back());
+}
 
 double lyricsZoneHeightFor(int verses, double fontSize)
 {
@@ -422,10 +479,15 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
     line.chartMode = chart;
     line.hasVolta = gate && n > 0 && lineTouchesVolta(song, extras, first, first + n - 1);
     line.markerHeight = (line.hasMarker || line.hasSectionLabel) ? kMarkerRow : 0.0;
-    if (print_ && (line.hasVolta || line.hasSectionLabel))
+    if (print_ && (line.hasVolta || line.hasSectionLabel || line.hasMarker))
         line.chordInkTop = printChordInkTop(song, first, n, line, metrics);
     // A printed strip reaches down until its brackets' hooks end 2 px above the chord names.
     line.voltaHeight = line.hasVolta ? kVoltaRow + std::max(0.0, 2.0 - line.chordInkTop.value_or(2.0)) : 0.0;
+    // Printed segno, coda and fine stand clear above the chord names, which rise above the bar row:
+    // the marker row holds the tallest of them there. Over volta brackets they stand above the strip.
+    if (print_ && line.hasMarker && line.chordInkTop && !line.hasVolta)
+        line.markerHeight = std::max(line.markerHeight, printMarksHeight(song, first, n, metrics) +
+                                                            kPrintMarkClearance - *line.chordInkTop);
     line.verseCount = verses;
     line.lyricsHeight = lyricsShown ? lyricsZoneHeightFor(verses, lyricsFontSize_) : 0.0;
     line.jumpHeight = line.hasJump ? kJumpRow : 0.0;

@@ -289,6 +289,12 @@ AutoChordNotesMode effectiveChordNotesMode(const SheetLayout& layout, int bar);
 // What a note row reads from the settings, the print flag and the song's key.
 NoteRowContext noteRowContext(const SheetLayout& layout);
 
+// A height of the screen's sheet carried over to the printed sheet of the same song, line by line:
+// between a line's top, bar row, bar row's bottom, lyrics' bottom and bottom on screen it keeps its
+// share of the way between the same on paper; above the first line and below the last it keeps its
+// distance from them. Unchanged when the two have no lines or not the same number of them.
+double printYOfScreenY(const SheetLayout& screen, const SheetLayout& print, double y);
+
 // The settings as every bar is drawn with them: the zoom (the workspace's business) and what steers
 // note entry (the next note's value, triplet entry, the entry grid) left at their defaults. The
 // note-entry keys change those at every press, and they show only in the bar with the compass

@@ -370,6 +370,9 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
             row.trailingPreExtensionChord = f.trailingPreExtensionChord;
         row.trailingPreExtensionBeats = f.trailingPreExtensionBeats;
         row.canAddNotes = f.acceptsManualNotes;
+        if (chordRow_)
+            if (const std::optional<double> names = printedChordNamesInkBottom(*chordRow_, metrics))
+                row.chordInkBottom = *names - geo_.staff.top();
         NoteRowContext context = noteRowContext(layout);
         context.tupletBuildup = f.tupletBuildup;
         noteRow_ = layoutNoteRow(row, context, geo_.staff.width(), geo_.staff.height());

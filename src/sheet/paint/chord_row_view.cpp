@@ -137,6 +137,32 @@ ChordRowView layoutChordRowView(const BarKey& key, const BarGeometry& g, double 
     return row;
 }
 
+std::optional<double> printedChordNamesInkBottom(const ChordRowView& row, const TextMetrics& metrics)
+{
+    if (!row.print || row.repeatSign)
+        return std::nullopt;
+    std::optional<double> bottom;
+    const auto take = [&](const QRectF& r, const QString& text, const TextStyle& style) {
+        if (text.isEmpty())
+            return;
+        // paintName: the line box stands on the bottom of the name zone.
+        const double top = r.top() + chord_zone::nameZoneHeight(true) - style.lineBoxHeight();
+        const double ink = top + chordGlyphTextInkBottom(metrics, text, style, true);
+        bottom = std::max(bottom.value_or(ink), ink);
+    };
+    for (const ChordRowSegmentView& v : row.segments) {
+        if (const auto* k = std::get_if<ChordContinuationSegment>(&v.segment)) {
+            if (!k->chord.hideInPrintMode)
+                take(v.rect, k->chord.chord, printModeChordTextStyle(PrintModeVariant::handwritten, 18.0, 33.8));
+        } else if (const auto* c = std::get_if<ChordSegment>(&v.segment)) {
+            if (!c->chord.hideInPrintMode)
+                take(v.rect, ChordSyntax::toDisplay(c->chord.chord, true),
+                     chordNameStyle(PrintModeVariant::handwritten, c->chord));
+        }
+    }
+    return bottom;
+}
+
 void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, const ChordRowPaintState& state)
 {
     const bool print = row.print;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/text_metrics.h"
 #include "sheet/paint/bar_memo.h"
 #include "sheet/layout/chord_row.h"
 #include "sheet/layout/sheet_layout.h"
@@ -65,6 +66,10 @@ struct ChordRowPaintState {
 };
 
 void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, const ChordRowPaintState& state);
+
+// In print: where the ink of the row's chord names ends, in sheet coordinates, as paintChordRow sets
+// them; none on screen and without names.
+std::optional<double> printedChordNamesInkBottom(const ChordRowView& row, const TextMetrics& metrics);
 
 // A chord block's outline: rounded corners (held to half the box's width) except on an open side,
 // where a block meets its continuation or a tail meets its chord.

@@ -78,7 +78,7 @@ QRectF PlacedBox::reach() const
 }
 
 std::vector<PlacedBox> placeFreeTexts(const std::shared_ptr<const SheetLayout>& layout, const TextMetrics& metrics,
-                                      const Looks& looks)
+                                      const Looks& looks, const std::shared_ptr<const SheetLayout>& screen)
 {
     std::vector<PlacedBox> out;
     const Song& song = layout->song();
@@ -86,7 +86,7 @@ std::vector<PlacedBox> placeFreeTexts(const std::shared_ptr<const SheetLayout>& 
         return out;
     const bool print = layout->print();
     // The anchor is found as the sheet's state finds it, on this layout (screen or print).
-    const LayoutSheetGeometry geometry(layout);
+    const LayoutSheetGeometry geometry(layout, screen);
     for (const FreeTextAnnotation& text : song.freeTexts) {
         if (looks.editing == text.id)
             continue;
@@ -138,7 +138,8 @@ std::vector<PlacedBox> placeFreeTexts(const std::shared_ptr<const SheetLayout>& 
 std::vector<PlacedBox> placeChordTextblocks(const std::shared_ptr<const SheetLayout>& layout,
                                             const TextMetrics& metrics, const std::optional<QString>& selectedId)
 {
-    std::vector<PlacedBox> boxes = placeFreeTexts(layout, metrics, Looks{.selected = selectedId, .hovered = {}, .editing = {}});
+    std::vector<PlacedBox> boxes =
+        placeFreeTexts(layout, metrics, Looks{.selected = selectedId, .hovered = {}, .editing = {}}, nullptr);
     const Song& song = layout->song();
     std::erase_if(boxes, [&song](const PlacedBox& b) {
         return std::none_of(song.freeTexts.begin(), song.freeTexts.end(), [&b](const FreeTextAnnotation& t) {

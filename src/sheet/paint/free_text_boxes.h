@@ -74,9 +74,10 @@ struct Looks {
 };
 
 // The song's free texts as the layout shows them, in the order of the song's free texts (a later one
-// is drawn over an earlier one).
+// is drawn over an earlier one). `screen`: in print, the song laid out for the screen, from which a
+// text that follows no bar is carried over to the printed lines (none: it stays where it was placed).
 std::vector<PlacedBox> placeFreeTexts(const std::shared_ptr<const SheetLayout>& layout, const TextMetrics& metrics,
-                                      const Looks& looks);
+                                      const Looks& looks, const std::shared_ptr<const SheetLayout>& screen);
 // Only the chord text blocks of those.
 std::vector<PlacedBox> placeChordTextblocks(const std::shared_ptr<const SheetLayout>& layout,
                                             const TextMetrics& metrics, const std::optional<QString>& selectedId);

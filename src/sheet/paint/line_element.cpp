@@ -156,8 +156,10 @@ void LineElement::paintDecor(QPainter& p) const
 {
     const QColor grey = QColor::fromRgba(0xFF555555);
     // Bar-number strip: the number of the line's first bar. In print it keeps its place beside the
-    // bar row where a volta strip reaches deeper over the chord names.
-    const double deeperStrip = geo_.hasVolta ? geo_.voltaHeight - sheet_geometry::kVoltaRow : 0.0;
+    // bar row where a volta strip reaches deeper over the chord names, or the marker row holds a
+    // segno or coda above them.
+    const double deeperStrip = (geo_.hasVolta ? geo_.voltaHeight - sheet_geometry::kVoltaRow : 0.0) +
+                               std::max(0.0, geo_.markerHeight - sheet_geometry::kMarkerRow);
     const double stripTop = print_ ? geo_.top + 65.0 + deeperStrip : geo_.top + geo_.aboveRow();
     const ScaledTextLine number{ScaledTextLine::textFace(QGuiApplication::font(), 500), 9.0, 1.0};
     number.draw(p, QPointF(geo_.left - (voltaAtRowStart_ ? 4.0 : 0.0) + 2.0 + 5.0, stripTop + (17.0 - 9.0) / 2.0),

@@ -1,5 +1,6 @@
 #include "sheet/paint/marker_glyphs.h"
 
+#include "sheet/layout/print_ref_lines.h"
 #include "sheet/paint/sheet_overlays.h"
 #include "widgets/glyphs/smufl_painters.h"
 
@@ -7,22 +8,6 @@
 #include <QPainter>
 
 namespace marker_glyphs {
-
-TextStyle flagGlyphStyle(MarkerKind kind, bool print)
-{
-    if (kind == MarkerKind::fine)
-        return TextStyle{QString(), 14.0, 600, true, 1.0};
-    return TextStyle{SmuflTextLook::family(), print ? 48.0 : 32.0, 400, false, 1.0};
-}
-
-QString flagGlyphText(MarkerKind kind)
-{
-    switch (kind) {
-    case MarkerKind::segno: return QString(QChar(char16_t(0xE047)));
-    case MarkerKind::coda: return QString(QChar(char16_t(0xE048)));
-    default: return QStringLiteral("Fine");
-    }
-}
 
 namespace {
 
@@ -73,8 +58,8 @@ std::vector<Placed> flagGlyphs(const SheetLayout& layout, const LineGeometry& li
             const std::optional<QPointF> topLeft = sheet_overlays::markerTopLeft(layout, metrics, b, kind);
             if (!topLeft)
                 continue;
-            const TextStyle style = flagGlyphStyle(kind, print);
-            const QSizeF glyph(metrics.width(flagGlyphText(kind), style), style.lineBoxHeight());
+            const TextStyle style = markerFlagStyle(kind, print);
+            const QSizeF glyph(metrics.width(markerFlagText(kind), style), style.lineBoxHeight());
             out.push_back(Placed{b, kind, *topLeft + QPointF(kPadLeft, kPadTop),
                                  QRectF(*topLeft, glyph + QSizeF(kPadLeft + kPadRight, kPadTop + kPadBottom))});
         }
@@ -147,7 +132,7 @@ std::optional<section_labels::AnchorLine> anchor(const SheetLayout& layout, cons
     const size_t column = size_t(bar - line.firstBar);
     if (column >= line.barLefts.size())
         return std::nullopt;
-    const double glyphBottom = glyph->glyphAt.y() + flagGlyphStyle(kind, false).lineBoxHeight();
+    const double glyphBottom = glyph->glyphAt.y() + markerFlagStyle(kind, false).lineBoxHeight();
     return section_labels::AnchorLine{QPointF(glyph->box.left(), glyphBottom),
                                       QPointF(line.barAreaLeft() + line.barLefts[column], line.barRowTop)};
 }
@@ -155,14 +140,14 @@ std::optional<section_labels::AnchorLine> anchor(const SheetLayout& layout, cons
 void paintFlag(QPainter& p, const Placed& glyph, bool print)
 {
     const QColor ink = QColor::fromRgba(0xFF1A1A1A);
-    const TextStyle style = flagGlyphStyle(glyph.kind, print);
+    const TextStyle style = markerFlagStyle(glyph.kind, print);
     if (glyph.kind == MarkerKind::fine) {
         QFont face = ScaledTextLine::textFace(QGuiApplication::font(), style.weight);
         face.setItalic(style.italic);
-        ScaledTextLine{face, style.size, style.lineHeight}.draw(p, glyph.glyphAt, flagGlyphText(glyph.kind), ink);
+        ScaledTextLine{face, style.size, style.lineHeight}.draw(p, glyph.glyphAt, markerFlagText(glyph.kind), ink);
         return;
     }
-    SmuflTextLook{flagGlyphText(glyph.kind), style.size, ink}.paint(p, glyph.glyphAt);
+    SmuflTextLook{markerFlagText(glyph.kind), style.size, ink}.paint(p, glyph.glyphAt);
 }
 
 }  // namespace marker_glyphs

@@ -24,11 +24,6 @@ inline constexpr double kPadTop = 1.0;
 inline constexpr double kPadRight = 2.0;
 inline constexpr double kPadBottom = 6.0;
 
-// How a flag glyph is set: segno and coda are music-font glyphs that grow in print, fine a semibold
-// italic word of one size in both modes.
-TextStyle flagGlyphStyle(MarkerKind kind, bool print);
-QString flagGlyphText(MarkerKind kind);
-
 struct Placed {
     int bar = 0;
     MarkerKind kind = MarkerKind::segno;

@@ -1,6 +1,8 @@
 #include "sheet/paint/page_element.h"
 
+#include "model/linked_texts.h"
 #include "sheet/paint/head_bar_painter.h"
+#include "sheet/paint/ink_extent.h"
 #include "sheet/paint/print_title_block.h"
 #include "sheet/paint/sheet_overlays.h"
 #include "sheet/paint/tail_painter.h"
@@ -60,7 +62,8 @@ std::vector<free_text_boxes::PlacedBox> PageElement::placedTexts(const Update& u
 {
     return free_text_boxes::placeFreeTexts(
         layout_, metrics_,
-        free_text_boxes::Looks{u.view.selectedFreeText, u.view.hoveredFreeText, u.view.editingFreeText});
+        free_text_boxes::Looks{u.view.selectedFreeText, u.view.hoveredFreeText, u.view.editingFreeText},
+        screenLayout_);
 }
 
 int PageElement::update(const Update& u)
@@ -89,6 +92,7 @@ int PageElement::update(const Update& u)
             title_block::offsetY(metrics_, *u.song, u.settings, u.print,
                                  u.print ? title_block::Face::handwritten : title_block::Face::screen);
     layout_ = std::make_shared<const SheetLayout>(*layout_, u.song, u.settings, u.print, metrics_, extras);
+    followScreenLayout(u);
     const Song& song = layout_->song();
     rect_ = QRectF(0.0, 0.0, sheet_geometry::kSheetWidth, layout_->heightPx());
     // The strips' looks are painted over the lines, apart from the bars: where they changed, the
@@ -118,6 +122,7 @@ int PageElement::update(const Update& u)
         for (int index : indices)
             ensureLine(index);
         freeTexts_ = placedTexts(u);
+        paperUnderTexts();
         freeTextAnchors_ = u.print ? std::vector<std::pair<QPointF, QPointF>>{} : u.view.freeTextAnchors;
         return built_;
     }
@@ -140,6 +145,7 @@ int PageElement::update(const Update& u)
                 changed_.push_back(b.reach().adjusted(-2.0, -2.0, 2.0, 2.0));
     }
     freeTexts_ = std::move(texts);
+    paperUnderTexts();
     // Print shows no anchor lines.
     std::vector<std::pair<QPointF, QPointF>> anchors = u.print ? decltype(anchors){} : u.view.freeTextAnchors;
     if (anchors != freeTextAnchors_)
@@ -239,6 +245,34 @@ int PageElement::update(const Update& u)
         changed_.push_back(QRectF(0.0, top, rect_.width(), std::abs(heightBefore - rect_.height()) + 8.0));
     }
     return built_;
+}
+
+void PageElement::followScreenLayout(const Update& u)
+{
+    const Song& song = layout_->song();
+    const bool freeText =
+        std::any_of(song.freeTexts.begin(), song.freeTexts.end(), [&song](const FreeTextAnnotation& t) {
+            const std::optional<TextAnchor> anchor = textAnchor(song, t);
+            return !anchor || !inSong(song, anchor->barIdx);
+        });
+    if (!u.print || !u.song || !freeText) {
+        screenLayout_.reset();
+        return;
+    }
+    SheetLayoutExtras extras;
+    extras.printTitleBlockOffsetY =
+        title_block::offsetY(metrics_, *u.song, u.settings, false, title_block::Face::screen);
+    screenLayout_ =
+        screenLayout_ ? std::make_shared<const SheetLayout>(*screenLayout_, u.song, u.settings, false, metrics_, extras)
+                      : std::make_shared<const SheetLayout>(u.song, u.settings, false, metrics_, extras);
+}
+
+void PageElement::paperUnderTexts()
+{
+    // A text below the last line is shown and printed with the sheet, on paper of its own.
+    for (const free_text_boxes::PlacedBox& b : freeTexts_)
+        if (const double bottom = b.reach().bottom() + sheet_geometry::kBottomSpace; bottom > rect_.height())
+            rect_.setHeight(bottom);
 }
 
 LineElement* PageElement::builtLine(int index) const
@@ -395,6 +429,47 @@ void PageElement::paint(QPainter& p, const QRectF& exposed) const
     free_text_boxes::paint(p, exposed, freeTexts_);
     dropFarLines();
     trimPictures();
+}
+
+std::vector<PageElement::InkSpan> PageElement::lineInks() const
+{
+    const int count = layout_->lineCount();
+    const Song& song = layout_->song();
+    const auto lineStartingAbove = [this, count](double y) {
+        int line = 0;
+        while (line + 1 < count && layout_->line(line + 1).top <= y)
+            ++line;
+        return line;
+    };
+    std::vector<std::vector<free_text_boxes::PlacedBox>> texts(size_t(std::max(0, count)));
+    for (const free_text_boxes::PlacedBox& box : freeTexts_) {
+        std::optional<int> line;
+        const auto text = std::find_if(song.freeTexts.begin(), song.freeTexts.end(),
+                                       [&box](const FreeTextAnnotation& t) { return t.id == box.id; });
+        if (text != song.freeTexts.end())
+            if (const std::optional<TextAnchor> anchor = textAnchor(song, *text))
+                if (const BarGeometry* bar = layout_->bar(anchor->barIdx))
+                    line = bar->line;
+        const int owner = line.value_or(lineStartingAbove(box.anchor.y()));
+        if (owner >= 0 && owner < count)
+            texts[size_t(owner)].push_back(box);
+    }
+    // Painted as printed, straight and not from the bars' pictures, whose boxes hold more than ink.
+    const BarElement::PaintWithoutPictures straight;
+    const QRectF everywhere(-1e6, -1e6, 2e6, 2e6);
+    std::vector<InkSpan> out;
+    out.reserve(size_t(std::max(0, count)));
+    for (int l = 0; l < count; ++l) {
+        const LineElement& line = ensureLine(l);
+        const QRectF drawn = InkExtent::of([&](QPainter& p) {
+            line.paint(p, everywhere);
+            sheet_overlays::paintLine(p, *layout_, line, metrics_, view_);
+            free_text_boxes::paint(p, everywhere, texts[size_t(l)]);
+        });
+        const QRectF box = layout_->line(l).rect();
+        out.push_back(drawn.isNull() ? InkSpan{box.top(), box.bottom()} : InkSpan{drawn.top(), drawn.bottom()});
+    }
+    return out;
 }
 
 int PageElement::pictureCount() const

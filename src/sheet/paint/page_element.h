@@ -48,6 +48,9 @@ public:
 
     const SheetLayout& layout() const { return *layout_; }
     const std::shared_ptr<const SheetLayout>& layoutPtr() const { return layout_; }
+    // In print, while the song has a free text that follows no bar: the song laid out as the screen
+    // shows it, from which such a text is carried over to the printed lines. Null otherwise.
+    const std::shared_ptr<const SheetLayout>& screenLayoutPtr() const { return screenLayout_; }
     // The line elements built so far, by their line's index.
     const std::vector<std::unique_ptr<LineElement>>& lines() const { return lines_; }
     // The element of a line, built when it has none yet; null outside the song's lines.
@@ -63,6 +66,18 @@ public:
     const std::vector<free_text_boxes::PlacedBox>& freeTexts() const { return freeTexts_; }
     // The anchor lines drawn: (bar's top-left corner, text's anchor point).
     const std::vector<std::pair<QPointF, QPointF>>& freeTextAnchors() const { return freeTextAnchors_; }
+    // Where each line's ink lies on the sheet, from its highest to its lowest point: everything
+    // painted for the line (its header, bars, bows, tails, lyrics and jump texts, volta strip,
+    // markers, section labels and the free texts that follow its bars) where its painters put it. A
+    // free text that follows no bar belongs to the last line that starts above it. A line that paints
+    // nothing spans its box. Builds the element of every line.
+    struct InkSpan {
+        double top = 0.0;
+        double bottom = 0.0;
+
+        friend bool operator==(const InkSpan&, const InkSpan&) = default;
+    };
+    std::vector<InkSpan> lineInks() const;
     // Bar elements and pictures held now.
     int elementCount() const;
     int pictureCount() const;
@@ -79,6 +94,10 @@ public:
 
 private:
     std::vector<free_text_boxes::PlacedBox> placedTexts(const Update& u) const;
+    // The paper reaches below the lowest free text.
+    void paperUnderTexts();
+    // Keeps the screen's layout beside a printed one while a free text needs it.
+    void followScreenLayout(const Update& u);
     struct DrawnWith {
         AppSettings settings;
         bool print = false;
@@ -103,6 +122,7 @@ private:
 
     const TextMetrics& metrics_;
     std::shared_ptr<const SheetLayout> layout_;
+    std::shared_ptr<const SheetLayout> screenLayout_;
     std::optional<DrawnWith> drawnWith_;
     // The entry grid the bars' grids are drawn with (it plays no part in DrawnWith).
     double gridSubdivisions_ = AppSettings::defaults().subdivisionsPerBeat;

@@ -146,9 +146,17 @@ std::optional<QPointF> markerTopLeft(const SheetLayout& layout, const TextMetric
         // Over volta brackets the marks stand in the marker row: a mark whose default place reaches
         // down into the strip (a fine hangs low, towards the bar row) rises out of it, and its stored
         // offset moves it from there.
-        const QRectF ink = metrics.ink(marker_glyphs::flagGlyphText(kind), marker_glyphs::flagGlyphStyle(kind, print));
+        const QRectF ink = metrics.ink(markerFlagText(kind), markerFlagStyle(kind, print));
         const double inkBottom = topFor(0.0) + marker_glyphs::kPadTop + ink.bottom();
         top -= std::max(0.0, inkBottom - (g.markerHeight - VoltaStrip::labelRise(print) - kVoltaClearance));
+    }
+    if (print && g.chordInkTop) {
+        // The printed chord names rise above the bar row, higher than a mark carried over from the
+        // screen expects: the mark rises until its ink ends clear above them. The layout gave the
+        // line's marker row the room.
+        const QRectF ink = metrics.ink(markerFlagText(kind), markerFlagStyle(kind, print));
+        const double inkBottom = top + marker_glyphs::kPadTop + ink.bottom();
+        top -= std::max(0.0, inkBottom - (above + *g.chordInkTop - kPrintMarkClearance));
     }
     if (refs)
         return QPointF(x, lineTop + std::max(top, -lineTop));
@@ -294,46 +302,56 @@ void paint(QPainter& p, const QRectF& exposed, const SheetLayout& layout,
     }
     for (const auto& element : lines) {
         const LineGeometry& g = element->geometry();
-        if (!exposed.intersects(g.rect().adjusted(-40.0, -40.0, 40.0, 40.0)) || g.barCount == 0)
-            continue;
-        const double scale = print ? 1.5 : 1.0;
-        const auto bows = lineBows(crossBarTieLineOf(layout, g.index), g.barWidths, g.barLefts, g.headerWidth);
-        if (!bows.empty()) {
-            p.save();
-            p.translate(g.left, layout.barRowTop(g.index));
-            paintCrossBarTies(p, bows, scale, print);
-            p.restore();
-        }
-        if (g.hasVolta) {
-            std::vector<BarPtr> bars;
-            for (int i = 0; i < g.barCount; ++i)
-                bars.push_back(element->lineBar(i));
-            std::vector<VoltaPair> pairs = song.voltaPairs;
-            if (view.provisionalVolta && !print)
-                pairs.push_back(*view.provisionalVolta);
-            VoltaStrip strip(VoltaStrip::Input{.voltaPairs = std::move(pairs),
-                                               .firstBarIndex = g.firstBar,
-                                               .barCount = g.barCount,
-                                               .barLefts = g.barLefts,
-                                               .bars = std::move(bars),
-                                               .selectedVolta = view.selectedVolta,
-                                               .rejectedVolta = view.rejectedVolta,
-                                               .previewSpan = view.voltaPreview,
-                                               .print = print},
-                             {});
-            if (view.hoveredVolta)
-                strip.showHovered(*view.hoveredVolta);
-            p.save();
-            p.translate(g.barAreaLeft(), g.top + g.markerHeight);
-            strip.paint(p);
-            p.restore();
-        }
-        if (g.hasMarker)
-            paintMarkers(p, layout, g, metrics);
-        if (g.hasSectionLabel)
-            for (const PlacedSectionLabel& label : sectionLabelsOf(layout, metrics, g.index))
-                section_labels::paintBox(p, metrics, label.placement, print, section_labels::BoxLook::plain);
+        if (exposed.intersects(g.rect().adjusted(-40.0, -40.0, 40.0, 40.0)))
+            paintLine(p, layout, *element, metrics, view);
     }
+}
+
+void paintLine(QPainter& p, const SheetLayout& layout, const LineElement& element, const TextMetrics& metrics,
+               const SheetViewState& view)
+{
+    const LineGeometry& g = element.geometry();
+    if (g.barCount == 0)
+        return;
+    const Song& song = layout.song();
+    const bool print = layout.print();
+    const double scale = print ? 1.5 : 1.0;
+    const auto bows = lineBows(crossBarTieLineOf(layout, g.index), g.barWidths, g.barLefts, g.headerWidth);
+    if (!bows.empty()) {
+        p.save();
+        p.translate(g.left, layout.barRowTop(g.index));
+        paintCrossBarTies(p, bows, scale, print);
+        p.restore();
+    }
+    if (g.hasVolta) {
+        std::vector<BarPtr> bars;
+        for (int i = 0; i < g.barCount; ++i)
+            bars.push_back(element.lineBar(i));
+        std::vector<VoltaPair> pairs = song.voltaPairs;
+        if (view.provisionalVolta && !print)
+            pairs.push_back(*view.provisionalVolta);
+        VoltaStrip strip(VoltaStrip::Input{.voltaPairs = std::move(pairs),
+                                           .firstBarIndex = g.firstBar,
+                                           .barCount = g.barCount,
+                                           .barLefts = g.barLefts,
+                                           .bars = std::move(bars),
+                                           .selectedVolta = view.selectedVolta,
+                                           .rejectedVolta = view.rejectedVolta,
+                                           .previewSpan = view.voltaPreview,
+                                           .print = print},
+                         {});
+        if (view.hoveredVolta)
+            strip.showHovered(*view.hoveredVolta);
+        p.save();
+        p.translate(g.barAreaLeft(), g.top + g.markerHeight);
+        strip.paint(p);
+        p.restore();
+    }
+    if (g.hasMarker)
+        paintMarkers(p, layout, g, metrics);
+    if (g.hasSectionLabel)
+        for (const PlacedSectionLabel& label : sectionLabelsOf(layout, metrics, g.index))
+            section_labels::paintBox(p, metrics, label.placement, print, section_labels::BoxLook::plain);
 }
 
 }  // namespace sheet_overlays

@@ -64,5 +64,8 @@ std::vector<std::pair<int, int>> voltaLookChanges(const SheetViewState& was, con
 void paint(QPainter& p, const QRectF& exposed, const SheetLayout& layout,
            const std::vector<std::unique_ptr<LineElement>>& lines, const TextMetrics& metrics,
            const SheetViewState& view);
+// The overlays of one line: its bows across barlines, volta strip, markers and section labels.
+void paintLine(QPainter& p, const SheetLayout& layout, const LineElement& element, const TextMetrics& metrics,
+               const SheetViewState& view);
 
 }  // namespace sheet_overlays

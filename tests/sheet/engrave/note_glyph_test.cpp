@@ -1,5 +1,7 @@
 #include "sheet/engrave/note_glyph.h"
 
+#include "sheet/engrave/accidental_columns.h"
+
 #include <gtest/gtest.h>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
@@ -49,6 +51,61 @@ TEST(NoteGlyphCodes, ByValue)
     EXPECT_EQ(flagGlyph(0.125, true), 0xE245);
     EXPECT_TRUE(isDottedNoteValue(1.5));
     EXPECT_FALSE(isDottedNoteValue(1.25));
+}
+
+// The signs of close chord notes never stand on each other: the highest nearest the heads, the
+// others in further columns to the left, by 7.5 px a column at scale 1.
+TEST(NoteGlyph, AccidentalsThatWouldTouchStandInFurtherColumns)
+{
+    const QChar flat{smufl::kFlat};
+    const QChar sharp{smufl::kSharp};
+    const QChar natural{smufl::kNatural};
+    struct Case {
+        const char* name;
+        std::vector<ChordSign> signs;
+        std::vector<int> columns;
+    };
+    const Case cases[] = {
+        {"one sign", {{0, sharp}}, {0}},
+        {"a second: E flat under F sharp", {{1, flat}, {2, sharp}}, {1, 0}},
+        {"a third: the flat's ink reaches the sharp above", {{0, flat}, {2, sharp}}, {1, 0}},
+        {"a sixth: both beside the heads", {{0, sharp}, {5, sharp}}, {0, 0}},
+        {"a flat a fourth under a flat", {{0, flat}, {3, flat}}, {1, 0}},
+        {"three flats a third apart: outer ones beside the heads, the middle further out",
+         {{0, flat}, {2, flat}, {4, flat}},
+         {0, 1, 0}},
+        {"four signs in seconds: the highest, the lowest, the second highest, the second lowest outward",
+         {{0, sharp}, {1, natural}, {2, flat}, {3, sharp}},
+         {1, 3, 2, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(accidentalColumns(c.signs), c.columns);
+    }
+
+    // D7(b9)'s chord notes as drawn: D, E♭ (a second above, moved aside), F♯, A, C; each sign's right
+    // edge 2 px left of the heads' left edge (7 − 6 − 2 = −1), the E♭'s one column further left.
+    const std::vector<int> offsets{1, 2, 4, 6};
+    const std::vector<AccidentalGlyph> signs{flat, sharp, std::nullopt, std::nullopt};
+    const std::vector<bool> displaced{true, false, false, false};
+    NoteGlyph chordGlyph = noteOf(4.0);
+    chordGlyph.chordOffsets = offsets;
+    chordGlyph.chordAccidentals = signs;
+    chordGlyph.chordDisplaced = &displaced;
+    const auto signAt = [](const DisplayList& list, char16_t code) {
+        for (const GlyphItem& g : shapes<GlyphItem>(list))
+            if (g.code == code)
+                return g.at;
+        return QPointF(1e9, 1e9);
+    };
+    DisplayList out = draw(chordGlyph);
+    EXPECT_EQ(signAt(out, smufl::kSharp), QPointF(-1.0, 50 - 2 * 4.5));
+    EXPECT_EQ(signAt(out, smufl::kFlat), QPointF(-1.0 - 7.5, 50 - 4.5));
+    // Stem down, the E♭'s head moves to the left of the others: the signs keep left of it too.
+    chordGlyph.stemDown = true;
+    out = draw(chordGlyph);
+    EXPECT_EQ(signAt(out, smufl::kSharp), QPointF(-1.0 - 12.0, 50 - 2 * 4.5));
+    EXPECT_EQ(signAt(out, smufl::kFlat), QPointF(-1.0 - 12.0 - 7.5, 50 - 4.5));
 }
 
 TEST(NoteGlyph, StemsFlagsAndDots)

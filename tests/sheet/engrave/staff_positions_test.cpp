@@ -211,20 +211,27 @@ TEST(StaffPositions, BarStartShiftOnlyForASignThatShows)
     const BarChords none({});
     const List sharpAtStart = singles({note(0, 1, 66)});
     StaffPositions p = computeStaffPositions(sharpAtStart, none, true, keyBased(1));  // cancelled by the key
-    EXPECT_EQ(accBarStartShift(p, sharpAtStart, 0, false, std::nullopt), 0.0);
+    EXPECT_EQ(accBarStartShift(p, sharpAtStart, 0, false, std::nullopt, NoteStyle::bravura, 1.0), 0.0);
     p = computeStaffPositions(sharpAtStart, none, true, keyBased());
-    EXPECT_EQ(accBarStartShift(p, sharpAtStart, 0, false, Barline::normal), 12.0);
-    EXPECT_EQ(accBarStartShift(p, sharpAtStart, 0, false, Barline::repeatEnd), 18.0);
-    EXPECT_EQ(accBarStartShift(p, sharpAtStart, 0, false, Barline::finalDouble), 18.0);
-    EXPECT_EQ(accBarStartShift(p, sharpAtStart, 0, true, Barline::repeatStart), 0.0);
+    EXPECT_EQ(accBarStartShift(p, sharpAtStart, 0, false, Barline::normal, NoteStyle::bravura, 1.0), 12.0);
+    EXPECT_EQ(accBarStartShift(p, sharpAtStart, 0, false, Barline::repeatEnd, NoteStyle::bravura, 1.0), 18.0);
+    EXPECT_EQ(accBarStartShift(p, sharpAtStart, 0, false, Barline::finalDouble, NoteStyle::bravura, 1.0), 18.0);
+    EXPECT_EQ(accBarStartShift(p, sharpAtStart, 0, true, Barline::repeatStart, NoteStyle::bravura, 1.0), 0.0);
     const List later = singles({note(0.5, 1, 66)});
     p = computeStaffPositions(later, none, true, keyBased());
-    EXPECT_EQ(accBarStartShift(p, later, 0, false, std::nullopt), 0.0);
+    EXPECT_EQ(accBarStartShift(p, later, 0, false, std::nullopt, NoteStyle::bravura, 1.0), 0.0);
     // A chord whose lower note carries the sign moves as a whole, members included.
     const List chordAtStart = singles({note(0, 1, 64), note(0, 1, 61)});
     p = computeStaffPositions(chordAtStart, none, true, keyBased());
-    EXPECT_EQ(accBarStartShift(p, chordAtStart, 0, false, std::nullopt), 12.0);
-    EXPECT_EQ(accBarStartShift(p, chordAtStart, 1, false, std::nullopt), 12.0);
+    EXPECT_EQ(accBarStartShift(p, chordAtStart, 0, false, std::nullopt, NoteStyle::bravura, 1.0), 12.0);
+    EXPECT_EQ(accBarStartShift(p, chordAtStart, 1, false, std::nullopt, NoteStyle::bravura, 1.0), 12.0);
+    // D7(b9) as its chord notes stand at the bar's start: the flat of E♭ and the sharp of F♯ a step
+    // apart take two columns, and the E♭'s head moves aside; the chord moves further right by one
+    // column (7.5 at scale 1) and the head's width (12 at scale 1).
+    const List d7b9 = singles({note(0, 4, 62), note(0, 4, 63), note(0, 4, 66), note(0, 4, 69), note(0, 4, 72)});
+    p = computeStaffPositions(d7b9, BarChords({chord(0, 4, "D7b9")}), true, chordBased());
+    EXPECT_EQ(accBarStartShift(p, d7b9, 0, false, std::nullopt, NoteStyle::bravura, 1.0), 12.0 + 7.5 + 12.0);
+    EXPECT_EQ(accBarStartShift(p, d7b9, 2, false, std::nullopt, NoteStyle::bravura, 1.5), 12.0 + 11.25 + 15.0);
 }
 
 TEST(StaffPositions, LookupsForPeekMarkerAndCursor)

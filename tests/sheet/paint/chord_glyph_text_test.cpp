@@ -54,6 +54,40 @@ TEST(ChordGlyphText, AccidentalAndRestInPrintPlainOnScreen)
     EXPECT_DOUBLE_EQ(chordGlyphRuns(QStringLiteral("G"), 0.0, true)[0].size, 13.0) << "a style without a size";
 }
 
+// A diminished or half-diminished chord's root accidental rides small and high in print, as in every
+// other printed chord symbol; the sign after it stays raised and its digits small.
+TEST(ChordGlyphText, RootAccidentalOfDiminishedChordsIsRaisedInPrint)
+{
+    struct Case {
+        const char16_t* text;
+        const char16_t* root;
+        const char16_t* accidental;
+        const char16_t* sign;
+        const char16_t* after;  // the run after the sign: its digits, or the plain rest
+    };
+    const Case cases[] = {
+        {u"Eb\u00B07", u"E", u"\u266D", u"\u00B0", u"7"},
+        {u"A\u266D\u00B07", u"A", u"\u266D", u"\u00B0", u"7"},
+        {u"F#\u00F8/E", u"F", u"\u266F", u"\u00F8", u"/E"},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        SCOPED_TRACE(text.toStdString());
+        const auto runs = chordGlyphRuns(text, 20.0, true);
+        ASSERT_EQ(runs.size(), 4u);
+        EXPECT_EQ(runs[0], (ChordGlyphRun{QString::fromUtf16(c.root), 20.0, 0.0, 0.0}));
+        EXPECT_EQ(runs[1].text, QString::fromUtf16(c.accidental));
+        EXPECT_DOUBLE_EQ(runs[1].size, 12.0);
+        EXPECT_DOUBLE_EQ(runs[1].dx, 1.0);
+        EXPECT_DOUBLE_EQ(runs[1].dy, -6.8);
+        EXPECT_EQ(runs[2].text, QString::fromUtf16(c.sign));
+        EXPECT_LT(runs[2].dy, 0.0);
+        EXPECT_EQ(runs[3].text, QString::fromUtf16(c.after));
+        // On screen every chord symbol keeps its root and accidental plain.
+        EXPECT_EQ(chordGlyphRuns(text, 20.0, false).front().text, text.left(2));
+    }
+}
+
 TEST(ChordSlashOverlay, EqualRoomBeforeBetweenAndAfter)
 {
     // 108 px less 8 px padding leaves 100; three slashes of 10 px share 70 px in four parts.

@@ -249,7 +249,7 @@ TEST(FreeTextBoxes, APlainTextIsFramedOnScreenAndBareInPrint)
     for (const bool print : {false, true}) {
         SCOPED_TRACE(print ? "print" : "screen");
         const auto layout = layoutOf(song, print, metrics);
-        const std::vector<PlacedBox> boxes = free_text_boxes::placeFreeTexts(layout, metrics, {});
+        const std::vector<PlacedBox> boxes = free_text_boxes::placeFreeTexts(layout, metrics, {}, nullptr);
         ASSERT_EQ(boxes.size(), 2u);
         // "l": 10 right of bar 5's left edge, 28 + 5 above its row, on screen and in print alike
         // (no reference lines to carry it over).
@@ -285,18 +285,20 @@ TEST(FreeTextBoxes, LooksFollowTheSelectionTheHoverAndTheEditor)
     const Song song = songWithPlainTexts();
     const auto screen = layoutOf(song, false, metrics);
     const auto boxes = free_text_boxes::placeFreeTexts(
-        screen, metrics, {.selected = QStringLiteral("l"), .hovered = QStringLiteral("u"), .editing = {}});
+        screen, metrics, {.selected = QStringLiteral("l"), .hovered = QStringLiteral("u"), .editing = {}}, nullptr);
     EXPECT_TRUE(boxes[0].selected);
     EXPECT_EQ(boxes[0].borderWidth, 1.4);
     EXPECT_TRUE(boxes[1].hovered);
     EXPECT_EQ(boxes[1].borderWidth, 1.0);
     // The text in the editor is not drawn: the editor stands there.
-    const auto editing = free_text_boxes::placeFreeTexts(screen, metrics, {.selected = {}, .hovered = {}, .editing = QStringLiteral("u")});
+    const auto editing = free_text_boxes::placeFreeTexts(
+        screen, metrics, {.selected = {}, .hovered = {}, .editing = QStringLiteral("u")}, nullptr);
     ASSERT_EQ(editing.size(), 1u);
     EXPECT_EQ(editing[0].id, QStringLiteral("l"));
     // Print shows neither selection nor hover.
-    const auto printed = free_text_boxes::placeFreeTexts(layoutOf(song, true, metrics), metrics,
-                                                         {.selected = QStringLiteral("l"), .hovered = QStringLiteral("u"), .editing = {}});
+    const auto printed = free_text_boxes::placeFreeTexts(
+        layoutOf(song, true, metrics), metrics,
+        {.selected = QStringLiteral("l"), .hovered = QStringLiteral("u"), .editing = {}}, nullptr);
     EXPECT_FALSE(printed[0].selected);
     EXPECT_FALSE(printed[1].hovered);
 }

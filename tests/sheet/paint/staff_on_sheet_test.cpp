@@ -1,14 +1,12 @@
 // The note row inside the bars of a whole sheet: the page's element tree painted offscreen, as
 // the canvas paints it, and looked at where the staff geometry puts the notes.
 
-#include "base/assets.h"
 #include "base/text_metrics.h"
 #include "model/example_songs.h"
 #include "model/staff_pitch.h"
 #include "sheet/engrave/beat_spacing.h"
+#include "sheet/paint/music_fonts_fixture.h"
 #include "sheet/paint/page_element.h"
-#include "support/bundled_fonts.h"
-#include "widgets/glyphs/smufl_painters.h"
 
 #include <QImage>
 #include <QPainter>
@@ -23,17 +21,8 @@ namespace staff_on_sheet_test {
 
 namespace {
 
-class StaffOnSheet : public ::testing::Test {
+class StaffOnSheet : public music_fonts::MusicFontsTest {
 protected:
-    static void SetUpTestSuite() { loadBundledFonts(); }
-
-    void SetUp() override
-    {
-        SKIP_WITHOUT_BUNDLED_FONTS();
-        if (!SmuflFont::resolve(QStringLiteral("Sebastian")))
-            GTEST_SKIP() << "the bundled music fonts are missing: run scripts/setup.sh";
-    }
-
     QImage render(std::shared_ptr<const Song> song, SongModus mode, bool print, const std::string& name)
     {
         PageElement::Update u;

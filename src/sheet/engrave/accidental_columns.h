@@ -1,0 +1,37 @@
+#pragma once
+
+#include "settings/app_settings.h"
+#include "sheet/engrave/staff_positions.h"
+
+#include <QChar>
+
+#include <span>
+#include <vector>
+
+// The accidentals of one chord glyph, set apart as engravers set them: signs whose glyphs would
+// touch stand in further columns to the left, the highest sign nearest the heads, then the lowest,
+// the second highest, the second lowest and so on, each in the nearest column where it touches no
+// sign already there.
+
+// One sign of a chord glyph: its head's staff steps above the main head, and the glyph.
+struct ChordSign {
+    int offset = 0;
+    QChar glyph;
+};
+
+// Room one column of signs takes to the left, at scale 1: the widest sign and a little air.
+inline constexpr double kAccidentalColumnWidth = 7.5;
+
+// The column of each sign, in the order given: 0 beside the heads, 1 left of it, …
+std::vector<int> accidentalColumns(std::span<const ChordSign> signs);
+// How many columns the signs take (0 without signs).
+int accidentalColumnCount(std::span<const ChordSign> signs);
+
+// The signs of a head and its chord notes, the head's first.
+std::vector<ChordSign> chordSignsOf(const AccidentalGlyph& accidental, std::span<const int> chordOffsets,
+                                    std::span<const AccidentalGlyph> chordAccidentals);
+// How much further left than one sign beside the heads the signs reach: the columns they are set
+// apart into, and a head moved aside that they keep clear of.
+double accidentalsExtraReach(std::span<const ChordSign> signs, bool headsDisplaced, NoteStyle style, double scale);
+// Whether the chord's head or any of its chord notes moves aside (a second).
+bool headsMovedAside(bool headDisplaced, const std::vector<bool>* chordDisplaced);

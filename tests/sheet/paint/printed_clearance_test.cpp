@@ -1,0 +1,206 @@
+// On paper nothing is drawn over the music: the marks, free texts and triplet brackets of a printed
+// sheet, measured by the ink their own painters lay down, keep clear of the chord names and the
+// lines they belong near.
+
+#include "base/text_metrics.h"
+#include "sheet/engrave/engraving_fixtures.h"
+#include "sheet/engrave/note_glyph.h"
+#include "sheet/paint/chord_row_view.h"
+#include "sheet/paint/free_text_boxes.h"
+#include "sheet/paint/ink_extent.h"
+#include "sheet/paint/marker_glyphs.h"
+#include "sheet/paint/music_fonts_fixture.h"
+#include "sheet/paint/page_element.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace printed_clearance_test {
+
+namespace {
+
+using fx::chord;
+using fx::note;
+
+std::shared_ptr<Bar> barWith(const char* chordText, std::vector<Note> notes = {})
+{
+    auto bar = std::make_shared<Bar>();
+    bar->chordBars = {chord(0, 4, chordText)};
+    bar->notes = std::move(notes);
+    bar->lyrics = QStringLiteral("words to sing");
+    bar->moreVerses = {QStringLiteral("more of them")};
+    return bar;
+}
+
+class PrintedClearance : public music_fonts::MusicFontsTest {
+protected:
+    const PageElement& print(const Song& song, SongModus mode)
+    {
+        PageElement::Update u;
+        u.song = std::make_shared<const Song>(song);
+        u.settings = AppSettings::defaults();
+        u.settings.globalModus = mode;
+        u.print = true;
+        page_.update(u);
+        return page_;
+    }
+
+    // The ink of a bar's chord names as the bar prints them.
+    QRectF namesInk(int bar) const
+    {
+        const BarElement* e = page_.barElement(bar);
+        if (!e || !e->chordRow())
+            return {};
+        ChordRowPaintState state;
+        state.variant = PrintModeVariant::handwritten;
+        return InkExtent::of([&](QPainter& p) { paintChordRow(p, *e->chordRow(), e->key(), state); });
+    }
+
+    QFontTextMetrics metrics_;
+    PageElement page_{metrics_};
+};
+
+// A segno, coda or fine carried over from the screen lands where the printed chord names, set large,
+// rise above the bar row: it stands clear above them, and below the ink of the line above.
+TEST_F(PrintedClearance, MarksStandClearAboveTheChordNames)
+{
+    struct Case {
+        const char* name;
+        MarkerKind kind;
+        const char* chord;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"a coda with a section label over Am7", MarkerKind::coda, "Am7", "Coda"},
+        {"a segno over Cmaj7", MarkerKind::segno, "Cmaj7", nullptr},
+        {"a coda over a raised half-diminished sign", MarkerKind::coda, "F#m7b5/E", nullptr},
+    };
+    for (const SongModus mode : {SongModus::modeA, SongModus::modeB}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (mode == SongModus::modeB ? ", mode B" : ", mode A"));
+            Song song;
+            for (int i = 0; i < 8; ++i) {
+                std::shared_ptr<Bar> bar = barWith(i == 4 ? c.chord : "Dm7", {note(0, 4, 67)});
+                if (i == 4) {
+                    bar->codaMarker = c.kind == MarkerKind::coda;
+                    bar->segnoMarker = c.kind == MarkerKind::segno;
+                    if (c.label)
+                        bar->sectionLabel = QString::fromUtf8(c.label);
+                }
+                song.bars.push_back(std::move(bar));
+            }
+            const PageElement& page = print(song, mode);
+            const SheetLayout& layout = page.layout();
+            const std::vector<marker_glyphs::Placed> marks =
+                marker_glyphs::flagGlyphs(layout, layout.line(1), metrics_);
+            ASSERT_EQ(marks.size(), 1u);
+            const QRectF mark = InkExtent::of([&](QPainter& p) { marker_glyphs::paintFlag(p, marks[0], true); });
+            const QRectF names = namesInk(4);
+            ASSERT_FALSE(mark.isEmpty());
+            ASSERT_FALSE(names.isEmpty());
+            EXPECT_LE(mark.bottom(), names.top()) << "the mark's ink reaches into the chord name";
+            EXPECT_GE(mark.top(), page.lineInks()[0].bottom) << "the mark reaches into the line above";
+        }
+    }
+}
+
+// A text that follows no bar, placed below the last line on screen, prints below the last line, as
+// far below its bottom as on screen, and the paper reaches below it, on screen and in print.
+TEST_F(PrintedClearance, ATextBelowTheLastLinePrintsBelowIt)
+{
+    for (const double below : {40.0, 300.0}) {
+        SCOPED_TRACE(below);
+        Song song;
+        // More lines than the screen's sheet keeps room for below a short song.
+        for (int i = 0; i < 60; ++i)
+            song.bars.push_back(barWith("Cmaj7", {note(0, 4, 64)}));
+        // Where the screen shows the last line: the same song laid out for the screen.
+        PageElement screen(metrics_);
+        PageElement::Update u;
+        u.song = std::make_shared<const Song>(song);
+        u.settings = AppSettings::defaults();
+        u.settings.globalModus = SongModus::modeB;
+        screen.update(u);
+        const double screenBottom = screen.layout().line(screen.layout().lineCount() - 1).bottom();
+        FreeTextAnnotation text;
+        text.id = QStringLiteral("t");
+        text.text = QStringLiteral("Repeat the last four bars freely");
+        text.position = Offset{120.0, screenBottom + below};
+        song.freeTexts = {text};
+
+        // On screen the paper reaches below it too.
+        u.song = std::make_shared<const Song>(song);
+        screen.update(u);
+        ASSERT_EQ(screen.freeTexts().size(), 1u);
+        EXPECT_GE(screen.rect().bottom(), screen.freeTexts()[0].reach().bottom()) << "the screen's paper ends above it";
+
+        const PageElement& page = print(song, SongModus::modeB);
+        const SheetLayout& layout = page.layout();
+        const int last = layout.lineCount() - 1;
+        ASSERT_EQ(page.freeTexts().size(), 1u);
+        EXPECT_DOUBLE_EQ(page.freeTexts()[0].anchor.y(), layout.line(last).bottom() + below);
+        const QRectF ink = InkExtent::of([&](QPainter& p) { free_text_boxes::paint(p, page.rect(), page.freeTexts()); });
+        const QRectF lastLine = InkExtent::of([&](QPainter& p) { page.line(last)->paint(p, page.rect()); });
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GE(ink.top(), lastLine.bottom()) << "the text is printed over the last line";
+        EXPECT_GE(page.rect().bottom(), ink.bottom()) << "the paper ends above the text";
+    }
+}
+
+// A triplet over the notes of a printed staff keeps its bracket and its "3" under the chord name
+// above it, which hangs low; the bracket still stands over its notes.
+TEST_F(PrintedClearance, TripletBracketsStayUnderTheChordNames)
+{
+    constexpr double third = 2.0 / 3.0;
+    struct Case {
+        const char* name;
+        SongModus mode;
+        int a, b, c;
+    };
+    const Case cases[] = {
+        {"G4 A4 B4, stems up", SongModus::modeB, 67, 69, 71},
+        {"E4 G4 C5, stems up", SongModus::modeB, 64, 67, 72},
+        {"D4 D5 F4, stems up", SongModus::modeB, 62, 74, 65},
+        {"C4 E4 G4, low", SongModus::modeB, 60, 64, 67},
+        {"display mode A", SongModus::modeA, 67, 69, 71},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song song;
+        song.bars.push_back(barWith("C7b9", {fx::triplet(note(0, third, c.a), 0),
+                                             fx::triplet(note(third, third, c.b), 1),
+                                             fx::triplet(note(2 * third, third, c.c), 2), note(2, 2, 67)}));
+        for (int i = 1; i < 4; ++i)
+            song.bars.push_back(barWith("F7", {note(0, 4, 65)}));
+        const PageElement& page = print(song, c.mode);
+        const BarElement* bar = page.barElement(0);
+        ASSERT_TRUE(bar && bar->noteRow());
+        std::optional<double> numeralTop;
+        std::optional<double> bracketY;
+        for (const DisplayItem& item : bar->noteRow()->items) {
+            if (item.layer != NoteRowLayer::tupletBrackets)
+                continue;
+            if (const auto* numeral = std::get_if<TextItem>(&item.shape)) {
+                numeralTop = bar->geometry().staff.top() + numeral->at.y() - numeral->size / 2.0;
+                bracketY = bar->geometry().staff.top() + numeral->at.y();
+            }
+        }
+        ASSERT_TRUE(numeralTop);
+        const QRectF names = namesInk(0);
+        ASSERT_FALSE(names.isEmpty());
+        EXPECT_GE(*numeralTop, names.bottom()) << "the 3 reaches into the chord name";
+        // Over the notes: above every head of the bar.
+        for (const DisplayItem& item : bar->noteRow()->items)
+            if (item.layer == NoteRowLayer::notes)
+                if (const auto* head = std::get_if<GlyphItem>(&item.shape); head && head->code == smufl::kBlackHead)
+                    EXPECT_LT(*bracketY, bar->geometry().staff.top() + head->at.y());
+    }
+}
+
+}  // namespace
+
+}  // namespace printed_clearance_test
