@@ -1,7 +1,7 @@
 // Any text as a chord symbol, in both note-name readings: normalising (a stored chord cleaned up again
 // stays as it is), the validity check (the hand-written matcher against the compiled pattern it stands
-// for), the display forms (the one the editor shows reads back as the chord stored), the tones and
-// transposition, each with the promises the rest of the program relies on.
+// for), the display forms (the one the sheet shows and the one the editor offers read back as the chord
+// stored), the tones and transposition, each with the promises the rest of the program relies on.
 
 #include "model/chord_syntax.h"
 #include "model/chord_tones.h"
@@ -112,10 +112,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
             ChordSyntax::setHalfDiminishedAsSymbol(symbol);
             const QString plain = ChordSyntax::toDisplay(normalized);
             const QString wrapped = ChordSyntax::toDisplay(normalized, true);
-            require(normalized.isEmpty() == plain.isEmpty() && plain.isEmpty() == wrapped.isEmpty(),
+            const QString editable = ChordSyntax::toEditable(normalized);
+            require(normalized.isEmpty() == plain.isEmpty() && plain.isEmpty() == wrapped.isEmpty() &&
+                        wrapped.isEmpty() == editable.isEmpty(),
                     "a display form is empty only for no chord", normalized);
-            require(!valid || ChordSyntax::normalize(plain) == normalized,
-                    "the chord the editor shows, committed unchanged, is the chord stored", normalized);
+            require(!valid || ChordSyntax::normalize(plain, true) == normalized,
+                    "the chord as shown, read with the international names it is shown in, is the chord stored",
+                    normalized);
+            require(!valid || ChordSyntax::normalize(editable) == normalized,
+                    "the chord the editor offers, committed unchanged, is the chord stored", normalized);
         }
         checkTones(normalized);
         checkTransposition(normalized, n);

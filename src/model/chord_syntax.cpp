@@ -584,18 +584,12 @@ QString ChordSyntax::toDisplay(const QString& chord, bool parenthesize)
     if (chord.isEmpty())
         return chord;
     QString s = chord;
-    // Under German names a bare B reads as B flat, so a stored B natural is shown as H: the form shown
-    // (and offered in the editor) then reads back as the chord stored.
-    if (!gInternationalNoteNames && s.contains(u'B')) {
-        for (qsizetype i = 0; i < s.size(); ++i) {
-            if (s.at(i) == u'B' && (i == 0 || s.at(i - 1) == u'/') && !nextIsAccidental(s, i + 1))
-                s[i] = u'H';
-        }
-    }
     if (gHalfDiminishedAsSymbol) {
         if (s.contains(QLatin1StringView("dim")))
             s.replace(QLatin1StringView("dim"), QString(QChar(kDegree)));
-        // "m(\d+)b5" → "ø" (for 7) or "ø" and the digits.
+        // "m(\d+)b5" → "ø" (for 7) or "ø" and the digits, where no digit follows the 5. Reading takes
+        // every digit after an "ø" as its number: "Gm6b51" (a parenthesised group holds any text)
+        // shown as "Gø61" would read back as "Gm61b5", another chord, so it is shown as stored.
         if (s.contains(QLatin1StringView("b5"))) {
             QString out;
             out.reserve(s.size());
@@ -605,7 +599,8 @@ QString ChordSyntax::toDisplay(const QString& chord, bool parenthesize)
                     qsizetype p = i + 1;
                     while (p < s.size() && isAsciiDigit(s[p]))
                         ++p;
-                    if (p > i + 1 && QStringView(s).mid(p).startsWith(u"b5")) {
+                    if (p > i + 1 && QStringView(s).mid(p).startsWith(u"b5") &&
+                        !(p + 2 < s.size() && isAsciiDigit(s[p + 2]))) {
                         const QStringView digits = QStringView(s).mid(i + 1, p - i - 1);
                         out += QChar(kHalfDim);
                         if (digits != u"7")
@@ -621,6 +616,19 @@ QString ChordSyntax::toDisplay(const QString& chord, bool parenthesize)
     }
     if (parenthesize)
         s = parenthesizeTensions(s);
+    return s;
+}
+
+QString ChordSyntax::toEditable(const QString& chord)
+{
+    QString s = toDisplay(chord);
+    // Exactly where the German reading takes a bare B as B flat: at the root and after a slash.
+    if (!gInternationalNoteNames && s.contains(u'B')) {
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            if (s.at(i) == u'B' && (i == 0 || s.at(i - 1) == u'/') && !nextIsAccidental(s, i + 1))
+                s[i] = u'H';
+        }
+    }
     return s;
 }
 

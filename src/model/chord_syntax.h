@@ -34,8 +34,13 @@ public:
     static bool isValidNormalized(const QString& text);
 
     // Display form of a stored chord (reads the half-diminished flag); with `parenthesize`
-    // the alterations are put in parentheses as well.
+    // the alterations are put in parentheses as well. Its note names are the stored, international
+    // ones in either note-name reading.
     static QString toDisplay(const QString& chord, bool parenthesize = false);
+    // The display form as the chord editor offers it: written in the reading the user types in, so
+    // that the text committed unchanged reads back as the chord stored. Under German names a bare B
+    // natural (root or bass) is written H, since a typed B is B flat there.
+    static QString toEditable(const QString& chord);
 
     // Each run of alterations (b/# with 5, 9, 11 or 13) after the root in parentheses;
     // parentheses that already hold only alterations are merged into the run, and runs inside

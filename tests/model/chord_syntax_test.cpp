@@ -281,29 +281,47 @@ TEST(ChordSyntaxNormalize, NearlyCanonicalTextsAgreeWithTheLiteralSteps)
     EXPECT_LT(unchanged, 10000);
 }
 
-// A chord only looked at never changes: what the editor shows for a stored chord, committed as it is,
-// stores the same chord, and a stored chord cleaned up again stays as it is. Under German names a B
-// natural is shown as H, since a typed B is B flat there.
+// A chord only looked at never changes: what the sheet shows, read in the international names it is
+// shown in, and what the editor offers, committed as it is, store the same chord, and a stored chord
+// cleaned up again stays as it is. The sheet shows the stored names under either setting; under German
+// names the editor offers a B natural as H, since a typed B is B flat there.
 TEST(ChordSyntaxStoredChords, ShownAndCommittedOrCleanedUpAgainTheyStayTheSame)
 {
     FlagsGuard guard;
     const struct {
         const char16_t* typed;
         const char16_t* stored;
-        const char16_t* germanShown;
+        const char16_t* shown;
+        const char16_t* germanEditor;
     } cases[] = {
-        {u"H7", u"B7", u"H7"},          {u"F/H", u"F/B", u"F/H"},        {u"Hm7b5", u"Bm7b5", u"Hø"},
-        {u"b", u"B", u"H"},             {u"Bb7/B#", u"Bb7/B#", u"Bb7/B#"}, {u"bB7", u"Bb7", u"Bb7"},
-        {u"δ", u"Maj7", u"Maj7"},  {u"C-in7", u"Cm7", u"Cm7"},      {u"C-j", u"Cmmaj7", u"Cmmaj7"},
+        {u"H7", u"B7", u"B7", u"H7"},
+        {u"F/H", u"F/B", u"F/B", u"F/H"},
+        {u"Hm7b5", u"Bm7b5", u"B\u00F8", u"H\u00F8"},
+        {u"b", u"B", u"B", u"H"},
+        {u"Hmaj7/Bb", u"Bmaj7/Bb", u"Bmaj7/Bb", u"Hmaj7/Bb"},
+        {u"Bb7/B#", u"Bb7/B#", u"Bb7/B#", u"Bb7/B#"},
+        {u"bB7", u"Bb7", u"Bb7", u"Bb7"},
+        {u"\u03B4", u"Maj7", u"Maj7", u"Maj7"},
+        {u"C-in7", u"Cm7", u"Cm7", u"Cm7"},
+        {u"C-j", u"Cmmaj7", u"Cmmaj7", u"Cmmaj7"},
+        // A group holds any text: a 5 with a digit after it is no flat fifth to show as ø.
+        {u"C(Gm6b51)", u"C(Gm6b51)", u"C(Gm6b51)", u"C(Gm6b51)"},
+        {u"C(Gm6b5)", u"C(Gm6b5)", u"C(G\u00F86)", u"C(G\u00F86)"},
     };
     ChordSyntax::setHalfDiminishedAsSymbol(true);
     for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.typed).toStdString());
         ChordSyntax::setUseInternationalNoteNames(false);
         const QString stored = ChordSyntax::normalize(QString::fromUtf16(c.typed));
         EXPECT_EQ(stored, QString::fromUtf16(c.stored));
-        EXPECT_EQ(ChordSyntax::toDisplay(stored), QString::fromUtf16(c.germanShown));
-        EXPECT_EQ(ChordSyntax::normalize(ChordSyntax::toDisplay(stored)), stored) << "German editor";
+        EXPECT_EQ(ChordSyntax::toDisplay(stored), QString::fromUtf16(c.shown)) << "German names";
+        EXPECT_EQ(ChordSyntax::toEditable(stored), QString::fromUtf16(c.germanEditor));
+        EXPECT_EQ(ChordSyntax::normalize(ChordSyntax::toEditable(stored)), stored) << "German editor";
         EXPECT_EQ(ChordSyntax::normalize(stored, true), stored) << "cleaned up again";
+        ChordSyntax::setUseInternationalNoteNames(true);
+        EXPECT_EQ(ChordSyntax::toDisplay(stored), QString::fromUtf16(c.shown)) << "international names";
+        EXPECT_EQ(ChordSyntax::toEditable(stored), QString::fromUtf16(c.shown));
+        EXPECT_EQ(ChordSyntax::normalize(ChordSyntax::toDisplay(stored)), stored) << "international editor";
     }
 
     // The whole vocabulary, on every root and with basses, typed in either setting.
@@ -324,8 +342,9 @@ TEST(ChordSyntaxStoredChords, ShownAndCommittedOrCleanedUpAgainTheyStayTheSame)
                 const QString stored = ChordSyntax::normalize(text);
                 ASSERT_TRUE(ChordSyntax::isValidNormalized(stored)) << text.toStdString();
                 ASSERT_EQ(ChordSyntax::normalize(stored, true), stored) << text.toStdString();
-                ASSERT_EQ(ChordSyntax::normalize(ChordSyntax::toDisplay(stored)), stored)
+                ASSERT_EQ(ChordSyntax::normalize(ChordSyntax::toEditable(stored)), stored)
                     << text.toStdString() << (international ? " (international)" : " (German)");
+                ASSERT_EQ(ChordSyntax::normalize(ChordSyntax::toDisplay(stored), true), stored) << text.toStdString();
             }
         }
     }
@@ -463,7 +482,8 @@ TEST(ChordSyntaxDisplay, AgreesWithTheLiteralPatternsOnRandomTexts)
     const QRegularExpression wrapped(QStringLiteral("\\(((?:[b#](?:11|13|5|9))+)\\)"));
     // A group left after the unwrapping is kept as it is; a run outside any group is wrapped.
     const QRegularExpression groupOrRun(QStringLiteral("(\\([^)]*\\))|((?:[b#](?:11|13|5|9))+)"));
-    const QRegularExpression halfDim(QStringLiteral("m([0-9]+)b5"));
+    // The flat fifth shown as ø is one that no digit follows: reading takes every digit after an ø.
+    const QRegularExpression halfDim(QStringLiteral("m([0-9]+)b5(?![0-9])"));
     const std::vector<QString> tokens = {"C", "Bb", "b", "#", "5", "9", "11", "13", "1", "3", "7", "(", ")", "m",
                                          "dim", "di", "/", "E", "maj", "sus4"};
     QRandomGenerator rng(99);

@@ -1,6 +1,7 @@
 #include "app/sheet/chord_row_input.h"
 
 #include "model/chord_syntax.h"
+#include "model/song.h"
 #include "model/vrn_file.h"
 #include "sheet/paint/bar_element.h"
 #include "sheet/paint/free_text_boxes.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -59,6 +61,15 @@ QRectF lengthLabelBox(const QPainter& p, QPointF topLeft, const QString& text)
     f.setBold(true);
     const QFontMetricsF m(f);
     return QRectF(topLeft, QSizeF(m.horizontalAdvance(text) + 12.0, m.height() + 4.0));
+}
+
+// The text the song stores for a chord, or nothing when the song has no such chord.
+std::optional<QString> storedChordText(const Song& song, ChordRef ref)
+{
+    if (ref.bar < 0 || ref.bar >= int(song.bars.size()) || ref.chord < 0 ||
+        ref.chord >= int(song.bars[size_t(ref.bar)]->chordBars.size()))
+        return std::nullopt;
+    return song.bars[size_t(ref.bar)]->chordBars[size_t(ref.chord)].chord;
 }
 
 }  // namespace
@@ -412,11 +423,7 @@ ChordBlockEditor& ChordRowInput::editorFor(ChordRef ref)
     auto it = editors_.find(ref);
     if (it != editors_.end())
         return *it->second;
-    const Song& song = canvas_->layout().song();
-    QString stored;
-    if (ref.bar >= 0 && ref.bar < int(song.bars.size()) && ref.chord >= 0 &&
-        ref.chord < int(song.bars[size_t(ref.bar)]->chordBars.size()))
-        stored = song.bars[size_t(ref.bar)]->chordBars[size_t(ref.chord)].chord;
+    const QString stored = storedChordText(canvas_->layout().song(), ref).value_or(QString());
     ChordBlockCallbacks cb;
     // What the block asks goes to the state while its bar is on the sheet.
     const auto shown = [this, ref] { return barElement(ref.bar) != nullptr; };
@@ -505,6 +512,13 @@ void ChordRowInput::dropStaleEditors()
 
 void ChordRowInput::followSong()
 {
+    // A block outlives the song it was made with: Tab's copy, a paste, a transposition, undo and redo
+    // or a split change its chord and keep its place. It offers, keeps on Escape and stores on Enter
+    // the chord the song holds now, never the one it was made with.
+    const Song& song = canvas_->layout().song();
+    for (const auto& [ref, editor] : editors_)
+        if (std::optional<QString> stored = storedChordText(song, ref))
+            editor->setStoredChord(std::move(*stored));
     if (followWait_.active() || !services_.scheduler)
         return;
     followWait_ = services_.scheduler->after(Scheduler::Duration(0), [this] {

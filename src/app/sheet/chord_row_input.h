@@ -63,8 +63,9 @@ public:
     QLineEdit* editor() const { return editor_; }
     // Opens the editor of a chord (Enter on a selected chord, a double tap, a new slot).
     void startEdit(ChordRef chord);
-    // The sheet was rebuilt: a chord without text that the rows now show (a slot that Tab moved, or
-    // one an undo brought back) opens its editor after the frame, unless another editor is open.
+    // The sheet was rebuilt: every block takes its chord's text as the song now stores it, and a
+    // chord without text that the rows now show (a slot that Tab moved, or one an undo brought back)
+    // opens its editor after the frame, unless another editor is open.
     void followSong();
     // Hands a key to the selected chord: true when it was taken. `text` is what the key types.
     bool selectedChordKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat, const QString& text = {});

@@ -9,7 +9,7 @@ ChordBlockEditor::ChordBlockEditor(Scheduler& scheduler, QString storedChord, Ch
                                    ChordBlockFocus focus)
     : scheduler_(scheduler), stored_(std::move(storedChord)), cb_(std::move(callbacks)), focus_(std::move(focus))
 {
-    text_ = ChordSyntax::toDisplay(stored_);
+    text_ = ChordSyntax::toEditable(stored_);
     if (stored_.isEmpty()) {
         // A slot just made: the editor is open from the start and takes the focus after the frame.
         editing_ = true;
@@ -53,7 +53,7 @@ void ChordBlockEditor::setStoredChord(QString storedChord)
         return;
     stored_ = std::move(storedChord);
     if (!editing_)
-        text_ = ChordSyntax::toDisplay(stored_);
+        text_ = ChordSyntax::toEditable(stored_);
 }
 
 std::optional<double> ChordBlockEditor::glowProgress() const
@@ -82,7 +82,7 @@ void ChordBlockEditor::startEdit()
 {
     editing_ = true;
     selected_ = false;
-    text_ = ChordSyntax::toDisplay(stored_);
+    text_ = ChordSyntax::toEditable(stored_);
     errorFlash_ = false;
     errorTimer_.cancel();
     if (cb_.onEditingChanged)
@@ -167,7 +167,7 @@ void ChordBlockEditor::cancel()
     if (!editing_)
         return;
     editing_ = false;
-    text_ = ChordSyntax::toDisplay(stored_);
+    text_ = ChordSyntax::toEditable(stored_);
     errorFlash_ = false;
     errorTimer_.cancel();
     const ChordBlockCallbacks cb = cb_;

@@ -328,6 +328,7 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
         chordRowPaint_.chordColorPreset = settings.chordColorPreset;
         chordRowPaint_.chordColorWithGradient = settings.chordColorWithGradient;
         chordRowPaint_.noteStyle = noteStyle_;
+        chordRowPaint_.editingChord = f.editingChordIdx;
     }
     if (geo_.chartBar) {
         ChartBarInput in;

@@ -213,6 +213,9 @@ BarKey barKeyFor(const SheetLayout& layout, const LineAssembly& assembly, const 
         f.cursorNoteValue = layout.settings().activeNoteValue;
         f.cursorTupletRatio = layout.settings().activeTupletRatio;
     }
+    if (const auto it = view.editingChords.lower_bound({g, std::numeric_limits<int>::min()});
+        it != view.editingChords.end() && it->first == g)
+        f.editingChordIdx = it->second;
     f.noteEditMode = view.noteEditMode;
     f.compassCursorShown = view.compassCursorShown;
     if (view.noteNameFlash && view.noteNameFlash->bar == g)

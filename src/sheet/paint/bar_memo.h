@@ -42,6 +42,7 @@ struct SelectedNote {
 
 struct SheetViewState {
     std::set<std::pair<int, int>> selectedChords;  // (bar, chord)
+    std::set<std::pair<int, int>> editingChords;   // (bar, chord) whose text field is open
     std::set<int> selectedBars;
     std::optional<SelectedMarker> selectedMarker;
     std::optional<int> selectedBarline;
@@ -109,6 +110,8 @@ struct BarKey {
         bool leadingRepeatSelected = false;
         std::optional<SelectedMarker> selectedMarker;
         std::optional<int> selectedNoteIdx;
+        // The chord whose text field lies over the row: its old name is not drawn under what is typed.
+        std::optional<int> editingChordIdx;
         bool selectedNoteMoved = false;
         std::optional<double> cursorBeat;
         std::optional<int> cursorStep;

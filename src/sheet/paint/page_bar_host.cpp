@@ -14,6 +14,8 @@ SheetViewState sheetViewStateOf(const PageSheetState& page, bool chordNotesMode,
     SheetViewState v;
     for (const ChordRef& c : sel.selectedChords.items())
         v.selectedChords.insert({c.bar, c.chord});
+    for (const ChordRef& c : page.chordEdit().editingChords)
+        v.editingChords.insert({c.bar, c.chord});
     v.selectedBars = sel.selectedBars;
     if (sel.selectedMarker)
         v.selectedMarker = SelectedMarker{sel.selectedMarker->barIdx, sel.selectedMarker->kind};
