@@ -11,6 +11,11 @@
 // the frame (the song handed to the tool bars, the chord row following the song). What the outside
 // timer adds on top of it is the X server's round trip (scripts/latency.sh measures the whole).
 //
+// BM_TripletKeyInNoteEntryAndTheWindowsRepaint: in display mode B and note-edit mode, with the first
+// note selected, the triplet key (3) pressed on the sheet, which switches triplet entry on or off in
+// the settings; timed from the key to the end of the window's repaint and of the work the change left
+// for after the frame, as BM_ChordCommitRepaintAndWorkAfterTheFrame is.
+//
 // BM_WindowScrolledOneScreen: the workspace's scroll bar moved a screen down and back, each move
 // followed by the repaint of the window: the bars have been on screen before and are painted from
 // their pictures. BM_WindowScrolledOntoANewScreen: a screen further down at every step, onto lines
@@ -26,8 +31,10 @@
 #include "app/window/workspace.h"
 #include "bench_songs.h"
 #include "program_window.h"
+#include "settings/app_settings_controller.h"
 #include "shell/app_shell_state.h"
 #include "shell/dokument_tab.h"
+#include "shell/note_edit_mode_controller.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -113,6 +120,31 @@ void BM_ChordCommitRepaintAndWorkAfterTheFrame(benchmark::State& state)
     state.counters["barsBuilt"] = page.lastBuilt();
 }
 
+void BM_TripletKeyInNoteEntryAndTheWindowsRepaint(benchmark::State& state)
+{
+    ProgramWindow& w = windowWith(int(state.range(0)));
+    AppSettingsController& settings = w.root().shell()->state().settings();
+    settings.setGlobalModus(SongModus::modeB);
+    w.settle();
+    SheetPage& page = pageOf(w);
+    page.setFocus();
+    if (!w.root().shell()->state().aktiv().noteEditModeController.active()) {
+        key(&page, Qt::Key_K, QStringLiteral("k"));
+        w.settle();
+    }
+    if (!page.state().selection().selectedNote) {
+        state.SkipWithError("note-edit mode selected no note");
+        return;
+    }
+    const int ratio = settings.settings().activeTupletRatio;
+    for (auto _ : state) {
+        key(&page, Qt::Key_3, QStringLiteral("3"));
+        w.settle();
+    }
+    if (settings.settings().activeTupletRatio == ratio && state.iterations() % 2 == 1)
+        state.SkipWithError("the triplet key changed nothing");
+}
+
 void BM_WindowScrolledOneScreen(benchmark::State& state)
 {
     ProgramWindow& w = windowWith(int(state.range(0)));
@@ -183,6 +215,7 @@ void BM_WindowScrolledByOneWheelNotch(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_ChordCommitRepaintAndWorkAfterTheFrame)->Arg(500)->Arg(5000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TripletKeyInNoteEntryAndTheWindowsRepaint)->Arg(500)->Arg(50000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WindowScrolledOneScreen)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowScrolledOntoANewScreen)->Arg(50000)->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowScrolledByOneWheelNotch)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // The sheet's geometry and page of a long song with two chords, a melody and two verses of lyrics
 // in every bar, mode B, without a window:
-// - BM_SheetLayout: the layout of the whole song from nothing, as opening it lays it out;
+// - BM_SheetLayout: the layout of the whole song from nothing, as opening it lays it out, and the
+//   layout let go again (counter: the time per bar, which should not grow with the song);
 // - BM_ChordEditSongCopiedAndLaidOut: one bar's chord changed as an edit changes it (the song copied
 //   with the new bar, its line index handed over), the song laid out from the layout before, as every
 //   edit lays it out, and the song of 20 edits before let go, as the page's undo history lets it go
@@ -153,7 +154,7 @@ void BM_PageLaidOutAndFirstScreenPaintedIntoAnImage(benchmark::State& state)
     state.counters["barElements"] = elements;
 }
 
-BENCHMARK(BM_SheetLayout)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SheetLayout)->Arg(500)->Arg(5000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChordEditSongCopiedAndLaidOut)->Arg(500)->Arg(5000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageLaidOutAndFirstScreenPaintedIntoAnImage)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);
 

@@ -13,7 +13,9 @@
 #            press to the last pixel, with the area drawn: the value keys (8, 4), the triplet key (3),
 #            the dot (.), "#" (Shift+3), the cursor's arrows, Enter and Backspace at the cursor, the
 #            arrows on a selected note and Shift+Enter (a tie) on it; the keys are tapped by our
-#            timer (scripts/latency/scrolltime.c, mode keys);
+#            timer (scripts/latency/scrolltime.c, mode keys); each key's run starts KEY_RUN_PAUSE
+#            seconds (4) after the one before, once the note name that run flashed has faded and the
+#            settings it changed are written;
 #   scroll — on songs of each size in SIZES, with the pointer over the sheet: NOTCHES wheel notches
 #            down and as many back up, one at a time, each timed from the notch to the last pixel
 #            drawn for it; BURSTS flicks of NOTCHES notches at 60 per second, down and back up,
@@ -27,19 +29,26 @@
 #   pdf    — on a 32-bar song, over PDF_RUNS starts: the first and the second PDF export of the run,
 #            each from the click on the tool bar's PDF button to the save dialog's first drawing, plus
 #            from the click on its Save button to the PDF file written and closed (inotify).
+#   memory — ten 32-bar songs named on the command line, with SDL's dummy audio driver so that the
+#            sound really plays: the process's resident and proportional memory (VmRSS, Pss) 8 s
+#            after its window shows, and again after Space and 3 s of playback; over MEMORY_RUNS
+#            starts (default 3), each program in turn.
 # The start and edit timers are the X clients of the shared latency tools (LATENCY_TOOLS, built here
 # into build/latency); the scroll timer is our own (scripts/latency/scrolltime.c), built alongside.
 # Prints the medians, with the smallest and largest figure, per measure; for scrolling also the
 # 90th percentile. MEASURES picks the measures (default: "start floor edit note scroll sound pdf").
 #
 #   scripts/latency.sh [PROGRAM]      (default: build/release/varnel; scripts/run.sh builds it)
+#   MEASURES="floor note edit memory" SIZES="500 50000" EDITS=40 scripts/latency.sh BEFORE AFTER
+#                                     (two builds in one sitting: the floor once, then each measure
+#                                     on each program in turn)
 #   MEASURES=scroll SIZES=5000 scripts/latency.sh
 #   MEASURES=start RUNS=60 scripts/latency.sh PROGRAM OTHER...
 #
 # The machine is shared: the program, the display server and the timers run pinned to CPUS (taskset)
 # and a figure is the median of many runs. Compare two programs in one sitting. Given several programs, the start measure takes them in
 # turn, one start each, so that the machine's drift over the sitting falls on all of them alike, and
-# prints a median per program; so does the pdf measure; the other measures time the first program.
+# prints a median per program; so do the pdf and memory measures; the other measures time the first program.
 #
 # BUS=session (the default) gives the sitting a D-Bus session bus of its own, as every desktop has;
 # BUS=none leaves the program without one, and the D-Bus library then starts a bus of its own
@@ -59,7 +68,7 @@ for other in "${@:2}"; do programs+=("$(realpath "$other")"); done
 runs=${RUNS:-21}
 edits=${EDITS:-30}
 sizes=${SIZES:-500 5000 50000}
-measures=${MEASURES:-start floor edit note scroll sound pdf}
+measures=${MEASURES:-start floor edit note scroll sound pdf memory}
 notches=${NOTCHES:-30}
 bursts=${BURSTS:-5}
 drag_px=${DRAG_PX:-3}
@@ -120,12 +129,12 @@ song_of() {
     echo "$file"
 }
 
-# Median, smallest and largest of the numbers on standard input.
+# Median, smallest and largest of the numbers on standard input, in the unit given (default ms).
 summary() {
-    sort -g | awk '{ v[NR] = $1 } END {
+    sort -g | awk -v unit="${1:-ms}" '{ v[NR] = $1 } END {
         if (NR == 0) { print "no figures"; exit }
         m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-        printf "median %.1f ms (%.1f to %.1f, %d runs)\n", m, v[1], v[NR], NR }'
+        printf "median %.1f %s (%.1f to %.1f, %d runs)\n", m, unit, v[1], v[NR], NR }'
 }
 
 # Median, 90th percentile (nearest rank) and worst of the numbers on standard input.
@@ -263,6 +272,11 @@ note_keys() {
     log=$(mktemp "$work/keys.XXXXXX")
     [ -n "$pre" ] && taskset -c "$cpus" "$work/scrolltime" -d "$disp" -n "Varnel Pro" -x 700 -y 5 -m keys -K "$pre" \
         -N "$(tr ',' '\n' <<<"$pre" | wc -l)" >/dev/null 2>&1
+    # The name of a note selected or changed by the keys before stands over its bar for 3 s and then
+    # fades for half a second, a frame at a time; the settings the keys changed are written once they
+    # have stood still for a second. Both are let go first, so that no key of this run is timed with
+    # them.
+    sleep "${KEY_RUN_PAUSE:-4}"
     taskset -c "$cpus" "$work/scrolltime" -d "$disp" -n "Varnel Pro" -x 700 -y 5 -m keys -K "$keys" -N "$edits" \
         -S "$([ "${4:-}" = shift ] && echo 1 || echo 0)" >"$log" 2>/dev/null || true
     local m
@@ -365,6 +379,47 @@ if has sound; then
         echo "sound: no window within 60 s"
     fi
     rm -f "$audio"
+fi
+
+# Resident and proportional memory of a process, in MB with one decimal: "rss pss".
+memory_of() {
+    awk '/^Rss:/ { r = $2 } /^Pss:/ { p = $2 } END { printf "%.1f %.1f", r / 1024, p / 1024 }' "/proc/$1/smaps_rollup"
+}
+
+if has memory; then
+    songs=()
+    for k in $(seq 10); do
+        copy="$work/songs/memory$k.vrn"
+        [ -f "$copy" ] || sed "s/\"Long song\"/\"Song $k\"/" "$(song_of 32)" >"$copy"
+        songs+=("$copy")
+    done
+    logs=()
+    for _ in "${programs[@]}"; do logs+=("$(mktemp "$work/memory.XXXXXX")"); done
+    for _ in $(seq "${MEMORY_RUNS:-3}"); do
+        for k in "${!programs[@]}"; do
+            home=$(fresh_home)
+            HOME="$home" XDG_RUNTIME_DIR="$home/run" DISPLAY="$disp" SDL_AUDIODRIVER=dummy taskset -c "$cpus" \
+                "${programs[$k]}" "${songs[@]}" >/dev/null 2>&1 &
+            app=$!
+            if DISPLAY="$disp" timeout 60 xdotool search --sync --onlyvisible --name "Varnel Pro" >/dev/null 2>&1; then
+                sleep 8
+                idle=$(memory_of "$app")
+                taskset -c "$cpus" "$work/scrolltime" -d "$disp" -n "Varnel Pro" -x 700 -y 5 -m keys -K space -N 1 \
+                    >/dev/null 2>&1 || true
+                sleep 3
+                echo "$idle $(memory_of "$app")" >>"${logs[$k]}"
+            fi
+            close_song
+        done
+    done
+    for k in "${!programs[@]}"; do
+        [ ${#programs[@]} -gt 1 ] && echo "${programs[$k]}:"
+        echo "ten 32-bar songs, 8 s after the window, resident: $(awk '{ print $1 }' "${logs[$k]}" | summary MB)"
+        echo "ten 32-bar songs, 8 s after the window, proportional: $(awk '{ print $2 }' "${logs[$k]}" | summary MB)"
+        echo "ten 32-bar songs, after 3 s of playback, resident: $(awk '{ print $3 }' "${logs[$k]}" | summary MB)"
+        echo "ten 32-bar songs, after 3 s of playback, proportional: $(awk '{ print $4 }' "${logs[$k]}" | summary MB)"
+        rm -f "${logs[$k]}"
+    done
 fi
 
 if has pdf; then

@@ -19,6 +19,7 @@
     X(fluid_set_log_function)                                                                                  \
     X(new_fluid_settings) X(delete_fluid_settings) X(fluid_settings_setint) X(fluid_settings_setnum)           \
     X(new_fluid_synth) X(delete_fluid_synth) X(fluid_synth_sfload) X(fluid_synth_get_sfont_by_id)              \
+    X(fluid_synth_add_sfont) X(fluid_synth_remove_sfont)                                                       \
     X(fluid_sfont_iteration_start) X(fluid_sfont_iteration_next) X(fluid_preset_get_banknum)                   \
     X(fluid_preset_get_num) X(fluid_synth_program_select) X(fluid_synth_noteon) X(fluid_synth_noteoff)         \
     X(fluid_synth_all_notes_off) X(fluid_synth_all_sounds_off) X(fluid_synth_write_float)

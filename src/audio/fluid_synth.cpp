@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -24,10 +25,42 @@ void quietFluidLog(const FluidSynthApi& fluid)
     (void)once;
 }
 
+// A SoundFont file parsed once for every synth of a bank. FluidSynth parses a file anew for each synth
+// that loads it (some 4.7 MB of presets and zones for the system's General MIDI bank), and a bank
+// makes three at once (song, audition, metronome) and one more for each WAV export. The file stays in
+// the synth that loaded it, its owner, which goes when the last synth that plays from it has gone;
+// the others are lent it and take it off their own list before they go, so it is freed once. All of
+// them render on the interface thread.
+class LoadedSoundFont {
+public:
+    LoadedSoundFont(const FluidSynthApi& fluid, fluid_settings_t* settings, fluid_synth_t* owner, fluid_sfont_t* sfont)
+        : fluid_(fluid), settings_(settings), owner_(owner), sfont_(sfont)
+    {
+    }
+    ~LoadedSoundFont()
+    {
+        fluid_.delete_fluid_synth(owner_);
+        fluid_.delete_fluid_settings(settings_);
+    }
+    LoadedSoundFont(const LoadedSoundFont&) = delete;
+    LoadedSoundFont& operator=(const LoadedSoundFont&) = delete;
+
+    fluid_synth_t* owner() const { return owner_; }
+    fluid_sfont_t* sfont() const { return sfont_; }
+
+private:
+    const FluidSynthApi& fluid_;
+    fluid_settings_t* settings_;
+    fluid_synth_t* owner_;
+    fluid_sfont_t* sfont_;
+};
+
 class FluidSynthInstance : public Synth {
 public:
-    FluidSynthInstance(const FluidSynthApi& fluid, fluid_settings_t* settings, fluid_synth_t* synth, int sfontId)
-        : fluid_(fluid), settings_(settings), synth_(synth), sfontId_(sfontId)
+    // `settings` is the synth's own, or null for the owner of the font, whose settings go with it.
+    FluidSynthInstance(const FluidSynthApi& fluid, std::shared_ptr<const LoadedSoundFont> font,
+                       fluid_settings_t* settings, fluid_synth_t* synth, int sfontId)
+        : fluid_(fluid), font_(std::move(font)), settings_(settings), synth_(synth), sfontId_(sfontId)
     {
         if (fluid_sfont_t* sfont = fluid_.fluid_synth_get_sfont_by_id(synth_, sfontId_)) {
             fluid_.fluid_sfont_iteration_start(sfont);
@@ -37,10 +70,15 @@ public:
     }
     ~FluidSynthInstance() override
     {
+        if (synth_ == font_->owner()) {
+            // The owner stays, silent, while other synths play from its font.
+            fluid_.fluid_synth_all_sounds_off(synth_, -1);
+            return;
+        }
+        fluid_.fluid_synth_remove_sfont(synth_, font_->sfont());
         fluid_.delete_fluid_synth(synth_);
         fluid_.delete_fluid_settings(settings_);
     }
-
     std::vector<SynthPreset> presets() const override { return presets_; }
     void selectPreset(int channel, int presetIndex) override
     {
@@ -74,6 +112,7 @@ public:
 
 private:
     const FluidSynthApi& fluid_;
+    std::shared_ptr<const LoadedSoundFont> font_;
     fluid_settings_t* settings_;
     fluid_synth_t* synth_;
     int sfontId_;
@@ -99,23 +138,38 @@ public:
         fluid_.fluid_settings_setint(settings, "synth.reverb.active", 1);
         fluid_.fluid_settings_setint(settings, "synth.chorus.active", 1);
         fluid_.fluid_settings_setint(settings, "synth.cpu-cores", 1);
+        // The samples of a preset are read when a channel first selects it, not the whole file's at
+        // the load: the program plays a few instruments and a drum kit of a General MIDI bank.
+        fluid_.fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
         fluid_synth_t* synth = fluid_.new_fluid_synth(settings);
         if (!synth) {
             fluid_.delete_fluid_settings(settings);
             return nullptr;
         }
-        const int id = fluid_.fluid_synth_sfload(synth, path_.constData(), 1);
+        if (!font_) {
+            const int id = fluid_.fluid_synth_sfload(synth, path_.constData(), 1);
+            fluid_sfont_t* sfont = id == FLUID_FAILED ? nullptr : fluid_.fluid_synth_get_sfont_by_id(synth, id);
+            if (!sfont) {
+                fluid_.delete_fluid_synth(synth);
+                fluid_.delete_fluid_settings(settings);
+                return nullptr;
+            }
+            font_ = std::make_shared<const LoadedSoundFont>(fluid_, settings, synth, sfont);
+            return std::make_unique<FluidSynthInstance>(fluid_, font_, nullptr, synth, id);
+        }
+        const int id = fluid_.fluid_synth_add_sfont(synth, font_->sfont());
         if (id == FLUID_FAILED) {
             fluid_.delete_fluid_synth(synth);
             fluid_.delete_fluid_settings(settings);
             return nullptr;
         }
-        return std::make_unique<FluidSynthInstance>(fluid_, settings, synth, id);
+        return std::make_unique<FluidSynthInstance>(fluid_, font_, settings, synth, id);
     }
 
 private:
     const FluidSynthApi& fluid_;
     QByteArray path_;
+    std::shared_ptr<const LoadedSoundFont> font_;
     std::unique_ptr<Synth> first_;
 };
 

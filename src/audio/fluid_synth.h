@@ -8,8 +8,9 @@
 // General MIDI bank of the system (Debian's timgm6mb-soundfont).
 QString defaultSoundFontPath();
 
-// FluidSynth on a SoundFont file: each instance loads the file (the library keeps one bank per
-// instance), with its own reverb and chorus on, 64 voices, no audio driver.
+// FluidSynth on a SoundFont file: the file is parsed once, by the first instance, and every instance of
+// the bank plays from it, each with its own reverb and chorus on, 64 voices, no audio driver. A
+// preset's samples are read when it is first selected.
 class FluidSynthBankLoader : public SynthBankLoader {
 public:
     explicit FluidSynthBankLoader(QString path) : path_(std::move(path)) {}

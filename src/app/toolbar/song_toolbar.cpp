@@ -263,7 +263,7 @@ StBtn::~StBtn()
     hideTooltip();
 }
 
-void StBtn::setItem(const StItem& item)
+bool StBtn::setItem(const StItem& item)
 {
     const bool hint = item.showLetter && !item.disabled;
     const bool sizeChanged = item.tool != item_.tool;
@@ -283,6 +283,7 @@ void StBtn::setItem(const StItem& item)
         place(naturalTopLeft_);
     if (!sameLook)
         refreshLook();
+    return sizeChanged;
 }
 
 void StBtn::setScale(double scale)
@@ -613,13 +614,32 @@ void QvSongToolbar::rebuild()
     ++builds_;
     const QvStrings strings(stLanguage(config_.shared.settings));
     const std::vector<StItem> items = state_->buildColumn(context_.settings.settings(), strings);
+    bool moved = columnHeight_ <= 0.0;
     std::size_t b = 0;
     for (const StItem& item : items) {
         if (!item.separator && b < buttons_.size())
-            buttons_[b++]->setItem(item);
+            moved = buttons_[b++]->setItem(item) || moved;
+    }
+    // A button's size follows its tool alone: a build that leaves every button its tool (a note
+    // value, triplet entry, a mode) moves nothing, and the column is not laid out again.
+    if (!moved) {
+        colourSeparators();
+        return;
     }
     relayout();
     hoeheMelden();
+}
+
+void QvSongToolbar::colourSeparators()
+{
+    for (QWidget* line : separators_) {
+        if (line->autoFillBackground() && line->palette().color(QPalette::Window) == QvColors::border())
+            continue;
+        QPalette pal = line->palette();
+        pal.setColor(QPalette::Window, QvColors::border());
+        line->setPalette(pal);
+        line->setAutoFillBackground(true);
+    }
 }
 
 void QvSongToolbar::relayout()
@@ -636,10 +656,6 @@ void QvSongToolbar::relayout()
                 QWidget* line = separators_[sep++];
                 line->setGeometry(QRect(int(std::lround(12.0 * s)), int(std::lround((y + 4.0) * s)),
                                         int(std::lround((kWidth - 24.0) * s)), std::max(1, int(std::lround(s)))));
-                QPalette pal = line->palette();
-                pal.setColor(QPalette::Window, QvColors::border());
-                line->setPalette(pal);
-                line->setAutoFillBackground(true);
             }
             y += kSeparatorHeight;
             continue;
@@ -651,6 +667,7 @@ void QvSongToolbar::relayout()
             y += btn->naturalSize().height();
         }
     }
+    colourSeparators();
     columnHeight_ = y;
     column_->resize(int(std::lround(kWidth * s)), int(std::lround((y + 4.0) * s)));
     scroll_->setGeometry(0, 0, std::max(0, width() - 1), height());

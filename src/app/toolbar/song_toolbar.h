@@ -49,7 +49,8 @@ public:
     ~StBtn() override;
 
     // A new item at every build of the bar; the hover flag, the tooltip and the open flyout stay.
-    void setItem(const StItem& item);
+    // True when the button's size changed with it (another tool).
+    bool setItem(const StItem& item);
     const StItem& item() const { return item_; }
     void setScale(double scale);
     QSizeF naturalSize() const;
@@ -141,6 +142,8 @@ protected:
 
 private:
     void relayout();
+    // The separators in the colour scheme's border colour.
+    void colourSeparators();
     void openSectionPopup();
     void hoeheMelden();
     bool mounted() const;

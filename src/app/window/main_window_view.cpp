@@ -8,6 +8,7 @@
 #include "app/toolbar/top_toolbar.h"
 #include "base/text_metrics.h"
 #include "i18n/qv_strings.h"
+#include "settings/app_settings.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
 #include "shell/app_shell_state.h"
@@ -226,10 +227,17 @@ void QvMainWindowView::verbinden()
         return self ? self->openInstrumentMenu(rows, scale) : Pending<std::optional<int>>::completed(std::nullopt);
     };
     connect(&state_, &Observable::changed, this, [this] { sync(); });
-    connect(&context_.settings, &Observable::changed, this, [this] {
-        state_.abhaengigkeitenPruefen();
-        sync();
-    });
+    // The next note's value and triplet entry change at every note-entry key, and nothing the window
+    // lays out or starts shows them: such a key leaves the window as it is.
+    connect(&context_.settings, &Observable::changed, this,
+            [this, followed = withoutNextNote(context_.settings.settings())]() mutable {
+                AppSettings now = withoutNextNote(context_.settings.settings());
+                if (now == followed)
+                    return;
+                followed = std::move(now);
+                state_.abhaengigkeitenPruefen();
+                sync();
+            });
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] { state_.tastenZustandPruefen(false); });
     sync();

@@ -2,8 +2,10 @@
 #include "sheet/engrave/sheet_common.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <unordered_set>
+#include <cstddef>
+#include <vector>
 
 namespace {
 
@@ -27,11 +29,25 @@ int spanAt(const BarWidthLine& line, int i)
 
 double barDemand(const Bar& bar, double barLength)
 {
-    std::unordered_set<long long> onsets;
+    // A bar holds a handful of onsets: they are gathered on the stack, and only a bar with more than
+    // fit there takes memory from the heap. The whole sheet's layout asks this of every bar.
+    constexpr size_t kOnStack = 64;
+    std::array<long long, kOnStack> onStack;
+    std::vector<long long> onHeap;
+    size_t count = 0;
     const auto add = [&](double start) {
         // A damaged file may carry a start that is no number; it takes no room.
-        if (std::isfinite(start) && std::abs(start) < 1e12)
-            onsets.insert(std::llround(start * 1000.0));
+        if (!std::isfinite(start) || !(std::abs(start) < 1e12))
+            return;
+        const long long onset = std::llround(start * 1000.0);
+        if (count < kOnStack && onHeap.empty()) {
+            onStack[count++] = onset;
+            return;
+        }
+        if (onHeap.empty())
+            onHeap.assign(onStack.begin(), onStack.begin() + std::ptrdiff_t(count));
+        onHeap.push_back(onset);
+        ++count;
     };
     if (!bar.notes.empty()) {
         for (const Note& n : bar.notes)
@@ -41,7 +57,10 @@ double barDemand(const Bar& bar, double barLength)
         for (const ChordBar& c : bar.chordBars)
             add(c.startBeat);
     }
-    return double(onsets.size()) + 2.0;
+    long long* const first = onHeap.empty() ? onStack.data() : onHeap.data();
+    std::sort(first, first + count);
+    const auto distinct = std::unique(first, first + count) - first;
+    return double(distinct) + 2.0;
 }
 
 std::vector<double> computeSlotWidths(const BarWidthLine& line, const std::vector<int>& heads, double width)
@@ -51,20 +70,25 @@ std::vector<double> computeSlotWidths(const BarWidthLine& line, const std::vecto
         return std::vector<double>(n, 0.0);
     const double x = width * std::clamp(double(n) / double(line.slotsInLine), 0.0, 1.0);
 
-    std::vector<double> len(n);
+    // The per-slot figures worked with share one block: every line of the sheet comes through here.
+    std::vector<double> scratch(4 * n);
+    double* const len = scratch.data();
+    double* const base = len + n;
+    double* const lo = base + n;
+    double* const hi = lo + n;
     double sum = 0.0;
     for (size_t k = 0; k < n; ++k) {
         len[k] = lengthAt(line, heads[k]);
         sum += len[k];
     }
-    std::vector<double> base(n);
     for (size_t k = 0; k < n; ++k)
         base[k] = sum > 0.0 ? len[k] * x / sum : x / double(n);
     if (!line.showsNotes && !line.hasStaff)
-        return base;
+        return std::vector<double>(base, base + n);
 
     const int barCount = int(line.bars.size());
-    std::vector<double> demand(n);
+    // The demands take the lengths' place: those are not read again.
+    double* const demand = len;
     double total = 0.0;
     for (size_t k = 0; k < n; ++k) {
         const int j = heads[k];
@@ -82,17 +106,19 @@ std::vector<double> computeSlotWidths(const BarWidthLine& line, const std::vecto
         total += d;
     }
     if (!(total > 0.0))
-        return base;
+        return std::vector<double>(base, base + n);
 
-    std::vector<double> lo(n), hi(n), g(n);
+    std::vector<double> g(n);
     for (size_t k = 0; k < n; ++k) {
         lo[k] = 0.72 * base[k];
         hi[k] = 1.45 * base[k];
         g[k] = base[k] + (demand[k] * x / total - base[k]) * 0.45;
     }
+    std::vector<size_t> free;
+    free.reserve(n);
     for (int pass = 0; pass < 6; ++pass) {
         double clamped = 0.0;
-        std::vector<size_t> free;
+        free.clear();
         for (size_t k = 0; k < n; ++k) {
             g[k] = std::clamp(g[k], lo[k], hi[k]);
             clamped += g[k];

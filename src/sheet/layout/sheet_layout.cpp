@@ -325,6 +325,35 @@ void SheetLayout::layoutLines(const TextMetrics& metrics, const SheetLayoutExtra
     chunks_.clear();
     chunks_.reserve(size_t((lineCount_ + kChunkLines - 1) / kChunkLines));
 
+    // The bars lie scattered on the heap, each with its notes, chords and verses in blocks of their
+    // own: on a long song nearly every one of them is a wait for memory. While a line is laid out, the
+    // bars of the line after the next are asked for, and the blocks of the next line's bars.
+    const auto barsOf = [&](int l) {
+        const int first = l < lineCount_ ? starts[size_t(l)] : barTotal;
+        const int end = l + 1 < lineCount_ ? starts[size_t(l + 1)] : barTotal;
+        return std::pair(std::min(first, barTotal), std::min(end, barTotal));
+    };
+    const auto prefetchBars = [&](int l) {
+        const auto [first, end] = barsOf(l);
+        for (int b = first; b < end; ++b) {
+            const char* bar = reinterpret_cast<const char*>(song.bars[size_t(b)].get());
+            for (size_t at = 0; at < sizeof(Bar); at += 64)
+                __builtin_prefetch(bar + at);
+        }
+    };
+    const auto prefetchBarBlocks = [&](int l) {
+        const auto [first, end] = barsOf(l);
+        for (int b = first; b < end; ++b) {
+            const Bar& bar = *song.bars[size_t(b)];
+            __builtin_prefetch(bar.notes.data());
+            __builtin_prefetch(bar.chordBars.data());
+            __builtin_prefetch(bar.moreVerses.data());
+        }
+    };
+    prefetchBars(0);
+    prefetchBars(1);
+    prefetchBarBlocks(0);
+
     Carry carry = startCarry(extras);
     for (int l0 = 0; l0 < lineCount_; l0 += kChunkLines) {
         auto chunk = std::make_shared<Chunk>();
@@ -336,6 +365,8 @@ void SheetLayout::layoutLines(const TextMetrics& metrics, const SheetLayoutExtra
         chunk->bars.resize(size_t(std::max(0, endBar - chunk->firstBar)));
         for (int k = 0; k < lines; ++k) {
             const int l = l0 + k;
+            prefetchBars(l + 2);
+            prefetchBarBlocks(l + 1);
             const int first = starts[size_t(l)];
             const int end = l + 1 < lineCount_ ? starts[size_t(l + 1)] : barTotal;
             chunk->carries[size_t(k)] = carry;
@@ -532,7 +563,8 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
         widthLine.bars.push_back(&barOf(i));
         widthLine.barLengths.push_back(bars[i].lengthBeats);
     }
-    widthLine.slotSpans = spans;
+    widthLine.slotSpans = std::move(spans);
+    const std::vector<int>& slotSpans = widthLine.slotSpans;
     widthLine.slotsInLine = line.slotCount;
     widthLine.leadingBarline = line.leadingBarline;
     widthLine.showsNotes = line.showsNotes;
@@ -561,7 +593,7 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
         BarGeometry& g = bars[i];
         g.line = l;
         g.local = i;
-        g.slotSpan = spans[size_t(i)];
+        g.slotSpan = slotSpans[size_t(i)];
         g.firstInLine = i == 0;
         g.lastInLine = i == n - 1;
         g.previousHidden = i >= 1 && barOf(i - 1).hidden;

@@ -128,6 +128,8 @@ public:
     bool deleteSelectedNote();
     // Delete and Backspace with the cursor on a rest: the note before takes it over.
     bool swallowRestAtCursor();
+    // Delete and Backspace that found nothing to delete at the cursor say so, and how a note goes.
+    void hintNothingToDeleteAtCursor();
 
     // ---- Accidentals and note names
     bool cycleForcedAccidental();

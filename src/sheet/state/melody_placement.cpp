@@ -241,6 +241,11 @@ bool MelodyOps::swallowRestAt(int bar, double beat)
     return true;
 }
 
+void MelodyOps::hintNothingToDeleteAtCursor()
+{
+    page_.showMessageBar(page_.strings().nothingToDeleteAtCursor(), kRestHintDuration);
+}
+
 int MelodyOps::resolvePlacedPitch(int bar, int staffStep, double beat) const
 {
     const int offset = clefStepOffset();

@@ -961,6 +961,7 @@ void SongFormOps::removeMarker(int b, MarkerKind kind)
 bool SongFormOps::handleDeleteKey()
 {
     SheetSelection& sel = page_.sel_;
+    bool atCursor = false;
     for (const DeleteStep step : page_.deleteSteps()) {
         switch (step) {
         case DeleteStep::lastPlacedMarker: {
@@ -999,11 +1000,18 @@ bool SongFormOps::handleDeleteKey()
         case DeleteStep::compassRest:
             if (page_.melody().swallowRestAtCursor())
                 return true;
+            atCursor = true;
             break;
         case DeleteStep::freeText: page_.freeTextOps().deleteSelectedFreeText(); return true;
         case DeleteStep::bars: page_.barEdit().handleBarAction(ChordAction::delete_); return true;
         default: break;
         }
+    }
+    // A key that deletes nothing at the compass cursor would leave the user guessing whether it was
+    // heard: it says so, and the key is spent here.
+    if (atCursor) {
+        page_.melody().hintNothingToDeleteAtCursor();
+        return true;
     }
     return false;
 }

@@ -288,4 +288,38 @@ TEST(SongToolbarView, ReportsItsNaturalHeightAndRegistersEveryToolForHelp)
     }
 }
 
+// The next note's value and triplet entry, changed at every note-entry key, show in the notes
+// flyout's rows; the buttons stay where they are.
+TEST(SongToolbarView, NoteEntryChoicesShowInTheNotesFlyoutAndMoveNoButton)
+{
+    SongBarRig rig;
+    std::vector<QRect> places;
+    for (const StBtn* b : rig.bar->buttons())
+        places.push_back(b->geometry());
+    const auto checked = [&rig](const QString& value) {
+        const std::optional<StFlyout>& flyout = rig.bar->button(StTool::noten)->item().flyout;
+        if (!flyout)
+            return false;
+        for (const std::vector<StFlyoutRow>* side : {&flyout->left, &flyout->right})
+            for (const StFlyoutRow& row : *side)
+                if (row.value == value)
+                    return row.checked;
+        return false;
+    };
+    rig.settings.setActiveNote(1.0);
+    rig.settings.setActiveTupletRatio(1);
+    rig.clock.flush();
+    ASSERT_TRUE(checked(u"1/4"_s));
+    ASSERT_FALSE(checked(u"tuplet"_s));
+
+    rig.settings.setActiveNote(0.5);
+    rig.settings.setActiveTupletRatio(3);
+    rig.clock.flush();
+    EXPECT_TRUE(checked(u"1/8"_s));
+    EXPECT_FALSE(checked(u"1/4"_s));
+    EXPECT_TRUE(checked(u"tuplet"_s));
+    for (std::size_t i = 0; i < places.size(); ++i)
+        EXPECT_EQ(rig.bar->buttons()[i]->geometry(), places[i]) << "button " << i;
+}
+
 } // namespace song_toolbar_test
