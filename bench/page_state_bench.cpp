@@ -5,6 +5,12 @@
 // and the release of the song the history lets go of: a pointer per run of 64 bars each (BarList);
 // the rest of the commit looks at the edited bar and its neighbours.
 //
+// BM_CrashBackupTick: the crash backup's tick as its timer runs it every few minutes on a song with
+// unsaved changes, timed on the interface thread, which a key pressed then waits for. Arguments: the
+// bars, and whether the page has the program's background work (1), which makes the song's text on
+// another thread, or not (0), when the text is made on the spot as before the work came in. The wait
+// for the text and its write into a fake store come after the clock stops, so the runs are counted.
+//
 // BM_SongReadEditedTwentyTimesResidentBytesPerBar: the memory a song takes in the sheet page's state,
 // per bar. The song is read from its file (longSongFile: two chords, three notes and a verse a bar),
 // put into the page and edited 20 times, a chord each, so that the undo history holds the 20 songs
@@ -12,18 +18,23 @@
 // edits (process_memory.h: everything counts, the heap trimmed first), divided by the bars; the page
 // itself is made before and does not count.
 
+#include "bench_application.h"
 #include "bench_songs.h"
 #include "process_memory.h"
+#include "base/background_work.h"
 #include "base/fake_scheduler.h"
 #include "base/status_overlay_controller.h"
 #include "settings/app_settings_controller.h"
+#include "shell/document_services.h"
 #include "shell/dokument_tab.h"
+#include "shell/fake_document_ports.h"
 #include "shell/fake_ports.h"
 #include "shell/noten_ablage.h"
 #include "model/vrn_file.h"
 #include "sheet/state/page_sheet.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -104,6 +115,46 @@ void BM_CommitChordEdit(benchmark::State& state)
         static_cast<double>(bars), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CommitChordEdit)->Arg(500)->Arg(5000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void BM_CrashBackupTick(benchmark::State& state)
+{
+    benchApplication();
+    const int bars = static_cast<int>(state.range(0));
+    ThreadPoolWork work;
+    FakeSicherungsSpeicher store;
+    const DocumentServices documents{.backups = &store, .work = state.range(1) != 0 ? &work : nullptr};
+    FakeScheduler scheduler;
+    AppSettingsController settings{AppSettings{}, [](const AppSettings&) {}};
+    StatusOverlayController status{scheduler};
+    DokumentTab tab{scheduler};
+    PageSheetState page{PageSheet::forTab(tab), SheetServices{.settings = settings, .scheduler = scheduler,
+                                                               .status = &status, .documents = &documents}};
+    page.initState();
+    page.setSong(longSong(bars));
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        editChord(page, static_cast<int>((static_cast<long long>(n) * 7919) % bars), n);
+        ++n;
+        state.ResumeTiming();
+        page.zwischenspeichern();
+        state.PauseTiming();
+        while (store.aufrufe.empty())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        store.alleBeantworten();
+        store.aufrufe.clear();
+        state.ResumeTiming();
+    }
+    page.dispose();
+    store.alleBeantworten();
+}
+BENCHMARK(BM_CrashBackupTick)
+    ->Args({500, 0})
+    ->Args({500, 1})
+    ->Args({50000, 0})
+    ->Args({50000, 1})
+    ->Iterations(20)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_SongReadEditedTwentyTimesResidentBytesPerBar(benchmark::State& state)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+class BackgroundWork;
 class DialogPort;
 class DocumentDialogPort;
 class FileDialogPort;
@@ -16,4 +17,6 @@ struct DocumentServices {
     DialogPort* dialogs = nullptr;
     SicherungsSpeicher* backups = nullptr;
     const PresetStore* presets = nullptr;
+    // Where a crash backup's text is made, off the interface thread; without it, on the spot.
+    BackgroundWork* work = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "audio/rtmidi_service.h"
 #include "audio/scripted_midi_service.h"
 #include "audio/sdl_output.h"
+#include "base/background_work.h"
 #include "base/scheduler.h"
 #include "io/platform_folders.h"
 #include "io/preset_store.h"
@@ -57,10 +58,12 @@ std::optional<QString> startDatei()
 struct QvAppShell::Dienste {
     explicit Dienste(AppContext& context)
         : helpViews(context.settings, context.scheduler),
-          dialogs(helpViews, context.settings, context.scheduler, urlOpener)
+          dialogs(helpViews, context.settings, context.scheduler, urlOpener, &work)
     {
     }
 
+    // Work off the interface thread: the harmony analysis and the crash backups' texts.
+    ThreadPoolWork work;
     QSettingsPreferencesStore preferences;
     PresetStore presets = PresetStore::forProgram();
     DesktopUrlOpener urlOpener;
@@ -99,7 +102,7 @@ QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
     dienste_->backups =
         std::make_unique<Zwischenspeicher>(PlatformFolders::fromSystem().applicationSupport, context.scheduler);
     dienste_->documents = DocumentServices{&dienste_->fileDialogs, dienste_->questions.get(), &dienste_->dialogs,
-                                           dienste_->backups.get(), &dienste_->presets};
+                                           dienste_->backups.get(), &dienste_->presets, &dienste_->work};
     dienste_->settingsPicks = std::make_unique<settings_dialog::SettingsPicks>(context.settings, dienste_->fileDialogs,
                                                                              dienste_->presets);
     dienste_->dialogs.setSettingsServices(&context.status, dienste_->audioOutput.get(), dienste_->settingsPicks.get());

@@ -6,6 +6,7 @@
 // there, and no exception leaves such a step: a failure ends in the message bar and leaves the
 // document as it was.
 
+#include "base/background_work.h"
 #include "base/status_overlay_controller.h"
 #include "i18n/qv_strings.h"
 #include "io/atomic_write.h"
@@ -849,6 +850,31 @@ void PageSheetState::sicherungsTimerStellen(int minutes)
     sicherungLoeschen();
 }
 
+namespace {
+
+// The text of a crash backup: the song file of the song and editor state given, none when it could not
+// be made. Made by the background work when there is one: the song is an immutable value that no one
+// changes (an edit makes a new song, sharing the bars it keeps, and the counts that share them are
+// atomic), so another thread may read it while the page goes on. The answer comes on this thread.
+Pending<std::optional<QString>> backupText(BackgroundWork* work, SongPtr song, VrnEditorState state)
+{
+    const auto encode = [song = std::move(song), state = std::move(state)]() -> std::optional<QString> {
+        try {
+            return VrnFile::encode(*song, state);
+        } catch (const std::exception& e) {
+            qDebug().noquote() << QStringLiteral("[Zwischenspeicher] Kodieren fehlgeschlagen: ") + QString::fromUtf8(e.what());
+            return std::nullopt;
+        }
+    };
+    if (!work)
+        return Pending<std::optional<QString>>::completed(encode());
+    Pending<std::optional<QString>> text;
+    work->run<std::optional<QString>>(encode, [text](std::optional<QString> made) { answer(text, std::move(made)); });
+    return text;
+}
+
+}  // namespace
+
 void PageSheetState::zwischenspeichern()
 {
     if (!mounted_ || !config_.songInfoBus || !config_.songInfoBus->dirty())
@@ -859,21 +885,35 @@ void PageSheetState::zwischenspeichern()
     SicherungsSpeicher* store = services_.documents ? services_.documents->backups : nullptr;
     if (!store)
         return;
-    const QString text = VrnFile::encode(song(), captureEditorState());
+    // On a long song the text takes long to make: it is made elsewhere, from the song of this tick,
+    // and written in its place in the queue, so a delete asked for later still waits for it.
+    const SongPtr written = songPtr();
+    const Pending<std::optional<QString>> text =
+        backupText(services_.documents->work, written, captureEditorState());
     const std::optional<QString> name = config_.songInfoBus->anzeigeName();
     const QString id = backup_.backupId;
     const std::optional<QString> path = life_.filePath;
-    const SongPtr written = songPtr();
     backup_.lastBackedUpSong = written;
     backup_.backupExists = true;
     const Self self(this);
     sicherungEinreihen([store, name, id, text, path, written, self] {
         Pending<Done> ende;
-        store->schreiben(name, id, text, path).then([ende, written, self](bool ok) {
-            // A copy that did not reach the disk does not count: the next tick writes it again.
-            if (!ok && self && self->backup_.lastBackedUpSong == written)
+        // A copy that did not reach the disk does not count: the next tick writes it again.
+        const auto notWritten = [written, self] {
+            if (self && self->backup_.lastBackedUpSong == written)
                 self->backup_.lastBackedUpSong.reset();
-            done(ende);
+        };
+        text.then([store, name, id, path, ende, notWritten](const std::optional<QString>& made) {
+            if (!made) {
+                notWritten();
+                done(ende);
+                return;
+            }
+            store->schreiben(name, id, *made, path).then([ende, notWritten](bool ok) {
+                if (!ok)
+                    notWritten();
+                done(ende);
+            });
         });
         return ende;
     });

@@ -1,3 +1,4 @@
+#include "base/fake_background_work.h"
 #include "io/atomic_write.h"
 #include "io/io_test_support.h"
 #include "io/preset_store.h"
@@ -10,6 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <thread>
+#include <vector>
 
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
@@ -946,6 +951,132 @@ TEST_F(DocumentBackup, APlantedRecordNeitherRedirectsTheSaveNorNamesAnotherFile)
     // Saved only where the user says.
     tab.songIoBus.requestSave();
     EXPECT_EQ(questions.opened, QStringList{QStringLiteral("firstSave")});
+}
+
+// The chord names of every bar, to compare two songs by.
+QStringList chordNames(const Song& song)
+{
+    QStringList names;
+    for (const BarPtr& bar : song.bars)
+        for (const ChordBar& chord : bar->chordBars)
+            names << chord.chord;
+    return names;
+}
+
+// With background work the backup's text is made there from the song of the tick and written when it
+// is ready; the copy restores that song with its editor state, and an edit made meanwhile is written
+// at the next tick.
+TEST_F(DocumentBackup, ATextMadeElsewhereRestoresTheSongOfItsTick)
+{
+    FakeBackgroundWork work;
+    docs.work = &work;
+    settings.setMetronomeOn(true);
+    begin(std::make_shared<const Song>(titled(QStringLiteral("Blues"))));
+    const QString id = page->backup().backupId;
+    edit(QStringLiteral("G7"));
+    const QStringList atTick = chordNames(page->song());
+    scheduler.advance(2min);
+    EXPECT_TRUE(store.aufrufe.empty());
+    ASSERT_EQ(work.pending(), 1);
+
+    edit(QStringLiteral("Am"));
+    work.finishAll();
+    ASSERT_EQ(store.protokoll(), QStringList{QStringLiteral("schreiben ") + id});
+    const QString text = store.aufrufe[0].text;
+    store.alleBeantworten();
+
+    // The copy as the start offers it back.
+    const Song copy = VrnFile::decode(text);
+    const std::optional<VrnEditorState> state = VrnFile::decodeEditorState(text);
+    ASSERT_TRUE(state);
+    settings.setMetronomeOn(false);
+    tab.songIoBus.requestWiederherstellen(*state, id, std::nullopt, copy);
+    EXPECT_EQ(page->song().title, QStringLiteral("Blues"));
+    EXPECT_EQ(chordNames(page->song()), atTick);
+    EXPECT_TRUE(settings.settings().metronomeOn);
+
+    // Taking the copy over deletes it; the edit is in the next one.
+    store.alleBeantworten();
+    edit(QStringLiteral("Am"));
+    scheduler.advance(2min);
+    work.finishAll();
+    ASSERT_EQ(store.protokoll(), (QStringList{QStringLiteral("schreiben ") + id, QStringLiteral("loeschen ") + id,
+                                              QStringLiteral("schreiben ") + id}));
+    EXPECT_EQ(VrnFile::decode(store.aufrufe[2].text).bars[0]->chordBars[0].chord, QStringLiteral("Am"));
+}
+
+// A delete asked for while the text is still being made waits for its write; a text that is never
+// written is tried again at the next tick.
+TEST_F(DocumentBackup, ADeleteWaitsForTheWriteWhoseTextIsStillBeingMade)
+{
+    FakeBackgroundWork work;
+    docs.work = &work;
+    begin();
+    const QString id = page->backup().backupId;
+    edit();
+    scheduler.advance(2min);
+    tab.songIoBus.requestSaveAs();
+    files.speicherort.complete(file(QStringLiteral("a.vrn")));
+    EXPECT_TRUE(store.aufrufe.empty());
+    work.finishAll();
+    EXPECT_EQ(store.protokoll(), QStringList{QStringLiteral("schreiben ") + id});
+    store.aufrufe[0].antwort.complete(true);
+    EXPECT_EQ(store.protokoll(), (QStringList{QStringLiteral("schreiben ") + id, QStringLiteral("loeschen ") + id}));
+}
+
+// Background work on threads of their own: each job starts at once, and its answer is handed over
+// when the test joins it.
+class ThreadedWork : public BackgroundWork {
+public:
+    ~ThreadedWork() override
+    {
+        for (Job& job : jobs_)
+            if (job.thread.joinable())
+                job.thread.join();
+    }
+    void start(std::function<void()> work, std::function<void()> done) override
+    {
+        jobs_.push_back({std::thread(std::move(work)), std::move(done)});
+    }
+    void finishAll()
+    {
+        for (Job& job : jobs_) {
+            job.thread.join();
+            job.done();
+        }
+        jobs_.clear();
+    }
+
+private:
+    struct Job {
+        std::thread thread;
+        std::function<void()> done;
+    };
+    std::vector<Job> jobs_;
+};
+
+// The interface thread edits, undoes and replaces bars of the song while another thread writes that
+// song's text: the text is the song of the tick, whole.
+TEST_F(DocumentBackup, EditsWhileAnotherThreadMakesTheTextLeaveItWhole)
+{
+    ThreadedWork work;
+    docs.work = &work;
+    begin(songWithChords(3000, 2));
+    edit(QStringLiteral("G7"));
+    const SongPtr atTick = page->songPtr();
+    scheduler.advance(2min);
+    for (int n = 0; n < 40; ++n) {
+        const int bar = (n * 977) % 3000;
+        page->updateBar(bar, page->song().bars[size_t(bar)]->copyShared(
+                                 {.chordBars = std::vector{chordAt(0, 4, QStringLiteral("D%1").arg(n))}}));
+        if (n % 5 == 4)
+            page->undo();
+    }
+    work.finishAll();
+    ASSERT_EQ(store.aufrufe.size(), 1u);
+    const Song copy = VrnFile::decode(store.aufrufe[0].text);
+    ASSERT_EQ(copy.bars.size(), 3000u);
+    EXPECT_EQ(chordNames(copy), chordNames(*atTick));
 }
 
 TEST_F(DocumentBackup, AClosedPageLeavesNoBackup)
