@@ -443,6 +443,16 @@ TEST_F(ChordEditingFlow, AnUndoneChordComesBackByRedoWhateverWasClosedInBetween)
     expectSheetAndEscape("redo of the new slot", {"0:"}, true, true);
     redo();
     expectSheet("redo of Dm7 after the slot", {"0:Dm7"}, true, false);
+
+    // A chord reopened and stored as it was is no edit: what redo holds stays.
+    typeChord(1, QStringLiteral("G7"));
+    undo();
+    expectSheet("undo of G7", {"0:Dm7", "1:"}, true, true);
+    reopen(0);
+    key(Qt::Key_Return);
+    expectSheet("Enter on Dm7 as it was", {"0:Dm7", "1:"}, true, true);
+    redo();
+    expectSheet("redo of G7", {"0:Dm7", "1:G7"}, true, false);
 }
 
 // An empty slot that Tab moved on opens where it went; undone and redone it stays closed, and a later
