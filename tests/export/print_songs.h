@@ -17,6 +17,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace print_songs {
@@ -51,6 +52,20 @@ inline PrintSong songFile(const QString& relative)
     }
     return PrintSong{QFileInfo(relative).baseName().toStdString(), std::make_shared<const Song>(document.song),
                      settings};
+}
+
+// The songs in both row densities of print, named with theirs.
+inline std::vector<PrintSong> inBothDensities(const std::vector<PrintSong>& songs)
+{
+    std::vector<PrintSong> out;
+    for (const auto& [density, name] :
+         {std::pair{PrintRowDensity::expanded, "expanded"}, std::pair{PrintRowDensity::compact, "compact"}})
+        for (PrintSong song : songs) {
+            song.name += std::string(", ") + name;
+            song.settings.printRowDensity = density;
+            out.push_back(std::move(song));
+        }
+    return out;
 }
 
 inline std::vector<PrintSong> printSongs()
