@@ -60,6 +60,8 @@ TEST(PrintedLines, NoLineDrawsIntoTheInkOfTheLineAbove)
     loadBundledFonts();
     const QFontTextMetrics metrics;
     std::vector<print_songs::PrintSong> songs = print_songs::printSongs();
+    for (print_songs::PrintSong& example : print_songs::exampleFiles())
+        songs.push_back(std::move(example));
     songs.push_back(chartSong());
     for (const print_songs::PrintSong& song : print_songs::inBothDensities(songs)) {
         SCOPED_TRACE(song.name);
