@@ -67,7 +67,6 @@ private:
         BarPtr quelle;
     };
     std::vector<DisplayCopy> displayCopies_;
-    double lyricsFontSize_ = 13.0;
-    bool lyricsHandwritten_ = false;
+    TextStyle lyricsStyle_;
     bool print_ = false;
 };

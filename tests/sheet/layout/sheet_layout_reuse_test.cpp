@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace sheet_layout_reuse_test {
@@ -86,6 +87,53 @@ TEST(SheetLayoutAfterAnEdit, EqualsTheLayoutOfTheEditedSongAndLaysOutOnlyTheLine
             expectSame(made, fresh);
             EXPECT_EQ(made.linesLaidOut(), c.laidOut < 0 ? fresh.lineCount() : c.laidOut);
         }
+    }
+}
+
+// In print a line stands as far below the line above as its ink needs: an edit that changes how
+// deep a line's ink reaches, or how high the ink of the line below it rises, moves the lines below
+// it, as a layout of the edited song places them.
+TEST(SheetLayoutAfterAnEdit, PrintedLinesMakeRoomForTheInkOfTheLineAbove)
+{
+    const FakeTextMetrics metrics;
+    AppSettings compact = AppSettings::defaults();
+    compact.printRowDensity = PrintRowDensity::compact;
+    FreeTextAnnotation rit;
+    rit.id = QStringLiteral("rit");
+    rit.text = QStringLiteral("rit.");
+    rit.linkedBarIdx = 13;
+    struct Case {
+        const char* name;
+        std::vector<FreeTextAnnotation> texts;  // the song's before the edit
+        std::function<void(Song&)> edit;
+        int moved;  // the first line that stands elsewhere
+    };
+    FreeTextAnnotation higher = rit;
+    higher.linkedOffset = Offset{0.0, -20.0};
+    const Case cases[] = {
+        {"a repeat's end closing line 1 hangs its flags lower", {},
+         [](Song& s) { replaceBar(s, 7, {.endBarline = Barline::repeatEnd}); }, 2},
+        {"a section label in bar 12 rises above line 3", {},
+         [](Song& s) { replaceBar(s, 12, {.sectionLabel = QStringLiteral("B")}); }, 3},
+        {"a text following bar 13 rises above line 3", {}, [&rit](Song& s) { s.freeTexts = {rit}; }, 3},
+        {"that text moved up further", {rit}, [&higher](Song& s) { s.freeTexts = {higher}; }, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song start = sixLines();
+        start.freeTexts = c.texts;
+        const auto song = std::make_shared<const Song>(start);
+        const SheetLayout before(song, compact, true, metrics);
+        Song edited = *song;
+        c.edit(edited);
+        const auto after = std::make_shared<const Song>(edited);
+        carryLineIndex(*song, *after);
+        const SheetLayout made(before, after, compact, true, metrics);
+        const SheetLayout fresh(after, compact, true, metrics);
+        expectSame(made, fresh);
+        // The edit did move the lines from there on, and only from there.
+        EXPECT_EQ(fresh.line(c.moved - 1).top, before.line(c.moved - 1).top);
+        EXPECT_GT(fresh.line(c.moved).top, before.line(c.moved).top);
     }
 }
 
