@@ -512,6 +512,7 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
                                     (bar.showNotation == BarShowNotation::inheritFromGlobal &&
                                      (g.modeB ? st.showNotationInModeB : st.showNotationInModeA)));
         g.chartBar = print_ && !g.staffShown();
+        out.barlineBefore = bar.endBarline;
         if (!bar.chordBars.empty()) {
             const ChordBar& lastChord = bar.chordBars.back();
             out.chordSource = first + i;
@@ -595,14 +596,12 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
     line.printHeader = print_ && (l == 0 || st.showRepeatedHeaders);
     line.headerWidth = line.printHeader ? kPrintHeaderWidth : 0.0;
     // The bar before ends in a repeat start, or the line's first bar opens with one: on any line.
-    line.opensWithRepeat =
-        (first >= 1 && first - 1 < barTotal && isRepeatStartSide(song.bars[size_t(first - 1)]->endBarline)) ||
-        (first >= 0 && first < barTotal && song.bars[size_t(first)]->leadingRepeat);
+    line.opensWithRepeat = isRepeatStartSide(in.barlineBefore) || (n > 0 && barOf(0).leadingRepeat);
     if (l == 0) {
         if (barTotal > 0 && song.bars[0]->leadingRepeat)
             line.leadingBarline = Barline::repeatStart;
-    } else if (first >= 1) {
-        line.leadingBarline = song.bars[size_t(first - 1)]->endBarline;
+    } else {
+        line.leadingBarline = in.barlineBefore;
     }
     line.left = leftPad;
     line.width = lineWidth;

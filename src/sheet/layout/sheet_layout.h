@@ -249,11 +249,13 @@ public:
 
 private:
     // What a line starts from besides its own bars: the metre in force, the visible bars before it,
-    // the chord reaching into it and its top.
+    // the barline that closes the bar before it, the chord reaching into it and its top. A line reads
+    // nothing else of the lines above: what is not here would stay stale below an edit.
     struct Carry {
         int num = 4;
         int den = 4;
         int visible = 0;
+        std::optional<Barline> barlineBefore;  // none before the first bar
         int chordSource = -1;
         double chordEnd = 0.0;  // where the source's last chord ends, in beats from the line's start
         double top = 0.0;
