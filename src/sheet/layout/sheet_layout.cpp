@@ -725,6 +725,8 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
         }
         line.jumpTexts.push_back(std::move(jump));
     }
+    line.inkTop = line.top;
+    line.inkBottom = line.bottom();
     if (print_) {
         const PrintLineReach reach =
             printLineReach(song, line, bars, linkedTextsIn(first, n), lyricsTextStyle(), metrics);
@@ -741,6 +743,8 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
             return out;
         }
         out.inkBelow = reach.bottom - out.top;
+        line.inkTop = std::min(line.inkTop, reach.top);
+        line.inkBottom = std::max(line.inkBottom, reach.bottom);
     }
     return out;
 }

@@ -141,6 +141,10 @@ struct LineGeometry {
     // its rows (labels, marks, volta labels, raised chord signs, texts) keeps clear of the ink of the
     // line above; 0 where the rows leave room enough.
     double gapAbove = 0.0;
+    // How high and how low the line's ink reaches on the sheet: in print, the signs, names and texts
+    // its painters draw beyond its rows; on screen its rows hold what it draws.
+    double inkTop = 0.0;
+    double inkBottom = 0.0;
 
     double aboveRow() const { return markerHeight + voltaHeight; }
     double barAreaLeft() const { return left + headerWidth; }

@@ -101,6 +101,14 @@ double endSignsReach(const BarlineGeometry& g, double boxWidth, double scale)
     return std::max(0.0, boxWidth - left);
 }
 
+double flagsBeyondLines(const BarlineGeometry& g, double scale)
+{
+    double beyond = 0.0;
+    for (const auto& f : g.flags)
+        beyond = std::max(beyond, RepeatFlagShape(f.thickWidth, scale).beyondLineEnd(scale));
+    return beyond;
+}
+
 void paintBarlines(QPainter& p, const BarlineGeometry& g, const BarlineStyle& style)
 {
     p.save();

@@ -87,26 +87,6 @@ public:
         settle();
         ASSERT_TRUE(editing()) << "the editor of " << bar << ":" << chord << " opens";
     }
-    // A shortcut as a keyboard sends it: the modifiers go down first and come up after the key.
-    void shortcut(Qt::Key k, Qt::KeyboardModifiers mods)
-    {
-        QWindow* w = window.windowHandle();
-        Qt::KeyboardModifiers held;
-        const std::pair<Qt::KeyboardModifier, Qt::Key> keys[] = {{Qt::ControlModifier, Qt::Key_Control},
-                                                                   {Qt::ShiftModifier, Qt::Key_Shift}};
-        for (const auto& [m, modifierKey] : keys)
-            if (mods.testFlag(m)) {
-                held |= m;
-                QTest::sendKeyEvent(QTest::Press, w, modifierKey, QString(), held);
-            }
-        QTest::sendKeyEvent(QTest::Click, w, k, QString(), held);
-        for (const auto& [m, modifierKey] : keys)
-            if (mods.testFlag(m)) {
-                held &= ~m;
-                QTest::sendKeyEvent(QTest::Release, w, modifierKey, QString(), held);
-            }
-        settle();
-    }
     // Letters as the keyboard sends them, to whatever has the keys; "\t" is Tab, "\n" Enter.
     void type(const QString& text)
     {
@@ -165,29 +145,6 @@ public:
         }
     }
 
-    // The open popup of the window, and a click on its row with the given label.
-    QvPopupOverlay* popup()
-    {
-        for (QvPopupOverlay* o : window.findChildren<QvPopupOverlay*>())
-            if (!o->removed() && o->isVisible() && !o->config().isSubmenu && !o->config().isStatic)
-                return o;
-        return nullptr;
-    }
-    void chooseRow(const QString& label)
-    {
-        QvPopupOverlay* o = popup();
-        ASSERT_NE(o, nullptr) << "a popup is open";
-        const auto& rows = o->config().entries;
-        for (int i = 0; i < int(rows.size()); ++i) {
-            if (rows[size_t(i)].label == label) {
-                QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
-                                  o->mapTo(&window, o->rowRect(i).center().toPoint()));
-                settle();
-                return;
-            }
-        }
-        FAIL() << "no row " << label.toStdString();
-    }
     // Transposition menu, "+" as often as asked, Escape.
     void transposeUp(int semitones)
     {
