@@ -40,6 +40,7 @@ struct ShownLine {
     QRectF rect;
     double inkTop = 0.0;
     double inkBottom = 0.0;
+    bool voltaAtRowStart = false;
     std::optional<PrintHeaderLayout> header;
     std::vector<ShownBar> bars;
 };
@@ -78,7 +79,7 @@ int PageElement::update(const Update& u)
     before.reserve(lines_.size());
     for (const auto& line : lines_) {
         const LineGeometry& g = line->geometry();
-        ShownLine shown{line->index(), line->rect(), g.inkTop, g.inkBottom, g.printHeaderLayout, {}};
+        ShownLine shown{line->index(), line->rect(), g.inkTop, g.inkBottom, line->voltaAtRowStart(), g.printHeaderLayout, {}};
         shown.bars.reserve(line->bars().size());
         for (const auto& bar : line->bars())
             shown.bars.push_back(bar ? ShownBar{bar->serial(), bar->geometry().rect, bar->paintedArea()} : ShownBar{});
@@ -101,7 +102,11 @@ int PageElement::update(const Update& u)
     rect_ = QRectF(0.0, 0.0, sheet_geometry::kSheetWidth, layout_->heightPx());
     // The strips' looks are painted over the lines, apart from the bars: where they changed, the
     // bands of the lines they touch are painted again.
-    const std::vector<std::pair<int, int>> voltaLooks = sheet_overlays::voltaLookChanges(view_, u.view);
+    std::vector<std::pair<int, int>> voltaLooks = sheet_overlays::voltaLookChanges(view_, u.view);
+    // The song's own endings moved (an undo of a resize): their strips are painted where they were and are.
+    for (const std::pair<int, int>& span :
+         sheet_overlays::voltaGroupChanges(layoutBefore->song().voltaPairs, layout_->song().voltaPairs))
+        voltaLooks.push_back(span);
     view_ = u.view;
     host_ = u.host;
     assembly_ = std::make_unique<LineAssembly>(*layout_, view_, displayBars_);
@@ -201,6 +206,9 @@ int PageElement::update(const Update& u)
             }
             continue;
         }
+        // The number of the line's first bar gives way to an ending that begins there.
+        if (was.voltaAtRowStart != line.voltaAtRowStart())
+            changed_.push_back(wholeLine(line.rect().top(), line.rect().bottom()));
         bool lineChanged = false;
         // The clef, key and time that open a printed line stand beside its first bar's column.
         if (was.header != g.printHeaderLayout) {

@@ -203,17 +203,37 @@ std::vector<QRectF> voltaBandsOf(const SheetLayout& layout, const std::vector<st
     return out;
 }
 
+namespace {
+
+void addEndingSpans(std::vector<std::pair<int, int>>& out, const VoltaPair& pair)
+{
+    for (const VoltaEnding& e : pair.endings) {
+        out.emplace_back(std::min(e.firstBar, e.lastBar), std::max(e.firstBar, e.lastBar));
+        if (e.firstBar2 && e.lastBar2)
+            out.emplace_back(std::min(*e.firstBar2, *e.lastBar2), std::max(*e.firstBar2, *e.lastBar2));
+    }
+}
+
+}  // namespace
+
+std::vector<std::pair<int, int>> voltaGroupChanges(const std::vector<VoltaPair>& was, const std::vector<VoltaPair>& now)
+{
+    std::vector<std::pair<int, int>> out;
+    if (was == now)
+        return out;
+    for (const auto& [list, other] : {std::pair{&was, &now}, std::pair{&now, &was}})
+        for (const VoltaPair& pair : *list)
+            if (std::find(other->begin(), other->end(), pair) == other->end())
+                addEndingSpans(out, pair);
+    return out;
+}
+
 std::vector<std::pair<int, int>> voltaLookChanges(const SheetViewState& was, const SheetViewState& now)
 {
     std::vector<std::pair<int, int>> out;
     const auto span = [&out](const std::optional<VoltaPair>& pair) {
-        if (!pair)
-            return;
-        for (const VoltaEnding& e : pair->endings) {
-            out.emplace_back(std::min(e.firstBar, e.lastBar), std::max(e.firstBar, e.lastBar));
-            if (e.firstBar2 && e.lastBar2)
-                out.emplace_back(std::min(*e.firstBar2, *e.lastBar2), std::max(*e.firstBar2, *e.lastBar2));
-        }
+        if (pair)
+            addEndingSpans(out, *pair);
     };
     for (const auto member : {&SheetViewState::selectedVolta, &SheetViewState::rejectedVolta,
                               &SheetViewState::hoveredVolta, &SheetViewState::provisionalVolta})
