@@ -95,7 +95,8 @@ protected:
 
     void clickBar(int bar)
     {
-        const QPoint at = page().mapTo(&window, page().toWidget(shownBar(bar).geometry().rect).center().toPoint());
+        const QRectF r = shownBar(bar).geometry().rect;
+        const QPoint at = page().mapTo(&window, page().toWidget(QRectF(QPointF(r.left() + r.width() / 2, r.top() + r.height() * 0.8), QSizeF(1, 1))).topLeft().toPoint());
         QTest::mouseMove(window.windowHandle(), at);
         settle();
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
