@@ -1,17 +1,30 @@
 // The sheet's geometry and page of a long song with two chords, a melody and two verses of lyrics
-// in every bar, mode B, without a window:
-// - BM_SheetLayout: the layout of the whole song from nothing, as opening it lays it out, and the
-//   layout let go again (counter: the time per bar, which should not grow with the song);
+// in every bar, mode B, without a window. Each layout of a whole song below is made from nothing and
+// let go again inside the clock, as the page lets the layout before go; the song and its line index are
+// made before the clock starts. Counter perBar: the time per bar, which should not grow with the song.
+// - BM_SheetLayout: the whole song laid out again, its bars laid out before (each keeps the facts the
+//   layout reads of it, BarSheetFacts), as a changed setting, key, volta, line break or bar count, the
+//   print layout and every whole layout after the first lay it out;
+// - BM_SheetLayoutOfNewBars: the first layout of bars never laid out, as opening a song lays it out:
+//   a new song each time, made while the clock stands still;
+// - BM_SheetLayoutFloorReadingTheBars, BM_SheetLayoutFloorWritingTheGeometry: floors beside
+//   BM_SheetLayout, nothing worked out. The first only reads what the layout must read of the song
+//   (each bar's facts, through the song's list of bars); the second also writes what the layout must
+//   write, a line per line with its bar widths and lefts and a bar's geometry per bar, in blocks of
+//   32 lines as the layout keeps them, and lets them go. Where a floor grows with the song, so must
+//   the layout: it is the memory the song's facts and the sheet's geometry take against the caches.
 // - BM_ChordEditSongCopiedAndLaidOut: one bar's chord changed as an edit changes it (the song copied
 //   with the new bar, its line index handed over), the song laid out from the layout before, as every
 //   edit lays it out, and the song of 20 edits before let go, as the page's undo history lets it go
 //   (counter: the lines laid out anew);
 // - BM_PageLaidOutAndFirstScreenPaintedIntoAnImage: a new page's update and the paint of its first
-//   1600 × 1000 pixels into an image, the bars built for the lines painted (counter: bar elements).
+//   1600 × 1000 pixels into an image, the bars built for the lines painted (counter: bar elements);
+//   from the second round on, the song's bars keep their facts.
 // The window's own path of an edit and a scroll, with its repaint, is in edit_to_frame_bench.cpp.
 
 #include "widget_bench_main.h"
 #include "base/text_metrics.h"
+#include "model/bar.h"
 #include "model/song_lines.h"
 #include "sheet/paint/page_element.h"
 #include "app/sheet/sheet_canvas.h"
@@ -22,6 +35,7 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <deque>
@@ -85,17 +99,105 @@ AppSettings modeBSettings()
     return s;
 }
 
+void timePerBar(benchmark::State& state)
+{
+    state.counters["perBar"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
+                                                                             benchmark::Counter::kInvert);
+}
+
 void BM_SheetLayout(benchmark::State& state)
 {
     const auto song = longSong(int(state.range(0)));
     const AppSettings settings = modeBSettings();
     const QFontTextMetrics metrics;
+    {
+        const SheetLayout before(song, settings, false, metrics);
+    }
     for (auto _ : state) {
         const SheetLayout layout(song, settings, false, metrics);
         benchmark::DoNotOptimize(layout.heightPx());
     }
-    state.counters["perBar"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
-                                                                             benchmark::Counter::kInvert);
+    timePerBar(state);
+}
+
+void BM_SheetLayoutOfNewBars(benchmark::State& state)
+{
+    const AppSettings settings = modeBSettings();
+    const QFontTextMetrics metrics;
+    std::shared_ptr<const Song> song;
+    for (auto _ : state) {
+        state.PauseTiming();
+        song.reset();
+        song = longSong(int(state.range(0)));
+        lineStarts(*song);
+        state.ResumeTiming();
+        const SheetLayout layout(song, settings, false, metrics);
+        benchmark::DoNotOptimize(layout.heightPx());
+    }
+    timePerBar(state);
+}
+
+// What the layout reads of every bar, summed so that no read can be left out.
+long long readFacts(const Song& song)
+{
+    long long sum = 0;
+    for (size_t b = 0; b < song.bars.size(); ++b) {
+        const BarSheetFacts f = song.bars[b]->sheetFacts();
+        sum += f.onsets + f.verses + f.timeSigNum + int(f.endBarline) + (f.hidden ? 1 : 0) +
+               std::llround(f.lastChordStart + f.lastChordLength);
+    }
+    return sum;
+}
+
+void BM_SheetLayoutFloorReadingTheBars(benchmark::State& state)
+{
+    const auto song = longSong(int(state.range(0)));
+    for (size_t b = 0; b < song->bars.size(); ++b)
+        song->bars[b]->sheetFacts();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readFacts(*song));
+    timePerBar(state);
+}
+
+void BM_SheetLayoutFloorWritingTheGeometry(benchmark::State& state)
+{
+    const auto song = longSong(int(state.range(0)));
+    const std::vector<int>& starts = *lineStarts(*song);
+    const int lines = int(starts.size());
+    const int bars = int(song->bars.size());
+    for (size_t b = 0; b < song->bars.size(); ++b)
+        song->bars[b]->sheetFacts();
+    constexpr int kBlockLines = 32;
+    struct Block {
+        std::vector<LineGeometry> lines;
+        std::vector<BarGeometry> bars;
+    };
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(readFacts(*song));
+        std::vector<std::shared_ptr<Block>> blocks;
+        blocks.reserve(size_t((lines + kBlockLines - 1) / kBlockLines));
+        for (int l0 = 0; l0 < lines; l0 += kBlockLines) {
+            auto block = std::make_shared<Block>();
+            const int count = std::min(kBlockLines, lines - l0);
+            const int firstBar = starts[size_t(l0)];
+            const int endBar = l0 + count < lines ? starts[size_t(l0 + count)] : bars;
+            block->lines.resize(size_t(count));
+            block->bars.resize(size_t(endBar - firstBar));
+            for (int k = 0; k < count; ++k) {
+                LineGeometry& line = block->lines[size_t(k)];
+                line.index = l0 + k;
+                line.firstBar = starts[size_t(l0 + k)];
+                line.barCount = (l0 + k + 1 < lines ? starts[size_t(l0 + k + 1)] : bars) - line.firstBar;
+                line.barWidths.assign(size_t(line.barCount), 1.0);
+                line.barLefts.assign(size_t(line.barCount) + 1, 0.0);
+            }
+            for (int b = firstBar; b < endBar; ++b)
+                block->bars[size_t(b - firstBar)].index = b;
+            blocks.push_back(std::move(block));
+        }
+        benchmark::DoNotOptimize(blocks.data());
+    }
+    timePerBar(state);
 }
 
 void BM_ChordEditSongCopiedAndLaidOut(benchmark::State& state)
@@ -154,7 +256,19 @@ void BM_PageLaidOutAndFirstScreenPaintedIntoAnImage(benchmark::State& state)
     state.counters["barElements"] = elements;
 }
 
-BENCHMARK(BM_SheetLayout)->Arg(500)->Arg(5000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// The whole song's layout at every size, each repeated and its median reported: the machine's other
+// work moves a single run by a third.
+void wholeSongSizes(benchmark::internal::Benchmark* b)
+{
+    for (const int bars : {500, 5000, 20000, 50000, 100000})
+        b->Arg(bars);
+    b->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_SheetLayout)->Apply(wholeSongSizes);
+BENCHMARK(BM_SheetLayoutOfNewBars)->Apply(wholeSongSizes);
+BENCHMARK(BM_SheetLayoutFloorReadingTheBars)->Apply(wholeSongSizes);
+BENCHMARK(BM_SheetLayoutFloorWritingTheGeometry)->Apply(wholeSongSizes);
 BENCHMARK(BM_ChordEditSongCopiedAndLaidOut)->Arg(500)->Arg(5000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageLaidOutAndFirstScreenPaintedIntoAnImage)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);
 

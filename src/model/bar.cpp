@@ -3,7 +3,11 @@
 #include "model/enum_names.h"
 #include "model/patch_fields.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 
 namespace en = enum_names;
 
@@ -83,6 +87,91 @@ QString jumpInstructionLabel(JumpInstruction value)
         return QStringLiteral("To Coda");
     }
     return {};
+}
+
+int barVerseCount(const Bar& bar)
+{
+    for (int k = int(bar.moreVerses.size()) - 1; k >= 0; --k)
+        if (!bar.moreVerses[size_t(k)].isEmpty())
+            return k + 2;
+    return bar.lyrics.isEmpty() ? 0 : 1;
+}
+
+namespace {
+
+// Whether a start counts as an onset at all: a damaged file may carry one that is no number.
+bool countableOnset(double start)
+{
+    return std::isfinite(start) && std::abs(start) < 1e12;
+}
+
+}  // namespace
+
+int distinctOnsets(const Bar& bar, double notesBefore)
+{
+    // A bar holds a handful of onsets: they are gathered on the stack, and only a bar with more than
+    // fit there takes memory from the heap.
+    QVarLengthArray<long long, 64> onsets;
+    const auto add = [&onsets](double start) {
+        if (countableOnset(start))
+            onsets.push_back(std::llround(start * 1000.0));
+    };
+    if (!bar.notes.empty()) {
+        for (const Note& n : bar.notes)
+            if (n.startBeat < notesBefore)
+                add(n.startBeat);
+    } else {
+        for (const ChordBar& c : bar.chordBars)
+            add(c.startBeat);
+    }
+    std::sort(onsets.begin(), onsets.end());
+    return int(std::unique(onsets.begin(), onsets.end()) - onsets.begin());
+}
+
+// The whole sheet's layout reads one record per bar: it stays within the size of a cache line.
+static_assert(sizeof(BarSheetFacts) <= 64);
+
+BarSheetFacts sheetFactsOf(const Bar& bar)
+{
+    BarSheetFacts f;
+    if (!bar.chordBars.empty()) {
+        f.hasChords = true;
+        f.lastChordStart = bar.chordBars.back().startBeat;
+        f.lastChordLength = bar.chordBars.back().lengthBeats;
+    }
+    for (const Note& n : bar.notes)
+        if (countableOnset(n.startBeat))
+            f.latestOnsetNoteStart = std::max(f.latestOnsetNoteStart, n.startBeat);
+    f.onsets = distinctOnsets(bar);
+    f.hasTimeSigChange = bar.hasTimeSigChange();
+    if (f.hasTimeSigChange) {
+        f.timeSigNum = *bar.timeSigNum;
+        f.timeSigDen = *bar.timeSigDen;
+    }
+    f.headsMultiRest = bar.multiRestCount.value_or(0) > 1;
+    f.verses = barVerseCount(bar);
+    f.modus = bar.modus;
+    f.showNotation = bar.showNotation;
+    f.slashes = bar.slashes;
+    f.endBarline = bar.endBarline;
+    f.hidden = bar.hidden;
+    f.leadingRepeat = bar.leadingRepeat;
+    f.hasMarker = bar.segnoMarker || bar.codaMarker || bar.fineMarker;
+    f.hasSectionLabel = bar.sectionLabel && !bar.sectionLabel->isEmpty();
+    f.hasJump = bar.jumpInstruction.has_value();
+    return f;
+}
+
+BarSheetFacts BarDerivedWork::makeSheetFacts(const Bar& bar) const
+{
+    const BarSheetFacts made = sheetFactsOf(bar);
+    // Another thread making them at the same time keeps its own; these are the same.
+    unsigned char none = kNone;
+    if (state_.compare_exchange_strong(none, kWriting, std::memory_order_acquire)) {
+        facts_ = made;
+        state_.store(kKept, std::memory_order_release);
+    }
+    return made;
 }
 
 void trimTrailingEmptyVerses(std::vector<QString>& verses)

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <atomic>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -53,6 +55,82 @@ std::optional<SectionLabelSize> sectionLabelSizeFromName(const QString& name);
 // The text shown for a jump: "D.C.", "D.C. al Fine", …, "To Coda".
 QString jumpInstructionLabel(JumpInstruction value);
 
+struct Bar;
+
+// What the sheet's layout reads of a bar, in one small record: laying out a whole song reads one of
+// these per bar instead of the bar's fields and its notes, chords and verses, which lie apart in memory
+// (on a long song nearly every one of them is a wait for memory).
+struct BarSheetFacts {
+    // Its last chord's start and length in beats (when it has chords).
+    double lastChordStart = 0.0;
+    double lastChordLength = 0.0;
+    // The latest start among its notes that count as onsets; -infinity when none does.
+    double latestOnsetNoteStart = -std::numeric_limits<double>::infinity();
+    // Distinct starts of its notes, or of its chords when it has no notes (see distinctOnsets).
+    int onsets = 0;
+    int timeSigNum = 0;  // both 0 without a time-signature change
+    int timeSigDen = 0;
+    int verses = 0;          // barVerseCount
+    BarModus modus = BarModus::inheritFromGlobal;
+    BarShowNotation showNotation = BarShowNotation::inheritFromGlobal;
+    BarSlashes slashes = BarSlashes::inheritFromGlobal;
+    Barline endBarline = Barline::normal;
+    bool hasTimeSigChange = false;
+    bool headsMultiRest = false;  // it heads a multi-bar rest of 2 bars or more
+    bool hasChords = false;
+    bool hidden = false;
+    bool leadingRepeat = false;
+    bool hasMarker = false;  // segno, coda or fine
+    bool hasSectionLabel = false;  // a label that is not empty
+    bool hasJump = false;
+
+    friend bool operator==(const BarSheetFacts&, const BarSheetFacts&) = default;
+};
+
+// The record worked out from the bar as it is now.
+BarSheetFacts sheetFactsOf(const Bar& bar);
+
+// Work derived from one bar object and kept with it: its sheet facts, made the first time they are
+// asked for. A copied, moved or assigned bar starts without them, so a bar changed through a copy
+// never answers with the facts of the bar it was copied from. Bars are immutable once shared, and the
+// facts of a bar changed in place after they were made are not made again. Safe to ask from several
+// threads: the first to finish keeps its record.
+class BarDerivedWork {
+public:
+    BarDerivedWork() = default;
+    BarDerivedWork(const BarDerivedWork&) noexcept {}
+    BarDerivedWork(BarDerivedWork&&) noexcept {}
+    BarDerivedWork& operator=(const BarDerivedWork&) noexcept
+    {
+        reset();
+        return *this;
+    }
+    BarDerivedWork& operator=(BarDerivedWork&&) noexcept
+    {
+        reset();
+        return *this;
+    }
+    ~BarDerivedWork() = default;
+
+    BarSheetFacts sheetFacts(const Bar& bar) const
+    {
+        if (state_.load(std::memory_order_acquire) == kKept)
+            return facts_;
+        return makeSheetFacts(bar);
+    }
+
+private:
+    static constexpr unsigned char kNone = 0;
+    static constexpr unsigned char kWriting = 1;
+    static constexpr unsigned char kKept = 2;
+
+    BarSheetFacts makeSheetFacts(const Bar& bar) const;
+    void reset() { state_.store(kNone, std::memory_order_relaxed); }
+
+    mutable std::atomic<unsigned char> state_{kNone};
+    mutable BarSheetFacts facts_{};
+};
+
 // One bar of a song. Immutable once shared: edits build a new bar through copyWith.
 // Bars have no value equality; "the same bar" is the same object.
 struct Bar {
@@ -85,6 +163,7 @@ struct Bar {
     std::optional<Offset> codaOffset{};
     std::optional<Offset> fineOffset{};
     bool hidden = false;
+    BarDerivedWork derived{};  // not part of the document: see BarDerivedWork
 
     // One optional per field (bindingOverride is always carried over); a clear flag wins over a value
     // given for its field in the same call.
@@ -139,6 +218,9 @@ struct Bar {
 
     bool hasTimeSigChange() const { return timeSigNum.has_value() && timeSigDen.has_value(); }
 
+    // What the sheet's layout reads of the bar, kept with it once made (see BarDerivedWork).
+    BarSheetFacts sheetFacts() const { return derived.sheetFacts(*this); }
+
     // No notes and every chord text blank (a bar without chords counts).
     bool isBlank() const;
     // No notes and no chords at all.
@@ -147,6 +229,14 @@ struct Bar {
 };
 
 using BarPtr = std::shared_ptr<const Bar>;
+
+// The number of the highest verse of the bar that has text (verse 1 is its lyrics), 0 for none.
+int barVerseCount(const Bar& bar);
+
+// The distinct starts of the bar's notes that begin before `notesBefore`, or, in a bar without notes,
+// of its chords, to a thousandth of a beat; a start that is no number, or lies a trillion beats away,
+// counts for none (a damaged file may carry one).
+int distinctOnsets(const Bar& bar, double notesBefore = std::numeric_limits<double>::infinity());
 
 // Drops empty texts from the end of a verse list.
 void trimTrailingEmptyVerses(std::vector<QString>& verses);

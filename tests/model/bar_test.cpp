@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
+#include <vector>
+
 #include "support/enum_name_rows.h"
 #include "support/qstring_printer.h"
 
@@ -139,6 +143,99 @@ TEST(BarTest, EffectiveSlashes)
     EXPECT_FALSE(Bar{.slashes = BarSlashes::off}.effectiveSlashes(true));
     EXPECT_TRUE(Bar{}.effectiveSlashes(true));
     EXPECT_FALSE(Bar{}.effectiveSlashes(false));
+}
+
+// What the sheet's layout reads of a bar: onsets to a thousandth of a beat, the latest note counted,
+// the last chord, the highest verse with text and the flags, worked out by hand.
+TEST(BarSheetFacts, GatherWhatTheLayoutReads)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    // 1.0004 and 1.0003 round to the same thousandth; a rest has an onset; starts a damaged file may
+    // carry (no number, infinite, a trillion beats away) have none.
+    const Bar notes{.chordBars = {{.startBeat = 0, .lengthBeats = 2, .chord = "C"},
+                                  {.startBeat = 2, .lengthBeats = 1.5, .chord = "G"}},
+                    .notes = {{.startBeat = 0},
+                              {.startBeat = 1.0004},
+                              {.startBeat = 1.0003},
+                              {.startBeat = 2.5, .isRest = true},
+                              {.startBeat = nan},
+                              {.startBeat = -inf},
+                              {.startBeat = 2e12}}};
+    const BarSheetFacts f = sheetFactsOf(notes);
+    EXPECT_EQ(f.onsets, 3);
+    EXPECT_EQ(f.latestOnsetNoteStart, 2.5);
+    EXPECT_TRUE(f.hasChords);
+    EXPECT_EQ(f.lastChordStart, 2.0);
+    EXPECT_EQ(f.lastChordLength, 1.5);
+
+    // Without notes the chords' starts are the onsets, and no note is the latest.
+    const Bar chords{.chordBars = {{.startBeat = 0, .lengthBeats = 2, .chord = "C"},
+                                   {.startBeat = 2, .lengthBeats = 1, .chord = "F"},
+                                   {.startBeat = 2.0004, .lengthBeats = 1, .chord = "G"}}};
+    const BarSheetFacts c = sheetFactsOf(chords);
+    EXPECT_EQ(c.onsets, 2);
+    EXPECT_EQ(c.latestOnsetNoteStart, -inf);
+    EXPECT_EQ(c.lastChordStart, 2.0004);
+
+    // The highest verse with text: the lyrics are verse 1, empty verses below it count as verses.
+    const std::pair<Bar, int> verses[] = {
+        {Bar{}, 0},
+        {Bar{.lyrics = "la"}, 1},
+        {Bar{.moreVerses = {"", "drei"}}, 3},
+        {Bar{.lyrics = "la", .moreVerses = {"zwei", "", "vier"}}, 4},
+    };
+    for (const auto& [bar, count] : verses)
+        EXPECT_EQ(sheetFactsOf(bar).verses, count) << bar.lyrics.toStdString() << " + " << bar.moreVerses.size();
+
+    // A change of metre needs both figures; an empty label is none.
+    const BarSheetFacts half = sheetFactsOf(Bar{.timeSigNum = 3, .sectionLabel = QString()});
+    EXPECT_FALSE(half.hasTimeSigChange);
+    EXPECT_FALSE(half.hasSectionLabel);
+    EXPECT_FALSE(half.headsMultiRest);
+    EXPECT_FALSE(sheetFactsOf(Bar{.multiRestCount = 1}).headsMultiRest);
+    const BarSheetFacts full = sheetFactsOf(Bar{.multiRestCount = 4,
+                                                .timeSigNum = 3,
+                                                .timeSigDen = 8,
+                                                .slashes = BarSlashes::off,
+                                                .endBarline = Barline::repeatEnd,
+                                                .leadingRepeat = true,
+                                                .fineMarker = true,
+                                                .jumpInstruction = JumpInstruction::dc,
+                                                .sectionLabel = QString("A"),
+                                                .hidden = true});
+    EXPECT_TRUE(full.hasTimeSigChange);
+    EXPECT_EQ(full.timeSigNum, 3);
+    EXPECT_EQ(full.timeSigDen, 8);
+    EXPECT_TRUE(full.headsMultiRest);
+    EXPECT_EQ(full.slashes, BarSlashes::off);
+    EXPECT_EQ(full.endBarline, Barline::repeatEnd);
+    EXPECT_TRUE(full.leadingRepeat);
+    EXPECT_TRUE(full.hasMarker);
+    EXPECT_TRUE(full.hasJump);
+    EXPECT_TRUE(full.hasSectionLabel);
+    EXPECT_TRUE(full.hidden);
+}
+
+// A bar keeps its facts once they were asked for; a bar copied from it, through copyWith or by hand,
+// answers with facts of its own, never with those the bar it came from keeps.
+TEST(BarSheetFacts, ACopyAnswersWithItsOwnFacts)
+{
+    const BarPtr bar = makeBar({.lyrics = "la"});
+    ASSERT_EQ(bar->sheetFacts().verses, 1);
+    EXPECT_TRUE(bar->copyShared({.hidden = true})->sheetFacts().hidden);
+    EXPECT_EQ(Bar::withVerse(bar, 2, "drei")->sheetFacts().verses, 3);
+
+    Bar copied = *bar;
+    copied.lyrics.clear();
+    EXPECT_EQ(copied.sheetFacts().verses, 0);
+    Bar assigned;
+    ASSERT_EQ(assigned.sheetFacts().endBarline, Barline::normal);
+    assigned = *bar;
+    assigned.endBarline = Barline::repeatEnd;
+    EXPECT_EQ(assigned.sheetFacts().endBarline, Barline::repeatEnd);
+    EXPECT_EQ(assigned.sheetFacts().verses, 1);
+    EXPECT_EQ(bar->sheetFacts().endBarline, Barline::normal);
 }
 
 TEST(BarTest, EnumNames)

@@ -3,6 +3,7 @@
 #include "model/bar.h"
 
 #include <optional>
+#include <span>
 #include <vector>
 
 // How a line shares its width among its bars: in proportion to their lengths in beats, and on
@@ -10,12 +11,19 @@
 // staying between 0.72 and 1.45 times its proportional width. The widths always add up to the
 // width given.
 
+// What the widths read of one bar of the line.
+struct BarWidthBar {
+    double lengthBeats = 4.0;
+    double demand = 2.0;  // barDemand
+    int slotSpan = 1;     // 1 plain, n at the head of a multi-bar rest, 0 inside one
+    Barline endBarline = Barline::normal;
+};
+
 struct BarWidthLine {
-    std::vector<const Bar*> bars;    // the line's bars, never null
-    std::vector<int> slotSpans;      // 1 plain, n at the head of a multi-bar rest, 0 inside one
+    std::span<const BarWidthBar> bars;  // the line's bars
     int slotsInLine = 0;
-    std::vector<double> barLengths;  // beats; 4 for a bar outside the list
     std::optional<Barline> leadingBarline;
+    bool leadingRepeat = false;  // the line's first bar opens with a repeat
     bool showsNotes = false;
     bool hasStaff = false;
 };
@@ -23,13 +31,13 @@ struct BarWidthLine {
 // Onsets of the bar (its notes' starts before the bar's end, else its chords' starts) counted in
 // thousandths of a beat, plus 2.
 double barDemand(const Bar& bar, double barLength);
+// The same from the bar's sheet facts, which answer it unless a note starts at or past the bar's
+// end; the bar itself is read then.
+double barDemand(const BarSheetFacts& facts, const Bar& bar, double barLength);
 
 // One width per bar of the line; 0 for a bar inside a multi-bar rest, and for every bar when the
 // width is not positive.
 std::vector<double> computeBarWidths(const BarWidthLine& line, double width);
-
-// One width per slot head.
-std::vector<double> computeSlotWidths(const BarWidthLine& line, const std::vector<int>& heads, double width);
 
 // Left edges of the bars relative to the first, one more than bars (the last is the line's end).
 std::vector<double> barLeftsFrom(const std::vector<double>& widths);

@@ -12,6 +12,8 @@
 #include "sheet/layout/print_ref_lines.h"
 #include "sheet/engrave/beat_spacing.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -20,24 +22,19 @@ using namespace sheet_geometry;
 
 namespace {
 
-bool hasSectionLabel(const Bar& bar)
-{
-    return bar.sectionLabel && !bar.sectionLabel->isEmpty();
-}
-
-bool effectiveModeB(const Bar& bar, const AppSettings& settings)
+bool effectiveModeB(const BarSheetFacts& bar, const AppSettings& settings)
 {
     return bar.modus == BarModus::modeB ||
            (bar.modus == BarModus::inheritFromGlobal && settings.globalModus == SongModus::modeB);
 }
 
-bool slashesShown(const Bar& bar, const AppSettings& settings)
+bool slashesShown(const BarSheetFacts& bar, const AppSettings& settings)
 {
     return bar.slashes == BarSlashes::on || (bar.slashes == BarSlashes::inheritFromGlobal && settings.slashesActive);
 }
 
 // Notation switched on for a mode-A line: on, or inherited while mode A shows notation.
-bool notationOnInModeA(const Bar& bar, const AppSettings& settings)
+bool notationOnInModeA(const BarSheetFacts& bar, const AppSettings& settings)
 {
     return bar.showNotation == BarShowNotation::on ||
            (bar.showNotation == BarShowNotation::inheritFromGlobal && settings.showNotationInModeA);
@@ -179,14 +176,6 @@ double lyricsZoneHeightFor(int verses, double fontSize)
     if (verses <= 0)
         return 0.0;
     return fontSize * 1.3 + 8.0 + (verses - 1) * fontSize * 1.3;
-}
-
-int barVerseCount(const Bar& bar)
-{
-    for (int k = int(bar.moreVerses.size()) - 1; k >= 0; --k)
-        if (!bar.moreVerses[size_t(k)].isEmpty())
-            return k + 2;
-    return bar.lyrics.isEmpty() ? 0 : 1;
 }
 
 bool BarGeometry::hasSpecialBarline() const
@@ -377,35 +366,6 @@ void SheetLayout::layoutLines(const TextMetrics& metrics, const SheetLayoutExtra
     chunks_.clear();
     chunks_.reserve(size_t((lineCount_ + kChunkLines - 1) / kChunkLines));
 
-    // The bars lie scattered on the heap, each with its notes, chords and verses in blocks of their
-    // own: on a long song nearly every one of them is a wait for memory. While a line is laid out, the
-    // bars of the line after the next are asked for, and the blocks of the next line's bars.
-    const auto barsOf = [&](int l) {
-        const int first = l < lineCount_ ? starts[size_t(l)] : barTotal;
-        const int end = l + 1 < lineCount_ ? starts[size_t(l + 1)] : barTotal;
-        return std::pair(std::min(first, barTotal), std::min(end, barTotal));
-    };
-    const auto prefetchBars = [&](int l) {
-        const auto [first, end] = barsOf(l);
-        for (int b = first; b < end; ++b) {
-            const char* bar = reinterpret_cast<const char*>(song.bars[size_t(b)].get());
-            for (size_t at = 0; at < sizeof(Bar); at += 64)
-                __builtin_prefetch(bar + at);
-        }
-    };
-    const auto prefetchBarBlocks = [&](int l) {
-        const auto [first, end] = barsOf(l);
-        for (int b = first; b < end; ++b) {
-            const Bar& bar = *song.bars[size_t(b)];
-            __builtin_prefetch(bar.notes.data());
-            __builtin_prefetch(bar.chordBars.data());
-            __builtin_prefetch(bar.moreVerses.data());
-        }
-    };
-    prefetchBars(0);
-    prefetchBars(1);
-    prefetchBarBlocks(0);
-
     Carry carry = startCarry(extras);
     for (int l0 = 0; l0 < lineCount_; l0 += kChunkLines) {
         auto chunk = std::make_shared<Chunk>();
@@ -417,8 +377,6 @@ void SheetLayout::layoutLines(const TextMetrics& metrics, const SheetLayoutExtra
         chunk->bars.resize(size_t(std::max(0, endBar - chunk->firstBar)));
         for (int k = 0; k < lines; ++k) {
             const int l = l0 + k;
-            prefetchBars(l + 2);
-            prefetchBarBlocks(l + 1);
             const int first = starts[size_t(l)];
             const int end = l + 1 < lineCount_ ? starts[size_t(l + 1)] : barTotal;
             chunk->carries[size_t(k)] = carry;
@@ -476,6 +434,10 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
     const double leftPad = sheetLeftPad();
     const double lineWidth = kSheetWidth - leftPad - kRightPad;
     const auto barOf = [&](int i) -> const Bar& { return *song.bars[size_t(first + i)]; };
+    // What the line reads of its bars, gathered once from the facts each bar keeps.
+    QVarLengthArray<BarSheetFacts, 16> facts(n);
+    for (int i = 0; i < n; ++i)
+        facts[i] = barOf(i).sheetFacts();
 
     line = LineGeometry{};
     line.index = l;
@@ -490,12 +452,12 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
     TimeSig current{in.num, in.den};
     double beats = 0.0;  // from the line's start to the bar's
     for (int i = 0; i < n; ++i) {
-        const Bar& bar = barOf(i);
+        const BarSheetFacts& bar = facts[i];
         BarGeometry& g = bars[i];
         g = BarGeometry{};
         g.index = first + i;
-        if (bar.hasTimeSigChange()) {
-            const TimeSig own{*bar.timeSigNum, *bar.timeSigDen};
+        if (bar.hasTimeSigChange) {
+            const TimeSig own{bar.timeSigNum, bar.timeSigDen};
             if (own != current)
                 g.timeSig = TimeSigDisplay{own.den, own.num};
             current = own;
@@ -513,10 +475,9 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
                                      (g.modeB ? st.showNotationInModeB : st.showNotationInModeA)));
         g.chartBar = print_ && !g.staffShown();
         out.barlineBefore = bar.endBarline;
-        if (!bar.chordBars.empty()) {
-            const ChordBar& lastChord = bar.chordBars.back();
+        if (bar.hasChords) {
             out.chordSource = first + i;
-            out.chordEnd = beats + lastChord.startBeat + lastChord.lengthBeats;
+            out.chordEnd = beats + bar.lastChordStart + bar.lastChordLength;
         }
         beats += g.lengthBeats;
     }
@@ -525,12 +486,12 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
     out.chordEnd -= beats;
 
     // Slots: a multi-bar rest block is one slot, shown by its head.
-    std::vector<int> spans(size_t(n), 1);
+    QVarLengthArray<BarWidthBar, 16> widthBars(n);
     for (int i = 0; i < n;) {
-        const int length = multiRestLengthIn(song.bars, first + i).value_or(1);
-        spans[size_t(i)] = length;
+        const int length = facts[i].headsMultiRest ? multiRestLengthIn(song.bars, first + i).value_or(1) : 1;
+        widthBars[i].slotSpan = length;
         for (int k = 1; k < length && i + k < n; ++k)
-            spans[size_t(i + k)] = 0;
+            widthBars[i + k].slotSpan = 0;
         i += std::max(length, 1);
         ++line.slotCount;
     }
@@ -540,18 +501,18 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
     bool countsNotes = false;
     bool chart = print_ && gate && n > 0;
     for (int i = 0; i < n; ++i) {
-        const Bar& bar = barOf(i);
+        const BarSheetFacts& bar = facts[i];
         const BarGeometry& g = bars[i];
         line.showsNotes = line.showsNotes || g.notation;
         line.hasStaff = line.hasStaff || g.modeB;
         if (!gate)
             continue;
         line.hasModeB = line.hasModeB || g.modeB;
-        line.hasMarker = line.hasMarker || bar.segnoMarker || bar.codaMarker || bar.fineMarker;
-        line.hasSectionLabel = line.hasSectionLabel || hasSectionLabel(bar);
-        line.hasJump = line.hasJump || bar.jumpInstruction.has_value();
-        if (spans[size_t(i)] == 1)
-            verses = std::max(verses, barVerseCount(bar));
+        line.hasMarker = line.hasMarker || bar.hasMarker;
+        line.hasSectionLabel = line.hasSectionLabel || bar.hasSectionLabel;
+        line.hasJump = line.hasJump || bar.hasJump;
+        if (widthBars[i].slotSpan == 1)
+            verses = std::max(verses, bar.verses);
         if (g.modeB) {
             mode = false;
             chart = false;
@@ -596,7 +557,7 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
     line.printHeader = print_ && (l == 0 || st.showRepeatedHeaders);
     line.headerWidth = line.printHeader ? kPrintHeaderWidth : 0.0;
     // The bar before ends in a repeat start, or the line's first bar opens with one: on any line.
-    line.opensWithRepeat = isRepeatStartSide(in.barlineBefore) || (n > 0 && barOf(0).leadingRepeat);
+    line.opensWithRepeat = isRepeatStartSide(in.barlineBefore) || (n > 0 && facts[0].leadingRepeat);
     if (l == 0) {
         if (barTotal > 0 && song.bars[0]->leadingRepeat)
             line.leadingBarline = Barline::repeatStart;
@@ -608,15 +569,17 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
     const double barAreaWidth = lineWidth - line.headerWidth;
     line.nominalSlotWidth = line.slotCount >= 1 ? barAreaWidth / line.slotCount : 0.0;
 
-    BarWidthLine widthLine;
-    widthLine.bars.reserve(size_t(n));
-    widthLine.barLengths.reserve(size_t(n));
+    const bool demands = line.showsNotes || line.hasStaff;
     for (int i = 0; i < n; ++i) {
-        widthLine.bars.push_back(&barOf(i));
-        widthLine.barLengths.push_back(bars[i].lengthBeats);
+        BarWidthBar& w = widthBars[i];
+        w.lengthBeats = bars[i].lengthBeats;
+        w.endBarline = facts[i].endBarline;
+        if (demands && w.slotSpan != 0)
+            w.demand = barDemand(facts[i], barOf(i), w.lengthBeats);
     }
-    widthLine.slotSpans = std::move(spans);
-    const std::vector<int>& slotSpans = widthLine.slotSpans;
+    BarWidthLine widthLine;
+    widthLine.bars = widthBars;
+    widthLine.leadingRepeat = n > 0 && facts[0].leadingRepeat;
     widthLine.slotsInLine = line.slotCount;
     widthLine.leadingBarline = line.leadingBarline;
     widthLine.showsNotes = line.showsNotes;
@@ -641,18 +604,18 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
 
     const double chordRowH = print_ ? kChordRowPrint : kChordRowScreen;
     for (int i = 0; i < n; ++i) {
-        const Bar& bar = barOf(i);
+        const BarSheetFacts& bar = facts[i];
         BarGeometry& g = bars[i];
         g.line = l;
         g.local = i;
-        g.slotSpan = slotSpans[size_t(i)];
+        g.slotSpan = widthBars[i].slotSpan;
         g.firstInLine = i == 0;
         g.lastInLine = i == n - 1;
-        g.previousHidden = i >= 1 && barOf(i - 1).hidden;
+        g.previousHidden = i >= 1 && facts[i - 1].hidden;
         g.followsPrintHeader = i == 0 && line.printHeader;
-        g.leadingBarline = i == 0 ? line.leadingBarline : std::optional(barOf(i - 1).endBarline);
-        g.nextHasSectionLabel = i + 1 < n && hasSectionLabel(barOf(i + 1));
-        g.labelAtLineStart = i == 0 && hasSectionLabel(bar) && !isRepeatStartSide(line.leadingBarline);
+        g.leadingBarline = i == 0 ? line.leadingBarline : std::optional(facts[i - 1].endBarline);
+        g.nextHasSectionLabel = i + 1 < n && facts[i + 1].hasSectionLabel;
+        g.labelAtLineStart = i == 0 && bar.hasSectionLabel && !isRepeatStartSide(line.leadingBarline);
         g.endBarline = g.nextHasSectionLabel && bar.endBarline == Barline::normal ? Barline::doubleBarline
                                                                                   : bar.endBarline;
         g.rect = QRectF(line.barAreaLeft() + line.barLefts[size_t(i)], line.barRowTop, line.barWidths[size_t(i)],
@@ -695,9 +658,9 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
     }
 
     for (int i = 0; i < n; ++i) {
-        const Bar& bar = barOf(i);
-        if (!bar.jumpInstruction)
+        if (!facts[i].hasJump)
             continue;
+        const Bar& bar = barOf(i);
         JumpTextLayout jump;
         jump.bar = first + i;
         jump.text = jumpInstructionLabel(*bar.jumpInstruction);

@@ -350,5 +350,3 @@ TextStyle jumpTextStyle();
 // Lyrics zone of a line with that many verses: s × 1.3 + 8 + (verses − 1) × s × 1.3; 0 for none.
 double lyricsZoneHeightFor(int verses, double fontSize);
 
-// The number of the highest verse of the bar that has text (verse 1 is its lyrics), 0 for none.
-int barVerseCount(const Bar& bar);

@@ -27,14 +27,32 @@ Bar chordBar(int chords)
     return bar;
 }
 
-BarWidthLine lineOf(const std::vector<Bar>& bars, std::vector<double> lengths = {})
+// A line as the layout hands it to the widths, with the figures of its bars kept beside it.
+struct TestLine {
+    std::vector<BarWidthBar> bars;
+    int slotsInLine = 0;
+    bool showsNotes = false;
+    bool hasStaff = false;
+
+    std::vector<double> widths(double width) const
+    {
+        BarWidthLine line;
+        line.bars = bars;
+        line.slotsInLine = slotsInLine;
+        line.showsNotes = showsNotes;
+        line.hasStaff = hasStaff;
+        return computeBarWidths(line, width);
+    }
+};
+
+TestLine lineOf(const std::vector<Bar>& bars, std::vector<double> lengths = {})
 {
-    BarWidthLine line;
-    for (const Bar& b : bars)
-        line.bars.push_back(&b);
-    line.slotSpans.assign(bars.size(), 1);
+    TestLine line;
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const double length = lengths.empty() ? 4.0 : lengths[i];
+        line.bars.push_back({.lengthBeats = length, .demand = barDemand(bars[i], length), .endBarline = bars[i].endBarline});
+    }
     line.slotsInLine = int(bars.size());
-    line.barLengths = lengths.empty() ? std::vector<double>(bars.size(), 4.0) : lengths;
     return line;
 }
 
@@ -46,11 +64,11 @@ double sum(const std::vector<double>& v)
 TEST(BarWidths, WithoutStaffTheWidthFollowsTheBeats)
 {
     const std::vector<Bar> four(4);
-    EXPECT_EQ(computeBarWidths(lineOf(four), 1000.0), (std::vector<double>{250.0, 250.0, 250.0, 250.0}));
+    EXPECT_EQ(lineOf(four).widths(1000.0), (std::vector<double>{250.0, 250.0, 250.0, 250.0}));
     // 4/4 and 2/4: two to one, whatever their onsets.
     std::vector<Bar> two(2);
     two[0] = chordBar(4);
-    EXPECT_EQ(computeBarWidths(lineOf(two, {4.0, 2.0}), 900.0), (std::vector<double>{600.0, 300.0}));
+    EXPECT_EQ(lineOf(two, {4.0, 2.0}).widths(900.0), (std::vector<double>{600.0, 300.0}));
 }
 
 TEST(BarWidths, OnsetsShiftRoomWithinTheBoundsOnALineWithNotes)
@@ -62,9 +80,9 @@ TEST(BarWidths, OnsetsShiftRoomWithinTheBoundsOnALineWithNotes)
         bars[0].notes.push_back(noteAt(i * 0.5));
     for (int i = 1; i < 4; ++i)
         bars[size_t(i)] = chordBar(1);
-    BarWidthLine line = lineOf(bars);
+    TestLine line = lineOf(bars);
     line.showsNotes = true;
-    const std::vector<double> w = computeBarWidths(line, 1000.0);
+    const std::vector<double> w = line.widths(1000.0);
     ASSERT_EQ(w.size(), 4u);
     EXPECT_NEAR(w[0], 362.5, 1e-9);
     EXPECT_NEAR(w[1], 212.5, 1e-9);
@@ -78,16 +96,18 @@ TEST(BarWidths, RepeatSignsAddDemand)
     // way from 500 to 3.5 / 5.5 × 1000 = 636.36 gives 561.36.
     std::vector<Bar> bars(2);
     bars[0].endBarline = Barline::repeatEnd;
-    BarWidthLine line = lineOf(bars);
+    TestLine line = lineOf(bars);
     line.hasStaff = true;
-    std::vector<double> w = computeBarWidths(line, 1000.0);
+    std::vector<double> w = line.widths(1000.0);
     EXPECT_NEAR(w[0], 561.3636, 1e-3);
     EXPECT_NEAR(w[1], 438.6364, 1e-3);
 
     // A start repeat in front and an end repeat at the end: 2 + 3 against 2, both sides of one bar.
     bars[0].endBarline = Barline::repeatStart;
     bars[1].endBarline = Barline::repeatEnd;
-    w = computeBarWidths(line, 1000.0);
+    line = lineOf(bars);
+    line.hasStaff = true;
+    w = line.widths(1000.0);
     // demands 2 and 5: 500 + (2/7 × 1000 − 500) × 0.45 = 403.57 and 596.43.
     EXPECT_NEAR(w[0], 403.5714, 1e-3);
     EXPECT_NEAR(w[1], 596.4286, 1e-3);
@@ -102,9 +122,9 @@ TEST(BarWidths, TheWidthsAlwaysAddUpToTheWidth)
     bars[2] = chordBar(3);
     bars[4].endBarline = Barline::repeatBoth;
     for (double x : {1000.0, 1176.0, 333.3, 1083.0}) {
-        BarWidthLine line = lineOf(bars, {4.0, 3.0, 4.0, 2.0, 6.0});
+        TestLine line = lineOf(bars, {4.0, 3.0, 4.0, 2.0, 6.0});
         line.showsNotes = true;
-        const std::vector<double> w = computeBarWidths(line, x);
+        const std::vector<double> w = line.widths(x);
         EXPECT_NEAR(sum(w), x, 1e-9) << x;
         for (size_t k = 0; k < w.size(); ++k)
             EXPECT_GT(w[k], 0.0) << x << " bar " << k;
@@ -115,10 +135,11 @@ TEST(BarWidths, AMultiBarRestTakesOneSlot)
 {
     // A head of 3 bars and one plain bar: two slots; the covered bars get nothing.
     const std::vector<Bar> bars(4);
-    BarWidthLine line = lineOf(bars);
-    line.slotSpans = {3, 0, 0, 1};
+    TestLine line = lineOf(bars);
+    for (size_t i = 0; i < bars.size(); ++i)
+        line.bars[i].slotSpan = std::vector<int>{3, 0, 0, 1}[i];
     line.slotsInLine = 2;
-    EXPECT_EQ(computeBarWidths(line, 1000.0), (std::vector<double>{500.0, 0.0, 0.0, 500.0}));
+    EXPECT_EQ(line.widths(1000.0), (std::vector<double>{500.0, 0.0, 0.0, 500.0}));
     EXPECT_EQ(barLeftsFrom({500.0, 0.0, 0.0, 500.0}), (std::vector<double>{0.0, 500.0, 500.0, 500.0, 1000.0}));
 }
 
@@ -126,9 +147,9 @@ TEST(BarWidths, NoWidthYetGivesZeros)
 {
     const std::vector<Bar> bars(3);
     for (double x : {0.0, -5.0}) {
-        BarWidthLine line = lineOf(bars);
+        TestLine line = lineOf(bars);
         line.showsNotes = true;
-        EXPECT_EQ(computeBarWidths(line, x), (std::vector<double>{0.0, 0.0, 0.0})) << x;
+        EXPECT_EQ(line.widths(x), (std::vector<double>{0.0, 0.0, 0.0})) << x;
     }
 }
 
@@ -147,6 +168,28 @@ TEST(BarWidths, OnsetsWithinAThousandthOfABeatAreOne)
     EXPECT_EQ(barDemand(bar, 4.0), 2.0 + 2.0);
     // Without notes the chords count.
     EXPECT_EQ(barDemand(chordBar(3), 4.0), 3.0 + 2.0);
+}
+
+// The facts a bar keeps answer its demand unless a note starts at or past the end of the bar as laid
+// out (a bar written in 4/4 under a 3/4 carried from before): the bar is counted again then.
+TEST(BarWidths, DemandFromTheKeptFactsCountsOnlyNotesBeforeTheBarsEnd)
+{
+    Bar notes;
+    notes.notes = {noteAt(0.0), noteAt(1.0), noteAt(2.0), noteAt(3.5)};
+    const Bar chords = chordBar(3);  // at 0, 1 and 2: chords count whatever the bar's length
+    const struct {
+        const Bar& bar;
+        double length;
+        double demand;
+    } cases[] = {
+        {notes, 4.0, 6.0},      // every note
+        {notes, 3.0, 5.0},      // 3.5 lies past the end
+        {notes, 3.5, 5.0},      // 3.5 is the end
+        {notes, 3.50015, 6.0},  // 3.5 starts before the end
+        {chords, 2.0, 5.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(barDemand(sheetFactsOf(c.bar), c.bar, c.length), c.demand) << c.length;
 }
 
 }  // namespace
