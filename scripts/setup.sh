@@ -13,7 +13,7 @@ packages=(
     jackd2 libjack-jackd2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-19 libclang-rt-19-dev lld-19
-    libxml2-utils
+    libxml2-utils poppler-utils qpdf
     desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl
     nodejs npm xvfb xauth fonts-dejavu-core
     qt6-translations-l10n

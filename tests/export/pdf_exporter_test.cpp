@@ -239,13 +239,14 @@ QStringList threadNames()
 
 // Every page ends between two lines, never through what a line draws above or below its bars
 // (section labels, segno and coda, raised diminished signs, volta brackets, lyrics, triplets, a free
-// text): the rows on both sides of every cut are paper-white.
+// text): the rows on both sides of every cut are paper-white, in the expanded rows and in the
+// compact ones, which leave the least room between lines.
 TEST(PdfExporter, NoPageCutsThroughTheInkOfALine)
 {
     SKIP_WITHOUT_BUNDLED_FONTS();
     loadBundledFonts();
     const QFontTextMetrics metrics;
-    for (const print_songs::PrintSong& song : print_songs::printSongs()) {
+    for (const print_songs::PrintSong& song : print_songs::inBothDensities(print_songs::printSongs())) {
         SCOPED_TRACE(song.name);
         const PrintSheet sheet(song.song, song.settings, metrics);
         const PdfExportRequest request = sheet.request(std::nullopt, std::nullopt);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace print_songs {
@@ -34,12 +35,12 @@ inline AppSettings englishSettings()
     return settings;
 }
 
-// A song file of the tests' data folder with the display settings its file carries.
-inline PrintSong songFile(const QString& relative)
+// A song file with the display settings it carries, as the program opens it.
+inline PrintSong songFileAt(const QString& path)
 {
-    QFile file(QDir(qEnvironmentVariable("VARNEL_TEST_DATA_DIR")).filePath(relative));
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("test data missing: " + relative.toStdString());
+        throw std::runtime_error("song file missing: " + path.toStdString());
     const VrnDocument document = VrnFile::decodeDocumentUtf8(file.readAll());
     AppSettings settings = englishSettings();
     if (const auto& state = document.editorState) {
@@ -49,8 +50,40 @@ inline PrintSong songFile(const QString& relative)
         settings.showNotationInModeB = state->showNotationInModeB.value_or(settings.showNotationInModeB);
         settings.slashesActive = state->slashesActive.value_or(settings.slashesActive);
     }
-    return PrintSong{QFileInfo(relative).baseName().toStdString(), std::make_shared<const Song>(document.song),
+    return PrintSong{QFileInfo(path).baseName().toStdString(), std::make_shared<const Song>(document.song),
                      settings};
+}
+
+// A song file of the tests' data folder.
+inline PrintSong songFile(const QString& relative)
+{
+    return songFileAt(QDir(qEnvironmentVariable("VARNEL_TEST_DATA_DIR")).filePath(relative));
+}
+
+// The example songs opened from their files, which show them in display mode B.
+inline std::vector<PrintSong> exampleFiles()
+{
+    std::vector<PrintSong> songs;
+    for (const ExampleSong& example : exampleSongs()) {
+        PrintSong song = songFileAt(QStringLiteral(":/") + example.assetPath);
+        song.name += " (file)";
+        songs.push_back(std::move(song));
+    }
+    return songs;
+}
+
+// The songs in both row densities of print, named with theirs.
+inline std::vector<PrintSong> inBothDensities(const std::vector<PrintSong>& songs)
+{
+    std::vector<PrintSong> out;
+    for (const auto& [density, name] :
+         {std::pair{PrintRowDensity::expanded, "expanded"}, std::pair{PrintRowDensity::compact, "compact"}})
+        for (PrintSong song : songs) {
+            song.name += std::string(", ") + name;
+            song.settings.printRowDensity = density;
+            out.push_back(std::move(song));
+        }
+    return out;
 }
 
 inline std::vector<PrintSong> printSongs()

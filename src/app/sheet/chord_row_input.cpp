@@ -238,7 +238,6 @@ ChordRowInput::ChordRowInput(SheetCanvas* canvas, Services services)
 
 ChordRowInput::~ChordRowInput()
 {
-    followWait_.cancel();
     pendingTap_.cancel();
     ticker_.cancel();
 }
@@ -418,7 +417,7 @@ const BarElement* ChordRowInput::barAt(QPointF sheet) const
     return nullptr;
 }
 
-ChordBlockEditor& ChordRowInput::editorFor(ChordRef ref)
+ChordBlockEditor& ChordRowInput::editorFor(ChordRef ref, ChordBlockEditor::Origin origin)
 {
     auto it = editors_.find(ref);
     if (it != editors_.end())
@@ -455,7 +454,7 @@ ChordBlockEditor& ChordRowInput::editorFor(ChordRef ref)
             port->clearSelection();
     };
     cb.onTab = [ref, shown, port](bool back) {
-        // A slot that moves on opens its editor in the new place when the rows show it (followSong).
+        // A slot that moves on opens its editor in the new place when the rows show it (carryTypingOn).
         if (shown())
             port->chordTab(ref.bar, ref.chord, back);
     };
@@ -490,7 +489,8 @@ ChordBlockEditor& ChordRowInput::editorFor(ChordRef ref)
     };
     focus.selectionHasFocus = [this] { return canvas_->hasFocus(); };
     focus.requestSelectionFocus = [this] { canvas_->setFocus(Qt::OtherFocusReason); };
-    auto editor = std::make_unique<ChordBlockEditor>(*services_.scheduler, stored, std::move(cb), std::move(focus));
+    auto editor =
+        std::make_unique<ChordBlockEditor>(*services_.scheduler, stored, std::move(cb), std::move(focus), origin);
     ChordBlockEditor& e = *editor;
     editors_[ref] = std::move(editor);
     return e;
@@ -514,32 +514,26 @@ void ChordRowInput::followSong()
 {
     // A block outlives the song it was made with: Tab's copy, a paste, a transposition, undo and redo
     // or a split change its chord and keep its place. It offers, keeps on Escape and stores on Enter
-    // the chord the song holds now, never the one it was made with.
+    // the chord the song holds now, never the one it was made with. A chord without text that a
+    // rebuild shows (undo or redo brought it back) stays closed: only a slot the musician makes
+    // opens its editor (addChord, carryTypingOn).
     const Song& song = canvas_->layout().song();
     for (const auto& [ref, editor] : editors_)
         if (std::optional<QString> stored = storedChordText(song, ref))
             editor->setStoredChord(std::move(*stored));
-    if (followWait_.active() || !services_.scheduler)
-        return;
-    followWait_ = services_.scheduler->after(Scheduler::Duration(0), [this] {
-        followWait_.release();
-        if (editing_ || press_)
-            return;
-        if (const std::optional<ChordRef> slot = shownEmptyChord()) {
-            const auto it = editors_.find(*slot);
-            if (it != editors_.end() && it->second->editing())
-                return;
-            // A block made for this place before holds another chord's state.
-            editors_.erase(*slot);
-            editorFor(*slot);  // an empty chord's block opens its editor by itself
-        }
-    });
 }
 
-std::optional<ChordRef> ChordRowInput::shownEmptyChord() const
+std::optional<ChordRef> ChordRowInput::shownMovedSlot(const Song& before) const
 {
-    // The rows on screen (and near it): a slot moved on elsewhere opens when it is shown.
+    // The rows on screen (and near it). Other chords without text may be there too, one that undo
+    // brought back: the slot Tab made is the one the song did not hold before.
     const Song& song = canvas_->layout().song();
+    const auto heldBefore = [&before](int b, const ChordBar& chord) {
+        if (b >= int(before.bars.size()))
+            return false;
+        const auto& chords = before.bars[size_t(b)]->chordBars;
+        return std::find(chords.begin(), chords.end(), chord) != chords.end();
+    };
     for (const auto& line : canvas_->page().lines()) {
         for (const auto& element : line->bars()) {
             const BarElement* bar = element.get();
@@ -547,15 +541,17 @@ std::optional<ChordRef> ChordRowInput::shownEmptyChord() const
                 continue;
             const int b = bar->key().felder.barIndex;
             const auto& chords = song.bars[size_t(b)]->chordBars;
-            for (int c = 0; c < int(chords.size()); ++c)
-                if (chords[size_t(c)].chord.isEmpty() && bar->chordRow()->chordView(c))
+            for (int c = 0; c < int(chords.size()); ++c) {
+                const ChordBar& chord = chords[size_t(c)];
+                if (chord.chord.isEmpty() && bar->chordRow()->chordView(c) && !heldBefore(b, chord))
                     return ChordRef{b, c};
+            }
         }
     }
     return std::nullopt;
 }
 
-void ChordRowInput::openEditorNow(ChordRef ref)
+void ChordRowInput::openEditorNow(ChordRef ref, ChordBlockEditor::Origin origin)
 {
     if (!barElement(ref.bar))
         return;
@@ -563,7 +559,7 @@ void ChordRowInput::openEditorNow(ChordRef ref)
         // A block made for this place before holds another chord's state.
         if (const auto it = editors_.find(ref); it != editors_.end() && !it->second->editing())
             editors_.erase(it);
-        editorFor(ref).startEdit();
+        editorFor(ref, origin).startEdit();
     }
     // The field takes the keys now, not after the frame: keys typed right behind the one that
     // opened it are already on their way and must not reach the sheet.
@@ -573,7 +569,7 @@ void ChordRowInput::openEditorNow(ChordRef ref)
     }
 }
 
-void ChordRowInput::carryTypingOn(std::optional<ChordRef> selectedBefore)
+void ChordRowInput::carryTypingOn(std::optional<ChordRef> selectedBefore, const Song& before)
 {
     typeOver_.reset();
     if (editing_)
@@ -587,8 +583,8 @@ void ChordRowInput::carryTypingOn(std::optional<ChordRef> selectedBefore)
         typeOver_ = primary;
         return;
     }
-    if (const std::optional<ChordRef> slot = shownEmptyChord())
-        openEditorNow(*slot);
+    if (const std::optional<ChordRef> slot = shownMovedSlot(before))
+        openEditorNow(*slot, ChordBlockEditor::Origin::newSlot);
 }
 
 void ChordRowInput::startEdit(ChordRef chord)
@@ -648,7 +644,7 @@ void ChordRowInput::addChord(int barIdx, double start, double length)
     editors_.clear();
     services_.port->updateBar(barIdx, made->bar);
     // The state rebuilt the rows while it took the bar: the new chord's editor opens at once.
-    openEditorNow(ChordRef{barIdx, index});
+    openEditorNow(ChordRef{barIdx, index}, ChordBlockEditor::Origin::newSlot);
 }
 
 bool ChordRowInput::selectedChordKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat, const QString& text)
@@ -679,11 +675,13 @@ bool ChordRowInput::selectedChordKey(int key, Qt::KeyboardModifiers modifiers, b
     ChordBlockEditor& e = editorFor(ref);
     e.followSelection(true, false);
     const std::optional<ChordRef> before = selection_.primaryChord();
+    // Held while the key acts: the song it replaces tells the slot Tab made from other empty chords.
+    const std::shared_ptr<const Song> songBefore = canvas_->layout().songPtr();
     const bool taken = e.onSelectionKeyEvent(key, modifiers, autoRepeat);
     if (editing_ == ref)
         openEditorNow(ref);  // Enter: the field takes the keys that follow at once
     else if (taken && !autoRepeat && (key == Qt::Key_Tab || key == Qt::Key_Backtab))
-        carryTypingOn(before);
+        carryTypingOn(before, *songBefore);
     return taken;
 }
 
@@ -1140,6 +1138,7 @@ bool ChordRowInput::eventFilter(QObject* watched, QEvent* event)
             auto* k = static_cast<QKeyEvent*>(event);
             const ChordRef ref = *editing_;
             const std::optional<ChordRef> selectedBefore = selection_.primaryChord();
+            const std::shared_ptr<const Song> songBefore = canvas_->layout().songPtr();
             const bool taken = editorFor(ref).onEditorKeyEvent(k->key(), k->modifiers());
             // A refused text shows the refusal colours until the flash ends.
             if (editing_ == ref && editorFor(ref).errorFlash()) {
@@ -1148,7 +1147,7 @@ bool ChordRowInput::eventFilter(QObject* watched, QEvent* event)
             }
             // Typing goes on where Tab went.
             if (taken && !editing_ && (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab))
-                carryTypingOn(selectedBefore);
+                carryTypingOn(selectedBefore, *songBefore);
             return taken;
         }
         if (event->type() == QEvent::FocusOut && editing_) {

@@ -63,9 +63,7 @@ public:
     QLineEdit* editor() const { return editor_; }
     // Opens the editor of a chord (Enter on a selected chord, a double tap, a new slot).
     void startEdit(ChordRef chord);
-    // The sheet was rebuilt: every block takes its chord's text as the song now stores it, and a
-    // chord without text that the rows now show (a slot that Tab moved, or one an undo brought back)
-    // opens its editor after the frame, unless another editor is open.
+    // The sheet was rebuilt: every block takes its chord's text as the song now stores it.
     void followSong();
     // Hands a key to the selected chord: true when it was taken. `text` is what the key types.
     bool selectedChordKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat, const QString& text = {});
@@ -100,15 +98,16 @@ private:
     const BarElement* barAt(QPointF sheet) const;
     const BarElement* barElement(int bar) const;
     const LineElement* lineOf(int bar) const;
-    ChordBlockEditor& editorFor(ChordRef ref);
+    ChordBlockEditor& editorFor(ChordRef ref, ChordBlockEditor::Origin origin = ChordBlockEditor::Origin::songChord);
     void placeEditor();
-    // The first chord without text that the rows show.
-    std::optional<ChordRef> shownEmptyChord() const;
+    // The slot Tab moved on, when the rows show it: the chord without text that the song before the
+    // key did not hold.
+    std::optional<ChordRef> shownMovedSlot(const Song& before) const;
     // Opens a shown chord's editor and gives its field the keys at once.
-    void openEditorNow(ChordRef ref);
+    void openEditorNow(ChordRef ref, ChordBlockEditor::Origin origin = ChordBlockEditor::Origin::songChord);
     // After Tab: the chord Tab selected takes the chord typed next, a slot Tab moved opens its
     // editor, so typing goes on there.
-    void carryTypingOn(std::optional<ChordRef> selectedBefore);
+    void carryTypingOn(std::optional<ChordRef> selectedBefore, const Song& before);
     // The chord Tab has just selected, until the next key or press.
     std::optional<ChordRef> typeOver_;
     void closeEditorWidget();
@@ -148,7 +147,6 @@ private:
     // Shared: a tap holds it while what the tap does rebuilds the sheet, which may let go of it.
     std::shared_ptr<StaffClickLayer> staff_;
     Scheduler::Handle pendingTap_;
-    Scheduler::Handle followWait_;
     // Which chord row shows its hover look, followed on every pointer move over the canvas.
     ChordRowHover rowHover_;
     void followRowHover(QPointF sheet, bool outside);

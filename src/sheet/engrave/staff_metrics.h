@@ -2,6 +2,8 @@
 
 #include "settings/app_settings.h"
 
+#include <cmath>
+
 // Measures of the note row that beams, brackets, glyphs and the layout share. s is the row's
 // scale: 1 on screen, 1.5 in print.
 
@@ -11,6 +13,32 @@ inline constexpr double kStaffStepPx = 4.5;
 // Barlines and repeat signs on a staff reach this far above and below its middle line, at scale 1:
 // the outer lines with half a line's thickness to spare.
 inline constexpr double kStaffSignHalfHeight = 18.5;
+
+// The curved flag of a repeat sign at each end of its thick line, at 40° to it, its root 2 × scale
+// inside the line's end: shared by the flag's painter and by what measures how far it reaches.
+struct RepeatFlagShape {
+    double cs = 0.0;
+    double sn = 0.0;
+    double length = 0.0;
+    double b = 0.0;
+    double t = 0.0;
+
+    RepeatFlagShape(double thickWidth, double scale)
+        : cs(std::cos(40.0 * kDegree)),
+          sn(std::sin(40.0 * kDegree)),
+          length(14.0 * std::sqrt(2.0) * scale),
+          b(0.95 * thickWidth),
+          t(0.62 * b)
+    {
+    }
+    // How far the flag's tip lies from the thick line's centre, across the line.
+    double reach() const { return length * cs + t * sn; }
+    // How far the flag reaches beyond the end of its thick line, along the line.
+    double beyondLineEnd(double scale) const { return length * sn + t * cs - 2.0 * scale; }
+
+private:
+    static constexpr double kDegree = 3.14159265358979323846 / 180.0;
+};
 
 // A stem points down from a note on the middle line or above.
 inline bool stemDownForStep(int step)

@@ -6,11 +6,12 @@
 #include <cmath>
 
 ChordBlockEditor::ChordBlockEditor(Scheduler& scheduler, QString storedChord, ChordBlockCallbacks callbacks,
-                                   ChordBlockFocus focus)
-    : scheduler_(scheduler), stored_(std::move(storedChord)), cb_(std::move(callbacks)), focus_(std::move(focus))
+                                   ChordBlockFocus focus, Origin origin)
+    : scheduler_(scheduler), stored_(std::move(storedChord)), cb_(std::move(callbacks)), focus_(std::move(focus)),
+      newSlot_(origin == Origin::newSlot && stored_.isEmpty())
 {
     text_ = ChordSyntax::toEditable(stored_);
-    if (stored_.isEmpty()) {
+    if (newSlot_) {
         // A slot just made: the editor is open from the start and takes the focus after the frame.
         editing_ = true;
         afterFrame([this] {
@@ -78,6 +79,12 @@ QString ChordBlockEditor::eingabeNormalisiert(const QString& text)
     return ChordSyntax::normalize(text);
 }
 
+void ChordBlockEditor::endEditing()
+{
+    editing_ = false;
+    newSlot_ = false;
+}
+
 void ChordBlockEditor::startEdit()
 {
     editing_ = true;
@@ -101,7 +108,7 @@ void ChordBlockEditor::commit()
         return;
     QString t = text_.trimmed();
     if (t.isEmpty()) {
-        editing_ = false;
+        endEditing();
         const ChordBlockCallbacks cb = cb_;
         if (cb.onEditingChanged)
             cb.onEditingChanged(false);
@@ -116,7 +123,7 @@ void ChordBlockEditor::commit()
         return;
     }
     t = eingabeNormalisiert(t);
-    editing_ = false;
+    endEditing();
     selected_ = true;
     cursorHidden_ = true;
     cursorHiddenAt_.reset();
@@ -145,7 +152,7 @@ void ChordBlockEditor::commitAndTab(bool backwards)
             focus_.focusEditor();
         return;
     }
-    editing_ = false;
+    endEditing();
     const ChordBlockCallbacks cb = cb_;
     if (!t.isEmpty()) {
         t = eingabeNormalisiert(t);
@@ -166,12 +173,12 @@ void ChordBlockEditor::cancel()
 {
     if (!editing_)
         return;
-    editing_ = false;
+    const bool neverFilled = newSlot_ && stored_.isEmpty();
+    endEditing();
     text_ = ChordSyntax::toEditable(stored_);
     errorFlash_ = false;
     errorTimer_.cancel();
     const ChordBlockCallbacks cb = cb_;
-    const bool neverFilled = stored_.isEmpty();
     if (focus_.releaseEditor)
         focus_.releaseEditor();
     if (cb.onEditingChanged)

@@ -46,10 +46,17 @@ public:
     static constexpr std::chrono::milliseconds kGlow{800};
     static constexpr double kCursorReturnDistance = 10.0;
 
-    // `storedChord` is the chord's text as stored; an empty one (a slot just made) opens the
-    // editor at once.
+    // Where the block's chord comes from. A slot the musician has just made (a tap or a drag on an
+    // empty stretch, the slot Tab moved on) opens its editor at once, and Escape in that first edit
+    // takes the slot away again. A chord without text that the song holds otherwise (one that undo
+    // or redo brought back, one read from a file) opens no editor by itself, and Escape in an editor
+    // opened on it leaves it in the song: taking it away would be an edit of its own, and would
+    // throw away what redo holds.
+    enum class Origin { songChord, newSlot };
+
+    // `storedChord` is the chord's text as stored.
     ChordBlockEditor(Scheduler& scheduler, QString storedChord, ChordBlockCallbacks callbacks,
-                     ChordBlockFocus focus = {});
+                     ChordBlockFocus focus = {}, Origin origin = Origin::songChord);
     // A block that goes away while its editor is open reports the editor closed after the frame.
     ~ChordBlockEditor();
     ChordBlockEditor(const ChordBlockEditor&) = delete;
@@ -101,6 +108,7 @@ public:
 
 private:
     void afterFrame(std::function<void()> fn);
+    void endEditing();
     void scheduleFocusRequest(int attempt);
     static bool acceptable(const QString& trimmed);
 
@@ -119,5 +127,7 @@ private:
     Scheduler::Handle errorTimer_;
     std::optional<long long> lastTapMs_;
     bool firstDependencies_ = true;
+    // The slot was just made and its first edit has not ended yet.
+    bool newSlot_ = false;
     std::optional<Scheduler::Duration> glowStart_;
 };

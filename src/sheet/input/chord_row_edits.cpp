@@ -41,7 +41,9 @@ void rowEditSortByStart(std::vector<ChordBar>& chords)
 BarPtr barWithChordText(const Song& song, int bar, int chord, const QString& text)
 {
     const Bar* b = rowEditBarWithChord(song, bar, chord);
-    if (!b)
+    // A chord stored again as it is changes nothing: handed on, it would be an undo step of its own
+    // and throw away what redo holds.
+    if (!b || (!text.isEmpty() && b->chordBars[size_t(chord)].chord == text))
         return nullptr;
     std::vector<ChordBar> chords = b->chordBars;
     if (text.isEmpty())

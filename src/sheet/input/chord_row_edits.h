@@ -13,7 +13,7 @@ class SheetInputPort;
 // `bar` with one chord changed, ready to replace it. Null when the bar or the chord is not in the
 // song (the row was built from a song that has changed since).
 
-// The chord's text set; an empty text removes the chord.
+// The chord's text set; an empty text removes the chord. Null for the text the chord has already.
 BarPtr barWithChordText(const Song& song, int bar, int chord, const QString& text);
 
 // An empty chord over [start, start + length), in its place by start beat.

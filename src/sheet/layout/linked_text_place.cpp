@@ -60,11 +60,27 @@ double freeTextPrintCenterY(const Song& song, const SheetGeometry* geometry, con
     const int line = lineOfBar(song, bar);
     // The top of the printed bar row: the line's top below its marker and volta rows.
     const double base = geometry ? geometry->barRowTop(line) : 49.0 + 136.0 * line;
-    const double above = text.linkedOffset.value_or(Offset{}).dy - 28.0;
-    if (geometry)
-        if (const auto refs = geometry->printRefLines(line))
-            return base + mapEditYToPrint(refs->first, refs->second, above);
-    return base + above;
+    return base + linkedTextPrintCenterBelowRow(text, geometry ? geometry->printRefLines(line) : std::nullopt);
+}
+
+double linkedTextPrintCenterBelowRow(const FreeTextAnnotation& text,
+                                     const std::optional<std::pair<BarRefLines, BarRefLines>>& refs)
+{
+    const double dy = text.linkedOffset.value_or(Offset{}).dy;
+    if (text.isChordTextblock)
+        return 7.0 + dy;
+    const double above = dy - 28.0;
+    return refs ? mapEditYToPrint(refs->first, refs->second, above) : above;
+}
+
+TextStyle freeTextPrintStyle(FreeTextSize size)
+{
+    return TextStyle{QStringLiteral("PetalumaScript"), freeTextPixelSize(size) * 1.8, 500, false, 1.2};
+}
+
+double freeTextPrintFirstLineCenter(FreeTextSize size)
+{
+    return freeTextPixelSize(size) * 1.8 * 1.2 / 2.0 + kFreeTextPrintTextInset;
 }
 
 double freeTextPixelSize(FreeTextSize size)

@@ -7,7 +7,10 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include "sheet/layout/print_ref_lines.h"
+
 #include <optional>
+#include <utility>
 
 class SheetGeometry;
 
@@ -32,6 +35,17 @@ QPointF freeTextAnchorPoint(const Song& song, const SheetGeometry* geometry, boo
 // (offset − 28) carried over to the printed row by the line's reference lines, or kept as it is
 // while there are none.
 double freeTextPrintCenterY(const Song& song, const SheetGeometry* geometry, const FreeTextAnnotation& text, int bar);
+// Where a text that follows a bar prints the centre of its first line, from the top of that bar's
+// printed row: a chord text block 7 below it, a plain text as freeTextPrintCenterY carries it with
+// the line's (screen, print) reference lines `refs`; either moved by the text's offset.
+double linkedTextPrintCenterBelowRow(const FreeTextAnnotation& text,
+                                     const std::optional<std::pair<BarRefLines, BarRefLines>>& refs);
+
+// In print a text is set bare, 1.8 times its size, in the hand of the chord rows, 500, line height
+// 1.2. From the top of its printed box to the centre of its first line, and to the top of its text.
+TextStyle freeTextPrintStyle(FreeTextSize size);
+double freeTextPrintFirstLineCenter(FreeTextSize size);
+inline constexpr double kFreeTextPrintTextInset = 7.0;
 
 // Pixel size of a free text on screen: 11 small, 14 medium, 20 large.
 double freeTextPixelSize(FreeTextSize size);

@@ -144,29 +144,45 @@ int barIndexAtX(const std::vector<double>& barLefts, int barCount, double x)
     return last;
 }
 
-std::optional<BarRefLines> barRefLinesOf(const SheetLayout& layout, int bar)
+std::optional<BarRefLines> barRefLinesOf(const BarGeometry& g, const Bar& bar, bool print)
 {
-    const BarGeometry* g = layout.bar(bar);
-    if (!g || g->rect.height() <= 0.0 || layout.song().bars[size_t(bar)]->chordBars.empty())
+    if (g.rect.height() <= 0.0 || bar.chordBars.empty())
         return std::nullopt;
     BarRefLines refs;
     refs.hasChords = true;
-    refs.height = g->rect.height();
-    refs.chordY = (g->chordRow.isEmpty() ? g->rect.top() : g->chordRow.top()) - g->rect.top() + 1.0;
-    if (g->staffShown() && !g->staff.isEmpty()) {
-        const double mid = g->staff.center().y() - g->rect.top() + (g->modeB ? 0.0 : (layout.print() ? 20.0 : 14.0));
-        const double half = g->modeB ? 18.0 * (layout.print() ? 1.5 : 1.0) : 0.0;
+    refs.height = g.rect.height();
+    refs.chordY = (g.chordRow.isEmpty() ? g.rect.top() : g.chordRow.top()) - g.rect.top() + 1.0;
+    if (g.staffShown() && !g.staff.isEmpty()) {
+        const double mid = g.staff.center().y() - g.rect.top() + (g.modeB ? 0.0 : (print ? 20.0 : 14.0));
+        const double half = g.modeB ? 18.0 * (print ? 1.5 : 1.0) : 0.0;
         refs.staffTop = mid - half;
         refs.staffBottom = mid + half;
     }
     return refs;
 }
 
+std::optional<BarRefLines> barRefLinesOf(const SheetLayout& layout, int bar)
+{
+    const BarGeometry* g = layout.bar(bar);
+    if (!g)
+        return std::nullopt;
+    return barRefLinesOf(*g, *layout.song().bars[size_t(bar)], layout.print());
+}
+
+std::optional<std::pair<BarRefLines, BarRefLines>> printRefsOf(const Song& song, const LineGeometry& line,
+                                                              const BarGeometry* bars, bool print)
+{
+    for (int i = 0; i < line.barCount; ++i)
+        if (const auto refs = barRefLinesOf(bars[i], *song.bars[size_t(line.firstBar + i)], print))
+            return std::make_pair(builtInScreenRefLines(line.hasModeB), *refs);
+    return std::nullopt;
+}
+
 std::optional<std::pair<BarRefLines, BarRefLines>> printRefsOf(const SheetLayout& layout, int index)
 {
     const LineGeometry& g = layout.line(index);
-    for (int i = 0; i < g.barCount; ++i)
-        if (const auto refs = barRefLinesOf(layout, g.firstBar + i))
-            return std::make_pair(builtInScreenRefLines(g.hasModeB), *refs);
-    return std::nullopt;
+    if (g.barCount <= 0)
+        return std::nullopt;
+    const BarGeometry* first = layout.bar(g.firstBar);
+    return first ? printRefsOf(layout.song(), g, first, layout.print()) : std::nullopt;
 }

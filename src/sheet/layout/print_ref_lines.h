@@ -14,6 +14,10 @@
 class QPainter;
 class QPen;
 class SheetLayout;
+struct Bar;
+struct BarGeometry;
+struct LineGeometry;
+struct Song;
 
 // Where the chord text, the staff and the bottom of a bar lie, measured from the top of the bar's
 // box. Things placed freely above or beside the bars (section labels, markers, linked free texts)
@@ -40,9 +44,13 @@ BarRefLines builtInScreenRefLines(bool modeB);
 // The reference lines of a laid-out bar, measured from its box: where its chord text starts, its
 // staff lies and its box ends; none for a bar without chords.
 std::optional<BarRefLines> barRefLinesOf(const SheetLayout& layout, int bar);
+std::optional<BarRefLines> barRefLinesOf(const BarGeometry& geometry, const Bar& bar, bool print);
 // The (screen, print) reference lines of a print line: the screen's built-in ones of its kind and
 // those measured on the printed line's first bar with chords; none without such a bar.
 std::optional<std::pair<BarRefLines, BarRefLines>> printRefsOf(const SheetLayout& layout, int line);
+// The same for a line being laid out, from its bars (`bars`: the line's bar count of them).
+std::optional<std::pair<BarRefLines, BarRefLines>> printRefsOf(const Song& song, const LineGeometry& line,
+                                                              const BarGeometry* bars, bool print);
 
 // Maps a y of the screen bar row onto the print bar row, piecewise linear between the reference
 // lines and shifted unchanged above the first and below the last.

@@ -1,5 +1,8 @@
 #include "sheet/layout/section_labels.h"
 
+#include "model/song.h"
+#include "sheet/layout/sheet_layout.h"
+
 #include <algorithm>
 
 namespace section_labels {
@@ -95,6 +98,26 @@ std::vector<Placement> place(const Input& in)
                                 .topLeft = QPointF(leftAt(in.barLefts, i) + offset.dx, top)});
     }
     return out;
+}
+
+Input lineInput(const Song& song, const LineGeometry& g, bool print,
+                std::optional<std::pair<BarRefLines, BarRefLines>> refs)
+{
+    Input in;
+    in.bars.reserve(size_t(std::max(0, g.barCount)));
+    for (int i = 0; i < g.barCount; ++i)
+        in.bars.push_back(song.barAt(g.firstBar + i));
+    in.firstBarIndex = g.firstBar;
+    in.barLefts = g.barLefts;
+    in.aboveRowHeight = g.aboveRow();
+    in.print = print;
+    if (print) {
+        in.refLines = std::move(refs);
+        in.chordInkTop = g.chordInkTop;
+        if (g.hasVolta)
+            in.voltaReachTop = g.markerHeight - sheet_geometry::voltaLabelRise(true);
+    }
+    return in;
 }
 
 AnchorLine anchorLine(bool markerShift, bool print, int local, std::optional<Offset> offset,

@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+struct LineGeometry;
+struct Song;
+
 // The section labels of one line: a small framed box per labelled bar above the bars, placed at the
 // bar's stored offset or at its default place, and in print carried over to the printed bar row by
 // the reference lines. Only placement lives here; the looks are painted by the sheet's painters and
@@ -51,6 +54,11 @@ struct Input {
 };
 
 std::vector<Placement> place(const Input& in);
+
+// The input of a laid-out line: its bars, lefts and rows above, and in print the reference lines
+// `refs` of the line (printRefsOf), its chord names' ink and its volta strip.
+Input lineInput(const Song& song, const LineGeometry& line, bool print,
+                std::optional<std::pair<BarRefLines, BarRefLines>> refs);
 
 // Where the anchor of a label runs: from near the label's lower-left corner to the top-left corner of
 // the bar row, where a dot marks the bar.

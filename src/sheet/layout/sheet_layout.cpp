@@ -2,11 +2,13 @@
 
 #include "model/bar_timing.h"
 #include "model/chord_syntax.h"
+#include "model/linked_texts.h"
 #include "model/song_lines.h"
 #include "settings/app_settings.h"
 #include "settings/app_settings_store.h"
 #include "sheet/layout/bar_widths.h"
 #include "sheet/layout/chord_row.h"
+#include "sheet/layout/print_line_reach.h"
 #include "sheet/layout/print_ref_lines.h"
 #include "sheet/engrave/beat_spacing.h"
 
@@ -84,7 +86,7 @@ double chordRowTopOffset(bool modeB, bool print)
 // bottom of the name zone at the top of the chord row, and a script capital or a raised sign rises
 // above their line box. None without chords, and for chart lines, which set their chords apart.
 std::optional<double> printChordInkTop(const Song& song, int first, int n, const LineGeometry& line,
-                                       const TextMetrics& metrics)
+                                       const TextMetrics& metrics, QHash<QString, double>& inkTops)
 {
     if (line.chartMode)
         return std::nullopt;
@@ -97,9 +99,13 @@ std::optional<double> printChordInkTop(const Song& song, int first, int n, const
         for (const ChordBar& chord : bar.chordBars) {
             if (chord.hideInPrintMode || chord.chord.isEmpty())
                 continue;
-            const TextStyle style = chordNameStyle(PrintModeVariant::handwritten, chord);
-            const double ink = zoneBottom - style.lineBoxHeight() +
-                               chordGlyphTextInkTop(metrics, ChordSyntax::toDisplay(chord.chord, true), style, true);
+            const QString shown = ChordSyntax::toDisplay(chord.chord, true);
+            auto known = inkTops.constFind(shown);
+            if (known == inkTops.constEnd()) {
+                const TextStyle style = chordNameStyle(PrintModeVariant::handwritten, chord);
+                known = inkTops.insert(shown, chordGlyphTextInkTop(metrics, shown, style, true) - style.lineBoxHeight());
+            }
+            const double ink = zoneBottom + *known;
             top = std::min(top.value_or(ink), ink);
         }
     }
@@ -163,6 +169,11 @@ double printYOfScreenY(const SheetLayout& screen, const SheetLayout& print, doub
     return to.back() + (y - from.back());
 }
 
+TextStyle jumpTextStyle()
+{
+    return TextStyle{QString(), 14.0, 600, true, 1.0};
+}
+
 double lyricsZoneHeightFor(int verses, double fontSize)
 {
     if (verses <= 0)
@@ -190,7 +201,8 @@ SheetLayout::SheetLayout(std::shared_ptr<const Song> song, const AppSettings& se
       settings_(settings),
       print_(print),
       lyricsFontSize_(validLyricsSize(settings.lyricsFontSize)),
-      extras_(extras)
+      extras_(extras),
+      linkedTexts_(linkedTextsOf(*song_))
 {
     layoutLines(metrics, extras);
 }
@@ -201,7 +213,8 @@ SheetLayout::SheetLayout(const SheetLayout& before, std::shared_ptr<const Song> 
       settings_(settings),
       print_(print),
       lyricsFontSize_(validLyricsSize(settings.lyricsFontSize)),
-      extras_(extras)
+      extras_(extras),
+      linkedTexts_(linkedTextsOf(*song_))
 {
     if (!sameInputsBesidesBars(before, extras)) {
         layoutLines(metrics, extras);
@@ -267,6 +280,15 @@ bool SheetLayout::sameInputsBesidesBars(const SheetLayout& before, const SheetLa
         a.barsPerLine != b.barsPerLine || a.firstLineBarsPerLine != b.firstLineBarsPerLine ||
         a.manualLineBreaks != b.manualLineBreaks || !(a.voltaPairs == b.voltaPairs))
         return false;
+    // In print the lines make room for the texts that follow their bars.
+    const auto sameText = [](const LinkedText& x, const LinkedText& y) {
+        return x.bar == y.bar && x.text.text == y.text.text && x.text.size == y.text.size &&
+               x.text.isChordTextblock == y.text.isChordTextblock &&
+               x.text.linkedOffset.value_or(Offset{}).dy == y.text.linkedOffset.value_or(Offset{}).dy;
+    };
+    if (!std::equal(before.linkedTexts_.begin(), before.linkedTexts_.end(), linkedTexts_.begin(), linkedTexts_.end(),
+                    sameText))
+        return false;
     // The line starts of an edited song are those of the song before as long as no bar's line break,
     // multi-bar rest or count changed (the song's line index is then handed on, the same object).
     const LineStarts starts = lineStarts(b);
@@ -282,6 +304,13 @@ SheetLayout::Carry SheetLayout::startCarry(const SheetLayoutExtras& extras) cons
     return c;
 }
 
+TextStyle SheetLayout::lyricsTextStyle() const
+{
+    const bool handwritten = settings_.lyricsFont == LyricsFont::handwritten;
+    return TextStyle{handwritten ? QStringLiteral("PetalumaText") : QStringLiteral("IBM Plex Sans"), lyricsFontSize_,
+                     400, !handwritten, 1.3};
+}
+
 double SheetLayout::sheetLeftPad() const
 {
     return print_ ? kPrintLeftPad : kScreenLeftPad;
@@ -290,6 +319,29 @@ double SheetLayout::sheetLeftPad() const
 double SheetLayout::barHeight() const
 {
     return settings_.globalModus == SongModus::modeB ? kBarRowBScreen : kBarRowA;
+}
+
+std::vector<SheetLayout::LinkedText> SheetLayout::linkedTextsOf(const Song& song) const
+{
+    std::vector<LinkedText> out;
+    // Without lines a text that follows a bar stands where it was placed.
+    if (!print_ || song.barsPerLine <= 0)
+        return out;
+    for (const FreeTextAnnotation& text : song.freeTexts)
+        if (const std::optional<TextAnchor> anchor = textAnchor(song, text); anchor && inSong(song, anchor->barIdx))
+            out.push_back(LinkedText{anchor->barIdx, text});
+    std::stable_sort(out.begin(), out.end(), [](const LinkedText& a, const LinkedText& b) { return a.bar < b.bar; });
+    return out;
+}
+
+std::vector<const FreeTextAnnotation*> SheetLayout::linkedTextsIn(int first, int n) const
+{
+    std::vector<const FreeTextAnnotation*> out;
+    const auto from = std::lower_bound(linkedTexts_.begin(), linkedTexts_.end(), first,
+                                       [](const LinkedText& t, int bar) { return t.bar < bar; });
+    for (auto it = from; it != linkedTexts_.end() && it->bar < first + n; ++it)
+        out.push_back(&it->text);
+    return out;
 }
 
 LineGeometry SheetLayout::emptyLine(int index) const
@@ -384,6 +436,7 @@ void SheetLayout::finish(const TextMetrics& metrics, const SheetLayoutExtras& ex
 {
     const Song& song = *song_;
     const double top0 = extras.printTitleBlockOffsetY + kTopPad;
+    chordInkTops_.clear();
     const int slotLines = print_ ? lineCount_ : std::max(lineCount_, kMinScreenLineSlots);
     height_ = extras.printTitleBlockOffsetY + 80.0 + (endTop_ - top0) + double(slotLines - lineCount_) * emptySlot_;
 
@@ -459,6 +512,7 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
                                     (bar.showNotation == BarShowNotation::inheritFromGlobal &&
                                      (g.modeB ? st.showNotationInModeB : st.showNotationInModeA)));
         g.chartBar = print_ && !g.staffShown();
+        out.barlineBefore = bar.endBarline;
         if (!bar.chordBars.empty()) {
             const ChordBar& lastChord = bar.chordBars.back();
             out.chordSource = first + i;
@@ -510,8 +564,8 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
     line.chartMode = chart;
     line.hasVolta = gate && n > 0 && lineTouchesVolta(song, extras, first, first + n - 1);
     line.markerHeight = (line.hasMarker || line.hasSectionLabel) ? kMarkerRow : 0.0;
-    if (print_ && (line.hasVolta || line.hasSectionLabel || line.hasMarker))
-        line.chordInkTop = printChordInkTop(song, first, n, line, metrics);
+    if (print_)
+        line.chordInkTop = printChordInkTop(song, first, n, line, metrics, chordInkTops_);
     // A printed strip reaches down until its brackets' hooks end 2 px above the chord names.
     line.voltaHeight = line.hasVolta ? kVoltaRow + std::max(0.0, 2.0 - line.chordInkTop.value_or(2.0)) : 0.0;
     // Printed segno, coda and fine stand clear above the chord names, which rise above the bar row:
@@ -542,14 +596,12 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
     line.printHeader = print_ && (l == 0 || st.showRepeatedHeaders);
     line.headerWidth = line.printHeader ? kPrintHeaderWidth : 0.0;
     // The bar before ends in a repeat start, or the line's first bar opens with one: on any line.
-    line.opensWithRepeat =
-        (first >= 1 && first - 1 < barTotal && isRepeatStartSide(song.bars[size_t(first - 1)]->endBarline)) ||
-        (first >= 0 && first < barTotal && song.bars[size_t(first)]->leadingRepeat);
+    line.opensWithRepeat = isRepeatStartSide(in.barlineBefore) || (n > 0 && barOf(0).leadingRepeat);
     if (l == 0) {
         if (barTotal > 0 && song.bars[0]->leadingRepeat)
             line.leadingBarline = Barline::repeatStart;
-    } else if (first >= 1) {
-        line.leadingBarline = song.bars[size_t(first - 1)]->endBarline;
+    } else {
+        line.leadingBarline = in.barlineBefore;
     }
     line.left = leftPad;
     line.width = lineWidth;
@@ -654,7 +706,7 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
         const double dy = std::isfinite(offset.dy) ? offset.dy : 0.0;
         jump.box = QRectF(line.barAreaLeft() + line.barLefts[size_t(i)] + dx, line.barRowTop + line.barHeight + dy,
                           line.barWidths[size_t(i)], kJumpRow);
-        const double w = metrics.width(jump.text, TextStyle{QString(), 14.0, 600, true, 1.0});
+        const double w = metrics.width(jump.text, jumpTextStyle());
         // Padding 2, 1, 2, 6 and 4 px of room at the right: the text hangs from the box's top right.
         jump.textAt = QPointF(jump.box.right() - 4.0 - 2.0 - w, jump.box.top() + 1.0);
         jump.glyphBox = QRectF(jump.textAt - QPointF(2.0, 1.0), QSizeF(w + 4.0, 14.0 + 7.0));
@@ -672,6 +724,27 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
             }
         }
         line.jumpTexts.push_back(std::move(jump));
+    }
+    line.inkTop = line.top;
+    line.inkBottom = line.bottom();
+    if (print_) {
+        const PrintLineReach reach =
+            printLineReach(song, line, bars, linkedTextsIn(first, n), lyricsTextStyle(), metrics);
+        const double gap =
+            std::clamp(in.inkBelow + kPrintLineClearance + (line.top - reach.top), 0.0, kPrintLineGapLimit);
+        if (gap > 0.0) {
+            // What the line draws above its rows reaches the ink of the line above: the line is laid
+            // out again that much lower.
+            Carry lower = in;
+            lower.top += gap;
+            lower.inkBelow = -std::numeric_limits<double>::infinity();
+            out = layoutLine(l, first, n, lower, metrics, extras, line, bars);
+            line.gapAbove = gap;
+            return out;
+        }
+        out.inkBelow = reach.bottom - out.top;
+        line.inkTop = std::min(line.inkTop, reach.top);
+        line.inkBottom = std::max(line.inkBottom, reach.bottom);
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/text_metrics.h"
+#include "model/free_text.h"
 #include "model/song.h"
 #include "model/song_lines.h"
 #include "settings/app_settings.h"
@@ -8,9 +9,11 @@
 #include "sheet/engrave/note_row_layout.h"
 #include "sheet/engrave/notes_row.h"
 
+#include <QHash>
 #include <QRectF>
 #include <QString>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -33,11 +36,23 @@ inline constexpr double kTopPad = 32.0;
 inline constexpr double kBottomSpace = 48.0;
 inline constexpr double kMarkerRow = 20.0;
 inline constexpr double kVoltaRow = 16.0;
+// How far the ink of a printed line keeps below the ink of the line above it.
+inline constexpr double kPrintLineClearance = 4.0;
+// The most a printed line is lowered for that: half a page. A text that follows a bar from further
+// above it (a file can say so) is printed where it stands, not given a page of its own.
+inline constexpr double kPrintLineGapLimit = 900.0;
+// How far an ending's label rises above the top of its volta strip.
+inline constexpr double voltaLabelRise(bool print)
+{
+    return print ? 4.0 : 2.0;
+}
 inline constexpr double kBarNumberStrip = 17.0;  // screen only
 inline constexpr double kBarRowA = 82.0;
 inline constexpr double kBarRowBScreen = 140.0;
 inline constexpr double kBarRowBPrint = 160.0;
 inline constexpr double kJumpRow = 21.0;
+// The first verse's text begins this far below the top of the lyrics zone.
+inline constexpr double kLyricsTextInset = 7.0;
 inline constexpr double kScreenBottomPad = 20.0;
 inline constexpr double kPrintHeaderWidth = 145.0;
 inline constexpr int kMinScreenLineSlots = 13;
@@ -119,9 +134,17 @@ struct LineGeometry {
     // bars continue.
     int chordSourceBar = -1;
     double chordSourceOverhang = 0.0;
-    // In print, on a line with a volta strip or a section label: where the ink of the chord names
-    // begins, from the bar row's top (they rise above it). The strip and the labels keep clear of it.
+    // In print, on a line with chord names: where their ink begins, from the bar row's top (they rise
+    // above it). The volta strip, the marks and the labels keep clear of it.
     std::optional<double> chordInkTop;
+    // In print: how much lower the line begins than the line above ends, so that what it draws above
+    // its rows (labels, marks, volta labels, raised chord signs, texts) keeps clear of the ink of the
+    // line above; 0 where the rows leave room enough.
+    double gapAbove = 0.0;
+    // How high and how low the line's ink reaches on the sheet: in print, the signs, names and texts
+    // its painters draw beyond its rows; on screen its rows hold what it draws.
+    double inkTop = 0.0;
+    double inkBottom = 0.0;
 
     double aboveRow() const { return markerHeight + voltaHeight; }
     double barAreaLeft() const { return left + headerWidth; }
@@ -224,19 +247,31 @@ public:
 
     // The layout values of the settings, validated.
     double lyricsFontSize() const { return lyricsFontSize_; }
+    // The face the lyrics are set in: the settings' font at their size, a verse a line 1.3 × the
+    // size high.
+    TextStyle lyricsTextStyle() const;
 
 private:
     // What a line starts from besides its own bars: the metre in force, the visible bars before it,
-    // the chord reaching into it and its top.
+    // the barline that closes the bar before it, the chord reaching into it and its top. A line reads
+    // nothing else of the lines above: what is not here would stay stale below an edit.
     struct Carry {
         int num = 4;
         int den = 4;
         int visible = 0;
+        std::optional<Barline> barlineBefore;  // none before the first bar
         int chordSource = -1;
         double chordEnd = 0.0;  // where the source's last chord ends, in beats from the line's start
         double top = 0.0;
+        // In print: how far below `top` the ink of the line above reaches (−∞ for none).
+        double inkBelow = -std::numeric_limits<double>::infinity();
 
         friend bool operator==(const Carry&, const Carry&) = default;
+    };
+    // In print, a text that follows a bar, with the bar it follows: the lines make room for it.
+    struct LinkedText {
+        int bar = 0;
+        FreeTextAnnotation text;
     };
     // Lines are kept in chunks shared between a layout and the next: an edit copies the chunks of the
     // lines it lays out anew, and every other chunk is the very same object.
@@ -260,6 +295,9 @@ private:
     void finish(const TextMetrics& metrics, const SheetLayoutExtras& extras, const SheetLayout* before = nullptr);
     LineGeometry emptyLine(int index) const;
     const Chunk* chunkOfBar(int index) const;
+    // The texts that follow a bar of the song, by bar: in print only.
+    std::vector<LinkedText> linkedTextsOf(const Song& song) const;
+    std::vector<const FreeTextAnnotation*> linkedTextsIn(int first, int n) const;
 
     std::shared_ptr<const Song> song_;
     AppSettings settings_;
@@ -277,6 +315,10 @@ private:
     double height_ = 0.0;
     std::optional<HeadBarLayout> headBar_;
     HeadBarInput headInput_;
+    std::vector<LinkedText> linkedTexts_;
+    // The printed chord names' ink tops by their shown text while lines are laid out: a song names
+    // few chords many times.
+    mutable QHash<QString, double> chordInkTops_;
 };
 
 // The note row of a bar as far as the layout knows it: metre, look, place in the line, barlines
@@ -301,6 +343,9 @@ double printYOfScreenY(const SheetLayout& screen, const SheetLayout& print, doub
 // cursor and in the grid under the pointer, which follow them there; the lines' geometry never
 // reads them.
 AppSettings sheetDrawnSettings(const AppSettings& settings);
+
+// The face of a jump instruction's text under its bar: 14 px, semibold italic.
+TextStyle jumpTextStyle();
 
 // Lyrics zone of a line with that many verses: s × 1.3 + 8 + (verses − 1) × s × 1.3; 0 for none.
 double lyricsZoneHeightFor(int verses, double fontSize);

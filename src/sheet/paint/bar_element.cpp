@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
+#include <variant>
 
 namespace {
 
@@ -316,6 +318,7 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
     chart_.reset();
     chordRow_.reset();
     barlines_.reset();
+    signsReach_.reset();
     dots_.clear();
     const BarKey::Felder& f = key_.felder;
     if (geo_.hidden || geo_.slotSpan == 0)
@@ -412,6 +415,20 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
         const QSizeF box = geo_.chartBar ? geo_.rect.size() : geo_.inner.size();
         barlines_ = barlineGeometry(s, box, metrics);
     }
+    const auto takeSigns = [this](const BarlineGeometry& g, double top, double scale) {
+        const double beyond = flagsBeyondLines(g, scale);
+        const std::pair<double, double> reach{top + g.top - beyond, top + g.bottom + beyond};
+        signsReach_ = signsReach_ ? std::pair{std::min(signsReach_->first, reach.first),
+                                              std::max(signsReach_->second, reach.second)}
+                                  : reach;
+    };
+    if (barlines_)
+        takeSigns(*barlines_, geo_.chartBar ? 0.0 : geo_.inner.top() - origin.y(), 1.0);
+    if (noteRow_)
+        for (const DisplayItem& item : noteRow_->items)
+            if (const auto* special = std::get_if<SpecialBarlineItem>(&item.shape))
+                takeSigns(barlineGeometry(specialBarlineStyle(*special), special->row.size(), paintMetrics()),
+                          geo_.staff.top() - origin.y() + special->row.top(), special->scale);
 }
 
 void BarElement::paintContent(QPainter& p) const
@@ -647,11 +664,14 @@ QRectF BarElement::hoverArea() const
 
 QRectF BarElement::paintedArea() const
 {
-    const QRectF area = hoverArea();
-    if (!noteRow_ || noteRow_->leftReach <= 0.0)
-        return area;
-    const double left = std::min(area.left(), geo_.staff.left() - noteRow_->leftReach);
-    return QRectF(QPointF(left, area.top()), area.bottomRight());
+    QRectF area = hoverArea();
+    if (signsReach_) {
+        area.setTop(std::min(area.top(), geo_.rect.top() + signsReach_->first));
+        area.setBottom(std::max(area.bottom(), geo_.rect.top() + signsReach_->second));
+    }
+    if (noteRow_ && noteRow_->leftReach > 0.0)
+        area.setLeft(std::min(area.left(), geo_.staff.left() - noteRow_->leftReach));
+    return area;
 }
 
 QRectF BarElement::setHover(bool end, bool lead, bool staff)

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class BarHost;
@@ -136,6 +137,9 @@ private:
     ChordRowPaintState chordRowPaint_;
     std::optional<BarlineGeometry> barlines_;
     BarlineStyle barlineStyle_;
+    // From the bar's top, how high and how low its barlines and the flags of its repeat signs reach:
+    // printed flags hang further below the bar row than its hover area reaches.
+    std::optional<std::pair<double, double>> signsReach_;
     DisplayList dots_;
     bool staffHovered_ = false;
     bool chordRowHoverLook_ = false;

@@ -1,5 +1,6 @@
 #include "sheet/paint/barline_painter.h"
 
+#include "sheet/engrave/staff_metrics.h"
 #include "widgets/glyphs/smufl_painters.h"
 
 #include <QGuiApplication>
@@ -8,32 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-// The shape of a repeat sign's flags, shared by their painter and their reach.
-struct FlagShape {
-    double cs = 0.0;
-    double sn = 0.0;
-    double length = 0.0;
-    double b = 0.0;
-    double t = 0.0;
-
-    FlagShape(double thickWidth, double scale)
-        : cs(std::cos(40.0 * kPi / 180.0)),
-          sn(std::sin(40.0 * kPi / 180.0)),
-          length(14.0 * std::sqrt(2.0) * scale),
-          b(0.95 * thickWidth),
-          t(0.62 * b)
-    {
-    }
-    // How far the flag's tip lies from the thick line's centre, across the line.
-    double reach() const { return length * cs + t * sn; }
-};
-
-}  // namespace
 
 TextStyle repeatCountStyle(double scale)
 {
@@ -122,8 +97,16 @@ double endSignsReach(const BarlineGeometry& g, double boxWidth, double scale)
             left = std::min(left, dot.centre.x() - dot.radius);
     for (const auto& f : g.flags)
         if (!f.start && f.direction < 0)
-            left = std::min(left, f.x - FlagShape(f.thickWidth, scale).reach());
+            left = std::min(left, f.x - RepeatFlagShape(f.thickWidth, scale).reach());
     return std::max(0.0, boxWidth - left);
+}
+
+double flagsBeyondLines(const BarlineGeometry& g, double scale)
+{
+    double beyond = 0.0;
+    for (const auto& f : g.flags)
+        beyond = std::max(beyond, RepeatFlagShape(f.thickWidth, scale).beyondLineEnd(scale));
+    return beyond;
 }
 
 void paintBarlines(QPainter& p, const BarlineGeometry& g, const BarlineStyle& style)
@@ -152,7 +135,7 @@ void paintBarlines(QPainter& p, const BarlineGeometry& g, const BarlineStyle& st
 void paintRepeatFlags(QPainter& p, const QColor& color, double bottom, double top, int direction, double thickWidth,
                       double scale, double x)
 {
-    const FlagShape shape(thickWidth, scale);
+    const RepeatFlagShape shape(thickWidth, scale);
     const double cs = shape.cs;
     const double sn = shape.sn;
     const double length = shape.length;

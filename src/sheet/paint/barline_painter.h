@@ -76,6 +76,9 @@ BarlineGeometry barlineGeometry(const BarlineStyle& style, const QSizeF& box, co
 // How far in from the right edge of its box the signs of the bar's end reach: its lines, dots and
 // the flags of an end repeat (0 without any). What stands at the bar's top right keeps clear of it.
 double endSignsReach(const BarlineGeometry& geometry, double boxWidth, double scale);
+// How far the signs reach above their lines' top and below their bottom: the flags of a repeat sign
+// run on beyond the lines' ends (0 without any).
+double flagsBeyondLines(const BarlineGeometry& geometry, double scale);
 void paintBarlines(QPainter& p, const BarlineGeometry& geometry, const BarlineStyle& style);
 
 // The two curved flags (wings) of a repeat sign at the thick line centred on x: one at the top

@@ -26,8 +26,6 @@ constexpr double kBadgeBorder = 0.8;
 constexpr double kBadgeLetterSpacing = 0.3;
 const TextStyle kBlockTextStyle{QString(), 12.0, 700, false, 1.1};
 const TextStyle kBadgeStyle{QStringLiteral("IBM Plex Sans"), 8.0, 600, false, 1.0};
-// The print face of the chord rows: chord text blocks print in the same hand.
-const QString kPrintFace = QStringLiteral("PetalumaScript");
 const QColor kTextInk = QColor::fromRgba(0xFF1A1A1A);
 
 double widestLine(const QStringList& lines, const TextStyle& style, const TextMetrics& metrics)
@@ -67,7 +65,7 @@ double fontSizeFor(FreeTextSize size, bool print) { return pixelSize(size) * (pr
 
 double firstLineCenterFromTop(FreeTextSize size) { return pixelSize(size) * 1.2 / 2.0 + 9.0; }
 
-double printFirstLineCenterFromTop(FreeTextSize size) { return pixelSize(size) * 1.8 * 1.2 / 2.0 + 7.0; }
+double printFirstLineCenterFromTop(FreeTextSize size) { return freeTextPrintFirstLineCenter(size); }
 
 QRectF PlacedBox::reach() const
 {
@@ -102,12 +100,12 @@ std::vector<PlacedBox> placeFreeTexts(const std::shared_ptr<const SheetLayout>& 
             // The plain box without frame or border: 2 px frame inset, 10 px and 5 px inner spacing. A
             // plain text moves 2 px right, so that its text starts 14 px right of x as on screen.
             b.form = Form::bareText;
-            b.style = TextStyle{kPrintFace, fontSizeFor(text.size, true), 500, false, 1.2};
+            b.style = freeTextPrintStyle(text.size);
             const double left = x + (text.isChordTextblock ? 0.0 : 2.0);
             const double top = y - printFirstLineCenterFromTop(text.size);
             const double w = widestLine(b.lines, b.style, metrics);
             b.box = QRectF(left, top, w + 2 * (2.0 + 10.0), b.lines.size() * b.style.lineBoxHeight() + 2 * (2.0 + 5.0));
-            b.textTopLeft = QPointF(left + 12.0, top + 7.0);
+            b.textTopLeft = QPointF(left + 12.0, top + kFreeTextPrintTextInset);
         } else if (text.isChordTextblock) {
             b.form = Form::chordBlockScreen;
             b.style = kBlockTextStyle;

@@ -54,8 +54,7 @@ int LineElement::update(const std::shared_ptr<const SheetLayout>& layout, const 
     host_ = host;
     chordNotesMode_ = view.chordNotesMode;
     print_ = layout->print();
-    lyricsFontSize_ = layout->lyricsFontSize();
-    lyricsHandwritten_ = layout->settings().lyricsFont == LyricsFont::handwritten;
+    lyricsStyle_ = layout->lyricsTextStyle();
     geo_ = layout->line(index_);
     rect_ = geo_.rect();
     firstBar_ = geo_.firstBar;
@@ -176,9 +175,10 @@ void LineElement::paintDecor(QPainter& p) const
     const int verses = geo_.lyricsHeight > 0.0 ? geo_.verseCount : 0;
     if (verses <= 0)
         return;
-    QFont lyricsFace = lyricsHandwritten_ ? QFont(QStringLiteral("PetalumaText")) : QFont(QStringLiteral("IBM Plex Sans"));
-    lyricsFace.setItalic(!lyricsHandwritten_);
-    const ScaledTextLine lyric{ScaledTextLine::textFace(lyricsFace), lyricsFontSize_, 1.3};
+    QFont lyricsFace{lyricsStyle_.family};
+    lyricsFace.setItalic(lyricsStyle_.italic);
+    const ScaledTextLine lyric{ScaledTextLine::textFace(lyricsFace, lyricsStyle_.weight), lyricsStyle_.size,
+                               lyricsStyle_.lineHeight};
     std::vector<bool> verseHasText(size_t(verses), false);
     for (int i = 0; i < int(lineBars_.size()); ++i) {
         if (!bars_[size_t(i)] || bars_[size_t(i)]->geometry().slotSpan != 1)
@@ -186,7 +186,7 @@ void LineElement::paintDecor(QPainter& p) const
         for (int k = 0; k < verses; ++k)
             verseHasText[size_t(k)] = verseHasText[size_t(k)] || !verseText(*lineBars_[size_t(i)], k).isEmpty();
     }
-    const double top = geo_.lyricsTop() + 7.0;
+    const double top = geo_.lyricsTop() + sheet_geometry::kLyricsTextInset;
     bool firstCell = true;
     for (int i = 0; i < int(lineBars_.size()); ++i) {
         const auto& element = bars_[size_t(i)];

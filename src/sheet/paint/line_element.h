@@ -26,6 +26,8 @@ public:
     int firstBarIndex() const { return firstBar_; }
     BarHost& host() const;
     const LineGeometry& geometry() const { return geo_; }
+    // An ending begins at the line's first bar: the bar's number gives way to its bracket.
+    bool voltaAtRowStart() const { return voltaAtRowStart_; }
     // The line's bar at a place as the page shows it (before chord-notes mode takes its notes).
     BarPtr lineBar(int local) const;
 
@@ -67,7 +69,6 @@ private:
         BarPtr quelle;
     };
     std::vector<DisplayCopy> displayCopies_;
-    double lyricsFontSize_ = 13.0;
-    bool lyricsHandwritten_ = false;
+    TextStyle lyricsStyle_;
     bool print_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "base/text_metrics.h"
 #include "model/marker_kind.h"
+#include "sheet/layout/mark_place.h"
 #include "sheet/layout/section_labels.h"
 #include "sheet/layout/sheet_layout.h"
 
@@ -20,7 +21,7 @@ namespace marker_glyphs {
 
 // Room around a glyph that still takes the pointer and carries its selection box.
 inline constexpr double kPadLeft = 2.0;
-inline constexpr double kPadTop = 1.0;
+inline constexpr double kPadTop = kMarkerPadTop;
 inline constexpr double kPadRight = 2.0;
 inline constexpr double kPadBottom = 6.0;
 

@@ -38,6 +38,10 @@ struct ShownBar {
 struct ShownLine {
     int index = 0;
     QRectF rect;
+    double inkTop = 0.0;
+    double inkBottom = 0.0;
+    bool voltaAtRowStart = false;
+    std::optional<PrintHeaderLayout> header;
     std::vector<ShownBar> bars;
 };
 
@@ -74,7 +78,8 @@ int PageElement::update(const Update& u)
     std::vector<ShownLine> before;
     before.reserve(lines_.size());
     for (const auto& line : lines_) {
-        ShownLine shown{line->index(), line->rect(), {}};
+        const LineGeometry& g = line->geometry();
+        ShownLine shown{line->index(), line->rect(), g.inkTop, g.inkBottom, line->voltaAtRowStart(), g.printHeaderLayout, {}};
         shown.bars.reserve(line->bars().size());
         for (const auto& bar : line->bars())
             shown.bars.push_back(bar ? ShownBar{bar->serial(), bar->geometry().rect, bar->paintedArea()} : ShownBar{});
@@ -97,7 +102,11 @@ int PageElement::update(const Update& u)
     rect_ = QRectF(0.0, 0.0, sheet_geometry::kSheetWidth, layout_->heightPx());
     // The strips' looks are painted over the lines, apart from the bars: where they changed, the
     // bands of the lines they touch are painted again.
-    const std::vector<std::pair<int, int>> voltaLooks = sheet_overlays::voltaLookChanges(view_, u.view);
+    std::vector<std::pair<int, int>> voltaLooks = sheet_overlays::voltaLookChanges(view_, u.view);
+    // The song's own endings moved (an undo of a resize): their strips are painted where they were and are.
+    for (const std::pair<int, int>& span :
+         sheet_overlays::voltaGroupChanges(layoutBefore->song().voltaPairs, layout_->song().voltaPairs))
+        voltaLooks.push_back(span);
     view_ = u.view;
     host_ = u.host;
     assembly_ = std::make_unique<LineAssembly>(*layout_, view_, displayBars_);
@@ -157,15 +166,16 @@ int PageElement::update(const Update& u)
         for (const QRectF& band : sheet_overlays::voltaBandsOf(*layout, voltaLooks))
             changed_.push_back(band);
 
-    // A bar's column runs through its whole line: the bar-number strip above and the lyrics and
-    // jump texts below it belong to the bar.
+    // A bar's column runs through its whole line as far as the line's ink reaches: the bar-number
+    // strip above and the lyrics and jump texts below it belong to the bar, and in print its chord
+    // names rise above the line and the flags of its repeat signs hang below it.
     // Notes of a chord sounding early reach over the bar before: the column widens to what it painted.
-    const auto column = [](const QRectF& line, const QRectF& bar, const QRectF& painted) {
+    const auto column = [](double inkTop, double inkBottom, const QRectF& bar, const QRectF& painted) {
         const double left = std::min(bar.left() - kBarlineReach, painted.left());
-        return QRectF(left, line.top(), bar.right() + kBarlineReach - left, line.height());
+        return QRectF(left, inkTop, bar.right() + kBarlineReach - left, inkBottom - inkTop);
     };
-    const auto wholeLine = [this](const QRectF& line) {
-        return QRectF(0.0, line.top(), rect_.width(), line.height());
+    const auto wholeLine = [this](double inkTop, double inkBottom) {
+        return QRectF(0.0, inkTop, rect_.width(), inkBottom - inkTop);
     };
     // The bows across a line's barlines reach beyond the columns of the bars they join (the halves
     // of a tie across a line break hang on the neighbouring lines' notes): where a line changed,
@@ -180,22 +190,34 @@ int PageElement::update(const Update& u)
     for (const ShownLine& was : before) {
         const LineElement* now = builtLine(was.index);
         if (!now) {
-            changed_.push_back(wholeLine(was.rect));
+            changed_.push_back(wholeLine(was.inkTop, was.inkBottom));
             bowsOf(was.index);
             continue;
         }
         const LineElement& line = *now;
+        const LineGeometry& g = line.geometry();
         if (was.rect != line.rect() || was.bars.size() != line.bars().size()) {
-            changed_.push_back(wholeLine(was.rect));
-            changed_.push_back(wholeLine(line.rect()));
+            changed_.push_back(wholeLine(was.inkTop, was.inkBottom));
+            changed_.push_back(wholeLine(g.inkTop, g.inkBottom));
             bowsOf(was.index);
             if (was.rect.top() != line.rect().top() || was.rect.height() != line.rect().height()) {
-                const double top = std::min(was.rect.top(), line.rect().top());
+                const double top = std::min(was.inkTop, g.inkTop);
                 movedFrom = movedFrom ? std::min(*movedFrom, top) : top;
             }
             continue;
         }
+        // The number of the line's first bar gives way to an ending that begins there.
+        if (was.voltaAtRowStart != line.voltaAtRowStart())
+            changed_.push_back(wholeLine(line.rect().top(), line.rect().bottom()));
         bool lineChanged = false;
+        // The clef, key and time that open a printed line stand beside its first bar's column.
+        if (was.header != g.printHeaderLayout) {
+            for (const std::optional<PrintHeaderLayout>* header : {&was.header, &g.printHeaderLayout})
+                if (*header)
+                    changed_.push_back(column(std::min(was.inkTop, g.inkTop), std::max(was.inkBottom, g.inkBottom),
+                                              (*header)->box, (*header)->box));
+            lineChanged = true;
+        }
         std::optional<std::vector<tail_painter::TailPiece>> tails;
         for (size_t k = 0; k < line.bars().size(); ++k) {
             const BarElement* bar = line.bars()[k].get();
@@ -205,9 +227,9 @@ int PageElement::update(const Update& u)
                 continue;
             lineChanged = true;
             if (shownBar.serial)
-                changed_.push_back(column(line.rect(), shownBar.rect, shownBar.painted));
+                changed_.push_back(column(was.inkTop, was.inkBottom, shownBar.rect, shownBar.painted));
             if (bar)
-                changed_.push_back(column(line.rect(), nowRect, bar->paintedArea()));
+                changed_.push_back(column(g.inkTop, g.inkBottom, nowRect, bar->paintedArea()));
             // A chord's tail lies over the bar before, beyond the chord's own column.
             if (bar && k > 0) {
                 if (!tails)
@@ -223,7 +245,7 @@ int PageElement::update(const Update& u)
     // A line the song did not have before stands where the sheet kept an empty slot: the sheet need
     // not grow for it, so it is painted here.
     for (int l = layoutBefore->lineCount(); l < layout_->lineCount(); ++l)
-        changed_.push_back(wholeLine(layout_->line(l).rect()));
+        changed_.push_back(wholeLine(layout_->line(l).inkTop, layout_->line(l).inkBottom));
     for (const int i : bowLines)
         for (const auto* layout : {layoutBefore.get(), layout_.get()})
             for (const QRectF& r : sheet_overlays::bowAreasOf(*layout, i))

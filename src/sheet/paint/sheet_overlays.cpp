@@ -1,6 +1,7 @@
 #include "sheet/paint/sheet_overlays.h"
 
 #include "model/bar_timing.h"
+#include "sheet/layout/mark_place.h"
 #include "sheet/paint/line_element.h"
 #include "sheet/paint/marker_glyphs.h"
 #include "sheet/paint/print_title_block.h"
@@ -27,19 +28,6 @@ void paintMarkers(QPainter& p, const SheetLayout& layout, const LineGeometry& g,
     for (const marker_glyphs::Placed& glyph : marker_glyphs::flagGlyphs(layout, g, metrics))
         marker_glyphs::paintFlag(p, glyph, layout.print());
 }
-
-std::optional<Offset> storedOffset(const Bar& bar, MarkerKind kind)
-{
-    switch (kind) {
-    case MarkerKind::segno: return bar.segnoOffset;
-    case MarkerKind::coda: return bar.codaOffset;
-    case MarkerKind::fine: return bar.fineOffset;
-    default: return std::nullopt;
-    }
-}
-
-// How far a mark's ink keeps above the highest point of a volta strip.
-constexpr double kVoltaClearance = 2.0;
 
 }  // namespace
 
@@ -121,47 +109,13 @@ std::optional<QPointF> markerTopLeft(const SheetLayout& layout, const TextMetric
     const auto base = markerBaseLeftFor(kind, g.barLefts, column, b.segnoMarker, print);
     if (!base)
         return std::nullopt;
-    const Offset offset = storedOffset(b, kind).value_or(Offset{});
+    const Offset offset = markerOffsetOf(b, kind).value_or(Offset{});
     const double last = g.barLefts.empty() ? 0.0 : g.barLefts.back();
     const double x = g.barAreaLeft() + clampMarkerLeft(*base + offset.dx, last);
     const double lineTop = g.top;
-    const double above = g.aboveRow();
-    const double fineDrop = kind == MarkerKind::fine ? 21.0 : 0.0;
     const auto refs = print ? printRefsOf(layout, g.index) : std::nullopt;
-    // The glyph's top in its line for a vertical offset, before it is held on the sheet. In print the
-    // glyph's screen place is carried over by the reference lines when they exist.
-    const auto topFor = [&](double dy) {
-        if (refs) {
-            const auto boxHeight = [&](bool inPrint) {
-                return kind == MarkerKind::fine ? g.markerHeight : (inPrint ? 48.0 : 32.0) + 7.0;
-            };
-            const double s = std::min(fineDrop - 10.0 + dy, refs->first.height + 17.0 + above - 14.0);
-            const double centre = s - (17.0 + above) + boxHeight(false) / 2.0;
-            return above + mapEditYToPrint(refs->first, refs->second, centre) - boxHeight(true) / 2.0;
-        }
-        return (print ? (g.hasModeB ? 21.0 : 4.0) : 0.0) - 10.0 + fineDrop + dy;
-    };
-    double top = topFor(offset.dy);
-    if (g.hasVolta) {
-        // Over volta brackets the marks stand in the marker row: a mark whose default place reaches
-        // down into the strip (a fine hangs low, towards the bar row) rises out of it, and its stored
-        // offset moves it from there.
-        const QRectF ink = metrics.ink(markerFlagText(kind), markerFlagStyle(kind, print));
-        const double inkBottom = topFor(0.0) + marker_glyphs::kPadTop + ink.bottom();
-        top -= std::max(0.0, inkBottom - (g.markerHeight - VoltaStrip::labelRise(print) - kVoltaClearance));
-    }
-    if (print && g.chordInkTop) {
-        // The printed chord names rise above the bar row, higher than a mark carried over from the
-        // screen expects: the mark rises until its ink ends clear above them. The layout gave the
-        // line's marker row the room.
-        const QRectF ink = metrics.ink(markerFlagText(kind), markerFlagStyle(kind, print));
-        const double inkBottom = top + marker_glyphs::kPadTop + ink.bottom();
-        top -= std::max(0.0, inkBottom - (above + *g.chordInkTop - kPrintMarkClearance));
-    }
-    if (refs)
-        return QPointF(x, lineTop + std::max(top, -lineTop));
-    const double upper = above + (print ? 0.0 : 17.0) + g.barHeight - 14.0;
-    return QPointF(x, lineTop + std::clamp(top, -lineTop, std::max(-lineTop, upper)));
+    const double top = markerTopInLine(g, refs, kind, offset.dy, metrics, print);
+    return QPointF(x, lineTop + std::max(top, -lineTop));
 }
 
 std::vector<PlacedSectionLabel> sectionLabelsOf(const SheetLayout& layout, const TextMetrics& metrics, int line)
@@ -173,19 +127,8 @@ std::vector<PlacedSectionLabel> sectionLabelsOf(const SheetLayout& layout, const
     if (!g.hasSectionLabel || g.barCount == 0)
         return out;
     const bool print = layout.print();
-    section_labels::Input in;
-    for (int i = 0; i < g.barCount; ++i)
-        in.bars.push_back(layout.song().barAt(g.firstBar + i));
-    in.firstBarIndex = g.firstBar;
-    in.barLefts = g.barLefts;
-    in.aboveRowHeight = g.aboveRow();
-    in.print = print;
-    if (print) {
-        in.refLines = printRefsOf(layout, g.index);
-        in.chordInkTop = g.chordInkTop;
-        if (g.hasVolta)
-            in.voltaReachTop = g.markerHeight - VoltaStrip::labelRise(true);
-    }
+    const section_labels::Input in =
+        section_labels::lineInput(layout.song(), g, print, print ? printRefsOf(layout, g.index) : std::nullopt);
     for (section_labels::Placement placed : section_labels::place(in)) {
         placed.topLeft += QPointF(g.barAreaLeft(), g.top);
         const QRectF box = section_labels::boxRect(metrics, placed, print);
@@ -260,17 +203,37 @@ std::vector<QRectF> voltaBandsOf(const SheetLayout& layout, const std::vector<st
     return out;
 }
 
+namespace {
+
+void addEndingSpans(std::vector<std::pair<int, int>>& out, const VoltaPair& pair)
+{
+    for (const VoltaEnding& e : pair.endings) {
+        out.emplace_back(std::min(e.firstBar, e.lastBar), std::max(e.firstBar, e.lastBar));
+        if (e.firstBar2 && e.lastBar2)
+            out.emplace_back(std::min(*e.firstBar2, *e.lastBar2), std::max(*e.firstBar2, *e.lastBar2));
+    }
+}
+
+}  // namespace
+
+std::vector<std::pair<int, int>> voltaGroupChanges(const std::vector<VoltaPair>& was, const std::vector<VoltaPair>& now)
+{
+    std::vector<std::pair<int, int>> out;
+    if (was == now)
+        return out;
+    for (const auto& [list, other] : {std::pair{&was, &now}, std::pair{&now, &was}})
+        for (const VoltaPair& pair : *list)
+            if (std::find(other->begin(), other->end(), pair) == other->end())
+                addEndingSpans(out, pair);
+    return out;
+}
+
 std::vector<std::pair<int, int>> voltaLookChanges(const SheetViewState& was, const SheetViewState& now)
 {
     std::vector<std::pair<int, int>> out;
     const auto span = [&out](const std::optional<VoltaPair>& pair) {
-        if (!pair)
-            return;
-        for (const VoltaEnding& e : pair->endings) {
-            out.emplace_back(std::min(e.firstBar, e.lastBar), std::max(e.firstBar, e.lastBar));
-            if (e.firstBar2 && e.lastBar2)
-                out.emplace_back(std::min(*e.firstBar2, *e.lastBar2), std::max(*e.firstBar2, *e.lastBar2));
-        }
+        if (pair)
+            addEndingSpans(out, *pair);
     };
     for (const auto member : {&SheetViewState::selectedVolta, &SheetViewState::rejectedVolta,
                               &SheetViewState::hoveredVolta, &SheetViewState::provisionalVolta})

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/text_metrics.h"
+#include "model/volta.h"
 #include "sheet/paint/bar_memo.h"
 #include "sheet/layout/cross_bar_ties.h"
 #include "sheet/layout/print_ref_lines.h"
@@ -11,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class LineElement;
@@ -59,6 +61,8 @@ std::optional<section_labels::AnchorLine> sectionAnchorOf(const SheetLayout& lay
 std::vector<QRectF> voltaBandsOf(const SheetLayout& layout, const std::vector<std::pair<int, int>>& ranges);
 // The bar ranges whose volta look differs between two views.
 std::vector<std::pair<int, int>> voltaLookChanges(const SheetViewState& was, const SheetViewState& now);
+// The bar ranges of the volta groups that one song has and the other has not (a resize, its undo).
+std::vector<std::pair<int, int>> voltaGroupChanges(const std::vector<VoltaPair>& was, const std::vector<VoltaPair>& now);
 
 // Paints the overlays that reach into the exposed area; the view gives the volta strips their looks.
 void paint(QPainter& p, const QRectF& exposed, const SheetLayout& layout,

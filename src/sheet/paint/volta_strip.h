@@ -2,6 +2,7 @@
 
 #include "model/bar.h"
 #include "model/volta.h"
+#include "sheet/layout/sheet_layout.h"
 
 #include <QPointF>
 
@@ -72,7 +73,7 @@ public:
     static constexpr double kHeight = 16.0;
     static constexpr double kResizeZone = 20.0;
     // How far an ending's label rises above the strip's top.
-    static constexpr double labelRise(bool print) { return print ? 4.0 : 2.0; }
+    static constexpr double labelRise(bool print) { return sheet_geometry::voltaLabelRise(print); }
 
     struct Input {
         std::vector<VoltaPair> voltaPairs{};

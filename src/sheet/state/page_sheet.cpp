@@ -605,6 +605,9 @@ void PageSheetState::stepHistory(bool forward)
             sel_.primaryChord = changed;
         }
     });
+    // The chord rows act on the published selection: unpublished, the chord undo selected would
+    // not take the keys, and Escape or Delete would reach whatever was selected before.
+    publishSelection();
     publishUndoAvailability();
     // The document differs from its file unless this is the very song last saved or opened.
     setDirtyFlag(!doc_.atCleanSong());

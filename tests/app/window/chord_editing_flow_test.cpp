@@ -4,6 +4,8 @@
 #include "app/sheet/chord_row_input.h"
 #include "app/sheet/sheet_page.h"
 #include "model/chord_syntax.h"
+#include "shell/dokument_tab.h"
+#include "shell/undo_redo_bus.h"
 #include "sheet/paint/bar_element.h"
 #include "support/bundled_fonts.h"
 #include "support/qstring_printer.h"
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <utility>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
@@ -47,6 +50,7 @@ public:
     const Song& song() { return page().state().song(); }
     QLineEdit* editor() { return page().chordInput().editor(); }
     bool editing() { return editor()->isVisible(); }
+    const UndoRedoBus& history() { return state->aktiv().undoRedoBus; }
 
     // Every chord of the first bars as "bar:chord".
     QStringList chords(int bars = 4)
@@ -83,26 +87,6 @@ public:
         settle();
         ASSERT_TRUE(editing()) << "the editor of " << bar << ":" << chord << " opens";
     }
-    // A shortcut as a keyboard sends it: the modifiers go down first and come up after the key.
-    void shortcut(Qt::Key k, Qt::KeyboardModifiers mods)
-    {
-        QWindow* w = window.windowHandle();
-        Qt::KeyboardModifiers held;
-        const std::pair<Qt::KeyboardModifier, Qt::Key> keys[] = {{Qt::ControlModifier, Qt::Key_Control},
-                                                                   {Qt::ShiftModifier, Qt::Key_Shift}};
-        for (const auto& [m, modifierKey] : keys)
-            if (mods.testFlag(m)) {
-                held |= m;
-                QTest::sendKeyEvent(QTest::Press, w, modifierKey, QString(), held);
-            }
-        QTest::sendKeyEvent(QTest::Click, w, k, QString(), held);
-        for (const auto& [m, modifierKey] : keys)
-            if (mods.testFlag(m)) {
-                held &= ~m;
-                QTest::sendKeyEvent(QTest::Release, w, modifierKey, QString(), held);
-            }
-        settle();
-    }
     // Letters as the keyboard sends them, to whatever has the keys; "\t" is Tab, "\n" Enter.
     void type(const QString& text)
     {
@@ -124,6 +108,25 @@ public:
         type(chord + u'\n');
     }
 
+    // What the song holds, what undo and redo offer and that no editor is open, after a step.
+    void expectSheet(const char* step, const QStringList& stored, bool canUndo, bool canRedo)
+    {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(chords(), stored);
+        EXPECT_EQ(history().canUndo(), canUndo);
+        EXPECT_EQ(history().canRedo(), canRedo);
+        EXPECT_FALSE(editing()) << "no chord editor is open";
+    }
+    // The same before and after Escape: Escape closes or lets go of what is open and changes nothing.
+    void expectSheetAndEscape(const char* step, const QStringList& stored, bool canUndo, bool canRedo)
+    {
+        expectSheet(step, stored, canUndo, canRedo);
+        key(Qt::Key_Escape);
+        expectSheet((std::string(step) + ", then Escape").c_str(), stored, canUndo, canRedo);
+    }
+    void undo() { shortcut(Qt::Key_Z, Qt::ControlModifier); }
+    void redo() { shortcut(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }
+
     // Every chord of the first bars opened in turn: the editor shows it as it would be typed, and
     // Enter with nothing typed, or Escape, leaves the song as it is.
     void reopenEachAndLeave(Qt::Key leaveWith)
@@ -142,29 +145,6 @@ public:
         }
     }
 
-    // The open popup of the window, and a click on its row with the given label.
-    QvPopupOverlay* popup()
-    {
-        for (QvPopupOverlay* o : window.findChildren<QvPopupOverlay*>())
-            if (!o->removed() && o->isVisible() && !o->config().isSubmenu && !o->config().isStatic)
-                return o;
-        return nullptr;
-    }
-    void chooseRow(const QString& label)
-    {
-        QvPopupOverlay* o = popup();
-        ASSERT_NE(o, nullptr) << "a popup is open";
-        const auto& rows = o->config().entries;
-        for (int i = 0; i < int(rows.size()); ++i) {
-            if (rows[size_t(i)].label == label) {
-                QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
-                                  o->mapTo(&window, o->rowRect(i).center().toPoint()));
-                settle();
-                return;
-            }
-        }
-        FAIL() << "no row " << label.toStdString();
-    }
     // Transposition menu, "+" as often as asked, Escape.
     void transposeUp(int semitones)
     {
@@ -377,6 +357,93 @@ TEST_F(ChordEditingFlow, AChordChangedBesideItsEditorReopensAsTheSongHoldsIt)
         }
         key(Qt::Key_N, Qt::ControlModifier);
     }
+}
+
+// Undo and redo bring a chord or an empty slot back as it was, selected and closed: Escape then only
+// lets go of the selection, and what was undone can be redone, also after an editor was opened and
+// closed in between.
+TEST_F(ChordEditingFlow, AnUndoneChordComesBackByRedoWhateverWasClosedInBetween)
+{
+    SKIP_WITHOUT_BUNDLED_FONTS();
+    german();
+    clickEmptyRow(0);
+    ASSERT_TRUE(editing());
+    EXPECT_EQ(editor()->placeholderText(), QStringLiteral("Akkord…"));
+    type(QStringLiteral("Dm7\n"));
+    expectSheet("Dm7 typed", {"0:Dm7"}, true, false);
+    reopen(0);
+    EXPECT_EQ(editor()->text(), QStringLiteral("Dm7"));
+    key(Qt::Key_Escape);
+    expectSheet("Escape in the reopened editor", {"0:Dm7"}, true, false);
+
+    // The new slot was a step of its own: undo leaves it empty and selected, with no editor open.
+    undo();
+    EXPECT_EQ(page().state().selection().primaryChord, (ChordRef{0, 0})) << "undo selects what it changed";
+    expectSheetAndEscape("undo of Dm7", {"0:"}, true, true);
+    EXPECT_FALSE(page().state().selection().primaryChord) << "Escape let go of the selected slot";
+    redo();
+    expectSheet("redo of Dm7", {"0:Dm7"}, true, false);
+
+    // Opened by the musician on the slot undo brought back, the editor closes on Escape without
+    // taking the slot: it was filled once, and redo still holds the chord.
+    undo();
+    key(Qt::Key_Return);
+    ASSERT_TRUE(editing()) << "Enter on the selected slot opens its editor";
+    EXPECT_EQ(editor()->text(), QString());
+    key(Qt::Key_Escape);
+    expectSheet("Escape in the editor Enter opened", {"0:"}, true, true);
+
+    // Redo of the slot's own step brings it back closed as well.
+    undo();
+    expectSheetAndEscape("undo of the new slot", {}, false, true);
+    redo();
+    expectSheetAndEscape("redo of the new slot", {"0:"}, true, true);
+    redo();
+    expectSheet("redo of Dm7 after the slot", {"0:Dm7"}, true, false);
+
+    // A chord reopened and stored as it was is no edit: what redo holds stays.
+    typeChord(1, QStringLiteral("G7"));
+    undo();
+    expectSheet("undo of G7", {"0:Dm7", "1:"}, true, true);
+    reopen(0);
+    key(Qt::Key_Return);
+    expectSheet("Enter on Dm7 as it was", {"0:Dm7", "1:"}, true, true);
+    redo();
+    expectSheet("redo of G7", {"0:Dm7", "1:G7"}, true, false);
+}
+
+// An empty slot that Tab moved on opens where it went; undone and redone it stays closed, and a later
+// Tab opens the slot it moved, not an older empty one the sheet still shows.
+TEST_F(ChordEditingFlow, ASlotMovedByTabIsUndoneAndRedoneClosed)
+{
+    SKIP_WITHOUT_BUNDLED_FONTS();
+    clickEmptyRow(0);
+    type(QStringLiteral("\t"));
+    ASSERT_TRUE(editing()) << "the slot's editor went on with it";
+    EXPECT_EQ(page().chordInput().editingChord(), (ChordRef{1, 0}));
+    EXPECT_EQ(chords(), QStringList{"1:"});
+    type(QStringLiteral("F\n"));
+    expectSheet("F typed into the moved slot", {"1:F"}, true, false);
+
+    undo();
+    expectSheetAndEscape("undo of F", {"1:"}, true, true);
+    undo();
+    expectSheetAndEscape("undo of the Tab, the slot back in bar 1", {"0:"}, true, true);
+    redo();
+    expectSheetAndEscape("redo of the Tab", {"1:"}, true, true);
+    redo();
+    expectSheet("redo of F", {"1:F"}, true, false);
+
+    // With the empty slot of bar 2 on the sheet, a slot made in bar 3 and moved on by Tab opens in
+    // bar 4.
+    undo();
+    expectSheetAndEscape("undo of F again", {"1:"}, true, true);
+    clickEmptyRow(2);
+    type(QStringLiteral("\t"));
+    ASSERT_TRUE(editing());
+    EXPECT_EQ(page().chordInput().editingChord(), (ChordRef{3, 0}));
+    type(QStringLiteral("G7\n"));
+    expectSheet("G7 typed into the slot Tab moved", {"1:", "3:G7"}, true, false);
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include "app/sheet/sheet_page.h"
 #include "app/window/dokument_tab_leiste.h"
 #include "app/window/workspace.h"
+#include "model/bar.h"
+#include "model/note.h"
 #include "sheet/paint/bar_element.h"
+#include "sheet/state/sheet_selection.h"
 #include "support/bundled_fonts.h"
 
 #include <QFile>
@@ -17,6 +20,9 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
@@ -165,6 +171,133 @@ TEST_F(EditRepaint, AWheelNotchPaintsOnlyTheSheetItUncoversThoughTheTopGripLiesO
     EXPECT_EQ(sheet.boundingRect(), QRect(shown.left(), shown.bottom() - 119, shown.width(), 120).intersected(
                                         page().rect().translated(page().mapTo(&window, QPoint()))));
 }
+
+// A note edit in note-edit mode: the keys that make it (on the first note of bar 2, selected as the
+// compass starts) and the notes of bar 2 after it, as "start+length:pitch".
+struct NoteKey {
+    Qt::Key key;
+    QString text;
+};
+struct NoteEdit {
+    const char* name;
+    std::vector<NoteKey> keys;
+    QStringList edited;
+};
+
+void PrintTo(const NoteEdit& edit, std::ostream* os)
+{
+    *os << edit.name;
+}
+
+const NoteEdit kNoteEdits[] = {
+    {"MovedUpTwice", {{Qt::Key_Up, {}}, {Qt::Key_Up, {}}}, {"0+1:76", "2+1:67"}},
+    // Enter puts the selected note down, Enter again writes a note at the cursor after it.
+    {"TypedWithEnter", {{Qt::Key_Return, {}}, {Qt::Key_Return, {}}}, {"0+1:72", "1+1:72", "2+1:67"}},
+    {"DeletedWithBackspace", {{Qt::Key_Backspace, {}}}, {"2+1:67"}},
+    {"Dotted", {{Qt::Key_Period, QStringLiteral(".")}}, {"0+1.5:72", "2+1:67"}},
+    {"Sharpened", {{Qt::Key_NumberSign, QStringLiteral("#")}}, {"0+1:73", "2+1:67"}},
+};
+
+QStringList notesOf(const Bar& bar)
+{
+    QStringList out;
+    for (const Note& n : bar.notes)
+        out << QStringLiteral("%1+%2:%3").arg(n.startBeat).arg(n.lengthBeats).arg(n.pitchMidi ? *n.pitchMidi : -1);
+    return out;
+}
+
+class NoteEditRepaint : public EditRepaint, public ::testing::WithParamInterface<NoteEdit> {
+protected:
+    // Four bars of 4/4 in mode B on one line; bar 2 holds a C at beat 1 and a G at beat 3.
+    void openSong()
+    {
+        settings.setGlobalModus(SongModus::modeB);
+        const QString path = folder.filePath(QStringLiteral("notes.vrn"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"formatVersion":1,"song":{"title":"Notes","modus":"modeB","barsPerLine":4,"bars":[)"
+                   R"({"chordBars":[{"startBeat":0.0,"lengthBeats":4.0,"chord":"C"}]},)"
+                   R"({"chordBars":[{"startBeat":0.0,"lengthBeats":4.0,"chord":"C"}],"notes":[)"
+                   R"({"startBeat":0.0,"lengthBeats":1.0,"pitchMidi":72},{"startBeat":2.0,"lengthBeats":1.0,"pitchMidi":67}]},)"
+                   R"({"chordBars":[{"startBeat":0.0,"lengthBeats":4.0,"chord":"F"}]},)"
+                   R"({"chordBars":[{"startBeat":0.0,"lengthBeats":4.0,"chord":"G7"}]}]}})");
+        file.close();
+        state->aktiv().songIoBus.requestOpenPath(path);
+        settle();
+        ASSERT_EQ(page().state().song().bars.size(), 4u);
+        page().setFocus();
+        settle();
+    }
+    // A key as the keyboard sends it, its modifiers let go afterwards.
+    void press(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {})
+    {
+        key(k, mods, text);
+        for (const auto& [flag, modifier] : {std::pair{Qt::ShiftModifier, Qt::Key_Shift},
+                                             std::pair{Qt::ControlModifier, Qt::Key_Control}})
+            if (mods.testFlag(flag))
+                QTest::sendKeyEvent(QTest::Release, window.windowHandle(), modifier, QString(), Qt::NoModifier);
+        settle();
+    }
+    QStringList songNotes() { return notesOf(*page().state().song().bars[1]); }
+    // The notes of the bar the sheet shows, not those of the song.
+    QStringList shownNotes() { return notesOf(*page().page().barElement(1)->key().felder.bar); }
+    // The box of bar 2, its chord row and its staff with the notes on it, in window pixels within the
+    // sheet's view.
+    QRect barBox()
+    {
+        const QRect area = page().toWidget(page().page().barElement(1)->geometry().rect).toAlignedRect();
+        const QWidget* viewport = view->activeWorkspace()->viewport();
+        return area.translated(page().mapTo(&window, QPoint()))
+            .intersected(QRect(viewport->mapTo(&window, QPoint()), viewport->size()));
+    }
+    QRegion sheetPainted(const PaintLog& log)
+    {
+        QRegion r;
+        for (const PaintLog::Paint& p : log.paints())
+            if (p.widget == &page())
+                r += p.region;
+        return r;
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_P(NoteEditRepaint, UndoAndRedoRepaintTheBarWhereTheNoteWasAndWhereItIs)
+{
+    const NoteEdit& edit = GetParam();
+    openSong();
+    const QStringList original{"0+1:72", "2+1:67"};
+    ASSERT_EQ(songNotes(), original);
+    press(Qt::Key_K);
+    ASSERT_EQ(page().state().selection().selectedNote, (NoteRef{1, 0})) << "the compass starts on the C";
+    for (const NoteKey& k : edit.keys)
+        press(k.key, Qt::NoModifier, k.text);
+    ASSERT_EQ(songNotes(), edit.edited);
+    ASSERT_EQ(shownNotes(), edit.edited);
+
+    struct Step {
+        const char* name;
+        Qt::KeyboardModifiers mods;
+        QStringList notes;
+    };
+    for (const Step& step : {Step{"undo", Qt::ControlModifier, original},
+                             Step{"redo", Qt::ControlModifier | Qt::ShiftModifier, edit.edited}}) {
+        SCOPED_TRACE(step.name);
+        const QRect before = barBox();
+        PaintLog log(window);
+        press(Qt::Key_Z, step.mods);
+        EXPECT_EQ(songNotes(), step.notes);
+        EXPECT_EQ(shownNotes(), step.notes) << "the sheet shows the song's bar";
+        const QRegion unpainted = QRegion(before.united(barBox())).subtracted(sheetPainted(log));
+        EXPECT_TRUE(unpainted.isEmpty()) << "not painted again: " << unpainted.boundingRect().x() << ","
+                                         << unpainted.boundingRect().y() << " "
+                                         << unpainted.boundingRect().width() << "x"
+                                         << unpainted.boundingRect().height();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(NoteEdits, NoteEditRepaint, ::testing::ValuesIn(kNoteEdits),
+                         [](const ::testing::TestParamInfo<NoteEdit>& info) { return std::string(info.param.name); });
 
 }  // namespace
 

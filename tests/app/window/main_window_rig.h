@@ -7,9 +7,14 @@
 
 #include "app/window/main_window_view.h"
 #include "app/sheet/sheet_page.h"
+#include "widgets/popup_overlay.h"
 
 #include <QApplication>
 #include <QTest>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -45,6 +50,49 @@ struct MainWindowRig : ShellStateRig {
     {
         QTest::sendKeyEvent(QTest::Click, window.windowHandle(), k, text, mods);
         settle();
+    }
+    // A shortcut as a keyboard sends it: the modifiers go down first and come up after the key.
+    void shortcut(Qt::Key k, Qt::KeyboardModifiers mods)
+    {
+        QWindow* w = window.windowHandle();
+        Qt::KeyboardModifiers held;
+        const std::pair<Qt::KeyboardModifier, Qt::Key> keys[] = {{Qt::ControlModifier, Qt::Key_Control},
+                                                                   {Qt::ShiftModifier, Qt::Key_Shift}};
+        for (const auto& [m, modifierKey] : keys)
+            if (mods.testFlag(m)) {
+                held |= m;
+                QTest::sendKeyEvent(QTest::Press, w, modifierKey, QString(), held);
+            }
+        QTest::sendKeyEvent(QTest::Click, w, k, QString(), held);
+        for (const auto& [m, modifierKey] : keys)
+            if (mods.testFlag(m)) {
+                held &= ~m;
+                QTest::sendKeyEvent(QTest::Release, w, modifierKey, QString(), held);
+            }
+        settle();
+    }
+    // The open popup of the window, and a click on its row with the given label.
+    QvPopupOverlay* popup()
+    {
+        for (QvPopupOverlay* o : window.findChildren<QvPopupOverlay*>())
+            if (!o->removed() && o->isVisible() && !o->config().isSubmenu && !o->config().isStatic)
+                return o;
+        return nullptr;
+    }
+    void chooseRow(const QString& label)
+    {
+        QvPopupOverlay* o = popup();
+        ASSERT_NE(o, nullptr) << "a popup is open";
+        const auto& rows = o->config().entries;
+        for (int i = 0; i < int(rows.size()); ++i) {
+            if (rows[size_t(i)].label == label) {
+                QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                                  o->mapTo(&window, o->rowRect(i).center().toPoint()));
+                settle();
+                return;
+            }
+        }
+        FAIL() << "no row " << label.toStdString();
     }
     QWidget* activePage() { return view->activeWorkspace()->page(); }
 

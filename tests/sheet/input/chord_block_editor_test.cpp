@@ -57,9 +57,10 @@ struct ChordBlockEditorTest : ::testing::Test {
     FakeScheduler clock;
     ChordBlockLog log;
 
-    std::unique_ptr<ChordBlockEditor> block(const QString& stored)
+    std::unique_ptr<ChordBlockEditor> block(const QString& stored,
+                                            ChordBlockEditor::Origin origin = ChordBlockEditor::Origin::songChord)
     {
-        auto b = std::make_unique<ChordBlockEditor>(clock, stored, log.callbacks(), log.focus());
+        auto b = std::make_unique<ChordBlockEditor>(clock, stored, log.callbacks(), log.focus(), origin);
         clock.flush();
         log.calls.clear();
         return b;
@@ -99,6 +100,7 @@ TEST_F(ChordBlockEditorTest, TheEditorRules)
         Calls calls;
         bool stillEditing;
         bool flash;
+        bool newSlot = false;
     };
     const std::vector<Row> rows{
         {"percent verbatim", "C", "%", Qt::Key_Enter, {"closed", "update:%", "select:single"}, false, false},
@@ -109,12 +111,17 @@ TEST_F(ChordBlockEditorTest, TheEditorRules)
         {"invalid + Enter flashes", "C", "Hxq", Qt::Key_Return, {}, true, true},
         {"invalid + Tab flashes", "C", "Hxq", Qt::Key_Tab, {}, true, true},
         {"invalid + Escape restores", "C", "Hxq", Qt::Key_Escape, {"closed"}, false, false},
-        {"Escape on a never filled slot removes it", "", "Am", Qt::Key_Escape, {"closed", "update:"}, false, false},
+        {"Escape on a never filled slot removes it", "", "Am", Qt::Key_Escape, {"closed", "update:"}, false, false,
+         true},
+        // An empty chord the song holds (undo brought it back): Escape leaves it, Enter on nothing
+        // removes it.
+        {"Escape on an empty chord of the song keeps it", "", "Am", Qt::Key_Escape, {"closed"}, false, false},
+        {"empty chord of the song + empty Enter removes", "", "", Qt::Key_Return, {"closed", "update:"}, false, false},
     };
     for (const Row& r : rows) {
         log = ChordBlockLog{};
-        auto b = r.stored.isEmpty() ? block(r.stored) : editing(r.stored, r.typed);
-        if (r.stored.isEmpty()) {
+        auto b = r.newSlot ? block(r.stored, ChordBlockEditor::Origin::newSlot) : editing(r.stored, r.typed);
+        if (r.newSlot) {
             ASSERT_TRUE(b->editing()) << "an empty slot opens its editor";
             b->setText(r.typed);
         }
@@ -316,12 +323,42 @@ TEST_F(ChordBlockEditorTest, ABlockGoneWhileEditingReportsTheEditorClosedAfterTh
 
 TEST_F(ChordBlockEditorTest, ANewEmptySlotOpensItsEditorAfterTheFrame)
 {
-    ChordBlockEditor b(clock, QString(), log.callbacks(), log.focus());
+    ChordBlockEditor b(clock, QString(), log.callbacks(), log.focus(), ChordBlockEditor::Origin::newSlot);
     EXPECT_TRUE(b.editing());
     EXPECT_TRUE(log.calls.empty());
     clock.flush();
     EXPECT_EQ(log.calls, (Calls{"editing"}));
     EXPECT_EQ(log.focusEditor, 1);
+
+    // An empty chord that the song holds is shown, not opened.
+    ChordBlockEditor held(clock, QString(), log.callbacks(), log.focus());
+    clock.flush();
+    EXPECT_FALSE(held.editing());
+    EXPECT_EQ(log.calls, (Calls{"editing"}));
+}
+
+// Escape takes a new slot away throughout its first edit, a refused text included; once a chord was
+// stored in it, the slot is the song's, and Escape leaves it even when undo has emptied it again.
+TEST_F(ChordBlockEditorTest, OnlyTheFirstEditOfANewSlotTakesItAwayOnEscape)
+{
+    auto refused = block(QString(), ChordBlockEditor::Origin::newSlot);
+    refused->setText(QStringLiteral("xq"));
+    refused->onEditorKeyEvent(Qt::Key_Return, {});
+    ASSERT_TRUE(refused->editing());
+    refused->onEditorKeyEvent(Qt::Key_Escape, {});
+    EXPECT_EQ(log.calls, (Calls{"closed", "update:"}));
+
+    log = ChordBlockLog{};
+    auto filled = block(QString(), ChordBlockEditor::Origin::newSlot);
+    filled->setText(QStringLiteral("Dm7"));
+    filled->onEditorKeyEvent(Qt::Key_Return, {});
+    filled->setStoredChord(QStringLiteral("Dm7"));
+    filled->setStoredChord(QString());  // undone
+    filled->startEdit();
+    clock.flush();
+    log.calls.clear();
+    filled->onEditorKeyEvent(Qt::Key_Escape, {});
+    EXPECT_EQ(log.calls, (Calls{"closed"}));
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ TEST(ChordRowEdits, EachGestureMakesTheBarWithItsChordsAndKeepsTheNotes)
         {"an empty text removes the chord", [](const Song& s) { return barWithChordText(s, 0, 0, ""); }, 0,
          QStringList{"2+2:F"}},
         {"a chord that is not there", [](const Song& s) { return barWithChordText(s, 0, 2, "G7"); }, 0, std::nullopt},
+        {"the text the chord has", [](const Song& s) { return barWithChordText(s, 0, 1, "F"); }, 0, std::nullopt},
         {"a bar that is not there", [](const Song& s) { return barWithChordText(s, 2, 0, "G7"); }, 2, std::nullopt},
         {"a negative bar", [](const Song& s) { return barWithChordText(s, -1, 0, "G7"); }, -1, std::nullopt},
         {"moved behind the next chord, the order follows the start",

@@ -37,9 +37,11 @@ bool nearRgb(QRgb got, double r, double g, double b)
 // Eight bars in two lines of four, each with a chord; bar 0 carries "Verse", bar 5 "Chorus". Laid
 // out with characters 0.5 × the font size wide, every line has a 20 px marker row above its bars.
 //   Screen: line 0 at y 32, bar area from x 88, bars 294 wide; line 1 at y 188.
-//   Print: line 0 at y 32, bar area from x 36 + 145 (the print header), bars 270.75 wide; line 1 at
-//   y 169, bar area from x 36, bars 307 wide. Both print lines measure chord y 6, staff 80.5, height
-//   82 against the screen's built-in 7, 80.5, 82.
+//   Print: line 0 at y 32, bar area from x 36 + 145 (the print header), bars 270.75 wide; line 1
+//   at y 188.85, bar area from x 36, bars 307 wide. Both print lines measure chord y 6, staff 80.5,
+//   height 82 against the screen's built-in 7, 80.5, 82. Line 1's label rises 24.6 above it, and
+//   line 0's barlines reach 27.75 below its single note line at 32 + 20 + 5 + 34 + 43 / 2 + 20 =
+//   132.5: line 1 begins 4 below them plus 24.6, not at 32 + 20 + 82 + 35 = 169.
 class SectionLabelLooksTest : public PageSheetFixture {
 protected:
     SectionLabelLooksTest()
@@ -101,7 +103,7 @@ TEST_F(SectionLabelLooksTest, PainterHitTestAndEditorShareOneBoxOnScreenAndInPri
         {false, 5, QRectF(386.0, 189.0, 48.0, 17.2), QPointF(386.0, 205.0), QPointF(382.0, 225.0)},
         // In print the line starts 24 px below the label's top, as the label is drawn 1.5 times larger.
         {true, 0, QRectF(195.0, 7.4, 58.0, 24.8), QPointF(195.0, 31.4), QPointF(181.0, 52.0)},
-        {true, 5, QRectF(347.0, 144.4, 67.0, 24.8), QPointF(347.0, 168.4), QPointF(343.0, 189.0)},
+        {true, 5, QRectF(347.0, 164.25, 67.0, 24.8), QPointF(347.0, 188.25), QPointF(343.0, 208.85)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.print ? "print" : "screen") << " bar " << c.bar);
@@ -149,7 +151,7 @@ TEST_F(SectionLabelLooksTest, ALabelIsHitWhereItIsDrawn)
         // Where the labels would stand in print without the reference lines (top 37 − 21 = 16 below
         // the line's top): nothing is drawn there, so nothing is hit.
         {true, {200.0, 50.0}, std::nullopt},
-        {true, {350.0, 150.0}, 5},
+        {true, {350.0, 165.0}, 5},
         {true, {350.0, 190.0}, std::nullopt},
     };
     for (const Case& c : cases) {

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <functional>
+#include <tuple>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace volta_looks_test {
@@ -244,6 +245,55 @@ TEST_F(VoltaLooksTest, PlacingShowsTheDraggedBracketAndTheFirstEnding)
     EXPECT_EQ(view.provisionalVolta, std::nullopt);
     EXPECT_EQ(view.voltaPreview, std::nullopt);
     EXPECT_TRUE(near(painted().pixel(onBracket(6)), kInk));
+}
+
+// Undo and redo change the song's endings and leave their looks and bars alone: the strips are painted
+// again where the endings were and where they are (and the number of the line's first bar, which
+// gives way to an ending that begins there), and the next line is left alone.
+TEST_F(VoltaLooksTest, UndoAndRedoOfAResizePaintTheStripAgain)
+{
+    struct Case {
+        const char* name;
+        VoltaPair group;
+        VoltaPair resized;  // its first ending drawn out to the left over `bar`
+        int bar;
+    };
+    const Case cases[] = {
+        {"over bar 1", VoltaPair(2, 2, 3, 3), VoltaPair(1, 2, 3, 3), 1},
+        {"over the line's first bar", VoltaPair(1, 1, 2, 3), VoltaPair(0, 1, 2, 3), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song song = page->song();
+        song.voltaPairs = {c.group};
+        page->setSong(std::make_shared<const Song>(std::move(song)));
+        show();
+        songForm().handleVoltaResizeBegin();
+        ASSERT_EQ(songForm().handleVoltaChanged(group(), c.resized), std::optional(c.resized));
+        songForm().handleVoltaResizeEnd();
+        page->setSelectedVolta(std::nullopt);
+        show();
+        ASSERT_TRUE(near(painted().pixel(onBracket(c.bar)), kInk));
+        const LineGeometry& line = element.layout().line(0);
+        const QRect endings = QRect(onBracket(c.bar), onBracket(3)).adjusted(0, -14, 0, 3);
+        const QRect number = QRectF(line.left, line.top + line.aboveRow(), 24.0, sheet_geometry::kBarNumberStrip)
+                                 .toAlignedRect();
+        for (const auto& [step, run, drawnOut] :
+             {std::tuple{"undo", std::function<void()>([&] { page->undo(); }), false},
+              std::tuple{"redo", std::function<void()>([&] { page->redo(); }), true}}) {
+            SCOPED_TRACE(step);
+            run();
+            show();
+            ASSERT_EQ(group(), drawnOut ? c.resized : c.group);
+            ASSERT_FALSE(element.changedAll());
+            // All of it: QRegion::contains asks only for an overlap.
+            EXPECT_TRUE(QRegion(endings).subtracted(repainted()).isEmpty());
+            if (c.bar == 0)
+                EXPECT_TRUE(QRegion(number).subtracted(repainted()).isEmpty());
+            EXPECT_FALSE(repainted().intersects(lineRect(1)));
+            EXPECT_EQ(near(painted().pixel(onBracket(c.bar)), kInk), drawnOut);
+        }
+    }
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 #include "sheet/layout/sheet_layout.h"
 
 #include "base/fake_text_metrics.h"
+#include "model/bar.h"
+#include "model/note.h"
 #include "model/song_lines.h"
+#include "model/volta.h"
 #include "support/song_form_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace sheet_layout_reuse_test {
@@ -70,6 +75,10 @@ TEST(SheetLayoutAfterAnEdit, EqualsTheLayoutOfTheEditedSongAndLaysOutOnlyTheLine
          [](Song& s) { replaceBar(s, 9, {.timeSigNumerator = 3, .timeSigDenominator = 4}); }, 3},
         {"the same bars in a new song", [](Song&) {}, 0},
         {"a line break after bar 5: other lines", [](Song& s) { replaceBar(s, 5, {.breakAfter = true}); }, -1},
+        {"a double barline closing line 0 is line 1's opening barline",
+         [](Song& s) { replaceBar(s, 3, {.endBarline = Barline::doubleBarline}); }, 2},
+        {"a final barline closing line 2", [](Song& s) { replaceBar(s, 11, {.endBarline = Barline::finalDouble}); },
+         2},
     };
     for (const bool print : {false, true}) {
         for (const Case& c : cases) {
@@ -86,6 +95,123 @@ TEST(SheetLayoutAfterAnEdit, EqualsTheLayoutOfTheEditedSongAndLaysOutOnlyTheLine
             expectSame(made, fresh);
             EXPECT_EQ(made.linesLaidOut(), c.laidOut < 0 ? fresh.lineCount() : c.laidOut);
         }
+    }
+}
+
+// What a line opens with comes from the line before it: its last bar's end barline, its metre, its
+// numbering, a chord or a tie reaching over the break. Edits at the ends of lines, one after the
+// other and then taken back one by one as undo does, each give the layout of the song they make, on
+// screen, in print and in print with a header on every line.
+TEST(SheetLayoutAfterAnEdit, EditsAtLineEndsAndTheirUndoGiveTheLayoutOfTheSongTheyMake)
+{
+    const FakeTextMetrics metrics;
+    struct Step {
+        const char* name;
+        std::function<void(Song&)> edit;
+    };
+    const auto endBarline = [](int bar, Barline b) { return [bar, b](Song& s) { replaceBar(s, bar, {.endBarline = b}); }; };
+    const Step steps[] = {
+        {"repeat start closing line 0", endBarline(3, Barline::repeatStart)},
+        {"repeat end and start there", endBarline(3, Barline::repeatBoth)},
+        {"repeat end there", endBarline(3, Barline::repeatEnd)},
+        {"double barline there", endBarline(3, Barline::doubleBarline)},
+        {"final barline there", endBarline(3, Barline::finalDouble)},
+        // Line 3 opens with the section label B: a repeat start before it takes the place of its double line.
+        {"repeat start closing line 2, before the label", endBarline(11, Barline::repeatStart)},
+        {"3/4 from the last bar of line 1", [](Song& s) { replaceBar(s, 7, {.timeSigNumerator = 3, .timeSigDenominator = 4}); }},
+        {"the last bar of line 3 hidden", [](Song& s) { replaceBar(s, 15, {.hidden = true}); }},
+        {"a tie from line 1 into line 2",
+         [](Song& s) {
+             replaceBar(s, 7, {.notes = std::vector<Note>{{.startBeat = 2.0, .lengthBeats = 1.0, .pitchMidi = 64,
+                                                          .bowToNext = BowToNext::tie}}});
+         }},
+        {"a chord of line 3 held into line 4",
+         [](Song& s) { replaceBar(s, 15, {.chordBars = std::vector<ChordBar>{{.lengthBeats = 8.0, .chord = "F"}}}); }},
+        {"line 0 closed by a plain barline again", endBarline(3, Barline::normal)},
+        {"a first ending from line 1 into line 2, the second after it",
+         [](Song& s) { s.voltaPairs = {VoltaPair(7, 8, 9, 9)}; }},
+        {"a two-bar rest closing line 0 draws bar 4 up into it",
+         [](Song& s) { replaceBar(s, 2, {.multiRestCount = 2}); }},
+    };
+    AppSettings headers = AppSettings::defaults();
+    headers.showRepeatedHeaders = true;
+    const struct {
+        const char* name;
+        bool print;
+        AppSettings settings;
+    } sheets[] = {{"screen", false, AppSettings::defaults()},
+                  {"print", true, AppSettings::defaults()},
+                  {"print with a header on every line", true, headers}};
+    for (const auto& sheet : sheets) {
+        Song start = sixLines();
+        replaceBar(start, 12, {.sectionLabel = QStringLiteral("B")});
+        std::vector<std::shared_ptr<const Song>> songs{std::make_shared<const Song>(start)};
+        auto layout = std::make_shared<const SheetLayout>(songs.back(), sheet.settings, sheet.print, metrics);
+        const auto step = [&](const std::shared_ptr<const Song>& song, const std::string& name) {
+            SCOPED_TRACE(std::string(sheet.name) + ": " + name);
+            layout = std::make_shared<const SheetLayout>(*layout, song, sheet.settings, sheet.print, metrics);
+            expectSame(*layout, SheetLayout(song, sheet.settings, sheet.print, metrics));
+        };
+        for (const Step& s : steps) {
+            Song edited = *songs.back();
+            s.edit(edited);
+            auto next = std::make_shared<const Song>(edited);
+            carryLineIndex(*songs.back(), *next);
+            songs.push_back(next);
+            step(next, s.name);
+        }
+        // Undo hands the songs before back, the very objects, one by one; redo the ones after.
+        for (int k = int(songs.size()) - 2; k >= 0; --k)
+            step(songs[size_t(k)], std::string("undo of ") + steps[k].name);
+        for (size_t k = 1; k < songs.size(); ++k)
+            step(songs[k], std::string("redo of ") + steps[k - 1].name);
+    }
+}
+
+// In print a line stands as far below the line above as its ink needs: an edit that changes how
+// deep a line's ink reaches, or how high the ink of the line below it rises, moves the lines below
+// it, as a layout of the edited song places them.
+TEST(SheetLayoutAfterAnEdit, PrintedLinesMakeRoomForTheInkOfTheLineAbove)
+{
+    const FakeTextMetrics metrics;
+    AppSettings compact = AppSettings::defaults();
+    compact.printRowDensity = PrintRowDensity::compact;
+    FreeTextAnnotation rit;
+    rit.id = QStringLiteral("rit");
+    rit.text = QStringLiteral("rit.");
+    rit.linkedBarIdx = 13;
+    struct Case {
+        const char* name;
+        std::vector<FreeTextAnnotation> texts;  // the song's before the edit
+        std::function<void(Song&)> edit;
+        int moved;  // the first line that stands elsewhere
+    };
+    FreeTextAnnotation higher = rit;
+    higher.linkedOffset = Offset{0.0, -20.0};
+    const Case cases[] = {
+        {"a repeat's end closing line 1 hangs its flags lower", {},
+         [](Song& s) { replaceBar(s, 7, {.endBarline = Barline::repeatEnd}); }, 2},
+        {"a section label in bar 12 rises above line 3", {},
+         [](Song& s) { replaceBar(s, 12, {.sectionLabel = QStringLiteral("B")}); }, 3},
+        {"a text following bar 13 rises above line 3", {}, [&rit](Song& s) { s.freeTexts = {rit}; }, 3},
+        {"that text moved up further", {rit}, [&higher](Song& s) { s.freeTexts = {higher}; }, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song start = sixLines();
+        start.freeTexts = c.texts;
+        const auto song = std::make_shared<const Song>(start);
+        const SheetLayout before(song, compact, true, metrics);
+        Song edited = *song;
+        c.edit(edited);
+        const auto after = std::make_shared<const Song>(edited);
+        carryLineIndex(*song, *after);
+        const SheetLayout made(before, after, compact, true, metrics);
+        const SheetLayout fresh(after, compact, true, metrics);
+        expectSame(made, fresh);
+        // The edit did move the lines from there on, and only from there.
+        EXPECT_EQ(fresh.line(c.moved - 1).top, before.line(c.moved - 1).top);
+        EXPECT_GT(fresh.line(c.moved).top, before.line(c.moved).top);
     }
 }
 

@@ -209,6 +209,77 @@ TEST(SheetLayoutLines, PrintBottomPad)
     EXPECT_EQ(layoutOf(shared(modeB), compact, true).lineSystemHeight(0), 160.0 + 4.0);
 }
 
+// A printed line stands 4 below the ink of the line above, where what it draws above its rows needs
+// the room: a chord name, 33.8 px, rises 14.8 above a mode-A bar row (see above), and the barlines
+// of a single note line reach 18.5 × 1.5 = 27.75 below the line, which stands 43 / 2 + 20 = 41.5
+// into the 43 px below the chord row (82 − 5 − 34): 80.5 + 27.75 − 82 = 26.25 below the bar row.
+// So line 1 begins at 32 + 82 + 26.25 + 4 + 14.8 = 159.05 with either density, where its pad alone
+// would put it at 144 (compact, 30) or 149 (expanded, 35). Where nothing rises, the lines keep the
+// pads: chordless mode-B lines 160 + 4 apart.
+TEST(SheetLayoutLines, APrintedLineKeepsItsInkClearOfTheLineAbove)
+{
+    AppSettings compact = AppSettings::defaults();
+    compact.printRowDensity = PrintRowDensity::compact;
+    AppSettings modeB = compact;
+    modeB.globalModus = SongModus::modeB;
+    const auto chords = shared(formSong("c=C c=C c=C c=C c=C c=C c=C c=C"));
+    const auto bare = shared(formSong(". . . . . . . ."));
+    struct Case {
+        const char* name;
+        std::shared_ptr<const Song> song;
+        AppSettings settings;
+        bool print;
+        double secondTop;
+        double gap;
+    };
+    const Case cases[] = {
+        {"print, compact", chords, compact, true, 159.05, 15.05},
+        {"print, expanded", chords, AppSettings::defaults(), true, 159.05, 10.05},
+        {"screen", chords, compact, false, 168.0, 0.0},
+        {"print, compact, mode B without chords", bare, modeB, true, 196.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SheetLayout layout = layoutOf(c.song, c.settings, c.print);
+        ASSERT_EQ(layout.lineCount(), 2);
+        EXPECT_NEAR(layout.line(1).top, c.secondTop, 1e-9);
+        EXPECT_NEAR(layout.line(1).gapAbove, c.gap, 1e-9);
+        EXPECT_EQ(layout.line(0).gapAbove, 0.0);
+        EXPECT_NEAR(layout.heightPx(), c.print ? layout.line(1).bottom() + 48.0 : 80.0 + 13 * 136.0, 1e-9);
+    }
+}
+
+// A text that follows a bar makes room above its line for as far as it rises, up to half a page: a
+// file may place it any distance above its bar, and the sheet does not grow by that.
+TEST(SheetLayoutLines, APrintedLineIsLoweredAtMostHalfAPageForATextAboveIt)
+{
+    AppSettings compact = AppSettings::defaults();
+    compact.printRowDensity = PrintRowDensity::compact;
+    compact.globalModus = SongModus::modeB;
+    Song song = formSong(". . . . . . . .");
+    FreeTextAnnotation text;
+    text.id = QStringLiteral("t");
+    text.text = QStringLiteral("rit.");
+    text.linkedBarIdx = 5;
+    // Mode-B lines 160 + 4 apart: line 1 at 196. A medium text prints 25.2 px high in a 30.24 px line,
+    // its first line's centre 22.12 below its box's top, its text 7 below that top: carried over
+    // without reference lines, its centre stands 28 above the bar row moved by its offset.
+    struct Case {
+        double offset;
+        double secondTop;
+    };
+    // Offset 0: the text's line box begins 28 + 15.12 = 43.12 above line 1's top; 4 below the bar
+    // row of line 0 (ending at 192) it begins at 196 + 43.12 = 239.12.
+    const Case cases[] = {{0.0, 239.12}, {-100.0, 339.12}, {-1.0e12, 196.0 + 900.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        text.linkedOffset = Offset{0.0, c.offset};
+        song.freeTexts = {text};
+        const SheetLayout layout = layoutOf(shared(song), compact, true);
+        EXPECT_NEAR(layout.line(1).top, c.secondTop, 1e-6);
+    }
+}
+
 TEST(SheetLayoutBars, DisplayNumbersSkipHiddenBars)
 {
     const SheetLayout layout = layoutOf(shared(formSong(". . H H . .")));

@@ -147,17 +147,24 @@ TEST_F(PageSheetUndo, UndoSelectsTheChordItBroughtBack)
     page->undo();
     EXPECT_EQ(page->selection().selectedChords.items(), std::vector<ChordRef>({{2, 1}}));
     EXPECT_EQ(page->selection().primaryChord, (ChordRef{2, 1}));
+    // The views see it selected: the chord row's keys act on it.
+    EXPECT_EQ(page->selectionNotifier().get().primaryChord(), (ChordRef{2, 1}));
+    page->redo();
+    EXPECT_EQ(page->selectionNotifier().get().primaryChord(), (ChordRef{2, 1})) << "Bb, as redo brings it back";
+    page->undo();
 
     // Deleting a chord: undo selects the chord that comes back.
     page->updateBar(1, withChords(page->song(), 1, {chordAt(2, 2, "C1")}));
     page->undo();
     EXPECT_EQ(page->selection().primaryChord, (ChordRef{1, 0}));
+    EXPECT_EQ(page->selectionNotifier().get().primaryChord(), (ChordRef{1, 0}));
 
     // An edit that touched no chord leaves nothing selected.
     page->updateBar(0, page->song().bars[0]->copyShared({.lyrics = QStringLiteral("la")}));
     page->undo();
     EXPECT_TRUE(page->selection().selectedChords.empty());
     EXPECT_FALSE(page->selection().primaryChord.has_value());
+    EXPECT_FALSE(page->selectionNotifier().get().primaryChord().has_value());
 }
 
 TEST_F(PageSheetUndo, UndoBackToTheSavedSongIsCleanAndAnyOtherSongIsDirty)

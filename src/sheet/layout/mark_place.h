@@ -1,0 +1,24 @@
+#pragma once
+
+#include "base/text_metrics.h"
+#include "model/bar.h"
+#include "model/marker_kind.h"
+#include "sheet/layout/print_ref_lines.h"
+
+#include <optional>
+#include <utility>
+
+struct LineGeometry;
+
+// The glyph of a segno, coda or fine starts this far below the top of the box that takes the pointer.
+inline constexpr double kMarkerPadTop = 1.0;
+
+// The offset a bar keeps for its segno, coda or fine; none for other kinds and marks never moved.
+std::optional<Offset> markerOffsetOf(const Bar& bar, MarkerKind kind);
+
+// Where the box of a segno, coda or fine glyph begins, from its line's top, for the vertical offset
+// stored with the mark: in print carried over from the screen by the line's (screen, print)
+// reference lines when it has some, out of the volta strip over brackets, and in print clear above
+// the chord names. Not yet held on the sheet: the caller keeps it from rising above the sheet's top.
+double markerTopInLine(const LineGeometry& line, const std::optional<std::pair<BarRefLines, BarRefLines>>& refs,
+                       MarkerKind kind, double dy, const TextMetrics& metrics, bool print);
