@@ -1,8 +1,8 @@
-// One chord typed into the sheet of the program's own window, and the sheet scrolled, measured inside
-// the program: the window as the program makes it (VarnelApp, its clock standing still past the
-// splash, 1400 × 900, on the offscreen platform instead of an X server), a song of 500, 5,000 or
-// 50,000 bars opened as File > Open opens it, four bars of two chords, three notes and a verse each
-// to a line.
+// One chord typed into the sheet of the program's own window, note-entry keys, and the sheet scrolled,
+// measured inside the program: the window as the program makes it (VarnelApp, its clock standing
+// still past the splash, 1400 × 900, on the offscreen platform instead of an X server, the first
+// start's question answered), a song of 500, 5,000 or 50,000 bars opened as File > Open opens it,
+// four bars of two chords, three notes and a verse each to a line.
 //
 // BM_ChordCommitRepaintAndWorkAfterTheFrame: the chord editor is open on the first chord with "Fmaj7"
 // or "Bb7" typed; timed from the committing Return sent to the editor, through the page state's
@@ -15,6 +15,13 @@
 // note selected, the triplet key (3) pressed on the sheet, which switches triplet entry on or off in
 // the settings; timed from the key to the end of the window's repaint and of the work the change left
 // for after the frame, as BM_ChordCommitRepaintAndWorkAfterTheFrame is.
+//
+// BM_EnterAndBackspaceAtTheCompassCursorAndTheWindowsRepaint: in display mode B and note-edit mode, in
+// turn Return with the compass cursor on the free second beat of the first bar, which writes a note
+// there, and Backspace with that note selected, which deletes it: each press adds or takes away an
+// onset, so the line's bars share its width anew and all of them are drawn again. Timed from each key
+// to the end of the window's repaint and of the work the edit left for after the frame; the cursor
+// and the selection are set between the presses, untimed.
 //
 // BM_WindowScrolledOneScreen: the workspace's scroll bar moved a screen down and back, each move
 // followed by the repaint of the window: the bars have been on screen before and are painted from
@@ -30,11 +37,16 @@
 #include "app/window/varnel_app.h"
 #include "app/window/workspace.h"
 #include "bench_songs.h"
+#include "model/song.h"
 #include "program_window.h"
 #include "settings/app_settings_controller.h"
 #include "shell/app_shell_state.h"
 #include "shell/dokument_tab.h"
 #include "shell/note_edit_mode_controller.h"
+#include "sheet/state/page_sheet.h"
+#include "sheet/state/melody_ops.h"
+#include "sheet/state/note_entry_marks.h"
+#include "sheet/state/sheet_selection.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -53,13 +65,26 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
+#include <optional>
+
 namespace {
 
 // The program's window with a song of that many bars opened, four bars of two chords, three notes
-// and a verse each to a line; each file is written once into the process's folder.
+// and a verse each to a line; each file is written once into the process's folder. The first start's
+// question for the start view is answered "as last used" first, as the outside timer's settings answer
+// it: a card over the sheet would be painted again with every repaint of the sheet under it, and make
+// every scroll repaint the whole view.
 ProgramWindow& windowWith(int bars)
 {
     ProgramWindow& w = programWindow();
+    const QList<StartChoiceButton*> choices = w.root().frame()->findChildren<StartChoiceButton*>();
+    if (choices.size() == 3) {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1.0, 1.0), choices.back()->mapToGlobal(QPointF(1.0, 1.0)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(choices.back(), &release);
+        w.settle();
+    }
     const QString path = w.folder().filePath(QStringLiteral("song%1.vrn").arg(bars));
     if (!QFile::exists(path)) {
         QFile file(path);
@@ -120,11 +145,12 @@ void BM_ChordCommitRepaintAndWorkAfterTheFrame(benchmark::State& state)
     state.counters["barsBuilt"] = page.lastBuilt();
 }
 
-void BM_TripletKeyInNoteEntryAndTheWindowsRepaint(benchmark::State& state)
+// The sheet of the program's window with a song of that many bars, in display mode B and note-edit
+// mode, with the keyboard's focus.
+SheetPage& noteEditingPage(ProgramWindow& w, int bars)
 {
-    ProgramWindow& w = windowWith(int(state.range(0)));
-    AppSettingsController& settings = w.root().shell()->state().settings();
-    settings.setGlobalModus(SongModus::modeB);
+    windowWith(bars);
+    w.root().shell()->state().settings().setGlobalModus(SongModus::modeB);
     w.settle();
     SheetPage& page = pageOf(w);
     page.setFocus();
@@ -132,6 +158,14 @@ void BM_TripletKeyInNoteEntryAndTheWindowsRepaint(benchmark::State& state)
         key(&page, Qt::Key_K, QStringLiteral("k"));
         w.settle();
     }
+    return page;
+}
+
+void BM_TripletKeyInNoteEntryAndTheWindowsRepaint(benchmark::State& state)
+{
+    ProgramWindow& w = programWindow();
+    SheetPage& page = noteEditingPage(w, int(state.range(0)));
+    AppSettingsController& settings = w.root().shell()->state().settings();
     if (!page.state().selection().selectedNote) {
         state.SkipWithError("note-edit mode selected no note");
         return;
@@ -143,6 +177,45 @@ void BM_TripletKeyInNoteEntryAndTheWindowsRepaint(benchmark::State& state)
     }
     if (settings.settings().activeTupletRatio == ratio && state.iterations() % 2 == 1)
         state.SkipWithError("the triplet key changed nothing");
+}
+
+void BM_EnterAndBackspaceAtTheCompassCursorAndTheWindowsRepaint(benchmark::State& state)
+{
+    ProgramWindow& w = programWindow();
+    SheetPage& page = noteEditingPage(w, int(state.range(0)));
+    MelodyOps& melody = page.state().melody();
+    // The second beat of the first bar is made free: Return writes a note there, on the staff's
+    // middle line.
+    const CompassCursor freeBeat{0, 1.0, 4};
+    melody.setSelectedNote(NoteRef{0, 1});
+    key(&page, Qt::Key_Backspace);
+    w.settle();
+    const size_t without = page.state().song().bars[0]->notes.size();
+    int turn = 0;
+    size_t missed = 0;
+    for (auto _ : state) {
+        const bool writes = turn++ % 2 == 0;
+        state.PauseTiming();
+        if (writes) {
+            melody.setSelectedNote(std::nullopt);
+            melody.setCompassCursor(freeBeat);
+        } else {
+            melody.setSelectedNote(NoteRef{0, 1});
+        }
+        w.settle();
+        state.ResumeTiming();
+        if (writes)
+            key(&page, Qt::Key_Return, QStringLiteral("\r"));
+        else
+            key(&page, Qt::Key_Backspace);
+        w.settle();
+        state.PauseTiming();
+        if (page.state().song().bars[0]->notes.size() != (writes ? without + 1 : without))
+            ++missed;
+        state.ResumeTiming();
+    }
+    if (missed > 0)
+        state.SkipWithError("a Return wrote no note or a Backspace deleted none");
 }
 
 void BM_WindowScrolledOneScreen(benchmark::State& state)
@@ -183,18 +256,7 @@ void BM_WindowScrolledOntoANewScreen(benchmark::State& state)
 // painted, from the bars' pictures where the notch before had shown them.
 void BM_WindowScrolledByOneWheelNotch(benchmark::State& state)
 {
-    ProgramWindow& w = programWindow();
-    // The first start's question for the start view lies over the sheet, and a widget over it makes
-    // every scroll repaint the whole view: it is answered "as last used", as the outside timer's
-    // settings answer it.
-    const QList<StartChoiceButton*> choices = w.root().frame()->findChildren<StartChoiceButton*>();
-    if (choices.size() == 3) {
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1.0, 1.0), choices.back()->mapToGlobal(QPointF(1.0, 1.0)),
-                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(choices.back(), &release);
-        w.settle();
-    }
-    windowWith(int(state.range(0)));
+    ProgramWindow& w = windowWith(int(state.range(0)));
     SheetPage& page = pageOf(w);
     QWidget* viewport = workspaceOf(w).viewport();
     QScrollBar* bar = workspaceOf(w).verticalScrollBar();
@@ -216,6 +278,7 @@ void BM_WindowScrolledByOneWheelNotch(benchmark::State& state)
 
 BENCHMARK(BM_ChordCommitRepaintAndWorkAfterTheFrame)->Arg(500)->Arg(5000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TripletKeyInNoteEntryAndTheWindowsRepaint)->Arg(500)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnterAndBackspaceAtTheCompassCursorAndTheWindowsRepaint)->Arg(500)->Arg(50000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WindowScrolledOneScreen)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowScrolledOntoANewScreen)->Arg(50000)->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowScrolledByOneWheelNotch)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);

@@ -19,6 +19,8 @@ QvMessageBar::QvMessageBar(Scheduler& scheduler, QWidget* parent) : QWidget(pare
 {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
+    // The bar fills all of itself with the panel's colour: what lies beneath is not painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     hide();
 }
 

@@ -63,20 +63,30 @@ QFont face(const QString& family, int pixels)
 }  // namespace
 
 // A text drawn from its shaped glyphs is the text drawText draws, to the pixel, the first time and
-// from the store; a face registered after a text was shaped draws that text from then on.
+// from the store; a face registered after a text was shaped or a line's baseline was found draws
+// that text and places that baseline from then on.
 TEST(ShapedText, DrawsWhatDrawTextDrawsAlsoAfterTheFontDatabaseChanged)
 {
     SKIP_WITHOUT_BUNDLED_FONTS();
     const QDir fonts(QDir(assetDir()).filePath(QStringLiteral("fonts")));
     const QString mono = QStringLiteral("IBM Plex Mono");
     const Look late{face(mono, 40), QStringLiteral("Am7 la la"), 1.0, {10.0, 70.0}};
+    // A line's baseline divides its height as the face's ascent and descent do.
+    const ScaledTextLine line{late.font, 30.0, 1.25};
+    const auto baselineMeasured = [&line] {
+        const QFontMetricsF fm(line.font);
+        return line.height() * fm.ascent() / (fm.ascent() + fm.descent());
+    };
     const QImage before = drawn(late, true);
     EXPECT_EQ(before, drawn(late, false));
+    EXPECT_EQ(line.baseline(), baselineMeasured());
+    const double baselineBefore = line.baseline();
     ASSERT_GE(QFontDatabase::addApplicationFont(fonts.filePath(QStringLiteral("IBMPlexMono-Regular.ttf"))), 0);
     const QImage after = drawn(late, false);
     if (after == before)
         GTEST_SKIP() << mono.toStdString() << " was installed on this system before the test registered it";
     EXPECT_EQ(drawn(late, true), after) << "drawn with the face it was shaped with before";
+    EXPECT_EQ(line.baseline(), baselineMeasured()) << "the baseline of the face measured before, " << baselineBefore;
 
     for (const char* file : {"bravura.otf", "IBMPlexSans-Regular.ttf"})
         QFontDatabase::addApplicationFont(fonts.filePath(QString::fromLatin1(file)));

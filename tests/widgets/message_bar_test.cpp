@@ -1,8 +1,14 @@
 #include "base/fake_scheduler.h"
 #include "widgets/message_bar.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QObject>
+#include <QString>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "support/qstring_printer.h"
 
@@ -23,6 +29,18 @@ struct MessageBarFixture : ::testing::Test {
     FakeScheduler clock;
     QWidget window;
     QvMessageBar bar{clock, &window};
+};
+
+// Counts the paint events of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched];
+        return false;
+    }
+    std::map<QObject*, int> paints;
 };
 
 } // namespace
@@ -148,6 +166,30 @@ TEST_F(MessageBarFixture, TheActionRunsOnlyFromItsOwnLabel)
     bar.showMessage(QStringLiteral("plain"), 8000ms, false);
     QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(bar.width() - 30, bar.height() / 2));
     EXPECT_EQ(runs, 1);
+}
+
+// A key that keeps finding nothing to do shows its message at every press, and the bar draws it
+// anew; it covers what lies beneath it, which is not painted first only to be covered (the sheet
+// and the scroll bars under the bar cost more than the bar itself).
+TEST_F(MessageBarFixture, ShownAgainOrAnewTheBarDrawsItselfAndNothingBeneathIt)
+{
+    QWidget beneath(&window);
+    beneath.setGeometry(0, 0, 800, 600);
+    beneath.show();
+    PaintCounter counter;
+    beneath.installEventFilter(&counter);
+    bar.installEventFilter(&counter);
+    QApplication::processEvents();
+    counter.paints.clear();
+
+    for (const QString& text : {QStringLiteral("Nothing to delete at the cursor"), QStringLiteral("Nothing to delete at the cursor"),
+                               QStringLiteral("Select a note first")}) {
+        bar.showMessage(text, 4000ms, false);
+        QApplication::processEvents();
+        EXPECT_EQ(counter.paints[&bar], 1) << text.toStdString();
+        EXPECT_EQ(counter.paints[&beneath], 0) << text.toStdString();
+        counter.paints.clear();
+    }
 }
 
 // Along the bottom edge of the window, across its width; a text too long for one line wraps and

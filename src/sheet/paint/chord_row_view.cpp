@@ -2,6 +2,7 @@
 #include "sheet/engrave/sheet_common.h"
 
 #include "model/chord_syntax.h"
+#include "sheet/paint/chord_box_sprites.h"
 #include "sheet/paint/chord_glyph_text.h"
 #include "sheet/paint/repeat_glyph.h"
 #include "theme/qv_colors.h"
@@ -216,18 +217,22 @@ void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, cons
         const bool editing = state.editingChord == c.chordIndex;
         const bool selected = !editing && (barSelected || key.selectedChordIdx.count(c.chordIndex) > 0);
         if (!print) {
-            const QRectF box = r.adjusted(0.5, 0.5, -0.5, -0.5);
-            const QPainterPath path = chordBlockPath(box, in.openLeft, in.openRight, 6.0);
+            ChordBoxLook look;
+            look.box = r.adjusted(0.5, 0.5, -0.5, -0.5);
+            look.openLeft = in.openLeft;
+            look.openRight = in.openRight;
             if (editing) {
-                p.fillPath(path, kEditFill);
-                p.strokePath(path, QPen(kEditBorder, 1.0));
+                look.fill = kEditFill;
+                look.border = kEditBorder;
+                paintChordBox(p, look);
                 continue;
             }
-            fillChordBox(p, path, box, state);
-            p.strokePath(path, QPen(selected ? QvColors::accent() : QvColors::sheetChordBorder(), 1.0));
+            look.gradient = QvColors::sheetChordGradient(state.chordColorPreset, state.chordColorWithGradient, false);
+            look.fill = QvColors::sheetChord();
+            look.border = selected ? QvColors::accent() : QvColors::sheetChordBorder();
             if (selected)
-                p.strokePath(chordBlockPath(box.adjusted(1.5, 1.5, -1.5, -1.5), in.openLeft, in.openRight, 5.0),
-                             QPen(QvColors::accent(), 1.5));
+                look.innerBorder = QvColors::accent();
+            paintChordBox(p, look);
         } else if (editing) {
             continue;
         }

@@ -33,9 +33,9 @@ std::optional<ScaledTextLine> musicLine(const QString& family, double size, doub
     return ScaledTextLine{*font, size, lineHeight};
 }
 
-// Texts drawn or measured on this thread, dropped whenever the font database changed (a face registered after
-// the start would otherwise stay replaced by the fallback it was shaped with) or the store grew past
-// its bound.
+// Texts and fonts drawn or measured on this thread, dropped whenever the font database changed (a face
+// registered after the start would otherwise stay replaced by the fallback it was shaped with) or the
+// store grew past its bound.
 std::atomic<int> fontDatabaseGeneration{0};
 constexpr qsizetype kMaxShapedTexts = 4096;
 
@@ -58,21 +58,54 @@ struct ShapedText {
     std::optional<double> advance;
 };
 
-ShapedText& shapedText(const QFont& font, const QString& text, Qt::LayoutDirection direction)
+// Whether the font database changed since `seen`, which is brought up to date.
+bool fontsChangedSince(int& seen)
 {
     static std::once_flag watching;
     std::call_once(watching, [] {
         if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             QObject::connect(app, &QGuiApplication::fontDatabaseChanged, [] { ++fontDatabaseGeneration; });
     });
+    const int now = fontDatabaseGeneration.load();
+    if (seen == now)
+        return false;
+    seen = now;
+    return true;
+}
+
+ShapedText& shapedText(const QFont& font, const QString& text, Qt::LayoutDirection direction)
+{
     thread_local QHash<ShapedKey, ShapedText> shaped;
     thread_local int generation = -1;
-    const int now = fontDatabaseGeneration.load();
-    if (generation != now || shaped.size() >= kMaxShapedTexts) {
+    if (fontsChangedSince(generation) || shaped.size() >= kMaxShapedTexts)
         shaped.clear();
-        generation = now;
-    }
     return shaped[ShapedKey{font, text, direction}];
+}
+
+struct VerticalMetrics {
+    double ascent = 0.0;
+    double descent = 0.0;
+};
+
+// A font's ascent and descent. QFontMetricsF finds the font's engine anew at every call, and a row
+// of chord names asks for its lines' baselines several times per name; fonts sized in points are
+// measured each time, as their metrics depend on the device's resolution, which a font does not
+// compare by.
+VerticalMetrics verticalMetrics(const QFont& font)
+{
+    const auto measured = [&font] {
+        const QFontMetricsF fm(font);
+        return VerticalMetrics{fm.ascent(), fm.descent()};
+    };
+    if (font.pixelSize() <= 0)
+        return measured();
+    thread_local QHash<QFont, VerticalMetrics> known;
+    thread_local int generation = -1;
+    if (fontsChangedSince(generation) || known.size() >= kMaxShapedTexts)
+        known.clear();
+    if (const auto it = known.constFind(font); it != known.cend())
+        return *it;
+    return *known.insert(font, measured());
 }
 
 void shape(ShapedText& shaped, const QFont& font, const QString& text, Qt::LayoutDirection direction)
@@ -178,9 +211,9 @@ QString ScaledTextLine::elided(const QString& text, double maxWidth) const
 
 double ScaledTextLine::baseline() const
 {
-    const QFontMetricsF fm(font);
-    const double total = fm.ascent() + fm.descent();
-    return total > 0.0 ? height() * fm.ascent() / total : height();
+    const VerticalMetrics fm = verticalMetrics(font);
+    const double total = fm.ascent + fm.descent;
+    return total > 0.0 ? height() * fm.ascent / total : height();
 }
 
 void ScaledTextLine::draw(QPainter& p, const QPointF& topLeft, const QString& text, const QColor& color) const
