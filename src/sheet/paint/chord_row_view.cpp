@@ -33,6 +33,25 @@ void fillChordBox(QPainter& p, const QPainterPath& path, const QRectF& r, const 
     }
 }
 
+// The chord row's text at a chord name's full size: a chord going on from the bar before and the bar repeat
+// sign take it whatever the chord is (a "no chord" name alone is smaller).
+TextStyle fullSizeNameStyle(PrintModeVariant variant)
+{
+    return printModeChordTextStyle(variant, 18.0, 33.8);
+}
+
+// In print a name stands in the zone above the chord's beam; on screen it fills the box.
+QRectF nameZone(const QRectF& segment, bool print)
+{
+    return print ? QRectF(segment.left(), segment.top(), segment.width(), chord_zone::nameZoneHeight(true)) : segment;
+}
+
+// In print the name's line box stands on the bottom of its zone; on screen it is centred in it.
+double nameLineTop(const QRectF& zone, const TextStyle& style, bool print)
+{
+    return print ? zone.bottom() - style.lineBoxHeight() : zone.center().y() - style.lineBoxHeight() / 2.0;
+}
+
 void paintName(QPainter& p, const QRectF& zone, const QString& text, const TextStyle& style, bool print,
                const QColor& color, bool clip)
 {
@@ -42,8 +61,7 @@ void paintName(QPainter& p, const QRectF& zone, const QString& text, const TextS
     if (clip)
         p.setClipRect(zone, Qt::IntersectClip);
     const double left = zone.left() + (print ? 4.0 : 6.0);
-    const double top = print ? zone.bottom() - style.lineBoxHeight() : zone.center().y() - style.lineBoxHeight() / 2.0;
-    paintChordGlyphText(p, QPointF(left, top), text, style, print, color);
+    paintChordGlyphText(p, QPointF(left, nameLineTop(zone, style, print)), text, style, print, color);
     p.restore();
 }
 
@@ -146,15 +164,14 @@ std::optional<double> printedChordNamesInkBottom(const ChordRowView& row, const 
     const auto take = [&](const QRectF& r, const QString& text, const TextStyle& style) {
         if (text.isEmpty())
             return;
-        // paintName: the line box stands on the bottom of the name zone.
-        const double top = r.top() + chord_zone::nameZoneHeight(true) - style.lineBoxHeight();
-        const double ink = top + chordGlyphTextInkBottom(metrics, text, style, true);
+        const double ink =
+            nameLineTop(nameZone(r, true), style, true) + chordGlyphTextInkBottom(metrics, text, style, true);
         bottom = std::max(bottom.value_or(ink), ink);
     };
     for (const ChordRowSegmentView& v : row.segments) {
         if (const auto* k = std::get_if<ChordContinuationSegment>(&v.segment)) {
             if (!k->chord.hideInPrintMode)
-                take(v.rect, k->chord.chord, printModeChordTextStyle(PrintModeVariant::handwritten, 18.0, 33.8));
+                take(v.rect, k->chord.chord, fullSizeNameStyle(PrintModeVariant::handwritten));
         } else if (const auto* c = std::get_if<ChordSegment>(&v.segment)) {
             if (!c->chord.hideInPrintMode)
                 take(v.rect, ChordSyntax::toDisplay(c->chord.chord, true),
@@ -167,7 +184,7 @@ std::optional<double> printedChordNamesInkBottom(const ChordRowView& row, const 
 void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, const ChordRowPaintState& state)
 {
     const bool print = row.print;
-    const TextStyle repeatStyle = printModeChordTextStyle(state.variant, 18.0, 33.8);
+    const TextStyle repeatStyle = fullSizeNameStyle(state.variant);
     if (row.repeatSign) {
         const double zone = chord_zone::nameZoneHeight(print);
         const double top = print ? row.rect.top() + zone - repeatStyle.size : row.rect.center().y() - repeatStyle.size / 2.0;
@@ -204,8 +221,8 @@ void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, cons
                 if (k->endsHere)
                     p.drawLine(beam.topRight(), beam.bottomRight());
             }
-            const QRectF zone = print ? QRectF(r.left(), r.top(), r.width(), chord_zone::nameZoneHeight(true)) : r;
-            const TextStyle style = printModeChordTextStyle(state.variant, 18.0, 33.8);
+            const QRectF zone = nameZone(r, print);
+            const TextStyle style = fullSizeNameStyle(state.variant);
             QColor color = chord_zone::nameColor(print);
             if (k->chord.hideInPrintMode)
                 color = print ? Qt::transparent : withAlpha(QColor::fromRgba(0xFF1A1A1A), 0.45);
@@ -251,7 +268,7 @@ void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, cons
             color = c.chord.isNoChord() ? QColor::fromRgba(0xFF999999) : chord_zone::nameColor(print);
         else
             color = withAlpha(QColor::fromRgba(0xFF1A1A1A), 0.45);
-        const QRectF zone = print ? QRectF(r.left(), r.top(), r.width(), chord_zone::nameZoneHeight(true)) : r;
+        const QRectF zone = nameZone(r, print);
         paintName(p, zone, display, style, print, color, !print);
         if (!print && c.chord.hideInPrintMode) {
             const double w = chordGlyphTextWidth(display, style, false);
