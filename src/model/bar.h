@@ -241,10 +241,16 @@ int distinctOnsets(const Bar& bar, double notesBefore = std::numeric_limits<doub
 // Drops empty texts from the end of a verse list.
 void trimTrailingEmptyVerses(std::vector<QString>& verses);
 
+// The barline closes a repeat (alone or together with the next one's start).
+inline bool isRepeatEndSide(std::optional<Barline> b)
+{
+    return b == Barline::repeatEnd || b == Barline::repeatBoth;
+}
+
 // The bar closes a repeat (alone or together with the next one's start).
 inline bool isRepeatEnd(const Bar& bar)
 {
-    return bar.endBarline == Barline::repeatEnd || bar.endBarline == Barline::repeatBoth;
+    return isRepeatEndSide(bar.endBarline);
 }
 
 // The barline opens a repeat (alone or together with the previous one's end).

@@ -14,6 +14,9 @@ inline constexpr double kStaffStepPx = 4.5;
 // the outer lines with half a line's thickness to spare.
 inline constexpr double kStaffSignHalfHeight = 18.5;
 
+// The thick line of a barline or repeat sign, at scale 1.
+inline constexpr double kThickBarlineWidth = 2.5;
+
 // The curved flag of a repeat sign at each end of its thick line, at 40° to it, its root 2 × scale
 // inside the line's end: shared by the flag's painter and by what measures how far it reaches.
 struct RepeatFlagShape {

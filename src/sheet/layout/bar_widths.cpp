@@ -8,16 +8,6 @@
 #include <cstddef>
 #include <vector>
 
-namespace {
-
-
-bool isRepeatEndSide(Barline b)
-{
-    return b == Barline::repeatEnd || b == Barline::repeatBoth;
-}
-
-}  // namespace
-
 double barDemand(const Bar& bar, double barLength)
 {
     return double(distinctOnsets(bar, barLength - kEps)) + 2.0;

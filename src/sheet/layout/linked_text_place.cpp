@@ -80,7 +80,7 @@ TextStyle freeTextPrintStyle(FreeTextSize size)
 
 double freeTextPrintFirstLineCenter(FreeTextSize size)
 {
-    return freeTextPixelSize(size) * 1.8 * 1.2 / 2.0 + kFreeTextPrintTextInset;
+    return freeTextPrintStyle(size).lineBoxHeight() / 2.0 + kFreeTextPrintTextInset;
 }
 
 double freeTextPixelSize(FreeTextSize size)

@@ -5,6 +5,7 @@
 #include <QRectF>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -42,20 +43,25 @@ double markerTopInLine(const LineGeometry& g, const std::optional<std::pair<BarR
         return (print ? (g.hasModeB ? 21.0 : 4.0) : 0.0) - 10.0 + fineDrop + offset;
     };
     double top = topFor(dy);
+    // The mark's own ink, measured once whichever of the rules below asks for it.
+    std::optional<QRectF> measured;
+    const auto flagInk = [&]() -> const QRectF& {
+        if (!measured)
+            measured = metrics.ink(markerFlagText(kind), markerFlagStyle(kind, print));
+        return *measured;
+    };
     if (g.hasVolta) {
         // Over volta brackets the marks stand in the marker row: a mark whose default place reaches
         // down into the strip (a fine hangs low, towards the bar row) rises out of it, and its stored
         // offset moves it from there.
-        const QRectF ink = metrics.ink(markerFlagText(kind), markerFlagStyle(kind, print));
-        const double inkBottom = topFor(0.0) + kMarkerPadTop + ink.bottom();
+        const double inkBottom = topFor(0.0) + kMarkerPadTop + flagInk().bottom();
         top -= std::max(0.0, inkBottom - (g.markerHeight - sheet_geometry::voltaLabelRise(print) - kVoltaClearance));
     }
     if (print && g.chordInkTop) {
         // The printed chord names rise above the bar row, higher than a mark carried over from the
         // screen expects: the mark rises until its ink ends clear above them. The layout gave the
         // line's marker row the room.
-        const QRectF ink = metrics.ink(markerFlagText(kind), markerFlagStyle(kind, print));
-        const double inkBottom = top + kMarkerPadTop + ink.bottom();
+        const double inkBottom = top + kMarkerPadTop + flagInk().bottom();
         top -= std::max(0.0, inkBottom - (above + *g.chordInkTop - kPrintMarkClearance));
     }
     // Without reference lines a mark moved down stays above the bottom of the bar row.

@@ -30,11 +30,6 @@ TextStyle musicGlyphStyle(double size)
     return TextStyle{SmuflTextLook::family(), size, 400, false, 1.0};
 }
 
-bool endsInRepeat(Barline b)
-{
-    return b == Barline::repeatEnd || b == Barline::repeatBoth;
-}
-
 class Reach {
 public:
     explicit Reach(double top, double bottom) : top_(top), bottom_(bottom) {}
@@ -63,10 +58,10 @@ void takeBarlines(Reach& reach, const BarGeometry& g)
 {
     if (g.chartBar) {
         const bool startRepeat = !g.followsPrintHeader && isRepeatStartSide(g.leadingBarline);
-        if (!endsInRepeat(g.endBarline) && !startRepeat)
+        if (!isRepeatEndSide(g.endBarline) && !startRepeat)
             return;
         // The chart's barline painter runs 1 px inside the box, at scale 1.
-        const double beyond = RepeatFlagShape(2.5, 1.0).beyondLineEnd(1.0);
+        const double beyond = RepeatFlagShape(kThickBarlineWidth, 1.0).beyondLineEnd(1.0);
         reach.take(g.rect.top() + 1.0 - beyond, g.rect.bottom() - 1.0 + beyond);
         return;
     }
@@ -74,8 +69,8 @@ void takeBarlines(Reach& reach, const BarGeometry& g)
         return;
     const double s = kPrintRowScale;
     const double middle = g.staff.top() + notesRowLineY(true, g.modeB, g.staff.height());
-    const bool flags = endsInRepeat(g.endBarline) || (!g.followsPrintHeader && isRepeatStartSide(g.leadingBarline));
-    const double half = kStaffSignHalfHeight * s + (flags ? RepeatFlagShape(2.5 * s, s).beyondLineEnd(s) : 0.0);
+    const bool flags = isRepeatEndSide(g.endBarline) || (!g.followsPrintHeader && isRepeatStartSide(g.leadingBarline));
+    const double half = kStaffSignHalfHeight * s + (flags ? RepeatFlagShape(kThickBarlineWidth * s, s).beyondLineEnd(s) : 0.0);
     reach.take(middle - half, middle + half);
 }
 
@@ -89,7 +84,7 @@ void takeHeader(Reach& reach, const PrintHeaderLayout& h, const TextMetrics& met
     if (h.leadingRepeat) {
         // The header's repeat sign: 27 about the middle, thick line 3.75 at scale 1.5.
         const double s = kPrintRowScale;
-        const double half = 27.0 + RepeatFlagShape(2.5 * s, s).beyondLineEnd(s);
+        const double half = 27.0 + RepeatFlagShape(kThickBarlineWidth * s, s).beyondLineEnd(s);
         reach.take(origin.y() + h.middle - half, origin.y() + h.middle + half);
     }
 }
@@ -118,8 +113,8 @@ void takeTexts(Reach& reach, const LineGeometry& line, const std::vector<const F
 {
     for (const FreeTextAnnotation* text : texts) {
         const double centre = line.barRowTop + linkedTextPrintCenterBelowRow(*text, refs);
-        const double textTop = centre - freeTextPrintFirstLineCenter(text->size) + kFreeTextPrintTextInset;
         const TextStyle style = freeTextPrintStyle(text->size);
+        const double textTop = centre - style.lineBoxHeight() / 2.0;
         const QStringList lines = text->text.split(QLatin1Char('\n'));
         for (int k = 0; k < lines.size(); ++k)
             if (!lines[k].isEmpty())
@@ -165,7 +160,7 @@ PrintLineReach printLineReach(const Song& song, const LineGeometry& line, const 
         }
     if (line.hasMarker)
         takeMarks(reach, song, line, refs, metrics);
-    const TextStyle jumpStyle{QString(), 14.0, 600, true, 1.0};
+    const TextStyle jumpStyle = jumpTextStyle();
     for (const JumpTextLayout& jump : line.jumpTexts)
         reach.takeInk(jump.textAt.y(), metrics.ink(jump.text, jumpStyle));
     takeTexts(reach, line, texts, refs, metrics);

@@ -22,7 +22,7 @@ BarlineGeometry barlineGeometry(const BarlineStyle& style, const QSizeF& box, co
     const double w = box.width();
     const double h = box.height();
     const double thin = s;
-    const double thick = 2.5 * s;
+    const double thick = kThickBarlineWidth * s;
     const double gap = 3.5 * s;
     BarlineGeometry g;
     g.top = style.top.value_or(1.0);
