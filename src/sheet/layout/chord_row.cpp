@@ -211,6 +211,12 @@ void appendPlain(std::vector<ChordGlyphRun>& runs, QChar c, double z)
     runs.push_back(ChordGlyphRun{QString(c), z, 0.0, 0.0});
 }
 
+// In print a root's accidental rides small and high after it.
+ChordGlyphRun raisedAccidentalRun(const QString& accidental, double z)
+{
+    return ChordGlyphRun{accidental, 0.6 * z, 1.0, -0.34 * z};
+}
+
 }  // namespace
 
 std::vector<ChordGlyphRun> chordGlyphRuns(const QString& text, double size, bool printMode)
@@ -224,7 +230,7 @@ std::vector<ChordGlyphRun> chordGlyphRuns(const QString& text, double size, bool
         if (printMode && (!parts.accidental.isEmpty() || !parts.suffix.isEmpty())) {
             runs.push_back(ChordGlyphRun{parts.root, z, 0.0, 0.0});
             if (!parts.accidental.isEmpty())
-                runs.push_back(ChordGlyphRun{parts.accidental, 0.6 * z, 1.0, -0.34 * z});
+                runs.push_back(raisedAccidentalRun(parts.accidental, z));
             if (!parts.suffix.isEmpty())
                 runs.push_back(ChordGlyphRun{parts.suffix, 0.6 * z, 2.0, 0.14 * z});
             return runs;
@@ -234,11 +240,11 @@ std::vector<ChordGlyphRun> chordGlyphRuns(const QString& text, double size, bool
     }
     qsizetype from = 0;
     if (printMode) {
-        // The root's accidental rides small and high here as in every other printed chord symbol.
+        // Before a diminished sign too, as in every other printed chord symbol.
         const ChartChordParts parts = splitChartChord(text);
         if (!parts.accidental.isEmpty()) {
             runs.push_back(ChordGlyphRun{parts.root, z, 0.0, 0.0});
-            runs.push_back(ChordGlyphRun{parts.accidental, 0.6 * z, 1.0, -0.34 * z});
+            runs.push_back(raisedAccidentalRun(parts.accidental, z));
             from = 2;
         }
     }
