@@ -28,6 +28,8 @@
 // their pictures. BM_WindowScrolledOntoANewScreen: a screen further down at every step, onto lines
 // whose elements are built and whose bars are painted for the first time.
 // BM_WindowScrolledByOneWheelNotch: a wheel notch down and back, the window repainted after each.
+// BM_StatusHintCountdownFrameAndTheWindowsRepaint: a frame of a standing hint's countdown bar over the
+// sheet and the window's repaint.
 
 #include "app/dialogs/start_questions_view.h"
 #include "app/sheet/chord_row_input.h"
@@ -36,6 +38,7 @@
 #include "app/window/main_window_view.h"
 #include "app/window/varnel_app.h"
 #include "app/window/workspace.h"
+#include "base/status_overlay_controller.h"
 #include "bench_songs.h"
 #include "model/song.h"
 #include "program_window.h"
@@ -65,6 +68,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 
@@ -274,6 +278,27 @@ void BM_WindowScrolledByOneWheelNotch(benchmark::State& state)
     state.counters["barElements"] = page.page().elementCount();
 }
 
+// A hint standing over the top of the sheet (2 s, as a refused tie shows it), slid in: one frame of
+// its countdown bar, from the frame's tick to the end of the window's repaint. The hint is shown anew
+// each 60 frames, untimed.
+void BM_StatusHintCountdownFrameAndTheWindowsRepaint(benchmark::State& state)
+{
+    ProgramWindow& w = windowWith(int(state.range(0)));
+    int frame = 0;
+    int shown = 0;
+    for (auto _ : state) {
+        if (frame++ % 60 == 0) {
+            state.PauseTiming();
+            w.root().status().show(QStringLiteral("No tie can start here %1").arg(shown++), false, std::chrono::seconds(2));
+            w.clock().advance(std::chrono::milliseconds(200));
+            w.settle();
+            state.ResumeTiming();
+        }
+        w.clock().advance(std::chrono::milliseconds(16));
+        QApplication::processEvents();
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_ChordCommitRepaintAndWorkAfterTheFrame)->Arg(500)->Arg(5000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -281,4 +306,5 @@ BENCHMARK(BM_TripletKeyInNoteEntryAndTheWindowsRepaint)->Arg(500)->Arg(50000)->U
 BENCHMARK(BM_EnterAndBackspaceAtTheCompassCursorAndTheWindowsRepaint)->Arg(500)->Arg(50000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WindowScrolledOneScreen)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowScrolledOntoANewScreen)->Arg(50000)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatusHintCountdownFrameAndTheWindowsRepaint)->Arg(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WindowScrolledByOneWheelNotch)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);

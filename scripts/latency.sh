@@ -281,7 +281,7 @@ note_keys() {
         -S "$([ "${4:-}" = shift ] && echo 1 || echo 0)" >"$log" 2>/dev/null || true
     local m
     m=$(field last_ms "$log" | median || true)
-    echo "$n bars, $label, key to last pixel: $(field last_ms "$log" | summary)$(over_floor "$m"), area drawn: $(area "$log"), presses that drew nothing: $(grep -c 'last_ms=-' "$log" || true)"
+    echo "$n bars, $label, key to last pixel: $(field last_ms "$log" | summary)$(over_floor "$m"), to first pixel: $(field first_ms "$log" | summary), area drawn: $(area "$log"), presses that drew nothing: $(grep -c 'last_ms=-' "$log" || true)"
     rm -f "$log"
 }
 
@@ -324,6 +324,9 @@ for n in $sizes; do
             note_keys "Enter and Backspace at the cursor" Return,BackSpace
             # Enter selects the note under the cursor.
             note_keys "selected note Up and Down" Up,Down Return
+            # The note the runs before leave selected is followed by a rest: the tie is refused, and
+            # the hint that says so counts its 2 s down in a thin bar, a few pixels a frame. Its last
+            # pixel is the hint's; the key's own answer is its first.
             note_keys "selected note Shift+Enter (tie)" Return "" shift
             close_song
         fi

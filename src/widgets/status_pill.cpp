@@ -21,6 +21,7 @@ constexpr double kGap = 8.0;
 constexpr double kRadius = 14.0;
 constexpr double kShadowMargin = 10.0; // room for the 8 px blur below the 2 px offset
 constexpr double kLineHeight = 1.35;
+constexpr double kCountdownBarHeight = 2.5;
 
 QFont pillFont(const QFont& base)
 {
@@ -75,7 +76,7 @@ QvStatusOverlay::QvStatusOverlay(StatusOverlayController& controller, Scheduler&
                           update();
                       }
                   }),
-      countdown_(scheduler, [this] { update(); })
+      countdown_(scheduler, [this] { countdownTick(); })
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -108,6 +109,7 @@ void QvStatusOverlay::sync()
     }
     if (restart)
         countdown_.start(next.duration);
+    countdownLeftAsked_.reset();
     updateGeometry();
     adjustSize();
     update();
@@ -128,6 +130,30 @@ double QvStatusOverlay::countdownFraction() const
     return std::clamp(1.0 - countdown_.progress(), 0.0, 1.0);
 }
 
+double QvStatusOverlay::countdownLeft() const
+{
+    return kShadowMargin + pillSize().width() * (1.0 - countdownFraction());
+}
+
+void QvStatusOverlay::countdownTick()
+{
+    // Standing still, the pill changes from frame to frame only where the shrinking bar has just
+    // uncovered it. The pill lies over the sheet without a background of its own, so every pixel it
+    // repaints is the sheet's first: painting all of it 60 times a second, for as long as a message
+    // stands, kept the sheet under it painting too, beside whatever key the musician pressed next.
+    const double left = countdownLeft();
+    if (!content_ || presence() < 1.0 || !countdownLeftAsked_) {
+        countdownLeftAsked_ = content_ && presence() >= 1.0 ? std::optional<double>(left) : std::nullopt;
+        update();
+        return;
+    }
+    const double bottom = kShadowMargin + pillSize().height();
+    const QRectF uncovered(QPointF(*countdownLeftAsked_, bottom - kCountdownBarHeight), QPointF(left, bottom));
+    countdownLeftAsked_ = left;
+    // Whole pixels around it: the bar's edge is antialiased, so the pixel it stands in changes too.
+    update(uncovered.toAlignedRect());
+}
+
 QSizeF QvStatusOverlay::textSize() const
 {
     // The countdown repaints every frame; the message is measured once per message and font.
@@ -138,8 +164,10 @@ QSizeF QvStatusOverlay::textSize() const
 
 void QvStatusOverlay::changeEvent(QEvent* e)
 {
-    if (e->type() == QEvent::FontChange)
+    if (e->type() == QEvent::FontChange) {
         textSize_.reset();
+        countdownLeftAsked_.reset();
+    }
     QWidget::changeEvent(e);
 }
 
@@ -210,8 +238,10 @@ void QvStatusOverlay::paintEvent(QPaintEvent*)
     // The countdown shrinks towards the right edge; success colour for warnings too.
     QColor bar = QvColors::success();
     bar.setAlphaF(0.8f);
-    const double barWidth = countdownFraction() * size.width();
-    p.fillRect(QRectF(size.width() - barWidth, size.height() - 2.5, barWidth, 2.5), bar);
+    // Where the last frame asked for it, so that a paint coming a little later than its frame
+    // draws the edge inside the strip it was asked for.
+    const double barLeft = countdownLeftAsked_ ? *countdownLeftAsked_ - kShadowMargin : countdownLeft() - kShadowMargin;
+    p.fillRect(QRectF(barLeft, size.height() - kCountdownBarHeight, size.width() - barLeft, kCountdownBarHeight), bar);
     p.restore();
 
     p.setBrush(Qt::NoBrush);

@@ -49,6 +49,9 @@ protected:
 
 private:
     void sync();
+    void countdownTick();
+    // Where the countdown bar begins, in the widget, with the pill in place.
+    double countdownLeft() const;
     QSizeF textSize() const;
 
     QPointer<StatusOverlayController> controller_;
@@ -58,6 +61,8 @@ private:
     bool leaving_ = false;
     QvAnimation transition_;
     QvAnimation countdown_;
+    // Where the bar began when its last strip was asked for; none while the whole pill is to be painted.
+    std::optional<double> countdownLeftAsked_;
 };
 
 // A small dark hint box placed by its caller (the volta cursor's instruction beside the pointer).

@@ -3,12 +3,19 @@
 #include "widgets/popup_rows.h"
 #include "widgets/status_pill.h"
 
+#include <QApplication>
+#include <QImage>
+#include <QPoint>
+#include <QList>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "support/qstring_printer.h"
 
 #include <cmath>
+#include <utility>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace status_pill_test {
@@ -75,6 +82,57 @@ TEST_F(PillFixture, HideWhileShownLeavesAndShowWhileLeavingComesBack)
     controller.show(QStringLiteral("y"));
     EXPECT_FALSE(overlay.leaving());
     EXPECT_EQ(overlay.content()->message, QStringLiteral("y"));
+}
+
+namespace {
+// The regions the pill is asked to paint, in its own coordinates.
+struct PaintRegions : QObject {
+    QList<QRegion> seen;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            seen.push_back(static_cast<QPaintEvent*>(e)->region());
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(PillFixture, StandingStillTheCountdownRepaintsOnlyWhatTheBarUncovers)
+{
+    window.resize(600, 160);
+    window.setAutoFillBackground(true);
+    window.show();
+    controller.show(QStringLiteral("No tie can start here"), false, 2s);
+    clock.advance(200ms); // slid in
+    QApplication::processEvents();
+    PaintRegions regions;
+    QImage before = window.grab().toImage();
+    for (int frame = 0; frame < 60; ++frame) {
+        SCOPED_TRACE(frame);
+        // Only the frame's own paint counts: grabbing the window paints the pill too.
+        overlay.installEventFilter(&regions);
+        clock.advance(16ms);
+        QApplication::processEvents();
+        overlay.removeEventFilter(&regions);
+        QRegion asked;
+        for (const QRegion& r : std::as_const(regions.seen))
+            asked += r.translated(overlay.pos());
+        regions.seen.clear();
+        // Every pixel the frame changed lies where it asked to be painted: nothing of the bar stays
+        // behind, and no edge is left half drawn.
+        const QImage after = window.grab().toImage();
+        int outside = 0;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                if (after.pixel(x, y) != before.pixel(x, y) && !asked.contains(QPoint(x, y)))
+                    ++outside;
+        EXPECT_EQ(outside, 0);
+        // The bar's own strip, a few pixels, not the pill and the sheet under it.
+        EXPECT_LE(asked.boundingRect().height(), 4);
+        EXPECT_LE(asked.boundingRect().width(), 8);
+        before = after;
+    }
 }
 
 TEST(QvToast, WrapsInsideItsWidth)
