@@ -237,7 +237,11 @@ BarKey barKeyFor(const SheetLayout& layout, const LineAssembly& assembly, const 
     f.clipboardFilled = view.clipboardFilled;
     f.acceptsManualNotes = !view.chordNotesMode;
     f.noteTapEnabled = view.noteEditMode;
-    key.voicings = assembly.voicings(g);
+    // The chords' automatic notes stand only on the staff of a bar without notes of its own: voicing
+    // the chords of any other bar (all of them up to the end of their block after a chord edit)
+    // bought nothing but time.
+    if (!geo.chartBar && geo.staffShown() && shown->notes.empty())
+        key.voicings = assembly.voicings(g);
     for (auto it = view.selectedChords.lower_bound({g, std::numeric_limits<int>::min()});
          it != view.selectedChords.end() && it->first == g; ++it)
         key.selectedChordIdx.insert(it->second);

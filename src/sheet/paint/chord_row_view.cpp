@@ -364,8 +364,12 @@ void paintContinuationStrip(QPainter& p, const QRectF& rect, bool resizing)
 void paintChordSelectedShadow(QPainter& p, const ChordRowSegmentView& view)
 {
     const QRectF box = view.rect.adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath outer = blockPathOf(view, box.adjusted(-2.0, -2.0, 2.0, 2.0), 8.0);
-    p.fillPath(outer.subtracted(blockPathOf(view, box, 6.0)), QvColors::accentLight());
+    // The ring between the two outlines by the path's odd-even rule: cutting one outline out of the
+    // other as a path operation took most of the selected chord's repaint.
+    QPainterPath ring = blockPathOf(view, box.adjusted(-2.0, -2.0, 2.0, 2.0), 8.0);
+    ring.addPath(blockPathOf(view, box, 6.0));
+    ring.setFillRule(Qt::OddEvenFill);
+    p.fillPath(ring, QvColors::accentLight());
 }
 
 void paintChordGlow(QPainter& p, const QRectF& rect, const GlowLook& look)

@@ -1,5 +1,6 @@
 #include "sheet/paint/bar_memo.h"
 
+#include "audio/chord_voicing_table.h"
 #include "base/fake_text_metrics.h"
 #include "sheet/paint/bar_element.h"
 #include "sheet/paint/bar_host.h"
@@ -364,6 +365,35 @@ TEST_F(BarMemoPage, ChordNotesModeShowsNoNotesAndKeepsItsCopy)
     EXPECT_FALSE(bar->key().felder.acceptsManualNotes);
     // The same copy while the bar is the same: nothing is built again.
     EXPECT_EQ(show(song, view), 0);
+}
+
+// A chord's automatic notes stand only on the staff of a bar without notes of its own: only such a
+// bar has its chords voiced, and a chord edit among bars with notes voices none of them.
+TEST_F(BarMemoPage, OnlyBarsThatDrawTheirChordsAutomaticNotesHaveThemVoiced)
+{
+    AppSettings modeB = AppSettings::defaults();
+    modeB.globalModus = SongModus::modeB;
+    const auto showVoiced = [&](const Song& song) {
+        song_ = std::make_shared<const Song>(song);
+        auto table = std::make_shared<const ChordVoicingTable>(song_, modeB.chordVoicing);
+        PageElement::Update u;
+        u.song = song_;
+        u.settings = modeB;
+        u.view.voicings = table;
+        u.host = &host_;
+        page_.update(u);
+        // Elements are built when first asked for, as painting asks for them.
+        for (int b = 0; b < int(song_->bars.size()); ++b)
+            page_.barElement(b);
+        return table;
+    };
+    EXPECT_EQ(showVoiced(formSong("c=C+n c=G7+n c=F+n c=C+n c=Am+n c=Dm+n c=G+n c=C+n"))->barsVoiced(), 0);
+    // A bar of chords alone draws their notes: voiced, as its element's key shows.
+    EXPECT_GT(showVoiced(formSong("c=C+n c=G7 c=F+n c=C+n"))->barsVoiced(), 0);
+    ASSERT_NE(page_.barElement(1), nullptr);
+    ASSERT_EQ(page_.barElement(1)->key().voicings.size(), 1u);
+    EXPECT_TRUE(page_.barElement(1)->key().voicings[0].has_value());
+    EXPECT_TRUE(page_.barElement(0)->key().voicings.empty());
 }
 
 TEST_F(BarMemoPage, NoteEntryKeysRepaintOnlyTheCursorsBarOrTheGridUnderThePointer)
