@@ -30,9 +30,10 @@
 // engine works it out from the device row in single precision), so it is taken from the engine at
 // the box's own rows, and the images hold the coverage.
 //
-// The borders are painted straight: the engine draws a border of a device pixel or less line by
-// line, lays a pixel where lines meet over more than once, and does so differently under a clip
-// rectangle than under none, which no image laid over the target once could follow.
+// The borders cannot be laid to the very pixel: the engine draws a border of a device pixel or less
+// line by line, lays a pixel where lines meet over more than once, and does so differently under a
+// clip rectangle than under none. Their images hold them painted over nothing, and the target gets
+// them within the rounding of those steps.
 namespace {
 
 constexpr double kBoxRadius = 6.0;
@@ -180,6 +181,35 @@ Recent<FillKey, QImage>& fills()
     return kept;
 }
 
+// A box's borders in their colours, over nothing.
+struct BorderKey {
+    ShapeKey shape;
+    QColor border;
+    std::optional<QColor> inner;
+
+    friend bool operator==(const BorderKey&, const BorderKey&) = default;
+};
+
+Recent<BorderKey, Shape>& borders()
+{
+    thread_local Recent<BorderKey, Shape> kept(kKeptShapes);
+    return kept;
+}
+
+// A box's fill with its borders over it, as both are laid.
+struct BoxKey {
+    FillKey fill;
+    BorderKey border;
+
+    friend bool operator==(const BoxKey&, const BoxKey&) = default;
+};
+
+Recent<BoxKey, QImage>& boxes()
+{
+    thread_local Recent<BoxKey, QImage> kept(kKeptFills);
+    return kept;
+}
+
 // The engine's colours of a brush row by row, for the boxes of a chord row.
 Recent<ColourKey, std::vector<std::uint32_t>>& rowColourRuns()
 {
@@ -188,6 +218,12 @@ Recent<ColourKey, std::vector<std::uint32_t>>& rowColourRuns()
 }
 
 long long& laidFills()
+{
+    thread_local long long n = 0;
+    return n;
+}
+
+long long& laidBorders()
 {
     thread_local long long n = 0;
     return n;
@@ -233,12 +269,15 @@ struct Place {
     QPoint origin;      // of the images: the box's first pixel less the room
 };
 
-// Paints the coverage of a box of the look at this place, narrowed by `extraColumns`.
-void paintCoverage(Shape& sprite, const ShapeKey& key, const ChordBoxLook& look, const Place& at, double extraColumns)
+// Paints into the sprite's image what `paint` paints of a box of the look at this place, narrowed by
+// `extraColumns`.
+template <typename Paint>
+void paintSprite(Shape& sprite, const ShapeKey& key, const ChordBoxLook& look, const Place& at, double extraColumns,
+                 Paint paint)
 {
     const double cutWidth = at.rect.width() - extraColumns;
-    QRectF box = look.box;
-    box.setWidth(look.box.width() - extraColumns / at.device.m11());
+    ChordBoxLook narrowed = look;
+    narrowed.box.setWidth(look.box.width() - extraColumns / at.device.m11());
     const QSize size(int(std::ceil(at.rect.left() - at.origin.x() + cutWidth)) + kRoom,
                      int(std::ceil(at.rect.bottom() - at.origin.y())) + kRoom);
     sprite.coverage = clearedImage(std::move(sprite.coverage), size);
@@ -246,7 +285,7 @@ void paintCoverage(Shape& sprite, const ShapeKey& key, const ChordBoxLook& look,
         QPainter q(&sprite.coverage);
         q.setRenderHint(QPainter::Antialiasing, key.antialiased);
         q.setTransform(at.device * QTransform::fromTranslate(-at.origin.x(), -at.origin.y()));
-        paintFill(q, look, box, QBrush(Qt::white));
+        paint(q, narrowed);
     }
     sprite.width = cutWidth;
     sprite.cutStart = sprite.cutEnd = 0;
@@ -367,28 +406,40 @@ bool spritesFit(const QPainter& p, const ChordBoxLook& look)
     return t.type() <= QTransform::TxScale && t.m11() > 0.0 && t.m22() > 0.0;
 }
 
-// Fills the box from its images; false where they could not give the same pixels.
-bool layFillFromImages(QPainter& p, const ChordBoxLook& look)
+// Where and how a box's images are laid on this painter: its place, the shape's key, the painter's
+// own translation and how many whole columns the box is wider than its images' cut.
+struct Laying {
+    Place at;
+    ShapeKey key;
+    QTransform base;
+    bool cut = false;
+    double narrowest = 0.0;
+};
+
+// The laying of a box's images on this painter; none where they could not give the pixels painting
+// gives.
+std::optional<Laying> layingOf(QPainter& p, const ChordBoxLook& look)
 {
     if (look.box.width() <= 0.0 || look.box.height() <= 0.0 || !spritesFit(p, look))
-        return false;
-    Place at;
+        return std::nullopt;
+    Laying l;
+    Place& at = l.at;
     at.device = p.deviceTransform();
     at.rect = at.device.mapRect(look.box);
     const double left = std::floor(at.rect.left());
     const double top = std::floor(at.rect.top());
     if (!(left > -1e6 && left < 1e6 && top - kRoom >= 0.0 && top + at.rect.height() + 2 * kRoom < kProbeRows) ||
         !clipClear(p, at.rect.adjusted(-kRoom, -kRoom, kRoom, kRoom)))
-        return false;
+        return std::nullopt;
     p.save();
     p.resetTransform();
-    const QTransform base = p.deviceTransform();
+    l.base = p.deviceTransform();
     p.restore();
-    if (base.type() > QTransform::TxTranslate)
-        return false;
+    if (l.base.type() > QTransform::TxTranslate)
+        return std::nullopt;
     at.origin = QPoint(int(left) - kRoom, int(top) - kRoom);
 
-    ShapeKey key;
+    ShapeKey& key = l.key;
     key.openLeft = look.openLeft;
     key.openRight = look.openRight;
     key.clipped = look.gradient.has_value();
@@ -399,24 +450,49 @@ bool layFillFromImages(QPainter& p, const ChordBoxLook& look)
     key.phaseY = at.rect.top() - top;
     key.endPhaseX = at.rect.right() - std::floor(at.rect.right());
     key.height = at.rect.height();
-    // A box is cut where its middle holds a full strip between the corners: the coverage then
-    // serves every width of the box that keeps its ends' places within their pixels.
-    const double narrowest = 2.0 * kCornerReach * at.device.m11() + kStripColumns + 2.0;
-    const bool cut = at.rect.width() > narrowest + 1.0;
-    if (!cut)
+    // A box is cut where its middle holds a full strip between the corners: the images then serve
+    // every width of the box that keeps its ends' places within their pixels.
+    l.narrowest = 2.0 * kCornerReach * at.device.m11() + kStripColumns + 2.0;
+    l.cut = at.rect.width() > l.narrowest + 1.0;
+    if (!l.cut)
         key.uncutWidth = at.rect.width();
+    return l;
+}
 
-    Shape* sprite = shapes().find(key);
+// How many whole columns the box is wider than the sprite; none where the sprite cannot serve it.
+std::optional<int> extraColumnsFor(const Laying& l, const Shape& sprite)
+{
+    const int extra = l.cut ? int(std::lround(l.at.rect.width() - sprite.width)) : 0;
+    if (sprite.straight || extra < 0 || std::abs(l.at.rect.width() - sprite.width - extra) > 1e-6)
+        return std::nullopt;
+    return extra;
+}
+
+void lay(QPainter& p, const Laying& l, const QImage& image, const Shape& sprite, int extraColumns)
+{
+    p.save();
+    p.resetTransform();
+    layFill(p, image, sprite, QPointF(l.at.origin.x() - l.base.dx(), l.at.origin.y() - l.base.dy()), extraColumns);
+    p.restore();
+}
+
+// The box's fill as it is laid, coverage times the engine's row colours, with the sprite of its
+// coverage; none where the images could not give the pixels filling gives.
+const QImage* fillImage(const ChordBoxLook& look, const Laying& l, const Shape*& coverage, FillKey& fillKey)
+{
+    Shape* sprite = shapes().find(l.key);
     if (!sprite) {
-        sprite = &shapes().add(key);
-        paintCoverage(*sprite, key, look, at, cut ? std::floor(at.rect.width() - narrowest) : 0.0);
+        sprite = &shapes().add(l.key);
+        paintSprite(*sprite, l.key, look, l.at, l.cut ? std::floor(l.at.rect.width() - l.narrowest) : 0.0,
+                    [](QPainter& q, const ChordBoxLook& box) { paintFill(q, box, box.box, QBrush(Qt::white)); });
     }
-    const int extraColumns = cut ? int(std::lround(at.rect.width() - sprite->width)) : 0;
-    if (sprite->straight || extraColumns < 0 || std::abs(at.rect.width() - sprite->width - extraColumns) > 1e-6)
-        return false;
+    if (!extraColumnsFor(l, *sprite))
+        return nullptr;
+    coverage = sprite;
+    const Place& at = l.at;
     const ColourKey colours{look.gradient, look.fill, look.box.top(), look.box.height(), at.device.m22(), at.device.dy(),
                             at.origin.y(), sprite->coverage.height()};
-    const FillKey fillKey{key, colours};
+    fillKey = FillKey{l.key, colours};
     QImage* fill = fills().find(fillKey);
     if (!fill) {
         std::vector<std::uint32_t>* rows = rowColourRuns().find(colours);
@@ -427,12 +503,61 @@ bool layFillFromImages(QPainter& p, const ChordBoxLook& look)
         fill = &fills().add(fillKey);
         colourFill(*fill, sprite->coverage, *rows);
     }
-    p.save();
-    p.resetTransform();
-    layFill(p, *fill, *sprite, QPointF(at.origin.x() - base.dx(), at.origin.y() - base.dy()), extraColumns);
-    p.restore();
-    ++laidFills();
-    return true;
+    return fill;
+}
+
+// The box's borders painted once in their colours over nothing; none where the image could not
+// serve the box. Where a thin border lays a pixel twice (where its lines meet) the image holds the
+// two layers as one, which the target may round a step apart from laying them in turn.
+const Shape* borderSprite(const ChordBoxLook& look, const Laying& l, BorderKey& key)
+{
+    key = BorderKey{l.key, look.border, look.innerBorder};
+    Shape* sprite = borders().find(key);
+    if (!sprite) {
+        sprite = &borders().add(key);
+        paintSprite(*sprite, l.key, look, l.at, l.cut ? std::floor(l.at.rect.width() - l.narrowest) : 0.0,
+                    [](QPainter& q, const ChordBoxLook& box) { paintBorders(q, box); });
+    }
+    return extraColumnsFor(l, *sprite) ? sprite : nullptr;
+}
+
+// Lays the box from its images, fill and borders as one where both serve it; paints straight what
+// they cannot give.
+void layBox(QPainter& p, const ChordBoxLook& look, const Laying& l)
+{
+    const Shape* coverage = nullptr;
+    FillKey fillKey;
+    const QImage* fill = fillImage(look, l, coverage, fillKey);
+    BorderKey borderKey;
+    const Shape* border = borderSprite(look, l, borderKey);
+    if (fill && border) {
+        // The borders over the fill, over nothing: the fill's pixels stay as they were, and the box is
+        // laid over the target in one go.
+        const BoxKey key{fillKey, borderKey};
+        QImage* box = boxes().find(key);
+        if (!box) {
+            box = &boxes().add(key);
+            *box = *fill;
+            QPainter q(box);
+            q.drawImage(0, 0, border->coverage);
+        }
+        lay(p, l, *box, *coverage, *extraColumnsFor(l, *coverage));
+        ++laidFills();
+        ++laidBorders();
+        return;
+    }
+    if (fill) {
+        lay(p, l, *fill, *coverage, *extraColumnsFor(l, *coverage));
+        ++laidFills();
+    } else {
+        paintFill(p, look, look.box, fillBrush(look));
+    }
+    if (border) {
+        lay(p, l, border->coverage, *border, *extraColumnsFor(l, *border));
+        ++laidBorders();
+    } else {
+        paintBorders(p, look);
+    }
 }
 
 }  // namespace
@@ -445,12 +570,20 @@ void paintChordBoxStraight(QPainter& p, const ChordBoxLook& look)
 
 void paintChordBox(QPainter& p, const ChordBoxLook& look)
 {
-    if (!layFillFromImages(p, look))
-        paintFill(p, look, look.box, fillBrush(look));
+    if (const std::optional<Laying> laying = layingOf(p, look)) {
+        layBox(p, look, *laying);
+        return;
+    }
+    paintFill(p, look, look.box, fillBrush(look));
     paintBorders(p, look);
 }
 
 long long chordBoxFillsLaid()
 {
     return laidFills();
+}
+
+long long chordBoxBordersLaid()
+{
+    return laidBorders();
 }

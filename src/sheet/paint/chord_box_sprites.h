@@ -29,7 +29,11 @@ struct ChordBoxLook {
 // the coverage times the colour the engine gives the gradient in that device row. Laid over the
 // target once, as the fill itself is, it leaves the very pixels the fill leaves, whatever lies
 // beneath. The images hold the box's two ends and a strip of its middle, whose columns are all
-// alike: boxes that differ by whole pixels in width share them. The borders are painted straight.
+// alike: boxes that differ by whole pixels in width share them. The borders (half the cost of a box)
+// are kept as images too, painted once in their colours over nothing for each shape, scale, place
+// and colour, and laid over the target: the engine lays a thin border's antialiased pixels in other
+// steps, so those may come out a few of 255 apart in a channel, as they do between a border painted
+// under a clip rectangle and one painted without.
 //
 // Anywhere the images could not give the same pixels (another paint engine or target format, a
 // transform that rotates, a clip that cuts the box or not on whole device pixels, another
@@ -39,5 +43,6 @@ void paintChordBox(QPainter& p, const ChordBoxLook& look);
 // The same, always painted straight: what the images must reproduce.
 void paintChordBoxStraight(QPainter& p, const ChordBoxLook& look);
 
-// How many fills this thread has laid from images.
+// How many fills, and how many boxes' borders, this thread has laid from images.
 long long chordBoxFillsLaid();
+long long chordBoxBordersLaid();

@@ -10,7 +10,9 @@
 #include <QTransform>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,6 +38,20 @@ QImage noisyGround(QSize size, QImage::Format format, unsigned seed)
         }
     }
     return image;
+}
+
+// The largest difference of a channel between the two images.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* ra = reinterpret_cast<const std::uint32_t*>(a.constScanLine(y));
+        const auto* rb = reinterpret_cast<const std::uint32_t*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            for (int shift = 0; shift < 32; shift += 8)
+                largest = std::max(largest, std::abs(int((ra[x] >> shift) & 0xffu) - int((rb[x] >> shift) & 0xffu)));
+    }
+    return largest;
 }
 
 int differingPixels(const QImage& a, const QImage& b)
@@ -104,11 +120,14 @@ ChordBoxLook lookOf(int kind, const QRectF& box)
 
 }  // namespace
 
-// The chord boxes of a row laid from their images leave exactly the pixels that painting them
-// leaves: over a ground of any colours, with the next box over the last one's edge, at the scales a
-// sheet is zoomed to, for every look, narrow and wide, again from the images kept (a box as wide
-// plus or minus whole pixels shares them), unclipped, or clipped to a rectangle or a repaint's
-// region that passes near the row or through it.
+// The chord boxes of a row laid from their images leave the pixels that painting them leaves: the
+// fills exactly, the borders within the engine's own rounding of a thin line (it lays a border's
+// antialiased pixels in other steps than one image laid over them, and other ones again under a
+// clip rectangle: a few of 255 in a channel, where a border laid wrong would differ by its colour).
+// Over a ground of any colours, with the next box over the last one's edge, at the scales a sheet is
+// zoomed to, for every look, narrow and wide, again from the images kept (a box as wide plus or
+// minus whole pixels shares them), unclipped, or clipped to a rectangle or a repaint's region that
+// passes near the row or through it.
 TEST(ChordBoxSprites, LaidFromTheirImagesTheBoxesLeaveThePixelsPaintingLeaves)
 {
     std::mt19937 rng(20261216);
@@ -152,10 +171,21 @@ TEST(ChordBoxSprites, LaidFromTheirImagesTheBoxesLeaveThePixelsPaintingLeaves)
                                               format, unsigned(round));
             const QImage straight = painted(scene, ground, paintChordBoxStraight);
             const long long laidBefore = chordBoxFillsLaid();
+            const long long bordersBefore = chordBoxBordersLaid();
             const QImage laid = painted(scene, ground, paintChordBox);
-            if (!scene.clip && scene.systemClip.isEmpty())
+            if (!scene.clip && scene.systemClip.isEmpty()) {
                 EXPECT_EQ(chordBoxFillsLaid() - laidBefore, (long long)scene.boxes.size()) << "filled from the images";
-            ASSERT_EQ(differingPixels(straight, laid), 0)
+                EXPECT_EQ(chordBoxBordersLaid() - bordersBefore, (long long)scene.boxes.size()) << "borders from the images";
+            }
+            ASSERT_LE(largestDifference(straight, laid), 4)
+                << "scale " << scale << ", round " << round << ", format " << int(format);
+            // The fills alone, exactly.
+            Scene fills = scene;
+            for (ChordBoxLook& look : fills.boxes) {
+                look.border = Qt::transparent;
+                look.innerBorder.reset();
+            }
+            ASSERT_EQ(differingPixels(painted(fills, ground, paintChordBoxStraight), painted(fills, ground, paintChordBox)), 0)
                 << "scale " << scale << ", round " << round << ", format " << int(format);
             ++scenes;
         }
