@@ -133,39 +133,46 @@ struct FillKey {
 };
 
 // The most recently used values of a few keys; a found one becomes the newest, and a new one takes
-// the place, and the images, of the oldest once the store is full.
+// the place, and the images, of the least recently used once the store is full. Entries stay where
+// they are (found ones are only stamped): moving keys that hold gradients along the store on every
+// box cost more than laying the box. A value stays where it is until its entry is taken over.
 template <typename Key, typename Value>
 class Recent {
 public:
-    explicit Recent(size_t capacity) : capacity_(capacity) {}
+    explicit Recent(size_t capacity) : capacity_(capacity) { kept_.reserve(capacity); }
 
     Value* find(const Key& key)
     {
-        const auto it = std::find_if(kept_.begin(), kept_.end(), [&](const Entry& e) { return e.key == key; });
-        if (it == kept_.end())
-            return nullptr;
-        std::rotate(it, it + 1, kept_.end());
-        return &kept_.back().value;
+        for (Entry& e : kept_)
+            if (e.key == key) {
+                e.used = ++clock_;
+                return &e.value;
+            }
+        return nullptr;
     }
 
     Value& add(const Key& key)
     {
-        if (kept_.size() >= capacity_) {
-            std::rotate(kept_.begin(), kept_.begin() + 1, kept_.end());
-            kept_.back().key = key;
+        if (kept_.size() < capacity_) {
+            kept_.push_back(Entry{key, Value(), ++clock_});
             return kept_.back().value;
         }
-        kept_.push_back(Entry{key, Value()});
-        return kept_.back().value;
+        Entry& oldest = *std::min_element(kept_.begin(), kept_.end(),
+                                          [](const Entry& a, const Entry& b) { return a.used < b.used; });
+        oldest.key = key;
+        oldest.used = ++clock_;
+        return oldest.value;
     }
 
 private:
     struct Entry {
         Key key;
         Value value;
+        std::uint64_t used = 0;
     };
     size_t capacity_;
     std::vector<Entry> kept_;
+    std::uint64_t clock_ = 0;
 };
 
 Recent<ShapeKey, Shape>& shapes()
