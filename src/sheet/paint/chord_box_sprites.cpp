@@ -48,6 +48,7 @@ constexpr int kRoom = 2;
 constexpr int kStripColumns = 48;
 constexpr size_t kKeptShapes = 40;
 constexpr size_t kKeptFills = 48;
+constexpr size_t kKeptBorders = 8;
 constexpr size_t kKeptRowColours = 8;
 // Device rows the engine's row colours are taken from, at most.
 constexpr int kProbeRows = 8192;
@@ -197,9 +198,10 @@ struct BorderKey {
     friend bool operator==(const BorderKey&, const BorderKey&) = default;
 };
 
+// Only a box being made new needs its borders alone: a few are kept.
 Recent<BorderKey, Shape>& borders()
 {
-    thread_local Recent<BorderKey, Shape> kept(kKeptShapes);
+    thread_local Recent<BorderKey, Shape> kept(kKeptBorders);
     return kept;
 }
 
