@@ -2,24 +2,33 @@
 // in every bar, mode B, without a window. Each layout of a whole song below is made from nothing and
 // let go again inside the clock, as the page lets the layout before go; the song and its line index are
 // made before the clock starts. Counter perBar: the time per bar, which should not grow with the song.
-// - BM_SheetLayout: the whole song laid out again, its bars laid out before (each keeps the facts the
-//   layout reads of it, BarSheetFacts), as a changed setting, key, volta, line break or bar count, the
-//   print layout and every whole layout after the first lay it out;
+// - BM_SheetLayout: the whole song laid out again on screen, its bars laid out before (the song keeps
+//   the facts the layout reads of them side by side, BarList::keepSheetFacts), as a changed setting,
+//   key, volta, line break or bar count and every whole screen layout after the first lay it out. It
+//   places every line (works it out whole, keeps where it begins and ends and what the next line
+//   starts from); the lines' and bars' geometry (LineGeometry, BarGeometry) is worked out again per
+//   block of 32 lines when one of them is first read, which this does not time: see the next two.
+// - BM_SheetLayoutAndEveryBarRead: the same, then every bar asked for, so every block works out its
+//   lines and bars: what a walk over all lines or bars costs on top of the layout;
+// - BM_SheetLayoutBarsOfOneBlockFirstRead: a bar in the middle of a whole layout asked for the first
+//   time, which works out the 32 lines around it and their bars (the layout made while the clock
+//   stands still): what the first paint of a screen adds per block it shows;
 // - BM_SheetLayoutOfNewBars: the first layout of bars never laid out, as opening a song lays it out:
 //   a new song each time, made while the clock stands still;
 // - BM_SheetLayoutFloorReadingTheBars, BM_SheetLayoutFloorWritingTheGeometry: floors beside
 //   BM_SheetLayout, nothing worked out. The first only reads what the layout must read of the song
-//   (each bar's facts, through the song's list of bars); the second also writes what the layout must
-//   write, a line per line with its bar widths and lefts and a bar's geometry per bar, in blocks of
-//   32 lines as the layout keeps them, and lets them go. Where a floor grows with the song, so must
-//   the layout: it is the memory the song's facts and the sheet's geometry take against the caches.
+//   (each bar's facts, through the song's list of bars, as the layout reads them); the second also
+//   writes what a whole layout keeps, a record per line as large as the layout's own (what the line
+//   started from and where it lies) in blocks of 32 lines, and lets them go. Where a floor grows with
+//   the song, so must the layout: it is the memory the song's facts and the layout's records take
+//   against the caches.
 // - BM_ChordEditSongCopiedAndLaidOut: one bar's chord changed as an edit changes it (the song copied
 //   with the new bar, its line index handed over), the song laid out from the layout before, as every
 //   edit lays it out, and the song of 20 edits before let go, as the page's undo history lets it go
 //   (counter: the lines laid out anew);
 // - BM_PageLaidOutAndFirstScreenPaintedIntoAnImage: a new page's update and the paint of its first
 //   1600 × 1000 pixels into an image, the bars built for the lines painted (counter: bar elements);
-//   from the second round on, the song's bars keep their facts.
+//   from the second round on, the song keeps its bars' facts.
 // The window's own path of an edit and a scroll, with its repaint, is in edit_to_frame_bench.cpp.
 
 #include "widget_bench_main.h"
@@ -40,6 +49,7 @@
 #include <cmath>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -105,19 +115,53 @@ void timePerBar(benchmark::State& state)
                                                                              benchmark::Counter::kInvert);
 }
 
+// The song of the benchmark's size, every bar laid out once before the clock starts.
+struct SongLaidOutBefore {
+    explicit SongLaidOutBefore(const benchmark::State& state) : song(longSong(int(state.range(0))))
+    {
+        const SheetLayout before(song, settings, false, metrics);
+    }
+    const std::shared_ptr<const Song> song;
+    const AppSettings settings = modeBSettings();
+    const QFontTextMetrics metrics;
+};
+
 void BM_SheetLayout(benchmark::State& state)
+{
+    const SongLaidOutBefore laid(state);
+    for (auto _ : state) {
+        const SheetLayout layout(laid.song, laid.settings, false, laid.metrics);
+        benchmark::DoNotOptimize(layout.heightPx());
+    }
+    timePerBar(state);
+}
+
+void BM_SheetLayoutAndEveryBarRead(benchmark::State& state)
+{
+    const SongLaidOutBefore laid(state);
+    for (auto _ : state) {
+        const SheetLayout layout(laid.song, laid.settings, false, laid.metrics);
+        double right = 0.0;
+        for (int b = 0; b < layout.barCount(); ++b)
+            right += layout.bar(b)->rect.right();
+        benchmark::DoNotOptimize(right);
+    }
+    timePerBar(state);
+}
+
+void BM_SheetLayoutBarsOfOneBlockFirstRead(benchmark::State& state)
 {
     const auto song = longSong(int(state.range(0)));
     const AppSettings settings = modeBSettings();
     const QFontTextMetrics metrics;
-    {
-        const SheetLayout before(song, settings, false, metrics);
-    }
+    std::optional<SheetLayout> layout;
     for (auto _ : state) {
-        const SheetLayout layout(song, settings, false, metrics);
-        benchmark::DoNotOptimize(layout.heightPx());
+        state.PauseTiming();
+        layout.reset();
+        layout.emplace(song, settings, false, metrics);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(layout->bar(layout->barCount() / 2)->rect.right());
     }
-    timePerBar(state);
 }
 
 void BM_SheetLayoutOfNewBars(benchmark::State& state)
@@ -142,7 +186,7 @@ long long readFacts(const Song& song)
 {
     long long sum = 0;
     for (size_t b = 0; b < song.bars.size(); ++b) {
-        const BarSheetFacts f = song.bars[b]->sheetFacts();
+        const BarSheetFacts f = song.bars.sheetFacts(b);
         sum += f.onsets + f.verses + f.timeSigNum + int(f.endBarline) + (f.hidden ? 1 : 0) +
                std::llround(f.lastChordStart + f.lastChordLength);
     }
@@ -152,8 +196,7 @@ long long readFacts(const Song& song)
 void BM_SheetLayoutFloorReadingTheBars(benchmark::State& state)
 {
     const auto song = longSong(int(state.range(0)));
-    for (size_t b = 0; b < song->bars.size(); ++b)
-        song->bars[b]->sheetFacts();
+    song->bars.keepSheetFacts();
     for (auto _ : state)
         benchmark::DoNotOptimize(readFacts(*song));
     timePerBar(state);
@@ -162,15 +205,25 @@ void BM_SheetLayoutFloorReadingTheBars(benchmark::State& state)
 void BM_SheetLayoutFloorWritingTheGeometry(benchmark::State& state)
 {
     const auto song = longSong(int(state.range(0)));
-    const std::vector<int>& starts = *lineStarts(*song);
-    const int lines = int(starts.size());
-    const int bars = int(song->bars.size());
-    for (size_t b = 0; b < song->bars.size(); ++b)
-        song->bars[b]->sheetFacts();
+    const int lines = lineCount(*song);
+    song->bars.keepSheetFacts();
     constexpr int kBlockLines = 32;
+    // As large as what the layout keeps per line: what it started from (metre, number, barline,
+    // chord reaching in, top, ink) and where it begins and ends.
+    struct LineKept {
+        int num = 4;
+        int den = 4;
+        int visible = 0;
+        std::optional<Barline> barlineBefore;
+        int chordSource = -1;
+        double chordEnd = 0.0;
+        double top = 0.0;
+        double inkBelow = 0.0;
+        double placeTop = 0.0;
+        double placeBottom = 0.0;
+    };
     struct Block {
-        std::vector<LineGeometry> lines;
-        std::vector<BarGeometry> bars;
+        std::vector<LineKept> lines;
     };
     for (auto _ : state) {
         benchmark::DoNotOptimize(readFacts(*song));
@@ -179,20 +232,13 @@ void BM_SheetLayoutFloorWritingTheGeometry(benchmark::State& state)
         for (int l0 = 0; l0 < lines; l0 += kBlockLines) {
             auto block = std::make_shared<Block>();
             const int count = std::min(kBlockLines, lines - l0);
-            const int firstBar = starts[size_t(l0)];
-            const int endBar = l0 + count < lines ? starts[size_t(l0 + count)] : bars;
             block->lines.resize(size_t(count));
-            block->bars.resize(size_t(endBar - firstBar));
             for (int k = 0; k < count; ++k) {
-                LineGeometry& line = block->lines[size_t(k)];
-                line.index = l0 + k;
-                line.firstBar = starts[size_t(l0 + k)];
-                line.barCount = (l0 + k + 1 < lines ? starts[size_t(l0 + k + 1)] : bars) - line.firstBar;
-                line.barWidths.assign(size_t(line.barCount), 1.0);
-                line.barLefts.assign(size_t(line.barCount) + 1, 0.0);
+                LineKept& line = block->lines[size_t(k)];
+                line.visible = l0 + k;
+                line.top = double(l0 + k);
+                line.placeBottom = line.top + 1.0;
             }
-            for (int b = firstBar; b < endBar; ++b)
-                block->bars[size_t(b - firstBar)].index = b;
             blocks.push_back(std::move(block));
         }
         benchmark::DoNotOptimize(blocks.data());
@@ -266,6 +312,8 @@ void wholeSongSizes(benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK(BM_SheetLayout)->Apply(wholeSongSizes);
+BENCHMARK(BM_SheetLayoutAndEveryBarRead)->Apply(wholeSongSizes);
+BENCHMARK(BM_SheetLayoutBarsOfOneBlockFirstRead)->Arg(500)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SheetLayoutOfNewBars)->Apply(wholeSongSizes);
 BENCHMARK(BM_SheetLayoutFloorReadingTheBars)->Apply(wholeSongSizes);
 BENCHMARK(BM_SheetLayoutFloorWritingTheGeometry)->Apply(wholeSongSizes);

@@ -2,19 +2,38 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
 BarList::Run& BarList::ownRun(size_t run)
 {
     RunPtr& r = runs_[run];
-    if (r.use_count() != 1)
+    if (r.use_count() != 1) {
         r = std::make_shared<Run>(*r);
-    else
+    } else {
         // The last other list that held the run let go of it, maybe on another thread: what that
         // list did with the run happens before it is written here.
         std::atomic_thread_fence(std::memory_order_acquire);
+        r->forgetFacts();
+    }
     return *r;
+}
+
+void BarList::keepSheetFacts() const
+{
+    for (size_t run = 0; run < runs_.size(); ++run) {
+        const Run& r = *runs_[run];
+        if (r.facts.load(std::memory_order_acquire))
+            continue;
+        auto made = std::make_unique<RunFacts>();
+        const size_t count = std::min(kRunLength, size_ - (run << kRunShift));
+        for (size_t k = 0; k < count; ++k)
+            made->facts[k] = r.bars[k]->sheetFacts();
+        const RunFacts* none = nullptr;
+        if (r.facts.compare_exchange_strong(none, made.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+            made.release();
+    }
 }
 
 const BarPtr& BarList::at(size_t i) const

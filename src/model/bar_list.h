@@ -3,6 +3,7 @@
 #include "model/bar.h"
 
 #include <array>
+#include <atomic>
 #include <compare>
 #include <cstddef>
 #include <initializer_list>
@@ -24,8 +25,24 @@ public:
     static constexpr size_t kRunLength = size_t{1} << kRunShift;
 
 private:
+    // The sheet facts of a run's bars side by side, kept once a whole layout asked for them: the
+    // bars themselves lie apart in memory, and on a long song reading each one is a wait for memory.
+    struct RunFacts {
+        std::array<BarSheetFacts, kRunLength> facts{};
+    };
     struct Run {
+        Run() = default;
+        // A copy is about to change: it keeps no facts.
+        Run(const Run& other) : bars(other.bars) {}
+        Run& operator=(const Run&) = delete;
+        ~Run() { delete facts.load(std::memory_order_relaxed); }
+        // Drops the kept facts before a bar is written: only the list that alone holds the run does so.
+        void forgetFacts() { delete facts.exchange(nullptr, std::memory_order_relaxed); }
+
         std::array<BarPtr, kRunLength> bars{};
+        // Made once and never changed while the run is shared; the first of several threads to make
+        // them keeps its own.
+        mutable std::atomic<const RunFacts*> facts{nullptr};
     };
     using RunPtr = std::shared_ptr<Run>;
 
@@ -115,6 +132,18 @@ public:
     bool empty() const { return size_ == 0; }
     const BarPtr& operator[](size_t i) const { return runs_[i >> kRunShift]->bars[i & (kRunLength - 1)]; }
     const BarPtr& at(size_t i) const;
+    // Bar i's sheet facts: from its run's kept facts when a whole layout kept them, else from the bar.
+    BarSheetFacts sheetFacts(size_t i) const
+    {
+        const Run& run = *runs_[i >> kRunShift];
+        if (const RunFacts* kept = run.facts.load(std::memory_order_acquire))
+            return kept->facts[i & (kRunLength - 1)];
+        return run.bars[i & (kRunLength - 1)]->sheetFacts();
+    }
+    // Keeps the sheet facts of every run side by side, for reading the whole list's facts again
+    // and again; a run that changes afterwards reads its bars until this is asked again. Safe from
+    // several threads at once.
+    void keepSheetFacts() const;
     const BarPtr& front() const { return (*this)[0]; }
     const BarPtr& back() const { return (*this)[size_ - 1]; }
     const_iterator begin() const { return {runs_.data(), 0}; }

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace bar_list_test {
@@ -152,5 +154,94 @@ TEST(BarList, BarsErasedFromTheListAreReleased)
 }
 
 }  // namespace
+
+namespace {
+
+// Bars whose sheet facts tell them apart: bar i states (i % 12 + 1)/4.
+std::vector<BarPtr> barsWithOwnFacts(size_t count)
+{
+    std::vector<BarPtr> bars;
+    for (size_t i = 0; i < count; ++i) {
+        Bar bar;
+        bar.timeSigNum = int(i % 12) + 1;
+        bar.timeSigDen = 4;
+        bars.push_back(std::make_shared<const Bar>(std::move(bar)));
+    }
+    return bars;
+}
+
+void expectFactsOfTheBars(const BarList& list, const std::string& name)
+{
+    for (size_t i = 0; i < list.size(); ++i)
+        ASSERT_EQ(list.sheetFacts(i), sheetFactsOf(*list[i])) << name << ", bar " << i;
+}
+
+}  // namespace
+
+// Facts kept side by side answer for the bars the list holds after any edit, made on a list that
+// shares its runs with another or on one that holds them alone, and the other list still answers
+// for its own bars.
+TEST(BarListSheetFacts, KeptFactsAnswerForTheBarsHeldAfterEveryEdit)
+{
+    Bar hiddenBar;
+    hiddenBar.hidden = true;
+    hiddenBar.timeSigNum = 13;
+    hiddenBar.timeSigDen = 8;
+    const BarPtr extra = std::make_shared<const Bar>(std::move(hiddenBar));
+    struct Case {
+        std::string name;
+        size_t size;
+        std::function<void(BarList&)> edit;
+    };
+    const std::vector<Case> cases = {
+        {"set in the first run", 3 * kRun + 5, [&](BarList& l) { l.set(3, extra); }},
+        {"set in the last, part run", 3 * kRun + 5, [&](BarList& l) { l.set(3 * kRun + 4, extra); }},
+        {"push_back into a part run", 2 * kRun + 3, [&](BarList& l) { l.push_back(extra); }},
+        {"push_back into a new run", 2 * kRun, [&](BarList& l) { l.push_back(extra); }},
+        {"insert in the first run", 2 * kRun + 3, [&](BarList& l) { l.insert(l.begin() + 5, extra); }},
+        {"erase across a run's end", 3 * kRun, [&](BarList& l) { l.erase(l.begin() + kRun - 2, l.begin() + kRun + 2); }},
+        {"assign with one bar changed", 3 * kRun, [&](BarList& l) {
+             std::vector<BarPtr> bars = l.toVector();
+             bars[kRun + 1] = extra;
+             l.assign(bars);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const bool shared : {true, false}) {
+            const std::string name = c.name + (shared ? ", runs shared with a copy" : ", runs held alone");
+            BarList list(barsWithOwnFacts(c.size));
+            list.keepSheetFacts();
+            std::optional<BarList> copy;
+            if (shared)
+                copy = list;
+            c.edit(list);
+            expectFactsOfTheBars(list, name);
+            list.keepSheetFacts();
+            expectFactsOfTheBars(list, name + ", kept again");
+            if (copy) {
+                ASSERT_EQ(copy->size(), c.size) << name;
+                expectFactsOfTheBars(*copy, name + ": the copy");
+            }
+        }
+    }
+}
+
+// Facts kept by one thread while others keep and read them are the bars' facts.
+TEST(BarListSheetFacts, ThreadsKeepingAndReadingAtOnceReadTheBarsFacts)
+{
+    const BarList list(barsWithOwnFacts(20 * kRun + 7));
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            list.keepSheetFacts();
+            for (size_t i = 0; i < list.size(); ++i)
+                if (!(list.sheetFacts(i) == sheetFactsOf(*list[i])))
+                    ++wrong;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
 
 }  // namespace bar_list_test

@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 
 using namespace sheet_geometry;
 
@@ -185,7 +187,7 @@ bool BarGeometry::hasSpecialBarline() const
 }
 
 SheetLayout::SheetLayout(std::shared_ptr<const Song> song, const AppSettings& settings, bool print,
-                         const TextMetrics& metrics, const SheetLayoutExtras& extras)
+                         const TextMetrics& metrics, const SheetLayoutExtras& extras, Fill fill)
     : song_(song ? std::move(song) : std::make_shared<const Song>()),
       settings_(settings),
       print_(print),
@@ -193,7 +195,8 @@ SheetLayout::SheetLayout(std::shared_ptr<const Song> song, const AppSettings& se
       extras_(extras),
       linkedTexts_(linkedTextsOf(*song_))
 {
-    layoutLines(metrics, extras);
+    jumpWidths_.fill(std::numeric_limits<double>::quiet_NaN());
+    layoutLines(metrics, extras, fill);
 }
 
 SheetLayout::SheetLayout(const SheetLayout& before, std::shared_ptr<const Song> song, const AppSettings& settings,
@@ -205,8 +208,9 @@ SheetLayout::SheetLayout(const SheetLayout& before, std::shared_ptr<const Song> 
       extras_(extras),
       linkedTexts_(linkedTextsOf(*song_))
 {
+    jumpWidths_.fill(std::numeric_limits<double>::quiet_NaN());
     if (!sameInputsBesidesBars(before, extras)) {
-        layoutLines(metrics, extras);
+        layoutLines(metrics, extras, Fill::whenRead);
         return;
     }
     const BarList& was = before.song_->bars;
@@ -220,16 +224,22 @@ SheetLayout::SheetLayout(const SheetLayout& before, std::shared_ptr<const Song> 
     empty_ = before.empty_;
     emptySlot_ = before.emptySlot_;
     endTop_ = before.endTop_;
+    firstLineAboveRow_ = before.firstLineAboveRow_;
+    firstLineModeB_ = before.firstLineModeB_;
+    // The chunks taken over work out their jump texts with the widths measured for them.
+    jumpWidths_ = before.jumpWidths_;
     if (first == n) {
         finish(metrics, extras, &before);
         return;
     }
     const int last = int(now.lastDifferenceBefore(was, size_t(n)).value_or(size_t(first)));
-    const int lastChanged = before.bar(last)->line;
+    const int lastChanged = before.lineOfBar(last);
 
     // A chunk is copied once, before the first of its lines is laid out anew.
     std::vector<Chunk*> own(chunks_.size(), nullptr);
-    int l = before.bar(first)->line;
+    LineGeometry scratchLine;
+    std::vector<BarGeometry> scratchBars;
+    int l = before.lineOfBar(first);
     Carry carry = chunks_[size_t(l / kChunkLines)]->carries[size_t(l % kChunkLines)];
     for (; l < lineCount_; ++l) {
         const size_t c = size_t(l / kChunkLines);
@@ -243,11 +253,7 @@ SheetLayout::SheetLayout(const SheetLayout& before, std::shared_ptr<const Song> 
             own[c] = copy.get();
             chunks_[c] = std::move(copy);
         }
-        Chunk& chunk = *own[c];
-        LineGeometry& line = chunk.lines[k];
-        chunk.carries[k] = carry;
-        carry = layoutLine(l, line.firstBar, line.barCount, carry, metrics, extras, line,
-                           chunk.bars.data() + (line.firstBar - chunk.firstBar));
+        carry = placeLine(*own[c], l, carry, metrics, extras, scratchLine, scratchBars);
         ++linesLaidOut_;
     }
     if (l == lineCount_)
@@ -353,7 +359,7 @@ LineGeometry SheetLayout::emptyLine(int index) const
     return e;
 }
 
-void SheetLayout::layoutLines(const TextMetrics& metrics, const SheetLayoutExtras& extras)
+void SheetLayout::layoutLines(const TextMetrics& metrics, const SheetLayoutExtras& extras, Fill fill)
 {
     const Song& song = *song_;
     const int barTotal = int(song.bars.size());
@@ -361,27 +367,34 @@ void SheetLayout::layoutLines(const TextMetrics& metrics, const SheetLayoutExtra
     emptySlot_ = empty_.systemHeight;
     starts_ = lineStarts(song);
     const std::vector<int>& starts = *starts_;
+    // Every bar is read: the song keeps their facts side by side for this layout and the next.
+    song.bars.keepSheetFacts();
     lineCount_ = int(starts.size());
     barCount_ = barTotal;
     chunks_.clear();
     chunks_.reserve(size_t((lineCount_ + kChunkLines - 1) / kChunkLines));
 
+    // A printed line's ink is measured by its bars: they are worked out with it in any case.
+    const bool atOnce = print_ || fill == Fill::atOnce;
+    LineGeometry scratchLine;
+    std::vector<BarGeometry> scratchBars;
     Carry carry = startCarry(extras);
     for (int l0 = 0; l0 < lineCount_; l0 += kChunkLines) {
         auto chunk = std::make_shared<Chunk>();
         const int lines = std::min(kChunkLines, lineCount_ - l0);
+        chunk->firstLine = l0;
         chunk->firstBar = starts[size_t(l0)];
         const int endBar = l0 + lines < lineCount_ ? starts[size_t(l0 + lines)] : barTotal;
-        chunk->lines.resize(size_t(lines));
         chunk->carries.resize(size_t(lines));
-        chunk->bars.resize(size_t(std::max(0, endBar - chunk->firstBar)));
-        for (int k = 0; k < lines; ++k) {
-            const int l = l0 + k;
-            const int first = starts[size_t(l)];
-            const int end = l + 1 < lineCount_ ? starts[size_t(l + 1)] : barTotal;
-            chunk->carries[size_t(k)] = carry;
-            carry = layoutLine(l, first, std::max(0, std::min(end, barTotal) - first), carry, metrics, extras,
-                               chunk->lines[size_t(k)], chunk->bars.data() + (first - chunk->firstBar));
+        chunk->places.resize(size_t(lines));
+        chunk->barCount = std::max(0, endBar - chunk->firstBar);
+        if (atOnce) {
+            chunk->lines.resize(size_t(lines));
+            chunk->bars.resize(size_t(chunk->barCount));
+        }
+        chunk->filled.store(atOnce, std::memory_order_relaxed);
+        for (int l = l0; l < l0 + lines; ++l) {
+            carry = placeLine(*chunk, l, carry, metrics, extras, scratchLine, scratchBars);
             ++linesLaidOut_;
         }
         chunks_.push_back(std::move(chunk));
@@ -410,8 +423,7 @@ void SheetLayout::finish(const TextMetrics& metrics, const SheetLayoutExtras& ex
         input.transpose = song.transpose;
         input.useInternationalNoteNames = settings_.useInternationalNoteNames;
         input.language = settings_.language;
-        const LineGeometry& first = line(0);
-        const QRectF box(0.0, first.aboveRow() + kTopPad + 17.0 + (first.hasModeB ? 14.0 : 0.0), kScreenLeftPad,
+        const QRectF box(0.0, firstLineAboveRow_ + kTopPad + 17.0 + (firstLineModeB_ ? 14.0 : 0.0), kScreenLeftPad,
                          barHeight());
         if (before && before->headBar_ && before->headBar_->box == box && before->headInput_ == input)
             headBar_ = before->headBar_;
@@ -421,7 +433,81 @@ void SheetLayout::finish(const TextMetrics& metrics, const SheetLayoutExtras& ex
     }
 }
 
-SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry& in, const TextMetrics& metrics,
+SheetLayout::Chunk::Chunk(const Chunk& other)
+    : carries(other.carries),
+      places(other.places),
+      firstLine(other.firstLine),
+      firstBar(other.firstBar),
+      barCount(other.barCount)
+{
+    if (other.filled.load(std::memory_order_acquire)) {
+        lines = other.lines;
+        bars = other.bars;
+        filled.store(true, std::memory_order_relaxed);
+    }
+}
+
+std::pair<int, int> SheetLayout::barsOfLine(int l) const
+{
+    const std::vector<int>& starts = *starts_;
+    const int first = starts[size_t(l)];
+    const int end = l + 1 < lineCount_ ? starts[size_t(l + 1)] : barCount_;
+    return {first, std::max(0, std::min(end, barCount_) - first)};
+}
+
+SheetLayout::Carry SheetLayout::placeLine(Chunk& chunk, int l, const Carry& in, const TextMetrics& metrics,
+                                          const SheetLayoutExtras& extras, LineGeometry& scratchLine,
+                                          std::vector<BarGeometry>& scratchBars)
+{
+    const auto [first, n] = barsOfLine(l);
+    const size_t k = size_t(l % kChunkLines);
+    const bool kept = chunk.filled.load(std::memory_order_relaxed);
+    if (!kept)
+        scratchBars.resize(std::max(scratchBars.size(), size_t(n)));
+    LineGeometry& line = kept ? chunk.lines[k] : scratchLine;
+    chunk.carries[k] = in;
+    const Carry out = layoutLine(l, first, n, in, &metrics, extras, line,
+                                 kept ? chunk.bars.data() + (first - chunk.firstBar) : scratchBars.data());
+    chunk.places[k] = LinePlace{line.top, line.bottom()};
+    if (l == 0) {
+        firstLineAboveRow_ = line.aboveRow();
+        firstLineModeB_ = line.hasModeB;
+    }
+    return out;
+}
+
+double SheetLayout::jumpTextWidth(JumpInstruction jump, const QString& text, const TextMetrics* metrics) const
+{
+    double& width = jumpWidths_[size_t(jump)];
+    if (metrics && std::isnan(width))
+        width = metrics->width(text, jumpTextStyle());
+    return width;
+}
+
+const SheetLayout::Chunk& SheetLayout::filled(const Chunk& chunk) const
+{
+    if (chunk.filled.load(std::memory_order_acquire))
+        return chunk;
+    const std::lock_guard<std::mutex> lock(chunk.filling);
+    if (!chunk.filled.load(std::memory_order_relaxed)) {
+        // Every chunk this layout shares with another holds the same bars of the same song under the
+        // same drawn settings and extras, so either layout works them out alike. Only screen layouts
+        // leave chunks to be worked out, and there a line reads no measures but its jump texts'.
+        std::vector<LineGeometry> lines(chunk.carries.size());
+        std::vector<BarGeometry> bars(size_t(chunk.barCount));
+        for (size_t k = 0; k < lines.size(); ++k) {
+            const int l = chunk.firstLine + int(k);
+            const auto [first, n] = barsOfLine(l);
+            layoutLine(l, first, n, chunk.carries[k], nullptr, extras_, lines[k], bars.data() + (first - chunk.firstBar));
+        }
+        chunk.lines = std::move(lines);
+        chunk.bars = std::move(bars);
+        chunk.filled.store(true, std::memory_order_release);
+    }
+    return chunk;
+}
+
+SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry& in, const TextMetrics* metrics,
                                            const SheetLayoutExtras& extras, LineGeometry& line,
                                            BarGeometry* bars) const
 {
@@ -434,10 +520,10 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
     const double leftPad = sheetLeftPad();
     const double lineWidth = kSheetWidth - leftPad - kRightPad;
     const auto barOf = [&](int i) -> const Bar& { return *song.bars[size_t(first + i)]; };
-    // What the line reads of its bars, gathered once from the facts each bar keeps.
+    // What the line reads of its bars, gathered once from the facts the song keeps of each bar.
     QVarLengthArray<BarSheetFacts, 16> facts(n);
     for (int i = 0; i < n; ++i)
-        facts[i] = barOf(i).sheetFacts();
+        facts[i] = song.bars.sheetFacts(size_t(first + i));
 
     line = LineGeometry{};
     line.index = l;
@@ -526,13 +612,13 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
     line.hasVolta = gate && n > 0 && lineTouchesVolta(song, extras, first, first + n - 1);
     line.markerHeight = (line.hasMarker || line.hasSectionLabel) ? kMarkerRow : 0.0;
     if (print_)
-        line.chordInkTop = printChordInkTop(song, first, n, line, metrics, chordInkTops_);
+        line.chordInkTop = printChordInkTop(song, first, n, line, *metrics, chordInkTops_);
     // A printed strip reaches down until its brackets' hooks end 2 px above the chord names.
     line.voltaHeight = line.hasVolta ? kVoltaRow + std::max(0.0, 2.0 - line.chordInkTop.value_or(2.0)) : 0.0;
     // Printed segno, coda and fine stand clear above the chord names, which rise above the bar row:
     // the marker row holds the tallest of them there. Over volta brackets they stand above the strip.
     if (print_ && line.hasMarker && line.chordInkTop && !line.hasVolta)
-        line.markerHeight = std::max(line.markerHeight, printMarksHeight(song, first, n, metrics) +
+        line.markerHeight = std::max(line.markerHeight, printMarksHeight(song, first, n, *metrics) +
                                                             kPrintMarkClearance - *line.chordInkTop);
     line.verseCount = verses;
     line.lyricsHeight = lyricsShown ? lyricsZoneHeightFor(verses, lyricsFontSize_) : 0.0;
@@ -669,7 +755,7 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
         const double dy = std::isfinite(offset.dy) ? offset.dy : 0.0;
         jump.box = QRectF(line.barAreaLeft() + line.barLefts[size_t(i)] + dx, line.barRowTop + line.barHeight + dy,
                           line.barWidths[size_t(i)], kJumpRow);
-        const double w = metrics.width(jump.text, jumpTextStyle());
+        const double w = jumpTextWidth(*bar.jumpInstruction, jump.text, metrics);
         // Padding 2, 1, 2, 6 and 4 px of room at the right: the text hangs from the box's top right.
         jump.textAt = QPointF(jump.box.right() - 4.0 - 2.0 - w, jump.box.top() + 1.0);
         jump.glyphBox = QRectF(jump.textAt - QPointF(2.0, 1.0), QSizeF(w + 4.0, 14.0 + 7.0));
@@ -692,7 +778,7 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
     line.inkBottom = line.bottom();
     if (print_) {
         const PrintLineReach reach =
-            printLineReach(song, line, bars, linkedTextsIn(first, n), lyricsTextStyle(), metrics);
+            printLineReach(song, line, bars, linkedTextsIn(first, n), lyricsTextStyle(), *metrics);
         const double gap =
             std::clamp(in.inkBelow + kPrintLineClearance + (line.top - reach.top), 0.0, kPrintLineGapLimit);
         if (gap > 0.0) {
@@ -727,8 +813,13 @@ bool SheetLayout::songHeaderAt(const QPointF& point) const
 const LineGeometry& SheetLayout::line(int index) const
 {
     if (index >= 0 && index < lineCount_)
-        return chunks_[size_t(index / kChunkLines)]->lines[size_t(index % kChunkLines)];
+        return filled(*chunks_[size_t(index / kChunkLines)]).lines[size_t(index % kChunkLines)];
     return empty_;
+}
+
+const SheetLayout::LinePlace& SheetLayout::place(int index) const
+{
+    return chunks_[size_t(index / kChunkLines)]->places[size_t(index % kChunkLines)];
 }
 
 std::pair<int, int> SheetLayout::linesBetween(double top, double bottom, double reach) const
@@ -739,13 +830,13 @@ std::pair<int, int> SheetLayout::linesBetween(double top, double bottom, double 
     int hi = lineCount_;
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
-        if (line(mid).bottom() + reach < top)
+        if (place(mid).bottom + reach < top)
             lo = mid + 1;
         else
             hi = mid;
     }
     int end = lo;
-    while (end < lineCount_ && line(end).top - reach <= bottom)
+    while (end < lineCount_ && place(end).top - reach <= bottom)
         ++end;
     return {lo, end};
 }
@@ -753,10 +844,10 @@ std::pair<int, int> SheetLayout::linesBetween(double top, double bottom, double 
 double SheetLayout::lineTopY(int index) const
 {
     if (index >= 0 && index < lineCount_)
-        return line(index).top;
-    const double afterLast = lineCount_ == 0 ? kTopPad : line(lineCount_ - 1).bottom();
+        return place(index).top;
+    const double afterLast = lineCount_ == 0 ? kTopPad : place(lineCount_ - 1).bottom;
     if (index < 0)
-        return lineCount_ == 0 ? kTopPad : line(0).top;
+        return lineCount_ == 0 ? kTopPad : place(0).top;
     return afterLast + double(index - lineCount_) * emptySlot_;
 }
 
@@ -778,9 +869,16 @@ const SheetLayout::Chunk* SheetLayout::chunkOfBar(int index) const
 const BarGeometry* SheetLayout::bar(int index) const
 {
     const Chunk* c = chunkOfBar(index);
-    if (!c || size_t(index - c->firstBar) >= c->bars.size())
+    if (!c || index - c->firstBar >= c->barCount)
         return nullptr;
-    return &c->bars[size_t(index - c->firstBar)];
+    return &filled(*c).bars[size_t(index - c->firstBar)];
+}
+
+int SheetLayout::lineOfBar(int index) const
+{
+    // The last line that begins at or before the bar: the one it lies in.
+    const std::vector<int>& starts = *starts_;
+    return int(std::upper_bound(starts.begin(), starts.end(), index) - starts.begin()) - 1;
 }
 
 std::vector<BeatAnchor> SheetLayout::beatAnchors(int index) const

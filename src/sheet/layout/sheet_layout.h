@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/text_metrics.h"
+#include "model/bar.h"
 #include "model/free_text.h"
 #include "model/song.h"
 #include "model/song_lines.h"
@@ -13,8 +14,11 @@
 #include <QRectF>
 #include <QString>
 
+#include <array>
+#include <atomic>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -195,8 +199,16 @@ struct BarGeometry {
 
 class SheetLayout {
 public:
+    // When the lines' and bars' geometry is worked out. A whole layout of a long song places its
+    // lines (where each begins and ends) and hands most of their geometry to nobody: the screen shows a
+    // few lines. So a screen layout works out the lines and bars of a block of lines the first time one
+    // of them is asked for (whenRead), with the same values it would give at once. A printed layout,
+    // which measures its lines' ink by their bars, keeps them at once (atOnce), as does a layout asked
+    // for them so.
+    enum class Fill { whenRead, atOnce };
+
     SheetLayout(std::shared_ptr<const Song> song, const AppSettings& settings, bool print, const TextMetrics& metrics,
-                const SheetLayoutExtras& extras = {});
+                const SheetLayoutExtras& extras = {}, Fill fill = Fill::whenRead);
     // The same layout, worked out from the layout of the song before an edit: the lines that hold a
     // changed bar are laid out anew, and so is every line below them until one starts at the same
     // place from the same state (metre, bar numbers, chord reaching into it) as before; the others are
@@ -217,7 +229,9 @@ public:
     double heightPx() const { return height_; }
 
     int lineCount() const { return lineCount_; }
-    // Lines outside the song are empty lines: no bars, no optional rows.
+    // Lines outside the song are empty lines: no bars, no optional rows. Works out the lines and bars
+    // of the index's block of lines when none of them was asked for before; safe from several
+    // threads at once.
     const LineGeometry& line(int index) const;
     // The lines that reach into the band from `top` to `bottom` (sheet y), with `reach` more above and
     // below each line: first and one past the last; an empty range for none.
@@ -233,6 +247,7 @@ public:
     double barRowTop(int index) const;
 
     int barCount() const { return barCount_; }
+    // As line() does, works out the block of lines the bar lies in when it is first asked for.
     const BarGeometry* bar(int index) const;
 
     // Screen only: the header in the left margin beside the first line.
@@ -273,21 +288,50 @@ private:
         int bar = 0;
         FreeTextAnnotation text;
     };
+    // Where a line begins and ends on the sheet: what finding lines by height reads.
+    struct LinePlace {
+        double top = 0.0;
+        double bottom = 0.0;
+    };
     // Lines are kept in chunks shared between a layout and the next: an edit copies the chunks of the
-    // lines it lays out anew, and every other chunk is the very same object.
+    // lines it lays out anew, and every other chunk is the very same object. A chunk's lines and bars
+    // are worked out from what its lines started from, once: at once, or when first read.
     static constexpr int kChunkLines = 32;
     struct Chunk {
-        std::vector<LineGeometry> lines;
-        std::vector<Carry> carries;      // per line: what it started from
-        std::vector<BarGeometry> bars;   // the bars of these lines, in order
-        int firstBar = 0;
-    };
+        Chunk() = default;
+        // The lines and bars come along once they are there; a chunk whose are still to come stays so.
+        Chunk(const Chunk& other);
+        Chunk& operator=(const Chunk&) = delete;
 
-    void layoutLines(const TextMetrics& metrics, const SheetLayoutExtras& extras);
+        std::vector<Carry> carries;  // per line: what it started from
+        std::vector<LinePlace> places;
+        int firstLine = 0;
+        int firstBar = 0;
+        int barCount = 0;
+        // The lines and the bars of these lines, in order, once `filled`; written once, under `filling`.
+        mutable std::vector<LineGeometry> lines;
+        mutable std::vector<BarGeometry> bars;
+        mutable std::atomic<bool> filled{false};
+        mutable std::mutex filling;
+    };
+    void layoutLines(const TextMetrics& metrics, const SheetLayoutExtras& extras, Fill fill);
     // Lays out line `l` with bars first … first + n − 1 from what the line above hands on, into
-    // `line` and `bars` (n of them); returns what it hands the next line.
-    Carry layoutLine(int l, int first, int n, const Carry& in, const TextMetrics& metrics,
+    // `line` and `bars` (n of them); returns what it hands the next line. Without `metrics` (a block
+    // worked out when read, on screen) the jump texts take the widths measured when the lines were
+    // placed.
+    Carry layoutLine(int l, int first, int n, const Carry& in, const TextMetrics* metrics,
                      const SheetLayoutExtras& extras, LineGeometry& line, BarGeometry* bars) const;
+    // The first bar of line `l` and how many it holds.
+    std::pair<int, int> barsOfLine(int l) const;
+    // Lays out line `l` of the chunk into what the chunk keeps, at once or for the placing only.
+    Carry placeLine(Chunk& chunk, int l, const Carry& in, const TextMetrics& metrics,
+                    const SheetLayoutExtras& extras, LineGeometry& scratchLine,
+                    std::vector<BarGeometry>& scratchBars);
+    double jumpTextWidth(JumpInstruction jump, const QString& text, const TextMetrics* metrics) const;
+    // The chunk, its lines and bars worked out on the first call.
+    const Chunk& filled(const Chunk& chunk) const;
+    const LinePlace& place(int line) const;
+    int lineOfBar(int index) const;
     Carry startCarry(const SheetLayoutExtras& extras) const;
     bool sameInputsBesidesBars(const SheetLayout& before, const SheetLayoutExtras& extras) const;
     // The sheet's height and the header beside the first line, once the lines are in place; the
@@ -313,6 +357,11 @@ private:
     double emptySlot_ = 0.0;  // the height an empty line takes
     double endTop_ = 0.0;  // where a line after the last would begin
     double height_ = 0.0;
+    // What the header beside the first line reads of it.
+    double firstLineAboveRow_ = 0.0;
+    bool firstLineModeB_ = false;
+    // The widths of the jump texts met, by jump: NaN for none met yet. Written while lines are placed.
+    mutable std::array<double, 7> jumpWidths_;
     std::optional<HeadBarLayout> headBar_;
     HeadBarInput headInput_;
     std::vector<LinkedText> linkedTexts_;
