@@ -13,6 +13,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <vector>
 
 namespace sheet_overlays {
 
@@ -189,7 +190,20 @@ std::vector<QRectF> voltaBandsOf(const SheetLayout& layout, const std::vector<st
     std::vector<QRectF> out;
     if (ranges.empty())
         return out;
-    for (int l = 0; l < layout.lineCount(); ++l) {
+    // Only the lines the ranges reach: a long song's other lines are not even worked out yet, and
+    // asking for every one of them on each step of a drag would work out the whole sheet.
+    std::vector<int> lines;
+    for (const auto& [from, to] : ranges) {
+        const int first = std::max(from, 0);
+        const int last = std::min(to, layout.barCount() - 1);
+        if (first > last)
+            continue;
+        for (int l = layout.bar(first)->line; l <= layout.bar(last)->line; ++l)
+            lines.push_back(l);
+    }
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    for (const int l : lines) {
         const LineGeometry& g = layout.line(l);
         if (!g.hasVolta || g.barCount == 0 || g.barLefts.empty())
             continue;

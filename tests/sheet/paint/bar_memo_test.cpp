@@ -1,11 +1,14 @@
 #include "sheet/paint/bar_memo.h"
 
+#include "sheet/layout/sheet_layout.h"
+
 #include "audio/chord_voicing_table.h"
 #include "base/fake_text_metrics.h"
 #include "sheet/paint/bar_element.h"
 #include "sheet/paint/bar_host.h"
 #include "sheet/paint/page_element.h"
 #include "sheet/paint/sheet_overlays.h"
+#include "sheet/paint/volta_strip.h"
 #include "support/song_form_builder.h"
 
 #include <QImage>
@@ -13,9 +16,11 @@
 #include <QRegion>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -365,6 +370,35 @@ TEST_F(BarMemoPage, ChordNotesModeShowsNoNotesAndKeepsItsCopy)
     EXPECT_FALSE(bar->key().felder.acceptsManualNotes);
     // The same copy while the bar is the same: nothing is built again.
     EXPECT_EQ(show(song, view), 0);
+}
+
+// The volta bands of ranges are those of the lines the ranges reach that have a volta strip, in
+// line order, each once: ranges out of the song are cut to it, backwards ones reach nothing.
+TEST(VoltaBands, AreThoseOfTheLinesTheRangesReach)
+{
+    std::string form;
+    for (int b = 0; b < 40; ++b)
+        form += b ? " ." : ".";
+    const auto song = std::make_shared<const Song>(formSong(form.c_str()));
+    FakeTextMetrics metrics;
+    SheetLayoutExtras extras;
+    extras.extraVoltaSpans = {{5, 9}, {30, 30}, {37, 39}};
+    const SheetLayout layout(song, AppSettings::defaults(), false, metrics, extras);
+    const std::vector<std::pair<int, int>> ranges = {{30, 30}, {5, 9}, {12, 3}, {-4, 6}, {36, 60}};
+    // Every line looked at, as a whole sheet would be.
+    std::vector<QRectF> expected;
+    for (int l = 0; l < layout.lineCount(); ++l) {
+        const LineGeometry& g = layout.line(l);
+        const int last = g.firstBar + g.barCount - 1;
+        if (!g.hasVolta || g.barCount == 0 ||
+            std::none_of(ranges.begin(), ranges.end(), [&](const auto& r) { return r.first <= last && g.firstBar <= r.second; }))
+            continue;
+        expected.push_back(QRectF(g.barAreaLeft(), g.top + g.markerHeight, g.barLefts.back(), VoltaStrip::kHeight)
+                               .adjusted(-2.0, -6.0, 2.0, 2.0));
+    }
+    ASSERT_GE(expected.size(), 3u);
+    EXPECT_EQ(sheet_overlays::voltaBandsOf(layout, ranges), expected);
+    EXPECT_TRUE(sheet_overlays::voltaBandsOf(layout, {}).empty());
 }
 
 // A chord's automatic notes stand only on the staff of a bar without notes of its own: only such a
