@@ -23,6 +23,11 @@
 // to the end of the window's repaint and of the work the edit left for after the frame; the cursor
 // and the selection are set between the presses, untimed.
 //
+// BM_AccidentalKeyAtTheCompassCursorAndTheWindowsRepaint: in display mode B and note-edit mode, with
+// the compass cursor on the first note and no note selected, "#" typed with Shift; timed from the
+// Shift key's press to the end of the window's repaint and of the work the key left for after the
+// frame.
+//
 // BM_WindowScrolledOneScreen: the workspace's scroll bar moved a screen down and back, each move
 // followed by the repaint of the window: the bars have been on screen before and are painted from
 // their pictures. BM_WindowScrolledOntoANewScreen: a screen further down at every step, onto lines
@@ -222,6 +227,32 @@ void BM_EnterAndBackspaceAtTheCompassCursorAndTheWindowsRepaint(benchmark::State
         state.SkipWithError("a Return wrote no note or a Backspace deleted none");
 }
 
+// The compass cursor on the first note, as note-edit mode puts it there, and "#" typed again and
+// again as a keyboard types it, Shift down, the key, Shift up: each press gives the note the cursor
+// writes next its next accidental and sounds the pitch.
+void BM_AccidentalKeyAtTheCompassCursorAndTheWindowsRepaint(benchmark::State& state)
+{
+    ProgramWindow& w = programWindow();
+    SheetPage& page = noteEditingPage(w, int(state.range(0)));
+    MelodyOps& melody = page.state().melody();
+    melody.setSelectedNote(std::nullopt);
+    melody.setCompassCursor(CompassCursor{0, 0.0, 4});
+    w.settle();
+    for (auto _ : state) {
+        QKeyEvent shiftDown(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+        QApplication::sendEvent(&page, &shiftDown);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_NumberSign, Qt::ShiftModifier, QStringLiteral("#"));
+        QApplication::sendEvent(&page, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_NumberSign, Qt::ShiftModifier, QStringLiteral("#"));
+        QApplication::sendEvent(&page, &release);
+        QKeyEvent shiftUp(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+        QApplication::sendEvent(&page, &shiftUp);
+        w.settle();
+    }
+    if (!page.state().noteEntry().cursorAccidental)
+        state.SkipWithError("the accidental key gave the cursor no accidental");
+}
+
 void BM_WindowScrolledOneScreen(benchmark::State& state)
 {
     ProgramWindow& w = windowWith(int(state.range(0)));
@@ -304,6 +335,7 @@ void BM_StatusHintCountdownFrameAndTheWindowsRepaint(benchmark::State& state)
 BENCHMARK(BM_ChordCommitRepaintAndWorkAfterTheFrame)->Arg(500)->Arg(5000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TripletKeyInNoteEntryAndTheWindowsRepaint)->Arg(500)->Arg(50000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EnterAndBackspaceAtTheCompassCursorAndTheWindowsRepaint)->Arg(500)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AccidentalKeyAtTheCompassCursorAndTheWindowsRepaint)->Arg(500)->Arg(50000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WindowScrolledOneScreen)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowScrolledOntoANewScreen)->Arg(50000)->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatusHintCountdownFrameAndTheWindowsRepaint)->Arg(500)->Unit(benchmark::kMicrosecond);

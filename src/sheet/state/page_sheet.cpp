@@ -1257,27 +1257,23 @@ void PageSheetState::backgroundTap()
 
 void PageSheetState::onTaktKlickTasten(const KeyStroke& stroke)
 {
-    // A key that is no modifier carries the modifiers held as it was struck. Only a modifier's own
-    // stroke, which may report them as they were before it, is asked of the platform: that question
-    // is a round trip to the display server, between the key and its frame.
-    const bool modifierKey = stroke.key == Qt::Key_Control || stroke.key == Qt::Key_Shift ||
-                             stroke.key == Qt::Key_Alt || stroke.key == Qt::Key_AltGr || stroke.key == Qt::Key_Meta;
-    if (!modifierKey) {
-        const Qt::KeyboardModifiers m = stroke.modifiers;
-        const bool ctrl = m.testFlag(Qt::ControlModifier);
-        const bool shift = m.testFlag(Qt::ShiftModifier);
-        if (ctrl && shift && !m.testFlag(Qt::AltModifier))
-            pointer_.barClickModifiersHeld.set(true);
-        else if (!ctrl && !shift)
-            pointer_.barClickModifiersHeld.set(false);
-        return;
+    // A stroke carries the modifiers held as it was struck, except that a modifier key's own stroke
+    // may report its own flag as it was before it: that key decides its flag by going down or up.
+    // The platform is not asked: each question is a round trip to the display server, between the
+    // key and its frame.
+    Qt::KeyboardModifiers m = stroke.modifiers;
+    const bool down = stroke.phase != KeyPhase::up;
+    switch (stroke.key) {
+    case Qt::Key_Control: m.setFlag(Qt::ControlModifier, down); break;
+    case Qt::Key_Shift: m.setFlag(Qt::ShiftModifier, down); break;
+    case Qt::Key_Alt: m.setFlag(Qt::AltModifier, down); break;
+    default: break;
     }
-    if (taktKlickBeideGedrueckt()) {
+    const bool ctrl = m.testFlag(Qt::ControlModifier);
+    const bool shift = m.testFlag(Qt::ShiftModifier);
+    if (ctrl && shift && !m.testFlag(Qt::AltModifier))
         pointer_.barClickModifiersHeld.set(true);
-        return;
-    }
-    const HardwareKeyboardPort* k = services_.keyboard;
-    if (k == nullptr || (!k->isControlPressed() && !k->isShiftPressed()))
+    else if (!ctrl && !shift)
         pointer_.barClickModifiersHeld.set(false);
 }
 

@@ -123,34 +123,49 @@ TEST_F(SheetPointerTest, TheBarClickLayerTakesPressesWhileControlAndShiftAreHeld
     EXPECT_TRUE(page->selection().selectedBars.empty());
 }
 
-TEST_F(SheetPointerTest, AKeysOwnModifiersArmTheBarClickLayerAndOnlyAModifierKeyAsksThePlatform)
+// The platform's answer is set against each stroke here: the layer follows the strokes alone, since
+// asking the display server would put a round trip between every modifier key and its frame.
+TEST_F(SheetPointerTest, TheStrokesAloneArmTheBarClickLayerAModifierKeyDecidingItsOwnFlag)
 {
     startWith(songWithChords(12));
-    const auto strike = [this](int key, Qt::KeyboardModifiers modifiers) {
+    const auto strike = [this](int key, Qt::KeyboardModifiers modifiers, KeyPhase phase = KeyPhase::down) {
         KeyStroke stroke;
         stroke.key = key;
         stroke.modifiers = modifiers;
+        stroke.phase = phase;
         const auto handlers = keyboard.handlers;
         for (const auto& [id, handler] : handlers)
             handler(stroke);
     };
     const Qt::KeyboardModifiers both = Qt::ControlModifier | Qt::ShiftModifier;
-    // The platform would say nothing is held: a letter struck with both held says otherwise.
-    keyboard.control = keyboard.shift = false;
-    strike(Qt::Key_A, both);
-    EXPECT_TRUE(page->pointer().barClickModifiersHeld.get());
-    strike(Qt::Key_A, Qt::NoModifier);
-    EXPECT_FALSE(page->pointer().barClickModifiersHeld.get());
-    // With Alt as well the layer stays off.
-    strike(Qt::Key_A, both | Qt::AltModifier);
-    EXPECT_FALSE(page->pointer().barClickModifiersHeld.get());
-    // Shift's own press reports only Control, from before it: the platform knows both are held.
-    keyboard.control = keyboard.shift = true;
-    strike(Qt::Key_Shift, Qt::ControlModifier);
-    EXPECT_TRUE(page->pointer().barClickModifiersHeld.get());
-    keyboard.control = keyboard.shift = false;
-    strike(Qt::Key_Control, both);
-    EXPECT_FALSE(page->pointer().barClickModifiersHeld.get());
+    struct Step {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        KeyPhase phase;
+        bool platformSaysBoth;
+        bool armed;
+    };
+    const Step steps[] = {
+        // A letter struck with both held arms the layer, whatever the platform says.
+        {Qt::Key_A, both, KeyPhase::down, false, true},
+        {Qt::Key_A, Qt::NoModifier, KeyPhase::down, true, false},
+        // With Alt as well the layer stays off.
+        {Qt::Key_A, both | Qt::AltModifier, KeyPhase::down, true, false},
+        // Shift's own press reports only Control, from before it: Shift going down is the other.
+        {Qt::Key_Shift, Qt::ControlModifier, KeyPhase::down, false, true},
+        // Shift let go while Control is held leaves the layer as it was; Control's own release still
+        // reports Control, and after it nothing is held.
+        {Qt::Key_Shift, both, KeyPhase::up, false, true},
+        {Qt::Key_Control, Qt::ControlModifier, KeyPhase::up, true, false},
+        // Control pressed while Shift is held.
+        {Qt::Key_Control, Qt::ShiftModifier, KeyPhase::down, false, true},
+    };
+    for (const Step& step : steps) {
+        keyboard.control = keyboard.shift = step.platformSaysBoth;
+        strike(step.key, step.modifiers, step.phase);
+        EXPECT_EQ(page->pointer().barClickModifiersHeld.get(), step.armed)
+            << "key " << step.key << " modifiers " << step.modifiers.toInt() << " up " << (step.phase == KeyPhase::up);
+    }
 }
 
 TEST_F(SheetPointerTest, ARightClickBelowTheLastLineOpensTheEndMenu)
