@@ -240,7 +240,7 @@ void QvStatusOverlay::paintEvent(QPaintEvent*)
     bar.setAlphaF(0.8f);
     // Where the last frame asked for it, so that a paint coming a little later than its frame
     // draws the edge inside the strip it was asked for.
-    const double barLeft = countdownLeftAsked_ ? *countdownLeftAsked_ - kShadowMargin : countdownLeft() - kShadowMargin;
+    const double barLeft = countdownLeftAsked_.value_or(countdownLeft()) - kShadowMargin;
     p.fillRect(QRectF(barLeft, size.height() - kCountdownBarHeight, size.width() - barLeft, kCountdownBarHeight), bar);
     p.restore();
 

@@ -423,6 +423,9 @@ struct Laying {
     QTransform base;
     bool cut = false;
     double narrowest = 0.0;
+
+    // The columns a new sprite leaves out of the box's middle.
+    double cutColumns() const { return cut ? std::floor(at.rect.width() - narrowest) : 0.0; }
 };
 
 // The laying of a box's images on this painter; none where they could not give the pixels painting
@@ -485,19 +488,27 @@ void lay(QPainter& p, const Laying& l, const QImage& image, const Shape& sprite,
     p.restore();
 }
 
-// The box's fill as it is laid, coverage times the engine's row colours, with the sprite of its
-// coverage; none where the images could not give the pixels filling gives.
-const QImage* fillImage(const ChordBoxLook& look, const Laying& l, const Shape*& coverage, FillKey& fillKey)
+// An image of a box ready to be laid: the sprite whose cut it follows, and how many whole columns the
+// box is wider than that cut.
+struct Layable {
+    const QImage* image = nullptr;
+    const Shape* sprite = nullptr;
+    int extraColumns = 0;
+};
+
+// The box's fill as it is laid, coverage times the engine's row colours, cut as its coverage is;
+// none where the images could not give the pixels filling gives.
+std::optional<Layable> fillImage(const ChordBoxLook& look, const Laying& l, FillKey& fillKey)
 {
     Shape* sprite = shapes().find(l.key);
     if (!sprite) {
         sprite = &shapes().add(l.key);
-        paintSprite(*sprite, l.key, look, l.at, l.cut ? std::floor(l.at.rect.width() - l.narrowest) : 0.0,
+        paintSprite(*sprite, l.key, look, l.at, l.cutColumns(),
                     [](QPainter& q, const ChordBoxLook& box) { paintFill(q, box, box.box, QBrush(Qt::white)); });
     }
-    if (!extraColumnsFor(l, *sprite))
-        return nullptr;
-    coverage = sprite;
+    const std::optional<int> extra = extraColumnsFor(l, *sprite);
+    if (!extra)
+        return std::nullopt;
     const Place& at = l.at;
     const ColourKey colours{look.gradient, look.fill, look.box.top(), look.box.height(), at.device.m22(), at.device.dy(),
                             at.origin.y(), sprite->coverage.height()};
@@ -512,33 +523,35 @@ const QImage* fillImage(const ChordBoxLook& look, const Laying& l, const Shape*&
         fill = &fills().add(fillKey);
         colourFill(*fill, sprite->coverage, *rows);
     }
-    return fill;
+    return Layable{fill, sprite, *extra};
 }
 
 // The box's borders painted once in their colours over nothing; none where the image could not
 // serve the box. Where a thin border lays a pixel twice (where its lines meet) the image holds the
 // two layers as one, which the target may round a step apart from laying them in turn.
-const Shape* borderSprite(const ChordBoxLook& look, const Laying& l, BorderKey& key)
+std::optional<Layable> borderImage(const ChordBoxLook& look, const Laying& l, BorderKey& key)
 {
     key = BorderKey{l.key, look.border, look.innerBorder};
     Shape* sprite = borders().find(key);
     if (!sprite) {
         sprite = &borders().add(key);
-        paintSprite(*sprite, l.key, look, l.at, l.cut ? std::floor(l.at.rect.width() - l.narrowest) : 0.0,
+        paintSprite(*sprite, l.key, look, l.at, l.cutColumns(),
                     [](QPainter& q, const ChordBoxLook& box) { paintBorders(q, box); });
     }
-    return extraColumnsFor(l, *sprite) ? sprite : nullptr;
+    const std::optional<int> extra = extraColumnsFor(l, *sprite);
+    if (!extra)
+        return std::nullopt;
+    return Layable{&sprite->coverage, sprite, *extra};
 }
 
 // Lays the box from its images, fill and borders as one where both serve it; paints straight what
 // they cannot give.
 void layBox(QPainter& p, const ChordBoxLook& look, const Laying& l)
 {
-    const Shape* coverage = nullptr;
     FillKey fillKey;
-    const QImage* fill = fillImage(look, l, coverage, fillKey);
+    const std::optional<Layable> fill = fillImage(look, l, fillKey);
     BorderKey borderKey;
-    const Shape* border = borderSprite(look, l, borderKey);
+    const std::optional<Layable> border = borderImage(look, l, borderKey);
     if (fill && border) {
         // The borders over the fill, over nothing: the fill's pixels stay as they were, and the box is
         // laid over the target in one go.
@@ -546,23 +559,23 @@ void layBox(QPainter& p, const ChordBoxLook& look, const Laying& l)
         QImage* box = boxes().find(key);
         if (!box) {
             box = &boxes().add(key);
-            *box = *fill;
+            *box = *fill->image;
             QPainter q(box);
-            q.drawImage(0, 0, border->coverage);
+            q.drawImage(0, 0, *border->image);
         }
-        lay(p, l, *box, *coverage, *extraColumnsFor(l, *coverage));
+        lay(p, l, *box, *fill->sprite, fill->extraColumns);
         ++laidFills();
         ++laidBorders();
         return;
     }
     if (fill) {
-        lay(p, l, *fill, *coverage, *extraColumnsFor(l, *coverage));
+        lay(p, l, *fill->image, *fill->sprite, fill->extraColumns);
         ++laidFills();
     } else {
         paintFill(p, look, look.box, fillBrush(look));
     }
     if (border) {
-        lay(p, l, border->coverage, *border, *extraColumnsFor(l, *border));
+        lay(p, l, *border->image, *border->sprite, border->extraColumns);
         ++laidBorders();
     } else {
         paintBorders(p, look);
