@@ -9,6 +9,8 @@ StatusOverlayController::~StatusOverlayController() = default;
 
 void StatusOverlayController::show(const QString& text, bool danger, std::chrono::milliseconds duration)
 {
+    if (silent_)
+        return;
     hideTimer_.cancel();
     message_ = text;
     danger_ = danger;
@@ -24,6 +26,13 @@ void StatusOverlayController::show(const QString& text, bool danger, std::chrono
             notify();
         }
     });
+}
+
+void StatusOverlayController::setSilent(bool silent)
+{
+    silent_ = silent;
+    if (silent_)
+        hide();
 }
 
 void StatusOverlayController::hide()

@@ -24,6 +24,11 @@ public:
 
     void show(const QString& text, bool danger = false, std::chrono::milliseconds duration = defaultDuration);
     void hide();
+    // While silent the pill says nothing: a message shown meanwhile is dropped, one standing goes. The
+    // program is silent until the interface's language is known, so that nothing speaks a language
+    // the user has not chosen beside the first start's language question.
+    void setSilent(bool silent);
+    bool silent() const { return silent_; }
     // Cancels the hide timer; the owner deletes the object afterwards.
     void dispose();
 
@@ -33,5 +38,6 @@ private:
     bool danger_ = false;
     std::chrono::milliseconds duration_ = defaultDuration;
     int showCount_ = 0;
+    bool silent_ = false;
     Scheduler::Handle hideTimer_;
 };

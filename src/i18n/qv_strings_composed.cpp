@@ -267,23 +267,24 @@ QString QvStrings::fileChangedMessage(const QString& name) const
     switch (language) {
     case AppLanguage::en:
         return u"“"_s + name
-               + u"” has been changed since you opened or last saved it here, by another program or window. "
-                 u"Overwriting it loses those changes. Save your song under another name instead?"_s;
+               + u"” has been changed in another program or window since you opened or last saved it here. "
+                 u"If you overwrite it, those changes will be lost. Save your song under another name instead?"_s;
     case AppLanguage::es:
         return u"«"_s + name
-               + u"» se ha modificado desde que lo abriste o guardaste aquí por última vez, en otro programa o "
-                 u"ventana. Si lo sobrescribes, esos cambios se pierden. ¿Guardar tu canción con otro nombre?"_s;
+               + u"» se ha modificado en otro programa o ventana desde que lo abriste o guardaste aquí por "
+                 u"última vez. Si lo sobrescribes, esos cambios se perderán. ¿Prefieres guardar tu canción con "
+                 u"otro nombre?"_s;
     case AppLanguage::it:
         return u"«"_s + name
-               + u"» è stato modificato da quando l’hai aperto o salvato qui l’ultima volta, in un altro "
-                 u"programma o finestra. Sovrascrivendolo quelle modifiche vanno perse. Salvare il tuo brano "
-                 u"con un altro nome?"_s;
+               + u"» è stato modificato in un altro programma o finestra da quando l’hai aperto o salvato qui "
+                 u"l’ultima volta. Se lo sovrascrivi, quelle modifiche andranno perse. Preferisci salvare il "
+                 u"brano con un altro nome?"_s;
     case AppLanguage::de: break;
     }
     return u"„"_s + name
-           + u"“ wurde geändert, seit du die Datei hier geöffnet oder zuletzt gespeichert hast, in einem anderen "
-             u"Programm oder Fenster. Beim Überschreiben gehen diese Änderungen verloren. Deinen Song lieber "
-             u"unter einem anderen Namen speichern?"_s;
+           + u"“ wurde in einem anderen Programm oder Fenster geändert, seit du die Datei hier geöffnet oder "
+             u"zuletzt gespeichert hast. Beim Überschreiben gehen diese Änderungen verloren. Möchtest du deinen "
+             u"Song lieber unter einem anderen Namen speichern?"_s;
 }
 
 QString QvStrings::updateAvailable(const QString& version) const
@@ -342,7 +343,7 @@ QString QvStrings::audioLatencyActiveHint(const QString& device, int ms) const
 
 QString QvStrings::aboutLicenseTextMissing(const QString& file) const
 {
-    return pick(u"Der Lizenztext fehlt in dieser Installation: ", u"This installation lacks the licence text: ",
+    return pick(u"Der Lizenztext fehlt in dieser Installation: ", u"This installation lacks the license text: ",
                 u"A esta instalación le falta el texto de la licencia: ",
                 u"In questa installazione manca il testo della licenza: ")
         + file;
@@ -361,7 +362,7 @@ QString QvStrings::chosenSoundFontMissing(const QString& path) const
                 u"Falta el archivo SoundFont elegido: ", u"Manca il file SoundFont scelto: ")
         + path
         + pick(u". Bis sie wieder da ist, spielt der mitgelieferte Klang.", u". The built-in sound plays until it is back.",
-               u". Hasta que vuelva suena el sonido incluido.", u". Finché non torna si sente il suono incluso.");
+               u". Hasta que vuelva, suena el sonido incluido.", u". Finché non torna, si sente il suono incluso.");
 }
 
 QString QvStrings::settingsAudioLatencyDevice(const QString& device) const

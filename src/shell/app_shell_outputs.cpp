@@ -14,6 +14,8 @@
 #include <QDateTime>
 #include <QDebug>
 
+#include <utility>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -36,10 +38,24 @@ void QvAppShellState::ausgabenAnbringen()
         listeners_.push_back(QObject::connect(update_.get(), &Observable::changed, this, [this] { onUpdateChanged(); }));
 }
 
-void QvAppShellState::meldung(FensterMeldung m)
+void QvAppShellState::meldung(std::function<FensterMeldung(const QvStrings&)> machen)
 {
-    if (!disposed() && plattform_.meldungZeigen)
-        plattform_.meldungZeigen(m);
+    if (disposed() || !plattform_.meldungZeigen)
+        return;
+    const AppSettings& s = settings().settings();
+    if (!s.languagePrompted) {
+        wartendeMeldungen_.push_back(std::move(machen));
+        return;
+    }
+    plattform_.meldungZeigen(machen(QvStrings(s.language)));
+}
+
+void QvAppShellState::wartendeMeldungenZeigen()
+{
+    if (wartendeMeldungen_.empty() || !settings().settings().languagePrompted)
+        return;
+    for (const auto& machen : std::exchange(wartendeMeldungen_, {}))
+        meldung(machen);
 }
 
 // ---- Exports ----------------------------------------------------------------------------------
@@ -68,7 +84,7 @@ AudioExportContext QvAppShellState::exportKontext(SaveLocationPort& dialog)
         .showMessage =
             [this, alive](const QString& text, std::chrono::milliseconds dauer) {
                 if (*alive)
-                    meldung(FensterMeldung{.text = text, .dauer = dauer});
+                    meldung([text, dauer](const QvStrings&) { return FensterMeldung{.text = text, .dauer = dauer}; });
             },
         .strings = QvStrings(s.language),
         .title = aktiv().songInfoBus.title(),
@@ -148,28 +164,29 @@ void QvAppShellState::onAudioOutputChanged()
     const AudioOutputHinweis hinweis = hinweisBeimWechsel(vorher, jetzt, latenz);
     if (hinweis == AudioOutputHinweis::keiner)
         return;
-    const QvStrings texte(s.language);
-    const QString text = hinweis == AudioOutputHinweis::ausgleichAktiv
-                             ? texte.audioLatencyActiveHint(jetzt->name, latenz)
-                             : texte.audioBluetoothHint(jetzt->name);
     if (plattform_.meldungVerbergen)
         plattform_.meldungVerbergen();
     const Alive alive = alive_;
-    meldung(FensterMeldung{.text = text,
-                           .dauer = kGeraetHinweis,
-                           .aktion = texte.audioBluetoothHintAction(),
-                           .beiAktion = [this, alive] {
-                               if (!*alive)
-                                   return;
-                               dienste_.dialogs.showSettingsDialog(&aktiv().songInfoBus, &aktiv().printModeController,
-                                                                   &midi(), SettingsDialogPage::audio);
-                           }});
+    meldung([this, alive, hinweis, name = jetzt->name, latenz](const QvStrings& texte) {
+        return FensterMeldung{.text = hinweis == AudioOutputHinweis::ausgleichAktiv
+                                          ? texte.audioLatencyActiveHint(name, latenz)
+                                          : texte.audioBluetoothHint(name),
+                              .dauer = kGeraetHinweis,
+                              .aktion = texte.audioBluetoothHintAction(),
+                              .beiAktion = [this, alive] {
+                                  if (!*alive)
+                                      return;
+                                  dienste_.dialogs.showSettingsDialog(&aktiv().songInfoBus,
+                                                                      &aktiv().printModeController, &midi(),
+                                                                      SettingsDialogPage::audio);
+                              }};
+    });
 }
 
 void QvAppShellState::onAudioUnavailable()
 {
     if (!disposed() && engine_->unavailable().get())
-        meldung(FensterMeldung{.text = QvStrings(settings().settings().language).audioUnavailable()});
+        meldung([](const QvStrings& texte) { return FensterMeldung{.text = texte.audioUnavailable()}; });
 }
 
 void QvAppShellState::onSoundFontMissing()
@@ -177,9 +194,10 @@ void QvAppShellState::onSoundFontMissing()
     const MissingSoundFont& missing = engine_->missingSoundFont().get();
     if (disposed() || missing.path.isEmpty())
         return;
-    const QvStrings texte(settings().settings().language);
-    meldung(FensterMeldung{.text = missing.builtInPlays ? texte.chosenSoundFontMissing(missing.path)
-                                                        : texte.soundFontMissing(missing.path)});
+    meldung([missing](const QvStrings& texte) {
+        return FensterMeldung{.text = missing.builtInPlays ? texte.chosenSoundFontMissing(missing.path)
+                                                           : texte.soundFontMissing(missing.path)};
+    });
 }
 
 // ---- Update hint --------------------------------------------------------------------------------

@@ -115,6 +115,8 @@ void QvAppShellState::start()
     gestartet_ = true;
     listeners_.push_back(QObject::connect(&ttBreite_, &Observable::changed, this, [this] { notify(); }));
     listeners_.push_back(QObject::connect(&stHoehe_, &Observable::changed, this, [this] { notify(); }));
+    listeners_.push_back(
+        QObject::connect(&settings(), &Observable::changed, this, [this] { wartendeMeldungenZeigen(); }));
 
     ausgabenAnbringen();
     // The sound (the SoundFont takes a while to load), the output device and the MIDI keyboard are

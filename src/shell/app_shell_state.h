@@ -293,7 +293,11 @@ private:
     void sicherungenAusSpeicherAnbieten(Pending<Done> fertig);
     // Defined in app_shell_outputs.cpp.
     void ausgabenAnbringen();
-    void meldung(FensterMeldung m);
+    // A message of the message bar, made in the interface's language. Before that language is known
+    // (the first start's language question is still open) the message waits, and it is made in the
+    // language chosen.
+    void meldung(std::function<FensterMeldung(const QvStrings&)> machen);
+    void wartendeMeldungenZeigen();
     AudioExportContext exportKontext(SaveLocationPort& dialog);
     void wiederherstellenAb(std::shared_ptr<std::vector<Sicherung>> liste, size_t next, Pending<Done> ende);
 
@@ -350,4 +354,5 @@ private:
     bool gestartet_ = false;
     QMetaObject::Connection persistZoom_;
     std::vector<QMetaObject::Connection> listeners_;
+    std::vector<std::function<FensterMeldung(const QvStrings&)>> wartendeMeldungen_;
 };

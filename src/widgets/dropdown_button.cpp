@@ -85,9 +85,19 @@ QFont QvDropdownBase::textFont() const
 
 double QvDropdownBase::naturalWidth() const
 {
+    return widestText(true);
+}
+
+double QvDropdownBase::fullTextWidth() const
+{
+    return widestText(!look_.itemsMayShorten);
+}
+
+double QvDropdownBase::widestText(bool withItems) const
+{
     const QFontMetricsF fm(textFont());
     double widest = 0.0;
-    for (int i = 0; i < count(); ++i) {
+    for (int i = 0; withItems && i < count(); ++i) {
         double w = fm.horizontalAdvance(closedText(i));
         if (!itemIcon(i).isNull())
             w += kIconSize + kIconGap;
@@ -124,7 +134,10 @@ QSize QvDropdownBase::sizeHint() const
 
 QSize QvDropdownBase::minimumSizeHint() const
 {
-    if (look_.isExpanded || look_.spalte)
+    // In a settings row the button is never narrower than what it must show in full.
+    if (look_.spalte)
+        return {int(std::ceil(fullTextWidth() + kSpalteLeft + kSpalteRight)), sizeHint().height()};
+    if (look_.isExpanded)
         return {int(kArrowWidth), sizeHint().height()};
     return sizeHint();
 }
@@ -157,6 +170,23 @@ void QvDropdownBase::showPopup()
         if (view()->width() < wanted)
             container->resize(wanted + std::max(0, frame), container->height());
     }
+}
+
+QRectF QvDropdownBase::textRoom() const
+{
+    QRectF area = rect();
+    if (look_.spalte)
+        area.adjust(kSpalteLeft, 0, -kSpalteRight, 0);
+    QRectF content(area.left(), area.top(), std::max(0.0, area.width() - kArrowWidth), area.height());
+    const bool showsItem = currentIndex() >= 0 && (isEnabled() || !look_.disabledHint);
+    if (showsItem && !itemIcon(currentIndex()).isNull())
+        content.setLeft(content.left() + kIconSize + kIconGap);
+    return content;
+}
+
+std::vector<QvShownText> QvDropdownBase::shownTexts() const
+{
+    return {{shownText(), textFont(), textRoom().width()}};
 }
 
 void QvDropdownBase::paintEvent(QPaintEvent*)

@@ -2,9 +2,11 @@
 
 #include "base/value.h"
 #include "theme/qv_surface.h"
+#include "widgets/shown_texts.h"
 
 #include <QComboBox>
 #include <QIcon>
+#include <QRectF>
 #include <QString>
 #include <QStyledItemDelegate>
 
@@ -16,7 +18,7 @@
 // button without underline, and in the open menu an accent outline on the item under the pointer
 // or, before the pointer has entered an item, on the selected one. Works on item indices; the
 // generic QvDropdownButton maps them to values.
-class QvDropdownBase : public QComboBox {
+class QvDropdownBase : public QComboBox, public QvShowsTexts {
     Q_OBJECT
 public:
     struct Look {
@@ -26,6 +28,9 @@ public:
         std::optional<QString> hint;          // shown while there is no value
         std::optional<QString> disabledHint;  // shown while disabled
         bool spalte = false;  // column look: fills a settings row, value at the right edge
+        // The items are names from outside (devices) that the closed button may shorten; the hints
+        // and the items of every other list are shown in full.
+        bool itemsMayShorten = false;
     };
 
     static constexpr double kArrowWidth = 24.0;
@@ -49,6 +54,11 @@ public:
 
     // Natural width of the plain (not expanded) closed button: its widest item and the arrow.
     double naturalWidth() const;
+    // What the closed button needs to show in full what is never shortened: its hints and, unless
+    // they are names from outside, its items; with the arrow.
+    double fullTextWidth() const;
+    // The closed button's text, with the room it has.
+    std::vector<QvShownText> shownTexts() const override;
     // Width of the open menu in the column look for the width available to the row.
     static double menuWidthFor(double available, std::optional<double> measuredWidth);
     // The width the open menu is given, if the look asks for one.
@@ -63,6 +73,9 @@ protected:
 
 private:
     QFont textFont() const;
+    double widestText(bool withItems) const;
+    // Where the closed button's text goes: left of the arrow, right of the item's icon.
+    QRectF textRoom() const;
 
     Look look_;
     Value<std::optional<int>> hovered_;

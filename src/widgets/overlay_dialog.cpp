@@ -1,12 +1,17 @@
 #include "widgets/overlay_dialog.h"
 
 #include "theme/qv_colors.h"
+#include "widgets/small_controls.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -173,10 +178,38 @@ void QvOverlayDialog::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        if (auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
-            button && isAncestorOf(button) && button->isEnabled())
+        // A field that was typed into has had its Enter: it is no answer to the card.
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && isAncestorOf(focus) && keepsEnter(focus))
+            return;
+        if (QvDialogButton* drawn = defaultButton()) {
+            drawn->click();
+            return;
+        }
+        if (auto* button = qobject_cast<QAbstractButton*>(focus); button && isAncestorOf(button) && button->isEnabled())
             button->click();
     }
+}
+
+bool QvOverlayDialog::keepsEnter(const QWidget* focus)
+{
+    return qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QTextEdit*>(focus)
+        || qobject_cast<const QPlainTextEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus);
+}
+
+QvDialogButton* QvOverlayDialog::defaultButton() const
+{
+    // The primary button is drawn as the card's default action, and Enter presses it wherever the
+    // keyboard rests; a card with no single one leaves Enter to the focused button.
+    QvDialogButton* found = nullptr;
+    for (QvDialogButton* b : card_->findChildren<QvDialogButton*>()) {
+        if (!b->primary() || !b->isVisibleTo(card_) || !b->isEnabled())
+            continue;
+        if (found)
+            return nullptr;
+        found = b;
+    }
+    return found;
 }
 
 bool QvOverlayDialog::event(QEvent* e)

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QVBoxLayout;
+class QvDialogButton;
 
 // Where a dialog's card sits in its window: centred (or at topLeft), at most maxWidth wide and kept
 // margin from the window's edges; its height is that of its content, at most maxHeight of the window
@@ -57,6 +58,10 @@ public:
     // Whether a dialog of this kind lies over the window.
     static bool anyOpen(const QWidget* window);
 
+    // The button Enter presses: the card's one primary button, drawn as its default action; none when
+    // the card holds no single one.
+    QvDialogButton* defaultButton() const;
+
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;
@@ -66,6 +71,9 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // A text field that gives Enter a meaning of its own.
+    static bool keepsEnter(const QWidget* focus);
+
     bool dismissible_;
     QvDialogPlacement placement_;
     QWidget* card_;

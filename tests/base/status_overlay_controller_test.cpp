@@ -70,6 +70,22 @@ TEST_F(StatusOverlayFixture, HideWithNothingShownDoesNotNotify)
     EXPECT_EQ(notifications, 2);
 }
 
+// A silent pill drops what it is asked to show and lets a standing message go; it speaks again once
+// it is no longer silent.
+TEST_F(StatusOverlayFixture, ASilentPillDropsMessagesUntilItMaySpeak)
+{
+    pill.show(QStringLiteral("Saved"), false, 3s);
+    pill.setSilent(true);
+    EXPECT_EQ(pill.message(), std::nullopt);
+    pill.show(QStringLiteral("Preset loaded"), false, 3s);
+    EXPECT_EQ(pill.message(), std::nullopt);
+    EXPECT_EQ(pill.showCount(), 1);
+    pill.setSilent(false);
+    EXPECT_EQ(pill.message(), std::nullopt) << "a dropped message does not come back";
+    pill.show(QStringLiteral("Preset loaded"), false, 3s);
+    EXPECT_EQ(pill.message(), QStringLiteral("Preset loaded"));
+}
+
 TEST_F(StatusOverlayFixture, DisposeCancelsTheTimer)
 {
     pill.show(QStringLiteral("x"));

@@ -308,8 +308,8 @@ TEST(CatalogueB, HelpTutorialUpdateAboutSpots)
              u"Lead-Sheet-Maker für Musiker",
              u"Lead sheet maker for musicians"),
         SPOT(aboutFontsBody,
-             u"Verwendete Schriften unter der SIL Open Font License 1.1: Bravura & Petaluma (Steinberg), IBM Plex (IBM), Norfolk (Notation Central), Sebastian.",
-             u"Fonts used under the SIL Open Font License 1.1: Bravura & Petaluma (Steinberg), IBM Plex (IBM), Norfolk (Notation Central), Sebastian."),
+             u"Verwendete Schriften unter der SIL Open Font License 1.1: Bravura & Petaluma (Steinberg), IBM Plex (IBM), Sebastian.",
+             u"Fonts used under the SIL Open Font License 1.1: Bravura & Petaluma (Steinberg), IBM Plex (IBM), Sebastian."),
         SPOT(aboutLicensesButton,
              u"Paket-Lizenzen…",
              u"Package licenses…"),
@@ -560,6 +560,46 @@ TEST(CatalogueB, TutorialTitlesJoinedFromToolBarLabels)
         EXPECT_EQ(s.tutPdfTitle(), str(c.pdf));
         EXPECT_EQ(s.tutLayoutTitle(), str(c.layout));
         EXPECT_EQ(s.tutMidiTitle(), str(c.midi));
+    }
+}
+
+// Texts that came after the first catalogue, read as a native speaker writes them: the Enter key is
+// "Enter" in Italian as in every other Italian text, German says which bars cannot be cut, and the
+// fonts line credits only the fonts that ship.
+TEST(CatalogueB, LaterTextsReadAsANativeSpeakerWritesThem)
+{
+    expectRows({
+        {"nothingToDeleteAtCursor", [](const QvStrings& s) { return s.nothingToDeleteAtCursor(); },
+         u"Am Cursor gibt es nichts zu löschen: erst eine Note mit Enter auf ihrer Tonhöhe auswählen, dann "
+         u"löschen."_s,
+         u"Nothing to delete at the cursor: first select a note with Enter at its pitch, then delete it."_s,
+         u"No hay nada que borrar en el cursor: primero selecciona una nota con Enter en su altura y luego "
+         u"bórrala."_s,
+         u"Al cursore non c'è nulla da cancellare: prima seleziona una nota con Enter sulla sua altezza, poi "
+         u"cancellala."_s},
+        {"songKeepsOneBar", [](const QvStrings& s) { return s.songKeepsOneBar(); },
+         u"Ein Song behält mindestens einen Takt: Es lassen sich nicht alle Takte ausschneiden."_s,
+         u"A song keeps at least one bar: not every bar can be cut."_s,
+         u"Una canción conserva al menos un compás: no se pueden cortar todos."_s,
+         u"Un brano conserva almeno una battuta: non si possono tagliare tutte."_s},
+        {"aboutFontsBody", [](const QvStrings& s) { return s.aboutFontsBody(); },
+         u"Verwendete Schriften unter der SIL Open Font License 1.1: Bravura & Petaluma (Steinberg), IBM Plex (IBM), "
+         u"Sebastian."_s,
+         u"Fonts used under the SIL Open Font License 1.1: Bravura & Petaluma (Steinberg), IBM Plex (IBM), "
+         u"Sebastian."_s,
+         u"Fuentes usadas bajo la SIL Open Font License 1.1: Bravura y Petaluma (Steinberg), IBM Plex (IBM), "
+         u"Sebastian."_s,
+         u"Caratteri usati con la SIL Open Font License 1.1: Bravura e Petaluma (Steinberg), IBM Plex (IBM), "
+         u"Sebastian."_s},
+    });
+}
+
+// The Enter key has one name in the Italian texts: "Enter", never "Invio".
+TEST(CatalogueB, ItalianNamesTheEnterKeyEnterEverywhere)
+{
+    for (const QvFixedText& t : QvStrings::fixedTexts()) {
+        const QString it = QString::fromUtf16(t.it);
+        EXPECT_FALSE(it.contains(u"Invio"_s)) << t.accessor << ": " << it.toStdString();
     }
 }
 

@@ -142,6 +142,37 @@ TEST(ComposedTexts, QuotedNamesUseTheMarksOfTheirLiterals)
     });
 }
 
+// The question before a save over a file that changed elsewhere, the SoundFont notice and the
+// missing licence text, as a native speaker writes them: where the file changed comes with the verb,
+// the loss is in the future, and an opening clause is set off by a comma.
+TEST(ComposedTexts, FileChangedSoundFontAndLicenceTextsReadNaturally)
+{
+    expectRows({
+        {"fileChangedMessage", [](const QvStrings& s) { return s.fileChangedMessage(u"Blues.vrn"_s); },
+         u"„Blues.vrn“ wurde in einem anderen Programm oder Fenster geändert, seit du die Datei hier geöffnet oder "
+         u"zuletzt gespeichert hast. Beim Überschreiben gehen diese Änderungen verloren. Möchtest du deinen Song "
+         u"lieber unter einem anderen Namen speichern?"_s,
+         u"“Blues.vrn” has been changed in another program or window since you opened or last saved it here. If "
+         u"you overwrite it, those changes will be lost. Save your song under another name instead?"_s,
+         u"«Blues.vrn» se ha modificado en otro programa o ventana desde que lo abriste o guardaste aquí por última "
+         u"vez. Si lo sobrescribes, esos cambios se perderán. ¿Prefieres guardar tu canción con otro nombre?"_s,
+         u"«Blues.vrn» è stato modificato in un altro programma o finestra da quando l’hai aperto o salvato qui "
+         u"l’ultima volta. Se lo sovrascrivi, quelle modifiche andranno perse. Preferisci salvare il brano con un "
+         u"altro nome?"_s},
+        {"chosenSoundFontMissing", [](const QvStrings& s) { return s.chosenSoundFontMissing(u"/sf/Piano.sf2"_s); },
+         u"Die gewählte SoundFont-Datei fehlt: /sf/Piano.sf2. Bis sie wieder da ist, spielt der mitgelieferte "
+         u"Klang."_s,
+         u"The chosen SoundFont file is missing: /sf/Piano.sf2. The built-in sound plays until it is back."_s,
+         u"Falta el archivo SoundFont elegido: /sf/Piano.sf2. Hasta que vuelva, suena el sonido incluido."_s,
+         u"Manca il file SoundFont scelto: /sf/Piano.sf2. Finché non torna, si sente il suono incluso."_s},
+        {"aboutLicenseTextMissing", [](const QvStrings& s) { return s.aboutLicenseTextMissing(u"qt.txt"_s); },
+         u"Der Lizenztext fehlt in dieser Installation: qt.txt"_s,
+         u"This installation lacks the license text: qt.txt"_s,
+         u"A esta instalación le falta el texto de la licencia: qt.txt"_s,
+         u"In questa installazione manca il testo della licenza: qt.txt"_s},
+    });
+}
+
 TEST(ComposedTexts, UpdateAndPageTexts)
 {
     expectRows({

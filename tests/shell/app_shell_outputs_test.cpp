@@ -45,9 +45,9 @@ Song songWith(bool chord)
 
 // The window's state, started, with stand-ins for its services, file dialogs and message bar.
 struct OutputsRig {
-    OutputsRig()
+    explicit OutputsRig(AppSettings start = englishQuiet())
         : status(clock),
-          settings(englishQuiet(), [](const AppSettings&) {}),
+          settings(std::move(start), [](const AppSettings&) {}),
           context{settings, status, clock},
           presets(dir.path(), dir.filePath(QStringLiteral("factory.vrn")))
     {
@@ -204,6 +204,28 @@ TEST(QvAppShellOutputs, AMissingAudioOutputIsToldWhenTheFlagRises)
     EXPECT_EQ(rig.shown.size(), 1u);
 }
 
+// On the first start the language question is open: what the message bar would say waits for its
+// answer and is then said once, in the language chosen, not in the German that stands before it.
+TEST(QvAppShellOutputs, MessagesBeforeTheLanguageIsChosenWaitAndSpeakTheChosenOne)
+{
+    AppSettings first = englishQuiet();
+    first.language = AppLanguage::de;
+    first.languagePrompted = false;
+    OutputsRig rig(first);
+    const QString path = QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2");
+    rig.engine->unavailableFlag.set(true);
+    rig.engine->missingFile.set({path, 1});
+    EXPECT_TRUE(rig.shown.empty()) << rig.shown.front().text.toStdString();
+    rig.settings.setInstrumentPatch(3);
+    EXPECT_TRUE(rig.shown.empty()) << "another change is no answer to the question";
+    rig.settings.markLanguagePrompted(AppLanguage::es);
+    ASSERT_EQ(rig.shown.size(), 2u);
+    EXPECT_EQ(rig.shown[0].text, QStringLiteral("Sin salida de audio: no se pudo abrir el dispositivo de audio."));
+    EXPECT_EQ(rig.shown[1].text, QStringLiteral("Sin sonido: falta el archivo SoundFont: ") + path);
+    rig.settings.setLanguage(AppLanguage::it);
+    EXPECT_EQ(rig.shown.size(), 2u) << "said once";
+}
+
 TEST(QvAppShellOutputs, AMissingSoundFontIsNamedWithItsPathAtEveryMiss)
 {
     OutputsRig rig;
@@ -229,9 +251,9 @@ TEST(QvAppShellOutputs, AMissingChosenSoundFontIsNamedAndTheBuiltInSoundSaidToPl
         {AppLanguage::de, QStringLiteral("Die gewählte SoundFont-Datei fehlt: /media/ana/Sounds/Grand Piano.sf2. "
                                          "Bis sie wieder da ist, spielt der mitgelieferte Klang.")},
         {AppLanguage::es, QStringLiteral("Falta el archivo SoundFont elegido: /media/ana/Sounds/Grand Piano.sf2. "
-                                         "Hasta que vuelva suena el sonido incluido.")},
+                                         "Hasta que vuelva, suena el sonido incluido.")},
         {AppLanguage::it, QStringLiteral("Manca il file SoundFont scelto: /media/ana/Sounds/Grand Piano.sf2. "
-                                         "Finché non torna si sente il suono incluso.")},
+                                         "Finché non torna, si sente il suono incluso.")},
     };
     int misses = 0;
     for (const auto& [language, text] : rows) {

@@ -10,6 +10,7 @@
 #include "shell/help/help_mode.h"
 #include "theme/qv_colors.h"
 #include "widgets/overlay_dialog.h"
+#include "widgets/shown_texts.h"
 #include "widgets/small_controls.h"
 
 #include <QEvent>
@@ -33,7 +34,7 @@
 namespace {
 
 // One key candidate: radio, name, the bar of its correlation and, for the first, how sure it is.
-class HarmonyKeyRowView : public QWidget {
+class HarmonyKeyRowView : public QWidget, public QvShowsTexts {
 public:
     HarmonyKeyRowView(HarmonyDialogState& state, int index, QWidget* parent)
         : QWidget(parent), state_(state), index_(index)
@@ -41,6 +42,23 @@ public:
         setObjectName(QStringLiteral("qvHarmonyKey"));
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(26);
+    }
+
+    std::vector<QvShownText> shownTexts() const override
+    {
+        const HarmonyKeyRow row = state_.tonartZeile(index_);
+        std::vector<QvShownText> out{{row.name, analysisFont(this, 13, row.chosen), kNameColumn - 6.0}};
+        if (!row.confidence.isEmpty())
+            out.push_back({row.confidence, analysisFont(this, 11), confidenceColumn(row)});
+        return out;
+    }
+
+    // The right-aligned column of the confidence word: 92 wide, wider for a longer word ("abbastanza
+    // sicuro"), which the bar then leaves room for.
+    double confidenceColumn(const HarmonyKeyRow& row) const
+    {
+        return std::max(kConfidenceColumn,
+                        std::ceil(QFontMetricsF(analysisFont(this, 11)).horizontalAdvance(row.confidence)));
     }
 
 protected:
@@ -65,11 +83,12 @@ protected:
         }
         p.setFont(analysisFont(this, 13, row.chosen));
         p.setPen(row.chosen ? QvColors::accent() : QvColors::text());
-        const QRectF nameBox(20.0, 0.0, 90.0, height());
+        const QRectF nameBox(20.0, 0.0, kNameColumn, height());
         p.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetricsF(p.font()).elidedText(row.name, Qt::ElideRight, nameBox.width() - 6.0));
         const double barLeft = nameBox.right() + 4.0;
-        const double barRight = width() - 92.0 - 8.0;
+        const double confidence = confidenceColumn(row);
+        const double barRight = width() - confidence - 8.0;
         if (barRight > barLeft) {
             const QRectF track(barLeft, cy - 3.0, barRight - barLeft, 6.0);
             p.setPen(Qt::NoPen);
@@ -81,7 +100,8 @@ protected:
         if (!row.confidence.isEmpty()) {
             p.setFont(analysisFont(this, 11));
             p.setPen(QvColors::textSecondary());
-            p.drawText(QRectF(width() - 92.0, 0.0, 92.0, height()), Qt::AlignRight | Qt::AlignVCenter, row.confidence);
+            p.drawText(QRectF(width() - confidence, 0.0, confidence, height()), Qt::AlignRight | Qt::AlignVCenter,
+                       row.confidence);
         }
     }
 
@@ -92,6 +112,9 @@ protected:
     }
 
 private:
+    static constexpr double kNameColumn = 90.0;
+    static constexpr double kConfidenceColumn = 92.0;
+
     HarmonyDialogState& state_;
     int index_;
 };
@@ -186,10 +209,9 @@ private:
 
 // The listed bars, one row each, painted: a long song has hundreds, and only the rows in sight are
 // drawn.
-class HarmonyBarListView : public QWidget {
+class HarmonyBarListView : public QWidget, public QvShowsTexts {
 public:
     static constexpr int kRowHeight = 30;
-    static constexpr double kLabelColumn = 84.0;
 
     HarmonyBarListView(HarmonyDialogState& state, QWidget* parent)
         : QWidget(parent), state_(state), bars_(state.zeilenIndizes())
@@ -217,7 +239,8 @@ public:
     const std::vector<int>& bars() const { return bars_; }
     double neededWidth() const
     {
-        return kLabelColumn + masse_.akkordBreite + masse_.spalten * (masse_.knopfBreite + 6.0) + masse_.hinweisBreite;
+        return masse_.labelBreite + masse_.akkordBreite + masse_.spalten * (masse_.knopfBreite + 6.0)
+               + masse_.hinweisBreite;
     }
 
     QSize sizeHint() const override
@@ -245,15 +268,32 @@ public:
     {
         Spalten s;
         s.knopf = masse_.knopfBreite;
-        const double room = width() - kLabelColumn - masse_.akkordBreite - masse_.hinweisBreite;
+        const double room = width() - masse_.labelBreite - masse_.akkordBreite - masse_.hinweisBreite;
         if (room < masse_.spalten * (s.knopf + 6.0))
             s.knopf = std::max(36.0, room / masse_.spalten - 6.0);
-        s.zellen = kLabelColumn + masse_.akkordBreite;
+        s.zellen = masse_.labelBreite + masse_.akkordBreite;
         s.hinweis = s.zellen + masse_.spalten * (s.knopf + 6.0);
         return s;
     }
 
-    QRectF hoerBox(int row) const { return {kLabelColumn - 16.0 - 12.0, row * kRowHeight + 7.0, 16.0, 16.0}; }
+    QRectF hoerBox(int row) const
+    {
+        return {masse_.labelBreite - kHoerKnopf - kHoerKnopfRand, row * kRowHeight + 7.0, kHoerKnopf, 16.0};
+    }
+
+    // The room of a row's "Bar {n}": up to the preview button.
+    double labelRoom() const
+    {
+        return state_.hatVorschau() ? hoerBox(0).left() - kLabelKnopfAbstand : masse_.labelBreite - kHoerKnopfRand;
+    }
+
+    std::vector<QvShownText> shownTexts() const override
+    {
+        std::vector<QvShownText> out;
+        for (const int bar : bars_)
+            out.push_back({state_.taktZeile(bar).label, analysisFont(this, 12), labelRoom()});
+        return out;
+    }
 
     QRectF wegBox(int row, const HarmonyBarRow& data) const
     {
@@ -261,7 +301,7 @@ public:
             return {};
         const double textWidth = std::min(QFontMetricsF(analysisFont(this, 12, true)).horizontalAdvance(*data.current),
                                           masse_.akkordBreite - 24.0);
-        return {kLabelColumn + textWidth + 4.0, row * kRowHeight + 7.0, 14.0, 16.0};
+        return {masse_.labelBreite + textWidth + 4.0, row * kRowHeight + 7.0, 14.0, 16.0};
     }
 
     QRectF zelleBox(int row, int k) const
@@ -312,11 +352,11 @@ protected:
             const double top = row * kRowHeight;
             p.setFont(analysisFont(this, 12));
             p.setPen(QvColors::textSecondary());
-            p.drawText(QRectF(0.0, top, kLabelColumn, kRowHeight), Qt::AlignLeft | Qt::AlignVCenter, data.label);
+            p.drawText(QRectF(0.0, top, labelRoom(), kRowHeight), Qt::AlignLeft | Qt::AlignVCenter, data.label);
             if (state_.hatVorschau())
                 paintKreisZeichen(p, hoerBox(row), QStringLiteral("▶"), hover_ == Treffer{row, Teil::hoer, -1}, false);
 
-            const QRectF chordBox(kLabelColumn, top, masse_.akkordBreite, kRowHeight);
+            const QRectF chordBox(masse_.labelBreite, top, masse_.akkordBreite, kRowHeight);
             if (data.current) {
                 p.setFont(analysisFont(this, 12, true));
                 p.setPen(QvColors::text());

@@ -119,18 +119,25 @@ protected:
     }
 };
 
-QLabel* elidedLabel(const QString& text, int maxWidth, bool dimmedItalic, QWidget* parent)
+// A path or a file's name, shortened with an ellipsis past maxWidth (the whole as its tooltip); or,
+// where none is set, the program's own text in its place, dimmed and italic, always whole: the row
+// makes room for it.
+QLabel* elidedLabel(const QString& text, int maxWidth, bool programText, QWidget* parent)
 {
-    QLabel* label = qvDialogText(QString(), 12, parent, dimmedItalic);
+    QLabel* label = qvDialogText(QString(), 12, parent, programText);
     label->setWordWrap(false);
     QFont f = label->font();
-    f.setItalic(dimmedItalic);
+    f.setItalic(programText);
     label->setFont(f);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (programText) {
+        label->setText(text);
+        return label;
+    }
     const QFontMetrics fm(f);
     label->setText(fm.elidedText(text, Qt::ElideRight, maxWidth));
     label->setToolTip(text);
     label->setMaximumWidth(maxWidth);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }
 
@@ -548,6 +555,7 @@ QWidget* QvSettingsDialog::buildControl(const settings_dialog::Row& r, QWidget* 
         if (!d->emptyText.isEmpty())
             look.hint = d->emptyText;
         look.spalte = true;
+        look.itemsMayShorten = d->namesMayShorten;
         const std::function<void(int)> chosen = d->onChosen;
         auto* dropdown = new QvDropdownButton<int>(
             d->selected, std::move(items),
@@ -668,6 +676,6 @@ Pending<bool> confirmResetDefaults(QWidget* window, const QvStrings& s)
     row->addWidget(reset);
     d->column()->addLayout(row);
     d->onClosed = [answer, chosen] { fulfil(answer, *chosen); };
-    d->open(cancel);
+    d->open(reset);
     return answer;
 }

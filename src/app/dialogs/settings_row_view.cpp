@@ -75,7 +75,10 @@ QvSettingsRow::Geometry QvSettingsRow::compute(int width) const
     QSize control(0, 0);
     if (control_) {
         const int maxWidth = int(std::floor(controlMaxWidth(w, spec_.wide)));
-        const int cw = std::min(control_->sizeHint().width(), maxWidth);
+        // Narrower than its minimum a control would cut what it must show in full (a dropdown's
+        // hint): it then takes more than the control column, within the row.
+        const int least = std::min(control_->minimumSizeHint().width(), int(std::floor(w)));
+        const int cw = std::max(std::min(control_->sizeHint().width(), maxWidth), least);
         control = QSize(cw, heightAt(control_, cw));
     }
     g.control = control;

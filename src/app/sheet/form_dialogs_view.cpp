@@ -179,8 +179,8 @@ Pending<bool> QtSheetDialogs::showTimeSigCutDialog(const std::vector<bar_form::T
         dialog->card());
     dialog->column()->addWidget(content);
     dialog->onClosed = [answer, cut] { Pending<bool>(answer).complete(*cut); };
-    // The cut loses what runs past the bars' new end: Enter keeps it.
-    dialog->open(content->cancelButton());
+    // The keyboard rests on the button drawn as the default, which Enter presses.
+    dialog->open(content->confirmButton());
     return answer;
 }
 

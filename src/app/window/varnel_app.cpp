@@ -6,6 +6,7 @@
 #include "app/window/window_buffer_warmup.h"
 #include "base/status_overlay_controller.h"
 #include "widgets/app_theme.h"
+#include "widgets/tooltip_bounds.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -53,6 +54,7 @@ VarnelApp::VarnelApp(VarnelAppWindow window, const AppSettings& loaded, SaveFn s
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     frame_ = window.frame_.release();
+    tooltips_ = std::make_unique<QvTooltipBounds>(frame_);
     // The theme comes before the views: each is polished once, under the style sheet it keeps.
     rebuildFrame();
     auto* layout = new QVBoxLayout(frame_);
@@ -67,6 +69,10 @@ VarnelApp::VarnelApp(VarnelAppWindow window, const AppSettings& loaded, SaveFn s
     });
 
     connect(settings_.get(), &Observable::changed, this, &VarnelApp::rebuildFrame);
+    // Nothing speaks before the language is known but the language question itself.
+    status_->setSilent(!loaded.languagePrompted);
+    connect(settings_.get(), &Observable::changed, this,
+            [this] { status_->setSilent(!settings_->settings().languagePrompted); });
     // The window's buffer has been readied while the theme and the views were made.
     window.buffer_->wait();
 }

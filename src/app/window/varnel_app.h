@@ -17,6 +17,7 @@ class FileOpenHost;
 class QLabel;
 class QvAppShell;
 class SplashGate;
+class QvTooltipBounds;
 class StatusOverlayController;
 class WindowBufferWarmup;
 
@@ -78,4 +79,5 @@ private:
     int frameBuilds_ = 0;
     QLabel* crossFade_ = nullptr;
     QvAnimation fade_;
+    std::unique_ptr<QvTooltipBounds> tooltips_;
 };

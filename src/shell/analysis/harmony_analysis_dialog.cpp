@@ -322,12 +322,20 @@ HarmonyMasse HarmonyDialogState::masse(const TextMetrics& metrics) const
         if (const std::optional<QString> current = aktuellerAkkord(bar))
             w2 = std::max(w2, metrics.width(*current, akkordSchrift));
     }
+    // The widest bar label, with the preview button behind it, widens the bar's column.
+    const TextStyle taktSchrift{{}, 12.0};
+    double w0 = 0.0;
+    for (const int bar : zeilenIndizes())
+        w0 = std::max(w0, metrics.width(strings().harmonyBar(bar + 1), taktSchrift));
+    const double hinterLabel = hatVorschau() ? kLabelKnopfAbstand + kHoerKnopf + kHoerKnopfRand : kHoerKnopfRand;
+    m.labelBreite = std::max(84.0, std::ceil(w0) + hinterLabel);
     const double p = metrics.width(QStringLiteral("100 %"), knopfSchrift);
     m.akkordBreite = std::clamp(w2 + 18.0 + 6.0, 52.0, 120.0);
     m.knopfBreite = w1 + 12.0 + p + 20.0;
     m.hinweisBreite = metrics.width(strings().harmonyChainDiffers(), hinweisSchrift);
     m.dialogBreite =
-        std::clamp(132.0 + m.akkordBreite + m.spalten * (6.0 + m.knopfBreite) + m.hinweisBreite, 600.0, 832.0);
+        std::clamp(48.0 + m.labelBreite + m.akkordBreite + m.spalten * (6.0 + m.knopfBreite) + m.hinweisBreite,
+                   600.0, 832.0);
     return m;
 }
 

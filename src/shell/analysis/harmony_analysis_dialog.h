@@ -78,8 +78,17 @@ struct HarmonySwitch {
     bool open = false;  // the explanation is unfolded
 };
 
+// The preview button of a bar's row: 16 wide, its right edge 12 inside the bar's column, 4 clear of
+// the bar's label.
+inline constexpr double kHoerKnopf = 16.0;
+inline constexpr double kHoerKnopfRand = 12.0;
+inline constexpr double kLabelKnopfAbstand = 4.0;
+
 // The dialog's measures, from the widths of its texts.
 struct HarmonyMasse {
+    // The bar's column: "Bar {n}" and the preview button; wider than 84 only where a bar's label
+    // needs it (four-digit bars in the longer languages).
+    double labelBreite = 84.0;
     int spalten = 1;
     double akkordBreite = 52.0;
     double knopfBreite = 0.0;

@@ -351,6 +351,7 @@ std::vector<Entry> audioTab(const TabInputs& in, const QvStrings& s)
                 d.selected = i + 1;
         }
         d.emptyText = devices.empty() ? s.settingsMidiNoDevices() : s.settingsMidiNone();
+        d.namesMayShorten = true;
         d.onChosen = [midi, devices, &c](int index) {
             if (index == 0) {
                 midi->disconnectDevice();

@@ -37,6 +37,9 @@ struct Dropdown {
     std::optional<int> selected;
     std::function<void(int index)> onChosen;
     QString emptyText;
+    // The items are names the program does not choose (MIDI devices): shortened with an ellipsis
+    // where they are long. The other lists and emptyText are always shown in full.
+    bool namesMayShorten = false;
     // The note-style list: the style each item previews in the open menu.
     std::vector<NoteStyle> previews;
 };

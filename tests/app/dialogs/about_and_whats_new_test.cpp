@@ -12,11 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace about_and_whats_new_test {
 
@@ -167,6 +170,54 @@ TEST(AboutDialog, TheAssetsHoldEveryLicenceTextThePageShows)
         EXPECT_TRUE(common.contains(QString::fromLatin1(name))) << name;
     for (const QString& name : common)
         EXPECT_FALSE(commonLicenseText(name).isEmpty()) << name.toStdString();
+}
+
+// The fonts line names only fonts that ship, each with its entry on the licence page, and every font
+// that ships is named. The names are read from the English line: after the colon, parted by commas and
+// "&", without the makers in parentheses.
+TEST(AboutDialog, TheFontsLineNamesTheFontsThatShipEachWithItsLicence)
+{
+    const QDir fonts(assetFilePath(QStringLiteral("fonts")));
+    if (!fonts.exists())
+        GTEST_SKIP() << "the bundled fonts are missing: run scripts/setup.sh";
+    QString line = QvStrings(AppLanguage::en).aboutFontsBody();
+    line = line.mid(line.indexOf(u':') + 1);
+    line.remove(QRegularExpression(QStringLiteral("\\([^)]*\\)")));
+    line.replace(u'&', u',');
+    line.remove(u'.');
+    QStringList named;
+    for (const QString& part : line.split(u',', Qt::SkipEmptyParts))
+        named << part.trimmed();
+    ASSERT_FALSE(named.isEmpty());
+    QStringList fontPackages;
+    for (const PackageLicense& p : packageLicenses()) {
+        if (p.license.contains(QStringLiteral("Open Font License")))
+            fontPackages << p.name;
+    }
+    const QStringList files = fonts.entryList({QStringLiteral("*.otf"), QStringLiteral("*.ttf")}, QDir::Files);
+    const auto squeezed = [](QString s) { return s.remove(u' ').toLower(); };
+    for (const QString& name : named) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(std::any_of(fontPackages.begin(), fontPackages.end(),
+                                [&](const QString& p) { return p.startsWith(name); }))
+            << "named without an entry on the licence page";
+        EXPECT_TRUE(std::any_of(files.begin(), files.end(),
+                                [&](const QString& f) { return f.toLower().startsWith(squeezed(name)); }))
+            << "named but not shipped";
+    }
+    for (const QString& package : fontPackages) {
+        SCOPED_TRACE(package.toStdString());
+        EXPECT_TRUE(std::any_of(named.begin(), named.end(), [&](const QString& n) { return package.startsWith(n); }))
+            << "shipped but not named";
+    }
+    // Each language names the same fonts.
+    for (const AppLanguage language : {AppLanguage::de, AppLanguage::es, AppLanguage::it}) {
+        const QString body = QvStrings(language).aboutFontsBody();
+        for (const QString& name : named)
+            EXPECT_TRUE(body.contains(name)) << name.toStdString() << " in " << valueName(language).toStdString();
+        EXPECT_EQ(body.count(u','), QvStrings(AppLanguage::en).aboutFontsBody().count(u','))
+            << valueName(language).toStdString();
+    }
 }
 
 TEST(WhatsNewDialog, SectionsUnderTheTitleAndTheEarlierVersionsHeading)

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLibraryInfo>
@@ -21,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include "support/qstring_printer.h"
 
@@ -58,6 +62,28 @@ TEST(QtFileDialogs, QtsOwnTextsSpeakTheInterfaceLanguageAsItIsWhenTheDialogOpens
         language = lang;
         EXPECT_EQ(cancelLabel(), QString::fromUtf8(label)) << valueName(lang).toStdString();
     }
+}
+
+// The file dialog names a folder's kind in the interface's language: Qt's Spanish and Italian
+// translations keep the kinds of files where Qt 5 had them, and are read there.
+TEST(QtFileDialogs, TheKindOfAFolderIsNamedInTheInterfaceLanguage)
+{
+    ASSERT_TRUE(QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_es.qm")))
+        << "run scripts/setup.sh: it installs Qt's translations (qt6-translations-l10n)";
+    QTemporaryDir dir;
+    const QFileIconProvider icons;
+    const std::pair<AppLanguage, const char*> rows[] = {
+        {AppLanguage::es, "Carpeta"},
+        {AppLanguage::it, "Cartella"},
+        {AppLanguage::de, "Verzeichnis"},
+        {AppLanguage::en, "Folder"},
+    };
+    for (const auto& [language, folder] : rows) {
+        SCOPED_TRACE(valueName(language).toStdString());
+        qt_translations::follow(language);
+        EXPECT_EQ(icons.type(QFileInfo(dir.path())), QString::fromUtf8(folder));
+    }
+    qt_translations::follow(AppLanguage::en);
 }
 
 // A run's first file dialog is prepared unseen a while after the start: Qt speaks the interface's

@@ -218,6 +218,39 @@ TEST(VarnelApp, TheMainWindowIsMadeBeneathTheSplashAfterTheFirstFrame)
     clock.flush();
 }
 
+// At the first start only the language question speaks: the factory preset opened beneath it says
+// nothing in the German that stands until a language is chosen; once one is, the pill speaks again.
+TEST(VarnelApp, NothingButTheLanguageQuestionSpeaksBeforeTheLanguageIsChosen)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    FakeScheduler clock;
+    AppSettings loaded;
+    loaded.tutorialAtStart = false;
+    loaded.autoUpdateCheck = false;
+    loaded.askTitleOnNewSong = false;
+    loaded.startViewRaw = StartView::lastUsed;
+    ASSERT_FALSE(loaded.languagePrompted);
+    ASSERT_EQ(loaded.startupMode, AppStartupMode::startPreset);
+    VarnelApp root(loaded, [](const AppSettings&) {}, clock);
+    std::vector<QString> said;
+    QObject::connect(&root.status(), &Observable::changed, [&] {
+        if (root.status().message())
+            said.push_back(*root.status().message());
+    });
+    root.frame()->show();
+    QApplication::processEvents();
+    root.shell();
+    for (int turn = 0; turn < 5; ++turn) {
+        clock.flush();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(said, std::vector<QString>{});
+    root.context().settings.markLanguagePrompted(AppLanguage::es);
+    root.status().show(QStringLiteral("Guardado: canción.vrn"));
+    EXPECT_EQ(said, std::vector<QString>{QStringLiteral("Guardado: canción.vrn")});
+    clock.flush();
+}
+
 // The start makes the window before the rest (when no files are named): the application builds into
 // that window, which has its native surface already, and owns it from then on. A window made and not
 // used goes with its owner (the test build runs under AddressSanitizer).
