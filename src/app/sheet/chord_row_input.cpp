@@ -431,7 +431,11 @@ ChordBlockEditor& ChordRowInput::editorFor(ChordRef ref, ChordBlockEditor::Origi
         if (shown())
             edits_.setChordText(ref.bar, ref.chord, text);
     };
-    cb.onEditingChanged = [this, ref, shown, port](bool editing) {
+    // A block that goes while its editor is open reports the end after the frame; the rows and the
+    // page it would report to may have gone with it (its tab was closed).
+    cb.onEditingChanged = [this, self = QPointer<ChordRowInput>(this), ref, shown, port](bool editing) {
+        if (!self)
+            return;
         if (editing) {
             editing_ = ref;
             placeEditor();

@@ -39,6 +39,7 @@ public:
     }
     void chordTab(int bar, int chord, bool backwards) override { tabs.push_back({bar, chord, backwards}); }
     void addManualNote(int bar, const Note& note) override { notes.emplace_back(bar, note); }
+    void chordEditingChanged(int, int, bool) override { ++editingReports; }
     const Song& song() const override { return *song_; }
 
     struct Tab {
@@ -47,6 +48,7 @@ public:
     };
     std::vector<Tab> tabs;
     std::vector<std::pair<int, Note>> notes;
+    int editingReports = 0;
 
 private:
     SheetCanvas& canvas_;
@@ -141,6 +143,19 @@ TEST_F(ChordRowInputTest, EscapeRemovesTheNewSlotAgain)
     clock.flush();
     key(input->editor(), Qt::Key_Escape);
     EXPECT_TRUE(host->song().bars[3]->chordBars.empty());
+}
+
+// The chord rows go (their tab was closed) while a field is open: the block that goes with them
+// reports the end of its edit after the frame, and that report reaches nobody.
+TEST_F(ChordRowInputTest, RowsThatGoWhileAFieldIsOpenHearNothingAfterwards)
+{
+    press(canvas.page().barElement(1)->chordRow()->rect.center());
+    clock.flush();
+    ASSERT_TRUE(input->editingChord());
+    const int reports = host->editingReports;
+    input.reset();
+    clock.flush();
+    EXPECT_EQ(host->editingReports, reports);
 }
 
 // The chord row under the pointer shows its light ground; after an inline edit ends under the
