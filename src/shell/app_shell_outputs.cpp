@@ -65,6 +65,8 @@ void QvAppShellState::onAudioExportRequested()
     const std::optional<AudioExportFormat> format = audioExportBus_.take();
     if (!format)
         return;
+    // The export renders what the sheet handed the engine: what is typed goes into the song first.
+    eingabenBeenden();
     if (*format == AudioExportFormat::midi)
         runMidiExport();
     else

@@ -496,6 +496,7 @@ void QvAppShellState::neuerTab(bool audioZuruecksetzen)
 {
     if (disposed())
         return;
+    eingabenBeenden();
     if (engine_->isPlaying())
         engine_->stop();
     auto tab = std::make_shared<DokumentTab>(scheduler());
@@ -521,6 +522,8 @@ void QvAppShellState::inhaltInTab(std::function<void(DokumentTab&)> task, bool f
     if (disposed())
         return;
     std::erase_if(belegt_, [](const std::weak_ptr<DokumentTab>& b) { return b.expired(); });
+    // A chord typed into an untouched song makes it a song of its own: it is not reused.
+    eingabenBeenden();
     if (wiederverwendbar(aktiv())) {
         if (fuerDatei)
             belegt_.push_back(tabs_[static_cast<size_t>(aktiverTab_)]);
@@ -546,6 +549,7 @@ void QvAppShellState::tabWechselnAuf(int index)
 {
     if (index == aktiverTab_ || index < 0 || index >= static_cast<int>(tabs_.size()))
         return;
+    eingabenBeenden();
     if (engine_->isPlaying())
         engine_->stop();
     transportStandAblegen();
@@ -554,6 +558,12 @@ void QvAppShellState::tabWechselnAuf(int index)
     persistZoomAnbringen();
     notify();
     transportStandSetzen();
+}
+
+void QvAppShellState::eingabenBeenden()
+{
+    if (!tabs_.empty())
+        aktiv().inPlaceEdits.endAll();
 }
 
 void QvAppShellState::tabWeiter(int step)
@@ -747,9 +757,15 @@ bool QvAppShellState::fensterAktion(FensterIntent intent, bool textInputFocused)
         // In a text field the space is a blank.
         if (textInputFocused)
             return false;
+        // A free text stays open without the keyboard.
+        if (!engine_->isPlaying())
+            eingabenBeenden();
         engine_->togglePlayStop();
         return true;
-    case FensterIntent::toggleRecord: midi().toggleRecordArm(); return true;
+    case FensterIntent::toggleRecord:
+        eingabenBeenden();
+        midi().toggleRecordArm();
+        return true;
     case FensterIntent::toggleLoop:
         engine_->setLoopEnabled(!engine_->loopEnabled());
         // The loop is saved with the song.

@@ -285,6 +285,9 @@ private:
     void startDateiLaden(AppStartupMode mode, std::optional<QString> presetPath, std::optional<QString> presetBookmark);
     void persistZoomAnbringen();
     void persistZoomAbnehmen();
+    // What is typed into the editors of the tab in front goes into its song: before that tab is
+    // left, taken for a file or played.
+    void eingabenBeenden();
     bool wiederverwendbar(const DokumentTab& tab) const;
     int indexVon(const DokumentTab* tab) const;
     void fragen(std::vector<std::shared_ptr<DokumentTab>> tabs, size_t next, Pending<bool> result);

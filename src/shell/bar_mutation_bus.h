@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/observable.h"
+#include "shell/in_place_edits.h"
 
 #include <optional>
 
@@ -35,13 +35,14 @@ enum class BarMutationIntent {
     openArrangementCheck,
 };
 
-class BarMutationBus : public Observable {
+class BarMutationBus : public TabRequestBus {
 public:
     std::optional<BarMutationIntent> intent() const { return intent_; }
 
     // Notifies every time, also for the intent already pending.
     void request(BarMutationIntent intent)
     {
+        endOpenEdits();
         intent_ = intent;
         notify();
     }

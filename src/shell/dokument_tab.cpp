@@ -1,5 +1,7 @@
 #include "shell/dokument_tab.h"
 
+#include <initializer_list>
+
 namespace {
 
 // Disposing an observable here means that nobody hears from it any more.
@@ -12,6 +14,10 @@ void release(Observable& observable)
 
 DokumentTab::DokumentTab(Scheduler& scheduler) : zoomController(scheduler)
 {
+    for (TabRequestBus* bus : std::initializer_list<TabRequestBus*>{
+             &songToolsBus, &pdfExportBus, &musicXmlExportBus, &musicXmlImportBus, &barMutationBus, &songInfoBus,
+             &undoRedoBus, &songIoBus, &transposeBus, &tabAktionBus})
+        bus->endsFirst(&inPlaceEdits);
     chordNotesListener_ =
         QObject::connect(&chordNotesMode, &Observable::changed, &chordNotesMode, [this] { akkordDarstellungBeiM(); });
 }

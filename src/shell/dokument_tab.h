@@ -5,6 +5,7 @@
 #include "shell/bar_mutation_bus.h"
 #include "shell/chord_notes_mode.h"
 #include "shell/cut_mode_controller.h"
+#include "shell/in_place_edits.h"
 #include "shell/marker_place_controller.h"
 #include "shell/musicxml_export_bus.h"
 #include "shell/musicxml_import_bus.h"
@@ -39,6 +40,8 @@ public:
     void dispose();
     bool disposed() const { return disposed_; }
 
+    // The editors open on this tab's song; every request on the buses below ends them first.
+    InPlaceEdits inPlaceEdits;
     // This tab's transport; the engine holds them only while the tab is in front.
     bool loopEnabled = false;
     bool repeatPlayback = true;

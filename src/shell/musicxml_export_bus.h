@@ -1,14 +1,15 @@
 #pragma once
 
-#include "base/observable.h"
+#include "shell/in_place_edits.h"
 
 // A tab's MusicXML export requests, from the File menu to the sheet.
-class MusicXmlExportBus : public Observable {
+class MusicXmlExportBus : public TabRequestBus {
 public:
     bool pending() const { return pending_; }
 
     void requestExport()
     {
+        endOpenEdits();
         pending_ = true;
         notify();
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/observable.h"
+#include "shell/in_place_edits.h"
 
 #include <QString>
 
@@ -8,12 +8,13 @@
 #include <utility>
 
 // The path of a MusicXML file that the main window asks a tab's sheet to import.
-class MusicXmlImportBus : public Observable {
+class MusicXmlImportBus : public TabRequestBus {
 public:
     const std::optional<QString>& path() const { return path_; }
 
     void requestImport(const QString& path)
     {
+        endOpenEdits();
         path_ = path;
         notify();
     }

@@ -1,18 +1,19 @@
 #pragma once
 
-#include "base/observable.h"
+#include "shell/in_place_edits.h"
 
 #include <optional>
 
 enum class PdfExportAction { exportPdf };
 
 // A tab's PDF export requests, from the top toolbar and the File menu to the sheet.
-class PdfExportBus : public Observable {
+class PdfExportBus : public TabRequestBus {
 public:
     std::optional<PdfExportAction> action() const { return action_; }
 
     void requestExport()
     {
+        endOpenEdits();
         action_ = PdfExportAction::exportPdf;
         notify();
     }

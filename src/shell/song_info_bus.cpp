@@ -92,6 +92,7 @@ void SongInfoBus::setDirty(bool dirty)
 
 void SongInfoBus::requestTempoUpdate(int bpm)
 {
+    endOpenEdits();
     if (bpm == tempoBpm_ && !pendingTempoBpm_)
         return;
     pendingTempoBpm_ = bpm;
@@ -100,6 +101,7 @@ void SongInfoBus::requestTempoUpdate(int bpm)
 
 void SongInfoBus::requestBarsPerLineUpdate(int barsPerLine)
 {
+    endOpenEdits();
     if (barsPerLine == barsPerLine_ && !pendingBarsPerLine_)
         return;
     pendingBarsPerLine_ = barsPerLine;
@@ -108,6 +110,7 @@ void SongInfoBus::requestBarsPerLineUpdate(int barsPerLine)
 
 void SongInfoBus::requestAutoChordNotesModeUpdate(AutoChordNotesMode mode)
 {
+    endOpenEdits();
     if (mode == autoChordNotesMode_ && !pendingAutoChordNotesMode_)
         return;
     pendingAutoChordNotesMode_ = mode;
@@ -116,6 +119,7 @@ void SongInfoBus::requestAutoChordNotesModeUpdate(AutoChordNotesMode mode)
 
 void SongInfoBus::requestEdit()
 {
+    endOpenEdits();
     if (editRequested_)
         return;
     editRequested_ = true;
@@ -124,6 +128,7 @@ void SongInfoBus::requestEdit()
 
 void SongInfoBus::markPristine()
 {
+    endOpenEdits();
     pendingPristine_ = true;
     notify();
 }

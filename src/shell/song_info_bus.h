@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/observable.h"
+#include "shell/in_place_edits.h"
 #include "model/bar.h"
 
 #include <QString>
@@ -10,7 +10,7 @@
 // What the sheet publishes about its song (header, file, dirty flag, automatic chord-notes mode) and
 // the header requests that menus and toolbars send it. The sheet is the only writer of the published
 // values; everyone else reads them or sends requests.
-class SongInfoBus : public Observable {
+class SongInfoBus : public TabRequestBus {
 public:
     // Everything requested, taken out of the bus at once (see takeRequests).
     struct Requests {

@@ -11,6 +11,7 @@ void SongIoBus::begin(SongIoIntent intent)
 {
     // An answer exists only while its new-song request is pending. Replaced before anyone took it,
     // it would never complete, and whoever waits for it (the start chain) would wait for ever.
+    endOpenEdits();
     releaseTitleDone();
     intent_ = intent;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/observable.h"
+#include "shell/in_place_edits.h"
 #include "base/pending.h"
 #include "model/song.h"
 #include "model/vrn_file.h"
@@ -36,7 +36,7 @@ struct SongIoRequest {
 
 // Document input and output requests to a tab's sheet: save, open, presets, adopting a song,
 // restoring a backup, a new song with its title. Every request notifies, also a repeated one.
-class SongIoBus : public Observable {
+class SongIoBus : public TabRequestBus {
 public:
     ~SongIoBus() override;
 

@@ -27,6 +27,7 @@ SongToolTaker takerOf(SongToolAction action)
 
 void SongToolsBus::request(SongToolAction action)
 {
+    endOpenEdits();
     action_ = action;
     notify();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/observable.h"
+#include "shell/in_place_edits.h"
 
 #include <optional>
 
@@ -30,7 +30,7 @@ enum class SongToolTaker { songToolbar, sheetPage };
 SongToolTaker takerOf(SongToolAction action);
 
 // Song-tool actions from the song toolbar's buttons and the sheet's letter shortcuts.
-class SongToolsBus : public Observable {
+class SongToolsBus : public TabRequestBus {
 public:
     std::optional<SongToolAction> action() const { return action_; }
 

@@ -13,6 +13,11 @@ Pending<bool> TabAktionBus::schliessenAnfragen(bool wegenBeenden)
         return Pending<bool>::completed(false);
     if (pendingClose_)
         return *pendingClose_;
+    // What the musician typed and sees is in the song before the tab decides: a commit makes the
+    // tab dirty, and the tab then asks.
+    endOpenEdits();
+    if (pendingClose_)
+        return *pendingClose_;
     Pending<bool> answer;
     pendingClose_ = answer;
     aktion_ = TabAktion::schliessen;
@@ -25,6 +30,9 @@ Pending<std::optional<Song>> TabAktionBus::kopieAnfragen()
 {
     if (disposed_)
         return Pending<std::optional<Song>>::completed(std::nullopt);
+    if (pendingCopy_)
+        return *pendingCopy_;
+    endOpenEdits();
     if (pendingCopy_)
         return *pendingCopy_;
     Pending<std::optional<Song>> answer;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/observable.h"
+#include "shell/in_place_edits.h"
 #include "base/pending.h"
 #include "model/song.h"
 
@@ -11,7 +11,7 @@ enum class TabAktion { schliessen, kopie };
 
 // The main window's two questions to a tab's sheet, may it close and a copy of its song, with their
 // answers. A question asked again while the first is open shares the first one's answer.
-class TabAktionBus : public Observable {
+class TabAktionBus : public TabRequestBus {
 public:
     ~TabAktionBus() override;
 

@@ -10,24 +10,28 @@ void TransposeBus::setCurrent(int semitones)
 
 void TransposeBus::requestTranspose(int semitones)
 {
+    endOpenEdits();
     pendingTranspose_ = TransposeToRequest{std::nullopt, semitones};
     notify();
 }
 
 void TransposeBus::requestTransposeSaveAs(int semitones, const QString& suffix)
 {
+    endOpenEdits();
     pendingTranspose_ = TransposeToRequest{suffix, semitones};
     notify();
 }
 
 void TransposeBus::requestTransposeBy(int delta)
 {
+    endOpenEdits();
     pendingTransposeBy_ = delta;
     notify();
 }
 
 void TransposeBus::requestOctaveShift(int semitones, bool selectionOnly)
 {
+    endOpenEdits();
     pendingOctaveShift_ = OctaveShiftRequest{selectionOnly, semitones};
     notify();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/observable.h"
+#include "shell/in_place_edits.h"
 
 #include <QString>
 
@@ -28,7 +28,7 @@ using TransposeRequest = std::variant<OctaveShiftRequest, TransposeByRequest, Tr
 
 // A tab's transposition: the current value the sheet publishes and the requests of the
 // Transposition menu. The three kinds of request wait side by side.
-class TransposeBus : public Observable {
+class TransposeBus : public TabRequestBus {
 public:
     int transpose() const { return transpose_; }
     const std::optional<TransposeToRequest>& pendingTranspose() const { return pendingTranspose_; }

@@ -2,12 +2,14 @@
 
 void UndoRedoBus::requestUndo()
 {
+    endOpenEdits();
     request_ = UndoRedoRequest::undo;
     notify();
 }
 
 void UndoRedoBus::requestRedo()
 {
+    endOpenEdits();
     request_ = UndoRedoRequest::redo;
     notify();
 }

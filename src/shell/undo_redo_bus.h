@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/observable.h"
+#include "shell/in_place_edits.h"
 
 #include <optional>
 
@@ -8,7 +8,7 @@ enum class UndoRedoRequest { undo, redo };
 
 // Undo and redo requests to a tab's sheet, and whether either is possible, which the sheet publishes
 // after every change of its undo stacks.
-class UndoRedoBus : public Observable {
+class UndoRedoBus : public TabRequestBus {
 public:
     std::optional<UndoRedoRequest> request() const { return request_; }
     bool canUndo() const { return canUndo_; }

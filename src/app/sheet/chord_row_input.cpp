@@ -1,5 +1,6 @@
 #include "app/sheet/chord_row_input.h"
 
+#include "app/window/main_window_view.h"
 #include "model/chord_syntax.h"
 #include "model/song.h"
 #include "model/vrn_file.h"
@@ -431,12 +432,22 @@ ChordBlockEditor& ChordRowInput::editorFor(ChordRef ref, ChordBlockEditor::Origi
         if (shown())
             edits_.setChordText(ref.bar, ref.chord, text);
     };
-    cb.onEditingChanged = [this, ref, shown, port](bool editing) {
+    // A block that goes while its editor is open reports the end after the frame; the rows and the
+    // page it would report to may have gone with it (its tab was closed).
+    cb.onEditingChanged = [this, self = QPointer<ChordRowInput>(this), ref, shown, port](bool editing) {
+        if (!self)
+            return;
         if (editing) {
             editing_ = ref;
+            if (services_.inPlaceEdits && !openEdit_)
+                openEdit_ = services_.inPlaceEdits->open([this] {
+                    if (editing_)
+                        editorFor(*editing_).leaveEdit();
+                });
             placeEditor();
         } else if (editing_ == ref) {
             editing_.reset();
+            openEdit_.close();
             closeEditorWidget();
             // The row under a pointer that has not moved stays without its hover look.
             if (rowHover_.editEnded(ref.bar))
@@ -488,7 +499,12 @@ ChordBlockEditor& ChordRowInput::editorFor(ChordRef ref, ChordBlockEditor::Origi
             canvas_->setFocus(Qt::OtherFocusReason);
     };
     focus.selectionHasFocus = [this] { return canvas_->hasFocus(); };
-    focus.requestSelectionFocus = [this] { canvas_->setFocus(Qt::OtherFocusReason); };
+    // A chord stored while a menu or a dialog has the keyboard (a command ended its edit) leaves the
+    // keyboard there.
+    focus.requestSelectionFocus = [this] {
+        if (!QvMainWindowView::dialogLiegtUeber(canvas_))
+            canvas_->setFocus(Qt::OtherFocusReason);
+    };
     auto editor =
         std::make_unique<ChordBlockEditor>(*services_.scheduler, stored, std::move(cb), std::move(focus), origin);
     ChordBlockEditor& e = *editor;

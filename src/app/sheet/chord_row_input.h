@@ -10,6 +10,7 @@
 #include "sheet/layout/chord_slot.h"
 #include "sheet/state/selection_model.h"
 #include "sheet/input/staff_click_layer.h"
+#include "shell/in_place_edits.h"
 
 #include <QLineEdit>
 #include <QObject>
@@ -52,6 +53,8 @@ public:
         std::function<void(int bar, int chord, double start, double length, QPointF global)> chordMenu;
         // While this holds, the pointer passes by (another tool of the page has it).
         std::function<bool()> standAside;
+        // The tab's open editors: the chord's field is one of them while it is open.
+        InPlaceEdits* inPlaceEdits = nullptr;
     };
 
     ChordRowInput(SheetCanvas* canvas, Services services);
@@ -141,6 +144,8 @@ private:
     SelectionState selection_;
     std::map<ChordRef, std::unique_ptr<ChordBlockEditor>> editors_;
     std::optional<ChordRef> editing_;
+    // Held while a chord's field is open: a command on the song leaves the edit first.
+    InPlaceEdits::Open openEdit_;
     std::unique_ptr<Press> press_;
     // The staff under the pointer.
     std::optional<int> staffBar_;

@@ -30,7 +30,8 @@ QRectF editorArea(const free_text_boxes::EditorPlace& place)
 
 }  // namespace
 
-FreeTextEditor::FreeTextEditor(SheetCanvas* canvas, PageSheetState& page) : QObject(canvas), canvas_(canvas), page_(page)
+FreeTextEditor::FreeTextEditor(SheetCanvas* canvas, PageSheetState& page, InPlaceEdits* edits)
+    : QObject(canvas), canvas_(canvas), page_(page), edits_(edits)
 {
     canvas_->installEventFilter(this);
     page_.freeTextOps().requestEditorFocus = [this] {
@@ -89,7 +90,10 @@ void FreeTextEditor::follow()
         return;
     }
     shown_ = id;
+    if (id && edits_ && !openEdit_)
+        openEdit_ = edits_->open([this] { page_.commitFreeTextEdit(); });
     if (!id) {
+        openEdit_.close();
         setPlace(std::nullopt);
         if (!field_)
             return;

@@ -2,6 +2,7 @@
 
 #include "base/text_metrics.h"
 #include "sheet/paint/free_text_boxes.h"
+#include "shell/in_place_edits.h"
 
 #include <QObject>
 #include <QPlainTextEdit>
@@ -18,10 +19,11 @@ class SheetCanvas;
 // The inline editor of a free text: a multi-line field over the canvas in the text's place, under a
 // hint row that names Shift+Enter for a line break, in a framed box that grows with the text. It
 // opens and closes with the page's edited text; Enter commits, Shift+Enter breaks the line, Escape
-// cancels. Losing the keyboard alone does not end the edit.
+// cancels. Losing the keyboard alone does not end the edit; a command on the song commits it, as a
+// tap beside it does.
 class FreeTextEditor : public QObject {
 public:
-    FreeTextEditor(SheetCanvas* canvas, PageSheetState& page);
+    FreeTextEditor(SheetCanvas* canvas, PageSheetState& page, InPlaceEdits* edits);
     ~FreeTextEditor() override;
 
     // The text field; none until a text is first edited.
@@ -44,6 +46,8 @@ private:
 
     SheetCanvas* canvas_;
     PageSheetState& page_;
+    InPlaceEdits* edits_;
+    InPlaceEdits::Open openEdit_;
     QFontTextMetrics metrics_;
     QPointer<QPlainTextEdit> field_;
     std::optional<QString> shown_;

@@ -21,8 +21,9 @@
 #include <cmath>
 
 SectionLabelEditor::SectionLabelEditor(SheetCanvas* canvas, PageSheetState& page, const FormCanvas& form,
-                                       std::function<bool()> standAside)
-    : QObject(canvas), canvas_(canvas), form_(form), standAside_(std::move(standAside)), edit_(page, metrics_)
+                                       std::function<bool()> standAside, InPlaceEdits* edits)
+    : QObject(canvas), canvas_(canvas), form_(form), standAside_(std::move(standAside)), edits_(edits),
+      edit_(page, metrics_)
 {
     field_ = new QLineEdit(canvas_);
     field_->setObjectName(QStringLiteral("SectionLabel-Edit"));
@@ -86,7 +87,10 @@ void SectionLabelEditor::follow()
         return;
     }
     shown_ = bar;
+    if (bar && edits_ && !openEdit_)
+        openEdit_ = edits_->open([this] { edit_.cancel(); });
     if (!bar) {
+        openEdit_.close();
         setBoxes(std::nullopt);
         // The sheet takes the keys before the field hides, or the next widget of the window would
         // take them on the way and repaint itself.

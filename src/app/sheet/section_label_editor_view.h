@@ -2,6 +2,7 @@
 
 #include "base/text_metrics.h"
 #include "sheet/input/section_label_edit.h"
+#include "shell/in_place_edits.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,11 +20,11 @@ class SheetCanvas;
 // The text field of a section label in inline edit, placed over the canvas where the label stands,
 // in the label's own type at the canvas's zoom, in a highlighted frame that follows the text's width.
 // It opens and closes with the page's edited label; a double tap on a label starts the edit, Enter
-// submits, Escape and leaving the field cancel.
+// submits, Escape and leaving the field cancel; a command on the song cancels it as leaving does.
 class SectionLabelEditor : public QObject {
 public:
     SectionLabelEditor(SheetCanvas* canvas, PageSheetState& page, const FormCanvas& form,
-                       std::function<bool()> standAside);
+                       std::function<bool()> standAside, InPlaceEdits* edits);
     ~SectionLabelEditor() override;
 
     QLineEdit* field() const { return field_; }
@@ -45,6 +46,8 @@ private:
     SheetCanvas* canvas_;
     const FormCanvas& form_;
     std::function<bool()> standAside_;
+    InPlaceEdits* edits_;
+    InPlaceEdits::Open openEdit_;
     QFontTextMetrics metrics_;
     SectionLabelEdit edit_;
     QPointer<QLineEdit> field_;

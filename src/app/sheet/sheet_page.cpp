@@ -223,6 +223,7 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     // Every pointer input on the sheet stands aside while a song-form placing tool is on.
     const auto placing = [this] { return form_.placing(); };
     chords.standAside = placing;
+    chords.inPlaceEdits = &tab.inPlaceEdits;
     chordInput_ = std::make_unique<ChordRowInput>(this, std::move(chords));
     // Taps on chord tails come before the chord rows, after the markers and the tail handle.
     tailTaps_ = std::make_unique<TailTapInput>(this, inputPort_, placing);
@@ -233,7 +234,7 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
                                                                        .standAside = placing});
     // Made after the chord rows' input: the label field's and the tail handle's filters see the
     // pointer first.
-    labelEditor_ = std::make_unique<SectionLabelEditor>(this, *state_, form_, placing);
+    labelEditor_ = std::make_unique<SectionLabelEditor>(this, *state_, form_, placing, &tab.inPlaceEdits);
     tailDrag_ = std::make_unique<PreExtensionDragInput>(this, *state_, inputs_.context->scheduler,
                                                         placing);
     ManualNotesHintInput::Services hints;
@@ -253,7 +254,7 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
         inputs_.help, this, [this]() -> const SheetLayout* { return geometry_ ? &geometry_->layout() : nullptr; },
         [this](const QRectF& r) { return toWidget(r); });
     state_->freeTextOps().setTextMetrics(&formMetrics_);
-    freeTextEditor_ = std::make_unique<FreeTextEditor>(this, *state_);
+    freeTextEditor_ = std::make_unique<FreeTextEditor>(this, *state_, &inputs_.tab->inPlaceEdits);
     // Free texts lie over everything else on the sheet: their filter sees the pointer before every
     // other one but the compass's.
     freeTextLayer_ = std::make_unique<FreeTextLayer>(*this, *state_, formMetrics_, [this] { refresh(); });

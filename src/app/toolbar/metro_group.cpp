@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -62,9 +63,10 @@ QSizeF MgTempoPart::naturalSize() const
     return {kMgPad + prefixWidth() + kMgTempoBox + kMgPad, 28.0};
 }
 
-void MgTempoPart::set(int bpm, std::function<void(int)> onChanged, const QString& tooltip)
+void MgTempoPart::set(int bpm, std::function<void(int)> onChanged, const QString& tooltip, InPlaceEdits* edits)
 {
     onChanged_ = std::move(onChanged);
+    edits_ = edits;
     setTooltipText(tooltip);
     if (bpm == bpm_)
         return;
@@ -96,6 +98,9 @@ void MgTempoPart::startEdit()
     if (state_.editing())
         return;
     state_.startEdit(bpm_);
+    editTarget_ = onChanged_;
+    if (edits_)
+        openEdit_ = edits_->open([this] { commit(); });
     placeField();
     field_->setText(state_.text());
     field_->selectAll();
@@ -115,6 +120,7 @@ void MgTempoPart::startEdit()
 
 void MgTempoPart::endEditing()
 {
+    openEdit_.close();
     qApp->removeEventFilter(this);
     focusRequest_.cancel();
     const bool hadFocus = field_->hasFocus();
@@ -130,8 +136,10 @@ void MgTempoPart::commit()
         return;
     state_.setText(field_->text());
     const std::optional<int> next = state_.commit(bpm_);
+    const std::function<void(int)> target = std::exchange(editTarget_, {});
     endEditing();
-    report(next);
+    if (next && target)
+        target(*next);
 }
 
 void MgTempoPart::cancelEdit()
@@ -139,6 +147,7 @@ void MgTempoPart::cancelEdit()
     if (!state_.editing())
         return;
     state_.cancel(bpm_);
+    editTarget_ = {};
     endEditing();
 }
 
@@ -333,7 +342,7 @@ void MetroGroup::applied()
         return;
     const TbMetro& m = *spec_.metro;
     const QvStrings t(language());
-    tempo_->set(m.bpm, m.onTempo, t.tipTempo());
+    tempo_->set(m.bpm, m.onTempo, t.tipTempo(), m.edits);
     metronome_->set(m.metronomeOn, m.onMetronome, t.tipMetro());
     countIn_->set(m.countInLabel, m.countInItems, m.onCountIn, t.tipCountIn());
     layoutParts();

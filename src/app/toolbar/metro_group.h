@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/toolbar/tb_controls.h"
+#include "shell/in_place_edits.h"
 #include "shell/toolbar/tempo_part_state.h"
 
 #include <QPointer>
@@ -11,13 +12,15 @@
 class QLineEdit;
 
 // The song's tempo: "♩=" and the number, changed by the wheel, a touchpad pan or typing into an
-// inline field (a tap opens it; Enter or a tap outside commits, Escape discards).
+// inline field (a tap opens it; Enter or a tap outside commits, Escape discards). The typed tempo
+// belongs to the tab in front when the field opened: it is one of that tab's editors, committed
+// there by a command on its song, and reported to it even when another tab is in front by then.
 class MgTempoPart : public TbControlView {
 public:
     MgTempoPart(const TbEnv& env, QWidget* parent);
     ~MgTempoPart() override;
 
-    void set(int bpm, std::function<void(int)> onChanged, const QString& tooltip);
+    void set(int bpm, std::function<void(int)> onChanged, const QString& tooltip, InPlaceEdits* edits = nullptr);
     int bpm() const { return bpm_; }
     const MgTempoPartState& state() const { return state_; }
     QLineEdit* field() const { return field_; }
@@ -44,6 +47,10 @@ private:
     MgTempoPartState state_;
     int bpm_ = 0;
     std::function<void(int)> onChanged_;
+    InPlaceEdits* edits_ = nullptr;
+    // Where the open field reports, and its place among its tab's editors.
+    std::function<void(int)> editTarget_;
+    InPlaceEdits::Open openEdit_;
     QLineEdit* field_ = nullptr;
     Scheduler::Handle focusRequest_;
     bool panning_ = false;

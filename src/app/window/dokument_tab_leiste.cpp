@@ -92,11 +92,18 @@ void SchliessKreuz::mousePressEvent(QMouseEvent* e)
 {
     // The cross takes its press so that the tab is not activated as well.
     e->accept();
+    pressedAt_ = e->globalPosition().toPoint();
 }
 
 void SchliessKreuz::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_)
+    // The press may have ended an edit, and the tab's unsaved-changes dot moved the cross away from
+    // under the pointer: a release where the press went down is still a tap on the cross.
+    const QPoint at = e->globalPosition().toPoint();
+    const bool tap = rect().contains(e->position().toPoint())
+                     || (pressedAt_ && (at - *pressedAt_).manhattanLength() < QApplication::startDragDistance());
+    pressedAt_.reset();
+    if (e->button() == Qt::LeftButton && tap && onTap_)
         onTap_();
 }
 

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QPointer>
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 
@@ -40,6 +41,8 @@ private:
     QColor color_;
     double scale_ = 1.0;
     bool hovered_ = false;
+    // Where the held press went down, on the screen.
+    std::optional<QPoint> pressedAt_;
 };
 
 // One tab: the song's name, a dot while it has unsaved changes, the close cross while more than one

@@ -303,8 +303,13 @@ bool ChordBlockEditor::onEditorKeyEvent(int key, Qt::KeyboardModifiers modifiers
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter: commit(); return true;
-    case Qt::Key_Tab: commitAndTab(modifiers.testFlag(Qt::ShiftModifier)); return true;
-    case Qt::Key_Backtab: commitAndTab(true); return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // Control+Tab goes to the window's next tab, which leaves the edit as a loss of focus does.
+        if (modifiers.testFlag(Qt::ControlModifier))
+            return false;
+        commitAndTab(key == Qt::Key_Backtab || modifiers.testFlag(Qt::ShiftModifier));
+        return true;
     case Qt::Key_Escape: cancel(); return true;
     case Qt::Key_Backspace:
     case Qt::Key_Delete:

@@ -115,14 +115,16 @@ TbItems QvTopToolbarState::buildToolbarItems(bool showNotation, bool modeB, cons
     play.kind = TbControlKind::play;
     play.playing = engine.isPlaying();
     play.tooltip = (play.playing ? t.btnStop() : t.btnPlay()) + QStringLiteral(" · ") + t.keySpaceName();
-    play.onTap = [&engine, &midi, noteEdit = tab.noteEditModeController, metronomeOn = s.metronomeOn,
-                  countIn = s.countInBars] {
+    play.onTap = [&engine, &midi, noteEdit = tab.noteEditModeController, edits = tab.inPlaceEdits,
+                  metronomeOn = s.metronomeOn, countIn = s.countInBars] {
         if (engine.isPlaying()) {
             if (noteEdit->active())
                 noteEdit->cancel();
             engine.stop();
             return;
         }
+        // The engine plays what the sheet last handed it: what is typed goes into the song first.
+        edits->endAll();
         engine.play(metronomeOn || midi.mode() == MidiInputMode::record, countIn);
     };
     play.gapAfter = 4.0;
@@ -354,6 +356,7 @@ TbItems QvTopToolbarState::buildToolbarItems(bool showNotation, bool modeB, cons
     m.bpm = tab.songInfoBus->tempoBpm();
     // The group reports 20..400 already; the bus is never asked for a tempo outside that.
     m.onTempo = [info = tab.songInfoBus](int bpm) { info->requestTempoUpdate(MgTempoPartState::clampBpm(bpm)); };
+    m.edits = tab.inPlaceEdits;
     m.metronomeOn = s.metronomeOn;
     m.onMetronome = [this, &settings] {
         settings.setMetronomeOn(!settings.settings().metronomeOn);

@@ -16,6 +16,7 @@ class BarMutationBus;
 class ChordNotesMode;
 class DialogPort;
 class DokumentTab;
+class InPlaceEdits;
 class MidiInputPort;
 class NoteEditModeController;
 class PdfExportBus;
@@ -37,6 +38,9 @@ struct TopToolbarTab {
     ChordNotesMode* chordNotesMode = nullptr;
     // True while bars are selected in the tab's sheet.
     Value<bool>* hasBarSelection = nullptr;
+    // The editors open on the tab's song: the tempo field joins them while it is open, and playback
+    // ends them first.
+    InPlaceEdits* inPlaceEdits = nullptr;
 
     static TopToolbarTab of(DokumentTab& tab);
     bool complete() const;
@@ -73,6 +77,8 @@ enum class TbGlyph { none, skipBack, skipForward, repeatPlay, manualNotes, three
 struct TbMetro {
     int bpm = 120;
     std::function<void(int)> onTempo;
+    // The tab the tempo belongs to: the typed field is one of its editors.
+    InPlaceEdits* edits = nullptr;
     bool metronomeOn = false;
     std::function<void()> onMetronome;
     QString countInLabel;

@@ -183,11 +183,12 @@ TopToolbarTab TopToolbarTab::of(DokumentTab& tab)
 {
     return TopToolbarTab{&tab.barMutationBus,   &tab.zoomController,        &tab.pdfExportBus,
                          &tab.printModeController, &tab.songInfoBus,        &tab.undoRedoBus,
-                         &tab.noteEditModeController, &tab.chordNotesMode, &tab.hasBarSelection};
+                         &tab.noteEditModeController, &tab.chordNotesMode, &tab.hasBarSelection,
+                         &tab.inPlaceEdits};
 }
 
 bool TopToolbarTab::complete() const
 {
     return barMutationBus && zoomController && pdfExportBus && printModeController && songInfoBus && undoRedoBus &&
-           noteEditModeController && chordNotesMode && hasBarSelection;
+           noteEditModeController && chordNotesMode && hasBarSelection && inPlaceEdits;
 }

@@ -4,6 +4,7 @@
 #include "sheet/paint/bar_element.h"
 #include "sheet/input/sheet_input_port.h"
 #include "sheet/state/modifier_watch.h"
+#include "shell/in_place_edits.h"
 #include "app/sheet/sheet_canvas.h"
 #include "sheet/state/tuplet_buildup.h"
 #include "support/bundled_fonts.h"
@@ -39,6 +40,7 @@ public:
     }
     void chordTab(int bar, int chord, bool backwards) override { tabs.push_back({bar, chord, backwards}); }
     void addManualNote(int bar, const Note& note) override { notes.emplace_back(bar, note); }
+    void chordEditingChanged(int, int, bool) override { ++editingReports; }
     const Song& song() const override { return *song_; }
 
     struct Tab {
@@ -47,6 +49,7 @@ public:
     };
     std::vector<Tab> tabs;
     std::vector<std::pair<int, Note>> notes;
+    int editingReports = 0;
 
 private:
     SheetCanvas& canvas_;
@@ -73,6 +76,7 @@ struct ChordRowInputTest : ::testing::Test {
         services.buildup = &buildup;
         services.modifiers = &modifiers;
         services.settings = [this] { return settings; };
+        services.inPlaceEdits = &edits;
         input = std::make_unique<ChordRowInput>(&canvas, services);
     }
 
@@ -100,6 +104,7 @@ struct ChordRowInputTest : ::testing::Test {
     // The port outlives the canvas and the input.
     std::unique_ptr<ChordRowInputHost> host;
     SheetCanvas canvas;
+    InPlaceEdits edits;
     std::unique_ptr<ChordRowInput> input;
 };
 
@@ -141,6 +146,54 @@ TEST_F(ChordRowInputTest, EscapeRemovesTheNewSlotAgain)
     clock.flush();
     key(input->editor(), Qt::Key_Escape);
     EXPECT_TRUE(host->song().bars[3]->chordBars.empty());
+}
+
+// The open field is one of the tab's editors: ending them leaves the edit as losing the keyboard
+// does. A valid chord is stored, a refused text and an emptied field leave the new slot unfilled.
+TEST_F(ChordRowInputTest, EndingTheTabsEditorsLeavesTheOpenChordEditAsLosingFocusDoes)
+{
+    struct Case {
+        const char* typed;
+        std::vector<QString> stored;
+    };
+    const Case cases[] = {
+        {"fmaj7", {QStringLiteral("Fmaj7")}},
+        {"xq", {}},
+        {"", {}},
+    };
+    int bar = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        press(canvas.page().barElement(bar)->chordRow()->rect.center());
+        clock.flush();
+        ASSERT_TRUE(input->editingChord());
+        EXPECT_TRUE(edits.anyOpen());
+        input->editor()->setText(QString::fromLatin1(c.typed));
+        Q_EMIT input->editor()->textEdited(input->editor()->text());
+        edits.endAll();
+        std::vector<QString> stored;
+        for (const ChordBar& chord : host->song().bars[size_t(bar)]->chordBars)
+            stored.push_back(chord.chord);
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_FALSE(input->editingChord());
+        EXPECT_FALSE(input->editor()->isVisibleTo(&canvas));
+        EXPECT_FALSE(edits.anyOpen());
+        ++bar;
+    }
+}
+
+// The chord rows go (their tab was closed) while a field is open: the block that goes with them
+// reports the end of its edit after the frame, and that report reaches nobody.
+TEST_F(ChordRowInputTest, RowsThatGoWhileAFieldIsOpenHearNothingAfterwards)
+{
+    press(canvas.page().barElement(1)->chordRow()->rect.center());
+    clock.flush();
+    ASSERT_TRUE(input->editingChord());
+    const int reports = host->editingReports;
+    input.reset();
+    EXPECT_FALSE(edits.anyOpen());
+    clock.flush();
+    EXPECT_EQ(host->editingReports, reports);
 }
 
 // The chord row under the pointer shows its light ground; after an inline edit ends under the

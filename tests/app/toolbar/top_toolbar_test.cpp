@@ -252,6 +252,28 @@ TEST(TopToolbar, TempoTypedWheeledAndEscaped)
     EXPECT_EQ(rig.active().songInfoBus.tempoBpm(), 90);
 }
 
+// The field was opened over one tab's song and the tool bar is handed another tab before it commits:
+// the typed tempo goes to the tab it was typed for, not to the one in front by then.
+TEST(TopToolbar, ATypedTempoGoesToTheTabItWasTypedFor)
+{
+    BarRig rig;
+    DokumentTab& typedFor = rig.active();
+    rig.state->neuerTab();
+    rig.settle();
+    DokumentTab& other = rig.active();
+    ASSERT_NE(&other, &typedFor);
+    rig.bar()->setTab(TopToolbarTab::of(typedFor));
+    rig.settle();
+    MgTempoPart* tempo = rig.control<MetroGroup>("tempo")->tempo();
+    rig.click(tempo);
+    QTest::keyClicks(tempo->field(), QStringLiteral("96"));
+    rig.bar()->setTab(TopToolbarTab::of(other));
+    QTest::keyClick(tempo->field(), Qt::Key_Return);
+    rig.settle();
+    EXPECT_EQ(typedFor.songInfoBus.tempoBpm(), 96);
+    EXPECT_EQ(other.songInfoBus.tempoBpm(), 120);
+}
+
 TEST(TopToolbar, TooltipsShowAfterTheirDelay)
 {
     BarRig rig;

@@ -1,6 +1,5 @@
 #include "main_window_rig.h"
 
-#include "app/menu/transpose_menu_stepper.h"
 #include "app/sheet/chord_row_input.h"
 #include "app/sheet/sheet_page.h"
 #include "model/chord_syntax.h"
@@ -145,20 +144,6 @@ public:
         }
     }
 
-    // Transposition menu, "+" as often as asked, Escape.
-    void transposeUp(int semitones)
-    {
-        key(Qt::Key_T, Qt::AltModifier);
-        ASSERT_NE(popup(), nullptr);
-        auto* stepper = dynamic_cast<TransposeMenuStepper*>(popup()->headerWidget());
-        ASSERT_NE(stepper, nullptr);
-        for (int i = 0; i < semitones; ++i) {
-            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
-                              stepper->plus()->mapTo(&window, stepper->plus()->rect().center()));
-            settle();
-        }
-        key(Qt::Key_Escape);
-    }
     // What the sheet itself draws in the chord's box, the text field and the looks over the sheet
     // left out.
     QImage sheetPicture(int bar, int chord)

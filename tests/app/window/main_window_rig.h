@@ -5,9 +5,11 @@
 
 #include "shell/shell_state_rig.h"
 
+#include "app/menu/transpose_menu_stepper.h"
 #include "app/window/main_window_view.h"
 #include "app/sheet/sheet_page.h"
 #include "widgets/popup_overlay.h"
+#include "widgets/small_controls.h"
 
 #include <QApplication>
 #include <QTest>
@@ -93,6 +95,20 @@ struct MainWindowRig : ShellStateRig {
             }
         }
         FAIL() << "no row " << label.toStdString();
+    }
+    // Transposition menu, "+" as often as asked, Escape.
+    void transposeUp(int semitones)
+    {
+        key(Qt::Key_T, Qt::AltModifier);
+        ASSERT_NE(popup(), nullptr);
+        auto* stepper = dynamic_cast<TransposeMenuStepper*>(popup()->headerWidget());
+        ASSERT_NE(stepper, nullptr);
+        for (int i = 0; i < semitones; ++i) {
+            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                              stepper->plus()->mapTo(&window, stepper->plus()->rect().center()));
+            settle();
+        }
+        key(Qt::Key_Escape);
     }
     QWidget* activePage() { return view->activeWorkspace()->page(); }
 
