@@ -306,6 +306,8 @@ TEST(ChordSyntaxStoredChords, ShownAndCommittedOrCleanedUpAgainTheyStayTheSame)
         {u"C-j", u"Cmmaj7", u"Cmmaj7", u"Cmmaj7"},
         // A group holds any text: a 5 with a digit after it is no flat fifth to show as ø.
         {u"C(Gm6b51)", u"C(Gm6b51)", u"C(Gm6b51)", u"C(Gm6b51)"},
+        // The same at the text's end, as a song file may hold it: shown as "Gø61" it would read as Gm61b5.
+        {u"Gm6b51", u"Gm6b51", u"Gm6b51", u"Gm6b51"},
         {u"C(Gm6b5)", u"C(Gm6b5)", u"C(G\u00F86)", u"C(G\u00F86)"},
     };
     ChordSyntax::setHalfDiminishedAsSymbol(true);

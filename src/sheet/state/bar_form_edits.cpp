@@ -220,6 +220,19 @@ std::optional<VoltaPair> shiftVoltaForDelete(const VoltaPair& pair, int first, i
     return pair.copyWith(std::move(endings));
 }
 
+void moveRepeatCount(BarList& bars, int from, int to)
+{
+    const int count = static_cast<int>(bars.size());
+    if (from == to || from < 0 || from >= count || to < 0 || to >= count)
+        return;
+    const int passes = bars[static_cast<size_t>(from)]->repeatCount;
+    const int fresh = Bar().repeatCount;
+    if (bars[static_cast<size_t>(to)]->repeatCount != passes)
+        bars.set(static_cast<size_t>(to), bars[static_cast<size_t>(to)]->copyShared({.repeatCount = passes}));
+    if (passes != fresh)
+        bars.set(static_cast<size_t>(from), bars[static_cast<size_t>(from)]->copyShared({.repeatCount = fresh}));
+}
+
 // ---------------------------------------------------------------- insert and delete
 
 Song insertBars(const Song& song, int afterBar, int count)
@@ -245,6 +258,8 @@ Song insertBars(const Song& song, int afterBar, int count)
                 continue;
             setBarline(next.bars, x, Barline::normal);
             setBarline(next.bars, x + count, b);
+            if (isRepeatEndKind(b))
+                moveRepeatCount(next.bars, x, x + count);
         }
     }
     next.voltaPairs = std::move(pairs);

@@ -7,6 +7,7 @@
 // Volta groups are tested by their bar intervals only, never by listing their bars: the group shown
 // while the second ending is being placed ends at bar 2^30.
 
+#include "model/bar_list.h"
 #include "model/song.h"
 
 #include <QString>
@@ -51,6 +52,11 @@ bool voltaTouchesRange(const VoltaPair& pair, int first, int last);
 // Every group's second ending (or its only one) closes with a double barline where its end bar has a
 // plain or thin final barline, as drawing a group expects; true when a bar changed.
 bool closeVoltaSecondEndings(Song& song);
+
+// A repeat count belongs to its repeat end barline: where an edit moves that barline from bar `from`
+// to bar `to`, the count goes with it, and the bar it left has the count of a bar without one. The
+// song file keeps a count only beside its barline, so a count left behind would be lost on saving.
+void moveRepeatCount(BarList& bars, int from, int to);
 
 VoltaPair shiftVoltaForInsert(const VoltaPair& pair, int position, int count);
 // None when a segment end of the group lies in first .. last.

@@ -14,6 +14,7 @@
 #include "shell/noten_ablage.h"
 #include "shell/print_mode_controller.h"
 #include "sheet/state/page_sheet.h"
+#include "sheet/state/song_normalize.h"
 #include "sheet/engrave/rhythm_spelling.h"
 #include "sheet/engrave/sheet_common.h"
 #include "sheet/layout/sheet_layout.h"
@@ -125,9 +126,11 @@ void ChordNoteOps::commitBar(int bar, std::vector<ChordBar> chords, bool undoabl
 
 void ChordNoteOps::commitWithSelectedChord(Song next, std::optional<ChordRef> selected)
 {
+    // A chord placed where another one sounds on from an earlier bar ends that one.
+    Song installed = song_normalize::chordsEndingAtTheNext(std::move(next), page_.song());
     page_.pushUndo();
     page_.setState([&] {
-        page_.setSong(std::make_shared<const Song>(std::move(next)));
+        page_.setSong(std::make_shared<const Song>(std::move(installed)));
         page_.sel_.selectedChords.clear();
         page_.sel_.primaryChord = selected;
         if (selected)
@@ -160,7 +163,8 @@ void ChordNoteOps::handleChordTab(int bar, int chord, bool backwards)
     const ChordBar copy{.startBeat = backwards ? roomEnd - length : roomStart, .lengthBeats = length, .chord = source.chord};
     Song next = song;
     const int index = insertByStart(next, to->bar, copy);
-    // Not normalised: a copy placed under the next bar's anticipated chord stays as placed.
+    // Not normalised: a copy placed under the next bar's anticipated chord stays as placed. A chord of
+    // an earlier bar that sounds on where the copy goes ends there (commitWithSelectedChord).
     commitWithSelectedChord(std::move(next), ChordRef{to->bar, index});
 }
 
@@ -613,6 +617,8 @@ void ChordNoteOps::applyNoChordToSelection()
     Song next = song;
     for (auto& [b, chords] : changed)
         next.bars.set(static_cast<size_t>(b), next.bars[static_cast<size_t>(b)]->copyShared({.chordBars = std::move(chords)}));
+    // "N.C." over a bar that a chord of an earlier bar sounds into ends that chord.
+    next = song_normalize::chordsEndingAtTheNext(std::move(next), song);
     page_.pushUndo();
     page_.setState([&] {
         page_.setSong(std::make_shared<const Song>(std::move(next)));

@@ -253,8 +253,7 @@ void MelodyOps::enter()
         std::optional<CompassCursor> at = page_.noteEntry_.compassCursor;
         if (selected && validNote(selected->bar, selected->noteIdx)) {
             const Note& n = barAtIndex(song(), selected->bar).notes[static_cast<size_t>(selected->noteIdx)];
-            at = CompassCursor{selected->bar, n.startBeat,
-                               n.pitchMidi ? staffStepFromMidi(*n.pitchMidi, clefStepOffset()) : 0};
+            at = CompassCursor{selected->bar, n.startBeat, drawnStepOf(selected->bar, n)};
         }
         if (at) {
             handleCursorTupletEnter(*at);
@@ -306,8 +305,7 @@ void MelodyOps::handleCursorEnter()
     }
     const int i = *found;
     const Note note = notes[static_cast<size_t>(i)];
-    const std::optional<int> step =
-        note.pitchMidi ? std::optional<int>(staffStepFromMidi(*note.pitchMidi, clefStepOffset())) : std::nullopt;
+    const std::optional<int> step = note.pitchMidi ? std::optional<int>(drawnStepOf(b, note)) : std::nullopt;
     const bool triplet = note.tupletRatio.has_value();
     const auto selectIt = [&] {
         page_.setState([&] {
@@ -376,8 +374,7 @@ void MelodyOps::handleNoteCommit()
             });
             index = placed;
         }
-        const int step = note.pitchMidi && !note.isRest ? staffStepFromMidi(*note.pitchMidi, clefStepOffset()) : 0;
-        cursor = advanceCursor(b, step, note.lengthBeats, note.startBeat);
+        cursor = advanceCursor(b, drawnStepOf(b, note), note.lengthBeats, note.startBeat);
     }
     page_.setState([&] {
         page_.sel_.selectedNote.reset();
@@ -689,7 +686,7 @@ bool MelodyOps::deleteSelectedNote()
     if (validNote(selected->bar, selected->noteIdx)) {
         const int b = selected->bar;
         const Note note = barAtIndex(song(), b).notes[static_cast<size_t>(selected->noteIdx)];
-        const int step = note.pitchMidi && !note.isRest ? staffStepFromMidi(*note.pitchMidi, clefStepOffset()) : 0;
+        const int step = drawnStepOf(b, note);
         // The selected note itself goes, found by its index: notes may overlap while a move is not yet
         // committed, and the first note holding its start may be another. A selected rest is first
         // offered to the note before it, as a click on it would.

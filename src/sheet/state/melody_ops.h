@@ -53,6 +53,10 @@ public:
     // The pitch of a note placed at a staff step and beat: the cursor's forced accidental there on the
     // natural, else the chord's tone on or next to the step, else the key's pitch.
     int resolvePlacedPitch(int bar, int staffStep, double beat) const;
+    // The staff step the note is drawn at in its bar (with the key, the chord at its start and its
+    // forced accidental, as the sheet writes it); 0 for a rest or a note without pitch. The compass
+    // cursor taken from a note stands there, so that Enter writes the pitch the sheet shows.
+    int drawnStepOf(int bar, const Note& note) const;
     int clefStepOffset() const;
     // The highest step a note is entered at: 9 in the bass clef, else 8.
     int kMaxNoteStep() const;

@@ -11,6 +11,7 @@
 #include "shell/note_edit_mode_controller.h"
 #include "sheet/engrave/rhythm_spelling.h"
 #include "sheet/engrave/sheet_common.h"
+#include "sheet/engrave/staff_positions.h"
 #include "sheet/state/melody_rules.h"
 #include "sheet/state/note_place_rules.h"
 #include "sheet/state/page_sheet.h"
@@ -61,6 +62,15 @@ void MelodyOps::previewPitch(int midi)
 }
 
 int MelodyOps::clefStepOffset() const { return song().clef == Clef::bass ? kBassClefStepOffset : 0; }
+
+int MelodyOps::drawnStepOf(int bar, const Note& note) const
+{
+    if (note.isRest || !note.pitchMidi || !inSong(song(), bar))
+        return 0;
+    const Spelling spelling{page_.services_.settings.settings().accidentalDisplayMode, clefStepOffset(),
+                            std::clamp(song().keySigSharps, 0, 7), std::clamp(song().keySigFlats, 0, 7)};
+    return renderedStepOf(note, BarChords(barAtIndex(song(), bar).chordBars), spelling);
+}
 
 int MelodyOps::kMaxNoteStep() const { return song().clef == Clef::bass ? 9 : 8; }
 

@@ -4,7 +4,6 @@
 #include "base/status_overlay_controller.h"
 #include "i18n/qv_strings.h"
 #include "model/bar_timing.h"
-#include "model/staff_pitch.h"
 #include "settings/app_settings_controller.h"
 #include "shell/midi_input_port.h"
 #include "shell/note_edit_mode_controller.h"
@@ -117,7 +116,7 @@ void MidiEntryOps::handleMidiStepNote(int key)
     note.pitchMidi = key;
     melody.applyManualNoteInBar(bar, note);
 
-    const CompassCursor after = melody.advanceCursor(bar, staffStepFromMidi(key, melody.clefStepOffset()), length, start);
+    const CompassCursor after = melody.advanceCursor(bar, melody.drawnStepOf(bar, note), length, start);
     page_.setState([&] {
         page_.sel_.selectedNote.reset();
         page_.noteEntry_.noteMoved = false;

@@ -483,12 +483,16 @@ std::optional<VoltaPair> SongFormOps::handleVoltaChanged(const VoltaPair& curren
     const std::optional<int> a1 = bar_form::firstEndingEndBar(current);
     const std::optional<int> b1 = bar_form::firstEndingEndBar(proposed);
     if (moved(a1, b1)) {
+        const bool repeatEndLeaves = inSong(next, *a1) && bar_form::isRepeatEndKind(barAtIndex(next, *a1).endBarline);
         if (inSong(next, *a1))
             setBar(next, *a1, {.endBarline = bar_form::withoutRepeatEnd(barAtIndex(next, *a1).endBarline)});
         if (inSong(next, *b1)) {
             const Barline e = barAtIndex(next, *b1).endBarline;
-            if (!bar_form::isRepeatEndKind(e))
+            if (!bar_form::isRepeatEndKind(e)) {
                 setBar(next, *b1, {.endBarline = e == Barline::repeatStart ? Barline::repeatBoth : Barline::repeatEnd});
+                if (repeatEndLeaves)
+                    bar_form::moveRepeatCount(next.bars, *a1, *b1);
+            }
         }
     }
     const std::optional<int> a2 = bar_form::secondEndingEndBar(current);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace song_normalize {
 
@@ -134,6 +136,130 @@ void dissolveIfDirty(Bars& bars, int i)
         replaceBar(bars, static_cast<size_t>(i), bars[static_cast<size_t>(i)]->copyShared({.clearMultiRest = true}));
 }
 
+// Whether a chord of the bar reaches past the bar's end or under a later chord of the bar: only then
+// can one of its chords sound under the next chord of the song.
+bool chordsMayReachOn(const std::vector<ChordBar>& chords, double barLength)
+{
+    for (const ChordBar& c : chords) {
+        const double end = c.startBeat + c.lengthBeats;
+        if (end > barLength + kEps)
+            return true;
+        for (const ChordBar& other : chords)
+            if (other.startBeat > c.startBeat + kEps && end > other.startBeat + kEps)
+                return true;
+    }
+    return false;
+}
+
+// The start of the first chord of the bar that starts after `start`; none when no chord does.
+std::optional<double> nextStartInBar(const std::vector<ChordBar>& chords, double start)
+{
+    std::optional<double> next;
+    for (const ChordBar& c : chords)
+        if (c.startBeat > start + kEps && (!next || c.startBeat < *next))
+            next = c.startBeat;
+    return next;
+}
+
+// The chords of bar i end where the next chord of the song begins: a later chord of the bar, else the
+// first chord of the next bar that has chords, over the bars between. A chord that reaches under it
+// is shortened to end there, or removed when it would keep no length, as a chord dragged over others
+// shortens or removes them. The sheet draws a chord only up to the next one, so the stored span then
+// says what the sheet shows. `lengthOfBar` gives the beats of any bar from i on.
+template <typename Bars, typename LengthOfBar>
+void endChordsAtTheNext(Bars& bars, size_t i, const LengthOfBar& lengthOfBar)
+{
+    const std::vector<ChordBar>& chords = bars[i]->chordBars;
+    const double length = lengthOfBar(static_cast<int>(i));
+    if (chords.empty() || !chordsMayReachOn(chords, length))
+        return;
+    double reach = 0.0;
+    for (const ChordBar& c : chords)
+        reach = std::max(reach, c.startBeat + c.lengthBeats);
+    // The first chord after the bar, in beats from the bar's start, looked for only as far as a chord
+    // of the bar reaches.
+    std::optional<double> after;
+    double offset = length;
+    for (size_t b = i + 1; b < bars.size() && offset < reach - kEps; ++b) {
+        const std::vector<ChordBar>& later = bars[b]->chordBars;
+        if (!later.empty()) {
+            double first = later.front().startBeat;
+            for (const ChordBar& c : later)
+                first = std::min(first, c.startBeat);
+            after = offset + first;
+            break;
+        }
+        offset += lengthOfBar(static_cast<int>(b));
+    }
+    std::vector<ChordBar> kept;
+    kept.reserve(chords.size());
+    bool changed = false;
+    for (const ChordBar& c : chords) {
+        const std::optional<double> next = nextStartInBar(chords, c.startBeat);
+        const std::optional<double> limit = next ? next : after;
+        if (!limit || c.startBeat + c.lengthBeats <= *limit + kEps) {
+            kept.push_back(c);
+            continue;
+        }
+        changed = true;
+        if (*limit - c.startBeat > kEps)
+            kept.push_back(c.copyWith({.lengthBeats = *limit - c.startBeat}));
+    }
+    if (changed)
+        replaceBar(bars, i, bars[i]->copyShared({.chordBars = std::move(kept)}));
+}
+
+// The beats of the song's bars from bar `from` on, worked out bar after bar as they are asked for;
+// a bar before it is looked up on its own.
+class BarLengthsFrom {
+public:
+    BarLengthsFrom(const Song& song, int from)
+        : song_(song), from_(std::max(from, 0)),
+          sig_(from_ > 0 ? timeSigAt(song, from_ - 1) : TimeSig{song.timeSigNumerator, song.timeSigDenominator})
+    {
+    }
+
+    double operator()(int bar) const
+    {
+        if (bar < from_)
+            return barLengthInBeatsAt(song_, bar);
+        const int count = static_cast<int>(song_.bars.size());
+        while (from_ + static_cast<int>(lengths_.size()) <= std::min(bar, count - 1)) {
+            const Bar& b = *song_.bars[static_cast<size_t>(from_ + static_cast<int>(lengths_.size()))];
+            if (b.hasTimeSigChange())
+                sig_ = TimeSig{*b.timeSigNum, *b.timeSigDen};
+            lengths_.push_back(lengthOf(sig_.num, sig_.den));
+        }
+        const size_t k = static_cast<size_t>(bar - from_);
+        return k < lengths_.size() ? lengths_[k] : 4.0;
+    }
+
+private:
+    const Song& song_;
+    int from_;
+    mutable TimeSig sig_;
+    mutable std::vector<double> lengths_;
+};
+
+// endChordsAtTheNext for bars first … last of the song and for the nearest earlier bar with chords,
+// whose last chord may sound into them.
+void endChordsAround(Song& song, int first, int last)
+{
+    const int count = static_cast<int>(song.bars.size());
+    first = std::max(first, 0);
+    last = std::min(last, count - 1);
+    if (first > last)
+        return;
+    int source = first - 1;
+    while (source >= 0 && song.bars[static_cast<size_t>(source)]->chordBars.empty())
+        --source;
+    const BarLengthsFrom lengths(song, source >= 0 ? source : first);
+    if (source >= 0)
+        endChordsAtTheNext(song.bars, static_cast<size_t>(source), lengths);
+    for (int i = first; i <= last; ++i)
+        endChordsAtTheNext(song.bars, static_cast<size_t>(i), lengths);
+}
+
 }  // namespace
 
 void sanitizeTieFlags(std::vector<BarPtr>& bars, int bar, const std::function<double(int bar)>& barLength)
@@ -164,6 +290,7 @@ Song normalizeSong(Song song)
     int den = song.timeSigDenominator;
     bool anticipation = false;
     bool multiRest = false;
+    std::vector<size_t> reaching;
     for (int i = 0; i < count; ++i) {
         const Bar& bar = *song.bars[static_cast<size_t>(i)];
         if (bar.hasTimeSigChange()) {
@@ -173,9 +300,13 @@ Song normalizeSong(Song song)
         lengths.push_back(lengthOf(num, den));
         anticipation = anticipation || (!bar.chordBars.empty() && bar.chordBars.front().preExtension > 0);
         multiRest = multiRest || bar.multiRestCount.has_value();
+        if (!bar.chordBars.empty() && chordsMayReachOn(bar.chordBars, lengths.back()))
+            reaching.push_back(static_cast<size_t>(i));
         // Needs the lengths of this bar and the one before, both known by now.
         sanitizeTiesOf(song.bars, i, [&lengths](int b) { return barLengthAt(lengths, b); });
     }
+    for (const size_t i : reaching)
+        endChordsAtTheNext(song.bars, i, [&lengths](int b) { return barLengthAt(lengths, b); });
     if (anticipation) {
         // As normalizeForTrailingPreExt, on the song's own list.
         for (size_t i = 0; i + 1 < song.bars.size(); ++i)
@@ -211,6 +342,8 @@ Song normalizeAround(Song song, int first, int last, const Song& before)
     // Bows inside the replaced bars, into them from the bar before and out of them into the bar after.
     for (int i = first; i <= hi; ++i)
         sanitizeTiesOf(song.bars, i, lengthOfBar);
+    // A chord of the replaced bars, or one sounding into them from before, ends where the next begins.
+    endChordsAround(song, first, last);
     // A replaced bar's chord sounding early shortens the bar before; a replaced bar is shortened by
     // the next bar's.
     for (int i = lo; i <= last; ++i)
@@ -221,6 +354,20 @@ Song normalizeAround(Song song, int first, int last, const Song& before)
             dissolveIfDirty(song.bars, *head);
     for (int i = first; i <= last; ++i)
         dissolveIfDirty(song.bars, i);
+    return song;
+}
+
+Song chordsEndingAtTheNext(Song song, const Song& before)
+{
+    const BarList& was = before.bars;
+    if (song.bars.size() != was.size()) {
+        endChordsAround(song, 0, static_cast<int>(song.bars.size()) - 1);
+        return song;
+    }
+    const size_t first = song.bars.nextDifference(was, 0);
+    const std::optional<size_t> last = song.bars.lastDifferenceBefore(was, song.bars.size());
+    if (first < song.bars.size() && last)
+        endChordsAround(song, static_cast<int>(first), static_cast<int>(*last));
     return song;
 }
 

@@ -8,8 +8,9 @@
 #include <vector>
 
 // The clean-up every structural edit of the sheet runs before the song is replaced: bows that the
-// note rules no longer allow, chords that would sound under the next bar's anticipated chord, and
-// multi-bar rests that received content. Pure functions of their arguments.
+// note rules no longer allow, chords that reach under the next chord, chords that would sound under
+// the next bar's anticipated chord, and multi-bar rests that received content. Pure functions of their
+// arguments.
 namespace song_normalize {
 
 // Clears, in the given list, the bows of bar `bar` that no longer fit the note after them (inside the
@@ -25,15 +26,24 @@ void sanitizeTieFlags(BarList& bars, int bar, const std::function<double(int bar
 std::vector<BarPtr> normalizeForTrailingPreExt(std::vector<BarPtr> bars,
                                                const std::function<double(int bar)>& barLength);
 
-// All three on the song's bars, in that order; every other field of the song stays. The song is
-// walked once (the second and third step run only when a bar anticipates its chord or heads a
-// multi-bar rest): on a long song the walks through memory are what a commit costs.
+// A chord's stored span ends where the next chord of the song begins, in its bar or a later one (the
+// sheet draws it only that far): for a song made from `before` by changing some bars, a chord of the
+// changed bars, or one sounding into them from an earlier bar, that reaches under the next chord is
+// shortened to end at its start, or removed when it would keep no length. The edits that leave the
+// rest of the clean-up out (Tab, a split, "N.C.") run this alone.
+Song chordsEndingAtTheNext(Song song, const Song& before);
+
+// The bows, the chord spans as chordsEndingAtTheNext, the anticipations and the multi-bar rests on
+// the song's bars, in that order; every other field of the song stays. The song is walked once (the
+// later steps run only where a chord reaches past its bar or a later chord, a bar anticipates its
+// chord or heads a multi-bar rest): on a long song the walks through memory are what a commit costs.
 Song normalizeSong(Song song);
 
 // What normalizeSong does, for a song made from `before` (clean, and of the same length) by
 // replacing bars first … last: the same clean-up on the bars the replacement can reach (the bows into
-// and out of the replaced bars, the bar before a chord sounding early, the multi-bar rests around
-// them). The other bars are neither changed nor read, but for the metre in force before them.
+// and out of the replaced bars, the chord sounding into them from the nearest earlier bar with chords
+// and the bars their own chords reach, the bar before a chord sounding early, the multi-bar rests
+// around them). The other bars are neither changed nor read, but for the metre in force before them.
 Song normalizeAround(Song song, int first, int last, const Song& before);
 
 // The first chord of the target, walking bars and their chords in order, that the current song does

@@ -97,7 +97,8 @@ LyricsSlots lyricsSlotsOf(const Song& song)
     for (int line = 0; line < lines; ++line) {
         int count = 0;
         for (int bar : slotHeadsInLine(song, line)) {
-            if (song.bars[size_t(bar)]->multiRestCount.value_or(0) >= 2)
+            // A hidden bar is not on the sheet and stays blank: it takes no text.
+            if (song.bars[size_t(bar)]->multiRestCount.value_or(0) >= 2 || song.bars[size_t(bar)]->hidden)
                 continue;
             slotList.bars.push_back(bar);
             ++count;
@@ -124,7 +125,9 @@ LyricsEditorInput lyricsEditorInputOf(const Song& song, const LyricsSlots& slotL
             in.verses[size_t(v)].push_back(verseTextOf(*song.bars[size_t(bar)], v));
     in.slotsPerLine = slotList.slotsPerLine;
     in.barsPerLine = song.barsPerLine;
-    in.hasMultiRestBars = slotList.bars.size() < song.bars.size();
+    // Bars under a rest have no slot, and neither has the rest's first bar: any such bar is left out.
+    in.hasMultiRestBars = std::any_of(song.bars.begin(), song.bars.end(),
+                                      [](const BarPtr& bar) { return bar->multiRestCount.value_or(0) >= 2; });
     return in;
 }
 

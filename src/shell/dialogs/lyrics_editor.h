@@ -16,8 +16,9 @@
 
 inline constexpr int kLyricsVerses = 4;
 
-// The bars the editor lists, in line order: per line the bars not under a multi-bar rest (a rest's
-// first bar stands for it only when it is a plain bar), and how many each line has.
+// The bars the editor lists, in line order: per line the bars the sheet shows, that is the bars
+// neither hidden nor under a multi-bar rest (a rest's first bar stands for it only when it is a plain
+// bar), and how many each line has.
 struct LyricsSlots {
     std::vector<int> bars;
     std::vector<int> slotsPerLine;

@@ -73,15 +73,19 @@ protected:
 
     void open(const std::vector<SongNote>& notes)
     {
+        openFile(songFile(notes));
+        ASSERT_EQ(song().bars.size(), 24u);
+    }
+    void openFile(const QByteArray& text)
+    {
         settings.setGlobalModus(SongModus::modeB);
         const QString path = folder.filePath(QStringLiteral("flow.vrn"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(songFile(notes));
+        file.write(text);
         file.close();
         state->aktiv().songIoBus.requestOpenPath(path);
         settle();
-        ASSERT_EQ(song().bars.size(), 24u);
         page().setFocus();
         settle();
     }
@@ -169,6 +173,29 @@ TEST_F(NoteEntryFlow, KeysThenAClickOnAnotherStaffThenKeysAgainWriteWhereTheClic
     settle();
     EXPECT_FALSE(noteEdit());
     EXPECT_TRUE(song().bars[21]->notes.empty());
+}
+
+// In D flat major a click on the middle line writes the key's B flat, on that line; Enter lets it go and
+// Enter writes the next note at the pitch the sheet shows, B flat again, not the A flat a step below.
+TEST_F(NoteEntryFlow, InAFlatKeyEnterAfterAClickedNoteWritesThePitchShown)
+{
+    openFile(R"({"formatVersion":1,"song":{"title":"Flat","modus":"modeB","keySigFlats":5,"bars":[{},{},{},{}]}})");
+    ASSERT_EQ(song().bars.size(), 4u);
+    ASSERT_EQ(song().keySigFlats, 5);
+    key(Qt::Key_K);
+    ASSERT_TRUE(noteEdit());
+
+    clickAt(staffPoint(0, 0.0, 0));
+    EXPECT_EQ(notesOf(song(), 0), QStringList{"0+1:70"}) << "B flat on the middle line";
+    EXPECT_EQ(selectedNote(), (NoteRef{0, 0}));
+
+    key(Qt::Key_Return);
+    EXPECT_EQ(notesOf(song(), 0), QStringList{"0+1:70"});
+    EXPECT_FALSE(selectedNote());
+    key(Qt::Key_Return);
+    EXPECT_EQ(notesOf(song(), 0), (QStringList{"0+1:70", "1+1:70"}));
+    key(Qt::Key_Return);
+    EXPECT_EQ(notesOf(song(), 0), (QStringList{"0+1:70", "1+1:70", "2+1:70"}));
 }
 
 TEST_F(NoteEntryFlow, AMoveUndoneThenMovedAgainIsANewStepAndLeavesNothingToRedo)

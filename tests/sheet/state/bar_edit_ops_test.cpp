@@ -1,8 +1,14 @@
 #include "page_sheet_fixture.h"
 
+#include "model/arrangement_check.h"
 #include "model/song_lines.h"
+#include "model/vrn_file.h"
 #include "shell/bar_mutation_bus.h"
+#include "sheet/state/song_form_ops.h"
 #include "support/song_form_builder.h"
+
+#include <functional>
+#include <utility>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace bar_edit_ops_test {
@@ -212,6 +218,87 @@ TEST_F(BarEditOpsTest, InsertingAfterAFirstEndingGrowsItAndMovesItsRepeatEnd)
     page->undo();
     EXPECT_EQ(page->song().voltaPairs[0].endings[0].lastBar, 7);
     EXPECT_EQ(barline(7), Barline::repeatEnd);
+}
+
+// A repeat count belongs to its repeat end barline. Ten bars repeat three times: bars 5 and 6 are
+// the first ending, played on passes 1 and 2, bar 7 the second, played on pass 3; the arrangement
+// check finds nothing. Whatever an edit does to the bars around it, the saved song keeps exactly one
+// repeat end, of three passes, on the bar that closes the first ending, and the check still finds
+// nothing: a count of 2 left there would skip the second ending and leave its bar unplayed.
+TEST_F(BarEditOpsTest, ARepeatCountStaysWithItsRepeatEndThroughEveryEdit)
+{
+    const auto base = [] {
+        Song song = formSong(". . . . . . :|3 . . .", {pairOf({ending(5, 6, {1, 2}), ending(7, 7, {3})})});
+        song.bars.set(7, song.bars[7]->copyShared({.endBarline = Barline::doubleBarline}));
+        return song;
+    };
+    ASSERT_TRUE(checkArrangement(base()).issues.empty());
+    // The repeat ends of a song as "bar:count".
+    const auto repeatEnds = [](const Song& song) {
+        QStringList out;
+        for (size_t i = 0; i < song.bars.size(); ++i)
+            if (song.bars[i]->endBarline == Barline::repeatEnd || song.bars[i]->endBarline == Barline::repeatBoth)
+                out << QStringLiteral("%1:%2").arg(i).arg(song.bars[i]->repeatCount);
+        return out.join(QLatin1Char(' '));
+    };
+    const struct Case {
+        const char* edit;
+        std::function<void(PageSheetState&)> run;
+        const char* repeatEnd;
+    } cases[] = {
+        {"one bar inserted after the first ending's last bar", [](PageSheetState& p) { p.barEdit().insertBarsAt(6, 1); },
+         "7:3"},
+        {"two bars inserted there", [](PageSheetState& p) { p.barEdit().insertBarsAt(6, 2); }, "8:3"},
+        {"a bar inserted inside the first ending", [](PageSheetState& p) { p.barEdit().insertBarsAt(5, 1); }, "7:3"},
+        {"a bar inserted before the song", [](PageSheetState& p) { p.barEdit().insertBarsAt(-1, 1); }, "7:3"},
+        {"a line inserted after the first ending", [](PageSheetState& p) { p.barEdit().insertBlankLineAt(6); },
+         "10:3"},
+        {"a bar deleted before the endings", [](PageSheetState& p) { p.barEdit().deleteBarRange(2, 2); }, "5:3"},
+        {"a bar deleted after the endings", [](PageSheetState& p) { p.barEdit().deleteBarRange(9, 9); }, "6:3"},
+        {"a plain bar pasted over the first ending's last bar",
+         [](PageSheetState& p) {
+             p.barEdit().copyBarsToClipboard({1});
+             p.barEdit().selectBars({6});
+             p.barEdit().pasteBarsOverwrite();
+         },
+         "6:3"},
+        {"the first ending's last bar pasted past the end",
+         [](PageSheetState& p) {
+             p.barEdit().copyBarsToClipboard({8, 6});
+             p.barEdit().selectBars({9});
+             p.barEdit().pasteBarsOverwrite();
+         },
+         "6:3"},
+        {"the first ending's end dragged back a bar",
+         [](PageSheetState& p) {
+             p.songForm().handleVoltaResizeBegin();
+             p.songForm().handleVoltaChanged(p.song().voltaPairs[0], pairOf({ending(5, 5, {1, 2}), ending(7, 7, {3})}));
+             p.songForm().handleVoltaResizeEnd();
+         },
+         "5:3"},
+        {"the first ending's end dragged back and forth in one drag",
+         [](PageSheetState& p) {
+             p.songForm().handleVoltaResizeBegin();
+             const std::optional<VoltaPair> shorter = p.songForm().handleVoltaChanged(
+                 p.song().voltaPairs[0], pairOf({ending(5, 5, {1, 2}), ending(7, 7, {3})}));
+             ASSERT_TRUE(shorter.has_value());
+             p.songForm().handleVoltaChanged(*shorter, pairOf({ending(5, 6, {1, 2}), ending(7, 7, {3})}));
+             p.songForm().handleVoltaResizeEnd();
+         },
+         "6:3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        if (page)
+            page->dispose();
+        startWith(std::make_shared<const Song>(base()));
+        c.run(*page);
+        const Song saved = VrnFile::decode(VrnFile::encode(page->song(), VrnEditorState{}));
+        EXPECT_EQ(repeatEnds(saved), QString::fromLatin1(c.repeatEnd));
+        const std::vector<ArrangementIssue> issues = checkArrangement(saved).issues;
+        EXPECT_TRUE(issues.empty()) << issues.size() << " findings, the first at bar "
+                                    << issues.front().bar.value_or(-1);
+    }
 }
 
 TEST_F(BarEditOpsTest, DeletingInsideAndAtTheEndOfAnEnding)

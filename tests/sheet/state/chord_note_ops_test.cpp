@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <set>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
@@ -410,6 +411,107 @@ TEST_F(ChordNoteOpsTest, ACrossBarLengthWithLessThanHalfABeatToTheSongsEndChange
     EXPECT_EQ(chordsOf(page->song(), 0), QStringList{"A 3.75+0.25"});
     EXPECT_FALSE(page->chordEdit().chordResizing) << "the drag still ends";
     EXPECT_FALSE(page->history().canUndo());
+}
+
+// No chord's stored span reaches under another chord after an edit: the chord that would is shortened
+// to end where the other begins, as the sheet draws it. Bar 1 of the song holds C and Dbmaj7, bar 2
+// Gb, bar 3 Ab7 and bar 4 Db; the first edit of most rows stretches Dbmaj7 over the barline to four
+// beats, which cuts Gb to its last two beats. The chords of every bar afterwards, bar by bar.
+TEST_F(ChordNoteOpsTest, AfterEveryEditNoChordReachesUnderAnother)
+{
+    const auto base = [] {
+        return songOf({barWith({chordAt(0, 2, "C"), chordAt(2, 2, "Dbmaj7")}), barWith({chordAt(0, 4, "Gb")}),
+                       barWith({chordAt(0, 4, "Ab7")}), barWith({chordAt(0, 4, "Db")})});
+    };
+    // Dbmaj7 over the barline, and bar 2 emptied: Dbmaj7 sounds on over its first two beats.
+    const auto stretchOverAnEmptyBar = [](PageSheetState& p) {
+        p.chordNotes().handleChordResizeCrossBar(0, 1, 4.0);
+        p.chordNotes().deleteRefs({ChordRef{1, 0}});
+    };
+    const struct Case {
+        const char* edit;
+        std::function<void(PageSheetState&)> run;
+        const char* chords;
+    } cases[] = {
+        {"stretched, then the bar it reaches into deleted",
+         [](PageSheetState& p) {
+             p.chordNotes().handleChordResizeCrossBar(0, 1, 4.0);
+             p.barEdit().deleteBarRange(1, 1);
+         },
+         "C 0+2, Dbmaj7 2+2 | Ab7 0+4 | Db 0+4"},
+        {"stretched, then a bar inserted after it",
+         [](PageSheetState& p) {
+             p.chordNotes().handleChordResizeCrossBar(0, 1, 4.0);
+             p.barEdit().insertBarsAt(0, 1);
+         },
+         "C 0+2, Dbmaj7 2+4 | - | Gb 2+2 | Ab7 0+4 | Db 0+4"},
+        {"stretched over an emptied bar, then a bar pasted over that one",
+         [&](PageSheetState& p) {
+             stretchOverAnEmptyBar(p);
+             p.barEdit().copyBarsToClipboard({3});
+             p.barEdit().selectBars({1});
+             p.barEdit().pasteBarsOverwrite();
+         },
+         "C 0+2, Dbmaj7 2+2 | Db 0+4 | Ab7 0+4 | Db 0+4"},
+        {"stretched over an emptied bar, then Tab on it",
+         [&](PageSheetState& p) {
+             stretchOverAnEmptyBar(p);
+             p.chordNotes().handleChordTab(0, 1, false);
+         },
+         "C 0+2, Dbmaj7 2+2 | Dbmaj7 0+4 | Ab7 0+4 | Db 0+4"},
+        {"stretched over an emptied bar, then a chord typed at its start",
+         [&](PageSheetState& p) {
+             stretchOverAnEmptyBar(p);
+             p.updateBar(1, barWith({chordAt(0, 4, "Eb7")}));
+         },
+         "C 0+2, Dbmaj7 2+2 | Eb7 0+4 | Ab7 0+4 | Db 0+4"},
+        {"stretched over an emptied bar, then N.C. over it",
+         [&](PageSheetState& p) {
+             stretchOverAnEmptyBar(p);
+             p.barEdit().selectBars({1});
+             p.chordNotes().applyNoChordToSelection();
+         },
+         "C 0+2, Dbmaj7 2+2 | N.C. 0+4 | Ab7 0+4 | Db 0+4"},
+        {"stretched over an emptied bar, then that bar shortened to one beat",
+         [&](PageSheetState& p) {
+             stretchOverAnEmptyBar(p);
+             p.songForm().applyTimeSigChange(2, TimeSig{4, 4});
+             p.songForm().applyTimeSigChange(1, TimeSig{1, 4});
+         },
+         "C 0+2, Dbmaj7 2+3 | - | Ab7 0+4 | Db 0+4"},
+        {"stretched, then split before the barline",
+         [](PageSheetState& p) {
+             p.chordNotes().handleChordResizeCrossBar(0, 1, 4.0);
+             p.chordNotes().handleChordSplit(0, 1, 3.0);
+         },
+         "C 0+2, Dbmaj7 2+1, Dbmaj7 3+3 | Gb 2+2 | Ab7 0+4 | Db 0+4"},
+        {"stretched over two bars",
+         [](PageSheetState& p) { p.chordNotes().handleChordResizeCrossBar(0, 1, 7.0); },
+         "C 0+2, Dbmaj7 2+7 | - | Ab7 1+3 | Db 0+4"},
+        {"stretched, then transposed up a whole tone",
+         [](PageSheetState& p) {
+             p.chordNotes().handleChordResizeCrossBar(0, 1, 4.0);
+             p.applyTransposeBy(2);
+         },
+         "D 0+2, D#maj7 2+4 | G# 2+2 | A#7 0+4 | D# 0+4"},
+    };
+    // The chords of every bar: "text start+length" joined by ", ", bars by " | ", "-" for none.
+    const auto rows = [](const Song& song) {
+        QStringList bars;
+        for (size_t b = 0; b < song.bars.size(); ++b) {
+            const QStringList chords = chordsOf(song, int(b));
+            bars << (chords.isEmpty() ? QStringLiteral("-") : chords.join(QStringLiteral(", ")));
+        }
+        return bars.join(QStringLiteral(" | "));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        if (page)
+            page->dispose();
+        startWith(base());
+        c.run(*page);
+        EXPECT_EQ(rows(page->song()), QString::fromLatin1(c.chords));
+    }
 }
 
 // Each of these changes the song outside a drag: it is one gesture and one undo step, and the tab

@@ -1,10 +1,16 @@
 #include "sheet/state/page_sheet_fixture.h"
 
+#include "shell/dialogs/lyrics_editor.h"
 #include "shell/document_services.h"
 #include "shell/song_tools_bus.h"
 #include "shell/text_tool_controller.h"
 
 #include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <set>
+#include <vector>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace lyrics_flyout_test {
@@ -82,6 +88,54 @@ TEST_F(LyricsFlyoutTest, ChangesInSeveralVersesAreOneUndoStep)
     page->undo();
     EXPECT_EQ(page->song().bars[0]->lyrics, QString());
     EXPECT_TRUE(page->song().bars[3]->moreVerses.empty());
+}
+
+// The editor lists the bars the sheet shows: a hidden bar has no place in its line and takes no text,
+// so the words typed go to the bars shown and the hidden bar stays empty, and hidden. Eight empty
+// bars, four to a line; the text is typed into verse 1 and applied.
+TEST_F(LyricsFlyoutTest, AHiddenBarTakesNoLyrics)
+{
+    const struct Case {
+        const char* name;
+        std::set<int> hidden;
+        const char* typed;
+        std::vector<int> slotsPerLine;
+        const char* lyrics;  // bar by bar, "-" for none
+    } cases[] = {
+        {"bar 2 hidden", {1}, "a : b : c", {3, 4}, "a - b c - - - -"},
+        {"the first bar of the second line hidden", {4}, "a : b : c : d\ne : f : g", {4, 3}, "a b c d - e f g"},
+        {"the last bar hidden", {7}, "\ne : f : g : h", {4, 3}, "- - - - e f g -"},
+        {"a bar of each line hidden", {0, 6}, "a : b : c\ne : f : g", {3, 3}, "- a b c e f - g"},
+        {"a whole line hidden", {4, 5, 6, 7}, "a : b : c : d\ne : f : g : h", {4, 0}, "a b c d - - - -"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (page)
+            page->dispose();
+        Song song;
+        for (int i = 0; i < 8; ++i)
+            song.bars.push_back(std::make_shared<const Bar>());
+        startWith(std::make_shared<const Song>(std::move(song)));
+        page->barEdit().setBarsHidden(c.hidden, true);
+
+        page->openLyricsFlyout();
+        const LyricsEditorInput in = dialogs.lyricsInput;
+        EXPECT_EQ(in.slotsPerLine, c.slotsPerLine);
+        EXPECT_FALSE(in.hasMultiRestBars) << "no multi-bar rest to tell of";
+        const LyricsEditorModel model(in);
+        apply([&](LyricsEditorResult& r) { r[0] = model.parseLyrics(QString::fromLatin1(c.typed)); });
+
+        QStringList lyrics;
+        std::set<int> hidden;
+        for (int b = 0; b < 8; ++b) {
+            const Bar& bar = *page->song().bars[size_t(b)];
+            lyrics << (bar.lyrics.isEmpty() ? QStringLiteral("-") : bar.lyrics);
+            if (bar.hidden)
+                hidden.insert(b);
+        }
+        EXPECT_EQ(lyrics.join(QLatin1Char(' ')), QString::fromLatin1(c.lyrics));
+        EXPECT_EQ(hidden, c.hidden) << "the hidden bars stay hidden";
+    }
 }
 
 TEST_F(LyricsFlyoutTest, CancellingChangesNothing)

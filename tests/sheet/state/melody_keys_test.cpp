@@ -84,6 +84,73 @@ TEST_F(MelodyKeysTest, EnterOnANoteOfTheCursorsPitchSelectsItAndGivesItTheActive
     EXPECT_EQ(undoDepth(), 1u);
 }
 
+// The compass cursor taken from a note stands on the step the sheet writes that note on, with the
+// key and the chord at its start, so that Enter after a note repeats the pitch the musician sees. A
+// note is placed as a click places it and is selected; Enter lets it go (the cursor after it), Enter
+// writes the next note; the cursor put back on the first note's step selects it with Enter, and
+// Delete leaves the cursor on that step. Steps count from the middle line: B (71) in the treble clef,
+// D (50) in the bass clef.
+TEST_F(MelodyKeysTest, TheCursorAfterANoteStandsWhereTheNoteIsWrittenInEveryKey)
+{
+    const struct Case {
+        const char* name;
+        Clef clef;
+        int sharps;
+        int flats;
+        const char* chord;  // over the whole bar; empty for none
+        AccidentalDisplayMode mode;
+        int pitch;
+        int step;
+    } cases[] = {
+        {"D flat major: B flat on the middle line", Clef::violin, 0, 5, "", AccidentalDisplayMode::keyBased, 70, 0},
+        {"F major: B flat on the middle line", Clef::violin, 0, 1, "", AccidentalDisplayMode::keyBased, 70, 0},
+        {"D flat major under G flat: G flat on the G space", Clef::violin, 0, 5, "Gb", AccidentalDisplayMode::keyBased,
+         66, -2},
+        {"C major under E flat: E flat on the E line", Clef::violin, 0, 0, "Eb", AccidentalDisplayMode::keyBased, 63,
+         -4},
+        {"G major under B flat: B flat on the middle line", Clef::violin, 1, 0, "Bb", AccidentalDisplayMode::keyBased,
+         70, 0},
+        {"E major: G sharp on the G space", Clef::violin, 4, 0, "", AccidentalDisplayMode::keyBased, 68, -2},
+        {"D major under F sharp minor: C sharp on the C space", Clef::violin, 2, 0, "F#m",
+         AccidentalDisplayMode::keyBased, 73, 1},
+        {"D flat major in the bass clef: B flat on the B line", Clef::bass, 0, 5, "", AccidentalDisplayMode::keyBased,
+         46, -2},
+        {"spelled by the chords, under E flat: E flat on the E line", Clef::violin, 0, 3, "Eb",
+         AccidentalDisplayMode::chordBased, 63, -4},
+        {"C major: B on the middle line", Clef::violin, 0, 0, "", AccidentalDisplayMode::keyBased, 71, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (page)
+            page->dispose();
+        settings.setAccidentalDisplayMode(c.mode);
+        const QString chord = QString::fromLatin1(c.chord);
+        Song song = *songOf({chord.isEmpty() ? BarSpec{} : chordBar({chordAt(0.0, 4.0, chord)}), BarSpec{}}, c.clef);
+        song.keySigSharps = c.sharps;
+        song.keySigFlats = c.flats;
+        startWith(std::make_shared<const Song>(std::move(song)));
+        tab.noteEditModeController.activate();
+        melody().handleAddManualNote(0, noteAt(0.0, 1.0, c.pitch));
+        ASSERT_EQ(selectedNote(), (NoteRef{0, 0}));
+
+        enter();
+        ASSERT_TRUE(cursor());
+        EXPECT_EQ(cursor()->step, c.step);
+        enter();
+        const QString one = QStringLiteral("0+1:%1").arg(c.pitch);
+        const QString two = QStringLiteral("1+1:%1").arg(c.pitch);
+        EXPECT_EQ(notesOf(page->song(), 0), (QStringList{one, two})) << "the next note repeats the pitch";
+
+        compassAt(0, 0.0, c.step);
+        enter();
+        EXPECT_EQ(selectedNote(), (NoteRef{0, 0})) << "the note under the cursor's step is selected";
+        EXPECT_EQ(notesOf(page->song(), 0), (QStringList{one, two}));
+        EXPECT_TRUE(page->songForm().handleDeleteKey());
+        EXPECT_EQ(notesOf(page->song(), 0), QStringList{two});
+        EXPECT_EQ(cursor(), (CompassCursor{0, 0.0, c.step}));
+    }
+}
+
 TEST_F(MelodyKeysTest, EnterOnATripletNoteOnAnotherStep)
 {
     struct Case {

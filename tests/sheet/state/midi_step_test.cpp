@@ -41,6 +41,20 @@ TEST_F(MidiStepTest, FourQuartersFillTheBarAndTheCursorGoesOn)
     EXPECT_TRUE(focusLog.endsWith(QStringLiteral("request")));
 }
 
+// In D flat major the key's B flat stands on the middle line (step 0), where the sheet writes it, not on
+// the A below as A sharp: Enter after it writes B flat again.
+TEST_F(MidiStepTest, InAFlatKeyTheCursorAfterAKeyStandsWhereItsNoteIsWritten)
+{
+    Song song = *emptyBars(2);
+    song.keySigFlats = 5;
+    startWith(std::make_shared<const Song>(std::move(song)));
+    stepTime();
+    key(70);
+    EXPECT_EQ(cursor(), (CompassCursor{0, 1.0, 0}));
+    page->runIntent(CommitNoteMoveIntent{});
+    EXPECT_EQ(notesOf(page->song(), 0), (QStringList{"0+1:70", "1+1:70"}));
+}
+
 // The melody is one line: keys pressed together as a chord are entered one after the other, in the
 // order they arrive.
 TEST_F(MidiStepTest, AChordOnTheKeyboardBecomesSuccessiveNotes)

@@ -201,6 +201,49 @@ TEST(SongNormalize, AroundAReplacedBarAsOnTheWholeSong)
     }
 }
 
+// A chord's stored span ends where the next chord of the song begins. X starts at beat 2 of bar 1 (4/4)
+// and lasts nine beats, over bar 2 (2/4) and bar 3 (3/4) into bar 4 (3/4 still) up to its beat 2,
+// with nothing under it. A chord placed where X still sounds ends it there, on the whole song and
+// around the bar that received it alike; one placed where X has ended leaves it whole.
+TEST(SongNormalize, AChordEndsWhereTheNextChordBegins)
+{
+    const auto sized = [](int num, int den) {
+        Bar b;
+        b.timeSigNum = num;
+        b.timeSigDen = den;
+        return std::make_shared<const Bar>(std::move(b));
+    };
+    Song clean;
+    clean.bars = {barWith({chord(2, 9, "X")}), sized(2, 4), sized(3, 4), barWith({}), barWith({chord(0, 3, "Z")})};
+    ASSERT_EQ(normalizeSong(clean).bars[0], clean.bars[0]) << "nothing lies under X";
+    struct Case {
+        const char* name;
+        int bar;
+        BarPtr replacement;
+        std::vector<QString> first;
+    };
+    Bar third = *sized(3, 4);
+    third.chordBars = {chord(0, 3, "Y")};
+    const Case cases[] = {
+        {"a chord at beat 1 of bar 4", 3, barWith({chord(1, 2, "Y")}), {"X 2+8"}},
+        {"a chord on bar 3's first beat", 2, std::make_shared<const Bar>(third), {"X 2+4"}},
+        {"a chord at beat 2 of bar 4, where X ends", 3, barWith({chord(2, 1, "Y")}), {"X 2+9"}},
+        {"a chord under X in its own bar", 0, barWith({chord(2, 9, "X"), chord(3, 1, "Y")}), {"X 2+1", "Y 3+1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song edited = clean;
+        edited.bars.set(size_t(c.bar), c.replacement);
+        const Song whole = normalizeSong(edited);
+        const Song around = song_normalize::normalizeAround(edited, c.bar, c.bar, clean);
+        EXPECT_EQ(describe(*whole.bars[0]), c.first);
+        EXPECT_EQ(describe(*around.bars[0]), c.first);
+        EXPECT_EQ(describe(*song_normalize::chordsEndingAtTheNext(edited, clean).bars[0]), c.first);
+        for (size_t b = 1; b < whole.bars.size(); ++b)
+            EXPECT_EQ(around.bars[b], edited.bars[b]) << "bar " << b + 1 << " stays as it was";
+    }
+}
+
 TEST(SongNormalize, FirstDifferenceWalksBarsThenChords)
 {
     Song current;
