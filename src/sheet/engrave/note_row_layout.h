@@ -16,8 +16,9 @@
 //   1. resolved_notes     the notes as they sound
 //   2. rhythm_spelling    spelled into glyphs of standard values
 //   3. staff_positions    placed on the staff and written
-//   4. beams, ties_slurs, tuplet_brackets: stems and beams, bows, brackets
-//   5. note_row_layout    the display list, layer by layer
+//   4. note_room          the room each note needs before it, in the bar's spacing
+//   5. beams, ties_slurs, tuplet_brackets: stems and beams, bows, brackets
+//   6. note_row_layout    the display list, layer by layer
 // A new engraving rule goes into the stage that decides it; a stage never asks an earlier one again.
 
 struct BeatAnchor {
@@ -43,6 +44,8 @@ struct NoteRowLayout {
     std::vector<StaffAnchor> staffAnchors;  // for the click layer
     std::vector<ResolvedNote> resolved;
     RowInsets insets;
+    // Where the beats stand: the bar's spacing with the room the notes need.
+    BeatSpacing spacing;
     double pxPerBeat = 0.0;
     double lineY = 0.0;
     double leftBarlineZone = 0.0;   // widths handed to the click layer
@@ -58,6 +61,9 @@ std::set<PrintBarlinePart> printBarlineParts(Barline endBarline, bool afterPrint
                                              bool sectionStartAtLineStart);
 
 NoteRowLayout layoutNoteRow(const NotesRow& row, const NoteRowContext& context, double width, double height);
+// The spacing the row lays its notes out with, for what lines up with them before or without the
+// whole row (its chord row, the bows across a barline): the stages up to the room on their own.
+BeatSpacing noteRowSpacing(const NotesRow& row, const NoteRowContext& context, double width, double height);
 
 // The notes a row draws, in time order: the first two stages on their own.
 std::vector<ResolvedNote> resolvedNotes(const NotesRow& row);
