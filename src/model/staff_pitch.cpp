@@ -186,6 +186,15 @@ StaffStepPitch pitchForStaffStepInChord(int step, const std::optional<std::vecto
     return StaffStepPitch{std::nullopt, keyPitch};
 }
 
+std::optional<QChar> keySignatureSignOf(int whitePitchClass, int sharps, int flats)
+{
+    if (inFirst(kSharpOrder, sharps, whitePitchClass))
+        return kSharpGlyph;
+    if (inFirst(kFlatOrder, flats, whitePitchClass))
+        return kFlatGlyph;
+    return std::nullopt;
+}
+
 std::set<int> keyPitchClasses(int sharps, int flats)
 {
     std::set<int> result;
