@@ -73,6 +73,13 @@ BeatSpacing BeatSpacing::withLeastGaps(const std::vector<LeastGap>& gaps, double
 {
     if (gaps.empty() || !(barLength > 0.0) || !std::isfinite(barLength))
         return *this;
+    // Mostly every gap is open already: that is seen without building anything.
+    const bool anyShort = std::any_of(gaps.begin(), gaps.end(), [this](const LeastGap& g) {
+        return g.least > 0.0 && std::isfinite(g.least) && g.to > g.from &&
+               effBeat(g.to) - effBeat(g.from) < g.least * (1.0 - 1e-9);
+    });
+    if (!anyShort)
+        return *this;
     // This spacing's breakpoints with the ends of every gap among them: a breakpoint inside a
     // stretch leaves the mapping as it is.
     std::vector<double> real = lists_ ? lists_->real : std::vector<double>{0.0, barLength};

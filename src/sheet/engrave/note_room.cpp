@@ -42,10 +42,15 @@ NoteInk inkOf(double beat, double value, const AccidentalGlyph& accidental, std:
     if (isDottedNoteValue(value))
         r.right = std::max(r.right, centre + dotCentreFromHead(style, s) + dotInkHalfWidth(style, s));
     r.left = centre - head - aside;
-    const std::vector<ChordSign> signs = chordSignsOf(accidental, chordOffsets, chordAccidentals);
-    if (!signs.empty())
-        r.left = std::min(r.left, centre - e - 2.0 * s - accidentalsExtraReach(signs, headsAside, style, s) -
-                                      accidentalInkWidth(style) * s);
+    const auto count = (accidental ? 1 : 0) + std::count_if(chordAccidentals.begin(), chordAccidentals.end(),
+                                                             [](const AccidentalGlyph& g) { return g.has_value(); });
+    if (count == 0)
+        return r;
+    // One sign stands in one column; only more are set apart.
+    const double apart = count == 1 ? aside
+                                    : accidentalsExtraReach(chordSignsOf(accidental, chordOffsets, chordAccidentals),
+                                                            headsAside, style, s);
+    r.left = std::min(r.left, centre - e - 2.0 * s - apart - accidentalInkWidth(style) * s);
     return r;
 }
 
@@ -90,10 +95,17 @@ BeatSpacing spaceNotes(const NotesRow& row, const NoteRowContext& ctx, const Row
         }
     }
     std::vector<BeatSpacing::LeastGap> gaps;
+    bool tooClose = false;
+    double x = columns.empty() ? 0.0 : m.spacing.x(columns.front().beat, m.pxPerBeat);
     for (size_t k = 1; k < columns.size(); ++k) {
         const double px = columns[k - 1].right - columns[k].left + kAirBeforeNote * s;
+        const double next = m.spacing.x(columns[k].beat, m.pxPerBeat);
+        tooClose = tooClose || next - x < px;
+        x = next;
         if (px > 0.0)
             gaps.push_back({columns[k - 1].beat, columns[k].beat, px / m.pxPerBeat});
     }
-    return m.spacing.withLeastGaps(gaps, m.barBeats);
+    // Where every note has its room the bar's spacing stands; else every gap counts, those the
+    // widening would squeeze too.
+    return tooClose ? m.spacing.withLeastGaps(gaps, m.barBeats) : m.spacing;
 }

@@ -587,23 +587,33 @@ SpelledRow spelledRow(const NotesRow& row, const RowMeasures& measures)
 
 }  // namespace
 
+PreparedNoteRow::PreparedNoteRow(NotesRow row, const NoteRowContext& ctx, double width, double height)
+    : row_(std::move(row)),
+      context_(ctx),
+      measures_(rowMeasures(row_, context_, width, height)),
+      spelled_(spelledRow(row_, measures_)),
+      staff_(placeOnStaff(row_, context_, spelled_))
+{
+    measures_.spacing = spaceNotes(row_, context_, measures_, spelled_, staff_);
+}
+
+NoteRowLayout PreparedNoteRow::layout(std::optional<double> chordInkBottom)
+{
+    row_.chordInkBottom = chordInkBottom;
+    const RowBeams beams = beamRow(row_, context_, measures_, spelled_.notes, staff_);
+    const RowBows bows = bowRow(row_, measures_, spelled_.notes, staff_);
+    const std::vector<TupletGroup> tuplets = tupletRow(row_, context_, measures_, spelled_.notes, staff_.positions);
+    return drawNoteRow(row_, context_, measures_, std::move(spelled_), staff_, beams, bows, tuplets);
+}
+
 NoteRowLayout layoutNoteRow(const NotesRow& row, const NoteRowContext& ctx, double width, double height)
 {
-    RowMeasures measures = rowMeasures(row, ctx, width, height);
-    SpelledRow spelled = spelledRow(row, measures);
-    RowStaff staff = placeOnStaff(row, ctx, spelled);
-    measures.spacing = spaceNotes(row, ctx, measures, spelled, staff);
-    const RowBeams beams = beamRow(row, ctx, measures, spelled.notes, staff);
-    const RowBows bows = bowRow(row, measures, spelled.notes, staff);
-    const std::vector<TupletGroup> tuplets = tupletRow(row, ctx, measures, spelled.notes, staff.positions);
-    return drawNoteRow(row, ctx, measures, std::move(spelled), staff, beams, bows, tuplets);
+    return PreparedNoteRow(row, ctx, width, height).layout(row.chordInkBottom);
 }
 
 BeatSpacing noteRowSpacing(const NotesRow& row, const NoteRowContext& ctx, double width, double height)
 {
-    const RowMeasures measures = rowMeasures(row, ctx, width, height);
-    const SpelledRow spelled = spelledRow(row, measures);
-    return spaceNotes(row, ctx, measures, spelled, placeOnStaff(row, ctx, spelled));
+    return PreparedNoteRow(row, ctx, width, height).spacing();
 }
 
 std::vector<ResolvedNote> resolvedNotes(const NotesRow& row)

@@ -5,7 +5,9 @@
 #include "sheet/engrave/resolved_notes.h"
 #include "sheet/engrave/rhythm_spelling.h"
 #include "sheet/engrave/row_measures.h"
+#include "sheet/engrave/staff_positions.h"
 
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -61,9 +63,28 @@ std::set<PrintBarlinePart> printBarlineParts(Barline endBarline, bool afterPrint
                                              bool sectionStartAtLineStart);
 
 NoteRowLayout layoutNoteRow(const NotesRow& row, const NoteRowContext& context, double width, double height);
-// The spacing the row lays its notes out with, for what lines up with them before or without the
-// whole row (its chord row, the bows across a barline): the stages up to the room on their own.
+// The spacing the row lays its notes out with, for what lines up with them without the whole row
+// (the bows across a barline): the stages up to the room on their own.
 BeatSpacing noteRowSpacing(const NotesRow& row, const NoteRowContext& context, double width, double height);
+
+// A row taken through the stages up to the room its notes need, and drawn from there: what stands
+// at the same beats and is laid out before the row (the bar's chord row) reads the spacing first.
+class PreparedNoteRow {
+public:
+    PreparedNoteRow(NotesRow row, const NoteRowContext& context, double width, double height);
+
+    const BeatSpacing& spacing() const { return measures_.spacing; }
+    // The rest of the stages, once; in print the chord names' ink ends where given (see
+    // NotesRow::chordInkBottom).
+    NoteRowLayout layout(std::optional<double> chordInkBottom);
+
+private:
+    NotesRow row_;
+    NoteRowContext context_;
+    RowMeasures measures_;
+    SpelledRow spelled_;
+    RowStaff staff_;
+};
 
 // The notes a row draws, in time order: the first two stages on their own.
 std::vector<ResolvedNote> resolvedNotes(const NotesRow& row);

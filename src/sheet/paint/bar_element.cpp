@@ -356,17 +356,14 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
     if (geo_.hidden || geo_.slotSpan == 0)
         return;
     const QPointF origin = geo_.rect.topLeft();
-    const bool notesRow = !geo_.chartBar && geo_.staffShown();
-    std::optional<NotesRow> row;
-    NoteRowContext context;
+    // The notes' room decides where the beats stand, for the chord row above them too.
+    std::optional<PreparedNoteRow> notes;
     BeatSpacing spacing = barBeatSpacing(*f.bar, f.barLength, !geo_.staffShown());
-    if (notesRow) {
-        row = noteRowInput(layout);
-        context = noteRowContext(layout);
+    if (!geo_.chartBar && geo_.staffShown()) {
+        NoteRowContext context = noteRowContext(layout);
         context.tupletBuildup = f.tupletBuildup;
-        // The notes' room decides where the beats stand, for the chord row above them too.
-        spacing = noteRowSpacing(*row, context, geo_.staff.width(), geo_.staff.height());
-        row->spacing = spacing;
+        notes.emplace(noteRowInput(layout), context, geo_.staff.width(), geo_.staff.height());
+        spacing = notes->spacing();
     }
     if (!geo_.chartBar) {
         const AppSettings& settings = layout.settings();
@@ -391,11 +388,12 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
         in.multiRestCount = f.multiRestCount;
         const QRectF box(QPointF(0.0, 0.0), geo_.rect.size());
         chart_ = layoutChartBar(in, box, geo_.inner.translated(-origin), metrics);
-    } else if (row) {
+    } else if (notes) {
+        std::optional<double> chordInkBottom;
         if (chordRow_)
             if (const std::optional<double> names = printedChordNamesInkBottom(*chordRow_, metrics))
-                row->chordInkBottom = *names - geo_.staff.top();
-        noteRow_ = layoutNoteRow(*row, context, geo_.staff.width(), geo_.staff.height());
+                chordInkBottom = *names - geo_.staff.top();
+        noteRow_ = notes->layout(chordInkBottom);
         std::vector<BeatAnchor> anchors = noteRow_->beatAnchors;
         // Beats lie in the bar from its frame's inner edge, where the staff's own 4 px begin.
         for (BeatAnchor& a : anchors)
