@@ -6,6 +6,8 @@
 #include "io/song_tempo.h"
 #include "model/bar_timing.h"
 #include "model/song_lines.h"
+#include "model/staff_pitch.h"
+#include "model/staff_spelling.h"
 #include "model/vrn_file.h"
 
 #include <pugixml.hpp>
@@ -75,21 +77,24 @@ int roundDiv(double beats) { return static_cast<int>(std::lround(std::clamp(beat
 
 int snapPlain(double beats) { return static_cast<int>(std::lround(std::clamp(beats * kDiv / kPlainGrid, -1e9, 1e9))) * kPlainGrid; }
 
-// One written note of a bar: its span in divisions and the note it comes from.
+// One written note of a bar: its span in divisions, the note it comes from and, for a pitched
+// note, how the sheet writes it.
 struct Slot {
     int start = 0;
     int end = 0;
     Note note;
+    std::optional<WrittenPitch> written;
 };
 
-// The notes of a bar as spans that cover it without overlap: onsets and ends on their grids, each
-// note cut at the next onset (of two at the same onset the first stays), gaps filled with rests.
-std::vector<Slot> resolveSlots(std::vector<Note> notes, int barDivisions)
+// The notes of a bar (in time order) as spans that cover it without overlap: onsets and ends on
+// their grids, each note cut at the next onset (of two at the same onset the first stays), gaps
+// filled with rests.
+std::vector<Slot> resolveSlots(const std::vector<Note>& notes, const std::vector<std::optional<WrittenPitch>>& written,
+                               int barDivisions)
 {
-    std::stable_sort(notes.begin(), notes.end(),
-                     [](const Note& a, const Note& b) { return a.startBeat < b.startBeat; });
     std::vector<Slot> placed;
-    for (const Note& n : notes) {
+    for (size_t k = 0; k < notes.size(); ++k) {
+        const Note& n = notes[k];
         const bool triplet = n.tupletRatio.has_value();
         int start = triplet ? roundDiv(n.startBeat) : snapPlain(n.startBeat);
         int end = triplet ? roundDiv(n.startBeat + n.lengthBeats) : snapPlain(n.startBeat + n.lengthBeats);
@@ -103,7 +108,7 @@ std::vector<Slot> resolveSlots(std::vector<Note> notes, int barDivisions)
                 continue;
             previous.end = std::min(previous.end, start);
         }
-        placed.push_back({start, end, n});
+        placed.push_back({start, end, n, k < written.size() ? written[k] : std::nullopt});
     }
     std::vector<Slot> spans;
     int cursor = 0;
@@ -111,7 +116,7 @@ std::vector<Slot> resolveSlots(std::vector<Note> notes, int barDivisions)
         if (to > cursor) {
             Note rest;
             rest.isRest = true;
-            spans.push_back({cursor, to, rest});
+            spans.push_back({cursor, to, rest, std::nullopt});
         }
     };
     for (const Slot& s : placed) {
@@ -139,6 +144,20 @@ const char* tupletType(double beats)
 }
 
 QString jumpWords(JumpInstruction j) { return jumpInstructionLabel(j); }
+
+// The accidental element's value for a sign the sheet shows.
+const char* accidentalName(QChar sign)
+{
+    if (sign == kFlatGlyph)
+        return "flat";
+    if (sign == kSharpGlyph)
+        return "sharp";
+    if (sign == kDoubleSharpGlyph)
+        return "double-sharp";
+    if (sign == kDoubleFlatGlyph)
+        return "flat-flat";
+    return "natural";
+}
 
 // The attribute a jump's sound carries: dacapo, dalsegno or tocoda.
 std::pair<const char*, const char*> jumpSound(JumpInstruction j)
@@ -222,7 +241,12 @@ std::vector<EndingMarks> endingMarks(const Song& song)
 
 class Writer {
 public:
-    explicit Writer(const Song& song) : song_(song), preferFlats_(song.keySigFlats >= 1) {}
+    Writer(const Song& song, AccidentalDisplayMode display)
+        : song_(song),
+          spelling_{display == AccidentalDisplayMode::keyBased, song.clef == Clef::bass ? kBassClefStepOffset : 0,
+                    std::clamp(song.keySigSharps, 0, 7), std::clamp(song.keySigFlats, 0, 7)}
+    {
+    }
 
     QByteArray run()
     {
@@ -451,7 +475,11 @@ private:
                 source.push_back(slash);
             }
         }
-        const std::vector<Slot> spans = resolveSlots(std::move(source), barDivisions);
+        std::stable_sort(source.begin(), source.end(),
+                         [](const Note& a, const Note& b) { return a.startBeat < b.startBeat; });
+        // Each note spelled as the sheet writes it in this bar, with the signs the sheet shows.
+        const std::vector<std::optional<WrittenPitch>> written = writtenPitches(source, bar.chordBars, spelling_);
+        const std::vector<Slot> spans = resolveSlots(source, written, barDivisions);
 
         std::vector<QString> verses{cleanText(bar.lyrics)};
         for (const QString& v : bar.moreVerses)
@@ -481,8 +509,8 @@ private:
                 marks.tuplet = "start";
             else if (n.tupletIndex == 2)
                 marks.tuplet = "stop";
-            writeNoteElement(measure, n, length, tupletType(length / static_cast<double>(kDiv)), 0, true, marks,
-                             verses);
+            writeNoteElement(measure, n, slot.written, length, tupletType(length / static_cast<double>(kDiv)), 0, true,
+                             marks, verses);
         } else {
             const std::vector<MusicXmlExport::Piece> pieces = MusicXmlExport::splitDivisions(length);
             for (size_t k = 0; k < pieces.size(); ++k) {
@@ -491,8 +519,12 @@ private:
                     marks.tieStop = k > 0 || tieCarry_;
                     marks.tieStart = k + 1 < pieces.size() || n.bowToNext == BowToNext::tie;
                 }
-                writeNoteElement(measure, n, pieces[k].divisions, pieces[k].type, pieces[k].dots, false, marks,
-                                 k == 0 ? verses : nullptr);
+                // The pieces after the first are tied on from it: they show no sign of their own.
+                std::optional<WrittenPitch> written = slot.written;
+                if (written && k > 0)
+                    written->shownSign.reset();
+                writeNoteElement(measure, n, written, pieces[k].divisions, pieces[k].type, pieces[k].dots, false,
+                                 marks, k == 0 ? verses : nullptr);
             }
         }
         tieCarry_ = pitched && n.bowToNext == BowToNext::tie;
@@ -504,13 +536,17 @@ private:
         const char* tuplet = nullptr;
     };
 
-    void writeNoteElement(pugi::xml_node measure, const Note& n, int duration, const char* type, int dots,
-                          bool triplet, const NoteMarks& marks, const std::vector<QString>* verses)
+    void writeNoteElement(pugi::xml_node measure, const Note& n, std::optional<WrittenPitch> written, int duration,
+                          const char* type, int dots, bool triplet, const NoteMarks& marks,
+                          const std::vector<QString>* verses)
     {
         const bool pitched = !n.isRest && n.pitchMidi.has_value();
         const bool pitchless = !n.isRest && !n.pitchMidi.has_value();
+        if (pitched && !written) {
+            const StaffPosition plain = spelling_.spell(*n.pitchMidi, std::nullopt, true, std::nullopt);
+            written = WrittenPitch{spellingOnStep(*n.pitchMidi, plain.step, spelling_.clefStepOffset), std::nullopt};
+        }
         pugi::xml_node note = add(measure, "note");
-        std::optional<PitchSpelling> spelling;
         if (n.isRest) {
             add(note, "rest");
         } else if (pitchless) {
@@ -518,12 +554,12 @@ private:
             addText(u, "display-step", QStringLiteral("B"));
             addInt(u, "display-octave", 4);
         } else {
-            spelling = spellPitch(*n.pitchMidi, n.forcedAcc, preferFlats_);
+            const PitchSpelling& spelling = written->pitch;
             pugi::xml_node p = add(note, "pitch");
-            addText(p, "step", QString(QLatin1Char(spelling->step)));
-            if (spelling->alter != 0)
-                addInt(p, "alter", spelling->alter);
-            addInt(p, "octave", spelling->octave);
+            addText(p, "step", QString(QLatin1Char(spelling.step)));
+            if (spelling.alter != 0)
+                addInt(p, "alter", spelling.alter);
+            addInt(p, "octave", spelling.octave);
         }
         addInt(note, "duration", duration);
         if (marks.tieStop)
@@ -534,15 +570,8 @@ private:
         addText(note, "type", QString::fromLatin1(type));
         for (int d = 0; d < dots; ++d)
             add(note, "dot");
-        if (pitched) {
-            const int shown = n.forcedAcc ? *n.forcedAcc : spelling->alter;
-            if (shown == 1)
-                addText(note, "accidental", QStringLiteral("sharp"));
-            else if (shown == -1)
-                addText(note, "accidental", QStringLiteral("flat"));
-            else if (n.forcedAcc == 0)
-                addText(note, "accidental", QStringLiteral("natural"));
-        }
+        if (pitched && written->shownSign)
+            addText(note, "accidental", QString::fromLatin1(accidentalName(*written->shownSign)));
         if (triplet) {
             pugi::xml_node tm = add(note, "time-modification");
             addInt(tm, "actual-notes", 3);
@@ -572,7 +601,7 @@ private:
     }
 
     const Song& song_;
-    const bool preferFlats_;
+    const StaffSpelling spelling_;
     pugi::xml_document doc_;
     std::vector<EndingMarks> marks_;
     bool tieCarry_ = false;
@@ -580,7 +609,10 @@ private:
 
 }  // namespace
 
-QByteArray MusicXmlExport::encode(const Song& song) { return Writer(song).run(); }
+QByteArray MusicXmlExport::encode(const Song& song, AccidentalDisplayMode display)
+{
+    return Writer(song, display).run();
+}
 
 std::vector<MusicXmlExport::Piece> MusicXmlExport::splitDivisions(int divisions)
 {

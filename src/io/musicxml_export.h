@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/song.h"
+#include "settings/app_settings.h"
 
 #include <QByteArray>
 
@@ -20,8 +21,9 @@ public:
     // 24 per quarter: a thirty-second is 3, a dotted sixteenth 9 and a triplet eighth 8.
     static constexpr int kDivisions = 24;
 
-    // The document as UTF-8 text. Never fails.
-    static QByteArray encode(const Song& song);
+    // The document as UTF-8 text. Every note is spelled as the sheet writes it under the given display
+    // of accidentals, and carries an accidental where the sheet shows a sign. Never fails.
+    static QByteArray encode(const Song& song, AccidentalDisplayMode display = AccidentalDisplayMode::keyBased);
 
     // One written value of a split length.
     struct Piece {

@@ -93,16 +93,14 @@ char16_t stepLetter(const pugi::xml_node& stepElement)
     return text.size() == 1 ? text[0].toUpper().unicode() : char16_t(0);
 }
 
-// The written accidental that keeps the file's spelling of the pitch (its step and alter elements),
-// where the program would spell the pitch otherwise; a step that is no letter of the scale counts as
-// C, as it does for the pitch.
-std::optional<int> accidentalOfFile(const pugi::xml_node& step, const pugi::xml_node& alter, int pitch, bool preferFlats)
+// How the file spells a pitch: its step and alter elements; a step that is no letter of the scale
+// counts as C, as it does for the pitch.
+FileSpelling spellingOfFile(const pugi::xml_node& step, const pugi::xml_node& alter)
 {
     char16_t letter = stepLetter(step);
     if (letter < u'A' || letter > u'G')
         letter = u'C';
-    const std::optional<int> a = rd::integerValue(alter);
-    return accidentalKeepingSpelling(pitch, static_cast<char>(letter), a.value_or(0), preferFlats);
+    return FileSpelling{static_cast<char>(letter), rd::integerValue(alter).value_or(0)};
 }
 
 }  // namespace
@@ -222,6 +220,8 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
     double position = 0.0;
     std::pmr::vector<Note> notes(&arena);
     notes.reserve(items.size());
+    std::pmr::vector<std::optional<FileSpelling>> spellings(&arena);
+    spellings.reserve(items.size());
     std::pmr::vector<std::pair<QString, double>> harmonies(&arena);
     harmonies.reserve(scanned.harmonies.size());
     int tripletCounter = 0;
@@ -333,9 +333,8 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
                 n.bowToNext = tie ? BowToNext::tie : BowToNext::none;
                 n.tupletRatio = tupletRatio;
                 n.tupletIndex = tupletIndex;
-                if (n.pitchMidi)
-                    n.forcedAcc = accidentalOfFile(pitchStep, pitchAlter, *n.pitchMidi, preferFlats);
                 notes.push_back(n);
+                spellings.push_back(n.pitchMidi ? std::optional(spellingOfFile(pitchStep, pitchAlter)) : std::nullopt);
             }
             position += d;
         }
@@ -344,7 +343,10 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
     // Stage 3: notes to the sixteenth grid; triplets keep their exact places inside the bar.
     std::vector<Note> kept;
     kept.reserve(notes.size());
-    for (Note n : notes) {
+    std::vector<std::optional<FileSpelling>> keptSpellings;
+    keptSpellings.reserve(notes.size());
+    for (size_t k = 0; k < notes.size(); ++k) {
+        Note n = notes[k];
         if (n.tupletRatio) {
             const double end = std::min(n.startBeat + n.lengthBeats, barLength);
             if (n.startBeat >= barLength || end - n.startBeat < kShortestTripletNote)
@@ -361,6 +363,7 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
         if (static_cast<int>(kept.size()) == kMaxNotesPerBar)
             break;
         kept.push_back(n);
+        keptSpellings.push_back(spellings[k]);
     }
 
     // Stage 4: chords from one harmony to the next.
@@ -407,6 +410,11 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
             addChord(from, startOf(static_cast<double>(j + 1)) - from, std::move(names[j]));
         }
     }
+
+    // The file's spelling of each note, kept where the sheet would write the note otherwise in this
+    // bar: with the bar's chords, in the key-based display, in a key with flats or without (of the
+    // key, spelling asks nothing more).
+    keepFileSpellings(kept, keptSpellings, chords, StaffSpelling{.keyBased = true, .keyFlats = preferFlats ? 1 : 0});
 
     // Stage 5: barlines and endings.
     MeasureResult result;

@@ -1,7 +1,10 @@
 #include "io/musicxml_spelling.h"
 
+#include "model/pitch_class.h"
+
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <utility>
 
@@ -33,12 +36,104 @@ PitchSpelling spellPitch(int pitch, const std::optional<int>& writtenAccidental,
     return s;
 }
 
-std::optional<int> accidentalKeepingSpelling(int pitch, char step, int alter, bool preferFlats)
+PitchSpelling spellingOnStep(int pitch, int step, int clefStepOffset)
 {
-    if (alter < -1 || alter > 1)
-        return std::nullopt;
-    const PitchSpelling own = spellPitch(pitch, std::nullopt, preferFlats);
-    if (own.step == step && own.alter == alter)
-        return std::nullopt;
-    return alter;
+    static constexpr std::array<char, 12> kWhite{'C', 0, 'D', 0, 'E', 'F', 0, 'G', 0, 'A', 0, 'B'};
+    const int natural = midiFromStaffStep(step, clefStepOffset);
+    PitchSpelling s;
+    s.step = kWhite[static_cast<size_t>(mod12(natural))];
+    s.alter = pitch - natural;
+    const int octave = natural >= 0 ? natural / 12 - 1 : -((-natural + 11) / 12) - 1;
+    // The file's octaves run from 0 to 9; the lowest MIDI octave has no place there.
+    s.octave = std::clamp(octave, 0, 9);
+    return s;
+}
+
+std::vector<std::optional<WrittenPitch>> writtenPitches(const std::vector<Note>& notes,
+                                                        const std::vector<ChordBar>& chords,
+                                                        const StaffSpelling& spelling)
+{
+    constexpr double kSameBeat = 1e-4;
+    constexpr double kMeet = 0.01;
+    const BarChords barChords(chords);
+    const size_t n = notes.size();
+    const auto pitched = [&notes](size_t i) { return !notes[i].isRest && notes[i].pitchMidi.has_value(); };
+    const auto plain = [&notes, &pitched](size_t i) { return pitched(i) && !notes[i].tupletRatio; };
+
+    std::vector<StaffPosition> positions(n);
+    std::vector<bool> tiedOn(n, false);
+    std::vector<std::optional<WrittenPitch>> out(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (!pitched(i))
+            continue;
+        const Note& note = notes[i];
+        // A note tied on from one before it is written as that one.
+        for (size_t j = i; j-- > 0;) {
+            if (pitched(j) && notes[j].bowToNext == BowToNext::tie && notes[j].pitchMidi == note.pitchMidi &&
+                std::abs(notes[j].startBeat + notes[j].lengthBeats - note.startBeat) < kMeet) {
+                positions[i] = positions[j];
+                tiedOn[i] = true;
+                break;
+            }
+        }
+        if (tiedOn[i])
+            continue;
+        // A chord's further notes are spelled with its chord; their own forced accidental is not used.
+        bool chordNote = false;
+        for (size_t j = 0; j < i && plain(i); ++j)
+            chordNote = chordNote || (plain(j) && std::abs(notes[j].startBeat - note.startBeat) < kSameBeat &&
+                                      std::abs(notes[j].lengthBeats - note.lengthBeats) < kSameBeat);
+        positions[i] = note.forcedAcc && !chordNote ? spelling.forced(*note.pitchMidi, *note.forcedAcc)
+                                                    : spelling.spellAt(*note.pitchMidi, barChords, note.startBeat);
+    }
+
+    // The signs shown: every black key's in the chord-based display; in the key-based one what the
+    // signs carried through the bar, from the earliest note and the lowest step, leave to show.
+    std::vector<size_t> order;
+    for (size_t i = 0; i < n; ++i)
+        if (pitched(i))
+            order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return notes[a].startBeat != notes[b].startBeat ? notes[a].startBeat < notes[b].startBeat
+                                                        : positions[a].step < positions[b].step;
+    });
+    CarriedSigns carried(spelling);
+    for (const size_t i : order) {
+        std::optional<QChar> shown;
+        if (!tiedOn[i])
+            shown = spelling.keyBased ? carried.shown(positions[i].step, positions[i].accidental) : positions[i].accidental;
+        const int pitch = *notes[i].pitchMidi;
+        PitchSpelling written = spellingOnStep(pitch, positions[i].step, spelling.clefStepOffset);
+        // The staff's steps end a few keys short of MIDI's ends: a pitch beyond them keeps the key's
+        // spelling and its sign.
+        if (written.alter < -2 || written.alter > 2) {
+            written = spellPitch(pitch, notes[i].forcedAcc, spelling.keyFlats > 0);
+            shown = written.alter > 0 ? std::optional<QChar>(kSharpGlyph)
+                                      : written.alter < 0 ? std::optional<QChar>(kFlatGlyph) : std::nullopt;
+        }
+        out[i] = WrittenPitch{written, shown};
+    }
+    return out;
+}
+
+void keepFileSpellings(std::vector<Note>& notes, const std::vector<std::optional<FileSpelling>>& file,
+                       const std::vector<ChordBar>& chords, const StaffSpelling& spelling)
+{
+    for (Note& n : notes)
+        n.forcedAcc.reset();
+    // A note tied on is written as the note it continues: once that one keeps the file's spelling,
+    // so may the next; every round gives at least one note its accidental, or ends.
+    for (bool changed = true; changed;) {
+        changed = false;
+        const std::vector<std::optional<WrittenPitch>> written = writtenPitches(notes, chords, spelling);
+        for (size_t i = 0; i < notes.size() && i < file.size(); ++i) {
+            if (!file[i] || !written[i] || notes[i].forcedAcc)
+                continue;
+            const FileSpelling& f = *file[i];
+            if ((written[i]->pitch.step == f.step && written[i]->pitch.alter == f.alter) || f.alter < -1 || f.alter > 1)
+                continue;
+            notes[i].forcedAcc = f.alter;
+            changed = true;
+        }
+    }
 }

@@ -1,6 +1,13 @@
 #pragma once
 
+#include "model/chord_bar.h"
+#include "model/note.h"
+#include "model/staff_spelling.h"
+
+#include <QChar>
+
 #include <optional>
+#include <vector>
 
 // How a pitch is written in a MusicXML "pitch" element: its step letter, the alteration of that
 // step in semitones and the octave of the natural the alteration applies to.
@@ -17,7 +24,36 @@ struct PitchSpelling {
 // when the song's key prefers flats, else as a sharp.
 PitchSpelling spellPitch(int pitch, const std::optional<int>& writtenAccidental, bool preferFlats);
 
-// The written accidental that keeps a file's spelling of a pitch (its step letter and alteration)
-// where the program would spell the pitch otherwise; none where the two agree, and none for an
-// alteration a written accidental cannot carry (a double sharp or flat).
-std::optional<int> accidentalKeepingSpelling(int pitch, char step, int alter, bool preferFlats);
+
+
+// The letter, alteration and octave of a pitch written on a staff step.
+PitchSpelling spellingOnStep(int pitch, int step, int clefStepOffset);
+
+// A pitch as the sheet writes it in its bar, and the sign the sheet shows at it (none where the key
+// or a sign before it in the bar already says it, and on a note tied on from the one before).
+struct WrittenPitch {
+    PitchSpelling pitch;
+    std::optional<QChar> shownSign;
+
+    friend bool operator==(const WrittenPitch&, const WrittenPitch&) = default;
+};
+
+// The notes of one bar, in time order, as the sheet writes them with the bar's chords: by note,
+// none for rests and notes without pitch. Notes that start together with the same length are one
+// chord on the sheet, its notes spelled with the chord at their start.
+std::vector<std::optional<WrittenPitch>> writtenPitches(const std::vector<Note>& notes,
+                                                        const std::vector<ChordBar>& chords,
+                                                        const StaffSpelling& spelling);
+
+// How a file spells a note: its step letter and alteration.
+struct FileSpelling {
+    char step = 'C';
+    int alter = 0;
+};
+
+// Gives the notes of one bar (in time order) the written accidental that keeps the file's spelling
+// (by note; none for a note the file spells no pitch for) where the sheet would write the note
+// otherwise in its bar; none where the two agree, and none for an alteration a written accidental
+// cannot carry (a double sharp or flat).
+void keepFileSpellings(std::vector<Note>& notes, const std::vector<std::optional<FileSpelling>>& file,
+                       const std::vector<ChordBar>& chords, const StaffSpelling& spelling);

@@ -82,16 +82,18 @@ int midiFromStaffStep(int step, int clefStepOffset)
     return midiAtStep(int64_t(step) - int64_t(clefStepOffset));
 }
 
-int staffStepFromMidi(int midi, int clefStepOffset)
+namespace {
+
+// The highest step whose key is at or below the pitch, found by halving the range (the keys rise
+// with the steps). The sheet's step tables ask this for the whole MIDI range when the program
+// loads, before main: walking the staff step by step made that half a million instructions, four
+// times what halving takes.
+int searchedStep(int midi)
 {
-    // The highest step whose key is at or below the pitch, found by halving the range (the keys
-    // rise with the steps). The sheet's step tables ask this for the whole MIDI range when the
-    // program loads, before main: walking the staff step by step made that half a million
-    // instructions, four times what halving takes.
     int low = kLowestSearchedStep;
     int high = kHighestSearchedStep;
     if (midiAtStep(low) > midi)
-        return clampToInt(int64_t(low) + clefStepOffset);
+        return low;
     while (low < high) {
         const int mid = low + (high - low + 1) / 2;
         if (midiAtStep(mid) <= midi)
@@ -99,7 +101,22 @@ int staffStepFromMidi(int midi, int clefStepOffset)
         else
             high = mid - 1;
     }
-    return clampToInt(int64_t(low) + clefStepOffset);
+    return low;
+}
+
+}  // namespace
+
+int staffStepFromMidi(int midi, int clefStepOffset)
+{
+    // Every note a bar spells asks for its step, several times: the keys' steps are kept.
+    static const std::array<int, 128> kSteps = [] {
+        std::array<int, 128> steps{};
+        for (int m = 0; m < 128; ++m)
+            steps[size_t(m)] = searchedStep(m);
+        return steps;
+    }();
+    const int step = midi >= 0 && midi < 128 ? kSteps[size_t(midi)] : searchedStep(midi);
+    return clampToInt(int64_t(step) + clefStepOffset);
 }
 
 StaffPosition staffPositionForChordTone(int midi, bool preferFlat, int clefStepOffset)
@@ -184,6 +201,15 @@ StaffStepPitch pitchForStaffStepInChord(int step, const std::optional<std::vecto
         }
     }
     return StaffStepPitch{std::nullopt, keyPitch};
+}
+
+std::optional<QChar> keySignatureSignOf(int whitePitchClass, int sharps, int flats)
+{
+    if (inFirst(kSharpOrder, sharps, whitePitchClass))
+        return kSharpGlyph;
+    if (inFirst(kFlatOrder, flats, whitePitchClass))
+        return kFlatGlyph;
+    return std::nullopt;
 }
 
 std::set<int> keyPitchClasses(int sharps, int flats)

@@ -15,6 +15,7 @@
 // SMuFL accidental glyphs.
 inline constexpr QChar kFlatGlyph(char16_t(0xE260));
 inline constexpr QChar kSharpGlyph(char16_t(0xE262));
+inline constexpr QChar kNaturalGlyph(char16_t(0xE261));
 inline constexpr QChar kDoubleSharpGlyph(char16_t(0xE263));
 inline constexpr QChar kDoubleFlatGlyph(char16_t(0xE264));
 
@@ -65,3 +66,6 @@ StaffStepPitch pitchForStaffStepInChord(int step, const std::optional<std::vecto
 
 // The seven pitch classes of a key signature.
 std::set<int> keyPitchClasses(int sharps, int flats);
+// The sign a key signature sets on the white key of a pitch class: a sharp among its first
+// sharps (F C G D A E B), else a flat among its first flats (B E A D G C F), else none.
+std::optional<QChar> keySignatureSignOf(int whitePitchClass, int sharps, int flats);

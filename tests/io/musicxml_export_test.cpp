@@ -197,30 +197,84 @@ TEST(MusicXmlExportNotes, TripletsTiesAcrossBarsAndRests)
     EXPECT_EQ(t(first.child("time-modification").child("normal-notes")), QStringLiteral("2"));
 }
 
-TEST(MusicXmlExportNotes, PitchSpellingByKeyAndForcedAccidentals)
+// Every note is written as the sheet writes it: on the letter of its chord degree, else by the
+// key; with an accidental exactly where the sheet shows a sign (not for the key's own flats and
+// sharps, nor again in the bar on the same step, nor on a note tied on). Worked out by hand.
+TEST(MusicXmlExportNotes, NotesSpelledAndSignedAsTheSheetWritesThem)
 {
-    const auto spelled = [](int flats, Note n) {
-        Song s = songOf({barOf({n})});
-        s.keySigFlats = flats;
-        return notesOf(Exported(s).measure(0)).section(u'|', 0, 0).trimmed();
+    const auto forced = [](Note n, int acc) {
+        n.forcedAcc = acc;
+        return n;
     };
-    EXPECT_EQ(spelled(1, pitched(0, 4, 61)), QStringLiteral("Db4:96/whole acc-flat"));
-    EXPECT_EQ(spelled(0, pitched(0, 4, 61)), QStringLiteral("C#4:96/whole acc-sharp"));
-    EXPECT_EQ(spelled(0, pitched(0, 4, 60)), QStringLiteral("C4:96/whole"));
-    Note natural = pitched(0, 4, 60);
-    natural.forcedAcc = 0;
-    EXPECT_EQ(spelled(0, natural), QStringLiteral("C4:96/whole acc-natural"));
-    Note flatSpelled = pitched(0, 4, 61);
-    flatSpelled.forcedAcc = -1;
-    EXPECT_EQ(spelled(0, flatSpelled), QStringLiteral("Db4:96/whole acc-flat"));
-    Note eSharp = pitched(0, 4, 65);
-    eSharp.forcedAcc = 1;
-    EXPECT_EQ(spelled(0, eSharp), QStringLiteral("E#4:96/whole acc-sharp"));
-    Note bSharp = pitched(0, 4, 72);
-    bSharp.forcedAcc = 1;
-    EXPECT_EQ(spelled(0, bSharp), QStringLiteral("B#4:96/whole acc-sharp"));
-    EXPECT_EQ(spelled(2, pitched(0, 4, 70)), QStringLiteral("Bb4:96/whole acc-flat"));
-    EXPECT_EQ(spelled(0, pitched(0, 4, 127)), QStringLiteral("G9:96/whole"));
+    const auto chord = [](double start, double length, const char* text) {
+        return ChordBar{.startBeat = start, .lengthBeats = length, .chord = QString::fromUtf8(text)};
+    };
+    struct Case {
+        const char* name;
+        int sharps;
+        int flats;
+        AccidentalDisplayMode display;
+        std::vector<ChordBar> chords;
+        std::vector<Note> notes;
+        QString written;
+    };
+    const Case cases[] = {
+        {"F sharp under D7 in B flat major; B flat and E flat are the key's",
+         0, 2, AccidentalDisplayMode::keyBased, {chord(0, 4, "D7")},
+         {pitched(0, 1, 66), pitched(1, 1, 70), pitched(2, 1, 63), pitched(3, 1, 66)},
+         QStringLiteral("F#4:24/quarter acc-sharp | Bb4:24/quarter | Eb4:24/quarter | F#4:24/quarter")},
+        {"D flat, D, E flat, E in B flat major: a flat, then naturals where the key or the flat says otherwise",
+         0, 2, AccidentalDisplayMode::keyBased, {chord(0, 4, "Bb")},
+         {pitched(0, 0.25, 61), pitched(0.25, 0.25, 62), pitched(0.5, 0.25, 63), pitched(0.75, 0.25, 64),
+          pitched(1, 3, 65)},
+         QStringLiteral("Db4:6/16th acc-flat | D4:6/16th acc-natural | Eb4:6/16th | E4:6/16th acc-natural | F4:72/half.")},
+        {"G7(b9,#11) in B flat major: its third, sharp eleventh and flat ninth on their letters",
+         0, 2, AccidentalDisplayMode::keyBased, {chord(0, 4, "G7(b9,#11)")},
+         {pitched(0, 1, 71), pitched(1, 1, 73), pitched(2, 1, 68), pitched(3, 1, 67)},
+         QStringLiteral("B4:24/quarter acc-natural | C#5:24/quarter acc-sharp | Ab4:24/quarter acc-flat | G4:24/quarter")},
+        {"Cdim7: its seventh A written as B double flat",
+         0, 0, AccidentalDisplayMode::keyBased, {chord(0, 4, "Cdim7")},
+         {pitched(0, 1, 60), pitched(1, 1, 63), pitched(2, 1, 66), pitched(3, 1, 69)},
+         QStringLiteral("C4:24/quarter | Eb4:24/quarter acc-flat | Gb4:24/quarter acc-flat | Bbb4:24/quarter acc-flat-flat")},
+        {"no chord in C major: a sharp holds to the end of the bar, a natural cancels it",
+         0, 0, AccidentalDisplayMode::keyBased, {},
+         {pitched(0, 1, 61), pitched(1, 1, 61), pitched(2, 1, 60), pitched(3, 1, 61)},
+         QStringLiteral("C#4:24/quarter acc-sharp | C#4:24/quarter | C4:24/quarter acc-natural | C#4:24/quarter acc-sharp")},
+        {"forced accidentals in G major write the natural they alter",
+         1, 0, AccidentalDisplayMode::keyBased, {},
+         {forced(pitched(0, 1, 61), -1), forced(pitched(1, 1, 65), 1), forced(pitched(2, 1, 65), 0),
+          forced(pitched(3, 1, 72), 1)},
+         QStringLiteral("Db4:24/quarter acc-flat | E#4:24/quarter acc-sharp | F4:24/quarter acc-natural | B#4:24/quarter acc-sharp")},
+        {"a forced natural the key already gives shows no sign",
+         0, 0, AccidentalDisplayMode::keyBased, {},
+         {forced(pitched(0, 4, 60), 0)},
+         QStringLiteral("C4:96/whole")},
+        {"chord by chord: every black key shows its sign",
+         0, 2, AccidentalDisplayMode::chordBased, {chord(0, 4, "Bb")},
+         {pitched(0, 1, 70), pitched(1, 1, 70), pitched(2, 1, 63), pitched(3, 1, 61)},
+         QStringLiteral("Bb4:24/quarter acc-flat | Bb4:24/quarter acc-flat | Eb4:24/quarter acc-flat | Db4:24/quarter acc-flat")},
+        // C sharp under A7, cut into tied pieces; then tied on into beat 3 under Db, where it would
+        // be D flat: written on as C sharp, without a sign.
+        {"notes tied on are written as their start, without a sign",
+         0, 0, AccidentalDisplayMode::keyBased, {chord(0, 3, "A7"), chord(3, 1, "Db")},
+         {pitched(0, 1.25, 61), pitched(1.25, 0.75, 62), pitched(2, 1, 61, BowToNext::tie), pitched(3, 1, 61)},
+         QStringLiteral("C#4:24/quarter tie-start acc-sharp | C#4:6/16th tie-stop | D4:18/eighth. | "
+                        "C#4:24/quarter tie-start | C#4:24/quarter tie-stop")},
+        {"a pitch beyond the staff keeps the key's spelling",
+         0, 0, AccidentalDisplayMode::keyBased, {},
+         {pitched(0, 4, 127)},
+         QStringLiteral("G9:96/whole")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song s = songOf({barOf(c.notes, c.chords)});
+        s.keySigSharps = c.sharps;
+        s.keySigFlats = c.flats;
+        const QByteArray text = MusicXmlExport::encode(s, c.display);
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_buffer(text.constData(), static_cast<size_t>(text.size())));
+        EXPECT_EQ(notesOf(doc.select_node("/score-partwise/part/measure").node()), c.written);
+    }
 }
 
 TEST(MusicXmlExportNotes, SlashNotesLyricsAndRepeatedBars)

@@ -663,6 +663,51 @@ TEST(MusicXmlImportMeasure, ANoteSpelledOtherwiseThanTheProgramWouldKeepsItsSpel
     EXPECT_EQ(chord.bars[0]->notes[0].forcedAcc, 1);
 }
 
+// The sheet writes a chord tone on the letter of its degree: a file that spells a note so needs no
+// written accidental to keep it, one that spells it otherwise does. A note tied on from the bar's
+// note before is written as that one.
+TEST(MusicXmlImportMeasure, ANoteKeepsItsSpellingAgainstTheChordItSoundsIn)
+{
+    struct Case {
+        const char* what;
+        int fifths;
+        const char* root;
+        const char* step;
+        int alter;
+        int pitch;
+        std::optional<int> written;
+    };
+    const Case cases[] = {
+        {"F sharp under D7 in G minor, as the sheet writes it", -2, "D", "F", 1, 66, std::nullopt},
+        {"G flat under D7 in G minor", -2, "D", "G", -1, 66, -1},
+        {"C sharp under A7 in F major, as the sheet writes it", -1, "A", "C", 1, 73 - 12, std::nullopt},
+        {"D flat under A7 in F major", -1, "A", "D", -1, 73 - 12, -1},
+    };
+    for (const Case& c : cases) {
+        const QString pitch = QStringLiteral("<note><pitch><step>%1</step><alter>%2</alter><octave>4</octave></pitch>"
+                                             "<duration>4</duration></note>")
+                                  .arg(QLatin1String(c.step))
+                                  .arg(c.alter);
+        const Song s = decode(partwise(QStringLiteral("<measure>") + keyHeader(c.fifths) +
+                                       harmony(QString::fromLatin1(c.root), QStringLiteral("dominant")) + pitch +
+                                       QStringLiteral("</measure>")));
+        ASSERT_EQ(s.bars[0]->notes.size(), 1u) << c.what;
+        EXPECT_EQ(s.bars[0]->notes[0].pitchMidi, c.pitch) << c.what;
+        EXPECT_EQ(s.bars[0]->notes[0].forcedAcc, c.written) << c.what;
+    }
+    // F sharp under D7 tied on into Gm, where the sheet would write a G flat of its own: written as
+    // the F sharp it continues, neither note needs a written accidental.
+    const QString tied = QStringLiteral("<note><pitch><step>F</step><alter>1</alter><octave>4</octave></pitch>"
+                                        "<duration>2</duration>%1</note>");
+    const Song s = decode(partwise(
+        QStringLiteral("<measure>") + keyHeader(-2) + harmony(QStringLiteral("D"), QStringLiteral("dominant")) +
+        tied.arg(QStringLiteral("<tie type=\"start\"/>")) + harmony(QStringLiteral("G"), QStringLiteral("minor")) +
+        tied.arg(QStringLiteral("<tie type=\"stop\"/>")) + QStringLiteral("</measure>")));
+    ASSERT_EQ(s.bars[0]->notes.size(), 2u);
+    EXPECT_EQ(s.bars[0]->notes[0].forcedAcc, std::nullopt);
+    EXPECT_EQ(s.bars[0]->notes[1].forcedAcc, std::nullopt);
+}
+
 TEST(MusicXmlImportDocument, TextsWithOtherWhiteSpaceOrInPiecesReadAsPlainOnes)
 {
     // Plain ASCII texts are read without building a string; everything else (non-breaking spaces,

@@ -4,6 +4,7 @@
 #include "io/musicxml_export.h"
 #include "io/musicxml_file.h"
 #include "io/musicxml_import.h"
+#include "io/musicxml_spelling.h"
 
 #include "model/example_songs.h"
 #include "support/chord_vocabulary.h"
@@ -34,12 +35,22 @@ QString dataPath(const QString& relative)
 
 Song leadSheetFixture() { return MusicXmlImport::decode(musicXmlTextLesen(dataPath(QStringLiteral("musicxml/lead_sheet.musicxml")))); }
 
-// A note's place, length and pitch, its written accidental (# b n) and its tie and tuplet place.
-QString noteText(const Note& n)
+// How the notes are told: with the written accidental they store, or with the name the sheet
+// writes them by (such as F#4), whichever accidental gives it.
+enum class Told { asStored, asDrawn };
+
+// A note's place, length and pitch, its written accidental (# b n) or its name on the sheet, and its
+// tie and tuplet place.
+QString noteText(const Note& n, const std::optional<WrittenPitch>& drawn)
 {
     QString written;
-    if (n.forcedAcc)
+    if (drawn) {
+        const int alter = drawn->pitch.alter;
+        written = QStringLiteral(" ") + QLatin1Char(drawn->pitch.step) +
+                  (alter > 0 ? QString(alter, u'#') : QString(-alter, u'b')) + QString::number(drawn->pitch.octave);
+    } else if (n.forcedAcc) {
         written = *n.forcedAcc > 0 ? QStringLiteral("#") : *n.forcedAcc < 0 ? QStringLiteral("b") : QStringLiteral("n");
+    }
     return QStringLiteral("%1+%2:%3%4%5%6")
         .arg(n.startBeat, 0, 'f', 6)
         .arg(n.lengthBeats, 0, 'f', 6)
@@ -51,7 +62,7 @@ QString noteText(const Note& n)
 
 // What a lead sheet is, bar by bar, in words: chords, the pitched melody (rests are what the gaps
 // between notes become), lyrics and every mark of the song's form.
-QStringList describe(const Song& s)
+QStringList describe(const Song& s, Told told = Told::asStored)
 {
     QStringList lines;
     lines << QStringLiteral("%1 | %2 | %3 bpm | %4/%5 | #%6 b%7 | %8")
@@ -67,9 +78,13 @@ QStringList describe(const Song& s)
         QStringList parts;
         for (const ChordBar& c : b.chordBars)
             parts << QStringLiteral("%1@%2+%3").arg(c.chord).arg(c.startBeat).arg(c.lengthBeats);
-        for (const Note& n : b.notes) {
-            if (!n.isRest && n.pitchMidi)
-                parts << noteText(n);
+        std::vector<Note> notes = b.notes;
+        std::stable_sort(notes.begin(), notes.end(), [](const Note& x, const Note& y) { return x.startBeat < y.startBeat; });
+        const std::vector<std::optional<WrittenPitch>> drawn =
+            writtenPitches(notes, b.chordBars, StaffSpelling{.keySharps = s.keySigSharps, .keyFlats = s.keySigFlats});
+        for (size_t k = 0; k < notes.size(); ++k) {
+            if (!notes[k].isRest && notes[k].pitchMidi)
+                parts << noteText(notes[k], told == Told::asDrawn ? drawn[k] : std::nullopt);
         }
         parts << QStringLiteral("lyrics=") + QStringList{b.lyrics}.join(QString()) + u'/' +
                      QStringList(b.moreVerses.begin(), b.moreVerses.end()).join(u'/');
@@ -119,6 +134,24 @@ std::vector<std::pair<QString, Song>> roundTripSongs()
                                                                   song_form_test::ending(5, 5, {2})})});
     form.title = QStringLiteral("Form marks");
     songs.emplace_back(QStringLiteral("form marks"), form);
+    // B flat major with chord tones the chords spell with sharps and a chord's double flat: written
+    // as the sheet writes them, read back without a forced accidental.
+    {
+        const auto bar = [](const char* chord, std::vector<int> pitches) {
+            Bar b;
+            b.chordBars = {ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = QString::fromUtf8(chord)}};
+            for (size_t k = 0; k < pitches.size(); ++k)
+                b.notes.push_back(Note{.startBeat = double(k), .lengthBeats = 1, .pitchMidi = pitches[k]});
+            return std::make_shared<const Bar>(b);
+        };
+        Song sharps;
+        sharps.title = QStringLiteral("Chord spellings");
+        sharps.keySigFlats = 2;
+        sharps.keyName = QStringLiteral("B-Dur");
+        sharps.bars = {bar("D7", {66, 70, 63, 66}), bar("E7", {68, 71, 64, 62}), bar("A7", {73, 69, 64, 67}),
+                       bar("Cdim7", {69, 66, 63, 60})};
+        songs.emplace_back(QStringLiteral("chord spellings"), sharps);
+    }
     return songs;
 }
 
@@ -136,8 +169,8 @@ TEST(MusicXmlRoundTrip, TheLeadSheetFixtureReadsAsWritten)
         QStringLiteral("2: F@0+4 0.000000+3.000000:65 lyrics=/ end=repeatEnd"),
         QStringLiteral("3: Bbmaj7@0+4 0.000000+0.333333:70/0 0.333333+0.333333:72/1 0.666667+0.333333:74/2 "
                        "1.000000+3.000000:72 lyrics=/ end=normal toCoda"),
-        // The file writes the third of A7 as C sharp where the song's key would say D flat.
-        QStringLiteral("4: A7@0+4 0.000000+4.000000:73# lyrics=home/away end=doubleBarline dsAlCoda"),
+        // The file writes the third of A7 as C sharp, as the sheet writes it: no written accidental.
+        QStringLiteral("4: A7@0+4 0.000000+4.000000:73 lyrics=home/away end=doubleBarline dsAlCoda"),
         QStringLiteral("5: F@0+4 0.000000+4.000000:77 lyrics=/ end=finalDouble coda"),
         QStringLiteral("volta 2-2[1] 3-3[2]"),
     };
@@ -148,12 +181,18 @@ TEST(MusicXmlRoundTrip, TheLeadSheetFixtureReadsAsWritten)
     EXPECT_TRUE(s.bars[2]->notes[1].isRest);
 }
 
+// Read back, every note is spelled as the sheet wrote it; a written accidental the sheet did not
+// need for that (an F sharp the D chord spells so anyway) is not kept: the file cannot tell it.
 TEST(MusicXmlRoundTrip, WrittenAndReadBackGivesTheSameSong)
 {
     for (const auto& [name, song] : roundTripSongs()) {
         const Song back = MusicXmlImport::decode(MusicXmlExport::encode(song));
-        EXPECT_EQ(describe(back), describe(song)) << name.toStdString();
+        EXPECT_EQ(describe(back, Told::asDrawn), describe(song, Told::asDrawn)) << name.toStdString();
     }
+    // The song whose sharps its chords spell, with no written accidentals, reads back without any.
+    for (const auto& [name, song] : roundTripSongs())
+        if (name == QStringLiteral("chord spellings"))
+            EXPECT_EQ(describe(MusicXmlImport::decode(MusicXmlExport::encode(song))), describe(song));
 }
 
 TEST(MusicXmlRoundTrip, EveryWrittenMeasureAddsUpToItsTimeSignature)

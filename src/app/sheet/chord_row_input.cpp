@@ -710,7 +710,7 @@ StaffClickInputs ChordRowInput::staffInputs(const BarElement& bar) const
     const AppSettings s = services_.settings ? services_.settings() : layout.settings();
     const NotesRow base = notesRowBase(layout, f.barIndex);
     const NoteRowContext context = noteRowContext(layout);
-    in.spacing = barBeatSpacing(*f.bar, f.barLength, false);
+    in.spacing = row.spacing;
     in.cursorInBar = f.cursorBeat.has_value();
     in.compassCursorShown = f.compassCursorShown;
     in.placedHeads = row.staffAnchors;

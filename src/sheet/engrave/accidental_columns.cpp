@@ -95,6 +95,18 @@ double accidentalsExtraReach(std::span<const ChordSign> signs, bool headsDisplac
     return columns + (headsDisplaced ? 12.0 * printHeadScale(style, scale) : 0.0);
 }
 
+double accidentalInkWidth(NoteStyle style)
+{
+    // Sharps set at 24 px: 6.0 px wide in Bravura, 5.8 in Sebastian, 9.9 in Petaluma's hand.
+    switch (style) {
+    case NoteStyle::petaluma: return 9.9;
+    case NoteStyle::sebastian: return 5.8;
+    case NoteStyle::ovals:
+    case NoteStyle::bravura: return 6.0;
+    }
+    return 9.9;
+}
+
 bool headsMovedAside(bool headDisplaced, const std::vector<bool>* chordDisplaced)
 {
     return headDisplaced ||

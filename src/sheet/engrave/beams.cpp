@@ -304,7 +304,7 @@ RowBeams beamRow(const NotesRow& row, const NoteRowContext& ctx, const RowMeasur
     in.left = m.insets.left;
     in.pxPerBeat = m.pxPerBeat;
     in.lineY = m.lineY;
-    in.spacing = &row.spacing;
+    in.spacing = &m.spacing;
     const std::vector<BeamLayout> layouts = computeBeamLayouts(in, groups);
     beams.stemLengths.resize(n);
     for (const BeamLayout& l : layouts)

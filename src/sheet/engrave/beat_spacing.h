@@ -22,6 +22,18 @@ public:
     // inside 0 … barLength or when barLength is not a positive finite number.
     static BeatSpacing proportional(const std::vector<double>& points, double barLength);
 
+    // At least `least` effective beats between the beats `from` and `to` (from < to).
+    struct LeastGap {
+        double from = 0.0;
+        double to = 0.0;
+        double least = 0.0;
+    };
+    // This spacing with every gap widened to its least: the stretches a gap spans grow together,
+    // all others give up the room alike, so the bar keeps its length. The gaps must not overlap.
+    // Where they ask more than the bar holds, all of them and the rest shrink alike. A spacing
+    // that already keeps every gap comes back as it is.
+    BeatSpacing withLeastGaps(const std::vector<LeastGap>& gaps, double barLength) const;
+
     double effBeat(double beat) const;
     double realBeat(double effectiveBeat) const;
     double x(double beat, double pxPerBeat) const { return effBeat(beat) * pxPerBeat; }

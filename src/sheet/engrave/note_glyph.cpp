@@ -207,9 +207,9 @@ void appendNoteGlyph(DisplayList& out, const NoteGlyph& glyph, QPointF origin, d
     }
 
     if (isDottedNoteValue(glyph.value)) {
-        const QPointF dot(origin.x() + 7.0 + e + 4.5 * s, midY);
+        const QPointF dot(origin.x() + 7.0 + dotCentreFromHead(style.noteStyle, s), midY);
         if (style.noteStyle == NoteStyle::ovals)
-            push(out, layer, noteIndex, OvalItem{dot, 2.8 * s, 2.8 * s, 0.0, 0.0, color});
+            push(out, layer, noteIndex, OvalItem{dot, 2.0 * dotInkHalfWidth(style.noteStyle, s), 2.0 * dotInkHalfWidth(style.noteStyle, s), 0.0, 0.0, color});
         else
             push(out, layer, noteIndex,
                  GlyphItem{smufl::kAugmentationDot, 0, font, 36.0 * s, dot, GlyphAnchor::centre, color});

@@ -4,6 +4,7 @@
 #include "sheet/engrave/accidental_columns.h"
 #include "sheet/engrave/beams.h"
 #include "sheet/engrave/note_glyph.h"
+#include "sheet/engrave/note_room.h"
 #include "sheet/engrave/row_measures.h"
 #include "sheet/engrave/staff_metrics.h"
 #include "sheet/engrave/staff_positions.h"
@@ -39,7 +40,7 @@ struct Drawing {
     }
 
     const std::vector<ResolvedNote>& notes() const { return out.resolved; }
-    double sx(double beat) const { return row.spacing.x(beat, m.pxPerBeat); }
+    double sx(double beat) const { return m.spacing.x(beat, m.pxPerBeat); }
 
     template <typename Shape>
     void add(NoteRowLayer layer, Shape&& shape, int noteIndex = -1)
@@ -89,7 +90,7 @@ void beatAnchors(Drawing& d)
         if (k > 0 && b - previous <= kEps)
             continue;
         previous = b;
-        double x = barNoteHeadX(d.ctx.print, d.m.insets, d.row.spacing, d.m.width + 2.0 * side, b, d.m.barBeats);
+        double x = barNoteHeadX(d.ctx.print, d.m.insets, d.m.spacing, d.m.width + 2.0 * side, b, d.m.barBeats);
         if (!d.out.beatAnchors.empty())
             x = std::max(x, d.out.beatAnchors.back().x);
         d.out.beatAnchors.push_back({b, x});
@@ -167,7 +168,7 @@ void addStaff(Drawing& d, const SpelledRow& spelled)
     ledger.thickness = t;
     ledger.scale = s;
     ledger.clefStepOffset = row.clefStepOffset;
-    ledger.spacing = &row.spacing;
+    ledger.spacing = &m.spacing;
     ledger.xShift = &d.staff.xShift;
     ledger.steps = &d.staff.ledgerSteps;
     appendLedgerLines(d.out.items, ledger, NoteRowLayer::staff);
@@ -185,7 +186,7 @@ void addStaff(Drawing& d, const SpelledRow& spelled)
         slashes.leftInset = m.insets.left;
         slashes.lineY = m.lineY;
         slashes.isPrint = d.ctx.print;
-        slashes.spacing = &row.spacing;
+        slashes.spacing = &m.spacing;
         slashes.barBeats = m.barBeats;
         if (row.incomingContinuation) {
             slashes.incomingLength = row.incomingContinuation->chord.lengthBeats;
@@ -533,6 +534,7 @@ NoteRowLayout drawNoteRow(const NotesRow& row, const NoteRowContext& ctx, const 
     d.ink = row.chordEditing ? withOpacity(QColor::fromRgba(kNotationInk), 0.35) : QColor::fromRgba(kNotationInk);
     d.glyphStyle = GlyphStyle{ctx.noteStyle, m.scale, ctx.accent};
     d.out.insets = m.insets;
+    d.out.spacing = m.spacing;
     d.out.pxPerBeat = m.pxPerBeat;
     d.out.lineY = m.lineY;
     d.out.resolved = std::move(spelled.notes);
@@ -575,16 +577,43 @@ std::set<PrintBarlinePart> printBarlineParts(Barline endBarline, bool afterPrint
     return parts;
 }
 
+namespace {
+
+SpelledRow spelledRow(const NotesRow& row, const RowMeasures& measures)
+{
+    const bool notation = row.showNotation && !row.multiRestSpan;
+    return spellRow(row, measures, notation ? soundingNotes(row) : std::vector<Note>());
+}
+
+}  // namespace
+
+PreparedNoteRow::PreparedNoteRow(NotesRow row, const NoteRowContext& ctx, double width, double height)
+    : row_(std::move(row)),
+      context_(ctx),
+      measures_(rowMeasures(row_, context_, width, height)),
+      spelled_(spelledRow(row_, measures_)),
+      staff_(placeOnStaff(row_, context_, spelled_))
+{
+    measures_.spacing = spaceNotes(row_, context_, measures_, spelled_, staff_);
+}
+
+NoteRowLayout PreparedNoteRow::layout(std::optional<double> chordInkBottom)
+{
+    row_.chordInkBottom = chordInkBottom;
+    const RowBeams beams = beamRow(row_, context_, measures_, spelled_.notes, staff_);
+    const RowBows bows = bowRow(row_, measures_, spelled_.notes, staff_);
+    const std::vector<TupletGroup> tuplets = tupletRow(row_, context_, measures_, spelled_.notes, staff_.positions);
+    return drawNoteRow(row_, context_, measures_, std::move(spelled_), staff_, beams, bows, tuplets);
+}
+
 NoteRowLayout layoutNoteRow(const NotesRow& row, const NoteRowContext& ctx, double width, double height)
 {
-    const RowMeasures measures = rowMeasures(row, ctx, width, height);
-    const bool notation = row.showNotation && !row.multiRestSpan;
-    SpelledRow spelled = spellRow(row, measures, notation ? soundingNotes(row) : std::vector<Note>());
-    RowStaff staff = placeOnStaff(row, ctx, spelled);
-    const RowBeams beams = beamRow(row, ctx, measures, spelled.notes, staff);
-    const RowBows bows = bowRow(row, measures, spelled.notes, staff);
-    const std::vector<TupletGroup> tuplets = tupletRow(row, ctx, measures, spelled.notes, staff.positions);
-    return drawNoteRow(row, ctx, measures, std::move(spelled), staff, beams, bows, tuplets);
+    return PreparedNoteRow(row, ctx, width, height).layout(row.chordInkBottom);
+}
+
+BeatSpacing noteRowSpacing(const NotesRow& row, const NoteRowContext& ctx, double width, double height)
+{
+    return PreparedNoteRow(row, ctx, width, height).spacing();
 }
 
 std::vector<ResolvedNote> resolvedNotes(const NotesRow& row)

@@ -5,7 +5,9 @@
 #include "sheet/engrave/resolved_notes.h"
 #include "sheet/engrave/rhythm_spelling.h"
 #include "sheet/engrave/row_measures.h"
+#include "sheet/engrave/staff_positions.h"
 
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -16,8 +18,9 @@
 //   1. resolved_notes     the notes as they sound
 //   2. rhythm_spelling    spelled into glyphs of standard values
 //   3. staff_positions    placed on the staff and written
-//   4. beams, ties_slurs, tuplet_brackets: stems and beams, bows, brackets
-//   5. note_row_layout    the display list, layer by layer
+//   4. note_room          the room each note needs before it, in the bar's spacing
+//   5. beams, ties_slurs, tuplet_brackets: stems and beams, bows, brackets
+//   6. note_row_layout    the display list, layer by layer
 // A new engraving rule goes into the stage that decides it; a stage never asks an earlier one again.
 
 struct BeatAnchor {
@@ -43,6 +46,8 @@ struct NoteRowLayout {
     std::vector<StaffAnchor> staffAnchors;  // for the click layer
     std::vector<ResolvedNote> resolved;
     RowInsets insets;
+    // Where the beats stand: the bar's spacing with the room the notes need.
+    BeatSpacing spacing;
     double pxPerBeat = 0.0;
     double lineY = 0.0;
     double leftBarlineZone = 0.0;   // widths handed to the click layer
@@ -58,6 +63,28 @@ std::set<PrintBarlinePart> printBarlineParts(Barline endBarline, bool afterPrint
                                              bool sectionStartAtLineStart);
 
 NoteRowLayout layoutNoteRow(const NotesRow& row, const NoteRowContext& context, double width, double height);
+// The spacing the row lays its notes out with, for what lines up with them without the whole row
+// (the bows across a barline): the stages up to the room on their own.
+BeatSpacing noteRowSpacing(const NotesRow& row, const NoteRowContext& context, double width, double height);
+
+// A row taken through the stages up to the room its notes need, and drawn from there: what stands
+// at the same beats and is laid out before the row (the bar's chord row) reads the spacing first.
+class PreparedNoteRow {
+public:
+    PreparedNoteRow(NotesRow row, const NoteRowContext& context, double width, double height);
+
+    const BeatSpacing& spacing() const { return measures_.spacing; }
+    // The rest of the stages, once; in print the chord names' ink ends where given (see
+    // NotesRow::chordInkBottom).
+    NoteRowLayout layout(std::optional<double> chordInkBottom);
+
+private:
+    NotesRow row_;
+    NoteRowContext context_;
+    RowMeasures measures_;
+    SpelledRow spelled_;
+    RowStaff staff_;
+};
 
 // The notes a row draws, in time order: the first two stages on their own.
 std::vector<ResolvedNote> resolvedNotes(const NotesRow& row);

@@ -15,6 +15,7 @@ RowMeasures rowMeasures(const NotesRow& row, const NoteRowContext& context, doub
     m.pxPerBeat = usable > 0.0 ? usable / m.barBeats : 0.0;
     m.lineY = notesRowLineY(context.print, row.modeB, m.height);
     m.modeAShift = row.modeB ? 0.0 : (context.print ? 20.0 : 14.0);
+    m.spacing = row.spacing;
     return m;
 }
 

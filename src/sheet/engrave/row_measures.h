@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sheet/engrave/beat_spacing.h"
 #include "sheet/engrave/notes_row.h"
 
 #include <optional>
@@ -24,6 +25,9 @@ struct RowMeasures {
     double pxPerBeat = 0.0;
     double lineY = 0.0;
     double modeAShift = 0.0;  // glyphs on the single line of mode A stand this much lower
+    // Where the beats stand: the bar's spacing, and from the staff's stage on with the room each
+    // note needs before it.
+    BeatSpacing spacing;
 };
 
 // A row of a damaged size (not finite) is measured as empty.

@@ -65,3 +65,23 @@ inline double headEdgeHalfW(NoteStyle style, double s)
 {
     return style == NoteStyle::ovals ? 4.7 * s : ((s - 1.0) * 0.5 + 1.0) * 6.0;
 }
+
+// How far a head's ink reaches either side of its centre: as far as its stem's edge, but a whole
+// note's head is wider (16 px at a head scale of 1 in the widest of the music fonts).
+inline double headInkHalfWidth(NoteStyle style, double s, double value)
+{
+    if (value < 3.9999)
+        return headEdgeHalfW(style, s);
+    return style == NoteStyle::ovals ? 4.7 * s : 8.0 * printHeadScale(style, s);
+}
+
+// A note's augmentation dot stands this far right of its head's centre, and its ink reaches this
+// far either side of its own centre (a circle of 1.4 × s with drawn ovals).
+inline double dotCentreFromHead(NoteStyle style, double s)
+{
+    return headEdgeHalfW(style, s) + 4.5 * s;
+}
+inline double dotInkHalfWidth(NoteStyle style, double s)
+{
+    return (style == NoteStyle::ovals ? 1.4 : 2.25) * s;
+}

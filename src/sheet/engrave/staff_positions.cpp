@@ -11,25 +11,13 @@
 #include "sheet/engrave/staff_metrics.h"
 #include "sheet/engrave/staff_steps.h"
 
-#include <QHash>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdlib>
 
 namespace {
 
-
-constexpr std::array<int, 7> kSharpOrder = {5, 0, 7, 2, 9, 4, 11};
-constexpr std::array<int, 7> kFlatOrder = {11, 4, 9, 2, 7, 0, 5};
-
-
-bool inFirst(const std::array<int, 7>& order, int count, int pc)
-{
-    const auto end = order.begin() + std::clamp(count, 0, 7);
-    return std::find(order.begin(), end, pc) != end;
-}
 
 const std::optional<std::vector<int>>& noTones()
 {
@@ -68,124 +56,6 @@ StaffPosition spellWith(const Note& n, const BarChords::Chord* chord, const Spel
 }
 
 }  // namespace
-
-// ---- BarChords ----
-
-namespace {
-
-// What the staff needs to know about a chord text.
-struct ChordFacts {
-    bool noChord = false;
-    std::optional<std::vector<int>> tones;
-    std::optional<ChordToneLetters> letters;
-    bool preferFlat = true;
-};
-
-// Reading a chord text means normalising and parsing it; a song repeats a handful of chords over
-// hundreds of bars, so the facts of each text are kept. Everything runs on the UI thread.
-const ChordFacts& factsOf(const QString& text)
-{
-    static QHash<QString, ChordFacts> known;
-    const auto found = known.constFind(text);
-    if (found != known.constEnd())
-        return *found;
-    if (known.size() >= 1024)
-        known.clear();
-    ChordFacts facts;
-    ChordBar probe;
-    probe.chord = text;
-    facts.noChord = probe.isNoChord();
-    facts.tones = ChordTones::tones(text);
-    facts.letters = ChordTones::toneLetters(text);
-    facts.preferFlat = ChordTones::preferFlat(text);
-    return *known.insert(text, std::move(facts));
-}
-
-}  // namespace
-
-BarChords::BarChords(const std::vector<ChordBar>& chords)
-{
-    chords_.reserve(chords.size());
-    for (const ChordBar& c : chords) {
-        const ChordFacts& facts = factsOf(c.chord);
-        Chord info;
-        info.start = c.startBeat;
-        info.length = c.lengthBeats;
-        info.noChord = facts.noChord;
-        info.emptyText = c.chord.isEmpty();
-        info.tones = facts.tones;
-        info.letters = facts.letters;
-        info.preferFlat = facts.preferFlat;
-        chords_.push_back(std::move(info));
-    }
-}
-
-const BarChords::Chord* BarChords::covering(double beat) const
-{
-    for (const Chord& c : chords_)
-        if (c.start - kEps <= beat && beat < c.start + c.length - kEps)
-            return &c;
-    return nullptr;
-}
-
-const BarChords::Chord* BarChords::coveringWithHarmony(double beat, bool skipEmpty) const
-{
-    for (const Chord& c : chords_)
-        if (c.start - kEps <= beat && beat < c.start + c.length - kEps && !c.noChord && !(skipEmpty && c.emptyText))
-            return &c;
-    return nullptr;
-}
-
-bool BarChords::preferFlatForChordAt(double beat) const
-{
-    const Chord* c = covering(beat);
-    return c ? c->preferFlat : true;
-}
-
-const std::optional<std::vector<int>>& BarChords::tonesForChordAt(double beat) const
-{
-    const Chord* c = coveringWithHarmony(beat, false);
-    return c ? c->tones : noTones();
-}
-
-const std::optional<ChordToneLetters>& BarChords::lettersForChordAt(double beat) const
-{
-    const Chord* c = coveringWithHarmony(beat, false);
-    return c ? c->letters : noLetters();
-}
-
-// ---- Spelling ----
-
-StaffPosition Spelling::spell(int midi, const std::optional<std::vector<int>>& tones, bool preferFlat,
-                              const std::optional<ChordToneLetters>& letters) const
-{
-    if (const auto onLetter = chordToneOnLetter(midi, letters, clefStepOffset))
-        return *onLetter;
-    if (mode == AccidentalDisplayMode::chordBased)
-        return chordTonePosition(midi, preferFlat, clefStepOffset);
-    return keyAwarePosition(midi, tones, preferFlat, keyFlats, clefStepOffset);
-}
-
-StaffPosition Spelling::forced(int midi, int acc) const
-{
-    const int a = std::clamp(acc, -1, 1);
-    AccidentalGlyph sign;
-    if (a < 0)
-        sign = kFlatGlyph;
-    else if (a > 0)
-        sign = kSharpGlyph;
-    return StaffPosition{sign, staffStepOf(midi - a, clefStepOffset)};
-}
-
-AccidentalGlyph Spelling::keySignatureSign(int step) const
-{
-    const int pc = mod12(midiAtStaffStep(step, clefStepOffset));
-    if (inFirst(kSharpOrder, keySharps, pc))
-        return kSharpGlyph;
-    if (inFirst(kFlatOrder, keyFlats, pc))
-        return kFlatGlyph;
-    return std::nullopt;
-}
 
 // ---- StaffPositions ----
 
@@ -277,8 +147,31 @@ void displaceSeconds(StaffPositions& out, size_t head)
     }
 }
 
-// Signs carried per staff step to the end of the bar; the key signature's sign needs none.
-void carryAccidentals(StaffPositions& out, const std::vector<ResolvedNote>& notes, const Spelling& spelling)
+// A note tied on from an earlier one: of the same pitch, starting where that one ends. It is
+// written as the note it continues and shows no sign of its own.
+std::vector<int> tiedFromOf(const std::vector<ResolvedNote>& notes)
+{
+    std::vector<int> from(notes.size(), -1);
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const Note& n = notes[i].note;
+        if (n.isRest || !n.pitchMidi)
+            continue;
+        for (size_t j = i; j-- > 0;) {
+            const Note& before = notes[j].note;
+            if (notes[j].tieToNext && !before.isRest && before.pitchMidi == n.pitchMidi &&
+                std::abs(before.startBeat + before.lengthBeats - n.startBeat) < kGap) {
+                from[i] = int(j);
+                break;
+            }
+        }
+    }
+    return from;
+}
+
+// Signs carried per staff step to the end of the bar; the key signature's sign needs none. A note
+// tied on from an earlier one takes no part: its start's sign holds for it.
+void carryAccidentals(StaffPositions& out, const std::vector<ResolvedNote>& notes, const Spelling& spelling,
+                      const std::vector<bool>& tiedHead, const std::vector<std::vector<bool>>& tiedMembers)
 {
     struct Item {
         double beat;
@@ -292,33 +185,18 @@ void carryAccidentals(StaffPositions& out, const std::vector<ResolvedNote>& note
         if (!out.steps[i])
             continue;
         const int step = *out.steps[i];
-        items.push_back({notes[i].note.startBeat, step, int(i), -1});
+        if (!tiedHead[i])
+            items.push_back({notes[i].note.startBeat, step, int(i), -1});
         for (size_t m = 0; m < out.notes[i].chordOffsets.size(); ++m)
-            items.push_back({notes[i].note.startBeat, step + out.notes[i].chordOffsets[m], int(i), int(m)});
+            if (!tiedMembers[i][m])
+                items.push_back({notes[i].note.startBeat, step + out.notes[i].chordOffsets[m], int(i), int(m)});
     }
     insertionSort(items, [](const Item& a, const Item& b) { return a.beat != b.beat ? a.beat < b.beat : a.step < b.step; });
-    // The signs in force, by step; a bar holds few steps, so a flat list serves.
-    struct InForce {
-        int step;
-        AccidentalGlyph sign;
-    };
-    std::vector<InForce> inForce;
-    inForce.reserve(items.size());
+    CarriedSigns carried(spelling.onStaff());
     for (const Item& item : items) {
         AccidentalGlyph& sign = item.member < 0 ? out.notes[size_t(item.index)].accidental
                                                 : out.notes[size_t(item.index)].chordAccidentals[size_t(item.member)];
-        const AccidentalGlyph own = sign;
-        const auto found = std::find_if(inForce.begin(), inForce.end(), [&](const InForce& f) { return f.step == item.step; });
-        const AccidentalGlyph expected = found != inForce.end() ? found->sign : spelling.keySignatureSign(item.step);
-        if (own == expected) {
-            sign = std::nullopt;
-        } else {
-            sign = own ? own : AccidentalGlyph(kNaturalGlyph);
-            if (found != inForce.end())
-                found->sign = own;
-            else
-                inForce.push_back({item.step, own});
-        }
+        sign = carried.shown(item.step, sign);
     }
 }
 
@@ -360,18 +238,26 @@ StaffPositions computeStaffPositions(const std::vector<ResolvedNote>& notes, con
         return out;
     }
 
+    // How each note is written: its own spelling, a chord note's with its head's chord, a note tied
+    // on from an earlier one as that one.
+    const std::vector<int> tiedFrom = tiedFromOf(notes);
+    std::vector<StaffPosition> written = own;
+    std::vector<bool> tiedHead(n, false);
+    std::vector<std::vector<bool>> tiedMembers(n);
     for (size_t h = 0; h < n; ++h) {
         const Note& head = notes[h].note;
         if (out.notes[h].merged || head.isRest || !head.pitchMidi)
             continue;
-        const StaffPosition& pos = own[h];
-        if (isTupletMember(head)) {
-            out.steps[h] = pos.step;
-            out.notes[h].accidental = pos.accidental;
-            continue;
+        tiedHead[h] = tiedFrom[h] >= 0;
+        if (tiedHead[h]) {
+            written[h] = written[size_t(tiedFrom[h])];
+            out.renderedSteps[h] = written[h].step;
         }
+        const StaffPosition& pos = written[h];
         out.steps[h] = pos.step;
-        out.notes[h].accidental = pos.accidental;
+        out.notes[h].accidental = tiedHead[h] ? std::nullopt : pos.accidental;
+        if (isTupletMember(head))
+            continue;
         const BarChords::Chord* covering = chords.covering(head.startBeat);
         const BarChords::Chord* harmony = chords.coveringWithHarmony(head.startBeat, false);
         for (size_t m = h + 1; m < n; ++m) {
@@ -381,11 +267,15 @@ StaffPositions computeStaffPositions(const std::vector<ResolvedNote>& notes, con
             if (!chordable(member) || out.notes[m].merged || std::abs(member.startBeat - head.startBeat) >= kEps ||
                 std::abs(member.lengthBeats - head.lengthBeats) >= kEps)
                 continue;
-            const StaffPosition mp = spelling.spell(*member.pitchMidi, harmony ? harmony->tones : noTones(),
-                                                    covering ? covering->preferFlat : true,
-                                                    harmony ? harmony->letters : noLetters());
+            const bool tied = tiedFrom[m] >= 0;
+            written[m] = tied ? written[size_t(tiedFrom[m])]
+                              : spelling.spell(*member.pitchMidi, harmony ? harmony->tones : noTones(),
+                                               covering ? covering->preferFlat : true,
+                                               harmony ? harmony->letters : noLetters());
+            const StaffPosition& mp = written[m];
             out.notes[h].chordOffsets.push_back(mp.step - pos.step);
-            out.notes[h].chordAccidentals.push_back(mp.accidental);
+            out.notes[h].chordAccidentals.push_back(tied ? std::nullopt : mp.accidental);
+            tiedMembers[h].push_back(tied);
             out.notes[m].merged = true;
             out.notes[m].headOf = int(h);
         }
@@ -394,7 +284,7 @@ StaffPositions computeStaffPositions(const std::vector<ResolvedNote>& notes, con
     }
 
     if (spelling.mode == AccidentalDisplayMode::keyBased)
-        carryAccidentals(out, notes, spelling);
+        carryAccidentals(out, notes, spelling, tiedHead, tiedMembers);
     return out;
 }
 
@@ -419,7 +309,7 @@ double accBarStartShift(const StaffPositions& positions, const std::vector<Resol
 
 StaffPosition posOfCont(int midi, const QString& chordText, const Spelling& spelling)
 {
-    const ChordFacts& facts = factsOf(chordText);
+    const ChordSpellingFacts& facts = chordSpellingFacts(chordText);
     return spelling.spell(midi, facts.tones, facts.preferFlat, facts.letters);
 }
 
@@ -478,16 +368,16 @@ ContinuationOnStaff continuationOnStaff(const NotesRow& row, const Spelling& spe
     if (pitches.empty())
         return out;
     const auto lowest = std::min_element(pitches.begin(), pitches.end());
+    // Tied on from the chord's start in an earlier bar: written as there, with no signs of its own.
     const StaffPosition main = posOfCont(*lowest, cont.chord.chord, spelling);
     out.step = main.step;
-    out.accidental = main.accidental;
     out.stemDown = stemDownForStep(main.step);
     for (auto it = pitches.begin(); it != pitches.end(); ++it) {
         if (it == lowest)
             continue;
         const StaffPosition other = posOfCont(*it, cont.chord.chord, spelling);
         out.chordOffsets.push_back(other.step - main.step);
-        out.chordAccidentals.push_back(other.accidental);
+        out.chordAccidentals.push_back(std::nullopt);
     }
     return out;
 }

@@ -4,6 +4,7 @@
 #include "model/chord_bar.h"
 #include "model/chord_tones.h"
 #include "model/staff_pitch.h"
+#include "model/staff_spelling.h"
 #include "settings/app_settings.h"
 #include "sheet/engrave/resolved_notes.h"
 
@@ -20,50 +21,29 @@ struct SpelledRow;
 // display. Stem directions are left to the beams, which decide them.
 
 using AccidentalGlyph = std::optional<QChar>;
-inline constexpr QChar kNaturalGlyph(char16_t(0xE261));
 
-// The chords of one bar, read once per layout: texts, pitch classes and flat preferences.
-class BarChords {
-public:
-    explicit BarChords(const std::vector<ChordBar>& chords);
-
-    struct Chord {
-        double start = 0.0;
-        double length = 0.0;
-        bool noChord = false;
-        bool emptyText = false;
-        std::optional<std::vector<int>> tones;
-        std::optional<ChordToneLetters> letters;
-        bool preferFlat = true;
-    };
-
-    // The first chord that covers the beat, or none.
-    const Chord* covering(double beat) const;
-    // The first chord covering the beat that is not "N.C." (and, when asked, has a text).
-    const Chord* coveringWithHarmony(double beat, bool skipEmpty) const;
-
-    bool preferFlatForChordAt(double beat) const;
-    const std::optional<std::vector<int>>& tonesForChordAt(double beat) const;
-    const std::optional<ChordToneLetters>& lettersForChordAt(double beat) const;
-
-private:
-    std::vector<Chord> chords_;
-};
-
-// How pitches are spelled in this bar.
+// How pitches are spelled in this bar: the staff's spelling (StaffSpelling) under the
+// accidental display the settings choose.
 struct Spelling {
     AccidentalDisplayMode mode = AccidentalDisplayMode::keyBased;
     int clefStepOffset = 0;
     int keySharps = 0;
     int keyFlats = 0;
 
+    StaffSpelling onStaff() const
+    {
+        return StaffSpelling{mode == AccidentalDisplayMode::keyBased, clefStepOffset, keySharps, keyFlats};
+    }
     // A chord tone stands on the letter of its degree; any other pitch follows the display mode.
     StaffPosition spell(int midi, const std::optional<std::vector<int>>& tones, bool preferFlat,
-                        const std::optional<ChordToneLetters>& letters) const;
+                        const std::optional<ChordToneLetters>& letters) const
+    {
+        return onStaff().spell(midi, tones, preferFlat, letters);
+    }
     // A forced accidental writes the natural it alters: −1 flat, 0 natural (no sign), +1 sharp.
-    StaffPosition forced(int midi, int acc) const;
+    StaffPosition forced(int midi, int acc) const { return onStaff().forced(midi, acc); }
     // The key signature's sign on a step, or none.
-    AccidentalGlyph keySignatureSign(int step) const;
+    AccidentalGlyph keySignatureSign(int step) const { return onStaff().keySignatureSign(step); }
 };
 
 // How one resolved note is written.

@@ -82,13 +82,15 @@ std::vector<Slur> computeIntraBarSlurs(const BowInput& in)
     return slurs;
 }
 
-AutoChordBows computeAutoChordBows(const NotesRow& row, double left, double lineY, double pxPerBeat)
+AutoChordBows computeAutoChordBows(const NotesRow& row, double left, double lineY, double pxPerBeat,
+                                   const BeatSpacing* spacing)
 {
     AutoChordBows bows;
+    const BeatSpacing& beats = spacing ? *spacing : row.spacing;
     const auto& chords = row.bar->chordBars;
     const double s = row.scale;
     const double lift = -8.5 * s;
-    const auto x = [&](const ChordBar& c) { return row.spacing.effBeat(c.startBeat) * pxPerBeat + left + 7.0; };
+    const auto x = [&](const ChordBar& c) { return beats.effBeat(c.startBeat) * pxPerBeat + left + 7.0; };
     const auto stepOf = [&](int pitch) { return staffStepOf(pitch, row.clefStepOffset); };
     const auto yOf = [&](int pitch) { return row.modeB ? lineY - stepOf(pitch) * kStaffStepPx * s : lineY; };
     const auto spread = [&](int pitch) { return chordBowSpreadAdj(stepOf(pitch), s); };
@@ -191,10 +193,10 @@ RowBows bowRow(const NotesRow& row, const RowMeasures& m, const std::vector<Reso
     in.left = m.insets.left;
     in.lineY = m.lineY;
     in.pxPerBeat = m.pxPerBeat;
-    in.spacing = &row.spacing;
+    in.spacing = &m.spacing;
     appendBowShapes(bows.inBar, computeIntraBarTies(in), computeIntraBarSlurs(in), m.scale);
     if (row.showNotation && row.bar->notes.empty()) {
-        const AutoChordBows chordBows = computeAutoChordBows(row, m.insets.left, m.lineY, m.pxPerBeat);
+        const AutoChordBows chordBows = computeAutoChordBows(row, m.insets.left, m.lineY, m.pxPerBeat, &m.spacing);
         appendBowShapes(bows.chordBows, chordBows.ties, chordBows.slurs, m.scale);
     }
     return bows;

@@ -58,8 +58,10 @@ struct AutoChordBows {
     std::vector<Tie> ties;
 };
 
-// Bows between consecutive chords of the bar whose automatic notes stand on the staff.
-AutoChordBows computeAutoChordBows(const NotesRow& row, double left, double lineY, double pxPerBeat);
+// Bows between consecutive chords of the bar whose automatic notes stand on the staff, at the beats
+// of the given spacing (the row's own when none is given).
+AutoChordBows computeAutoChordBows(const NotesRow& row, double left, double lineY, double pxPerBeat,
+                                   const BeatSpacing* spacing = nullptr);
 // Vertical fan-out of the bow of a stacked chord note n staff steps from the middle line.
 double chordBowSpreadAdj(int n, double scale);
 

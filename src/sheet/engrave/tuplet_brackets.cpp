@@ -152,7 +152,7 @@ std::vector<TupletGroup> tupletRow(const NotesRow& row, const NoteRowContext& ct
     in.left = m.insets.left;
     in.pxPerBeat = m.pxPerBeat;
     in.lineY = m.lineY;
-    in.spacing = &row.spacing;
+    in.spacing = &m.spacing;
     in.barIndex = row.barIndex;
     in.buildup = ctx.tupletBuildup;
     return tupletGroups(in);

@@ -90,7 +90,8 @@ public:
             size_t(i) < line_.timeSigs.size() ? line_.timeSigs[size_t(i)] : std::nullopt;
         const RowInsets insets{((labelAtStart ? 8.0 : 0.0) + (repeatFront ? 16.0 : 0.0)) * t_ + timeSigInsetFor(ts, t_) + e,
                                e + repeatEndRoom(b.endBarline, t_)};
-        return leftOf(i) + barNoteHeadX(line_.print, insets, barBeatSpacing(b, length(i)), width(i), beat, length(i));
+        const BeatSpacing spacing = line_.spacingOf ? line_.spacingOf(i) : barBeatSpacing(b, length(i));
+        return leftOf(i) + barNoteHeadX(line_.print, insets, spacing, width(i), beat, length(i));
     }
     double tailHeadX(int i, const Note& note) const
     {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "model/bar.h"
+#include "sheet/engrave/beat_spacing.h"
 #include "sheet/engrave/notes_row.h"
 #include "sheet/engrave/staff_positions.h"
 
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -49,6 +51,9 @@ struct CrossBarTieLine {
     std::optional<Note> nextLineFirstNote{};
     std::optional<Note> prevLineLastTiedNote{};
     double prevLineLastBarLength = 4.0;  // the length of that note's bar
+    // Where the beats of bar i stand, with the room its notes need before them (as the bar's row
+    // lays them out); without it, the bar's spacing.
+    std::function<BeatSpacing(int)> spacingOf{};
 };
 
 // The staff reference height of the line's bar row that every bow height counts from.

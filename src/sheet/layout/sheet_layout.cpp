@@ -937,6 +937,16 @@ NotesRow notesRowBase(const SheetLayout& layout, int index)
     return row;
 }
 
+BeatSpacing notesRowSpacing(const SheetLayout& layout, int index)
+{
+    const BarGeometry* g = layout.bar(index);
+    if (!g)
+        return {};
+    if (g->hidden || g->slotSpan == 0 || !g->staffShown())
+        return barBeatSpacing(*layout.song().bars[size_t(index)], g->lengthBeats, !g->staffShown());
+    return noteRowSpacing(notesRowBase(layout, index), noteRowContext(layout), g->staff.width(), g->staff.height());
+}
+
 AutoChordNotesMode effectiveChordNotesMode(const SheetLayout& layout, int bar)
 {
     const Song& song = layout.song();

@@ -373,6 +373,9 @@ private:
 // The note row of a bar as far as the layout knows it: metre, look, place in the line, barlines
 // and settings. The bar's element adds what depends on its neighbours and the page's state.
 NotesRow notesRowBase(const SheetLayout& layout, int bar);
+// Where the beats of a bar's staff stand, with the room its notes need, as far as the layout knows
+// the row; the bar's spacing when it shows no staff.
+BeatSpacing notesRowSpacing(const SheetLayout& layout, int bar);
 // The bar's automatic chord notes: its own mode, else its line's, else the song's; none counts as
 // root while the global mode B shows notation.
 AutoChordNotesMode effectiveChordNotesMode(const SheetLayout& layout, int bar);

@@ -297,7 +297,7 @@ void BarElement::layoutGrid(double subdivisionsPerBeat)
     dots.sectionStart = f.labelAtLineStart;
     dots.endRepeat = f.bar->endBarline == Barline::repeatEnd || f.bar->endBarline == Barline::repeatBoth;
     dots.timeSig = f.timeSig;
-    dots.spacing = barBeatSpacing(*f.bar, f.barLength, !geo_.staffShown());
+    dots.spacing = noteRow_ ? noteRow_->spacing : barBeatSpacing(*f.bar, f.barLength, !geo_.staffShown());
     dots_ = gridDots(dots, std::max(0.0, geo_.inner.width() - 8.0), sheet_geometry::kDotsRow);
 }
 
@@ -312,6 +312,38 @@ QRectF BarElement::regrid(double subdivisionsPerBeat)
     return hoverArea();
 }
 
+NotesRow BarElement::noteRowInput(const SheetLayout& layout) const
+{
+    const BarKey::Felder& f = key_.felder;
+    NotesRow row = notesRowBase(layout, f.barIndex);
+    row.bar = f.bar;
+    row.spacing = barBeatSpacing(*f.bar, f.barLength, false);
+    row.autoChordNotesMode = f.autoChordNotesMode;
+    row.chordVoicings = key_.voicings;
+    row.selectedNoteIndex = f.selectedNoteIdx;
+    row.cursorBeat = f.cursorBeat;
+    row.cursorStep = f.cursorStep;
+    row.cursorAccidental = f.cursorAccidental;
+    row.noteEditMode = f.noteEditMode;
+    row.compassCursorShown = f.compassCursorShown;
+    row.nextBarFirstNote = f.nextFirstNote;
+    if (key_.incomingContinuation)
+        row.incomingContinuation =
+            IncomingContinuation{key_.incomingContinuation->chord, key_.incomingContinuation->beats,
+                                 key_.incomingContinuation->voicing};
+    // A first chord sounding early is drawn in this bar unless the bar opens its line.
+    if (!f.isFirstInLine && !f.bar->chordBars.empty()) {
+        const ChordBar& first = f.bar->chordBars.front();
+        if (std::isfinite(first.preExtension) && first.preExtension > 0.0 && std::abs(first.startBeat) <= kEps)
+            row.incomingPreExtensionChord = first;
+    }
+    if (f.isLastInLine)
+        row.trailingPreExtensionChord = f.trailingPreExtensionChord;
+    row.trailingPreExtensionBeats = f.trailingPreExtensionBeats;
+    row.canAddNotes = f.acceptsManualNotes;
+    return row;
+}
+
 void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metrics)
 {
     noteRow_.reset();
@@ -324,9 +356,18 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
     if (geo_.hidden || geo_.slotSpan == 0)
         return;
     const QPointF origin = geo_.rect.topLeft();
+    // The notes' room decides where the beats stand, for the chord row above them too.
+    std::optional<PreparedNoteRow> notes;
+    BeatSpacing spacing = barBeatSpacing(*f.bar, f.barLength, !geo_.staffShown());
+    if (!geo_.chartBar && geo_.staffShown()) {
+        NoteRowContext context = noteRowContext(layout);
+        context.tupletBuildup = f.tupletBuildup;
+        notes.emplace(noteRowInput(layout), context, geo_.staff.width(), geo_.staff.height());
+        spacing = notes->spacing();
+    }
     if (!geo_.chartBar) {
         const AppSettings& settings = layout.settings();
-        chordRow_ = layoutChordRowView(key_, geo_, settings.subdivisionsPerBeat, print_, settings.slashesActive);
+        chordRow_ = layoutChordRowView(key_, geo_, spacing, settings.subdivisionsPerBeat, print_, settings.slashesActive);
         chordRowPaint_.variant = print_ ? PrintModeVariant::handwritten : PrintModeVariant::off;
         chordRowPaint_.chordColorPreset = settings.chordColorPreset;
         chordRowPaint_.chordColorWithGradient = settings.chordColorWithGradient;
@@ -347,39 +388,12 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
         in.multiRestCount = f.multiRestCount;
         const QRectF box(QPointF(0.0, 0.0), geo_.rect.size());
         chart_ = layoutChartBar(in, box, geo_.inner.translated(-origin), metrics);
-    } else if (geo_.staffShown()) {
-        NotesRow row = notesRowBase(layout, f.barIndex);
-        row.bar = f.bar;
-        row.spacing = barBeatSpacing(*f.bar, f.barLength, false);
-        row.autoChordNotesMode = f.autoChordNotesMode;
-        row.chordVoicings = key_.voicings;
-        row.selectedNoteIndex = f.selectedNoteIdx;
-        row.cursorBeat = f.cursorBeat;
-        row.cursorStep = f.cursorStep;
-        row.cursorAccidental = f.cursorAccidental;
-        row.noteEditMode = f.noteEditMode;
-        row.compassCursorShown = f.compassCursorShown;
-        row.nextBarFirstNote = f.nextFirstNote;
-        if (key_.incomingContinuation)
-            row.incomingContinuation =
-                IncomingContinuation{key_.incomingContinuation->chord, key_.incomingContinuation->beats,
-                                     key_.incomingContinuation->voicing};
-        // A first chord sounding early is drawn in this bar unless the bar opens its line.
-        if (!f.isFirstInLine && !f.bar->chordBars.empty()) {
-            const ChordBar& first = f.bar->chordBars.front();
-            if (std::isfinite(first.preExtension) && first.preExtension > 0.0 && std::abs(first.startBeat) <= kEps)
-                row.incomingPreExtensionChord = first;
-        }
-        if (f.isLastInLine)
-            row.trailingPreExtensionChord = f.trailingPreExtensionChord;
-        row.trailingPreExtensionBeats = f.trailingPreExtensionBeats;
-        row.canAddNotes = f.acceptsManualNotes;
+    } else if (notes) {
+        std::optional<double> chordInkBottom;
         if (chordRow_)
             if (const std::optional<double> names = printedChordNamesInkBottom(*chordRow_, metrics))
-                row.chordInkBottom = *names - geo_.staff.top();
-        NoteRowContext context = noteRowContext(layout);
-        context.tupletBuildup = f.tupletBuildup;
-        noteRow_ = layoutNoteRow(row, context, geo_.staff.width(), geo_.staff.height());
+                chordInkBottom = *names - geo_.staff.top();
+        noteRow_ = notes->layout(chordInkBottom);
         std::vector<BeatAnchor> anchors = noteRow_->beatAnchors;
         // Beats lie in the bar from its frame's inner edge, where the staff's own 4 px begin.
         for (BeatAnchor& a : anchors)

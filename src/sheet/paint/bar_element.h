@@ -120,6 +120,8 @@ private:
     // What the picture holds: the bar at its place, without the hover frames.
     void paintContent(QPainter& p) const;
     void layoutRows(const SheetLayout& layout, const TextMetrics& metrics);
+    // What the bar hands its note row.
+    NotesRow noteRowInput(const SheetLayout& layout) const;
     void layoutGrid(double subdivisionsPerBeat);
     QRectF hoverArea() const;
     QRectF setHover(bool end, bool lead, bool staff);

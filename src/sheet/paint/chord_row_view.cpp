@@ -113,8 +113,8 @@ void ChordRowView::translate(QPointF by)
         s.rect.translate(by);
 }
 
-ChordRowView layoutChordRowView(const BarKey& key, const BarGeometry& g, double subdivisionsPerBeat, bool print,
-                                bool globalSlashes)
+ChordRowView layoutChordRowView(const BarKey& key, const BarGeometry& g, const BeatSpacing& spacing,
+                                double subdivisionsPerBeat, bool print, bool globalSlashes)
 {
     ChordRowView row;
     const BarKey::Felder& f = key.felder;
@@ -140,7 +140,6 @@ ChordRowView layoutChordRowView(const BarKey& key, const BarGeometry& g, double 
     }
     const auto segments =
         chordRowSegments(bar.chordBars, key.incomingContinuation, row.barBeats, f.trailingPreExtensionBeats);
-    const BeatSpacing spacing = barBeatSpacing(bar, row.barBeats, !g.staffShown());
     const ChordRowWidths widths = chordRowWidths(segments, spacing, row.barBeats, row.rect.width());
     row.pixelsPerBeat = widths.pixelsPerBeat;
     const bool outgoing = chordGoesOn;

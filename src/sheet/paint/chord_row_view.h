@@ -2,6 +2,7 @@
 
 #include "base/text_metrics.h"
 #include "sheet/paint/bar_memo.h"
+#include "sheet/engrave/beat_spacing.h"
 #include "sheet/layout/chord_row.h"
 #include "sheet/layout/sheet_layout.h"
 
@@ -52,8 +53,9 @@ inline constexpr double kHandle = 8.0;  // left and right handles
 inline constexpr double kGrip = 5.0;    // the grip strip at the top
 }  // namespace chord_block_zone
 
-ChordRowView layoutChordRowView(const BarKey& key, const BarGeometry& geometry, double subdivisionsPerBeat,
-                                bool print, bool globalSlashes);
+// The chord blocks stand at the beats of the spacing the bar's notes are laid out with.
+ChordRowView layoutChordRowView(const BarKey& key, const BarGeometry& geometry, const BeatSpacing& spacing,
+                                double subdivisionsPerBeat, bool print, bool globalSlashes);
 
 // What the page holds about the row beyond the key: the chord whose editor is open (drawn as an
 // empty editing box; the text field lies over it).

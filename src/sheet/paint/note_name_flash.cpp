@@ -36,7 +36,7 @@ QRectF noteNameFlashRect(const BarElement& bar, double beat, const QString& name
     const double length = bar.key().felder.barLength;
     double x = g.inner.left() + 4.0 + kHeadCentre;
     if (const auto& row = bar.noteRow())
-        x = g.staff.left() + row->insets.left + barBeatSpacing(b, length, false).x(beat, row->pxPerBeat) + kHeadCentre;
+        x = g.staff.left() + row->insets.left + row->spacing.x(beat, row->pxPerBeat) + kHeadCentre;
     else if (length > 0.0)
         x += barBeatSpacing(b, length, true).x(beat, std::max(0.0, g.inner.width() - 8.0) / length);
     // Asked two or three times per note key (the refresh, the label following the note); a name with a

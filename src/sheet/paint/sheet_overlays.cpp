@@ -59,6 +59,7 @@ CrossBarTieLine crossBarTieLineOf(const SheetLayout& layout, int index)
                              .keySharps = song.keySigSharps,
                              .keyFlats = song.keySigFlats};
     line.syncopationSingleGlyph = s.syncopationSingleGlyph;
+    line.spacingOf = [&layout, first = g.firstBar](int i) { return notesRowSpacing(layout, first + i); };
     const int next = g.firstBar + g.barCount;
     if (next < int(song.bars.size()) && g.barCount > 0) {
         const Bar& first = *song.bars[size_t(next)];

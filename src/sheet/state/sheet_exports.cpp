@@ -140,14 +140,17 @@ Pending<Done> PageSheetState::runMusicXmlExport()
         QStringLiteral("MusicXML"), {ext}, exportInitialDir(s.projectFolderPath, baseName.value_or(song().title)),
         suggestedNameWithExtension(suggestedFileName(song().title), ext)};
     const QPointer<PageSheetState> self(this);
-    docs->fileDialogs->speicherortWaehlen(question).then([self, done, ext](const std::optional<QString>& location) mutable {
+    // Notes are written as the sheet draws them, under the display of accidentals it shows.
+    const AccidentalDisplayMode display = s.accidentalDisplayMode;
+    docs->fileDialogs->speicherortWaehlen(question).then([self, done, ext,
+                                                          display](const std::optional<QString>& location) mutable {
         if (!self || !self->mounted() || !location || location->isEmpty()) {
             done.complete({});
             return;
         }
         const QString path = saveTargetPath(*location, ext);
         try {
-            atomicWrite(path, MusicXmlExport::encode(self->song()));
+            atomicWrite(path, MusicXmlExport::encode(self->song(), display));
         } catch (const FileSystemError& e) {
             self->showMessageBar(self->strings().saveError(fileSaveErrorDetail(self->strings(), e, path)));
             done.complete({});

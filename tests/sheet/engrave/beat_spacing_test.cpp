@@ -127,6 +127,68 @@ TEST(BeatSpacing, EqualityIsByBreakpoints)
     EXPECT_NE(BeatSpacing(), halfTwoEighthsQuarter());
 }
 
+// Gaps kept open in a bar of four beats: the stretches a gap spans take its least, all others give
+// up the room alike, so the bar keeps its length. Expected places worked out by hand.
+TEST(BeatSpacing, LeastGapsWidenTheirStretchesAndTheOthersShrinkAlike)
+{
+    struct Case {
+        const char* name;
+        BeatSpacing base;
+        std::vector<BeatSpacing::LeastGap> gaps;
+        std::vector<std::pair<double, double>> places;  // beat, effective beat
+    };
+    const Case cases[] = {
+        // 0.5 for the sixteenth at beat 1; the other 3.75 beats share 3.5: 0.9333… each.
+        {"one short gap in linear time",
+         {},
+         {{1, 1.25, 0.5}},
+         {{1, 1 * 3.5 / 3.75}, {1.25, 1 * 3.5 / 3.75 + 0.5}, {2.5, 1 * 3.5 / 3.75 + 0.5 + 1.25 * 3.5 / 3.75}, {4, 4}}},
+        // The next sixteenth's 0.24 fits its 0.25 beat until the shrinking leaves it 0.2333: then
+        // it keeps 0.24 too and the remaining 3.5 beats share 3.26.
+        {"a gap the shrinking makes too short is widened in turn",
+         {},
+         {{1, 1.25, 0.5}, {1.25, 1.5, 0.24}},
+         {{1, 3.26 / 3.5}, {1.25, 3.26 / 3.5 + 0.5}, {1.5, 3.26 / 3.5 + 0.74}, {3, 3.26 / 3.5 + 0.74 + 1.5 * 3.26 / 3.5}, {4, 4}}},
+        // The half note at 0 … 2 spans 1.580837 effective beats; asked 2.0 it takes them from the
+        // eighths and the quarter: (4 − 2) / (4 − 1.580837) of their widths.
+        {"a wider half note in a proportional bar",
+         halfTwoEighthsQuarter(),
+         {{0, 2, 2.0}},
+         {{2, 2.0}, {2.5, 2.0 + (2.268937 - 1.580837) * 2 / 2.419163}, {3, 2.0 + (2.957036 - 1.580837) * 2 / 2.419163}, {4, 4}}},
+        // Beats 0 … 1 and 1 … 2 ask 2 each, the whole bar: with beats 2 … 4 (2 of them) they all
+        // shrink by 4 / 6.
+        {"more than the bar holds",
+         {},
+         {{0, 1, 2.0}, {1, 2, 2.0}},
+         {{1, 2.0 * 4 / 6}, {2, 4.0 * 4 / 6}, {3, 4.0 * 4 / 6 + 4.0 / 6}, {4, 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BeatSpacing spaced = c.base.withLeastGaps(c.gaps, 4);
+        for (const auto& [beat, effective] : c.places) {
+            EXPECT_NEAR(spaced.effBeat(beat), effective, 1e-5) << "beat " << beat;
+            EXPECT_NEAR(spaced.realBeat(spaced.effBeat(beat)), beat, 1e-9) << "beat " << beat;
+        }
+        EXPECT_EQ(spaced.effBeat(0), 0.0);
+        EXPECT_EQ(spaced.effBeat(4), 4.0);
+    }
+}
+
+TEST(BeatSpacing, GapsAlreadyOpenLeaveTheSpacingAsItIs)
+{
+    const BeatSpacing s = halfTwoEighthsQuarter();
+    // The first eighth spans 0.6881 effective beats, the quarter 1.042964.
+    EXPECT_EQ(s.withLeastGaps({{2, 2.5, 0.68}, {3, 4, 1.04}}, 4), s);
+    EXPECT_EQ(BeatSpacing().withLeastGaps({{1, 1.25, 0.25}}, 4), BeatSpacing());
+    // Nothing asked, or nothing a bar could hold: the spacing as it is.
+    EXPECT_EQ(s.withLeastGaps({}, 4), s);
+    EXPECT_EQ(s.withLeastGaps({{2, 2.5, std::numeric_limits<double>::quiet_NaN()}, {3, 2, 1.0}}, 4), s);
+    // Laid out once more with the same gaps, a widened spacing stays as it is.
+    const BeatSpacing spaced = s.withLeastGaps({{2, 2.5, 1.0}}, 4);
+    EXPECT_NE(spaced, s);
+    EXPECT_EQ(spaced.withLeastGaps({{2, 2.5, 1.0}}, 4), spaced);
+}
+
 TEST(BarBeatSpacing, NotesWinOverChordsAndLinearTimeWinsOverBoth)
 {
     Bar bar;

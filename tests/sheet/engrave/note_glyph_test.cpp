@@ -71,6 +71,16 @@ TEST(NoteGlyph, AccidentalsThatWouldTouchStandInFurtherColumns)
         {"a third: the flat's ink reaches the sharp above", {{0, flat}, {2, sharp}}, {1, 0}},
         {"a sixth: both beside the heads", {{0, sharp}, {5, sharp}}, {0, 0}},
         {"a flat a fourth under a flat", {{0, flat}, {3, flat}}, {1, 0}},
+        // A flat's ink reaches 2.35 steps up but only 0.95 down, a sharp's 1.9 either way: wider
+        // mixed pairs touch when the flat is the lower sign and stand beside each other when it is
+        // the upper one.
+        {"a flat a fourth under a sharp: its stem reaches the sharp", {{0, flat}, {3, sharp}}, {1, 0}},
+        {"a sharp a fourth under a flat: the flat's bowl comes too near", {{0, sharp}, {3, flat}}, {1, 0}},
+        {"a flat a fifth under a sharp: its stem reaches the sharp", {{0, flat}, {4, sharp}}, {1, 0}},
+        {"a sharp a fifth under a flat: both beside the heads", {{0, sharp}, {4, flat}}, {0, 0}},
+        {"a flat a sixth under a sharp: both beside the heads", {{0, flat}, {5, sharp}}, {0, 0}},
+        {"a flat a fifth under a natural: its stem reaches the natural", {{0, flat}, {4, natural}}, {1, 0}},
+        {"a natural a fifth under a flat: both beside the heads", {{0, natural}, {4, flat}}, {0, 0}},
         {"three flats a third apart: outer ones beside the heads, the middle further out",
          {{0, flat}, {2, flat}, {4, flat}},
          {0, 1, 0}},

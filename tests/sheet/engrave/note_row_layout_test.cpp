@@ -272,6 +272,61 @@ TEST(NoteRowLayout, AChordHeldAcrossTheBarlineKeepsOneSlashPerBeatOfItsWholeLeng
     EXPECT_NEAR(own[0].points[0].x() + 7.0, 4 + 50 * (3.0 + 5.0 / 12.0), 1e-9);
 }
 
+// A chord held across the barline: its notes in the next bar continue the ones tied over from its
+// start, written on the same steps and without signs of their own, whatever signs the start shows.
+TEST(NoteRowLayout, AChordHeldIntoTheBarIsWrittenAsItsStartWithoutSignsOfItsOwn)
+{
+    struct Case {
+        const char* name;
+        const char* chord;
+        int keyFlats;
+        AccidentalDisplayMode display;
+        std::vector<double> headYs;     // every head, from the lowest: 50 − 4.5 × step
+        size_t signsAtTheStart;
+    };
+    const Case cases[] = {
+        // D flat 4, F 4, A flat 4, C 5 on steps −5, −3, −1, 1: the key's flats, no signs at the start.
+        {"Dbmaj7 in D flat major", "Dbmaj7", 5, AccidentalDisplayMode::keyBased, {72.5, 63.5, 54.5, 45.5}, 0},
+        // In C major the start shows its two flats.
+        {"Dbmaj7 in C major", "Dbmaj7", 0, AccidentalDisplayMode::keyBased, {72.5, 63.5, 54.5, 45.5}, 2},
+        // F sharp 4, A sharp 4, C sharp 5, E 5 on steps −3, −1, 1, 3; three sharps at the start.
+        {"F#7 shown chord by chord", "F#7", 0, AccidentalDisplayMode::chordBased, {63.5, 54.5, 45.5, 36.5}, 3},
+    };
+    const auto headYs = [](const NoteRowLayout& l, NoteRowLayer layer) {
+        std::vector<double> ys;
+        for (const GlyphItem& g : shapes<GlyphItem>(l, layer))
+            if (g.code >= 0xE0A2 && g.code <= 0xE0A4)
+                ys.push_back(g.at.y());
+        std::sort(ys.begin(), ys.end(), std::greater<>());
+        return ys;
+    };
+    const auto signCount = [](const NoteRowLayout& l, NoteRowLayer layer) {
+        size_t n = 0;
+        for (const GlyphItem& g : shapes<GlyphItem>(l, layer))
+            n += g.code >= 0xE260 && g.code <= 0xE264 ? 1 : 0;
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NoteRowContext context = screen();
+        context.accidentalDisplayMode = c.display;
+        context.keyFlats = c.keyFlats;
+        // The chord's start: six beats from beat 0, drawn up to the barline.
+        NotesRow start = modeB(fx::bar({}, {chord(0, 6, c.chord)}));
+        start.autoChordNotesMode = AutoChordNotesMode::triad;
+        const NoteRowLayout first = layoutNoteRow(start, context, 208, 100);
+        EXPECT_EQ(headYs(first, NoteRowLayer::notes), c.headYs);
+        EXPECT_EQ(signCount(first, NoteRowLayer::notes), c.signsAtTheStart);
+        // Its last two beats in the next bar, before the bar's own chord on beat 2.
+        NotesRow next = modeB(fx::bar({}, {chord(2, 2, "Gbmaj7")}));
+        next.autoChordNotesMode = AutoChordNotesMode::triad;
+        next.incomingContinuation = IncomingContinuation{chord(0, 6, c.chord), 2.0, {}};
+        const NoteRowLayout held = layoutNoteRow(next, context, 208, 100);
+        EXPECT_EQ(headYs(held, NoteRowLayer::continuationNotes), c.headYs);
+        EXPECT_EQ(signCount(held, NoteRowLayer::continuationNotes), 0u);
+    }
+}
+
 TEST(NoteRowLayout, LedgerLinesOncePerStepAndPlace)
 {
     // B3 (step -7): one line at -6. D6 (step 9): lines at 6 and 8.

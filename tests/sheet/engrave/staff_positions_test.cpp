@@ -150,6 +150,61 @@ TEST(StaffPositions, AccidentalsCarryThroughTheBarByStep)
     EXPECT_EQ(p.notes[2].accidental, kNone);
 }
 
+// A note tied on from the one before (a note cut into tied pieces, or tied to the next) is written
+// as the note it continues and shows no sign of its own.
+TEST(StaffPositions, ANoteTiedOnIsWrittenAsItsStartWithoutASignOfItsOwn)
+{
+    using fx::resolved;
+    struct Case {
+        const char* name;
+        List notes;
+        std::vector<ChordBar> chords;
+        Spelling spelling;
+        std::vector<std::optional<int>> steps;
+        std::vector<AccidentalGlyph> signs;
+    };
+    const Case cases[] = {
+        // D flat under Db, tied on past beat 2 where A7 would write it C sharp: still D flat.
+        {"the chord changes under the tie",
+         {resolved(note(1.5, 0.5, 61), true), resolved(note(2, 0.5, 61))},
+         {chord(0, 2, "Db"), chord(2, 2, "A7")},
+         keyBased(),
+         {-5, -5},
+         {kFlat, kNone}},
+        // The chord-based display shows every black key's sign, but not again on its tied piece.
+        {"chord-based: the sign once per tied note",
+         {resolved(note(0, 1, 66), true), resolved(note(1, 0.25, 66)), resolved(note(1.25, 0.75, 66))},
+         {},
+         chordBased(),
+         {-2, -2, -2},
+         {kFlat, kNone, kFlat}},
+        // The same tie, then C on beat 3: no C sharp was written, so the C needs no natural.
+        {"key-based: a tied-on note sets no sign in force",
+         {resolved(note(1.5, 0.5, 61), true), resolved(note(2, 0.5, 61)), resolved(note(3, 1, 60))},
+         {chord(0, 2, "Db"), chord(2, 2, "A7")},
+         keyBased(),
+         {-5, -5, -6},
+         {kFlat, kNone, kNone}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StaffPositions p = computeStaffPositions(c.notes, BarChords(c.chords), true, c.spelling);
+        EXPECT_EQ(p.steps, c.steps);
+        EXPECT_EQ(signs(p), c.signs);
+    }
+    // A chord tied to the same chord: D flat and G flat in the chord-based display, no signs the
+    // second time, heads and chord notes alike.
+    const List chords{resolved(note(0, 1, 61), true), resolved(note(0, 1, 66), true), resolved(note(1, 1, 61)),
+                      resolved(note(1, 1, 66))};
+    const StaffPositions p = computeStaffPositions(chords, BarChords({}), true, chordBased());
+    EXPECT_EQ(p.notes[0].accidental, kFlat);
+    EXPECT_EQ(p.notes[0].chordAccidentals, std::vector<AccidentalGlyph>{kFlat});
+    EXPECT_EQ(p.notes[2].accidental, kNone);
+    EXPECT_EQ(p.notes[2].chordAccidentals, std::vector<AccidentalGlyph>{kNone});
+    EXPECT_EQ(p.steps[2], -5);
+    EXPECT_EQ(p.notes[2].chordOffsets, std::vector<int>{3});
+}
+
 TEST(StaffPositions, ChordsAndSeconds)
 {
     const BarChords none({});

@@ -7,6 +7,8 @@
 #include "shell/musicxml_import_bus.h"
 #include "shell/song_info_bus.h"
 
+#include <pugixml.hpp>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -183,6 +185,30 @@ TEST_F(MusicXmlRuns, AnExportRequestAsksWhereAndWritesTheSong)
     EXPECT_TRUE(messages.messages[0].text.startsWith(QStringLiteral("Error while saving: ")));
     EXPECT_TRUE(messages.messages[0].text.endsWith(dir.filePath(QStringLiteral("no/such/folder/x.musicxml"))));
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.musicxml")}), QStringList{QStringLiteral("Leaves.musicxml")});
+}
+
+// The file writes the notes as the sheet draws them: under the key-based display the key's own
+// B flat carries no accidental, under the chord-based one it shows its flat as on the sheet.
+TEST_F(MusicXmlRuns, AnExportWritesTheSignsTheSheetShows)
+{
+    Song song;
+    song.keySigFlats = 2;
+    Bar bar;
+    bar.chordBars = {ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = QStringLiteral("Bb")}};
+    bar.notes = {Note{.startBeat = 0, .lengthBeats = 4, .pitchMidi = 70}};
+    song.bars = {std::make_shared<const Bar>(bar)};
+    begin(std::make_shared<const Song>(song));
+    const auto accidentalOf = [this](const QString& name, AccidentalDisplayMode display) {
+        settings.setAccidentalDisplayMode(display);
+        tab.musicXmlExportBus.requestExport();
+        files.answer.complete(dir.filePath(name));
+        const QByteArray text = io_test::readFile(dir.filePath(name + QStringLiteral(".musicxml")));
+        pugi::xml_document doc;
+        doc.load_buffer(text.constData(), size_t(text.size()));
+        return QString::fromUtf8(doc.select_node("//note/accidental").node().text().get());
+    };
+    EXPECT_EQ(accidentalOf(QStringLiteral("keys"), AccidentalDisplayMode::keyBased), QString());
+    EXPECT_EQ(accidentalOf(QStringLiteral("chords"), AccidentalDisplayMode::chordBased), QStringLiteral("flat"));
 }
 
 }  // namespace musicxml_runs_test
