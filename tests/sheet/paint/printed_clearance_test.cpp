@@ -11,11 +11,13 @@
 #include "sheet/paint/marker_glyphs.h"
 #include "sheet/paint/music_fonts_fixture.h"
 #include "sheet/paint/page_element.h"
+#include "sheet/paint/sheet_overlays.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
@@ -104,6 +106,51 @@ TEST_F(PrintedClearance, MarksStandClearAboveTheChordNames)
             ASSERT_FALSE(names.isEmpty());
             EXPECT_LE(mark.bottom(), names.top()) << "the mark's ink reaches into the chord name";
             EXPECT_GE(mark.top(), page.lineInks()[0].bottom) << "the mark reaches into the line above";
+        }
+    }
+}
+
+// A section label stands beside the segno or coda of its bar on screen; printed, the glyphs grow by
+// half again, and every mark still keeps clear of the label, at a line's start and inside it.
+TEST_F(PrintedClearance, MarksKeepClearOfTheLabelBesideThem)
+{
+    struct Case {
+        const char* name;
+        bool segno;
+        bool coda;
+        int bar;  // 4 opens the second line, 5 stands inside it
+    };
+    const Case cases[] = {
+        {"a segno at the line's start", true, false, 4}, {"a coda at the line's start", false, true, 4},
+        {"a segno inside the line", true, false, 5},     {"a coda inside the line", false, true, 5},
+        {"a segno and a coda", true, true, 5},
+    };
+    for (const SongModus mode : {SongModus::modeA, SongModus::modeB}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (mode == SongModus::modeB ? ", mode B" : ", mode A"));
+            Song song;
+            for (int i = 0; i < 8; ++i) {
+                std::shared_ptr<Bar> bar = barWith("Dm7", {note(0, 4, 67)});
+                if (i == c.bar) {
+                    bar->segnoMarker = c.segno;
+                    bar->codaMarker = c.coda;
+                    bar->sectionLabel = QStringLiteral("Coda");
+                }
+                song.bars.push_back(std::move(bar));
+            }
+            const PageElement& page = print(song, mode);
+            const SheetLayout& layout = page.layout();
+            const std::vector<sheet_overlays::PlacedSectionLabel> labels =
+                sheet_overlays::sectionLabelsOf(layout, metrics_, 1);
+            ASSERT_EQ(labels.size(), 1u);
+            const std::vector<marker_glyphs::Placed> marks = marker_glyphs::flagGlyphs(layout, layout.line(1), metrics_);
+            ASSERT_EQ(marks.size(), size_t(c.segno) + size_t(c.coda));
+            for (const marker_glyphs::Placed& placed : marks) {
+                const QRectF mark = InkExtent::of([&](QPainter& p) { marker_glyphs::paintFlag(p, placed, true); });
+                ASSERT_FALSE(mark.isEmpty());
+                EXPECT_FALSE(mark.intersects(labels[0].box))
+                    << "the " << (placed.kind == MarkerKind::coda ? "coda" : "segno") << " crosses the label";
+            }
         }
     }
 }
