@@ -111,7 +111,7 @@ void takeTexts(Reach& reach, const LineGeometry& line, const std::vector<const F
                const std::optional<std::pair<BarRefLines, BarRefLines>>& refs, const TextMetrics& metrics)
 {
     for (const FreeTextAnnotation* text : texts) {
-        const double centre = line.barRowTop + linkedTextPrintCenterBelowRow(*text, refs);
+        const double centre = line.barRowTop + linkedTextPrintCenterBelowRow(*text, refs, line.chordInkTop, metrics);
         const TextStyle style = freeTextPrintStyle(text->size);
         const double textTop = centre - style.lineBoxHeight() / 2.0;
         const QStringList lines = text->text.split(QLatin1Char('\n'));

@@ -198,6 +198,55 @@ TEST_F(PrintedClearance, ATextBelowTheLastLinePrintsBelowIt)
     }
 }
 
+// A free text that stands clear above the chords on screen prints clear above the chord names, which
+// print large and rise above the bar row, however large and however many lines it is set in; one
+// placed on the chords on screen stays on them. Near a line's end it stays on the paper.
+TEST_F(PrintedClearance, FreeTextsPrintClearOfTheChordNamesAndOnThePaper)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        FreeTextSize size;
+        int bar;
+        double beat;
+        double dy;
+        bool onChords;
+    };
+    const Case cases[] = {
+        {"a medium text at its default place", "gently, with feeling", FreeTextSize::medium, 5, 0.0, 0.0, false},
+        {"a large text", "gently", FreeTextSize::large, 5, 0.0, 0.0, false},
+        {"a small text of two lines", "slowly\nrubato", FreeTextSize::small, 5, 0.0, -20.0, false},
+        {"a text at the line's end", "Solo over changes", FreeTextSize::medium, 7, 2.0, 0.0, false},
+        {"a large text at the line's end", "Solo over changes", FreeTextSize::large, 7, 3.0, 0.0, false},
+        {"a text placed on the chords on screen", "loud", FreeTextSize::medium, 5, 0.0, 30.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* chords[] = {"Cmaj7", "Am7b5", "D7(b9)", "G7(b9,#11)"};
+        Song song;
+        for (int i = 0; i < 8; ++i)
+            song.bars.push_back(barWith(chords[i % 4], {note(0, 4, 67)}));
+        FreeTextAnnotation text;
+        text.id = QStringLiteral("t");
+        text.text = QString::fromUtf8(c.text);
+        text.size = c.size;
+        text.linkedBarIdx = c.bar;
+        text.linkedBeatPos = c.beat;
+        text.linkedOffset = Offset{0.0, c.dy};
+        song.freeTexts = {text};
+        const PageElement& page = print(song, SongModus::modeB);
+        ASSERT_EQ(page.freeTexts().size(), 1u);
+        const QRectF ink = InkExtent::of([&](QPainter& p) { free_text_boxes::paint(p, page.rect(), page.freeTexts()); });
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GE(ink.left(), 0.0);
+        EXPECT_LE(ink.right(), page.rect().right()) << "the text is cut at the paper's edge";
+        bool onNames = false;
+        for (int bar = 4; bar < 8; ++bar)
+            onNames = onNames || ink.intersects(namesInk(bar));
+        EXPECT_EQ(onNames, c.onChords);
+    }
+}
+
 // A triplet over the notes of a printed staff keeps its bracket and its "3" under the chord name
 // above it, which hangs low; the bracket still stands over its notes.
 TEST_F(PrintedClearance, TripletBracketsStayUnderTheChordNames)
