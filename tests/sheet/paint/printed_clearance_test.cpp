@@ -12,12 +12,14 @@
 #include "sheet/paint/music_fonts_fixture.h"
 #include "sheet/paint/page_element.h"
 #include "sheet/paint/sheet_overlays.h"
+#include "support/text_runs.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
@@ -244,6 +246,71 @@ TEST_F(PrintedClearance, FreeTextsPrintClearOfTheChordNamesAndOnThePaper)
         for (int bar = 4; bar < 8; ++bar)
             onNames = onNames || ink.intersects(namesInk(bar));
         EXPECT_EQ(onNames, c.onChords);
+    }
+}
+
+// The words a bar sings keep a gap to the next bar's in every verse, on screen and in print, at 8
+// bars a line; a text may run on over a bar that sings nothing in its verse, and the last bar's
+// text ends within the line.
+TEST_F(PrintedClearance, LyricsOfNeighbouringBarsKeepAGap)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> verses;  // per bar: first and second verse
+        int runsOnOver;  // a bar the first text may run on over, or −1
+    };
+    const Case cases[] = {
+        {"long words before short ones",
+         {{"val-ley wide and far a-way", "falls so qui-et-ly a-gain"}, {"the ri-ver", "a-cross"}},
+         -1},
+        {"short words after long ones in the second verse only",
+         {{"Sha-dows", "ev-ery-where a-round the town"}, {"dance", "bells"}},
+         -1},
+        {"a bar singing nothing between", {{"val-ley wide and far a-way", ""}, {"", ""}, {"the ri-ver", ""}}, 1},
+        {"the line's last bar", {{"", ""}, {"", ""}, {"", ""}, {"", ""}, {"", ""}, {"", ""}, {"", ""},
+                                 {"val-ley wide and far a-way o-ver the hills", "and the sea"}},
+         -1},
+    };
+    for (const bool onPaper : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (onPaper ? ", print" : ", screen"));
+            Song song;
+            song.barsPerLine = 8;
+            for (int i = 0; i < 8; ++i) {
+                std::shared_ptr<Bar> bar = barWith("Dm7", {note(0, 4, 67)});
+                const bool sings = size_t(i) < c.verses.size();
+                bar->lyrics = sings ? QString::fromUtf8(c.verses[size_t(i)].first) : QString();
+                bar->moreVerses = {sings ? QString::fromUtf8(c.verses[size_t(i)].second) : QString()};
+                song.bars.push_back(std::move(bar));
+            }
+            PageElement::Update u;
+            u.song = std::make_shared<const Song>(song);
+            u.settings = AppSettings::defaults();
+            u.settings.globalModus = SongModus::modeB;
+            u.print = onPaper;
+            page_.update(u);
+            const LineGeometry& line = page_.layout().line(0);
+            text_runs::TextRuns runs;
+            {
+                const BarElement::PaintWithoutPictures straight;
+                QPainter p(&runs);
+                page_.line(0)->paint(p, page_.rect());
+            }
+            std::vector<QRectF> lyrics;
+            for (const text_runs::TextRuns::Run& run : runs.runs())
+                if (run.font.italic() && run.pen == QColor::fromRgba(0xFF555555))
+                    lyrics.push_back(run.box);
+            const std::vector<std::vector<QRectF>> verses = text_runs::rowsOf(lyrics, 6.0);
+            ASSERT_FALSE(verses.empty());
+            for (const std::vector<QRectF>& verse : verses) {
+                for (size_t i = 1; i < verse.size(); ++i)
+                    EXPECT_GE(verse[i].left() - verse[i - 1].right(), 2.0) << "two bars' words run together";
+                EXPECT_LE(verse.back().right(), line.barAreaLeft() + line.barLefts.back()) << "past the line's end";
+            }
+            if (c.runsOnOver >= 0)
+                EXPECT_GT(verses[0].front().right(), line.barAreaLeft() + line.barLefts[size_t(c.runsOnOver)])
+                    << "the words stop short of the bar that sings nothing";
+        }
     }
 }
 
