@@ -64,15 +64,16 @@ double pixelRatio(double captureWidth)
     return std::clamp(2600.0 / captureWidth, 1.5, 4.0);
 }
 
-Margins pageMargins(const Margins& extra)
+Margins pageMargins(const Margins& settings)
 {
-    return Margins{kPrintableEdgeMm + extra.topMm, kPrintableEdgeMm + extra.bottomMm, kPrintableEdgeMm + extra.leftMm,
-                   kPrintableEdgeMm + extra.rightMm};
+    const auto atLeastTheEdge = [](double mm) { return std::max(kPrintableEdgeMm, mm); };
+    return Margins{atLeastTheEdge(settings.topMm), atLeastTheEdge(settings.bottomMm), atLeastTheEdge(settings.leftMm),
+                   atLeastTheEdge(settings.rightMm)};
 }
 
-int sliceHeight(int imageWidth, const Margins& extra)
+int sliceHeight(int imageWidth, const Margins& settings)
 {
-    const Margins m = pageMargins(extra);
+    const Margins m = pageMargins(settings);
     const double wp = kA4Width - (m.leftMm + m.rightMm) * kPointsPerMm;
     const double hp = kA4Height - (m.topMm + m.bottomMm) * kPointsPerMm;
     if (!(wp > 0.0))

@@ -23,10 +23,11 @@ inline constexpr double kSheetUnits = 1300.0;
 using Margins = PrintMargins;
 
 // The strip along every edge of the paper that a printer cannot be counted on to print: every page
-// leaves it free, the header and footer included, and the margins of the settings come on top of it.
+// leaves it free, the header and footer included. It is the least margin a page has.
 inline constexpr double kPrintableEdgeMm = 10.0;
-// The margins of every page, in millimetres: the printable edge plus the settings' extra margins.
-Margins pageMargins(const Margins& extra);
+// The margins of every page, in millimetres: each the settings' margin, its distance from the
+// paper's edge, where that is wider than the printable edge, else the printable edge.
+Margins pageMargins(const Margins& settings);
 
 // Where a page may end, in sheet units, one place before every line and one after the last: at the
 // line's top where no ink of the line above or of the line itself reaches it, else in the gap
@@ -43,9 +44,9 @@ double contentHeight(const std::vector<double>& rowBoundaries);
 // Image pixels per sheet pixel for a capture of that width: about 2600 pixels across, 1.5 … 4;
 // 2 while the capture has no width.
 double pixelRatio(double captureWidth);
-// Image rows that fill one page's picture area for an image of that width, with the settings' extra
+// Image rows that fill one page's picture area for an image of that width, with the settings'
 // margins.
-int sliceHeight(int imageWidth, const Margins& extra);
+int sliceHeight(int imageWidth, const Margins& settings);
 
 struct Slice {
     int start = 0;

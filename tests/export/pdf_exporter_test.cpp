@@ -116,8 +116,9 @@ TEST(PdfExporter, NoPageIsAddedForTheRoomBelowTheLastLine)
     const FakeTextMetrics metrics;
     AppSettings settings = AppSettings::defaults();
     settings.language = AppLanguage::en;
-    // The page's height is set by the extra top margin: the first page holds
-    // round(2600 × (741.1969 − m × 2.8346) ÷ 538.5827) rows for m mm, 1789 sheet units without one.
+    // The page's height is set by the top margin: the first page holds
+    // round(2600 × (751.1969 − m × 2.8346) ÷ 538.5827) rows for m mm from 10 mm on, 1789 sheet units
+    // for 10 mm and less.
     std::optional<PrintSheet> sheet;
     for (int bars = 4; bars <= 200 && !sheet; ++bars) {
         Song song;

@@ -24,22 +24,34 @@ using pdf_pages::Slice;
 
 TEST(PdfPages, SliceHeightFillsThePictureArea)
 {
-    // Without extra margins the page keeps its printable edge of 10 mm on every side:
+    // Without margins set the page keeps its printable edge of 10 mm on every side:
     // Wp = 538.5827, Hp = 785.1969; round(2600 × 741.1969 ÷ 538.5827) = 3578 rows, 1789 sheet units.
     EXPECT_EQ(pdf_pages::sliceHeight(2600, {}), 3578);
-    // 10 mm more on every side: Wp = 481.8898, Hp = 728.5040; round(2600 × 684.5040 ÷ 481.8898) = 3693.
-    EXPECT_EQ(pdf_pages::sliceHeight(2600, {10.0, 10.0, 10.0, 10.0}), 3693);
+    // Margins of 10 mm are the printable edge itself: the same page.
+    EXPECT_EQ(pdf_pages::sliceHeight(2600, {10.0, 10.0, 10.0, 10.0}), 3578);
+    // 20 mm on every side: Wp = 481.8898, Hp = 728.5040; round(2600 × 684.5040 ÷ 481.8898) = 3693.
+    EXPECT_EQ(pdf_pages::sliceHeight(2600, {20.0, 20.0, 20.0, 20.0}), 3693);
 }
 
-// No page reaches into the edge a printer cannot print: the settings' margins come on top of it.
-TEST(PdfPages, PageMarginsAreThePrintableEdgeAndTheExtraMargins)
+// A margin set in the settings is the page's distance from the paper's edge, never less than the
+// edge a printer cannot print: 20 mm prints 20 mm from the edge, 5 mm at the 10 mm edge.
+TEST(PdfPages, PageMarginsAreTheSettingsHeldToThePrintableEdge)
 {
-    const pdf_pages::Margins none = pdf_pages::pageMargins({});
-    EXPECT_EQ(std::vector<double>({none.topMm, none.bottomMm, none.leftMm, none.rightMm}),
-              std::vector<double>({10.0, 10.0, 10.0, 10.0}));
-    const pdf_pages::Margins extra = pdf_pages::pageMargins({5.0, 0.0, 40.0, 2.5});
-    EXPECT_EQ(std::vector<double>({extra.topMm, extra.bottomMm, extra.leftMm, extra.rightMm}),
-              std::vector<double>({15.0, 10.0, 50.0, 12.5}));
+    struct Case {
+        pdf_pages::Margins set;
+        std::vector<double> page;  // top, bottom, left, right
+    };
+    const Case cases[] = {
+        {{}, {10.0, 10.0, 10.0, 10.0}},
+        {{20.0, 20.0, 20.0, 20.0}, {20.0, 20.0, 20.0, 20.0}},
+        {{5.0, 0.0, 40.0, 2.5}, {10.0, 10.0, 40.0, 10.0}},
+        {{10.0, 10.5, 9.5, 30.0}, {10.0, 10.5, 10.0, 30.0}},
+    };
+    for (const Case& c : cases) {
+        const pdf_pages::Margins m = pdf_pages::pageMargins(c.set);
+        EXPECT_EQ(std::vector<double>({m.topMm, m.bottomMm, m.leftMm, m.rightMm}), c.page)
+            << "set " << c.set.topMm << ", " << c.set.bottomMm << ", " << c.set.leftMm << ", " << c.set.rightMm;
+    }
 }
 
 TEST(PdfPages, PixelRatioAimsAt2600PixelsAcross)

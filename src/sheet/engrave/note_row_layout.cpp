@@ -564,7 +564,9 @@ std::set<PrintBarlinePart> printBarlineParts(Barline endBarline, bool afterPrint
                                              bool sectionStartAtLineStart)
 {
     std::set<PrintBarlinePart> parts;
-    if (endBarline == Barline::normal && !lastInLine)
+    // The end barline is a single thin line too, drawn as a normal one; the sheet on screen draws it.
+    const bool plainEnd = endBarline == Barline::normal || endBarline == Barline::finalThin;
+    if (plainEnd && !lastInLine)
         parts.insert(PrintBarlinePart::rightNormal);
     if (firstInLine && !sectionStartAtLineStart && !(modeB && afterPrintHeader))
         parts.insert(PrintBarlinePart::leftLineStart);
@@ -572,7 +574,7 @@ std::set<PrintBarlinePart> printBarlineParts(Barline endBarline, bool afterPrint
         parts.insert(PrintBarlinePart::leftAfterHidden);
     if (firstInLine && sectionStartAtLineStart)
         parts.insert(PrintBarlinePart::leftSectionDouble);
-    if (lastInLine && (endBarline == Barline::normal || endBarline == Barline::repeatStart))
+    if (lastInLine && (plainEnd || endBarline == Barline::repeatStart))
         parts.insert(PrintBarlinePart::rightLineEnd);
     return parts;
 }

@@ -60,3 +60,10 @@ std::optional<std::pair<BarRefLines, BarRefLines>> LayoutSheetGeometry::printRef
         return std::nullopt;
     return printRefsOf(*layout_, line);
 }
+
+std::optional<double> LayoutSheetGeometry::printChordInkTop(int line) const
+{
+    if (!layout_->print() || line < 0 || line >= layout_->lineCount())
+        return std::nullopt;
+    return layout_->line(line).chordInkTop;
+}

@@ -26,6 +26,7 @@ public:
     std::optional<QRectF> barBox(int bar) const override;
     std::optional<double> chordRowBottom(int bar) const override;
     std::optional<std::pair<BarRefLines, BarRefLines>> printRefLines(int line) const override;
+    std::optional<double> printChordInkTop(int line) const override;
     double fromScreenY(double y) const override;
 
 private:

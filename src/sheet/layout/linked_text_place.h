@@ -27,19 +27,34 @@ std::optional<QPointF> linkedTextDefault(const Song& song, const SheetGeometry* 
 // default place of the bar and beat it follows (a chord text block follows its chord) moved by its
 // offset; an unlinked text, or one whose place cannot be found, stands at its stored position (in
 // print at the height the geometry carries it to from the screen). In print a plain linked text
-// keeps that x and takes its height from freeTextPrintCenterY.
+// keeps that x and takes its height from freeTextPrintCenterY, and every text is held so that the
+// box it prints in stays within the sheet's printable width (holdPrintedFreeText).
 QPointF freeTextAnchorPoint(const Song& song, const SheetGeometry* geometry, bool print,
-                            const FreeTextAnnotation& text);
+                            const FreeTextAnnotation& text, const TextMetrics& metrics);
 
 // The printed height of a plain text linked to the bar: its screen height above the bar row
 // (offset − 28) carried over to the printed row by the line's reference lines, or kept as it is
-// while there are none.
-double freeTextPrintCenterY(const Song& song, const SheetGeometry* geometry, const FreeTextAnnotation& text, int bar);
+// while there are none; a text that clears the chord names on screen clears them on paper.
+double freeTextPrintCenterY(const Song& song, const SheetGeometry* geometry, const FreeTextAnnotation& text, int bar,
+                            const TextMetrics& metrics);
 // Where a text that follows a bar prints the centre of its first line, from the top of that bar's
 // printed row: a chord text block 7 below it, a plain text as freeTextPrintCenterY carries it with
-// the line's (screen, print) reference lines `refs`; either moved by the text's offset.
+// the line's (screen, print) reference lines `refs`; either moved by the text's offset. Set 1.8
+// times larger, a plain text whose box ends above the chords on screen would reach down onto the
+// chord names, which print large and may rise above the row (their ink begins at `chordInkTop`, from
+// the row's top): its ink ends 3 above them.
 double linkedTextPrintCenterBelowRow(const FreeTextAnnotation& text,
-                                     const std::optional<std::pair<BarRefLines, BarRefLines>>& refs);
+                                     const std::optional<std::pair<BarRefLines, BarRefLines>>& refs,
+                                     std::optional<double> chordInkTop, const TextMetrics& metrics);
+
+// The box a text prints in, for its anchor point: the bare text in the print face with a 2 px frame
+// inset and 10 px and 5 px inner spacing; a plain text's box starts 2 right of the anchor, so that
+// its text starts 14 right of it as on screen, a chord text block's at the anchor.
+QRectF freeTextPrintBox(const TextMetrics& metrics, const FreeTextAnnotation& text, QPointF anchor);
+// The anchor point of a printed text with its x held so that the box it prints in stays on the
+// sheet's printable width, as the text tool holds a text on screen: its box from 0 to 1264. A box
+// wider than that starts at 0. The height is free.
+QPointF holdPrintedFreeText(const TextMetrics& metrics, QPointF anchor, const FreeTextAnnotation& text);
 
 // In print a text is set bare, 1.8 times its size, in the hand of the chord rows, 500, line height
 // 1.2. From the top of its printed box to the centre of its first line, and to the top of its text.

@@ -69,3 +69,25 @@ double markerTopInLine(const LineGeometry& g, const std::optional<std::pair<BarR
         top = std::min(top, above + (print ? 0.0 : 17.0) + g.barHeight - 14.0);
     return top;
 }
+
+std::optional<double> markerLeftInLine(const LineGeometry& line, const Bar& bar, int local, MarkerKind kind, bool print)
+{
+    const std::optional<double> base = markerBaseLeftFor(kind, line.barLefts, local, bar.segnoMarker, print);
+    if (!base)
+        return std::nullopt;
+    const double dx = markerOffsetOf(bar, kind).value_or(Offset{}).dx;
+    return clampMarkerLeft(*base + dx, line.barLefts.empty() ? 0.0 : line.barLefts.back());
+}
+
+std::optional<QRectF> markerInkInLine(const LineGeometry& line,
+                                      const std::optional<std::pair<BarRefLines, BarRefLines>>& refs, const Bar& bar,
+                                      int local, MarkerKind kind, const TextMetrics& metrics, bool print)
+{
+    const std::optional<double> left = markerLeftInLine(line, bar, local, kind, print);
+    if (!left)
+        return std::nullopt;
+    const double dy = markerOffsetOf(bar, kind).value_or(Offset{}).dy;
+    const double top = markerTopInLine(line, refs, kind, dy, metrics, print);
+    return metrics.ink(markerFlagText(kind), markerFlagStyle(kind, print))
+        .translated(*left + kMarkerPadLeft, top + kMarkerPadTop);
+}

@@ -5,13 +5,17 @@
 #include "model/marker_kind.h"
 #include "sheet/layout/print_ref_lines.h"
 
+#include <QRectF>
+
 #include <optional>
 #include <utility>
 
 struct LineGeometry;
 
-// The glyph of a segno, coda or fine starts this far below the top of the box that takes the pointer.
+// The glyph of a segno, coda or fine starts this far below and right of the top-left corner of the
+// box that takes the pointer.
 inline constexpr double kMarkerPadTop = 1.0;
+inline constexpr double kMarkerPadLeft = 2.0;
 
 // The offset a bar keeps for its segno, coda or fine; none for other kinds and marks never moved.
 std::optional<Offset> markerOffsetOf(const Bar& bar, MarkerKind kind);
@@ -22,3 +26,14 @@ std::optional<Offset> markerOffsetOf(const Bar& bar, MarkerKind kind);
 // the chord names. Not yet held on the sheet: the caller keeps it from rising above the sheet's top.
 double markerTopInLine(const LineGeometry& line, const std::optional<std::pair<BarRefLines, BarRefLines>>& refs,
                        MarkerKind kind, double dy, const TextMetrics& metrics, bool print);
+
+// Where the box of a segno, coda or fine glyph of the bar in column `local` of its line begins, from
+// the left of the line's bar area: the mark's default place in the bar moved by its stored offset,
+// held on the line. None where the mark has no default place.
+std::optional<double> markerLeftInLine(const LineGeometry& line, const Bar& bar, int local, MarkerKind kind, bool print);
+
+// The ink of a bar's segno, coda or fine as its glyph prints or shows: x from the left of the line's
+// bar area, y from the line's top. None where the mark has no default place.
+std::optional<QRectF> markerInkInLine(const LineGeometry& line,
+                                      const std::optional<std::pair<BarRefLines, BarRefLines>>& refs, const Bar& bar,
+                                      int local, MarkerKind kind, const TextMetrics& metrics, bool print);

@@ -99,11 +99,10 @@ void takeMarks(Reach& reach, const Song& song, const LineGeometry& line,
         for (const auto& [kind, on] : {std::pair{MarkerKind::segno, bar.segnoMarker},
                                        std::pair{MarkerKind::coda, bar.codaMarker},
                                        std::pair{MarkerKind::fine, bar.fineMarker}}) {
-            if (!on || !markerBaseLeftFor(kind, line.barLefts, i, bar.segnoMarker, true))
+            if (!on)
                 continue;
-            const double dy = markerOffsetOf(bar, kind).value_or(Offset{}).dy;
-            const double glyphTop = line.top + markerTopInLine(line, refs, kind, dy, metrics, true) + kMarkerPadTop;
-            reach.takeInk(glyphTop, metrics.ink(markerFlagText(kind), markerFlagStyle(kind, true)));
+            if (const std::optional<QRectF> ink = markerInkInLine(line, refs, bar, i, kind, metrics, true); ink && !ink->isEmpty())
+                reach.take(line.top + ink->top(), line.top + ink->bottom());
         }
     }
 }
@@ -112,7 +111,7 @@ void takeTexts(Reach& reach, const LineGeometry& line, const std::vector<const F
                const std::optional<std::pair<BarRefLines, BarRefLines>>& refs, const TextMetrics& metrics)
 {
     for (const FreeTextAnnotation* text : texts) {
-        const double centre = line.barRowTop + linkedTextPrintCenterBelowRow(*text, refs);
+        const double centre = line.barRowTop + linkedTextPrintCenterBelowRow(*text, refs, line.chordInkTop, metrics);
         const TextStyle style = freeTextPrintStyle(text->size);
         const double textTop = centre - style.lineBoxHeight() / 2.0;
         const QStringList lines = text->text.split(QLatin1Char('\n'));
@@ -153,7 +152,7 @@ PrintLineReach printLineReach(const Song& song, const LineGeometry& line, const 
         reach.takeInk(labelTop, metrics.ink(QStringLiteral("(1."), label));
     }
     if (line.hasSectionLabel)
-        for (section_labels::Placement placed : section_labels::place(section_labels::lineInput(song, line, true, refs))) {
+        for (section_labels::Placement placed : section_labels::place(section_labels::lineInput(song, line, true, refs, metrics))) {
             placed.topLeft.ry() += line.top;
             const QRectF box = section_labels::boxRect(metrics, placed, true);
             reach.take(box.top(), box.bottom());

@@ -1,6 +1,7 @@
 #include "sheet/layout/section_labels.h"
 
 #include "model/song.h"
+#include "sheet/layout/mark_place.h"
 #include "sheet/layout/sheet_layout.h"
 
 #include <algorithm>
@@ -91,17 +92,31 @@ std::vector<Placement> place(const Input& in)
             }
             top += in.aboveRowHeight;
         }
-        out.push_back(Placement{.local = i,
-                                .bar = in.firstBarIndex + i,
-                                .label = *bar->sectionLabel,
-                                .size = bar->sectionLabelSize,
-                                .topLeft = QPointF(leftAt(in.barLefts, i) + offset.dx, top)});
+        Placement placed{.local = i,
+                         .bar = in.firstBarIndex + i,
+                         .label = *bar->sectionLabel,
+                         .size = bar->sectionLabelSize,
+                         .topLeft = QPointF(leftAt(in.barLefts, i) + offset.dx, top)};
+        if (in.print && in.metrics) {
+            // The bar's marks from left to right: the label moves on past each one its box meets.
+            std::vector<QRectF> marks;
+            for (const Input::MarkInk& mark : in.marks)
+                if (mark.local == i)
+                    marks.push_back(mark.ink);
+            std::sort(marks.begin(), marks.end(), [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+            for (const QRectF& mark : marks) {
+                const QRectF box = boxRect(*in.metrics, placed, true);
+                if (box.intersects(mark))
+                    placed.topLeft.rx() = mark.right() + kPrintClearance;
+            }
+        }
+        out.push_back(std::move(placed));
     }
     return out;
 }
 
 Input lineInput(const Song& song, const LineGeometry& g, bool print,
-                std::optional<std::pair<BarRefLines, BarRefLines>> refs)
+                std::optional<std::pair<BarRefLines, BarRefLines>> refs, const TextMetrics& metrics)
 {
     Input in;
     in.bars.reserve(size_t(std::max(0, g.barCount)));
@@ -116,6 +131,21 @@ Input lineInput(const Song& song, const LineGeometry& g, bool print,
         in.chordInkTop = g.chordInkTop;
         if (g.hasVolta)
             in.voltaReachTop = g.markerHeight - sheet_geometry::voltaLabelRise(true);
+        if (g.hasMarker)
+            for (int i = 0; i < g.barCount; ++i) {
+                const BarPtr& bar = in.bars[size_t(i)];
+                if (!bar || bar->hidden || !bar->sectionLabel)
+                    continue;
+                for (const auto& [kind, on] : {std::pair{MarkerKind::segno, bar->segnoMarker},
+                                               std::pair{MarkerKind::coda, bar->codaMarker},
+                                               std::pair{MarkerKind::fine, bar->fineMarker}})
+                    if (on)
+                        if (const std::optional<QRectF> ink =
+                                markerInkInLine(g, in.refLines, *bar, i, kind, metrics, true);
+                            ink && !ink->isEmpty())
+                            in.marks.push_back(Input::MarkInk{i, *ink});
+            }
+        in.metrics = &metrics;
     }
     return in;
 }

@@ -51,14 +51,23 @@ struct Input {
     // top. A label that clears the chords on screen ends clear above both on paper.
     std::optional<double> chordInkTop{};
     std::optional<double> voltaReachTop{};
+    // In print: the ink of the segno, coda and fine of the line's bars, x from the bar area's left, y
+    // from the line's top, and the measure of the labels' boxes. Printed 1.5 times larger than on
+    // screen, a mark would reach over the label beside it: the label stands clear to its right.
+    struct MarkInk {
+        int local = 0;
+        QRectF ink;
+    };
+    std::vector<MarkInk> marks{};
+    const TextMetrics* metrics = nullptr;
 };
 
 std::vector<Placement> place(const Input& in);
 
 // The input of a laid-out line: its bars, lefts and rows above, and in print the reference lines
-// `refs` of the line (printRefsOf), its chord names' ink and its volta strip.
+// `refs` of the line (printRefsOf), its chord names' ink, its volta strip and its marks' ink.
 Input lineInput(const Song& song, const LineGeometry& line, bool print,
-                std::optional<std::pair<BarRefLines, BarRefLines>> refs);
+                std::optional<std::pair<BarRefLines, BarRefLines>> refs, const TextMetrics& metrics);
 
 // Where the anchor of a label runs: from near the label's lower-left corner to the top-left corner of
 // the bar row, where a dot marks the bar.

@@ -47,6 +47,9 @@ public:
     // In print, the (screen, print) reference lines that carry a screen y of the line's bar row over
     // to the printed row; none on screen or before a bar of the line with chords was laid out.
     virtual std::optional<std::pair<BarRefLines, BarRefLines>> printRefLines(int) const { return std::nullopt; }
+    // In print, where the ink of the line's chord names begins, from the top of its bar row (set large,
+    // they may rise above it); none on screen or without chord names.
+    virtual std::optional<double> printChordInkTop(int) const { return std::nullopt; }
     // A height placed on the screen's sheet where it stands on this sheet: the same on screen, in
     // print carried over line by line (a free text that follows no bar keeps its place among the
     // lines).

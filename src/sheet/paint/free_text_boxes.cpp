@@ -92,7 +92,7 @@ std::vector<PlacedBox> placeFreeTexts(const std::shared_ptr<const SheetLayout>& 
         b.id = text.id;
         b.selected = !print && looks.selected == text.id;
         b.hovered = !print && !b.selected && looks.hovered == text.id;
-        b.anchor = freeTextAnchorPoint(song, &geometry, print, text);
+        b.anchor = freeTextAnchorPoint(song, &geometry, print, text, metrics);
         b.lines = text.text.split(QLatin1Char('\n'));
         const double x = b.anchor.x();
         const double y = b.anchor.y();
@@ -101,11 +101,8 @@ std::vector<PlacedBox> placeFreeTexts(const std::shared_ptr<const SheetLayout>& 
             // plain text moves 2 px right, so that its text starts 14 px right of x as on screen.
             b.form = Form::bareText;
             b.style = freeTextPrintStyle(text.size);
-            const double left = x + (text.isChordTextblock ? 0.0 : 2.0);
-            const double top = y - printFirstLineCenterFromTop(text.size);
-            const double w = widestLine(b.lines, b.style, metrics);
-            b.box = QRectF(left, top, w + 2 * (2.0 + 10.0), b.lines.size() * b.style.lineBoxHeight() + 2 * (2.0 + 5.0));
-            b.textTopLeft = QPointF(left + 12.0, top + kFreeTextPrintTextInset);
+            b.box = freeTextPrintBox(metrics, text, b.anchor);
+            b.textTopLeft = b.box.topLeft() + QPointF(12.0, kFreeTextPrintTextInset);
         } else if (text.isChordTextblock) {
             b.form = Form::chordBlockScreen;
             b.style = kBlockTextStyle;

@@ -1,5 +1,6 @@
 #include "sheet/paint/line_element.h"
 
+#include "sheet/layout/lyric_cells.h"
 #include "sheet/paint/bar_host.h"
 #include "sheet/paint/head_bar_painter.h"
 #include "sheet/paint/tail_painter.h"
@@ -17,14 +18,6 @@ BarHost& nullHost()
 {
     static BarHost host;
     return host;
-}
-
-QString verseText(const Bar& bar, int verse)
-{
-    if (verse == 0)
-        return bar.lyrics;
-    const size_t k = size_t(verse - 1);
-    return k < bar.moreVerses.size() ? bar.moreVerses[k] : QString();
 }
 
 }  // namespace
@@ -56,6 +49,7 @@ int LineElement::update(const std::shared_ptr<const SheetLayout>& layout, const 
     print_ = layout->print();
     lyricsStyle_ = layout->lyricsTextStyle();
     geo_ = layout->line(index_);
+    lyrics_ = lyric_cells::ofLine(*layout, geo_, metrics);
     rect_ = geo_.rect();
     firstBar_ = geo_.firstBar;
     const int n = geo_.barCount;
@@ -172,36 +166,25 @@ void LineElement::paintDecor(QPainter& p) const
             jump.draw(p, j.textAt, j.text, QColor::fromRgba(0xFF1A1A1A));
     }
 
-    const int verses = geo_.lyricsHeight > 0.0 ? geo_.verseCount : 0;
-    if (verses <= 0)
+    if (lyrics_.empty())
         return;
     QFont lyricsFace{lyricsStyle_.family};
     lyricsFace.setItalic(lyricsStyle_.italic);
     const ScaledTextLine lyric{ScaledTextLine::textFace(lyricsFace, lyricsStyle_.weight), lyricsStyle_.size,
                                lyricsStyle_.lineHeight};
-    std::vector<bool> verseHasText(size_t(verses), false);
-    for (int i = 0; i < int(lineBars_.size()); ++i) {
-        if (!bars_[size_t(i)] || bars_[size_t(i)]->geometry().slotSpan != 1)
-            continue;
-        for (int k = 0; k < verses; ++k)
-            verseHasText[size_t(k)] = verseHasText[size_t(k)] || !verseText(*lineBars_[size_t(i)], k).isEmpty();
-    }
     const double top = geo_.lyricsTop() + sheet_geometry::kLyricsTextInset;
-    bool firstCell = true;
-    for (int i = 0; i < int(lineBars_.size()); ++i) {
-        const auto& element = bars_[size_t(i)];
-        if (!element)
+    for (const lyric_cells::Cell& cell : lyrics_) {
+        const QPointF at(geo_.barAreaLeft() + cell.x, top + cell.verse * lyric.height());
+        if (cell.squeeze >= 1.0) {
+            lyric.draw(p, at, cell.text, grey);
             continue;
-        const bool head = element->geometry().slotSpan == 1;
-        const double x = geo_.barAreaLeft() + geo_.barLefts[size_t(i)] + 4.0;
-        for (int k = 0; k < verses; ++k) {
-            QString text = head ? verseText(*lineBars_[size_t(i)], k) : QString();
-            if (firstCell && verses >= 2 && verseHasText[size_t(k)])
-                text = QString::number(k + 1) + QStringLiteral(". ") + text;
-            if (!text.isEmpty())
-                lyric.draw(p, QPointF(x, top + k * lyric.height()), text, grey);
         }
-        firstCell = false;
+        // Set narrower to keep clear of the next bar's words.
+        p.save();
+        p.translate(at);
+        p.scale(cell.squeeze, 1.0);
+        lyric.draw(p, QPointF(0.0, 0.0), cell.text, grey);
+        p.restore();
     }
 }
 

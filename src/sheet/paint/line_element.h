@@ -4,6 +4,7 @@
 #include "sheet/paint/bar_element.h"
 #include "sheet/paint/bar_memo.h"
 #include "sheet/paint/sheet_element.h"
+#include "sheet/layout/lyric_cells.h"
 #include "sheet/layout/sheet_layout.h"
 
 #include <memory>
@@ -70,5 +71,6 @@ private:
     };
     std::vector<DisplayCopy> displayCopies_;
     TextStyle lyricsStyle_;
+    std::vector<lyric_cells::Cell> lyrics_;
     bool print_ = false;
 };

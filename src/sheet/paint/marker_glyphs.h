@@ -20,7 +20,7 @@ class QPainter;
 namespace marker_glyphs {
 
 // Room around a glyph that still takes the pointer and carries its selection box.
-inline constexpr double kPadLeft = 2.0;
+inline constexpr double kPadLeft = kMarkerPadLeft;
 inline constexpr double kPadTop = kMarkerPadTop;
 inline constexpr double kPadRight = 2.0;
 inline constexpr double kPadBottom = 6.0;

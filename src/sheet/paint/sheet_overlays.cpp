@@ -107,13 +107,11 @@ std::optional<QPointF> markerTopLeft(const SheetLayout& layout, const TextMetric
     const LineGeometry& g = layout.line(bg->line);
     const Bar& b = *layout.song().bars[size_t(bar)];
     const bool print = layout.print();
-    const int column = bar - g.firstBar;
-    const auto base = markerBaseLeftFor(kind, g.barLefts, column, b.segnoMarker, print);
-    if (!base)
+    const std::optional<double> left = markerLeftInLine(g, b, bar - g.firstBar, kind, print);
+    if (!left)
         return std::nullopt;
     const Offset offset = markerOffsetOf(b, kind).value_or(Offset{});
-    const double last = g.barLefts.empty() ? 0.0 : g.barLefts.back();
-    const double x = g.barAreaLeft() + clampMarkerLeft(*base + offset.dx, last);
+    const double x = g.barAreaLeft() + *left;
     const double lineTop = g.top;
     const auto refs = print ? printRefsOf(layout, g.index) : std::nullopt;
     const double top = markerTopInLine(g, refs, kind, offset.dy, metrics, print);
@@ -130,7 +128,7 @@ std::vector<PlacedSectionLabel> sectionLabelsOf(const SheetLayout& layout, const
         return out;
     const bool print = layout.print();
     const section_labels::Input in =
-        section_labels::lineInput(layout.song(), g, print, print ? printRefsOf(layout, g.index) : std::nullopt);
+        section_labels::lineInput(layout.song(), g, print, print ? printRefsOf(layout, g.index) : std::nullopt, metrics);
     for (section_labels::Placement placed : section_labels::place(in)) {
         placed.topLeft += QPointF(g.barAreaLeft(), g.top);
         const QRectF box = section_labels::boxRect(metrics, placed, print);

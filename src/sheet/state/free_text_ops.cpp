@@ -60,7 +60,7 @@ const FreeTextAnnotation* FreeTextOps::find(const QString& id) const
 
 QPointF FreeTextOps::resolveFreeTextPosition(const FreeTextAnnotation& text) const
 {
-    return freeTextAnchorPoint(page_.song(), page_.geometry_, printShown(), text);
+    return freeTextAnchorPoint(page_.song(), page_.geometry_, printShown(), text, metrics());
 }
 
 std::optional<QString> FreeTextOps::freeTextAt(QPointF p) const

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace note_row_layout_test {
 
@@ -481,6 +483,40 @@ TEST(NoteRowLayout, PrintDrawsItsOwnBarlinePieces)
     EXPECT_TRUE(shapes<RectItem>(l, NoteRowLayer::barlinePieces).empty());
     EXPECT_EQ(shapes<SpecialBarlineItem>(l, NoteRowLayer::specialBarlines).size(), 1u);
     EXPECT_TRUE(shapes<RectItem>(layoutNoteRow(r, screen(), 300, 160), NoteRowLayer::barlinePieces).empty());
+}
+
+// A printed staff closes every bar with a plain line at its right edge unless the end barline's own
+// sign stands there: a double, final or repeat sign, or a repeat's start, which the next bar draws at
+// its head (at a line's end the line's last bar closes it itself).
+TEST(NoteRowLayout, PrintedStaffClosesEachBarAtItsRightEdge)
+{
+    struct Case {
+        Barline end;
+        bool lastInLine;
+        bool plainLine;
+    };
+    const Case cases[] = {
+        {Barline::normal, false, true},         {Barline::normal, true, true},
+        {Barline::finalThin, false, true},      {Barline::finalThin, true, true},
+        {Barline::doubleBarline, false, false}, {Barline::doubleBarline, true, false},
+        {Barline::finalDouble, false, false},   {Barline::finalDouble, true, false},
+        {Barline::repeatStart, false, false},   {Barline::repeatStart, true, true},
+        {Barline::repeatEnd, false, false},     {Barline::repeatEnd, true, false},
+        {Barline::repeatBoth, false, false},    {Barline::repeatBoth, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << valueName(c.end).toStdString() << (c.lastInLine ? ", last of its line" : ""));
+        NotesRow r = modeB(fx::bar({note(0, 4, 72)}));
+        r.scale = 1.5;
+        r.endBarline = c.end;
+        r.lastInLine = c.lastInLine;
+        const NoteRowLayout l = layoutNoteRow(r, print(), 300, 160);
+        const auto pieces = shapes<RectItem>(l, NoteRowLayer::barlinePieces);
+        const bool atRight = std::any_of(pieces.begin(), pieces.end(), [](const RectItem& piece) {
+            return piece.rect == QRectF(300 - 2.25, 80 - 27.75, 2.25, 55.5);
+        });
+        EXPECT_EQ(atRight, c.plainLine);
+    }
 }
 
 TEST(NoteRowLayout, MultiBarRestShowsItsCountAndNoNotes)

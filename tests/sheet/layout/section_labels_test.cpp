@@ -160,6 +160,46 @@ TEST(SectionLabels, APrintedLabelEndsClearAboveTheChordInkAndTheVoltaBrackets)
     }
 }
 
+// Printed 1.5 times larger, a coda reaches past the 26 px its bar's label keeps from it on screen:
+// in print the label stands clear to the right of every mark of its bar that its box would meet.
+TEST(SectionLabels, APrintedLabelStandsClearOfTheMarksBesideIt)
+{
+    // "Coda" at 18 px measures 4 × 9 = 36, its box 36 + 10 + 3 = 49 wide and 18 × 1.1 + 5 = 24.8
+    // tall; without reference lines it stands at the default place: x 14 + 26 = 40, y −21 + 17 = −4.
+    const FakeTextMetrics metrics;
+    const QRectF segno(6.0, -10.0, 21.0, 30.0);  // ends at 27
+    const QRectF coda(6.0, -10.0, 36.0, 40.0);   // ends at 42
+    using Mark = section_labels::Input::MarkInk;
+    struct Case {
+        const char* name;
+        std::vector<Mark> marks;
+        bool print;
+        double left;
+    };
+    const Case cases[] = {
+        {"a coda reaching into the label", {Mark{0, coda}}, true, 42.0 + 3.0},
+        {"a segno ending before the label", {Mark{0, segno}}, true, 40.0},
+        {"a coda above the label's height", {Mark{0, coda.translated(0.0, -35.0)}}, true, 40.0},
+        {"a coda just reaching its top", {Mark{0, coda.translated(0.0, -33.0)}}, true, 45.0},
+        {"a segno, and a coda where the label would end", {Mark{0, segno}, Mark{0, coda.translated(60.0, 0.0)}}, true,
+         102.0 + 3.0},
+        {"a coda of the next bar", {Mark{1, coda}}, true, 40.0},
+        {"on screen", {Mark{0, coda}}, false, 40.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const section_labels::Input in{.bars = {labelled("Coda", std::nullopt, true), std::make_shared<const Bar>()},
+                                       .barLefts = {0.0, 200.0, 400.0},
+                                       .aboveRowHeight = 0.0,
+                                       .print = c.print,
+                                       .marks = c.marks,
+                                       .metrics = &metrics};
+        const auto placed = section_labels::place(in);
+        ASSERT_EQ(placed.size(), 1u);
+        EXPECT_DOUBLE_EQ(placed[0].topLeft.x(), c.left);
+    }
+}
+
 TEST(SectionLabels, EditWidthAndAnchor)
 {
     const FakeTextMetrics metrics;  // 0.5 × size per character

@@ -11,11 +11,15 @@
 #include "sheet/paint/marker_glyphs.h"
 #include "sheet/paint/music_fonts_fixture.h"
 #include "sheet/paint/page_element.h"
+#include "sheet/paint/sheet_overlays.h"
+#include "support/text_runs.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
@@ -108,6 +112,51 @@ TEST_F(PrintedClearance, MarksStandClearAboveTheChordNames)
     }
 }
 
+// A section label stands beside the segno or coda of its bar on screen; printed, the glyphs grow by
+// half again, and every mark still keeps clear of the label, at a line's start and inside it.
+TEST_F(PrintedClearance, MarksKeepClearOfTheLabelBesideThem)
+{
+    struct Case {
+        const char* name;
+        bool segno;
+        bool coda;
+        int bar;  // 4 opens the second line, 5 stands inside it
+    };
+    const Case cases[] = {
+        {"a segno at the line's start", true, false, 4}, {"a coda at the line's start", false, true, 4},
+        {"a segno inside the line", true, false, 5},     {"a coda inside the line", false, true, 5},
+        {"a segno and a coda", true, true, 5},
+    };
+    for (const SongModus mode : {SongModus::modeA, SongModus::modeB}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (mode == SongModus::modeB ? ", mode B" : ", mode A"));
+            Song song;
+            for (int i = 0; i < 8; ++i) {
+                std::shared_ptr<Bar> bar = barWith("Dm7", {note(0, 4, 67)});
+                if (i == c.bar) {
+                    bar->segnoMarker = c.segno;
+                    bar->codaMarker = c.coda;
+                    bar->sectionLabel = QStringLiteral("Coda");
+                }
+                song.bars.push_back(std::move(bar));
+            }
+            const PageElement& page = print(song, mode);
+            const SheetLayout& layout = page.layout();
+            const std::vector<sheet_overlays::PlacedSectionLabel> labels =
+                sheet_overlays::sectionLabelsOf(layout, metrics_, 1);
+            ASSERT_EQ(labels.size(), 1u);
+            const std::vector<marker_glyphs::Placed> marks = marker_glyphs::flagGlyphs(layout, layout.line(1), metrics_);
+            ASSERT_EQ(marks.size(), size_t(c.segno) + size_t(c.coda));
+            for (const marker_glyphs::Placed& placed : marks) {
+                const QRectF mark = InkExtent::of([&](QPainter& p) { marker_glyphs::paintFlag(p, placed, true); });
+                ASSERT_FALSE(mark.isEmpty());
+                EXPECT_FALSE(mark.intersects(labels[0].box))
+                    << "the " << (placed.kind == MarkerKind::coda ? "coda" : "segno") << " crosses the label";
+            }
+        }
+    }
+}
+
 // A text that follows no bar, placed below the last line on screen, prints below the last line, as
 // far below its bottom as on screen, and the paper reaches below it, on screen and in print.
 TEST_F(PrintedClearance, ATextBelowTheLastLinePrintsBelowIt)
@@ -148,6 +197,120 @@ TEST_F(PrintedClearance, ATextBelowTheLastLinePrintsBelowIt)
         ASSERT_FALSE(ink.isEmpty());
         EXPECT_GE(ink.top(), lastLine.bottom()) << "the text is printed over the last line";
         EXPECT_GE(page.rect().bottom(), ink.bottom()) << "the paper ends above the text";
+    }
+}
+
+// A free text that stands clear above the chords on screen prints clear above the chord names, which
+// print large and rise above the bar row, however large and however many lines it is set in; one
+// placed on the chords on screen stays on them. Near a line's end it stays on the paper.
+TEST_F(PrintedClearance, FreeTextsPrintClearOfTheChordNamesAndOnThePaper)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        FreeTextSize size;
+        int bar;
+        double beat;
+        double dy;
+        bool onChords;
+    };
+    const Case cases[] = {
+        {"a medium text at its default place", "gently, with feeling", FreeTextSize::medium, 5, 0.0, 0.0, false},
+        {"a large text", "gently", FreeTextSize::large, 5, 0.0, 0.0, false},
+        {"a small text of two lines", "slowly\nrubato", FreeTextSize::small, 5, 0.0, -20.0, false},
+        {"a text at the line's end", "Solo over changes", FreeTextSize::medium, 7, 2.0, 0.0, false},
+        {"a large text at the line's end", "Solo over changes", FreeTextSize::large, 7, 3.0, 0.0, false},
+        {"a text placed on the chords on screen", "loud", FreeTextSize::medium, 5, 0.0, 30.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* chords[] = {"Cmaj7", "Am7b5", "D7(b9)", "G7(b9,#11)"};
+        Song song;
+        for (int i = 0; i < 8; ++i)
+            song.bars.push_back(barWith(chords[i % 4], {note(0, 4, 67)}));
+        FreeTextAnnotation text;
+        text.id = QStringLiteral("t");
+        text.text = QString::fromUtf8(c.text);
+        text.size = c.size;
+        text.linkedBarIdx = c.bar;
+        text.linkedBeatPos = c.beat;
+        text.linkedOffset = Offset{0.0, c.dy};
+        song.freeTexts = {text};
+        const PageElement& page = print(song, SongModus::modeB);
+        ASSERT_EQ(page.freeTexts().size(), 1u);
+        const QRectF ink = InkExtent::of([&](QPainter& p) { free_text_boxes::paint(p, page.rect(), page.freeTexts()); });
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GE(ink.left(), 0.0);
+        EXPECT_LE(ink.right(), page.rect().right()) << "the text is cut at the paper's edge";
+        bool onNames = false;
+        for (int bar = 4; bar < 8; ++bar)
+            onNames = onNames || ink.intersects(namesInk(bar));
+        EXPECT_EQ(onNames, c.onChords);
+    }
+}
+
+// The words a bar sings keep a gap to the next bar's in every verse, on screen and in print, at 8
+// bars a line; a text may run on over a bar that sings nothing in its verse, and the last bar's
+// text ends within the line.
+TEST_F(PrintedClearance, LyricsOfNeighbouringBarsKeepAGap)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> verses;  // per bar: first and second verse
+        int runsOnOver;  // a bar the first text may run on over, or −1
+    };
+    const Case cases[] = {
+        {"long words before short ones",
+         {{"val-ley wide and far a-way", "falls so qui-et-ly a-gain"}, {"the ri-ver", "a-cross"}},
+         -1},
+        {"short words after long ones in the second verse only",
+         {{"Sha-dows", "ev-ery-where a-round the town"}, {"dance", "bells"}},
+         -1},
+        {"a bar singing nothing between", {{"val-ley wide and far a-way", ""}, {"", ""}, {"the ri-ver", ""}}, 1},
+        {"the line's last bar", {{"", ""}, {"", ""}, {"", ""}, {"", ""}, {"", ""}, {"", ""}, {"", ""},
+                                 {"val-ley wide and far a-way o-ver the hills", "and the sea"}},
+         -1},
+    };
+    for (const bool onPaper : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (onPaper ? ", print" : ", screen"));
+            Song song;
+            song.barsPerLine = 8;
+            for (int i = 0; i < 8; ++i) {
+                std::shared_ptr<Bar> bar = barWith("Dm7", {note(0, 4, 67)});
+                const bool sings = size_t(i) < c.verses.size();
+                bar->lyrics = sings ? QString::fromUtf8(c.verses[size_t(i)].first) : QString();
+                bar->moreVerses = {sings ? QString::fromUtf8(c.verses[size_t(i)].second) : QString()};
+                song.bars.push_back(std::move(bar));
+            }
+            PageElement::Update u;
+            u.song = std::make_shared<const Song>(song);
+            u.settings = AppSettings::defaults();
+            u.settings.globalModus = SongModus::modeB;
+            u.print = onPaper;
+            page_.update(u);
+            const LineGeometry& line = page_.layout().line(0);
+            text_runs::TextRuns runs;
+            {
+                const BarElement::PaintWithoutPictures straight;
+                QPainter p(&runs);
+                page_.line(0)->paint(p, page_.rect());
+            }
+            std::vector<QRectF> lyrics;
+            for (const text_runs::TextRuns::Run& run : runs.runs())
+                if (run.font.italic() && run.pen == QColor::fromRgba(0xFF555555))
+                    lyrics.push_back(run.box);
+            const std::vector<std::vector<QRectF>> verses = text_runs::rowsOf(lyrics, 6.0);
+            ASSERT_FALSE(verses.empty());
+            for (const std::vector<QRectF>& verse : verses) {
+                for (size_t i = 1; i < verse.size(); ++i)
+                    EXPECT_GE(verse[i].left() - verse[i - 1].right(), 2.0) << "two bars' words run together";
+                EXPECT_LE(verse.back().right(), line.barAreaLeft() + line.barLefts.back()) << "past the line's end";
+            }
+            if (c.runsOnOver >= 0)
+                EXPECT_GT(verses[0].front().right(), line.barAreaLeft() + line.barLefts[size_t(c.runsOnOver)])
+                    << "the words stop short of the bar that sings nothing";
+        }
     }
 }
 

@@ -1,0 +1,63 @@
+#include "sheet/layout/lyric_cells.h"
+
+#include "base/fake_text_metrics.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace lyric_cells_test {
+
+namespace {
+
+using lyric_cells::Cell;
+using lyric_cells::Slot;
+
+// 24 letters at 13 px, 0.5 × 13 each: 156 wide; two letters 13.
+const QString kLong = QStringLiteral("abcdefghijklmnopqrstuvwx");
+const QString kShort = QStringLiteral("ab");
+
+}  // namespace
+
+// Four bars 100 wide on a line ending at 400; a text starts 4 into its bar and ends 4 before the
+// next text's bar, or 4 before the line's end; a wider text is set narrower to that room.
+TEST(LyricCells, ATextKeepsItsGapToTheNextTextOfItsVerse)
+{
+    const FakeTextMetrics metrics;
+    const TextStyle style{QString(), 13.0, 400, true, 1.3};
+    struct Case {
+        const char* name;
+        std::vector<Slot> bars;
+        std::vector<Cell> cells;
+    };
+    const Case cases[] = {
+        {"a long text before a short one",
+         {Slot{0, 0.0, {kLong}}, Slot{1, 100.0, {kShort}}},
+         {Cell{0, 0, kLong, 4.0, 92.0, 92.0 / 156.0}, Cell{1, 0, kShort, 104.0, 13.0, 1.0}}},
+        {"running on over a bar that sings nothing",
+         {Slot{0, 0.0, {kLong}}, Slot{1, 100.0, {QString()}}, Slot{2, 200.0, {kShort}}},
+         {Cell{0, 0, kLong, 4.0, 156.0, 1.0}, Cell{2, 0, kShort, 204.0, 13.0, 1.0}}},
+        {"the line's last bar", {Slot{3, 300.0, {kLong}}}, {Cell{3, 0, kLong, 304.0, 92.0, 92.0 / 156.0}}},
+        {"each verse on its own",
+         {Slot{0, 0.0, {kShort, kLong}}, Slot{1, 100.0, {kShort, QString()}}, Slot{2, 200.0, {QString(), kShort}}},
+         {Cell{0, 0, kShort, 4.0, 13.0, 1.0}, Cell{1, 0, kShort, 104.0, 13.0, 1.0},
+          Cell{0, 1, kLong, 4.0, 156.0, 1.0}, Cell{2, 1, kShort, 204.0, 13.0, 1.0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Cell> cells = lyric_cells::set(c.bars, 400.0, style, metrics);
+        ASSERT_EQ(cells.size(), c.cells.size());
+        for (size_t i = 0; i < cells.size(); ++i) {
+            SCOPED_TRACE(cells[i].text.toStdString());
+            EXPECT_EQ(cells[i].local, c.cells[i].local);
+            EXPECT_EQ(cells[i].verse, c.cells[i].verse);
+            EXPECT_EQ(cells[i].text, c.cells[i].text);
+            EXPECT_DOUBLE_EQ(cells[i].x, c.cells[i].x);
+            EXPECT_DOUBLE_EQ(cells[i].width, c.cells[i].width);
+            EXPECT_DOUBLE_EQ(cells[i].squeeze, c.cells[i].squeeze);
+        }
+    }
+}
+
+}  // namespace lyric_cells_test
