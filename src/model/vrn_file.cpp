@@ -915,6 +915,9 @@ Song readSong(const Json::object_t& object)
             song.clef = readName(key, item, en::kClef, Clef::violin);
         } else if (key == "bars") {
             const Json::array_t& list = readArray(key, item);
+            if (list.size() > size_t(VrnFile::kMaxBars)) {
+                vrn_read_rules::throwTooManyBars();
+            }
             song.bars.reserve(list.size());
             for (const Json& bar : list) {
                 song.bars.push_back(std::make_shared<const Bar>(readBar(bar)));

@@ -214,6 +214,8 @@ std::vector<Accessor> handWritten()
         {"songFileProblem newerVersion",
          [](const QvStrings& s) { return s.songFileProblem(u"a.vrn"_s, VrnProblem::newerVersion); }},
         {"songFileProblem tooDeep", [](const QvStrings& s) { return s.songFileProblem(u"a.vrn"_s, VrnProblem::tooDeep); }},
+        {"songFileProblem tooManyBars",
+         [](const QvStrings& s) { return s.songFileProblem(u"a.vrn"_s, VrnProblem::tooManyBars); }},
         {"presetSaved", [](const QvStrings& s) { return s.presetSaved(u"P"_s); }},
         {"presetLoaded", [](const QvStrings& s) { return s.presetLoaded(u"P"_s); }},
         {"quitConfirmMessage", [](const QvStrings& s) { return s.quitConfirmMessage(u"T"_s); }},

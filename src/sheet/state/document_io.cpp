@@ -14,6 +14,7 @@
 #include "io/file_names.h"
 #include "io/file_stamp.h"
 #include "io/preset_store.h"
+#include "io/song_file_read.h"
 #include "io/zwischenspeicher.h"
 #include "model/enum_names.h"
 #include "model/song_lines.h"
@@ -40,7 +41,6 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
@@ -340,26 +340,16 @@ Pending<Done> PageSheetState::openSongAt(const QString& path)
         showMessageBar(s.fileNotFound(info.fileName()));
         return Pending<Done>::completed({});
     }
-    QByteArray bytes;
-    std::optional<FileStamp> readStamp;
-    {
-        QFile file(path);
-        // Qt's reason is English: the user reads the program's own words, the log keeps Qt's.
-        const auto failed = [&](FileProblem problem) {
-            const FileSystemError error(problem, path, OsError{file.errorString(), 0});
-            showMessageBar(s.readError(fileReadErrorDetail(s, error)));
-            return Pending<Done>::completed({});
-        };
-        if (!file.open(QIODevice::ReadOnly))
-            return failed(FileProblem::open);
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return failed(FileProblem::read);
-        readStamp = fileStampOf(file.handle());
+    SongFileBytes read;
+    try {
+        read = readSongFileBytes(path);
+    } catch (const FileSystemError& e) {
+        showMessageBar(s.readError(fileReadErrorDetail(s, e)));
+        return Pending<Done>::completed({});
     }
     std::optional<VrnDocument> document;
     try {
-        document = VrnFile::decodeDocumentUtf8(bytes);
+        document = VrnFile::decodeDocumentUtf8(read.bytes);
     } catch (const VrnDecodeError& e) {
         showMessageBar(unreadableSongText(s, e, path));
         return Pending<Done>::completed({});
@@ -367,9 +357,9 @@ Pending<Done> PageSheetState::openSongAt(const QString& path)
         showMessageBar(unreadableSongText(s, e, path));
         return Pending<Done>::completed({});
     }
-    bytes.clear();
+    read.bytes.clear();
     replaceSong(document->song, path);
-    life_.diskStamp = readStamp;
+    life_.diskStamp = read.stamp;
     applyEditorState(document->editorState);
     if (config_.recentFiles)
         config_.recentFiles->add(path);
