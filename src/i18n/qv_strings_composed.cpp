@@ -2,6 +2,7 @@
 
 #include "model/file_problem.h"
 #include "model/musicxml_problem.h"
+#include "model/json_tree_reader.h"
 #include "model/vrn_file.h"
 #include "settings/app_settings.h"
 
@@ -216,6 +217,13 @@ QString QvStrings::songFileProblem(const QString& name, VrnProblem problem) cons
         return n + pick(u" hat zu viele Takte für ein Leadsheet (mehr als ", u" has too many bars for a lead sheet (more than ",
                         u" tiene demasiados compases para un lead sheet (más de ",
                         u" ha troppe battute per un lead sheet (più di ") +
+               cap + u")."_s;
+    }
+    case VrnProblem::tooManyValues: {
+        const QString cap = QString::number(kJsonMaxValues);
+        return n + pick(u" hat zu viele Einträge für ein Leadsheet (mehr als ", u" has too many entries for a lead sheet (more than ",
+                        u" tiene demasiadas entradas para un lead sheet (más de ",
+                        u" ha troppe voci per un lead sheet (più di ") +
                cap + u")."_s;
     }
     case VrnProblem::damaged: break;

@@ -1002,6 +1002,10 @@ Json parseOrThrow(QByteArrayView utf8)
             throw VrnTooDeepError(QStringLiteral("Ungültige Song-Datei (Listen und Objekte mehr als %1 Ebenen tief)")
                                       .arg(kJsonMaxDepth));
         }
+        if (error->kind == JsonReadError::Kind::tooManyValues) {
+            throwFormatError(QStringLiteral("Ungültige Song-Datei (mehr als %1 Werte)").arg(kJsonMaxValues),
+                             VrnProblem::tooManyValues);
+        }
         throwFormatError(QStringLiteral("Ungültige Song-Datei (kein JSON): ") + QString::fromStdString(error->message),
                          syntaxProblem(utf8, error->position));
     }

@@ -41,6 +41,7 @@ enum class VrnProblem {
     newerVersion,  // written by a newer version of the program
     tooDeep,       // lists nested far deeper than in any song file
     tooManyBars,   // more bars than a lead sheet has (more than VrnFile::kMaxBars)
+    tooManyValues, // more values than a lead sheet has, where the reader holds them all at once
 };
 
 // Any failure of VrnFile::decode. The message is the reader's technical account, for the log.

@@ -216,6 +216,8 @@ std::vector<Accessor> handWritten()
         {"songFileProblem tooDeep", [](const QvStrings& s) { return s.songFileProblem(u"a.vrn"_s, VrnProblem::tooDeep); }},
         {"songFileProblem tooManyBars",
          [](const QvStrings& s) { return s.songFileProblem(u"a.vrn"_s, VrnProblem::tooManyBars); }},
+        {"songFileProblem tooManyValues",
+         [](const QvStrings& s) { return s.songFileProblem(u"a.vrn"_s, VrnProblem::tooManyValues); }},
         {"presetSaved", [](const QvStrings& s) { return s.presetSaved(u"P"_s); }},
         {"presetLoaded", [](const QvStrings& s) { return s.presetLoaded(u"P"_s); }},
         {"quitConfirmMessage", [](const QvStrings& s) { return s.quitConfirmMessage(u"T"_s); }},

@@ -1229,6 +1229,38 @@ TEST(VrnFileTest, MoreBarsThanASongMayHaveAreRefused)
     }
 }
 
+// A file read through the JSON tree holds two million values at most, counted as the tree is built, so
+// that a text of nothing but tiny values costs no gigabytes; the reader straight from the text, which
+// keeps no tree, reads such a file.
+TEST(VrnFileTest, MoreValuesThanTheTreeHoldsAreRefused)
+{
+    const auto zeros = [](qsizetype count) { return QByteArray("0").append(QByteArray(",0").repeated(count - 1)); };
+    // Six values before the list's own: the file, its version, the song, two titles and the list.
+    const QByteArray tree = R"({"formatVersion": 1, "song": {"title": "a", "title": "b", "x": [)";
+    const QByteArray direct = R"({"formatVersion": 1, "song": {"title": "b", "x": [)";
+    struct Case {
+        const char* name;
+        QByteArray text;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"at the bound through the tree", tree + zeros(2'000'000 - 6) + "]}}", false},
+        {"one value past the bound through the tree", tree + zeros(2'000'000 - 5) + "]}}", true},
+        {"past the bound read straight from the text", direct + zeros(2'000'000) + "]}}", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            EXPECT_EQ(VrnFile::decodeUtf8(c.text).title, QStringLiteral("b"));
+            EXPECT_FALSE(c.refused) << "decoded without error";
+        } catch (const VrnDecodeError& error) {
+            EXPECT_TRUE(c.refused) << error.what();
+            EXPECT_EQ(int(error.problem()), int(VrnProblem::tooManyValues)) << error.what();
+            EXPECT_EQ(error.message(), QStringLiteral("Ungültige Song-Datei (mehr als 2000000 Werte)"));
+        }
+    }
+}
+
 // The whole byte range is the document. The parser underneath takes a NUL byte for the end of the text,
 // so a file ending in one or in bytes after one was read as if they were not there.
 TEST(VrnFileTest, NothingButWhiteSpaceAfterTheDocument)

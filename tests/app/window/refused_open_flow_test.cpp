@@ -88,6 +88,11 @@ TEST(RefusedOpenFlow, ARefusedFileIsNamedAndChangesNoTab)
          QStringLiteral("Error while reading: The file is larger than 64 MiB")},
         {"one bar past the bar bound", f.write(QStringLiteral("bars.vrn"), songFile("Bars", VrnFile::kMaxBars + 1)),
          QStringLiteral("“bars.vrn” has too many bars for a lead sheet (more than 100000).")},
+        // Read through the JSON tree (a key given twice), whose values are bounded: six and the list's.
+        {"one value past the tree's bound",
+         f.write(QStringLiteral("values.vrn"), QByteArray(R"({"formatVersion": 1, "song": {"title": "a", "title": "b", "x": [0)") +
+                                                    QByteArray(",0").repeated(2'000'000 - 6) + "]}}"),
+         QStringLiteral("“values.vrn” has too many entries for a lead sheet (more than 2000000).")},
     };
     const std::vector<const DokumentTab*> fresh = f.strip();
     ASSERT_EQ(fresh.size(), 1u);
