@@ -8,7 +8,6 @@
 // before it); heldMB what it holds after it; windowMB what the window held before the first open.
 
 #include "app/window/varnel_app.h"
-#include "bench_songs.h"
 #include "model/vrn_file.h"
 #include "process_memory.h"
 #include "program_window.h"
@@ -36,12 +35,20 @@ double peakMegabytes()
 }
 
 // The song a musician makes and saves with the program at its largest: a hundred thousand bars, each
-// with chords, notes and a verse, written by the program's own writer.
+// with a chord, two notes and a verse, 45 MB as the program's own writer writes them.
 void writeOwnSong(const QString& path, int bars)
 {
-    Song song = generatedSong(bars);
-    for (size_t b = 0; b < song.bars.size(); ++b)
-        song.bars.set(b, Bar::withVerse(song.bars[b], 0, QStringLiteral("la la la")));
+    static const char* const kChords[] = {"Cmaj7", "Am7", "Dm7", "G7", "Em7", "A7", "Fmaj7", "Bb7"};
+    Song song;
+    song.title = QStringLiteral("Largest own song");
+    for (int b = 0; b < bars; ++b) {
+        Bar bar;
+        bar.chordBars = {ChordBar{.startBeat = 0.0, .lengthBeats = 4.0, .chord = QString::fromLatin1(kChords[b % 8])}};
+        bar.notes = {Note{.startBeat = 0.0, .lengthBeats = 2.0, .pitchMidi = 60 + b % 12},
+                     Note{.startBeat = 2.0, .lengthBeats = 2.0, .pitchMidi = 64 + b % 7}};
+        bar.lyrics = QStringLiteral("la la la");
+        song.bars.push_back(std::make_shared<const Bar>(std::move(bar)));
+    }
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
         file.write(VrnFile::encodeUtf8(song, VrnEditorState{}));
