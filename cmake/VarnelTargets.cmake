@@ -146,6 +146,25 @@ function(varnel_add_test_program folder lib)
     set_tests_properties(${target} PROPERTIES LABELS program TIMEOUT 1800)
 endfunction()
 
+# varnel_add_threads_test_program(target LINKS <libraries> SOURCES <program sources> TESTS <test files>):
+# one program of test files from several folders, for the ThreadSanitizer build, which builds nothing
+# else. Its files are given by name: the tests of the code that runs on several threads.
+function(varnel_add_threads_test_program target)
+    cmake_parse_arguments(arg "" "" "LINKS;SOURCES;TESTS" ${ARGN})
+    list(TRANSFORM arg_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
+    list(TRANSFORM arg_TESTS PREPEND ${CMAKE_SOURCE_DIR}/)
+    add_executable(${target} ${arg_TESTS} ${arg_SOURCES})
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    target_link_libraries(${target} PRIVATE varnel_test_main ${arg_LINKS} Qt6::Widgets)
+    if(VARNEL_SHARED_PCH)
+        varnel_use_shared_pch(${target})
+    else()
+        target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/test.h)
+    endif()
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+    set_tests_properties(${target} PROPERTIES LABELS threads TIMEOUT 1800)
+endfunction()
+
 # bench/<name>_bench.cpp -> executable bench_<name>.
 function(varnel_add_benchmarks root lib)
     file(GLOB bench_files CONFIGURE_DEPENDS ${root}/*_bench.cpp)

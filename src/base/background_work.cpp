@@ -2,27 +2,116 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QRunnable>
 #include <QThreadPool>
 
-ThreadPoolWork::ThreadPoolWork() : receiver_(std::make_unique<QObject>()), pool_(std::make_unique<QThreadPool>())
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#include <sanitizer/tsan_interface.h>
+#define VARNEL_TELLS_TSAN 1
+#endif
+#endif
+
+namespace {
+
+#ifdef VARNEL_TELLS_TSAN
+// What the sanitizer orders the hand-overs by: one for all of them, as one lock of the pool orders them.
+char handOverOrder;
+#endif
+
+// The work as the pool runs it: made, and handed over, before the pool gets it; taken over first thing
+// on the pool's thread, before anything of it is read there. Qt deletes it after it ran, and a wait for
+// the pool (waitForPool) returns after that.
+class PoolWork : public QRunnable {
+public:
+    explicit PoolWork(std::function<void()> work) : work_(std::move(work))
+    {
+#ifdef VARNEL_TELLS_TSAN
+        __tsan_release(&handOverOrder);
+#endif
+    }
+
+    ~PoolWork() override
+    {
+        work_ = nullptr;
+#ifdef VARNEL_TELLS_TSAN
+        __tsan_release(&handOverOrder);
+#endif
+    }
+
+    void run() override
+    {
+#ifdef VARNEL_TELLS_TSAN
+        __tsan_acquire(&handOverOrder);
+#endif
+        work_();
+    }
+
+private:
+    std::function<void()> work_;
+};
+
+}  // namespace
+
+void startOnPool(QThreadPool& pool, std::function<void()> work)
+{
+    pool.start(new PoolWork(std::move(work)));
+}
+
+void waitForPool(QThreadPool& pool)
+{
+    pool.waitForDone();
+#ifdef VARNEL_TELLS_TSAN
+    __tsan_acquire(&handOverOrder);
+#endif
+}
+
+struct ThreadPoolWork::Finished {
+    std::mutex lock;
+    std::vector<std::function<void()>> answers;
+};
+
+ThreadPoolWork::ThreadPoolWork()
+    : finished_(std::make_shared<Finished>()), receiver_(std::make_unique<Observable>()),
+      pool_(std::make_unique<QThreadPool>())
 {
     pool_->setMaxThreadCount(2);
+    QObject::connect(receiver_.get(), &Observable::changed, receiver_.get(), [this] { deliver(); });
 }
 
 ThreadPoolWork::~ThreadPoolWork()
 {
-    // The threads end before the receiver their answers are posted to.
-    pool_->waitForDone();
+    // The threads end before the receiver their calls are posted to.
+    waitForPool(*pool_);
     pool_.reset();
     receiver_.reset();
 }
 
 void ThreadPoolWork::start(std::function<void()> work, std::function<void()> done)
 {
-    QObject* receiver = receiver_.get();
-    pool_->start([receiver, work = std::move(work), done = std::move(done)]() mutable {
+    Observable* receiver = receiver_.get();
+    startOnPool(*pool_, [receiver, finished = finished_, work = std::move(work), done = std::move(done)]() mutable {
         work();
+        {
+            const std::lock_guard<std::mutex> hold(finished->lock);
+            finished->answers.push_back(std::move(done));
+        }
         // A call posted to the receiver's thread; dropped if the receiver goes first.
-        QMetaObject::invokeMethod(receiver, std::move(done), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(receiver, "changed", Qt::QueuedConnection);
     });
+}
+
+void ThreadPoolWork::deliver()
+{
+    std::vector<std::function<void()>> answers;
+    {
+        const std::lock_guard<std::mutex> hold(finished_->lock);
+        answers.swap(finished_->answers);
+    }
+    for (std::function<void()>& answer : answers)
+        answer();
 }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "base/observable.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 
-class QObject;
 class QThreadPool;
 
 // Work that may take longer than a frame (a whole song's analysis) runs here, off the interface
@@ -29,6 +30,15 @@ public:
     }
 };
 
+// Starts work on one of the pool's threads. Everything this thread did before is done for the work,
+// as Qt's pool promises; the pool keeps that promise with a lock of Qt's own library, which
+// ThreadSanitizer sees only when Qt itself is built with it, so a build with the sanitizer tells it
+// of the hand-over here. Every start of the program's work on a pool goes through this.
+void startOnPool(QThreadPool& pool, std::function<void()> work);
+// Waits until all work started on the pool has run and gone; everything it did is then done for this
+// thread, for ThreadSanitizer too.
+void waitForPool(QThreadPool& pool);
+
 // The program's: a pool of its own. Destroying it waits for the work still running; answers not yet
 // delivered then go with it.
 class ThreadPoolWork : public BackgroundWork {
@@ -41,7 +51,16 @@ public:
     void start(std::function<void()> work, std::function<void()> done) override;
 
 private:
-    // Lives on the starting thread and receives the answers; it outlives the pool's threads.
-    std::unique_ptr<QObject> receiver_;
+    // The answers whose work has finished, waiting for the starting thread under a lock of the
+    // program's own.
+    struct Finished;
+
+    void deliver();
+
+    std::shared_ptr<Finished> finished_;
+    // Lives on the starting thread, which it calls by name when answers wait: the call carries
+    // nothing, so nothing made on a pool thread reaches the starting thread but through the lock.
+    // It outlives the pool's threads.
+    std::unique_ptr<Observable> receiver_;
     std::unique_ptr<QThreadPool> pool_;
 };

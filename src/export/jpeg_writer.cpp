@@ -1,5 +1,7 @@
 #include "export/jpeg_writer.h"
 
+#include "base/background_work.h"
+
 #include "export/jpeg_library.h"
 
 #include <QDebug>
@@ -328,7 +330,7 @@ void startHelpers(const std::shared_ptr<BandJob>& job, QThreadPool* pool, int co
 {
     if (!pool || count <= 0)
         return;
-    pool->start([job, pool, count] {
+    startOnPool(*pool, [job, pool, count] {
         startHelpers(job, pool, count - 1);
         encodeBands(*job);
     });

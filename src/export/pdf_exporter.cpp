@@ -4,6 +4,7 @@
 #include "export/pdf_jpeg_embed.h"
 
 #include "base/assets.h"
+#include "base/background_work.h"
 #include "base/pending.h"
 #include "io/atomic_write.h"
 #include "io/file_error.h"
@@ -271,7 +272,7 @@ std::optional<QByteArray> PdfExporter::build(const PdfExportRequest& r, const Pa
     const PageTexts texts = pageTextsOf(r, int(m));
     const auto framePromise = std::make_shared<std::promise<QByteArray>>();
     std::future<QByteArray> frameJob = framePromise->get_future();
-    documentThread.start([&texts, framePromise] {
+    startOnPool(documentThread, [&texts, framePromise] {
         try {
             framePromise->set_value(document(texts, nullptr));
         } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "model/file_problem.h"
 #include "model/musicxml_problem.h"
+#include "model/json_tree_reader.h"
 #include "model/vrn_file.h"
 #include "settings/app_settings.h"
 
@@ -211,6 +212,20 @@ QString QvStrings::songFileProblem(const QString& name, VrnProblem problem) cons
     case VrnProblem::tooDeep:
         return n + pick(u" ist keine Song-Datei oder beschädigt.", u" is not a song file, or it is damaged.",
                         u" no es un archivo de canción o está dañado.", u" non è un file di brano oppure è danneggiato.");
+    case VrnProblem::tooManyBars: {
+        const QString cap = QString::number(VrnFile::kMaxBars);
+        return n + pick(u" hat zu viele Takte für ein Leadsheet (mehr als ", u" has too many bars for a lead sheet (more than ",
+                        u" tiene demasiados compases para un lead sheet (más de ",
+                        u" ha troppe battute per un lead sheet (più di ") +
+               cap + u")."_s;
+    }
+    case VrnProblem::tooManyValues: {
+        const QString cap = QString::number(kJsonMaxValues);
+        return n + pick(u" hat zu viele Einträge für ein Leadsheet (mehr als ", u" has too many entries for a lead sheet (more than ",
+                        u" tiene demasiadas entradas para un lead sheet (más de ",
+                        u" ha troppe voci per un lead sheet (più di ") +
+               cap + u")."_s;
+    }
     case VrnProblem::damaged: break;
     }
     return n + pick(u" ist beschädigt und lässt sich nicht lesen.", u" is damaged and cannot be read.",

@@ -2,6 +2,7 @@
 
 #include "base/assets.h"
 #include "io/file_error.h"
+#include "io/song_file_read.h"
 
 #include <QDebug>
 #include <QDir>
@@ -83,13 +84,7 @@ std::vector<PresetInfo> PresetStore::list(const std::optional<QString>& path,
 
 LoadedPreset PresetStore::load(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileSystemError(FileProblem::open, path, OsError{file.errorString(), 0});
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileSystemError(FileProblem::read, path, OsError{file.errorString(), 0});
-    VrnDocument document = VrnFile::decodeDocumentUtf8(bytes);
+    VrnDocument document = VrnFile::decodeDocumentUtf8(readSongFileBytes(path).bytes);
     return LoadedPreset{std::move(document.editorState), std::move(document.song)};
 }
 

@@ -2,6 +2,7 @@
 
 #include "io/atomic_write.h"
 #include "io/file_error.h"
+#include "io/song_file_read.h"
 #include "model/path_join.h"
 
 #include <QDebug>
@@ -332,22 +333,14 @@ Pending<GeleseneSicherung> Zwischenspeicher::lesen(const Sicherung& sicherung)
         if (!istId(id)) {
             result.fehler = QStringLiteral("keine gültige Id");
         } else {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) {
-                result.fehler = file.errorString();
-            } else {
-                const QByteArray bytes = file.readAll();
-                if (file.error() != QFileDevice::NoError) {
-                    result.fehler = file.errorString();
-                } else {
-                    try {
-                        VrnDocument document = VrnFile::decodeDocumentUtf8(bytes);
-                        result.song = std::move(document.song);
-                        result.editorState = std::move(document.editorState);
-                    } catch (const VrnDecodeError& e) {
-                        result.fehler = e.message();
-                    }
-                }
+            try {
+                VrnDocument document = VrnFile::decodeDocumentUtf8(readSongFileBytes(path).bytes);
+                result.song = std::move(document.song);
+                result.editorState = std::move(document.editorState);
+            } catch (const FileSystemError& e) {
+                result.fehler = e.describe();
+            } catch (const VrnDecodeError& e) {
+                result.fehler = e.message();
             }
         }
         if (!result.song)

@@ -209,14 +209,30 @@ private:
         return pending_;
     }
 
+    bool counted()
+    {
+        if (++values_ <= kJsonMaxValues) {
+            return true;
+        }
+        error_ = JsonReadError{JsonReadError::Kind::tooManyValues,
+                               "more than " + std::to_string(kJsonMaxValues) + " values"};
+        return false;
+    }
+
     bool put(Json&& value)
     {
+        if (!counted()) {
+            return false;
+        }
         place(std::move(value));
         return true;
     }
 
     bool open(Json::value_t type)
     {
+        if (!counted()) {
+            return false;
+        }
         if (frames_.size() >= size_t(kJsonMaxDepth)) {
             error_ = JsonReadError{JsonReadError::Kind::tooDeep,
                                    "lists and objects nested more than " + std::to_string(kJsonMaxDepth) + " deep"};
@@ -227,6 +243,7 @@ private:
     }
 
     Json& root_;
+    qsizetype values_ = 0;
     std::vector<Frame> frames_;
     Json* pending_ = nullptr;
     JsonReadError error_;

@@ -301,6 +301,7 @@ public:
             switch (id) {
             case kRootFormatVersion:
                 formatVersion = number().toInt();
+                versionRead_ = *formatVersion <= VrnFile::kFormatVersion;
                 break;
             case kRootSong:
                 readSong(document.song);
@@ -1165,6 +1166,15 @@ private:
                     declineDirectRead();
                 }
                 array([&] {
+                    // The bar too many ends the reading: the rest of the file is neither read nor built.
+                    // Before a version this reader reads, the file is left to the tree reader, which
+                    // refuses a newer file as such.
+                    if (song.bars.size() >= size_t(VrnFile::kMaxBars)) {
+                        if (!versionRead_) {
+                            declineDirectRead();
+                        }
+                        vrn_read_rules::throwTooManyBars();
+                    }
                     auto bar = std::make_shared<Bar>();
                     readBar(*bar);
                     song.bars.push_back(std::move(bar));
@@ -1323,6 +1333,7 @@ private:
     const char* p_;
     const char* end_;
     int depth_ = 0;
+    bool versionRead_ = false;  // a format version this reader reads came before the song
     std::string keyScratch_;
     std::string textScratch_;
     std::vector<SharedText> sharedTexts_ = std::vector<SharedText>(512);

@@ -915,6 +915,9 @@ Song readSong(const Json::object_t& object)
             song.clef = readName(key, item, en::kClef, Clef::violin);
         } else if (key == "bars") {
             const Json::array_t& list = readArray(key, item);
+            if (list.size() > size_t(VrnFile::kMaxBars)) {
+                vrn_read_rules::throwTooManyBars();
+            }
             song.bars.reserve(list.size());
             for (const Json& bar : list) {
                 song.bars.push_back(std::make_shared<const Bar>(readBar(bar)));
@@ -998,6 +1001,10 @@ Json parseOrThrow(QByteArrayView utf8)
         if (error->kind == JsonReadError::Kind::tooDeep) {
             throw VrnTooDeepError(QStringLiteral("Ungültige Song-Datei (Listen und Objekte mehr als %1 Ebenen tief)")
                                       .arg(kJsonMaxDepth));
+        }
+        if (error->kind == JsonReadError::Kind::tooManyValues) {
+            throwFormatError(QStringLiteral("Ungültige Song-Datei (mehr als %1 Werte)").arg(kJsonMaxValues),
+                             VrnProblem::tooManyValues);
         }
         throwFormatError(QStringLiteral("Ungültige Song-Datei (kein JSON): ") + QString::fromStdString(error->message),
                          syntaxProblem(utf8, error->position));

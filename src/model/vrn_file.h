@@ -40,6 +40,8 @@ enum class VrnProblem {
     damaged,       // a song file with something broken inside
     newerVersion,  // written by a newer version of the program
     tooDeep,       // lists nested far deeper than in any song file
+    tooManyBars,   // more bars than a lead sheet has (more than VrnFile::kMaxBars)
+    tooManyValues, // more values than a lead sheet has, where the reader holds them all at once
 };
 
 // Any failure of VrnFile::decode. The message is the reader's technical account, for the log.
@@ -64,6 +66,13 @@ public:
 class VrnTooDeepError : public VrnFormatError {
 public:
     explicit VrnTooDeepError(const QString& message) : VrnFormatError(message, VrnProblem::tooDeep) {}
+};
+
+// More bars than VrnFile::kMaxBars: refused as soon as the reader meets the bar too many, before the
+// rest of the file is read into bars.
+class VrnTooManyBarsError : public VrnFormatError {
+public:
+    explicit VrnTooManyBarsError(const QString& message) : VrnFormatError(message, VrnProblem::tooManyBars) {}
 };
 
 // A value of the wrong JSON type, or a required value missing.
@@ -110,6 +119,11 @@ struct VrnDocument {
 // The song file (JSON): a song and the editor state it was saved with. No state; plain functions.
 struct VrnFile {
     static constexpr int kFormatVersion = 1;
+    // The most bars a song file may bring: the largest song the program makes and saves, a hundred
+    // thousand bars with chords, notes and lyrics (some 40 MB), still opens. A file with more is
+    // refused before its bars are built: a million empty bars would otherwise take a gigabyte and
+    // seconds to open, and every edit of such a song a second more.
+    static constexpr int kMaxBars = 100'000;
     static QString appVersion();  // "2.0.9", written into every file
 
     // The whole file text: two-space indented JSON without a trailing line break.

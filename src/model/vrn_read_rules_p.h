@@ -24,6 +24,13 @@ inline constexpr int kMaxTimeSigPart = 32;
 inline bool takenTimeSigNumerator(int n) { return n >= 1 && n <= kMaxTimeSigPart; }
 inline bool takenTimeSigDenominator(int d) { return d >= 1 && d <= kMaxTimeSigPart && (d & (d - 1)) == 0; }
 
+// A file with more bars than a song may have is refused, by both readers with the same error.
+[[noreturn]] inline void throwTooManyBars()
+{
+    throw VrnTooManyBarsError(
+        QStringLiteral("Ungültige Song-Datei (mehr als %1 Takte)").arg(VrnFile::kMaxBars));
+}
+
 // A JSON number as int: the integer part towards zero, saturated to the range of int; never undefined.
 inline int saturatedInt(std::int64_t number)
 {

@@ -389,10 +389,10 @@ void QvAppShellState::dateiInTabOeffnen(const QString& path)
     // A MusicXML file handed over (command line, a second start, a recent entry) is imported like one
     // chosen in the import dialog: the song-file reader cannot read it.
     if (isMusicXmlPath(path)) {
-        inhaltInTab([path](DokumentTab& tab) { tab.musicXmlImportBus.requestImport(path); }, true);
+        dateiInTab([path](DokumentTab& tab) { return tab.musicXmlImportBus.requestImport(path); });
         return;
     }
-    inhaltInTab([path](DokumentTab& tab) { tab.songIoBus.requestOpenPath(path); }, true);
+    dateiInTab([path](DokumentTab& tab) { return tab.songIoBus.requestOpenPath(path); });
 }
 
 Pending<Done> QvAppShellState::neuerSong()
@@ -517,7 +517,7 @@ void QvAppShellState::neuerTab(bool audioZuruecksetzen)
     });
 }
 
-void QvAppShellState::inhaltInTab(std::function<void(DokumentTab&)> task, bool fuerDatei)
+void QvAppShellState::inhaltInTab(std::function<void(DokumentTab&)> task)
 {
     if (disposed())
         return;
@@ -525,8 +525,6 @@ void QvAppShellState::inhaltInTab(std::function<void(DokumentTab&)> task, bool f
     // A chord typed into an untouched song makes it a song of its own: it is not reused.
     eingabenBeenden();
     if (wiederverwendbar(aktiv())) {
-        if (fuerDatei)
-            belegt_.push_back(tabs_[static_cast<size_t>(aktiverTab_)]);
         task(aktiv());
         return;
     }
@@ -536,12 +534,62 @@ void QvAppShellState::inhaltInTab(std::function<void(DokumentTab&)> task, bool f
     belegt_.push_back(tabs_.back());
     // Its sheet is built in this frame; a request sent before would find nobody listening.
     const std::weak_ptr<DokumentTab> weak = tabs_.back();
-    nachFrame([this, weak, fuerDatei, task = std::move(task)] {
+    nachFrame([this, weak, task = std::move(task)] {
         const auto t = weak.lock();
         if (t && indexVon(t.get()) >= 0)
             task(*t);
-        if (!fuerDatei)
-            std::erase_if(belegt_, [&t](const std::weak_ptr<DokumentTab>& b) { return b.lock() == t; });
+        dateiFreigeben(t.get());
+    });
+}
+
+void QvAppShellState::dateiInTab(std::function<Pending<bool>(DokumentTab&)> request)
+{
+    if (disposed())
+        return;
+    std::erase_if(belegt_, [](const std::weak_ptr<DokumentTab>& b) { return b.expired(); });
+    const Alive alive = alive_;
+    const std::shared_ptr<DokumentTab> vorher = tabs_[static_cast<size_t>(aktiverTab_)];
+    // A chord typed into an untouched song makes it a song of its own: it is not reused.
+    eingabenBeenden();
+    if (wiederverwendbar(*vorher)) {
+        belegt_.push_back(vorher);
+        const DokumentTab* tab = vorher.get();
+        request(*vorher).then([this, alive, tab](bool genommen) {
+            if (*alive && !genommen)
+                dateiFreigeben(tab);
+        });
+        return;
+    }
+    neuerTab();
+    belegt_.push_back(tabs_.back());
+    // Its sheet is built in this frame; a request sent before would find nobody listening.
+    const std::weak_ptr<DokumentTab> weak = tabs_.back();
+    const std::weak_ptr<DokumentTab> vorn = vorher;
+    nachFrame([this, alive, weak, vorn, request = std::move(request)] {
+        const auto t = weak.lock();
+        if (!t || indexVon(t.get()) < 0)
+            return dateiFreigeben(t.get());
+        request(*t).then([this, alive, weak, vorn](bool genommen) {
+            if (!*alive || genommen)
+                return;
+            dateiFreigeben(weak.lock().get());
+            // The answer comes from inside the tab's sheet: the tab goes after the frame, when it is
+            // still as it was made, and nothing else took it meanwhile.
+            nachFrame([this, weak, vorn] {
+                const auto t = weak.lock();
+                const int i = t ? indexVon(t.get()) : -1;
+                if (i >= 0 && tabs_.size() >= 2 && wiederverwendbar(*t))
+                    tabHerausnehmen(i, vorn.lock().get());
+            });
+        });
+    });
+}
+
+void QvAppShellState::dateiFreigeben(const DokumentTab* tab)
+{
+    std::erase_if(belegt_, [tab](const std::weak_ptr<DokumentTab>& b) {
+        const auto held = b.lock();
+        return !held || held.get() == tab;
     });
 }
 
@@ -599,25 +647,33 @@ Pending<Done> QvAppShellState::tabSchliessen(int index)
                 tab->tabAktionBus.rundeOhneSchliessen();
             return fulfil(ende);
         }
-        const bool warAktiv = i == aktiverTab_;
-        if (warAktiv && engine_->isPlaying())
-            engine_->stop();
-        persistZoomAbnehmen();
-        tabs_.erase(tabs_.begin() + i);
-        const int last = static_cast<int>(tabs_.size()) - 1;
-        if (aktiverTab_ > last)
-            aktiverTab_ = last;
-        else if (i < aktiverTab_)
-            --aktiverTab_;
-        persistZoomAnbringen();
-        notify();
-        if (warAktiv)
-            transportStandSetzen();
-        // The views let go of the tab in this frame; it is disposed after it.
-        nachFrame([tab] { tab->dispose(); });
+        tabHerausnehmen(i);
         fulfil(ende);
     });
     return ende;
+}
+
+void QvAppShellState::tabHerausnehmen(int i, const DokumentTab* vorn)
+{
+    const std::shared_ptr<DokumentTab> tab = tabs_[static_cast<size_t>(i)];
+    const bool warAktiv = i == aktiverTab_;
+    if (warAktiv && engine_->isPlaying())
+        engine_->stop();
+    persistZoomAbnehmen();
+    tabs_.erase(tabs_.begin() + i);
+    const int last = static_cast<int>(tabs_.size()) - 1;
+    if (const int v = vorn ? indexVon(vorn) : -1; warAktiv && v >= 0)
+        aktiverTab_ = v;
+    else if (aktiverTab_ > last)
+        aktiverTab_ = last;
+    else if (i < aktiverTab_)
+        --aktiverTab_;
+    persistZoomAnbringen();
+    notify();
+    if (warAktiv)
+        transportStandSetzen();
+    // The views let go of the tab in this frame; it is disposed after it.
+    nachFrame([tab] { tab->dispose(); });
 }
 
 Pending<Done> QvAppShellState::tabDuplizieren(int index)

@@ -196,9 +196,13 @@ public:
 
     // Tabs.
     void neuerTab(bool audioZuruecksetzen = true);
-    // A file handed over takes its tab for good: the tab's song info names the file only a frame
-    // later, and the next file may come before that.
-    void inhaltInTab(std::function<void(DokumentTab&)> task, bool fuerDatei = false);
+    void inhaltInTab(std::function<void(DokumentTab&)> task);
+    // A file to open or import, requested of the active tab when it is reusable, else of a new one.
+    // The tab is held for the file from then on: its song info names the file only a frame later, and
+    // the next file may come before that. A file its sheet refuses (the request answers false)
+    // changes no tab: the tab is reusable again, and a tab made for the file goes again, with the
+    // tab that was in front before it in front again.
+    void dateiInTab(std::function<Pending<bool>(DokumentTab&)> request);
     void tabWechselnAuf(int index);
     void tabWeiter(int step);
     void tabNachVorn(const DokumentTab* tab);
@@ -274,6 +278,10 @@ public:
 private:
     using Alive = std::shared_ptr<bool>;
 
+    // Takes the tab at the index out of the list and disposes it after the frame. In front afterwards:
+    // `vorn` when it is given and still open, else the tab that followed the one taken out.
+    void tabHerausnehmen(int index, const DokumentTab* vorn = nullptr);
+    void dateiFreigeben(const DokumentTab* tab);
     // Runs fn after the current frame (or after a delay) unless the window is gone by then.
     void nachFrame(std::function<void()> fn, Scheduler::Duration delay = Scheduler::Duration(0));
     // After the window's first frame is on the screen (at once when the platform cannot say).
@@ -322,7 +330,8 @@ private:
     double stVerfuegbar_ = 0.0;
     double fensterBreite_ = 0.0;
     std::vector<std::shared_ptr<DokumentTab>> tabs_;
-    // Tabs that were handed a file to open or import: never reused for another.
+    // Tabs that were handed a file to open or import and have not refused it: never reused for
+    // another.
     std::vector<std::weak_ptr<DokumentTab>> belegt_;
     int aktiverTab_ = 0;
     bool zoomAngepasst_ = false;

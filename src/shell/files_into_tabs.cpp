@@ -57,7 +57,7 @@ Pending<Done> QvAppShellState::musicXmlImportieren()
                  settings().settings().projectFolderPath})
         .then([=, this](const std::optional<QString>& path) {
             if (*alive && path && !path->isEmpty())
-                inhaltInTab([path = *path](DokumentTab& tab) { tab.musicXmlImportBus.requestImport(path); });
+                dateiInTab([path = *path](DokumentTab& tab) { return tab.musicXmlImportBus.requestImport(path); });
             fulfil(ende);
         });
     return ende;

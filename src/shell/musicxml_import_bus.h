@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/in_place_edits.h"
+#include "base/pending.h"
 
 #include <QString>
 
@@ -10,22 +11,47 @@
 // The path of a MusicXML file that the main window asks a tab's sheet to import.
 class MusicXmlImportBus : public TabRequestBus {
 public:
+    ~MusicXmlImportBus() override { release(); }
+
     const std::optional<QString>& path() const { return path_; }
 
-    void requestImport(const QString& path)
+    // Completes with true once the sheet has taken the imported song, with false when it has not: the
+    // file was refused, or the request replaced before anyone took it.
+    Pending<bool> requestImport(const QString& path)
     {
         endOpenEdits();
+        release();
         path_ = path;
+        Pending<bool> imported;
+        imported_ = imported;
         notify();
+        return imported;
     }
-    void consume() { path_.reset(); }
-    std::optional<QString> take()
+    void consume()
     {
-        std::optional<QString> p = std::move(path_);
+        path_.reset();
+        imported_.reset();
+    }
+    // The path and the answer to give, taken in one step.
+    std::optional<std::pair<QString, Pending<bool>>> take()
+    {
+        if (!path_)
+            return std::nullopt;
+        std::pair<QString, Pending<bool>> request{std::move(*path_), imported_.value_or(Pending<bool>())};
         consume();
-        return p;
+        return request;
     }
 
 private:
+    void release()
+    {
+        if (!imported_)
+            return;
+        Pending<bool> imported = *imported_;
+        imported_.reset();
+        imported.complete(false);
+    }
+
     std::optional<QString> path_;
+    std::optional<Pending<bool>> imported_;
 };

@@ -9,20 +9,25 @@ SongIoBus::~SongIoBus()
 
 void SongIoBus::begin(SongIoIntent intent)
 {
-    // An answer exists only while its new-song request is pending. Replaced before anyone took it,
-    // it would never complete, and whoever waits for it (the start chain) would wait for ever.
     endOpenEdits();
-    releaseTitleDone();
+    // An answer exists only while its request is pending. Replaced before anyone took it, it would
+    // never complete, and whoever waits for it (the start chain, the window's tabs) would wait for ever.
+    releaseAnswers();
     intent_ = intent;
 }
 
-void SongIoBus::releaseTitleDone()
+void SongIoBus::releaseAnswers()
 {
-    if (!titleDone_)
-        return;
-    Pending<Done> done = *titleDone_;
-    titleDone_.reset();
-    done.complete(Done{});
+    if (titleDone_) {
+        Pending<Done> done = *titleDone_;
+        titleDone_.reset();
+        done.complete(Done{});
+    }
+    if (opened_) {
+        Pending<bool> opened = *opened_;
+        opened_.reset();
+        opened.complete(false);
+    }
 }
 
 void SongIoBus::requestSave()
@@ -39,11 +44,14 @@ void SongIoBus::requestSaveAs()
     notify();
 }
 
-void SongIoBus::requestOpenPath(const QString& path)
+Pending<bool> SongIoBus::requestOpenPath(const QString& path)
 {
     begin(SongIoIntent::openPath);
     originalPfad_ = path;
+    Pending<bool> opened;
+    opened_ = opened;
     notify();
+    return opened;
 }
 
 void SongIoBus::requestPresetLaden(const QString& path, std::optional<QString> fileBookmark,
@@ -97,7 +105,7 @@ Pending<Done> SongIoBus::requestNeuMitTitel(const QString& title)
 
 void SongIoBus::consume()
 {
-    // The taker of a new-song request has read its answer and completes it; nothing to do here.
+    // The taker of a new-song or open request has read its answer and completes it; nothing to do here.
     intent_.reset();
     originalPfad_.reset();
     song_.reset();
@@ -105,18 +113,19 @@ void SongIoBus::consume()
     restore_.reset();
     title_.reset();
     titleDone_.reset();
+    opened_.reset();
 }
 
 std::optional<SongIoRequest> SongIoBus::take()
 {
     if (!intent_)
         return std::nullopt;
-    SongIoRequest request{*intent_, originalPfad_, song_, preset_, restore_, title_, titleDone_};
+    SongIoRequest request{*intent_, originalPfad_, song_, preset_, restore_, title_, titleDone_, opened_};
     consume();
     return request;
 }
 
 void SongIoBus::dispose()
 {
-    releaseTitleDone();
+    releaseAnswers();
 }

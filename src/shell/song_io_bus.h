@@ -32,6 +32,7 @@ struct SongIoRequest {
     std::optional<BackupRestore> restore;
     std::optional<QString> title;
     std::optional<Pending<Done>> titleDone;
+    std::optional<Pending<bool>> opened;
 };
 
 // Document input and output requests to a tab's sheet: save, open, presets, adopting a song,
@@ -48,10 +49,13 @@ public:
     const std::optional<BackupRestore>& restore() const { return restore_; }
     const std::optional<QString>& title() const { return title_; }
     const std::optional<Pending<Done>>& titleDone() const { return titleDone_; }
+    const std::optional<Pending<bool>>& opened() const { return opened_; }
 
     void requestSave();
     void requestSaveAs();
-    void requestOpenPath(const QString& path);
+    // Completes with true once the sheet has opened the file, with false when it has not: the file
+    // was refused, its question cancelled, or the request replaced before anyone took it.
+    Pending<bool> requestOpenPath(const QString& path);
     void requestPresetLaden(const QString& path, std::optional<QString> fileBookmark,
                             std::optional<QString> folderBookmark);
     void requestPresetSpeichern();
@@ -62,7 +66,7 @@ public:
     // or not.
     Pending<Done> requestNeuMitTitel(const QString& title);
 
-    // Clears all seven fields without notifying.
+    // Clears all fields without notifying.
     void consume();
     // Reads the pending request and consumes it in one step; none when nothing is pending.
     std::optional<SongIoRequest> take();
@@ -72,7 +76,7 @@ public:
 
 private:
     void begin(SongIoIntent intent);
-    void releaseTitleDone();
+    void releaseAnswers();
 
     std::optional<SongIoIntent> intent_;
     std::optional<QString> originalPfad_;
@@ -81,4 +85,5 @@ private:
     std::optional<BackupRestore> restore_;
     std::optional<QString> title_;
     std::optional<Pending<Done>> titleDone_;
+    std::optional<Pending<bool>> opened_;
 };

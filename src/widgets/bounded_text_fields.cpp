@@ -2,6 +2,8 @@
 
 #include "model/vrn_file.h"
 
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTextCursor>
@@ -32,6 +34,56 @@ public:
 private:
     qsizetype bound_;
 };
+
+// Inserts what the cut keeps of the typed text; false when it keeps it whole.
+template <typename Edit>
+bool insertTypedCut(Edit& edit, const QString& typed, const InsertionCut& cut)
+{
+    QTextCursor at = edit.textCursor();
+    const QString kept = cut(typed, at);
+    if (kept == typed)
+        return false;
+    if (!kept.isEmpty()) {
+        at.insertText(kept);
+        edit.setTextCursor(at);
+        edit.ensureCursorVisible();
+    }
+    return true;
+}
+
+// What a key types into a text field: printable text without the command modifier, as Qt's fields
+// take it; nothing for the keys that edit, move or break lines.
+QString typedText(const QKeyEvent* event)
+{
+    const QString text = event->text();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (text.isEmpty() || !text.at(0).isPrint() || mods == Qt::ControlModifier ||
+        mods == (Qt::ControlModifier | Qt::ShiftModifier))
+        return QString();
+    return text;
+}
+
+template <typename Edit>
+bool typingCut(Edit& edit, QKeyEvent* event, const InsertionCut& cut)
+{
+    const QString typed = typedText(event);
+    if (typed.isEmpty() || !cut || edit.isReadOnly() || !insertTypedCut(edit, typed, cut))
+        return false;
+    event->accept();
+    return true;
+}
+
+// A finished input method text (no text being composed): what it commits is typed text.
+template <typename Edit>
+bool typingCut(Edit& edit, QInputMethodEvent* event, const InsertionCut& cut)
+{
+    const QString typed = event->commitString();
+    if (typed.isEmpty() || !event->preeditString().isEmpty() || event->replacementLength() != 0 || !cut ||
+        edit.isReadOnly() || !insertTypedCut(edit, typed, cut))
+        return false;
+    event->accept();
+    return true;
+}
 
 template <typename Edit>
 void insertCut(Edit& edit, const QMimeData* source, const InsertionCut& cut)
@@ -74,4 +126,24 @@ void insertCutText(QTextEdit& field, const QMimeData* source, const InsertionCut
 void insertCutText(QPlainTextEdit& field, const QMimeData* source, const InsertionCut& cut)
 {
     insertCut(field, source, cut);
+}
+
+bool insertCutTyping(QTextEdit& field, QKeyEvent* event, const InsertionCut& cut)
+{
+    return typingCut(field, event, cut);
+}
+
+bool insertCutTyping(QPlainTextEdit& field, QKeyEvent* event, const InsertionCut& cut)
+{
+    return typingCut(field, event, cut);
+}
+
+bool insertCutTyping(QTextEdit& field, QInputMethodEvent* event, const InsertionCut& cut)
+{
+    return typingCut(field, event, cut);
+}
+
+bool insertCutTyping(QPlainTextEdit& field, QInputMethodEvent* event, const InsertionCut& cut)
+{
+    return typingCut(field, event, cut);
 }

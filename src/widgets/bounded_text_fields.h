@@ -7,6 +7,8 @@
 #include <functional>
 #include <utility>
 
+class QInputMethodEvent;
+class QKeyEvent;
 class QLineEdit;
 class QMimeData;
 class QTextCursor;
@@ -30,9 +32,18 @@ using InsertionCut = std::function<QString(const QString& inserted, const QTextC
 void insertCutText(QTextEdit& field, const QMimeData* source, const InsertionCut& cut);
 void insertCutText(QPlainTextEdit& field, const QMimeData* source, const InsertionCut& cut);
 
-// Multi-line fields that cut a paste or drop to what they keep before they insert it: a text of
-// megabytes would otherwise be laid out whole on the interface thread before anything cut it. Rich
-// text is taken as its plain text.
+// A key or input method that types text inserts only what the cut keeps of it: nothing once the field
+// holds all it keeps. True when the event was taken so; false for any other event, and for text the
+// cut keeps whole, which the field then inserts as it always does.
+bool insertCutTyping(QTextEdit& field, QKeyEvent* event, const InsertionCut& cut);
+bool insertCutTyping(QPlainTextEdit& field, QKeyEvent* event, const InsertionCut& cut);
+bool insertCutTyping(QTextEdit& field, QInputMethodEvent* event, const InsertionCut& cut);
+bool insertCutTyping(QPlainTextEdit& field, QInputMethodEvent* event, const InsertionCut& cut);
+
+// Multi-line fields that take no more than they keep: a paste or drop is cut before it is inserted (a
+// text of megabytes would otherwise be laid out whole on the interface thread before anything cut
+// it), and so is what is typed, so that what the field shows is what it keeps. Rich text is taken as
+// its plain text.
 template <typename Edit>
 class CutPasteEdit : public Edit {
 public:
@@ -40,6 +51,16 @@ public:
 
 protected:
     void insertFromMimeData(const QMimeData* source) override { insertCutText(*this, source, cut_); }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!insertCutTyping(*this, event, cut_))
+            Edit::keyPressEvent(event);
+    }
+    void inputMethodEvent(QInputMethodEvent* event) override
+    {
+        if (!insertCutTyping(*this, event, cut_))
+            Edit::inputMethodEvent(event);
+    }
 
 private:
     InsertionCut cut_;

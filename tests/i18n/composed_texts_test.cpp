@@ -116,6 +116,16 @@ TEST(ComposedTexts, AnUnreadableSongFileIsNamedWithWhatIsWrong)
         {"empty", [](const QvStrings& s) { return s.songFileProblem(u"Blues.vrn"_s, VrnProblem::empty); },
          u"„Blues.vrn“ ist leer."_s, u"“Blues.vrn” is empty."_s, u"«Blues.vrn» está vacío."_s,
          u"«Blues.vrn» è vuoto."_s},
+        {"too many bars", [](const QvStrings& s) { return s.songFileProblem(u"Blues.vrn"_s, VrnProblem::tooManyBars); },
+         u"„Blues.vrn“ hat zu viele Takte für ein Leadsheet (mehr als 100000)."_s,
+         u"“Blues.vrn” has too many bars for a lead sheet (more than 100000)."_s,
+         u"«Blues.vrn» tiene demasiados compases para un lead sheet (más de 100000)."_s,
+         u"«Blues.vrn» ha troppe battute per un lead sheet (più di 100000)."_s},
+        {"too many entries", [](const QvStrings& s) { return s.songFileProblem(u"Blues.vrn"_s, VrnProblem::tooManyValues); },
+         u"„Blues.vrn“ hat zu viele Einträge für ein Leadsheet (mehr als 2000000)."_s,
+         u"“Blues.vrn” has too many entries for a lead sheet (more than 2000000)."_s,
+         u"«Blues.vrn» tiene demasiadas entradas para un lead sheet (más de 2000000)."_s,
+         u"«Blues.vrn» ha troppe voci per un lead sheet (più di 2000000)."_s},
     });
 }
 

@@ -446,6 +446,9 @@ TEST(VrnFileTest, ADecodeErrorSaysWhatIsWrongWithTheFile)
         {"bytes after the song", whole + QByteArray("\0garbage", 8), VrnProblem::damaged},
         {"a newer program's file", QByteArray(R"({"formatVersion": 2, "song": {}})"), VrnProblem::newerVersion},
         {"nested far too deep", QByteArray(200, '[') + QByteArray(200, ']'), VrnProblem::tooDeep},
+        {"more bars than a song may have",
+         QByteArray(R"({"formatVersion": 1, "song": {"bars": [{})") + QByteArray(",{}").repeated(100000) + "]}}",
+         VrnProblem::tooManyBars},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1165,6 +1168,97 @@ TEST(VrnFileTest, HostileInput)
     const QString lone = QStringLiteral(R"({"formatVersion": 1, "song": {"title": "a)") + QChar(0xDC00)
                          + QStringLiteral(R"("}})");
     EXPECT_EQ(VrnFile::decode(lone).title.size(), 2);
+}
+
+// A song file may bring a hundred thousand bars and no more: the bar too many is refused wherever it
+// stands and whichever reader meets it, before what follows it is read.
+TEST(VrnFileTest, MoreBarsThanASongMayHaveAreRefused)
+{
+    const auto bars = [](int count, const std::string& bar = "{}") {
+        std::string list;
+        list.reserve(size_t(count) * (bar.size() + 1));
+        for (int i = 0; i < count; ++i)
+            list += (i ? "," : "") + bar;
+        return list;
+    };
+    const std::string head = R"({"formatVersion": 1, "song": {"bars": [)";
+    // A key given twice, which the direct reader leaves to the tree reader.
+    const std::string treeHead = R"({"formatVersion": 1, "song": {"title": "a", "title": "b", "bars": [)";
+    enum class Outcome { ok, tooManyBars, newerVersion, damaged };
+    struct Case {
+        const char* name;
+        std::string text;
+        Outcome outcome;
+        bool refusedDirectly = false;  // by the reader that reads the file straight from its text
+    };
+    const Case cases[] = {
+        {"at the bound", head + bars(100000) + "]}}", Outcome::ok},
+        {"one bar past the bound", head + bars(100001) + "]}}", Outcome::tooManyBars, true},
+        {"bars with content, one past the bound",
+         head + bars(100001, R"({"chordBars": [{"startBeat": 0, "lengthBeats": 4, "chord": "Am7"}], "lyrics": "la"})") +
+             "]}}",
+         Outcome::tooManyBars, true},
+        {"a million bars", head + bars(1000000) + "]}}", Outcome::tooManyBars, true},
+        {"at the bound through the tree", treeHead + bars(100000) + "]}}", Outcome::ok},
+        {"one past the bound through the tree", treeHead + bars(100001) + "]}}", Outcome::tooManyBars},
+        // The bar too many ends the reading before the reader meets what is wrong further on.
+        {"one past the bound and cut off", head + bars(100001) + ",{", Outcome::tooManyBars, true},
+        {"one past the bound, then a bar of the wrong kind", head + bars(100001) + ",5]}}", Outcome::tooManyBars, true},
+        {"a bar of the wrong kind at the bound", head + bars(99999) + ",5]}}", Outcome::damaged},
+        // A version stated after the song: a newer program's file is named as such.
+        {"a newer program's file, its version after the bars",
+         R"({"song": {"bars": [)" + bars(100001) + R"(]}, "formatVersion": 2})", Outcome::newerVersion},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArrayView text(c.text.data(), qsizetype(c.text.size()));
+        try {
+            const VrnDocument document = VrnFile::decodeDocumentUtf8(text);
+            EXPECT_EQ(c.outcome, Outcome::ok) << "decoded without error";
+            EXPECT_EQ(document.song.bars.size(), 100000u);
+        } catch (const VrnTooManyBarsError& error) {
+            EXPECT_EQ(c.outcome, Outcome::tooManyBars) << error.what();
+            EXPECT_EQ(error.message(), QStringLiteral("Ungültige Song-Datei (mehr als 100000 Takte)"));
+            EXPECT_EQ(int(error.problem()), int(VrnProblem::tooManyBars));
+        } catch (const VrnDecodeError& error) {
+            const Outcome got = error.problem() == VrnProblem::newerVersion ? Outcome::newerVersion : Outcome::damaged;
+            EXPECT_EQ(c.outcome, got) << error.what();
+        }
+        if (c.refusedDirectly)
+            EXPECT_THROW(readSongFileDirect(text), VrnTooManyBarsError);
+    }
+}
+
+// A file read through the JSON tree holds two million values at most, counted as the tree is built, so
+// that a text of nothing but tiny values costs no gigabytes; the reader straight from the text, which
+// keeps no tree, reads such a file.
+TEST(VrnFileTest, MoreValuesThanTheTreeHoldsAreRefused)
+{
+    const auto zeros = [](qsizetype count) { return QByteArray("0").append(QByteArray(",0").repeated(count - 1)); };
+    // Six values before the list's own: the file, its version, the song, two titles and the list.
+    const QByteArray tree = R"({"formatVersion": 1, "song": {"title": "a", "title": "b", "x": [)";
+    const QByteArray direct = R"({"formatVersion": 1, "song": {"title": "b", "x": [)";
+    struct Case {
+        const char* name;
+        QByteArray text;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"at the bound through the tree", tree + zeros(2'000'000 - 6) + "]}}", false},
+        {"one value past the bound through the tree", tree + zeros(2'000'000 - 5) + "]}}", true},
+        {"past the bound read straight from the text", direct + zeros(2'000'000) + "]}}", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            EXPECT_EQ(VrnFile::decodeUtf8(c.text).title, QStringLiteral("b"));
+            EXPECT_FALSE(c.refused) << "decoded without error";
+        } catch (const VrnDecodeError& error) {
+            EXPECT_TRUE(c.refused) << error.what();
+            EXPECT_EQ(int(error.problem()), int(VrnProblem::tooManyValues)) << error.what();
+            EXPECT_EQ(error.message(), QStringLiteral("Ungültige Song-Datei (mehr als 2000000 Werte)"));
+        }
+    }
 }
 
 // The whole byte range is the document. The parser underneath takes a NUL byte for the end of the text,

@@ -585,6 +585,78 @@ TEST(QvAppShellState, AHandedOverMusicXmlFileIsImportedAndASongFileOpened)
     }
 }
 
+// The sheet's answer to a file the window handed it, as a sheet that opened or refused it gives it.
+void answerOpen(DokumentTab& tab, bool opened)
+{
+    const std::optional<SongIoRequest> request = tab.songIoBus.take();
+    ASSERT_TRUE(request && request->opened);
+    fulfil(*request->opened, opened);
+}
+
+void answerImport(DokumentTab& tab, bool imported)
+{
+    const auto request = tab.musicXmlImportBus.take();
+    ASSERT_TRUE(request.has_value());
+    fulfil(request->second, imported);
+}
+
+// A file the sheet refuses (unreadable, damaged, too large) changes no tab: the untouched tab it went
+// to takes the next file, and a tab made for it goes again, with the tab in front before in front again.
+TEST(QvAppShellState, ARefusedFileChangesNoTab)
+{
+    ShellStateRig rig;
+    QvAppShellState& s = rig.started();
+    for (const char* refused : {"/x/cut.vrn", "/x/binary.vrn", "/x/empty.vrn"}) {
+        SCOPED_TRACE(refused);
+        s.dateiInTabOeffnen(QString::fromUtf8(refused));
+        ASSERT_EQ(s.tabs().size(), 1u);
+        answerOpen(rig.tab(0), false);
+    }
+    s.dateiInTabOeffnen(QStringLiteral("/x/score.musicxml"));
+    ASSERT_EQ(s.tabs().size(), 1u);
+    answerImport(rig.tab(0), false);
+    s.dateiInTabOeffnen(QStringLiteral("/x/good.vrn"));
+    ASSERT_EQ(s.tabs().size(), 1u);
+    answerOpen(rig.tab(0), true);
+    rig.clock.flush();
+    EXPECT_EQ(s.tabs().size(), 1u);
+
+    // The file taken, a second tab, and the first in front: a refused file's new tab goes, the first
+    // comes to the front again, not the tab after it.
+    rig.tab(0).songInfoBus.setFilePath(QStringLiteral("/x/good.vrn"));
+    s.neuerTab();
+    rig.tab(1).songInfoBus.setDirty(true);
+    s.tabWechselnAuf(0);
+    const DokumentTab* good = &rig.tab(0);
+    const DokumentTab* edited = &rig.tab(1);
+    s.dateiInTabOeffnen(QStringLiteral("/x/cut.vrn"));
+    ASSERT_EQ(s.tabs().size(), 3u);
+    EXPECT_EQ(s.aktiverTab(), 2);
+    rig.clock.flush();
+    answerOpen(rig.tab(2), false);
+    EXPECT_EQ(s.tabs().size(), 3u) << "the tab goes after the frame, not from inside its sheet's answer";
+    rig.clock.flush();
+    ASSERT_EQ(s.tabs().size(), 2u);
+    EXPECT_EQ(&rig.tab(0), good);
+    EXPECT_EQ(&rig.tab(1), edited);
+    EXPECT_EQ(s.aktiverTab(), 0);
+
+    // The same for an import, and a file handed over while a refused one waits for its tab: that
+    // file's tab stays, in front.
+    s.dateiInTabOeffnen(QStringLiteral("/x/broken.mxl"));
+    s.dateiInTabOeffnen(QStringLiteral("/x/next.vrn"));
+    ASSERT_EQ(s.tabs().size(), 4u);
+    const DokumentTab* next = &rig.tab(3);
+    rig.clock.flush();
+    answerImport(rig.tab(2), false);
+    answerOpen(rig.tab(3), true);
+    rig.clock.flush();
+    ASSERT_EQ(s.tabs().size(), 3u);
+    EXPECT_EQ(&rig.tab(2), next);
+    EXPECT_EQ(s.aktiverTab(), 2);
+    EXPECT_EQ(&rig.tab(1), edited);
+}
+
 // The host hands files over one per turn of the event loop, before the tab that took the last one
 // has published its file name: each file still gets a tab of its own.
 TEST(QvAppShellState, FilesHandedOverInQuickSuccessionEachGetTheirOwnTab)

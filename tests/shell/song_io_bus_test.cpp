@@ -169,6 +169,29 @@ TEST(SongIoBus, ANewSongAnswerNobodyWillTakeStillCompletes)
     EXPECT_TRUE(open.isComplete());
 }
 
+// The window waits for an open's answer to know whether its tab took the file: a request nobody will
+// answer says no, replaced or left open when the tab goes; the sheet's answer is passed on as given.
+TEST(SongIoBus, AnOpenIsAnsweredByTheSheetOrElseWithNo)
+{
+    SongIoBus bus;
+    const Pending<bool> taken = bus.requestOpenPath(QStringLiteral("/a.vrn"));
+    auto request = bus.take();
+    ASSERT_TRUE(request && request->opened);
+    EXPECT_FALSE(taken.isComplete()) << "taking is not answering";
+    request->opened->complete(true);
+    EXPECT_EQ(taken.value(), std::optional<bool>(true));
+
+    const Pending<bool> replaced = bus.requestOpenPath(QStringLiteral("/b.vrn"));
+    bus.requestSave();
+    EXPECT_EQ(replaced.value(), std::optional<bool>(false));
+    EXPECT_FALSE(bus.opened().has_value());
+
+    auto owned = std::make_unique<SongIoBus>();
+    const Pending<bool> open = owned->requestOpenPath(QStringLiteral("/c.vrn"));
+    owned.reset();
+    EXPECT_EQ(open.value(), std::optional<bool>(false));
+}
+
 TEST(SongIoBus, ARequestTakenBeforeActingRunsOnceThoughTheActionRequestsAgain)
 {
     SongIoBus bus;

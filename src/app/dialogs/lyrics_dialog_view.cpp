@@ -193,7 +193,8 @@ Pending<std::optional<LyricsEditorResult>> showLyricsEditorDialog(QWidget* windo
         auto* edit = new CutPasteTextEdit(
             [model](const QString& inserted, const QTextCursor& at) {
                 const QString text = at.document()->toPlainText();
-                return model->insertionKept(QStringView(text).first(at.selectionStart()), inserted);
+                return model->insertionKept(QStringView(text).first(at.selectionStart()), inserted,
+                                            QStringView(text).sliced(at.selectionEnd()));
             },
             stack);
         edit->setAcceptRichText(false);

@@ -14,6 +14,7 @@
 #include "io/file_names.h"
 #include "io/file_stamp.h"
 #include "io/preset_store.h"
+#include "io/song_file_read.h"
 #include "io/zwischenspeicher.h"
 #include "model/enum_names.h"
 #include "model/song_lines.h"
@@ -40,7 +41,6 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
@@ -328,53 +328,44 @@ Pending<bool> PageSheetState::saveSongConfirm()
 
 // ---------------------------------------------------------------- opening and replacing
 
-Pending<Done> PageSheetState::openSongAt(const QString& path)
+Pending<bool> PageSheetState::openSongAt(const QString& path)
 {
+    const Pending<bool> refused = Pending<bool>::completed(false);
     if (!mounted_)
-        return Pending<Done>::completed({});
+        return refused;
     const QvStrings s = strings();
     const QFileInfo info(path);
     if (!info.exists()) {
         if (config_.recentFiles)
             config_.recentFiles->remove(path);
         showMessageBar(s.fileNotFound(info.fileName()));
-        return Pending<Done>::completed({});
+        return refused;
     }
-    QByteArray bytes;
-    std::optional<FileStamp> readStamp;
-    {
-        QFile file(path);
-        // Qt's reason is English: the user reads the program's own words, the log keeps Qt's.
-        const auto failed = [&](FileProblem problem) {
-            const FileSystemError error(problem, path, OsError{file.errorString(), 0});
-            showMessageBar(s.readError(fileReadErrorDetail(s, error)));
-            return Pending<Done>::completed({});
-        };
-        if (!file.open(QIODevice::ReadOnly))
-            return failed(FileProblem::open);
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return failed(FileProblem::read);
-        readStamp = fileStampOf(file.handle());
+    SongFileBytes read;
+    try {
+        read = readSongFileBytes(path);
+    } catch (const FileSystemError& e) {
+        showMessageBar(s.readError(fileReadErrorDetail(s, e)));
+        return refused;
     }
     std::optional<VrnDocument> document;
     try {
-        document = VrnFile::decodeDocumentUtf8(bytes);
+        document = VrnFile::decodeDocumentUtf8(read.bytes);
     } catch (const VrnDecodeError& e) {
         showMessageBar(unreadableSongText(s, e, path));
-        return Pending<Done>::completed({});
+        return refused;
     } catch (const std::exception& e) {
         showMessageBar(unreadableSongText(s, e, path));
-        return Pending<Done>::completed({});
+        return refused;
     }
-    bytes.clear();
+    read.bytes.clear();
     replaceSong(document->song, path);
-    life_.diskStamp = readStamp;
+    life_.diskStamp = read.stamp;
     applyEditorState(document->editorState);
     if (config_.recentFiles)
         config_.recentFiles->add(path);
     showMessageBar(s.openedPrefix(info.fileName()), kOpenedDuration);
-    return Pending<Done>::completed({});
+    return Pending<bool>::completed(true);
 }
 
 void PageSheetState::replaceSong(const Song& next, const std::optional<QString>& path)
@@ -620,14 +611,17 @@ void PageSheetState::onSongIoBusChanged()
     switch (request->intent) {
     case SongIoIntent::save: saveSong(false, true); return;
     case SongIoIntent::saveAs: saveSong(true); return;
-    case SongIoIntent::openPath:
-        if (request->originalPfad) {
-            confirmDiscardChangesIfDirty().then([self, path = *request->originalPfad](bool weiter) {
-                if (weiter && alive(self))
-                    self->openSongAt(path);
-            });
-        }
+    case SongIoIntent::openPath: {
+        const Pending<bool> opened = request->opened.value_or(Pending<bool>());
+        if (!request->originalPfad)
+            return answer(opened, false);
+        confirmDiscardChangesIfDirty().then([self, opened, path = *request->originalPfad](bool weiter) {
+            if (!weiter || !alive(self))
+                return answer(opened, false);
+            self->openSongAt(path).then([opened](bool done) { answer(opened, done); });
+        });
         return;
+    }
     case SongIoIntent::presetLaden:
         if (request->originalPfad) {
             const PresetBookmarks marks = request->preset.value_or(PresetBookmarks{});

@@ -167,11 +167,11 @@ void PageSheetState::onMusicXmlImportBusChanged()
     MusicXmlImportBus* bus = config_.musicXmlImportBus;
     if (!bus || !mounted_ || !bus->path())
         return;
-    const std::optional<QString> path = bus->take();
-    runMusicXmlImport(*path);
+    const auto request = bus->take();
+    fulfil(request->second, runMusicXmlImport(request->first));
 }
 
-void PageSheetState::runMusicXmlImport(const QString& path)
+bool PageSheetState::runMusicXmlImport(const QString& path)
 {
     const QvStrings texts = strings();
     std::optional<Song> imported;
@@ -186,7 +186,7 @@ void PageSheetState::runMusicXmlImport(const QString& path)
         showMessageBar(texts.invalidFile(QString::fromUtf8(e.what())));
     }
     if (!imported || !mounted_)
-        return;
+        return false;
     // An imported melody is shown on the staff, two grid steps to the beat, without slashes.
     AppSettingsController& c = services_.settings;
     c.setSubdivisionsPerBeat(2);
@@ -196,4 +196,5 @@ void PageSheetState::runMusicXmlImport(const QString& path)
     replaceSong(imported->copyWith({.autoChordNotesMode = AutoChordNotesMode::triad}), std::nullopt);
     setDirtyFlag(true);
     showMessageBar(texts.openedPrefix(QFileInfo(path).fileName()), kImportedMessage);
+    return true;
 }

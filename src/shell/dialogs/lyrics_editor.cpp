@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -86,6 +87,78 @@ QString lyricsPartKept(QStringView part, bool escaped, bool& textCut)
     if (!textCut)
         out += part.sliced(end).first(std::min(part.size() - end, kPastePartUnits));
     return out;
+}
+
+// The slot text a part stores, from its raw text in the editor up to its first separator: trimmed,
+// unescaped, and counted in code units.
+qsizetype storedUnits(QStringView raw)
+{
+    bool escaped = false;
+    qsizetype end = 0;
+    for (; end < raw.size(); ++end) {
+        const QChar c = raw.at(end);
+        if (escaped)
+            escaped = false;
+        else if (c == QLatin1Char('\\'))
+            escaped = true;
+        else if (c == QLatin1Char(':') || c == QLatin1Char('\n'))
+            break;
+    }
+    return unescapeLyricsSlot(raw.first(end).trimmed().toString()).size();
+}
+
+// The places where a piece of an insertion may end: never inside an escape or between the halves of
+// a character. The piece's own end is not among them.
+std::vector<qsizetype> pieceEnds(QStringView piece, bool escaped)
+{
+    std::vector<qsizetype> ends{0};
+    qsizetype at = 0;
+    while (at < piece.size()) {
+        qsizetype step = 1;
+        if (!escaped && piece.at(at) == QLatin1Char('\\') && at + 1 < piece.size())
+            step = 2;
+        escaped = false;
+        if (piece.at(at + step - 1).isHighSurrogate() && at + step < piece.size() &&
+            piece.at(at + step).isLowSurrogate())
+            ++step;
+        at += step;
+        if (at < piece.size())
+            ends.push_back(at);
+    }
+    return ends;
+}
+
+// What the editor keeps of one piece of an insertion, between the part's own text before it (`lead`)
+// and after it (`trail`): the most of it with which its slot stores the whole part, so that what the
+// editor shows is what Apply stores. A piece that ends the insertion with a backslash (`escapesTrail`)
+// keeps it: it takes the editor's next character, as in the whole text.
+QString lyricsPieceKept(QStringView lead, QStringView piece, bool escaped, QStringView trail, bool escapesTrail)
+{
+    const QString tail = escapesTrail ? QStringLiteral("\\") : QString();
+    if (escapesTrail)
+        piece.chop(1);
+    bool textCut = false;
+    const QString capped = lyricsPartKept(piece, escaped, textCut);
+    const auto fits = [&](qsizetype n) {
+        QString part;
+        part.reserve(lead.size() + n + tail.size() + trail.size());
+        part.append(lead).append(QStringView(capped).first(n)).append(tail).append(trail);
+        return storedUnits(part) <= VrnTextBounds::kLyrics;
+    };
+    if (fits(capped.size()))
+        return capped + tail;
+    const std::vector<qsizetype> ends = pieceEnds(capped, escaped);
+    // Longer pieces store more: the longest that fits is found by halving.
+    size_t low = 0;
+    size_t high = ends.size();
+    while (high - low > 1) {
+        const size_t mid = (low + high) / 2;
+        if (fits(ends[mid]))
+            low = mid;
+        else
+            high = mid;
+    }
+    return capped.first(ends[low]) + tail;
 }
 
 }  // namespace
@@ -260,34 +333,42 @@ std::vector<QString> LyricsEditorModel::resultFor(int verse, const QString& text
     return out;
 }
 
-QString LyricsEditorModel::insertionKept(QStringView before, const QString& inserted) const
+QString LyricsEditorModel::insertionKept(QStringView before, const QString& inserted, QStringView after) const
 {
     const int count = slotCount();
-    // Where the insertion point stands: its text line, the part of it, and whether a backslash
-    // before it takes the first character inserted.
+    // Where the insertion point stands: its text line, the part of it and where that part begins,
+    // and whether a backslash before it takes the first character inserted.
     int line = int(before.count(QLatin1Char('\n')));
     int startPart = 0;
     bool startEscaped = false;
-    for (qsizetype i = before.lastIndexOf(QLatin1Char('\n')) + 1; i < before.size(); ++i) {
-        if (startEscaped)
+    qsizetype partStart = before.lastIndexOf(QLatin1Char('\n')) + 1;
+    for (qsizetype i = partStart; i < before.size(); ++i) {
+        if (startEscaped) {
             startEscaped = false;
-        else if (before.at(i) == QLatin1Char('\\'))
+        } else if (before.at(i) == QLatin1Char('\\')) {
             startEscaped = true;
-        else if (before.at(i) == QLatin1Char(':'))
+        } else if (before.at(i) == QLatin1Char(':')) {
             ++startPart;
+            partStart = i + 1;
+        }
     }
+    const QStringView lead = before.sliced(partStart);
+    const qsizetype lineEnd = after.indexOf(QLatin1Char('\n'));
+    const QStringView afterLine = lineEnd < 0 ? after : after.first(lineEnd);
     int slotsBefore = 0;
     for (int i = 0; i < line && slotsBefore < count; ++i)
         slotsBefore += slotsInLine(i);
 
-    // Each part cut to what its slot can use; with dropUnused, the parts beyond their line's slots
-    // and the lines beyond the verse's go too, which Apply passes over.
+    // Each part cut to what its slot stores, counted with the text the part already holds before and
+    // after the insertion; with dropUnused, the parts beyond their line's slots and the lines beyond
+    // the verse's go too, which Apply passes over.
     const auto walk = [&](bool dropUnused) {
         QString out;
         int ln = line;
         int part = startPart;
         int slotsAbove = slotsBefore;
         bool escaped = startEscaped;
+        bool first = true;
         const auto partsInLine = [&] {
             return slotsAbove >= count ? 0 : std::min(slotsInLine(ln), count - slotsAbove);
         };
@@ -300,6 +381,7 @@ QString LyricsEditorModel::insertionKept(QStringView before, const QString& inse
                     break;
                 i = next;
                 escaped = false;
+                first = false;
             }
             // The part runs up to the next colon that is not escaped, or the end of the line.
             qsizetype end = i;
@@ -315,16 +397,14 @@ QString LyricsEditorModel::insertionKept(QStringView before, const QString& inse
                 else if (c == QLatin1Char(':'))
                     break;
             }
-            bool textCut = false;
-            out += lyricsPartKept(QStringView(inserted).sliced(i, end - i), escaped, textCut);
-            if (end == inserted.size()) {
-                // A backslash that ends the paste takes the editor's next character, cut or not.
-                if (pending && textCut)
-                    out += QLatin1Char('\\');
+            const bool last = end == inserted.size();
+            out += lyricsPieceKept(first ? lead : QStringView(), QStringView(inserted).sliced(i, end - i), escaped,
+                                   last ? afterLine : QStringView(), last && pending);
+            if (last)
                 break;
-            }
             out += inserted.at(end);
             escaped = false;
+            first = false;
             if (inserted.at(end) == QLatin1Char(':')) {
                 ++part;
             } else {

@@ -73,11 +73,11 @@ public:
     // The text line (from 1) and the slot within it (from 1, at most the line's slot count) at the
     // offset of the text.
     std::pair<int, int> cursorPosition(const QString& text, qsizetype offset) const;
-    // What the editor keeps of a text pasted or dropped after `before`, the verse's text up to the
-    // insertion point: the lines and parts the verse has, each part with a little more of its text
-    // than its slot keeps. Applying then gives every slot what the whole text would have given it,
-    // and a paste of megabytes is never laid out.
-    QString insertionKept(QStringView before, const QString& inserted) const;
+    // What the editor keeps of a text typed, pasted or dropped between `before` and `after`, the
+    // verse's text on either side of the insertion: each part no more than its slot stores, counted
+    // with the text the part holds already, so that what the editor shows is what Apply stores; and
+    // only the lines and parts the verse has, so that a paste of megabytes is never laid out.
+    QString insertionKept(QStringView before, const QString& inserted, QStringView after = {}) const;
 
 private:
     LyricsEditorInput input_;

@@ -45,6 +45,61 @@ TEST_F(TextPasteFlow, AHugePasteIntoTheLyricsEditorKeepsWhatTheBarsStore)
     EXPECT_EQ(savedAndReopenedDiffers(), "");
 }
 
+// Lyrics, a paste that fills the first bar's 2,000 characters, then typing at its end: the field takes
+// no more than the bar keeps, so what it shows is what Apply stores; a colon moves on to the next bar,
+// which takes the typing.
+TEST_F(TextPasteFlow, TheLyricsFieldTakesNoMoreThanItsBarKeeps)
+{
+    key(Qt::Key_L, Qt::NoModifier, QStringLiteral("l"));
+    auto* verse = qobject_cast<QTextEdit*>(QApplication::focusWidget());
+    ASSERT_NE(verse, nullptr) << "the lyrics editor has the keyboard";
+    const QString full(VrnTextBounds::kLyrics, u'a');
+    replaceByPaste(full);
+    ASSERT_EQ(verse->toPlainText(), full);
+    key(Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+    key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    key(Qt::Key_C, Qt::NoModifier, QStringLiteral("c"));
+    EXPECT_EQ(verse->toPlainText(), full + u' ') << "the full bar took a letter";
+    key(Qt::Key_Colon, Qt::ShiftModifier, QStringLiteral(":"));
+    key(Qt::Key_D, Qt::NoModifier, QStringLiteral("d"));
+    EXPECT_EQ(verse->toPlainText(), full + QStringLiteral(" :d"));
+    const QString shown = verse->toPlainText();
+    clickInDialog(QStringLiteral("Apply"));
+    ASSERT_EQ(topDialog(), nullptr);
+    EXPECT_EQ(song().bars[0]->lyrics, full);
+    EXPECT_EQ(song().bars[1]->lyrics, QStringLiteral("d"));
+    EXPECT_EQ(song().bars[0]->lyrics + QStringLiteral(" :") + song().bars[1]->lyrics, shown);
+}
+
+// A free text holding nearly its bound, all of it selected and replaced by a paste of nearly the whole
+// bound: the selected text is counted as replaced, so all of the paste is kept. Typing into the full
+// text then takes nothing.
+TEST_F(TextPasteFlow, APasteOverTheWholeOfANearlyFullFreeTextKeepsAllOfIt)
+{
+    key(Qt::Key_T, Qt::NoModifier, QStringLiteral("t"));
+    const QRectF bar = page().layout().bar(1)->rect;
+    const QPoint at = page().toWidget(QRectF(bar.left() + 30.0, bar.top() - 20.0, 1.0, 1.0)).topLeft().toPoint();
+    QTest::mouseMove(&page(), at);
+    QTest::mouseClick(&page(), Qt::LeftButton, {}, at);
+    settle();
+    QPlainTextEdit* field = page().freeTextEditor().field();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->hasFocus());
+    replaceByPaste(QString(VrnTextBounds::kFreeText - 10, u'x'));
+    ASSERT_EQ(field->toPlainText(), QString(VrnTextBounds::kFreeText - 10, u'x'));
+    const QString pasted = QString(VrnTextBounds::kFreeText - 1, u'y') + kNote;
+    replaceByPaste(pasted);
+    EXPECT_EQ(field->toPlainText(), QString(VrnTextBounds::kFreeText - 1, u'y'))
+        << "the whole paste up to the character its bound splits";
+    key(Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"));
+    EXPECT_EQ(field->toPlainText(), QString(VrnTextBounds::kFreeText - 1, u'y') + u'z');
+    key(Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"));
+    EXPECT_EQ(field->toPlainText(), QString(VrnTextBounds::kFreeText - 1, u'y') + u'z') << "the full text took more";
+    key(Qt::Key_Return);
+    ASSERT_EQ(song().freeTexts.size(), 1u);
+    EXPECT_EQ(song().freeTexts[0].text, QString(VrnTextBounds::kFreeText - 1, u'y') + u'z');
+}
+
 // The text tool's field, Ctrl+V with a huge text whose kept end falls inside a character: the field
 // holds what the song keeps, up to that character, and Enter stores it.
 TEST_F(TextPasteFlow, AHugePasteIntoAFreeTextKeepsWhatTheSongKeeps)

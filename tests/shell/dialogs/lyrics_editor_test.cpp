@@ -253,45 +253,60 @@ Slots storedSlots(const LyricsEditorModel& model, const QString& text)
 
 QString times(const QString& piece, int n) { return piece.repeated(n); }
 
-// A paste into the editor keeps so little of a huge text that laying it out costs nothing, yet Apply
-// stores exactly what it would have stored from the whole text, wherever the paste lands.
-TEST(LyricsEditor, APasteIsCutToWhatItsSlotsCanStore)
+// A text typed or pasted into the editor keeps of each part no more than its slot stores, counted with
+// what the part already holds around it, and as much as fits: what the editor shows is what Apply
+// stores. A huge paste keeps so little that laying it out costs nothing.
+TEST(LyricsEditor, AnInsertionKeepsWhatItsSlotStores)
 {
     const LyricsEditorModel model = twoLinesOfFour(Slots(8));
     const QString note = QStringLiteral("\U0001F3B5");
+    const QString a2000(2000, u'a');
     struct Case {
         const char* name;
         QString before;  // the verse's text before the insertion point
-        QString pasted;
-        QString after;
-        bool whole;  // taken as it is
+        QString inserted;
+        QString after;  // and after it
+        QString kept;  // a null text: only as much as the verse's slots can hold
     };
     const Case cases[] = {
-        {"lyrics as they come", QString(), QStringLiteral("Ama- : zing : grace\nhow : sweet"), QString(), true},
-        {"a line far longer than a slot", QString(), QString(200000, u'a'), QStringLiteral(" : b"), false},
+        {"lyrics as they come", QString(), QStringLiteral("Ama- : zing : grace\nhow : sweet"), QString(),
+         QStringLiteral("Ama- : zing : grace\nhow : sweet")},
+        {"typed at the end of a full part", a2000, QStringLiteral("b"), QStringLiteral(" : x"), QStringLiteral("")},
+        {"typed into a part one short of full", QString(1999, u'a'), QStringLiteral("bc"), QString(),
+         QStringLiteral("b")},
+        {"typed inside a full part", QStringLiteral("ab"), QStringLiteral("x"), QString(1998, u'c') + QStringLiteral(" : y"),
+         QStringLiteral("")},
+        {"a blank typed at the end of a full part", a2000, QStringLiteral(" "), QString(), QStringLiteral(" ")},
+        {"a blank typed inside a full part", QStringLiteral("ab "), QStringLiteral(" "), QString(1997, u'c'),
+         QStringLiteral("")},
+        {"a colon typed into a full part", QStringLiteral("ab"), QStringLiteral(":"), QString(1998, u'c'),
+         QStringLiteral(":")},
+        {"a line far longer than a slot", QString(), QString(200000, u'a'), QStringLiteral(" : b"), a2000},
         {"a character across a slot's bound", QString(), QString(1999, u'a') + note + QString(9000, u'b'),
-         QStringLiteral(" : z"), false},
+         QStringLiteral(" : z"), QString(1999, u'a')},
         {"escapes that count one unit each", QString(), times(QStringLiteral("\\:"), 4000) + QStringLiteral(" : x"),
-         QString(), false},
+         QString(), times(QStringLiteral("\\:"), 2000) + QStringLiteral(": x")},
         {"white space before the words", QStringLiteral("w : "), QString(100000, u' ') + QStringLiteral("word : next"),
-         QString(), false},
-        {"into the middle of a word", QStringLiteral("ab"), QString(5000, u'c'), QStringLiteral("de : f"), false},
+         QString(), QString(2002, u' ') + QStringLiteral("word : next")},
+        {"into the middle of a word", QStringLiteral("ab"), QString(5000, u'c'), QStringLiteral("de : f"),
+         QString(1996, u'c')},
         {"a backslash before the paste takes its colon", QStringLiteral("ab\\"), QStringLiteral(":") + QString(5000, u'x'),
-         QStringLiteral(" : y"), false},
+         QStringLiteral(" : y"), QStringLiteral(":") + QString(1997, u'x')},
         {"a backslash at the paste's end takes the colon after it", QString(), QString(5000, u'x') + QStringLiteral("\\"),
-         QStringLiteral(": y : z"), false},
-        {"a flood of short lines", QString(), times(QStringLiteral("la\n"), 70000), QString(), false},
+         QStringLiteral(": y : z"), QString(1997, u'x') + QStringLiteral("\\")},
+        {"a flood of short lines", QString(), times(QStringLiteral("la\n"), 70000), QString(), QString()},
         {"a flood of parts on one line", QStringLiteral("x\n"), times(QStringLiteral("la:"), 70000),
-         QStringLiteral("\nlast"), false},
+         QStringLiteral("\nlast"), QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString kept = model.insertionKept(c.before, c.pasted);
-        EXPECT_EQ(storedSlots(model, c.before + kept + c.after), storedSlots(model, c.before + c.pasted + c.after));
-        if (c.whole)
-            EXPECT_EQ(kept, c.pasted);
-        else
+        const QString kept = model.insertionKept(c.before, c.inserted, c.after);
+        const QString shown = c.before + kept + c.after;
+        EXPECT_EQ(storedSlots(model, shown), model.parseLyrics(shown)) << "Apply stores what the editor shows";
+        if (c.kept.isNull())
             EXPECT_LT(kept.size(), 8 * 6008) << "no more than eight slots' worth";
+        else
+            EXPECT_EQ(kept, c.kept);
     }
 }
 
