@@ -368,6 +368,8 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
     if (!geo_.chartBar) {
         const AppSettings& settings = layout.settings();
         chordRow_ = layoutChordRowView(key_, geo_, spacing, settings.subdivisionsPerBeat, print_, settings.slashesActive);
+        if (print_ && f.printedNamesEnd)
+            fitPrintedChordNames(*chordRow_, *f.printedNamesEnd, metrics);
         chordRowPaint_.variant = print_ ? PrintModeVariant::handwritten : PrintModeVariant::off;
         chordRowPaint_.chordColorPreset = settings.chordColorPreset;
         chordRowPaint_.chordColorWithGradient = settings.chordColorWithGradient;
@@ -670,6 +672,16 @@ void BarElement::releasePicture() const
     paintsWithoutPicture_ = 0;
 }
 
+std::optional<double> BarElement::printedNamesStart() const
+{
+    if (!print_ || geo_.hidden || geo_.slotSpan == 0 || geo_.rect.width() <= 0.0)
+        return std::nullopt;
+    // A chart bar sets its chords in its own box.
+    if (chart_)
+        return geo_.rect.left();
+    return chordRow_ ? ::printedNamesStart(*chordRow_) : std::nullopt;
+}
+
 QRectF BarElement::hoverArea() const
 {
     // Repeat counts, hover frames and notes may reach beyond the bar's box.
@@ -685,6 +697,9 @@ QRectF BarElement::paintedArea() const
     }
     if (noteRow_ && noteRow_->leftReach > 0.0)
         area.setLeft(std::min(area.left(), geo_.staff.left() - noteRow_->leftReach));
+    // A printed name may run on over the bars after it, up to the next name.
+    if (chordRow_ && chordRow_->printedNamesRight)
+        area.setRight(std::max(area.right(), *chordRow_->printedNamesRight + 2.0));
     return area;
 }
 

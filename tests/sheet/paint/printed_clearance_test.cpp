@@ -3,8 +3,10 @@
 // lines they belong near.
 
 #include "base/text_metrics.h"
+#include "model/chord_syntax.h"
 #include "sheet/engrave/engraving_fixtures.h"
 #include "sheet/engrave/note_glyph.h"
+#include "sheet/paint/chord_glyph_text.h"
 #include "sheet/paint/chord_row_view.h"
 #include "sheet/paint/free_text_boxes.h"
 #include "sheet/paint/ink_extent.h"
@@ -17,6 +19,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -311,6 +314,106 @@ TEST_F(PrintedClearance, LyricsOfNeighbouringBarsKeepAGap)
                 EXPECT_GT(verses[0].front().right(), line.barAreaLeft() + line.barLefts[size_t(c.runsOnOver)])
                     << "the words stop short of the bar that sings nothing";
         }
+    }
+}
+
+// Printed chord names are set large: a name that would reach the next name of its line, in its bar
+// or a later one, or the line's end, is set narrower and keeps a gap to it, down to half its width;
+// one that fits is set as it is, and a name runs on over a bar without chords rather than narrow.
+TEST_F(PrintedClearance, ChordNamesKeepAGapToTheNextName)
+{
+    using Chords = std::vector<ChordBar>;
+    struct Case {
+        const char* name;
+        std::vector<Chords> bars;           // from the line's first bar; the others hold C for 4 beats
+        std::vector<const char*> narrower;  // the names set narrower, in line order
+        bool atLeast;                       // the first of them is too long even at half its width
+    };
+    const char* g7 = "G7(b9,#11)";
+    const Case cases[] = {
+        {"a long name before a short one in its bar", {{chord(0, 2, g7), chord(2, 2, "F7")}}, {g7}, false},
+        {"a long name before the next bar's", {{chord(0, 2, "C"), chord(2, 2, g7)}, {chord(0, 4, "F#m7b5")}}, {g7},
+         false},
+        {"two long names in a row", {{chord(0, 2, g7), chord(2, 2, g7)}}, {g7, g7}, false},
+        {"running on over a bar without chords", {{chord(0, 2, "C"), chord(2, 2, g7)}, {}, {chord(0, 4, "F7")}}, {},
+         false},
+        {"a chord held on into the next bar", {{chord(0, 2, "C"), chord(2, 4, g7)}, {chord(2, 2, "F7")}}, {g7, g7},
+         false},
+        {"the line's last bar", {{}, {}, {}, {}, {}, {}, {}, {chord(0, 2, "C"), chord(2, 2, g7)}}, {g7}, false},
+        {"names that fit", {{chord(0, 2, "Bb"), chord(2, 2, "F7")}, {chord(0, 4, g7)}}, {}, false},
+        {"half its width at the least", {{chord(0, 3.5, "C"), chord(3.5, 0.5, g7)}, {chord(0, 4, "F7")}}, {g7}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song song;
+        song.barsPerLine = 8;
+        for (size_t i = 0; i < 8; ++i) {
+            std::shared_ptr<Bar> bar = barWith("C", {note(0, 4, 67)});
+            if (i < c.bars.size())
+                bar->chordBars = c.bars[i];
+            song.bars.push_back(std::move(bar));
+        }
+        const PageElement& page = print(song, SongModus::modeB);
+        const LineGeometry& line = page.layout().line(0);
+        ChordRowPaintState state;
+        state.variant = PrintModeVariant::handwritten;
+        // Name by name, in line order: its text, its ink as printed and as the name is set on its own.
+        struct Name {
+            QString text;
+            QRectF ink;
+            QRectF natural;
+        };
+        std::vector<Name> names;
+        for (int b = 0; b < 8; ++b) {
+            const BarElement* e = page.barElement(b);
+            ASSERT_TRUE(e && e->chordRow());
+            for (const ChordRowSegmentView& segment : e->chordRow()->segments) {
+                ChordRowView one = *e->chordRow();
+                one.segments = {segment};
+                const QRectF ink = InkExtent::of([&](QPainter& p) { paintChordRow(p, one, e->key(), state); });
+                if (ink.isEmpty())
+                    continue;
+                // A chord held on from the bar before shows its text as stored, at full size.
+                QString text;
+                TextStyle style = printModeChordTextStyle(PrintModeVariant::handwritten, 18.0, 33.8);
+                if (const auto* held = std::get_if<ChordContinuationSegment>(&segment.segment)) {
+                    text = held->chord.chord;
+                } else {
+                    const ChordBar& own = std::get<ChordSegment>(segment.segment).chord;
+                    text = ChordSyntax::toDisplay(own.chord, true);
+                    style = chordNameStyle(PrintModeVariant::handwritten, own);
+                }
+                const QRectF natural = InkExtent::of([&](QPainter& p) {
+                    paintChordGlyphText(p, QPointF(), text, style, true, Qt::black);
+                });
+                names.push_back(Name{text, ink, natural});
+            }
+        }
+        std::vector<QString> narrower;
+        for (const Name& name : names) {
+            SCOPED_TRACE(name.text.toStdString());
+            if (name.ink.width() < name.natural.width() - 0.5)
+                narrower.push_back(name.text);
+            EXPECT_GE(name.ink.width(), name.natural.width() / 2.0 - 1.0) << "narrower than half its width";
+            EXPECT_NEAR(name.ink.height(), name.natural.height(), 0.5) << "set lower or higher than it is";
+        }
+        std::vector<QString> expected;
+        for (const char* text : c.narrower)
+            expected.push_back(QString::fromUtf8(text));
+        EXPECT_EQ(narrower, expected);
+        if (c.atLeast) {
+            const auto first = std::find_if(names.begin(), names.end(), [](const Name& n) {
+                return n.ink.width() < n.natural.width() - 0.5;
+            });
+            ASSERT_NE(first, names.end());
+            EXPECT_NEAR(first->ink.width(), first->natural.width() / 2.0, 1.0) << "not at half its width";
+            continue;
+        }
+        for (size_t i = 1; i < names.size(); ++i)
+            EXPECT_GE(names[i].ink.left() - names[i - 1].ink.right(), 2.0)
+                << names[i - 1].text.toStdString() << " runs into " << names[i].text.toStdString();
+        ASSERT_FALSE(names.empty());
+        EXPECT_LE(names.back().ink.right(), line.barAreaLeft() + line.barLefts.back()) << "past the line's end";
     }
 }
 
