@@ -45,16 +45,18 @@ std::shared_ptr<Bar> barWith(const char* chordText, std::vector<Note> notes = {}
 
 class PrintedClearance : public music_fonts::MusicFontsTest {
 protected:
-    const PageElement& print(const Song& song, SongModus mode)
+    // The song laid out on paper, or on screen.
+    const PageElement& show(const Song& song, SongModus mode, bool onPaper)
     {
         PageElement::Update u;
         u.song = std::make_shared<const Song>(song);
         u.settings = AppSettings::defaults();
         u.settings.globalModus = mode;
-        u.print = true;
+        u.print = onPaper;
         page_.update(u);
         return page_;
     }
+    const PageElement& print(const Song& song, SongModus mode) { return show(song, mode, true); }
 
     // The ink of a bar's chord names as the bar prints them.
     QRectF namesInk(int bar) const
@@ -115,8 +117,9 @@ TEST_F(PrintedClearance, MarksStandClearAboveTheChordNames)
     }
 }
 
-// A section label stands beside the segno or coda of its bar on screen; printed, the glyphs grow by
-// half again, and every mark still keeps clear of the label, at a line's start and inside it.
+// A section label stands beside the segno or coda of its bar, and keeps clear of it: on screen,
+// where the coda's ring is wider than the room the label's default place keeps, and printed, where
+// the glyphs grow by half again; at a line's start and inside it.
 TEST_F(PrintedClearance, MarksKeepClearOfTheLabelBesideThem)
 {
     struct Case {
@@ -130,31 +133,36 @@ TEST_F(PrintedClearance, MarksKeepClearOfTheLabelBesideThem)
         {"a segno inside the line", true, false, 5},     {"a coda inside the line", false, true, 5},
         {"a segno and a coda", true, true, 5},
     };
-    for (const SongModus mode : {SongModus::modeA, SongModus::modeB}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (mode == SongModus::modeB ? ", mode B" : ", mode A"));
-            Song song;
-            for (int i = 0; i < 8; ++i) {
-                std::shared_ptr<Bar> bar = barWith("Dm7", {note(0, 4, 67)});
-                if (i == c.bar) {
-                    bar->segnoMarker = c.segno;
-                    bar->codaMarker = c.coda;
-                    bar->sectionLabel = QStringLiteral("Coda");
+    for (const bool onPaper : {false, true}) {
+        for (const SongModus mode : {SongModus::modeA, SongModus::modeB}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + (mode == SongModus::modeB ? ", mode B" : ", mode A") +
+                             (onPaper ? ", print" : ", screen"));
+                Song song;
+                for (int i = 0; i < 8; ++i) {
+                    std::shared_ptr<Bar> bar = barWith("Dm7", {note(0, 4, 67)});
+                    if (i == c.bar) {
+                        bar->segnoMarker = c.segno;
+                        bar->codaMarker = c.coda;
+                        bar->sectionLabel = QStringLiteral("Coda");
+                    }
+                    song.bars.push_back(std::move(bar));
                 }
-                song.bars.push_back(std::move(bar));
-            }
-            const PageElement& page = print(song, mode);
-            const SheetLayout& layout = page.layout();
-            const std::vector<sheet_overlays::PlacedSectionLabel> labels =
-                sheet_overlays::sectionLabelsOf(layout, metrics_, 1);
-            ASSERT_EQ(labels.size(), 1u);
-            const std::vector<marker_glyphs::Placed> marks = marker_glyphs::flagGlyphs(layout, layout.line(1), metrics_);
-            ASSERT_EQ(marks.size(), size_t(c.segno) + size_t(c.coda));
-            for (const marker_glyphs::Placed& placed : marks) {
-                const QRectF mark = InkExtent::of([&](QPainter& p) { marker_glyphs::paintFlag(p, placed, true); });
-                ASSERT_FALSE(mark.isEmpty());
-                EXPECT_FALSE(mark.intersects(labels[0].box))
-                    << "the " << (placed.kind == MarkerKind::coda ? "coda" : "segno") << " crosses the label";
+                const SheetLayout& layout = show(song, mode, onPaper).layout();
+                const std::vector<sheet_overlays::PlacedSectionLabel> labels =
+                    sheet_overlays::sectionLabelsOf(layout, metrics_, 1);
+                ASSERT_EQ(labels.size(), 1u);
+                const std::vector<marker_glyphs::Placed> marks =
+                    marker_glyphs::flagGlyphs(layout, layout.line(1), metrics_);
+                ASSERT_EQ(marks.size(), size_t(c.segno) + size_t(c.coda));
+                for (const marker_glyphs::Placed& placed : marks) {
+                    const QRectF mark =
+                        InkExtent::of([&](QPainter& p) { marker_glyphs::paintFlag(p, placed, onPaper); });
+                    ASSERT_FALSE(mark.isEmpty());
+                    EXPECT_FALSE(mark.intersects(labels[0].box))
+                        << "the " << (placed.kind == MarkerKind::coda ? "coda" : "segno") << " " << mark.left()
+                        << " - " << mark.right() << " crosses the label from " << labels[0].box.left();
+                }
             }
         }
     }
