@@ -11,6 +11,7 @@
 #include "sheet/engrave/staff_metrics.h"
 #include "sheet/paint/note_painter.h"
 #include "sheet/paint/repeat_glyph.h"
+#include "sheet/paint/tail_painter.h"
 #include "theme/qv_colors.h"
 #include "widgets/glyphs/smufl_painters.h"
 
@@ -368,8 +369,16 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
     if (!geo_.chartBar) {
         const AppSettings& settings = layout.settings();
         chordRow_ = layoutChordRowView(key_, geo_, spacing, settings.subdivisionsPerBeat, print_, settings.slashesActive);
-        if (print_ && f.printedNamesEnd)
+        if (print_ && f.printedNamesEnd) {
+            // The tail at the bar's end shows the name of the next bar's chord sounding early: a name
+            // wider than the tail reaches further left, and the bar's own names keep clear of it.
+            if (const ChordRowSegmentView* stretch = tail_painter::trailingStretch(*chordRow_);
+                stretch && f.chartPreExtensionChord)
+                chordRow_->printedTailNameLeft =
+                    tail_painter::nameLeftOf(f.isLastInLine, stretch->rect, geo_.inner.right(), geo_.rect.right(),
+                                             *f.chartPreExtensionChord, true);
             fitPrintedChordNames(*chordRow_, *f.printedNamesEnd, metrics);
+        }
         chordRowPaint_.variant = print_ ? PrintModeVariant::handwritten : PrintModeVariant::off;
         chordRowPaint_.chordColorPreset = settings.chordColorPreset;
         chordRowPaint_.chordColorWithGradient = settings.chordColorWithGradient;

@@ -144,6 +144,8 @@ void ChordRowView::translate(QPointF by)
     rect.translate(by);
     if (printedNamesRight)
         *printedNamesRight += by.x();
+    if (printedTailNameLeft)
+        *printedTailNameLeft += by.x();
     for (ChordRowSegmentView& s : segments)
         s.rect.translate(by);
 }
@@ -213,6 +215,9 @@ std::optional<double> printedNamesStart(const ChordRowView& row)
     for (const ChordRowSegmentView& v : row.segments)
         if (printedNameOf(v.segment))
             return v.rect.left();
+    // The tail's name stands at the row's end, after every name of the bar's own.
+    if (row.printedTailNameLeft)
+        return *row.printedTailNameLeft - kPrintedNameInset;
     return std::nullopt;
 }
 
@@ -231,10 +236,14 @@ void fitPrintedChordNames(ChordRowView& row, double namesEnd, const TextMetrics&
                 v.rect.left(), std::max(0.0, chordGlyphTextInkRight(metrics, name->text, name->style, true))});
         }
     }
-    const std::vector<lyric_cells::RowFit> fits = lyric_cells::fitRow(texts, namesEnd, kLeastPrintedNameSqueeze);
+    // The name in the tail at the bar's end comes before any later bar's.
+    const std::vector<lyric_cells::RowFit> fits = lyric_cells::fitRow(
+        texts, row.printedTailNameLeft ? std::min(namesEnd, *row.printedTailNameLeft - kPrintedNameInset) : namesEnd,
+        kLeastPrintedNameSqueeze);
     for (size_t i = 0; i < named.size(); ++i) {
         named[i]->nameSqueeze = fits[i].squeeze;
-        row.printedNamesRight = std::max(row.printedNamesRight.value_or(fits[i].x + fits[i].width), fits[i].x + fits[i].width);
+        const double right = fits[i].x + fits[i].width;
+        row.printedNamesRight = std::max(row.printedNamesRight.value_or(right), right);
     }
 }
 

@@ -44,6 +44,9 @@ struct ChordRowView {
     // In print: where the row's names end as they are set (they may run on past the bar); none
     // without names and on screen.
     std::optional<double> printedNamesRight;
+    // In print: where the name begins that the tail at the bar's end shows of the next bar's chord
+    // sounding early; none without one.
+    std::optional<double> printedTailNameLeft;
 
     // The segment under a sheet point, or none.
     const ChordRowSegmentView* segmentAt(QPointF point) const;
@@ -68,12 +71,12 @@ ChordRowView layoutChordRowView(const BarKey& key, const BarGeometry& geometry, 
 // every name is cut at its block's edge instead.
 inline constexpr double kLeastPrintedNameSqueeze = 0.5;
 // Where the row's first printed name begins, as the names of the bar before see it: the left of its
-// segment (the name stands 4 into it), or the row's left where it shows the bar repeat sign; none
-// without a name and on screen.
+// segment (the name stands 4 into it), 4 before the name in the tail at the bar's end, or the row's
+// left where it shows the bar repeat sign; none without a name and on screen.
 std::optional<double> printedNamesStart(const ChordRowView& row);
 // Sets the row's printed names: the last may run on to `namesEnd`, where the first name of a later
 // bar of the line begins (or the line ends), and keeps the gap before it that each keeps before the
-// next.
+// next, and before the name in the tail at the bar's end (`printedTailNameLeft`).
 void fitPrintedChordNames(ChordRowView& row, double namesEnd, const TextMetrics& metrics);
 
 // What the page holds about the row beyond the key: the chord whose editor is open (drawn as an

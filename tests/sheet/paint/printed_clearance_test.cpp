@@ -14,6 +14,7 @@
 #include "sheet/paint/music_fonts_fixture.h"
 #include "sheet/paint/page_element.h"
 #include "sheet/paint/sheet_overlays.h"
+#include "sheet/paint/tail_painter.h"
 #include "support/text_runs.h"
 
 #include <QPainter>
@@ -326,8 +327,9 @@ TEST_F(PrintedClearance, LyricsOfNeighbouringBarsKeepAGap)
 }
 
 // Printed chord names are set large: a name that would reach the next name of its line, in its bar
-// or a later one, or the line's end, is set narrower and keeps a gap to it, down to half its width;
-// one that fits is set as it is, and a name runs on over a bar without chords rather than narrow.
+// or a later one, the name a tail shows of a chord sounding early, or the line's end, is set narrower
+// and keeps a gap to it, down to half its width; one that fits is set as it is, and a name runs on
+// over a bar without chords rather than narrow.
 TEST_F(PrintedClearance, ChordNamesKeepAGapToTheNextName)
 {
     using Chords = std::vector<ChordBar>;
@@ -338,6 +340,9 @@ TEST_F(PrintedClearance, ChordNamesKeepAGapToTheNextName)
         bool atLeast;                       // the first of them is too long even at half its width
     };
     const char* g7 = "G7(b9,#11)";
+    // F7 sounding a beat early, in the tail at the end of the bar before.
+    ChordBar early = chord(0, 4, "F7");
+    early.preExtension = 0.25;
     const Case cases[] = {
         {"a long name before a short one in its bar", {{chord(0, 2, g7), chord(2, 2, "F7")}}, {g7}, false},
         {"a long name before the next bar's", {{chord(0, 2, "C"), chord(2, 2, g7)}, {chord(0, 4, "F#m7b5")}}, {g7},
@@ -349,6 +354,7 @@ TEST_F(PrintedClearance, ChordNamesKeepAGapToTheNextName)
          false},
         {"the line's last bar", {{}, {}, {}, {}, {}, {}, {}, {chord(0, 2, "C"), chord(2, 2, g7)}}, {g7}, false},
         {"names that fit", {{chord(0, 2, "Bb"), chord(2, 2, "F7")}, {chord(0, 4, g7)}}, {}, false},
+        {"a long name before the next bar's chord sounding early", {{chord(0, 3, g7)}, {early}}, {g7}, false},
         {"half its width at the least", {{chord(0, 3.5, "C"), chord(3.5, 0.5, g7)}, {chord(0, 4, "F7")}}, {g7}, true},
     };
     for (const Case& c : cases) {
@@ -397,6 +403,17 @@ TEST_F(PrintedClearance, ChordNamesKeepAGapToTheNextName)
                 names.push_back(Name{text, ink, natural});
             }
         }
+        // The names the tails show of chords sounding early, where they stand among the others.
+        const TextStyle tailStyle = printModeChordTextStyle(PrintModeVariant::handwritten, 18.0, 33.8);
+        for (const tail_painter::TailPiece& tail : tail_painter::piecesOf(*page.line(0), true)) {
+            if (!tail.drawn || tail.name.isEmpty())
+                continue;
+            const QRectF ink = InkExtent::of([&](QPainter& p) {
+                paintChordGlyphText(p, tail.nameAt, tail.name, tailStyle, true, Qt::black);
+            });
+            names.push_back(Name{tail.name, ink, ink});
+        }
+        std::sort(names.begin(), names.end(), [](const Name& a, const Name& b) { return a.ink.left() < b.ink.left(); });
         std::vector<QString> narrower;
         for (const Name& name : names) {
             SCOPED_TRACE(name.text.toStdString());
