@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <ostream>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -95,11 +96,6 @@ TEST(RefusedOpenFlow, ARefusedFileIsNamedAndChangesNoTab)
          QStringLiteral("Error while reading: The file is larger than 64 MiB")},
         {"one bar past the bar bound", f.write(QStringLiteral("bars.vrn"), songFile("Bars", VrnFile::kMaxBars + 1)),
          QStringLiteral("“bars.vrn” has too many bars for a lead sheet (more than 100000).")},
-        // Read through the JSON tree (a key given twice), whose values are bounded: six and the list's.
-        {"one value past the tree's bound",
-         f.write(QStringLiteral("values.vrn"), QByteArray(R"({"formatVersion": 1, "song": {"title": "a", "title": "b", "x": [0)") +
-                                                    QByteArray(",0").repeated(2'000'000 - 6) + "]}}"),
-         QStringLiteral("“values.vrn” has too many entries for a lead sheet (more than 2000000).")},
     };
     const std::vector<const DokumentTab*> fresh = f.strip();
     ASSERT_EQ(fresh.size(), 1u);
@@ -120,8 +116,10 @@ TEST(RefusedOpenFlow, ARefusedFileIsNamedAndChangesNoTab)
     EXPECT_EQ(f.song().title, QStringLiteral("At the bound"));
     EXPECT_EQ(f.state->aktiv().songInfoBus.filePath(), f.docs.filePath(QStringLiteral("at-bound.vrn")));
 
-    // With a song file in front, a refused file's new tab goes again and the song stays in front.
-    for (const Case& c : refused) {
+    // With a song file in front, a refused file's new tab goes again and the song stays in front. The
+    // files past a bound go the same way as those above; once is enough for them. (The bound on the
+    // JSON tree's values, slow to reach, is the reader's own test; its message is the bar bound's kind.)
+    for (const Case& c : std::span(refused).first(3)) {
         SCOPED_TRACE(c.name);
         f.open(c.path);
         EXPECT_EQ(f.message(), c.message);
