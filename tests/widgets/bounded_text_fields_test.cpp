@@ -89,9 +89,9 @@ TEST(CutPasteTextFields, APasteIsCutAsLinesAtTheCursor)
 {
     QString seen;
     int seenAt = -1;
-    CutPastePlainTextEdit field([&](const QString& inserted, const QTextCursor& at) {
+    CutPastePlainTextEdit field([&](QStringView before, const QString& inserted, QStringView) {
         seen = inserted;
-        seenAt = at.selectionStart();
+        seenAt = int(before.size());
         return inserted.left(7);
     });
     field.setPlainText(QStringLiteral("[]"));

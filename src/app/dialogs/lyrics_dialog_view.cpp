@@ -191,10 +191,8 @@ Pending<std::optional<LyricsEditorResult>> showLyricsEditorDialog(QWidget* windo
     for (int v = 0; v < kLyricsVerses; ++v) {
         // A plain-text field that keeps the line height of its blocks, which QPlainTextEdit ignores.
         auto* edit = new CutPasteTextEdit(
-            [model](const QString& inserted, const QTextCursor& at) {
-                const QString text = at.document()->toPlainText();
-                return model->insertionKept(QStringView(text).first(at.selectionStart()), inserted,
-                                            QStringView(text).sliced(at.selectionEnd()));
+            [model](QStringView before, const QString& inserted, QStringView after) {
+                return model->replacementKept(before, inserted, after);
             },
             stack);
         edit->setAcceptRichText(false);

@@ -13,11 +13,13 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QStringView>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -49,8 +51,8 @@ QPlainTextEdit* FreeTextEditor::ensureField()
     // A paste takes only the room the text has left: the box lays the field's text out at every
     // change, and the song keeps no more than its bound.
     field_ = new CutPastePlainTextEdit(
-        [](const QString& inserted, const QTextCursor& at) {
-            const qsizetype held = at.document()->characterCount() - 1 - (at.selectionEnd() - at.selectionStart());
+        [](QStringView before, const QString& inserted, QStringView after) -> std::optional<QString> {
+            const qsizetype held = before.size() + after.size();
             return boundedSongText(inserted, std::max<qsizetype>(0, VrnTextBounds::kFreeText - held));
         },
         canvas_);
@@ -209,7 +211,7 @@ bool FreeTextEditor::eventFilter(QObject* watched, QEvent* event)
             }
             if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
                 if (k->modifiers() & Qt::ShiftModifier)
-                    field_->insertPlainText(QStringLiteral("\n"));
+                    static_cast<CutPastePlainTextEdit*>(field_.data())->insertTyped(QStringLiteral("\n"));
                 else
                     page_.commitFreeTextEdit();
                 return true;

@@ -90,21 +90,51 @@ QString lyricsPartKept(QStringView part, bool escaped, bool& textCut)
 }
 
 // The slot text a part stores, from its raw text in the editor up to its first separator: trimmed,
-// unescaped, and counted in code units.
+// unescaped, and counted in code units. The raw text begins where a part begins.
 qsizetype storedUnits(QStringView raw)
 {
     bool escaped = false;
     qsizetype end = 0;
     for (; end < raw.size(); ++end) {
         const QChar c = raw.at(end);
+        // A line break ends the part even after a backslash: the verse is split into lines first.
+        if (c == QLatin1Char('\n'))
+            break;
         if (escaped)
             escaped = false;
         else if (c == QLatin1Char('\\'))
             escaped = true;
-        else if (c == QLatin1Char(':') || c == QLatin1Char('\n'))
+        else if (c == QLatin1Char(':'))
             break;
     }
     return unescapeLyricsSlot(raw.first(end).trimmed().toString()).size();
+}
+
+// Where the part that a verse's text ends in stands: its text line, its place in that line, where it
+// begins, and whether a backslash at the end takes the next character.
+struct PartAtEnd {
+    int line = 0;
+    int part = 0;
+    qsizetype start = 0;
+    bool escaped = false;
+};
+
+PartAtEnd partAtEnd(QStringView text)
+{
+    PartAtEnd at;
+    at.line = int(text.count(QLatin1Char('\n')));
+    at.start = text.lastIndexOf(QLatin1Char('\n')) + 1;
+    for (qsizetype i = at.start; i < text.size(); ++i) {
+        if (at.escaped) {
+            at.escaped = false;
+        } else if (text.at(i) == QLatin1Char('\\')) {
+            at.escaped = true;
+        } else if (text.at(i) == QLatin1Char(':')) {
+            ++at.part;
+            at.start = i + 1;
+        }
+    }
+    return at;
 }
 
 // The places where a piece of an insertion may end: never inside an escape or between the halves of
@@ -338,21 +368,11 @@ QString LyricsEditorModel::insertionKept(QStringView before, const QString& inse
     const int count = slotCount();
     // Where the insertion point stands: its text line, the part of it and where that part begins,
     // and whether a backslash before it takes the first character inserted.
-    int line = int(before.count(QLatin1Char('\n')));
-    int startPart = 0;
-    bool startEscaped = false;
-    qsizetype partStart = before.lastIndexOf(QLatin1Char('\n')) + 1;
-    for (qsizetype i = partStart; i < before.size(); ++i) {
-        if (startEscaped) {
-            startEscaped = false;
-        } else if (before.at(i) == QLatin1Char('\\')) {
-            startEscaped = true;
-        } else if (before.at(i) == QLatin1Char(':')) {
-            ++startPart;
-            partStart = i + 1;
-        }
-    }
-    const QStringView lead = before.sliced(partStart);
+    const PartAtEnd at = partAtEnd(before);
+    const int line = at.line;
+    const int startPart = at.part;
+    const bool startEscaped = at.escaped;
+    const QStringView lead = before.sliced(at.start);
     const qsizetype lineEnd = after.indexOf(QLatin1Char('\n'));
     const QStringView afterLine = lineEnd < 0 ? after : after.first(lineEnd);
     int slotsBefore = 0;
@@ -422,6 +442,24 @@ QString LyricsEditorModel::insertionKept(QStringView before, const QString& inse
     const qsizetype room = qsizetype(count) * (3 * kPastePartUnits + 2);
     if (kept.size() > room)
         kept = walk(true);
+    return kept;
+}
+
+std::optional<QString> LyricsEditorModel::replacementKept(QStringView before, const QString& inserted,
+                                                         QStringView after) const
+{
+    const QString kept = insertionKept(before, inserted, after);
+    // Only the parts at the two ends of what is kept can hold more than what was there: the part that
+    // runs on from `before` and the one that runs on into `after`. Every part between is a part of the
+    // insertion, which was cut to its slot.
+    const qsizetype lineEnd = after.indexOf(QLatin1Char('\n'));
+    QString joined = before.sliced(partAtEnd(before).start).toString();
+    const qsizetype seam = joined.size() + kept.size();
+    joined.append(kept).append(lineEnd < 0 ? after : after.first(lineEnd));
+    const qsizetype lastStart = partAtEnd(QStringView(joined).first(seam)).start;
+    if (storedUnits(joined) > VrnTextBounds::kLyrics ||
+        storedUnits(QStringView(joined).sliced(lastStart)) > VrnTextBounds::kLyrics)
+        return std::nullopt;
     return kept;
 }
 

@@ -78,6 +78,12 @@ public:
     // with the text the part holds already, so that what the editor shows is what Apply stores; and
     // only the lines and parts the verse has, so that a paste of megabytes is never laid out.
     QString insertionKept(QStringView before, const QString& inserted, QStringView after = {}) const;
+    // What the editor keeps of an edit that puts a text in place of the stretch between `before` and
+    // `after` (nothing, for a removal): what insertionKept keeps of the text; none when the editor takes
+    // no part of the edit, because the text on either side would join into a part longer than its slot
+    // stores however little of the text were kept. A colon or a line break taken away between two parts
+    // that together hold more than a slot stores is therefore not taken away.
+    std::optional<QString> replacementKept(QStringView before, const QString& inserted, QStringView after) const;
 
 private:
     LyricsEditorInput input_;

@@ -6,9 +6,19 @@
 #include "model/vrn_file.h"
 #include "support/qstring_printer.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace text_paste_flow_test {
@@ -71,9 +81,158 @@ TEST_F(TextPasteFlow, TheLyricsFieldTakesNoMoreThanItsBarKeeps)
     EXPECT_EQ(song().bars[0]->lyrics + QStringLiteral(" :") + song().bars[1]->lyrics, shown);
 }
 
+// A text as its runs of one character, so that a failure shows where texts of thousands differ:
+// "a×1500 ' : ' b×1500".
+std::string runsOf(const QString& text)
+{
+    std::string out;
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype end = i;
+        while (end < text.size() && text.at(end) == text.at(i))
+            ++end;
+        const QString c = text.at(i) == u'\n' ? QStringLiteral("\\n") : QString(text.at(i));
+        out += (out.empty() ? "" : " ") + (end - i > 3 ? c.toStdString() + "×" + std::to_string(end - i)
+                                                      : "'" + text.sliced(i, end - i).toStdString() + "'");
+        i = end;
+    }
+    return out;
+}
+
+// The lyrics field holds two bars' texts of 1,500 characters each, more than a bar keeps together. No
+// edit joins them: each way of taking the colon or the line break between them away leaves the field as
+// it was, and Apply stores what the field shows. An edit that keeps them apart, and a join within what a
+// bar keeps, are taken.
+TEST_F(TextPasteFlow, TheLyricsFieldJoinsNoTwoBarsPastWhatABarKeeps)
+{
+    const QString a1500(1500, u'a');
+    const QString b1500(1500, u'b');
+    const QString twoBars = a1500 + QStringLiteral(" : ") + b1500;  // the colon at 1501, bar 2 from 1503
+    const QString twoLines = a1500 + u'\n' + b1500;  // the second line from 1501
+    const QString a900(900, u'a');
+    const QString b900(900, u'b');
+    const auto menuAction = [this](QTextEdit* field, const char* name) {
+        const QPoint at = field->cursorRect().center();
+        QContextMenuEvent ask(QContextMenuEvent::Keyboard, at, field->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(field->viewport(), &ask);
+        QMenu* menu = field->findChild<QMenu*>();
+        ASSERT_NE(menu, nullptr) << "the field's menu";
+        QAction* action = menu->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        action->trigger();
+        menu->close();
+        window.activateWindow();
+        settle();
+    };
+    struct Case {
+        const char* name;
+        QString text;
+        int anchor;
+        int cursor;
+        std::function<void(QTextEdit*)> edit;
+        QString shown;
+        std::vector<std::pair<int, QString>> bars;  // what Apply stores: the bar's index and its lyrics
+    };
+    const std::vector<std::pair<int, QString>> bothBars = {{0, a1500}, {1, b1500}, {2, QString()}};
+    const Case cases[] = {
+        {"Backspace after the colon", twoBars, 1502, 1502, [this](QTextEdit*) { key(Qt::Key_Backspace); }, twoBars,
+         bothBars},
+        {"Delete before the colon", twoBars, 1501, 1501, [this](QTextEdit*) { key(Qt::Key_Delete); }, twoBars,
+         bothBars},
+        {"Ctrl+Backspace before the second bar's word", twoBars, 1503, 1503,
+         [this](QTextEdit*) { key(Qt::Key_Backspace, Qt::ControlModifier); }, twoBars, bothBars},
+        {"Ctrl+Delete before the colon", twoBars, 1501, 1501,
+         [this](QTextEdit*) { key(Qt::Key_Delete, Qt::ControlModifier); }, twoBars, bothBars},
+        {"Backspace over a selection across the colon", twoBars, 1490, 1510,
+         [this](QTextEdit*) { key(Qt::Key_Backspace); }, twoBars, bothBars},
+        {"Delete over it", twoBars, 1510, 1490, [this](QTextEdit*) { key(Qt::Key_Delete); }, twoBars, bothBars},
+        {"Ctrl+X over it", twoBars, 1490, 1510, [this](QTextEdit*) { key(Qt::Key_X, Qt::ControlModifier); }, twoBars,
+         bothBars},
+        {"Shift+Delete over it", twoBars, 1490, 1510, [this](QTextEdit*) { key(Qt::Key_Delete, Qt::ShiftModifier); },
+         twoBars, bothBars},
+        {"a paste over it", twoBars, 1490, 1510,
+         [this](QTextEdit*) {
+             QGuiApplication::clipboard()->setText(QStringLiteral("x"));
+             key(Qt::Key_V, Qt::ControlModifier);
+         },
+         twoBars, bothBars},
+        {"the menu's Delete over it", twoBars, 1490, 1510,
+         [&](QTextEdit* field) { menuAction(field, "edit-delete"); }, twoBars, bothBars},
+        {"the menu's Cut over it", twoBars, 1490, 1510, [&](QTextEdit* field) { menuAction(field, "edit-cut"); },
+         twoBars, bothBars},
+        {"an input method composing over it", twoBars, 1490, 1510,
+         [](QTextEdit* field) {
+             QInputMethodEvent composing(QStringLiteral("k"), {});
+             QApplication::sendEvent(field, &composing);
+         },
+         twoBars, bothBars},
+        {"Backspace at the start of the second line", twoLines, 1501, 1501,
+         [this](QTextEdit*) { key(Qt::Key_Backspace); }, twoLines, {{0, a1500}, {1, QString()}, {4, b1500}}},
+        {"Enter over the selection keeps the bars apart", twoBars, 1490, 1510,
+         [this](QTextEdit*) { key(Qt::Key_Return); }, QString(1490, u'a') + u'\n' + QString(1493, u'b'),
+         {{0, QString(1490, u'a')}, {1, QString()}, {4, QString(1493, u'b')}}},
+        {"a join within what a bar keeps", a900 + QStringLiteral(" : ") + b900, 902, 902,
+         [this](QTextEdit*) { key(Qt::Key_Backspace); }, a900 + QStringLiteral("  ") + b900,
+         {{0, a900 + QStringLiteral("  ") + b900}, {1, QString()}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        key(Qt::Key_L, Qt::NoModifier, QStringLiteral("l"));
+        auto* verse = qobject_cast<QTextEdit*>(QApplication::focusWidget());
+        ASSERT_NE(verse, nullptr) << "the lyrics editor has the keyboard";
+        replaceByPaste(c.text);
+        ASSERT_EQ(runsOf(verse->toPlainText()), runsOf(c.text));
+        QTextCursor at = verse->textCursor();
+        at.setPosition(c.anchor);
+        at.setPosition(c.cursor, QTextCursor::KeepAnchor);
+        verse->setTextCursor(at);
+        c.edit(verse);
+        settle();
+        EXPECT_EQ(runsOf(verse->toPlainText()), runsOf(c.shown));
+        clickInDialog(QStringLiteral("Apply"));
+        ASSERT_EQ(topDialog(), nullptr);
+        for (const auto& [bar, lyrics] : c.bars)
+            EXPECT_EQ(runsOf(song().bars[size_t(bar)]->lyrics), runsOf(lyrics)) << "bar " << bar + 1;
+    }
+}
+
+// A join the field does not take leaves its history as it was: Undo goes back over the edits it took,
+// one at a time, and Redo brings them again.
+TEST_F(TextPasteFlow, AJoinNotTakenLeavesTheLyricsFieldsHistoryAsItWas)
+{
+    key(Qt::Key_L, Qt::NoModifier, QStringLiteral("l"));
+    auto* verse = qobject_cast<QTextEdit*>(QApplication::focusWidget());
+    ASSERT_NE(verse, nullptr) << "the lyrics editor has the keyboard";
+    const QString opened = verse->toPlainText();
+    const QString twoBars = QString(1500, u'a') + QStringLiteral(" : ") + QString(1500, u'b');
+    replaceByPaste(twoBars);
+    // Typed at the start, so that it is a step of its own and not part of the paste's.
+    key(Qt::Key_Home, Qt::ControlModifier);
+    key(Qt::Key_C, Qt::NoModifier, QStringLiteral("c"));
+    const QString typed = u'c' + twoBars;
+    ASSERT_EQ(runsOf(verse->toPlainText()), runsOf(typed));
+    QTextCursor at = verse->textCursor();
+    at.setPosition(1503);  // after the colon
+    verse->setTextCursor(at);
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(runsOf(verse->toPlainText()), runsOf(typed)) << "the join was taken";
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(runsOf(verse->toPlainText()), runsOf(twoBars)) << "Undo takes the letter away";
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(runsOf(verse->toPlainText()), runsOf(opened)) << "and then the paste";
+    key(Qt::Key_Z, Qt::ShiftModifier | Qt::ControlModifier);
+    key(Qt::Key_Z, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(runsOf(verse->toPlainText()), runsOf(typed)) << "Redo brings both again";
+    key(Qt::Key_Z, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(runsOf(verse->toPlainText()), runsOf(typed)) << "and nothing more";
+    clickInDialog(QStringLiteral("Apply"));
+    ASSERT_EQ(topDialog(), nullptr);
+    EXPECT_EQ(runsOf(song().bars[0]->lyrics), runsOf(u'c' + QString(1500, u'a')));
+    EXPECT_EQ(runsOf(song().bars[1]->lyrics), runsOf(QString(1500, u'b')));
+}
+
 // A free text holding nearly its bound, all of it selected and replaced by a paste of nearly the whole
 // bound: the selected text is counted as replaced, so all of the paste is kept. Typing into the full
-// text then takes nothing.
+// text then takes nothing, and neither does a line break.
 TEST_F(TextPasteFlow, APasteOverTheWholeOfANearlyFullFreeTextKeepsAllOfIt)
 {
     key(Qt::Key_T, Qt::NoModifier, QStringLiteral("t"));
@@ -95,6 +254,12 @@ TEST_F(TextPasteFlow, APasteOverTheWholeOfANearlyFullFreeTextKeepsAllOfIt)
     EXPECT_EQ(field->toPlainText(), QString(VrnTextBounds::kFreeText - 1, u'y') + u'z');
     key(Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"));
     EXPECT_EQ(field->toPlainText(), QString(VrnTextBounds::kFreeText - 1, u'y') + u'z') << "the full text took more";
+    QTextCursor middle = field->textCursor();
+    middle.setPosition(2000);
+    field->setTextCursor(middle);
+    key(Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(field->toPlainText(), QString(VrnTextBounds::kFreeText - 1, u'y') + u'z')
+        << "the full text took a line break";
     key(Qt::Key_Return);
     ASSERT_EQ(song().freeTexts.size(), 1u);
     EXPECT_EQ(song().freeTexts[0].text, QString(VrnTextBounds::kFreeText - 1, u'y') + u'z');

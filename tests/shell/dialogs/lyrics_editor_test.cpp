@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace lyrics_editor_test {
 
@@ -307,6 +309,64 @@ TEST(LyricsEditor, AnInsertionKeepsWhatItsSlotStores)
             EXPECT_LT(kept.size(), 8 * 6008) << "no more than eight slots' worth";
         else
             EXPECT_EQ(kept, c.kept);
+    }
+}
+
+// An edit that takes a stretch away, or puts a text in its place, is not taken at all when the parts on
+// either side would join into more than a slot stores; otherwise it keeps what an insertion keeps.
+TEST(LyricsEditor, AnEditThatWouldJoinTwoPartsPastTheBoundIsNotTaken)
+{
+    const LyricsEditorModel model = twoLinesOfFour(Slots(8));
+    const QString a1500(1500, u'a');
+    const QString b1500(1500, u'b');
+    const QString a900(900, u'a');
+    const QString b900(900, u'b');
+    struct Case {
+        const char* name;
+        QString before;  // the verse's text before the stretch
+        QString inserted;
+        QString after;  // and after it
+        std::optional<QString> kept;
+    };
+    const Case cases[] = {
+        {"the colon between two parts of 1,500", a1500 + u' ', QString(), u' ' + b1500, std::nullopt},
+        {"the colon between two parts of 900: 1,802 together", a900 + u' ', QString(), u' ' + b900, QString()},
+        {"the colon between parts that make 2,000 with its blanks", QString(999, u'a') + u' ', QString(),
+         u' ' + QString(999, u'b'), QString()},
+        {"one more makes 2,001", QString(1000, u'a') + u' ', QString(), u' ' + QString(999, u'b'), std::nullopt},
+        {"the blanks at the ends of the joined part do not count", QStringLiteral("x :   ") + QString(1000, u'a'),
+         QString(), QString(1000, u'b') + QStringLiteral("   : y"), QString()},
+        {"the line break between two lines", QStringLiteral("x : ") + a1500, QString(), b1500 + QStringLiteral(" : y"),
+         std::nullopt},
+        {"a stretch over the colon", QString(1490, u'a'), QString(), QString(1493, u'b'), std::nullopt},
+        {"a letter typed over it", QString(1490, u'a'), QStringLiteral("x"), QString(1493, u'b'), std::nullopt},
+        {"a colon typed over it keeps the parts apart", QString(1490, u'a'), QStringLiteral(":"),
+         QString(1493, u'b'), QStringLiteral(":")},
+        {"a line break typed over it", QString(1490, u'a'), QStringLiteral("\n"), QString(1493, u'b'),
+         QStringLiteral("\n")},
+        {"a paste over it whose parts are cut", QString(1490, u'a'), QString(600, u'x') + u':' + QString(600, u'y'),
+         QString(1493, u'b'), QString(510, u'x') + u':' + QString(507, u'y')},
+        {"one of two backslashes before the colon taken away escapes it", a1500 + u'\\', QString(),
+         QStringLiteral(": ") + b1500, std::nullopt},
+        {"a backslash typed before a colon escapes it", QStringLiteral("x : "), QStringLiteral("\\"),
+         QStringLiteral(": ") + QString(2000, u'b'), std::nullopt},
+        {"a paste whose last part ends in a backslash before a colon escapes it", QString(),
+         QStringLiteral("x : \\"), QStringLiteral(": ") + QString(2000, u'b'), std::nullopt},
+        {"a line break after a backslash parts the text all the same", a1500, QStringLiteral("\\\n"), b1500,
+         QStringLiteral("\\\n")},
+        {"the backslash of an escaped colon taken away parts the text", a1500, QString(), QStringLiteral(": ") + b1500,
+         QString()},
+        {"a stretch inside a full part", QString(1000, u'a'), QString(), QString(900, u'a') + QStringLiteral(" : b"),
+         QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QString> kept = model.replacementKept(c.before, c.inserted, c.after);
+        EXPECT_EQ(kept, c.kept);
+        if (kept) {
+            const QString shown = c.before + *kept + c.after;
+            EXPECT_EQ(storedSlots(model, shown), model.parseLyrics(shown)) << "Apply stores what the editor shows";
+        }
     }
 }
 
