@@ -4,6 +4,8 @@
 #include "model/chord_syntax.h"
 #include "model/linked_texts.h"
 #include "model/song_lines.h"
+#include "model/staff_pitch.h"
+#include "model/staff_spelling.h"
 #include "settings/app_settings.h"
 #include "settings/app_settings_store.h"
 #include "sheet/layout/bar_widths.h"
@@ -934,6 +936,7 @@ NotesRow notesRowBase(const SheetLayout& layout, int index)
     row.incomingBarline = g->leadingBarline;
     row.incomingRepeat = isRepeatStartSide(g->leadingBarline);
     row.repeatCount = row.bar->repeatCount;
+    row.tiedIn = noteTiedIntoBar(layout, index);
     return row;
 }
 
@@ -988,4 +991,18 @@ NoteRowContext noteRowContext(const SheetLayout& layout)
     c.keyFlats = std::clamp(layout.song().keySigFlats, 0, 7);
     c.keySharps = std::clamp(layout.song().keySigSharps, 0, 7);
     return c;
+}
+
+StaffSpelling staffSpellingOf(const SheetLayout& layout)
+{
+    const Song& song = layout.song();
+    return StaffSpelling{.keyBased = layout.settings().accidentalDisplayMode == AccidentalDisplayMode::keyBased,
+                         .clefStepOffset = song.clef == Clef::bass ? kBassClefStepOffset : 0,
+                         .keySharps = std::clamp(song.keySigSharps, 0, 7),
+                         .keyFlats = std::clamp(song.keySigFlats, 0, 7)};
+}
+
+std::optional<TiedNote> noteTiedIntoBar(const SheetLayout& layout, int bar)
+{
+    return noteTiedInto(layout.song(), bar, staffSpellingOf(layout));
 }

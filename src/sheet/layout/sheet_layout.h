@@ -5,6 +5,7 @@
 #include "model/free_text.h"
 #include "model/song.h"
 #include "model/song_lines.h"
+#include "model/staff_spelling.h"
 #include "settings/app_settings.h"
 #include "sheet/layout/head_bar.h"
 #include "sheet/engrave/note_row_layout.h"
@@ -382,6 +383,10 @@ AutoChordNotesMode effectiveChordNotesMode(const SheetLayout& layout, int bar);
 
 // What a note row reads from the settings, the print flag and the song's key.
 NoteRowContext noteRowContext(const SheetLayout& layout);
+// How the staff spells the song's pitches under the settings' accidental display.
+StaffSpelling staffSpellingOf(const SheetLayout& layout);
+// The note the bar before ties over the barline into the bar's first note, as the staff writes it.
+std::optional<TiedNote> noteTiedIntoBar(const SheetLayout& layout, int bar);
 
 // A height of the screen's sheet carried over to the printed sheet of the same song, line by line:
 // between a line's top, bar row, bar row's bottom, lyrics' bottom and bottom on screen it keeps its

@@ -229,6 +229,7 @@ BarKey barKeyFor(const SheetLayout& layout, const LineAssembly& assembly, const 
     } else {
         f.nextFirstNote = assembly.nextLineFirstNote(lineIndex);
     }
+    f.tiedIn = noteTiedIntoBar(layout, g);
     f.cutMode = view.cutMode;
     f.trailingPreExtensionBeats = assembly.trailingPreExtensionBeats(g);
     f.trailingPreExtensionChord = assembly.trailingPreExtensionChord(g);
