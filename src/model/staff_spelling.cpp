@@ -218,9 +218,6 @@ bool notesMeetAtBarline(const Note& note, const Note& next, double barBeats)
     return std::abs(next.startBeat) <= kMeet && note.startBeat + note.lengthBeats >= barBeats - kMeet;
 }
 
-namespace {
-
-// Whether the last note of the bar before `bar` is tied into the bar's first note.
 bool tiedOverBarlineInto(const Song& song, int bar)
 {
     if (bar <= 0 || bar >= int(song.bars.size()))
@@ -231,6 +228,8 @@ bool tiedOverBarlineInto(const Song& song, int bar)
            last->pitchMidi && first->pitchMidi == last->pitchMidi &&
            notesMeetAtBarline(*last, *first, barLengthInBeatsAt(song, bar - 1));
 }
+
+namespace {
 
 // Whether the bar's latest note continues its earliest through ties within the bar (or is it).
 bool tiedThroughBar(const std::vector<Note>& notes)

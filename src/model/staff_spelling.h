@@ -136,6 +136,10 @@ std::optional<TiedNote> noteTiedOver(const std::vector<Note>& notes, const BarCh
 // pitch and starts at the barline; none otherwise.
 std::optional<TiedNote> tiedInto(const std::optional<TiedNote>& over, const std::vector<Note>& next);
 
+// Whether the latest note of the bar before `bar` is tied into the bar's earliest note: a tie, the
+// same pitch, the two meeting at the barline.
+bool tiedOverBarlineInto(const Song& song, int bar);
+
 // The note the bar before ties into bar `bar` of the song, as the staff writes it: its latest note
 // is tied, and the bar's earliest note has its pitch and meets it at the barline. A note that was
 // itself tied on from further back is written as the start of the whole run. None otherwise, and
