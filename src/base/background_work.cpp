@@ -1,5 +1,7 @@
 #include "base/background_work.h"
 
+#include "base/thread_sanitizer.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QRunnable>
@@ -8,13 +10,6 @@
 #include <mutex>
 #include <utility>
 #include <vector>
-
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#include <sanitizer/tsan_interface.h>
-#define VARNEL_TELLS_TSAN 1
-#endif
-#endif
 
 namespace {
 

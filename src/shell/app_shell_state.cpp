@@ -389,10 +389,12 @@ void QvAppShellState::dateiInTabOeffnen(const QString& path)
     // A MusicXML file handed over (command line, a second start, a recent entry) is imported like one
     // chosen in the import dialog: the song-file reader cannot read it.
     if (isMusicXmlPath(path)) {
-        dateiInTab([path](DokumentTab& tab) { return tab.musicXmlImportBus.requestImport(path); });
+        dateiInTab([path](DokumentTab& tab, const Pending<bool>& taken) {
+            tab.musicXmlImportBus.requestImport(path, taken);
+        });
         return;
     }
-    dateiInTab([path](DokumentTab& tab) { return tab.songIoBus.requestOpenPath(path); });
+    dateiInTab([path](DokumentTab& tab, const Pending<bool>& taken) { tab.songIoBus.requestOpenPath(path, taken); });
 }
 
 Pending<Done> QvAppShellState::neuerSong()
@@ -496,25 +498,34 @@ void QvAppShellState::neuerTab(bool audioZuruecksetzen)
 {
     if (disposed())
         return;
-    eingabenBeenden();
-    if (engine_->isPlaying())
-        engine_->stop();
     auto tab = std::make_shared<DokumentTab>(scheduler());
-    transportStandAblegen();
-    if (audioZuruecksetzen)
-        audioFuerNeuenSong();
-    persistZoomAbnehmen();
-    tabs_.push_back(tab);
-    aktiverTab_ = static_cast<int>(tabs_.size()) - 1;
-    persistZoomAnbringen();
-    notify();
-    transportStandSetzen();
+    tabAnhaengen(tab, audioZuruecksetzen);
+    // Its sheet, which reports the width to fit, is built in this frame.
     const std::weak_ptr<DokumentTab> weak = tab;
     nachFrame([this, weak] {
         const auto t = weak.lock();
         if (t && indexVon(t.get()) >= 0)
             t->zoomController.fitWidth();
     });
+}
+
+void QvAppShellState::tabAnhaengen(std::shared_ptr<DokumentTab> tab, bool audioZuruecksetzen)
+{
+    eingabenBeenden();
+    if (engine_->isPlaying())
+        engine_->stop();
+    transportStandAblegen();
+    if (audioZuruecksetzen)
+        audioFuerNeuenSong();
+    persistZoomAbnehmen();
+    // A tab made for a file moves into the list in one step: what the steps above notify (the engine
+    // stopping) has the window's views look at every tab, and its sheet must be among them throughout.
+    std::erase(werdend_, tab);
+    tabs_.push_back(std::move(tab));
+    aktiverTab_ = static_cast<int>(tabs_.size()) - 1;
+    persistZoomAnbringen();
+    notify();
+    transportStandSetzen();
 }
 
 void QvAppShellState::inhaltInTab(std::function<void(DokumentTab&)> task)
@@ -542,47 +553,73 @@ void QvAppShellState::inhaltInTab(std::function<void(DokumentTab&)> task)
     });
 }
 
-void QvAppShellState::dateiInTab(std::function<Pending<bool>(DokumentTab&)> request)
+void QvAppShellState::dateiInTab(std::function<void(DokumentTab&, const Pending<bool>& taken)> request)
 {
     if (disposed())
         return;
     std::erase_if(belegt_, [](const std::weak_ptr<DokumentTab>& b) { return b.expired(); });
     const Alive alive = alive_;
-    const std::shared_ptr<DokumentTab> vorher = tabs_[static_cast<size_t>(aktiverTab_)];
     // A chord typed into an untouched song makes it a song of its own: it is not reused.
     eingabenBeenden();
-    if (wiederverwendbar(*vorher)) {
-        belegt_.push_back(vorher);
-        const DokumentTab* tab = vorher.get();
-        request(*vorher).then([this, alive, tab](bool genommen) {
+    if (wiederverwendbar(aktiv())) {
+        const std::shared_ptr<DokumentTab> tab = tabs_[static_cast<size_t>(aktiverTab_)];
+        belegt_.push_back(tab);
+        Pending<bool> taken;
+        taken.then([this, alive, held = tab.get()](bool genommen) {
             if (*alive && !genommen)
-                dateiFreigeben(tab);
+                dateiFreigeben(held);
         });
+        request(*tab, taken);
         return;
     }
-    neuerTab();
-    belegt_.push_back(tabs_.back());
+    // Until its sheet has the file nothing shows of the tab: a file refused leaves the tab in front,
+    // its playback and its audio as they were.
+    auto tab = std::make_shared<DokumentTab>(scheduler());
+    werdend_.push_back(tab);
+    notify();
     // Its sheet is built in this frame; a request sent before would find nobody listening.
-    const std::weak_ptr<DokumentTab> weak = tabs_.back();
-    const std::weak_ptr<DokumentTab> vorn = vorher;
-    nachFrame([this, alive, weak, vorn, request = std::move(request)] {
+    const std::weak_ptr<DokumentTab> weak = tab;
+    nachFrame([this, alive, weak, request = std::move(request)] {
         const auto t = weak.lock();
-        if (!t || indexVon(t.get()) < 0)
-            return dateiFreigeben(t.get());
-        request(*t).then([this, alive, weak, vorn](bool genommen) {
-            if (!*alive || genommen)
+        if (!t || std::find(werdend_.begin(), werdend_.end(), t) == werdend_.end())
+            return;
+        Pending<bool> taken;
+        // Waited on before the request goes: the sheet answers while it runs, and the tab must be in
+        // front before the file's editor state is applied, which sets the engine of the tab in front.
+        taken.then([this, alive, weak](bool genommen) {
+            const auto t = weak.lock();
+            if (!*alive || !t)
                 return;
-            dateiFreigeben(weak.lock().get());
-            // The answer comes from inside the tab's sheet: the tab goes after the frame, when it is
-            // still as it was made, and nothing else took it meanwhile.
-            nachFrame([this, weak, vorn] {
-                const auto t = weak.lock();
-                const int i = t ? indexVon(t.get()) : -1;
-                if (i >= 0 && tabs_.size() >= 2 && wiederverwendbar(*t))
-                    tabHerausnehmen(i, vorn.lock().get());
+            if (genommen)
+                return werdendAufnehmen(t);
+            // The answer comes from inside the tab's sheet: its views go after the frame.
+            nachFrame([this, weak] {
+                if (const auto t = weak.lock())
+                    werdendVerwerfen(t);
             });
         });
+        request(*t, taken);
     });
+}
+
+void QvAppShellState::werdendAufnehmen(const std::shared_ptr<DokumentTab>& tab)
+{
+    if (std::find(werdend_.begin(), werdend_.end(), tab) == werdend_.end())
+        return;
+    tabAnhaengen(tab, true);
+    // Its sheet has been built and is shown now: it fits at once, before the file's own zoom is applied.
+    tab->zoomController.fitWidth();
+}
+
+void QvAppShellState::werdendVerwerfen(const std::shared_ptr<DokumentTab>& tab)
+{
+    const auto it = std::find(werdend_.begin(), werdend_.end(), tab);
+    if (it == werdend_.end())
+        return;
+    werdend_.erase(it);
+    notify();
+    // The views let go of the tab in this frame; it is disposed after it.
+    nachFrame([tab] { tab->dispose(); });
 }
 
 void QvAppShellState::dateiFreigeben(const DokumentTab* tab)
@@ -653,7 +690,7 @@ Pending<Done> QvAppShellState::tabSchliessen(int index)
     return ende;
 }
 
-void QvAppShellState::tabHerausnehmen(int i, const DokumentTab* vorn)
+void QvAppShellState::tabHerausnehmen(int i)
 {
     const std::shared_ptr<DokumentTab> tab = tabs_[static_cast<size_t>(i)];
     const bool warAktiv = i == aktiverTab_;
@@ -662,9 +699,7 @@ void QvAppShellState::tabHerausnehmen(int i, const DokumentTab* vorn)
     persistZoomAbnehmen();
     tabs_.erase(tabs_.begin() + i);
     const int last = static_cast<int>(tabs_.size()) - 1;
-    if (const int v = vorn ? indexVon(vorn) : -1; warAktiv && v >= 0)
-        aktiverTab_ = v;
-    else if (aktiverTab_ > last)
+    if (aktiverTab_ > last)
         aktiverTab_ = last;
     else if (i < aktiverTab_)
         --aktiverTab_;
@@ -1114,6 +1149,8 @@ void QvAppShellState::dispose()
     timers_.clear();
     hinweisTimer_.reset();
     for (const auto& tab : tabs_)
+        tab->dispose();
+    for (const auto& tab : werdend_)
         tab->dispose();
     // Someone still waiting for the backup check goes on.
     sicherungenFertig_.complete({});

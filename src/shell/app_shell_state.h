@@ -143,6 +143,10 @@ public:
     Value<double>& ttBreite() { return ttBreite_; }
     Value<double>& stHoehe() { return stHoehe_; }
     const std::vector<std::shared_ptr<DokumentTab>>& tabs() const { return tabs_; }
+    // Tabs made for a file that their sheet has not taken yet, in no particular place: their sheets
+    // are built, unseen; the tab strip does not show them, and the tab in front, its playback and the
+    // audio stay as they are until the file is taken.
+    const std::vector<std::shared_ptr<DokumentTab>>& werdendeTabs() const { return werdend_; }
     int aktiverTab() const { return aktiverTab_; }
     DokumentTab& aktiv() const { return *tabs_[static_cast<size_t>(aktiverTab_)]; }
     NotenAblage& ablage() { return ablage_; }
@@ -197,12 +201,14 @@ public:
     // Tabs.
     void neuerTab(bool audioZuruecksetzen = true);
     void inhaltInTab(std::function<void(DokumentTab&)> task);
-    // A file to open or import, requested of the active tab when it is reusable, else of a new one.
-    // The tab is held for the file from then on: its song info names the file only a frame later, and
-    // the next file may come before that. A file its sheet refuses (the request answers false)
-    // changes no tab: the tab is reusable again, and a tab made for the file goes again, with the
-    // tab that was in front before it in front again.
-    void dateiInTab(std::function<Pending<bool>(DokumentTab&)> request);
+    // A file to open or import, requested of the active tab when it is reusable, else of a tab made
+    // for it unseen (werdendeTabs). The request hands the tab's sheet the answer to give, already
+    // waited on: true once it has read the file and takes it, before the file is in place. A reused
+    // tab is held for the file from then on: its song info names the file only a frame later, and the
+    // next file may come before that. A tab made for the file comes to the front when the file is
+    // taken, as a new tab comes. A file its sheet refuses changes no tab: the reused tab is reusable
+    // again, and a tab made for it goes without ever having been shown.
+    void dateiInTab(std::function<void(DokumentTab&, const Pending<bool>& taken)> request);
     void tabWechselnAuf(int index);
     void tabWeiter(int step);
     void tabNachVorn(const DokumentTab* tab);
@@ -278,10 +284,18 @@ public:
 private:
     using Alive = std::shared_ptr<bool>;
 
-    // Takes the tab at the index out of the list and disposes it after the frame. In front afterwards:
-    // `vorn` when it is given and still open, else the tab that followed the one taken out.
-    void tabHerausnehmen(int index, const DokumentTab* vorn = nullptr);
+    // Appends the tab and brings it to the front as every new tab comes: what is typed in the tab in
+    // front goes into its song, playback stops, the transport goes with the tab and, when asked, the
+    // own notes and the chords are heard again.
+    void tabAnhaengen(std::shared_ptr<DokumentTab> tab, bool audioZuruecksetzen);
+    // Takes the tab at the index out of the list and disposes it after the frame; the tab that
+    // followed it is in front afterwards when it was.
+    void tabHerausnehmen(int index);
     void dateiFreigeben(const DokumentTab* tab);
+    // A tab made for a file: its sheet took the file, and it comes to the front; or it refused it, and
+    // the tab goes unseen.
+    void werdendAufnehmen(const std::shared_ptr<DokumentTab>& tab);
+    void werdendVerwerfen(const std::shared_ptr<DokumentTab>& tab);
     // Runs fn after the current frame (or after a delay) unless the window is gone by then.
     void nachFrame(std::function<void()> fn, Scheduler::Duration delay = Scheduler::Duration(0));
     // After the window's first frame is on the screen (at once when the platform cannot say).
@@ -330,6 +344,7 @@ private:
     double stVerfuegbar_ = 0.0;
     double fensterBreite_ = 0.0;
     std::vector<std::shared_ptr<DokumentTab>> tabs_;
+    std::vector<std::shared_ptr<DokumentTab>> werdend_;
     // Tabs that were handed a file to open or import and have not refused it: never reused for
     // another.
     std::vector<std::weak_ptr<DokumentTab>> belegt_;

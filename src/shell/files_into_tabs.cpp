@@ -57,7 +57,9 @@ Pending<Done> QvAppShellState::musicXmlImportieren()
                  settings().settings().projectFolderPath})
         .then([=, this](const std::optional<QString>& path) {
             if (*alive && path && !path->isEmpty())
-                dateiInTab([path = *path](DokumentTab& tab) { return tab.musicXmlImportBus.requestImport(path); });
+                dateiInTab([path = *path](DokumentTab& tab, const Pending<bool>& taken) {
+                    tab.musicXmlImportBus.requestImport(path, taken);
+                });
             fulfil(ende);
         });
     return ende;

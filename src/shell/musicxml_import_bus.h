@@ -15,14 +15,15 @@ public:
 
     const std::optional<QString>& path() const { return path_; }
 
-    // Completes with true once the sheet has taken the imported song, with false when it has not: the
-    // file was refused, or the request replaced before anyone took it.
-    Pending<bool> requestImport(const QString& path)
+    // The answer completes with true once the sheet has read the file and takes its song, before it
+    // puts it in place; with false when it does not: the file was refused, or the request replaced
+    // before anyone took it. As with an open (SongIoBus::requestOpenPath), whoever must act before
+    // the song is in place passes an answer it already waits on. Returns the answer.
+    Pending<bool> requestImport(const QString& path, Pending<bool> imported = Pending<bool>())
     {
         endOpenEdits();
         release();
         path_ = path;
-        Pending<bool> imported;
         imported_ = imported;
         notify();
         return imported;

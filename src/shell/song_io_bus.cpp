@@ -44,14 +44,13 @@ void SongIoBus::requestSaveAs()
     notify();
 }
 
-Pending<bool> SongIoBus::requestOpenPath(const QString& path)
+Pending<bool> SongIoBus::requestOpenPath(const QString& path, Pending<bool> taken)
 {
     begin(SongIoIntent::openPath);
     originalPfad_ = path;
-    Pending<bool> opened;
-    opened_ = opened;
+    opened_ = taken;
     notify();
-    return opened;
+    return taken;
 }
 
 void SongIoBus::requestPresetLaden(const QString& path, std::optional<QString> fileBookmark,

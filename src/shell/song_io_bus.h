@@ -53,9 +53,13 @@ public:
 
     void requestSave();
     void requestSaveAs();
-    // Completes with true once the sheet has opened the file, with false when it has not: the file
-    // was refused, its question cancelled, or the request replaced before anyone took it.
-    Pending<bool> requestOpenPath(const QString& path);
+    // The answer completes with true once the sheet has read the file and takes it, before it puts
+    // the song and its editor state in place, so that whoever waits can make room for it first (the
+    // window brings the file's tab to the front then); with false when it does not: the file was
+    // refused, its question cancelled, or the request replaced before anyone took it. A sheet may
+    // answer while this call runs: whoever must act before the file is in place passes an answer
+    // it already waits on. Returns the answer.
+    Pending<bool> requestOpenPath(const QString& path, Pending<bool> taken = Pending<bool>());
     void requestPresetLaden(const QString& path, std::optional<QString> fileBookmark,
                             std::optional<QString> folderBookmark);
     void requestPresetSpeichern();

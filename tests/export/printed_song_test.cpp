@@ -1,9 +1,9 @@
 // A long lead sheet printed as a musician prints it, at 5 and at 8 bars a line, page by page: what
 // the painters put on paper keeps apart where it must. A segno or coda stays clear of the section
-// label beside it, a free text of the chord names under it and inside the printable area, the lyrics
-// of a bar of the next bar's, an accidental of the note, stem and dot before it; nothing is cut at a
-// page's end, and the staff closes at the last bar. Measured by the ink the painters lay down, without
-// rendering the pages.
+// label beside it, a free text of the chord names under it and inside the printable area, a chord
+// name of the next one and of the line's end, the lyrics of a bar of the next bar's, an accidental of
+// the note, stem and dot before it; nothing is cut at a page's end, and the staff closes at the last
+// bar. Measured by the ink the painters lay down, without rendering the pages.
 //
 // The song (tests/data/print/hundred_bars.vrn): 100 bars in B flat in display mode B, sixteenth runs
 // with accidentals, triplets, ties, chords such as F#m7b5, Bbm7b5, C#dim7, Eb/Bb and G7(b9,#11), two
@@ -14,6 +14,7 @@
 #include "export/print_sheet.h"
 
 #include "export/print_songs.h"
+#include "model/chord_syntax.h"
 #include "sheet/engrave/display_list.h"
 #include "sheet/paint/bar_element.h"
 #include "sheet/paint/chord_row_view.h"
@@ -87,6 +88,8 @@ struct LineInk {
     std::vector<QRectF> marks;
     std::vector<QRectF> labels;
     std::vector<QRectF> chordNames;
+    // The names in line order with what they say, for the messages.
+    std::vector<QString> chordTexts;
     std::vector<std::vector<QRectF>> verses;  // each verse's texts from left to right
 };
 
@@ -113,8 +116,15 @@ LineInk inkOf(const PageElement& page, int l, const TextMetrics& metrics)
             ChordRowView one = *bar->chordRow();
             one.segments = {segment};
             const QRectF name = InkExtent::of([&](QPainter& p) { paintChordRow(p, one, bar->key(), chords); });
-            if (!name.isNull())
-                ink.chordNames.push_back(name);
+            if (name.isNull())
+                continue;
+            ink.chordNames.push_back(name);
+            if (const auto* chord = std::get_if<ChordSegment>(&segment.segment))
+                ink.chordTexts.push_back(ChordSyntax::toDisplay(chord->chord.chord, true));
+            else if (const auto* going = std::get_if<ChordContinuationSegment>(&segment.segment))
+                ink.chordTexts.push_back(going->chord.chord);
+            else
+                ink.chordTexts.push_back(QString());
         }
     }
     // The lyrics: grey italic runs, one a bar and verse, each verse on its own line.
@@ -197,6 +207,16 @@ TEST_P(PrintedSong, NothingOnAPageOverlapsWhatItMustKeepClearOf)
             for (size_t i = 1; i < boxes.size(); ++i)
                 EXPECT_GE(boxes[i].left() - boxes[i - 1].right(), 2.0)
                     << "lyrics " << boxText(boxes[i - 1]) << " and " << boxText(boxes[i]) << " run together";
+        // Each chord name keeps a gap to the next one of its line and ends inside the line.
+        for (size_t i = 1; i < ink.chordNames.size(); ++i)
+            EXPECT_GE(ink.chordNames[i].left() - ink.chordNames[i - 1].right(), 2.0)
+                << "the chord names " << ink.chordTexts[i - 1].toStdString() << " " << boxText(ink.chordNames[i - 1])
+                << " and " << ink.chordTexts[i].toStdString() << " " << boxText(ink.chordNames[i]) << " run together";
+        const LineGeometry& g = layout.line(l);
+        if (!ink.chordNames.empty())
+            EXPECT_LE(ink.chordNames.back().right(), g.barAreaLeft() + g.barLefts.back())
+                << "the chord name " << ink.chordTexts.back().toStdString() << " " << boxText(ink.chordNames.back())
+                << " runs past the line's end";
         chordNames.insert(chordNames.end(), ink.chordNames.begin(), ink.chordNames.end());
     }
     ASSERT_FALSE(page.freeTexts().empty());

@@ -548,11 +548,17 @@ TEST(QvAppShellState, ContentGoesIntoAnUntouchedActiveTabElseIntoANewOne)
     rig.tab(0).songIoBus.consume();
     rig.tab(0).songInfoBus.setDirty(true);
     s.dateiInTabOeffnen(QStringLiteral("/x/two.vrn"));
-    ASSERT_EQ(s.tabs().size(), 2u);
-    EXPECT_EQ(rig.tab(1).songIoBus.intent(), std::nullopt);
+    EXPECT_EQ(s.tabs().size(), 1u);
+    ASSERT_EQ(s.werdendeTabs().size(), 1u);
+    EXPECT_EQ(rig.werdend(0).songIoBus.intent(), std::nullopt);
     rig.clock.flush();
-    EXPECT_EQ(rig.tab(1).songIoBus.originalPfad(), QStringLiteral("/x/two.vrn"));
+    EXPECT_EQ(rig.werdend(0).songIoBus.originalPfad(), QStringLiteral("/x/two.vrn"));
     EXPECT_EQ(rig.tab(0).songIoBus.intent(), std::nullopt);
+    const DokumentTab* two = &rig.werdend(0);
+    rig.answerOpen(rig.werdend(0), true);
+    ASSERT_EQ(s.tabs().size(), 2u);
+    EXPECT_EQ(&rig.tab(1), two);
+    EXPECT_EQ(s.aktiverTab(), 1);
     // A tab holding a file is not reused either, and another clean tab elsewhere is not considered.
     rig.tab(1).songInfoBus.setFilePath(QStringLiteral("/x/two.vrn"));
     s.presetLaden(QStringLiteral("/p/x.vrn"));
@@ -585,23 +591,9 @@ TEST(QvAppShellState, AHandedOverMusicXmlFileIsImportedAndASongFileOpened)
     }
 }
 
-// The sheet's answer to a file the window handed it, as a sheet that opened or refused it gives it.
-void answerOpen(DokumentTab& tab, bool opened)
-{
-    const std::optional<SongIoRequest> request = tab.songIoBus.take();
-    ASSERT_TRUE(request && request->opened);
-    fulfil(*request->opened, opened);
-}
-
-void answerImport(DokumentTab& tab, bool imported)
-{
-    const auto request = tab.musicXmlImportBus.take();
-    ASSERT_TRUE(request.has_value());
-    fulfil(request->second, imported);
-}
-
 // A file the sheet refuses (unreadable, damaged, too large) changes no tab: the untouched tab it went
-// to takes the next file, and a tab made for it goes again, with the tab in front before in front again.
+// to takes the next file, and a tab made for it never shows and goes again. The song in front keeps
+// playing with its own transport and audio until a file is taken.
 TEST(QvAppShellState, ARefusedFileChangesNoTab)
 {
     ShellStateRig rig;
@@ -610,51 +602,85 @@ TEST(QvAppShellState, ARefusedFileChangesNoTab)
         SCOPED_TRACE(refused);
         s.dateiInTabOeffnen(QString::fromUtf8(refused));
         ASSERT_EQ(s.tabs().size(), 1u);
-        answerOpen(rig.tab(0), false);
+        rig.answerOpen(rig.tab(0), false);
     }
     s.dateiInTabOeffnen(QStringLiteral("/x/score.musicxml"));
     ASSERT_EQ(s.tabs().size(), 1u);
-    answerImport(rig.tab(0), false);
+    rig.answerImport(rig.tab(0), false);
     s.dateiInTabOeffnen(QStringLiteral("/x/good.vrn"));
     ASSERT_EQ(s.tabs().size(), 1u);
-    answerOpen(rig.tab(0), true);
+    rig.answerOpen(rig.tab(0), true);
     rig.clock.flush();
     EXPECT_EQ(s.tabs().size(), 1u);
+    EXPECT_TRUE(s.werdendeTabs().empty());
 
-    // The file taken, a second tab, and the first in front: a refused file's new tab goes, the first
-    // comes to the front again, not the tab after it.
+    // The file taken, a second tab, and the first in front, playing with its loop on and its own
+    // notes silent.
     rig.tab(0).songInfoBus.setFilePath(QStringLiteral("/x/good.vrn"));
     s.neuerTab();
     rig.tab(1).songInfoBus.setDirty(true);
     s.tabWechselnAuf(0);
+    rig.engine->setLoopEnabled(true);
+    rig.engine->setRepeatPlayback(false);
+    rig.settings.setOwnNotesAudioOn(false);
+    rig.engine->setOwnNotesMuted(true);
+    rig.engine->play(false, 0);
+    const int stops = rig.engine->stops;
     const DokumentTab* good = &rig.tab(0);
     const DokumentTab* edited = &rig.tab(1);
+    const auto inFrontAsItWas = [&] {
+        ASSERT_EQ(s.tabs().size(), 2u);
+        EXPECT_EQ(&rig.tab(0), good);
+        EXPECT_EQ(&rig.tab(1), edited);
+        EXPECT_EQ(s.aktiverTab(), 0);
+        EXPECT_TRUE(rig.engine->isPlaying());
+        EXPECT_EQ(rig.engine->stops, stops);
+        EXPECT_TRUE(rig.engine->loopEnabled());
+        EXPECT_FALSE(rig.engine->repeatPlayback());
+        EXPECT_FALSE(rig.settings.settings().ownNotesAudioOn);
+        EXPECT_TRUE(rig.engine->ownNotesMuted);
+    };
     s.dateiInTabOeffnen(QStringLiteral("/x/cut.vrn"));
-    ASSERT_EQ(s.tabs().size(), 3u);
-    EXPECT_EQ(s.aktiverTab(), 2);
+    inFrontAsItWas();
+    ASSERT_EQ(s.werdendeTabs().size(), 1u);
+    const std::weak_ptr<DokumentTab> cut = s.werdendeTabs().front();
     rig.clock.flush();
-    answerOpen(rig.tab(2), false);
-    EXPECT_EQ(s.tabs().size(), 3u) << "the tab goes after the frame, not from inside its sheet's answer";
+    inFrontAsItWas();
+    rig.answerOpen(rig.werdend(0), false);
+    inFrontAsItWas();
+    EXPECT_EQ(s.werdendeTabs().size(), 1u) << "the tab goes after the frame, not from inside its sheet's answer";
     rig.clock.flush();
-    ASSERT_EQ(s.tabs().size(), 2u);
-    EXPECT_EQ(&rig.tab(0), good);
-    EXPECT_EQ(&rig.tab(1), edited);
-    EXPECT_EQ(s.aktiverTab(), 0);
+    inFrontAsItWas();
+    EXPECT_TRUE(s.werdendeTabs().empty());
+    EXPECT_TRUE(cut.expired()) << "the refused file's tab is disposed and gone";
 
-    // The same for an import, and a file handed over while a refused one waits for its tab: that
-    // file's tab stays, in front.
+    // The same for an import, and a file handed over while a refused one waits: the taken file's tab
+    // comes to the front as a new tab comes, its playback stopped, with a new tab's transport and audio.
     s.dateiInTabOeffnen(QStringLiteral("/x/broken.mxl"));
     s.dateiInTabOeffnen(QStringLiteral("/x/next.vrn"));
-    ASSERT_EQ(s.tabs().size(), 4u);
-    const DokumentTab* next = &rig.tab(3);
+    inFrontAsItWas();
+    ASSERT_EQ(s.werdendeTabs().size(), 2u);
+    const DokumentTab* next = &rig.werdend(1);
     rig.clock.flush();
-    answerImport(rig.tab(2), false);
-    answerOpen(rig.tab(3), true);
-    rig.clock.flush();
+    rig.answerImport(rig.werdend(0), false);
+    inFrontAsItWas();
+    rig.answerOpen(rig.werdend(1), true);
     ASSERT_EQ(s.tabs().size(), 3u);
     EXPECT_EQ(&rig.tab(2), next);
     EXPECT_EQ(s.aktiverTab(), 2);
+    EXPECT_FALSE(rig.engine->isPlaying());
+    EXPECT_FALSE(rig.engine->loopEnabled());
+    EXPECT_TRUE(rig.engine->repeatPlayback());
+    EXPECT_TRUE(rig.settings.settings().ownNotesAudioOn);
+    EXPECT_FALSE(rig.engine->ownNotesMuted);
+    rig.clock.flush();
+    ASSERT_EQ(s.tabs().size(), 3u);
+    EXPECT_TRUE(s.werdendeTabs().empty());
     EXPECT_EQ(&rig.tab(1), edited);
+    // Back to the first: it kept its transport.
+    s.tabWechselnAuf(0);
+    EXPECT_TRUE(rig.engine->loopEnabled());
+    EXPECT_FALSE(rig.engine->repeatPlayback());
 }
 
 // The host hands files over one per turn of the event loop, before the tab that took the last one
@@ -667,13 +693,21 @@ TEST(QvAppShellState, FilesHandedOverInQuickSuccessionEachGetTheirOwnTab)
     rig.fileOpen.open(QStringLiteral("/x/two.vrn"));
     rig.fileOpen.open(QStringLiteral("/x/three.mxl"));
     rig.clock.flush();
-    ASSERT_EQ(rig.state->tabs().size(), 3u);
+    ASSERT_EQ(rig.state->tabs().size(), 1u);
+    ASSERT_EQ(rig.state->werdendeTabs().size(), 2u);
     EXPECT_EQ(rig.tab(0).songIoBus.originalPfad(), std::optional<QString>(QStringLiteral("/x/one.vrn")));
     EXPECT_EQ(rig.tab(0).musicXmlImportBus.path(), std::nullopt);
-    EXPECT_EQ(rig.tab(1).songIoBus.originalPfad(), std::optional<QString>(QStringLiteral("/x/two.vrn")));
-    EXPECT_EQ(rig.tab(1).musicXmlImportBus.path(), std::nullopt);
-    EXPECT_EQ(rig.tab(2).musicXmlImportBus.path(), std::optional<QString>(QStringLiteral("/x/three.mxl")));
-    EXPECT_EQ(rig.tab(2).songIoBus.intent(), std::nullopt);
+    DokumentTab* two = &rig.werdend(0);
+    DokumentTab* three = &rig.werdend(1);
+    EXPECT_EQ(two->songIoBus.originalPfad(), std::optional<QString>(QStringLiteral("/x/two.vrn")));
+    EXPECT_EQ(two->musicXmlImportBus.path(), std::nullopt);
+    EXPECT_EQ(three->musicXmlImportBus.path(), std::optional<QString>(QStringLiteral("/x/three.mxl")));
+    EXPECT_EQ(three->songIoBus.intent(), std::nullopt);
+    rig.answerOpen(*two, true);
+    rig.answerImport(*three, true);
+    ASSERT_EQ(rig.state->tabs().size(), 3u);
+    EXPECT_EQ(&rig.tab(1), two);
+    EXPECT_EQ(&rig.tab(2), three);
 }
 
 // A preset or an example is no file of its own: an untouched tab that shows one is still replaced by
@@ -693,9 +727,11 @@ TEST(QvAppShellState, ATabShowingAnUntouchedPresetIsStillTakenByTheNextFile)
     ASSERT_EQ(s.tabs().size(), 2u);
     s.dateiInTabOeffnen(QStringLiteral("/x/two.vrn"));
     rig.clock.flush();
-    ASSERT_EQ(s.tabs().size(), 3u);
+    ASSERT_EQ(s.werdendeTabs().size(), 1u);
     EXPECT_EQ(rig.tab(1).songIoBus.intent(), SongIoIntent::presetLaden);
-    EXPECT_EQ(rig.tab(2).songIoBus.originalPfad(), std::optional<QString>(QStringLiteral("/x/two.vrn")));
+    EXPECT_EQ(rig.werdend(0).songIoBus.originalPfad(), std::optional<QString>(QStringLiteral("/x/two.vrn")));
+    rig.answerOpen(rig.werdend(0), true);
+    EXPECT_EQ(s.tabs().size(), 3u);
 }
 
 TEST(QvAppShellState, AnOpenFileIsShownNotOpenedAgainWhateverItsPathSpelling)
@@ -718,7 +754,10 @@ TEST(QvAppShellState, AnOpenFileIsShownNotOpenedAgainWhateverItsPathSpelling)
     s.dateiInTabOeffnen(QStringLiteral("/gone/a.vrn"));
     EXPECT_EQ(s.aktiverTab(), 1);
     s.dateiInTabOeffnen(QStringLiteral("/gone/./a.vrn"));
-    EXPECT_EQ(s.tabs().size(), 3u);
+    EXPECT_EQ(s.tabs().size(), 2u);
+    ASSERT_EQ(s.werdendeTabs().size(), 1u);
+    rig.clock.flush();
+    EXPECT_EQ(rig.werdend(0).songIoBus.originalPfad(), std::optional<QString>(QStringLiteral("/gone/./a.vrn")));
 }
 
 TEST(QvAppShellState, NewSongAsksForItsTitleAndCanStopAsking)

@@ -132,8 +132,10 @@ TEST(FilesIntoTabs, ExamplesMusicXmlAndPresetsGoToTheirTab)
     EXPECT_EQ(rig.files.offen[0].startOrdner, QStringLiteral("/projects"));
     rig.files.geoeffnet.complete(QStringLiteral("/in/score.mxl"));
     rig.clock.flush();
+    ASSERT_EQ(rig.state->werdendeTabs().size(), 1u);
+    EXPECT_EQ(rig.werdend(0).musicXmlImportBus.path(), QStringLiteral("/in/score.mxl"));
+    rig.answerImport(rig.werdend(0), true);
     ASSERT_EQ(rig.state->tabs().size(), 2u);
-    EXPECT_EQ(rig.tab(1).musicXmlImportBus.path(), QStringLiteral("/in/score.mxl"));
 
     rig.state->presetSpeichern();
     EXPECT_EQ(rig.tab(1).songIoBus.intent(), SongIoIntent::presetSpeichern);

@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
@@ -134,6 +135,21 @@ struct ShellStateRig {
     }
 
     DokumentTab& tab(int i) { return *state->tabs()[static_cast<size_t>(i)]; }
+    // A tab made for a file, not shown until its sheet takes the file.
+    DokumentTab& werdend(int i) { return *state->werdendeTabs()[static_cast<size_t>(i)]; }
+    // The sheet's answer to a file the window handed it, as a sheet that takes or refuses it gives it.
+    static void answerOpen(DokumentTab& tab, bool taken)
+    {
+        const std::optional<SongIoRequest> request = tab.songIoBus.take();
+        ASSERT_TRUE(request && request->opened);
+        fulfil(*request->opened, taken);
+    }
+    static void answerImport(DokumentTab& tab, bool taken)
+    {
+        const auto request = tab.musicXmlImportBus.take();
+        ASSERT_TRUE(request.has_value());
+        fulfil(request->second, taken);
+    }
     void named(int i, const QString& title) { tab(i).songInfoBus.setInfo(title, {}, 120); }
     // The sheet's side of the close question, as a sheet with the given dirty flag answers it.
     void answerClose(int i, bool may) { tab(i).tabAktionBus.schliessenAntworten(may); }

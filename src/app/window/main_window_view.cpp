@@ -40,6 +40,8 @@
 #include <QTextEdit>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -329,7 +331,10 @@ void QvMainWindowView::sync()
 
 void QvMainWindowView::syncWorkspaces()
 {
-    const auto& tabs = state_.tabs();
+    // A tab made for a file has its sheet, which reads the file, but shows nothing until it has it.
+    std::vector<std::shared_ptr<DokumentTab>> tabs = state_.tabs();
+    const auto& werdend = state_.werdendeTabs();
+    tabs.insert(tabs.end(), werdend.begin(), werdend.end());
     for (auto it = workspaces_.begin(); it != workspaces_.end();) {
         const bool open = std::any_of(tabs.begin(), tabs.end(), [&](const auto& t) { return t.get() == it->first; });
         if (open) {

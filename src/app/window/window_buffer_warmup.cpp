@@ -1,5 +1,7 @@
 #include "app/window/window_buffer_warmup.h"
 
+#include "base/thread_sanitizer.h"
+
 #include <QBackingStore>
 #include <QImage>
 #include <QPaintDevice>
@@ -12,6 +14,16 @@
 
 namespace {
 constexpr qsizetype pageBytes = 4096;
+
+#ifdef VARNEL_TELLS_TSAN
+// The flush reads the pixel it sends inside Qt, where the sanitizer does not see it: it is told, so
+// that a write of the warm-up's thread not ordered after that read is reported.
+void tellFlushReads(const QImage& image)
+{
+    static void* const tag = __tsan_external_register_tag("window buffer");
+    __tsan_external_read(const_cast<uchar*>(image.constBits()), __builtin_return_address(0), tag);
+}
+#endif
 
 void touchEveryPage(uchar* bits, qsizetype bytes)
 {
@@ -40,14 +52,21 @@ WindowBufferWarmup::WindowBufferWarmup(QWidget* window)
         return;
     // The size the first paint asks for: the buffer made here is the one it paints into.
     store->resize(window->size());
-    if (auto* image = dynamic_cast<QImage*>(store->paintDevice()); image && !image->isNull()) {
-        uchar* bits = image->bits();
+    auto* image = dynamic_cast<QImage*>(store->paintDevice());
+    uchar* bits = image && !image->isNull() ? image->bits() : nullptr;
+    // Flushed once, even one unpainted pixel of the window not yet on the screen, the buffer has the
+    // display server set up its side of the window now, not inside the first frame. The flush reads
+    // that pixel: it comes before the thread that writes the buffer starts, whose start orders all its
+    // writes after the read.
+#ifdef VARNEL_TELLS_TSAN
+    if (bits)
+        tellFlushReads(*image);
+#endif
+    store->flush(QRegion(0, 0, 1, 1));
+    if (bits) {
         const qsizetype bytes = image->sizeInBytes();
         toucher_ = std::thread([bits, bytes] { touchEveryPage(bits, bytes); });
     }
-    // Flushed once, even one unpainted pixel of the window not yet on the screen, the buffer has the
-    // display server set up its side of the window now, not inside the first frame.
-    store->flush(QRegion(0, 0, 1, 1));
 }
 
 WindowBufferWarmup::~WindowBufferWarmup()

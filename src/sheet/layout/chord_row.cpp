@@ -2,8 +2,11 @@
 #include "sheet/engrave/sheet_common.h"
 
 #include <QLocale>
+#include <QPointF>
+#include <QRectF>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <cmath>
 
@@ -271,34 +274,41 @@ std::vector<ChordGlyphRun> chordGlyphRuns(const QString& text, double size, bool
 
 namespace {
 
-// The top and bottom of the symbol's ink, from its line box's top.
-std::pair<double, double> chordGlyphTextInkSpan(const TextMetrics& metrics, const QString& text,
-                                                const TextStyle& style, bool printMode)
+// The symbol's ink: x from where it begins, y from its line box's top.
+QRectF chordGlyphTextInk(const TextMetrics& metrics, const QString& text, const TextStyle& style, bool printMode)
 {
     TextStyle main = style;
     main.size = style.size > 0.0 ? style.size : 13.0;
     const double baseY = metrics.baseline(main);
-    std::optional<std::pair<double, double>> span;
+    std::optional<QRectF> span;
+    double pen = 0.0;
     for (const ChordGlyphRun& r : chordGlyphRuns(text, style.size, printMode)) {
         TextStyle run = style;
         run.size = r.size;
-        const QRectF ink = metrics.ink(r.text, run);
-        const double shift = baseY - metrics.baseline(run) + r.dy;
-        span = span ? std::pair(std::min(span->first, shift + ink.top()), std::max(span->second, shift + ink.bottom()))
-                    : std::pair(shift + ink.top(), shift + ink.bottom());
+        const QRectF ink = metrics.ink(r.text, run).translated(pen + r.dx, baseY - metrics.baseline(run) + r.dy);
+        // Every run counts, an empty one too (by its place), so the sides are taken one by one.
+        span = span ? QRectF(QPointF(std::min(span->left(), ink.left()), std::min(span->top(), ink.top())),
+                             QPointF(std::max(span->right(), ink.right()), std::max(span->bottom(), ink.bottom())))
+                    : ink;
+        pen += metrics.width(r.text, run);
     }
-    return span.value_or(std::pair(0.0, 0.0));
+    return span.value_or(QRectF());
 }
 
 }  // namespace
 
 double chordGlyphTextInkTop(const TextMetrics& metrics, const QString& text, const TextStyle& style, bool printMode)
 {
-    return chordGlyphTextInkSpan(metrics, text, style, printMode).first;
+    return chordGlyphTextInk(metrics, text, style, printMode).top();
 }
 
 double chordGlyphTextInkBottom(const TextMetrics& metrics, const QString& text, const TextStyle& style,
                                bool printMode)
 {
-    return chordGlyphTextInkSpan(metrics, text, style, printMode).second;
+    return chordGlyphTextInk(metrics, text, style, printMode).bottom();
+}
+
+double chordGlyphTextInkRight(const TextMetrics& metrics, const QString& text, const TextStyle& style, bool printMode)
+{
+    return chordGlyphTextInk(metrics, text, style, printMode).right();
 }

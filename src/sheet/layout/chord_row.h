@@ -147,3 +147,5 @@ double chordGlyphTextInkTop(const TextMetrics& metrics, const QString& text, con
 // Where it ends, from the same top: a lowered suffix and its parentheses hang below the baseline.
 double chordGlyphTextInkBottom(const TextMetrics& metrics, const QString& text, const TextStyle& style,
                                bool printMode);
+// Where it ends, from where it begins: a raised or lowered sign is shifted right after its place.
+double chordGlyphTextInkRight(const TextMetrics& metrics, const QString& text, const TextStyle& style, bool printMode);

@@ -19,6 +19,24 @@ QString verseText(const Bar& bar, int verse)
 
 }  // namespace
 
+std::vector<RowFit> fitRow(const std::vector<RowText>& texts, double end, double least)
+{
+    std::vector<RowFit> out;
+    out.reserve(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        // The room ends 4 before the next text's place (whose text starts 4 into it) or the row's end.
+        const double roomEnd = (i + 1 < texts.size() ? texts[i + 1].left : end) - kInset;
+        RowFit fit{.x = texts[i].left + kInset, .width = texts[i].natural, .squeeze = 1.0};
+        const double room = roomEnd - fit.x;
+        if (fit.width > room && fit.width > 0.0) {
+            fit.squeeze = std::max(least, std::max(0.0, room) / fit.width);
+            fit.width *= fit.squeeze;
+        }
+        out.push_back(fit);
+    }
+    return out;
+}
+
 std::vector<Cell> set(const std::vector<Slot>& bars, double end, const TextStyle& style, const TextMetrics& metrics)
 {
     std::vector<Cell> out;
@@ -26,28 +44,22 @@ std::vector<Cell> set(const std::vector<Slot>& bars, double end, const TextStyle
     for (const Slot& slot : bars)
         verses = std::max(verses, slot.verses.size());
     for (size_t k = 0; k < verses; ++k) {
-        for (size_t i = 0; i < bars.size(); ++i) {
-            const Slot& slot = bars[i];
-            if (k >= slot.verses.size() || slot.verses[k].isEmpty())
-                continue;
-            // The room runs to the next text of this verse, over bars that sing nothing in it, and
-            // ends 4 before the next text's bar (whose text starts 4 into it) or the line's end.
-            double roomEnd = end - kInset;
-            for (size_t j = i + 1; j < bars.size(); ++j)
-                if (k < bars[j].verses.size() && !bars[j].verses[k].isEmpty()) {
-                    roomEnd = bars[j].left - kInset;
-                    break;
-                }
-            Cell cell{.local = slot.local, .verse = int(k), .text = slot.verses[k], .x = slot.left + kInset};
-            const double natural = metrics.width(cell.text, style);
-            const double room = roomEnd - cell.x;
-            cell.width = natural;
-            if (natural > room && natural > 0.0) {
-                cell.squeeze = std::max(0.0, room) / natural;
-                cell.width = natural * cell.squeeze;
+        // A verse's texts run on over the bars that sing nothing in it.
+        std::vector<const Slot*> sung;
+        std::vector<RowText> row;
+        for (const Slot& slot : bars)
+            if (k < slot.verses.size() && !slot.verses[k].isEmpty()) {
+                sung.push_back(&slot);
+                row.push_back(RowText{slot.left, metrics.width(slot.verses[k], style)});
             }
-            out.push_back(std::move(cell));
-        }
+        const std::vector<RowFit> fits = fitRow(row, end);
+        for (size_t i = 0; i < sung.size(); ++i)
+            out.push_back(Cell{.local = sung[i]->local,
+                               .verse = int(k),
+                               .text = sung[i]->verses[k],
+                               .x = fits[i].x,
+                               .width = fits[i].width,
+                               .squeeze = fits[i].squeeze});
     }
     return out;
 }

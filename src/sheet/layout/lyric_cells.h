@@ -19,6 +19,27 @@ namespace lyric_cells {
 
 inline constexpr double kInset = 4.0;
 
+// One text of a row: it begins kInset right of `left` and is `natural` wide as its face sets it.
+struct RowText {
+    double left = 0.0;
+    double natural = 0.0;
+};
+
+// Where a text of a row stands and how wide it is set.
+struct RowFit {
+    double x = 0.0;
+    double width = 0.0;
+    double squeeze = 1.0;  // its natural width times this is its set width; 1 where it fits
+
+    friend bool operator==(const RowFit&, const RowFit&) = default;
+};
+
+// The texts of one row, in row order, on a row that ends at `end`: each may run on to kInset before
+// the next text's `left`, or before `end`, and is set narrower where it is wider than that room, but
+// never narrower than `least` times its natural width. The lyrics of a verse are such a row; so are
+// the chord names of a printed line.
+std::vector<RowFit> fitRow(const std::vector<RowText>& texts, double end, double least = 0.0);
+
 // One bar's verses, from the first, as shown: in the line's first cell with the verse's number.
 struct Slot {
     int local = 0;      // the bar's place in its line

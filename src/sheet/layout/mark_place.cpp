@@ -72,11 +72,17 @@ double markerTopInLine(const LineGeometry& g, const std::optional<std::pair<BarR
 
 std::optional<double> markerLeftInLine(const LineGeometry& line, const Bar& bar, int local, MarkerKind kind, bool print)
 {
-    const std::optional<double> base = markerBaseLeftFor(kind, line.barLefts, local, bar.segnoMarker, print);
+    return markerLeftAmong(line.barLefts, bar, local, kind, print);
+}
+
+std::optional<double> markerLeftAmong(const std::vector<double>& barLefts, const Bar& bar, int local, MarkerKind kind,
+                                      bool print)
+{
+    const std::optional<double> base = markerBaseLeftFor(kind, barLefts, local, bar.segnoMarker, print);
     if (!base)
         return std::nullopt;
     const double dx = markerOffsetOf(bar, kind).value_or(Offset{}).dx;
-    return clampMarkerLeft(*base + dx, line.barLefts.empty() ? 0.0 : line.barLefts.back());
+    return clampMarkerLeft(*base + dx, barLefts.empty() ? 0.0 : barLefts.back());
 }
 
 std::optional<QRectF> markerInkInLine(const LineGeometry& line,

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 struct LineGeometry;
 
@@ -31,6 +32,9 @@ double markerTopInLine(const LineGeometry& line, const std::optional<std::pair<B
 // the left of the line's bar area: the mark's default place in the bar moved by its stored offset,
 // held on the line. None where the mark has no default place.
 std::optional<double> markerLeftInLine(const LineGeometry& line, const Bar& bar, int local, MarkerKind kind, bool print);
+// The same among a line's bar lefts (one more than its bars, from the bar area's left).
+std::optional<double> markerLeftAmong(const std::vector<double>& barLefts, const Bar& bar, int local, MarkerKind kind,
+                                      bool print);
 
 // The ink of a bar's segno, coda or fine as its glyph prints or shows: x from the left of the line's
 // bar area, y from the line's top. None where the mark has no default place.

@@ -5,6 +5,7 @@
 #include "sheet/layout/sheet_layout.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace section_labels {
 
@@ -12,6 +13,8 @@ namespace {
 
 // How far a printed label keeps above the ink of the chord names and the volta brackets below it.
 constexpr double kPrintClearance = 3.0;
+// How far a label keeps to the right of the ink of a mark of its bar.
+constexpr double kMarkClearance = 3.0;
 
 double unscaledSize(SectionLabelSize size)
 {
@@ -53,9 +56,31 @@ double measureEditWidth(const TextMetrics& metrics, const QString& text, Section
     return std::max(metrics.width(shown, editTextStyle(size, print)) + 6.0, 18.0);
 }
 
-Offset defaultOffset(int local, bool markerShift, bool print, double aboveRowHeight)
+std::optional<double> marksInkRight(const TextMetrics& metrics, const Bar& bar, int local,
+                                    const std::vector<double>& barLefts)
 {
-    const double x = (local == 0 ? 14.0 : 4.0) + (markerShift ? 26.0 : 0.0);
+    if (local < 0 || size_t(local) >= barLefts.size())
+        return std::nullopt;
+    std::optional<double> right;
+    for (const auto& [kind, on] : {std::pair{MarkerKind::segno, bar.segnoMarker}, std::pair{MarkerKind::coda, bar.codaMarker}}) {
+        if (!on)
+            continue;
+        const std::optional<double> left = markerLeftAmong(barLefts, bar, local, kind, false);
+        if (!left)
+            continue;
+        const QRectF ink = metrics.ink(markerFlagText(kind), markerFlagStyle(kind, false));
+        const double end = *left + kMarkerPadLeft + ink.right() - barLefts[size_t(local)];
+        right = std::max(right.value_or(end), end);
+    }
+    return right;
+}
+
+Offset defaultOffset(int local, bool markerShift, bool print, double aboveRowHeight, std::optional<double> marksInkRight)
+{
+    double x = (local == 0 ? 14.0 : 4.0) + (markerShift ? 26.0 : 0.0);
+    // The 26 keep a segno clear; a coda's ring is wider, and a coda beside a segno stands further right.
+    if (markerShift && marksInkRight)
+        x = std::max(x, *marksInkRight + kMarkClearance);
     const double y = print ? -21.0 : 1.0 - (aboveRowHeight + 17.0);
     return Offset{x, y};
 }
@@ -70,7 +95,10 @@ std::vector<Placement> place(const Input& in)
         const BarPtr& bar = in.bars[size_t(i)];
         if (!bar || !bar->sectionLabel || bar->sectionLabel->isEmpty())
             continue;
-        const Offset offset = bar->sectionLabelOffset.value_or(defaultOffset(i, hasMarker(*bar), in.print, in.aboveRowHeight));
+        const std::optional<double> marks =
+            in.metrics && hasMarker(*bar) ? marksInkRight(*in.metrics, *bar, i, in.barLefts) : std::nullopt;
+        const Offset offset =
+            bar->sectionLabelOffset.value_or(defaultOffset(i, hasMarker(*bar), in.print, in.aboveRowHeight, marks));
         double top = offset.dy + e;
         if (in.print && in.refLines) {
             const double fs = unscaledSize(bar->sectionLabelSize);
@@ -107,7 +135,7 @@ std::vector<Placement> place(const Input& in)
             for (const QRectF& mark : marks) {
                 const QRectF box = boxRect(*in.metrics, placed, true);
                 if (box.intersects(mark))
-                    placed.topLeft.rx() = mark.right() + kPrintClearance;
+                    placed.topLeft.rx() = mark.right() + kMarkClearance;
             }
         }
         out.push_back(std::move(placed));
@@ -145,8 +173,8 @@ Input lineInput(const Song& song, const LineGeometry& g, bool print,
                             ink && !ink->isEmpty())
                             in.marks.push_back(Input::MarkInk{i, *ink});
             }
-        in.metrics = &metrics;
     }
+    in.metrics = &metrics;
     return in;
 }
 

@@ -27,8 +27,17 @@ TextStyle editTextStyle(SectionLabelSize size, bool print);
 // Width of the edit field for a text: its width + 6, at least 18 (a blank text measures a space).
 double measureEditWidth(const TextMetrics& metrics, const QString& text, SectionLabelSize size, bool print);
 
-// The default offset of a label from its bar's left edge and the bar row's top.
-Offset defaultOffset(int local, bool markerShift, bool print, double aboveRowHeight);
+// Where the ink of a bar's segno and coda ends on screen, from the bar's left edge, as their glyphs
+// stand among the line's bar lefts with their stored offsets; none for a bar without either.
+std::optional<double> marksInkRight(const TextMetrics& metrics, const Bar& bar, int local,
+                                    const std::vector<double>& barLefts);
+
+// The default offset of a label from its bar's left edge and the bar row's top: x 4 (14 for the line's
+// first bar), 26 further where the bar carries a segno or coda (`markerShift`), and further still
+// where their ink on screen (`marksInkRight`) reaches that far: the label keeps 3 clear of it. The
+// drag of a label without a stored offset starts from here too.
+Offset defaultOffset(int local, bool markerShift, bool print, double aboveRowHeight,
+                     std::optional<double> marksInkRight = std::nullopt);
 
 struct Placement {
     int local = 0;
@@ -52,8 +61,9 @@ struct Input {
     std::optional<double> chordInkTop{};
     std::optional<double> voltaReachTop{};
     // In print: the ink of the segno, coda and fine of the line's bars, x from the bar area's left, y
-    // from the line's top, and the measure of the labels' boxes. Printed 1.5 times larger than on
-    // screen, a mark would reach over the label beside it: the label stands clear to its right.
+    // from the line's top. Printed 1.5 times larger than on screen, a mark would reach over the label
+    // beside it: the label stands clear to its right. The measure of the labels' boxes, and of the
+    // marks a label's default place keeps clear of on screen.
     struct MarkInk {
         int local = 0;
         QRectF ink;

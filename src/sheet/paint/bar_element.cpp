@@ -11,6 +11,7 @@
 #include "sheet/engrave/staff_metrics.h"
 #include "sheet/paint/note_painter.h"
 #include "sheet/paint/repeat_glyph.h"
+#include "sheet/paint/tail_painter.h"
 #include "theme/qv_colors.h"
 #include "widgets/glyphs/smufl_painters.h"
 
@@ -369,6 +370,16 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
     if (!geo_.chartBar) {
         const AppSettings& settings = layout.settings();
         chordRow_ = layoutChordRowView(key_, geo_, spacing, settings.subdivisionsPerBeat, print_, settings.slashesActive);
+        if (print_ && f.printedNamesEnd) {
+            // The tail at the bar's end shows the name of the next bar's chord sounding early: a name
+            // wider than the tail reaches further left, and the bar's own names keep clear of it.
+            if (const ChordRowSegmentView* stretch = tail_painter::trailingStretch(*chordRow_);
+                stretch && f.chartPreExtensionChord)
+                chordRow_->printedTailNameLeft =
+                    tail_painter::nameLeftOf(f.isLastInLine, stretch->rect, geo_.inner.right(), geo_.rect.right(),
+                                             *f.chartPreExtensionChord, true);
+            fitPrintedChordNames(*chordRow_, *f.printedNamesEnd, metrics);
+        }
         chordRowPaint_.variant = print_ ? PrintModeVariant::handwritten : PrintModeVariant::off;
         chordRowPaint_.chordColorPreset = settings.chordColorPreset;
         chordRowPaint_.chordColorWithGradient = settings.chordColorWithGradient;
@@ -671,6 +682,16 @@ void BarElement::releasePicture() const
     paintsWithoutPicture_ = 0;
 }
 
+std::optional<double> BarElement::printedNamesStart() const
+{
+    if (!print_ || geo_.hidden || geo_.slotSpan == 0 || geo_.rect.width() <= 0.0)
+        return std::nullopt;
+    // A chart bar sets its chords in its own box.
+    if (chart_)
+        return geo_.rect.left();
+    return chordRow_ ? ::printedNamesStart(*chordRow_) : std::nullopt;
+}
+
 QRectF BarElement::hoverArea() const
 {
     // Repeat counts, hover frames and notes may reach beyond the bar's box.
@@ -686,6 +707,9 @@ QRectF BarElement::paintedArea() const
     }
     if (noteRow_ && noteRow_->leftReach > 0.0)
         area.setLeft(std::min(area.left(), geo_.staff.left() - noteRow_->leftReach));
+    // A printed name may run on over the bars after it, up to the next name.
+    if (chordRow_ && chordRow_->printedNamesRight)
+        area.setRight(std::max(area.right(), *chordRow_->printedNamesRight + 2.0));
     return area;
 }
 

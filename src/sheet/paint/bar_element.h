@@ -85,6 +85,9 @@ public:
     const std::optional<BarlineGeometry>& barlines() const { return barlines_; }
     // The chord row's segments where the bar shows one (not in a chart bar, not hidden).
     const std::optional<ChordRowView>& chordRow() const { return chordRow_; }
+    // In print: where the first chord name the bar prints begins, as the names of the bars before it
+    // in the line see it (its segment's left, or the bar's left for a chart bar); none without names.
+    std::optional<double> printedNamesStart() const;
     bool staffHovered() const { return staffHovered_; }
     // The chord row's hover look (fill, border and shadow), on screen: the page says which bar shows
     // it. Returns the area to paint again.

@@ -135,6 +135,9 @@ struct BarKey {
         bool clipboardFilled = false;
         bool acceptsManualNotes = true;
         bool noteTapEnabled = false;
+        // In print: where the first chord name of a later bar of the line begins (sheet x), or the
+        // line's end; the bar's names keep a gap before it.
+        std::optional<double> printedNamesEnd;
 
         friend bool operator==(const Felder&, const Felder&) = default;
     };

@@ -3,6 +3,7 @@
 
 #include "model/chord_syntax.h"
 #include "sheet/paint/chord_box_sprites.h"
+#include "sheet/layout/lyric_cells.h"
 #include "sheet/paint/chord_glyph_text.h"
 #include "sheet/paint/repeat_glyph.h"
 #include "theme/qv_colors.h"
@@ -52,17 +53,49 @@ double nameLineTop(const QRectF& zone, const TextStyle& style, bool print)
     return print ? zone.bottom() - style.lineBoxHeight() : zone.center().y() - style.lineBoxHeight() / 2.0;
 }
 
+// A printed name stands this far into its segment.
+constexpr double kPrintedNameInset = lyric_cells::kInset;
+
 void paintName(QPainter& p, const QRectF& zone, const QString& text, const TextStyle& style, bool print,
-               const QColor& color, bool clip)
+               const QColor& color, bool clip, double squeeze)
 {
     if (text.isEmpty())
         return;
     p.save();
     if (clip)
         p.setClipRect(zone, Qt::IntersectClip);
-    const double left = zone.left() + (print ? 4.0 : 6.0);
-    paintChordGlyphText(p, QPointF(left, nameLineTop(zone, style, print)), text, style, print, color);
+    const QPointF at(zone.left() + (print ? kPrintedNameInset : 6.0), nameLineTop(zone, style, print));
+    if (squeeze < 1.0) {
+        // Set narrower to keep clear of the next name.
+        p.translate(at);
+        p.scale(squeeze, 1.0);
+        paintChordGlyphText(p, QPointF(), text, style, print, color);
+    } else {
+        paintChordGlyphText(p, at, text, style, print, color);
+    }
     p.restore();
+}
+
+// The name a segment prints and the style it is set in; none for a gap, an empty chord and a chord
+// hidden in print. A chord going on from the bar before shows its text as stored, at full size.
+struct PrintedName {
+    QString text;
+    TextStyle style;
+};
+std::optional<PrintedName> printedNameOf(const BarSegment& segment)
+{
+    std::optional<PrintedName> name;
+    if (const auto* k = std::get_if<ChordContinuationSegment>(&segment)) {
+        if (!k->chord.hideInPrintMode)
+            name = PrintedName{k->chord.chord, fullSizeNameStyle(PrintModeVariant::handwritten)};
+    } else if (const auto* c = std::get_if<ChordSegment>(&segment)) {
+        if (!c->chord.hideInPrintMode)
+            name = PrintedName{ChordSyntax::toDisplay(c->chord.chord, true),
+                               chordNameStyle(PrintModeVariant::handwritten, c->chord)};
+    }
+    if (name && name->text.isEmpty())
+        name.reset();
+    return name;
 }
 
 }  // namespace
@@ -109,6 +142,10 @@ const ChordRowSegmentView* ChordRowView::chordView(int index) const
 void ChordRowView::translate(QPointF by)
 {
     rect.translate(by);
+    if (printedNamesRight)
+        *printedNamesRight += by.x();
+    if (printedTailNameLeft)
+        *printedTailNameLeft += by.x();
     for (ChordRowSegmentView& s : segments)
         s.rect.translate(by);
 }
@@ -160,24 +197,54 @@ std::optional<double> printedChordNamesInkBottom(const ChordRowView& row, const 
     if (!row.print || row.repeatSign)
         return std::nullopt;
     std::optional<double> bottom;
-    const auto take = [&](const QRectF& r, const QString& text, const TextStyle& style) {
-        if (text.isEmpty())
-            return;
-        const double ink =
-            nameLineTop(nameZone(r, true), style, true) + chordGlyphTextInkBottom(metrics, text, style, true);
-        bottom = std::max(bottom.value_or(ink), ink);
-    };
-    for (const ChordRowSegmentView& v : row.segments) {
-        if (const auto* k = std::get_if<ChordContinuationSegment>(&v.segment)) {
-            if (!k->chord.hideInPrintMode)
-                take(v.rect, k->chord.chord, fullSizeNameStyle(PrintModeVariant::handwritten));
-        } else if (const auto* c = std::get_if<ChordSegment>(&v.segment)) {
-            if (!c->chord.hideInPrintMode)
-                take(v.rect, ChordSyntax::toDisplay(c->chord.chord, true),
-                     chordNameStyle(PrintModeVariant::handwritten, c->chord));
+    for (const ChordRowSegmentView& v : row.segments)
+        if (const std::optional<PrintedName> name = printedNameOf(v.segment)) {
+            const double ink = nameLineTop(nameZone(v.rect, true), name->style, true) +
+                               chordGlyphTextInkBottom(metrics, name->text, name->style, true);
+            bottom = std::max(bottom.value_or(ink), ink);
+        }
+    return bottom;
+}
+
+std::optional<double> printedNamesStart(const ChordRowView& row)
+{
+    if (!row.print)
+        return std::nullopt;
+    if (row.repeatSign)
+        return row.rect.left();
+    for (const ChordRowSegmentView& v : row.segments)
+        if (printedNameOf(v.segment))
+            return v.rect.left();
+    // The tail's name stands at the row's end, after every name of the bar's own.
+    if (row.printedTailNameLeft)
+        return *row.printedTailNameLeft - kPrintedNameInset;
+    return std::nullopt;
+}
+
+void fitPrintedChordNames(ChordRowView& row, double namesEnd, const TextMetrics& metrics)
+{
+    row.printedNamesRight.reset();
+    if (!row.print || row.repeatSign)
+        return;
+    std::vector<ChordRowSegmentView*> named;
+    std::vector<lyric_cells::RowText> texts;
+    for (ChordRowSegmentView& v : row.segments) {
+        v.nameSqueeze = 1.0;
+        if (const std::optional<PrintedName> name = printedNameOf(v.segment)) {
+            named.push_back(&v);
+            texts.push_back(lyric_cells::RowText{
+                v.rect.left(), std::max(0.0, chordGlyphTextInkRight(metrics, name->text, name->style, true))});
         }
     }
-    return bottom;
+    // The name in the tail at the bar's end comes before any later bar's.
+    const std::vector<lyric_cells::RowFit> fits = lyric_cells::fitRow(
+        texts, row.printedTailNameLeft ? std::min(namesEnd, *row.printedTailNameLeft - kPrintedNameInset) : namesEnd,
+        kLeastPrintedNameSqueeze);
+    for (size_t i = 0; i < named.size(); ++i) {
+        named[i]->nameSqueeze = fits[i].squeeze;
+        const double right = fits[i].x + fits[i].width;
+        row.printedNamesRight = std::max(row.printedNamesRight.value_or(right), right);
+    }
 }
 
 void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, const ChordRowPaintState& state)
@@ -225,7 +292,7 @@ void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, cons
             QColor color = chord_zone::nameColor(print);
             if (k->chord.hideInPrintMode)
                 color = print ? Qt::transparent : withAlpha(QColor::fromRgba(0xFF1A1A1A), 0.45);
-            paintName(p, zone, k->chord.chord, style, print, color, false);
+            paintName(p, zone, k->chord.chord, style, print, color, false, print ? v.nameSqueeze : 1.0);
             continue;
         }
         const auto& c = std::get<ChordSegment>(v.segment);
@@ -268,7 +335,7 @@ void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, cons
         else
             color = withAlpha(QColor::fromRgba(0xFF1A1A1A), 0.45);
         const QRectF zone = nameZone(r, print);
-        paintName(p, zone, display, style, print, color, !print);
+        paintName(p, zone, display, style, print, color, !print, print ? v.nameSqueeze : 1.0);
         if (!print && c.chord.hideInPrintMode) {
             const double w = chordGlyphTextWidth(display, style, false);
             const double y = r.center().y();

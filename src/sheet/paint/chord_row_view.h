@@ -24,6 +24,9 @@ struct ChordRowSegmentView {
     QRectF rect;  // sheet coordinates
     QString key;
     std::optional<ChordBlockInputs> block;
+    // In print: the name's natural width times this is the width it is set at, narrower where it
+    // would reach the next name of its line.
+    double nameSqueeze = 1.0;
 };
 
 struct ChordRowView {
@@ -38,6 +41,12 @@ struct ChordRowView {
     bool slashesModeB = false;
     bool cutMode = false;
     std::vector<ChordRowSegmentView> segments;
+    // In print: where the row's names end as they are set (they may run on past the bar); none
+    // without names and on screen.
+    std::optional<double> printedNamesRight;
+    // In print: where the name begins that the tail at the bar's end shows of the next bar's chord
+    // sounding early; none without one.
+    std::optional<double> printedTailNameLeft;
 
     // The segment under a sheet point, or none.
     const ChordRowSegmentView* segmentAt(QPointF point) const;
@@ -56,6 +65,19 @@ inline constexpr double kGrip = 5.0;    // the grip strip at the top
 // The chord blocks stand at the beats of the spacing the bar's notes are laid out with.
 ChordRowView layoutChordRowView(const BarKey& key, const BarGeometry& geometry, const BeatSpacing& spacing,
                                 double subdivisionsPerBeat, bool print, bool globalSlashes);
+
+// In print a chord name that would reach the next name of its line, or the line's end, is set
+// narrower to keep a gap to it, down to half its width; a name that fits is set as it is. On screen
+// every name is cut at its block's edge instead.
+inline constexpr double kLeastPrintedNameSqueeze = 0.5;
+// Where the row's first printed name begins, as the names of the bar before see it: the left of its
+// segment (the name stands 4 into it), 4 before the name in the tail at the bar's end, or the row's
+// left where it shows the bar repeat sign; none without a name and on screen.
+std::optional<double> printedNamesStart(const ChordRowView& row);
+// Sets the row's printed names: the last may run on to `namesEnd`, where the first name of a later
+// bar of the line begins (or the line ends), and keeps the gap before it that each keeps before the
+// next, and before the name in the tail at the bar's end (`printedTailNameLeft`).
+void fitPrintedChordNames(ChordRowView& row, double namesEnd, const TextMetrics& metrics);
 
 // What the page holds about the row beyond the key: the chord whose editor is open (drawn as an
 // empty editing box; the text field lies over it).

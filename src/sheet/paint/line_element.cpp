@@ -71,7 +71,12 @@ int LineElement::update(const std::shared_ptr<const SheetLayout>& layout, const 
     displayCopies_.resize(size_t(n));
 
     int built = 0;
-    for (int i = 0; i < n; ++i) {
+    // From the line's last bar to its first: in print a bar's chord names keep a gap before the first
+    // name of a later bar of the line, or before the line's end.
+    std::optional<double> namesEnd;
+    if (print_ && geo_.barLefts.size() > size_t(n))
+        namesEnd = geo_.barAreaLeft() + geo_.barLefts.back();
+    for (int i = n - 1; i >= 0; --i) {
         const BarGeometry& g = *layout->bar(firstBar_ + i);
         if (g.slotSpan == 0) {
             bars_[size_t(i)].reset();
@@ -86,14 +91,17 @@ int LineElement::update(const std::shared_ptr<const SheetLayout>& layout, const 
             shown = copy.kopie;
         }
         BarKey key = barKeyFor(*layout, assembly, view, index_, i, shown);
+        key.felder.printedNamesEnd = namesEnd;
         std::shared_ptr<BarElement>& element = bars_[size_t(i)];
         if (element && element->key() == key) {
             element->place(*layout, metrics);
-            continue;
+        } else {
+            element.reset();
+            element = std::make_shared<BarElement>(std::move(key), *links_[size_t(i)], *layout, metrics);
+            ++built;
         }
-        element.reset();
-        element = std::make_shared<BarElement>(std::move(key), *links_[size_t(i)], *layout, metrics);
-        ++built;
+        if (const std::optional<double> names = element->printedNamesStart())
+            namesEnd = names;
     }
     return built;
 }

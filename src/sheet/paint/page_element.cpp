@@ -169,10 +169,12 @@ int PageElement::update(const Update& u)
     // A bar's column runs through its whole line as far as the line's ink reaches: the bar-number
     // strip above and the lyrics and jump texts below it belong to the bar, and in print its chord
     // names rise above the line and the flags of its repeat signs hang below it.
-    // Notes of a chord sounding early reach over the bar before: the column widens to what it painted.
+    // Notes of a chord sounding early reach over the bar before, and a printed chord name may run on
+    // over the bars after it: the column widens to what it painted.
     const auto column = [](double inkTop, double inkBottom, const QRectF& bar, const QRectF& painted) {
         const double left = std::min(bar.left() - kBarlineReach, painted.left());
-        return QRectF(left, inkTop, bar.right() + kBarlineReach - left, inkBottom - inkTop);
+        const double right = std::max(bar.right() + kBarlineReach, painted.right());
+        return QRectF(left, inkTop, right - left, inkBottom - inkTop);
     };
     const auto wholeLine = [this](double inkTop, double inkBottom) {
         return QRectF(0.0, inkTop, rect_.width(), inkBottom - inkTop);

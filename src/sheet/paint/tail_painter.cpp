@@ -147,6 +147,17 @@ std::vector<TailPiece> piecesOf(const LineElement& line, bool print)
     return out;
 }
 
+std::optional<double> nameLeftOf(bool crossLine, const QRectF& stretch, double barEnd, double zoneEnd,
+                                 const ChordBar& chord, bool print)
+{
+    const QString name = tailNameOf(chord, print);
+    if (name.isEmpty())
+        return std::nullopt;
+    const TextStyle style = tailNameStyle(print);
+    return place(crossLine, stretch, barEnd, zoneEnd, print, chordGlyphTextWidth(name, style, print), style.lineBoxHeight())
+        .nameAt.x();
+}
+
 void paint(QPainter& p, const std::vector<TailPiece>& pieces, const AppSettings& settings, bool print)
 {
     const TextStyle style = tailNameStyle(print);

@@ -53,6 +53,12 @@ TailPiece place(bool crossLine, const QRectF& stretch, double barEnd, double zon
 // The tails of one laid-out line, in bar order.
 std::vector<TailPiece> piecesOf(const LineElement& line, bool print);
 
+// Where the name of the tail of `chord` begins (sheet x) in the stretch at the end of a bar whose
+// inner right edge (its barline) is `barEnd` and right edge `zoneEnd`; none where the name is left
+// out (a chord hidden in print).
+std::optional<double> nameLeftOf(bool crossLine, const QRectF& stretch, double barEnd, double zoneEnd,
+                                 const ChordBar& chord, bool print);
+
 // Paints the pieces; `print` leaves the beams out and the names of chords hidden in print.
 void paint(QPainter& p, const std::vector<TailPiece>& pieces, const AppSettings& settings, bool print);
 

@@ -328,44 +328,52 @@ Pending<bool> PageSheetState::saveSongConfirm()
 
 // ---------------------------------------------------------------- opening and replacing
 
-Pending<bool> PageSheetState::openSongAt(const QString& path)
+Pending<bool> PageSheetState::openSongAt(const QString& path, Pending<bool> taken)
 {
-    const Pending<bool> refused = Pending<bool>::completed(false);
+    const auto refused = [&taken] {
+        taken.complete(false);
+        return taken;
+    };
     if (!mounted_)
-        return refused;
+        return refused();
     const QvStrings s = strings();
     const QFileInfo info(path);
     if (!info.exists()) {
         if (config_.recentFiles)
             config_.recentFiles->remove(path);
         showMessageBar(s.fileNotFound(info.fileName()));
-        return refused;
+        return refused();
     }
     SongFileBytes read;
     try {
         read = readSongFileBytes(path);
     } catch (const FileSystemError& e) {
         showMessageBar(s.readError(fileReadErrorDetail(s, e)));
-        return refused;
+        return refused();
     }
     std::optional<VrnDocument> document;
     try {
         document = VrnFile::decodeDocumentUtf8(read.bytes);
     } catch (const VrnDecodeError& e) {
         showMessageBar(unreadableSongText(s, e, path));
-        return refused;
+        return refused();
     } catch (const std::exception& e) {
         showMessageBar(unreadableSongText(s, e, path));
-        return refused;
+        return refused();
     }
     read.bytes.clear();
+    // Told before the song is in place: a tab made for the file comes to the front now, and the file's
+    // editor state then reaches the engine it is given there.
+    taken.complete(true);
+    if (!mounted_)
+        return taken;
     replaceSong(document->song, path);
     life_.diskStamp = read.stamp;
     applyEditorState(document->editorState);
     if (config_.recentFiles)
         config_.recentFiles->add(path);
     showMessageBar(s.openedPrefix(info.fileName()), kOpenedDuration);
-    return Pending<bool>::completed(true);
+    return taken;
 }
 
 void PageSheetState::replaceSong(const Song& next, const std::optional<QString>& path)
@@ -618,7 +626,7 @@ void PageSheetState::onSongIoBusChanged()
         confirmDiscardChangesIfDirty().then([self, opened, path = *request->originalPfad](bool weiter) {
             if (!weiter || !alive(self))
                 return answer(opened, false);
-            self->openSongAt(path).then([opened](bool done) { answer(opened, done); });
+            self->openSongAt(path, opened);
         });
         return;
     }

@@ -337,9 +337,10 @@ public:
     // been written, refused or cancelled.
     Pending<Done> runMusicXmlExport();
     // A MusicXML or MXL file as a new, unsaved document without a path (sheet_exports.cpp); a file that
-    // cannot be read or decoded leaves the document as it was and says why in the message bar. True
-    // when the song was taken.
-    bool runMusicXmlImport(const QString& path);
+    // cannot be read or decoded leaves the document as it was and says why in the message bar. The
+    // answer is true once the file has been read and its song is taken, before it is put in place;
+    // false when it was refused.
+    void runMusicXmlImport(const QString& path, const Pending<bool>& taken);
 
     // ---- The other families of the state
     const NoteEntryState& noteEntry() const { return noteEntry_; }
@@ -372,9 +373,10 @@ public:
     static QString suggestedFileName(const QString& title);
     static Song titelOhnePlatzhalter(const Song& song, const std::optional<QString>& path);
     void showSavedConfirmation(const QString& fileName);
-    // The song file at the path as the document; true when it was opened, false when it was refused
-    // (and the message bar says why).
-    Pending<bool> openSongAt(const QString& path);
+    // The song file at the path as the document. The answer (`taken`, returned) is true once the file
+    // has been read and is taken, before its song and editor state are put in place; false when it was
+    // refused (and the message bar says why).
+    Pending<bool> openSongAt(const QString& path, Pending<bool> taken = Pending<bool>());
     // Another song becomes the document: no history, no selection, clean, the path as given.
     void replaceSong(const Song& song, const std::optional<QString>& path);
     void applyEditorState(const std::optional<VrnEditorState>& state);

@@ -168,10 +168,10 @@ void PageSheetState::onMusicXmlImportBusChanged()
     if (!bus || !mounted_ || !bus->path())
         return;
     const auto request = bus->take();
-    fulfil(request->second, runMusicXmlImport(request->first));
+    runMusicXmlImport(request->first, request->second);
 }
 
-bool PageSheetState::runMusicXmlImport(const QString& path)
+void PageSheetState::runMusicXmlImport(const QString& path, const Pending<bool>& taken)
 {
     const QvStrings texts = strings();
     std::optional<Song> imported;
@@ -186,7 +186,11 @@ bool PageSheetState::runMusicXmlImport(const QString& path)
         showMessageBar(texts.invalidFile(QString::fromUtf8(e.what())));
     }
     if (!imported || !mounted_)
-        return false;
+        return fulfil(taken, false);
+    // Told before the song is in place, as an opened file is (openSongAt).
+    fulfil(taken, true);
+    if (!mounted_)
+        return;
     // An imported melody is shown on the staff, two grid steps to the beat, without slashes.
     AppSettingsController& c = services_.settings;
     c.setSubdivisionsPerBeat(2);
@@ -196,5 +200,4 @@ bool PageSheetState::runMusicXmlImport(const QString& path)
     replaceSong(imported->copyWith({.autoChordNotesMode = AutoChordNotesMode::triad}), std::nullopt);
     setDirtyFlag(true);
     showMessageBar(texts.openedPrefix(QFileInfo(path).fileName()), kImportedMessage);
-    return true;
 }

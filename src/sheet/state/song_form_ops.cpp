@@ -11,6 +11,7 @@
 #include "sheet/state/bar_form_edits.h"
 #include "sheet/state/page_sheet.h"
 #include "sheet/layout/print_ref_lines.h"
+#include "sheet/layout/section_labels.h"
 #include "sheet/state/sheet_dialog_port.h"
 #include "sheet/layout/sheet_layout.h"
 
@@ -702,9 +703,14 @@ void SongFormOps::handleSectionDrag(int a, QPointF delta, const std::vector<doub
     const int f = firstBarOfLine(song, line);
     const int k = a - f;
     const int m = std::min(f + barsInLine(song, line), barCount(song)) - f;
-    const double h = (page_.geometry_ ? page_.geometry_->lineAboveRowHeight(line) : 0.0) + 17.0;
-    const Offset start = bar.sectionLabelOffset.value_or(
-        Offset{(k == 0 ? 14.0 : 4.0) + (bar.segnoMarker || bar.codaMarker ? 26.0 : 0.0), -(h - 1.0)});
+    const double above = page_.geometry_ ? page_.geometry_->lineAboveRowHeight(line) : 0.0;
+    const double h = above + 17.0;
+    // Without a stored offset the label starts where the line shows it, clear of its bar's marks.
+    const bool marked = bar.segnoMarker || bar.codaMarker;
+    const std::optional<double> marks =
+        metrics_ && marked ? section_labels::marksInkRight(*metrics_, bar, k, lefts) : std::nullopt;
+    const Offset start =
+        bar.sectionLabelOffset.value_or(section_labels::defaultOffset(k, marked, false, above, marks));
     const double y = std::clamp(start.dy + delta.y(), -h - 12.0, globalBarHeight() - 16.5);
     const auto leftAt = [&](int i) { return lefts[static_cast<size_t>(std::clamp(i, 0, static_cast<int>(lefts.size()) - 1))]; };
     const double x0 = leftAt(k);

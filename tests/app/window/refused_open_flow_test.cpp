@@ -1,17 +1,24 @@
 #include "main_window_rig.h"
 
 #include "app/sheet/sheet_page.h"
+#include "app/window/dokument_tab_leiste.h"
 #include "app/window/main_window_view.h"
+#include "app/window/workspace.h"
 #include "io/song_file_read.h"
 #include "model/vrn_file.h"
 #include "shell/dokument_tab.h"
 #include "support/qstring_printer.h"
 #include "widgets/message_bar.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QFile>
+#include <QWidget>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ostream>
+#include <utility>
 #include <vector>
 
 // Files that cannot be opened, chosen with File > Open (Ctrl+O) through the real window: each is
@@ -121,6 +128,178 @@ TEST(RefusedOpenFlow, ARefusedFileIsNamedAndChangesNoTab)
         EXPECT_EQ(f.strip(), fresh);
         EXPECT_EQ(f.song().title, QStringLiteral("At the bound"));
     }
+}
+
+namespace {
+
+// What the window shows of its songs at one moment: the tab strip as drawn (each tab's label and
+// whether it is the one in front), the song of every page on the screen, and what the engine plays.
+struct Shown {
+    std::vector<std::pair<QString, bool>> strip;
+    QStringList pages;
+    bool playing = false;
+    int stops = 0;
+    bool loop = false;
+    bool repeat = true;
+    bool ownNotesAudio = true;
+    bool chordAudio = true;
+    bool ownNotesMuted = false;
+    bool chordsMuted = false;
+
+    friend bool operator==(const Shown&, const Shown&) = default;
+};
+
+void PrintTo(const Shown& s, std::ostream* os)
+{
+    *os << "strip [";
+    for (const auto& [label, front] : s.strip)
+        *os << label.toStdString() << (front ? "*" : "") << " ";
+    *os << "] pages [" << s.pages.join(QStringLiteral(", ")).toStdString() << "] playing " << s.playing
+        << " stops " << s.stops << " loop " << s.loop << " repeat " << s.repeat << " own notes "
+        << s.ownNotesAudio << "/" << s.ownNotesMuted << " chords " << s.chordAudio << "/" << s.chordsMuted;
+}
+
+QByteArray songWith(const QString& title, const VrnEditorState& state)
+{
+    Song::Patch patch;
+    patch.title = title;
+    return VrnFile::encodeUtf8(Song().copyWith(patch), state);
+}
+
+// A song opened and playing in front, with its loop on and its own notes silent, as the file it came
+// from keeps them.
+struct PlayingFlow : Flow {
+    PlayingFlow()
+    {
+        VrnEditorState state;
+        state.loopEnabled = true;
+        state.repeatPlayback = true;
+        state.ownNotesAudioOn = false;
+        open(write(QStringLiteral("front.vrn"), songWith(QStringLiteral("In front"), state)));
+        key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        playing = shown();
+        inFront = &this->state->aktiv();
+    }
+
+    Shown shown()
+    {
+        Shown s;
+        DokumentTabLeiste* strip = view->tabLeiste();
+        for (int i = 0; i < strip->knopfCount(); ++i)
+            s.strip.emplace_back(strip->knopf(i)->label(), strip->knopf(i)->isActive());
+        // The workspace declares no meta object of its own: it is told apart by its type.
+        for (QWidget* w : window.findChildren<QWidget*>())
+            if (const auto* ws = dynamic_cast<const QvWorkspace*>(w); ws && ws->isVisible() && ws->page())
+                s.pages << static_cast<SheetPage*>(ws->page())->state().song().title;
+        s.playing = engine->isPlaying();
+        s.stops = engine->stops;
+        s.loop = engine->loopEnabled();
+        s.repeat = engine->repeatPlayback();
+        s.ownNotesAudio = settings.settings().ownNotesAudioOn;
+        s.chordAudio = settings.settings().autoChordOn;
+        s.ownNotesMuted = engine->ownNotesMuted;
+        s.chordsMuted = engine->chordsMuted;
+        return s;
+    }
+    // A file chosen in the open dialog, and what the window shows right after the choice and after
+    // each frame from then on, until it has settled.
+    std::vector<Shown> openFrameByFrame(const QString& path)
+    {
+        key(Qt::Key_O, Qt::ControlModifier);
+        std::vector<Shown> seen{shown()};
+        files.geoeffnet.complete(path);
+        seen.push_back(shown());
+        for (int frame = 0; frame < 8; ++frame) {
+            clock.advance(std::chrono::milliseconds(16));
+            QApplication::processEvents();
+            seen.push_back(shown());
+        }
+        settle();
+        seen.push_back(shown());
+        return seen;
+    }
+
+    Shown playing;
+    const DokumentTab* inFront = nullptr;
+};
+
+}  // namespace
+
+// A file refused while a song plays in front, seen frame by frame: nothing of a tab shows, and the
+// song in front plays on as it was, with its transport and its audio.
+TEST(RefusedOpenFlow, ASongPlayingInFrontPlaysOnThroughARefusedOpen)
+{
+    PlayingFlow f;
+    ASSERT_EQ(f.playing.strip, (std::vector<std::pair<QString, bool>>{{QStringLiteral("In front"), true}}));
+    ASSERT_EQ(f.playing.pages, QStringList{QStringLiteral("In front")});
+    ASSERT_TRUE(f.playing.playing);
+    ASSERT_TRUE(f.playing.loop);
+    ASSERT_FALSE(f.playing.ownNotesAudio);
+    ASSERT_TRUE(f.playing.ownNotesMuted);
+
+    struct Case {
+        const char* name;
+        QString path;
+        QString message;
+    };
+    const QByteArray good = songWith(QStringLiteral("Good"), {});
+    const Case refused[] = {
+        {"a song file cut off", f.write(QStringLiteral("cut.vrn"), good.chopped(4)),
+         QStringLiteral("“cut.vrn” is damaged: it ends early.")},
+        {"a MusicXML file that is none", f.write(QStringLiteral("broken.musicxml"), "<score-partwise"), {}},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Shown> seen = f.openFrameByFrame(c.path);
+        for (size_t step = 0; step < seen.size(); ++step)
+            EXPECT_EQ(seen[step], f.playing) << "step " << step;
+        EXPECT_EQ(&f.state->aktiv(), f.inFront);
+        EXPECT_EQ(f.state->aktiv().songInfoBus.filePath(), f.docs.filePath(QStringLiteral("front.vrn")));
+        EXPECT_FALSE(f.state->aktiv().songInfoBus.dirty());
+        EXPECT_TRUE(f.state->werdendeTabs().empty());
+        EXPECT_FALSE(f.message().isEmpty());
+        if (!c.message.isEmpty())
+            EXPECT_EQ(f.message(), c.message);
+    }
+}
+
+// A good file opened while a song plays in front, seen frame by frame: it comes in a new tab in
+// front with its own song from the first frame the tab shows, the song in front stopped as a switch
+// of tabs stops it; the new tab has a new song's audio and the file's transport and chords.
+TEST(RefusedOpenFlow, AGoodFileOpenedWhileASongPlaysComesInANewTabInFront)
+{
+    PlayingFlow f;
+    ASSERT_TRUE(f.playing.playing);
+    VrnEditorState taken;
+    taken.loopEnabled = false;
+    taken.repeatPlayback = false;
+    taken.autoChordOn = false;
+    const std::vector<Shown> seen =
+        f.openFrameByFrame(f.write(QStringLiteral("taken.vrn"), songWith(QStringLiteral("Taken"), taken)));
+    Shown opened = f.playing;
+    opened.strip = {{QStringLiteral("In front"), false}, {QStringLiteral("Taken"), true}};
+    opened.pages = {QStringLiteral("Taken")};
+    opened.playing = false;
+    opened.stops = f.playing.stops + 1;
+    opened.loop = false;
+    opened.repeat = false;
+    opened.ownNotesAudio = true;
+    opened.ownNotesMuted = false;
+    opened.chordAudio = false;
+    opened.chordsMuted = true;
+    bool came = false;
+    for (size_t step = 0; step < seen.size(); ++step) {
+        came = came || seen[step] == opened;
+        EXPECT_EQ(seen[step], came ? opened : f.playing) << "step " << step;
+    }
+    EXPECT_TRUE(came);
+    EXPECT_EQ(f.state->aktiv().songInfoBus.filePath(), f.docs.filePath(QStringLiteral("taken.vrn")));
+
+    // Back to the first song: it kept its transport.
+    f.shortcut(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(&f.state->aktiv(), f.inFront);
+    EXPECT_TRUE(f.engine->loopEnabled());
+    EXPECT_TRUE(f.engine->repeatPlayback());
 }
 
 }  // namespace refused_open_flow_test

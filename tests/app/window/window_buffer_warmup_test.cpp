@@ -45,6 +45,8 @@ qint64 identityOf(const QImage& image)
 
 } // namespace
 
+// Run under ThreadSanitizer as well (test_threads), where the flush's read of the buffer, made inside
+// Qt, is told to the sanitizer: a write of the warm-up's thread not ordered after it is reported.
 TEST(WindowBufferWarmup, TheFirstPaintGoesIntoTheBufferReadiedBeforeTheChildrenWereMade)
 {
     Filled window(QColor(0x29, 0x2A, 0x33));

@@ -5,6 +5,7 @@
 #include "sheet/layout/layout_geometry.h"
 #include "sheet/input/section_label_edit.h"
 #include "sheet/layout/sheet_layout.h"
+#include "sheet/paint/marker_glyphs.h"
 #include "sheet/paint/sheet_overlays.h"
 #include "theme/qv_colors.h"
 
@@ -215,6 +216,37 @@ TEST_F(SectionLabelLooksTest, AHeldLabelIsDraggedAndFollowsIntoAnotherBar)
     EXPECT_TRUE(form->release());
     EXPECT_FALSE(form->draggingSection());
     EXPECT_EQ(page->history().undoStack().size(), undoBefore + 1);
+}
+
+// Bar 5 carries a segno and a coda: its label stands 3 clear right of the coda's ink on screen, 4 +
+// 40 + 2 + 16 (the glyph, 32 × 0.5) + 3 = 65 from the bar's left edge (382), and a drag takes it on
+// from there, as far as the pointer moves.
+TEST_F(SectionLabelLooksTest, ALabelBesideASegnoAndACodaStandsClearOfThemAndIsDraggedFromThere)
+{
+    page->songForm().setTextMetrics(&metrics);
+    Song song = page->song();
+    song.bars.set(5, song.bars[5]->copyShared({.segnoMarker = true, .codaMarker = true}));
+    page->setSong(std::make_shared<const Song>(std::move(song)));
+    useLayout(false);
+    const auto before = sheet_overlays::sectionLabelOf(*layout, metrics, 5);
+    ASSERT_TRUE(before.has_value());
+    EXPECT_DOUBLE_EQ(before->box.left(), 382.0 + 65.0);
+    const auto coda = marker_glyphs::find(*layout, metrics, 5, MarkerKind::coda);
+    ASSERT_TRUE(coda.has_value());
+    EXPECT_LE(coda->glyphAt.x() + 16.0, before->box.left() - 3.0) << "the coda reaches the label";
+
+    const QPointF at = before->box.center();
+    ASSERT_TRUE(form->press(false, at, {}));
+    scheduler.advance(FormCanvas::kLongPress);
+    ASSERT_TRUE(form->draggingSection());
+    form->move(at + QPointF(10.0, 0.0), {});
+    EXPECT_EQ(bar(5).sectionLabelOffset, (Offset{75.0, -36.0}));
+    EXPECT_TRUE(form->release());
+    useLayout(false);
+    const auto after = sheet_overlays::sectionLabelOf(*layout, metrics, 5);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_DOUBLE_EQ(after->box.left(), before->box.left() + 10.0) << "the label jumped";
+    EXPECT_DOUBLE_EQ(after->box.top(), before->box.top());
 }
 
 TEST_F(SectionLabelLooksTest, APressThatMovesOrEndsBeforeTheLongPressOnlySelects)

@@ -60,4 +60,40 @@ TEST(LyricCells, ATextKeepsItsGapToTheNextTextOfItsVerse)
     }
 }
 
+// The rule both the lyrics and the printed chord names are set by: a text starts 4 into its place,
+// may run on to 4 before the next text's place or the row's end (here 400), and is set narrower to
+// that room, never narrower than its least.
+TEST(LyricCells, ARowTextIsSetNarrowerDownToItsLeast)
+{
+    using lyric_cells::RowFit;
+    using lyric_cells::RowText;
+    struct Case {
+        const char* name;
+        std::vector<RowText> texts;
+        double least;
+        std::vector<RowFit> fits;
+    };
+    const Case cases[] = {
+        {"both fit", {{0.0, 50.0}, {100.0, 13.0}}, 0.5, {{4.0, 50.0, 1.0}, {104.0, 13.0, 1.0}}},
+        {"exactly its room", {{0.0, 92.0}, {100.0, 13.0}}, 0.5, {{4.0, 92.0, 1.0}, {104.0, 13.0, 1.0}}},
+        {"narrower, above its least", {{0.0, 156.0}, {100.0, 13.0}}, 0.5,
+         {{4.0, 92.0, 92.0 / 156.0}, {104.0, 13.0, 1.0}}},
+        {"held at its least", {{0.0, 156.0}, {50.0, 13.0}}, 0.5, {{4.0, 78.0, 0.5}, {54.0, 13.0, 1.0}}},
+        {"no least", {{0.0, 156.0}, {50.0, 13.0}}, 0.0, {{4.0, 42.0, 42.0 / 156.0}, {54.0, 13.0, 1.0}}},
+        {"no room at all", {{0.0, 20.0}, {6.0, 13.0}}, 0.0, {{4.0, 0.0, 0.0}, {10.0, 13.0, 1.0}}},
+        {"the row's end", {{300.0, 156.0}}, 0.5, {{304.0, 92.0, 92.0 / 156.0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<RowFit> fits = lyric_cells::fitRow(c.texts, 400.0, c.least);
+        ASSERT_EQ(fits.size(), c.fits.size());
+        for (size_t i = 0; i < fits.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_DOUBLE_EQ(fits[i].x, c.fits[i].x);
+            EXPECT_DOUBLE_EQ(fits[i].width, c.fits[i].width);
+            EXPECT_DOUBLE_EQ(fits[i].squeeze, c.fits[i].squeeze);
+        }
+    }
+}
+
 }  // namespace lyric_cells_test

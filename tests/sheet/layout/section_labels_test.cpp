@@ -200,6 +200,55 @@ TEST(SectionLabels, APrintedLabelStandsClearOfTheMarksBesideIt)
     }
 }
 
+// On screen a label at its default place stands 26 further right where its bar carries a segno or
+// coda, and further still where their ink reaches that far: it keeps 3 clear of it. Glyphs measured
+// with every character as wide as the font size (32 on screen) or half of it; the glyph stands 2
+// into its box, which begins 4 into the bar (a coda beside a segno 40 further).
+TEST(SectionLabels, ALabelAtItsDefaultPlaceStandsClearOfItsBarsMarksOnScreen)
+{
+    const auto withMarks = [](bool segno, bool coda, std::optional<Offset> codaOffset = std::nullopt,
+                              std::optional<Offset> label = std::nullopt) {
+        Bar bar;
+        bar.sectionLabel = QStringLiteral("Coda");
+        bar.sectionLabelOffset = label;
+        bar.segnoMarker = segno;
+        bar.codaMarker = coda;
+        bar.codaOffset = codaOffset;
+        return std::make_shared<const Bar>(bar);
+    };
+    struct Case {
+        const char* name;
+        double advance;
+        int local;
+        BarPtr bar;
+        double left;  // from the bar's left edge
+    };
+    const Case cases[] = {
+        {"a coda inside the line: 4 + 2 + 32 + 3", 1.0, 1, withMarks(false, true), 41.0},
+        {"a segno as wide", 1.0, 1, withMarks(true, false), 41.0},
+        {"a segno and a coda: 44 + 2 + 32 + 3", 1.0, 1, withMarks(true, true), 81.0},
+        {"a coda at the line's start: 41 against 14 + 26", 1.0, 0, withMarks(false, true), 41.0},
+        {"a coda moved 20 right", 1.0, 1, withMarks(false, true, Offset{20.0, 0.0}), 61.0},
+        {"a coda moved left keeps the 26", 1.0, 1, withMarks(false, true, Offset{-20.0, 0.0}), 30.0},
+        {"a narrow coda: 4 + 2 + 16 + 3 within 4 + 26", 0.5, 1, withMarks(false, true), 30.0},
+        {"no marks", 1.0, 1, withMarks(false, false), 4.0},
+        {"a stored offset", 1.0, 1, withMarks(true, true, std::nullopt, Offset{20.0, -5.0}), 20.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FakeTextMetrics metrics(c.advance);
+        section_labels::Input in{.bars = {std::make_shared<const Bar>(), std::make_shared<const Bar>()},
+                                 .barLefts = {0.0, 200.0, 400.0},
+                                 .aboveRowHeight = 20.0,
+                                 .metrics = &metrics};
+        in.bars[size_t(c.local)] = c.bar;
+        const auto placed = section_labels::place(in);
+        ASSERT_EQ(placed.size(), 1u);
+        EXPECT_DOUBLE_EQ(placed[0].topLeft.x(), 200.0 * c.local + c.left);
+        EXPECT_DOUBLE_EQ(placed[0].topLeft.y(), c.bar->sectionLabelOffset ? -5.0 + 37.0 : 1.0);
+    }
+}
+
 TEST(SectionLabels, EditWidthAndAnchor)
 {
     const FakeTextMetrics metrics;  // 0.5 × size per character

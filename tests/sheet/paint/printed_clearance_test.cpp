@@ -3,8 +3,10 @@
 // lines they belong near.
 
 #include "base/text_metrics.h"
+#include "model/chord_syntax.h"
 #include "sheet/engrave/engraving_fixtures.h"
 #include "sheet/engrave/note_glyph.h"
+#include "sheet/paint/chord_glyph_text.h"
 #include "sheet/paint/chord_row_view.h"
 #include "sheet/paint/free_text_boxes.h"
 #include "sheet/paint/ink_extent.h"
@@ -12,11 +14,13 @@
 #include "sheet/paint/music_fonts_fixture.h"
 #include "sheet/paint/page_element.h"
 #include "sheet/paint/sheet_overlays.h"
+#include "sheet/paint/tail_painter.h"
 #include "support/text_runs.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -42,16 +46,18 @@ std::shared_ptr<Bar> barWith(const char* chordText, std::vector<Note> notes = {}
 
 class PrintedClearance : public music_fonts::MusicFontsTest {
 protected:
-    const PageElement& print(const Song& song, SongModus mode)
+    // The song laid out on paper, or on screen.
+    const PageElement& show(const Song& song, SongModus mode, bool onPaper)
     {
         PageElement::Update u;
         u.song = std::make_shared<const Song>(song);
         u.settings = AppSettings::defaults();
         u.settings.globalModus = mode;
-        u.print = true;
+        u.print = onPaper;
         page_.update(u);
         return page_;
     }
+    const PageElement& print(const Song& song, SongModus mode) { return show(song, mode, true); }
 
     // The ink of a bar's chord names as the bar prints them.
     QRectF namesInk(int bar) const
@@ -112,8 +118,9 @@ TEST_F(PrintedClearance, MarksStandClearAboveTheChordNames)
     }
 }
 
-// A section label stands beside the segno or coda of its bar on screen; printed, the glyphs grow by
-// half again, and every mark still keeps clear of the label, at a line's start and inside it.
+// A section label stands beside the segno or coda of its bar, and keeps clear of it: on screen,
+// where the coda's ring is wider than the room the label's default place keeps, and printed, where
+// the glyphs grow by half again; at a line's start and inside it.
 TEST_F(PrintedClearance, MarksKeepClearOfTheLabelBesideThem)
 {
     struct Case {
@@ -127,31 +134,36 @@ TEST_F(PrintedClearance, MarksKeepClearOfTheLabelBesideThem)
         {"a segno inside the line", true, false, 5},     {"a coda inside the line", false, true, 5},
         {"a segno and a coda", true, true, 5},
     };
-    for (const SongModus mode : {SongModus::modeA, SongModus::modeB}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (mode == SongModus::modeB ? ", mode B" : ", mode A"));
-            Song song;
-            for (int i = 0; i < 8; ++i) {
-                std::shared_ptr<Bar> bar = barWith("Dm7", {note(0, 4, 67)});
-                if (i == c.bar) {
-                    bar->segnoMarker = c.segno;
-                    bar->codaMarker = c.coda;
-                    bar->sectionLabel = QStringLiteral("Coda");
+    for (const bool onPaper : {false, true}) {
+        for (const SongModus mode : {SongModus::modeA, SongModus::modeB}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + (mode == SongModus::modeB ? ", mode B" : ", mode A") +
+                             (onPaper ? ", print" : ", screen"));
+                Song song;
+                for (int i = 0; i < 8; ++i) {
+                    std::shared_ptr<Bar> bar = barWith("Dm7", {note(0, 4, 67)});
+                    if (i == c.bar) {
+                        bar->segnoMarker = c.segno;
+                        bar->codaMarker = c.coda;
+                        bar->sectionLabel = QStringLiteral("Coda");
+                    }
+                    song.bars.push_back(std::move(bar));
                 }
-                song.bars.push_back(std::move(bar));
-            }
-            const PageElement& page = print(song, mode);
-            const SheetLayout& layout = page.layout();
-            const std::vector<sheet_overlays::PlacedSectionLabel> labels =
-                sheet_overlays::sectionLabelsOf(layout, metrics_, 1);
-            ASSERT_EQ(labels.size(), 1u);
-            const std::vector<marker_glyphs::Placed> marks = marker_glyphs::flagGlyphs(layout, layout.line(1), metrics_);
-            ASSERT_EQ(marks.size(), size_t(c.segno) + size_t(c.coda));
-            for (const marker_glyphs::Placed& placed : marks) {
-                const QRectF mark = InkExtent::of([&](QPainter& p) { marker_glyphs::paintFlag(p, placed, true); });
-                ASSERT_FALSE(mark.isEmpty());
-                EXPECT_FALSE(mark.intersects(labels[0].box))
-                    << "the " << (placed.kind == MarkerKind::coda ? "coda" : "segno") << " crosses the label";
+                const SheetLayout& layout = show(song, mode, onPaper).layout();
+                const std::vector<sheet_overlays::PlacedSectionLabel> labels =
+                    sheet_overlays::sectionLabelsOf(layout, metrics_, 1);
+                ASSERT_EQ(labels.size(), 1u);
+                const std::vector<marker_glyphs::Placed> marks =
+                    marker_glyphs::flagGlyphs(layout, layout.line(1), metrics_);
+                ASSERT_EQ(marks.size(), size_t(c.segno) + size_t(c.coda));
+                for (const marker_glyphs::Placed& placed : marks) {
+                    const QRectF mark =
+                        InkExtent::of([&](QPainter& p) { marker_glyphs::paintFlag(p, placed, onPaper); });
+                    ASSERT_FALSE(mark.isEmpty());
+                    EXPECT_FALSE(mark.intersects(labels[0].box))
+                        << "the " << (placed.kind == MarkerKind::coda ? "coda" : "segno") << " " << mark.left()
+                        << " - " << mark.right() << " crosses the label from " << labels[0].box.left();
+                }
             }
         }
     }
@@ -311,6 +323,122 @@ TEST_F(PrintedClearance, LyricsOfNeighbouringBarsKeepAGap)
                 EXPECT_GT(verses[0].front().right(), line.barAreaLeft() + line.barLefts[size_t(c.runsOnOver)])
                     << "the words stop short of the bar that sings nothing";
         }
+    }
+}
+
+// Printed chord names are set large: a name that would reach the next name of its line, in its bar
+// or a later one, the name a tail shows of a chord sounding early, or the line's end, is set narrower
+// and keeps a gap to it, down to half its width; one that fits is set as it is, and a name runs on
+// over a bar without chords rather than narrow.
+TEST_F(PrintedClearance, ChordNamesKeepAGapToTheNextName)
+{
+    using Chords = std::vector<ChordBar>;
+    struct Case {
+        const char* name;
+        std::vector<Chords> bars;           // from the line's first bar; the others hold C for 4 beats
+        std::vector<const char*> narrower;  // the names set narrower, in line order
+        bool atLeast;                       // the first of them is too long even at half its width
+    };
+    const char* g7 = "G7(b9,#11)";
+    // F7 sounding a beat early, in the tail at the end of the bar before.
+    ChordBar early = chord(0, 4, "F7");
+    early.preExtension = 0.25;
+    const Case cases[] = {
+        {"a long name before a short one in its bar", {{chord(0, 2, g7), chord(2, 2, "F7")}}, {g7}, false},
+        {"a long name before the next bar's", {{chord(0, 2, "C"), chord(2, 2, g7)}, {chord(0, 4, "F#m7b5")}}, {g7},
+         false},
+        {"two long names in a row", {{chord(0, 2, g7), chord(2, 2, g7)}}, {g7, g7}, false},
+        {"running on over a bar without chords", {{chord(0, 2, "C"), chord(2, 2, g7)}, {}, {chord(0, 4, "F7")}}, {},
+         false},
+        {"a chord held on into the next bar", {{chord(0, 2, "C"), chord(2, 4, g7)}, {chord(2, 2, "F7")}}, {g7, g7},
+         false},
+        {"the line's last bar", {{}, {}, {}, {}, {}, {}, {}, {chord(0, 2, "C"), chord(2, 2, g7)}}, {g7}, false},
+        {"names that fit", {{chord(0, 2, "Bb"), chord(2, 2, "F7")}, {chord(0, 4, g7)}}, {}, false},
+        {"a long name before the next bar's chord sounding early", {{chord(0, 3, g7)}, {early}}, {g7}, false},
+        {"half its width at the least", {{chord(0, 3.5, "C"), chord(3.5, 0.5, g7)}, {chord(0, 4, "F7")}}, {g7}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song song;
+        song.barsPerLine = 8;
+        for (size_t i = 0; i < 8; ++i) {
+            std::shared_ptr<Bar> bar = barWith("C", {note(0, 4, 67)});
+            if (i < c.bars.size())
+                bar->chordBars = c.bars[i];
+            song.bars.push_back(std::move(bar));
+        }
+        const PageElement& page = print(song, SongModus::modeB);
+        const LineGeometry& line = page.layout().line(0);
+        ChordRowPaintState state;
+        state.variant = PrintModeVariant::handwritten;
+        // Name by name, in line order: its text, its ink as printed and as the name is set on its own.
+        struct Name {
+            QString text;
+            QRectF ink;
+            QRectF natural;
+        };
+        std::vector<Name> names;
+        for (int b = 0; b < 8; ++b) {
+            const BarElement* e = page.barElement(b);
+            ASSERT_TRUE(e && e->chordRow());
+            for (const ChordRowSegmentView& segment : e->chordRow()->segments) {
+                ChordRowView one = *e->chordRow();
+                one.segments = {segment};
+                const QRectF ink = InkExtent::of([&](QPainter& p) { paintChordRow(p, one, e->key(), state); });
+                if (ink.isEmpty())
+                    continue;
+                // A chord held on from the bar before shows its text as stored, at full size.
+                QString text;
+                TextStyle style = printModeChordTextStyle(PrintModeVariant::handwritten, 18.0, 33.8);
+                if (const auto* held = std::get_if<ChordContinuationSegment>(&segment.segment)) {
+                    text = held->chord.chord;
+                } else {
+                    const ChordBar& own = std::get<ChordSegment>(segment.segment).chord;
+                    text = ChordSyntax::toDisplay(own.chord, true);
+                    style = chordNameStyle(PrintModeVariant::handwritten, own);
+                }
+                const QRectF natural = InkExtent::of([&](QPainter& p) {
+                    paintChordGlyphText(p, QPointF(), text, style, true, Qt::black);
+                });
+                names.push_back(Name{text, ink, natural});
+            }
+        }
+        // The names the tails show of chords sounding early, where they stand among the others.
+        const TextStyle tailStyle = printModeChordTextStyle(PrintModeVariant::handwritten, 18.0, 33.8);
+        for (const tail_painter::TailPiece& tail : tail_painter::piecesOf(*page.line(0), true)) {
+            if (!tail.drawn || tail.name.isEmpty())
+                continue;
+            const QRectF ink = InkExtent::of([&](QPainter& p) {
+                paintChordGlyphText(p, tail.nameAt, tail.name, tailStyle, true, Qt::black);
+            });
+            names.push_back(Name{tail.name, ink, ink});
+        }
+        std::sort(names.begin(), names.end(), [](const Name& a, const Name& b) { return a.ink.left() < b.ink.left(); });
+        std::vector<QString> narrower;
+        for (const Name& name : names) {
+            SCOPED_TRACE(name.text.toStdString());
+            if (name.ink.width() < name.natural.width() - 0.5)
+                narrower.push_back(name.text);
+            EXPECT_GE(name.ink.width(), name.natural.width() / 2.0 - 1.0) << "narrower than half its width";
+            EXPECT_NEAR(name.ink.height(), name.natural.height(), 0.5) << "set lower or higher than it is";
+        }
+        std::vector<QString> expected;
+        for (const char* text : c.narrower)
+            expected.push_back(QString::fromUtf8(text));
+        EXPECT_EQ(narrower, expected);
+        if (c.atLeast) {
+            const auto first = std::find_if(names.begin(), names.end(), [](const Name& n) {
+                return n.ink.width() < n.natural.width() - 0.5;
+            });
+            ASSERT_NE(first, names.end());
+            EXPECT_NEAR(first->ink.width(), first->natural.width() / 2.0, 1.0) << "not at half its width";
+            continue;
+        }
+        for (size_t i = 1; i < names.size(); ++i)
+            EXPECT_GE(names[i].ink.left() - names[i - 1].ink.right(), 2.0)
+                << names[i - 1].text.toStdString() << " runs into " << names[i].text.toStdString();
+        ASSERT_FALSE(names.empty());
+        EXPECT_LE(names.back().ink.right(), line.barAreaLeft() + line.barLefts.back()) << "past the line's end";
     }
 }
 

@@ -507,6 +507,60 @@ TEST_F(DocumentOpen, AFileReplacesTheSongCleanWithoutHistoryAndItsPlaceholderTit
     EXPECT_TRUE(engine.metronome);
 }
 
+// The window waits for the answer to bring a tab made for the file to the front, and gives the page
+// the engine there: the answer comes once the file is read, before its song and editor state are in
+// place; a file refused is answered no and leaves the song.
+TEST_F(DocumentOpen, ATakenFileIsAnsweredBeforeItIsInPlace)
+{
+    struct Case {
+        const char* name;
+        bool musicXml;
+        QByteArray bytes;
+        std::optional<bool> answer;
+        QString titleAfter;
+    };
+    VrnEditorState looping;
+    looping.loopEnabled = true;
+    const QByteArray good = songFile(titled(QStringLiteral("Taken")), looping);
+    const QByteArray score = readFile(QDir(qEnvironmentVariable("VARNEL_TEST_DATA_DIR"))
+                                          .filePath(QStringLiteral("musicxml/lead_sheet.musicxml")));
+    const Case cases[] = {
+        {"a song file", false, good, true, QStringLiteral("Taken")},
+        {"a song file cut off", false, good.chopped(4), false, QStringLiteral("Before")},
+        {"a MusicXML file", true, score, true, QStringLiteral("Harbour Lights")},
+        {"a MusicXML file cut off", true, score.left(200), false, QStringLiteral("Before")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        withEngine = false;
+        begin(std::make_shared<const Song>(titled(QStringLiteral("Before"))));
+        engine.setLoopEnabled(false);
+        const QString path = file(QString::fromUtf8(c.name) + (c.musicXml ? QStringLiteral(".musicxml") : QStringLiteral(".vrn")));
+        writeFile(path, c.bytes);
+        Pending<bool> taken;
+        std::optional<bool> answered;
+        QString titleAnswered;
+        taken.then([&](bool yes) {
+            answered = yes;
+            titleAnswered = page->song().title;
+            // As the window does when it brings the file's tab to the front.
+            withEngine = true;
+            page->didUpdateWidget(config());
+        });
+        if (c.musicXml)
+            tab.musicXmlImportBus.requestImport(path, taken);
+        else
+            tab.songIoBus.requestOpenPath(path, taken);
+        EXPECT_EQ(answered, c.answer);
+        EXPECT_EQ(titleAnswered, QStringLiteral("Before"));
+        EXPECT_EQ(page->song().title, c.titleAfter);
+        if (!c.musicXml)
+            EXPECT_EQ(engine.loop, c.answer == true) << "the file's loop reaches the engine given at the answer";
+        page->dispose();
+        page.reset();
+    }
+}
+
 TEST_F(DocumentOpen, AFileWithoutEditorStateLeavesSettingsAndZoomAlone)
 {
     const QString path = file(QStringLiteral("plain.vrn"));
