@@ -477,8 +477,10 @@ private:
         }
         std::stable_sort(source.begin(), source.end(),
                          [](const Note& a, const Note& b) { return a.startBeat < b.startBeat; });
-        // Each note spelled as the sheet writes it in this bar, with the signs the sheet shows.
-        const std::vector<std::optional<WrittenPitch>> written = writtenPitches(source, bar.chordBars, spelling_);
+        // Each note spelled as the sheet writes it in this bar, with the signs the sheet shows; a note
+        // tied on over the barline as its start.
+        const std::vector<std::optional<WrittenPitch>> written =
+            writtenPitches(source, bar.chordBars, spelling_, noteTiedInto(song_, index, spelling_));
         const std::vector<Slot> spans = resolveSlots(source, written, barDivisions);
 
         std::vector<QString> verses{cleanText(bar.lyrics)};

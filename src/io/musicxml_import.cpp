@@ -8,6 +8,7 @@
 #include "io/musicxml_harmony.h"
 #include "io/musicxml_reading.h"
 #include "io/song_tempo.h"
+#include "model/staff_spelling.h"
 #include "model/vrn_file.h"
 
 #include <QRegularExpression>
@@ -381,6 +382,8 @@ MusicXmlImport::ScoreResult MusicXmlImport::parseScore(const std::vector<pugi::x
     std::vector<EndingRecord> records;
     std::map<int, int> openEndings;
     MusicXmlHarmony::Known knownChords;
+    // The note each measure ties over its end barline into the next.
+    std::optional<TiedNote> tiedOver;
     result.bars.reserve(measures.size());
     result.multiRests.reserve(measures.size());
     forwardRepeats.reserve(measures.size());
@@ -421,7 +424,8 @@ MusicXmlImport::ScoreResult MusicXmlImport::parseScore(const std::vector<pugi::x
             finds ? std::optional(finds->children.measure(index)) : std::nullopt;
         MeasureResult measure = parseMeasure(measures[index], divisions, staff, numerator * 4.0 / denominator, preferFlats,
                                              finds ? std::optional(finds->lyricsOf(index)) : std::nullopt,
-                                             scan ? &*scan : nullptr, &knownChords);
+                                             scan ? &*scan : nullptr, &knownChords, tiedOver);
+        tiedOver = measure.tiedOver;
         BarPtr bar = std::move(measure.bar);
         if (changed && i > 0)
             bar = bar->copyShared({.timeSigNumerator = numerator, .timeSigDenominator = denominator});

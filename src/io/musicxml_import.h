@@ -4,6 +4,7 @@
 #include "io/musicxml_scan.h"
 #include "model/bar.h"
 #include "model/song.h"
+#include "model/staff_spelling.h"
 #include "model/volta.h"
 
 #include <pugixml.hpp>
@@ -52,6 +53,8 @@ public:
         BarPtr bar;
         std::vector<EndingMark> endings;
         bool forwardRepeat = false;
+        // The note the bar ties over its end barline, as the sheet writes it.
+        std::optional<TiedNote> tiedOver;
     };
     struct ScoreResult {
         std::vector<BarPtr> bars;
@@ -85,13 +88,15 @@ public:
     // file's spelling as its written accidental where the program, in a song whose key prefers flats
     // or not, would spell its pitch otherwise. The "lyric" elements anywhere in the measure and its
     // scanned children, when the caller has already found them in its one walk of the document; the
-    // chords read in the measures before, when the caller keeps them.
+    // chords read in the measures before, when the caller keeps them. A note the measure before ties
+    // over the barline into the measure's first note (`tiedOver`) is written as it is there.
     static MeasureResult parseMeasure(const pugi::xml_node& measure, int divisions,
                                       const std::optional<QString>& melodyStaff, double barLength,
                                       bool preferFlats = false,
                                       std::optional<std::span<const Lyric>> lyrics = std::nullopt,
                                       const musicxml_read::MeasureScan* scan = nullptr,
-                                      MusicXmlHarmony::Known* knownChords = nullptr);
+                                      MusicXmlHarmony::Known* knownChords = nullptr,
+                                      const std::optional<TiedNote>& tiedOver = std::nullopt);
 
     // ---- Header readers, on the first "attributes" element of the part (may be empty)
     static int fifths(const pugi::xml_node& attributes);

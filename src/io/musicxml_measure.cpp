@@ -9,6 +9,7 @@
 #include "model/chord_bar.h"
 #include "model/chord_tones.h"
 #include "model/note.h"
+#include "model/staff_spelling.h"
 
 #include <QLatin1String>
 #include <QString>
@@ -175,7 +176,8 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
                                                            double barLength, bool preferFlats,
                                                            std::optional<std::span<const Lyric>> lyrics,
                                                            const musicxml_read::MeasureScan* scan,
-                                                           MusicXmlHarmony::Known* knownChords)
+                                                           MusicXmlHarmony::Known* knownChords,
+                                                           const std::optional<TiedNote>& tiedOver)
 {
     divisions = std::max(divisions, 1);
 
@@ -413,11 +415,14 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
 
     // The file's spelling of each note, kept where the sheet would write the note otherwise in this
     // bar: with the bar's chords, in the key-based display, in a key with flats or without (of the
-    // key, spelling asks nothing more).
-    keepFileSpellings(kept, keptSpellings, chords, StaffSpelling{.keyBased = true, .keyFlats = preferFlats ? 1 : 0});
+    // key, spelling asks nothing more), and a note tied on over the barline as its start.
+    const StaffSpelling spelling{.keyBased = true, .keyFlats = preferFlats ? 1 : 0};
+    const std::optional<TiedNote> tiedIn = tiedInto(tiedOver, kept);
+    keepFileSpellings(kept, keptSpellings, chords, spelling, tiedIn);
 
     // Stage 5: barlines and endings.
     MeasureResult result;
+    result.tiedOver = noteTiedOver(kept, BarChords(chords), barLength, spelling, tiedIn);
     Barline barline = Barline::normal;
     for (const rd::MeasureChild& item : items) {
         if (item.kind != Kind::barline)

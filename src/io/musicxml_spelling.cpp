@@ -51,59 +51,31 @@ PitchSpelling spellingOnStep(int pitch, int step, int clefStepOffset)
 
 std::vector<std::optional<WrittenPitch>> writtenPitches(const std::vector<Note>& notes,
                                                         const std::vector<ChordBar>& chords,
-                                                        const StaffSpelling& spelling)
+                                                        const StaffSpelling& spelling,
+                                                        const std::optional<TiedNote>& tiedIn)
 {
-    constexpr double kSameBeat = 1e-4;
-    constexpr double kMeet = 0.01;
-    const BarChords barChords(chords);
     const size_t n = notes.size();
-    const auto pitched = [&notes](size_t i) { return !notes[i].isRest && notes[i].pitchMidi.has_value(); };
-    const auto plain = [&notes, &pitched](size_t i) { return pitched(i) && !notes[i].tupletRatio; };
-
-    std::vector<StaffPosition> positions(n);
-    std::vector<bool> tiedOn(n, false);
+    const std::vector<std::optional<WrittenNote>> positions = writtenNotes(notes, BarChords(chords), spelling, tiedIn);
     std::vector<std::optional<WrittenPitch>> out(n);
-    for (size_t i = 0; i < n; ++i) {
-        if (!pitched(i))
-            continue;
-        const Note& note = notes[i];
-        // A note tied on from one before it is written as that one.
-        for (size_t j = i; j-- > 0;) {
-            if (pitched(j) && notes[j].bowToNext == BowToNext::tie && notes[j].pitchMidi == note.pitchMidi &&
-                std::abs(notes[j].startBeat + notes[j].lengthBeats - note.startBeat) < kMeet) {
-                positions[i] = positions[j];
-                tiedOn[i] = true;
-                break;
-            }
-        }
-        if (tiedOn[i])
-            continue;
-        // A chord's further notes are spelled with its chord; their own forced accidental is not used.
-        bool chordNote = false;
-        for (size_t j = 0; j < i && plain(i); ++j)
-            chordNote = chordNote || (plain(j) && std::abs(notes[j].startBeat - note.startBeat) < kSameBeat &&
-                                      std::abs(notes[j].lengthBeats - note.lengthBeats) < kSameBeat);
-        positions[i] = note.forcedAcc && !chordNote ? spelling.forced(*note.pitchMidi, *note.forcedAcc)
-                                                    : spelling.spellAt(*note.pitchMidi, barChords, note.startBeat);
-    }
 
     // The signs shown: every black key's in the chord-based display; in the key-based one what the
     // signs carried through the bar, from the earliest note and the lowest step, leave to show.
     std::vector<size_t> order;
     for (size_t i = 0; i < n; ++i)
-        if (pitched(i))
+        if (positions[i])
             order.push_back(i);
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         return notes[a].startBeat != notes[b].startBeat ? notes[a].startBeat < notes[b].startBeat
-                                                        : positions[a].step < positions[b].step;
+                                                        : positions[a]->position.step < positions[b]->position.step;
     });
     CarriedSigns carried(spelling);
     for (const size_t i : order) {
+        const StaffPosition& at = positions[i]->position;
         std::optional<QChar> shown;
-        if (!tiedOn[i])
-            shown = spelling.keyBased ? carried.shown(positions[i].step, positions[i].accidental) : positions[i].accidental;
+        if (!positions[i]->tiedOn)
+            shown = spelling.keyBased ? carried.shown(at.step, at.accidental) : at.accidental;
         const int pitch = *notes[i].pitchMidi;
-        PitchSpelling written = spellingOnStep(pitch, positions[i].step, spelling.clefStepOffset);
+        PitchSpelling written = spellingOnStep(pitch, at.step, spelling.clefStepOffset);
         // The staff's steps end a few keys short of MIDI's ends: a pitch beyond them keeps the key's
         // spelling and its sign.
         if (written.alter < -2 || written.alter > 2) {
@@ -117,7 +89,8 @@ std::vector<std::optional<WrittenPitch>> writtenPitches(const std::vector<Note>&
 }
 
 void keepFileSpellings(std::vector<Note>& notes, const std::vector<std::optional<FileSpelling>>& file,
-                       const std::vector<ChordBar>& chords, const StaffSpelling& spelling)
+                       const std::vector<ChordBar>& chords, const StaffSpelling& spelling,
+                       const std::optional<TiedNote>& tiedIn)
 {
     for (Note& n : notes)
         n.forcedAcc.reset();
@@ -125,7 +98,7 @@ void keepFileSpellings(std::vector<Note>& notes, const std::vector<std::optional
     // so may the next; every round gives at least one note its accidental, or ends.
     for (bool changed = true; changed;) {
         changed = false;
-        const std::vector<std::optional<WrittenPitch>> written = writtenPitches(notes, chords, spelling);
+        const std::vector<std::optional<WrittenPitch>> written = writtenPitches(notes, chords, spelling, tiedIn);
         for (size_t i = 0; i < notes.size() && i < file.size(); ++i) {
             if (!file[i] || !written[i] || notes[i].forcedAcc)
                 continue;

@@ -40,10 +40,12 @@ struct WrittenPitch {
 
 // The notes of one bar, in time order, as the sheet writes them with the bar's chords: by note,
 // none for rests and notes without pitch. Notes that start together with the same length are one
-// chord on the sheet, its notes spelled with the chord at their start.
+// chord on the sheet, its notes spelled with the chord at their start; the note the bar before ties
+// into the bar's first note (`tiedIn`) is written as its start, without a sign.
 std::vector<std::optional<WrittenPitch>> writtenPitches(const std::vector<Note>& notes,
                                                         const std::vector<ChordBar>& chords,
-                                                        const StaffSpelling& spelling);
+                                                        const StaffSpelling& spelling,
+                                                        const std::optional<TiedNote>& tiedIn = std::nullopt);
 
 // How a file spells a note: its step letter and alteration.
 struct FileSpelling {
@@ -54,6 +56,8 @@ struct FileSpelling {
 // Gives the notes of one bar (in time order) the written accidental that keeps the file's spelling
 // (by note; none for a note the file spells no pitch for) where the sheet would write the note
 // otherwise in its bar; none where the two agree, and none for an alteration a written accidental
-// cannot carry (a double sharp or flat).
+// cannot carry (a double sharp or flat). A note tied into the bar's first note (`tiedIn`) is written
+// as its start.
 void keepFileSpellings(std::vector<Note>& notes, const std::vector<std::optional<FileSpelling>>& file,
-                       const std::vector<ChordBar>& chords, const StaffSpelling& spelling);
+                       const std::vector<ChordBar>& chords, const StaffSpelling& spelling,
+                       const std::optional<TiedNote>& tiedIn = std::nullopt);

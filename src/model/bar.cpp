@@ -6,8 +6,10 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace en = enum_names;
 
@@ -128,6 +130,81 @@ int distinctOnsets(const Bar& bar, double notesBefore)
     return int(std::unique(onsets.begin(), onsets.end()) - onsets.begin());
 }
 
+int staffPiecesAtMost(double start, double length)
+{
+    static constexpr std::array<double, 4> kInsideABeat{0.25, 0.5, 0.75, 1.0};
+    constexpr double kSame = 1e-6;
+    const bool standard = std::any_of(kInsideABeat.begin(), kInsideABeat.end(),
+                                      [length](double v) { return std::abs(v - length) < kSame; });
+    if (standard && start + length <= std::floor(start + kSame) + 1.0 + kSame)
+        return 1;
+    const int beats = int(std::ceil(length - kSame));
+    return std::abs(start - std::round(start)) < kSame ? beats : beats + 1;
+}
+
+namespace {
+
+bool onSixteenths(double beat)
+{
+    const double q = beat * 4.0;
+    return std::isfinite(q) && std::abs(q) < 1e6 && std::abs(q - std::round(q)) < 1e-6;
+}
+
+// Fills the facts that bound the room of the bar's notes on a staff.
+void addRoomFacts(BarSheetFacts& f, const Bar& bar)
+{
+    struct Item {
+        double start;
+        double length;
+        bool tuplet;
+    };
+    QVarLengthArray<Item, 32> items;
+    if (!bar.notes.empty()) {
+        for (const Note& n : bar.notes)
+            if (!n.isRest)
+                items.push_back({n.startBeat, n.lengthBeats, n.tupletRatio.value_or(0) > 1});
+    } else {
+        for (const ChordBar& c : bar.chordBars)
+            if (!c.chord.isEmpty() && !c.isNoChord() && !c.isSlash())
+                items.push_back({c.startBeat, c.lengthBeats, false});
+    }
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.start < b.start; });
+    long long columns = 0;
+    int together = 0;
+    int most = 0;
+    for (qsizetype k = 0; k < items.size(); ++k) {
+        const Item& item = items[k];
+        if (!std::isfinite(item.start) || !std::isfinite(item.length) || !(item.length > 0.0) || item.length > 1e6) {
+            f.roomColumns = -1;
+            return;
+        }
+        const bool sameStart = k > 0 && item.start - items[k - 1].start < 1e-4;
+        together = sameStart ? together + 1 : 1;
+        most = std::max(most, together);
+        columns += sameStart ? 0 : 1;
+        if (item.tuplet) {
+            // One glyph at its place, of the value it is written as: a dotted one or a whole is
+            // possible for a tuplet of odd lengths.
+            f.roomDotted = true;
+            f.roomWhole = f.roomWhole || item.length * 1.5 >= 4.0 - 1e-6;
+            continue;
+        }
+        if (!onSixteenths(item.start) || !onSixteenths(item.start + item.length)) {
+            f.roomColumns = -1;
+            return;
+        }
+        const int pieces = staffPiecesAtMost(item.start, item.length);
+        columns += pieces - 1;
+        // Cut into pieces, a note may take a dotted value.
+        f.roomDotted = f.roomDotted || pieces > 1 || std::abs(item.length - 0.75) < 1e-6;
+        f.roomWhole = f.roomWhole || item.length >= 4.0 - 1e-6;
+    }
+    f.roomColumns = short(std::min<long long>(columns, std::numeric_limits<short>::max()));
+    f.roomChord = bar.notes.empty() ? 0 : (unsigned char)std::min(most, 255);
+}
+
+}  // namespace
+
 // The whole sheet's layout reads one record per bar: it stays within the size of a cache line.
 static_assert(sizeof(BarSheetFacts) <= 64);
 
@@ -159,6 +236,7 @@ BarSheetFacts sheetFactsOf(const Bar& bar)
     f.hasMarker = bar.segnoMarker || bar.codaMarker || bar.fineMarker;
     f.hasSectionLabel = bar.sectionLabel && !bar.sectionLabel->isEmpty();
     f.hasJump = bar.jumpInstruction.has_value();
+    addRoomFacts(f, bar);
     return f;
 }
 

@@ -75,14 +75,23 @@ struct BarSheetFacts {
     BarShowNotation showNotation = BarShowNotation::inheritFromGlobal;
     BarSlashes slashes = BarSlashes::inheritFromGlobal;
     Barline endBarline = Barline::normal;
-    bool hasTimeSigChange = false;
-    bool headsMultiRest = false;  // it heads a multi-bar rest of 2 bars or more
-    bool hasChords = false;
-    bool hidden = false;
-    bool leadingRepeat = false;
-    bool hasMarker = false;  // segno, coda or fine
-    bool hasSectionLabel = false;  // a label that is not empty
-    bool hasJump = false;
+    // What bounds the room its notes take on a staff, in a metre whose beat is one, two or four
+    // quarters: the most beats at which its notes (or, without notes, its chords' automatic notes)
+    // can stand, its notes drawn as staffPiecesAtMost says (−1 where a note lies off the grid of
+    // sixteenths, so nothing is known); the most notes that start together (0 for the chords'
+    // automatic notes, which the chords' mode decides); whether a dotted or a whole value may be drawn.
+    short roomColumns = 0;
+    unsigned char roomChord = 0;
+    bool roomDotted : 1 = false;
+    bool roomWhole : 1 = false;
+    bool hasTimeSigChange : 1 = false;
+    bool headsMultiRest : 1 = false;  // it heads a multi-bar rest of 2 bars or more
+    bool hasChords : 1 = false;
+    bool hidden : 1 = false;
+    bool leadingRepeat : 1 = false;
+    bool hasMarker : 1 = false;  // segno, coda or fine
+    bool hasSectionLabel : 1 = false;  // a label that is not empty
+    bool hasJump : 1 = false;
 
     friend bool operator==(const BarSheetFacts&, const BarSheetFacts&) = default;
 };
@@ -237,6 +246,11 @@ int barVerseCount(const Bar& bar);
 // of its chords, to a thousandth of a beat; a start that is no number, or lies a trillion beats away,
 // counts for none (a damaged file may carry one).
 int distinctOnsets(const Bar& bar, double notesBefore = std::numeric_limits<double>::infinity());
+// How many glyphs the staff draws a note (or a chord's automatic notes) of that start and length as,
+// at the most, in a metre whose beat is one, two or four quarters, both on the grid of sixteenths:
+// one for a sixteenth, eighth, dotted eighth or quarter that stays inside a beat; else as many as
+// the beats of its length, rounded up, and one more where it starts off the beat.
+int staffPiecesAtMost(double start, double length);
 
 // Drops empty texts from the end of a verse list.
 void trimTrailingEmptyVerses(std::vector<QString>& verses);

@@ -15,6 +15,7 @@
 
 #include "export/print_songs.h"
 #include "model/chord_syntax.h"
+#include "settings/app_settings.h"
 #include "sheet/engrave/display_list.h"
 #include "sheet/paint/bar_element.h"
 #include "sheet/paint/chord_row_view.h"
@@ -35,6 +36,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
@@ -253,48 +255,57 @@ TEST_P(PrintedSong, TheLastBarClosesTheStaff)
 }
 
 // Where a note shows an accidental, the sign keeps clear of the heads, stems, flags and dots of the
-// notes before it.
+// notes before it, in every note style: each face has signs and heads of its own widths, and a bar
+// whose share of the line is too narrow for them gets the width they need.
 TEST_P(PrintedSong, AccidentalsKeepClearOfTheNotesBeforeThem)
 {
-    const print_songs::PrintSong song = hundredBars(GetParam());
-    const QFontTextMetrics metrics;
-    const PrintSheet sheet(song.song, song.settings, metrics);
-    int signs = 0;
-    for (int b = 0; b < int(song.song->bars.size()); ++b) {
-        const BarElement* bar = sheet.page().barElement(b);
-        if (!bar || !bar->noteRow())
-            continue;
-        const NoteRowLayout& row = *bar->noteRow();
-        for (size_t i = 0; i < row.items.size(); ++i) {
-            const DisplayItem& sign = row.items[i];
-            const auto* glyph = std::get_if<GlyphItem>(&sign.shape);
-            if (sign.layer != NoteRowLayer::notes || !glyph || !isAccidental(*glyph) || sign.noteIndex < 0 ||
-                size_t(sign.noteIndex) >= row.resolved.size())
+    const std::pair<NoteStyle, const char*> styles[] = {{NoteStyle::sebastian, "Sebastian"},
+                                                         {NoteStyle::bravura, "Bravura"},
+                                                         {NoteStyle::petaluma, "Petaluma"},
+                                                         {NoteStyle::ovals, "drawn ovals"}};
+    for (const auto& [style, name] : styles) {
+        SCOPED_TRACE(name);
+        print_songs::PrintSong song = hundredBars(GetParam());
+        song.settings.noteStyle = style;
+        const QFontTextMetrics metrics;
+        const PrintSheet sheet(song.song, song.settings, metrics);
+        int signs = 0;
+        for (int b = 0; b < int(song.song->bars.size()); ++b) {
+            const BarElement* bar = sheet.page().barElement(b);
+            if (!bar || !bar->noteRow())
                 continue;
-            ++signs;
-            const double start = row.resolved[size_t(sign.noteIndex)].note.startBeat;
-            const QRectF signInk = itemInk(row, i);
-            for (size_t j = 0; j < row.items.size(); ++j) {
-                const DisplayItem& other = row.items[j];
-                if (other.layer != NoteRowLayer::notes || other.noteIndex < 0 ||
-                    size_t(other.noteIndex) >= row.resolved.size() ||
-                    !(row.resolved[size_t(other.noteIndex)].note.startBeat < start - 1e-6))
+            const NoteRowLayout& row = *bar->noteRow();
+            for (size_t i = 0; i < row.items.size(); ++i) {
+                const DisplayItem& sign = row.items[i];
+                const auto* glyph = std::get_if<GlyphItem>(&sign.shape);
+                if (sign.layer != NoteRowLayer::notes || !glyph || !isAccidental(*glyph) || sign.noteIndex < 0 ||
+                    size_t(sign.noteIndex) >= row.resolved.size())
                     continue;
-                // Heads, flags, dots and signs are glyphs; a stem is a rectangle taller than wide
-                // (ledger lines, wider than tall, may pass under a sign).
-                const auto* rect = std::get_if<RectItem>(&other.shape);
-                if (!std::holds_alternative<GlyphItem>(other.shape) && !std::holds_alternative<OvalItem>(other.shape) &&
-                    !(rect && rect->rect.height() > rect->rect.width()))
-                    continue;
-                const QRectF before = itemInk(row, j);
-                EXPECT_FALSE(overlap(signInk, before))
-                    << "bar " << b + 1 << ": the accidental " << boxText(signInk) << " of the note at beat " << start
-                    << " touches " << boxText(before) << " of the note at beat "
-                    << row.resolved[size_t(other.noteIndex)].note.startBeat;
+                ++signs;
+                const double start = row.resolved[size_t(sign.noteIndex)].note.startBeat;
+                const QRectF signInk = itemInk(row, i);
+                for (size_t j = 0; j < row.items.size(); ++j) {
+                    const DisplayItem& other = row.items[j];
+                    if (other.layer != NoteRowLayer::notes || other.noteIndex < 0 ||
+                        size_t(other.noteIndex) >= row.resolved.size() ||
+                        !(row.resolved[size_t(other.noteIndex)].note.startBeat < start - 1e-6))
+                        continue;
+                    // Heads, flags, dots and signs are glyphs; a stem is a rectangle taller than wide
+                    // (ledger lines, wider than tall, may pass under a sign).
+                    const auto* rect = std::get_if<RectItem>(&other.shape);
+                    if (!std::holds_alternative<GlyphItem>(other.shape) &&
+                        !std::holds_alternative<OvalItem>(other.shape) && !(rect && rect->rect.height() > rect->rect.width()))
+                        continue;
+                    const QRectF before = itemInk(row, j);
+                    EXPECT_FALSE(overlap(signInk, before))
+                        << "bar " << b + 1 << ": the accidental " << boxText(signInk) << " of the note at beat "
+                        << start << " touches " << boxText(before) << " of the note at beat "
+                        << row.resolved[size_t(other.noteIndex)].note.startBeat;
+                }
             }
         }
+        EXPECT_GT(signs, 0) << "the song shows accidentals in its runs";
     }
-    EXPECT_GT(signs, 0) << "the song shows accidentals in its runs";
 }
 
 INSTANTIATE_TEST_SUITE_P(FiveAndEightBarsALine, PrintedSong, testing::Values(5, 8),

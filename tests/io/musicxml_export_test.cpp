@@ -277,6 +277,83 @@ TEST(MusicXmlExportNotes, NotesSpelledAndSignedAsTheSheetWritesThem)
     }
 }
 
+// A note tied over the barline into the next bar is written there as its start, on its letter
+// with its alteration, and without an accidental of its own, whatever the chord of the new bar
+// would make of the pitch; a later note of the bar is spelled by its own chord again. Worked out
+// by hand, bar by bar.
+TEST(MusicXmlExportNotes, ANoteTiedOverTheBarlineIsWrittenAsItsStart)
+{
+    const auto forced = [](Note n, int acc) {
+        n.forcedAcc = acc;
+        return n;
+    };
+    const auto chord = [](const char* text) {
+        return std::vector<ChordBar>{ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = QString::fromUtf8(text)}};
+    };
+    const BowToNext tie = BowToNext::tie;
+    struct Case {
+        const char* name;
+        int sharps;
+        int flats;
+        AccidentalDisplayMode display;
+        std::vector<BarPtr> bars;
+        QStringList written;  // by measure
+    };
+    const Case cases[] = {
+        {"F sharp under D7 tied into Gm in B flat major, where G flat would be written",
+         0, 2, AccidentalDisplayMode::keyBased,
+         {barOf({pitched(0, 2, 62), pitched(2, 2, 66, tie)}, chord("D7")),
+          barOf({pitched(0, 2, 66), pitched(2, 2, 67)}, chord("Gm"))},
+         {QStringLiteral("D4:48/half | F#4:48/half tie-start acc-sharp"),
+          QStringLiteral("F#4:48/half tie-stop | G4:48/half")}},
+        {"G flat under Ebm7 tied into D7; the F sharp after it under D7 shows its sharp",
+         0, 2, AccidentalDisplayMode::keyBased,
+         {barOf({pitched(0, 2, 63), pitched(2, 2, 66, tie)}, chord("Ebm7")),
+          barOf({pitched(0, 1, 66), pitched(1, 1, 66), pitched(2, 2, 69)}, chord("D7"))},
+         {QStringLiteral("Eb4:48/half | Gb4:48/half tie-start acc-flat"),
+          QStringLiteral("Gb4:24/quarter tie-stop | F#4:24/quarter acc-sharp | A4:48/half")}},
+        {"E major: the key's G sharp tied into Fm, whose A flat comes after it",
+         4, 0, AccidentalDisplayMode::keyBased,
+         {barOf({pitched(0, 2, 64), pitched(2, 2, 68, tie)}, chord("E")),
+          barOf({pitched(0, 2, 68), pitched(2, 2, 68)}, chord("Fm"))},
+         {QStringLiteral("E4:48/half | G#4:48/half tie-start"),
+          QStringLiteral("G#4:48/half tie-stop | Ab4:48/half acc-flat")}},
+        {"chord by chord: D flat under Db tied into A7, then its C sharp",
+         0, 0, AccidentalDisplayMode::chordBased,
+         {barOf({pitched(0, 2, 65), pitched(2, 2, 61, tie)}, chord("Db")),
+          barOf({pitched(0, 2, 61), pitched(2, 2, 61)}, chord("A7"))},
+         {QStringLiteral("F4:48/half | Db4:48/half tie-start acc-flat"),
+          QStringLiteral("Db4:48/half tie-stop | C#4:48/half acc-sharp")}},
+        {"a forced sharp tied into Cm keeps its D sharp",
+         0, 0, AccidentalDisplayMode::keyBased,
+         {barOf({pitched(0, 2, 60), forced(pitched(2, 2, 63, tie), 1)}),
+          barOf({pitched(0, 2, 63), pitched(2, 2, 67)}, chord("Cm"))},
+         {QStringLiteral("C4:48/half | D#4:48/half tie-start acc-sharp"),
+          QStringLiteral("D#4:48/half tie-stop | G4:48/half")}},
+        {"a run of ties over two barlines: every bar writes the F sharp it began as",
+         0, 2, AccidentalDisplayMode::keyBased,
+         {barOf({pitched(0, 2, 62), pitched(2, 2, 66, tie)}, chord("D7")),
+          barOf({pitched(0, 4, 66, tie)}, chord("Gm")),
+          barOf({pitched(0, 2, 66), pitched(2, 2, 70)}, chord("Ebmaj7"))},
+         {QStringLiteral("D4:48/half | F#4:48/half tie-start acc-sharp"),
+          QStringLiteral("F#4:96/whole tie-stop tie-start"),
+          QStringLiteral("F#4:48/half tie-stop | Bb4:48/half")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song s = songOf(c.bars);
+        s.keySigSharps = c.sharps;
+        s.keySigFlats = c.flats;
+        const QByteArray text = MusicXmlExport::encode(s, c.display);
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_buffer(text.constData(), static_cast<size_t>(text.size())));
+        QStringList written;
+        for (const pugi::xpath_node& m : doc.select_nodes("/score-partwise/part/measure"))
+            written << notesOf(m.node());
+        EXPECT_EQ(written, c.written);
+    }
+}
+
 TEST(MusicXmlExportNotes, SlashNotesLyricsAndRepeatedBars)
 {
     Bar chords;

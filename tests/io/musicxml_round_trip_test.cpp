@@ -152,6 +152,28 @@ std::vector<std::pair<QString, Song>> roundTripSongs()
                        bar("Cdim7", {69, 66, 63, 60})};
         songs.emplace_back(QStringLiteral("chord spellings"), sharps);
     }
+    // Notes tied over barlines into chords that spell them otherwise (F sharp under D7 into Gm and
+    // on into Ebmaj7, G flat under Ebm7 into B7): written on as they began, read back as they were.
+    {
+        const auto bar = [](const char* chord, std::vector<Note> notes) {
+            Bar b;
+            b.chordBars = {ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = QString::fromUtf8(chord)}};
+            b.notes = std::move(notes);
+            return std::make_shared<const Bar>(b);
+        };
+        const auto note = [](double start, double length, int pitch, BowToNext bow = BowToNext::none) {
+            return Note{.startBeat = start, .lengthBeats = length, .pitchMidi = pitch, .bowToNext = bow};
+        };
+        const BowToNext tie = BowToNext::tie;
+        Song tied;
+        tied.title = QStringLiteral("Tied over");
+        tied.keySigFlats = 2;
+        tied.keyName = QStringLiteral("B-Dur");
+        tied.bars = {bar("D7", {note(0, 2, 62), note(2, 2, 66, tie)}), bar("Gm", {note(0, 4, 66, tie)}),
+                     bar("Ebmaj7", {note(0, 2, 66), note(2, 2, 70)}), bar("Ebm7", {note(0, 2, 63), note(2, 2, 66, tie)}),
+                     bar("B7", {note(0, 1, 66), note(1, 1, 66), note(2, 2, 63)})};
+        songs.emplace_back(QStringLiteral("tied over"), tied);
+    }
     return songs;
 }
 
@@ -189,10 +211,12 @@ TEST(MusicXmlRoundTrip, WrittenAndReadBackGivesTheSameSong)
         const Song back = MusicXmlImport::decode(MusicXmlExport::encode(song));
         EXPECT_EQ(describe(back, Told::asDrawn), describe(song, Told::asDrawn)) << name.toStdString();
     }
-    // The song whose sharps its chords spell, with no written accidentals, reads back without any.
+    // The songs whose sharps their chords spell and whose notes tied over a barline are written as
+    // they began, with no written accidentals, read back without any.
     for (const auto& [name, song] : roundTripSongs())
-        if (name == QStringLiteral("chord spellings"))
-            EXPECT_EQ(describe(MusicXmlImport::decode(MusicXmlExport::encode(song))), describe(song));
+        if (name == QStringLiteral("chord spellings") || name == QStringLiteral("tied over"))
+            EXPECT_EQ(describe(MusicXmlImport::decode(MusicXmlExport::encode(song))), describe(song))
+                << name.toStdString();
 }
 
 TEST(MusicXmlRoundTrip, EveryWrittenMeasureAddsUpToItsTimeSignature)

@@ -217,6 +217,62 @@ TEST(BarSheetFacts, GatherWhatTheLayoutReads)
     EXPECT_TRUE(full.hidden);
 }
 
+// What bounds the room of a bar's notes on a staff, counted by hand: a note that stays inside a beat
+// as one glyph, a longer one as a glyph per beat of its length, one more from off the beat; notes
+// that start together stand at one beat. Rests take none; without notes, the chords' automatic notes
+// stand where the chords sound, a rest for "no chord" and the slash.
+TEST(BarSheetFacts, WhatBoundsTheRoomOfTheNotes)
+{
+    const auto note = [](double start, double length) {
+        return Note{.startBeat = start, .lengthBeats = length, .pitchMidi = 72};
+    };
+    std::vector<Note> sixteenths;
+    for (int k = 0; k < 16; ++k)
+        sixteenths.push_back(note(0.25 * k, 0.25));
+    std::vector<Note> triplet;
+    for (int k = 0; k < 3; ++k)
+        triplet.push_back(Note{.startBeat = k / 3.0, .lengthBeats = 1.0 / 3.0, .pitchMidi = 72, .tupletRatio = 3,
+                               .tupletIndex = k});
+    const struct {
+        const char* name;
+        Bar bar;
+        int columns;
+        int chord;
+        bool dotted;
+        bool whole;
+    } cases[] = {
+        {"sixteen sixteenths", Bar{.notes = sixteenths}, 16, 1, false, false},
+        {"a chord of three, then a quarter", Bar{.notes = {note(0, 1), note(0, 1), note(0, 1), note(1, 1)}}, 2, 3, false,
+         false},
+        // The half two, the dotted quarter two, the eighth one.
+        {"a half, a dotted quarter, an eighth", Bar{.notes = {note(0, 2), note(2, 1.5), note(3.5, 0.5)}}, 5, 1, true,
+         false},
+        {"a whole note", Bar{.notes = {note(0, 4)}}, 4, 1, true, true},
+        {"a dotted eighth and a sixteenth", Bar{.notes = {note(0, 0.75), note(0.75, 0.25)}}, 2, 1, true, false},
+        // From the half beat: one to the beat, one for the beat after it.
+        {"a rest, then a quarter off the beat",
+         Bar{.notes = {Note{.lengthBeats = 0.5, .isRest = true}, note(0.5, 1)}}, 2, 1, true, false},
+        {"a triplet", Bar{.notes = triplet}, 3, 1, true, false},
+        {"a note off the grid of sixteenths", Bar{.notes = {note(0.1, 1)}}, -1, 1, false, false},
+        {"chords: C for two beats, no chord, a slash",
+         Bar{.chordBars = {{.startBeat = 0, .lengthBeats = 2, .chord = "C"},
+                           {.startBeat = 2, .lengthBeats = 1, .chord = "N.C."},
+                           {.startBeat = 3, .lengthBeats = 1, .chord = "/"}}},
+         2, 0, true, false},
+        {"nothing", Bar{}, 0, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BarSheetFacts f = sheetFactsOf(c.bar);
+        EXPECT_EQ(f.roomColumns, c.columns);
+        if (c.columns < 0)
+            continue;
+        EXPECT_EQ(f.roomChord, c.chord);
+        EXPECT_EQ(bool(f.roomDotted), c.dotted);
+        EXPECT_EQ(bool(f.roomWhole), c.whole);
+    }
+}
+
 // A bar keeps its facts once they were asked for; a bar copied from it, through copyWith or by hand,
 // answers with facts of its own, never with those the bar it came from keeps.
 TEST(BarSheetFacts, ACopyAnswersWithItsOwnFacts)

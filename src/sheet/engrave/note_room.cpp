@@ -8,6 +8,8 @@
 #include "sheet/engrave/staff_metrics.h"
 #include "sheet/engrave/staff_positions.h"
 
+#include "model/staff_pitch.h"
+
 #include <algorithm>
 #include <span>
 #include <vector>
@@ -54,37 +56,29 @@ NoteInk inkOf(double beat, double value, const AccidentalGlyph& accidental, std:
     return r;
 }
 
-}  // namespace
-
-BeatSpacing spaceNotes(const NotesRow& row, const NoteRowContext& ctx, const RowMeasures& m, const SpelledRow& spelled,
-                       const RowStaff& staff)
+// The ink of the row's notes by the beat they stand at, as a column: notes that start together
+// stand in one, and the widest of them counts on each side.
+std::vector<NoteInk> inkColumns(NoteStyle style, double s, const SpelledRow& spelled, const RowStaff& staff)
 {
-    if (!row.modeB || !(m.pxPerBeat > 0.0))
-        return m.spacing;
     const std::vector<ResolvedNote>& notes = spelled.notes;
     const StaffPositions& positions = staff.positions;
-    const NoteStyle style = ctx.noteStyle;
-    const double s = m.scale;
-
     std::vector<NoteInk> glyphs;
     glyphs.reserve(notes.size() + 1);
     if (spelled.continuationValue) {
         const ContinuationOnStaff& cont = staff.continuation;
         glyphs.push_back(inkOf(0.0, *spelled.continuationValue, cont.accidental, cont.chordOffsets,
-                                 cont.chordAccidentals, false, 0.0, style, s));
+                               cont.chordAccidentals, false, 0.0, style, s));
     }
     for (size_t i = 0; i < notes.size(); ++i) {
         const NoteOnStaff& written = positions.notes[i];
         if (written.merged || notes[i].note.isRest)
             continue;
         glyphs.push_back(inkOf(notes[i].note.startBeat, notes[i].note.lengthBeats, written.accidental,
-                                 written.chordOffsets, written.chordAccidentals,
-                                 headsMovedAside(written.headDisplaced, &written.chordDisplaced), staff.xShift[i],
-                                 style, s));
+                               written.chordOffsets, written.chordAccidentals,
+                               headsMovedAside(written.headDisplaced, &written.chordDisplaced), staff.xShift[i],
+                               style, s));
     }
     std::stable_sort(glyphs.begin(), glyphs.end(), [](const NoteInk& a, const NoteInk& b) { return a.beat < b.beat; });
-
-    // Notes that start together stand in one column: the widest of them counts on each side.
     std::vector<NoteInk> columns;
     for (const NoteInk& g : glyphs) {
         if (!columns.empty() && g.beat - columns.back().beat < kEps) {
@@ -94,18 +88,115 @@ BeatSpacing spaceNotes(const NotesRow& row, const NoteRowContext& ctx, const Row
             columns.push_back(g);
         }
     }
+    return columns;
+}
+
+// The room asked, in pixels: before the first column (its ink clear of the row's left edge, where a
+// bar's barline stands), between each column and the next (the next one's ink clear of the one
+// before), and after the last (its ink clear of the row's right edge). A stretch whose room is not
+// more than nothing asks none.
+struct AskedRoom {
+    double front = 0.0;
+    std::vector<double> between;  // one fewer than columns
+    double tail = 0.0;
+};
+
+AskedRoom askedRoom(const std::vector<NoteInk>& columns, const RowMeasures& m)
+{
+    AskedRoom asked;
+    if (columns.empty())
+        return asked;
+    const double air = kAirBeforeNote * m.scale;
+    asked.front = std::max(0.0, air - columns.front().left - m.insets.left);
+    for (size_t k = 1; k < columns.size(); ++k)
+        asked.between.push_back(columns[k - 1].right - columns[k].left + air);
+    asked.tail = std::max(0.0, columns.back().right + air - m.insets.right);
+    return asked;
+}
+
+}  // namespace
+
+BeatSpacing spaceNotes(const NotesRow& row, const NoteRowContext& ctx, const RowMeasures& m, const SpelledRow& spelled,
+                       const RowStaff& staff)
+{
+    if (!row.modeB || !(m.pxPerBeat > 0.0))
+        return m.spacing;
+    const std::vector<NoteInk> columns = inkColumns(ctx.noteStyle, m.scale, spelled, staff);
+    if (columns.empty())
+        return m.spacing;
+    const AskedRoom asked = askedRoom(columns, m);
     std::vector<BeatSpacing::LeastGap> gaps;
     bool tooClose = false;
-    double x = columns.empty() ? 0.0 : m.spacing.x(columns.front().beat, m.pxPerBeat);
-    for (size_t k = 1; k < columns.size(); ++k) {
-        const double px = columns[k - 1].right - columns[k].left + kAirBeforeNote * s;
-        const double next = m.spacing.x(columns[k].beat, m.pxPerBeat);
-        tooClose = tooClose || next - x < px;
-        x = next;
-        if (px > 0.0)
-            gaps.push_back({columns[k - 1].beat, columns[k].beat, px / m.pxPerBeat});
-    }
+    const auto ask = [&](double from, double to, double px) {
+        if (!(px > 0.0) || !(to - from > kEps))
+            return;
+        tooClose = tooClose || m.spacing.x(to, m.pxPerBeat) - m.spacing.x(from, m.pxPerBeat) < px;
+        gaps.push_back({from, to, px / m.pxPerBeat});
+    };
+    ask(0.0, columns.front().beat, asked.front);
+    for (size_t k = 1; k < columns.size(); ++k)
+        ask(columns[k - 1].beat, columns[k].beat, asked.between[k - 1]);
+    ask(columns.back().beat, m.barBeats, asked.tail);
     // Where every note has its room the bar's spacing stands; else every gap counts, those the
     // widening would squeeze too.
     return tooClose ? m.spacing.withLeastGaps(gaps, m.barBeats) : m.spacing;
+}
+
+double roomWidth(const NotesRow& row, const NoteRowContext& ctx, const RowMeasures& m, const SpelledRow& spelled,
+                 const RowStaff& staff)
+{
+    if (!row.modeB)
+        return 0.0;
+    const std::vector<NoteInk> columns = inkColumns(ctx.noteStyle, m.scale, spelled, staff);
+    const AskedRoom asked = askedRoom(columns, m);
+    double px = asked.front + asked.tail;
+    for (const double between : asked.between)
+        px += between;
+    return px;
+}
+
+double roomWidthBound(const NoteRoomFacts& facts, NoteStyle style, double s)
+{
+    if (facts.columns <= 0)
+        return 0.0;
+    // The widest glyph of each kind that may stand there: a stem or flag, a dot, a whole note's
+    // head; a chord's heads moved aside, and a sign at each of its notes, each in a column of its own.
+    const int chord = std::max(facts.chord, 1);
+    const bool aside = chord >= 2;
+    std::vector<int> offsets;
+    for (int k = 1; k < chord; ++k)
+        offsets.push_back(k);
+    const AccidentalGlyph sign = kSharpGlyph;
+    const std::vector<AccidentalGlyph> signs(offsets.size(), sign);
+    const auto reach = [&](double value, double shift) {
+        return inkOf(0.0, value, sign, offsets, signs, aside, shift, style, s);
+    };
+    const std::vector<double> values = [&] {
+        std::vector<double> v{1.0};
+        if (facts.dotted)
+            v.push_back(0.75);
+        if (facts.whole)
+            v.push_back(4.0);
+        return v;
+    }();
+    // The first note moves right of a wide barline where it shows a sign, as far as its signs reach.
+    const double shift =
+        18.0 + accidentalsExtraReach(chordSignsOf(sign, offsets, signs), aside, style, s);
+    double right = 0.0;
+    double left = 0.0;
+    double firstRight = 0.0;
+    for (const double value : values) {
+        right = std::max(right, reach(value, 0.0).right);
+        left = std::min(left, reach(value, 0.0).left);
+        firstRight = std::max(firstRight, reach(value, shift).right);
+    }
+    // The chord held from the bar before stands first and may be of any value.
+    const double anyRight =
+        std::max({right, reach(0.75, 0.0).right, reach(4.0, 0.0).right, firstRight});
+    const double air = kAirBeforeNote * s;
+    const double front = std::max(0.0, air - left);
+    if (facts.columns == 1)
+        return front + anyRight + air;
+    // The first column, every one after it but the last, and the last before the barline.
+    return front + (anyRight - left + air) + double(facts.columns - 2) * (right - left + air) + right + air;
 }

@@ -15,6 +15,26 @@ struct SpelledRow;
 // they are written, so it depends on the row's width and scale.
 
 // The fourth stage of a note row: the bar's spacing with that room. Mode B only; a mode-A row and
-// a row without width keep the bar's spacing.
+// a row without width keep the bar's spacing. The first note's ink keeps clear of the row's left
+// edge and the last note's of its right edge too.
 BeatSpacing spaceNotes(const NotesRow& row, const NoteRowContext& context, const RowMeasures& measures,
                        const SpelledRow& spelled, const RowStaff& staff);
+
+// The width between the row's insets that holds all that room: where the row is as wide, every note
+// keeps clear of the note before it and of the barlines. 0 outside mode B.
+double roomWidth(const NotesRow& row, const NoteRowContext& context, const RowMeasures& measures,
+                 const SpelledRow& spelled, const RowStaff& staff);
+
+// What a bar's notes tell of their room before they are written: they stand at no more than
+// `columns` beats, no more than `chord` of them start together, and a dotted or a whole value may be
+// drawn only where said.
+struct NoteRoomFacts {
+    int columns = 0;
+    int chord = 1;
+    bool dotted = false;
+    bool whole = false;
+};
+// A width between a row's insets that holds at least the room of any notes such facts tell of: every
+// note taken to show a sign, each chord note's in a column of its own, the first moved clear of a
+// wide barline, and a chord held from the bar before standing first.
+double roomWidthBound(const NoteRoomFacts& facts, NoteStyle style, double scale);

@@ -618,6 +618,14 @@ BeatSpacing noteRowSpacing(const NotesRow& row, const NoteRowContext& ctx, doubl
     return PreparedNoteRow(row, ctx, width, height).spacing();
 }
 
+double noteRowLeastWidth(const NotesRow& row, const NoteRowContext& ctx)
+{
+    const RowMeasures measures = rowMeasures(row, ctx, 0.0, 0.0);
+    const SpelledRow spelled = spelledRow(row, measures);
+    const RowStaff staff = placeOnStaff(row, ctx, spelled);
+    return measures.insets.left + roomWidth(row, ctx, measures, spelled, staff) + measures.insets.right;
+}
+
 std::vector<ResolvedNote> resolvedNotes(const NotesRow& row)
 {
     return spellNotes(soundingNotes(row), engravedBarBeats(row.barBeats), engravedBeatUnit(row.beatUnit),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/bar.h"
+#include "model/staff_spelling.h"
 #include "settings/app_settings.h"
 #include "theme/qv_colors.h"
 #include "sheet/engrave/beat_spacing.h"
@@ -73,6 +74,9 @@ struct NotesRow {
     bool noteEditMode = false;
     bool compassCursorShown = false;
     std::optional<Note> nextBarFirstNote;
+    // The note the bar before ties over the barline into this bar's first note, as it is written
+    // there: the first note is written on its step, without a sign of its own.
+    std::optional<TiedNote> tiedIn;
     std::optional<IncomingContinuation> incomingContinuation;
     std::optional<ChordBar> incomingPreExtensionChord;
     std::optional<ChordBar> trailingPreExtensionChord;

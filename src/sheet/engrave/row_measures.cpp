@@ -32,12 +32,18 @@ bool drawsLeadingRepeat(const NotesRow& row)
 
 RowInsets noteRowInsets(const NotesRow& row, const NoteRowContext& context)
 {
-    const double s = row.scale;
-    const double base = context.print ? 6.0 : 4.0;
+    return noteRowInsets(context.print, row.scale, row.sectionStartAtLineStart, drawsLeadingRepeat(row), row.timeSig,
+                         row.endBarline);
+}
+
+RowInsets noteRowInsets(bool print, double s, bool sectionStartAtLineStart, bool ownLeadingRepeat,
+                        std::optional<TimeSigDisplay> timeSig, std::optional<Barline> endBarline)
+{
+    const double base = print ? 6.0 : 4.0;
     RowInsets insets;
-    insets.left = ((row.sectionStartAtLineStart ? 8.0 : 0.0) + (drawsLeadingRepeat(row) ? 16.0 : 0.0)) * s +
-                  timeSigInsetFor(row.timeSig, s) + base;
-    insets.right = base + repeatEndRoom(row.endBarline, s);
+    insets.left = ((sectionStartAtLineStart ? 8.0 : 0.0) + (ownLeadingRepeat ? 16.0 : 0.0)) * s +
+                  timeSigInsetFor(timeSig, s) + base;
+    insets.right = base + repeatEndRoom(endBarline, s);
     return insets;
 }
 

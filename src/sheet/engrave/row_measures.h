@@ -41,6 +41,10 @@ inline double strichZoneEinzug(bool isPrint)
     return isPrint ? 0.0 : 4.0;
 }
 RowInsets noteRowInsets(const NotesRow& row, const NoteRowContext& context);
+// The same from what the insets read: print, scale, a section label at the line's start, a leading
+// repeat sign drawn by the row, the time signature shown and the end barline.
+RowInsets noteRowInsets(bool print, double scale, bool sectionStartAtLineStart, bool ownLeadingRepeat,
+                        std::optional<TimeSigDisplay> timeSig, std::optional<Barline> endBarline);
 // The room a bar keeps free at its end for the dots and thick line of a repeat's end; a chord
 // anticipated from the next bar draws its note before that room too.
 double repeatEndRoom(std::optional<Barline> endBarline, double scale);

@@ -147,14 +147,27 @@ void displaceSeconds(StaffPositions& out, size_t head)
     }
 }
 
-// A note tied on from an earlier one: of the same pitch, starting where that one ends. It is
-// written as the note it continues and shows no sign of its own.
-std::vector<int> tiedFromOf(const std::vector<ResolvedNote>& notes)
+// Marks a note tied on over the barline in tiedFromOf's list.
+constexpr int kTiedOverBarline = -2;
+
+// A note tied on from an earlier one: of the same pitch, starting where that one ends, or tied on
+// over the barline at the bar's start (kTiedOverBarline). It is written as the note it continues
+// and shows no sign of its own.
+std::vector<int> tiedFromOf(const std::vector<ResolvedNote>& notes, const std::optional<TiedNote>& tiedIn)
 {
     std::vector<int> from(notes.size(), -1);
+    if (tiedIn) {
+        for (size_t i = 0; i < notes.size(); ++i) {
+            const Note& n = notes[i].note;
+            if (!n.isRest && n.pitchMidi == tiedIn->pitch && std::abs(n.startBeat) < kGap) {
+                from[i] = kTiedOverBarline;
+                break;
+            }
+        }
+    }
     for (size_t i = 0; i < notes.size(); ++i) {
         const Note& n = notes[i].note;
-        if (n.isRest || !n.pitchMidi)
+        if (n.isRest || !n.pitchMidi || from[i] != -1)
             continue;
         for (size_t j = i; j-- > 0;) {
             const Note& before = notes[j].note;
@@ -203,7 +216,7 @@ void carryAccidentals(StaffPositions& out, const std::vector<ResolvedNote>& note
 }  // namespace
 
 StaffPositions computeStaffPositions(const std::vector<ResolvedNote>& notes, const BarChords& chords, bool modeB,
-                                     const Spelling& spelling)
+                                     const Spelling& spelling, const std::optional<TiedNote>& tiedIn)
 {
     const size_t n = notes.size();
     StaffPositions out;
@@ -240,17 +253,21 @@ StaffPositions computeStaffPositions(const std::vector<ResolvedNote>& notes, con
 
     // How each note is written: its own spelling, a chord note's with its head's chord, a note tied
     // on from an earlier one as that one.
-    const std::vector<int> tiedFrom = tiedFromOf(notes);
+    const std::vector<int> tiedFrom = tiedFromOf(notes, tiedIn);
     std::vector<StaffPosition> written = own;
+    // What a tied note is written as: the note it continues, or the one tied on over the barline.
+    const auto continued = [&](int from) {
+        return from == kTiedOverBarline ? StaffPosition{std::nullopt, tiedIn->step} : written[size_t(from)];
+    };
     std::vector<bool> tiedHead(n, false);
     std::vector<std::vector<bool>> tiedMembers(n);
     for (size_t h = 0; h < n; ++h) {
         const Note& head = notes[h].note;
         if (out.notes[h].merged || head.isRest || !head.pitchMidi)
             continue;
-        tiedHead[h] = tiedFrom[h] >= 0;
+        tiedHead[h] = tiedFrom[h] != -1;
         if (tiedHead[h]) {
-            written[h] = written[size_t(tiedFrom[h])];
+            written[h] = continued(tiedFrom[h]);
             out.renderedSteps[h] = written[h].step;
         }
         const StaffPosition& pos = written[h];
@@ -267,8 +284,8 @@ StaffPositions computeStaffPositions(const std::vector<ResolvedNote>& notes, con
             if (!chordable(member) || out.notes[m].merged || std::abs(member.startBeat - head.startBeat) >= kEps ||
                 std::abs(member.lengthBeats - head.lengthBeats) >= kEps)
                 continue;
-            const bool tied = tiedFrom[m] >= 0;
-            written[m] = tied ? written[size_t(tiedFrom[m])]
+            const bool tied = tiedFrom[m] != -1;
+            written[m] = tied ? continued(tiedFrom[m])
                               : spelling.spell(*member.pitchMidi, harmony ? harmony->tones : noTones(),
                                                covering ? covering->preferFlat : true,
                                                harmony ? harmony->letters : noLetters());
@@ -424,7 +441,7 @@ RowStaff placeOnStaff(const NotesRow& row, const NoteRowContext& ctx, const Spel
     const BarChords chords(bar.chordBars);
     const Spelling spelling{ctx.accidentalDisplayMode, row.clefStepOffset, ctx.keySharps, ctx.keyFlats};
     RowStaff staff;
-    staff.positions = computeStaffPositions(notes, chords, row.modeB, spelling);
+    staff.positions = computeStaffPositions(notes, chords, row.modeB, spelling, row.tiedIn);
     const StaffPositions& positions = staff.positions;
 
     const bool ownLeadingRepeat = drawsLeadingRepeat(row);

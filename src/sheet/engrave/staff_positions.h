@@ -70,8 +70,10 @@ struct StaffPositions {
     bool showsSign(int i) const;
 };
 
+// A note tied on from an earlier one, in the bar or over the barline (`tiedIn`), is written as that
+// one and shows no sign of its own.
 StaffPositions computeStaffPositions(const std::vector<ResolvedNote>& notes, const BarChords& chords, bool modeB,
-                                     const Spelling& spelling);
+                                     const Spelling& spelling, const std::optional<TiedNote>& tiedIn = std::nullopt);
 
 // The step a note is drawn at: −1 without pitch; a forced accidental's natural; else the spelling
 // with the chord at its start.

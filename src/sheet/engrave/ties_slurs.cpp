@@ -47,11 +47,6 @@ bool drawsBows(const ChordBar& chord)
 
 }  // namespace
 
-bool notesMeetAtBarline(const Note& note, const Note& next, double barBeats)
-{
-    return std::abs(next.startBeat) <= kGap && note.startBeat + note.lengthBeats >= barBeats - kGap;
-}
-
 std::vector<Tie> computeIntraBarTies(const BowInput& in)
 {
     std::vector<Tie> ties;

@@ -46,10 +46,6 @@ struct BowInput {
     const BeatSpacing* spacing = nullptr;
 };
 
-// Two notes meet at a barline when the first ends at its bar's end and the second starts at the
-// next bar's start, each within 0.01 beat: only such notes can be joined by a bow across it.
-bool notesMeetAtBarline(const Note& note, const Note& next, double barBeats);
-
 std::vector<Tie> computeIntraBarTies(const BowInput& in);
 std::vector<Slur> computeIntraBarSlurs(const BowInput& in);
 

@@ -123,6 +123,27 @@ std::vector<double> computeBarWidths(const BarWidthLine& line, double width)
     return result;
 }
 
+std::vector<double> leastShares(const BarWidthLine& line, double width)
+{
+    std::vector<double> floors(line.bars.size(), 0.0);
+    if ((!line.showsNotes && !line.hasStaff) || line.slotsInLine <= 0 || !std::isfinite(width) || !(width > 0.0))
+        return floors;
+    double sum = 0.0;
+    int heads = 0;
+    for (const BarWidthBar& bar : line.bars) {
+        if (bar.slotSpan != 0) {
+            sum += bar.lengthBeats;
+            ++heads;
+        }
+    }
+    // As the shares are worked out: the bars of a short line spread over as much of it as they fill.
+    const double x = width * std::clamp(double(heads) / double(line.slotsInLine), 0.0, 1.0);
+    for (size_t i = 0; i < line.bars.size(); ++i)
+        if (line.bars[i].slotSpan != 0)
+            floors[i] = 0.72 * (sum > 0.0 ? line.bars[i].lengthBeats * x / sum : x / double(heads));
+    return floors;
+}
+
 std::vector<double> barLeftsFrom(const std::vector<double>& widths)
 {
     std::vector<double> lefts;
@@ -134,4 +155,41 @@ std::vector<double> barLeftsFrom(const std::vector<double>& widths)
         lefts.push_back(x);
     }
     return lefts;
+}
+
+std::vector<double> widthsHoldingLeast(const std::vector<double>& widths, const std::vector<double>& least,
+                                       const std::vector<double>& floor)
+{
+    const size_t n = std::min({widths.size(), least.size(), floor.size()});
+    const auto lower = [&](size_t k) { return std::max(least[k], floor[k]); };
+    double lacking = 0.0;
+    double aboveLower = 0.0;
+    double aboveLeast = 0.0;
+    double total = 0.0;
+    double wanted = 0.0;
+    for (size_t k = 0; k < n; ++k) {
+        total += widths[k];
+        wanted += lower(k);
+        if (widths[k] < least[k]) {
+            lacking += least[k] - widths[k];
+            continue;
+        }
+        aboveLower += std::max(0.0, widths[k] - lower(k));
+        aboveLeast += widths[k] - least[k];
+    }
+    if (!(lacking > 0.0))
+        return widths;
+    std::vector<double> held = widths;
+    if (aboveLower >= lacking || aboveLeast >= lacking) {
+        const bool withinShares = aboveLower >= lacking;
+        const double given = lacking / (withinShares ? aboveLower : aboveLeast);
+        for (size_t k = 0; k < n; ++k) {
+            const double keep = withinShares ? lower(k) : least[k];
+            held[k] = widths[k] < least[k] ? least[k] : widths[k] - std::max(0.0, widths[k] - keep) * given;
+        }
+    } else if (wanted > 0.0) {
+        for (size_t k = 0; k < n; ++k)
+            held[k] = lower(k) * total / wanted;
+    }
+    return held;
 }

@@ -41,3 +41,16 @@ std::vector<double> computeBarWidths(const BarWidthLine& line, double width);
 
 // Left edges of the bars relative to the first, one more than bars (the last is the line's end).
 std::vector<double> barLeftsFrom(const std::vector<double>& widths);
+
+// The least width each bar has among its line's shares: 0.72 times its width in proportion to its
+// length (0 inside a multi-bar rest, and for every bar of a line that shifts no room).
+std::vector<double> leastShares(const BarWidthLine& line, double width);
+
+// The widths with each bar given at least its least width (`least`; 0 where a bar asks none), where
+// the line holds them: widths that give every bar its least stay exactly as they are; else what a bar
+// lacks is taken from the others, first as far as their least share (`floor`) allows, in proportion
+// to the room they have above it, then in proportion to the room they have above their least. A line
+// too narrow for every bar's least gives each bar the same part of its least (at least its least share).
+// The widths keep their sum.
+std::vector<double> widthsHoldingLeast(const std::vector<double>& widths, const std::vector<double>& least,
+                                       const std::vector<double>& floor);

@@ -1,6 +1,7 @@
 #include "sheet/layout/cross_bar_ties.h"
 
 #include "model/chord_tones.h"
+#include "model/staff_spelling.h"
 #include "sheet/engrave/beat_spacing.h"
 #include "sheet/engrave/rhythm_spelling.h"
 #include "sheet/engrave/row_measures.h"
@@ -98,6 +99,11 @@ public:
         return headX(i, lastDrawnSegmentStart(note, line_.syncopationSingleGlyph, length(i), beatUnit(i)));
     }
 
+    std::optional<TiedNote> tiedIn(int i) const
+    {
+        return i >= 0 && size_t(i) < line_.tiedIn.size() ? line_.tiedIn[size_t(i)] : std::nullopt;
+    }
+
     int stepOf(const Note& note, const Bar& b) const
     {
         return renderedStepOf(note, BarChords(b.chordBars), line_.spelling);
@@ -145,24 +151,6 @@ private:
     double t_;
 };
 
-const Note* latest(const std::vector<Note>& notes)
-{
-    const Note* best = nullptr;
-    for (const Note& n : notes)
-        if (!best || n.startBeat > best->startBeat)
-            best = &n;
-    return best;
-}
-
-const Note* earliest(const std::vector<Note>& notes)
-{
-    const Note* best = nullptr;
-    for (const Note& n : notes)
-        if (!best || n.startBeat < best->startBeat)
-            best = &n;
-    return best;
-}
-
 }  // namespace
 
 double crossBarStaffReference(const CrossBarTieLine& line)
@@ -208,16 +196,18 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
         const Bar& bj = r.bar(j);
         const Bar& bn = r.bar(j + 1);
         if (!bj.notes.empty()) {
-            const Note& m = *latest(bj.notes);
+            const Note& m = *latestNote(bj.notes);
             if (m.bowToNext != BowToNext::tie || m.isRest || bn.notes.empty())
                 continue;
-            const Note& m2 = *earliest(bn.notes);
+            const Note& m2 = *earliestNote(bn.notes);
             // A tie joins two notes that meet at the barline: one an edit has moved away (a new
             // metre, a shortened note) draws none.
             if (m2.isRest || m2.pitchMidi != m.pitchMidi || !notesMeetAtBarline(m, m2, r.length(j)))
                 continue;
-            const int s1 = r.stepOf(m, bj);
-            const int s2 = r.stepOf(m2, bn);
+            // Both ends stand where the note is written: the second as the first.
+            const std::optional<TiedNote> tied = r.tiedIn(j + 1);
+            const int s1 = tied ? tied->step : r.stepOf(m, bj);
+            const int s2 = tied ? tied->step : r.stepOf(m2, bn);
             const double y1 = f - 10.0 * t - 4.5 * t * s1;
             const double y2 = f - 10.0 * t - 4.5 * t * s2;
             const bool above = s1 >= 0;
@@ -322,11 +312,11 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
     }
     if (n > 0 && line.nextLineFirstNote) {
         const Bar& last = r.bar(n - 1);
-        const Note* m = latest(last.notes);
+        const Note* m = latestNote(last.notes);
         const Note& next = *line.nextLineFirstNote;
         if (m && m->bowToNext == BowToNext::tie && !m->isRest && !next.isRest && next.pitchMidi == m->pitchMidi &&
             notesMeetAtBarline(*m, next, r.length(n - 1))) {
-            const int s = r.stepOf(*m, last);
+            const int s = line.nextLineTiedIn ? line.nextLineTiedIn->step : r.stepOf(*m, last);
             // Each half of a tie across a line break stays inside its line: this one ends at the
             // line's end, the other begins at the next line's start.
             out.push_back(CrossBarTie{.fromX = r.tailHeadX(n - 1, *m),
@@ -337,10 +327,11 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
     }
     if (n > 0 && line.prevLineLastTiedNote) {
         const Bar& first = r.bar(0);
-        const Note* m2 = earliest(first.notes);
+        const Note* m2 = earliestNote(first.notes);
         if (m2 && !m2->isRest && m2->pitchMidi == line.prevLineLastTiedNote->pitchMidi &&
             notesMeetAtBarline(*line.prevLineLastTiedNote, *m2, line.prevLineLastBarLength)) {
-            const int s = r.stepOf(*m2, first);
+            const std::optional<TiedNote> tied = r.tiedIn(0);
+            const int s = tied ? tied->step : r.stepOf(*m2, first);
             out.push_back(CrossBarTie{.fromX = 0.0,
                                       .toX = r.headX(0, m2->startBeat),
                                       .y = f - 4.5 * t - 4.5 * t * s,

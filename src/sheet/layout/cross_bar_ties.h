@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/bar.h"
+#include "model/staff_spelling.h"
 #include "sheet/engrave/beat_spacing.h"
 #include "sheet/engrave/notes_row.h"
 #include "sheet/engrave/staff_positions.h"
@@ -49,6 +50,10 @@ struct CrossBarTieLine {
     bool syncopationSingleGlyph = true;
     double nextLineLeadingPreExtensionBeats = 0.0;
     std::optional<Note> nextLineFirstNote{};
+    // Per bar: the note the bar before ties into its first note, as the staff writes it; and the
+    // same for the next line's first bar. A tie over the barline stands at that note's step.
+    std::vector<std::optional<TiedNote>> tiedIn{};
+    std::optional<TiedNote> nextLineTiedIn{};
     std::optional<Note> prevLineLastTiedNote{};
     double prevLineLastBarLength = 4.0;  // the length of that note's bar
     // Where the beats of bar i stand, with the room its notes need before them (as the bar's row

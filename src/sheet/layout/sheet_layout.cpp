@@ -4,13 +4,19 @@
 #include "model/chord_syntax.h"
 #include "model/linked_texts.h"
 #include "model/song_lines.h"
+#include "model/staff_pitch.h"
+#include "model/staff_spelling.h"
 #include "settings/app_settings.h"
 #include "settings/app_settings_store.h"
 #include "sheet/layout/bar_widths.h"
+#include "sheet/layout/chord_continuation.h"
 #include "sheet/layout/chord_row.h"
 #include "sheet/layout/print_line_reach.h"
 #include "sheet/layout/print_ref_lines.h"
 #include "sheet/engrave/beat_spacing.h"
+#include "sheet/engrave/note_room.h"
+#include "sheet/engrave/row_measures.h"
+#include "sheet/engrave/sheet_common.h"
 
 #include <QVarLengthArray>
 
@@ -232,7 +238,14 @@ SheetLayout::SheetLayout(const SheetLayout& before, std::shared_ptr<const Song> 
         finish(metrics, extras, &before);
         return;
     }
-    const int last = int(now.lastDifferenceBefore(was, size_t(n)).value_or(size_t(first)));
+    int last = int(now.lastDifferenceBefore(was, size_t(n)).value_or(size_t(first)));
+    // A bar's notes are written on from a note tied into it over the barline, and take their room so:
+    // the bar after the last changed one, and every further one a run of such ties reaches, may take
+    // another width.
+    if (last + 1 < n)
+        ++last;
+    while (last + 1 < n && tiedOverBarlineInto(*song_, last + 1))
+        ++last;
     const int lastChanged = before.lineOfBar(last);
 
     // A chunk is copied once, before the first of its lines is laid out anew.
@@ -262,6 +275,95 @@ SheetLayout::SheetLayout(const SheetLayout& before, std::shared_ptr<const Song> 
 }
 
 SheetLayout::~SheetLayout() = default;
+
+std::optional<double> notesRoomBound(const BarSheetFacts& facts, const BarGeometry& g, AutoChordNotesMode mode,
+                                     NoteStyle style, double scale)
+{
+    const bool wholeQuarters = std::abs(g.beatUnit - 1.0) < kEps || std::abs(g.beatUnit - 2.0) < kEps ||
+                               std::abs(g.beatUnit - 4.0) < kEps;
+    if (facts.roomColumns < 0 || !wholeQuarters)
+        return std::nullopt;
+    int chord = facts.roomChord;
+    if (chord == 0) {
+        if (mode == AutoChordNotesMode::triad)
+            return std::nullopt;
+        chord = 1;
+    }
+    // A chord held from the bar before may stand first, beside the bar's own.
+    return roomWidthBound(NoteRoomFacts{facts.roomColumns + 1, chord, facts.roomDotted, facts.roomWhole}, style,
+                          scale);
+}
+
+void SheetLayout::holdNotesRoom(LineGeometry& line, std::span<const BarGeometry> bars,
+                                std::span<const BarSheetFacts> facts, std::span<const BarWidthBar> widthBars,
+                                double barAreaWidth) const
+{
+    const size_t n = bars.size();
+    const double scale = print_ ? 1.5 : 1.0;
+    const NoteRowContext context = noteRowContext(*this);
+    std::vector<double>& widths = line.barWidths;
+    // What each bar's frame and row insets take of its width.
+    const auto aroundNotes = [&](size_t i) {
+        const BarGeometry& g = bars[i];
+        const bool ownRepeat = (facts[i].leadingRepeat || isRepeatStartSide(g.leadingBarline)) && !g.followsPrintHeader;
+        const RowInsets insets = noteRowInsets(print_, scale, g.labelAtLineStart, ownRepeat, g.timeSig, g.endBarline);
+        return g.leftBorder + g.rightBorder + (print_ ? 0.0 : 8.0) + insets.left + insets.right;
+    };
+    std::vector<std::optional<ChordContinuation>> reaching;
+    bool reachingKnown = false;
+    std::vector<double> least(n, 0.0);
+    std::vector<bool> measured(n, false);
+    const auto measure = [&](size_t i) {
+        const BarGeometry& g = bars[i];
+        if (!reachingKnown) {
+            std::vector<double> lengths(n);
+            for (size_t k = 0; k < n; ++k)
+                lengths[k] = bars[k].lengthBeats;
+            reaching = continuationsInLine(*song_, line.firstBar, lengths, line.chordSourceBar, line.chordSourceOverhang);
+            reachingKnown = true;
+        }
+        NotesRow row = notesRowOf(*this, g);
+        row.bar = barWithPitchlessRoots(*song_, g.index);
+        if (const std::optional<ChordContinuation>& c = reaching[i])
+            row.incomingContinuation = IncomingContinuation{c->chord, c->beats, {}};
+        row.trailingPreExtensionBeats = trailingPreExtensionBeats(*song_, g.index);
+        least[i] = g.leftBorder + g.rightBorder + (print_ ? 0.0 : 8.0) + noteRowLeastWidth(row, context);
+        measured[i] = true;
+    };
+    bool lacking = false;
+    for (size_t i = 0; i < n; ++i) {
+        const BarGeometry& g = bars[i];
+        if (g.hidden || g.slotSpan != 1 || !g.modeB || !g.notation || g.chartBar)
+            continue;
+        const AutoChordNotesMode mode =
+            facts[i].roomChord == 0 ? chordNotesModeIn(*this, g.index, line.index) : AutoChordNotesMode::root;
+        if (const std::optional<double> bound = notesRoomBound(facts[i], g, mode, context.noteStyle, scale)) {
+            least[i] = aroundNotes(i) + *bound;
+            if (least[i] <= widths[i])
+                continue;
+        }
+        measure(i);
+        lacking = lacking || least[i] > widths[i];
+    }
+    if (!lacking)
+        return;
+    // The others' least so far is what surely holds their notes; where that leaves too little to
+    // give, what their notes really need may leave more.
+    double lacks = 0.0;
+    double spare = 0.0;
+    for (size_t i = 0; i < n; ++i)
+        (widths[i] < least[i] ? lacks : spare) += std::abs(widths[i] - least[i]);
+    if (spare < lacks)
+        for (size_t i = 0; i < n; ++i)
+            if (least[i] > 0.0 && !measured[i])
+                measure(i);
+    BarWidthLine widthLine;
+    widthLine.bars = widthBars;
+    widthLine.slotsInLine = line.slotCount;
+    widthLine.showsNotes = line.showsNotes;
+    widthLine.hasStaff = line.hasStaff;
+    widths = widthsHoldingLeast(widths, least, leastShares(widthLine, barAreaWidth));
+}
 
 bool SheetLayout::sameInputsBesidesBars(const SheetLayout& before, const SheetLayoutExtras& extras) const
 {
@@ -467,7 +569,7 @@ SheetLayout::Carry SheetLayout::placeLine(Chunk& chunk, int l, const Carry& in, 
     LineGeometry& line = kept ? chunk.lines[k] : scratchLine;
     chunk.carries[k] = in;
     const Carry out = layoutLine(l, first, n, in, &metrics, extras, line,
-                                 kept ? chunk.bars.data() + (first - chunk.firstBar) : scratchBars.data());
+                                 kept ? chunk.bars.data() + (first - chunk.firstBar) : scratchBars.data(), kept);
     chunk.places[k] = LinePlace{line.top, line.bottom()};
     if (l == 0) {
         firstLineAboveRow_ = line.aboveRow();
@@ -498,7 +600,8 @@ const SheetLayout::Chunk& SheetLayout::filled(const Chunk& chunk) const
         for (size_t k = 0; k < lines.size(); ++k) {
             const int l = chunk.firstLine + int(k);
             const auto [first, n] = barsOfLine(l);
-            layoutLine(l, first, n, chunk.carries[k], nullptr, extras_, lines[k], bars.data() + (first - chunk.firstBar));
+            layoutLine(l, first, n, chunk.carries[k], nullptr, extras_, lines[k], bars.data() + (first - chunk.firstBar),
+                       true);
         }
         chunk.lines = std::move(lines);
         chunk.bars = std::move(bars);
@@ -508,8 +611,8 @@ const SheetLayout::Chunk& SheetLayout::filled(const Chunk& chunk) const
 }
 
 SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry& in, const TextMetrics* metrics,
-                                           const SheetLayoutExtras& extras, LineGeometry& line,
-                                           BarGeometry* bars) const
+                                           const SheetLayoutExtras& extras, LineGeometry& line, BarGeometry* bars,
+                                           bool kept) const
 {
     const Song& song = *song_;
     const AppSettings& st = settings_;
@@ -655,40 +758,7 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
     const double barAreaWidth = lineWidth - line.headerWidth;
     line.nominalSlotWidth = line.slotCount >= 1 ? barAreaWidth / line.slotCount : 0.0;
 
-    const bool demands = line.showsNotes || line.hasStaff;
-    for (int i = 0; i < n; ++i) {
-        BarWidthBar& w = widthBars[i];
-        w.lengthBeats = bars[i].lengthBeats;
-        w.endBarline = facts[i].endBarline;
-        if (demands && w.slotSpan != 0)
-            w.demand = barDemand(facts[i], barOf(i), w.lengthBeats);
-    }
-    BarWidthLine widthLine;
-    widthLine.bars = widthBars;
-    widthLine.leadingRepeat = n > 0 && facts[0].leadingRepeat;
-    widthLine.slotsInLine = line.slotCount;
-    widthLine.leadingBarline = line.leadingBarline;
-    widthLine.showsNotes = line.showsNotes;
-    widthLine.hasStaff = line.hasStaff;
-    line.barWidths = computeBarWidths(widthLine, barAreaWidth);
-    line.barLefts = barLeftsFrom(line.barWidths);
-
-    if (line.printHeader) {
-        PrintHeaderInput header;
-        header.height = line.barHeight;
-        header.modeB = st.globalModus == SongModus::modeB;
-        header.bassClef = song.clef == Clef::bass;
-        header.keySigSharps = song.keySigSharps;
-        header.keySigFlats = song.keySigFlats;
-        header.timeSigNumerator = song.timeSigNumerator;
-        header.timeSigDenominator = song.timeSigDenominator;
-        header.showTimeSignature = l == 0;
-        header.leadingRepeat = line.opensWithRepeat;
-        line.printHeaderLayout =
-            layoutPrintHeader(header, QRectF(line.left, line.barRowTop, kPrintHeaderWidth, line.barHeight));
-    }
-
-    const double chordRowH = print_ ? kChordRowPrint : kChordRowScreen;
+    // Where each bar stands in its line, and its frame: what its notes' room is measured with.
     for (int i = 0; i < n; ++i) {
         const BarSheetFacts& bar = facts[i];
         BarGeometry& g = bars[i];
@@ -704,16 +774,10 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
         g.labelAtLineStart = i == 0 && bar.hasSectionLabel && !isRepeatStartSide(line.leadingBarline);
         g.endBarline = g.nextHasSectionLabel && bar.endBarline == Barline::normal ? Barline::doubleBarline
                                                                                   : bar.endBarline;
-        g.rect = QRectF(line.barAreaLeft() + line.barLefts[size_t(i)], line.barRowTop, line.barWidths[size_t(i)],
-                        line.barHeight);
-
         const Barline e = g.endBarline;
-        double top = 0.0;
-        double bottom = 0.0;
         if (g.hidden) {
             g.leftBorder = g.rightBorder = 0.0;
         } else if (!print_) {
-            top = bottom = 1.0;
             g.leftBorder = ((g.firstInLine && !g.labelAtLineStart) || g.previousHidden) ? 1.0 : 0.0;
             if (e == Barline::repeatStart && g.lastInLine)
                 g.rightBorder = 1.5;
@@ -734,6 +798,53 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
             else
                 g.rightBorder = g.lastInLine ? 1.5 : 1.0;
         }
+    }
+
+    const bool demands = line.showsNotes || line.hasStaff;
+    for (int i = 0; i < n; ++i) {
+        BarWidthBar& w = widthBars[i];
+        w.lengthBeats = bars[i].lengthBeats;
+        w.endBarline = facts[i].endBarline;
+        if (demands && w.slotSpan != 0)
+            w.demand = barDemand(facts[i], barOf(i), w.lengthBeats);
+    }
+    BarWidthLine widthLine;
+    widthLine.bars = widthBars;
+    widthLine.leadingRepeat = n > 0 && facts[0].leadingRepeat;
+    widthLine.slotsInLine = line.slotCount;
+    widthLine.leadingBarline = line.leadingBarline;
+    widthLine.showsNotes = line.showsNotes;
+    widthLine.hasStaff = line.hasStaff;
+    line.barWidths = computeBarWidths(widthLine, barAreaWidth);
+    // Only bars that are kept stand anywhere: placing a line on screen reads none of its widths.
+    if (kept && line.hasStaff)
+        holdNotesRoom(line, std::span<const BarGeometry>(bars, size_t(n)),
+                      std::span<const BarSheetFacts>(facts.data(), size_t(n)),
+                      std::span<const BarWidthBar>(widthBars.data(), size_t(n)), barAreaWidth);
+    line.barLefts = barLeftsFrom(line.barWidths);
+
+    if (line.printHeader) {
+        PrintHeaderInput header;
+        header.height = line.barHeight;
+        header.modeB = st.globalModus == SongModus::modeB;
+        header.bassClef = song.clef == Clef::bass;
+        header.keySigSharps = song.keySigSharps;
+        header.keySigFlats = song.keySigFlats;
+        header.timeSigNumerator = song.timeSigNumerator;
+        header.timeSigDenominator = song.timeSigDenominator;
+        header.showTimeSignature = l == 0;
+        header.leadingRepeat = line.opensWithRepeat;
+        line.printHeaderLayout =
+            layoutPrintHeader(header, QRectF(line.left, line.barRowTop, kPrintHeaderWidth, line.barHeight));
+    }
+
+    const double chordRowH = print_ ? kChordRowPrint : kChordRowScreen;
+    for (int i = 0; i < n; ++i) {
+        BarGeometry& g = bars[i];
+        g.rect = QRectF(line.barAreaLeft() + line.barLefts[size_t(i)], line.barRowTop, line.barWidths[size_t(i)],
+                        line.barHeight);
+        const double top = !g.hidden && !print_ ? 1.0 : 0.0;
+        const double bottom = top;
         g.inner = g.rect.adjusted(g.leftBorder, top, -g.rightBorder, -bottom);
         g.chordRowTopOffset = chordRowTopOffset(g.modeB || line.hasModeB, print_);
         g.chordRow = QRectF(g.inner.left(), g.inner.top() + g.chordRowTopOffset, g.inner.width(), chordRowH + 2.0);
@@ -787,7 +898,7 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
             Carry lower = in;
             lower.top += gap;
             lower.inkBelow = -std::numeric_limits<double>::infinity();
-            out = layoutLine(l, first, n, lower, metrics, extras, line, bars);
+            out = layoutLine(l, first, n, lower, metrics, extras, line, bars, kept);
             line.gapAbove = gap;
             return out;
         }
@@ -896,11 +1007,16 @@ std::vector<BeatAnchor> SheetLayout::beatAnchors(int index) const
 
 NotesRow notesRowBase(const SheetLayout& layout, int index)
 {
-    NotesRow row;
     const BarGeometry* g = layout.bar(index);
+    return g ? notesRowOf(layout, *g) : NotesRow{};
+}
+
+NotesRow notesRowOf(const SheetLayout& layout, const BarGeometry& geometry)
+{
+    NotesRow row;
+    const BarGeometry* g = &geometry;
+    const int index = geometry.index;
     const Song& song = layout.song();
-    if (!g)
-        return row;
     const AppSettings& st = layout.settings();
     row.bar = song.bars[size_t(index)];
     row.barIndex = index;
@@ -914,7 +1030,7 @@ NotesRow notesRowBase(const SheetLayout& layout, int index)
     row.modeB = g->modeB;
     row.showNotation = g->notation;
     row.clefStepOffset = song.clef == Clef::bass ? 12 : 0;
-    row.autoChordNotesMode = effectiveChordNotesMode(layout, index);
+    row.autoChordNotesMode = chordNotesModeIn(layout, index, geometry.line);
     row.syncopationSingleGlyph = st.syncopationSingleGlyph;
     const double sub = std::isfinite(st.subdivisionsPerBeat) && st.subdivisionsPerBeat > 0.0 ? st.subdivisionsPerBeat : 2.0;
     row.subdivisionsPerBeat = sub;
@@ -934,6 +1050,7 @@ NotesRow notesRowBase(const SheetLayout& layout, int index)
     row.incomingBarline = g->leadingBarline;
     row.incomingRepeat = isRepeatStartSide(g->leadingBarline);
     row.repeatCount = row.bar->repeatCount;
+    row.tiedIn = noteTiedIntoBar(layout, index);
     return row;
 }
 
@@ -949,15 +1066,20 @@ BeatSpacing notesRowSpacing(const SheetLayout& layout, int index)
 
 AutoChordNotesMode effectiveChordNotesMode(const SheetLayout& layout, int bar)
 {
-    const Song& song = layout.song();
     const BarGeometry* g = layout.bar(bar);
+    return chordNotesModeIn(layout, bar, g ? std::optional(g->line) : std::nullopt);
+}
+
+AutoChordNotesMode chordNotesModeIn(const SheetLayout& layout, int bar, std::optional<int> line)
+{
+    const Song& song = layout.song();
     AutoChordNotesMode mode = song.autoChordNotesMode;
-    if (g) {
+    if (line && bar >= 0 && bar < int(song.bars.size())) {
         // The line comes from the layout: asking the song for it would check its line starts anew.
         if (const auto own = song.bars[size_t(bar)]->autoChordNotesMode)
             mode = *own;
         else
-            mode = song.lineAutoChordNotes.find(g->line).value_or(song.autoChordNotesMode);
+            mode = song.lineAutoChordNotes.find(*line).value_or(song.autoChordNotesMode);
     }
     const AppSettings& st = layout.settings();
     if (mode == AutoChordNotesMode::none && st.globalModus == SongModus::modeB && st.showNotationInModeB)
@@ -988,4 +1110,38 @@ NoteRowContext noteRowContext(const SheetLayout& layout)
     c.keyFlats = std::clamp(layout.song().keySigFlats, 0, 7);
     c.keySharps = std::clamp(layout.song().keySigSharps, 0, 7);
     return c;
+}
+
+StaffSpelling staffSpellingOf(const SheetLayout& layout)
+{
+    const Song& song = layout.song();
+    return StaffSpelling{.keyBased = layout.settings().accidentalDisplayMode == AccidentalDisplayMode::keyBased,
+                         .clefStepOffset = song.clef == Clef::bass ? kBassClefStepOffset : 0,
+                         .keySharps = std::clamp(song.keySigSharps, 0, 7),
+                         .keyFlats = std::clamp(song.keySigFlats, 0, 7)};
+}
+
+std::optional<TiedNote> noteTiedIntoBar(const SheetLayout& layout, int bar)
+{
+    return noteTiedInto(layout.song(), bar, staffSpellingOf(layout));
+}
+
+const ChordBar* preExtendedFirstChord(const Song& song, int bar)
+{
+    const int next = bar + 1;
+    if (bar < 0 || next >= int(song.bars.size()))
+        return nullptr;
+    const auto& chords = song.bars[size_t(next)]->chordBars;
+    if (chords.empty())
+        return nullptr;
+    const ChordBar& c = chords.front();
+    if (!(std::isfinite(c.preExtension) && c.preExtension > 0.0) || !(std::abs(c.startBeat) <= kEps))
+        return nullptr;
+    return &c;
+}
+
+double trailingPreExtensionBeats(const Song& song, int bar)
+{
+    const ChordBar* c = preExtendedFirstChord(song, bar);
+    return c ? 4.0 * std::min(c->preExtension, 1.0) : 0.0;
 }

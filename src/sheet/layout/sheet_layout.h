@@ -5,7 +5,9 @@
 #include "model/free_text.h"
 #include "model/song.h"
 #include "model/song_lines.h"
+#include "model/staff_spelling.h"
 #include "settings/app_settings.h"
+#include "sheet/layout/bar_widths.h"
 #include "sheet/layout/head_bar.h"
 #include "sheet/engrave/note_row_layout.h"
 #include "sheet/engrave/notes_row.h"
@@ -20,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -319,8 +322,14 @@ private:
     // `line` and `bars` (n of them); returns what it hands the next line. Without `metrics` (a block
     // worked out when read, on screen) the jump texts take the widths measured when the lines were
     // placed.
+    // `kept`: the line's bars are kept (else it is only placed, and where they stand is not needed).
     Carry layoutLine(int l, int first, int n, const Carry& in, const TextMetrics* metrics,
-                     const SheetLayoutExtras& extras, LineGeometry& line, BarGeometry* bars) const;
+                     const SheetLayoutExtras& extras, LineGeometry& line, BarGeometry* bars, bool kept) const;
+    // Gives each bar of a line laid out so far at least the width its notes need to keep their room
+    // (see noteRowLeastWidth), taken from the bars with room to spare: where the line's shares hold
+    // every bar's notes, its widths stay as they are.
+    void holdNotesRoom(LineGeometry& line, std::span<const BarGeometry> bars, std::span<const BarSheetFacts> facts,
+                       std::span<const BarWidthBar> widthBars, double barAreaWidth) const;
     // The first bar of line `l` and how many it holds.
     std::pair<int, int> barsOfLine(int l) const;
     // Lays out line `l` of the chunk into what the chunk keeps, at once or for the placing only.
@@ -373,15 +382,35 @@ private:
 // The note row of a bar as far as the layout knows it: metre, look, place in the line, barlines
 // and settings. The bar's element adds what depends on its neighbours and the page's state.
 NotesRow notesRowBase(const SheetLayout& layout, int bar);
+// The same from the bar's geometry, as far as it is laid out: everything but where the bar stands.
+NotesRow notesRowOf(const SheetLayout& layout, const BarGeometry& geometry);
 // Where the beats of a bar's staff stand, with the room its notes need, as far as the layout knows
 // the row; the bar's spacing when it shows no staff.
 BeatSpacing notesRowSpacing(const SheetLayout& layout, int bar);
 // The bar's automatic chord notes: its own mode, else its line's, else the song's; none counts as
 // root while the global mode B shows notation.
 AutoChordNotesMode effectiveChordNotesMode(const SheetLayout& layout, int bar);
+// The same for a bar in the given line (the song's mode when none is given).
+AutoChordNotesMode chordNotesModeIn(const SheetLayout& layout, int bar, std::optional<int> line);
+
+// A width between a bar's row insets that surely holds its notes' room (see roomWidth), from what the
+// song keeps of the bar and where it stands; none where that tells too little (a note off the grid
+// of sixteenths, a metre counted in eighths or dotted quarters, the chords' automatic notes stacked
+// as triads). `mode` is the bar's automatic chord notes.
+std::optional<double> notesRoomBound(const BarSheetFacts& facts, const BarGeometry& geometry, AutoChordNotesMode mode,
+                                     NoteStyle style, double scale);
+
+// The next bar's first chord when it starts at beat 0 and sounds early, over the end of this bar;
+// and the beats of this bar it takes so (none or 0 at the song's end).
+const ChordBar* preExtendedFirstChord(const Song& song, int bar);
+double trailingPreExtensionBeats(const Song& song, int bar);
 
 // What a note row reads from the settings, the print flag and the song's key.
 NoteRowContext noteRowContext(const SheetLayout& layout);
+// How the staff spells the song's pitches under the settings' accidental display.
+StaffSpelling staffSpellingOf(const SheetLayout& layout);
+// The note the bar before ties over the barline into the bar's first note, as the staff writes it.
+std::optional<TiedNote> noteTiedIntoBar(const SheetLayout& layout, int bar);
 
 // A height of the screen's sheet carried over to the printed sheet of the same song, line by line:
 // between a line's top, bar row, bar row's bottom, lyrics' bottom and bottom on screen it keeps its

@@ -328,6 +328,7 @@ NotesRow BarElement::noteRowInput(const SheetLayout& layout) const
     row.noteEditMode = f.noteEditMode;
     row.compassCursorShown = f.compassCursorShown;
     row.nextBarFirstNote = f.nextFirstNote;
+    row.tiedIn = f.tiedIn;
     if (key_.incomingContinuation)
         row.incomingContinuation =
             IncomingContinuation{key_.incomingContinuation->chord, key_.incomingContinuation->beats,

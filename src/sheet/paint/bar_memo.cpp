@@ -8,26 +8,6 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-
-
-// The next bar's first chord when it starts at beat 0 and sounds early.
-const ChordBar* preExtendedFirstChord(const Song& song, int bar)
-{
-    const int next = bar + 1;
-    if (bar < 0 || next >= int(song.bars.size()))
-        return nullptr;
-    const auto& chords = song.bars[size_t(next)]->chordBars;
-    if (chords.empty())
-        return nullptr;
-    const ChordBar& c = chords.front();
-    if (!(std::isfinite(c.preExtension) && c.preExtension > 0.0) || !(std::abs(c.startBeat) <= kEps))
-        return nullptr;
-    return &c;
-}
-
-}  // namespace
-
 bool gleicheVoicings(const std::vector<ChordVoicing>& p, const std::vector<ChordVoicing>& q)
 {
     return &p == &q || p == q;
@@ -78,59 +58,31 @@ const std::vector<std::optional<ChordContinuation>>& LineAssembly::continuations
     const auto [it, made] = continuations_.try_emplace(line);
     if (!made)
         return it->second;
-    const Song& song = layout_.song();
     const LineGeometry& geometry = layout_.line(line);
+    std::vector<double> lengths(size_t(geometry.barCount));
+    for (int i = 0; i < geometry.barCount; ++i)
+        lengths[size_t(i)] = layout_.bar(geometry.firstBar + i)->lengthBeats;
+    // The layout hands over the chord reaching into the line.
     std::vector<std::optional<ChordContinuation>>& out = it->second;
-    out.resize(size_t(geometry.barCount));
-    // The last bar with chords before the bar, and where its last chord ends from the bar's start:
-    // the layout hands over the one reaching into the line.
-    int source = geometry.chordSourceBar;
-    double end = geometry.chordSourceOverhang;
-    for (int i = 0; i < geometry.barCount; ++i) {
-        const int b = geometry.firstBar + i;
-        const Bar& bar = *song.bars[size_t(b)];
-        const double length = layout_.bar(b)->lengthBeats;
-        if (source >= 0) {
-            double gap = length;
-            if (!bar.chordBars.empty()) {
-                gap = bar.chordBars.front().startBeat;
-                for (const ChordBar& c : bar.chordBars)
-                    gap = std::min(gap, c.startBeat);
-            }
-            const auto& chords = song.bars[size_t(source)]->chordBars;
-            const int k = int(chords.size()) - 1;
-            const double overhang = end;
-            // A value that is no number from a damaged file reaches no further bar.
-            if (std::isfinite(gap) && gap > kEps && std::isfinite(overhang) && overhang > kEps) {
-                ChordContinuation c;
-                c.chord = chords[size_t(k)];
-                c.fitsGap = overhang <= gap + kEps;
-                c.selected = view_.selectedChords.count({source, k}) > 0 || view_.selectedBars.count(source) > 0;
-                c.beats = std::min(gap, overhang);
-                c.sourceBar = source;
-                c.sourceChord = k;
-                if (view_.voicings) {
-                    const std::vector<ChordVoicing>& voiced = view_.voicings->bar(source);
-                    if (size_t(k) < voiced.size())
-                        c.voicing = voiced[size_t(k)];
-                }
-                out[size_t(i)] = std::move(c);
-            }
+    out = continuationsInLine(layout_.song(), geometry.firstBar, lengths, geometry.chordSourceBar,
+                              geometry.chordSourceOverhang);
+    for (std::optional<ChordContinuation>& c : out) {
+        if (!c)
+            continue;
+        c->selected = view_.selectedChords.count({c->sourceBar, c->sourceChord}) > 0 ||
+                      view_.selectedBars.count(c->sourceBar) > 0;
+        if (view_.voicings) {
+            const std::vector<ChordVoicing>& voiced = view_.voicings->bar(c->sourceBar);
+            if (size_t(c->sourceChord) < voiced.size())
+                c->voicing = voiced[size_t(c->sourceChord)];
         }
-        if (!bar.chordBars.empty()) {
-            const ChordBar& last = bar.chordBars.back();
-            source = b;
-            end = last.startBeat + last.lengthBeats;
-        }
-        end -= length;
     }
     return out;
 }
 
 double LineAssembly::trailingPreExtensionBeats(int bar) const
 {
-    const ChordBar* c = preExtendedFirstChord(layout_.song(), bar);
-    return c ? 4.0 * std::min(c->preExtension, 1.0) : 0.0;
+    return ::trailingPreExtensionBeats(layout_.song(), bar);
 }
 
 std::optional<ChordBar> LineAssembly::trailingPreExtensionChord(int bar) const
@@ -229,6 +181,7 @@ BarKey barKeyFor(const SheetLayout& layout, const LineAssembly& assembly, const 
     } else {
         f.nextFirstNote = assembly.nextLineFirstNote(lineIndex);
     }
+    f.tiedIn = noteTiedIntoBar(layout, g);
     f.cutMode = view.cutMode;
     f.trailingPreExtensionBeats = assembly.trailingPreExtensionBeats(g);
     f.trailingPreExtensionChord = assembly.trailingPreExtensionChord(g);

@@ -3,6 +3,7 @@
 #include "audio/chord_voicing_table.h"
 #include "model/bar.h"
 #include "model/marker_kind.h"
+#include "model/staff_spelling.h"
 #include "model/volta.h"
 #include "sheet/layout/chord_continuation.h"
 #include "sheet/layout/display_bar_memo.h"
@@ -124,6 +125,8 @@ struct BarKey {
         std::optional<NoteNameFlash> noteNameFlash;  // its bar is always this one
         std::optional<TupletBuildupState> tupletBuildup;  // only in the bar it builds in
         std::optional<Note> nextFirstNote;
+        // The note the bar before ties into this bar's first note, as the staff writes it there.
+        std::optional<TiedNote> tiedIn;
         bool cutMode = false;
         double trailingPreExtensionBeats = 0.0;
         std::optional<ChordBar> trailingPreExtensionChord;

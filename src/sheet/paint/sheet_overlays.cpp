@@ -1,6 +1,7 @@
 #include "sheet/paint/sheet_overlays.h"
 
 #include "model/bar_timing.h"
+#include "model/staff_spelling.h"
 #include "sheet/layout/mark_place.h"
 #include "sheet/paint/line_element.h"
 #include "sheet/paint/marker_glyphs.h"
@@ -45,6 +46,7 @@ CrossBarTieLine crossBarTieLineOf(const SheetLayout& layout, int index)
         line.beatUnits.push_back(b.beatUnit);
         line.timeSigs.push_back(b.timeSig);
         line.chordNotesModes.push_back(effectiveChordNotesMode(layout, g.firstBar + i));
+        line.tiedIn.push_back(noteTiedIntoBar(layout, g.firstBar + i));
     }
     line.showsNotes = g.showsNotes;
     line.hasStaff = g.hasStaff;
@@ -65,19 +67,15 @@ CrossBarTieLine crossBarTieLineOf(const SheetLayout& layout, int index)
         const Bar& first = *song.bars[size_t(next)];
         if (!first.chordBars.empty() && first.chordBars.front().startBeat <= 1e-4)
             line.nextLineLeadingPreExtensionBeats = 4.0 * first.chordBars.front().preExtension;
-        if (!first.notes.empty())
-            line.nextLineFirstNote = *std::min_element(first.notes.begin(), first.notes.end(),
-                                                       [](const Note& a, const Note& b) { return a.startBeat < b.startBeat; });
+        if (const Note* earliest = earliestNote(first.notes))
+            line.nextLineFirstNote = *earliest;
+        line.nextLineTiedIn = noteTiedIntoBar(layout, next);
     }
     if (g.firstBar > 0 && g.barCount > 0) {
         const Bar& last = *song.bars[size_t(g.firstBar - 1)];
-        if (!last.notes.empty()) {
-            const Note& m = *std::max_element(last.notes.begin(), last.notes.end(),
-                                              [](const Note& a, const Note& b) { return a.startBeat < b.startBeat; });
-            if (m.bowToNext == BowToNext::tie && !m.isRest) {
-                line.prevLineLastTiedNote = m;
-                line.prevLineLastBarLength = layout.bar(g.firstBar - 1)->lengthBeats;
-            }
+        if (const Note* m = latestNote(last.notes); m && m->bowToNext == BowToNext::tie && !m->isRest) {
+            line.prevLineLastTiedNote = *m;
+            line.prevLineLastBarLength = layout.bar(g.firstBar - 1)->lengthBeats;
         }
     }
     return line;

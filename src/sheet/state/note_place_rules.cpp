@@ -1,6 +1,6 @@
 #include "sheet/state/note_place_rules.h"
+#include "model/staff_spelling.h"
 #include "sheet/engrave/sheet_common.h"
-#include "sheet/engrave/ties_slurs.h"
 
 #include <cmath>
 

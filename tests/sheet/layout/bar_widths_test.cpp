@@ -192,6 +192,63 @@ TEST(BarWidths, DemandFromTheKeptFactsCountsOnlyNotesBeforeTheBarsEnd)
         EXPECT_EQ(barDemand(sheetFactsOf(c.bar), c.bar, c.length), c.demand) << c.length;
 }
 
+// Each bar is given its least width where the line holds it: taken from the bars with room above
+// their least share first, then from what they hold above their own least; a line too narrow for
+// them all shares out in proportion to each bar's least (its least share at least). Worked out by
+// hand; the sum stays 300 throughout.
+TEST(BarWidths, ABarIsGivenItsLeastWidthFromTheRoomOthersSpare)
+{
+    const std::vector<double> shares{72.0, 72.0, 72.0};
+    const struct {
+        const char* name;
+        std::vector<double> least;
+        std::vector<double> widths;
+    } cases[] = {
+        {"every bar has its least: the widths stand", {100.0, 0.0, 50.0}, {100.0, 100.0, 100.0}},
+        // 30 lacking, 28 + 28 above the shares: each gives 15.
+        {"taken alike from two bars", {130.0, 0.0, 0.0}, {130.0, 85.0, 85.0}},
+        // 30 lacking from 10 (above the second's own least of 90) and 28: each gives 30/38 of it.
+        {"a bar gives no more than its own least leaves", {130.0, 90.0, 0.0}, {130.0, 92.105263, 77.894737}},
+        // 80 lacking, only 56 above the shares: 200 above the least, each gives 40 of its 100.
+        {"below the shares where they do not hold it", {180.0, 0.0, 0.0}, {180.0, 60.0, 60.0}},
+        // 150 lacking, 120 above the least: 300 shared as 250 : 80 : 72.
+        {"a line too narrow for all", {250.0, 80.0, 0.0}, {186.567164, 59.701493, 53.731343}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<double> held = widthsHoldingLeast({100.0, 100.0, 100.0}, c.least, shares);
+        ASSERT_EQ(held.size(), c.widths.size());
+        for (size_t k = 0; k < held.size(); ++k)
+            EXPECT_NEAR(held[k], c.widths[k], 1e-6) << "bar " << k;
+        EXPECT_NEAR(sum(held), 300.0, 1e-9);
+    }
+    // A bar inside a multi-bar rest keeps no width.
+    EXPECT_EQ(widthsHoldingLeast({0.0, 150.0, 150.0}, {0.0, 200.0, 0.0}, {0.0, 108.0, 108.0}),
+              (std::vector<double>{0.0, 200.0, 100.0}));
+}
+
+// The least shares: 0.72 of a bar's width in proportion to its beats on a line that shifts room,
+// none inside a multi-bar rest, none on a line without notes or staff.
+TEST(BarWidths, LeastSharesAreOfTheWidthsInProportionToTheBeats)
+{
+    const TestLine line = lineOf(std::vector<Bar>(2), {4.0, 2.0});
+    BarWidthLine widthLine;
+    widthLine.bars = line.bars;
+    widthLine.slotsInLine = 2;
+    widthLine.hasStaff = true;
+    EXPECT_EQ(leastShares(widthLine, 900.0), (std::vector<double>{432.0, 216.0}));
+    widthLine.hasStaff = false;
+    EXPECT_EQ(leastShares(widthLine, 900.0), (std::vector<double>{0.0, 0.0}));
+    // A rest of two bars and a bar: two slots of 450, the rest's second bar none.
+    TestLine rest = lineOf(std::vector<Bar>(3));
+    rest.bars[0].slotSpan = 2;
+    rest.bars[1].slotSpan = 0;
+    widthLine.bars = rest.bars;
+    widthLine.slotsInLine = 2;
+    widthLine.showsNotes = true;
+    EXPECT_EQ(leastShares(widthLine, 900.0), (std::vector<double>{324.0, 0.0, 324.0}));
+}
+
 }  // namespace
 
 }  // namespace bar_widths_test

@@ -168,6 +168,37 @@ TEST(SheetLayoutAfterAnEdit, EditsAtLineEndsAndTheirUndoGiveTheLayoutOfTheSongTh
     }
 }
 
+// A bar's notes take their room as they are written, and a note tied into a bar over the barline is
+// written without its sign: a tie taken away at the end of a line gives the first bar of the next its
+// sign back, and with it the width its notes need, as a layout of the edited song gives it.
+TEST(SheetLayoutAfterAnEdit, ATieIntoTheNextLineGivesItsFirstBarTheWidthItsNotesNeed)
+{
+    const FakeTextMetrics metrics;
+    AppSettings settings = AppSettings::defaults();
+    settings.globalModus = SongModus::modeB;
+    std::vector<Note> run;
+    for (int k = 0; k < 16; ++k)
+        run.push_back({.startBeat = 0.25 * k, .lengthBeats = 0.25, .pitchMidi = k % 2 == 0 ? 61 : 60});
+    Song tied = formSong(". . . . . . . .  . . . . . . . .");
+    tied.barsPerLine = 8;
+    replaceBar(tied, 7, {.notes = std::vector<Note>{{.startBeat = 2.0, .lengthBeats = 2.0, .pitchMidi = 61,
+                                                    .bowToNext = BowToNext::tie}}});
+    replaceBar(tied, 8, {.notes = run});
+    for (const bool print : {false, true}) {
+        SCOPED_TRACE(print ? "print" : "screen");
+        const auto song = std::make_shared<const Song>(tied);
+        const SheetLayout before(song, settings, print, metrics);
+        Song untied = tied;
+        replaceBar(untied, 7, {.notes = std::vector<Note>{{.startBeat = 2.0, .lengthBeats = 2.0, .pitchMidi = 61}}});
+        const auto after = std::make_shared<const Song>(untied);
+        carryLineIndex(*song, *after);
+        const SheetLayout made(before, after, settings, print, metrics);
+        const SheetLayout fresh(after, settings, print, metrics);
+        ASSERT_NE(before.bar(8)->rect.width(), fresh.bar(8)->rect.width()) << "the sign makes no difference here";
+        expectSame(made, fresh);
+    }
+}
+
 // In print a line stands as far below the line above as its ink needs: an edit that changes how
 // deep a line's ink reaches, or how high the ink of the line below it rises, moves the lines below
 // it, as a layout of the edited song places them.

@@ -1,6 +1,7 @@
 #include "sheet/layout/sheet_layout.h"
 
 #include "base/fake_text_metrics.h"
+#include "sheet/engrave/row_measures.h"
 #include "support/song_form_builder.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
@@ -471,6 +474,120 @@ TEST(SheetLayoutBars, BeatAnchorsSpanTheBarsStaff)
     slashes.slashesActive = true;
     EXPECT_TRUE(layoutOf(shared(song), slashes).beatAnchors(1).empty());
     EXPECT_TRUE(layout.beatAnchors(7).empty());
+}
+
+// Where a bar's share of its line cannot hold its notes clear of each other, the bar gets the width
+// they need, from the bars beside it that have room to spare; where it can, the shares stand.
+// On screen, 1176 px of bars: eight bars a line are 147 px each in proportion to their beats; a bar
+// of sixteen sixteenths, C sharp and C in turn (each with its sign: sharp, natural, sharp, …), gets
+// its share's most, 1.45 × 147 = 213.15 px, the seven whole notes 137.55 px each. The run asks, in
+// the Sebastian style at scale 1 (a head's ink 6 px either side of its centre, 7 px into its glyph;
+// a stem's right edge 13.1 px in; a sign's right edge 2 px left of the head, 5.8 px wide; 2 px of
+// air): before its first note, moved 12 px clear of the barline for its sign, nothing; from each note
+// to the next 13.1 + 6.8 + 2 = 21.9 px (33.9 from the moved first); after the last 13.1 + 2 − 4
+// (the row's right inset) = 11.1 px. So 33.9 + 14 × 21.9 + 11.1 = 351.6 px between the row's insets
+// of 4 px, and 4 px of staff pad each side and its 1 px right border around: 368.6 px. The seven
+// others give up the 155.45 px it lacks alike, above 0.72 × 147 = 105.84 px: 137.55 − 22.207 =
+// 115.343 px each.
+TEST(SheetLayoutBars, ABarGetsTheWidthItsNotesNeedFromTheBarsBesideIt)
+{
+    std::vector<Note> run;
+    for (int k = 0; k < 16; ++k)
+        run.push_back({.startBeat = 0.25 * k, .lengthBeats = 0.25, .pitchMidi = k % 2 == 0 ? 61 : 60});
+    Song song = formSong(". . . . . . . .");
+    song.barsPerLine = 8;
+    for (int b = 0; b < 8; ++b)
+        song.bars.set(size_t(b), song.bars[size_t(b)]->copyShared(
+                                     {.notes = b == 1 ? run : std::vector<Note>{{.lengthBeats = 4.0, .pitchMidi = 72}}}));
+    AppSettings settings = AppSettings::defaults();
+    settings.globalModus = SongModus::modeB;
+    settings.noteStyle = NoteStyle::sebastian;
+
+    const SheetLayout narrow = layoutOf(shared(song), settings);
+    const std::vector<double>& widths = narrow.line(0).barWidths;
+    ASSERT_EQ(widths.size(), 8u);
+    EXPECT_NEAR(widths[1], 368.6, 0.001);
+    for (const int b : {0, 2, 3, 4, 5, 6, 7})
+        EXPECT_NEAR(widths[size_t(b)], 115.343, 0.001) << "bar " << b + 1;
+    EXPECT_NEAR(narrow.bar(1)->rect.width(), 368.6, 0.001);
+
+    // Two bars a line: 1176 px share as 752.64 and 423.36 (0.72 × 588), and the run has its room.
+    song.barsPerLine = 2;
+    const SheetLayout wide = layoutOf(shared(song), settings);
+    EXPECT_NEAR(wide.line(0).barWidths[0], 423.36, 0.001);
+    EXPECT_NEAR(wide.line(0).barWidths[1], 752.64, 0.001);
+}
+
+// What the song keeps of a bar bounds the room its notes ask: for dense bars of every kind, on
+// screen and in print, in every note style, the bound the layout reads without writing the notes
+// is no less than what they ask written.
+TEST(SheetLayoutBars, WhatTheSongKeepsOfABarBoundsTheRoomItsNotesAsk)
+{
+    const auto notes = [](std::vector<Note> list) { return Bar::Patch{.notes = std::move(list)}; };
+    const auto pitched = [](double start, double length, int pitch) {
+        return Note{.startBeat = start, .lengthBeats = length, .pitchMidi = pitch};
+    };
+    std::vector<Note> run;
+    std::vector<Note> seconds;
+    std::vector<Note> dotted;
+    std::vector<Note> triplets;
+    for (int k = 0; k < 16; ++k)
+        run.push_back(pitched(0.25 * k, 0.25, k % 2 == 0 ? 61 : 60));
+    for (int k = 0; k < 8; ++k)
+        for (const int p : {61, 63, 64, 66})
+            seconds.push_back(pitched(0.5 * k, 0.5, k % 2 == 0 ? p : p - 1));
+    for (int k = 0; k < 4; ++k) {
+        dotted.push_back(pitched(k, 0.75, 66 + k % 2));
+        dotted.push_back(pitched(k + 0.75, 0.25, 65 - k % 2));
+    }
+    for (int k = 0; k < 12; ++k)
+        triplets.push_back(Note{.startBeat = k / 3.0, .lengthBeats = 1.0 / 3.0, .pitchMidi = k % 2 == 0 ? 68 : 67,
+                                .tupletRatio = 3, .tupletIndex = k % 3});
+    const struct {
+        const char* name;
+        Bar::Patch patch;
+    } cases[] = {
+        {"sixteen sixteenths, each with its sign", notes(run)},
+        {"eight chords of seconds with four signs each", notes(seconds)},
+        {"dotted eighths and sixteenths", notes(dotted)},
+        {"syncopations across the beats",
+         notes({pitched(0, 0.5, 61), pitched(0.5, 1, 60), pitched(1.5, 1, 61), pitched(2.5, 1, 63), pitched(3.5, 0.5, 62)})},
+        {"a whole note with a sign", notes({pitched(0, 4, 61)})},
+        {"a tied run of odd lengths", notes({pitched(0.25, 2.5, 61), pitched(2.75, 1.25, 60)})},
+        {"triplets", notes(triplets)},
+        {"a rest before the first note", notes({Note{.lengthBeats = 0.25, .isRest = true}, pitched(0.25, 0.25, 61),
+                                                pitched(0.5, 0.5, 60), pitched(1, 3, 61)})},
+        {"chords alone, their roots", {.chordBars = std::vector<ChordBar>{{.startBeat = 0, .lengthBeats = 1, .chord = "C#7"},
+                                                                          {.startBeat = 1, .lengthBeats = 1, .chord = "F#"},
+                                                                          {.startBeat = 2, .lengthBeats = 1, .chord = "Bb"},
+                                                                          {.startBeat = 3, .lengthBeats = 1, .chord = "Eb"}}}},
+        {"a dotted half in 3/4", {.timeSigNumerator = 3, .timeSigDenominator = 4, .notes = std::vector<Note>{pitched(0, 3, 61)}}},
+        {"a syncopated half in 2/2", {.timeSigNumerator = 2, .timeSigDenominator = 2,
+                                      .notes = std::vector<Note>{pitched(0, 1, 61), pitched(1, 2, 63), pitched(3, 1, 61)}}},
+    };
+    for (const NoteStyle style : {NoteStyle::sebastian, NoteStyle::bravura, NoteStyle::petaluma, NoteStyle::ovals}) {
+        for (const bool print : {false, true}) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + (print ? ", in print" : ", on screen") + ", style " +
+                             std::to_string(int(style)));
+                Song song = formSong(". . .");
+                song.barsPerLine = 8;
+                song.bars.set(1, song.bars[1]->copyShared(c.patch));
+                AppSettings settings = AppSettings::defaults();
+                settings.globalModus = SongModus::modeB;
+                settings.noteStyle = style;
+                const SheetLayout layout = layoutOf(shared(song), settings, print);
+                const BarGeometry& g = *layout.bar(1);
+                const std::optional<double> bound = notesRoomBound(
+                    sheetFactsOf(*layout.song().bars[1]), g, effectiveChordNotesMode(layout, 1), style, print ? 1.5 : 1.0);
+                ASSERT_TRUE(bound) << "the song keeps enough of this bar to bound its notes' room";
+                const NotesRow row = notesRowOf(layout, g);
+                const NoteRowContext context = noteRowContext(layout);
+                const RowInsets insets = noteRowInsets(row, context);
+                EXPECT_GE(*bound, noteRowLeastWidth(row, context) - insets.left - insets.right);
+            }
+        }
+    }
 }
 
 TEST(SheetLayoutBars, TheScreenHeaderStandsBesideTheFirstBarRow)

@@ -167,6 +167,31 @@ TEST_F(BarMemoPage, NeighboursWhoseInputsChangedAreRebuiltToo)
     EXPECT_TRUE(six->key().incomingContinuation->fitsGap);
 }
 
+// A note tied over the barline is written in the next bar as it is written where it starts: the
+// next bar reads how, and is built again when that changes, and only then.
+TEST_F(BarMemoPage, ABarANoteIsTiedIntoIsRebuiltWhenTheNoteIsWrittenOtherwise)
+{
+    Song song = formSong("c=C c=F c=G c=D7 c=Gm c=C c=F c=G");
+    song.keySigFlats = 2;
+    song.bars.set(3, song.bars[3]->copyShared({.notes = std::vector<Note>{
+                                                   noteAt(0.0, 62), Note{.startBeat = 2.0, .lengthBeats = 2.0, .pitchMidi = 66,
+                                                                         .bowToNext = BowToNext::tie}}}));
+    song.bars.set(4, song.bars[4]->copyShared({.notes = std::vector<Note>{noteAt(0.0, 66), noteAt(1.0, 67)}}));
+    show(song);
+    ASSERT_TRUE(page_.barElement(4)->key().felder.tiedIn);
+    EXPECT_EQ(page_.barElement(4)->key().felder.tiedIn->step, -3);  // F sharp, on the F's step
+    // D9 writes its F sharp as D7 does: the next bar stays as it is.
+    auto before = elements();
+    show(edited(3, {.chordBars = std::vector<ChordBar>{{.startBeat = 0.0, .lengthBeats = 4.0, .chord = QStringLiteral("D9")}}}));
+    EXPECT_EQ(rebuilt(before, elements()), (std::set<int>{3}));
+    // Under Ebm7 the tie starts as G flat: the next bar writes it so too.
+    before = elements();
+    show(edited(3, {.chordBars = std::vector<ChordBar>{{.startBeat = 0.0, .lengthBeats = 4.0, .chord = QStringLiteral("Ebm7")}}}));
+    EXPECT_EQ(rebuilt(before, elements()), (std::set<int>{3, 4}));
+    ASSERT_TRUE(page_.barElement(4)->key().felder.tiedIn);
+    EXPECT_EQ(page_.barElement(4)->key().felder.tiedIn->step, -2);
+}
+
 TEST_F(BarMemoPage, SelectingAMarkerRebuildsEveryBarOnce)
 {
     const Song song = formSong(". . . . . . . . S . . .");
