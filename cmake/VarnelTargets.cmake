@@ -242,7 +242,13 @@ function(varnel_use_shared_pch target)
     if(arg_FLAVOUR)
         set(pch varnel_pch_${arg_FLAVOUR})
     endif()
-    set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${pch})
+    # A target left out (VARNEL_WITHOUT_SHARED_PCH) is compiled without a precompiled header; it still
+    # hands the header its outside libraries, which the others may read through it.
+    if(target IN_LIST VARNEL_WITHOUT_SHARED_PCH)
+        set_target_properties(${target} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+    else()
+        set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${pch})
+    endif()
     # The compiler cache reads a file's includes through the preprocessor, which includes the shared
     # header as text: every target needs the header's search paths, widget headers' included. (The
     # layer check still keeps widget includes out of the widget-free libraries.)
