@@ -256,6 +256,9 @@ bool ChordBlockEditor::onSelectionKeyEvent(int key, Qt::KeyboardModifiers modifi
     case Qt::Key_Enter: return fire([&] { startEdit(); });
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
+        // Control+Tab goes to the window's next tab, as it does from the open field.
+        if (control)
+            return false;
         return fire([&] {
             if (cb_.onTab)
                 cb_.onTab(shift || key == Qt::Key_Backtab);

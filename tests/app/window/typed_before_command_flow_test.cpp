@@ -342,4 +342,31 @@ TEST(TypedBeforeCommand, AChordTypedAndLeftOpenIsTransposedWithTheOthers)
     EXPECT_FALSE(f.chordEditor()->isVisible());
 }
 
+// A chord typed and stored with Enter stays selected; Control+Tab then goes to the other tab, as it
+// does from the open field, and copies the chord into no other slot.
+TEST(TypedBeforeCommand, ControlTabWithAChordSelectedGoesToTheOtherTabAndCopiesNothing)
+{
+    loadBundledFonts();
+    SKIP_WITHOUT_BUNDLED_FONTS();
+    Flow f;
+    f.openTwo();
+    f.typeChord(1, QStringLiteral("Am7"));
+    f.key(Qt::Key_Return);
+    const auto chords = [&f] {
+        QStringList all;
+        for (const auto& bar : static_cast<SheetPage*>(f.view->workspaceOf(f.b)->page())->state().song().bars)
+            for (const ChordBar& c : bar->chordBars)
+                all << c.chord;
+        return all;
+    };
+    ASSERT_EQ(chords(), QStringList{QStringLiteral("Am7")});
+    f.key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(&f.state->aktiv(), f.a);
+    EXPECT_EQ(chords(), QStringList{QStringLiteral("Am7")});
+    EXPECT_EQ(f.songOf(f.a), kUntouched);
+    f.key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(&f.state->aktiv(), f.b);
+    EXPECT_EQ(chords(), QStringList{QStringLiteral("Am7")});
+}
+
 } // namespace typed_before_command_flow_test
