@@ -290,8 +290,13 @@ public:
     std::vector<QvShownText> shownTexts() const override
     {
         std::vector<QvShownText> out;
-        for (const int bar : bars_)
-            out.push_back({state_.taktZeile(bar).label, analysisFont(this, 12), labelRoom()});
+        const double hintRoom = std::max(0.0, width() - spalten().hinweis);
+        for (const int bar : bars_) {
+            const HarmonyBarRow row = state_.taktZeile(bar);
+            out.push_back({row.label, analysisFont(this, 12), labelRoom()});
+            if (row.chainDiffers)
+                out.push_back({state_.strings().harmonyChainDiffers(), analysisFont(this, 10, false, true), hintRoom});
+        }
         return out;
     }
 

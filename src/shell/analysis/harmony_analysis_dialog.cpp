@@ -332,7 +332,8 @@ HarmonyMasse HarmonyDialogState::masse(const TextMetrics& metrics) const
     const double p = metrics.width(QStringLiteral("100 %"), knopfSchrift);
     m.akkordBreite = std::clamp(w2 + 18.0 + 6.0, 52.0, 120.0);
     m.knopfBreite = w1 + 12.0 + p + 20.0;
-    m.hinweisBreite = metrics.width(strings().harmonyChainDiffers(), hinweisSchrift);
+    // The note is slanted: its last letter leans past its advance, and the list's edge would cut it.
+    m.hinweisBreite = metrics.width(strings().harmonyChainDiffers(), hinweisSchrift) + kSchraegUeberhang;
     m.dialogBreite =
         std::clamp(48.0 + m.labelBreite + m.akkordBreite + m.spalten * (6.0 + m.knopfBreite) + m.hinweisBreite,
                    600.0, 832.0);

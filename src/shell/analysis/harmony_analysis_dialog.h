@@ -83,6 +83,8 @@ struct HarmonySwitch {
 inline constexpr double kHoerKnopf = 16.0;
 inline constexpr double kHoerKnopfRand = 12.0;
 inline constexpr double kLabelKnopfAbstand = 4.0;
+// Room behind a slanted 10 px text for its last letter, which leans past the text's advance.
+inline constexpr double kSchraegUeberhang = 3.0;
 
 // The dialog's measures, from the widths of its texts.
 struct HarmonyMasse {

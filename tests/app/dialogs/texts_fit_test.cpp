@@ -19,16 +19,23 @@
 #include "base/fake_background_work.h"
 #include "base/status_overlay_controller.h"
 #include "i18n/qv_strings.h"
+#include "model/vrn_file.h"
 #include "shell/fake_ports.h"
 #include "support/bundled_fonts.h"
 #include "support/harmony_bars.h"
 #include "support/qstring_printer.h"
 #include "support/song_form_builder.h"
+#include "theme/qv_theme.h"
+#include "widgets/app_theme.h"
 #include "widgets/shown_texts.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QPalette>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -67,6 +74,16 @@ Song longSong()
     return song;
 }
 
+// A sung lead sheet whose bars get four suggestions and the note that another chord fits the chain
+// better, the widest rows the chord list has.
+Song sungSong()
+{
+    QFile file(QDir(qEnvironmentVariable("VARNEL_TEST_DATA_DIR")).filePath(QStringLiteral("print/hundred_bars.vrn")));
+    if (!file.open(QIODevice::ReadOnly))
+        ADD_FAILURE() << "the sung song is missing";
+    return VrnFile::decodeUtf8(file.readAll());
+}
+
 struct Dialog {
     const char* name;
     std::function<void(Rig&)> open;
@@ -95,6 +112,11 @@ const std::vector<Dialog>& dialogs()
         {"harmony analysis",
          [](Rig& r) {
              showHarmonyAnalysisDialog(&r.window, r.analysis(), &r.engine, longSong());
+             r.work.finishAll();
+         }},
+        {"harmony analysis of a sung song",
+         [](Rig& r) {
+             showHarmonyAnalysisDialog(&r.window, r.analysis(), &r.engine, sungSong());
              r.work.finishAll();
          }},
         {"arrangement check",
@@ -169,7 +191,10 @@ std::vector<Misfit> misfits(const QWidget* root)
             continue;
         if (const auto* painted = dynamic_cast<const QvShowsTexts*>(w)) {
             for (const QvShownText& t : painted->shownTexts()) {
-                const double width = QFontMetricsF(t.font).horizontalAdvance(t.text);
+                // A slanted text's last letter leans past its advance: where its room ends, its ink is cut.
+                const QFontMetricsF fm(t.font);
+                const double width = t.font.italic() ? std::max(fm.horizontalAdvance(t.text), fm.boundingRect(t.text).right())
+                                                     : fm.horizontalAdvance(t.text);
                 if (width > t.room + 0.5)
                     out.push_back({nameOf(w), t.text, width, t.room});
             }
@@ -186,10 +211,26 @@ std::vector<Misfit> misfits(const QWidget* root)
 
 }  // namespace
 
+// The program's look, as it starts, for the time of a test: the texts a widget paints itself take the
+// application's font.
+struct ProgramLook {
+    ProgramLook() { applyAppTheme(QvTheme::forActiveScheme()); }
+    ~ProgramLook()
+    {
+        QApplication::setFont(font);
+        QApplication::setPalette(palette);
+        qApp->setStyleSheet(sheet);
+    }
+    const QFont font = QApplication::font();
+    const QPalette palette = QApplication::palette();
+    const QString sheet = qApp->styleSheet();
+};
+
 TEST(TextsFit, EveryDialogInEveryLanguageShowsItsTextsWhole)
 {
     SKIP_WITHOUT_BUNDLED_FONTS();
     loadBundledFonts();
+    const ProgramLook look;
     for (const AppLanguage language : {AppLanguage::de, AppLanguage::en, AppLanguage::es, AppLanguage::it}) {
         for (const Dialog& dialog : dialogs()) {
             SCOPED_TRACE(std::string(dialog.name) + " / " + valueName(language).toStdString());

@@ -373,25 +373,25 @@ TEST(HarmonyDialogChain, MeasuresFollowTheWidestTextsAndStayWithinTheirBounds)
     Rig rig;
     // Every character is advance × size wide. With the chain on, bar 1 has four buttons.
     //   advance 0.5: chord texts at 11 px are at most 2 × 5.5 = 11 wide, "100 %" 27.5, "harmonically
-    //   better" 19 × 5 = 95, no current chord: akkordBreite 24 → 52; knopfBreite 11 + 12 + 27.5 + 20 =
-    //   70.5; 132 + 52 + 4 × 76.5 + 95 = 585 → 600.
+    //   better" 19 × 5 = 95 and 3 for its slanted last letter, no current chord: akkordBreite 24 → 52;
+    //   knopfBreite 11 + 12 + 27.5 + 20 = 70.5; 132 + 52 + 4 × 76.5 + 98 = 588 → 600.
     auto state = rig.open(fourMelodyBars(), chainOpening());
     HarmonyMasse m = state->masse(FakeTextMetrics(0.5));
     EXPECT_EQ(m.spalten, 4);
     EXPECT_DOUBLE_EQ(m.akkordBreite, 52.0);
     EXPECT_DOUBLE_EQ(m.knopfBreite, 70.5);
-    EXPECT_DOUBLE_EQ(m.hinweisBreite, 95.0);
+    EXPECT_DOUBLE_EQ(m.hinweisBreite, 98.0);
     EXPECT_DOUBLE_EQ(m.dialogBreite, 600.0);
 
     // A current chord of ten characters. advance 0.75: 10 × 9 = 90 → akkordBreite 114; knopfBreite
-    // 16.5 + 12 + 41.25 + 20 = 89.75; note 142.5; 132 + 114 + 4 × 95.75 + 142.5 = 771.5.
+    // 16.5 + 12 + 41.25 + 20 = 89.75; note 142.5 + 3; 132 + 114 + 4 × 95.75 + 145.5 = 774.5.
     state->setzeAkkord(0, QStringLiteral("Cmaj7(#11)"));
     m = state->masse(FakeTextMetrics(0.75));
     EXPECT_DOUBLE_EQ(m.akkordBreite, 114.0);
     EXPECT_DOUBLE_EQ(m.knopfBreite, 89.75);
-    EXPECT_DOUBLE_EQ(m.dialogBreite, 771.5);
+    EXPECT_DOUBLE_EQ(m.dialogBreite, 774.5);
 
-    // advance 1: 10 × 12 = 120 → 144 → 120; 22 + 12 + 55 + 20 = 109; 132 + 120 + 4 × 115 + 190 = 902 → 832.
+    // advance 1: 10 × 12 = 120 → 144 → 120; 22 + 12 + 55 + 20 = 109; 132 + 120 + 4 × 115 + 193 = 905 → 832.
     m = state->masse(FakeTextMetrics(1.0));
     EXPECT_DOUBLE_EQ(m.akkordBreite, 120.0);
     EXPECT_DOUBLE_EQ(m.dialogBreite, 832.0);
