@@ -1,8 +1,6 @@
 #include "shell/in_place_edits.h"
 
-#include <algorithm>
 #include <utility>
-#include <vector>
 
 struct InPlaceEdits::Open::List {
     std::map<int, std::function<void()>> ends;
@@ -55,14 +53,11 @@ void InPlaceEdits::endAll()
         return;
     const std::shared_ptr<Open::List> list = list_;
     list->ending = true;
-    std::vector<int> ended;
-    while (true) {
-        auto next = list->ends.begin();
-        while (next != list->ends.end() && std::find(ended.begin(), ended.end(), next->first) != ended.end())
-            ++next;
-        if (next == list->ends.end())
-            break;
-        ended.push_back(next->first);
+    // Ids only grow: the editors past the last one ended are those not yet reached, the ones that
+    // opened on the way included.
+    int last = 0;
+    for (auto next = list->ends.upper_bound(last); next != list->ends.end(); next = list->ends.upper_bound(last)) {
+        last = next->first;
         // A copy: ending closes the editor, which takes its entry out of the list.
         const std::function<void()> end = next->second;
         if (end)
