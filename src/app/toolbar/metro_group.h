@@ -20,7 +20,7 @@ public:
     MgTempoPart(const TbEnv& env, QWidget* parent);
     ~MgTempoPart() override;
 
-    void set(int bpm, std::function<void(int)> onChanged, const QString& tooltip, InPlaceEdits* edits = nullptr);
+    void set(int bpm, std::function<void(int)> onChanged, const QString& tooltip, InPlaceEdits* edits);
     int bpm() const { return bpm_; }
     const MgTempoPartState& state() const { return state_; }
     QLineEdit* field() const { return field_; }
