@@ -46,11 +46,8 @@ public:
 private:
     void release()
     {
-        if (!imported_)
-            return;
-        Pending<bool> imported = *imported_;
-        imported_.reset();
-        imported.complete(false);
+        if (imported_)
+            fulfil(*std::exchange(imported_, std::nullopt), false);
     }
 
     std::optional<QString> path_;

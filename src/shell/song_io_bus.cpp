@@ -18,16 +18,11 @@ void SongIoBus::begin(SongIoIntent intent)
 
 void SongIoBus::releaseAnswers()
 {
-    if (titleDone_) {
-        Pending<Done> done = *titleDone_;
-        titleDone_.reset();
-        done.complete(Done{});
-    }
-    if (opened_) {
-        Pending<bool> opened = *opened_;
-        opened_.reset();
-        opened.complete(false);
-    }
+    // Taken out of the bus before they complete: whoever waits may send the next request at once.
+    if (titleDone_)
+        fulfil(*std::exchange(titleDone_, std::nullopt));
+    if (opened_)
+        fulfil(*std::exchange(opened_, std::nullopt), false);
 }
 
 void SongIoBus::requestSave()
