@@ -16,18 +16,6 @@ constexpr double kSameBeat = 1e-4;
 // A tie joins notes that meet within this many beats.
 constexpr double kMeet = 0.01;
 
-const std::optional<std::vector<int>>& noChordTones()
-{
-    static const std::optional<std::vector<int>> none;
-    return none;
-}
-
-const std::optional<ChordToneLetters>& noChordLetters()
-{
-    static const std::optional<ChordToneLetters> none;
-    return none;
-}
-
 }  // namespace
 
 const ChordSpellingFacts& chordSpellingFacts(const QString& text)
@@ -51,6 +39,12 @@ const ChordSpellingFacts& chordSpellingFacts(const QString& text)
 }
 
 // ---- BarChords ----
+
+const BarChords::Chord& BarChords::none()
+{
+    static const Chord noHarmony;
+    return noHarmony;
+}
 
 BarChords::BarChords(const std::vector<ChordBar>& chords)
 {
@@ -95,13 +89,13 @@ bool BarChords::preferFlatForChordAt(double beat) const
 const std::optional<std::vector<int>>& BarChords::tonesForChordAt(double beat) const
 {
     const Chord* c = coveringWithHarmony(beat, false);
-    return c ? c->tones : noChordTones();
+    return (c ? *c : none()).tones;
 }
 
 const std::optional<ChordToneLetters>& BarChords::lettersForChordAt(double beat) const
 {
     const Chord* c = coveringWithHarmony(beat, false);
-    return c ? c->letters : noChordLetters();
+    return (c ? *c : none()).letters;
 }
 
 // ---- StaffSpelling ----
@@ -119,6 +113,12 @@ StaffPosition StaffSpelling::spell(int midi, const std::optional<std::vector<int
 StaffPosition StaffSpelling::spellAt(int midi, const BarChords& chords, double beat) const
 {
     return spell(midi, chords.tonesForChordAt(beat), chords.preferFlatForChordAt(beat), chords.lettersForChordAt(beat));
+}
+
+StaffPosition StaffSpelling::spellWith(int midi, const BarChords::Chord* chord) const
+{
+    const BarChords::Chord& c = chord ? *chord : BarChords::none();
+    return spell(midi, c.tones, c.preferFlat, c.letters);
 }
 
 StaffPosition StaffSpelling::forced(int midi, int acc) const

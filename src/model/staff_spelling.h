@@ -34,6 +34,9 @@ public:
         bool preferFlat = true;
     };
 
+    // A place with no harmony: no tones, no letters, flats preferred.
+    static const Chord& none();
+
     // The first chord that covers the beat, or none.
     const Chord* covering(double beat) const;
     // The first chord covering the beat that is not "N.C." (and, when asked, has a text).
@@ -71,6 +74,8 @@ struct StaffSpelling {
                         const std::optional<ChordToneLetters>& letters) const;
     // Spelled with the chord of the bar at the beat.
     StaffPosition spellAt(int midi, const BarChords& chords, double beat) const;
+    // Spelled with the given chord, or as under no harmony.
+    StaffPosition spellWith(int midi, const BarChords::Chord* chord) const;
     // A forced accidental writes the natural it alters: −1 flat, 0 natural (no sign), +1 sharp.
     StaffPosition forced(int midi, int acc) const;
     // The key signature's sign on a step, or none.

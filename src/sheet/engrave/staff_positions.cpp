@@ -18,19 +18,6 @@
 
 namespace {
 
-
-const std::optional<std::vector<int>>& noTones()
-{
-    static const std::optional<std::vector<int>> none;
-    return none;
-}
-
-const std::optional<ChordToneLetters>& noLetters()
-{
-    static const std::optional<ChordToneLetters> none;
-    return none;
-}
-
 bool isTupletMember(const Note& n) { return tupletRatioOf(n) != 0; }
 
 // A stable sort for the few entries of one bar, without the buffer std::stable_sort asks for.
@@ -49,10 +36,12 @@ void insertionSort(std::vector<T>& v, Less less)
 // A note that takes part in chords: sounding, pitched, not a tuplet member.
 bool chordable(const Note& n) { return !n.isRest && n.pitchMidi && !isTupletMember(n); }
 
-StaffPosition spellWith(const Note& n, const BarChords::Chord* chord, const Spelling& spelling)
+// A note on its own: a forced accidental's natural, else spelled with the chord at its start.
+StaffPosition spellSingle(const Note& n, const BarChords& chords, const Spelling& spelling)
 {
-    return spelling.spell(*n.pitchMidi, chord ? chord->tones : noTones(), chord ? chord->preferFlat : true,
-                          chord ? chord->letters : noLetters());
+    if (n.forcedAcc)
+        return spelling.forced(*n.pitchMidi, *n.forcedAcc);
+    return spelling.spellAt(*n.pitchMidi, chords, n.startBeat);
 }
 
 }  // namespace
@@ -91,22 +80,10 @@ int renderedStepOf(const Note& note, const BarChords& chords, const Spelling& sp
 {
     if (!note.pitchMidi)
         return -1;
-    if (note.forcedAcc)
-        return spelling.forced(*note.pitchMidi, *note.forcedAcc).step;
-    return spelling.spell(*note.pitchMidi, chords.tonesForChordAt(note.startBeat),
-                          chords.preferFlatForChordAt(note.startBeat), chords.lettersForChordAt(note.startBeat))
-        .step;
+    return spellSingle(note, chords, spelling).step;
 }
 
 namespace {
-
-StaffPosition spellSingle(const Note& n, const BarChords& chords, const Spelling& spelling)
-{
-    if (n.forcedAcc)
-        return spelling.forced(*n.pitchMidi, *n.forcedAcc);
-    return spelling.spell(*n.pitchMidi, chords.tonesForChordAt(n.startBeat), chords.preferFlatForChordAt(n.startBeat),
-                          chords.lettersForChordAt(n.startBeat));
-}
 
 // Of a run of seconds every second note moves to the other side of the stem.
 void displaceSeconds(StaffPositions& out, size_t head)
@@ -275,8 +252,6 @@ StaffPositions computeStaffPositions(const std::vector<ResolvedNote>& notes, con
         out.notes[h].accidental = tiedHead[h] ? std::nullopt : pos.accidental;
         if (isTupletMember(head))
             continue;
-        const BarChords::Chord* covering = chords.covering(head.startBeat);
-        const BarChords::Chord* harmony = chords.coveringWithHarmony(head.startBeat, false);
         for (size_t m = h + 1; m < n; ++m) {
             const Note& member = notes[m].note;
             if (inOrder && member.startBeat >= head.startBeat + kEps)
@@ -285,10 +260,7 @@ StaffPositions computeStaffPositions(const std::vector<ResolvedNote>& notes, con
                 std::abs(member.lengthBeats - head.lengthBeats) >= kEps)
                 continue;
             const bool tied = tiedFrom[m] != -1;
-            written[m] = tied ? continued(tiedFrom[m])
-                              : spelling.spell(*member.pitchMidi, harmony ? harmony->tones : noTones(),
-                                               covering ? covering->preferFlat : true,
-                                               harmony ? harmony->letters : noLetters());
+            written[m] = tied ? continued(tiedFrom[m]) : spelling.spellAt(*member.pitchMidi, chords, head.startBeat);
             const StaffPosition& mp = written[m];
             out.notes[h].chordOffsets.push_back(mp.step - pos.step);
             out.notes[h].chordAccidentals.push_back(tied ? std::nullopt : mp.accidental);
@@ -347,7 +319,7 @@ int selectedNoteMarkerStep(const Note& note, const BarChords& chords, const Spel
 {
     if (note.isRest || !note.pitchMidi)
         return 0;
-    return spellWith(note, chords.covering(note.startBeat), spelling).step;
+    return spelling.spellWith(*note.pitchMidi, chords.covering(note.startBeat)).step;
 }
 
 bool cursorOnExistingNote(const std::vector<Note>& barNotes, double cursorBeat, int cursorStep,
@@ -357,7 +329,7 @@ bool cursorOnExistingNote(const std::vector<Note>& barNotes, double cursorBeat, 
         if (n.isRest || !n.pitchMidi || std::abs(n.startBeat - cursorBeat) >= kEps)
             continue;
         const int step = n.forcedAcc ? spelling.forced(*n.pitchMidi, *n.forcedAcc).step
-                                     : spellWith(n, chords.coveringWithHarmony(n.startBeat, true), spelling).step;
+                                     : spelling.spellWith(*n.pitchMidi, chords.coveringWithHarmony(n.startBeat, true)).step;
         if (step == cursorStep)
             return true;
     }
@@ -408,9 +380,10 @@ CompassGhost compassGhost(const NotesRow& row, const NoteRowContext& ctx, const 
     const double beat = *row.cursorBeat;
     const int step = row.cursorStep.value_or(0);
     const BarChords::Chord* chord = chords.covering(beat);
-    const std::optional<std::vector<int>>& tones = chord && !chord->noChord ? chord->tones : noTones();
-    const std::optional<ChordToneLetters>& letters = chord && !chord->noChord ? chord->letters : noLetters();
-    const bool preferFlat = chord && !chord->noChord ? chord->preferFlat : true;
+    const BarChords::Chord& harmony = chord && !chord->noChord ? *chord : BarChords::none();
+    const std::optional<std::vector<int>>& tones = harmony.tones;
+    const std::optional<ChordToneLetters>& letters = harmony.letters;
+    const bool preferFlat = harmony.preferFlat;
     const bool keyBased = ctx.accidentalDisplayMode == AccidentalDisplayMode::keyBased;
     const int keyFlats = keyBased ? ctx.keyFlats : 0;
     const int keySharps = keyBased ? ctx.keySharps : 0;

@@ -40,6 +40,16 @@ struct Spelling {
     {
         return onStaff().spell(midi, tones, preferFlat, letters);
     }
+    // Spelled with the chord of the bar at the beat.
+    StaffPosition spellAt(int midi, const BarChords& chords, double beat) const
+    {
+        return onStaff().spellAt(midi, chords, beat);
+    }
+    // Spelled with the given chord, or as under no harmony.
+    StaffPosition spellWith(int midi, const BarChords::Chord* chord) const
+    {
+        return onStaff().spellWith(midi, chord);
+    }
     // A forced accidental writes the natural it alters: −1 flat, 0 natural (no sign), +1 sharp.
     StaffPosition forced(int midi, int acc) const { return onStaff().forced(midi, acc); }
     // The key signature's sign on a step, or none.

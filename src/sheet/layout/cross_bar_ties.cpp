@@ -86,11 +86,9 @@ public:
             (b.leadingRepeat || isRepeatOpen(barlineInFront(i))) && !(i == 0 && line_.printHeader);
         const bool labelAtStart = i == 0 && bar(0).sectionLabel && !bar(0).sectionLabel->isEmpty() &&
                                   !isRepeatOpen(line_.leadingBarline);
-        const double e = line_.print ? 6.0 : 4.0;
         const std::optional<TimeSigDisplay> ts =
             size_t(i) < line_.timeSigs.size() ? line_.timeSigs[size_t(i)] : std::nullopt;
-        const RowInsets insets{((labelAtStart ? 8.0 : 0.0) + (repeatFront ? 16.0 : 0.0)) * t_ + timeSigInsetFor(ts, t_) + e,
-                               e + repeatEndRoom(b.endBarline, t_)};
+        const RowInsets insets = noteRowInsets(line_.print, t_, labelAtStart, repeatFront, ts, b.endBarline);
         const BeatSpacing spacing = line_.spacingOf ? line_.spacingOf(i) : barBeatSpacing(b, length(i));
         return leftOf(i) + barNoteHeadX(line_.print, insets, spacing, width(i), beat, length(i));
     }

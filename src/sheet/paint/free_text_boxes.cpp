@@ -65,8 +65,6 @@ double fontSizeFor(FreeTextSize size, bool print) { return pixelSize(size) * (pr
 
 double firstLineCenterFromTop(FreeTextSize size) { return pixelSize(size) * 1.2 / 2.0 + 9.0; }
 
-double printFirstLineCenterFromTop(FreeTextSize size) { return freeTextPrintFirstLineCenter(size); }
-
 QRectF PlacedBox::reach() const
 {
     QRectF r = box;

@@ -26,9 +26,9 @@ namespace free_text_boxes {
 double pixelSize(FreeTextSize size);
 // The size the text is set at: 1.8 times larger in print.
 double fontSizeFor(FreeTextSize size, bool print);
-// From the top of a box on screen, and of one in print, to the centre of its first text line.
+// From the top of a box on screen to the centre of its first text line (in print:
+// freeTextPrintFirstLineCenter).
 double firstLineCenterFromTop(FreeTextSize size);
-double printFirstLineCenterFromTop(FreeTextSize size);
 
 enum class Form {
     chordBlockScreen,  // the compact tagged box of a chord text block on screen
