@@ -28,7 +28,6 @@ public:
     // program is silent until the interface's language is known, so that nothing speaks a language
     // the user has not chosen beside the first start's language question.
     void setSilent(bool silent);
-    bool silent() const { return silent_; }
     // Cancels the hide timer; the owner deletes the object afterwards.
     void dispose();
 

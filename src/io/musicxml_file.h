@@ -1,5 +1,7 @@
 #pragma once
 
+#include "io/whole_file_read.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -13,11 +15,10 @@ class MxlArchive;
 // without a copy as UTF-16.
 //
 // Two kinds of error leave here: FileSystemError (the file cannot be opened or read, is larger than
-// kMaxFileBytes, or a plain file is not UTF-8) and MusicXmlFormatError (the archive or its score).
+// kMaxMusicXmlFileBytes, or a plain file is not UTF-8) and MusicXmlFormatError (the archive or its score).
 
-// Neither a file nor an archive entry larger than this is read: no lead sheet comes near it, and the
-// cap keeps a hostile file from taking the memory.
-inline constexpr qint64 kMaxMusicXmlFileBytes = qint64{64} << 20;
+// Neither a file nor an archive entry larger than this is read: the bound of every file read whole.
+inline constexpr qint64 kMaxMusicXmlFileBytes = kMaxWholeFileBytes;
 
 // Whether the lower-cased path ends with ".mxl". Nothing else decides the kind: no content sniffing.
 bool istMxl(const QString& path);

@@ -4,9 +4,23 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <utility>
+
+namespace {
+
+// The letter of each white key by pitch class; 0 for the black keys.
+constexpr std::array<char, 12> kWhite{'C', 0, 'D', 0, 'E', 'F', 0, 'G', 0, 'A', 0, 'B'};
+
+// The file's octave of a natural: its octaves run from 0 to 9, and the lowest MIDI octave has no place
+// there.
+int fileOctave(int natural)
+{
+    const int octave = natural >= 0 ? natural / 12 - 1 : -((-natural + 11) / 12) - 1;
+    return std::clamp(octave, 0, 9);
+}
+
+}  // namespace
 
 PitchSpelling spellPitch(int pitch, const std::optional<int>& writtenAccidental, bool preferFlats)
 {
@@ -14,38 +28,31 @@ PitchSpelling spellPitch(int pitch, const std::optional<int>& writtenAccidental,
         {{'C', 0}, {'C', 1}, {'D', 0}, {'D', 1}, {'E', 0}, {'F', 0}, {'F', 1}, {'G', 0}, {'G', 1}, {'A', 0}, {'A', 1}, {'B', 0}}};
     static constexpr std::array<std::pair<char, int>, 12> kFlats{
         {{'C', 0}, {'D', -1}, {'D', 0}, {'E', -1}, {'E', 0}, {'F', 0}, {'G', -1}, {'G', 0}, {'A', -1}, {'A', 0}, {'B', -1}, {'B', 0}}};
-    static constexpr std::array<char, 12> kWhite{'C', 0, 'D', 0, 'E', 'F', 0, 'G', 0, 'A', 0, 'B'};
-    const auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
-    const auto pcOf = [](int p) { return ((p % 12) + 12) % 12; };
     PitchSpelling s;
     int natural = pitch;
     if (writtenAccidental) {
         natural = pitch - *writtenAccidental;
-        while (kWhite[static_cast<size_t>(pcOf(natural))] == 0)
+        while (kWhite[static_cast<size_t>(mod12(natural))] == 0)
             --natural;
-        s.step = kWhite[static_cast<size_t>(pcOf(natural))];
+        s.step = kWhite[static_cast<size_t>(mod12(natural))];
         s.alter = pitch - natural;
     } else {
-        const auto& row = (preferFlats ? kFlats : kSharps)[static_cast<size_t>(pcOf(pitch))];
+        const auto& row = (preferFlats ? kFlats : kSharps)[static_cast<size_t>(mod12(pitch))];
         s.step = row.first;
         s.alter = row.second;
         natural = pitch - s.alter;
     }
-    // The file's octaves run from 0 to 9; the lowest MIDI octave has no place there.
-    s.octave = std::clamp(floorDiv(natural, 12) - 1, 0, 9);
+    s.octave = fileOctave(natural);
     return s;
 }
 
 PitchSpelling spellingOnStep(int pitch, int step, int clefStepOffset)
 {
-    static constexpr std::array<char, 12> kWhite{'C', 0, 'D', 0, 'E', 'F', 0, 'G', 0, 'A', 0, 'B'};
     const int natural = midiFromStaffStep(step, clefStepOffset);
     PitchSpelling s;
     s.step = kWhite[static_cast<size_t>(mod12(natural))];
     s.alter = pitch - natural;
-    const int octave = natural >= 0 ? natural / 12 - 1 : -((-natural + 11) / 12) - 1;
-    // The file's octaves run from 0 to 9; the lowest MIDI octave has no place there.
-    s.octave = std::clamp(octave, 0, 9);
+    s.octave = fileOctave(natural);
     return s;
 }
 

@@ -24,8 +24,6 @@ struct PitchSpelling {
 // when the song's key prefers flats, else as a sharp.
 PitchSpelling spellPitch(int pitch, const std::optional<int>& writtenAccidental, bool preferFlats);
 
-
-
 // The letter, alteration and octave of a pitch written on a staff step.
 PitchSpelling spellingOnStep(int pitch, int step, int clefStepOffset);
 

@@ -66,6 +66,14 @@ std::optional<QString> keptOf(const QTextDocument& document, const FieldEdit& ed
     return cut(whole.first(from), edit.text, whole.sliced(to));
 }
 
+// The field's text with the stretch [from, to) taken out: what the field holds once it has taken its
+// selection away.
+QString textWithout(const QTextDocument& document, int from, int to)
+{
+    const QString all = document.toPlainText();
+    return all.first(from) + all.sliced(to);
+}
+
 // Puts what the cut kept in the edit's place, as one step of the field's undo history.
 template <typename Field>
 void replaceStretch(Field& field, const FieldEdit& edit, const QString& kept)
@@ -229,8 +237,7 @@ bool takeInputMethod(Field& field, QInputMethodEvent* event, const InsertionCut&
     }
     if (commit.isEmpty() && event->replacementLength() <= 0)
         return false;
-    const QString all = field.document()->toPlainText();
-    const QString rest = all.first(at.selectionStart()) + all.sliced(at.selectionEnd());
+    const QString rest = textWithout(*field.document(), at.selectionStart(), at.selectionEnd());
     const qsizetype from = std::clamp<qsizetype>(at.selectionStart() + event->replacementStart(), 0, rest.size());
     const qsizetype to = std::clamp<qsizetype>(from + std::max(event->replacementLength(), 0), from, rest.size());
     const std::optional<QString> kept = cut(QStringView(rest).first(from), commit, QStringView(rest).sliced(to));
@@ -288,8 +295,7 @@ bool refuseMove(Field& field, QDropEvent* event, const InsertionCut& cut)
     if (taken) {
         const int to = field.cursorForPosition(event->position().toPoint()).position();
         const int into = to <= start ? to : (to >= end ? to - (end - start) : start);
-        const QString all = field.document()->toPlainText();
-        const QString rest = all.first(start) + all.sliced(end);
+        const QString rest = textWithout(*field.document(), start, end);
         taken = cut(QStringView(rest).first(into), moved, QStringView(rest).sliced(into)) == moved;
     }
     if (taken)

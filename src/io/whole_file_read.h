@@ -1,0 +1,24 @@
+#pragma once
+
+#include "io/file_stamp.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// No file the program reads whole from disk (a song file, a MusicXML file or archive) larger than this
+// is read: no lead sheet comes near it, and the cap keeps a hostile file from taking the memory.
+inline constexpr qint64 kMaxWholeFileBytes = qint64{64} << 20;
+
+// A file's bytes as read, with the stamp of the very file they came from.
+struct WholeFile {
+    QByteArray bytes;
+    std::optional<FileStamp> stamp;
+};
+
+// Reads the file at the path whole, straight through the system: open, its size, one read into a
+// buffer of that size, close. A file larger than kMaxWholeFileBytes is refused by its size before a
+// byte of it is read; one that grew since, or states no size (a device, a pipe), is read up to the
+// bound and not a byte further. Throws FileSystemError (open, tooLarge, read) with the system's reason.
+WholeFile readWholeFile(const QString& path);
