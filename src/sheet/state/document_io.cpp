@@ -7,6 +7,7 @@
 // document as it was.
 
 #include "base/background_work.h"
+#include "base/pending.h"
 #include "base/status_overlay_controller.h"
 #include "i18n/qv_strings.h"
 #include "io/atomic_write.h"
@@ -64,14 +65,6 @@ constexpr std::chrono::milliseconds kHarmonyLockedDuration{14000};
 using Self = QPointer<PageSheetState>;
 
 bool alive(const Self& self) { return self && self->mounted(); }
-
-template <typename T>
-void answer(const Pending<T>& pending, T value)
-{
-    Pending<T>(pending).complete(std::move(value));
-}
-
-void done(const Pending<Done>& pending) { Pending<Done>(pending).complete({}); }
 
 QString fileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
 
@@ -215,7 +208,7 @@ Pending<Done> PageSheetState::saveSong(bool saveAs, bool announceFirstSave)
     Pending<Done> ende;
     // One save at a time: a second dialog or a second write to the same file helps nobody.
     if (life_.saveRunning || !mounted_) {
-        done(ende);
+        fulfil(ende);
         return ende;
     }
     life_.saveRunning = true;
@@ -223,7 +216,7 @@ Pending<Done> PageSheetState::saveSong(bool saveAs, bool announceFirstSave)
     const auto fertig = [self, ende] {
         if (self)
             self->life_.saveRunning = false;
-        done(ende);
+        fulfil(ende);
     };
     // The write and what follows it, once the path is known.
     const auto schreiben = [self, fertig](const QString& path) {
@@ -321,7 +314,7 @@ Pending<bool> PageSheetState::saveSongConfirm()
     Pending<bool> result;
     const Self self(this);
     saveSong(false, false).then([self, result](const Done&) {
-        answer(result, alive(self) && !(self->config_.songInfoBus && self->config_.songInfoBus->dirty()));
+        fulfil(result, alive(self) && !(self->config_.songInfoBus && self->config_.songInfoBus->dirty()));
     });
     return result;
 }
@@ -484,10 +477,10 @@ Pending<bool> PageSheetState::confirmDiscardChangesIfDirty()
     const Self self(this);
     docs->questions->showDiscardChangesDialog().then([self, result](const std::optional<DiscardChoice>& choice) {
         if (!alive(self) || !choice || *choice == DiscardChoice::cancel)
-            return answer(result, false);
+            return fulfil(result, false);
         if (*choice == DiscardChoice::discard)
-            return answer(result, true);
-        self->saveSongConfirm().then([result](bool saved) { answer(result, saved); });
+            return fulfil(result, true);
+        self->saveSongConfirm().then([result](bool saved) { fulfil(result, saved); });
     });
     return result;
 }
@@ -518,29 +511,29 @@ Pending<bool> PageSheetState::confirmClose(bool fuerTab)
         .after(Scheduler::Duration(0),
                [self, result, fuerTab] {
                    if (!alive(self))
-                       return answer(result, true);
+                       return fulfil(result, true);
                    self->showQuitConfirm(fuerTab).then([self, result](QuitChoice choice) {
                        if (!alive(self))
-                           return answer(result, choice != QuitChoice::cancel);
+                           return fulfil(result, choice != QuitChoice::cancel);
                        switch (choice) {
                        case QuitChoice::save:
                            self->saveSong(false, false).then([self, result](const Done&) {
                                if (!alive(self))
-                                   return answer(result, true);
+                                   return fulfil(result, true);
                                const bool clean = !self->config_.songInfoBus->dirty();
                                if (clean) {
                                    self->life_.closeConfirmed = true;
                                    self->life_.closeConfirmedSong = self->songPtr();
                                }
-                               answer(result, clean);
+                               fulfil(result, clean);
                            });
                            return;
                        case QuitChoice::discard:
                            self->life_.closeConfirmed = true;
                            self->life_.closeConfirmedSong = self->songPtr();
-                           self->sicherungLoeschen().then([result](const Done&) { answer(result, true); });
+                           self->sicherungLoeschen().then([result](const Done&) { fulfil(result, true); });
                            return;
-                       case QuitChoice::cancel: answer(result, false); return;
+                       case QuitChoice::cancel: fulfil(result, false); return;
                        }
                    });
                })
@@ -622,10 +615,10 @@ void PageSheetState::onSongIoBusChanged()
     case SongIoIntent::openPath: {
         const Pending<bool> opened = request->opened.value_or(Pending<bool>());
         if (!request->originalPfad)
-            return answer(opened, false);
+            return fulfil(opened, false);
         confirmDiscardChangesIfDirty().then([self, opened, path = *request->originalPfad](bool weiter) {
             if (!weiter || !alive(self))
-                return answer(opened, false);
+                return fulfil(opened, false);
             self->openSongAt(path, opened);
         });
         return;
@@ -653,7 +646,7 @@ void PageSheetState::onSongIoBusChanged()
         const std::optional<Pending<Done>> titleDone = request->titleDone;
         const auto complete = [titleDone] {
             if (titleDone)
-                done(*titleDone);
+                fulfil(*titleDone);
         };
         if (!request->title)
             return complete();
@@ -728,7 +721,7 @@ Pending<Done> PageSheetState::openHeaderSettings()
         .then([self, ende](const Done&) {
             if (alive(self) && self->config_.focusNode.request)
                 self->config_.focusNode.request();
-            done(ende);
+            fulfil(ende);
         });
     return ende;
 }
@@ -759,7 +752,7 @@ Pending<Done> PageSheetState::openHarmonyAnalysis()
                 if (self->config_.focusNode.request)
                     self->config_.focusNode.request();
             }
-            done(ende);
+            fulfil(ende);
         });
     return ende;
 }
@@ -784,7 +777,7 @@ Pending<Done> PageSheetState::openArrangementCheck()
             else if (self->config_.focusNode.request)
                 self->config_.focusNode.request();
         }
-        done(ende);
+        fulfil(ende);
     });
     return ende;
 }
@@ -816,7 +809,7 @@ Pending<Done> PageSheetState::openLyricsFlyout()
                     self->config_.focusNode.request();
                 }
             }
-            done(ende);
+            fulfil(ende);
         });
     return ende;
 }
@@ -871,7 +864,7 @@ Pending<std::optional<QString>> backupText(BackgroundWork* work, SongPtr song, V
     if (!work)
         return Pending<std::optional<QString>>::completed(encode());
     Pending<std::optional<QString>> text;
-    work->run<std::optional<QString>>(encode, [text](std::optional<QString> made) { answer(text, std::move(made)); });
+    work->run<std::optional<QString>>(encode, [text](std::optional<QString> made) { fulfil(text, std::move(made)); });
     return text;
 }
 
@@ -908,13 +901,13 @@ void PageSheetState::zwischenspeichern()
         text.then([store, name, id, path, ende, notWritten](const std::optional<QString>& made) {
             if (!made) {
                 notWritten();
-                done(ende);
+                fulfil(ende);
                 return;
             }
             store->schreiben(name, id, *made, path).then([ende, notWritten](bool ok) {
                 if (!ok)
                     notWritten();
-                done(ende);
+                fulfil(ende);
             });
         });
         return ende;
@@ -931,7 +924,7 @@ Pending<Done> PageSheetState::sicherungEinreihen(std::function<Pending<Done>()> 
         } catch (const std::exception&) {
             // The store logs its own failures; whatever else went wrong must not stop the queue.
         }
-        result.then([next](const Done&) { done(next); });
+        result.then([next](const Done&) { fulfil(next); });
     });
     backup_.backupChain = next;
     return next;
@@ -948,7 +941,7 @@ Pending<Done> PageSheetState::sicherungLoeschen()
         return backup_.backupChain;
     return sicherungEinreihen([store, id = backup_.backupId] {
         Pending<Done> ende;
-        store->loeschen(id).then([ende](bool) { done(ende); });
+        store->loeschen(id).then([ende](bool) { fulfil(ende); });
         return ende;
     });
 }
@@ -1028,7 +1021,7 @@ Pending<Done> PageSheetState::runSavePreset()
                     page.reclaimSheetFocus();
                 }
             }
-            done(ende);
+            fulfil(ende);
         });
     return ende;
 }
@@ -1187,7 +1180,7 @@ Pending<Done> PageSheetState::transposeAndSaveAs(int semitones, const QString& s
                     self->showSavedConfirmation(fileNameOf(path));
                 }
             }
-            done(ende);
+            fulfil(ende);
         });
     return ende;
 }

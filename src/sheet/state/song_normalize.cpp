@@ -209,8 +209,7 @@ void endChordsAtTheNext(Bars& bars, size_t i, const LengthOfBar& lengthOfBar)
         replaceBar(bars, i, bars[i]->copyShared({.chordBars = std::move(kept)}));
 }
 
-// The beats of the song's bars from bar `from` on, worked out bar after bar as they are asked for;
-// a bar before it is looked up on its own.
+// The beats of the song's bars from bar `from` on, worked out bar after bar as they are asked for.
 class BarLengthsFrom {
 public:
     BarLengthsFrom(const Song& song, int from)
@@ -221,8 +220,6 @@ public:
 
     double operator()(int bar) const
     {
-        if (bar < from_)
-            return barLengthInBeatsAt(song_, bar);
         const int count = static_cast<int>(song_.bars.size());
         while (from_ + static_cast<int>(lengths_.size()) <= std::min(bar, count - 1)) {
             const Bar& b = *song_.bars[static_cast<size_t>(from_ + static_cast<int>(lengths_.size()))];
