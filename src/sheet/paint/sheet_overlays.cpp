@@ -56,10 +56,12 @@ CrossBarTieLine crossBarTieLineOf(const SheetLayout& layout, int index)
     line.leadingBarline = g.leadingBarline;
     line.printHeader = g.printHeader;
     line.startsSong = g.firstBar == 0;
+    // The staff's spelling as the bars take it, the key held to seven signs.
+    const StaffSpelling staff = staffSpellingOf(layout);
     line.spelling = Spelling{.mode = s.accidentalDisplayMode,
-                             .clefStepOffset = song.clef == Clef::bass ? 12 : 0,
-                             .keySharps = song.keySigSharps,
-                             .keyFlats = song.keySigFlats};
+                             .clefStepOffset = staff.clefStepOffset,
+                             .keySharps = staff.keySharps,
+                             .keyFlats = staff.keyFlats};
     line.syncopationSingleGlyph = s.syncopationSingleGlyph;
     line.spacingOf = [&layout, first = g.firstBar](int i) { return notesRowSpacing(layout, first + i); };
     const int next = g.firstBar + g.barCount;
