@@ -198,10 +198,11 @@ void HeaderHelpButton::paintEvent(QPaintEvent*)
 
 HeaderTextEdit::HeaderTextEdit(const QString& value, std::function<void(const QString&)> onCommit,
                                std::function<void()> onSubmit, int width, QWidget* parent)
-    : QLineEdit(value, parent), value_(value), onCommit_(std::move(onCommit)), onSubmit_(std::move(onSubmit))
+    : QLineEdit(parent), value_(value), onCommit_(std::move(onCommit)), onSubmit_(std::move(onSubmit))
 {
     setFont(headerFont(13));
     setFixedWidth(width);
+    showText(value);
     connect(this, &QLineEdit::returnPressed, this, [this] {
         commit();
         if (onSubmit_)
@@ -221,7 +222,15 @@ void HeaderTextEdit::setValue(const QString& value)
         return;
     value_ = value;
     if (text() != value)
-        setText(value);
+        showText(value);
+}
+
+void HeaderTextEdit::showText(const QString& text)
+{
+    setText(text);
+    // A text set, unlike one typed, leaves the cursor at its end, and a field scrolls to show its
+    // cursor: a text longer than the field would show only its end.
+    setCursorPosition(0);
 }
 
 void HeaderTextEdit::focusOutEvent(QFocusEvent* e)
@@ -271,7 +280,7 @@ HeaderSettingsPanel::HeaderSettingsPanel(QvOverlayDialog* dialog, const QvString
         [this](const QString& t) {
             const QString shown = state_.commitTempo(t);
             if (tempo_->text() != shown)
-                tempo_->setText(shown);
+                tempo_->showText(shown);
         },
         close, kTempoFieldWidth, tempoBox);
     tempo_->setAlignment(Qt::AlignRight);
@@ -438,7 +447,7 @@ void HeaderSettingsPanel::sync()
     style_->setValue(song.playStyle);
     if (song.tempoBpm != shownTempo_) {
         shownTempo_ = song.tempoBpm;
-        tempo_->setText(QString::number(song.tempoBpm));
+        tempo_->showText(QString::number(song.tempoBpm));
     }
     styleList_->setValue(state_.playStylePreset());
     feel_->setValue(song.feel);

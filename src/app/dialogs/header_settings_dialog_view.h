@@ -93,6 +93,8 @@ public:
     void commit();
     // The value as the song now has it; the text follows when the value changed and differs.
     void setValue(const QString& value);
+    // A text put in the field from outside, shown from its start.
+    void showText(const QString& text);
 
 protected:
     void focusOutEvent(QFocusEvent* e) override;
