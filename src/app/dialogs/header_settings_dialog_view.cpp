@@ -7,7 +7,6 @@
 #include "widgets/overlay_dialog.h"
 #include "widgets/small_controls.h"
 
-#include <QEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -370,9 +369,6 @@ HeaderSettingsPanel::HeaderSettingsPanel(QvOverlayDialog* dialog, const QvString
         std::nullopt, [this] { state_.transposeBy(1); }, [this] { state_.transposeBy(-1); }, this);
     rows->addWidget(row(s.menuTransposition(), s.headerTransposeHint(), 2, transposition_));
     rows->addStretch(1);
-
-    if (dialog && dialog->parentWidget())
-        dialog->parentWidget()->installEventFilter(this);
     sync();
 }
 
@@ -476,13 +472,6 @@ void HeaderSettingsPanel::mousePressEvent(QMouseEvent* e)
     QWidget::mousePressEvent(e);
 }
 
-bool HeaderSettingsPanel::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() == QEvent::Close && dialog_ && watched == dialog_->parentWidget())
-        commitFields();
-    return QWidget::eventFilter(watched, e);
-}
-
 Pending<Done> showHeaderSettingsDialog(QWidget* window, const QvStrings& strings, const Song& song,
                                        std::function<void(const Song&)> onChanged, bool useInternationalNoteNames,
                                        std::function<Pending<Done>()> openKeyHelp)
@@ -500,11 +489,13 @@ Pending<Done> showHeaderSettingsDialog(QWidget* window, const QvStrings& strings
     column->addWidget(scroll, 1);
     column->addSpacing(16);
     // Escape, the veil and the Close button end the dialog as Enter in a field does: with what was
-    // typed taken over.
+    // typed taken over. Closing the window takes it over too and leaves the dialog open, as every edit
+    // in it does, until the songs have agreed to close.
     const QPointer<HeaderSettingsPanel> rows(panel);
     d->beforeClose = [rows] {
         if (rows)
             rows->commitFields();
     };
+    d->handOver = d->beforeClose;
     return qvOpenWithCloseButton(d, strings.reverbClose(), nullptr, panel->titleField());
 }

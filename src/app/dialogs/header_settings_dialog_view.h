@@ -137,8 +137,6 @@ public:
 protected:
     // A press beside the fields counts as a press outside the field being typed into.
     void mousePressEvent(QMouseEvent* e) override;
-    // The window closing commits what is typed before anyone asks whether the songs may close.
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void changed(const Song& song);
