@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <tuple>
+
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace musicxml_runs_test {
 
@@ -209,6 +211,28 @@ TEST_F(MusicXmlRuns, AnExportWritesTheSignsTheSheetShows)
     };
     EXPECT_EQ(accidentalOf(QStringLiteral("keys"), AccidentalDisplayMode::keyBased), QString());
     EXPECT_EQ(accidentalOf(QStringLiteral("chords"), AccidentalDisplayMode::chordBased), QStringLiteral("flat"));
+}
+
+// The part list names the instrument the song plays with, by its name in every interface language,
+// and its General MIDI program.
+TEST_F(MusicXmlRuns, AnExportNamesTheInstrumentTheSongPlaysWith)
+{
+    begin(songWithChords(1));
+    settings.setLanguage(AppLanguage::de);
+    const std::tuple<int, const char*> cases[] = {{0, "Grand Piano 1"}, {48, "Strings 49"}, {128, "Drum Kit 1"}};
+    for (const auto& [patch, written] : cases) {
+        settings.setInstrumentPatch(patch);
+        const QString name = QStringLiteral("patch%1").arg(patch);
+        tab.musicXmlExportBus.requestExport();
+        files.answer.complete(dir.filePath(name));
+        const QByteArray text = io_test::readFile(dir.filePath(name + QStringLiteral(".musicxml")));
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_buffer(text.constData(), size_t(text.size())));
+        const pugi::xml_node part = doc.select_node("//score-part").node();
+        EXPECT_EQ(QString::fromUtf8(part.child("score-instrument").child_value("instrument-name")) + u' ' +
+                      QString::fromUtf8(part.child("midi-instrument").child_value("midi-program")),
+                  QString::fromUtf8(written));
+    }
 }
 
 }  // namespace musicxml_runs_test
