@@ -201,7 +201,10 @@ void PageSheetState::runMusicXmlImport(const QString& path, const Pending<bool>&
     c.setSlashesActive(false);
     c.setShowNotationInModeB(true);
     c.setGlobalModus(SongModus::modeB);
-    replaceSong(imported->copyWith({.autoChordNotesMode = AutoChordNotesMode::triad}), std::nullopt);
+    // The file's barlines stand as it writes them: a second ending it closes without a double
+    // barline keeps its plain one, so that the song is exported again with the barlines it came with.
+    replaceSong(imported->copyWith({.autoChordNotesMode = AutoChordNotesMode::triad}), std::nullopt,
+                EndingBarlines::asWritten);
     setDirtyFlag(true);
     showMessageBar(texts.openedPrefix(QFileInfo(path).fileName()), kImportedMessage);
 }
