@@ -68,6 +68,11 @@ QString QvStrings::fileProblem(FileProblem problem, int osCode) const
 {
     QString text;
     switch (problem) {
+    // Named with what they are by notAFile, where the file's name is known.
+    case FileProblem::folder:
+    case FileProblem::pipe:
+    case FileProblem::device:
+    case FileProblem::socket:
     case FileProblem::open:
         text = pick(u"Die Datei lässt sich nicht öffnen", u"The file cannot be opened", u"No se puede abrir el archivo",
                     u"Impossibile aprire il file");
@@ -190,6 +195,33 @@ QString QvStrings::musicXmlProblem(MusicXmlProblem problem, const QString& subje
                     u"MusicXML sin <part>: nada que leer", u"MusicXML senza <part>: niente da leggere");
     }
     return {};
+}
+
+QString QvStrings::notAFile(const QString& name, FileProblem kind) const
+{
+    const QString n = q(name);
+    switch (kind) {
+    case FileProblem::folder:
+        return n + pick(u" ist ein Ordner, keine Datei.", u" is a folder, not a file.", u" es una carpeta, no un archivo.",
+                        u" è una cartella, non un file.");
+    case FileProblem::pipe:
+        return n + pick(u" ist eine benannte Pipe, keine Datei.", u" is a named pipe, not a file.",
+                        u" es una tubería con nombre, no un archivo.", u" è una pipe con nome, non un file.");
+    case FileProblem::device:
+        return n + pick(u" ist ein Gerät, keine Datei.", u" is a device, not a file.", u" es un dispositivo, no un archivo.",
+                        u" è un dispositivo, non un file.");
+    case FileProblem::socket:
+        return n + pick(u" ist ein Socket, keine Datei.", u" is a socket, not a file.", u" es un socket, no un archivo.",
+                        u" è un socket, non un file.");
+    case FileProblem::unknown:
+    case FileProblem::open:
+    case FileProblem::read:
+    case FileProblem::write:
+    case FileProblem::tooLarge:
+    case FileProblem::notText:
+        break;
+    }
+    return n + pick(u" ist keine Datei.", u" is not a file.", u" no es un archivo.", u" non è un file.");
 }
 
 QString QvStrings::songFileProblem(const QString& name, VrnProblem problem, std::optional<int> bar) const

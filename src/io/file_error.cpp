@@ -18,6 +18,10 @@ QString englishText(FileProblem problem)
     case FileProblem::write: return QStringLiteral("Cannot write file");
     case FileProblem::tooLarge: return QStringLiteral("File is larger than 64 MiB");
     case FileProblem::notText: return QStringLiteral("File is not UTF-8 text");
+    case FileProblem::folder: return QStringLiteral("Path is a folder, not a file");
+    case FileProblem::pipe: return QStringLiteral("Path is a named pipe, not a file");
+    case FileProblem::device: return QStringLiteral("Path is a device, not a file");
+    case FileProblem::socket: return QStringLiteral("Path is a socket, not a file");
     case FileProblem::unknown: break;
     }
     return QStringLiteral("File operation failed");

@@ -64,9 +64,13 @@ bool isOpenableFile(const QString& path)
     return info.isFile() && (songExtensions.contains(info.suffix(), Qt::CaseInsensitive) || isMusicXmlPath(path));
 }
 
-bool isOpenableOrMissing(const QString& path)
+bool isOpenableOrReported(const QString& path)
 {
-    return isOpenableFile(path) || (!path.isEmpty() && QDir::isAbsolutePath(path) && !QFileInfo::exists(path));
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return false;
+    // Follows links, as the reader does; a link that leads nowhere names nothing.
+    const QFileInfo info(path);
+    return !info.exists() || !info.isFile() || isOpenableFile(path);
 }
 
 QStringList openableFilesFromArguments(const QStringList& arguments, const QString& workingDir)
@@ -78,7 +82,7 @@ QStringList openableFilesFromArguments(const QStringList& arguments, const QStri
         if (argument.isEmpty() || argument.startsWith(QLatin1Char('-')))
             continue;
         const QString path = QDir::cleanPath(base.absoluteFilePath(argument));
-        if (isOpenableOrMissing(path))
+        if (isOpenableOrReported(path))
             files << path;
         else
             logFileOpen(QStringLiteral("nicht zu öffnen, übergangen: ") + argument);

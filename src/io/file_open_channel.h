@@ -63,12 +63,14 @@ bool isOpenableFile(const QString& path);
 // Whether the path has the extension of MusicXML (.musicxml, .xml, .mxl), in any case: such a file
 // is imported into a new song, never read as a song file.
 bool isMusicXmlPath(const QString& path);
-// Whether a path handed in from outside is taken: an openable file, or an absolute path that names
-// nothing at all, so that the program can say the file is not there.
-bool isOpenableOrMissing(const QString& path);
+// Whether a path handed in from outside is taken: an openable file, or an absolute path the program
+// reports on: one that names nothing at all, or anything that is no regular file (a folder, a named
+// pipe, a device, a socket, whatever its name), so that the program can say what it is. Asked of the
+// file system without opening anything.
+bool isOpenableOrReported(const QString& path);
 
 // The openable files named on the command line (the first argument is the program and is skipped,
 // as are options beginning with "-"), relative ones taken from the working folder, made absolute,
-// and the paths that name nothing, for the program to report. Arguments that name something that
-// cannot be opened (a folder, another kind of file) are logged and left out.
+// and the paths the program reports on (isOpenableOrReported). Arguments that name a file of
+// another kind are logged and left out.
 QStringList openableFilesFromArguments(const QStringList& arguments, const QString& workingDir);

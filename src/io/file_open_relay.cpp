@@ -191,7 +191,7 @@ void LocalSocketRelay::parse(quint64 id, Connection& connection)
             drop(id);
             return;
         }
-        if (!isOpenableOrMissing(path)) {
+        if (!isOpenableOrReported(path)) {
             logFileOpen(QStringLiteral("übergebene Datei nicht zu öffnen: ") + path);
             continue;
         }

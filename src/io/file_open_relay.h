@@ -37,7 +37,7 @@ public:
 // On the wire a connection begins with "VRNOPEN1" and then carries one frame per file: the length of
 // the path in UTF-8 as four bytes, most significant first, then the path. A connection that breaks
 // this form, sends a frame above 32 KiB or more than 256 frames, or stays open longer than five
-// seconds is dropped; each received path still has to pass isOpenableOrMissing before it is given on.
+// seconds is dropped; each received path still has to pass isOpenableOrReported before it is given on.
 class LocalSocketRelay : public FileOpenRelay {
 public:
     static constexpr qsizetype kMaxFrameBytes = 32 * 1024;

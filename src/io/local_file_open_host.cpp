@@ -5,7 +5,7 @@
 LocalFileOpenHost::LocalFileOpenHost(const QStringList& startFiles, Scheduler& scheduler) : scheduler_(scheduler)
 {
     for (const QString& path : startFiles) {
-        if (!isOpenableOrMissing(path)) {
+        if (!isOpenableOrReported(path)) {
             qDebug().noquote() << QStringLiteral("[FileOpen] nicht zu öffnen, übergangen: ") + path;
         } else if (!startFile_) {
             startFile_ = path;
@@ -34,7 +34,7 @@ void LocalFileOpenHost::setHandler(Handler handler)
 
 void LocalFileOpenHost::receive(const QString& path)
 {
-    if (!isOpenableOrMissing(path)) {
+    if (!isOpenableOrReported(path)) {
         qDebug().noquote() << QStringLiteral("[FileOpen] übergebene Datei nicht zu öffnen: ") + path;
         return;
     }

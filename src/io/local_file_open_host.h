@@ -10,7 +10,7 @@
 // later starts hand over (through a FileOpenRelay). The first start file answers "takePendingOpen"
 // (once); the other start files and every handed-over file reach the program as "openFile" calls, one
 // per turn of the event loop, only after the program has asked for its start file and installed its
-// handler, so the start file always opens first. Every path is checked with isOpenableOrMissing.
+// handler, so the start file always opens first. Every path is checked with isOpenableOrReported.
 class LocalFileOpenHost : public FileOpenHost {
 public:
     LocalFileOpenHost(const QStringList& startFiles, Scheduler& scheduler);

@@ -12,6 +12,7 @@ inline constexpr qint64 kMaxSongFileBytes = kMaxWholeFileBytes;
 // A song file's bytes as read, with the stamp of the very file they came from.
 using SongFileBytes = WholeFile;
 
-// Reads the song file at the path: a file larger than kMaxSongFileBytes is refused by its size before a
-// byte of it is read. Throws FileSystemError (open, tooLarge, read) with the system's reason.
+// Reads the song file at the path: only a regular file is opened, and a file larger than
+// kMaxSongFileBytes is refused by its size before a byte of it is read. Throws FileSystemError as
+// readWholeFile does.
 inline SongFileBytes readSongFileBytes(const QString& path) { return readWholeFile(path); }

@@ -1,7 +1,9 @@
 #include "io/whole_file_read.h"
 
 #include "io/file_error.h"
+#include "model/file_problem.h"
 
+#include <QByteArray>
 #include <QFile>
 
 #include <fcntl.h>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -30,25 +33,51 @@ struct OpenFile {
 // The system's reason for the call that just failed, for the log.
 OsError systemReason(int code = errno) { return OsError{QString::fromLocal8Bit(std::strerror(code)), code}; }
 
+// What the path is when it is no regular file: a named pipe's open waits for a writer, a device's may
+// wait for the device and its content may never end, and neither is a song someone saved.
+std::optional<FileProblem> notARegularFile(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return std::nullopt;
+    if (S_ISDIR(mode))
+        return FileProblem::folder;
+    if (S_ISFIFO(mode))
+        return FileProblem::pipe;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return FileProblem::device;
+    if (S_ISSOCK(mode))
+        return FileProblem::socket;
+    return FileProblem::open;
+}
+
 }  // namespace
 
 WholeFile readWholeFile(const QString& path)
 {
-    // Straight through the system: Qt's file asks for the size twice and reads once more to find the
-    // end, which for a lead sheet costs as much as the reading.
-    const OpenFile file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
+    const QByteArray name = QFile::encodeName(path);
+    // Asked before anything is opened, following links: a link to a song opens, one to /dev/zero is
+    // a device.
     struct stat info {};
+    if (::stat(name.constData(), &info) != 0)
+        throw FileSystemError(FileProblem::open, path, systemReason());
+    if (const std::optional<FileProblem> kind = notARegularFile(info.st_mode))
+        throw FileSystemError(*kind, path);
+    // Straight through the system: Qt's file asks for the size twice and reads once more to find the
+    // end, which for a lead sheet costs as much as the reading. Opened without waiting, and asked
+    // again what it opened: a path swapped for a pipe since it was asked does not hold the window.
+    // (On the regular file it must be, reading does not heed the flag.)
+    const OpenFile file{::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
     if (file.fd < 0 || ::fstat(file.fd, &info) != 0)
         throw FileSystemError(FileProblem::open, path, systemReason());
-    if (S_ISDIR(info.st_mode))
-        throw FileSystemError(FileProblem::open, path, systemReason(EISDIR));
+    if (const std::optional<FileProblem> kind = notARegularFile(info.st_mode))
+        throw FileSystemError(*kind, path);
     if (info.st_size > kMaxWholeFileBytes)
         throw FileSystemError(FileProblem::tooLarge, path);
     // A file gives what it holds in one read, into a buffer of its size: asking for the cap would cost
     // a 64 MiB block for every file. One byte more is asked, so a file that grew since its size was
-    // asked is read on; one that tells no size (a pipe, a file of /proc) is read in pieces until it
-    // ends. Either stops one byte past the cap.
-    const bool sized = S_ISREG(info.st_mode) && info.st_size > 0;
+    // asked is read on; one that tells no size (a file of /proc) is read in pieces until it ends.
+    // Either stops one byte past the cap.
+    const bool sized = info.st_size > 0;
     constexpr qsizetype kPiece = qsizetype{1} << 16;
     WholeFile read;
     read.bytes = QByteArray(sized ? static_cast<qsizetype>(info.st_size) + 1 : kPiece, Qt::Uninitialized);

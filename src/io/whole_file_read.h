@@ -17,8 +17,11 @@ struct WholeFile {
     std::optional<FileStamp> stamp;
 };
 
-// Reads the file at the path whole, straight through the system: open, its size, one read into a
-// buffer of that size, close. A file larger than kMaxWholeFileBytes is refused by its size before a
-// byte of it is read; one that grew since, or states no size (a device, a pipe), is read up to the
-// bound and not a byte further. Throws FileSystemError (open, tooLarge, read) with the system's reason.
+// Reads the regular file at the path whole, straight through the system: open, its size, one read
+// into a buffer of that size, close. Only a regular file, or a link to one, is opened: a folder, a
+// named pipe, a device or a socket is refused for what it is (folder, pipe, device, socket) as the
+// file system tells before the open, so that nothing can keep the caller waiting in it. A file larger
+// than kMaxWholeFileBytes is refused by its size before a byte of it is read; one that grew since, or
+// states no size (a file of /proc), is read up to the bound and not a byte further. Throws
+// FileSystemError (those kinds, or open, tooLarge, read with the system's reason).
 WholeFile readWholeFile(const QString& path);

@@ -9,4 +9,9 @@ enum class FileProblem {
     write,     // it cannot be written, or not put in place
     tooLarge,  // larger than the program reads
     notText,   // not UTF-8 text
+    // No regular file at all, as the file system tells before it is opened:
+    folder,    // a folder
+    pipe,      // a named pipe, whose open would wait for a writer
+    device,    // a device (such as /dev/zero), whose open may wait and whose content may never end
+    socket,    // a socket
 };

@@ -362,7 +362,10 @@ Pending<Done> QvAppShellState::dateiWaehlenUndOeffnen()
                  settings().settings().projectFolderPath})
         .then([=, this](const std::optional<QString>& path) {
             if (*alive && path && !path->isEmpty()) {
-                recentFiles_.add(*path);
+                // A file enters the recent files once it is open: the sheet adds it when it has read
+                // it, and one open already comes first here.
+                if (tabMitDatei(*path) >= 0)
+                    recentFiles_.add(*path);
                 dateiInTabOeffnen(*path);
             }
             fulfil(ende);
@@ -370,7 +373,7 @@ Pending<Done> QvAppShellState::dateiWaehlenUndOeffnen()
     return ende;
 }
 
-void QvAppShellState::dateiInTabOeffnen(const QString& path)
+int QvAppShellState::tabMitDatei(const QString& path) const
 {
     // The key asks the file system (whether the file is there, where its links lead): only when a tab
     // holds a file to compare it with.
@@ -381,10 +384,17 @@ void QvAppShellState::dateiInTabOeffnen(const QString& path)
             continue;
         if (!key)
             key = dateiSchluessel(path);
-        if (dateiSchluessel(*open) == *key) {
-            tabWechselnAuf(static_cast<int>(i));
-            return;
-        }
+        if (dateiSchluessel(*open) == *key)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void QvAppShellState::dateiInTabOeffnen(const QString& path)
+{
+    if (const int offen = tabMitDatei(path); offen >= 0) {
+        tabWechselnAuf(offen);
+        return;
     }
     // A MusicXML file handed over (command line, a second start, a recent entry) is imported like one
     // chosen in the import dialog: the song-file reader cannot read it.

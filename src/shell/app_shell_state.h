@@ -312,6 +312,8 @@ private:
     void eingabenBeenden();
     bool wiederverwendbar(const DokumentTab& tab) const;
     int indexVon(const DokumentTab* tab) const;
+    // The first tab that holds the file, under any spelling of its path; -1 for none.
+    int tabMitDatei(const QString& path) const;
     void fragen(std::vector<std::shared_ptr<DokumentTab>> tabs, size_t next, Pending<bool> result);
     // Defined in files_into_tabs.cpp.
     Pending<std::optional<QString>> dateiDialog(const DateiDialogAnfrage& anfrage);

@@ -3,8 +3,10 @@
 #include "i18n/qv_strings.h"
 #include "io/file_error.h"
 #include "io/musicxml_error.h"
+#include "model/file_problem.h"
 
 #include <QDebug>
+#include <QFileInfo>
 
 namespace {
 
@@ -25,7 +27,17 @@ QString fileSaveErrorDetail(const QvStrings& strings, const FileSystemError& err
 QString fileReadErrorDetail(const QvStrings& strings, const FileSystemError& error)
 {
     log(error);
-    return strings.fileProblem(error.problem());
+    switch (error.problem()) {
+    case FileProblem::folder:
+    case FileProblem::pipe:
+    case FileProblem::device:
+    case FileProblem::socket: {
+        // The name as the user chose it; the root folder has none but its path.
+        const QString name = QFileInfo(error.path()).fileName();
+        return strings.notAFile(name.isEmpty() ? error.path() : name, error.problem());
+    }
+    default: return strings.fileProblem(error.problem());
+    }
 }
 
 QString musicXmlErrorDetail(const QvStrings& strings, const MusicXmlFormatError& error)

@@ -186,7 +186,11 @@ std::optional<FieldEdit> editOfKey(QTextCursor at, const QKeyEvent* event)
 
 void boundSongTextField(QLineEdit* field, qsizetype bound)
 {
+    // Qt puts a maximum length in force by setting the text again, which leaves the cursor at its
+    // end: a field bounded after it was given its text would open scrolled to the text's end.
+    const int cursor = field->cursorPosition();
     field->setMaxLength(int(bound));
+    field->setCursorPosition(std::min(cursor, int(field->text().size())));
     field->setValidator(new WholeCharacterBound(bound, field));
 }
 

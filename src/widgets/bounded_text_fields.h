@@ -21,7 +21,8 @@ class QWidget;
 // Holds a one-line field to the bound of the song text it edits. Qt's own maximum length cuts what is
 // pasted, dropped or set by UTF-16 code units, which can leave the first half of a character (an
 // emoji, a rare CJK character) before the cursor; the field then keeps that cut one unit shorter,
-// before the character, by the rule the song file's readers cut with.
+// before the character, by the rule the song file's readers cut with. The field's cursor stays where
+// it was.
 void boundSongTextField(QLineEdit* field, qsizetype bound);
 
 // The text a paste or drop brings, with its line breaks as a text field holds them: "\r\n", "\r",

@@ -229,9 +229,32 @@ bool QvOverlayDialog::event(QEvent* e)
 
 bool QvOverlayDialog::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == parentWidget() && e->type() == QEvent::Resize && open_)
+    if (watched != parentWidget() || !open_)
+        return QWidget::eventFilter(watched, e);
+    if (e->type() == QEvent::Resize)
         relayout();
+    // The dialog was made after whoever asks the songs before the window closes, so it sees the close
+    // first (the filter installed last runs first): what it hands over is in the song when they are
+    // asked.
+    if (e->type() == QEvent::Close && handOver && handOverAsks()) {
+        e->ignore();
+        return true;
+    }
     return QWidget::eventFilter(watched, e);
+}
+
+bool QvOverlayDialog::handOverAsks()
+{
+    const QWidget* top = parentWidget();
+    QList<const QvOverlayDialog*> openBefore;
+    for (const QvOverlayDialog* d : top->findChildren<QvOverlayDialog*>(Qt::FindDirectChildrenOnly))
+        if (d->isOpen())
+            openBefore << d;
+    handOver();
+    for (const QvOverlayDialog* d : top->findChildren<QvOverlayDialog*>(Qt::FindDirectChildrenOnly))
+        if (d->isOpen() && !openBefore.contains(d))
+            return true;
+    return false;
 }
 
 bool QvOverlayDialog::focusNextPrevChild(bool next)

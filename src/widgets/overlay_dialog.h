@@ -54,6 +54,12 @@ public:
     // Finishes what the card holds unfinished (a field being typed into), however the dialog closes.
     std::function<void()> beforeClose;
     std::function<void()> onClosed;
+    // Hands what the card holds for the song and has not handed on yet (typed text, a changed choice)
+    // to the song when its window is asked to close, so that the close question that follows finds
+    // it there instead of the program ending without it: the song header commits its fields and
+    // stays, a card with an Apply button applies and closes. None for a card that holds nothing of the
+    // song. When the hand-over opens a question of its own, the window stays until it is answered.
+    std::function<void()> handOver;
 
     // Whether a dialog of this kind lies over the window.
     static bool anyOpen(const QWidget* window);
@@ -73,6 +79,8 @@ protected:
 private:
     // A text field that gives Enter a meaning of its own.
     static bool keepsEnter(const QWidget* focus);
+    // Runs handOver; whether a dialog opened meanwhile (a question the hand-over asks).
+    bool handOverAsks();
 
     bool dismissible_;
     QvDialogPlacement placement_;

@@ -15,6 +15,7 @@
 #include "model/arrangement_check.h"
 #include "model/bar.h"
 #include "model/bar_timing.h"
+#include "model/file_problem.h"
 #include "model/note_input_keys.h"
 #include "model/song_lines.h"
 #include "model/vrn_file.h"
@@ -222,6 +223,10 @@ std::vector<Accessor> handWritten()
          [](const QvStrings& s) { return s.songFileProblem(u"a.vrn"_s, VrnProblem::noteOutsideBar, 2); }},
         {"songFileProblem chordOutsideBar",
          [](const QvStrings& s) { return s.songFileProblem(u"a.vrn"_s, VrnProblem::chordOutsideBar, 2); }},
+        {"notAFile folder", [](const QvStrings& s) { return s.notAFile(u"a.vrn"_s, FileProblem::folder); }},
+        {"notAFile pipe", [](const QvStrings& s) { return s.notAFile(u"a.vrn"_s, FileProblem::pipe); }},
+        {"notAFile device", [](const QvStrings& s) { return s.notAFile(u"a.vrn"_s, FileProblem::device); }},
+        {"notAFile socket", [](const QvStrings& s) { return s.notAFile(u"a.vrn"_s, FileProblem::socket); }},
         {"presetSaved", [](const QvStrings& s) { return s.presetSaved(u"P"_s); }},
         {"presetLoaded", [](const QvStrings& s) { return s.presetLoaded(u"P"_s); }},
         {"quitConfirmMessage", [](const QvStrings& s) { return s.quitConfirmMessage(u"T"_s); }},

@@ -141,6 +141,25 @@ TEST(ComposedTexts, AnUnreadableSongFileIsNamedWithWhatIsWrong)
     });
 }
 
+// What is no file at all is named for what it is, with the name the user chose.
+TEST(ComposedTexts, APathThatIsNoFileIsNamedForWhatItIs)
+{
+    expectRows({
+        {"folder", [](const QvStrings& s) { return s.notAFile(u"Lieder"_s, FileProblem::folder); },
+         u"„Lieder“ ist ein Ordner, keine Datei."_s, u"“Lieder” is a folder, not a file."_s,
+         u"«Lieder» es una carpeta, no un archivo."_s, u"«Lieder» è una cartella, non un file."_s},
+        {"pipe", [](const QvStrings& s) { return s.notAFile(u"x.vrn"_s, FileProblem::pipe); },
+         u"„x.vrn“ ist eine benannte Pipe, keine Datei."_s, u"“x.vrn” is a named pipe, not a file."_s,
+         u"«x.vrn» es una tubería con nombre, no un archivo."_s, u"«x.vrn» è una pipe con nome, non un file."_s},
+        {"device", [](const QvStrings& s) { return s.notAFile(u"zero.vrn"_s, FileProblem::device); },
+         u"„zero.vrn“ ist ein Gerät, keine Datei."_s, u"“zero.vrn” is a device, not a file."_s,
+         u"«zero.vrn» es un dispositivo, no un archivo."_s, u"«zero.vrn» è un dispositivo, non un file."_s},
+        {"socket", [](const QvStrings& s) { return s.notAFile(u"s.vrn"_s, FileProblem::socket); },
+         u"„s.vrn“ ist ein Socket, keine Datei."_s, u"“s.vrn” is a socket, not a file."_s,
+         u"«s.vrn» es un socket, no un archivo."_s, u"«s.vrn» è un socket, non un file."_s},
+    });
+}
+
 TEST(ComposedTexts, QuotedNamesUseTheMarksOfTheirLiterals)
 {
     // German opens with „ and closes with a straight double quote.

@@ -10,6 +10,9 @@
 
 #include "io_test_support.h"
 #include "support/qstring_printer.h"
+#include "support/special_files.h"
+
+#include <chrono>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace file_open_channel_test {
@@ -126,15 +129,24 @@ TEST_F(OpenableFilesTest, AcceptsExistingSongAndMusicXmlFilesByAbsolutePath)
     };
     for (const auto& [p, expected] : cases)
         EXPECT_EQ(isOpenableFile(p), expected) << p.toStdString();
-    // Taken as well: an absolute path that names nothing, so the program can say so. Not a folder,
-    // another kind of file or a relative path.
+    // Taken as well, so the program can say what is wrong: an absolute path that names nothing, and
+    // one that names no regular file, whatever its name. Not another kind of file or a relative path.
+    const special_files::FedPipe pipe(path(u"pipe.vrn"_s), "{}", std::chrono::seconds(2));
     const std::pair<QString, bool> taken[] = {
-        {path(u"song.vrn"_s), true},     {path(u"gone.vrn"_s), true},  {path(u"gone"_s), true},
-        {path(u"notes.txt"_s), false},   {path(u"folder.vrn"_s), false}, {u"gone.vrn"_s, false},
+        {path(u"song.vrn"_s), true},
+        {path(u"gone.vrn"_s), true},
+        {path(u"gone"_s), true},
+        {path(u"folder.vrn"_s), true},
+        {dir.path(), true},
+        {path(u"pipe.vrn"_s), true},
+        {special_files::linkTo(u"/dev/zero"_s, path(u"zero.vrn"_s)), true},
+        {path(u"notes.txt"_s), false},
+        {u"gone.vrn"_s, false},
         {u""_s, false},
     };
     for (const auto& [p, expected] : taken)
-        EXPECT_EQ(isOpenableOrMissing(p), expected) << p.toStdString();
+        EXPECT_EQ(isOpenableOrReported(p), expected) << p.toStdString();
+    EXPECT_FALSE(pipe.fed()) << "the pipe was opened";
 }
 
 TEST_F(OpenableFilesTest, TakesOpenableFilesFromTheCommandLine)
@@ -146,10 +158,12 @@ TEST_F(OpenableFilesTest, TakesOpenableFilesFromTheCommandLine)
                                 u"-style"_s,
                                 path(u"notes.txt"_s),
                                 u"gone.vrn"_s,
+                                u"folder.vrn"_s,
                                 path(u"old.klv"_s)};
-    // A file that is not there is passed on for the program to report.
+    // A file that is not there, and a folder, are passed on for the program to report.
     EXPECT_EQ(openableFilesFromArguments(arguments, dir.path()),
-              (QStringList{path(u"song.vrn"_s), path(u"packed.mxl"_s), path(u"gone.vrn"_s), path(u"old.klv"_s)}));
+              (QStringList{path(u"song.vrn"_s), path(u"packed.mxl"_s), path(u"gone.vrn"_s), path(u"folder.vrn"_s),
+                           path(u"old.klv"_s)}));
     EXPECT_EQ(LogCapture::lines(), (QStringList{u"[FileOpen] nicht zu öffnen, übergangen: "_s + path(u"notes.txt"_s)}));
 }
 

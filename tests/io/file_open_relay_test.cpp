@@ -206,7 +206,7 @@ TEST_F(LocalSocketRelayTest, MalformedConnectionsAreDroppedWithoutOpeningAnythin
     EXPECT_EQ(received, QStringList{});
 }
 
-TEST_F(LocalSocketRelayTest, OnlyOpenableOrMissingFilesArePassedOn)
+TEST_F(LocalSocketRelayTest, OnlyOpenableFilesAndPathsToReportArePassedOn)
 {
     LocalSocketRelay running(name, scheduler);
     ASSERT_EQ(running.start({}, collect()), FileOpenRelay::Start::receiving);
@@ -215,10 +215,11 @@ TEST_F(LocalSocketRelayTest, OnlyOpenableOrMissingFilesArePassedOn)
 
     LogCapture log;
     auto client = rawClient("VRNOPEN1" + frame(text.toUtf8()) + frame("A.vrn") +
-                            frame((dir.path() + u"/gone.vrn"_s).toUtf8()) + frame(songA.toUtf8()));
-    ASSERT_TRUE(processUntil([&] { return received.size() >= 2; }));
-    // A file that is not there is passed on: the running program says it is missing.
-    EXPECT_EQ(received, (QStringList{dir.path() + u"/gone.vrn"_s, songA}));
+                            frame((dir.path() + u"/gone.vrn"_s).toUtf8()) + frame(dir.path().toUtf8()) +
+                            frame(songA.toUtf8()));
+    ASSERT_TRUE(processUntil([&] { return received.size() >= 3; }));
+    // A file that is not there, and a folder, are passed on: the running program says what is wrong.
+    EXPECT_EQ(received, (QStringList{dir.path() + u"/gone.vrn"_s, dir.path(), songA}));
     EXPECT_EQ(LogCapture::startingWith(u"[FileOpen] übergebene Datei nicht zu öffnen: "_s),
               (QStringList{u"[FileOpen] übergebene Datei nicht zu öffnen: "_s + text,
                            u"[FileOpen] übergebene Datei nicht zu öffnen: A.vrn"_s}));

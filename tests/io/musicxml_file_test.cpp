@@ -147,7 +147,7 @@ TEST(MusicXmlFile, ReadingPlainFilesAndArchivesFromDisk)
         musicXmlTextLesen(dir.path());
         FAIL() << "a folder was read";
     } catch (const FileSystemError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Cannot open file"));
+        EXPECT_EQ(e.message(), QStringLiteral("Path is a folder, not a file"));
     }
     // A file that tells no size, as those of /proc, is read whole all the same.
     QFile told(QStringLiteral("/proc/version"));

@@ -775,7 +775,9 @@ TEST(QvAppShellState, NewSongAsksForItsTitleAndCanStopAsking)
     EXPECT_EQ(rig.tab(1).songIoBus.title(), QStringLiteral("Autumn"));
 }
 
-TEST(QvAppShellState, OpenDialogAddsTheFileToTheRecentFilesAndTheBarMenuOffersThem)
+// The file chosen in the open dialog goes to the sheet, which lists it among the recent files once it
+// has opened it: a file it refuses never gets there.
+TEST(QvAppShellState, OpenDialogLeavesTheRecentFilesToTheSheetAndTheBarMenuOffersThem)
 {
     ShellStateRig rig;
     rig.settings.setLanguage(AppLanguage::en);
@@ -785,7 +787,7 @@ TEST(QvAppShellState, OpenDialogAddsTheFileToTheRecentFilesAndTheBarMenuOffersTh
     ASSERT_EQ(rig.files.offen.size(), 1u);
     EXPECT_EQ(rig.files.offen[0].gruppe, QStringLiteral("Varnel"));
     rig.files.geoeffnet.complete(chosen);
-    EXPECT_EQ(s.recentFiles().paths().first(), chosen);
+    EXPECT_EQ(s.recentFiles().paths(), QStringList{});
     EXPECT_EQ(rig.tab(0).songIoBus.originalPfad(), chosen);
     for (int i = 1; i <= 6; ++i)
         s.recentFiles().add(QStringLiteral("/r/s%1.VRN").arg(i));
@@ -801,6 +803,15 @@ TEST(QvAppShellState, OpenDialogAddsTheFileToTheRecentFilesAndTheBarMenuOffersTh
     s.recentFiles().add(chosen);
     // 40 characters: the first 24, "…", the last 5.
     EXPECT_EQ(s.leisteMenue()[3].label, QStringLiteral("A rather long name for a… here"));
+
+    // A file chosen again while its tab holds it is shown, and being open it comes first.
+    rig.tab(0).songIoBus.consume();
+    rig.tab(0).songInfoBus.setFilePath(chosen);
+    s.recentFiles().add(QStringLiteral("/r/other.vrn"));
+    s.fensterAktion(FensterIntent::openSong, false);
+    rig.files.geoeffnet.complete(chosen);
+    EXPECT_EQ(rig.tab(0).songIoBus.intent(), std::nullopt) << "not opened twice";
+    EXPECT_EQ(s.recentFiles().paths().first(), chosen);
 }
 
 // ---- Quitting -------------------------------------------------------------------------------------

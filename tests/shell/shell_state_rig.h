@@ -79,7 +79,7 @@ struct ShellStateRig {
     QvAppShellState& make()
     {
         state = std::make_unique<QvAppShellState>(AppShellDienste{
-            context, prefs, presets, dialogs, output, fileOpen,
+            context, prefs, presets, dialogs, output, fileOpenFrom ? *fileOpenFrom : fileOpen,
             [this] {
                 made << QStringLiteral("engine");
                 auto e = std::make_unique<FakeAudioEngine>();
@@ -165,6 +165,8 @@ struct ShellStateRig {
     ShellStateDialogs dialogs;
     FakeAudioOutputDevice output;
     CommandLineFileOpen fileOpen;
+    // Where the files from outside come from instead, when a test sets it before make().
+    FileOpenPort* fileOpenFrom = nullptr;
     FakeFileDialogs files;
     FakeDocumentDialogs questions;
     FakeSicherungsSpeicher store;

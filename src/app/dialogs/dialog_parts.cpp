@@ -8,6 +8,8 @@
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QVBoxLayout>
 
 #include <QPainter>
@@ -122,9 +124,56 @@ void QvDialogIcon::paintEvent(QPaintEvent*)
     p.drawPath(star);
 }
 
+QvDialogScrollBar::QvDialogScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent)
+{
+    setAttribute(Qt::WA_Hover);
+}
+
+void QvDialogScrollBar::paintEvent(QPaintEvent*)
+{
+    QStyleOptionSlider o;
+    initStyleOption(&o);
+    const auto part = [&](QStyle::SubControl control) {
+        return QRectF(style()->subControlRect(QStyle::CC_ScrollBar, &o, control, this));
+    };
+    const auto pointed = [&](QStyle::SubControl control) {
+        return (o.activeSubControls & control) && (o.state & (QStyle::State_MouseOver | QStyle::State_Sunken));
+    };
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const double inset = 4.0;
+    const QRectF track = part(QStyle::SC_ScrollBarGroove).adjusted(inset, 0, -inset, 0);
+    const double radius = track.width() / 2;
+    p.setBrush(QvColors::overlay(0.05));
+    p.drawRoundedRect(track, radius, radius);
+    if (maximum() > minimum()) {
+        const QRectF thumb = part(QStyle::SC_ScrollBarSlider).adjusted(inset, 1, -inset, -1);
+        const bool held = isSliderDown() || pointed(QStyle::SC_ScrollBarSlider);
+        p.setBrush(held ? QvColors::textSecondary() : QvColors::textTertiary());
+        p.drawRoundedRect(thumb, radius, radius);
+    }
+    // The arrows at both ends, where the style takes their clicks.
+    for (const QStyle::SubControl arrow : {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine}) {
+        const QRectF box = part(arrow);
+        if (box.isEmpty())
+            continue;
+        const QPointF c = box.center();
+        const double dy = arrow == QStyle::SC_ScrollBarSubLine ? -2.0 : 2.0;
+        QPainterPath tip;
+        tip.moveTo(c.x(), c.y() + dy);
+        tip.lineTo(c.x() - 3.5, c.y() - dy);
+        tip.lineTo(c.x() + 3.5, c.y() - dy);
+        tip.closeSubpath();
+        p.setBrush(pointed(arrow) ? QvColors::textSecondary() : QvColors::textTertiary());
+        p.drawPath(tip);
+    }
+}
+
 QvDialogScroll::QvDialogScroll(int contentWidth, QWidget* parent) : QScrollArea(parent), contentWidth_(contentWidth)
 {
     setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBar(new QvDialogScrollBar(this));
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::NoFocus);

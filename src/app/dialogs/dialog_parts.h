@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QString>
 #include <QWidget>
 
@@ -46,6 +47,19 @@ protected:
 
 private:
     Kind kind_;
+};
+
+// The up-and-down bar of a card's scrolled part. The style draws a thumb in the colour of buttons,
+// which lies close to the card's own, over a darker track: the track then reads as the thumb, at the
+// top of a list scrolled to its end. This one draws the thumb in a colour that stands out from the
+// card in every scheme, over a track that hardly does, with the style's geometry, so what the
+// pointer takes is what is drawn.
+class QvDialogScrollBar : public QScrollBar {
+public:
+    explicit QvDialogScrollBar(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
 };
 
 // A card's scrolled part: no frame, the card's colour showing through, no sideways scrolling. Its

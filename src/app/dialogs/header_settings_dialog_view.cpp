@@ -7,7 +7,6 @@
 #include "widgets/overlay_dialog.h"
 #include "widgets/small_controls.h"
 
-#include <QEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -199,10 +198,11 @@ void HeaderHelpButton::paintEvent(QPaintEvent*)
 
 HeaderTextEdit::HeaderTextEdit(const QString& value, std::function<void(const QString&)> onCommit,
                                std::function<void()> onSubmit, int width, QWidget* parent)
-    : QLineEdit(value, parent), value_(value), onCommit_(std::move(onCommit)), onSubmit_(std::move(onSubmit))
+    : QLineEdit(parent), value_(value), onCommit_(std::move(onCommit)), onSubmit_(std::move(onSubmit))
 {
     setFont(headerFont(13));
     setFixedWidth(width);
+    showText(value);
     connect(this, &QLineEdit::returnPressed, this, [this] {
         commit();
         if (onSubmit_)
@@ -222,7 +222,15 @@ void HeaderTextEdit::setValue(const QString& value)
         return;
     value_ = value;
     if (text() != value)
-        setText(value);
+        showText(value);
+}
+
+void HeaderTextEdit::showText(const QString& text)
+{
+    setText(text);
+    // A text set, unlike one typed, leaves the cursor at its end, and a field scrolls to show its
+    // cursor: a text longer than the field would show only its end.
+    setCursorPosition(0);
 }
 
 void HeaderTextEdit::focusOutEvent(QFocusEvent* e)
@@ -272,7 +280,7 @@ HeaderSettingsPanel::HeaderSettingsPanel(QvOverlayDialog* dialog, const QvString
         [this](const QString& t) {
             const QString shown = state_.commitTempo(t);
             if (tempo_->text() != shown)
-                tempo_->setText(shown);
+                tempo_->showText(shown);
         },
         close, kTempoFieldWidth, tempoBox);
     tempo_->setAlignment(Qt::AlignRight);
@@ -370,9 +378,6 @@ HeaderSettingsPanel::HeaderSettingsPanel(QvOverlayDialog* dialog, const QvString
         std::nullopt, [this] { state_.transposeBy(1); }, [this] { state_.transposeBy(-1); }, this);
     rows->addWidget(row(s.menuTransposition(), s.headerTransposeHint(), 2, transposition_));
     rows->addStretch(1);
-
-    if (dialog && dialog->parentWidget())
-        dialog->parentWidget()->installEventFilter(this);
     sync();
 }
 
@@ -442,7 +447,7 @@ void HeaderSettingsPanel::sync()
     style_->setValue(song.playStyle);
     if (song.tempoBpm != shownTempo_) {
         shownTempo_ = song.tempoBpm;
-        tempo_->setText(QString::number(song.tempoBpm));
+        tempo_->showText(QString::number(song.tempoBpm));
     }
     styleList_->setValue(state_.playStylePreset());
     feel_->setValue(song.feel);
@@ -476,13 +481,6 @@ void HeaderSettingsPanel::mousePressEvent(QMouseEvent* e)
     QWidget::mousePressEvent(e);
 }
 
-bool HeaderSettingsPanel::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() == QEvent::Close && dialog_ && watched == dialog_->parentWidget())
-        commitFields();
-    return QWidget::eventFilter(watched, e);
-}
-
 Pending<Done> showHeaderSettingsDialog(QWidget* window, const QvStrings& strings, const Song& song,
                                        std::function<void(const Song&)> onChanged, bool useInternationalNoteNames,
                                        std::function<Pending<Done>()> openKeyHelp)
@@ -500,11 +498,13 @@ Pending<Done> showHeaderSettingsDialog(QWidget* window, const QvStrings& strings
     column->addWidget(scroll, 1);
     column->addSpacing(16);
     // Escape, the veil and the Close button end the dialog as Enter in a field does: with what was
-    // typed taken over.
+    // typed taken over. Closing the window takes it over too and leaves the dialog open, as every edit
+    // in it does, until the songs have agreed to close.
     const QPointer<HeaderSettingsPanel> rows(panel);
     d->beforeClose = [rows] {
         if (rows)
             rows->commitFields();
     };
+    d->handOver = d->beforeClose;
     return qvOpenWithCloseButton(d, strings.reverbClose(), nullptr, panel->titleField());
 }

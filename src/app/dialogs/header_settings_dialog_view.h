@@ -93,6 +93,8 @@ public:
     void commit();
     // The value as the song now has it; the text follows when the value changed and differs.
     void setValue(const QString& value);
+    // A text put in the field from outside, shown from its start.
+    void showText(const QString& text);
 
 protected:
     void focusOutEvent(QFocusEvent* e) override;
@@ -137,8 +139,6 @@ public:
 protected:
     // A press beside the fields counts as a press outside the field being typed into.
     void mousePressEvent(QMouseEvent* e) override;
-    // The window closing commits what is typed before anyone asks whether the songs may close.
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void changed(const Song& song);

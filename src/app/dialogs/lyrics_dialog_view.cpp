@@ -331,21 +331,32 @@ Pending<std::optional<LyricsEditorResult>> showLyricsEditorDialog(QWidget* windo
     auto* cancel = new QvDialogButton(s.lyricsFlyoutCancel(), [d] { d->close(); }, false, card);
     cancel->setObjectName(QStringLiteral("qvLyricsCancel"));
     buttons->addWidget(cancel);
-    auto* apply = new QvDialogButton(
-        s.lyricsFlyoutApply(),
-        [d, answer, model, edits] {
-            LyricsEditorResult result;
-            for (int v = 0; v < kLyricsVerses; ++v)
-                result.push_back(model->resultFor(v, edits[size_t(v)]->toPlainText()));
-            fulfil(answer, std::optional<LyricsEditorResult>(std::move(result)));
-            d->close();
-        },
-        true, card);
+    const auto applied = [d, answer, model, edits] {
+        LyricsEditorResult result;
+        for (int v = 0; v < kLyricsVerses; ++v)
+            result.push_back(model->resultFor(v, edits[size_t(v)]->toPlainText()));
+        fulfil(answer, std::optional<LyricsEditorResult>(std::move(result)));
+        d->close();
+    };
+    auto* apply = new QvDialogButton(s.lyricsFlyoutApply(), applied, true, card);
     apply->setObjectName(QStringLiteral("qvLyricsApply"));
     buttons->addWidget(apply);
     column->addLayout(buttons);
 
     d->onClosed = [answer] { fulfil(answer, std::optional<LyricsEditorResult>()); };
+    // Closing the window applies what was typed, as Apply does: the close question then asks about it.
+    // An editor typed nothing into stays, and a song that is clean closes without a question.
+    std::array<QString, kLyricsVerses> opened;
+    for (int v = 0; v < kLyricsVerses; ++v)
+        opened[size_t(v)] = edits[size_t(v)]->toPlainText();
+    d->handOver = [applied, edits, opened] {
+        for (int v = 0; v < kLyricsVerses; ++v) {
+            if (edits[size_t(v)]->toPlainText() != opened[size_t(v)]) {
+                applied();
+                return;
+            }
+        }
+    };
     d->open(edits[0]);
     return answer;
 }

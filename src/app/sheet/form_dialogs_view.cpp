@@ -156,6 +156,11 @@ Pending<std::optional<TimeSig>> QtSheetDialogs::showTimeSigDialog(int barNumber,
         dialog->card());
     dialog->column()->addWidget(content);
     dialog->onClosed = [answer, chosen] { Pending<std::optional<TimeSig>>(answer).complete(*chosen); };
+    // Closing the window sets a signature changed here, as Set does; one left as it was sets nothing.
+    dialog->handOver = [content, initial] {
+        if (content->chosen() != initial)
+            content->applyButton()->click();
+    };
     // Enter sets the signature shown.
     dialog->open(content->applyButton());
     return answer;

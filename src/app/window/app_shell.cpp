@@ -39,12 +39,13 @@
 
 namespace {
 
-// The file the program was started with: the first argument that names an existing file.
+// The file the program was started with: the first argument that names something. One that is no
+// regular file (a folder, a pipe) is passed on too, for the sheet to say what it is.
 std::optional<QString> startDatei()
 {
     const QStringList args = QCoreApplication::arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
-        if (!args[i].startsWith(u'-') && QFileInfo(args[i]).isFile())
+        if (!args[i].startsWith(u'-') && QFileInfo::exists(args[i]))
             return args[i];
     }
     return std::nullopt;

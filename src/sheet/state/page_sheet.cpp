@@ -1213,8 +1213,12 @@ Pending<Done> PageSheetState::onSheetRightClick(QPointF local, QPointF global)
     if (const std::optional<int> target = rubberband::tappedBarline(song(), *geometry_, *q, local))
         return services_.menus->showBarlineContextMenu(*target, song().bars[static_cast<size_t>(*target)]->endBarline,
                                                        global);
-    if (!sel_.selectedBars.contains(*q))
+    if (!sel_.selectedBars.contains(*q)) {
         setState([&] { sel_.selectedBars = {*q}; });
+        // The bar stays selected when its menu is left without a choice: the menu bar's bar commands,
+        // playback's start and the loop take it as any selected bar.
+        publishSelection();
+    }
     return services_.menus->showBarContextMenu(*q, global);
 }
 

@@ -4,13 +4,24 @@
 
 #include "app/dialogs/dialog_parts.h"
 #include "app/dialogs/dialog_rig.h"
+#include "app/dialogs/program_look.h"
 #include "i18n/qv_strings.h"
+#include "support/bundled_fonts.h"
+#include "support/contrast.h"
 #include "support/qstring_printer.h"
 #include "theme/qv_colors.h"
+#include "theme/qv_scheme.h"
 #include "widgets/language_flag.h"
 
+#include <QImage>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +88,97 @@ TEST(ShortcutsDialog, NoKeyCapTakesMoreThanTwoLines)
     const Pending<Done> again = showShortcutsDialog(&rig.window, rig.settings);
     QTest::mouseClick(rig.dialogs().back(), Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_TRUE(again.isComplete());
+}
+
+namespace {
+
+// The bar's parts where its style puts them for its value now, as the bar finds them itself.
+QRect scrollBarPart(const QScrollBar* bar, QStyle::SubControl part)
+{
+    QStyleOptionSlider o;
+    o.initFrom(bar);
+    o.orientation = bar->orientation();
+    o.minimum = bar->minimum();
+    o.maximum = bar->maximum();
+    o.sliderPosition = bar->sliderPosition();
+    o.sliderValue = bar->value();
+    o.singleStep = bar->singleStep();
+    o.pageStep = bar->pageStep();
+    o.upsideDown = bar->invertedAppearance();
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &o, part, bar);
+}
+
+// The rows of the track (in the bar's coordinates) whose colour, down its middle, stands out from
+// the card as a mark must: what the eye takes for the thumb.
+std::pair<int, int> standingOut(const QvOverlayDialog* d, const QScrollBar* bar)
+{
+    const QImage card = d->card()->grab().toImage();
+    const double ratio = card.devicePixelRatio();
+    const QRect track = scrollBarPart(bar, QStyle::SC_ScrollBarGroove);
+    int first = -1;
+    int last = -1;
+    for (int y = track.top(); y <= track.bottom(); ++y) {
+        const QPoint at = bar->mapTo(d->card(), QPoint(track.center().x(), y));
+        const QColor pixel = card.pixelColor(QPointF(at * ratio).toPoint());
+        if (contrast_test::contrastRatio(pixel, QvColors::panelBg()) >= 3.0) {
+            first = first < 0 ? y : first;
+            last = y;
+        }
+    }
+    return {first, last};
+}
+
+}  // namespace
+
+// Paged down to its end as a click below the thumb does, the list shows its last row in every
+// language, and the thumb, the one part of the bar that stands out from the card, sits at the
+// bottom of the bar and nowhere else; back at the top it sits at the top. Each language in another
+// scheme.
+TEST(ShortcutsDialog, PagedToItsEndTheListShowsItsLastRowAndTheThumbShowsWhere)
+{
+    SKIP_WITHOUT_BUNDLED_FONTS();
+    loadBundledFonts();
+    const std::pair<AppLanguage, const QvScheme*> cases[] = {{AppLanguage::de, &kQvSchemeHell()},
+                                                             {AppLanguage::en, &kQvSchemeDunkel()},
+                                                             {AppLanguage::es, &kQvSchemeHellRuhig()},
+                                                             {AppLanguage::it, &kQvSchemeDunkelRuhig()}};
+    for (const auto& [language, scheme] : cases) {
+        SCOPED_TRACE(valueName(language).toStdString());
+        const ProgramLook look(*scheme);
+        DialogRig rig(language, QSize(1400, 900));
+        showShortcutsDialog(&rig.window, rig.settings);
+        QvOverlayDialog* d = rig.dialogs().back();
+        QApplication::processEvents();
+        auto* list = d->findChild<QScrollArea*>(QStringLiteral("qvShortcutsList"));
+        ASSERT_NE(list, nullptr);
+        QScrollBar* bar = list->verticalScrollBar();
+        ASSERT_TRUE(bar->isVisible()) << "the list is longer than the window";
+
+        const QRect top = scrollBarPart(bar, QStyle::SC_ScrollBarSlider);
+        const auto [topFirst, topLast] = standingOut(d, bar);
+        EXPECT_GE(topFirst, top.top()) << "thumb " << top.top() << ".." << top.bottom();
+        EXPECT_LE(topLast, top.bottom());
+        EXPECT_GE(topLast - topFirst, top.height() * 4 / 5);
+
+        for (int clicks = 0; clicks < 20 && bar->value() < bar->maximum(); ++clicks) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, scrollBarPart(bar, QStyle::SC_ScrollBarAddPage).center());
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(bar->value(), bar->maximum());
+        ShortcutKeyCap* lastCap = keyCaps(list->widget()).back();
+        EXPECT_EQ(lastCap->key(), QvStrings(language).kbd(QStringLiteral("F4"), {.cmd = false, .alt = true}));
+        const QRect lastRow(lastCap->mapTo(list->viewport(), QPoint()), lastCap->size());
+        EXPECT_TRUE(list->viewport()->rect().contains(lastRow)) << lastRow.top() << ".." << lastRow.bottom();
+
+        const QRect end = scrollBarPart(bar, QStyle::SC_ScrollBarSlider);
+        EXPECT_EQ(end.bottom(), scrollBarPart(bar, QStyle::SC_ScrollBarGroove).bottom());
+        const auto [endFirst, endLast] = standingOut(d, bar);
+        EXPECT_GE(endFirst, end.top()) << "thumb " << end.top() << ".." << end.bottom();
+        EXPECT_LE(endLast, end.bottom());
+        EXPECT_GE(endLast - endFirst, end.height() * 4 / 5);
+        d->close();
+        DialogRig::settle();
+    }
 }
 
 // ---- Reverb

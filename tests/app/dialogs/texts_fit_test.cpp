@@ -14,6 +14,7 @@
 #include "app/window/document_dialogs_view.h"
 
 #include "app/dialogs/dialog_rig.h"
+#include "app/dialogs/program_look.h"
 #include "audio/fake_audio_engine.h"
 #include "base/assets.h"
 #include "base/fake_background_work.h"
@@ -25,8 +26,6 @@
 #include "support/harmony_bars.h"
 #include "support/qstring_printer.h"
 #include "support/song_form_builder.h"
-#include "theme/qv_theme.h"
-#include "widgets/app_theme.h"
 #include "widgets/shown_texts.h"
 
 #include <QAbstractButton>
@@ -35,7 +34,6 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QLabel>
-#include <QPalette>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -211,25 +209,11 @@ std::vector<Misfit> misfits(const QWidget* root)
 
 }  // namespace
 
-// The program's look, as it starts, for the time of a test: the texts a widget paints itself take the
-// application's font.
-struct ProgramLook {
-    ProgramLook() { applyAppTheme(QvTheme::forActiveScheme()); }
-    ~ProgramLook()
-    {
-        QApplication::setFont(font);
-        QApplication::setPalette(palette);
-        qApp->setStyleSheet(sheet);
-    }
-    const QFont font = QApplication::font();
-    const QPalette palette = QApplication::palette();
-    const QString sheet = qApp->styleSheet();
-};
-
 TEST(TextsFit, EveryDialogInEveryLanguageShowsItsTextsWhole)
 {
     SKIP_WITHOUT_BUNDLED_FONTS();
     loadBundledFonts();
+    // The program's look, as it starts: the texts a widget paints itself take the application's font.
     const ProgramLook look;
     for (const AppLanguage language : {AppLanguage::de, AppLanguage::en, AppLanguage::es, AppLanguage::it}) {
         for (const Dialog& dialog : dialogs()) {

@@ -21,8 +21,11 @@
 namespace {
 
 struct MainWindowRig : ShellStateRig {
-    explicit MainWindowRig(AppLanguage language = AppLanguage::en) : ShellStateRig(quietSettings(language))
+    // The files from outside (the start's, a later start's) come from the port when one is given.
+    explicit MainWindowRig(AppLanguage language = AppLanguage::en, FileOpenPort* fileOpen = nullptr)
+        : ShellStateRig(quietSettings(language))
     {
+        fileOpenFrom = fileOpen;
         make();
         window.resize(1400, 900);
         view = new QvMainWindowView(*state, context, sheetPages(), &window);

@@ -4,33 +4,43 @@
 #include "app/window/dokument_tab_leiste.h"
 #include "app/window/main_window_view.h"
 #include "app/window/workspace.h"
+#include "io/file_open_channel.h"
+#include "io/local_file_open_host.h"
 #include "io/song_file_read.h"
 #include "model/vrn_file.h"
 #include "shell/dokument_tab.h"
+#include "shell/host_file_open.h"
 #include "support/qstring_printer.h"
+#include "support/special_files.h"
 #include "widgets/message_bar.h"
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <utility>
 #include <vector>
 
-// Files that cannot be opened, chosen with File > Open (Ctrl+O) through the real window: each is
-// refused with a message that says why, and the tab strip stays as it was; the next good file opens
-// in the first tab.
+// Files that cannot be opened, chosen with File > Open (Ctrl+O) through the real window or named at
+// the start: each is refused with a message that says why, and the tab strip stays as it was; the
+// next good file opens in the first tab.
 namespace refused_open_flow_test {
 
 namespace {
 
 struct Flow : MainWindowRig {
-    Flow() : MainWindowRig(AppLanguage::en) {}
+    explicit Flow(AppLanguage language = AppLanguage::en, FileOpenPort* fileOpen = nullptr)
+        : MainWindowRig(language, fileOpen)
+    {
+    }
 
     const Song& song() { return static_cast<SheetPage*>(activePage())->state().song(); }
     std::vector<const DokumentTab*> strip() const
@@ -42,11 +52,27 @@ struct Flow : MainWindowRig {
     }
     QString message() { return view->messageBar()->isVisible() ? view->messageBar()->text() : QString(); }
 
-    void open(const QString& path)
+    // File > Open (Ctrl+O), the path chosen; how long the window took until it answered.
+    std::chrono::steady_clock::duration open(const QString& path)
     {
+        const auto begun = std::chrono::steady_clock::now();
         key(Qt::Key_O, Qt::ControlModifier);
         files.geoeffnet.complete(path);
         settle();
+        return std::chrono::steady_clock::now() - begun;
+    }
+    // The window as a fresh start leaves it: one tab, the new song without a file, untouched, and
+    // nothing among the recent files.
+    void expectUntouched(const std::vector<const DokumentTab*>& fresh, size_t newSongBars)
+    {
+        EXPECT_EQ(strip(), fresh);
+        EXPECT_EQ(song().bars.size(), newSongBars) << "the new song as it was";
+        EXPECT_EQ(song().title, QString());
+        EXPECT_EQ(state->aktiv().songInfoBus.filePath(), std::nullopt);
+        EXPECT_FALSE(state->aktiv().songInfoBus.dirty());
+        EXPECT_TRUE(state->werdendeTabs().empty());
+        EXPECT_EQ(view->tabLeiste()->knopf(0)->label(), QvStrings(settings.settings().language).tabUnbenannt());
+        EXPECT_EQ(state->recentFiles().paths(), QStringList{});
     }
     QString write(const QString& name, const QByteArray& bytes)
     {
@@ -72,6 +98,16 @@ QByteArray songFile(const char* title, int bars)
     return QByteArray(R"({"formatVersion": 1, "song": {"title": ")") + title + R"(", "bars": [{})" +
            QByteArray(",{}").repeated(bars - 1) + "]}}";
 }
+
+using special_files::BoundSocket;
+using special_files::FedPipe;
+using special_files::linkTo;
+
+// What a pipe's late writer hands a window that waited for it: a song it would open.
+const QByteArray kSongThroughAPipe =
+    R"({"formatVersion": 1, "song": {"title": "Through the pipe", "bars": [{}, {}, {}, {}, {}, {}, {}]}})";
+// The window answers before the pipe's writer comes.
+constexpr std::chrono::milliseconds kWriterComes = std::chrono::seconds(2);
 
 }  // namespace
 
@@ -130,6 +166,129 @@ TEST(RefusedOpenFlow, ARefusedFileIsNamedAndChangesNoTab)
         EXPECT_EQ(f.strip(), fresh);
         EXPECT_EQ(f.song().title, QStringLiteral("At the bound"));
     }
+}
+
+// A file enters the recent files once it is open, never before: refused files chosen in the open
+// dialog stay out of them, and a refused file does not push a listed one down.
+TEST(RefusedOpenFlow, ARefusedFileStaysOutOfTheRecentFiles)
+{
+    Flow f;
+    ASSERT_TRUE(QDir(f.docs.path()).mkpath(QStringLiteral("empty")));
+    ASSERT_TRUE(QDir(f.docs.path()).mkpath(QStringLiteral("picture")));
+    struct Case {
+        const char* name;
+        QString path;
+        QString message;
+    };
+    // Both named x.vrn, as a new user's tries were.
+    const Case refused[] = {
+        {"an empty file", f.write(QStringLiteral("empty/x.vrn"), {}), QStringLiteral("“x.vrn” is empty.")},
+        {"a picture", f.write(QStringLiteral("picture/x.vrn"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)),
+         QStringLiteral("“x.vrn” is not a song file.")},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        f.open(c.path);
+        EXPECT_EQ(f.message(), c.message);
+        EXPECT_EQ(f.state->recentFiles().paths(), QStringList{});
+    }
+
+    const QString good = f.write(QStringLiteral("good.vrn"), songFile("Good", 4));
+    f.open(good);
+    EXPECT_EQ(f.song().title, QStringLiteral("Good"));
+    EXPECT_EQ(f.state->recentFiles().paths(), QStringList{good});
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        f.open(c.path);
+        EXPECT_EQ(f.message(), c.message);
+        EXPECT_EQ(f.state->recentFiles().paths(), QStringList{good});
+    }
+}
+
+// Paths that name no regular file (a named pipe, a folder, a device, a socket), chosen in the open
+// dialog or named on the command line: each is refused at once with a message that says what it is,
+// and no tab changes. A pipe is never opened: its open would hold the window until someone wrote
+// into it, and what was written would come in as a song.
+TEST(RefusedOpenFlow, WhatIsNoFileIsRefusedFromTheOpenDialogAtOnceAndSaysWhatItIs)
+{
+    Flow f;
+    const QString dir = f.docs.path();
+    ASSERT_TRUE(QDir(dir).mkdir(QStringLiteral("Songs.vrn")));
+    const FedPipe pipe(dir + QStringLiteral("/x.vrn"), kSongThroughAPipe, kWriterComes);
+    // Handed to the MusicXML import by its name.
+    const FedPipe scorePipe(dir + QStringLiteral("/score.musicxml"), kSongThroughAPipe, kWriterComes);
+    const BoundSocket socket(dir + QStringLiteral("/socket.vrn"));
+    struct Case {
+        const char* name;
+        QString path;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a named pipe", dir + QStringLiteral("/x.vrn"),
+         QStringLiteral("Error while reading: “x.vrn” is a named pipe, not a file.")},
+        {"a named pipe with a MusicXML name", dir + QStringLiteral("/score.musicxml"),
+         QStringLiteral("Error while reading: “score.musicxml” is a named pipe, not a file.")},
+        {"a folder", dir + QStringLiteral("/Songs.vrn"),
+         QStringLiteral("Error while reading: “Songs.vrn” is a folder, not a file.")},
+        {"a link to /dev/zero", linkTo(QStringLiteral("/dev/zero"), dir + QStringLiteral("/zero.vrn")),
+         QStringLiteral("Error while reading: “zero.vrn” is a device, not a file.")},
+        {"a socket", dir + QStringLiteral("/socket.vrn"),
+         QStringLiteral("Error while reading: “socket.vrn” is a socket, not a file.")},
+    };
+    const std::vector<const DokumentTab*> fresh = f.strip();
+    ASSERT_EQ(fresh.size(), 1u);
+    const size_t newSongBars = f.song().bars.size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LT(f.open(c.path), kWriterComes) << "the window waited";
+        EXPECT_EQ(f.message(), c.message);
+        f.expectUntouched(fresh, newSongBars);
+    }
+    EXPECT_FALSE(pipe.fed()) << "the pipe was opened";
+    EXPECT_FALSE(scorePipe.fed()) << "the pipe was opened";
+}
+
+// A start that names such a path says so as the open dialog does, instead of starting with an
+// untitled song without a word; the same path chosen in the open dialog afterwards gives the same
+// message.
+TEST(RefusedOpenFlow, WhatIsNoFileNamedAtTheStartIsToldAsTheOpenDialogTellsIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Lieder")));
+    const FedPipe pipe(dir.filePath(QStringLiteral("x.vrn")), kSongThroughAPipe, kWriterComes);
+    linkTo(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("zero.vrn")));
+    struct Case {
+        const char* name;
+        QString argument;  // as typed, taken from the working folder
+        QString message;
+    };
+    const Case cases[] = {
+        {"a named pipe", QStringLiteral("x.vrn"), QStringLiteral("Fehler beim Lesen: „x.vrn“ ist eine benannte Pipe, keine Datei.")},
+        {"a folder", QStringLiteral("Lieder"), QStringLiteral("Fehler beim Lesen: „Lieder“ ist ein Ordner, keine Datei.")},
+        {"a link to /dev/zero", QStringLiteral("zero.vrn"),
+         QStringLiteral("Fehler beim Lesen: „zero.vrn“ ist ein Gerät, keine Datei.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The start as the program makes it: its arguments, and the host that answers for them.
+        FakeScheduler hostClock;
+        LocalFileOpenHost host(openableFilesFromArguments({QStringLiteral("varnel"), c.argument}, dir.path()), hostClock);
+        HostFileOpen fromHost(&host);
+        const auto begun = std::chrono::steady_clock::now();
+        Flow f(AppLanguage::de, &fromHost);
+        EXPECT_LT(std::chrono::steady_clock::now() - begun, kWriterComes) << "the window waited";
+        EXPECT_EQ(f.message(), c.message);
+        const std::vector<const DokumentTab*> fresh = f.strip();
+        ASSERT_EQ(fresh.size(), 1u);
+        const size_t newSongBars = f.song().bars.size();
+        f.expectUntouched(fresh, newSongBars);
+
+        EXPECT_LT(f.open(dir.filePath(c.argument)), kWriterComes) << "the window waited";
+        EXPECT_EQ(f.message(), c.message);
+        f.expectUntouched(fresh, newSongBars);
+    }
+    EXPECT_FALSE(pipe.fed()) << "the pipe was opened";
 }
 
 namespace {

@@ -136,6 +136,8 @@ TEST_F(TextPasteFlow, TheLyricsFieldJoinsNoTwoBarsPastWhatABarKeeps)
     const Case cases[] = {
         {"Backspace after the colon", twoBars, 1502, 1502, [this](QTextEdit*) { key(Qt::Key_Backspace); }, twoBars,
          bothBars},
+        {"Shift+Backspace after the colon", twoBars, 1502, 1502,
+         [this](QTextEdit*) { key(Qt::Key_Backspace, Qt::ShiftModifier); }, twoBars, bothBars},
         {"Delete before the colon", twoBars, 1501, 1501, [this](QTextEdit*) { key(Qt::Key_Delete); }, twoBars,
          bothBars},
         {"Ctrl+Backspace before the second bar's word", twoBars, 1503, 1503,

@@ -292,7 +292,7 @@ TEST_F(DocumentSave, AFailedWriteKeepsTheOldFileTheDirtyFlagAndThePath)
     EXPECT_EQ(messages.messages[0].text,
               QStringLiteral("Fehler beim Speichern: Die Datei lässt sich nicht schreiben: die Datei wäre zu groß\n") +
                   path);
-    EXPECT_EQ(messages.messages[1].text, QStringLiteral("Fehler beim Lesen: Die Datei lässt sich nicht öffnen"));
+    EXPECT_EQ(messages.messages[1].text, QStringLiteral("Fehler beim Lesen: „Ordner.vrn“ ist ein Ordner, keine Datei."));
 }
 
 // The save runs in a child process that is not the superuser (who writes into any folder), with a
