@@ -5,6 +5,7 @@
 #include "io/musicxml_text.h"
 #include "io/song_tempo.h"
 #include "model/bar_timing.h"
+#include "model/key_names.h"
 #include "model/song_lines.h"
 #include "model/staff_pitch.h"
 #include "model/staff_spelling.h"
@@ -26,6 +27,10 @@ namespace {
 constexpr int kDiv = MusicXmlExport::kDivisions;
 // Plain (not triplet) lengths and onsets sit on this grid: a thirty-second note.
 constexpr int kPlainGrid = 3;
+// The one instrument of the part.
+constexpr const char* kInstrumentId = "P1-I1";
+// The playback's patch of the drum kit; the patches below it are General MIDI's programs.
+constexpr int kDrumKitPatch = 128;
 
 struct ValueRow {
     int divisions;
@@ -241,8 +246,9 @@ std::vector<EndingMarks> endingMarks(const Song& song)
 
 class Writer {
 public:
-    Writer(const Song& song, AccidentalDisplayMode display)
+    Writer(const Song& song, AccidentalDisplayMode display, const MusicXmlInstrument& instrument)
         : song_(song),
+          instrument_(instrument),
           spelling_{display == AccidentalDisplayMode::keyBased, song.clef == Clef::bass ? kBassClefStepOffset : 0,
                     std::clamp(song.keySigSharps, 0, 7), std::clamp(song.keySigFlats, 0, 7)}
     {
@@ -263,9 +269,7 @@ public:
         if (!composer.isEmpty())
             attr(addText(identification, "creator", composer), "type", "composer");
         addText(add(identification, "encoding"), "software", QStringLiteral("Varnel Pro ") + VrnFile::appVersion());
-        pugi::xml_node scorePart = add(add(score, "part-list"), "score-part");
-        attr(scorePart, "id", "P1");
-        addText(scorePart, "part-name", title.isEmpty() ? QStringLiteral("Lead Sheet") : title);
+        writePartList(score, title.isEmpty() ? QStringLiteral("Lead Sheet") : title);
         pugi::xml_node part = add(score, "part");
         attr(part, "id", "P1");
 
@@ -299,11 +303,36 @@ public:
     }
 
 private:
+    // The part and the instrument it plays: readers look the part's sound up there.
+    void writePartList(pugi::xml_node score, const QString& partName)
+    {
+        pugi::xml_node scorePart = add(add(score, "part-list"), "score-part");
+        attr(scorePart, "id", "P1");
+        addText(scorePart, "part-name", partName);
+        const QString name = cleanText(instrument_.name);
+        pugi::xml_node instrument = add(scorePart, "score-instrument");
+        attr(instrument, "id", kInstrumentId);
+        addText(instrument, "instrument-name", name.isEmpty() ? partName : name);
+        // General MIDI numbers its programs from 1 in files; the drum kit plays on channel 10, as
+        // the playback plays any patch past the programs.
+        const bool drums = instrument_.patch >= kDrumKitPatch;
+        pugi::xml_node midi = add(scorePart, "midi-instrument");
+        attr(midi, "id", kInstrumentId);
+        addInt(midi, "midi-channel", drums ? 10 : 1);
+        addInt(midi, "midi-program", drums || instrument_.patch < 0 ? 1 : instrument_.patch + 1);
+    }
+
+    // The key signature as written: sharps when it has any, else flats (negative).
+    int writtenFifths() const { return song_.keySigSharps >= 1 ? song_.keySigSharps : -song_.keySigFlats; }
+
     void writeFullAttributes(pugi::xml_node measure, int bar, bool withStyle)
     {
         pugi::xml_node a = add(measure, "attributes");
         addInt(a, "divisions", kDiv);
-        addInt(add(a, "key"), "fifths", song_.keySigSharps >= 1 ? song_.keySigSharps : -song_.keySigFlats);
+        pugi::xml_node key = add(a, "key");
+        addInt(key, "fifths", writtenFifths());
+        if (const std::optional<GermanKeyName> name = splitGermanKeyName(song_.keyName))
+            addText(key, "mode", name->minor ? QStringLiteral("minor") : QStringLiteral("major"));
         writeTime(a, bar);
         pugi::xml_node clef = add(a, "clef");
         const bool bass = song_.clef == Clef::bass;
@@ -551,12 +580,8 @@ private:
         pugi::xml_node note = add(measure, "note");
         if (n.isRest) {
             add(note, "rest");
-        } else if (pitchless) {
-            pugi::xml_node u = add(note, "unpitched");
-            addText(u, "display-step", QStringLiteral("B"));
-            addInt(u, "display-octave", 4);
         } else {
-            const PitchSpelling& spelling = written->pitch;
+            const PitchSpelling spelling = pitchless ? slashPitch() : written->pitch;
             pugi::xml_node p = add(note, "pitch");
             addText(p, "step", QString(QLatin1Char(spelling.step)));
             if (spelling.alter != 0)
@@ -602,7 +627,20 @@ private:
         }
     }
 
+    // A slash stands on the staff's middle line, on the note the written key signature gives it: a
+    // reader draws it without a sign in every key, as it does the key's own notes.
+    PitchSpelling slashPitch() const
+    {
+        const bool sharps = song_.keySigSharps >= 1;
+        const int natural = midiFromStaffStep(0, spelling_.clefStepOffset);
+        const std::optional<QChar> sign =
+            keySignatureSignOf(natural % 12, sharps ? song_.keySigSharps : 0, sharps ? 0 : song_.keySigFlats);
+        const int alter = sign == kSharpGlyph ? 1 : sign == kFlatGlyph ? -1 : 0;
+        return spellingOnStep(natural + alter, 0, spelling_.clefStepOffset);
+    }
+
     const Song& song_;
+    const MusicXmlInstrument instrument_;
     const StaffSpelling spelling_;
     pugi::xml_document doc_;
     std::vector<EndingMarks> marks_;
@@ -611,9 +649,9 @@ private:
 
 }  // namespace
 
-QByteArray MusicXmlExport::encode(const Song& song, AccidentalDisplayMode display)
+QByteArray MusicXmlExport::encode(const Song& song, AccidentalDisplayMode display, const MusicXmlInstrument& instrument)
 {
-    return Writer(song, display).run();
+    return Writer(song, display, instrument).run();
 }
 
 std::vector<MusicXmlExport::Piece> MusicXmlExport::splitDivisions(int divisions)

@@ -4,8 +4,16 @@
 #include "settings/app_settings.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <vector>
+
+// The instrument the song plays with: its General MIDI program from 0 (128 and above: the drum kit,
+// as the playback takes them) and its name; an empty name gives the part's name.
+struct MusicXmlInstrument {
+    int patch = 0;
+    QString name;
+};
 
 // A song as a MusicXML 4.0 document (score-partwise, uncompressed): one part "P1", one staff, one voice,
 // chord symbols as harmony elements, the melody (or one slash note per chord in bars without melody),
@@ -22,8 +30,10 @@ public:
     static constexpr int kDivisions = 24;
 
     // The document as UTF-8 text. Every note is spelled as the sheet writes it under the given display
-    // of accidentals, and carries an accidental where the sheet shows a sign. Never fails.
-    static QByteArray encode(const Song& song, AccidentalDisplayMode display = AccidentalDisplayMode::keyBased);
+    // of accidentals, and carries an accidental where the sheet shows a sign. The part list names the
+    // instrument. Never fails.
+    static QByteArray encode(const Song& song, AccidentalDisplayMode display = AccidentalDisplayMode::keyBased,
+                             const MusicXmlInstrument& instrument = {});
 
     // One written value of a split length.
     struct Piece {

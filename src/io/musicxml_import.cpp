@@ -8,6 +8,7 @@
 #include "io/musicxml_harmony.h"
 #include "io/musicxml_reading.h"
 #include "io/song_tempo.h"
+#include "model/key_names.h"
 #include "model/staff_spelling.h"
 #include "model/vrn_file.h"
 
@@ -495,13 +496,13 @@ int MusicXmlImport::keyFlats(const pugi::xml_node& attributes)
 
 QString MusicXmlImport::keyName(const pugi::xml_node& attributes)
 {
-    static const std::array<const char*, 15> kNames{"Ces-Dur", "Ges-Dur", "Des-Dur", "As-Dur", "Es-Dur",
-                                                    "B-Dur",   "F-Dur",   "C-Dur",   "G-Dur",  "D-Dur",
-                                                    "A-Dur",   "E-Dur",   "H-Dur",   "Fis-Dur", "Cis-Dur"};
-    const int f = fifths(attributes);
-    if (f < -7 || f > 7)
-        return QStringLiteral("C-Dur");
-    return QString::fromUtf8(kNames[static_cast<size_t>(f + 7)]);
+    // The mode names the tonic among the keys of one signature: a minor key keeps its own name.
+    const bool minor = rd::text(attributes.child("key").child("mode")).toLower() == QStringLiteral("minor");
+    const int sharps = keySharps(attributes);
+    const int flats = keyFlats(attributes);
+    if (minor)
+        return germanMinorKeyName(sharps, flats).value_or(QStringLiteral("a-Moll"));
+    return germanMajorKeyName(sharps, flats).value_or(QStringLiteral("C-Dur"));
 }
 
 Clef MusicXmlImport::clef(const pugi::xml_node& attributes)

@@ -102,7 +102,8 @@ public:
     static int fifths(const pugi::xml_node& attributes);
     static int keySharps(const pugi::xml_node& attributes);
     static int keyFlats(const pugi::xml_node& attributes);
-    // The German major-key name of the key signature ("Es-Dur"); "C-Dur" outside -7 … 7.
+    // The German name of the key: of the minor key of the signature when the key's mode is minor
+    // ("c-Moll"), else of the major key ("Es-Dur"); "a-Moll" or "C-Dur" outside -7 … 7.
     static QString keyName(const pugi::xml_node& attributes);
     static Clef clef(const pugi::xml_node& attributes);
 

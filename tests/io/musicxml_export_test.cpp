@@ -40,8 +40,8 @@ struct Exported {
 
 QString t(const pugi::xml_node& n) { return QString::fromUtf8(n.text().get()); }
 
-// The notes of a measure, one word each: pitch (or r for a rest, x for a slash), duration, type and
-// dots, then the ties, tuplet marks, accidental and lyrics they carry.
+// The notes of a measure, one word each: pitch (or r for a rest), duration, type and dots, then the
+// ties, tuplet marks, accidental, note head and lyrics they carry.
 QString notesOf(const pugi::xml_node& measure)
 {
     QStringList words;
@@ -49,8 +49,6 @@ QString notesOf(const pugi::xml_node& measure)
         QString w;
         if (n.child("rest"))
             w = QStringLiteral("r");
-        else if (n.child("unpitched"))
-            w = QStringLiteral("x");
         else {
             const pugi::xml_node p = n.child("pitch");
             w = t(p.child("step"));
@@ -157,6 +155,77 @@ TEST(MusicXmlExportDocument, HeaderTitleAndKey)
     Song sharp = formSong(".");
     sharp.keySigSharps = 3;
     EXPECT_EQ(t(Exported(sharp).measure(0).child("attributes").child("key").child("fifths")), QStringLiteral("3"));
+}
+
+// The key is written with the mode of the song's key name; a name that says neither writes none.
+TEST(MusicXmlExportDocument, TheKeyCarriesTheModeOfTheKeyName)
+{
+    struct Case {
+        const char* keyName;
+        int sharps;
+        int flats;
+        const char* key;  // fifths, then the mode
+    };
+    const Case cases[] = {
+        {"c-Moll", 0, 3, "-3 minor"}, {"Es-Dur", 0, 3, "-3 major"}, {"fis-Moll", 3, 0, "3 minor"},
+        {"a-Moll", 0, 0, "0 minor"},  {"C-Dur", 0, 0, "0 major"},   {"gis-MOLL", 5, 0, "5 minor"},
+        {"", 0, 0, "0"},              {"Blues", 0, 2, "-2"},
+    };
+    for (const Case& c : cases) {
+        Song s = formSong(".");
+        s.keyName = QString::fromUtf8(c.keyName);
+        s.keySigSharps = c.sharps;
+        s.keySigFlats = c.flats;
+        const Exported e(s);
+        const pugi::xml_node key = e.measure(0).child("attributes").child("key");
+        QString written = t(key.child("fifths"));
+        if (key.child("mode"))
+            written += u' ' + t(key.child("mode"));
+        EXPECT_EQ(written, QString::fromUtf8(c.key)) << c.keyName;
+    }
+}
+
+// The part list names the part's one instrument and the General MIDI program it plays (numbered
+// from 1 in the file); the drum kit plays on channel 10. An instrument without a name takes the
+// part's.
+TEST(MusicXmlExportDocument, ThePartListNamesTheInstrumentThePartPlays)
+{
+    struct Case {
+        int patch;
+        const char* name;
+        const char* title;
+        const char* part;  // instrument name, channel, program
+    };
+    const Case cases[] = {
+        {0, "Grand Piano", "", "Grand Piano ch1 p1"},
+        {48, "Strings", "Blue Room", "Strings ch1 p49"},
+        {127, "", "Blue Room", "Blue Room ch1 p128"},
+        {128, "Drum Kit", "", "Drum Kit ch10 p1"},
+        {-3, "", "", "Lead Sheet ch1 p1"},
+    };
+    for (const Case& c : cases) {
+        Song s = formSong(".");
+        s.title = QString::fromUtf8(c.title);
+        const QByteArray text = MusicXmlExport::encode(s, AccidentalDisplayMode::keyBased,
+                                                       MusicXmlInstrument{c.patch, QString::fromUtf8(c.name)});
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_buffer(text.constData(), static_cast<size_t>(text.size())));
+        const pugi::xml_node part = doc.select_node("/score-partwise/part-list/score-part").node();
+        const pugi::xml_node instrument = part.child("score-instrument");
+        const pugi::xml_node midi = part.child("midi-instrument");
+        EXPECT_EQ(QStringLiteral("%1 ch%2 p%3")
+                      .arg(t(instrument.child("instrument-name")), t(midi.child("midi-channel")), t(midi.child("midi-program"))),
+                  QString::fromUtf8(c.part))
+            << c.patch;
+        // The MIDI settings belong to that instrument.
+        EXPECT_STRNE(instrument.attribute("id").value(), "") << c.patch;
+        EXPECT_STREQ(midi.attribute("id").value(), instrument.attribute("id").value()) << c.patch;
+    }
+    // Without an instrument given: the default patch, named by the part.
+    const Exported plain(formSong("."));
+    const pugi::xml_node part = plain.doc.select_node("//score-part").node();
+    EXPECT_EQ(t(part.child("score-instrument").child("instrument-name")), QStringLiteral("Lead Sheet"));
+    EXPECT_EQ(t(part.child("midi-instrument").child("midi-program")), QStringLiteral("1"));
 }
 
 TEST(MusicXmlExportNotes, LengthsSplitIntoTiedWrittenValues)
@@ -369,15 +438,50 @@ TEST(MusicXmlExportNotes, SlashNotesLyricsAndRepeatedBars)
     whole.chordBars = {ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = QStringLiteral("F")}};
     const Exported e(songOf({std::make_shared<const Bar>(chords), std::make_shared<const Bar>(repeat),
                              std::make_shared<const Bar>(restsOnly), std::make_shared<const Bar>(whole)}));
-    EXPECT_EQ(notesOf(e.measure(0)), QStringLiteral("x:48/half head-slash lyric2-two words | r:48/half"));
-    EXPECT_EQ(notesOf(e.measure(1)), QStringLiteral("x:48/half head-slash | r:48/half"));
+    EXPECT_EQ(notesOf(e.measure(0)), QStringLiteral("B4:48/half head-slash lyric2-two words | r:48/half"));
+    EXPECT_EQ(notesOf(e.measure(1)), QStringLiteral("B4:48/half head-slash | r:48/half"));
     EXPECT_EQ(e.measure(1).select_nodes("harmony").size(), 2u);
     EXPECT_EQ(t(e.measure(1).select_node("harmony[2]/offset").node()), QStringLiteral("48"));
     EXPECT_EQ(notesOf(e.measure(2)), QStringLiteral("r:96/whole"));
-    EXPECT_EQ(notesOf(e.measure(3)), QStringLiteral("x:96/whole head-slash"));
-    const pugi::xml_node u = e.measure(3).child("note").child("unpitched");
-    EXPECT_EQ(t(u.child("display-step")) + t(u.child("display-octave")), QStringLiteral("B4"));
+    EXPECT_EQ(notesOf(e.measure(3)), QStringLiteral("B4:96/whole head-slash"));
     EXPECT_FALSE(e.measure(3).child("harmony").child("offset"));
+}
+
+// A slash stands on the middle line of its staff, on the note the key signature gives that line, so
+// that a reader draws no sign on it in any key: B in the treble clef (flat in every flat key, sharp
+// only with seven sharps), D in the bass clef (flat from four flats, sharp from four sharps). Worked
+// out from the order of the signs, B E A D G C F and F C G D A E B.
+TEST(MusicXmlExportNotes, SlashesStandOnTheKeysOwnNoteOfTheMiddleLine)
+{
+    struct Case {
+        const char* key;
+        Clef clef;
+        int sharps;
+        int flats;
+        const char* slash;
+    };
+    const Case cases[] = {
+        {"C major", Clef::violin, 0, 0, "B4"},   {"F major", Clef::violin, 0, 1, "Bb4"},
+        {"B flat major", Clef::violin, 0, 2, "Bb4"}, {"C flat major", Clef::violin, 0, 7, "Bb4"},
+        {"D major", Clef::violin, 2, 0, "B4"},   {"F sharp major", Clef::violin, 6, 0, "B4"},
+        {"C sharp major", Clef::violin, 7, 0, "B#4"}, {"E flat major", Clef::bass, 0, 3, "D3"},
+        {"A flat major", Clef::bass, 0, 4, "Db3"}, {"A major", Clef::bass, 3, 0, "D3"},
+        {"E major", Clef::bass, 4, 0, "D#3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        Bar chords;
+        chords.chordBars = {ChordBar{.startBeat = 0, .lengthBeats = 2, .chord = QStringLiteral("Bb7")},
+                            ChordBar{.startBeat = 2, .lengthBeats = 2, .chord = QStringLiteral("F#m")}};
+        Song s = songOf({std::make_shared<const Bar>(chords)});
+        s.clef = c.clef;
+        s.keySigSharps = c.sharps;
+        s.keySigFlats = c.flats;
+        const QString slash = QString::fromUtf8(c.slash);
+        // No accidental: the chords' own roots do not spell the slash.
+        EXPECT_EQ(notesOf(Exported(s).measure(0)),
+                  slash + QStringLiteral(":48/half head-slash | ") + slash + QStringLiteral(":48/half head-slash"));
+    }
 }
 
 TEST(MusicXmlExportForm, RepeatsEndingsAndMarks)

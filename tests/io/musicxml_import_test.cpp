@@ -152,9 +152,30 @@ TEST(MusicXmlImportDocument, KeyNamesFollowTheCircleOfFifths)
         EXPECT_EQ(s.keySigFlats, flats) << fifths;
         EXPECT_EQ(s.keyName, QString::fromUtf8(name)) << fifths;
     }
-    const Song minor = decode(partwise(QStringLiteral("<measure>") + keyHeader(0, QStringLiteral("minor")) +
+}
+
+// A minor mode names the minor key of the signature, a third below its major key; any other mode, or
+// none, the major key.
+TEST(MusicXmlImportDocument, AMinorModeNamesTheMinorKeyOfTheSignature)
+{
+    const std::tuple<int, const char*, int, int, const char*> rows[] = {
+        {-7, "minor", 0, 7, "as-Moll"}, {-6, "minor", 0, 6, "es-Moll"}, {-5, "minor", 0, 5, "b-Moll"},
+        {-4, "minor", 0, 4, "f-Moll"},  {-3, "minor", 0, 3, "c-Moll"},  {-2, "minor", 0, 2, "g-Moll"},
+        {-1, "minor", 0, 1, "d-Moll"},  {0, "minor", 0, 0, "a-Moll"},   {1, "minor", 1, 0, "e-Moll"},
+        {2, "minor", 2, 0, "h-Moll"},   {3, "minor", 3, 0, "fis-Moll"}, {4, "minor", 4, 0, "cis-Moll"},
+        {5, "minor", 5, 0, "gis-Moll"}, {6, "minor", 6, 0, "dis-Moll"}, {7, "minor", 7, 0, "ais-Moll"},
+        // Outside the circle the signature stays as written and the name is the key without one.
+        {9, "minor", 9, 0, "a-Moll"},   {-8, "minor", 0, 8, "a-Moll"},
+        {-3, " minor ", 0, 3, "c-Moll"}, {-3, "Minor", 0, 3, "c-Moll"},
+        {-3, "major", 0, 3, "Es-Dur"},  {-3, "dorian", 0, 3, "Es-Dur"}, {-3, "", 0, 3, "Es-Dur"},
+    };
+    for (const auto& [fifths, mode, sharps, flats, name] : rows) {
+        const Song s = decode(partwise(QStringLiteral("<measure>") + keyHeader(fifths, QString::fromUtf8(mode)) +
                                        QStringLiteral("</measure>")));
-    EXPECT_EQ(minor.keyName, QStringLiteral("C-Dur"));
+        EXPECT_EQ(s.keySigSharps, sharps) << fifths << mode;
+        EXPECT_EQ(s.keySigFlats, flats) << fifths << mode;
+        EXPECT_EQ(s.keyName, QString::fromUtf8(name)) << fifths << mode;
+    }
 }
 
 TEST(MusicXmlImportDocument, TitleComposerAndClef)

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <vector>
 
 namespace musicxml_round_trip_test {
@@ -65,14 +66,14 @@ QString noteText(const Note& n, const std::optional<WrittenPitch>& drawn)
 QStringList describe(const Song& s, Told told = Told::asStored)
 {
     QStringList lines;
-    lines << QStringLiteral("%1 | %2 | %3 bpm | %4/%5 | #%6 b%7 | %8")
+    lines << QStringLiteral("%1 | %2 | %3 bpm | %4/%5 | #%6 b%7 %8 | %9")
                  .arg(s.title, s.composer)
                  .arg(s.tempoBpm)
                  .arg(s.timeSigNumerator)
                  .arg(s.timeSigDenominator)
                  .arg(s.keySigSharps)
                  .arg(s.keySigFlats)
-                 .arg(valueName(s.clef));
+                 .arg(s.keyName, valueName(s.clef));
     for (size_t i = 0; i < s.bars.size(); ++i) {
         const Bar& b = *s.bars[i];
         QStringList parts;
@@ -120,8 +121,46 @@ QStringList describe(const Song& s, Told told = Told::asStored)
     return lines;
 }
 
+// A chart of chords over slashes, two to a bar, in the key and clef given.
+Song slashChart(const QString& keyName, int sharps, int flats, Clef clef = Clef::violin)
+{
+    Song chart;
+    chart.title = QStringLiteral("Slashes in ") + keyName;
+    chart.keyName = keyName;
+    chart.keySigSharps = sharps;
+    chart.keySigFlats = flats;
+    chart.clef = clef;
+    const char* chords[] = {"Bb", "G7", "Cm7", "F#7", "Ebmaj7", "Ab7", "Dm7", "Db"};
+    for (int b = 0; b < 4; ++b) {
+        Bar bar;
+        bar.chordBars = {ChordBar{.startBeat = 0, .lengthBeats = 2, .chord = QString::fromUtf8(chords[2 * b])},
+                         ChordBar{.startBeat = 2, .lengthBeats = 2, .chord = QString::fromUtf8(chords[2 * b + 1])}};
+        chart.bars.push_back(std::make_shared<const Bar>(bar));
+    }
+    return chart;
+}
+
+// A waltz in C minor: its leading tone B natural under G7.
+Song minorSong()
+{
+    const auto bar = [](const char* chord, std::vector<int> pitches) {
+        Bar b;
+        b.chordBars = {ChordBar{.startBeat = 0, .lengthBeats = 3, .chord = QString::fromUtf8(chord)}};
+        for (size_t k = 0; k < pitches.size(); ++k)
+            b.notes.push_back(Note{.startBeat = double(k), .lengthBeats = 1, .pitchMidi = pitches[k]});
+        return std::make_shared<const Bar>(b);
+    };
+    Song waltz;
+    waltz.title = QStringLiteral("Night Waltz");
+    waltz.keyName = QStringLiteral("c-Moll");
+    waltz.keySigFlats = 3;
+    waltz.timeSigNumerator = 3;
+    waltz.bars = {bar("Cm", {72, 75, 79}), bar("G7", {71, 74, 77}), bar("Fm", {68, 65, 68}), bar("Cm", {72, 67, 60})};
+    return waltz;
+}
+
 // Songs that use what the export writes: every example, the lead-sheet fixture, and songs of the
-// form marks, triplets and "no chord".
+// form marks, triplets and "no chord", a minor key and slash charts.
 std::vector<std::pair<QString, Song>> roundTripSongs()
 {
     std::vector<std::pair<QString, Song>> songs;
@@ -174,6 +213,9 @@ std::vector<std::pair<QString, Song>> roundTripSongs()
                      bar("B7", {note(0, 1, 66), note(1, 1, 66), note(2, 2, 63)})};
         songs.emplace_back(QStringLiteral("tied over"), tied);
     }
+    songs.emplace_back(QStringLiteral("minor key"), minorSong());
+    songs.emplace_back(QStringLiteral("slashes in B flat"), slashChart(QStringLiteral("B-Dur"), 0, 2));
+    songs.emplace_back(QStringLiteral("slashes in E major, bass clef"), slashChart(QStringLiteral("E-Dur"), 4, 0, Clef::bass));
     return songs;
 }
 
@@ -183,7 +225,7 @@ TEST(MusicXmlRoundTrip, TheLeadSheetFixtureReadsAsWritten)
 {
     const Song s = leadSheetFixture();
     const QStringList expected{
-        QStringLiteral("Harbour Lights | M. Example | 104 bpm | 4/4 | #0 b1 | violin"),
+        QStringLiteral("Harbour Lights | M. Example | 104 bpm | 4/4 | #0 b1 F-Dur | violin"),
         QStringLiteral("0: F@0+2 Dm7@2+2 0.000000+1.000000:69 1.000000+1.000000:72 2.000000+2.000000:74~ "
                        "lyrics=Har bour lights/ end=repeatStart label=A"),
         QStringLiteral("1: Gm7@0+2 C7/E@2+2 0.000000+1.000000:74 1.000000+0.500000:70 1.500000+0.500000:69 "
@@ -197,7 +239,6 @@ TEST(MusicXmlRoundTrip, TheLeadSheetFixtureReadsAsWritten)
         QStringLiteral("volta 2-2[1] 3-3[2]"),
     };
     EXPECT_EQ(describe(s), expected);
-    EXPECT_EQ(s.keyName, QStringLiteral("F-Dur"));
     // The rest after the dotted half of bar 2 is kept: the bar has pitched notes.
     ASSERT_EQ(s.bars[2]->notes.size(), 2u);
     EXPECT_TRUE(s.bars[2]->notes[1].isRest);
@@ -217,6 +258,59 @@ TEST(MusicXmlRoundTrip, WrittenAndReadBackGivesTheSameSong)
         if (name == QStringLiteral("chord spellings") || name == QStringLiteral("tied over"))
             EXPECT_EQ(describe(MusicXmlImport::decode(MusicXmlExport::encode(song))), describe(song))
                 << name.toStdString();
+}
+
+// A slash chart is written with its slashes on the key's own note of the middle line, where a reader
+// shows no sign, and read back as slashes; so is the chart as files wrote it before, its slashes
+// unpitched on B. Either way the song comes back the same, and written again it is the same file.
+TEST(MusicXmlRoundTrip, SlashChartsComeBackAsSlashesInEitherForm)
+{
+    struct Case {
+        Song chart;
+        const char* slash;  // step, alter, octave
+    };
+    const Case cases[] = {
+        {slashChart(QStringLiteral("F-Dur"), 0, 1), "B -1 4"},
+        {slashChart(QStringLiteral("Es-Dur"), 0, 3), "B -1 4"},
+        {slashChart(QStringLiteral("Ces-Dur"), 0, 7), "B -1 4"},
+        {slashChart(QStringLiteral("b-Moll"), 0, 5, Clef::bass), "D -1 3"},
+        {slashChart(QStringLiteral("D-Dur"), 2, 0), "B 4"},
+        {slashChart(QStringLiteral("Cis-Dur"), 7, 0), "B 1 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chart.title.toStdString());
+        const QByteArray text = MusicXmlExport::encode(c.chart);
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_buffer(text.constData(), static_cast<size_t>(text.size())));
+        int slashes = 0;
+        for (const pugi::xpath_node& n : doc.select_nodes("//note[notehead='slash']")) {
+            const pugi::xml_node pitch = n.node().child("pitch");
+            QString written = QString::fromUtf8(pitch.child_value("step"));
+            if (pitch.child("alter"))
+                written += u' ' + QString::fromUtf8(pitch.child_value("alter"));
+            written += u' ' + QString::fromUtf8(pitch.child_value("octave"));
+            EXPECT_EQ(written, QString::fromUtf8(c.slash));
+            EXPECT_FALSE(n.node().child("accidental"));
+            ++slashes;
+        }
+        EXPECT_EQ(slashes, 8);
+        const Song back = MusicXmlImport::decode(text);
+        EXPECT_EQ(describe(back), describe(c.chart));
+        EXPECT_EQ(MusicXmlExport::encode(back), text);
+
+        // The same chart with every slash unpitched on B4.
+        for (const pugi::xpath_node& n : doc.select_nodes("//note[notehead='slash']")) {
+            pugi::xml_node note = n.node();
+            pugi::xml_node unpitched = note.insert_child_before("unpitched", note.child("pitch"));
+            unpitched.append_child("display-step").text().set("B");
+            unpitched.append_child("display-octave").text().set("4");
+            note.remove_child("pitch");
+        }
+        std::ostringstream old;
+        doc.save(old);
+        ASSERT_EQ(QByteArray::fromStdString(old.str()).count("<unpitched>"), 8);
+        EXPECT_EQ(describe(MusicXmlImport::decode(QByteArray::fromStdString(old.str()))), describe(c.chart));
+    }
 }
 
 TEST(MusicXmlRoundTrip, EveryWrittenMeasureAddsUpToItsTimeSignature)
@@ -298,6 +392,15 @@ TEST(MusicXmlRoundTrip, EveryExportPassesTheSchema)
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(MusicXmlExport::encode(songs[i].second));
+        files << path;
+    }
+    // The part's instrument: the drum kit, and a name with markup in it.
+    const MusicXmlInstrument instruments[] = {{128, QStringLiteral("Drum Kit")}, {48, QStringLiteral("Strings <& Pads>")}};
+    for (const MusicXmlInstrument& instrument : instruments) {
+        const QString path = dir.filePath(QStringLiteral("instrument%1.musicxml").arg(instrument.patch));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(MusicXmlExport::encode(minorSong(), AccidentalDisplayMode::keyBased, instrument));
         files << path;
     }
     const auto run = runOutsideTool(QStringLiteral("xmllint"), QStringList{QStringLiteral("--noout"), QStringLiteral("--schema"), schema} + files);

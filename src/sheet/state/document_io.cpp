@@ -367,7 +367,7 @@ Pending<bool> PageSheetState::openSongAt(const QString& path, Pending<bool> take
     return taken;
 }
 
-void PageSheetState::replaceSong(const Song& next, const std::optional<QString>& path)
+void PageSheetState::replaceSong(const Song& next, const std::optional<QString>& path, EndingBarlines endings)
 {
     exitNoteEditMode();
     songForm_.endPendingPlacement();
@@ -398,7 +398,8 @@ void PageSheetState::replaceSong(const Song& next, const std::optional<QString>&
         freeText_.draggingFreeTextId.reset();
         chordEdit_.resizeTouchedBars.clear();
     });
-    songForm_.normalizeVoltaBarlines();
+    if (endings == EndingBarlines::closeSecondEndings)
+        songForm_.normalizeVoltaBarlines();
     chordEdit_.resizePreview.reset();
     publishSelection();
     publishUndoAvailability();

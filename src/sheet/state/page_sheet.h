@@ -377,8 +377,13 @@ public:
     // has been read and is taken, before its song and editor state are put in place; false when it was
     // refused (and the message bar says why).
     Pending<bool> openSongAt(const QString& path, Pending<bool> taken = Pending<bool>());
+    // How the volta endings of a song that comes in are closed: a song file's second endings get the
+    // double barline that placing one sets; a MusicXML file writes every barline it has, and the
+    // song keeps them as written.
+    enum class EndingBarlines { closeSecondEndings, asWritten };
     // Another song becomes the document: no history, no selection, clean, the path as given.
-    void replaceSong(const Song& song, const std::optional<QString>& path);
+    void replaceSong(const Song& song, const std::optional<QString>& path,
+                     EndingBarlines endings = EndingBarlines::closeSecondEndings);
     void applyEditorState(const std::optional<VrnEditorState>& state);
     // True to go on replacing the song (clean, Discard, or Save and the save succeeded).
     Pending<bool> confirmDiscardChangesIfDirty();

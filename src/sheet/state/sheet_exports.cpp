@@ -142,15 +142,19 @@ Pending<Done> PageSheetState::runMusicXmlExport()
     const QPointer<PageSheetState> self(this);
     // Notes are written as the sheet draws them, under the display of accidentals it shows.
     const AccidentalDisplayMode display = s.accidentalDisplayMode;
-    docs->fileDialogs->speicherortWaehlen(question).then([self, done, ext,
-                                                          display](const std::optional<QString>& location) mutable {
+    // The part plays the instrument the song plays with, under its English name in every interface
+    // language, as the part's own default name is English.
+    const MusicXmlInstrument instrument{s.instrumentPatch,
+                                        QvStrings(AppLanguage::en).labelForInstrument(s.instrumentPatch)};
+    docs->fileDialogs->speicherortWaehlen(question).then([self, done, ext, display,
+                                                          instrument](const std::optional<QString>& location) mutable {
         if (!self || !self->mounted() || !location || location->isEmpty()) {
             done.complete({});
             return;
         }
         const QString path = saveTargetPath(*location, ext);
         try {
-            atomicWrite(path, MusicXmlExport::encode(self->song(), display));
+            atomicWrite(path, MusicXmlExport::encode(self->song(), display, instrument));
         } catch (const FileSystemError& e) {
             self->showMessageBar(self->strings().saveError(fileSaveErrorDetail(self->strings(), e, path)));
             done.complete({});
@@ -197,7 +201,10 @@ void PageSheetState::runMusicXmlImport(const QString& path, const Pending<bool>&
     c.setSlashesActive(false);
     c.setShowNotationInModeB(true);
     c.setGlobalModus(SongModus::modeB);
-    replaceSong(imported->copyWith({.autoChordNotesMode = AutoChordNotesMode::triad}), std::nullopt);
+    // The file's barlines stand as it writes them: a second ending it closes without a double
+    // barline keeps its plain one, so that the song is exported again with the barlines it came with.
+    replaceSong(imported->copyWith({.autoChordNotesMode = AutoChordNotesMode::triad}), std::nullopt,
+                EndingBarlines::asWritten);
     setDirtyFlag(true);
     showMessageBar(texts.openedPrefix(QFileInfo(path).fileName()), kImportedMessage);
 }

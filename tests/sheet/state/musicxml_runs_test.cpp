@@ -1,6 +1,8 @@
 #include "io/io_test_support.h"
 #include "io/musicxml_import.h"
 #include "io/musicxml_test_support.h"
+#include "model/enum_names.h"
+#include "model/vrn_file.h"
 #include "page_sheet_fixture.h"
 #include "shell/fake_document_ports.h"
 #include "shell/musicxml_export_bus.h"
@@ -11,7 +13,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
+
+#include <tuple>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace musicxml_runs_test {
@@ -209,6 +214,69 @@ TEST_F(MusicXmlRuns, AnExportWritesTheSignsTheSheetShows)
     };
     EXPECT_EQ(accidentalOf(QStringLiteral("keys"), AccidentalDisplayMode::keyBased), QString());
     EXPECT_EQ(accidentalOf(QStringLiteral("chords"), AccidentalDisplayMode::chordBased), QStringLiteral("flat"));
+}
+
+// The file closes its second ending (bar 4) without a double barline and ends bar 5 with one. Imported,
+// the song keeps the barlines as the file writes them, and written again the file has no barline the
+// source did not have. A song file's second ending still closes with a double barline on opening.
+TEST_F(MusicXmlRuns, AnImportedSecondEndingKeepsTheBarlineTheFileGivesIt)
+{
+    settings.setProjectFolderPath(dir.path());
+    begin(songWithChords(2));
+    tab.musicXmlImportBus.requestImport(fixturePath());
+    const auto endBarlines = [this] {
+        QStringList ends;
+        for (const BarPtr& bar : page->song().bars)
+            ends << valueName(bar->endBarline);
+        return ends.join(u' ');
+    };
+    ASSERT_EQ(page->song().voltaPairs.size(), 1u);
+    ASSERT_EQ(page->song().voltaPairs[0].endings[1].lastBar, 3);
+    EXPECT_EQ(endBarlines(), QStringLiteral("repeatStart normal repeatEnd normal doubleBarline finalDouble"));
+
+    tab.musicXmlExportBus.requestExport();
+    files.answer.complete(dir.filePath(QStringLiteral("again")));
+    const QByteArray text = io_test::readFile(dir.filePath(QStringLiteral("again.musicxml")));
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(text.constData(), size_t(text.size())));
+    const auto rightBarline = [&doc](int measure) {
+        const pugi::xml_node b =
+            doc.select_node(QStringLiteral("//measure[%1]/barline[@location='right']").arg(measure).toUtf8().constData()).node();
+        QString w = QString::fromUtf8(b.child_value("bar-style"));
+        if (const pugi::xml_node ending = b.child("ending"))
+            w += QStringLiteral(" ending%1-%2").arg(QString::fromUtf8(ending.attribute("number").value()),
+                                                    QString::fromUtf8(ending.attribute("type").value()));
+        return w.trimmed();
+    };
+    EXPECT_EQ(rightBarline(4), QStringLiteral("ending2-discontinue"));
+    EXPECT_EQ(rightBarline(5), QStringLiteral("light-light"));
+
+    const QString songFile = dir.filePath(QStringLiteral("lights.vrn"));
+    io_test::writeFile(songFile, VrnFile::encodeUtf8(MusicXmlImport::decode(io_test::readFile(fixturePath())), {}));
+    page->openSongAt(songFile);
+    EXPECT_EQ(endBarlines(), QStringLiteral("repeatStart normal repeatEnd doubleBarline doubleBarline finalDouble"));
+}
+
+// The part list names the instrument the song plays with, by its name in every interface language,
+// and its General MIDI program.
+TEST_F(MusicXmlRuns, AnExportNamesTheInstrumentTheSongPlaysWith)
+{
+    begin(songWithChords(1));
+    settings.setLanguage(AppLanguage::de);
+    const std::tuple<int, const char*> cases[] = {{0, "Grand Piano 1"}, {48, "Strings 49"}, {128, "Drum Kit 1"}};
+    for (const auto& [patch, written] : cases) {
+        settings.setInstrumentPatch(patch);
+        const QString name = QStringLiteral("patch%1").arg(patch);
+        tab.musicXmlExportBus.requestExport();
+        files.answer.complete(dir.filePath(name));
+        const QByteArray text = io_test::readFile(dir.filePath(name + QStringLiteral(".musicxml")));
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_buffer(text.constData(), size_t(text.size())));
+        const pugi::xml_node part = doc.select_node("//score-part").node();
+        EXPECT_EQ(QString::fromUtf8(part.child("score-instrument").child_value("instrument-name")) + u' ' +
+                      QString::fromUtf8(part.child("midi-instrument").child_value("midi-program")),
+                  QString::fromUtf8(written));
+    }
 }
 
 }  // namespace musicxml_runs_test
