@@ -114,63 +114,94 @@ double placedStart(double start, const BarPlace& at, VrnProblem problem)
     return std::max(start, 0.0);
 }
 
-// The held form of each element of the list, and whether it is kept (nothing of no length is: it
-// holds no music). None when every element stays as it is.
+// What holding does to a note or chord of a bar.
+enum class Holding {
+    keeps,    // it keeps to every range
+    dropped,  // it has no length: it holds no music
+    held,     // it is brought into range
+};
+
+// The list with each element held by `hold` (element, place for the held one) → Holding; none when
+// every element keeps to its ranges, so that a bar read as written costs no copy.
 template <typename T, typename Hold>
 std::optional<std::vector<T>> heldList(const std::vector<T>& list, Hold&& hold)
 {
     std::optional<std::vector<T>> out;
+    T held;
     for (size_t k = 0; k < list.size(); ++k) {
-        std::optional<T> held = hold(list[k]);
-        if (!out && held && *held == list[k])
+        const Holding holding = hold(list[k], held);
+        if (holding == Holding::keeps) {
+            if (out)
+                out->push_back(list[k]);
             continue;
+        }
         if (!out)
             out.emplace(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(k));
-        if (held)
-            out->push_back(std::move(*held));
+        if (holding == Holding::held)
+            out->push_back(std::move(held));
     }
     return out;
 }
 
-// The note or chord placed in its bar, ending at `end` beats from the bar's start at the latest;
-// none for one of no length, which holds no music.
-template <typename T>
-std::optional<T> placed(const T& item, const BarPlace& at, double end, VrnProblem problem)
+// Where a note or chord lies in its bar once held, ending at `end` beats from the bar's start at the
+// latest; none for one of no length.
+struct Span {
+    double start = 0.0;
+    double length = 0.0;
+};
+
+std::optional<Span> placedSpan(double start, double length, const BarPlace& at, double end, VrnProblem problem)
 {
-    if (!(item.lengthBeats > 0.0))
+    if (!(length > 0.0))
         return std::nullopt;
-    T held = item;
-    held.startBeat = placedStart(item.startBeat, at, problem);
-    if (held.startBeat + held.lengthBeats > end + kBeatTolerance)
-        held.lengthBeats = end - held.startBeat;
-    return held;
+    Span span{placedStart(start, at, problem), length};
+    if (span.start + span.length > end + kBeatTolerance)
+        span.length = end - span.start;
+    return span;
 }
 
 // A note sounds inside its bar: one that reaches past the bar's end ends with it, as when the program
 // cuts a bar shorter.
-std::optional<Note> heldNote(const Note& note, const BarPlace& at)
+Holding heldNote(const Note& note, const BarPlace& at, Note& held)
 {
-    std::optional<Note> held = placed(note, at, at.length, VrnProblem::noteOutsideBar);
-    if (!held)
-        return held;
-    if (held->pitchMidi)
-        held->pitchMidi = heldPitch(*held->pitchMidi);
-    if (held->forcedAcc)
-        held->forcedAcc = heldForcedAccidental(*held->forcedAcc);
-    if ((held->tupletRatio || held->tupletIndex) && !takenTuplet(held->tupletRatio, held->tupletIndex)) {
-        held->tupletRatio.reset();
-        held->tupletIndex.reset();
+    const std::optional<Span> span = placedSpan(note.startBeat, note.lengthBeats, at, at.length,
+                                                VrnProblem::noteOutsideBar);
+    if (!span)
+        return Holding::dropped;
+    const std::optional<int> pitch = note.pitchMidi ? std::optional<int>(heldPitch(*note.pitchMidi)) : std::nullopt;
+    const std::optional<int> accidental =
+        note.forcedAcc ? std::optional<int>(heldForcedAccidental(*note.forcedAcc)) : std::nullopt;
+    const bool tuplet = (!note.tupletRatio && !note.tupletIndex) || takenTuplet(note.tupletRatio, note.tupletIndex);
+    if (span->start == note.startBeat && span->length == note.lengthBeats && pitch == note.pitchMidi
+        && accidental == note.forcedAcc && tuplet)
+        return Holding::keeps;
+    held = note;
+    held.startBeat = span->start;
+    held.lengthBeats = span->length;
+    held.pitchMidi = pitch;
+    held.forcedAcc = accidental;
+    if (!tuplet) {
+        held.tupletRatio.reset();
+        held.tupletIndex.reset();
     }
-    return held;
+    return Holding::held;
 }
 
 // A chord starts inside its bar and may sound on over the next bars, to the song's end at most.
-std::optional<ChordBar> heldChord(const ChordBar& chord, const BarPlace& at)
+Holding heldChord(const ChordBar& chord, const BarPlace& at, ChordBar& held)
 {
-    std::optional<ChordBar> held = placed(chord, at, at.toSongEnd, VrnProblem::chordOutsideBar);
-    if (held)
-        held->preExtension = heldPreExtension(held->preExtension);
-    return held;
+    const std::optional<Span> span = placedSpan(chord.startBeat, chord.lengthBeats, at, at.toSongEnd,
+                                                VrnProblem::chordOutsideBar);
+    if (!span)
+        return Holding::dropped;
+    const double anticipation = heldPreExtension(chord.preExtension);
+    if (span->start == chord.startBeat && span->length == chord.lengthBeats && anticipation == chord.preExtension)
+        return Holding::keeps;
+    held = chord;
+    held.startBeat = span->start;
+    held.lengthBeats = span->length;
+    held.preExtension = anticipation;
+    return Holding::held;
 }
 
 // ---- The song as a whole
@@ -250,10 +281,11 @@ std::optional<Bar> heldBar(const Bar& bar, const BarPlace& at, const BarsAround&
         edit().timeSigNum.reset();
         edit().timeSigDen.reset();
     }
-    if (std::optional<std::vector<Note>> notes = heldList(bar.notes, [&at](const Note& n) { return heldNote(n, at); }))
+    if (std::optional<std::vector<Note>> notes =
+            heldList(bar.notes, [&at](const Note& n, Note& held) { return heldNote(n, at, held); }))
         edit().notes = std::move(*notes);
     if (std::optional<std::vector<ChordBar>> chords =
-            heldList(bar.chordBars, [&at](const ChordBar& c) { return heldChord(c, at); }))
+            heldList(bar.chordBars, [&at](const ChordBar& c, ChordBar& held) { return heldChord(c, at, held); }))
         edit().chordBars = std::move(*chords);
     if (const int count = heldRepeatCount(bar.repeatCount); count != bar.repeatCount)
         edit().repeatCount = count;
