@@ -1,5 +1,7 @@
 #include "sheet/engrave/row_measures.h"
 
+#include "sheet/engrave/staff_metrics.h"
+
 #include <cmath>
 
 RowMeasures rowMeasures(const NotesRow& row, const NoteRowContext& context, double width, double height)
@@ -22,6 +24,11 @@ RowMeasures rowMeasures(const NotesRow& row, const NoteRowContext& context, doub
 double notesRowLineY(bool isPrint, bool modeB, double height)
 {
     return height / 2.0 + (modeB ? 0.0 : (isPrint ? 20.0 : 14.0));
+}
+
+double modeALineReach(bool isPrint, double scale)
+{
+    return isPrint ? kStaffSignHalfHeight * scale : 2.0 * kStaffStepPx * scale;
 }
 
 bool drawsLeadingRepeat(const NotesRow& row)

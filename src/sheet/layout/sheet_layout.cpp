@@ -87,6 +87,30 @@ double chordRowTopOffset(bool modeB, bool print)
     return modeB ? (print ? 22.0 : 2.0) : 5.0;
 }
 
+// Where a bar's staff begins below the top of its bar row, and how high it is: under the chord row
+// (and on screen the grid dots) down to the floor. `frame` is what the bar's frame takes at its top
+// and bottom.
+struct StaffBand {
+    double top = 0.0;
+    double height = 0.0;
+};
+StaffBand staffBand(bool print, bool modeBRow, double frame, double barHeight)
+{
+    const double chordRow = (print ? kChordRowPrint : kChordRowScreen) + 2.0;
+    const double top = frame + chordRowTopOffset(modeBRow, print) + chordRow + (print ? 0.0 : 2.0 + kDotsRow);
+    return StaffBand{top, std::max(0.0, barHeight - frame - top)};
+}
+
+// How far below the bar row of a line of mode-A bars what stands on their single line reaches: the
+// line lies on the row's floor.
+double modeALineDepth(bool print)
+{
+    const double frame = print ? 0.0 : 1.0;
+    const StaffBand band = staffBand(print, false, frame, kBarRowA);
+    const double line = band.top + notesRowLineY(print, false, band.height);
+    return std::max(0.0, line + modeALineReach(print, print ? 1.5 : 1.0) - kBarRowA);
+}
+
 // Where the ink of a printed line's chord names begins, from its bar row's top: they stand on the
 // bottom of the name zone at the top of the chord row, and a script capital or a raised sign rises
 // above their line box. None without chords, and for chart lines, which set their chords apart.
@@ -725,7 +749,9 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
                                                             kPrintMarkClearance - *line.chordInkTop);
     line.verseCount = verses;
     line.lyricsHeight = lyricsShown ? lyricsZoneHeightFor(verses, lyricsFontSize_) : 0.0;
-    line.jumpHeight = line.hasJump ? kJumpRow : 0.0;
+    // What stands on mode A's single line reaches below the bar row: the jump texts hang below it.
+    line.jumpDrop = line.hasJump && line.modeAWithNotes ? modeALineDepth(print_) : 0.0;
+    line.jumpHeight = line.hasJump ? kJumpRow + line.jumpDrop : 0.0;
     line.barHeight = line.hasModeB ? (print_ ? kBarRowBPrint : kBarRowBScreen) : kBarRowA;
     line.stripHeight = print_ ? 0.0 : kBarNumberStrip;
     const double below = line.lyricsHeight + line.jumpHeight;
@@ -848,10 +874,10 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
         g.inner = g.rect.adjusted(g.leftBorder, top, -g.rightBorder, -bottom);
         g.chordRowTopOffset = chordRowTopOffset(g.modeB || line.hasModeB, print_);
         g.chordRow = QRectF(g.inner.left(), g.inner.top() + g.chordRowTopOffset, g.inner.width(), chordRowH + 2.0);
-        const double staffTop = g.chordRow.bottom() + (print_ ? 0.0 : 2.0 + kDotsRow);
+        const StaffBand band = staffBand(print_, g.modeB || line.hasModeB, top, line.barHeight);
         const double pad = print_ ? 0.0 : 4.0;
-        g.staff = QRectF(g.inner.left() + pad, staffTop, std::max(0.0, g.inner.width() - 2.0 * pad),
-                         std::max(0.0, g.inner.bottom() - staffTop));
+        g.staff = QRectF(g.inner.left() + pad, g.rect.top() + band.top, std::max(0.0, g.inner.width() - 2.0 * pad),
+                         band.height);
     }
 
     for (int i = 0; i < n; ++i) {
@@ -864,8 +890,8 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
         const Offset offset = bar.jumpInstructionOffset.value_or(Offset{});
         const double dx = std::isfinite(offset.dx) ? offset.dx : 0.0;
         const double dy = std::isfinite(offset.dy) ? offset.dy : 0.0;
-        jump.box = QRectF(line.barAreaLeft() + line.barLefts[size_t(i)] + dx, line.barRowTop + line.barHeight + dy,
-                          line.barWidths[size_t(i)], kJumpRow);
+        jump.box = QRectF(line.barAreaLeft() + line.barLefts[size_t(i)] + dx,
+                          line.barRowTop + line.barHeight + line.jumpDrop + dy, line.barWidths[size_t(i)], kJumpRow);
         const double w = jumpTextWidth(*bar.jumpInstruction, jump.text, metrics);
         // Padding 2, 1, 2, 6 and 4 px of room at the right: the text hangs from the box's top right.
         jump.textAt = QPointF(jump.box.right() - 4.0 - 2.0 - w, jump.box.top() + 1.0);

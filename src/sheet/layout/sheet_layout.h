@@ -111,6 +111,9 @@ struct LineGeometry {
     double barRowTop = 0.0;
     double barHeight = sheet_geometry::kBarRowA;
     double jumpHeight = 0.0;
+    // How far below the bar row the jump texts hang: under a line of mode-A bars that show their
+    // notes, below what stands on the single line at the bar row's floor (the jump row holds it).
+    double jumpDrop = 0.0;
     double lyricsHeight = 0.0;
     int verseCount = 0;
     double breakPad = 0.0;

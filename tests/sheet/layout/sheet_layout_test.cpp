@@ -415,6 +415,8 @@ TEST(SheetLayoutBars, MetreFromADamagedFileIsMadeSafe)
     EXPECT_FALSE(layoutOf(shared(formSong("ts4/4 . . ."))).bar(0)->timeSig);
 }
 
+// A new song shows mode A's notes: the jump row lies 7.5 px below the bar row (see
+// AJumpRowHangsBelowWhatStandsOnModeAsLine), from y 131 + 7.5.
 TEST(SheetLayoutBars, JumpTextHangsFromTheTopRightOfItsBox)
 {
     const SheetLayout layout = layoutOf(shared(formSong(". . DC .")));
@@ -422,11 +424,58 @@ TEST(SheetLayoutBars, JumpTextHangsFromTheTopRightOfItsBox)
     ASSERT_EQ(line.jumpTexts.size(), 1u);
     const JumpTextLayout& jump = line.jumpTexts.front();
     EXPECT_EQ(jump.text, QStringLiteral("D.C."));
-    EXPECT_EQ(jump.box, QRectF(88.0 + 2 * 294.0, 131.0, 294.0, 21.0));
+    EXPECT_EQ(jump.box, QRectF(88.0 + 2 * 294.0, 138.5, 294.0, 21.0));
     // "D.C." at 14 px measures 4 × 7 = 28 in the fake; 2 px padding and 4 px room to its right.
-    EXPECT_EQ(jump.textAt, QPointF(676.0 + 294.0 - 6.0 - 28.0, 132.0));
+    EXPECT_EQ(jump.textAt, QPointF(676.0 + 294.0 - 6.0 - 28.0, 139.5));
     // The jump row counts towards the 17 px the line-break buttons need.
-    EXPECT_EQ(layout.lineSystemHeight(0), 17.0 + 82.0 + 21.0 + 20.0);
+    EXPECT_EQ(layout.lineSystemHeight(0), 17.0 + 82.0 + 28.5 + 20.0);
+}
+
+// Under a line of mode-A bars that show their notes, the single line lies on the bar row's floor
+// and what stands on it reaches below the row, over the jump row. The row's texts hang below that
+// reach, and the row holds it, so that the lyrics stay below them. On screen (the line 80.5 down the
+// 82 px row: frame 1, chord row 5 + 37, grid dots 2 + 7, and 14 below the staff's middle) the heads
+// and the whole rest hang less than a staff space from it, 9 px: 89.5, 7.5 below the row. In print
+// (0 + 5 + 34, and 20 below the middle: 80.5 too) the staff's barlines reach 18.5 × 1.5 = 27.75
+// below it, as a rest drawn about it does: 108.25, 26.25 below the row. A chart of chords and a
+// mode-B staff stand inside the row.
+TEST(SheetLayoutBars, AJumpRowHangsBelowWhatStandsOnModeAsLine)
+{
+    const struct {
+        const char* name;
+        SongModus mode;
+        bool notes;
+        bool print;
+        double drop;
+    } cases[] = {
+        {"mode A with notes on screen", SongModus::modeA, true, false, 7.5},
+        {"mode A with notes in print", SongModus::modeA, true, true, 26.25},
+        {"mode A without notes on screen", SongModus::modeA, false, false, 0.0},
+        {"a printed chart", SongModus::modeA, false, true, 0.0},
+        {"mode B on screen", SongModus::modeB, true, false, 0.0},
+        {"mode B in print", SongModus::modeB, true, true, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song song = formSong(". . DC .");
+        song.bars.set(0, song.bars[0]->copyShared({.lyrics = QStringLiteral("la")}));
+        AppSettings settings = AppSettings::defaults();
+        settings.globalModus = c.mode;
+        settings.showNotationInModeA = c.notes;
+        settings.showNotationInModeB = c.notes;
+        const SheetLayout layout = layoutOf(shared(song), settings, c.print);
+        const LineGeometry& line = layout.line(0);
+        ASSERT_EQ(line.jumpTexts.size(), 1u);
+        const double rowBottom = line.barRowTop + line.barHeight;
+        EXPECT_DOUBLE_EQ(line.jumpTexts[0].box.top() - rowBottom, c.drop);
+        EXPECT_DOUBLE_EQ(line.jumpTexts[0].textAt.y() - rowBottom, c.drop + 1.0);
+        EXPECT_DOUBLE_EQ(line.lyricsTop() - rowBottom, c.drop + 21.0);
+        // The line is as much taller as the row.
+        Song plain = song;
+        plain.bars.set(2, plain.bars[2]->copyShared({.clearJumpInstruction = true}));
+        const SheetLayout without = layoutOf(shared(plain), settings, c.print);
+        EXPECT_DOUBLE_EQ(layout.lineSystemHeight(0) - without.lineSystemHeight(0), 21.0 + c.drop);
+    }
 }
 
 // The last bar's jump text would sit under the line-break buttons (x 1220 to 1260, y 133 to 148 on
@@ -436,10 +485,10 @@ TEST(SheetLayoutBars, ALastBarsJumpTextGivesWayToTheLineBreakButtonsOnScreenOnly
     Song song = formSong(". . . DC");
     const SheetLayout screen = layoutOf(shared(song));
     const JumpTextLayout& jump = screen.line(0).jumpTexts.at(0);
-    EXPECT_EQ(jump.box, QRectF(88.0 + 3 * 294.0, 131.0, 294.0, 21.0));
+    EXPECT_EQ(jump.box, QRectF(88.0 + 3 * 294.0, 138.5, 294.0, 21.0));
     // Its own place, 1264 - 6 - 28 = 1230, less 44 to end 4 px before the buttons with its 2 px padding.
-    EXPECT_EQ(jump.textAt, QPointF(1186.0, 132.0));
-    EXPECT_EQ(jump.glyphBox, QRectF(1184.0, 131.0, 32.0, 21.0));
+    EXPECT_EQ(jump.textAt, QPointF(1186.0, 139.5));
+    EXPECT_EQ(jump.glyphBox, QRectF(1184.0, 138.5, 32.0, 21.0));
 
     const SheetLayout print = layoutOf(shared(song), AppSettings::defaults(), true);
     const JumpTextLayout& printed = print.line(0).jumpTexts.at(0);
@@ -448,7 +497,7 @@ TEST(SheetLayoutBars, ALastBarsJumpTextGivesWayToTheLineBreakButtonsOnScreenOnly
     // Moved well below the buttons by the user, it keeps the place it was moved to.
     song.bars.set(3, song.bars[3]->copyShared({.jumpInstructionOffset = Offset{0.0, 30.0}}));
     const SheetLayout movedLayout = layoutOf(shared(song));
-    EXPECT_EQ(movedLayout.line(0).jumpTexts.at(0).textAt, QPointF(1230.0, 162.0));
+    EXPECT_EQ(movedLayout.line(0).jumpTexts.at(0).textAt, QPointF(1230.0, 169.5));
 }
 
 TEST(SheetLayoutBars, BeatAnchorsSpanTheBarsStaff)
