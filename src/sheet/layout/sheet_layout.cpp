@@ -107,8 +107,17 @@ StaffBand staffBand(bool print, bool modeBRow, double frame, double barHeight)
 // bar and the ties the line draws over its barlines. The rows under the bar row begin below it.
 double modeALineDepth(bool print)
 {
-    const double reach = std::max(modeALineReach(print, print ? 1.5 : 1.0), modeACrossBarBowReach(print));
-    return std::max(0.0, modeALineInBarRow(print, kBarRowA) + reach - kBarRowA);
+    // The same for every such line: worked out once, not for each line the sheet places.
+    static const std::array<double, 2> depths = [] {
+        std::array<double, 2> out{};
+        for (const bool onPaper : {false, true}) {
+            const double reach =
+                std::max(modeALineReach(onPaper, onPaper ? 1.5 : 1.0), modeACrossBarBowReach(onPaper));
+            out[onPaper ? 1 : 0] = std::max(0.0, modeALineInBarRow(onPaper, kBarRowA) + reach - kBarRowA);
+        }
+        return out;
+    }();
+    return depths[print ? 1 : 0];
 }
 
 // Where the ink of a printed line's chord names begins, from its bar row's top: they stand on the
