@@ -4,6 +4,7 @@
 // its text must read it exactly as the one through the JSON tree.
 
 #include "model/arrangement_check.h"
+#include "model/bar_timing.h"
 #include "model/chord_syntax.h"
 #include "model/chord_tones.h"
 #include "model/playback_order.h"
@@ -17,6 +18,7 @@
 #include <QByteArrayView>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -108,6 +110,38 @@ void checkLines(const Song& song)
     }
 }
 
+// What a song file brings reaches the sheet and playback within what they can show and play.
+void checkRanges(const Song& song)
+{
+    using R = VrnValueRanges;
+    require(song.tempoBpm >= R::kMinTempoBpm && song.tempoBpm <= R::kMaxTempoBpm, "the tempo is one playback takes");
+    require(song.barsPerLine >= 1 && song.barsPerLine <= R::kMaxBarsPerLine, "bars per line the tool bar offers");
+    require(song.keySigSharps >= 0 && song.keySigSharps <= 7 && song.keySigFlats >= 0 && song.keySigFlats <= 7,
+            "a key signature of seven signs at most");
+    require(std::abs(song.transpose) <= R::kMaxTranspose, "a transposition of two octaves at most");
+    for (int b = 0; b < barCount(song); ++b) {
+        const Bar& bar = barAtIndex(song, b);
+        const double length = barLengthInBeatsAt(song, b);
+        require(length > 0 && length <= 128, "a bar lasts some beats");
+        require(b == 0 || !bar.leadingRepeat, "only the first bar opens with a repeat of its own");
+        require(bar.repeatCount >= R::kMinRepeatCount && bar.repeatCount <= R::kMaxRepeatCount,
+                "a repeat plays as often as its stepper offers");
+        for (const Note& note : bar.notes) {
+            require(note.startBeat >= 0 && note.startBeat < length && note.lengthBeats > 0 &&
+                        note.startBeat + note.lengthBeats <= length + 1e-4,
+                    "a note sounds inside its bar");
+            require(!note.pitchMidi || (*note.pitchMidi >= 0 && *note.pitchMidi <= 127), "a pitch is a MIDI key");
+        }
+        for (const ChordBar& chord : bar.chordBars)
+            require(chord.startBeat >= 0 && chord.startBeat < length && chord.lengthBeats > 0,
+                    "a chord starts inside its bar");
+    }
+    for (const VoltaPair& pair : song.voltaPairs)
+        for (const VoltaEnding& ending : pair.endings)
+            require(inSong(song, ending.firstBar) && inSong(song, ending.lastBar) && ending.firstBar <= ending.lastBar,
+                    "a volta stands on bars of the song");
+}
+
 std::vector<int> shifted(const std::vector<int>& tones, int n)
 {
     std::vector<int> out;
@@ -142,15 +176,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 
-    // The direct reader takes a file only where the tree reader reads it to the very same document.
-    if (const std::optional<VrnDocument> direct = readSongFileDirect(bytes)) {
+    // The direct reader takes a file only where the tree reader reads it to the very same document, and
+    // refuses one only where the tree reader refuses it alike.
+    std::optional<VrnDocument> direct;
+    std::optional<VrnProblem> directRefusal;
+    try {
+        direct = readSongFileDirect(bytes);
+    } catch (const VrnDecodeError& error) {
+        directRefusal = error.problem();
+    }
+    if (direct || directRefusal) {
         std::optional<VrnDocument> tree;
+        std::optional<VrnProblem> treeRefusal;
         try {
             tree = readSongFileThroughTree(bytes);
-        } catch (const VrnDecodeError&) {
+        } catch (const VrnDecodeError& error) {
+            treeRefusal = error.problem();
         }
-        require(tree.has_value(), "the direct reader takes no file the tree reader refuses");
-        require(song_dump::dump(*direct) == song_dump::dump(*tree), "both readers read a file alike");
+        require(tree.has_value() == direct.has_value(), "the direct reader takes no file the tree reader refuses");
+        require(!directRefusal || directRefusal == treeRefusal, "both readers refuse a file alike");
+        if (direct)
+            require(song_dump::dump(*direct) == song_dump::dump(*tree), "both readers read a file alike");
     }
     const std::optional<VrnEditorState> state = VrnFile::decodeEditorStateUtf8(bytes);
     Song decoded;
@@ -160,6 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         return 0;
     }
     const auto song = std::make_shared<const Song>(std::move(decoded));
+    checkRanges(*song);
 
     const DetailedPlaybackOrder expansion = expandPlaybackOrderDetailed(*song);
     checkOrder(*song, expansion);

@@ -224,9 +224,10 @@ QString QvStrings::notAFile(const QString& name, FileProblem kind) const
     return n + pick(u" ist keine Datei.", u" is not a file.", u" no es un archivo.", u" non è un file.");
 }
 
-QString QvStrings::songFileProblem(const QString& name, VrnProblem problem) const
+QString QvStrings::songFileProblem(const QString& name, VrnProblem problem, std::optional<int> bar) const
 {
     const QString n = q(name);
+    const QString number = bar ? QString::number(*bar) : u"?"_s;
     switch (problem) {
     case VrnProblem::empty:
         return n + pick(u" ist leer.", u" is empty.", u" está vacío.", u" è vuoto.");
@@ -258,6 +259,16 @@ QString QvStrings::songFileProblem(const QString& name, VrnProblem problem) cons
                         u" ha troppe voci per un lead sheet (più di ") +
                cap + u")."_s;
     }
+    case VrnProblem::noteOutsideBar:
+    case VrnProblem::chordOutsideBar:
+        return n + pick(u" ist beschädigt: Takt ", u" is damaged: bar ", u" está dañado: el compás ",
+                        u" è danneggiato: la battuta ") +
+               number +
+               (problem == VrnProblem::noteOutsideBar
+                    ? pick(u" enthält eine Note außerhalb des Takts.", u" holds a note outside the bar.",
+                           u" contiene una nota fuera del compás.", u" contiene una nota fuori dalla battuta.")
+                    : pick(u" enthält einen Akkord außerhalb des Takts.", u" holds a chord outside the bar.",
+                           u" contiene un acorde fuera del compás.", u" contiene un accordo fuori dalla battuta."));
     case VrnProblem::damaged: break;
     }
     return n + pick(u" ist beschädigt und lässt sich nicht lesen.", u" is damaged and cannot be read.",

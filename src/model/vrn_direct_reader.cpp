@@ -316,6 +316,8 @@ public:
         if (p_ != end_ || !formatVersion || *formatVersion > VrnFile::kFormatVersion || !songRead) {
             declineDirectRead();
         }
+        // Held once the whole file is known to be one this reader reads, as the tree reader holds it.
+        vrn_read_rules::holdSongValues(document.song);
         return document;
     }
 
@@ -988,9 +990,8 @@ private:
                 break;
             }
         });
-        // A change needs both numbers, each one the program could have made.
-        if (timeSigNum && timeSigDen && vrn_read_rules::takenTimeSigNumerator(*timeSigNum)
-            && vrn_read_rules::takenTimeSigDenominator(*timeSigDen)) {
+        // A change needs both numbers (which ones the program takes, vrn_read_rules holds).
+        if (timeSigNum && timeSigDen) {
             bar.timeSigNum = timeSigNum;
             bar.timeSigDen = timeSigDen;
         }
@@ -1218,18 +1219,6 @@ private:
                 break;
             }
         });
-        // Bar lengths and playback divide by these; a file with numbers the program never makes gets
-        // the defaults.
-        const Song defaults;
-        if (song.tempoBpm <= 0) {
-            song.tempoBpm = defaults.tempoBpm;
-        }
-        if (!vrn_read_rules::takenTimeSigNumerator(song.timeSigNumerator)) {
-            song.timeSigNumerator = defaults.timeSigNumerator;
-        }
-        if (!vrn_read_rules::takenTimeSigDenominator(song.timeSigDenominator)) {
-            song.timeSigDenominator = defaults.timeSigDenominator;
-        }
     }
 
     // None for anything but a well-formed block: a member of another type spoils the whole block.
@@ -1321,7 +1310,11 @@ private:
                 break;
             }
         });
-        return wellFormed ? std::optional<VrnEditorState>(state) : std::nullopt;
+        if (!wellFormed) {
+            return std::nullopt;
+        }
+        vrn_read_rules::holdEditorStateValues(state);
+        return state;
     }
 
     struct SharedText {

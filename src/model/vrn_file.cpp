@@ -22,9 +22,6 @@ using Json = JsonTree;
 
 namespace {
 
-using vrn_read_rules::takenTimeSigDenominator;
-using vrn_read_rules::takenTimeSigNumerator;
-
 // ---------------------------------------------------------------------------------------------
 // Writing
 
@@ -861,8 +858,8 @@ Bar readBar(const Json& value)
             bar.multiRestCount = readInt(key, item);
         }
     }
-    // A change needs both numbers, each one the program could have made.
-    if (timeSigNum && timeSigDen && takenTimeSigNumerator(*timeSigNum) && takenTimeSigDenominator(*timeSigDen)) {
+    // A change needs both numbers (which ones the program takes, vrn_read_rules holds).
+    if (timeSigNum && timeSigDen) {
         bar.timeSigNum = timeSigNum;
         bar.timeSigDen = timeSigDen;
     }
@@ -956,18 +953,7 @@ Song readSong(const Json::object_t& object)
             song.manualLineBreaks = readBool(key, item);
         }
     }
-    // Bar lengths and playback divide by these; a file with numbers the program never makes gets the
-    // defaults.
-    const Song defaults;
-    if (song.tempoBpm <= 0) {
-        song.tempoBpm = defaults.tempoBpm;
-    }
-    if (!takenTimeSigNumerator(song.timeSigNumerator)) {
-        song.timeSigNumerator = defaults.timeSigNumerator;
-    }
-    if (!takenTimeSigDenominator(song.timeSigDenominator)) {
-        song.timeSigDenominator = defaults.timeSigDenominator;
-    }
+    vrn_read_rules::holdSongValues(song);
     return song;
 }
 
@@ -1092,6 +1078,7 @@ std::optional<VrnEditorState> readEditorState(const Json::object_t& object)
             }
         }
     }
+    vrn_read_rules::holdEditorStateValues(state);
     return state;
 }
 
@@ -1118,8 +1105,8 @@ bool VrnEditorState::isEmpty() const
            && !zoomFitMode && !loopEnabled && !repeatPlayback;
 }
 
-VrnDecodeError::VrnDecodeError(const QString& message, VrnProblem problem)
-    : std::runtime_error(message.toStdString()), problem_(problem)
+VrnDecodeError::VrnDecodeError(const QString& message, VrnProblem problem, std::optional<int> bar)
+    : std::runtime_error(message.toStdString()), problem_(problem), bar_(bar)
 {
 }
 
@@ -1158,8 +1145,12 @@ std::optional<VrnEditorState> VrnFile::decodeEditorState(const QString& text)
 
 std::optional<VrnEditorState> VrnFile::decodeEditorStateUtf8(QByteArrayView utf8)
 {
-    if (std::optional<VrnDocument> direct = readSongFileDirect(utf8)) {
-        return direct->editorState;
+    try {
+        if (std::optional<VrnDocument> direct = readSongFileDirect(utf8)) {
+            return direct->editorState;
+        }
+    } catch (const VrnDecodeError&) {
+        // A song the reader refuses beside an editor state it could read: the state is read on its own.
     }
     Json root;
     if (readJsonTree(utf8, root)) {

@@ -42,17 +42,24 @@ enum class VrnProblem {
     tooDeep,       // lists nested far deeper than in any song file
     tooManyBars,   // more bars than a lead sheet has (more than VrnFile::kMaxBars)
     tooManyValues, // more values than a lead sheet has, where the reader holds them all at once
+    noteOutsideBar,   // a note that starts before its bar or where the bar has ended
+    chordOutsideBar,  // a chord that starts before its bar or where the bar has ended
 };
 
 // Any failure of VrnFile::decode. The message is the reader's technical account, for the log.
 class VrnDecodeError : public std::runtime_error {
 public:
-    explicit VrnDecodeError(const QString& message, VrnProblem problem = VrnProblem::damaged);
+    explicit VrnDecodeError(const QString& message, VrnProblem problem = VrnProblem::damaged,
+                            std::optional<int> bar = std::nullopt);
     QString message() const { return QString::fromUtf8(what()); }
     VrnProblem problem() const { return problem_; }
+    // The bar the problem lies in, counted from 1 as the sheet numbers its bars; none for the file as a
+    // whole.
+    std::optional<int> bar() const { return bar_; }
 
 private:
     VrnProblem problem_;
+    std::optional<int> bar_;
 };
 
 // The file is not a song file this program can read.
@@ -95,6 +102,41 @@ struct VrnTextBounds {
     static constexpr qsizetype kLyrics = 2000;  // a bar's lyrics, and each further verse
     static constexpr qsizetype kFreeText = 5000;
     static constexpr qsizetype kId = 200;  // a free text's id, and a chord's link to one
+};
+
+// What the numbers a song file brings are held to where they are read, so that nothing reaches the
+// sheet, playback or an export that the program cannot show or play. A value outside its range is
+// brought to the nearest value inside it; one that cannot mean anything (a tempo of no speed, a bar
+// count of none) counts as not given and takes the song's default. Only where a note or chord has
+// no place in its bar is the file refused (VrnProblem::noteOutsideBar, chordOutsideBar).
+struct VrnValueRanges {
+    // The tempi the song header, the tool bar's tempo field and playback take.
+    static constexpr int kMinTempoBpm = 20;
+    static constexpr int kMaxTempoBpm = 400;
+    // The most bars per line the tool bar offers.
+    static constexpr int kMaxBarsPerLine = 8;
+    // Numerators 1 … 32 over 1, 2, 4, 8, 16 or 32: the signatures the program makes.
+    static constexpr int kMaxTimeSigPart = 32;
+    static constexpr int kMaxKeySigAccidentals = 7;
+    // Two octaves either way: the farthest a transposing instrument reads from concert pitch.
+    static constexpr int kMaxTranspose = 24;
+    static constexpr int kLowestPitch = 0;  // MIDI's keys
+    static constexpr int kHighestPitch = 127;
+    // The passes of a repeat, as its count stepper offers them; a volta's pass numbers alike.
+    static constexpr int kMinRepeatCount = 2;
+    static constexpr int kMaxRepeatCount = 99;
+    // A chord is anticipated by a whole note at most, as its tail can be dragged.
+    static constexpr double kMaxPreExtension = 1.0;
+    // Offsets of marks and texts on the sheet, each way: far beyond the tallest sheet, far within
+    // what painting can take.
+    static constexpr double kMaxOffset = 1e8;
+    // The editor state: the entry grids, the count-ins and the zooms one can choose, the instruments.
+    static constexpr double kMinSubdivisionsPerBeat = 0.25;
+    static constexpr double kMaxSubdivisionsPerBeat = 4.0;
+    static constexpr double kMaxCountInBars = 2.0;
+    static constexpr int kMaxInstrumentPatch = 128;
+    static constexpr double kMinZoom = 0.5;
+    static constexpr double kMaxZoom = 2.0;
 };
 
 // Where a cut after the text's first `length` code units falls: there, or one unit before where the

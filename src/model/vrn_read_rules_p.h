@@ -20,9 +20,21 @@ namespace vrn_read_rules {
 // The time signatures the program makes: numerators 1 … 32 over 1, 2, 4, 8, 16 or 32. Any other
 // number from a file would give bars of no, negative or absurd length, which neither the layout nor
 // the compass cursor nor playback can walk: it is not taken.
-inline constexpr int kMaxTimeSigPart = 32;
-inline bool takenTimeSigNumerator(int n) { return n >= 1 && n <= kMaxTimeSigPart; }
-inline bool takenTimeSigDenominator(int d) { return d >= 1 && d <= kMaxTimeSigPart && (d & (d - 1)) == 0; }
+inline bool takenTimeSigNumerator(int n) { return n >= 1 && n <= VrnValueRanges::kMaxTimeSigPart; }
+inline bool takenTimeSigDenominator(int d)
+{
+    return d >= 1 && d <= VrnValueRanges::kMaxTimeSigPart && (d & (d - 1)) == 0;
+}
+
+// Every number of the song held to its range (VrnValueRanges), each kind of value by one rule of
+// vrn_read_rules.cpp; bars, chords and notes that already keep to their ranges stay the same objects.
+// A repeat start stored on a bar other than the first becomes the barline the program writes for it:
+// the end barline of the bar before. Throws VrnFormatError where a note or chord has no place in its
+// bar (noteOutsideBar, chordOutsideBar, with the bar).
+void holdSongValues(Song& song);
+// The editor state's numbers held alike; a value that cannot mean anything becomes none, so that the
+// setting keeps its own.
+void holdEditorStateValues(VrnEditorState& state);
 
 // A file with more bars than a song may have is refused, by both readers with the same error.
 [[noreturn]] inline void throwTooManyBars()

@@ -27,6 +27,7 @@
 #include "sheet/paint/page_element.h"
 #include "sheet/paint/sheet_overlays.h"
 #include "support/bundled_fonts.h"
+#include "support/ink_boxes.h"
 #include "support/text_runs.h"
 
 #include <QPainter>
@@ -44,18 +45,8 @@ namespace printed_song_test {
 
 namespace {
 
-std::string boxText(const QRectF& r)
-{
-    return "(" + std::to_string(int(std::round(r.left()))) + ", " + std::to_string(int(std::round(r.top()))) + ") - (" +
-           std::to_string(int(std::round(r.right()))) + ", " + std::to_string(int(std::round(r.bottom()))) + ")";
-}
-
-// Two ink boxes that share more than a hair.
-bool overlap(const QRectF& a, const QRectF& b)
-{
-    const QRectF both = a.intersected(b);
-    return both.width() > 0.25 && both.height() > 0.25;
-}
+using ink_boxes::boxText;
+using ink_boxes::overlap;
 
 struct Page {
     double top = 0.0;

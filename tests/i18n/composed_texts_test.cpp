@@ -126,6 +126,18 @@ TEST(ComposedTexts, AnUnreadableSongFileIsNamedWithWhatIsWrong)
          u"“Blues.vrn” has too many entries for a lead sheet (more than 2000000)."_s,
          u"«Blues.vrn» tiene demasiadas entradas para un lead sheet (más de 2000000)."_s,
          u"«Blues.vrn» ha troppe voci per un lead sheet (più di 2000000)."_s},
+        {"a note outside its bar",
+         [](const QvStrings& s) { return s.songFileProblem(u"Blues.vrn"_s, VrnProblem::noteOutsideBar, 12); },
+         u"„Blues.vrn“ ist beschädigt: Takt 12 enthält eine Note außerhalb des Takts."_s,
+         u"“Blues.vrn” is damaged: bar 12 holds a note outside the bar."_s,
+         u"«Blues.vrn» está dañado: el compás 12 contiene una nota fuera del compás."_s,
+         u"«Blues.vrn» è danneggiato: la battuta 12 contiene una nota fuori dalla battuta."_s},
+        {"a chord outside its bar",
+         [](const QvStrings& s) { return s.songFileProblem(u"Blues.vrn"_s, VrnProblem::chordOutsideBar, 3); },
+         u"„Blues.vrn“ ist beschädigt: Takt 3 enthält einen Akkord außerhalb des Takts."_s,
+         u"“Blues.vrn” is damaged: bar 3 holds a chord outside the bar."_s,
+         u"«Blues.vrn» está dañado: el compás 3 contiene un acorde fuera del compás."_s,
+         u"«Blues.vrn» è danneggiato: la battuta 3 contiene un accordo fuori dalla battuta."_s},
     });
 }
 

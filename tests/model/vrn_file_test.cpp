@@ -1,9 +1,12 @@
 #include "model/vrn_file.h"
 
+#include "model/arrangement_check.h"
+#include "model/playback_order.h"
 #include "model/vrn_direct_reader_p.h"
 
 #include <gtest/gtest.h>
 
+#include "support/barline_printer.h"
 #include "support/qstring_printer.h"
 #include "support/song_dump.h"
 #include <nlohmann/json.hpp>
@@ -26,7 +29,8 @@ BarPtr share(Bar bar)
     return std::make_shared<const Bar>(std::move(bar));
 }
 
-// A song that holds every kind of record, with whole and fractional reals.
+// A song that holds every kind of record, with whole and fractional reals, each within what the reader
+// holds it to: the voltas and the linked text stand on bars of the song, the repeat start on its first.
 Song goldenSong()
 {
     const Bar full{
@@ -84,7 +88,8 @@ Song goldenSong()
         .keySigFlats = 0,
         .keyName = "G-Dur",
         .clef = Clef::bass,
-        .bars = {share({}), share(full), share(unwritten)},
+        .bars = {share(full), share({}), share(unwritten), share({}), share({}), share({}), share({}), share({}),
+                 share({}), share({})},
         .barsPerLine = 6,
         .firstLineBarsPerLine = 2,
         .manualLineBreaks = true,
@@ -139,7 +144,6 @@ const char* const kGolden = R"json({
     "modus": "modeB",
     "style": "slashFree",
     "bars": [
-      {},
       {
         "chordBars": [
           {
@@ -225,6 +229,14 @@ const char* const kGolden = R"json({
         "multiRestCount": 3,
         "repeatPrevBar": true
       },
+      {},
+      {},
+      {},
+      {},
+      {},
+      {},
+      {},
+      {},
       {}
     ],
     "firstLineBarsPerLine": 2,
@@ -338,7 +350,10 @@ TEST(VrnFileTest, TextIsExactlyWhatNlohmannWouldDump)
     EXPECT_EQ(bytes, nlohmann::ordered_json::parse(bytes).dump(2));
     EXPECT_TRUE(text.contains("\xF0\x9F\x8E\xB5")) << "a surrogate pair is one UTF-8 sequence";
     EXPECT_TRUE(text.contains("\xEF\xBF\xBD")) << "a lone surrogate becomes U+FFFD";
-    EXPECT_EQ(VrnFile::decodeUtf8(text).title.right(10), odd.right(10));
+    // The bar of extreme reals has chords outside it, which the reader refuses; the title reads back.
+    Song titled = goldenSong();
+    titled.title = odd;
+    EXPECT_EQ(VrnFile::decodeUtf8(VrnFile::encodeUtf8(titled, {})).title.right(10), odd.right(10));
 }
 
 TEST(VrnFileTest, EmptySongAndEmptyEditorState)
@@ -383,9 +398,9 @@ TEST(VrnFileTest, RoundTripKeepsEveryField)
     EXPECT_EQ(song.style, ChordStyle::slashFree);
     EXPECT_EQ(song.firstLineBarsPerLine, 2);
     EXPECT_EQ(song.lineAutoChordNotes, expected.lineAutoChordNotes);
-    ASSERT_EQ(song.bars.size(), 3u);
-    const Bar& full = *song.bars[1];
-    const Bar& original = *expected.bars[1];
+    ASSERT_EQ(song.bars.size(), 10u);
+    const Bar& full = *song.bars[0];
+    const Bar& original = *expected.bars[0];
     EXPECT_EQ(full.chordBars, original.chordBars);
     EXPECT_EQ(full.notes, original.notes);
     EXPECT_EQ(full.moreVerses, original.moreVerses);
@@ -591,8 +606,8 @@ TEST(VrnFileTest, LegacyAndLenientReads)
              EXPECT_FALSE(s.bars.at(1)->autoChordNotesMode.has_value());
              EXPECT_FALSE(s.bars.at(2)->autoChordNotesMode.has_value());
          }},
-        {R"("voltaPairs": [{"volta1FirstBar": 4, "volta1LastBar": 4, "volta2FirstBar": 5, "volta2LastBar": 5.7,
-            "volta2FirstBar2": 9}])",
+        {R"("bars": [{}, {}, {}, {}, {}, {}, {}, {}, {}, {}], "voltaPairs": [{"volta1FirstBar": 4, "volta1LastBar": 4,
+            "volta2FirstBar": 5, "volta2LastBar": 5.7, "volta2FirstBar2": 9}])",
          [](const Song& s) {
              ASSERT_EQ(s.voltaPairs.size(), 1u);
              const VoltaPair& pair = s.voltaPairs[0];
@@ -605,8 +620,8 @@ TEST(VrnFileTest, LegacyAndLenientReads)
              EXPECT_TRUE(VrnFile::encode(s, {}).contains(QLatin1String("\"endings\"")));
              EXPECT_FALSE(VrnFile::encode(s, {}).contains(QLatin1String("volta1FirstBar")));
          }},
-        {R"("voltaPairs": [{"endings": "old", "volta1FirstBar": 1, "volta1LastBar": 1, "volta2FirstBar": 2,
-            "volta2LastBar": 2}])",
+        {R"("bars": [{}, {}, {}], "voltaPairs": [{"endings": "old", "volta1FirstBar": 1, "volta1LastBar": 1,
+            "volta2FirstBar": 2, "volta2LastBar": 2}])",
          [](const Song& s) { EXPECT_EQ(s.voltaPairs.at(0).endings.size(), 2u); }},
         {R"("clef": "Bass", "modus": "ModeB", "style": "slashRhythmic", "feel": 5)",
          [](const Song& s) {
@@ -686,8 +701,6 @@ TEST(VrnFileTest, OlderAndOddVersionsAreRead)
 
 TEST(VrnFileTest, SanitisedInputs)
 {
-    constexpr int kMax = std::numeric_limits<int>::max();
-    constexpr int kMin = std::numeric_limits<int>::min();
     struct Case {
         const char* songMembers;
         std::function<void(const Song&)> check;
@@ -707,25 +720,28 @@ TEST(VrnFileTest, SanitisedInputs)
          }},
         {R"("tempoBpm": 1e20, "keySigSharps": 99999999999, "keySigFlats": 18446744073709551615,
             "transpose": -1e300, "barsPerLine": -99999999999)",
-         [=](const Song& s) {
-             EXPECT_EQ(s.tempoBpm, kMax);
-             EXPECT_EQ(s.keySigSharps, kMax);
-             EXPECT_EQ(s.keySigFlats, kMax);
-             EXPECT_EQ(s.transpose, kMin);
-             EXPECT_EQ(s.barsPerLine, kMin);
+         [](const Song& s) {
+             // Saturated to int, then held to what the program shows and plays.
+             EXPECT_EQ(s.tempoBpm, 400);
+             EXPECT_EQ(s.keySigSharps, 7);
+             EXPECT_EQ(s.keySigFlats, 0) << "a signature of sharps";
+             EXPECT_EQ(s.transpose, -24);
+             EXPECT_EQ(s.barsPerLine, 4);
          }},
         {R"("bars": [{"timeSigNum": 0, "timeSigDen": 4}, {"timeSigNum": 3, "timeSigDen": 0},
             {"timeSigNum": 3, "timeSigDen": -8}, {"repeatCount": 99999999999, "endBarline": "repeatEnd"},
             {"notes": [{"startBeat": 0, "lengthBeats": 1, "pitchMidi": -1e300}]}])",
-         [=](const Song& s) {
+         [](const Song& s) {
              for (int i = 0; i < 3; ++i) {
                  EXPECT_FALSE(s.bars[i]->timeSigNum.has_value()) << i;
                  EXPECT_FALSE(s.bars[i]->timeSigDen.has_value()) << i;
              }
-             EXPECT_EQ(s.bars[3]->repeatCount, kMax);
-             EXPECT_EQ(s.bars[4]->notes.at(0).pitchMidi, kMin);
+             EXPECT_EQ(s.bars[3]->repeatCount, 99);
+             // −2147483648 is an E: the lowest E of MIDI's keys.
+             EXPECT_EQ(s.bars[4]->notes.at(0).pitchMidi, 4);
          }},
-        {R"("voltaPairs": [{"endings": []}, {"endings": [{"firstBar": 1, "lastBar": 2}]}, {"endings": []}])",
+        {R"("bars": [{}, {}, {}], "voltaPairs": [{"endings": []}, {"endings": [{"firstBar": 1, "lastBar": 2}]},
+            {"endings": []}])",
          [](const Song& s) {
              ASSERT_EQ(s.voltaPairs.size(), 1u);
              EXPECT_EQ(s.voltaPairs[0].volta1FirstBar(), 1);
@@ -759,9 +775,9 @@ TEST(VrnFileTest, NonFiniteRealsAreNeverWrittenAsNull)
     EXPECT_FALSE(text.contains(QLatin1String("editorState"))) << "a block of only non-finite reals is empty";
 
     const Song read = VrnFile::decode(text);
-    const ChordBar& chord = read.bars.at(0)->chordBars.at(0);
-    EXPECT_EQ(chord.startBeat, 0.0);
-    EXPECT_EQ(chord.lengthBeats, 0.0);
+    EXPECT_TRUE(text.contains(QLatin1String(R"("startBeat": 0.0,
+            "lengthBeats": 0.0,)")));
+    EXPECT_TRUE(read.bars.at(0)->chordBars.empty()) << "a chord of no length holds no music";
     EXPECT_EQ(read.bars.at(0)->notes.at(0).startBeat, 0.0);
     EXPECT_EQ(read.bars.at(0)->sectionLabelOffset, (Offset{0, 0}));
     EXPECT_EQ(read.freeTexts.at(0).position, (Offset{0, 1}));
@@ -772,6 +788,333 @@ TEST(VrnFileTest, NonFiniteRealsAreNeverWrittenAsNull)
     ASSERT_TRUE(back.has_value());
     EXPECT_FALSE(back->zoomLevel.has_value());
     EXPECT_EQ(back->loopEnabled, true);
+}
+
+// Every number a file brings reaches the song within what the program shows and plays: a value past
+// an end of its range is brought to that end, one that cannot mean anything takes the default (or
+// none). Both ends of every range, each through both readers.
+TEST(VrnFileTest, EveryNumberIsHeldToWhatTheProgramShowsAndPlays)
+{
+    using Value = std::optional<double>;
+    using Get = std::function<Value(const VrnDocument&)>;
+    const auto song = [](const std::string& members) {
+        return R"({"formatVersion": 1, "song": {)" + members + "}}";
+    };
+    // A song of four bars of 4/4, the first holding what is given.
+    const auto firstBar = [&song](const std::string& barMembers) {
+        return song(R"("bars": [{)" + barMembers + R"(}, {}, {}, {}])");
+    };
+    const auto note = [&firstBar](const std::string& noteMembers) {
+        return firstBar(R"("notes": [{)" + noteMembers + "}]");
+    };
+    const auto chord = [&firstBar](const std::string& chordMembers) {
+        return firstBar(R"("chordBars": [{"chord": "C", )" + chordMembers + "}]");
+    };
+    const auto editor = [](const std::string& members) {
+        return R"({"formatVersion": 1, "song": {}, "editorState": {)" + members + "}}";
+    };
+    const auto ending = [&song](const std::string& endingMembers) {
+        return song(R"("bars": [{}, {}, {}, {}], "voltaPairs": [{"endings": [{)" + endingMembers + "}]}]");
+    };
+    const auto linkedText = [&song](const std::string& textMembers) {
+        return song(R"("bars": [{}, {}, {}, {}], "freeTexts": [{"id": "t", "position": {"dx": 0, "dy": 0}, )" +
+                    textMembers + "}]");
+    };
+    const auto opt = [](const auto& value) { return value ? Value(double(*value)) : std::nullopt; };
+    const Get tempo = [](const VrnDocument& d) { return Value(d.song.tempoBpm); };
+    const Get barsPerLine = [](const VrnDocument& d) { return Value(d.song.barsPerLine); };
+    const Get firstLine = [&](const VrnDocument& d) { return opt(d.song.firstLineBarsPerLine); };
+    const Get numerator = [](const VrnDocument& d) { return Value(d.song.timeSigNumerator); };
+    const Get denominator = [](const VrnDocument& d) { return Value(d.song.timeSigDenominator); };
+    const Get sharps = [](const VrnDocument& d) { return Value(d.song.keySigSharps); };
+    const Get flats = [](const VrnDocument& d) { return Value(d.song.keySigFlats); };
+    const Get transpose = [](const VrnDocument& d) { return Value(d.song.transpose); };
+    const auto bar0 = [](const VrnDocument& d) -> const Bar& { return *d.song.bars.at(0); };
+    const Get pitch = [&](const VrnDocument& d) { return opt(bar0(d).notes.at(0).pitchMidi); };
+    const Get accidental = [&](const VrnDocument& d) { return opt(bar0(d).notes.at(0).forcedAcc); };
+    const Get tupletRatio = [&](const VrnDocument& d) { return opt(bar0(d).notes.at(0).tupletRatio); };
+    const Get tupletIndex = [&](const VrnDocument& d) { return opt(bar0(d).notes.at(0).tupletIndex); };
+    const Get noteStart = [&](const VrnDocument& d) { return Value(bar0(d).notes.at(0).startBeat); };
+    const Get noteLength = [&](const VrnDocument& d) { return Value(bar0(d).notes.at(0).lengthBeats); };
+    const Get notes = [&](const VrnDocument& d) { return Value(double(bar0(d).notes.size())); };
+    const Get chordStart = [&](const VrnDocument& d) { return Value(bar0(d).chordBars.at(0).startBeat); };
+    const Get chordLength = [&](const VrnDocument& d) { return Value(bar0(d).chordBars.at(0).lengthBeats); };
+    const Get chords = [&](const VrnDocument& d) { return Value(double(bar0(d).chordBars.size())); };
+    const Get anticipation = [&](const VrnDocument& d) { return Value(bar0(d).chordBars.at(0).preExtension); };
+    const Get repeats = [&](const VrnDocument& d) { return Value(bar0(d).repeatCount); };
+    const Get multiRest = [&](const VrnDocument& d) { return opt(bar0(d).multiRestCount); };
+    const Get segnoDx = [&](const VrnDocument& d) { return Value(bar0(d).segnoOffset.value().dx); };
+    const Get labelDy = [&](const VrnDocument& d) { return Value(bar0(d).sectionLabelOffset.value().dy); };
+    const Get voltas = [](const VrnDocument& d) { return Value(double(d.song.voltaPairs.size())); };
+    const Get secondSegment = [&](const VrnDocument& d) {
+        return opt(d.song.voltaPairs.at(0).endings.at(0).firstBar2);
+    };
+    const Get passes = [](const VrnDocument& d) {
+        // The passes as one number, digit pairs in order: [1, 99] is 199.
+        double n = 0;
+        for (const int pass : d.song.voltaPairs.at(0).endings.at(0).passes)
+            n = n * 100 + pass;
+        return Value(n);
+    };
+    const Get linkedBar = [&](const VrnDocument& d) { return opt(d.song.freeTexts.at(0).linkedBarIdx); };
+    const Get linkedBeat = [&](const VrnDocument& d) { return opt(d.song.freeTexts.at(0).linkedBeatPos); };
+    const Get textX = [](const VrnDocument& d) { return Value(d.song.freeTexts.at(0).position.dx); };
+    const Get grid = [&](const VrnDocument& d) { return opt(d.editorState.value().subdivisionsPerBeat); };
+    const Get countIn = [&](const VrnDocument& d) { return opt(d.editorState.value().countInBars); };
+    const Get instrument = [&](const VrnDocument& d) { return opt(d.editorState.value().instrumentPatch); };
+    const Get zoom = [&](const VrnDocument& d) { return opt(d.editorState.value().zoomLevel); };
+    const Value none;
+
+    struct Row {
+        const char* what;
+        std::string file;
+        Get get;
+        Value expected;
+    };
+    const Row rows[] = {
+        // The song header.
+        {"tempo at its lowest", song(R"("tempoBpm": 20)"), tempo, 20},
+        {"tempo below it", song(R"("tempoBpm": 19)"), tempo, 20},
+        {"tempo at its highest", song(R"("tempoBpm": 400)"), tempo, 400},
+        {"tempo above it", song(R"("tempoBpm": 401)"), tempo, 400},
+        {"tempo far above it", song(R"("tempoBpm": 1e308)"), tempo, 400},
+        {"a tempo of no speed", song(R"("tempoBpm": 0)"), tempo, 120},
+        {"a tempo far below no speed", song(R"("tempoBpm": -1e308)"), tempo, 120},
+        {"one bar per line", song(R"("barsPerLine": 1)"), barsPerLine, 1},
+        {"five bars per line", song(R"("barsPerLine": 5)"), barsPerLine, 5},
+        {"eight bars per line", song(R"("barsPerLine": 8)"), barsPerLine, 8},
+        {"nine bars per line", song(R"("barsPerLine": 9)"), barsPerLine, 8},
+        {"bars per line far above", song(R"("barsPerLine": 1e308)"), barsPerLine, 8},
+        {"no bars per line", song(R"("barsPerLine": 0)"), barsPerLine, 4},
+        {"bars per line far below", song(R"("barsPerLine": -1e308)"), barsPerLine, 4},
+        {"first line of one bar", song(R"("firstLineBarsPerLine": 1)"), firstLine, 1},
+        {"first line of eight bars", song(R"("firstLineBarsPerLine": 8)"), firstLine, 8},
+        {"first line of nine bars", song(R"("firstLineBarsPerLine": 9)"), firstLine, 8},
+        {"first line of no bars", song(R"("firstLineBarsPerLine": 0)"), firstLine, none},
+        {"numerator 1", song(R"("timeSigNumerator": 1)"), numerator, 1},
+        {"numerator 32", song(R"("timeSigNumerator": 32)"), numerator, 32},
+        {"numerator 0", song(R"("timeSigNumerator": 0)"), numerator, 4},
+        {"numerator 33", song(R"("timeSigNumerator": 33)"), numerator, 4},
+        {"denominator 1", song(R"("timeSigDenominator": 1)"), denominator, 1},
+        {"denominator 32", song(R"("timeSigDenominator": 32)"), denominator, 32},
+        {"denominator 0", song(R"("timeSigDenominator": 0)"), denominator, 4},
+        {"denominator 64", song(R"("timeSigDenominator": 64)"), denominator, 4},
+        {"denominator 12", song(R"("timeSigDenominator": 12)"), denominator, 4},
+        {"seven sharps", song(R"("keySigSharps": 7)"), sharps, 7},
+        {"eight sharps", song(R"("keySigSharps": 8)"), sharps, 7},
+        {"fewer than no sharps", song(R"("keySigSharps": -1)"), sharps, 0},
+        {"seven flats", song(R"("keySigFlats": 7)"), flats, 7},
+        {"eight flats", song(R"("keySigFlats": 8)"), flats, 7},
+        {"fewer than no flats", song(R"("keySigFlats": -1)"), flats, 0},
+        {"flats beside sharps", song(R"("keySigSharps": 2, "keySigFlats": 3)"), flats, 0},
+        {"transposed two octaves up", song(R"("transpose": 24)"), transpose, 24},
+        {"transposed further up", song(R"("transpose": 25)"), transpose, 24},
+        {"transposed two octaves down", song(R"("transpose": -24)"), transpose, -24},
+        {"transposed further down", song(R"("transpose": -2147483648)"), transpose, -24},
+        // Notes: pitches beyond MIDI's keys move by octaves to the nearest key of their name.
+        {"the lowest key", note(R"("startBeat": 0, "lengthBeats": 1, "pitchMidi": 0)"), pitch, 0},
+        {"the highest key", note(R"("startBeat": 0, "lengthBeats": 1, "pitchMidi": 127)"), pitch, 127},
+        {"a G sharp above the highest key", note(R"("startBeat": 0, "lengthBeats": 1, "pitchMidi": 128)"), pitch, 116},
+        {"a B below the lowest key", note(R"("startBeat": 0, "lengthBeats": 1, "pitchMidi": -1)"), pitch, 11},
+        {"an E far above", note(R"("startBeat": 0, "lengthBeats": 1, "pitchMidi": 100000)"), pitch, 124},
+        {"an E far below", note(R"("startBeat": 0, "lengthBeats": 1, "pitchMidi": -2147483648)"), pitch, 4},
+        {"a G far above", note(R"("startBeat": 0, "lengthBeats": 1, "pitchMidi": 2147483647)"), pitch, 127},
+        {"a flat", note(R"("startBeat": 0, "lengthBeats": 1, "pitchMidi": 59, "forcedAcc": -1)"), accidental, -1},
+        {"a sharp", note(R"("startBeat": 0, "lengthBeats": 1, "pitchMidi": 61, "forcedAcc": 1)"), accidental, 1},
+        {"a double flat", note(R"("startBeat": 0, "lengthBeats": 1, "pitchMidi": 58, "forcedAcc": -2)"), accidental, -1},
+        {"a double sharp", note(R"("startBeat": 0, "lengthBeats": 1, "pitchMidi": 62, "forcedAcc": 2)"), accidental, 1},
+        {"a triplet's first note", note(R"("startBeat": 0, "lengthBeats": 0.5, "tupletRatio": 3, "tupletIndex": 0)"),
+         tupletIndex, 0},
+        {"a triplet's last note", note(R"("startBeat": 0, "lengthBeats": 0.5, "tupletRatio": 3, "tupletIndex": 2)"),
+         tupletIndex, 2},
+        {"a triplet's fourth note", note(R"("startBeat": 0, "lengthBeats": 0.5, "tupletRatio": 3, "tupletIndex": 3)"),
+         tupletRatio, none},
+        {"a quintuplet", note(R"("startBeat": 0, "lengthBeats": 0.5, "tupletRatio": 5, "tupletIndex": 0)"),
+         tupletRatio, none},
+        {"a note a hair before its bar", note(R"("startBeat": -0.00005, "lengthBeats": 1)"), noteStart, 0},
+        {"a note on the bar's last beat", note(R"("startBeat": 3, "lengthBeats": 1)"), noteLength, 1},
+        {"a note over the barline", note(R"("startBeat": 3, "lengthBeats": 2)"), noteLength, 1},
+        {"a note of no length", note(R"("startBeat": 1, "lengthBeats": 0)"), notes, 0},
+        {"a note of less than no length", note(R"("startBeat": 1, "lengthBeats": -1)"), notes, 0},
+        // Chords start in their bar and sound on to the song's end at most (four bars: 16 beats).
+        {"a chord a hair before its bar", chord(R"("startBeat": -0.00005, "lengthBeats": 4)"), chordStart, 0},
+        {"a chord to the song's end", chord(R"("startBeat": 0, "lengthBeats": 16)"), chordLength, 16},
+        {"a chord past the song's end", chord(R"("startBeat": 1, "lengthBeats": 1e300)"), chordLength, 15},
+        {"a chord of no length", chord(R"("startBeat": 0, "lengthBeats": 0)"), chords, 0},
+        {"an anticipation of a whole note", chord(R"("startBeat": 0, "lengthBeats": 4, "preExtension": 1)"),
+         anticipation, 1},
+        {"an anticipation of more", chord(R"("startBeat": 0, "lengthBeats": 4, "preExtension": 1.5)"), anticipation, 1},
+        {"an anticipation of less than none",
+         chord(R"("startBeat": 0, "lengthBeats": 4, "preExtension": -0.25)"), anticipation, 0},
+        // The bar's own numbers.
+        {"a repeat played twice", firstBar(R"("endBarline": "repeatEnd", "repeatCount": 2)"), repeats, 2},
+        {"a repeat played once", firstBar(R"("endBarline": "repeatEnd", "repeatCount": 1)"), repeats, 2},
+        {"a repeat played 99 times", firstBar(R"("endBarline": "repeatEnd", "repeatCount": 99)"), repeats, 99},
+        {"a repeat played 100 times", firstBar(R"("endBarline": "repeatEnd", "repeatCount": 100)"), repeats, 99},
+        {"a rest block to the song's end", firstBar(R"("multiRestCount": 4)"), multiRest, 4},
+        {"a rest block past the song's end", firstBar(R"("multiRestCount": 5)"), multiRest, 4},
+        {"a rest block over the next one",
+         song(R"("bars": [{"multiRestCount": 4}, {}, {"multiRestCount": 2}, {}])"), multiRest, 2},
+        {"a mark at the far right", firstBar(R"("segnoMarker": true, "segnoOffset": {"dx": 1e8, "dy": 0})"), segnoDx,
+         1e8},
+        {"a mark beyond it", firstBar(R"("segnoMarker": true, "segnoOffset": {"dx": 1e9, "dy": 0})"), segnoDx, 1e8},
+        {"a label far above the sheet", firstBar(R"("sectionLabel": "A", "sectionLabelOffset": {"dx": 0, "dy": -1e300})"),
+         labelDy, -1e8},
+        // Voltas stand on bars of the song and sound on passes a repeat reaches.
+        {"an ending on the first and last bars", ending(R"("firstBar": 0, "lastBar": 3)"), voltas, 1},
+        {"an ending past the last bar", ending(R"("firstBar": 2, "lastBar": 4)"), voltas, 0},
+        {"an ending before the first bar", ending(R"("firstBar": -1, "lastBar": 1)"), voltas, 0},
+        {"an ending that runs backwards", ending(R"("firstBar": 2, "lastBar": 1)"), voltas, 0},
+        {"a second segment past the last bar", ending(R"("firstBar": 0, "lastBar": 1, "firstBar2": 4)"), secondSegment,
+         none},
+        {"passes from 1 to 99, some twice and some beyond",
+         ending(R"("firstBar": 0, "lastBar": 1, "passes": [0, 1, 99, 100, 1])"), passes, 199},
+        {"an ending only for passes never played", ending(R"("firstBar": 0, "lastBar": 1, "passes": [100])"), voltas, 0},
+        // Free texts.
+        {"a text linked to the last bar", linkedText(R"("linkedBarIdx": 3)"), linkedBar, 3},
+        {"a text linked past it", linkedText(R"("linkedBarIdx": 4, "linkedBeatPos": 1)"), linkedBeat, none},
+        {"a text linked before the first bar", linkedText(R"("linkedBarIdx": -1)"), linkedBar, none},
+        {"a text linked to the bar's end", linkedText(R"("linkedBarIdx": 0, "linkedBeatPos": 4)"), linkedBeat, 4},
+        {"a text linked past the bar's end", linkedText(R"("linkedBarIdx": 0, "linkedBeatPos": 5)"), linkedBeat, 4},
+        {"a text linked before the bar", linkedText(R"("linkedBarIdx": 0, "linkedBeatPos": -1)"), linkedBeat, 0},
+        {"a text far left of the sheet",
+         song(R"("freeTexts": [{"id": "t", "position": {"dx": -1e308, "dy": 0}}])"), textX, -1e8},
+        // The editor state: what one can choose, or none where a value cannot mean anything.
+        {"a grid of whole notes", editor(R"("subdivisionsPerBeat": 0.25)"), grid, 0.25},
+        {"a grid coarser still", editor(R"("subdivisionsPerBeat": 0.125)"), grid, 0.25},
+        {"a grid of sixteenths", editor(R"("subdivisionsPerBeat": 4)"), grid, 4},
+        {"a grid finer still", editor(R"("subdivisionsPerBeat": 1e308)"), grid, 4},
+        {"a grid of no size", editor(R"("subdivisionsPerBeat": 0)"), grid, none},
+        {"no count-in", editor(R"("countInBars": 0)"), countIn, 0},
+        {"a count-in of two bars", editor(R"("countInBars": 2)"), countIn, 2},
+        {"a count-in of three bars", editor(R"("countInBars": 3)"), countIn, 2},
+        {"a count-in of less than none", editor(R"("countInBars": -1)"), countIn, none},
+        {"the first instrument", editor(R"("instrumentPatch": 0)"), instrument, 0},
+        {"the last instrument", editor(R"("instrumentPatch": 128)"), instrument, 128},
+        {"an instrument past it", editor(R"("instrumentPatch": 129)"), instrument, none},
+        {"an instrument before it", editor(R"("instrumentPatch": -1)"), instrument, none},
+        {"the smallest zoom", editor(R"("zoomLevel": 0.5)"), zoom, 0.5},
+        {"a smaller zoom", editor(R"("zoomLevel": 0.4)"), zoom, 0.5},
+        {"the largest zoom", editor(R"("zoomLevel": 2)"), zoom, 2},
+        {"a larger zoom", editor(R"("zoomLevel": 2.1)"), zoom, 2},
+        {"a zoom of no size", editor(R"("zoomLevel": 0)"), zoom, none},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QByteArrayView text(row.file.data(), qsizetype(row.file.size()));
+        try {
+            EXPECT_EQ(row.get(VrnFile::decodeDocumentUtf8(text)), row.expected) << "read as a song file";
+            EXPECT_EQ(row.get(readSongFileThroughTree(text)), row.expected) << "through the tree";
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
+}
+
+// A note or chord that starts before its bar or where the bar has ended has no place in the song:
+// the file is refused, naming the bar, whichever reader meets it.
+TEST(VrnFileTest, ANoteOrChordWithNoPlaceInItsBarRefusesTheFile)
+{
+    // Bar 1 of 4/4, bar 2 of 3/4.
+    const auto file = [](const std::string& secondBar) {
+        return R"({"formatVersion": 1, "song": {"bars": [{}, {"timeSigNum": 3, "timeSigDen": 4, )" + secondBar +
+               R"(}, {}]}})";
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::optional<VrnProblem> problem;  // none: read
+    };
+    const Case cases[] = {
+        {"a note on the bar's last quarter", file(R"("notes": [{"startBeat": 2, "lengthBeats": 1}])"), std::nullopt},
+        {"a note where the bar ends", file(R"("notes": [{"startBeat": 3, "lengthBeats": 1}])"),
+         VrnProblem::noteOutsideBar},
+        {"a note far past it", file(R"("notes": [{"startBeat": 1e300, "lengthBeats": 1}])"), VrnProblem::noteOutsideBar},
+        {"a note before the bar", file(R"("notes": [{"startBeat": -0.5, "lengthBeats": 1}])"),
+         VrnProblem::noteOutsideBar},
+        {"a chord on the bar's last quarter", file(R"("chordBars": [{"startBeat": 2, "lengthBeats": 1}])"),
+         std::nullopt},
+        {"a chord where the bar ends", file(R"("chordBars": [{"startBeat": 3, "lengthBeats": 1}])"),
+         VrnProblem::chordOutsideBar},
+        {"a chord before the bar", file(R"("chordBars": [{"startBeat": -1e300, "lengthBeats": 1}])"),
+         VrnProblem::chordOutsideBar},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArrayView text(c.text.data(), qsizetype(c.text.size()));
+        const auto refusal = [&c](const std::function<VrnDocument()>& read) {
+            try {
+                read();
+                EXPECT_FALSE(c.problem.has_value()) << "read without a refusal";
+            } catch (const VrnFormatError& error) {
+                ASSERT_TRUE(c.problem.has_value()) << error.what();
+                EXPECT_EQ(int(error.problem()), int(*c.problem));
+                EXPECT_EQ(error.bar(), 2);
+                EXPECT_EQ(error.message(), *c.problem == VrnProblem::noteOutsideBar
+                                               ? QStringLiteral("Ungültige Song-Datei (Takt 2: Note außerhalb des Takts)")
+                                               : QStringLiteral("Ungültige Song-Datei (Takt 2: Akkord außerhalb des Takts)"));
+            }
+        };
+        refusal([&text] { return VrnFile::decodeDocumentUtf8(text); });
+        refusal([&text] { return readSongFileThroughTree(text); });
+        // The editor state beside a refused song is still read.
+        EXPECT_NO_THROW(VrnFile::decodeEditorStateUtf8(text));
+    }
+}
+
+// A repeat start a file stores on a bar after the first is read as the program stores one there: the
+// end barline of the bar before, which the sheet draws, selects and deletes. What plays and what the
+// arrangement check reports stay as the file said.
+TEST(VrnFileTest, ARepeatStartOnALaterBarIsReadAsTheBarlineBeforeIt)
+{
+    struct Case {
+        const char* what;
+        const char* barBefore;  // members of bar 3
+        Barline stated;         // its end barline as the file states it
+        Barline read;           // as read
+        std::vector<int> played;
+    };
+    const std::vector<int> twoRepeats{0, 1, 2, 0, 1, 2, 3, 4, 5, 6, 4, 5, 6, 7};
+    const Case cases[] = {
+        {"after a plain barline", "", Barline::normal, Barline::repeatStart, twoRepeats},
+        {"after a double barline", R"("endBarline": "doubleBarline")", Barline::doubleBarline, Barline::repeatStart,
+         twoRepeats},
+        {"after a final barline", R"("endBarline": "finalDouble")", Barline::finalDouble, Barline::repeatStart,
+         twoRepeats},
+        {"after a repeat start", R"("endBarline": "repeatStart")", Barline::repeatStart, Barline::repeatStart,
+         twoRepeats},
+        // Bar 3's own repeat end goes back to bar 0, the start before it.
+        {"after a repeat end", R"("endBarline": "repeatEnd", "repeatCount": 3)", Barline::repeatEnd,
+         Barline::repeatBoth, {0, 1, 2, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 6, 4, 5, 6, 7}},
+        {"after a repeat end and start", R"("endBarline": "repeatBoth")", Barline::repeatBoth, Barline::repeatBoth,
+         {0, 1, 2, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 6, 4, 5, 6, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Eight bars: the song's own opening repeat on bar 0 up to bar 2, and a repeat from bar 4 to bar 6.
+        const std::string text = std::string(R"({"formatVersion": 1, "song": {"bars": [{"leadingRepeat": true}, {},
+            {"endBarline": "repeatEnd"}, {)") + c.barBefore + R"(}, {"leadingRepeat": true}, {},
+            {"endBarline": "repeatEnd"}, {}]}})";
+        const Song read = VrnFile::decodeUtf8(QByteArrayView(text.data(), qsizetype(text.size())));
+        EXPECT_TRUE(read.bars[0]->leadingRepeat) << "the first bar keeps its own";
+        EXPECT_FALSE(read.bars[4]->leadingRepeat);
+        EXPECT_EQ(read.bars[3]->endBarline, c.read);
+        EXPECT_EQ(read.bars[3]->repeatCount, c.stated == Barline::repeatEnd ? 3 : 2);
+
+        // The song as the file states it, built in memory, plays and is checked as the song read.
+        Song stated = read;
+        stated.bars.set(3, read.bars[3]->copyShared({.endBarline = c.stated}));
+        stated.bars.set(4, read.bars[4]->copyShared({.leadingRepeat = true}));
+        EXPECT_EQ(expandPlaybackOrder(read), expandPlaybackOrder(stated));
+        EXPECT_EQ(expandPlaybackOrder(read), c.played);
+        const ArrangementReport checked = checkArrangement(read);
+        EXPECT_EQ(checked.order, checkArrangement(stated).order);
+        EXPECT_EQ(checked.segments, checkArrangement(stated).segments);
+        // Written back, the file holds the barline, as the program writes it.
+        const Song again = VrnFile::decodeUtf8(VrnFile::encodeUtf8(read, {}));
+        EXPECT_FALSE(again.bars[4]->leadingRepeat);
+        EXPECT_EQ(again.bars[3]->endBarline, c.read);
+    }
 }
 
 TEST(VrnFileTest, NullBarIsWrittenAsADefaultBar)
@@ -988,7 +1331,6 @@ TEST(VrnFileTest, HostileInput)
         Outcome outcome;
         std::function<void(const Song&)> check = nullptr;
     };
-    constexpr int kMax = std::numeric_limits<int>::max();
     constexpr int kMin = std::numeric_limits<int>::min();
     const std::string head = R"({"formatVersion": 1, "song": {)";
     const auto song = [&head](const std::string& members) { return head + members + "}}"; };
@@ -1038,7 +1380,7 @@ TEST(VrnFileTest, HostileInput)
          Outcome::ok,
          [](const Song& s) {
              EXPECT_EQ(s.bars.size(), 100000u);
-             EXPECT_EQ(s.voltaPairs.at(0).endings.at(0).passes.size(), 100000u);
+             EXPECT_EQ(s.voltaPairs.at(0).endings.at(0).passes, std::vector<int>{7}) << "each pass once";
          }},
         {"wide objects and repeated keys", song(R"("title": "first", )" + wideMembers + R"("lineAutoChordNotes": {)" +
                                                 wideLines + R"(}, "title": "last")"),
@@ -1058,16 +1400,12 @@ TEST(VrnFileTest, HostileInput)
             "linkedBeatPos": -1e308}], "lineAutoChordNotes": {"-99999999999999999999": "root"})"),
          Outcome::ok,
          [=](const Song& s) {
-             const VoltaEnding& ending = s.voltaPairs.at(0).endings.at(0);
-             EXPECT_EQ(ending.firstBar, kMin);
-             EXPECT_EQ(ending.lastBar, kMax);
-             EXPECT_EQ(ending.firstBar2, -5);
-             EXPECT_EQ(ending.lastBar2, kMax);
-             EXPECT_EQ(ending.passes, (std::vector<int>{-5, 0, kMax}));
-             EXPECT_EQ(s.voltaPairs.at(1).endings.at(1).firstBar, kMax);
-             EXPECT_EQ(s.freeTexts.at(0).linkedBarIdx, kMin);
-             EXPECT_EQ(s.freeTexts.at(0).linkedBeatPos, -1e308);
-             EXPECT_EQ(s.freeTexts.at(0).position, (Offset{-1e308, 1e308}));
+             // Saturated to int, then held: voltas off the song are left out, a link to no bar is
+             // dropped, a place beyond any sheet is brought back to its edge.
+             EXPECT_TRUE(s.voltaPairs.empty());
+             EXPECT_FALSE(s.freeTexts.at(0).linkedBarIdx.has_value());
+             EXPECT_FALSE(s.freeTexts.at(0).linkedBeatPos.has_value());
+             EXPECT_EQ(s.freeTexts.at(0).position, (Offset{-1e8, 1e8}));
              EXPECT_EQ(s.lineAutoChordNotes.find(kMin), AutoChordNotesMode::root);
          }},
         {"NUL inside a text", song(R"("title": "a\u0000b")"), Outcome::ok,
@@ -1114,7 +1452,7 @@ TEST(VrnFileTest, HostileInput)
          }},
         {"number out of range", song(R"("tempoBpm": 1e400)"), Outcome::format},
         {"very long integer", song(R"("tempoBpm": 1)" + std::string(300, '0')), Outcome::ok,
-         [=](const Song& s) { EXPECT_EQ(s.tempoBpm, kMax); }},
+         [](const Song& s) { EXPECT_EQ(s.tempoBpm, 400); }},
         {"whitespace only", " \n\t ", Outcome::format},
         {"byte-order mark", "\xEF\xBB\xBF" + song(R"("title": "x")"), Outcome::ok,
          [](const Song& s) { EXPECT_EQ(s.title, "x"); }},

@@ -77,6 +77,30 @@ char16_t restGlyph(double value)
     return 0xE4E7;
 }
 
+double shortRestDrop(double value, NoteStyle style)
+{
+    // Measured from the outlines of the bundled faces: quarter, eighth and sixteenth rest.
+    struct Drops {
+        double quarter;
+        double eighth;
+        double sixteenth;
+    };
+    const Drops drops = [&] {
+        switch (musicFontFor(style)) {
+        case MusicFont::petaluma: return Drops{14.94, 9.36, 11.82};
+        case MusicFont::sebastian: return Drops{12.81, 9.14, 18.22};
+        case MusicFont::bravura: break;
+        }
+        return Drops{13.5, 9.03, 18.0};
+    }();
+    switch (restGlyph(value)) {
+    case 0xE4E5: return drops.quarter;
+    case 0xE4E6: return drops.eighth;
+    case 0xE4E7: return drops.sixteenth;
+    default: return 0.0;
+    }
+}
+
 bool isDottedNoteValue(double value)
 {
     return same(value, 3.0) || same(value, 1.5) || same(value, 0.75) || same(value, 0.375);

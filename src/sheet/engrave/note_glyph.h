@@ -30,6 +30,10 @@ inline constexpr char16_t kSharp = 0xE262;
 char16_t noteHeadGlyph(double value);
 char16_t flagGlyph(double value, bool stemDown);
 char16_t restGlyph(double value);
+// How far the ink of a rest shorter than a half reaches below its baseline, at font size 36 in the
+// music font of the note style: such a rest is drawn about a staff's middle line. 0 for the half
+// and the whole rest, which are told apart by sitting on a line and hanging from it.
+double shortRestDrop(double value, NoteStyle style);
 bool isDottedNoteValue(double value);
 
 inline constexpr QRgb kNotationInk = 0xFF1A1A1A;

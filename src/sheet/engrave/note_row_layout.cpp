@@ -299,8 +299,16 @@ void addNotes(Drawing& d, const RowBeams& beams)
             glyph.isRest = true;
             const double left = (d.sx(n.startBeat) + d.sx(n.startBeat + n.lengthBeats)) / 2.0 + m.insets.left - 12.0;
             // On five lines a whole rest hangs from the fourth line, a staff space above the
-            // middle, as engraved music has it; every other rest keeps the middle.
-            const double hang = d.row.modeB && restGlyph(n.lengthBeats) == 0xE4E3 ? -2.0 * kStaffStepPx * m.scale : 0.0;
+            // middle, as engraved music has it; every other rest keeps the middle. On screen mode
+            // A's single line is the floor of the bar's frame, with nothing of the bar below it: a
+            // rest drawn about it would hang out of the bar over what stands under it (a jump, the
+            // line's buttons, the words), so a rest shorter than a half stands on it, as the half
+            // rest does. The whole rest still hangs from it: that is what tells the two apart.
+            double hang = 0.0;
+            if (d.row.modeB && restGlyph(n.lengthBeats) == 0xE4E3)
+                hang = -2.0 * kStaffStepPx * m.scale;
+            else if (!d.row.modeB && !d.ctx.print)
+                hang = -shortRestDrop(n.lengthBeats, d.ctx.noteStyle) * m.scale;
             appendNoteGlyph(d.out.items, glyph,
                             QPointF(left, d.shiftForStaff(m.modeAShift, true, std::nullopt, std::nullopt) + hang),
                             m.height, d.glyphStyle, NoteRowLayer::notes, int(i));

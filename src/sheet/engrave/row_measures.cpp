@@ -1,5 +1,9 @@
 #include "sheet/engrave/row_measures.h"
 
+#include "sheet/engrave/staff_metrics.h"
+#include "sheet/engrave/ties_slurs.h"
+
+#include <algorithm>
 #include <cmath>
 
 RowMeasures rowMeasures(const NotesRow& row, const NoteRowContext& context, double width, double height)
@@ -22,6 +26,12 @@ RowMeasures rowMeasures(const NotesRow& row, const NoteRowContext& context, doub
 double notesRowLineY(bool isPrint, bool modeB, double height)
 {
     return height / 2.0 + (modeB ? 0.0 : (isPrint ? 20.0 : 14.0));
+}
+
+double modeALineReach(bool isPrint, double scale)
+{
+    const double signs = isPrint ? kStaffSignHalfHeight * scale : 2.0 * kStaffStepPx * scale;
+    return std::max(signs, modeAInBarBowReach(scale));
 }
 
 bool drawsLeadingRepeat(const NotesRow& row)

@@ -242,6 +242,15 @@ Song insertBars(const Song& song, int afterBar, int count)
     const int p = std::clamp(afterBar + 1, 0, barCount(song));
     Song next = song;
     next.bars.insert(next.bars.begin() + p, static_cast<size_t>(count), std::make_shared<const Bar>());
+    // The song's opening repeat still opens the bar it opened, now after the new bars: only the first
+    // bar carries a repeat start of its own, any other has it as the barline before it.
+    if (p == 0 && static_cast<size_t>(count) < next.bars.size()) {
+        const BarPtr moved = next.bars[static_cast<size_t>(count)];
+        if (moved->leadingRepeat) {
+            replaceBar(next.bars, static_cast<size_t>(count), moved->copyShared({.leadingRepeat = false}));
+            setBarline(next.bars, count - 1, Barline::repeatStart);
+        }
+    }
 
     std::vector<VoltaPair> pairs;
     pairs.reserve(song.voltaPairs.size());
@@ -309,7 +318,11 @@ BarPtr withPastedContent(const BarPtr& target, const Bar& source)
     return target->copyShared(patch);
 }
 
-BarPtr pastedNewBar(const Bar& source) { return source.copyShared({.endBarline = Barline::normal}); }
+// Its barlines stay where they were: neither its end barline nor the song's opening repeat comes along.
+BarPtr pastedNewBar(const Bar& source)
+{
+    return source.copyShared({.endBarline = Barline::normal, .leadingRepeat = false});
+}
 
 bool moveClosingBarline(std::vector<BarPtr>& bars, int oldLast)
 {

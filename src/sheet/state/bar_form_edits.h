@@ -63,8 +63,8 @@ VoltaPair shiftVoltaForInsert(const VoltaPair& pair, int position, int count);
 std::optional<VoltaPair> shiftVoltaForDelete(const VoltaPair& pair, int first, int last);
 
 // count default bars after bar afterBar (-1: at the start), with the song form kept in step: voltas
-// grow or move, a closing barline right before the new bars moves to their end, linked texts follow.
-// Not normalised. The song itself when count <= 0.
+// grow or move, a closing barline right before the new bars moves to their end, linked texts follow,
+// a repeat start opens the bar it opened. Not normalised. The song itself when count <= 0.
 Song insertBars(const Song& song, int afterBar, int count);
 // Removes exactly the listed bars (indices outside the song are ignored). None when nothing would
 // be removed or when no bar would be left. Not normalised.
@@ -73,7 +73,8 @@ std::optional<Song> deleteBars(const Song& song, const std::set<int>& bars);
 // The target bar with the content of the clipboard bar; its barlines, form marks, labels, time
 // signature, slash setting and hidden state stay.
 BarPtr withPastedContent(const BarPtr& target, const Bar& source);
-// A clipboard bar appended past the end: everything of it but a normal end barline.
+// A clipboard bar appended past the end: everything of it but its barlines (a normal end barline, no
+// opening repeat).
 BarPtr pastedNewBar(const Bar& source);
 // Bars appended after the song's last bar take over its closing barline (final, final double or
 // double), as the song's end moves with them; the old last bar gets a plain one. False when the old

@@ -22,7 +22,6 @@
 #include "model/vrn_file.h"
 #include "model/transpose.h"
 #include "settings/app_settings_controller.h"
-#include "settings/app_settings_store.h"
 #include "audio/audio_engine_port.h"
 #include "shell/dialog_port.h"
 #include "shell/file_dialog_port.h"
@@ -47,7 +46,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 #include <memory>
 #include <set>
@@ -87,7 +85,7 @@ QString unreadableSongText(const QvStrings& s, const VrnDecodeError& e, const QS
 {
     qWarning().noquote() << QStringLiteral("[PageSheet] Song-Datei abgelehnt: ") + path + QStringLiteral(": ")
                                 + e.message();
-    return s.songFileProblem(QFileInfo(path).fileName(), e.problem());
+    return s.songFileProblem(QFileInfo(path).fileName(), e.problem(), e.bar());
 }
 
 QString unreadableSongText(const QvStrings& s, const std::exception& e, const QString& path)
@@ -425,9 +423,9 @@ void PageSheetState::applyEditorState(const std::optional<VrnEditorState>& state
     if (!state)
         return;
     AppSettingsController& c = services_.settings;
-    // The file's grid is held to the grids one can choose; one of no size is not taken.
-    if (const std::optional<double> grid = state->subdivisionsPerBeat; grid && std::isfinite(*grid) && *grid > 0.0)
-        c.setSubdivisionsPerBeat(SettingRanges::subdivisionsPerBeat.apply(*grid));
+    // The file's numbers come held to what one can choose (vrn_read_rules).
+    if (state->subdivisionsPerBeat)
+        c.setSubdivisionsPerBeat(*state->subdivisionsPerBeat);
     if (state->metronomeOn)
         c.setMetronomeOn(*state->metronomeOn);
     if (state->autoChordOn)

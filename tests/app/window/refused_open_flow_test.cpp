@@ -132,6 +132,10 @@ TEST(RefusedOpenFlow, ARefusedFileIsNamedAndChangesNoTab)
          QStringLiteral("Error while reading: The file is larger than 64 MiB")},
         {"one bar past the bar bound", f.write(QStringLiteral("bars.vrn"), songFile("Bars", VrnFile::kMaxBars + 1)),
          QStringLiteral("“bars.vrn” has too many bars for a lead sheet (more than 100000).")},
+        {"a note where its bar has ended",
+         f.write(QStringLiteral("outside.vrn"), R"({"formatVersion": 1, "song": {"bars": [{}, {"notes": [{"startBeat": 4,
+            "lengthBeats": 1, "pitchMidi": 60}]}]}})"),
+         QStringLiteral("“outside.vrn” is damaged: bar 2 holds a note outside the bar.")},
     };
     const std::vector<const DokumentTab*> fresh = f.strip();
     ASSERT_EQ(fresh.size(), 1u);

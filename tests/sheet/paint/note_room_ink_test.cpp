@@ -114,11 +114,24 @@ std::map<double, std::vector<Ink>> notesInk(const NoteRowLayout& layout, QSizeF 
     return notes;
 }
 
-// Where a note's sign or head meets the head, stem or dot of the note before it, in words.
+// Where a note's sign or head meets the head, stem or dot of the note before it, or any of a note's
+// ink meets a barline the row prints, in words.
 std::string collisions(const NoteRowLayout& layout, QSizeF rowSize, double scale)
 {
     std::ostringstream out;
     const auto notes = notesInk(layout, rowSize, scale);
+    for (size_t k = 0; k < layout.items.size(); ++k) {
+        if (layout.items[k].layer != NoteRowLayer::barlinePieces)
+            continue;
+        const std::optional<QRectF> barline = inkOf(layout, k, rowSize);
+        if (!barline)
+            continue;
+        for (const auto& [beat, inks] : notes)
+            for (const Ink& mine : inks)
+                if (mine.box.intersects(*barline))
+                    out << "the " << nameOf(mine.part) << " at beat " << beat << " meets the barline at "
+                        << barline->left() << "; ";
+    }
     for (auto before = notes.begin(), it = std::next(notes.begin()); before != notes.end() && it != notes.end();
          ++before, ++it) {
         for (const Ink& mine : it->second) {
@@ -140,7 +153,8 @@ class NoteRoomInk : public music_fonts::MusicFontsTest {};
 }  // namespace
 
 // Short notes with signs in narrow bars, as a line of eight bars prints them and the screen shows
-// them: every sign and head keeps clear of the head, stem and dot of the note before it.
+// them: every sign and head keeps clear of the head, stem and dot of the note before it, and no
+// note's ink meets the barline that closes a printed bar, the last of a run of sixteenths too.
 TEST_F(NoteRoomInk, SignsAndHeadsKeepClearOfTheNoteBefore)
 {
     // B flat major: D flat, D, E flat, E in sixteenths, then F, G, F.
@@ -177,6 +191,14 @@ TEST_F(NoteRoomInk, SignsAndHeadsKeepClearOfTheNoteBefore)
          2,
          true,
          170,
+         NoteStyle::sebastian},
+        {"a bar ending in sixteenths: the last clear of the barline",
+         {note(0, 1, 65), note(1, 1, 67), note(2, 1, 65), note(3, 0.25, 61), note(3.25, 0.25, 62), note(3.5, 0.25, 63),
+          note(3.75, 0.25, 64)},
+         {chord(0, 4, "Bb")},
+         2,
+         true,
+         180,
          NoteStyle::sebastian},
         {"a chord's two columns of flats after a sixteenth",
          {note(0, 0.25, 72), note(0.25, 0.25, 61), note(0.25, 0.25, 63), note(0.5, 0.5, 64), note(1, 1, 65),

@@ -1,10 +1,12 @@
 #include "page_sheet_fixture.h"
 
 #include "model/arrangement_check.h"
+#include "model/playback_order.h"
 #include "model/song_lines.h"
 #include "model/vrn_file.h"
 #include "shell/bar_mutation_bus.h"
 #include "sheet/state/song_form_ops.h"
+#include "support/barline_printer.h"
 #include "support/song_form_builder.h"
 
 #include <functional>
@@ -298,6 +300,54 @@ TEST_F(BarEditOpsTest, ARepeatCountStaysWithItsRepeatEndThroughEveryEdit)
         const std::vector<ArrangementIssue> issues = checkArrangement(saved).issues;
         EXPECT_TRUE(issues.empty()) << issues.size() << " findings, the first at bar "
                                     << issues.front().bar.value_or(-1);
+    }
+}
+
+// The song's opening repeat is the first bar's own; a repeat start before any later bar is the barline
+// before it, which the sheet draws. Edits that move the first bar on, or copy it past the end, leave the
+// song so: what plays is what is drawn, and what is saved opens as it was.
+TEST_F(BarEditOpsTest, OnlyTheFirstBarKeepsARepeatStartOfItsOwn)
+{
+    const struct Case {
+        const char* edit;
+        std::function<void(PageSheetState&)> run;
+        bool firstOpens;  // bar 0 keeps the song's opening repeat
+        std::vector<Barline> barlines;
+        std::vector<int> played;
+    } cases[] = {
+        {"a bar inserted before the song", [](PageSheetState& p) { p.barEdit().insertBarsAt(-1, 1); }, false,
+         {Barline::repeatStart, Barline::normal, Barline::repeatEnd, Barline::normal, Barline::normal},
+         {0, 1, 2, 1, 2, 3, 4}},
+        {"two bars inserted before the song", [](PageSheetState& p) { p.barEdit().insertBarsAt(-1, 2); }, false,
+         {Barline::normal, Barline::repeatStart, Barline::normal, Barline::repeatEnd, Barline::normal, Barline::normal},
+         {0, 1, 2, 3, 2, 3, 4, 5}},
+        {"the first bar pasted past the end",
+         [](PageSheetState& p) {
+             p.barEdit().copyBarsToClipboard({3, 0});
+             p.barEdit().selectBars({3});
+             p.barEdit().pasteBarsOverwrite();
+         },
+         true, {Barline::normal, Barline::repeatEnd, Barline::normal, Barline::normal, Barline::normal},
+         {0, 1, 0, 1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        if (page)
+            page->dispose();
+        // Bars 0 and 1 repeated, two bars after them.
+        startForm("|: :| . .");
+        c.run(*page);
+        const Song& song = page->song();
+        std::vector<Barline> barlines;
+        for (int i = 0; i < barCount(song); ++i) {
+            EXPECT_EQ(song.bars[size_t(i)]->leadingRepeat, i == 0 && c.firstOpens) << "bar " << i;
+            barlines.push_back(barline(i));
+        }
+        EXPECT_EQ(barlines, c.barlines);
+        EXPECT_EQ(expandPlaybackOrder(song), c.played);
+        const Song saved = VrnFile::decode(VrnFile::encode(song, VrnEditorState{}));
+        EXPECT_EQ(expandPlaybackOrder(saved), c.played);
+        EXPECT_FALSE(saved.bars[1]->leadingRepeat);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "shell/volta_mode_controller.h"
 #include "sheet/state/sheet_dialog_port.h"
 
+#include <algorithm>
 #include <random>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
@@ -31,6 +32,7 @@ protected:
         Song song;
         const int n = pick(3, 14);
         const QStringList names = {"C", "Dm7", "G7", "F", "Am", "N.C.", "Bb"};
+        int beats = 4;  // of the signature in force
         for (int i = 0; i < n; ++i) {
             Bar b;
             const int chords = pick(0, 2);
@@ -53,7 +55,11 @@ protected:
                 const int sig = pick(0, 2);
                 b.timeSigNum = sig == 0 ? 3 : sig == 1 ? 6 : 4;
                 b.timeSigDen = sig == 1 ? 8 : 4;
+                beats = *b.timeSigNum * 4 / *b.timeSigDen;
             }
+            // The note inside its bar, as the program places one.
+            for (Note& note : b.notes)
+                note.startBeat = std::min(note.startBeat, double(beats - 1));
             b.breakAfter = chance(10);
             b.lyrics = chance(20) ? QStringLiteral("la") : QString();
             b.hidden = b.isBlank() && chance(8);

@@ -593,6 +593,7 @@ TEST_F(DocumentOpen, AnUnknownModeNameChangesEveryOtherSetting)
     EXPECT_EQ(zooms, (std::vector<std::pair<double, bool>>{{1.5, false}}));
 }
 
+// The grid a file was saved with, held where the file is read to the grids one can choose.
 TEST_F(DocumentOpen, AFilesGridIsHeldToTheGridsOneCanChoose)
 {
     struct Case {
@@ -606,11 +607,15 @@ TEST_F(DocumentOpen, AFilesGridIsHeldToTheGridsOneCanChoose)
         {"coarser than a whole", 1e-9, 0.25}, {"zero is not taken", 0.0, 1.0}, {"negative is not taken", -2.0, 1.0},
     };
     begin();
+    int k = 0;
     for (const Case& c : cases) {
         settings.setSubdivisionsPerBeat(1.0);
         VrnEditorState state;
         state.subdivisionsPerBeat = c.stored;
-        page->applyEditorState(state);
+        const QString path = file(QStringLiteral("grid%1.vrn").arg(k++));
+        writeFile(path, songFile(titled(QStringLiteral("Grid")), state));
+        tab.songIoBus.requestOpenPath(path);
+        ASSERT_EQ(page->filePath(), path) << c.name;
         EXPECT_EQ(settings.settings().subdivisionsPerBeat, c.expected) << c.name;
     }
 }

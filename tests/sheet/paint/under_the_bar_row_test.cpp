@@ -1,0 +1,399 @@
+// What stands under a bar row keeps clear of what the bar draws: a jump instruction's text and the
+// words of the lyrics of the rests, notes and ties above them and of each other, on screen and in
+// print, and on screen the rests of a mode-A bar stay in their bar, clear of the line-break buttons
+// under its end. Measured by the ink the painters lay down.
+
+#include "base/text_metrics.h"
+#include "model/song.h"
+#include "sheet/layout/cross_bar_ties.h"
+#include "sheet/layout/sheet_layout.h"
+#include "sheet/paint/bar_element.h"
+#include "sheet/paint/ink_extent.h"
+#include "sheet/paint/line_element.h"
+#include "sheet/paint/music_fonts_fixture.h"
+#include "sheet/paint/note_painter.h"
+#include "sheet/paint/page_element.h"
+#include "sheet/paint/sheet_overlays.h"
+#include "support/ink_boxes.h"
+#include "support/text_runs.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace under_the_bar_row_test {
+
+namespace {
+
+using ink_boxes::boxText;
+using ink_boxes::overlap;
+
+// A new song of 16 empty bars in 4/4 whose bars from bar 10 on are in 3/4, with a jump written at
+// `jumpBar` (from 0): every bar shows its rests, a 3/4 bar a half and a quarter rest.
+Song songWithJump(int jumpBar, JumpInstruction jump, int barsPerLine)
+{
+    Song song;
+    song.barsPerLine = barsPerLine;
+    for (int i = 0; i < 16; ++i) {
+        Bar bar;
+        if (i == 9) {
+            bar.timeSigNum = 3;
+            bar.timeSigDen = 4;
+        }
+        if (i == jumpBar)
+            bar.jumpInstruction = jump;
+        song.bars.push_back(std::make_shared<const Bar>(std::move(bar)));
+    }
+    return song;
+}
+
+// The ink of each item of a bar's note row, in sheet coordinates, with what it is.
+struct ItemInk {
+    QRectF box;
+    bool rest = false;
+    bool wholeRest = false;
+};
+
+std::vector<ItemInk> notationInk(const BarElement& bar)
+{
+    std::vector<ItemInk> out;
+    if (!bar.noteRow())
+        return out;
+    const NoteRowLayout& row = *bar.noteRow();
+    const QPointF origin = bar.geometry().staff.topLeft();
+    for (size_t k = 0; k < row.items.size(); ++k) {
+        const QRectF ink = InkExtent::of([&](QPainter& p) {
+            p.translate(origin);
+            paintDisplayItems(p, row.items, k, k + 1);
+        });
+        if (ink.isEmpty())
+            continue;
+        const DisplayItem& item = row.items[k];
+        const auto* glyph = std::get_if<GlyphItem>(&item.shape);
+        const bool rest = item.layer == NoteRowLayer::notes && item.noteIndex >= 0 &&
+                          row.resolved[size_t(item.noteIndex)].note.isRest && glyph;
+        out.push_back({ink, rest, rest && glyph->code == 0xE4E3});
+    }
+    return out;
+}
+
+class UnderTheBarRow : public music_fonts::MusicFontsTest {
+protected:
+    const PageElement& show(const Song& song, SongModus mode, bool onPaper, NoteStyle style = NoteStyle::sebastian)
+    {
+        PageElement::Update u;
+        u.song = std::make_shared<const Song>(song);
+        u.settings = AppSettings::defaults();
+        u.settings.globalModus = mode;
+        u.settings.noteStyle = style;
+        u.print = onPaper;
+        page_.update(u);
+        return page_;
+    }
+
+    // The runs of text a line writes.
+    std::vector<text_runs::TextRuns::Run> textRuns(int line) const
+    {
+        text_runs::TextRuns runs;
+        {
+            const BarElement::PaintWithoutPictures straight;
+            QPainter p(&runs);
+            page_.line(line)->paint(p, QRectF(-1e6, -1e6, 2e6, 2e6));
+        }
+        return runs.runs();
+    }
+
+    // The ink of the jump texts a line writes: its italic texts in the notation's ink.
+    std::vector<QRectF> jumpTextsInk(int line) const
+    {
+        const std::vector<text_runs::TextRuns::Run> runs = textRuns(line);
+        std::vector<QRectF> out;
+        for (const JumpTextLayout& jump : page_.layout().line(line).jumpTexts) {
+            QRectF ink;
+            for (const text_runs::TextRuns::Run& run : runs)
+                if (run.font.italic() && run.pen == QColor::fromRgba(0xFF1A1A1A) && run.box.intersects(jump.glyphBox))
+                    ink = ink.united(run.box);
+            out.push_back(ink);
+        }
+        return out;
+    }
+
+    // The ink of each word of the lyrics a line writes: its grey italic runs.
+    std::vector<QRectF> lyricsInk(int line) const
+    {
+        std::vector<QRectF> out;
+        for (const text_runs::TextRuns::Run& run : textRuns(line))
+            if (run.font.italic() && run.pen == QColor::fromRgba(0xFF555555))
+                out.push_back(run.box);
+        return out;
+    }
+
+    // The ink of each bow the line draws over its barlines, in sheet coordinates.
+    std::vector<QRectF> lineBowsInk(int line) const
+    {
+        const SheetLayout& layout = page_.layout();
+        const LineGeometry& g = layout.line(line);
+        const bool print = layout.print();
+        std::vector<QRectF> out;
+        for (const CrossBarTie& bow :
+             lineBows(sheet_overlays::crossBarTieLineOf(layout, line), g.barWidths, g.barLefts, g.headerWidth))
+            out.push_back(InkExtent::of([&](QPainter& p) {
+                p.translate(g.left, layout.barRowTop(line));
+                paintCrossBarTies(p, {bow}, print ? 1.5 : 1.0, print);
+            }));
+        return out;
+    }
+
+    QFontTextMetrics metrics_;
+    PageElement page_{metrics_};
+};
+
+}  // namespace
+
+// A jump written under a bar stands clear of the rests and notes above it: a 3/4 bar's quarter rest
+// at its end, a 4/4 bar's whole rest in its middle, or notes whose heads stand on mode A's line
+// under the text; short and long texts, on screen and on paper, four and eight bars a line, in both
+// display modes and every note style.
+TEST_F(UnderTheBarRow, AJumpTextKeepsClearOfTheNotationAboveIt)
+{
+    struct Under {
+        const char* name;
+        int bar;
+        std::vector<Note> notes;
+    };
+    const Under unders[] = {
+        {"a 3/4 bar's half and quarter rest", 11, {}},
+        {"a 4/4 bar's whole rest", 5, {}},
+        {"a 4/4 bar's half and quarter notes",
+         5,
+         {{.startBeat = 0.0, .lengthBeats = 2.0, .pitchMidi = 60},
+          {.startBeat = 2.0, .lengthBeats = 1.0, .pitchMidi = 62},
+          {.startBeat = 3.0, .lengthBeats = 1.0, .pitchMidi = 64}}},
+    };
+    struct Jump {
+        JumpInstruction jump;
+        const char* name;
+    };
+    const Jump jumps[] = {{JumpInstruction::dsAlCoda, "D.S. al Coda"}, {JumpInstruction::dc, "D.C."}};
+    for (const NoteStyle style : {NoteStyle::sebastian, NoteStyle::bravura, NoteStyle::petaluma, NoteStyle::ovals}) {
+        for (const bool onPaper : {false, true}) {
+            for (const SongModus mode : {SongModus::modeA, SongModus::modeB}) {
+                for (const int barsPerLine : {4, 8}) {
+                    for (const Under& under : unders) {
+                        for (const Jump& j : jumps) {
+                            SCOPED_TRACE(std::string(j.name) + " under " + under.name + ", " +
+                                         std::to_string(barsPerLine) + " bars a line, " +
+                                         (mode == SongModus::modeB ? "mode B" : "mode A") +
+                                         (onPaper ? ", print" : ", screen") + ", style " +
+                                         std::to_string(int(style)));
+                            Song song = songWithJump(under.bar, j.jump, barsPerLine);
+                            if (!under.notes.empty())
+                                song.bars.set(size_t(under.bar),
+                                              song.bars[size_t(under.bar)]->copyShared({.notes = under.notes}));
+                            const PageElement& page = show(song, mode, onPaper, style);
+                            const int line = under.bar / barsPerLine;
+                            const std::vector<QRectF> texts = jumpTextsInk(line);
+                            ASSERT_EQ(texts.size(), 1u);
+                            ASSERT_FALSE(texts[0].isEmpty()) << "no jump text was written";
+                            const LineGeometry& g = page.layout().line(line);
+                            for (int b = g.firstBar; b < g.firstBar + g.barCount; ++b) {
+                                const BarElement* e = page.barElement(b);
+                                ASSERT_TRUE(e);
+                                for (const ItemInk& ink : notationInk(*e))
+                                    EXPECT_FALSE(overlap(ink.box, texts[0]))
+                                        << (ink.rest ? "a rest " : "the notation ") << boxText(ink.box) << " of bar "
+                                        << b + 1 << " runs through the jump text " << boxText(texts[0]);
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// On screen mode A's single line is the floor of the bar's frame: its rests stand in the bar, in
+// every note style, so none of them reaches the jump text or the line-break buttons under the bar
+// row. The whole rest hangs from the line, as from a staff's line, and the half rest sits on it.
+TEST_F(UnderTheBarRow, OnScreenTheRestsOfModeAStayInTheirBar)
+{
+    for (const NoteStyle style : {NoteStyle::sebastian, NoteStyle::bravura, NoteStyle::petaluma, NoteStyle::ovals}) {
+        for (const int barsPerLine : {4, 8}) {
+            SCOPED_TRACE(std::to_string(barsPerLine) + " bars a line, style " + std::to_string(int(style)));
+            // Rests of every value: a sixteenth, a dotted eighth, an eighth and a quarter between
+            // notes in the first eight bars, a whole rest in the empty ninth, and a half and a quarter
+            // rest in each 3/4 bar after it; the last bar of each line ends in a quarter rest.
+            Song song = songWithJump(-1, JumpInstruction::dc, barsPerLine);
+            for (int i = 0; i < 8; ++i)
+                song.bars.set(size_t(i), song.bars[size_t(i)]->copyShared(
+                                             {.notes = std::vector<Note>{{.startBeat = 0.0, .lengthBeats = 0.75},
+                                                                         {.startBeat = 1.0, .lengthBeats = 0.25},
+                                                                         {.startBeat = 2.0, .lengthBeats = 0.5}}}));
+            const PageElement& page = show(song, SongModus::modeA, false, style);
+            const SheetLayout& layout = page.layout();
+            int rests = 0;
+            for (int l = 0; l < layout.lineCount(); ++l) {
+                const LineGeometry& g = layout.line(l);
+                using namespace sheet_geometry;
+                const QRectF buttons(g.left + g.width - kLineBreakButtonsInset - 2.0 * kLineBreakButtonWidth -
+                                         kLineBreakButtonGap,
+                                     g.barRowTop + g.barHeight + kLineBreakButtonsTopGap,
+                                     2.0 * kLineBreakButtonWidth + kLineBreakButtonGap, kLineBreakButtonHeight);
+                for (int b = g.firstBar; b < g.firstBar + g.barCount; ++b) {
+                    const BarElement* e = page.barElement(b);
+                    ASSERT_TRUE(e);
+                    const double line = e->geometry().staff.top() + e->noteRow()->lineY;
+                    for (const ItemInk& ink : notationInk(*e)) {
+                        if (!ink.rest)
+                            continue;
+                        ++rests;
+                        EXPECT_FALSE(overlap(ink.box, buttons))
+                            << "a rest " << boxText(ink.box) << " of bar " << b + 1 << " touches the line's buttons";
+                        if (ink.wholeRest) {
+                            EXPECT_NEAR(ink.box.top(), line, 1.0) << "the whole rest does not hang from the line";
+                            continue;
+                        }
+                        EXPECT_LE(ink.box.bottom(), line + 1.0)
+                            << "a rest " << boxText(ink.box) << " of bar " << b + 1 << " hangs below the line at "
+                            << line;
+                        EXPECT_GE(ink.box.bottom(), line - 1.0)
+                            << "a rest " << boxText(ink.box) << " of bar " << b + 1 << " floats above the line at "
+                            << line;
+                    }
+                }
+            }
+            EXPECT_EQ(rests, 8 * 4 + 1 + 7 * 2);
+        }
+    }
+}
+
+// The words of the lyrics under a line keep clear of what its notation draws below its bars (rests,
+// note heads, ties and slurs in and across bars, into and out of the line), of the jump text above
+// them, and the jump text of the ties: with and without a jump, on screen and on paper, in every note
+// style. On mode A's single line the notation hangs below the bar row, the lyrics start below it.
+TEST_F(UnderTheBarRow, TheWordsKeepClearOfTheNotationAndTheJumpAboveThem)
+{
+    const auto n = [](double start, double length, BowToNext bow = BowToNext::none) {
+        return Note{.startBeat = start, .lengthBeats = length, .pitchMidi = 60, .bowToNext = bow};
+    };
+    const auto staff = [](double start, double length, BowToNext bow = BowToNext::none) {
+        return Note{.startBeat = start, .lengthBeats = length, .pitchMidi = 60, .bowToNext = bow};
+    };
+    struct Music {
+        const char* name;
+        SongModus mode;
+        int bowsOverBarlines;  // drawn by the first two lines
+        // The notes of the first bars; the bars after them are empty, each shows a whole rest.
+        std::vector<std::vector<Note>> bars;
+    };
+    const Music musics[] = {
+        {"rests of every value under the words",
+         SongModus::modeA,
+         0,
+         {{n(1.0, 0.25), n(2.0, 0.5)}, {}, {n(0.0, 1.0), n(3.0, 0.5)}, {n(0.25, 0.75), n(1.0, 2.0)}}},
+        {"ties and slurs in and across bars",
+         SongModus::modeA,
+         5,
+         {{n(0.0, 1.0, BowToNext::tie), n(1.0, 1.0), n(2.0, 2.0, BowToNext::tie)},
+          {n(0.0, 1.25), n(1.25, 0.75, BowToNext::slur), n(2.0, 2.0, BowToNext::tie)},
+          {n(0.0, 2.0), n(2.0, 2.0, BowToNext::tie)},
+          {n(0.0, 4.0, BowToNext::tie)},
+          {n(0.0, 1.0)}}},
+        // A staff holds its notes down to a ledger line below it, and their ties, inside its row.
+        {"tied notes on a ledger line below a staff",
+         SongModus::modeB,
+         2,
+         {{staff(0.0, 1.0, BowToNext::tie), staff(1.0, 1.0), staff(2.0, 2.0, BowToNext::tie)},
+          {staff(0.0, 2.0), staff(2.0, 2.0, BowToNext::tie)},
+          {staff(0.0, 4.0)}}},
+    };
+    for (const NoteStyle style : {NoteStyle::sebastian, NoteStyle::bravura, NoteStyle::petaluma, NoteStyle::ovals}) {
+        for (const bool onPaper : {false, true}) {
+            for (const Music& music : musics) {
+                for (const bool jump : {false, true}) {
+                    SCOPED_TRACE(std::string(music.name) + (jump ? ", a jump under bar 2" : ", no jump") +
+                                 (onPaper ? ", print" : ", screen") + ", style " + std::to_string(int(style)));
+                    Song song = songWithJump(jump ? 1 : -1, JumpInstruction::dsAlCoda, 4);
+                    for (size_t b = 0; b < song.bars.size(); ++b) {
+                        Bar::Patch patch{.lyrics = QStringLiteral("la la la sing")};
+                        if (b < music.bars.size())
+                            patch.notes = music.bars[b];
+                        song.bars.set(b, song.bars[b]->copyShared(patch));
+                    }
+                    const PageElement& page = show(song, music.mode, onPaper, style);
+                    std::vector<QRectF> texts;
+                    if (jump) {
+                        texts = jumpTextsInk(0);
+                        ASSERT_EQ(texts.size(), 1u);
+                        ASSERT_FALSE(texts[0].isEmpty()) << "no jump text was written";
+                    }
+                    int bows = 0;
+                    for (int l = 0; l < 2; ++l) {
+                        const std::vector<QRectF> words = lyricsInk(l);
+                        ASSERT_EQ(words.size(), 4u) << "line " << l + 1 << " does not write its words";
+                        std::vector<QRectF> notation = lineBowsInk(l);
+                        bows += int(notation.size());
+                        const LineGeometry& g = page.layout().line(l);
+                        for (int b = g.firstBar; b < g.firstBar + g.barCount; ++b)
+                            for (const ItemInk& ink : notationInk(*page.barElement(b)))
+                                notation.push_back(ink.box);
+                        for (const QRectF& word : words) {
+                            for (const QRectF& ink : notation)
+                                EXPECT_FALSE(overlap(word, ink)) << "the notation " << boxText(ink) << " of line "
+                                                                 << l + 1 << " runs through a word " << boxText(word);
+                            for (const QRectF& text : texts)
+                                EXPECT_FALSE(overlap(word, text))
+                                    << "the jump text " << boxText(text) << " runs into a word " << boxText(word);
+                        }
+                        if (l == 0)
+                            for (const QRectF& text : texts)
+                                for (const QRectF& ink : notation)
+                                    EXPECT_FALSE(overlap(ink, text)) << "the notation " << boxText(ink)
+                                                                     << " runs through the jump text " << boxText(text);
+                    }
+                    EXPECT_EQ(bows, music.bowsOverBarlines) << "the lines draw other ties over their barlines";
+                }
+            }
+        }
+    }
+}
+
+// On mode A's single line a tie over a barline hangs under the heads as a tie inside a bar does,
+// on screen and on paper: the rows under the line keep clear of both alike.
+TEST_F(UnderTheBarRow, OnModeAsLineATieOverABarlineHangsAsTheBarsOwnTies)
+{
+    const auto n = [](double start, double length, BowToNext bow = BowToNext::none) {
+        return Note{.startBeat = start, .lengthBeats = length, .pitchMidi = 60, .bowToNext = bow};
+    };
+    for (const bool onPaper : {false, true}) {
+        SCOPED_TRACE(onPaper ? "print" : "screen");
+        Song song = songWithJump(-1, JumpInstruction::dc, 4);
+        song.bars.set(0, song.bars[0]->copyShared({.notes = std::vector<Note>{n(0.0, 1.0, BowToNext::tie), n(1.0, 1.0),
+                                                                               n(2.0, 2.0, BowToNext::tie)}}));
+        song.bars.set(1, song.bars[1]->copyShared({.notes = std::vector<Note>{n(0.0, 4.0)}}));
+        const PageElement& page = show(song, SongModus::modeA, onPaper);
+        const BarElement& bar = *page.barElement(0);
+        const NoteRowLayout& row = *bar.noteRow();
+        QRectF own;
+        for (size_t k = 0; k < row.items.size(); ++k)
+            if (row.items[k].layer == NoteRowLayer::ties)
+                own = own.united(InkExtent::of([&](QPainter& p) {
+                    p.translate(bar.geometry().staff.topLeft());
+                    paintDisplayItems(p, row.items, k, k + 1);
+                }));
+        const std::vector<QRectF> over = lineBowsInk(0);
+        ASSERT_FALSE(own.isEmpty()) << "the bar draws no tie of its own";
+        ASSERT_EQ(over.size(), 1u);
+        EXPECT_NEAR(over[0].top(), own.top(), 1.0) << "the tie over the barline " << boxText(over[0])
+                                                   << " does not hang as the bar's own " << boxText(own);
+        EXPECT_NEAR(over[0].bottom(), own.bottom(), 1.0) << "the tie over the barline " << boxText(over[0])
+                                                         << " does not hang as the bar's own " << boxText(own);
+    }
+}
+
+}  // namespace under_the_bar_row_test
