@@ -36,7 +36,6 @@
 // BM_StatusHintCountdownFrameAndTheWindowsRepaint: a frame of a standing hint's countdown bar over the
 // sheet and the window's repaint.
 
-#include "app/dialogs/start_questions_view.h"
 #include "app/sheet/chord_row_input.h"
 #include "app/sheet/sheet_page.h"
 #include "app/window/app_shell.h"
@@ -61,8 +60,6 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QList>
-#include <QMouseEvent>
 #include <QPoint>
 #include <QPointF>
 #include <QRectF>
@@ -87,13 +84,7 @@ namespace {
 ProgramWindow& windowWith(int bars)
 {
     ProgramWindow& w = programWindow();
-    const QList<StartChoiceButton*> choices = w.root().frame()->findChildren<StartChoiceButton*>();
-    if (choices.size() == 3) {
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1.0, 1.0), choices.back()->mapToGlobal(QPointF(1.0, 1.0)),
-                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(choices.back(), &release);
-        w.settle();
-    }
+    w.answerStartView();
     const QString path = w.folder().filePath(QStringLiteral("song%1.vrn").arg(bars));
     if (!QFile::exists(path)) {
         QFile file(path);

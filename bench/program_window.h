@@ -5,6 +5,7 @@
 // start (language chosen, no tutorial, no update check), the program's root (VarnelApp) with a clock
 // that stands still unless stepped, its window at 1400 × 900, shown, the splash gone.
 
+#include "app/dialogs/start_questions_view.h"
 #include "app/window/app_shell.h"
 #include "app/window/varnel_app.h"
 #include "base/assets.h"
@@ -17,6 +18,10 @@
 #include "bench_application.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QList>
+#include <QMouseEvent>
+#include <QPointF>
 #include <QString>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -61,6 +66,20 @@ public:
     void open(const QString& path)
     {
         root_->shell()->state().aktiv().songIoBus.requestOpenPath(path);
+        settle();
+    }
+
+    // Answers the first start's question for the start view "as last used", as the outside timer's
+    // settings answer it; nothing once it is answered.
+    void answerStartView()
+    {
+        const QList<StartChoiceButton*> choices = root_->frame()->findChildren<StartChoiceButton*>();
+        if (choices.size() != 3)
+            return;
+        const QPointF at(1.0, 1.0);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, choices.back()->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(choices.back(), &release);
         settle();
     }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -164,10 +165,13 @@ private:
 
 namespace {
 
+std::atomic<std::uint64_t> barsWalked{0};
+
 std::shared_ptr<const SongLineIndex> buildLineIndex(const Song& song)
 {
     auto index = std::make_shared<SongLineIndex>();
     const int n = barCount(song);
+    barsWalked.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
     index->barsPerLine = song.barsPerLine;
     index->firstLineBarsPerLine = song.firstLineBarsPerLine;
     index->manualLineBreaks = song.manualLineBreaks;
@@ -250,6 +254,8 @@ const SongLineIndex& zeilenanfaengeSpeicher(const Song& song)
 }
 
 }  // namespace
+
+std::uint64_t barsWalkedForLineIndexes() { return barsWalked.load(std::memory_order_relaxed); }
 
 void carryLineIndex(const Song& before, const Song& after)
 {

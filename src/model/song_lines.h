@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
@@ -68,6 +69,10 @@ LineStarts lineStarts(const Song& song);
 // first question about `after` then costs no walk over the song. Does nothing when these do not
 // hold, when `before` has no index yet or `after` has one.
 void carryLineIndex(const Song& before, const Song& after);
+
+// The bars the making of line indexes has walked in this process so far: each index walks its song
+// whole. What the checks count that an edit of a few bars of a long song does not walk the song.
+std::uint64_t barsWalkedForLineIndexes();
 
 int lineCount(const Song& song);
 // Where a line starts in beats (the bars before it at their metres, from beat 0) and the time

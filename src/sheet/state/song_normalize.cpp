@@ -209,12 +209,12 @@ void endChordsAtTheNext(Bars& bars, size_t i, const LengthOfBar& lengthOfBar)
         replaceBar(bars, i, bars[i]->copyShared({.chordBars = std::move(kept)}));
 }
 
-// The beats of the song's bars from bar `from` on, worked out bar after bar as they are asked for.
+// The beats of the song's bars from bar `from` on, worked out bar after bar as they are asked for,
+// from the metre in force before that bar.
 class BarLengthsFrom {
 public:
-    BarLengthsFrom(const Song& song, int from)
-        : song_(song), from_(std::max(from, 0)),
-          sig_(from_ > 0 ? timeSigAt(song, from_ - 1) : TimeSig{song.timeSigNumerator, song.timeSigDenominator})
+    BarLengthsFrom(const Song& song, int from, TimeSig inForce)
+        : song_(song), from_(std::max(from, 0)), sig_(inForce)
     {
     }
 
@@ -239,8 +239,10 @@ private:
 };
 
 // endChordsAtTheNext for bars first … last of the song and for the nearest earlier bar with chords,
-// whose last chord may sound into them.
-void endChordsAround(Song& song, int first, int last)
+// whose last chord may sound into them. `before` holds the same bars as the song up to the first: the
+// metre in force there is read from it, since the song being cleaned up is a new object whose lines
+// are not worked out yet, and asking it would walk the whole song to work them out.
+void endChordsAround(Song& song, int first, int last, const Song& before)
 {
     const int count = static_cast<int>(song.bars.size());
     first = std::max(first, 0);
@@ -250,7 +252,10 @@ void endChordsAround(Song& song, int first, int last)
     int source = first - 1;
     while (source >= 0 && song.bars[static_cast<size_t>(source)]->chordBars.empty())
         --source;
-    const BarLengthsFrom lengths(song, source >= 0 ? source : first);
+    const int from = source >= 0 ? source : first;
+    const TimeSig inForce =
+        from > 0 ? timeSigAt(before, from - 1) : TimeSig{song.timeSigNumerator, song.timeSigDenominator};
+    const BarLengthsFrom lengths(song, from, inForce);
     if (source >= 0)
         endChordsAtTheNext(song.bars, static_cast<size_t>(source), lengths);
     for (int i = first; i <= last; ++i)
@@ -340,7 +345,7 @@ Song normalizeAround(Song song, int first, int last, const Song& before)
     for (int i = first; i <= hi; ++i)
         sanitizeTiesOf(song.bars, i, lengthOfBar);
     // A chord of the replaced bars, or one sounding into them from before, ends where the next begins.
-    endChordsAround(song, first, last);
+    endChordsAround(song, first, last, before);
     // A replaced bar's chord sounding early shortens the bar before; a replaced bar is shortened by
     // the next bar's.
     for (int i = lo; i <= last; ++i)
@@ -358,13 +363,13 @@ Song chordsEndingAtTheNext(Song song, const Song& before)
 {
     const BarList& was = before.bars;
     if (song.bars.size() != was.size()) {
-        endChordsAround(song, 0, static_cast<int>(song.bars.size()) - 1);
+        endChordsAround(song, 0, static_cast<int>(song.bars.size()) - 1, before);
         return song;
     }
     const size_t first = song.bars.nextDifference(was, 0);
     const std::optional<size_t> last = song.bars.lastDifferenceBefore(was, song.bars.size());
     if (first < song.bars.size() && last)
-        endChordsAround(song, static_cast<int>(first), static_cast<int>(*last));
+        endChordsAround(song, static_cast<int>(first), static_cast<int>(*last), before);
     return song;
 }
 

@@ -2,10 +2,12 @@
 
 #include "melody_fixture.h"
 
+#include "model/song_lines.h"
 #include "sheet/input/page_input_port.h"
 #include "sheet/paint/page_bar_host.h"
 
 #include <array>
+#include <cstdint>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace melody_pointer_test {
@@ -382,6 +384,27 @@ TEST_F(MelodyPointerTest, ShiftEnterOnASelectedNote)
         page->dispose();
         page.reset();
     }
+}
+
+// The tie key on a note far into a long song changes that bar and cleans up around it: the lines of
+// the song, which the page has worked out already, are not worked out again for the tie or for its
+// removal.
+TEST_F(MelodyPointerTest, ShiftEnterFarIntoALongSongDoesNotWalkTheSong)
+{
+    std::vector<BarSpec> bars(2000, chordBar({chordAt(0, 4, "C")}, {noteAt(0, 1, 60), noteAt(1, 1, 62)}));
+    startWith(songOf(bars));
+    tab.noteEditModeController.activate();
+    ASSERT_EQ(lineCount(page->song()), 500);
+    const QStringList expected[] = {{"0+1:60^", "1+1:62"}, {"0+1:60", "1+1:62"}};
+    for (const QStringList& notes : expected) {
+        melody().setSelectedNote(NoteRef{1500, 0});
+        const std::uint64_t walked = barsWalkedForLineIndexes();
+        page->runIntent(ToggleBowIntent{});
+        scheduler.flush();
+        EXPECT_EQ(barsWalkedForLineIndexes() - walked, 0u) << "the song's lines were worked out again";
+        EXPECT_EQ(notesOf(page->song(), 1500), notes);
+    }
+    EXPECT_EQ(undoDepth(), 2u);
 }
 
 TEST_F(MelodyPointerTest, ShiftEnterAtTheCursorBetweenNotesBowsTheChord)

@@ -1,9 +1,14 @@
 #include "sheet/state/song_normalize.h"
 
+#include "model/song_lines.h"
 #include "support/qstring_printer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -241,6 +246,58 @@ TEST(SongNormalize, AChordEndsWhereTheNextChordBegins)
         EXPECT_EQ(describe(*song_normalize::chordsEndingAtTheNext(edited, clean).bars[0]), c.first);
         for (size_t b = 1; b < whole.bars.size(); ++b)
             EXPECT_EQ(around.bars[b], edited.bars[b]) << "bar " << b + 1 << " stays as it was";
+    }
+}
+
+// The clean-up around an edited bar of a long song reads the bars near it and takes the metre in
+// force before them from the song the edit was made from, whose lines are worked out already (the
+// page's song always has them): the song is not walked again. Bar 300 turns the song to 3/4, and X, the
+// chord of the bar before the edited one, lasts six beats, three of them into the edited bar; a chord
+// placed at beat 1 of the edited bar ends X at beat 4 of its own bar, as only a bar of three beats
+// puts it.
+TEST(SongNormalize, TheCleanUpAroundAnEditTakesTheMetreBeforeItWithoutWalkingTheSong)
+{
+    const int edits[] = {301, 450, 599};
+    Song clean;
+    for (int b = 0; b < 600; ++b) {
+        Bar bar;
+        bar.notes = {note(0, 1, 60), note(1, 2, 62)};
+        if (b == 300) {
+            bar.timeSigNum = 3;
+            bar.timeSigDen = 4;
+        }
+        if (std::find(std::begin(edits), std::end(edits), b + 1) != std::end(edits))
+            bar.chordBars = {chord(0, 6, "X")};
+        clean.bars.push_back(std::make_shared<const Bar>(std::move(bar)));
+    }
+    clean = normalizeSong(clean);
+    ASSERT_EQ(describe(*clean.bars[300]), std::vector<QString>{"X 0+6"}) << "nothing lies under X";
+    ASSERT_EQ(lineCount(clean), 150);
+    const auto aroundTheBar = [](const Song& edited, int bar, const Song& before) {
+        return song_normalize::normalizeAround(edited, bar, bar, before);
+    };
+    const auto chordsOnly = [](const Song& edited, int, const Song& before) {
+        return song_normalize::chordsEndingAtTheNext(edited, before);
+    };
+    struct CleanUp {
+        const char* name;
+        std::function<Song(const Song&, int, const Song&)> run;
+    };
+    const CleanUp cleanUps[] = {{"the clean-up of an edited bar", aroundTheBar},
+                                {"the chord spans alone", chordsOnly}};
+    for (const CleanUp& cleanUp : cleanUps) {
+        for (const int bar : edits) {
+            SCOPED_TRACE(testing::Message() << cleanUp.name << ", bar " << bar);
+            Song edited = clean;
+            Bar withChord = *clean.bars[size_t(bar)];
+            withChord.chordBars = {chord(1, 2, "Y")};
+            edited.bars.set(size_t(bar), std::make_shared<const Bar>(std::move(withChord)));
+            const std::uint64_t walked = barsWalkedForLineIndexes();
+            const Song cleaned = cleanUp.run(edited, bar, clean);
+            EXPECT_EQ(barsWalkedForLineIndexes() - walked, 0u) << "the song's lines were worked out again";
+            EXPECT_EQ(describe(*cleaned.bars[size_t(bar - 1)]), std::vector<QString>{"X 0+4"});
+            EXPECT_EQ(describe(*cleaned.bars[size_t(bar)]), std::vector<QString>{"Y 1+2"});
+        }
     }
 }
 
