@@ -1,7 +1,9 @@
 #include "sheet/engrave/row_measures.h"
 
 #include "sheet/engrave/staff_metrics.h"
+#include "sheet/engrave/ties_slurs.h"
 
+#include <algorithm>
 #include <cmath>
 
 RowMeasures rowMeasures(const NotesRow& row, const NoteRowContext& context, double width, double height)
@@ -28,7 +30,8 @@ double notesRowLineY(bool isPrint, bool modeB, double height)
 
 double modeALineReach(bool isPrint, double scale)
 {
-    return isPrint ? kStaffSignHalfHeight * scale : 2.0 * kStaffStepPx * scale;
+    const double signs = isPrint ? kStaffSignHalfHeight * scale : 2.0 * kStaffStepPx * scale;
+    return std::max(signs, modeAInBarBowReach(scale));
 }
 
 bool drawsLeadingRepeat(const NotesRow& row)

@@ -35,10 +35,11 @@ RowMeasures rowMeasures(const NotesRow& row, const NoteRowContext& context, doub
 
 // Middle staff line: half the height, lowered onto the single line in mode A.
 double notesRowLineY(bool isPrint, bool modeB, double height);
-// How far below mode A's single line what stands on it reaches. In print the line is a staff's
+// How far below mode A's single line what a bar draws on it reaches. In print the line is a staff's
 // middle line: its barlines reach as far below it as above, and a rest is drawn about it. On screen
 // it is the floor of the bar's frame, which the rests stand on: the note heads and the whole rest
-// hang from it, by less than a staff space.
+// hang from it, by less than a staff space. The ties and slurs between its heads bulge down under
+// them, deeper than the heads on screen.
 double modeALineReach(bool isPrint, double scale);
 // Inset of the barline zones handed to the click layer.
 inline double strichZoneEinzug(bool isPrint)

@@ -40,6 +40,12 @@ bool stemDownAt(const BowInput& in, size_t i)
     return in.modeB && (*in.renderedSteps)[i] >= 0;
 }
 
+// How far from its heads a tie begins: above them on a staff, below mode A's single line.
+double tieShift(bool modeB, double scale)
+{
+    return (modeB ? -kStaffStepPx : kStaffStepPx) * scale;
+}
+
 bool drawsBows(const ChordBar& chord)
 {
     return !chord.chord.isEmpty() && !chord.isNoChord() && !chord.isSlash();
@@ -55,7 +61,7 @@ std::vector<Tie> computeIntraBarTies(const BowInput& in)
         if (!notes[i].tieToNext || notes[i].note.isRest || notes[i + 1].note.isRest)
             continue;
         const bool down = stemDownAt(in, i);
-        const double shift = (in.modeB ? -kStaffStepPx : kStaffStepPx) * in.scale;
+        const double shift = tieShift(in.modeB, in.scale);
         const double y1 = headY(in, i) + shift;
         const double y2 = headY(in, i + 1) + shift;
         ties.push_back({headX(in, i), down, headX(in, i + 1), down ? std::min(y1, y2) : std::max(y1, y2)});
@@ -140,6 +146,14 @@ std::optional<BowShape> tieShape(const Tie& tie, double scale)
     const double y0 = tie.y + 3.0 * scale * f;
     const double mid = (x0 + x1) / 2.0;
     return BowShape{{x0, y0}, {x1, y0}, {mid, y0 + f * 16.0 * scale}, {mid, y0 + f * 12.8 * scale}};
+}
+
+double modeAInBarBowReach(double scale)
+{
+    // A tie between two heads on the line, far enough apart for its full curve: a slur between
+    // them has the same shape. Its outer curve is deepest halfway, half-way to its control point.
+    const std::optional<BowShape> tie = tieShape(Tie{0.0, false, 100.0 * scale, tieShift(false, scale)}, scale);
+    return tie ? (tie->from.y() + tie->outer.y()) / 2.0 : 0.0;
 }
 
 std::optional<BowShape> slurShape(const Slur& slur, double scale)

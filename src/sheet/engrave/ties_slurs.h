@@ -74,6 +74,8 @@ struct BowShape {
 // None when the two heads are too close for a curve.
 std::optional<BowShape> tieShape(const Tie& tie, double scale);
 std::optional<BowShape> slurShape(const Slur& slur, double scale);
+// How far below mode A's single line a tie or slur between heads on it reaches: they bulge down.
+double modeAInBarBowReach(double scale);
 
 // The fourth stage's bows, as the shapes drawn: ties and slurs between the bar's notes, and the bows
 // between automatic chord notes, which stand on the staff only in a bar without notes of its own

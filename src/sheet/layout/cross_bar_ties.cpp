@@ -337,9 +337,12 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
         }
     }
 
-    if (!line.globalModeB)
+    // On mode A's single line every bow is drawn flat under the heads.
+    if (!line.globalModeB) {
+        const double y = modeALineInBarRow(line.print, line.barHeight) + modeABowDrop(line.print);
         for (CrossBarTie& tie : out)
-            tie = CrossBarTie{.fromX = tie.fromX, .toX = tie.toX, .y = f + 20.0 * t, .arcScale = tie.arcScale};
+            tie = CrossBarTie{.fromX = tie.fromX, .toX = tie.toX, .y = y, .arcScale = tie.arcScale};
+    }
     if (headerWidth != 0.0)
         for (CrossBarTie& tie : out) {
             tie.fromX += headerWidth;
@@ -414,6 +417,19 @@ std::optional<QPainterPath> crossBarTiePath(const CrossBarTie& tie, double s, bo
 }
 
 }  // namespace
+
+double modeABowDrop(bool print)
+{
+    return 5.0 * (print ? 1.5 : 1.0);
+}
+
+double modeACrossBarBowReach(bool print)
+{
+    const double s = print ? 1.5 : 1.0;
+    const std::optional<QPainterPath> path =
+        crossBarTiePath(CrossBarTie{.fromX = 0.0, .toX = 100.0 * s, .y = modeABowDrop(print)}, s, print);
+    return path ? path->boundingRect().bottom() : 0.0;
+}
 
 QRectF crossBarTieBounds(const CrossBarTie& tie, double scale, bool print)
 {

@@ -80,6 +80,14 @@ std::vector<CrossBarTie> lineBows(const CrossBarTieLine& line, const std::vector
 // barline.
 double barStartAccShift(const CrossBarTieLine& line, int i, const std::vector<int>& pitches);
 
+// On a line of mode-A bars every bow over a barline is drawn flat this far below the single line,
+// under the heads where the bar's own ties begin. It is measured from the line itself: the printed
+// row has neither the frame nor the grid dots that the staff reference above counts (on screen it
+// is that reference and 20 px).
+double modeABowDrop(bool print);
+// How far below mode A's single line such a bow reaches.
+double modeACrossBarBowReach(bool print);
+
 // Every bow as a filled crescent; scale 1.5 in print. The row's top-left corner is the origin.
 void paintCrossBarTies(QPainter& p, const std::vector<CrossBarTie>& ties, double scale, bool print);
 // What a bow covers when painted so (empty for one that is not drawn), in the row's coordinates.

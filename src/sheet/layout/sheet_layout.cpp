@@ -11,6 +11,7 @@
 #include "sheet/layout/bar_widths.h"
 #include "sheet/layout/chord_continuation.h"
 #include "sheet/layout/chord_row.h"
+#include "sheet/layout/cross_bar_ties.h"
 #include "sheet/layout/print_line_reach.h"
 #include "sheet/layout/print_ref_lines.h"
 #include "sheet/engrave/beat_spacing.h"
@@ -101,14 +102,22 @@ StaffBand staffBand(bool print, bool modeBRow, double frame, double barHeight)
     return StaffBand{top, std::max(0.0, barHeight - frame - top)};
 }
 
-// How far below the bar row of a line of mode-A bars what stands on their single line reaches: the
-// line lies on the row's floor.
+// How far below the bar row of a line of mode-A bars that show their notes what they draw on their
+// single line reaches, the line lying on the row's floor: the rests, heads, ties and slurs of each
+// bar and the ties the line draws over its barlines. The rows under the bar row begin below it.
 double modeALineDepth(bool print)
 {
-    const double frame = print ? 0.0 : 1.0;
-    const StaffBand band = staffBand(print, false, frame, kBarRowA);
-    const double line = band.top + notesRowLineY(print, false, band.height);
-    return std::max(0.0, line + modeALineReach(print, print ? 1.5 : 1.0) - kBarRowA);
+    // The same for every such line: worked out once, not for each line the sheet places.
+    static const std::array<double, 2> depths = [] {
+        std::array<double, 2> out{};
+        for (const bool onPaper : {false, true}) {
+            const double reach =
+                std::max(modeALineReach(onPaper, onPaper ? 1.5 : 1.0), modeACrossBarBowReach(onPaper));
+            out[onPaper ? 1 : 0] = std::max(0.0, modeALineInBarRow(onPaper, kBarRowA) + reach - kBarRowA);
+        }
+        return out;
+    }();
+    return depths[print ? 1 : 0];
 }
 
 // Where the ink of a printed line's chord names begins, from its bar row's top: they stand on the
@@ -196,6 +205,13 @@ double printYOfScreenY(const SheetLayout& screen, const SheetLayout& print, doub
         return to[k - 1] + share * (to[k] - to[k - 1]);
     }
     return to.back() + (y - from.back());
+}
+
+double modeALineInBarRow(bool print, double barHeight)
+{
+    const double frame = print ? 0.0 : 1.0;
+    const StaffBand band = staffBand(print, false, frame, barHeight);
+    return band.top + notesRowLineY(print, false, band.height);
 }
 
 TextStyle jumpTextStyle()
@@ -749,12 +765,14 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
                                                             kPrintMarkClearance - *line.chordInkTop);
     line.verseCount = verses;
     line.lyricsHeight = lyricsShown ? lyricsZoneHeightFor(verses, lyricsFontSize_) : 0.0;
-    // What stands on mode A's single line reaches below the bar row: the jump texts hang below it.
-    line.jumpDrop = line.hasJump && line.modeAWithNotes ? modeALineDepth(print_) : 0.0;
-    line.jumpHeight = line.hasJump ? kJumpRow + line.jumpDrop : 0.0;
+    line.jumpHeight = line.hasJump ? kJumpRow : 0.0;
+    // What stands on mode A's single line reaches below the bar row: the jump texts and the lyrics
+    // begin below it. A line with nothing under its bar row keeps the room its pads give.
+    const bool rowsBelow = line.jumpHeight > 0.0 || line.lyricsHeight > 0.0;
+    line.notationDrop = rowsBelow && line.modeAWithNotes ? modeALineDepth(print_) : 0.0;
     line.barHeight = line.hasModeB ? (print_ ? kBarRowBPrint : kBarRowBScreen) : kBarRowA;
     line.stripHeight = print_ ? 0.0 : kBarNumberStrip;
-    const double below = line.lyricsHeight + line.jumpHeight;
+    const double below = line.notationDrop + line.jumpHeight + line.lyricsHeight;
     if (print_) {
         line.bottomPad = line.chartMode ? (expanded ? 30.0 : 12.0)
                                         : (expanded ? 35.0 : (line.modeAWithNotes ? 30.0 : 4.0));
@@ -891,7 +909,7 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
         const double dx = std::isfinite(offset.dx) ? offset.dx : 0.0;
         const double dy = std::isfinite(offset.dy) ? offset.dy : 0.0;
         jump.box = QRectF(line.barAreaLeft() + line.barLefts[size_t(i)] + dx,
-                          line.barRowTop + line.barHeight + line.jumpDrop + dy, line.barWidths[size_t(i)], kJumpRow);
+                          line.jumpTop() + dy, line.barWidths[size_t(i)], kJumpRow);
         const double w = jumpTextWidth(*bar.jumpInstruction, jump.text, metrics);
         // Padding 2, 1, 2, 6 and 4 px of room at the right: the text hangs from the box's top right.
         jump.textAt = QPointF(jump.box.right() - 4.0 - 2.0 - w, jump.box.top() + 1.0);

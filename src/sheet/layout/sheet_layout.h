@@ -97,8 +97,8 @@ struct JumpTextLayout {
     friend bool operator==(const JumpTextLayout&, const JumpTextLayout&) = default;
 };
 
-// One line of bars, top to bottom: marker row, volta row, bar-number strip (screen), bar row,
-// jump row, lyrics zone, line-break pad (screen) and bottom pad.
+// One line of bars, top to bottom: marker row, volta row, bar-number strip (screen), bar row, what
+// its notation hangs below it, jump row, lyrics zone, line-break pad (screen) and bottom pad.
 struct LineGeometry {
     int index = 0;
     int firstBar = 0;
@@ -110,10 +110,11 @@ struct LineGeometry {
     double stripHeight = 0.0;
     double barRowTop = 0.0;
     double barHeight = sheet_geometry::kBarRowA;
+    // How far what the notation draws reaches below the bar row, where the rows under it begin: on
+    // a line of mode-A bars that show their notes, what stands on the single line at the bar row's
+    // floor; 0 on other lines and on lines with no jump text and no lyrics under the bar row.
+    double notationDrop = 0.0;
     double jumpHeight = 0.0;
-    // How far below the bar row the jump texts hang: under a line of mode-A bars that show their
-    // notes, below what stands on the single line at the bar row's floor (the jump row holds it).
-    double jumpDrop = 0.0;
     double lyricsHeight = 0.0;
     int verseCount = 0;
     double breakPad = 0.0;
@@ -159,7 +160,8 @@ struct LineGeometry {
     double aboveRow() const { return markerHeight + voltaHeight; }
     double barAreaLeft() const { return left + headerWidth; }
     double bottom() const { return top + aboveRow() + systemHeight; }
-    double lyricsTop() const { return barRowTop + barHeight + jumpHeight; }
+    double jumpTop() const { return barRowTop + barHeight + notationDrop; }
+    double lyricsTop() const { return jumpTop() + jumpHeight; }
     QRectF rect() const { return QRectF(left, top, width, aboveRow() + systemHeight); }
 
     friend bool operator==(const LineGeometry&, const LineGeometry&) = default;
@@ -433,4 +435,7 @@ TextStyle jumpTextStyle();
 
 // Lyrics zone of a line with that many verses: s × 1.3 + 8 + (verses − 1) × s × 1.3; 0 for none.
 double lyricsZoneHeightFor(int verses, double fontSize);
+// Where mode A's single line lies below the top of a bar row of that height: on its floor, inside
+// the frame on screen.
+double modeALineInBarRow(bool print, double barHeight);
 

@@ -134,13 +134,20 @@ TEST(SheetLayoutLines, APrintedVoltaStripEndsAboveTheChordNamesBelowIt)
 
 TEST(SheetLayoutLines, LyricsZone)
 {
-    // Two verses at 13 px: 13 × 1.3 + 8 + 13 × 1.3 = 41.8, and no filler below the bar row.
+    // Two verses at 13 px: 13 × 1.3 + 8 + 13 × 1.3 = 41.8, and no filler below the bar row. A new
+    // song shows mode A's notes: the zone begins 14.5 below the bar row (see
+    // TheRowsUnderTheBarRowBeginBelowWhatStandsOnModeAsLine); with the notes hidden right under it.
     Song song = formSong(". . . . . . . .");
     song.bars.set(1, song.bars[1]->copyShared({.lyrics = QStringLiteral("a"), .moreVerses = std::vector{QStringLiteral("b")}}));
     const SheetLayout two = layoutOf(shared(song));
     EXPECT_NEAR(two.line(0).lyricsHeight, 41.8, 1e-9);
-    EXPECT_NEAR(two.lineSystemHeight(0), 17.0 + 82.0 + 41.8 + 20.0, 1e-9);
-    EXPECT_NEAR(two.lineTopY(1), 32.0 + 160.8, 1e-9);
+    EXPECT_NEAR(two.lineSystemHeight(0), 17.0 + 82.0 + 14.5 + 41.8 + 20.0, 1e-9);
+    EXPECT_NEAR(two.lineTopY(1), 32.0 + 175.3, 1e-9);
+    AppSettings noNotes = AppSettings::defaults();
+    noNotes.showNotationInModeA = false;
+    const SheetLayout chords = layoutOf(shared(song), noNotes);
+    EXPECT_NEAR(chords.lineSystemHeight(0), 17.0 + 82.0 + 41.8 + 20.0, 1e-9);
+    EXPECT_NEAR(chords.lineTopY(1), 32.0 + 160.8, 1e-9);
 
     AppSettings hidden = AppSettings::defaults();
     hidden.showLyricsRaw = false;
@@ -415,8 +422,8 @@ TEST(SheetLayoutBars, MetreFromADamagedFileIsMadeSafe)
     EXPECT_FALSE(layoutOf(shared(formSong("ts4/4 . . ."))).bar(0)->timeSig);
 }
 
-// A new song shows mode A's notes: the jump row lies 7.5 px below the bar row (see
-// AJumpRowHangsBelowWhatStandsOnModeAsLine), from y 131 + 7.5.
+// A new song shows mode A's notes: the jump row lies 14.5 px below the bar row (see
+// TheRowsUnderTheBarRowBeginBelowWhatStandsOnModeAsLine), from y 131 + 14.5.
 TEST(SheetLayoutBars, JumpTextHangsFromTheTopRightOfItsBox)
 {
     const SheetLayout layout = layoutOf(shared(formSong(". . DC .")));
@@ -424,22 +431,24 @@ TEST(SheetLayoutBars, JumpTextHangsFromTheTopRightOfItsBox)
     ASSERT_EQ(line.jumpTexts.size(), 1u);
     const JumpTextLayout& jump = line.jumpTexts.front();
     EXPECT_EQ(jump.text, QStringLiteral("D.C."));
-    EXPECT_EQ(jump.box, QRectF(88.0 + 2 * 294.0, 138.5, 294.0, 21.0));
+    EXPECT_EQ(jump.box, QRectF(88.0 + 2 * 294.0, 145.5, 294.0, 21.0));
     // "D.C." at 14 px measures 4 × 7 = 28 in the fake; 2 px padding and 4 px room to its right.
-    EXPECT_EQ(jump.textAt, QPointF(676.0 + 294.0 - 6.0 - 28.0, 139.5));
+    EXPECT_EQ(jump.textAt, QPointF(676.0 + 294.0 - 6.0 - 28.0, 146.5));
     // The jump row counts towards the 17 px the line-break buttons need.
-    EXPECT_EQ(layout.lineSystemHeight(0), 17.0 + 82.0 + 28.5 + 20.0);
+    EXPECT_EQ(layout.lineSystemHeight(0), 17.0 + 82.0 + 14.5 + 21.0 + 20.0);
 }
 
 // Under a line of mode-A bars that show their notes, the single line lies on the bar row's floor
-// and what stands on it reaches below the row, over the jump row. The row's texts hang below that
-// reach, and the row holds it, so that the lyrics stay below them. On screen (the line 80.5 down the
-// 82 px row: frame 1, chord row 5 + 37, grid dots 2 + 7, and 14 below the staff's middle) the heads
-// and the whole rest hang less than a staff space from it, 9 px: 89.5, 7.5 below the row. In print
-// (0 + 5 + 34, and 20 below the middle: 80.5 too) the staff's barlines reach 18.5 × 1.5 = 27.75
-// below it, as a rest drawn about it does: 108.25, 26.25 below the row. A chart of chords and a
-// mode-B staff stand inside the row.
-TEST(SheetLayoutBars, AJumpRowHangsBelowWhatStandsOnModeAsLine)
+// and what stands on it reaches below the row. The rows under the bar row, the jump texts and the
+// lyrics, begin below that reach, and the line holds it; a line with neither keeps its height. On
+// screen (the line 80.5 down the 82 px row: frame 1, chord row 5 + 37, grid dots 2 + 7, and 14 below
+// the staff's middle) the heads and the whole rest hang less than a staff space from it, but the ties
+// bulge deeper: those over a barline stand 5 below the line and reach 3 + 16 / 2 further, 96.5, 14.5
+// below the row (a bar's own, 4.5 below it, half a pixel less). In print (0 + 5 + 34, and 20 below
+// the middle: 80.5 too) the staff's barlines reach 18.5 × 1.5 = 27.75 below it, as a rest drawn about
+// it does, and the ties 1.5 × 16 = 24: 108.25, 26.25 below the row. A chart of chords and a mode-B
+// staff stand inside the row.
+TEST(SheetLayoutBars, TheRowsUnderTheBarRowBeginBelowWhatStandsOnModeAsLine)
 {
     const struct {
         const char* name;
@@ -448,7 +457,7 @@ TEST(SheetLayoutBars, AJumpRowHangsBelowWhatStandsOnModeAsLine)
         bool print;
         double drop;
     } cases[] = {
-        {"mode A with notes on screen", SongModus::modeA, true, false, 7.5},
+        {"mode A with notes on screen", SongModus::modeA, true, false, 14.5},
         {"mode A with notes in print", SongModus::modeA, true, true, 26.25},
         {"mode A without notes on screen", SongModus::modeA, false, false, 0.0},
         {"a printed chart", SongModus::modeA, false, true, 0.0},
@@ -456,25 +465,37 @@ TEST(SheetLayoutBars, AJumpRowHangsBelowWhatStandsOnModeAsLine)
         {"mode B in print", SongModus::modeB, true, true, 0.0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Song song = formSong(". . DC .");
-        song.bars.set(0, song.bars[0]->copyShared({.lyrics = QStringLiteral("la")}));
         AppSettings settings = AppSettings::defaults();
         settings.globalModus = c.mode;
         settings.showNotationInModeA = c.notes;
         settings.showNotationInModeB = c.notes;
-        const SheetLayout layout = layoutOf(shared(song), settings, c.print);
-        const LineGeometry& line = layout.line(0);
-        ASSERT_EQ(line.jumpTexts.size(), 1u);
-        const double rowBottom = line.barRowTop + line.barHeight;
-        EXPECT_DOUBLE_EQ(line.jumpTexts[0].box.top() - rowBottom, c.drop);
-        EXPECT_DOUBLE_EQ(line.jumpTexts[0].textAt.y() - rowBottom, c.drop + 1.0);
-        EXPECT_DOUBLE_EQ(line.lyricsTop() - rowBottom, c.drop + 21.0);
-        // The line is as much taller as the row.
-        Song plain = song;
-        plain.bars.set(2, plain.bars[2]->copyShared({.clearJumpInstruction = true}));
-        const SheetLayout without = layoutOf(shared(plain), settings, c.print);
-        EXPECT_DOUBLE_EQ(layout.lineSystemHeight(0) - without.lineSystemHeight(0), 21.0 + c.drop);
+        const SheetLayout neither = layoutOf(shared(formSong(". . . .")), settings, c.print);
+        for (const bool jump : {true, false}) {
+            for (const bool words : {true, false}) {
+                SCOPED_TRACE(std::string(c.name) + (jump ? ", a jump" : ", no jump") + (words ? ", lyrics" : ", no lyrics"));
+                Song song = formSong(jump ? ". . DC ." : ". . . .");
+                if (words)
+                    song.bars.set(0, song.bars[0]->copyShared({.lyrics = QStringLiteral("la")}));
+                const SheetLayout layout = layoutOf(shared(song), settings, c.print);
+                const LineGeometry& line = layout.line(0);
+                const double rowBottom = line.barRowTop + line.barHeight;
+                const double drop = jump || words ? c.drop : 0.0;
+                EXPECT_DOUBLE_EQ(line.notationDrop, drop);
+                ASSERT_EQ(line.jumpTexts.size(), jump ? 1u : 0u);
+                if (jump) {
+                    EXPECT_DOUBLE_EQ(line.jumpTexts[0].box.top() - rowBottom, drop);
+                    EXPECT_DOUBLE_EQ(line.jumpTexts[0].textAt.y() - rowBottom, drop + 1.0);
+                }
+                EXPECT_DOUBLE_EQ(line.lyricsTop() - rowBottom, drop + (jump ? 21.0 : 0.0));
+                // The line is as much taller as the rows under its bar row and the drop above them
+                // (on screen the buttons' 17 px are within them).
+                if (jump || words)
+                    EXPECT_DOUBLE_EQ(layout.lineSystemHeight(0) - neither.lineSystemHeight(0),
+                                     drop + (jump ? 21.0 : 0.0) + line.lyricsHeight - (c.print ? 0.0 : 17.0));
+                else
+                    EXPECT_DOUBLE_EQ(layout.lineSystemHeight(0), neither.lineSystemHeight(0));
+            }
+        }
     }
 }
 
@@ -485,10 +506,10 @@ TEST(SheetLayoutBars, ALastBarsJumpTextGivesWayToTheLineBreakButtonsOnScreenOnly
     Song song = formSong(". . . DC");
     const SheetLayout screen = layoutOf(shared(song));
     const JumpTextLayout& jump = screen.line(0).jumpTexts.at(0);
-    EXPECT_EQ(jump.box, QRectF(88.0 + 3 * 294.0, 138.5, 294.0, 21.0));
+    EXPECT_EQ(jump.box, QRectF(88.0 + 3 * 294.0, 145.5, 294.0, 21.0));
     // Its own place, 1264 - 6 - 28 = 1230, less 44 to end 4 px before the buttons with its 2 px padding.
-    EXPECT_EQ(jump.textAt, QPointF(1186.0, 139.5));
-    EXPECT_EQ(jump.glyphBox, QRectF(1184.0, 138.5, 32.0, 21.0));
+    EXPECT_EQ(jump.textAt, QPointF(1186.0, 146.5));
+    EXPECT_EQ(jump.glyphBox, QRectF(1184.0, 145.5, 32.0, 21.0));
 
     const SheetLayout print = layoutOf(shared(song), AppSettings::defaults(), true);
     const JumpTextLayout& printed = print.line(0).jumpTexts.at(0);
@@ -497,7 +518,7 @@ TEST(SheetLayoutBars, ALastBarsJumpTextGivesWayToTheLineBreakButtonsOnScreenOnly
     // Moved well below the buttons by the user, it keeps the place it was moved to.
     song.bars.set(3, song.bars[3]->copyShared({.jumpInstructionOffset = Offset{0.0, 30.0}}));
     const SheetLayout movedLayout = layoutOf(shared(song));
-    EXPECT_EQ(movedLayout.line(0).jumpTexts.at(0).textAt, QPointF(1230.0, 169.5));
+    EXPECT_EQ(movedLayout.line(0).jumpTexts.at(0).textAt, QPointF(1230.0, 176.5));
 }
 
 TEST(SheetLayoutBars, BeatAnchorsSpanTheBarsStaff)

@@ -1,9 +1,11 @@
-// What stands under a bar row keeps clear of what the bar draws: a jump instruction's text of the
-// rests and notes above it, on screen and in print, and on screen the rests of a mode-A bar stay in
-// their bar, clear of the line-break buttons under its end. Measured by the ink the painters lay down.
+// What stands under a bar row keeps clear of what the bar draws: a jump instruction's text and the
+// words of the lyrics of the rests, notes and ties above them and of each other, on screen and in
+// print, and on screen the rests of a mode-A bar stay in their bar, clear of the line-break buttons
+// under its end. Measured by the ink the painters lay down.
 
 #include "base/text_metrics.h"
 #include "model/song.h"
+#include "sheet/layout/cross_bar_ties.h"
 #include "sheet/layout/sheet_layout.h"
 #include "sheet/paint/bar_element.h"
 #include "sheet/paint/ink_extent.h"
@@ -11,6 +13,7 @@
 #include "sheet/paint/music_fonts_fixture.h"
 #include "sheet/paint/note_painter.h"
 #include "sheet/paint/page_element.h"
+#include "sheet/paint/sheet_overlays.h"
 #include "support/ink_boxes.h"
 #include "support/text_runs.h"
 
@@ -93,8 +96,8 @@ protected:
         return page_;
     }
 
-    // The ink of the jump texts a line writes: its italic texts in the notation's ink.
-    std::vector<QRectF> jumpTextsInk(int line) const
+    // The runs of text a line writes.
+    std::vector<text_runs::TextRuns::Run> textRuns(int line) const
     {
         text_runs::TextRuns runs;
         {
@@ -102,14 +105,47 @@ protected:
             QPainter p(&runs);
             page_.line(line)->paint(p, QRectF(-1e6, -1e6, 2e6, 2e6));
         }
+        return runs.runs();
+    }
+
+    // The ink of the jump texts a line writes: its italic texts in the notation's ink.
+    std::vector<QRectF> jumpTextsInk(int line) const
+    {
+        const std::vector<text_runs::TextRuns::Run> runs = textRuns(line);
         std::vector<QRectF> out;
         for (const JumpTextLayout& jump : page_.layout().line(line).jumpTexts) {
             QRectF ink;
-            for (const text_runs::TextRuns::Run& run : runs.runs())
+            for (const text_runs::TextRuns::Run& run : runs)
                 if (run.font.italic() && run.pen == QColor::fromRgba(0xFF1A1A1A) && run.box.intersects(jump.glyphBox))
                     ink = ink.united(run.box);
             out.push_back(ink);
         }
+        return out;
+    }
+
+    // The ink of each word of the lyrics a line writes: its grey italic runs.
+    std::vector<QRectF> lyricsInk(int line) const
+    {
+        std::vector<QRectF> out;
+        for (const text_runs::TextRuns::Run& run : textRuns(line))
+            if (run.font.italic() && run.pen == QColor::fromRgba(0xFF555555))
+                out.push_back(run.box);
+        return out;
+    }
+
+    // The ink of each bow the line draws over its barlines, in sheet coordinates.
+    std::vector<QRectF> lineBowsInk(int line) const
+    {
+        const SheetLayout& layout = page_.layout();
+        const LineGeometry& g = layout.line(line);
+        const bool print = layout.print();
+        std::vector<QRectF> out;
+        for (const CrossBarTie& bow :
+             lineBows(sheet_overlays::crossBarTieLineOf(layout, line), g.barWidths, g.barLefts, g.headerWidth))
+            out.push_back(InkExtent::of([&](QPainter& p) {
+                p.translate(g.left, layout.barRowTop(line));
+                paintCrossBarTies(p, {bow}, print ? 1.5 : 1.0, print);
+            }));
         return out;
     }
 
@@ -233,6 +269,130 @@ TEST_F(UnderTheBarRow, OnScreenTheRestsOfModeAStayInTheirBar)
             }
             EXPECT_EQ(rests, 8 * 4 + 1 + 7 * 2);
         }
+    }
+}
+
+// The words of the lyrics under a line keep clear of what its notation draws below its bars (rests,
+// note heads, ties and slurs in and across bars, into and out of the line), of the jump text above
+// them, and the jump text of the ties: with and without a jump, on screen and on paper, in every note
+// style. On mode A's single line the notation hangs below the bar row, the lyrics start below it.
+TEST_F(UnderTheBarRow, TheWordsKeepClearOfTheNotationAndTheJumpAboveThem)
+{
+    const auto n = [](double start, double length, BowToNext bow = BowToNext::none) {
+        return Note{.startBeat = start, .lengthBeats = length, .pitchMidi = 60, .bowToNext = bow};
+    };
+    const auto staff = [](double start, double length, BowToNext bow = BowToNext::none) {
+        return Note{.startBeat = start, .lengthBeats = length, .pitchMidi = 60, .bowToNext = bow};
+    };
+    struct Music {
+        const char* name;
+        SongModus mode;
+        int bowsOverBarlines;  // drawn by the first two lines
+        // The notes of the first bars; the bars after them are empty, each shows a whole rest.
+        std::vector<std::vector<Note>> bars;
+    };
+    const Music musics[] = {
+        {"rests of every value under the words",
+         SongModus::modeA,
+         0,
+         {{n(1.0, 0.25), n(2.0, 0.5)}, {}, {n(0.0, 1.0), n(3.0, 0.5)}, {n(0.25, 0.75), n(1.0, 2.0)}}},
+        {"ties and slurs in and across bars",
+         SongModus::modeA,
+         5,
+         {{n(0.0, 1.0, BowToNext::tie), n(1.0, 1.0), n(2.0, 2.0, BowToNext::tie)},
+          {n(0.0, 1.25), n(1.25, 0.75, BowToNext::slur), n(2.0, 2.0, BowToNext::tie)},
+          {n(0.0, 2.0), n(2.0, 2.0, BowToNext::tie)},
+          {n(0.0, 4.0, BowToNext::tie)},
+          {n(0.0, 1.0)}}},
+        // A staff holds its notes down to a ledger line below it, and their ties, inside its row.
+        {"tied notes on a ledger line below a staff",
+         SongModus::modeB,
+         2,
+         {{staff(0.0, 1.0, BowToNext::tie), staff(1.0, 1.0), staff(2.0, 2.0, BowToNext::tie)},
+          {staff(0.0, 2.0), staff(2.0, 2.0, BowToNext::tie)},
+          {staff(0.0, 4.0)}}},
+    };
+    for (const NoteStyle style : {NoteStyle::sebastian, NoteStyle::bravura, NoteStyle::petaluma, NoteStyle::ovals}) {
+        for (const bool onPaper : {false, true}) {
+            for (const Music& music : musics) {
+                for (const bool jump : {false, true}) {
+                    SCOPED_TRACE(std::string(music.name) + (jump ? ", a jump under bar 2" : ", no jump") +
+                                 (onPaper ? ", print" : ", screen") + ", style " + std::to_string(int(style)));
+                    Song song = songWithJump(jump ? 1 : -1, JumpInstruction::dsAlCoda, 4);
+                    for (size_t b = 0; b < song.bars.size(); ++b) {
+                        Bar::Patch patch{.lyrics = QStringLiteral("la la la sing")};
+                        if (b < music.bars.size())
+                            patch.notes = music.bars[b];
+                        song.bars.set(b, song.bars[b]->copyShared(patch));
+                    }
+                    const PageElement& page = show(song, music.mode, onPaper, style);
+                    std::vector<QRectF> texts;
+                    if (jump) {
+                        texts = jumpTextsInk(0);
+                        ASSERT_EQ(texts.size(), 1u);
+                        ASSERT_FALSE(texts[0].isEmpty()) << "no jump text was written";
+                    }
+                    int bows = 0;
+                    for (int l = 0; l < 2; ++l) {
+                        const std::vector<QRectF> words = lyricsInk(l);
+                        ASSERT_EQ(words.size(), 4u) << "line " << l + 1 << " does not write its words";
+                        std::vector<QRectF> notation = lineBowsInk(l);
+                        bows += int(notation.size());
+                        const LineGeometry& g = page.layout().line(l);
+                        for (int b = g.firstBar; b < g.firstBar + g.barCount; ++b)
+                            for (const ItemInk& ink : notationInk(*page.barElement(b)))
+                                notation.push_back(ink.box);
+                        for (const QRectF& word : words) {
+                            for (const QRectF& ink : notation)
+                                EXPECT_FALSE(overlap(word, ink)) << "the notation " << boxText(ink) << " of line "
+                                                                 << l + 1 << " runs through a word " << boxText(word);
+                            for (const QRectF& text : texts)
+                                EXPECT_FALSE(overlap(word, text))
+                                    << "the jump text " << boxText(text) << " runs into a word " << boxText(word);
+                        }
+                        if (l == 0)
+                            for (const QRectF& text : texts)
+                                for (const QRectF& ink : notation)
+                                    EXPECT_FALSE(overlap(ink, text)) << "the notation " << boxText(ink)
+                                                                     << " runs through the jump text " << boxText(text);
+                    }
+                    EXPECT_EQ(bows, music.bowsOverBarlines) << "the lines draw other ties over their barlines";
+                }
+            }
+        }
+    }
+}
+
+// On mode A's single line a tie over a barline hangs under the heads as a tie inside a bar does,
+// on screen and on paper: the rows under the line keep clear of both alike.
+TEST_F(UnderTheBarRow, OnModeAsLineATieOverABarlineHangsAsTheBarsOwnTies)
+{
+    const auto n = [](double start, double length, BowToNext bow = BowToNext::none) {
+        return Note{.startBeat = start, .lengthBeats = length, .pitchMidi = 60, .bowToNext = bow};
+    };
+    for (const bool onPaper : {false, true}) {
+        SCOPED_TRACE(onPaper ? "print" : "screen");
+        Song song = songWithJump(-1, JumpInstruction::dc, 4);
+        song.bars.set(0, song.bars[0]->copyShared({.notes = std::vector<Note>{n(0.0, 1.0, BowToNext::tie), n(1.0, 1.0),
+                                                                               n(2.0, 2.0, BowToNext::tie)}}));
+        song.bars.set(1, song.bars[1]->copyShared({.notes = std::vector<Note>{n(0.0, 4.0)}}));
+        const PageElement& page = show(song, SongModus::modeA, onPaper);
+        const BarElement& bar = *page.barElement(0);
+        const NoteRowLayout& row = *bar.noteRow();
+        QRectF own;
+        for (size_t k = 0; k < row.items.size(); ++k)
+            if (row.items[k].layer == NoteRowLayer::ties)
+                own = own.united(InkExtent::of([&](QPainter& p) {
+                    p.translate(bar.geometry().staff.topLeft());
+                    paintDisplayItems(p, row.items, k, k + 1);
+                }));
+        const std::vector<QRectF> over = lineBowsInk(0);
+        ASSERT_FALSE(own.isEmpty()) << "the bar draws no tie of its own";
+        ASSERT_EQ(over.size(), 1u);
+        EXPECT_NEAR(over[0].top(), own.top(), 1.0) << "the tie over the barline " << boxText(over[0])
+                                                   << " does not hang as the bar's own " << boxText(own);
+        EXPECT_NEAR(over[0].bottom(), own.bottom(), 1.0) << "the tie over the barline " << boxText(over[0])
+                                                         << " does not hang as the bar's own " << boxText(own);
     }
 }
 
