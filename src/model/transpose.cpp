@@ -2,6 +2,7 @@
 
 #include "model/chord_tones.h"
 #include "model/pitch_class.h"
+#include "model/vrn_file.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -79,6 +80,21 @@ int tonicOfSignature(int sharps, int flats)
     if (flats > 0)
         return mod12(int64_t(flats) * 5);
     return 0;
+}
+
+// Whether the bar's pitched notes, shifted by n, are all on MIDI's keys. Rests and pitchless notes
+// sound no key of their own, so they are not shifted and never stand in the way.
+bool keysStayOnMidi(const Bar* bar, std::int64_t n)
+{
+    if (!bar)
+        return true;
+    return std::all_of(bar->notes.begin(), bar->notes.end(), [n](const Note& note) {
+        if (note.isRest || !note.pitchMidi)
+            return true;
+        // Asked of the distances to either end, so no shift however wide can overflow the sum.
+        const std::int64_t key = *note.pitchMidi;
+        return n >= VrnValueRanges::kLowestPitch - key && n <= VrnValueRanges::kHighestPitch - key;
+    });
 }
 
 std::shared_ptr<const Bar> shiftedBar(const std::shared_ptr<const Bar>& bar, int n, bool preferFlat)
@@ -190,6 +206,21 @@ SongPtr verschoben(const SongPtr& song, int n)
     patch.keySigFlats = sig.flats;
     patch.keyName = keyName.value_or(song->keyName);
     return std::make_shared<const Song>(song->copyWith(patch));
+}
+
+bool verschiebbar(const Song& song, std::int64_t n)
+{
+    if (n == 0)
+        return true;
+    return std::all_of(song.bars.begin(), song.bars.end(),
+                       [n](const std::shared_ptr<const Bar>& bar) { return keysStayOnMidi(bar.get(), n); });
+}
+
+bool verschiebbar(const Song& song, std::int64_t n, std::span<const int> bars)
+{
+    if (n == 0)
+        return true;
+    return std::all_of(bars.begin(), bars.end(), [&](int b) { return keysStayOnMidi(song.barAt(b).get(), n); });
 }
 
 QString transposeChordString(const QString& chord, int n, bool preferFlat)

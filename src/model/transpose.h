@@ -6,7 +6,9 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <span>
 
 // The transposing instruments a sheet can be written for, in menu order.
 enum class TransposePresetId { concert, bFlat, eFlat, f, a };
@@ -46,6 +48,15 @@ SongPtr transposeSongTo(const SongPtr& song, int target);
 // Song::transpose and everything else stay. The very same song for n = 0. Bars with nothing to
 // move stay the same objects.
 SongPtr verschoben(const SongPtr& song, int n);
+
+// Whether shifting by n semitones keeps every pitched note of the song on MIDI's keys (0 to 127),
+// where playback, the MIDI file and the song file can hold it; rests and pitchless notes sound no key
+// of their own and never stand in the way. The second form asks only of the bars at the given indices
+// (those outside the song are passed over). n is wide enough for the difference of any two
+// transpositions. verschoben itself shifts whatever it is asked to: whoever shifts at a user's request
+// asks this first and refuses the shift as a whole.
+bool verschiebbar(const Song& song, std::int64_t n);
+bool verschiebbar(const Song& song, std::int64_t n, std::span<const int> bars);
 
 // Root and slash bass of a chord text moved by n semitones and spelt from the flat or sharp list;
 // quality and extensions stay as written. Where a one-letter root would run into an alteration

@@ -67,8 +67,10 @@ public:
     virtual Pending<std::vector<int>> showArrangementCheckDialog(const Song& song) = 0;
     // The song with the analysis applied, or none when cancelled.
     virtual Pending<std::optional<Song>> showHarmonyAnalysisDialog(AudioEnginePort* engine, const Song& song) = 0;
-    // Every edit hands the whole new song to onChange at once; completes when the dialog closes.
+    // Every edit hands the whole new song to onChange at once; an edit the dialog refuses hands
+    // onRefused the reason, for the window's message bar. Completes when the dialog closes.
     virtual Pending<Done> showHeaderSettingsDialog(const Song& song, std::function<void(const Song&)> onChange,
+                                                   std::function<void(const QString&)> onRefused,
                                                    bool useInternationalNoteNames) = 0;
     // The first-start language choice; cannot be dismissed; the choice goes into the settings.
     virtual void showLanguagePickerDialog(AppSettingsController& settings) = 0;

@@ -189,10 +189,12 @@ public:
         harmonyResult = Pending<std::optional<Song>>();
         return harmonyResult;
     }
-    Pending<Done> showHeaderSettingsDialog(const Song&, std::function<void(const Song&)> onChange, bool) override
+    Pending<Done> showHeaderSettingsDialog(const Song&, std::function<void(const Song&)> onChange,
+                                           std::function<void(const QString&)> onRefused, bool) override
     {
         opened << QStringLiteral("headerSettings");
         headerChange = std::move(onChange);
+        headerRefused = std::move(onRefused);
         headerClosed = Pending<Done>();
         return headerClosed;
     }
@@ -250,6 +252,7 @@ public:
     Pending<std::vector<int>> arrangementClosed;
     Pending<std::optional<Song>> harmonyResult;
     std::function<void(const Song&)> headerChange;
+    std::function<void(const QString&)> headerRefused;
     Pending<Done> headerClosed;
     Pending<NewSongTitleAnswer> titleAnswer;
     SettingsDialogPage settingsPage = SettingsDialogPage::general;

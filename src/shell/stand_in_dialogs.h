@@ -16,7 +16,8 @@ public:
     {
         return Pending<std::optional<Song>>::completed(std::nullopt);
     }
-    Pending<Done> showHeaderSettingsDialog(const Song&, std::function<void(const Song&)>, bool) override
+    Pending<Done> showHeaderSettingsDialog(const Song&, std::function<void(const Song&)>,
+                                           std::function<void(const QString&)>, bool) override
     {
         return Pending<Done>::completed({});
     }

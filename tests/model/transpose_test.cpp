@@ -3,6 +3,8 @@
 #include "model/chord_syntax.h"
 #include "model/chord_tones.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include "support/qstring_printer.h"
@@ -12,6 +14,7 @@
 
 #include <limits>
 #include <memory>
+#include <vector>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace transpose_test {
@@ -121,6 +124,77 @@ TEST(TransposeSong, AbsoluteTargetAndIdentity)
     // verschoben leaves the stored transposition alone.
     EXPECT_EQ(verschoben(bb, 5)->transpose, 2);
     EXPECT_EQ(transposeSongTo(nullptr, 3), nullptr);
+}
+
+// Songs of a few bars, each note by its key: whether a shift by n keeps every pitched note on
+// MIDI's keys 0 to 127. Rests (even with a key from a file) and pitchless notes never stand in the way.
+TEST(TransposeRange, EveryPitchedNoteStaysOnMidisKeys)
+{
+    const auto rest = [](int midi) { return Note{.startBeat = 0, .lengthBeats = 1, .isRest = true, .pitchMidi = midi}; };
+    const Note pitchless{.startBeat = 3, .lengthBeats = 1};
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Note>> bars;
+        int n;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"highest 120 up 7 reaches 127", {{pitched(0, 60), pitched(1, 120)}}, 7, true},
+        {"highest 120 up 8 passes 127", {{pitched(0, 60), pitched(1, 120)}}, 8, false},
+        {"lowest 5 down 5 reaches 0", {{pitched(0, 70), pitched(1, 5)}}, -5, true},
+        {"lowest 5 down 6 passes 0", {{pitched(0, 70), pitched(1, 5)}}, -6, false},
+        {"the highest in a later bar, up 1", {{pitched(0, 60)}, {}, {pitched(0, 40), pitched(1, 126)}}, 1, true},
+        {"the highest in a later bar, up 2", {{pitched(0, 60)}, {}, {pitched(0, 40), pitched(1, 126)}}, 2, false},
+        {"a rest with key 127 stays put", {{rest(127), pitched(1, 60)}}, 60, true},
+        {"a rest with key 0 stays put", {{rest(0), pitched(1, 60)}}, -60, true},
+        {"beside a pitchless note, 64 up 63", {{pitchless, pitched(1, 64)}}, 63, true},
+        {"beside a pitchless note, 64 up 64", {{pitchless, pitched(1, 64)}}, 64, false},
+        {"nothing pitched, any shift", {{pitchless, rest(127)}, {}}, 1000, true},
+        {"the whole keyboard, no shift", {{pitched(0, 0), pitched(1, 127)}}, 0, true},
+        {"the whole keyboard, up 1", {{pitched(0, 0), pitched(1, 127)}}, 1, false},
+        {"the whole keyboard, down 1", {{pitched(0, 0), pitched(1, 127)}}, -1, false},
+        {"key 0 by the largest int", {{pitched(0, 0)}}, kMax, false},
+        {"key 127 by the smallest int", {{pitched(0, 127)}}, kMin, false},
+    };
+    for (const Case& c : cases) {
+        Song song;
+        for (const std::vector<Note>& notes : c.bars) {
+            Bar bar;
+            bar.notes = notes;
+            song.bars.push_back(std::make_shared<const Bar>(std::move(bar)));
+        }
+        EXPECT_EQ(verschiebbar(song, c.n), c.fits) << c.name;
+    }
+}
+
+// Asked of some bars only (an octave shift of the selection), the others do not count, and indices
+// outside the song are passed over.
+TEST(TransposeRange, OnlyTheBarsAskedOf)
+{
+    Song song;
+    for (const int key : {127, 60, 0}) {
+        Bar bar;
+        bar.notes = {pitched(0, key)};
+        song.bars.push_back(std::make_shared<const Bar>(std::move(bar)));
+    }
+    struct Case {
+        std::vector<int> bars;
+        int n;
+        bool fits;
+    };
+    const Case cases[] = {
+        {{1}, 12, true},  {{0, 1}, 12, false}, {{1, 2}, -12, false}, {{1}, -12, true},
+        {{}, 12, true},   {{1, 3, -1}, 67, true}, {{1, 3, -1}, 68, false}, {{2, 0}, 0, true},
+    };
+    for (const Case& c : cases) {
+        QStringList asked;
+        for (int b : c.bars)
+            asked << QString::number(b);
+        EXPECT_EQ(verschiebbar(song, c.n, c.bars), c.fits) << "bars " << asked.join(u',').toStdString() << " by " << c.n;
+    }
+    EXPECT_FALSE(verschiebbar(song, 1)) << "the whole song";
 }
 
 TEST(TransposeSong, KeysAndSpelling)

@@ -23,6 +23,7 @@ QWidget* QvAppDialogs::host() const
 }
 
 Pending<Done> QvAppDialogs::showHeaderSettingsDialog(const Song& song, std::function<void(const Song&)> onChange,
+                                                     std::function<void(const QString&)> onRefused,
                                                      bool useInternationalNoteNames)
 {
     QWidget* window = host();
@@ -32,7 +33,7 @@ Pending<Done> QvAppDialogs::showHeaderSettingsDialog(const Song& song, std::func
     // The help about keys opens over the dialog, so over the whole window, not over its sheet area.
     QPointer<QWidget> over(window->window());
     Scheduler& scheduler = scheduler_;
-    return ::showHeaderSettingsDialog(window, QvStrings(language), song, std::move(onChange),
+    return ::showHeaderSettingsDialog(window, QvStrings(language), song, std::move(onChange), std::move(onRefused),
                                       useInternationalNoteNames, [over, &scheduler, language] {
                                           if (!over)
                                               return Pending<Done>::completed({});

@@ -58,6 +58,7 @@ public:
     }
 
     Pending<Done> showHeaderSettingsDialog(const Song& song, std::function<void(const Song&)> onChange,
+                                           std::function<void(const QString&)> onRefused,
                                            bool useInternationalNoteNames) override;
     void showLanguagePickerDialog(AppSettingsController& settings) override;
     Pending<NewSongTitleAnswer> showNewSongTitleDialog() override;

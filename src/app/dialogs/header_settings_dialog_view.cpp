@@ -242,10 +242,12 @@ void HeaderTextEdit::focusOutEvent(QFocusEvent* e)
 // ---- The rows ----------------------------------------------------------------------------------
 
 HeaderSettingsPanel::HeaderSettingsPanel(QvOverlayDialog* dialog, const QvStrings& strings, const Song& song,
-                                         std::function<void(const Song&)> onChanged, bool useInternationalNoteNames,
+                                         std::function<void(const Song&)> onChanged,
+                                         std::function<void(const QString&)> onRefused, bool useInternationalNoteNames,
                                          std::function<Pending<Done>()> openKeyHelp, QWidget* parent)
     : QWidget(parent), dialog_(dialog), strings_(strings), international_(useInternationalNoteNames),
-      onChanged_(std::move(onChanged)), state_(song, [this](const Song& s) { changed(s); }),
+      onChanged_(std::move(onChanged)), onRefused_(std::move(onRefused)),
+      state_(song, [this](const Song& s) { changed(s); }),
       shownTempo_(song.tempoBpm)
 {
     const QvStrings& s = strings_;
@@ -374,8 +376,8 @@ HeaderSettingsPanel::HeaderSettingsPanel(QvOverlayDialog* dialog, const QvString
     partRow_ = row(s.headerVoice(), s.headerVoiceHint(), 2, partText_);
     rows->addWidget(partRow_);
 
-    transposition_ = new HeaderMiniStepper(
-        std::nullopt, [this] { state_.transposeBy(1); }, [this] { state_.transposeBy(-1); }, this);
+    transposition_ =
+        new HeaderMiniStepper(std::nullopt, [this] { transposeBy(1); }, [this] { transposeBy(-1); }, this);
     rows->addWidget(row(s.menuTransposition(), s.headerTransposeHint(), 2, transposition_));
     rows->addStretch(1);
     sync();
@@ -439,6 +441,12 @@ void HeaderSettingsPanel::changed(const Song& song)
         onChanged_(song);
 }
 
+void HeaderSettingsPanel::transposeBy(int semitones)
+{
+    if (!state_.transposeBy(semitones) && onRefused_)
+        onRefused_(strings_.octaveOutOfRange());
+}
+
 void HeaderSettingsPanel::sync()
 {
     const Song& song = state_.song();
@@ -482,7 +490,8 @@ void HeaderSettingsPanel::mousePressEvent(QMouseEvent* e)
 }
 
 Pending<Done> showHeaderSettingsDialog(QWidget* window, const QvStrings& strings, const Song& song,
-                                       std::function<void(const Song&)> onChanged, bool useInternationalNoteNames,
+                                       std::function<void(const Song&)> onChanged,
+                                       std::function<void(const QString&)> onRefused, bool useInternationalNoteNames,
                                        std::function<Pending<Done>()> openKeyHelp)
 {
     auto* d = new QvOverlayDialog(window, true, {480, 24, {}});
@@ -491,8 +500,8 @@ Pending<Done> showHeaderSettingsDialog(QWidget* window, const QvStrings& strings
     QVBoxLayout* column = d->column();
     column->addWidget(qvDialogText(strings.headerTitle(), 16, card, false, true));
     column->addSpacing(14);
-    auto* panel = new HeaderSettingsPanel(d, strings, song, std::move(onChanged), useInternationalNoteNames,
-                                          std::move(openKeyHelp));
+    auto* panel = new HeaderSettingsPanel(d, strings, song, std::move(onChanged), std::move(onRefused),
+                                          useInternationalNoteNames, std::move(openKeyHelp));
     auto* scroll = new QvDialogScroll(480 - 44, card);
     scroll->setContent(panel);
     column->addWidget(scroll, 1);

@@ -111,8 +111,9 @@ class HeaderSettingsPanel : public QWidget {
     Q_OBJECT
 public:
     HeaderSettingsPanel(QvOverlayDialog* dialog, const QvStrings& strings, const Song& song,
-                        std::function<void(const Song&)> onChanged, bool useInternationalNoteNames,
-                        std::function<Pending<Done>()> openKeyHelp, QWidget* parent = nullptr);
+                        std::function<void(const Song&)> onChanged, std::function<void(const QString&)> onRefused,
+                        bool useInternationalNoteNames, std::function<Pending<Done>()> openKeyHelp,
+                        QWidget* parent = nullptr);
 
     const HeaderSettingsDialogState& state() const { return state_; }
     // Every field committed as typed: however the dialog ends, nothing typed is lost.
@@ -142,6 +143,7 @@ protected:
 
 private:
     void changed(const Song& song);
+    void transposeBy(int semitones);
     void sync();
     void buildKeyList();
     QWidget* row(const QString& label, const QString& hint, int hintLines, QWidget* control,
@@ -151,6 +153,7 @@ private:
     QvStrings strings_;
     bool international_;
     std::function<void(const Song&)> onChanged_;
+    std::function<void(const QString&)> onRefused_;
     HeaderSettingsDialogState state_;
     int shownTempo_ = 0;
     std::optional<bool> keyListMinor_;
@@ -178,8 +181,11 @@ private:
 // The song header dialog over the window: title, composer, tempo, style, feel, clef, key, time
 // signature, the part and the transposition of the song. It has no OK and no Cancel: every accepted
 // edit goes to onChanged at once as the whole new song, and however it closes (Close, Enter in a
-// field, Escape, the veil) what was typed is kept. openKeyHelp opens the help about keys over it.
+// field, Escape, the veil) what was typed is kept. A refused edit (a transposition that would carry a
+// note off MIDI's keys) changes nothing and hands its reason to onRefused, for the window's message
+// bar: the dialog has no place of its own for it. openKeyHelp opens the help about keys over it.
 // Completes when it has closed.
 Pending<Done> showHeaderSettingsDialog(QWidget* window, const QvStrings& strings, const Song& song,
-                                       std::function<void(const Song&)> onChanged, bool useInternationalNoteNames,
+                                       std::function<void(const Song&)> onChanged,
+                                       std::function<void(const QString&)> onRefused, bool useInternationalNoteNames,
                                        std::function<Pending<Done>()> openKeyHelp);

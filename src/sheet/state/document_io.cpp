@@ -716,6 +716,10 @@ Pending<Done> PageSheetState::openHeaderSettings()
                     self->config_.transposeBus->setCurrent(changed.transpose);
                 self->pushSongInfoToBus();
             },
+            [self](const QString& reason) {
+                if (alive(self))
+                    self->showMessageBar(reason);
+            },
             services_.settings.settings().useInternationalNoteNames)
         .then([self, ende](const Done&) {
             if (alive(self) && self->config_.focusNode.request)
@@ -1079,9 +1083,17 @@ void PageSheetState::onTransposeBusChanged()
     }
 }
 
+bool PageSheetState::transpositionFits(std::int64_t semitones, std::optional<std::span<const int>> bars)
+{
+    const bool fits = bars ? verschiebbar(song(), semitones, *bars) : verschiebbar(song(), semitones);
+    if (!fits)
+        showMessageBar(strings().octaveOutOfRange());
+    return fits;
+}
+
 void PageSheetState::applyTranspose(int semitones)
 {
-    if (song().transpose == semitones)
+    if (song().transpose == semitones || !transpositionFits(std::int64_t(semitones) - song().transpose))
         return;
     pushUndo();
     setState([&] { setSong(transposeSongTo(songPtr(), semitones)); });
@@ -1094,7 +1106,7 @@ void PageSheetState::applyTranspose(int semitones)
 
 void PageSheetState::applyTransposeBy(int delta)
 {
-    if (delta == 0)
+    if (delta == 0 || !transpositionFits(delta))
         return;
     pushUndo();
     setState([&] { setSong(verschoben(songPtr(), delta)); });
@@ -1116,37 +1128,29 @@ void PageSheetState::transposeNotesOctave(int semitones, bool selectionOnly)
         for (int b = 0; b < static_cast<int>(s.bars.size()); ++b)
             bars.push_back(b);
     }
-    std::optional<int> lowest;
-    std::optional<int> highest;
-    for (int b : bars) {
-        for (const Note& n : s.bars[static_cast<size_t>(b)]->notes) {
-            if (!n.pitchMidi)
-                continue;
-            lowest = std::min(lowest.value_or(*n.pitchMidi), *n.pitchMidi);
-            highest = std::max(highest.value_or(*n.pitchMidi), *n.pitchMidi);
-        }
-    }
-    if (!lowest)
+    if (!transpositionFits(semitones, bars))
         return;
-    if (*lowest + semitones < 0 || *highest + semitones > 127) {
-        showMessageBar(strings().octaveOutOfRange());
-        return;
-    }
-    pushUndo();
+    // The notes a key transposition moves: a rest keeps whatever key a file gave it.
     Song next = s;
+    bool anyMoved = false;
     for (int b : bars) {
         const BarPtr& bar = next.bars[static_cast<size_t>(b)];
         std::vector<Note> notes = bar->notes;
         bool moved = false;
         for (Note& n : notes) {
-            if (n.pitchMidi) {
+            if (!n.isRest && n.pitchMidi) {
                 n = n.copyWith({.pitchMidi = *n.pitchMidi + semitones});
                 moved = true;
             }
         }
         if (moved)
             next.bars.set(static_cast<size_t>(b), bar->copyShared({.notes = std::move(notes)}));
+        anyMoved = anyMoved || moved;
     }
+    // Pitchless notes sound the chord's root and are never moved: with nothing else, nothing happens.
+    if (!anyMoved)
+        return;
+    pushUndo();
     setState([&] { setSong(std::make_shared<const Song>(std::move(next))); });
     setDirtyFlag(true);
     reclaimSheetFocus();
@@ -1156,6 +1160,9 @@ Pending<Done> PageSheetState::transposeAndSaveAs(int semitones, const QString& s
 {
     const DocumentServices* docs = services_.documents;
     if (!mounted_ || !docs || !docs->fileDialogs)
+        return Pending<Done>::completed({});
+    // Refused before a location is asked for: no file could hold the copy as shown.
+    if (!transpositionFits(std::int64_t(semitones) - song().transpose))
         return Pending<Done>::completed({});
     const SongPtr copy = transposeSongTo(songPtr(), semitones);
     const QString vorschlag =

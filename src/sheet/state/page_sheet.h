@@ -31,10 +31,12 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <vector>
 
 struct BarMarking;
@@ -407,6 +409,8 @@ public:
     Pending<Done> runSavePreset();
     Pending<Done> runLoadPreset(const QString& path, const std::optional<QString>& fileBookmark,
                                 const std::optional<QString>& folderBookmark);
+    // A transposition that would carry a pitched note off MIDI's keys is refused as a whole: the message
+    // bar says so, and the song, its history, its dirty flag and its part stay (no copy is written).
     void applyTranspose(int semitones);
     void applyTransposeBy(int delta);
     void transposeNotesOctave(int semitones, bool selectionOnly);
@@ -549,6 +553,9 @@ private:
     // False after a failure, which the message bar names; `stamp` takes the stamp of the new file.
     bool writeSongFile(const QString& path, const Song& written, std::optional<FileStamp>* stamp = nullptr);
     void showMessageBar(const QString& text, std::chrono::milliseconds duration = kHintPillDuration);
+    // Whether shifting by the semitones keeps every pitched note (of the bars given, else of the whole
+    // song) on MIDI's keys; when not, the message bar says so.
+    bool transpositionFits(std::int64_t semitones, std::optional<std::span<const int>> bars = std::nullopt);
     void handleMidiStepNote(int key) { midiEntry_.handleMidiStepNote(key); }
     void handleRecordNoteOn(double position, int key) { midiEntry_.handleRecordNoteOn(position, key); }
     void handleRecordNoteOff(double position, int key) { midiEntry_.handleRecordNoteOff(position, key); }

@@ -212,11 +212,14 @@ void HeaderSettingsDialogState::stepDenominator(int direction)
     apply(song_.copyWith({.timeSigDenominator = direction > 0 ? headerPow2Up(d) : headerPow2Down(d)}));
 }
 
-void HeaderSettingsDialogState::transposeBy(int semitones)
+bool HeaderSettingsDialogState::transposeBy(int semitones)
 {
+    if (!verschiebbar(song_, semitones))
+        return false;
     const SongPtr moved = verschoben(std::make_shared<const Song>(song_), semitones);
     isMinor_ = minorKeyName(moved->keyName);
     apply(*moved);
+    return true;
 }
 
 void HeaderSettingsDialogState::apply(Song song)

@@ -81,8 +81,9 @@ public:
     // One press of a time signature arrow (+1 up, −1 down); applied even at a bound.
     void stepNumerator(int direction);
     void stepDenominator(int direction);
-    // The whole content moved by semitones; the part stays.
-    void transposeBy(int semitones);
+    // The whole content moved by semitones; the part stays. Refused as a whole, with nothing
+    // changed or reported, when a pitched note would leave MIDI's keys: then false.
+    bool transposeBy(int semitones);
 
 private:
     void apply(Song song);

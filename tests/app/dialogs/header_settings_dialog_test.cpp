@@ -1,10 +1,12 @@
 #include "app/dialogs/header_settings_dialog_view.h"
 
 #include "app/dialogs/dialog_rig.h"
+#include "model/bar.h"
 #include "support/qstring_printer.h"
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -16,9 +18,9 @@ struct HeaderRig {
                        std::function<Pending<Done>()> openKeyHelp = nullptr)
         : rig(language)
     {
-        closed = showHeaderSettingsDialog(&rig.window, QvStrings(language), song,
-                                          [this](const Song& s) { reported.push_back(s); }, true,
-                                          std::move(openKeyHelp));
+        closed = showHeaderSettingsDialog(
+            &rig.window, QvStrings(language), song, [this](const Song& s) { reported.push_back(s); },
+            [this](const QString& reason) { refused.push_back(reason); }, true, std::move(openKeyHelp));
         dialog = rig.dialogs().empty() ? nullptr : rig.dialogs().back();
         panel = dialog ? dialog->findChild<HeaderSettingsPanel*>() : nullptr;
     }
@@ -34,6 +36,7 @@ struct HeaderRig {
 
     DialogRig rig;
     std::vector<Song> reported;
+    QStringList refused;
     Pending<Done> closed;
     QvOverlayDialog* dialog = nullptr;
     HeaderSettingsPanel* panel = nullptr;
@@ -195,6 +198,25 @@ TEST(HeaderSettingsDialog, ArrowsStepTheTimeSignatureAndTheContent)
     QTest::mouseClick(h.panel->transposition()->upArrow(), Qt::LeftButton);
     EXPECT_EQ(h.reported.back().keyName, QStringLiteral("Des-Dur"));
     EXPECT_EQ(h.panel->keyList()->shownText(), QStringLiteral("Db major  (5♭)"));
+}
+
+// Up from a melody that reaches key 127: the song stays as it is, and the reason goes out to be shown;
+// down still moves it.
+TEST(HeaderSettingsDialog, AStepOffMidisKeysIsRefusedWithItsReason)
+{
+    Song song;
+    Bar bar;
+    bar.notes = {Note{0.0, 1.0, false, 127}};
+    song.bars = {std::make_shared<const Bar>(bar)};
+    HeaderRig h(song);
+    QTest::mouseClick(h.panel->transposition()->upArrow(), Qt::LeftButton);
+    EXPECT_TRUE(h.reported.empty());
+    EXPECT_EQ(h.refused, QStringList{QStringLiteral("Transpose not possible: out of pitch range.")});
+    EXPECT_EQ(h.panel->keyList()->shownText(), QStringLiteral("C major"));
+    QTest::mouseClick(h.panel->transposition()->downArrow(), Qt::LeftButton);
+    ASSERT_EQ(h.reported.size(), 1u);
+    EXPECT_EQ(h.reported[0].bars[0]->notes[0].pitchMidi, 126);
+    EXPECT_EQ(h.refused.size(), 1);
 }
 
 TEST(HeaderSettingsDialog, TheKeyHelpOpensOverTheDialogAndTheKeyboardComesBack)

@@ -50,10 +50,10 @@ class ShownHeaderDialogs : public FakeDialogs {
 public:
     explicit ShownHeaderDialogs(QWidget* window) : window_(window) {}
     Pending<Done> showHeaderSettingsDialog(const Song& song, std::function<void(const Song&)> onChange,
-                                           bool international) override
+                                           std::function<void(const QString&)> onRefused, bool international) override
     {
         return ::showHeaderSettingsDialog(window_, QvStrings(AppLanguage::en), song, std::move(onChange),
-                                          international, nullptr);
+                                          std::move(onRefused), international, nullptr);
     }
 
 private:

@@ -1222,12 +1222,110 @@ TEST_F(DocumentTranspose, TransposingAndOctaveShifts)
     EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("Transpose not possible: out of pitch range.")});
     EXPECT_EQ(page->history().undoStack().size(), 1u);
 
+    // The melody an octave down again, so that the steps below keep it on MIDI's keys.
+    page->transposeNotesOctave(-12, false);
+    ASSERT_EQ(page->song().bars[0]->notes[0].pitchMidi, 115);
     tab.transposeBus.requestTransposeBy(2);
     EXPECT_EQ(page->song().bars[0]->chordBars[0].chord, QStringLiteral("D0"));
     EXPECT_EQ(tab.transposeBus.transpose(), 0);
     tab.transposeBus.requestTranspose(-2);
     EXPECT_EQ(page->song().transpose, -2);
     EXPECT_EQ(tab.transposeBus.transpose(), -2);
+}
+
+// Every key transposition the Transposition menu sends, on a song whose melody reaches near an end
+// of MIDI's keys: one that would carry a pitched note past 0 or 127 changes nothing (the song, its
+// history, its dirty flag, the part shown, no save dialog and no file) and says why; one that keeps
+// every note on the keys is carried out.
+TEST_F(DocumentTranspose, AKeyTranspositionThatWouldLeaveMidisKeysIsRefused)
+{
+    enum class Way { part, step, copy };  // to a part, by semitones, a copy to a part
+    struct Case {
+        const char* name;
+        int part;  // the song's transposition before
+        int key;   // its one pitched note
+        Way way;
+        int semitones;
+        bool carriedOut;
+    };
+    const Case cases[] = {
+        {"E-flat part, 120 up 9", 0, 120, Way::part, 9, false},
+        {"E-flat part, 118 up 9", 0, 118, Way::part, 9, true},
+        {"E-flat part from the B-flat part, 120 up 7", 2, 120, Way::part, 9, true},
+        {"E-flat part from the B-flat part, 121 up 7", 2, 121, Way::part, 9, false},
+        {"concert from the E-flat part, 8 down 9", 9, 8, Way::part, 0, false},
+        {"concert from the E-flat part, 9 down 9", 9, 9, Way::part, 0, true},
+        {"up 8 from 120", 0, 120, Way::step, 8, false},
+        {"up 7 from 120", 0, 120, Way::step, 7, true},
+        {"down 4 from 3", 0, 3, Way::step, -4, false},
+        {"E-flat copy, 120 up 9", 0, 120, Way::copy, 9, false},
+        {"E-flat copy, 118 up 9", 0, 118, Way::copy, 9, true},
+    };
+    const QString copyPath = file(QStringLiteral("Blues_(Eb).vrn"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song song = titled(QStringLiteral("Blues"));
+        song.transpose = c.part;
+        song.bars.set(0, song.bars[0]->copyShared({.notes = std::vector{Note{.lengthBeats = 1, .pitchMidi = c.key},
+                                                                         Note{.startBeat = 1, .lengthBeats = 1}}}));
+        begin(std::make_shared<const Song>(song));
+        tab.transposeBus.setCurrent(c.part);
+        tab.songInfoBus.setDirty(false);
+        const SongPtr before = page->songPtr();
+        messages.messages.clear();
+        files.gespeichert.clear();
+
+        switch (c.way) {
+        case Way::part: tab.transposeBus.requestTranspose(c.semitones); break;
+        case Way::step: tab.transposeBus.requestTransposeBy(c.semitones); break;
+        case Way::copy: tab.transposeBus.requestTransposeSaveAs(c.semitones, QStringLiteral("Eb")); break;
+        }
+        const bool asked = files.gespeichert.size() == 1;
+        if (asked)
+            files.speicherort.complete(file(QStringLiteral("Blues_(Eb)")));
+        const bool written = QFile::exists(copyPath);
+        QFile::remove(copyPath);
+
+        if (!c.carriedOut) {
+            EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("Transpose not possible: out of pitch range.")});
+            if (!messages.messages.empty())
+                EXPECT_EQ(messages.messages[0].duration, 4000ms);
+            EXPECT_EQ(page->songPtr(), before);
+            EXPECT_FALSE(page->history().canUndo());
+            EXPECT_FALSE(tab.songInfoBus.dirty());
+            EXPECT_EQ(tab.transposeBus.transpose(), c.part);
+            EXPECT_FALSE(asked) << "no save dialog";
+            EXPECT_FALSE(written);
+        } else if (c.way == Way::copy) {
+            EXPECT_EQ(messageTexts(), QStringList{});
+            EXPECT_TRUE(written);
+            EXPECT_EQ(page->songPtr(), before) << "the copy is written, the song stays";
+        } else {
+            EXPECT_EQ(messageTexts(), QStringList{});
+            EXPECT_NE(page->songPtr(), before);
+            EXPECT_EQ(page->history().undoStack().size(), 1u);
+            EXPECT_TRUE(tab.songInfoBus.dirty());
+        }
+        page->dispose();
+        page.reset();
+    }
+}
+
+// An octave shift asks the same of the notes it moves, and moves only what it asks of: a rest keeps
+// whatever key a file gave it, as a key transposition leaves it.
+TEST_F(DocumentTranspose, AnOctaveShiftMovesThePitchedNotesItChecked)
+{
+    Song song = titled(QStringLiteral("T"));
+    const Note restWithKey{.startBeat = 1, .lengthBeats = 1, .isRest = true, .pitchMidi = 120};
+    song.bars.set(0, song.bars[0]->copyShared({.notes = std::vector{Note{.lengthBeats = 1, .pitchMidi = 100}, restWithKey}}));
+    begin(std::make_shared<const Song>(song));
+
+    page->transposeNotesOctave(12, false);  // 100 + 12 fits; the rest's 120 + 12 would not, and does not count
+    EXPECT_EQ(messageTexts(), QStringList{});
+    ASSERT_EQ(page->song().bars[0]->notes.size(), 2u);
+    EXPECT_EQ(page->song().bars[0]->notes[0].pitchMidi, 112);
+    EXPECT_EQ(page->song().bars[0]->notes[1], restWithKey);
+    EXPECT_EQ(page->history().undoStack().size(), 1u);
 }
 
 TEST_F(DocumentTranspose, APresetIsSavedWithoutCleaningAndLoadedAsAnUntitledCleanSong)

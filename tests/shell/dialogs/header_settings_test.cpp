@@ -317,6 +317,33 @@ TEST(HeaderSettingsState, TranspositionMovesTheContentAndKeepsThePart)
     EXPECT_TRUE(minor.state.isMinor());
 }
 
+// A step that would carry a pitched note off MIDI's keys is refused as a whole: the song, its key and
+// the mode stay and nothing is reported. A step that keeps every note on the keys is taken.
+TEST(HeaderSettingsState, AStepOffMidisKeysIsRefused)
+{
+    struct Case {
+        int key;
+        int step;
+        bool taken;
+    };
+    const Case cases[] = {{127, 1, false}, {127, -1, true}, {126, 1, true}, {0, -1, false}, {0, 1, true}};
+    for (const Case& c : cases) {
+        Song song = songInKey(QStringLiteral("a-Moll"));
+        Bar bar;
+        bar.chordBars = {ChordBar{0.0, 4.0, QStringLiteral("Am")}};
+        bar.notes = {Note{0.0, 1.0, false, c.key}, Note{1.0, 1.0, false, std::nullopt}};
+        song.bars = {std::make_shared<const Bar>(bar)};
+        Opened o(song);
+        EXPECT_EQ(o.state.transposeBy(c.step), c.taken) << c.key << " by " << c.step;
+        EXPECT_EQ(o.reported.size(), c.taken ? 1u : 0u) << c.key << " by " << c.step;
+        EXPECT_TRUE(o.state.isMinor());
+        if (!c.taken) {
+            EXPECT_EQ(o.state.song().keyName, QStringLiteral("a-Moll"));
+            EXPECT_EQ(o.state.song().bars[0], song.bars[0]) << "the same bar, untouched";
+        }
+    }
+}
+
 TEST(HeaderSettingsState, APartLocksTheKeyAndNamesThePart)
 {
     struct Case {
