@@ -17,6 +17,7 @@
 #include "io/preset_store.h"
 #include "io/whole_file_read.h"
 #include "io/zwischenspeicher.h"
+#include "model/edits/song_normalize.h"
 #include "model/enum_names.h"
 #include "model/song_lines.h"
 #include "model/vrn_file.h"
@@ -37,7 +38,6 @@
 #include "sheet/state/page_sheet.h"
 
 #include "shell/dialogs/lyrics_editor.h"
-#include "sheet/state/song_normalize.h"
 
 #include <QDebug>
 #include <QDir>
