@@ -32,6 +32,11 @@ public:
 
     ~PoolWork() override
     {
+#ifdef VARNEL_TELLS_TSAN
+        // A pool cleared before the work ran deletes it on the clearing thread, not the pool's: that
+        // thread takes the hand-over too before it touches the work.
+        __tsan_acquire(&handOverOrder);
+#endif
         work_ = nullptr;
 #ifdef VARNEL_TELLS_TSAN
         __tsan_release(&handOverOrder);

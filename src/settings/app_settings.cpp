@@ -1,37 +1,14 @@
 #include "settings/app_settings.h"
 
 #include "model/enum_names.h"
+#include "settings/app_settings_fields.h"
 
 #include <QHashFunctions>
 
 #include <cmath>
 #include <type_traits>
 
-// Every field of AppSettings, in declaration order. Equality, hash and copyWith walk this list, so a
-// field added to the record must be added here (the static_assert below counts them).
-#define APP_SETTINGS_FIELDS(X)                                                                            \
-    X(noteStyle) X(chordVoicing) X(showNotationInModeA) X(showNotationInModeB) X(defaultTempoBpm)         \
-    X(instrumentPatch) X(metronomeOn) X(autoChordOn) X(ownNotesAudioOn) X(countInBars) X(globalModus)     \
-    X(showShortcutHints) X(languagePrompted) X(tutorialAtStart) X(askTitleOnNewSong) X(autoUpdateCheck)   \
-    X(activeNoteValue) X(activeTupletRatio) X(subdivisionsPerBeat) X(zoomLevel) X(zoomFitMode)           \
-    X(language) X(keyboardLayout) X(showTitleAndComposerInPrint) X(showManualNotesHint)                   \
-    X(reverseTempoSwipe) X(showRepeatedHeaders) X(slashesActive) X(printRowDensity)                       \
-    X(accidentalDisplayMode) X(halfDiminishedStyle) X(useInternationalNoteNames) X(schemeName)            \
-    X(chordColorPreset) X(chordColorWithGradient) X(harmonySevenths) X(invertZoomDirection)               \
-    X(settingsDialogPosX) X(settingsDialogPosY) X(projectFolderPath) X(midiDeviceId) X(midiDeviceName)    \
-    X(startPresetPath) X(startPresetBookmark) X(presetsFolderPath) X(presetsFolderBookmark)               \
-    X(startupMode) X(startViewRaw) X(noteInputScheme) X(syncopationSingleGlyph) X(lyricsFontSize)         \
-    X(lyricsFont) X(showLyricsRaw) X(titleFontSize) X(topBarScale) X(songBarScale) X(printMarginTopMm)    \
-    X(printMarginBottomMm) X(printMarginLeftMm) X(printMarginRightMm) X(reverbOn) X(reverbRoomSize)       \
-    X(reverbDamp) X(reverbMix) X(audioBufferFrames) X(audioLatencyByDevice) X(zwischenspeicherMinuten)      \
-    X(soundFontPath)
-
 namespace {
-
-#define COUNT_FIELD(name) +1
-constexpr int kFieldCount = 0 APP_SETTINGS_FIELDS(COUNT_FIELD);
-#undef COUNT_FIELD
-static_assert(kFieldCount == 68, "AppSettings has 68 fields");
 
 // --- equality ---------------------------------------------------------------------------------
 
@@ -165,11 +142,10 @@ AppSettings withoutNextNote(const AppSettings& settings)
 AppSettings AppSettings::copyWith(const Patch& patch) const
 {
     AppSettings next = *this;
-#define COPY_FIELD(name)     \
-    if (patch.name)          \
-        next.name = *patch.name;
-    APP_SETTINGS_FIELDS(COPY_FIELD)
-#undef COPY_FIELD
+    settings_fields::forEachField([&](const auto& field) {
+        if (const auto& given = patch.*field.patch)
+            next.*field.member = *given;
+    });
 
     // A bookmark belongs to its path: it survives only a copy that touches neither.
     if (!patch.startPresetPath && !patch.startPresetBookmark)
@@ -208,19 +184,14 @@ int AppSettings::latencyMsFor(const QString& deviceKey) const
 
 bool operator==(const AppSettings& a, const AppSettings& b)
 {
-#define EQUAL_FIELD(name)                   \
-    if (!fieldEqual(a.name, b.name))        \
-        return false;
-    APP_SETTINGS_FIELDS(EQUAL_FIELD)
-#undef EQUAL_FIELD
-    return true;
+    return settings_fields::allFields(
+        [&](const auto& field) { return fieldEqual(a.*field.member, b.*field.member); });
 }
 
 size_t qHash(const AppSettings& settings, size_t seed) noexcept
 {
     size_t h = seed;
-#define HASH_FIELD(name) h = fieldHash(settings.name, h) * 31u + 0x2545f491u;
-    APP_SETTINGS_FIELDS(HASH_FIELD)
-#undef HASH_FIELD
+    settings_fields::forEachField(
+        [&](const auto& field) { h = fieldHash(settings.*field.member, h) * 31u + 0x2545f491u; });
     return h;
 }

@@ -78,6 +78,9 @@ using LatencyMap = std::map<QString, int>;
 //
 // Invariants kept by the controller and the store, not checked here: audioBufferFrames is one of
 // 256, 512, 1024, 2048; zwischenspeicherMinuten one of 1, 2, 5, 10, 0; every latency lies in 1..1000.
+//
+// A field added here needs its member of Patch and its row in settings/app_settings_fields.h, which
+// copyWith, equality, the hash and the store walk.
 struct AppSettings {
     NoteStyle noteStyle = NoteStyle::sebastian;
     ChordVoicingStyle chordVoicing = ChordVoicingStyle::smooth;
@@ -256,7 +259,7 @@ struct AppSettings {
 // press and only note entry and its cursor read: views that show neither compare these.
 AppSettings withoutNextNote(const AppSettings& settings);
 
-// Combines all 67 fields; equal records hash alike.
+// Combines every field; equal records hash alike.
 size_t qHash(const AppSettings& settings, size_t seed = 0) noexcept;
 
 template <>

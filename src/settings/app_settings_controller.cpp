@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -65,62 +66,11 @@ double AppSettingsController::leistenFaktor(double scale)
     return SettingRanges::barScale.apply(scale);
 }
 
-// --- setters ----------------------------------------------------------------------------------
-
-#define SIMPLE_SETTER(method, Type, field)                 \
-    void AppSettingsController::method(Type value)         \
-    {                                                      \
-        AppSettings::Patch p;                              \
-        p.field = value;                                   \
-        apply(settings_.copyWith(p));                      \
-    }
-
-SIMPLE_SETTER(setNoteStyle, NoteStyle, noteStyle)
-SIMPLE_SETTER(setChordVoicing, ChordVoicingStyle, chordVoicing)
-SIMPLE_SETTER(setShowNotationInModeA, bool, showNotationInModeA)
-SIMPLE_SETTER(setShowNotationInModeB, bool, showNotationInModeB)
-SIMPLE_SETTER(setInstrumentPatch, int, instrumentPatch)
-SIMPLE_SETTER(setMetronomeOn, bool, metronomeOn)
-SIMPLE_SETTER(setAutoChordOn, bool, autoChordOn)
-SIMPLE_SETTER(setOwnNotesAudioOn, bool, ownNotesAudioOn)
-SIMPLE_SETTER(setCountInBars, double, countInBars)
-SIMPLE_SETTER(setGlobalModus, SongModus, globalModus)
-SIMPLE_SETTER(setShowShortcutHints, bool, showShortcutHints)
-SIMPLE_SETTER(setTutorialAtStart, bool, tutorialAtStart)
-SIMPLE_SETTER(setAskTitleOnNewSong, bool, askTitleOnNewSong)
-SIMPLE_SETTER(setAutoUpdateCheck, bool, autoUpdateCheck)
-SIMPLE_SETTER(setActiveNote, double, activeNoteValue)
-SIMPLE_SETTER(setActiveTupletRatio, int, activeTupletRatio)
-SIMPLE_SETTER(setSubdivisionsPerBeat, double, subdivisionsPerBeat)
-SIMPLE_SETTER(setKeyboardLayout, KeyboardLayout, keyboardLayout)
-SIMPLE_SETTER(setShowTitleAndComposerInPrint, bool, showTitleAndComposerInPrint)
-SIMPLE_SETTER(setShowManualNotesHint, bool, showManualNotesHint)
-SIMPLE_SETTER(setReverseTempoSwipe, bool, reverseTempoSwipe)
-SIMPLE_SETTER(setShowRepeatedHeaders, bool, showRepeatedHeaders)
-SIMPLE_SETTER(setSlashesActive, bool, slashesActive)
-SIMPLE_SETTER(setPrintRowDensity, PrintRowDensity, printRowDensity)
-SIMPLE_SETTER(setAccidentalDisplayMode, AccidentalDisplayMode, accidentalDisplayMode)
-SIMPLE_SETTER(setHalfDiminishedStyle, HalfDiminishedStyle, halfDiminishedStyle)
-SIMPLE_SETTER(setUseInternationalNoteNames, bool, useInternationalNoteNames)
-SIMPLE_SETTER(setSchemeName, QvSchemeName, schemeName)
-SIMPLE_SETTER(setChordColorPreset, ChordColorPreset, chordColorPreset)
-SIMPLE_SETTER(setChordColorWithGradient, bool, chordColorWithGradient)
-SIMPLE_SETTER(setHarmonySevenths, bool, harmonySevenths)
-SIMPLE_SETTER(setInvertZoomDirection, bool, invertZoomDirection)
-SIMPLE_SETTER(setStartupMode, AppStartupMode, startupMode)
-SIMPLE_SETTER(setStartView, StartView, startViewRaw)
-SIMPLE_SETTER(setNoteInputScheme, NoteInputScheme, noteInputScheme)
-SIMPLE_SETTER(setSyncopationSingleGlyph, bool, syncopationSingleGlyph)
-SIMPLE_SETTER(setLyricsFont, LyricsFont, lyricsFont)
-SIMPLE_SETTER(setShowLyrics, bool, showLyricsRaw)
-
-#undef SIMPLE_SETTER
+// --- setters with a rule or with more than one field -------------------------------------------
 
 void AppSettingsController::setDefaultTempoBpm(int bpm)
 {
-    AppSettings::Patch p;
-    p.defaultTempoBpm = static_cast<int>(SettingRanges::defaultTempoBpm.apply(bpm));
-    apply(settings_.copyWith(p));
+    change(&Patch::defaultTempoBpm, static_cast<int>(SettingRanges::defaultTempoBpm.apply(bpm)));
 }
 
 void AppSettingsController::markLanguagePrompted(AppLanguage language)
@@ -219,36 +169,28 @@ void AppSettingsController::setLyricsFontSize(double size)
 {
     if (std::isnan(size))
         return;
-    AppSettings::Patch p;
-    p.lyricsFontSize = SettingRanges::lyricsFontSize.apply(size);
-    apply(settings_.copyWith(p));
+    change(&Patch::lyricsFontSize, SettingRanges::lyricsFontSize.apply(size));
 }
 
 void AppSettingsController::setTitleFontSize(double size)
 {
     if (std::isnan(size))
         return;
-    AppSettings::Patch p;
-    p.titleFontSize = SettingRanges::titleFontSize.apply(size);
-    apply(settings_.copyWith(p));
+    change(&Patch::titleFontSize, SettingRanges::titleFontSize.apply(size));
 }
 
 void AppSettingsController::setTopBarScale(double scale)
 {
     if (!std::isfinite(scale))
         return;
-    AppSettings::Patch p;
-    p.topBarScale = leistenFaktor(scale);
-    apply(settings_.copyWith(p));
+    change(&Patch::topBarScale, leistenFaktor(scale));
 }
 
 void AppSettingsController::setSongBarScale(double scale)
 {
     if (!std::isfinite(scale))
         return;
-    AppSettings::Patch p;
-    p.songBarScale = leistenFaktor(scale);
-    apply(settings_.copyWith(p));
+    change(&Patch::songBarScale, leistenFaktor(scale));
 }
 
 void AppSettingsController::setPrintMargins(const PrintMargins& margins)
@@ -286,9 +228,7 @@ void AppSettingsController::setAudioBufferFrames(int frames)
 {
     if (!SettingRanges::isAudioBufferFrames(frames))
         return;
-    AppSettings::Patch p;
-    p.audioBufferFrames = frames;
-    apply(settings_.copyWith(p));
+    change(&Patch::audioBufferFrames, frames);
 }
 
 void AppSettingsController::setAudioLatencyMs(const QString& deviceKey, int ms)
@@ -299,18 +239,14 @@ void AppSettingsController::setAudioLatencyMs(const QString& deviceKey, int ms)
         map[deviceKey] = clamped;
     else
         map.erase(deviceKey);
-    AppSettings::Patch p;
-    p.audioLatencyByDevice = std::move(map);
-    apply(settings_.copyWith(p));
+    change(&Patch::audioLatencyByDevice, std::move(map));
 }
 
 void AppSettingsController::setZwischenspeicherMinuten(int minutes)
 {
     if (!SettingRanges::isBackupInterval(minutes))
         return;
-    AppSettings::Patch p;
-    p.zwischenspeicherMinuten = minutes;
-    apply(settings_.copyWith(p));
+    change(&Patch::zwischenspeicherMinuten, minutes);
 }
 
 void AppSettingsController::resetToDefaults()

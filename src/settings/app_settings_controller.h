@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 class AppSettingsStore;
 
@@ -42,44 +44,44 @@ public:
         std::optional<double> mix{};
     };
 
-    void setNoteStyle(NoteStyle value);
-    void setChordVoicing(ChordVoicingStyle value);
-    void setShowNotationInModeA(bool value);
-    void setShowNotationInModeB(bool value);
+    void setNoteStyle(NoteStyle value) { change(&Patch::noteStyle, value); }
+    void setChordVoicing(ChordVoicingStyle value) { change(&Patch::chordVoicing, value); }
+    void setShowNotationInModeA(bool value) { change(&Patch::showNotationInModeA, value); }
+    void setShowNotationInModeB(bool value) { change(&Patch::showNotationInModeB, value); }
     void setDefaultTempoBpm(int bpm);  // clamped to 20..400
-    void setInstrumentPatch(int patch);
-    void setMetronomeOn(bool value);
-    void setAutoChordOn(bool value);
-    void setOwnNotesAudioOn(bool value);
-    void setCountInBars(double bars);
-    void setGlobalModus(SongModus value);
-    void setShowShortcutHints(bool value);
+    void setInstrumentPatch(int patch) { change(&Patch::instrumentPatch, patch); }
+    void setMetronomeOn(bool value) { change(&Patch::metronomeOn, value); }
+    void setAutoChordOn(bool value) { change(&Patch::autoChordOn, value); }
+    void setOwnNotesAudioOn(bool value) { change(&Patch::ownNotesAudioOn, value); }
+    void setCountInBars(double bars) { change(&Patch::countInBars, bars); }
+    void setGlobalModus(SongModus value) { change(&Patch::globalModus, value); }
+    void setShowShortcutHints(bool value) { change(&Patch::showShortcutHints, value); }
     // The first-start language question was answered: the language and its keyboard layout.
     void markLanguagePrompted(AppLanguage language);
-    void setTutorialAtStart(bool value);
-    void setAskTitleOnNewSong(bool value);
-    void setAutoUpdateCheck(bool value);
-    void setActiveNote(double beats);
-    void setActiveTupletRatio(int ratio);  // 1 or 3
-    void setSubdivisionsPerBeat(double value);
+    void setTutorialAtStart(bool value) { change(&Patch::tutorialAtStart, value); }
+    void setAskTitleOnNewSong(bool value) { change(&Patch::askTitleOnNewSong, value); }
+    void setAutoUpdateCheck(bool value) { change(&Patch::autoUpdateCheck, value); }
+    void setActiveNote(double beats) { change(&Patch::activeNoteValue, beats); }
+    void setActiveTupletRatio(int ratio) { change(&Patch::activeTupletRatio, ratio); }  // 1 or 3
+    void setSubdivisionsPerBeat(double value) { change(&Patch::subdivisionsPerBeat, value); }
     void setZoomState(bool fitToWidth, double zoom);  // both in one change
     // English selects the us layout, every other language the german one, whatever was chosen before.
     void setLanguage(AppLanguage language);
-    void setKeyboardLayout(KeyboardLayout value);
-    void setShowTitleAndComposerInPrint(bool value);
-    void setShowManualNotesHint(bool value);
-    void setReverseTempoSwipe(bool value);
-    void setShowRepeatedHeaders(bool value);
-    void setSlashesActive(bool value);
-    void setPrintRowDensity(PrintRowDensity value);
-    void setAccidentalDisplayMode(AccidentalDisplayMode value);
-    void setHalfDiminishedStyle(HalfDiminishedStyle value);
-    void setUseInternationalNoteNames(bool value);
-    void setSchemeName(QvSchemeName value);
-    void setChordColorPreset(ChordColorPreset value);
-    void setChordColorWithGradient(bool value);
-    void setHarmonySevenths(bool value);
-    void setInvertZoomDirection(bool value);
+    void setKeyboardLayout(KeyboardLayout value) { change(&Patch::keyboardLayout, value); }
+    void setShowTitleAndComposerInPrint(bool value) { change(&Patch::showTitleAndComposerInPrint, value); }
+    void setShowManualNotesHint(bool value) { change(&Patch::showManualNotesHint, value); }
+    void setReverseTempoSwipe(bool value) { change(&Patch::reverseTempoSwipe, value); }
+    void setShowRepeatedHeaders(bool value) { change(&Patch::showRepeatedHeaders, value); }
+    void setSlashesActive(bool value) { change(&Patch::slashesActive, value); }
+    void setPrintRowDensity(PrintRowDensity value) { change(&Patch::printRowDensity, value); }
+    void setAccidentalDisplayMode(AccidentalDisplayMode value) { change(&Patch::accidentalDisplayMode, value); }
+    void setHalfDiminishedStyle(HalfDiminishedStyle value) { change(&Patch::halfDiminishedStyle, value); }
+    void setUseInternationalNoteNames(bool value) { change(&Patch::useInternationalNoteNames, value); }
+    void setSchemeName(QvSchemeName value) { change(&Patch::schemeName, value); }
+    void setChordColorPreset(ChordColorPreset value) { change(&Patch::chordColorPreset, value); }
+    void setChordColorWithGradient(bool value) { change(&Patch::chordColorWithGradient, value); }
+    void setHarmonySevenths(bool value) { change(&Patch::harmonySevenths, value); }
+    void setInvertZoomDirection(bool value) { change(&Patch::invertZoomDirection, value); }
     void setSettingsDialogPosition(QPointF position);
     // Trimmed; absent or blank clears it.
     void setProjectFolderPath(const std::optional<QString>& path);
@@ -92,15 +94,15 @@ public:
                               const std::optional<QString>& bookmark = std::nullopt);
     // Kept as given (a file name may end in a space); absent or blank goes back to the program's own bank.
     void setSoundFontPath(const std::optional<QString>& path);
-    void setStartupMode(AppStartupMode value);
-    void setStartView(StartView value);
+    void setStartupMode(AppStartupMode value) { change(&Patch::startupMode, value); }
+    void setStartView(StartView value) { change(&Patch::startViewRaw, value); }
     // Applies the start-view preset of the view to the current settings.
     void applyStartViewValues(StartView view);
-    void setNoteInputScheme(NoteInputScheme value);
-    void setSyncopationSingleGlyph(bool value);
+    void setNoteInputScheme(NoteInputScheme value) { change(&Patch::noteInputScheme, value); }
+    void setSyncopationSingleGlyph(bool value) { change(&Patch::syncopationSingleGlyph, value); }
     void setLyricsFontSize(double size);  // clamped to 10..28
-    void setLyricsFont(LyricsFont value);
-    void setShowLyrics(bool value);
+    void setLyricsFont(LyricsFont value) { change(&Patch::lyricsFont, value); }
+    void setShowLyrics(bool value) { change(&Patch::showLyricsRaw, value); }
     void setTitleFontSize(double size);  // clamped to 18..72
     void setTopBarScale(double scale);   // leistenFaktor
     void setSongBarScale(double scale);  // leistenFaktor
@@ -118,6 +120,16 @@ public:
     static double leistenFaktor(double scale);
 
 private:
+    using Patch = AppSettings::Patch;
+
+    // One field of a patch given, the copy applied.
+    template <typename T>
+    void change(std::optional<T> Patch::*field, std::type_identity_t<T> value)
+    {
+        Patch patch;
+        patch.*field = std::move(value);
+        apply(settings_.copyWith(patch));
+    }
     void apply(const AppSettings& next);
 
     AppSettings settings_;

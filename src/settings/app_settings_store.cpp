@@ -1,73 +1,151 @@
 #include "settings/app_settings_store.h"
 
+#include "settings/app_settings_fields.h"
+
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLatin1StringView>
+#include <QVariant>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string_view>
+#include <type_traits>
 
 namespace {
 
+using namespace settings_fields;
+
 const QString kPrefix = QStringLiteral("qv.");
 
-QString key(const char* field)
+QString key(std::string_view name)
 {
-    return kPrefix + QLatin1StringView(field);
+    return kPrefix + QLatin1StringView(name.data(), qsizetype(name.size()));
 }
 
-// Reads the keys of one load. Every key is read once; the typed getters fall back to the defaults
-// instance's value.
-class Reader {
-public:
-    explicit Reader(PreferencesStore& store) : store_(store) {}
+// --- reading: the stored value when its form accepts it, nothing otherwise ----------------------
 
-    bool boolean(const char* field, bool fallback) { return store_.getBool(key(field)).value_or(fallback); }
+std::optional<double> finiteReal(PreferencesStore& p, const QString& key)
+{
+    const std::optional<double> v = p.getDouble(key);
+    if (v && !std::isfinite(*v))
+        return std::nullopt;
+    return v;
+}
 
-    std::optional<double> real(const char* field)
-    {
-        const std::optional<double> v = store_.getDouble(key(field));
-        if (v && !std::isfinite(*v))
-            return std::nullopt;
-        return v;
-    }
+std::optional<bool> read(PreferencesStore& p, const QString& key, Flag)
+{
+    return p.getBool(key);
+}
 
-    double real(const char* field, double fallback) { return real(field).value_or(fallback); }
+std::optional<QString> read(PreferencesStore& p, const QString& key, Text)
+{
+    return p.getString(key);
+}
 
-    // Values that only make sense above zero (zoom, grid, note value).
-    double positive(const char* field, double fallback)
-    {
-        const double v = real(field, fallback);
-        return v > 0.0 ? v : fallback;
-    }
+std::optional<QString> read(PreferencesStore& p, const QString& key, TextBeside)
+{
+    return p.getString(key);
+}
 
-    // A number as its setter would have stored it; no number at all, or an infinite one, falls back.
-    double ranged(const char* field, const SettingRange& range, double fallback)
-    {
-        const std::optional<double> v = real(field);
-        return v ? range.apply(*v) : fallback;
-    }
+template <typename E>
+std::optional<E> read(PreferencesStore& p, const QString& key, Named<E> form)
+{
+    const std::optional<QString> name = p.getString(key);
+    return name ? form.fromName(*name) : std::nullopt;
+}
 
-    std::optional<qint64> integer(const char* field) { return store_.getInt(key(field)); }
+std::optional<double> read(PreferencesStore& p, const QString& key, Real)
+{
+    return finiteReal(p, key);
+}
 
-    std::optional<QString> text(const char* field) { return store_.getString(key(field)); }
+std::optional<double> read(PreferencesStore& p, const QString& key, NotNegative)
+{
+    const std::optional<double> v = finiteReal(p, key);
+    return v && *v >= 0.0 ? v : std::nullopt;
+}
 
-    template <typename E>
-    std::optional<E> enumeration(const char* field, std::optional<E> (*fromName)(const QString&))
-    {
-        const std::optional<QString> name = text(field);
-        return name ? fromName(*name) : std::nullopt;
-    }
+// Values that only make sense above zero (zoom, grid, note value, tool bar scales).
+std::optional<double> read(PreferencesStore& p, const QString& key, const Positive& form)
+{
+    const std::optional<double> v = finiteReal(p, key);
+    if (!v || *v <= 0.0)
+        return std::nullopt;
+    return form.range ? form.range->apply(*v) : *v;
+}
 
-    template <typename E>
-    E enumeration(const char* field, std::optional<E> (*fromName)(const QString&), E fallback)
-    {
-        return enumeration(field, fromName).value_or(fallback);
-    }
+// A number as its setter would have stored it.
+std::optional<double> read(PreferencesStore& p, const QString& key, const Within& form)
+{
+    const std::optional<double> v = finiteReal(p, key);
+    return v ? std::optional<double>(form.range.apply(*v)) : std::nullopt;
+}
 
-private:
-    PreferencesStore& store_;
-};
+std::optional<int> read(PreferencesStore& p, const QString& key, IntegerIf form)
+{
+    const std::optional<qint64> v = p.getInt(key);
+    return v && form.accepts(*v) ? std::optional<int>(static_cast<int>(*v)) : std::nullopt;
+}
+
+std::optional<LatencyMap> read(PreferencesStore& p, const QString& key, LatencyJson)
+{
+    return AppSettingsStore::latenzJeGeraetLesen(p.getString(key));
+}
+
+// --- writing: the stored form of a value, which follows from its type alone --------------------
+
+QVariant stored(bool value)
+{
+    return value;
+}
+
+QVariant stored(int value)
+{
+    return value;
+}
+
+QVariant stored(double value)
+{
+    return value;
+}
+
+QVariant stored(const QString& value)
+{
+    return value;
+}
+
+template <typename E>
+    requires std::is_enum_v<E>
+QVariant stored(E value)
+{
+    return valueName(value);
+}
+
+QVariant stored(const LatencyMap& value)
+{
+    return AppSettingsStore::latenzJeGeraetText(value);
+}
+
+// What a row writes for a record: the stored form of its value, or nothing, which removes the key.
+template <typename Row>
+std::optional<QVariant> written(const Row& row, const AppSettings& s)
+{
+    const auto& value = s.*row.member;
+    if constexpr (Row::nullable)
+        return value ? std::optional<QVariant>(stored(*value)) : std::nullopt;
+    else
+        return stored(value);
+}
+
+std::optional<QVariant> written(const Field<std::optional<QString>, TextBeside>& row, const AppSettings& s)
+{
+    if (!(s.*row.form.lead))
+        return std::nullopt;
+    return stored((s.*row.member).value_or(QStringLiteral("")));
+}
 
 }  // namespace
 
@@ -93,21 +171,10 @@ const QStringList& AppSettingsStore::keys()
 {
     static const QStringList list = [] {
         QStringList k;
-        for (const char* field :
-             {"noteStyle", "chordVoicing", "showNotationInModeA", "showNotationInModeB", "globalModus",
-              "showShortcutHints", "showRepeatedHeaders", "reverseTempoSwipe", "languagePrompted", "tutorialAtStart",
-              "askTitleOnNewSong", "autoUpdateCheck", "activeNoteValue", "subdivisionsPerBeat", "language",
-              "keyboardLayout", "slashesActive", "zoomLevel", "zoomFitMode", "printRowDensity", "lyricsFontSize",
-              "lyricsFont", "showLyrics", "titleFontSize", "topBarScale", "songBarScale", "printMarginTopMm",
-              "printMarginBottomMm", "printMarginLeftMm", "printMarginRightMm", "reverbOn", "reverbRoomSize",
-              "reverbDamp", "reverbMix", "audioBufferFrames", "audioLatencyByDevice", "zwischenspeicherMinuten",
-              "accidentalDisplayMode", "halfDiminishedStyle", "useInternationalNoteNames", "schemeName",
-              "chordColorPreset", "chordColorWithGradient", "harmonySevenths", "invertZoomDirection",
-              "instrumentPatch", "settingsDialogPosX", "settingsDialogPosY", "projectFolderPath", "midiDeviceId",
-              "midiDeviceName", "startPresetPath", "startPresetBookmark", "presetsFolderPath",
-              "presetsFolderBookmark", "startupMode", "startView", "metronomeOn", "autoChordOn", "ownNotesAudioOn",
-              "countInBars", "noteInputScheme", "syncopationSingleGlyph", "soundFontPath"})
-            k << key(field);
+        forEachField([&k](const auto& row) {
+            if constexpr (std::decay_t<decltype(row)>::stored)
+                k << key(row.name);
+        });
         return k;
     }();
     return list;
@@ -115,177 +182,34 @@ const QStringList& AppSettingsStore::keys()
 
 AppSettings AppSettingsStore::load() const
 {
-    const AppSettings& d = AppSettings::defaults();
-    Reader r(store_);
-    AppSettings s;  // the fields without a key keep their defaults
-
-    s.noteStyle = r.enumeration("noteStyle", noteStyleFromName, d.noteStyle);
-    s.chordVoicing = r.enumeration("chordVoicing", chordVoicingStyleFromName, d.chordVoicing);
-    s.showNotationInModeA = r.boolean("showNotationInModeA", d.showNotationInModeA);
-    s.showNotationInModeB = r.boolean("showNotationInModeB", d.showNotationInModeB);
-    s.globalModus = r.enumeration("globalModus", songModusFromName, d.globalModus);
-    s.showShortcutHints = r.boolean("showShortcutHints", d.showShortcutHints);
-    s.showRepeatedHeaders = r.boolean("showRepeatedHeaders", d.showRepeatedHeaders);
-    s.reverseTempoSwipe = r.boolean("reverseTempoSwipe", d.reverseTempoSwipe);
-    s.languagePrompted = r.boolean("languagePrompted", d.languagePrompted);
-    s.tutorialAtStart = r.boolean("tutorialAtStart", d.tutorialAtStart);
-    s.askTitleOnNewSong = r.boolean("askTitleOnNewSong", d.askTitleOnNewSong);
-    s.autoUpdateCheck = r.boolean("autoUpdateCheck", d.autoUpdateCheck);
-    s.activeNoteValue = r.positive("activeNoteValue", d.activeNoteValue);
-    s.subdivisionsPerBeat = SettingRanges::subdivisionsPerBeat.apply(r.positive("subdivisionsPerBeat", d.subdivisionsPerBeat));
-    s.language = r.enumeration("language", appLanguageFromName, d.language);
-    s.keyboardLayout = r.enumeration("keyboardLayout", keyboardLayoutFromName, d.keyboardLayout);
-    s.slashesActive = r.boolean("slashesActive", d.slashesActive);
-    s.zoomLevel = r.positive("zoomLevel", d.zoomLevel);
-    s.zoomFitMode = r.boolean("zoomFitMode", d.zoomFitMode);
-    s.printRowDensity = r.enumeration("printRowDensity", printRowDensityFromName, d.printRowDensity);
-    s.lyricsFontSize = r.ranged("lyricsFontSize", SettingRanges::lyricsFontSize, d.lyricsFontSize);
-    s.lyricsFont = r.enumeration("lyricsFont", lyricsFontFromName, d.lyricsFont);
-    s.showLyricsRaw = store_.getBool(key("showLyrics"));
-    s.titleFontSize = r.ranged("titleFontSize", SettingRanges::titleFontSize, d.titleFontSize);
-    // A scale of 0 or below is no scale a setter ever stored: the default, not the smallest.
-    s.topBarScale = SettingRanges::barScale.apply(r.positive("topBarScale", d.topBarScale));
-    s.songBarScale = SettingRanges::barScale.apply(r.positive("songBarScale", d.songBarScale));
-    s.printMarginTopMm = r.ranged("printMarginTopMm", SettingRanges::printMarginMm, d.printMarginTopMm);
-    s.printMarginBottomMm = r.ranged("printMarginBottomMm", SettingRanges::printMarginMm, d.printMarginBottomMm);
-    s.printMarginLeftMm = r.ranged("printMarginLeftMm", SettingRanges::printMarginMm, d.printMarginLeftMm);
-    s.printMarginRightMm = r.ranged("printMarginRightMm", SettingRanges::printMarginMm, d.printMarginRightMm);
-    s.reverbOn = r.boolean("reverbOn", d.reverbOn);
-    s.reverbRoomSize = r.ranged("reverbRoomSize", SettingRanges::reverb, d.reverbRoomSize);
-    s.reverbDamp = r.ranged("reverbDamp", SettingRanges::reverb, d.reverbDamp);
-    s.reverbMix = r.ranged("reverbMix", SettingRanges::reverb, d.reverbMix);
-
-    const std::optional<qint64> frames = r.integer("audioBufferFrames");
-    s.audioBufferFrames =
-        frames && SettingRanges::isAudioBufferFrames(*frames) ? static_cast<int>(*frames) : d.audioBufferFrames;
-    s.audioLatencyByDevice = latenzJeGeraetLesen(r.text("audioLatencyByDevice"));
-    const std::optional<qint64> minutes = r.integer("zwischenspeicherMinuten");
-    s.zwischenspeicherMinuten = minutes && SettingRanges::isBackupInterval(*minutes) ? static_cast<int>(*minutes)
-                                                                                     : d.zwischenspeicherMinuten;
-
-    s.accidentalDisplayMode =
-        r.enumeration("accidentalDisplayMode", accidentalDisplayModeFromName, d.accidentalDisplayMode);
-    s.halfDiminishedStyle = r.enumeration("halfDiminishedStyle", halfDiminishedStyleFromName, d.halfDiminishedStyle);
-    s.useInternationalNoteNames = r.boolean("useInternationalNoteNames", d.useInternationalNoteNames);
-    s.schemeName = r.enumeration("schemeName", qvSchemeNameFromName, d.schemeName);
-    s.chordColorPreset = r.enumeration("chordColorPreset", chordColorPresetFromName, d.chordColorPreset);
-    s.chordColorWithGradient = r.boolean("chordColorWithGradient", d.chordColorWithGradient);
-    s.harmonySevenths = r.boolean("harmonySevenths", d.harmonySevenths);
-    s.invertZoomDirection = r.boolean("invertZoomDirection", d.invertZoomDirection);
-
-    // General MIDI programs 0..127 and 128 for the drum kit; anything else is no instrument.
-    const std::optional<qint64> patch = r.integer("instrumentPatch");
-    s.instrumentPatch = patch && *patch >= 0 && *patch <= 128 ? static_cast<int>(*patch) : d.instrumentPatch;
-
-    s.settingsDialogPosX = r.real("settingsDialogPosX");
-    s.settingsDialogPosY = r.real("settingsDialogPosY");
-    s.projectFolderPath = r.text("projectFolderPath");
-    s.midiDeviceId = r.text("midiDeviceId");
-    s.midiDeviceName = r.text("midiDeviceName");
-    s.startPresetPath = r.text("startPresetPath");
-    s.startPresetBookmark = r.text("startPresetBookmark");
-    s.presetsFolderPath = r.text("presetsFolderPath");
-    s.presetsFolderBookmark = r.text("presetsFolderBookmark");
-    s.soundFontPath = r.text("soundFontPath");
-    s.startupMode = r.enumeration("startupMode", appStartupModeFromName, d.startupMode);
-    s.startViewRaw = r.enumeration("startView", startViewFromName);
-    s.metronomeOn = r.boolean("metronomeOn", d.metronomeOn);
-    s.autoChordOn = r.boolean("autoChordOn", d.autoChordOn);
-    s.ownNotesAudioOn = r.boolean("ownNotesAudioOn", d.ownNotesAudioOn);
-    // A count-in of 0 bars is a choice of its own (no count-in); only negative values are unusable.
-    const double countIn = r.real("countInBars", d.countInBars);
-    s.countInBars = countIn >= 0.0 ? countIn : d.countInBars;
-    s.noteInputScheme = r.enumeration("noteInputScheme", noteInputSchemeFromName, d.noteInputScheme);
-    s.syncopationSingleGlyph = r.boolean("syncopationSingleGlyph", d.syncopationSingleGlyph);
+    AppSettings s;  // every field at its default until its key gives a usable value
+    forEachField([&](const auto& row) {
+        using Row = std::decay_t<decltype(row)>;
+        if constexpr (Row::stored) {
+            auto value = read(store_, key(row.name), row.form);
+            if constexpr (Row::nullable)
+                s.*row.member = std::move(value);
+            else if (value)
+                s.*row.member = std::move(*value);
+        }
+    });
     return s;
 }
 
 bool AppSettingsStore::save(const AppSettings& s) const
 {
-    PreferencesStore& p = store_;
-    auto put = [&p](const char* field, const QVariant& value) { p.setValue(key(field), value); };
-    auto putOptional = [&p](const char* field, const auto& value) {
-        if (value)
-            p.setValue(key(field), QVariant::fromValue(*value));
-        else
-            p.remove(key(field));
-    };
-
-    put("noteStyle", valueName(s.noteStyle));
-    put("chordVoicing", valueName(s.chordVoicing));
-    put("showNotationInModeA", s.showNotationInModeA);
-    put("showNotationInModeB", s.showNotationInModeB);
-    put("globalModus", valueName(s.globalModus));
-    put("showShortcutHints", s.showShortcutHints);
-    put("showRepeatedHeaders", s.showRepeatedHeaders);
-    put("reverseTempoSwipe", s.reverseTempoSwipe);
-    put("languagePrompted", s.languagePrompted);
-    put("tutorialAtStart", s.tutorialAtStart);
-    put("askTitleOnNewSong", s.askTitleOnNewSong);
-    put("autoUpdateCheck", s.autoUpdateCheck);
-    put("activeNoteValue", s.activeNoteValue);
-    put("subdivisionsPerBeat", s.subdivisionsPerBeat);
-    put("language", valueName(s.language));
-    put("keyboardLayout", valueName(s.keyboardLayout));
-    put("slashesActive", s.slashesActive);
-    put("zoomLevel", s.zoomLevel);
-    put("zoomFitMode", s.zoomFitMode);
-    put("printRowDensity", valueName(s.printRowDensity));
-    put("lyricsFontSize", s.lyricsFontSize);
-    put("lyricsFont", valueName(s.lyricsFont));
-    putOptional("showLyrics", s.showLyricsRaw);
-    put("titleFontSize", s.titleFontSize);
-    put("topBarScale", s.topBarScale);
-    put("songBarScale", s.songBarScale);
-    put("printMarginTopMm", s.printMarginTopMm);
-    put("printMarginBottomMm", s.printMarginBottomMm);
-    put("printMarginLeftMm", s.printMarginLeftMm);
-    put("printMarginRightMm", s.printMarginRightMm);
-    put("reverbOn", s.reverbOn);
-    put("reverbRoomSize", s.reverbRoomSize);
-    put("reverbDamp", s.reverbDamp);
-    put("reverbMix", s.reverbMix);
-    put("audioBufferFrames", s.audioBufferFrames);
-    put("audioLatencyByDevice", latenzJeGeraetText(s.audioLatencyByDevice));
-    put("zwischenspeicherMinuten", s.zwischenspeicherMinuten);
-    put("accidentalDisplayMode", valueName(s.accidentalDisplayMode));
-    put("halfDiminishedStyle", valueName(s.halfDiminishedStyle));
-    put("useInternationalNoteNames", s.useInternationalNoteNames);
-    put("schemeName", valueName(s.schemeName));
-    put("chordColorPreset", valueName(s.chordColorPreset));
-    put("chordColorWithGradient", s.chordColorWithGradient);
-    put("harmonySevenths", s.harmonySevenths);
-    put("invertZoomDirection", s.invertZoomDirection);
-    put("instrumentPatch", s.instrumentPatch);
-    putOptional("settingsDialogPosX", s.settingsDialogPosX);
-    putOptional("settingsDialogPosY", s.settingsDialogPosY);
-    putOptional("projectFolderPath", s.projectFolderPath);
-    if (s.midiDeviceId) {
-        put("midiDeviceId", *s.midiDeviceId);
-        put("midiDeviceName", s.midiDeviceName.value_or(QStringLiteral("")));
-    } else {
-        p.remove(key("midiDeviceId"));
-        p.remove(key("midiDeviceName"));
-    }
-    putOptional("startPresetPath", s.startPresetPath);
-    putOptional("startPresetBookmark", s.startPresetBookmark);
-    putOptional("presetsFolderPath", s.presetsFolderPath);
-    putOptional("presetsFolderBookmark", s.presetsFolderBookmark);
-    putOptional("soundFontPath", s.soundFontPath);
-    put("startupMode", valueName(s.startupMode));
-    if (s.startViewRaw)
-        put("startView", valueName(*s.startViewRaw));
-    else
-        p.remove(key("startView"));
-    put("metronomeOn", s.metronomeOn);
-    put("autoChordOn", s.autoChordOn);
-    put("ownNotesAudioOn", s.ownNotesAudioOn);
-    put("countInBars", s.countInBars);
-    put("noteInputScheme", valueName(s.noteInputScheme));
-    put("syncopationSingleGlyph", s.syncopationSingleGlyph);
+    forEachField([&](const auto& row) {
+        if constexpr (std::decay_t<decltype(row)>::stored) {
+            const QString rowKey = key(row.name);
+            if (std::optional<QVariant> value = written(row, s))
+                store_.setValue(rowKey, *value);
+            else
+                store_.remove(rowKey);
+        }
+    });
 
     QString error;
-    if (!p.flush(&error)) {
+    if (!store_.flush(&error)) {
         qWarning().noquote() << QStringLiteral("[AppSettingsStore] Einstellungen nicht gespeichert: ") + error;
         return false;
     }

@@ -41,9 +41,10 @@ struct SettingRanges {
 };
 
 // Keeps AppSettings in the preferences store, one key per stored field: "qv." and the field's name,
-// except "qv.showLyrics" and "qv.startView" for the two nullable readings. 63 of the 67 fields are
-// stored; defaultTempoBpm, activeTupletRatio, showTitleAndComposerInPrint and showManualNotesHint
-// start every run at their defaults.
+// except "qv.showLyrics" and "qv.startView" for the two nullable readings. Which fields are stored,
+// in which form and what loading accepts of each is the table of settings/app_settings_fields.h;
+// defaultTempoBpm, activeTupletRatio, showTitleAndComposerInPrint and showManualNotesHint are not
+// stored and start every run at their defaults.
 //
 // Loading reads every key once and never fails: a missing key, a name that is no value of its
 // enumeration, a number outside its set or a value of the wrong type gives the default. Values are
@@ -67,7 +68,7 @@ public:
     // The stored form of the map: compact JSON, "{}" for the empty map.
     static QString latenzJeGeraetText(const LatencyMap& map);
 
-    // The 63 keys, in the order they are written.
+    // The stored keys, in the order they are written.
     static const QStringList& keys();
 
 private:

@@ -2,11 +2,13 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
@@ -55,6 +57,32 @@ TEST(ThreadPoolWork, GoingAwayItWaitsForTheWorkAndDropsTheAnswer)
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(answered);
+}
+
+// Work started from a thread of the pool and still waiting for a thread when the pool is cleared is
+// deleted, unrun, on the thread that clears it (as the PDF export drops the picture helpers it no longer
+// needs). That thread learns of the work only through the pool's own lock; the flag below is relaxed on
+// purpose, so that nothing else orders the two threads for ThreadSanitizer, which must see the hand-over
+// of the deleted work as it sees that of the work run.
+TEST(StartOnPool, WorkQueuedFromThePoolAndClearedUnrunIsHandedOverToTheThreadThatClears)
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    std::mutex gate;
+    gate.lock();
+    std::atomic<bool> queued{false};
+    std::atomic<bool> droppedRan{false};
+    startOnPool(pool, [&] {
+        startOnPool(pool, [&droppedRan] { droppedRan = true; });
+        queued.store(true, std::memory_order_relaxed);
+        const std::lock_guard<std::mutex> wait(gate);
+    });
+    while (!queued.load(std::memory_order_relaxed))
+        QThread::yieldCurrentThread();
+    pool.clear();
+    gate.unlock();
+    waitForPool(pool);
+    EXPECT_FALSE(droppedRan.load());
 }
 
 } // namespace background_work_test

@@ -248,6 +248,24 @@ TEST(AppSettingsStore, MidiDeviceWithoutNameIsStoredWithAnEmptyName)
     EXPECT_EQ(*loaded.midiDeviceName, QString());
 }
 
+// The name belongs to its device: a record with a name and no id (a hand-edited file can load as one)
+// keeps neither key, and an earlier device's name does not stay behind.
+TEST(AppSettingsStore, ADeviceNameWithoutItsIdIsNotStored)
+{
+    FakePreferencesStore fake;
+    AppSettingsStore store(fake);
+    ASSERT_TRUE(store.save(allChanged()));
+    ASSERT_TRUE(fake.values.contains(QStringLiteral("qv.midiDeviceName")));
+
+    AppSettings::Patch p;
+    p.midiDeviceName = QStringLiteral("Keys");
+    const AppSettings nameOnly = AppSettings::defaults().copyWith(p);
+    ASSERT_TRUE(store.save(nameOnly));
+    EXPECT_FALSE(fake.values.contains(QStringLiteral("qv.midiDeviceId")));
+    EXPECT_FALSE(fake.values.contains(QStringLiteral("qv.midiDeviceName")));
+    EXPECT_EQ(store.load().midiDeviceName, std::nullopt);
+}
+
 // Missing, misnamed, mistyped and out-of-set values fall back; usable values are taken as stored.
 TEST(AppSettingsStore, FallbacksAndSanitising)
 {

@@ -1,8 +1,8 @@
 #include "app/sheet/form_popups_view.h"
 
 #include "i18n/qv_strings.h"
+#include "model/edits/bar_form_edits.h"
 #include "model/volta_labels.h"
-#include "sheet/state/bar_form_edits.h"
 #include "app/sheet/bar_menu_view.h"
 #include "sheet/state/page_sheet.h"
 #include "widgets/menu_icons.h"

@@ -1,21 +1,11 @@
 #pragma once
 
+#include "model/beat_tolerance.h"
+
 #include <QColor>
 
-#include <cmath>
-
-// Tolerances, ink and small helpers that the sheet's files share.
-
-// Beats closer than this are one position.
-inline constexpr double kEps = 1e-4;
-
-// Two notes whose gap is below this touch (ties, adjacency, spelling).
-inline constexpr double kGap = 0.01;
-
-inline bool same(double a, double b)
-{
-    return std::abs(a - b) < kEps;
-}
+// Tolerances, ink and small helpers that the sheet's files share. The beat tolerances (kEps, kGap,
+// same) are the song rules' own, so that the sheet and the edits agree on one position.
 
 // Notes, lines and texts of the printed look.
 inline const QColor kInk = QColor::fromRgba(0xFF1A1A1A);

@@ -3,8 +3,8 @@
 #include "sheet/engrave/sheet_common.h"
 
 #include "model/chord_tones.h"
+#include "model/edits/note_place_rules.h"
 #include "model/staff_pitch.h"
-#include "sheet/state/note_place_rules.h"
 #include "sheet/state/tuplet_buildup.h"
 
 #include <algorithm>

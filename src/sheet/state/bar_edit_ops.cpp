@@ -1,13 +1,13 @@
 #include "sheet/state/bar_edit_ops.h"
 
 #include "i18n/qv_strings.h"
+#include "model/edits/song_normalize.h"
 #include "model/linked_texts.h"
 #include "model/song_lines.h"
 #include "shell/bar_mutation_bus.h"
 #include "settings/app_settings_controller.h"
 #include "shell/noten_ablage.h"
 #include "sheet/state/page_sheet.h"
-#include "sheet/state/song_normalize.h"
 
 #include <algorithm>
 

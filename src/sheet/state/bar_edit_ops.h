@@ -2,7 +2,7 @@
 
 #include "model/chord_bar.h"
 #include "model/song.h"
-#include "sheet/state/bar_form_edits.h"
+#include "model/edits/bar_form_edits.h"
 #include "sheet/state/selection_model.h"
 #include "settings/app_language.h"
 #include "settings/app_settings.h"

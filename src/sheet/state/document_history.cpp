@@ -58,3 +58,18 @@ void DocumentHistory::clearHistory()
     redo_.clear();
     ++revision_;
 }
+
+std::optional<ChordRef> firstDifferenceInDocOrder(const Song& target, const Song& current)
+{
+    for (size_t i = 0; i < target.bars.size(); ++i) {
+        const BarPtr& t = target.bars[i];
+        const BarPtr c = i < current.bars.size() ? current.bars[i] : nullptr;
+        if (t == c)
+            continue;  // the very same bar holds the very same chords
+        for (size_t j = 0; j < t->chordBars.size(); ++j) {
+            if (c == nullptr || j >= c->chordBars.size() || !(c->chordBars[j] == t->chordBars[j]))
+                return ChordRef{static_cast<int>(i), static_cast<int>(j)};
+        }
+    }
+    return std::nullopt;
+}

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "model/song.h"
+#include "sheet/state/selection_model.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The sheet's document and its undo and redo history. The song is held as a shared immutable
@@ -81,3 +83,8 @@ private:
     std::vector<SongPtr> redo_;
     std::uint64_t revision_ = 0;
 };
+
+// The first chord of the target, walking bars and their chords in order, that the current song does
+// not hold unchanged at the same place; none when every chord of the target is there. Undo and redo
+// select it so that the user sees where the change happened.
+std::optional<ChordRef> firstDifferenceInDocOrder(const Song& target, const Song& current);

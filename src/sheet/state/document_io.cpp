@@ -15,8 +15,9 @@
 #include "io/file_names.h"
 #include "io/file_stamp.h"
 #include "io/preset_store.h"
-#include "io/song_file_read.h"
+#include "io/whole_file_read.h"
 #include "io/zwischenspeicher.h"
+#include "model/edits/song_normalize.h"
 #include "model/enum_names.h"
 #include "model/song_lines.h"
 #include "model/vrn_file.h"
@@ -37,7 +38,6 @@
 #include "sheet/state/page_sheet.h"
 
 #include "shell/dialogs/lyrics_editor.h"
-#include "sheet/state/song_normalize.h"
 
 #include <QDebug>
 #include <QDir>
@@ -335,9 +335,9 @@ Pending<bool> PageSheetState::openSongAt(const QString& path, Pending<bool> take
         showMessageBar(s.fileNotFound(info.fileName()));
         return refused();
     }
-    SongFileBytes read;
+    WholeFile read;
     try {
-        read = readSongFileBytes(path);
+        read = readWholeFile(path);
     } catch (const FileSystemError& e) {
         showMessageBar(s.readError(fileReadErrorDetail(s, e)));
         return refused();

@@ -7,12 +7,12 @@
 #include "i18n/qv_strings.h"
 #include "model/bar_timing.h"
 #include "model/chord_tones.h"
+#include "model/edits/melody_rules.h"
 #include "model/note_input_keys.h"
 #include "model/staff_pitch.h"
 #include "settings/app_settings_controller.h"
 #include "shell/note_edit_mode_controller.h"
 #include "sheet/engrave/sheet_common.h"
-#include "sheet/state/melody_rules.h"
 #include "sheet/state/page_sheet.h"
 #include "sheet/state/sheet_keys.h"
 

@@ -3,10 +3,10 @@
 #include "sheet/state/melody_ops.h"
 
 #include "model/chord_tones.h"
+#include "model/edits/melody_rules.h"
 #include "model/staff_pitch.h"
 #include "settings/app_settings_controller.h"
 #include "sheet/engrave/sheet_common.h"
-#include "sheet/state/melody_rules.h"
 #include "sheet/state/page_sheet.h"
 
 #include <algorithm>

@@ -6,16 +6,16 @@
 #include "i18n/qv_strings.h"
 #include "model/bar_timing.h"
 #include "model/chord_tones.h"
+#include "model/edits/melody_rules.h"
+#include "model/edits/note_place_rules.h"
+#include "model/edits/song_normalize.h"
 #include "model/staff_pitch.h"
 #include "settings/app_settings_controller.h"
 #include "shell/note_edit_mode_controller.h"
 #include "sheet/engrave/rhythm_spelling.h"
 #include "sheet/engrave/sheet_common.h"
 #include "sheet/engrave/staff_positions.h"
-#include "sheet/state/melody_rules.h"
-#include "sheet/state/note_place_rules.h"
 #include "sheet/state/page_sheet.h"
-#include "sheet/state/song_normalize.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,10 +4,10 @@
 #include "base/status_overlay_controller.h"
 #include "i18n/qv_strings.h"
 #include "model/bar_timing.h"
+#include "model/edits/melody_rules.h"
 #include "settings/app_settings_controller.h"
 #include "shell/midi_input_port.h"
 #include "shell/note_edit_mode_controller.h"
-#include "sheet/state/melody_rules.h"
 #include "sheet/state/page_sheet.h"
 #include "sheet/state/record_tuplets.h"
 

@@ -4,6 +4,7 @@
 #include "base/status_overlay_controller.h"
 #include "i18n/qv_strings.h"
 #include "model/bar_timing.h"
+#include "model/edits/song_normalize.h"
 #include "model/linked_texts.h"
 #include "model/song_lines.h"
 #include "model/vrn_file.h"
@@ -17,7 +18,6 @@
 #include "shell/tab_aktion_bus.h"
 #include "sheet/layout/bar_hits.h"
 #include "sheet/state/sheet_dialog_port.h"
-#include "sheet/state/song_normalize.h"
 
 #include <QPointer>
 
@@ -588,7 +588,7 @@ void PageSheetState::stepHistory(bool forward)
 {
     // The first chord that differs between the two songs is selected afterwards.
     const SongPtr target = forward ? doc_.redoStack().back() : doc_.undoStack().back();
-    const std::optional<ChordRef> changed = song_normalize::firstDifferenceInDocOrder(*target, song());
+    const std::optional<ChordRef> changed = firstDifferenceInDocOrder(*target, song());
     chordEdit_.emptyChord.reset();
     setState([&] {
         if (forward)

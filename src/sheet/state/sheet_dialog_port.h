@@ -2,7 +2,7 @@
 
 #include "base/pending.h"
 #include "model/bar_timing.h"
-#include "sheet/state/bar_form_edits.h"
+#include "model/edits/bar_form_edits.h"
 
 #include <optional>
 #include <vector>

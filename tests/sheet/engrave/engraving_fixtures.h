@@ -1,11 +1,12 @@
 #pragma once
 
-// Small builders for engraving tests: notes, chords and note rows written the way a musician
-// reads them.
+// Small builders for engraving tests: note rows and resolved notes, beside the notes and chords of
+// support/note_builders.h, written the way a musician reads them.
 
 #include "model/note.h"
 #include "sheet/engrave/notes_row.h"
 #include "sheet/engrave/resolved_notes.h"
+#include "support/note_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -18,56 +19,6 @@
 #include <vector>
 
 namespace fx {
-
-inline Note note(double start, double length, std::optional<int> pitch = 72, BowToNext bow = BowToNext::none)
-{
-    Note n;
-    n.startBeat = start;
-    n.lengthBeats = length;
-    n.pitchMidi = pitch;
-    n.bowToNext = bow;
-    return n;
-}
-
-inline Note rest(double start, double length)
-{
-    Note n;
-    n.startBeat = start;
-    n.lengthBeats = length;
-    n.isRest = true;
-    return n;
-}
-
-inline Note triplet(Note n, int slot)
-{
-    n.tupletRatio = 3;
-    n.tupletIndex = slot;
-    return n;
-}
-
-inline Note forced(Note n, int acc)
-{
-    n.forcedAcc = acc;
-    return n;
-}
-
-inline ChordBar chord(double start, double length, const char* text, BowToNext bow = BowToNext::none)
-{
-    ChordBar c;
-    c.startBeat = start;
-    c.lengthBeats = length;
-    c.chord = QString::fromUtf8(text);
-    c.bowToNext = bow;
-    return c;
-}
-
-inline BarPtr bar(std::vector<Note> notes, std::vector<ChordBar> chords = {})
-{
-    auto b = std::make_shared<Bar>();
-    b->notes = std::move(notes);
-    b->chordBars = std::move(chords);
-    return b;
-}
 
 inline NotesRow row(BarPtr b, double barBeats = 4.0, double beatUnit = 1.0)
 {

@@ -12,6 +12,7 @@
 #include "shell/noten_ablage.h"
 #include "sheet/state/fake_sheet_ports.h"
 #include "sheet/state/page_sheet.h"
+#include "support/chord_songs.h"
 #include "support/qstring_printer.h"
 
 #include <gtest/gtest.h>
@@ -25,31 +26,6 @@ inline void PrintTo(const ChordRef& c, std::ostream* os) { *os << '(' << c.bar <
 inline void PrintTo(const SheetIntent& intent, std::ostream* os) { *os << intentText(intent).toStdString(); }
 
 namespace sheet_test {
-
-inline ChordBar chordAt(double start, double length, const QString& text)
-{
-    return ChordBar{.startBeat = start, .lengthBeats = length, .chord = text};
-}
-
-inline BarPtr barOf(std::vector<ChordBar> chords)
-{
-    Bar b;
-    b.chordBars = std::move(chords);
-    return std::make_shared<const Bar>(std::move(b));
-}
-
-// n 4/4 bars, bar i holding chordsPerBar chords of equal length named after the bar ("C0", "C1" …).
-inline SongPtr songWithChords(int n, int chordsPerBar = 1)
-{
-    Song song;
-    for (int i = 0; i < n; ++i) {
-        std::vector<ChordBar> chords;
-        for (int k = 0; k < chordsPerBar; ++k)
-            chords.push_back(chordAt(k * 4.0 / chordsPerBar, 4.0 / chordsPerBar, QStringLiteral("C%1").arg(i)));
-        song.bars.push_back(barOf(std::move(chords)));
-    }
-    return std::make_shared<const Song>(std::move(song));
-}
 
 class PageSheetFixture : public ::testing::Test {
 protected:

@@ -1,7 +1,7 @@
-#include "sheet/state/melody_rules.h"
+#include "model/edits/melody_rules.h"
 
 #include "model/bar_timing.h"
-#include "sheet/engrave/sheet_common.h"
+#include "model/beat_tolerance.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,7 @@
-#include "sheet/state/bar_form_edits.h"
+#include "model/edits/bar_form_edits.h"
 
 #include "model/bar_timing.h"
+#include "model/beat_tolerance.h"
 #include "model/linked_texts.h"
 #include "model/song_lines.h"
 
@@ -10,10 +11,6 @@
 namespace bar_form {
 
 namespace {
-
-constexpr double kTolerance = 1e-4;
-
-
 
 template <typename Bars>
 void setBarline(Bars& bars, int bar, Barline b)
@@ -380,21 +377,27 @@ Barline withoutRepeatEnd(Barline b)
 
 namespace {
 
+// What an edit took away of bar B's end barline.
+struct ClosingBarlineGone {
+    bool repeatEnd = false;      // a repeat end, which closes a first ending
+    bool doubleBarline = false;  // a double barline, which closes a second ending
+};
+
 // The groups that lose their closing barline at bar B go; their other closing barline is reset.
-void dropGroupsClosedAt(Song& next, int bar, bool repeatEndGone, bool doubleGone)
+void dropGroupsClosedAt(Song& next, int bar, ClosingBarlineGone gone)
 {
-    if (!repeatEndGone && !doubleGone)
+    if (!gone.repeatEnd && !gone.doubleBarline)
         return;
     std::vector<VoltaPair> kept;
     for (const VoltaPair& pair : next.voltaPairs) {
         const std::optional<int> e1 = firstEndingEndBar(pair);
         const std::optional<int> e2 = secondEndingEndBar(pair);
-        if (repeatEndGone && e1 == bar) {
+        if (gone.repeatEnd && e1 == bar) {
             if (e2 && inSong(next, *e2) && next.bars[static_cast<size_t>(*e2)]->endBarline == Barline::doubleBarline)
                 setBarline(next.bars, *e2, Barline::normal);
             continue;
         }
-        if (doubleGone && e2 == bar) {
+        if (gone.doubleBarline && e2 == bar) {
             if (e1 && inSong(next, *e1))
                 setBarline(next.bars, *e1, withoutRepeatEnd(next.bars[static_cast<size_t>(*e1)]->endBarline));
             continue;
@@ -413,7 +416,8 @@ Song withBarlineDeleted(const Song& song, int bar)
     const Barline old = song.bars[static_cast<size_t>(bar)]->endBarline;
     Song next = song;
     setBarline(next.bars, bar, Barline::normal);
-    dropGroupsClosedAt(next, bar, isRepeatEndKind(old), old == Barline::doubleBarline);
+    dropGroupsClosedAt(next, bar,
+                       {.repeatEnd = isRepeatEndKind(old), .doubleBarline = old == Barline::doubleBarline});
     return next;
 }
 
@@ -424,7 +428,7 @@ Song withRepeatEndRemoved(const Song& song, int bar)
     const Barline old = song.bars[static_cast<size_t>(bar)]->endBarline;
     Song next = song;
     setBarline(next.bars, bar, withoutRepeatEnd(old));
-    dropGroupsClosedAt(next, bar, isRepeatEndKind(old), false);
+    dropGroupsClosedAt(next, bar, {.repeatEnd = isRepeatEndKind(old)});
     return next;
 }
 
@@ -448,7 +452,7 @@ namespace {
 // A chord reaching past the bar's old end continues into the next bar on purpose: it keeps its end.
 bool chordCrossesOldEnd(const ChordBar& c, double oldLength)
 {
-    return c.startBeat + c.lengthBeats > oldLength + kTolerance;
+    return c.startBeat + c.lengthBeats > oldLength + kEps;
 }
 
 }  // namespace
@@ -461,14 +465,14 @@ std::vector<TimeSigOverflow> timeSigOverflow(const Song& song, int first, int la
         const double oldLength = barLengthInBeatsAt(song, i);
         int chords = 0;
         for (const ChordBar& c : bar.chordBars) {
-            const bool dropped = c.startBeat >= length - kTolerance;
-            const bool cut = c.startBeat + c.lengthBeats > length + kTolerance && !chordCrossesOldEnd(c, oldLength);
+            const bool dropped = c.startBeat >= length - kEps;
+            const bool cut = c.startBeat + c.lengthBeats > length + kEps && !chordCrossesOldEnd(c, oldLength);
             if (dropped || cut)
                 ++chords;
         }
         int notes = 0;
         for (const Note& nt : bar.notes) {
-            if (nt.startBeat + nt.lengthBeats > length + kTolerance)
+            if (nt.startBeat + nt.lengthBeats > length + kEps)
                 ++notes;
         }
         if (chords > 0 || notes > 0)
@@ -482,11 +486,11 @@ BarPtr barCutTo(const BarPtr& bar, double length, double oldLength)
     bool changed = false;
     std::vector<ChordBar> chords;
     for (const ChordBar& c : bar->chordBars) {
-        if (c.startBeat >= length - kTolerance) {
+        if (c.startBeat >= length - kEps) {
             changed = true;
             continue;
         }
-        if (c.lengthBeats > length - c.startBeat + kTolerance && !chordCrossesOldEnd(c, oldLength)) {
+        if (c.lengthBeats > length - c.startBeat + kEps && !chordCrossesOldEnd(c, oldLength)) {
             chords.push_back(c.copyWith({.lengthBeats = length - c.startBeat}));
             changed = true;
             continue;
@@ -495,11 +499,11 @@ BarPtr barCutTo(const BarPtr& bar, double length, double oldLength)
     }
     std::vector<Note> notes;
     for (const Note& nt : bar->notes) {
-        if (nt.startBeat >= length - kTolerance) {
+        if (nt.startBeat >= length - kEps) {
             changed = true;
             continue;
         }
-        if (nt.lengthBeats > length - nt.startBeat + kTolerance) {
+        if (nt.lengthBeats > length - nt.startBeat + kEps) {
             Note cut = nt;
             cut.lengthBeats = length - nt.startBeat;
             notes.push_back(cut);

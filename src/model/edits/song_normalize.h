@@ -1,10 +1,8 @@
 #pragma once
 
 #include "model/song.h"
-#include "sheet/state/selection_model.h"
 
 #include <functional>
-#include <optional>
 #include <vector>
 
 // The clean-up every structural edit of the sheet runs before the song is replaced: bows that the
@@ -45,10 +43,5 @@ Song normalizeSong(Song song);
 // and the bars their own chords reach, the bar before a chord sounding early, the multi-bar rests
 // around them). The other bars are neither changed nor read, but for the metre in force before them.
 Song normalizeAround(Song song, int first, int last, const Song& before);
-
-// The first chord of the target, walking bars and their chords in order, that the current song does
-// not hold unchanged at the same place; none when every chord of the target is there. Undo and redo
-// select it so that the user sees where the change happened.
-std::optional<ChordRef> firstDifferenceInDocOrder(const Song& target, const Song& current);
 
 }  // namespace song_normalize

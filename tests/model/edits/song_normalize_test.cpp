@@ -1,4 +1,4 @@
-#include "sheet/state/song_normalize.h"
+#include "model/edits/song_normalize.h"
 
 #include "model/song_lines.h"
 #include "support/qstring_printer.h"
@@ -17,7 +17,6 @@ namespace song_normalize_test {
 
 namespace {
 
-using song_normalize::firstDifferenceInDocOrder;
 using song_normalize::normalizeForTrailingPreExt;
 using song_normalize::normalizeSong;
 
@@ -299,29 +298,6 @@ TEST(SongNormalize, TheCleanUpAroundAnEditTakesTheMetreBeforeItWithoutWalkingThe
             EXPECT_EQ(describe(*cleaned.bars[size_t(bar)]), std::vector<QString>{"Y 1+2"});
         }
     }
-}
-
-TEST(SongNormalize, FirstDifferenceWalksBarsThenChords)
-{
-    Song current;
-    current.bars = {barWith({chord(0, 4, "C")}), barWith({chord(0, 2, "F"), chord(2, 2, "G")})};
-
-    Song changed = current;
-    changed.bars.set(1, barWith({chord(0, 2, "F"), chord(2, 2, "G7")}));
-    EXPECT_EQ(firstDifferenceInDocOrder(changed, current), (ChordRef{1, 1}));
-
-    Song restoredChord = current;
-    restoredChord.bars.set(0, barWith({chord(0, 2, "C"), chord(2, 2, "Am")}));
-    EXPECT_EQ(firstDifferenceInDocOrder(restoredChord, current), (ChordRef{0, 0})) << "C now lasts 2 beats";
-
-    Song fewerChords = current;
-    fewerChords.bars.set(1, barWith({chord(0, 2, "F")}));
-    EXPECT_EQ(firstDifferenceInDocOrder(fewerChords, current), std::nullopt)
-        << "chords only the current song has do not count";
-
-    Song lyrics = current;
-    lyrics.bars.set(0, std::make_shared<const Bar>(current.bars[0]->copyWith({.lyrics = QStringLiteral("la")})));
-    EXPECT_EQ(firstDifferenceInDocOrder(lyrics, current), std::nullopt);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 // The rules that write a melody note into a bar, as plain functions of note and chord lists: what a
 // new note covers and cuts, what a note tail leaves of the next bar's chords, where the compass cursor
 // may stand and where it goes after a note, how the dot key changes a length, and which notes form a
-// triplet. Beats are relative to the bar; 1e-4 beat is one position (sheet_common.h).
+// triplet. Beats are relative to the bar; 1e-4 beat is one position (kEps, model/beat_tolerance.h).
 
 // The bar's notes with X added: a note without a tuplet ratio that starts where X starts goes
 // whatever its length, a note X covers goes, a note reaching into X is cut back (and one reaching over

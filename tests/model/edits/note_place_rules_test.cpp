@@ -1,6 +1,6 @@
-#include "sheet/state/note_place_rules.h"
+#include "model/edits/note_place_rules.h"
 
-#include "sheet/engrave/engraving_fixtures.h"
+#include "support/note_builders.h"
 
 #include <gtest/gtest.h>
 

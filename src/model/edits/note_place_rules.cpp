@@ -1,11 +1,11 @@
-#include "sheet/state/note_place_rules.h"
+#include "model/edits/note_place_rules.h"
+
+#include "model/beat_tolerance.h"
 #include "model/staff_spelling.h"
-#include "sheet/engrave/sheet_common.h"
 
 #include <cmath>
 
 namespace {
-
 
 bool adjacent(bool acrossBarline, const Note& next, const Note& note, double barBeats)
 {

@@ -1,12 +1,19 @@
 // The melody's list rules: overlap cuts, chords under a note tail, cursor stops and advance, the dot,
 // triplet groups and cleared spans.
 
-#include "melody_fixture.h"
+#include "model/edits/melody_rules.h"
 
-#include "sheet/state/melody_rules.h"
+#include "support/melody_builders.h"
+#include "support/qstring_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace melody_rules_test {

@@ -1,9 +1,9 @@
-#include "sheet/state/song_normalize.h"
-#include "sheet/engrave/sheet_common.h"
+#include "model/edits/song_normalize.h"
 
 #include "model/bar_timing.h"
+#include "model/beat_tolerance.h"
+#include "model/edits/note_place_rules.h"
 #include "model/song_lines.h"
-#include "sheet/state/note_place_rules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -371,21 +371,6 @@ Song chordsEndingAtTheNext(Song song, const Song& before)
     if (first < song.bars.size() && last)
         endChordsAround(song, static_cast<int>(first), static_cast<int>(*last), before);
     return song;
-}
-
-std::optional<ChordRef> firstDifferenceInDocOrder(const Song& target, const Song& current)
-{
-    for (size_t i = 0; i < target.bars.size(); ++i) {
-        const BarPtr& t = target.bars[i];
-        const BarPtr c = i < current.bars.size() ? current.bars[i] : nullptr;
-        if (t == c)
-            continue;  // the very same bar holds the very same chords
-        for (size_t j = 0; j < t->chordBars.size(); ++j) {
-            if (c == nullptr || j >= c->chordBars.size() || !(c->chordBars[j] == t->chordBars[j]))
-                return ChordRef{static_cast<int>(i), static_cast<int>(j)};
-        }
-    }
-    return std::nullopt;
 }
 
 }  // namespace song_normalize
