@@ -226,44 +226,35 @@ std::optional<int> integerValue(const pugi::xml_node& element)
     return integerOf(text(element));
 }
 
-std::optional<int> integerOf(QLatin1String text)
-{
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    if (i == text.size())
-        return std::nullopt;
-    long long magnitude = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text.data()[i];
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        magnitude = withDigit(magnitude, c - '0');
-    }
-    return heldToInt(negative, magnitude);
-}
+namespace {
 
-std::optional<int> integerOf(const QString& text)
+// A character's code, from a text of any width.
+char32_t codeOf(QChar c) { return c.unicode(); }
+char32_t codeOf(QLatin1Char c) { return c.unicode(); }
+char32_t codeOf(char c) { return static_cast<unsigned char>(c); }
+
+}  // namespace
+
+std::optional<int> integerOf(QAnyStringView text)
 {
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    if (i == text.size())
-        return std::nullopt;
-    long long magnitude = 0;
-    for (; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c < u'0' || c > u'9')
+    return text.visit([](auto chars) -> std::optional<int> {
+        qsizetype i = 0;
+        bool negative = false;
+        if (i < chars.size() && (codeOf(chars[i]) == U'+' || codeOf(chars[i]) == U'-')) {
+            negative = codeOf(chars[i]) == U'-';
+            ++i;
+        }
+        if (i == chars.size())
             return std::nullopt;
-        magnitude = withDigit(magnitude, c.unicode() - u'0');
-    }
-    return heldToInt(negative, magnitude);
+        long long magnitude = 0;
+        for (; i < chars.size(); ++i) {
+            const char32_t c = codeOf(chars[i]);
+            if (c < U'0' || c > U'9')
+                return std::nullopt;
+            magnitude = withDigit(magnitude, static_cast<int>(c - U'0'));
+        }
+        return heldToInt(negative, magnitude);
+    });
 }
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <pugixml.hpp>
 
+#include <QAnyStringView>
 #include <QLatin1String>
 #include <QString>
 #include <QStringView>
@@ -163,12 +164,7 @@ bool attributeIs(const pugi::xml_node& element, const char* name, const char* va
 
 // The text read as a decimal integer with an optional sign; none for anything else ("3.0", "", "0x10").
 // Numbers beyond the range of int are held to it.
-std::optional<int> integerOf(const QString& text);
-std::optional<int> integerOf(QLatin1String text);
-inline std::optional<int> integerOf(std::string_view text)
-{
-    return integerOf(QLatin1String(text.data(), static_cast<qsizetype>(text.size())));
-}
+std::optional<int> integerOf(QAnyStringView text);
 std::optional<int> integerValue(const pugi::xml_node& element);
 
 // The text read as a finite decimal number; none for anything else, infinities and NaN included.

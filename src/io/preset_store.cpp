@@ -2,7 +2,7 @@
 
 #include "base/assets.h"
 #include "io/file_error.h"
-#include "io/song_file_read.h"
+#include "io/whole_file_read.h"
 
 #include <QDebug>
 #include <QDir>
@@ -84,7 +84,7 @@ std::vector<PresetInfo> PresetStore::list(const std::optional<QString>& path,
 
 LoadedPreset PresetStore::load(const QString& path)
 {
-    VrnDocument document = VrnFile::decodeDocumentUtf8(readSongFileBytes(path).bytes);
+    VrnDocument document = VrnFile::decodeDocumentUtf8(readWholeFile(path).bytes);
     return LoadedPreset{std::move(document.editorState), std::move(document.song)};
 }
 

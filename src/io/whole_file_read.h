@@ -8,7 +8,9 @@
 #include <optional>
 
 // No file the program reads whole from disk (a song file, a MusicXML file or archive) larger than this
-// is read: no lead sheet comes near it, and the cap keeps a hostile file from taking the memory.
+// is read: no lead sheet comes near it (a song of a hundred thousand bars with chords, notes and
+// lyrics takes some 40 MB), a larger file would take more time and memory to read than anyone waits
+// for, and the cap keeps a hostile file from taking the memory.
 inline constexpr qint64 kMaxWholeFileBytes = qint64{64} << 20;
 
 // A file's bytes as read, with the stamp of the very file they came from.

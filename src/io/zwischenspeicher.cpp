@@ -2,7 +2,7 @@
 
 #include "io/atomic_write.h"
 #include "io/file_error.h"
-#include "io/song_file_read.h"
+#include "io/whole_file_read.h"
 #include "model/path_join.h"
 
 #include <QDebug>
@@ -334,7 +334,7 @@ Pending<GeleseneSicherung> Zwischenspeicher::lesen(const Sicherung& sicherung)
             result.fehler = QStringLiteral("keine gültige Id");
         } else {
             try {
-                VrnDocument document = VrnFile::decodeDocumentUtf8(readSongFileBytes(path).bytes);
+                VrnDocument document = VrnFile::decodeDocumentUtf8(readWholeFile(path).bytes);
                 result.song = std::move(document.song);
                 result.editorState = std::move(document.editorState);
             } catch (const FileSystemError& e) {

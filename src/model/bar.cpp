@@ -1,5 +1,6 @@
 #include "model/bar.h"
 
+#include "model/beat_tolerance.h"
 #include "model/enum_names.h"
 #include "model/patch_fields.h"
 
@@ -178,7 +179,7 @@ void addRoomFacts(BarSheetFacts& f, const Bar& bar)
             f.roomColumns = -1;
             return;
         }
-        const bool sameStart = k > 0 && item.start - items[k - 1].start < 1e-4;
+        const bool sameStart = k > 0 && item.start - items[k - 1].start < kEps;
         together = sameStart ? together + 1 : 1;
         most = std::max(most, together);
         columns += sameStart ? 0 : 1;

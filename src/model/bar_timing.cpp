@@ -1,5 +1,6 @@
 #include "model/bar_timing.h"
 
+#include "model/beat_tolerance.h"
 #include "model/chord_syntax.h"
 #include "model/chord_tones.h"
 #include "model/song_lines.h"
@@ -190,7 +191,7 @@ std::optional<int> rootMidiForPitchlessNote(const Song& song, int bar, double be
         return std::nullopt;
     }
     const ChordBar* chord =
-        latestChord(soundingChordsAt(song, bar), [beat](const ChordBar& c) { return c.startBeat <= beat + 0.0001; });
+        latestChord(soundingChordsAt(song, bar), [beat](const ChordBar& c) { return c.startBeat <= beat + kEps; });
     if (chord == nullptr && bar > 0) {
         chord = latestChord(soundingChordsAt(song, bar - 1), [](const ChordBar&) { return true; });
     }

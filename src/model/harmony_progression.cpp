@@ -1,5 +1,6 @@
 #include "model/harmony_progression.h"
 
+#include "model/beat_tolerance.h"
 #include "model/pitch_class.h"
 
 #include <QLatin1StringView>
@@ -40,7 +41,6 @@ constexpr std::array<Degree, kStateCount> kDegrees{{
 }};
 
 
-constexpr double kFirstBeatTolerance = 1e-4;
 constexpr double kRootFactor = 1.25;
 constexpr int kPathGuessLimit = 7;
 constexpr int kAlternatives = 3;
@@ -136,7 +136,7 @@ std::vector<WeightedPc> weightedPitchClassesOf(const Bar& bar)
             continue;
         }
         double weight = note.lengthBeats <= 0.0 ? 1.0 : note.lengthBeats;
-        if (std::abs(note.startBeat) < kFirstBeatTolerance) {
+        if (std::abs(note.startBeat) < kEps) {
             weight *= 2.0;
         }
         result.push_back({pitchClass(*note.pitchMidi), weight});

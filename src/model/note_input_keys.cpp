@@ -1,11 +1,11 @@
 #include "model/note_input_keys.h"
 
+#include "model/beat_tolerance.h"
 namespace {
 
 constexpr LogicalKey digit(int n) { return LogicalKey::main(Qt::Key_0 + n); }
 
 constexpr std::array<double, 5> kNoteValues = {0.25, 0.5, 1.0, 2.0, 4.0};
-constexpr double kTolerance = 1e-4;
 
 // Note values and grids from whole to sixteenth; only the keys differ between schemes.
 constexpr NoteInputKeymap makeKeymap(std::array<int, 5> digits, NoteKey tuplet, std::optional<LogicalKey> down,
@@ -87,13 +87,13 @@ double steppedNoteValue(int direction, double current)
 {
     if (direction < 0) {
         for (auto it = kNoteValues.rbegin(); it != kNoteValues.rend(); ++it) {
-            if (*it < current - kTolerance)
+            if (*it < current - kEps)
                 return *it;
         }
         return kNoteValues.front();
     }
     for (double v : kNoteValues) {
-        if (v > current + kTolerance)
+        if (v > current + kEps)
             return v;
     }
     return kNoteValues.back();

@@ -1,6 +1,7 @@
 #include "model/staff_spelling.h"
 
 #include "model/bar_timing.h"
+#include "model/beat_tolerance.h"
 #include "model/pitch_class.h"
 #include "model/song.h"
 
@@ -8,15 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-// Beats closer than this are one place.
-constexpr double kSameBeat = 1e-4;
-// A tie joins notes that meet within this many beats.
-constexpr double kMeet = 0.01;
-
-}  // namespace
 
 const ChordSpellingFacts& chordSpellingFacts(const QString& text)
 {
@@ -66,7 +58,7 @@ BarChords::BarChords(const std::vector<ChordBar>& chords)
 const BarChords::Chord* BarChords::covering(double beat) const
 {
     for (const Chord& c : chords_)
-        if (c.start - kSameBeat <= beat && beat < c.start + c.length - kSameBeat)
+        if (c.start - kEps <= beat && beat < c.start + c.length - kEps)
             return &c;
     return nullptr;
 }
@@ -74,7 +66,7 @@ const BarChords::Chord* BarChords::covering(double beat) const
 const BarChords::Chord* BarChords::coveringWithHarmony(double beat, bool skipEmpty) const
 {
     for (const Chord& c : chords_)
-        if (c.start - kSameBeat <= beat && beat < c.start + c.length - kSameBeat && !c.noChord &&
+        if (c.start - kEps <= beat && beat < c.start + c.length - kEps && !c.noChord &&
             !(skipEmpty && c.emptyText))
             return &c;
     return nullptr;
@@ -176,7 +168,7 @@ std::vector<std::optional<WrittenNote>> writtenNotes(const std::vector<Note>& no
         // A note tied on from one before it is written as that one.
         for (size_t j = i; j-- > 0;) {
             if (out[j] && notes[j].bowToNext == BowToNext::tie && notes[j].pitchMidi == note.pitchMidi &&
-                std::abs(notes[j].startBeat + notes[j].lengthBeats - note.startBeat) < kMeet) {
+                std::abs(notes[j].startBeat + notes[j].lengthBeats - note.startBeat) < kGap) {
                 out[i] = WrittenNote{out[j]->position, true};
                 break;
             }
@@ -186,8 +178,8 @@ std::vector<std::optional<WrittenNote>> writtenNotes(const std::vector<Note>& no
         // A chord's further notes are spelled with its chord; their own forced accidental is not used.
         bool chordNote = false;
         for (size_t j = 0; j < i && plain(i); ++j)
-            chordNote = chordNote || (plain(j) && std::abs(notes[j].startBeat - note.startBeat) < kSameBeat &&
-                                      std::abs(notes[j].lengthBeats - note.lengthBeats) < kSameBeat);
+            chordNote = chordNote || (plain(j) && std::abs(notes[j].startBeat - note.startBeat) < kEps &&
+                                      std::abs(notes[j].lengthBeats - note.lengthBeats) < kEps);
         out[i] = WrittenNote{note.forcedAcc && !chordNote ? spelling.forced(*note.pitchMidi, *note.forcedAcc)
                                                           : spelling.spellAt(*note.pitchMidi, chords, note.startBeat),
                              false};
@@ -215,7 +207,7 @@ const Note* earliestNote(const std::vector<Note>& notes)
 
 bool notesMeetAtBarline(const Note& note, const Note& next, double barBeats)
 {
-    return std::abs(next.startBeat) <= kMeet && note.startBeat + note.lengthBeats >= barBeats - kMeet;
+    return std::abs(next.startBeat) <= kGap && note.startBeat + note.lengthBeats >= barBeats - kGap;
 }
 
 bool tiedOverBarlineInto(const Song& song, int bar)
@@ -240,7 +232,7 @@ bool tiedThroughBar(const std::vector<Note>& notes)
         const Note* from = nullptr;
         for (const Note& n : notes)
             if (n.startBeat < at->startBeat && n.bowToNext == BowToNext::tie && !n.isRest &&
-                n.pitchMidi == at->pitchMidi && std::abs(n.startBeat + n.lengthBeats - at->startBeat) < kMeet) {
+                n.pitchMidi == at->pitchMidi && std::abs(n.startBeat + n.lengthBeats - at->startBeat) < kGap) {
                 from = &n;
                 break;
             }
@@ -256,7 +248,7 @@ std::optional<TiedNote> noteTiedOver(const std::vector<Note>& notes, const BarCh
 {
     const Note* last = latestNote(notes);
     if (!last || last->bowToNext != BowToNext::tie || last->isRest || !last->pitchMidi ||
-        !(last->startBeat + last->lengthBeats >= barLength - kMeet))
+        !(last->startBeat + last->lengthBeats >= barLength - kGap))
         return std::nullopt;
     const std::vector<std::optional<WrittenNote>> written = writtenNotes(notes, chords, spelling, tiedIn);
     return TiedNote{*last->pitchMidi, written[size_t(last - notes.data())]->position.step};
@@ -265,7 +257,7 @@ std::optional<TiedNote> noteTiedOver(const std::vector<Note>& notes, const BarCh
 std::optional<TiedNote> tiedInto(const std::optional<TiedNote>& over, const std::vector<Note>& next)
 {
     const Note* first = earliestNote(next);
-    if (!over || !first || first->isRest || first->pitchMidi != over->pitch || !(std::abs(first->startBeat) <= kMeet))
+    if (!over || !first || first->isRest || first->pitchMidi != over->pitch || !(std::abs(first->startBeat) <= kGap))
         return std::nullopt;
     return over;
 }

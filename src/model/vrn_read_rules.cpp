@@ -1,5 +1,6 @@
 #include "model/vrn_read_rules_p.h"
 
+#include "model/beat_tolerance.h"
 #include "model/bar.h"
 #include "model/song.h"
 
@@ -20,9 +21,6 @@ namespace {
 
 using Ranges = VrnValueRanges;
 
-// A start this little before its bar is the bar's first beat; one this near the bar's end, or later,
-// lies past it, as when the program cuts a bar shorter.
-constexpr double kBeatTolerance = 1e-4;
 
 // ---- One rule for each kind of value
 
@@ -109,7 +107,7 @@ struct BarPlace {
 // the bar's end, has no place, and the file is refused.
 double placedStart(double start, const BarPlace& at, VrnProblem problem)
 {
-    if (start < -kBeatTolerance || start >= at.length - kBeatTolerance)
+    if (start < -kEps || start >= at.length - kEps)
         throwOutsideBar(problem, at.index);
     return std::max(start, 0.0);
 }
@@ -155,7 +153,7 @@ std::optional<Span> placedSpan(double start, double length, const BarPlace& at, 
     if (!(length > 0.0))
         return std::nullopt;
     Span span{placedStart(start, at, problem), length};
-    if (span.start + span.length > end + kBeatTolerance)
+    if (span.start + span.length > end + kEps)
         span.length = end - span.start;
     return span;
 }

@@ -1,5 +1,7 @@
 #include "shell/dokument_tab.h"
 
+#include "shell/tab_request_bus.h"
+
 #include <initializer_list>
 
 namespace {

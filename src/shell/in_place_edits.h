@@ -1,7 +1,5 @@
 #pragma once
 
-#include "base/observable.h"
-
 #include <functional>
 #include <map>
 #include <memory>
@@ -48,24 +46,4 @@ public:
 
 private:
     std::shared_ptr<Open::List> list_;
-};
-
-// A bus that carries requests to a tab's sheet. Each request ends the tab's open editors before it
-// is set: the sheet then acts on the song they leave, and what they commit on the way (an undo
-// step, the dirty flag) never meets a request of this bus half set.
-class TabRequestBus : public Observable {
-public:
-    // The tab's editors, set once by the tab.
-    void endsFirst(InPlaceEdits* edits) { edits_ = edits; }
-
-protected:
-    // Every request calls this before it changes the bus.
-    void endOpenEdits()
-    {
-        if (edits_)
-            edits_->endAll();
-    }
-
-private:
-    InPlaceEdits* edits_ = nullptr;
 };

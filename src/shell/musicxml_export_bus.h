@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/in_place_edits.h"
+#include "shell/tab_request_bus.h"
 
 // A tab's MusicXML export requests, from the File menu to the sheet.
 class MusicXmlExportBus : public TabRequestBus {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/in_place_edits.h"
+#include "shell/tab_request_bus.h"
 #include "base/pending.h"
 
 #include <QString>

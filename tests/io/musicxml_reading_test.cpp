@@ -97,6 +97,8 @@ TEST(MusicXmlReading, IntegerValuesAreSignedDecimalsAmongWhiteSpace)
         {"3.0", std::nullopt},
         {"0x10", std::nullopt},
         {"5\xC3\xA9", std::nullopt},
+        {"\xD9\xA3", std::nullopt},      // digits of other scripts are no decimals here: Arabic-Indic 3
+        {"\xEF\xBC\x93", std::nullopt},  // and fullwidth 3
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);

@@ -352,27 +352,27 @@ void QvMainWindowView::syncWorkspaces()
     for (size_t i = 0; i < tabs.size(); ++i) {
         const bool active = int(i) == state_.aktiverTab();
         const DokumentTab* key = tabs[i].get();
-        QvWorkspace::Eingaben e;
-        e.tab = tabs[i];
-        e.isActive = active;
-        e.presetBus = &state_.presetBus();
-        e.recentFiles = &state_.recentFiles();
-        e.notenAblage = &state_.ablage();
-        e.diatonicPeek = &state_.diatonicPeek();
-        e.activateTab = [this, key] { state_.tabNachVorn(key); };
-        e.audioEngine = active ? &state_.engine() : nullptr;
-        e.midiInput = active ? &state_.midi() : nullptr;
-        e.documents = state_.documents();
-        e.messages = messages_.get();
-        e.overlay = overlay_;
-        e.help = &state_.help();
+        SheetPageInputs inputs;
+        inputs.tab = tabs[i];
+        inputs.isActive = active;
+        inputs.presetBus = &state_.presetBus();
+        inputs.recentFiles = &state_.recentFiles();
+        inputs.notenAblage = &state_.ablage();
+        inputs.diatonicPeek = &state_.diatonicPeek();
+        inputs.activateTab = [this, key] { state_.tabNachVorn(key); };
+        inputs.audioEngine = active ? &state_.engine() : nullptr;
+        inputs.midiInput = active ? &state_.midi() : nullptr;
+        inputs.documents = state_.documents();
+        inputs.messages = messages_.get();
+        inputs.overlay = overlay_;
+        inputs.help = &state_.help();
         QPointer<QvWorkspace>& ws = workspaces_[key];
         if (!ws) {
-            ws = new QvWorkspace(context_, pages_, std::move(e), sheetArea_);
+            ws = new QvWorkspace(context_, pages_, std::move(inputs), sheetArea_);
             ws->setGeometry(sheetArea_->rect());
             ws->setCoveredTop(sheetCoveredTop());
         } else {
-            ws->setEingaben(std::move(e));
+            ws->setInputs(std::move(inputs));
         }
         ws->setVisible(active);
     }

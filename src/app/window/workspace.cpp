@@ -55,11 +55,11 @@ void ScaledSheet::paintEvent(QPaintEvent* e)
     p.fillRect(e->rect(), transform_.whitePage ? QColor(Qt::white) : QvColors::workBg());
 }
 
-QvWorkspace::QvWorkspace(AppContext& context, PageHooks hooks, Eingaben eingaben, QWidget* parent)
+QvWorkspace::QvWorkspace(AppContext& context, PageHooks hooks, SheetPageInputs inputs, QWidget* parent)
     : QAbstractScrollArea(parent),
       context_(context),
       hooks_(std::move(hooks)),
-      eingaben_(std::move(eingaben)),
+      inputs_(std::move(inputs)),
       hView_(new QWidget(viewport())),
       sheet_(new ScaledSheet(hView_))
 {
@@ -71,8 +71,9 @@ QvWorkspace::QvWorkspace(AppContext& context, PageHooks hooks, Eingaben eingaben
     horizontalScrollBar()->setSingleStep(40);
     verticalScrollBar()->setSingleStep(40);
     hView_->setAttribute(Qt::WA_NoSystemBackground);
+    addOwnInputs();
     if (hooks_.make)
-        sheet_->setPage(hooks_.make(pageInputs(), sheet_));
+        sheet_->setPage(hooks_.make(inputs_, sheet_));
     watchPointer(hView_);
     watchPointer(sheet_);
     if (page())
@@ -80,7 +81,7 @@ QvWorkspace::QvWorkspace(AppContext& context, PageHooks hooks, Eingaben eingaben
     watchTab();
     connect(&context_.settings, &Observable::changed, this, [this] { relayout(); });
     relayout();
-    if (eingaben_.isActive) {
+    if (inputs_.isActive) {
         later([this] { takeKeyboard(); });
     }
 }
@@ -95,7 +96,7 @@ QvWorkspace::~QvWorkspace()
 void QvWorkspace::takeKeyboard()
 {
     // A dialog that opened with the tab (a new song's title question) keeps the keyboard.
-    if (eingaben_.isActive && page() && !QvMainWindowView::dialogLiegtUeber(this))
+    if (inputs_.isActive && page() && !QvMainWindowView::dialogLiegtUeber(this))
         page()->setFocus(Qt::OtherFocusReason);
 }
 
@@ -109,25 +110,11 @@ void QvWorkspace::later(std::function<void()> fn, Scheduler::Duration delay)
     });
 }
 
-SheetPageInputs QvWorkspace::pageInputs()
+void QvWorkspace::addOwnInputs()
 {
-    SheetPageInputs in;
-    in.context = &context_;
-    in.tab = eingaben_.tab;
-    in.isActive = eingaben_.isActive;
-    in.presetBus = eingaben_.presetBus;
-    in.recentFiles = eingaben_.recentFiles;
-    in.notenAblage = eingaben_.notenAblage;
-    in.diatonicPeek = eingaben_.diatonicPeek;
-    in.activateTab = eingaben_.activateTab;
-    in.audioEngine = eingaben_.audioEngine;
-    in.midiInput = eingaben_.midiInput;
-    in.documents = eingaben_.documents;
-    in.messages = eingaben_.messages;
-    in.overlay = eingaben_.overlay;
-    in.help = eingaben_.help;
+    inputs_.context = &context_;
     QPointer<QvWorkspace> self(this);
-    in.setPrintMode = [self](bool on) {
+    inputs_.setPrintMode = [self](bool on) {
         if (!self)
             return;
         PrintModeController& print = self->tab().printModeController;
@@ -135,11 +122,11 @@ SheetPageInputs QvWorkspace::pageInputs()
         if (on != shown)
             print.toggle();
     };
-    in.setExportBusy = [self](bool busy) {
+    inputs_.setExportBusy = [self](bool busy) {
         if (self)
             self->setExportBusy(busy);
     };
-    in.applyZoom = [self](double zoom, bool fitWidth) {
+    inputs_.applyZoom = [self](double zoom, bool fitWidth) {
         if (!self)
             return;
         if (fitWidth)
@@ -147,19 +134,19 @@ SheetPageInputs QvWorkspace::pageInputs()
         else
             self->tab().zoomController.setZoom(zoom);
     };
-    return in;
 }
 
-void QvWorkspace::setEingaben(Eingaben eingaben)
+void QvWorkspace::setInputs(SheetPageInputs inputs)
 {
-    const bool wasActive = eingaben_.isActive;
-    const bool otherTab = eingaben.tab != eingaben_.tab;
-    eingaben_ = std::move(eingaben);
+    const bool wasActive = inputs_.isActive;
+    const bool otherTab = inputs.tab != inputs_.tab;
+    inputs_ = std::move(inputs);
+    addOwnInputs();
     if (otherTab)
         watchTab();
     if (hooks_.reconfigure && page())
-        hooks_.reconfigure(page(), pageInputs());
-    if (eingaben_.isActive && !wasActive) {
+        hooks_.reconfigure(page(), inputs_);
+    if (inputs_.isActive && !wasActive) {
         later([this] { takeKeyboard(); });
     }
     relayout();

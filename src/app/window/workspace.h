@@ -24,11 +24,11 @@ class PresetBus;
 class RecentFilesController;
 class SheetOverlayPort;
 
-// Everything a tab's sheet page is built with. The workspace hands it to the page factory when it
-// makes the page and again whenever the main window renews its inputs (another tab became active,
-// so the engine and MIDI input came or went).
+// Everything a tab's sheet page is built with. The main window fills in what it holds for the tab
+// and hands it to the workspace when it makes it and again whenever it renews them (another tab
+// became active, so the engine and MIDI input came or went); the workspace adds its own part (the
+// context and the calls back to it) and hands the same inputs to the page factory.
 struct SheetPageInputs {
-    AppContext* context = nullptr;
     std::shared_ptr<DokumentTab> tab;
     bool isActive = false;
     PresetBus* presetBus = nullptr;
@@ -47,6 +47,9 @@ struct SheetPageInputs {
     SheetOverlayPort* overlay = nullptr;
     // The window's help areas, where the page registers its header, chord zones and note zones.
     HelpController* help = nullptr;
+
+    // The workspace's part.
+    AppContext* context = nullptr;
     // On turns the tab's print mode on (to its last variant) when it is off; off turns it off.
     std::function<void(bool on)> setPrintMode;
     // An export captures the page: at zoom 1 and without the print margins until it ends.
@@ -108,29 +111,14 @@ private:
 // and from the keyboard, with the print margins in print mode.
 class QvWorkspace : public QAbstractScrollArea {
 public:
-    struct Eingaben {
-        std::shared_ptr<DokumentTab> tab;
-        bool isActive = false;
-        PresetBus* presetBus = nullptr;
-        RecentFilesController* recentFiles = nullptr;
-        NotenAblage* notenAblage = nullptr;
-        const DiatonicPeek* diatonicPeek = nullptr;
-        std::function<void()> activateTab;
-        AudioEnginePort* audioEngine = nullptr;
-        MidiInputPort* midiInput = nullptr;
-        const DocumentServices* documents = nullptr;
-        MessageBarPort* messages = nullptr;
-        SheetOverlayPort* overlay = nullptr;
-        HelpController* help = nullptr;
-    };
-
-    QvWorkspace(AppContext& context, PageHooks hooks, Eingaben eingaben, QWidget* parent = nullptr);
+    // The inputs' workspace part is the workspace's own: what it is given there is replaced.
+    QvWorkspace(AppContext& context, PageHooks hooks, SheetPageInputs inputs, QWidget* parent = nullptr);
     ~QvWorkspace() override;
 
     // The main window renews the inputs on every rebuild.
-    void setEingaben(Eingaben eingaben);
-    const Eingaben& eingaben() const { return eingaben_; }
-    DokumentTab& tab() const { return *eingaben_.tab; }
+    void setInputs(SheetPageInputs inputs);
+    const SheetPageInputs& inputs() const { return inputs_; }
+    DokumentTab& tab() const { return *inputs_.tab; }
 
     QWidget* page() const { return sheet_->page(); }
     ScaledSheet* scaledSheet() const { return sheet_; }
@@ -169,7 +157,8 @@ protected:
     bool viewportEvent(QEvent*) override;
 
 private:
-    SheetPageInputs pageInputs();
+    // Fills in the inputs' workspace part.
+    void addOwnInputs();
     void watchTab();
     void relayout();
     void onZoomChanged();
@@ -182,7 +171,7 @@ private:
 
     AppContext& context_;
     PageHooks hooks_;
-    Eingaben eingaben_;
+    SheetPageInputs inputs_;
     QWidget* hView_;
     ScaledSheet* sheet_;
     bool initiallyCentred_ = false;

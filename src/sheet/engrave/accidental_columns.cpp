@@ -92,7 +92,7 @@ double accidentalsExtraReach(std::span<const ChordSign> signs, bool headsDisplac
     if (signs.empty())
         return 0.0;
     const double columns = double(accidentalColumnCount(signs) - 1) * kAccidentalColumnWidth * scale;
-    return columns + (headsDisplaced ? 12.0 * printHeadScale(style, scale) : 0.0);
+    return columns + (headsDisplaced ? kHeadAsideShift * printHeadScale(style, scale) : 0.0);
 }
 
 double accidentalInkWidth(NoteStyle style)

@@ -192,8 +192,8 @@ std::vector<BeamLayout> computeBeamLayouts(const BeamLayoutInput& in, const std:
                 y = in.lineY - step * stepPx;
             }
             const double shift = in.xShift ? (*in.xShift)[size_t(m)] : 0.0;
-            const double x =
-                spacing.effBeat(n.startBeat) * in.pxPerBeat + in.left + 7.0 + shift + (down ? 0.5 - h : h - 0.5);
+            const double x = spacing.effBeat(n.startBeat) * in.pxPerBeat + in.left + kHeadCentreOffset + shift +
+                             (down ? 0.5 - h : h - 0.5);
             layout.stemLengths[j] = y;
             layout.beamPoints[j] = QPointF(x, down ? y + 31.5 * stemScale : y - 31.5 * stemScale);
         }

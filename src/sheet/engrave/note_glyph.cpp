@@ -50,7 +50,7 @@ MusicFont musicFontFor(NoteStyle style)
 
 char16_t noteHeadGlyph(double value)
 {
-    if (value >= 3.9999)
+    if (isWholeNoteOrLonger(value))
         return smufl::kWholeHead;
     return value >= 1.9999 ? smufl::kHalfHead : smufl::kBlackHead;
 }
@@ -66,7 +66,7 @@ char16_t flagGlyph(double value, bool stemDown)
 
 char16_t restGlyph(double value)
 {
-    if (value >= 3.9999)
+    if (isWholeNoteOrLonger(value))
         return 0xE4E3;
     if (value >= 1.9999)
         return 0xE4E4;
@@ -131,7 +131,7 @@ struct HeadPainter {
                            color});
             return;
         }
-        if (value >= 3.9999)
+        if (isWholeNoteOrLonger(value))
             push(out, layer, noteIndex, OvalItem{at, 7.6 * h, 13.0 * h, -8.0, 1.6 * h, color});
         else if (value >= 1.9999)
             push(out, layer, noteIndex, OvalItem{at, 7.0 * h, 10.4 * h, -25.0, 1.5 * h, color});
@@ -163,10 +163,11 @@ void appendNoteGlyph(DisplayList& out, const NoteGlyph& glyph, QPointF origin, d
         const QColor restInk = glyph.faded ? withOpacity(ink(), 0.35) : ink();
         const char16_t dot = isDottedNoteValue(glyph.value) ? smufl::kAugmentationDot : char16_t(0);
         push(out, layer, noteIndex,
-             GlyphItem{restGlyph(glyph.value), dot, font, 36.0 * s, QPointF(origin.x() + 12.0, midY),
+             GlyphItem{restGlyph(glyph.value), dot, font, 36.0 * s, QPointF(origin.x() + kNoteBoxMiddle, midY),
                        GlyphAnchor::centre, restInk});
         if (glyph.selected)
-            push(out, layer, noteIndex, FrameItem{QRectF(origin.x(), origin.y(), 24.0, boxHeight), 3.0, 1.5, style.accent});
+            push(out, layer, noteIndex,
+                 FrameItem{QRectF(origin.x(), origin.y(), kNoteBoxWidth, boxHeight), 3.0, 1.5, style.accent});
         return;
     }
 
@@ -177,16 +178,17 @@ void appendNoteGlyph(DisplayList& out, const NoteGlyph& glyph, QPointF origin, d
     const double e = headEdgeHalfW(style.noteStyle, s);
     const double t = printStemScale(s);
     const double stepPx = kStaffStepPx * s;
-    const double sideShift = glyph.stemDown ? -12.0 * h : 12.0 * h;
+    const double sideShift = glyph.stemDown ? -kHeadAsideShift * h : kHeadAsideShift * h;
     const HeadPainter heads{out, style, layer, noteIndex, glyph.value, color, h};
 
-    const QPointF centre(origin.x() + 7.0, midY);
+    const QPointF centre(origin.x() + kHeadCentreOffset, midY);
     const QPointF headAt = glyph.headDisplaced ? QPointF(centre.x() + sideShift, midY) : centre;
     // The signs stand left of every head, a head moved to the stem's left side included, and those
     // that would touch go into columns further left.
     const std::vector<ChordSign> signs = chordSignsOf(glyph.accidental, glyph.chordOffsets, glyph.chordAccidentals);
     const std::vector<int> columns = accidentalColumns(signs);
-    const double besideHeads = glyph.stemDown && headsMovedAside(glyph.headDisplaced, glyph.chordDisplaced) ? 12.0 * h : 0.0;
+    const double besideHeads =
+        glyph.stemDown && headsMovedAside(glyph.headDisplaced, glyph.chordDisplaced) ? kHeadAsideShift * h : 0.0;
     size_t sign = 0;
     const auto signLeft = [&] { return besideHeads + columns[sign++] * kAccidentalColumnWidth * s; };
     heads.head(headAt);
@@ -203,8 +205,8 @@ void appendNoteGlyph(DisplayList& out, const NoteGlyph& glyph, QPointF origin, d
             heads.accidental(*glyph.chordAccidentals[i], QPointF(centre.x(), y), signLeft());
     }
 
-    if (glyph.value < 3.9999) {
-        const double stemX = glyph.stemDown ? 7.0 - e + 0.5 : 7.0 + e - 0.5;
+    if (isShorterThanWholeNote(glyph.value)) {
+        const double stemX = glyph.stemDown ? kHeadCentreOffset - e + 0.5 : kHeadCentreOffset + e - 0.5;
         int highest = 0;
         int lowest = 0;
         for (int o : glyph.chordOffsets) {
@@ -231,7 +233,7 @@ void appendNoteGlyph(DisplayList& out, const NoteGlyph& glyph, QPointF origin, d
     }
 
     if (isDottedNoteValue(glyph.value)) {
-        const QPointF dot(origin.x() + 7.0 + dotCentreFromHead(style.noteStyle, s), midY);
+        const QPointF dot(origin.x() + kHeadCentreOffset + dotCentreFromHead(style.noteStyle, s), midY);
         if (style.noteStyle == NoteStyle::ovals)
             push(out, layer, noteIndex, OvalItem{dot, 2.0 * dotInkHalfWidth(style.noteStyle, s), 2.0 * dotInkHalfWidth(style.noteStyle, s), 0.0, 0.0, color});
         else
@@ -263,8 +265,8 @@ void appendLedgerLines(DisplayList& out, const LedgerLines& lines, NoteRowLayer 
         if (step >= -4 && step <= 4)
             continue;
         const double x = lines.fixedX ? *lines.fixedX
-                                      : spacing.effBeat(n.startBeat) * lines.pxPerBeat + lines.leftInset + 7.0 +
-                                            (lines.xShift ? (*lines.xShift)[i] : 0.0);
+                                      : spacing.effBeat(n.startBeat) * lines.pxPerBeat + lines.leftInset +
+                                            kHeadCentreOffset + (lines.xShift ? (*lines.xShift)[i] : 0.0);
         const int direction = step < 0 ? -1 : 1;
         const int last = step < 0 ? (step % 2 == 0 ? step : step + 1) : (step % 2 == 0 ? step : step - 1);
         for (int line = 6 * direction; direction < 0 ? line >= last : line <= last; line += 2 * direction) {

@@ -32,14 +32,14 @@ NoteInk inkOf(double beat, double value, const AccidentalGlyph& accidental, std:
               std::span<const AccidentalGlyph> chordAccidentals, bool headsAside, double shift, NoteStyle style,
               double s)
 {
-    const double centre = 7.0 + shift;
+    const double centre = kHeadCentreOffset + shift;
     const double e = headEdgeHalfW(style, s);
     const double head = headInkHalfWidth(style, s, value);
-    const double aside = headsAside ? 12.0 * printHeadScale(style, s) : 0.0;
+    const double aside = headsAside ? kHeadAsideShift * printHeadScale(style, s) : 0.0;
     NoteInk r;
     r.beat = beat;
     r.right = centre + head + aside;
-    if (value < 3.9999)
+    if (isShorterThanWholeNote(value))
         r.right = std::max(r.right, centre + e - 0.5 + 0.6 * s);
     if (isDottedNoteValue(value))
         r.right = std::max(r.right, centre + dotCentreFromHead(style, s) + dotInkHalfWidth(style, s));

@@ -251,14 +251,14 @@ void addPreExtension(Drawing& d, const SpelledRow& spelled)
         glyph.chordDisplaced = &positions.notes[i].chordDisplaced;
         dy = d.shiftForStaff(m.modeAShift, false, positions.steps[i], d.notes()[i].note.pitchMidi);
     }
-    const double left = preExtensionHeadX(d, spelled) - 7.0;
+    const double left = preExtensionHeadX(d, spelled) - kHeadCentreOffset;
     appendNoteGlyph(d.out.items, glyph, QPointF(left, dy), m.height, d.glyphStyle, NoteRowLayer::preExtensionNotes);
     // Room for the signs and the heads moved aside left of the glyph's box, and for signs set apart.
     const double apart =
         accidentalsExtraReach(chordSignsOf(glyph.accidental, glyph.chordOffsets, glyph.chordAccidentals),
                               headsMovedAside(glyph.headDisplaced, glyph.chordDisplaced), d.glyphStyle.noteStyle,
                               m.scale);
-    d.out.leftReach = std::max(d.out.leftReach, -left + 24.0 * m.scale + apart);
+    d.out.leftReach = std::max(d.out.leftReach, -left + kNoteBoxWidth * m.scale + apart);
 }
 
 // 6: the next line's pre-extended chord, sounding at the end of this line.
@@ -270,9 +270,9 @@ void addTrailingPreExtension(Drawing& d, const SpelledRow& spelled)
     NoteGlyph glyph;
     glyph.value = *spelled.trailingValue;
     glyph.faded = d.row.chordEditing;
-    appendNoteGlyph(d.out.items, glyph,
-                    QPointF((m.barBeats - spelled.trailingBeats) * m.pxPerBeat + m.insets.left - 7.0, m.modeAShift),
-                    m.height, d.glyphStyle, NoteRowLayer::trailingPreExtension);
+    const double left = (m.barBeats - spelled.trailingBeats) * m.pxPerBeat + m.insets.left - kHeadCentreOffset;
+    appendNoteGlyph(d.out.items, glyph, QPointF(left, m.modeAShift), m.height, d.glyphStyle,
+                    NoteRowLayer::trailingPreExtension);
 }
 
 // 7: one entry per resolved note; notes merged into a chord are drawn by their head.
@@ -297,7 +297,8 @@ void addNotes(Drawing& d, const RowBeams& beams)
         glyph.selected = atSelected;
         if (n.isRest) {
             glyph.isRest = true;
-            const double left = (d.sx(n.startBeat) + d.sx(n.startBeat + n.lengthBeats)) / 2.0 + m.insets.left - 12.0;
+            const double left =
+                (d.sx(n.startBeat) + d.sx(n.startBeat + n.lengthBeats)) / 2.0 + m.insets.left - kNoteBoxMiddle;
             // On five lines a whole rest hangs from the fourth line, a staff space above the
             // middle, as engraved music has it; every other rest keeps the middle. On screen mode
             // A's single line is the floor of the bar's frame, with nothing of the bar below it: a
@@ -445,7 +446,7 @@ void addCompassCursor(Drawing& d)
     const QPointF origin(x + 5.5, dy);
     const size_t first = d.out.items.size();
     appendNoteGlyph(d.out.items, glyph, origin, d.m.height, d.glyphStyle, NoteRowLayer::compassCursor);
-    enlarge(d.out.items, first, QPointF(origin.x() + 12.0, dy + d.m.height / 2.0), 1.08);
+    enlarge(d.out.items, first, QPointF(origin.x() + kNoteBoxMiddle, dy + d.m.height / 2.0), 1.08);
     if (d.ctx.activeTupletRatio == 3)
         d.add(NoteRowLayer::compassCursor,
               TextItem{QStringLiteral("3"), 11.0, true, false, false, QPointF(x - 1.0, 2.0), d.ctx.accent});

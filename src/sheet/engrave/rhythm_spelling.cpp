@@ -2,6 +2,7 @@
 #include "sheet/engrave/sheet_common.h"
 
 #include "sheet/engrave/row_measures.h"
+#include "sheet/engrave/staff_metrics.h"
 
 #include <QStringList>
 
@@ -16,7 +17,7 @@ constexpr std::array<double, 5> kSubBeatPieces = {1.0, 0.75, 0.5, 0.375, 0.25};
 constexpr std::array<double, 4> kSubQuarterPieces = {0.75, 0.5, 0.375, 0.25};
 constexpr std::array<const char*, 9> kLabels = {"1/1", "p1/2", "1/2", "p1/4", "1/4", "p1/8", "1/8", "p1/16", "1/16"};
 
-bool isWhole(double v) { return std::abs(v - std::round(v)) < kEps; }
+bool isWholeNumber(double v) { return std::abs(v - std::round(v)) < kEps; }
 
 bool onGrid(double pos, double beatUnit) { return pos - std::floor(pos / beatUnit) * beatUnit < kEps; }
 
@@ -48,7 +49,7 @@ bool isSingleGlyphAllowed(bool setting, double start, double length, double barB
     const bool onBeat = onGrid(start, beatUnit);
     if (same(length, 1.5)) {
         const double half = barBeats / 2.0;
-        if (!isWhole(half) || barBeats < 3.9999)
+        if (!isWholeNumber(half) || isShorterThanWholeNote(barBeats))
             return onBeat;
         // A dotted quarter may not hide the middle of the bar.
         return start + 1.5 <= half + kEps || start >= half - kEps;
@@ -78,7 +79,7 @@ bool syncopationSingleAllowed(bool syncopationSingleGlyph, double beatUnit, doub
     if (std::abs(beatUnit - 1.0) > kEps)
         return false;
     const double half = barBeats / 2.0;
-    if (!isWhole(half) || barBeats < 3.9999)
+    if (!isWholeNumber(half) || isShorterThanWholeNote(barBeats))
         return true;
     return !same((first + 1) * beatUnit, half);
 }
@@ -127,7 +128,7 @@ void appendNoteValuePieces(std::vector<NotePiece>& pieces, bool syncopationSingl
             value = onBeat && lim >= beatUnit - kEps ? beatUnit : firstFitting(kSubBeatPieces, lim);
         } else {
             const bool even = isEven(pos);
-            if (lim >= 3.9999)
+            if (isWholeNoteOrLonger(lim))
                 value = 4.0;
             else if (lim >= 2.9999 && even && onBeat)
                 value = 3.0;
@@ -178,7 +179,7 @@ void appendRestPieces(std::vector<NotePiece>& pieces, double start, double lengt
             if (!wholeBar && same(barBeats, 4.0) && pos < 1.9999)
                 r = std::min(r, 2.0 - pos);
             const bool even = isEven(pos);
-            if (r >= 3.9999)
+            if (isWholeNoteOrLonger(r))
                 value = 4.0;
             else if (r >= 1.9999)
                 value = even ? 2.0 : 1.0;
@@ -244,7 +245,7 @@ std::vector<double> splitToStandardValues(double start, double length, double ba
         for (double v : kStandardNoteValues) {
             if (v > length + kEps || start + v > barEnd + kEps)
                 continue;
-            if (v >= 3.9999 && !same(start, 0.0))
+            if (isWholeNoteOrLonger(v) && !same(start, 0.0))
                 continue;
             chosen = v;
             break;

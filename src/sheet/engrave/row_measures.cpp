@@ -68,5 +68,5 @@ double barNoteHeadX(bool isPrint, RowInsets insets, const BeatSpacing& spacing, 
     const double inset = isPrint ? 0.0 : 4.0;
     const double usable = width - 2.0 * inset - insets.left - insets.right;
     const double pxPerBeat = usable > 0.0 && barBeats > 0.0 ? usable / barBeats : 0.0;
-    return inset + insets.left + spacing.effBeat(beat) * pxPerBeat + 7.0;
+    return inset + insets.left + spacing.effBeat(beat) * pxPerBeat + kHeadCentreOffset;
 }

@@ -10,6 +10,29 @@
 // Half a staff space, at scale 1.
 inline constexpr double kStaffStepPx = 4.5;
 
+// A note or rest is drawn in a box 24 px wide, whatever the scale: a head's centre stands 7 px right
+// of the box's left edge (a head meant to stand at x gets its box 7 px left of x), a rest on the box's
+// middle.
+inline constexpr double kNoteBoxWidth = 24.0;
+inline constexpr double kHeadCentreOffset = 7.0;
+inline constexpr double kNoteBoxMiddle = kNoteBoxWidth / 2.0;
+
+// A head set beside its neighbour, across the stem from it, moves this far, times the head scale.
+inline constexpr double kHeadAsideShift = 12.0;
+
+// A whole note is four beats long, give or take the beat tolerance: it has the whole head and rest
+// and no stem, and a bar or a stretch of at least this length has room for one. A length that is no
+// number is neither a whole note nor shorter than one.
+inline constexpr double kWholeNoteLeast = 3.9999;
+inline bool isWholeNoteOrLonger(double beats)
+{
+    return beats >= kWholeNoteLeast;
+}
+inline bool isShorterThanWholeNote(double beats)
+{
+    return beats < kWholeNoteLeast;
+}
+
 // Barlines and repeat signs on a staff reach this far above and below its middle line, at scale 1:
 // the outer lines with half a line's thickness to spare.
 inline constexpr double kStaffSignHalfHeight = 18.5;
@@ -70,7 +93,7 @@ inline double headEdgeHalfW(NoteStyle style, double s)
 // note's head is wider (16 px at a head scale of 1 in the widest of the music fonts).
 inline double headInkHalfWidth(NoteStyle style, double s, double value)
 {
-    if (value < 3.9999)
+    if (isShorterThanWholeNote(value))
         return headEdgeHalfW(style, s);
     return style == NoteStyle::ovals ? 4.7 * s : 8.0 * printHeadScale(style, s);
 }

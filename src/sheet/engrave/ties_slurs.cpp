@@ -22,7 +22,7 @@ const BeatSpacing& spacingOf(const BowInput& in)
 double headX(const BowInput& in, size_t i)
 {
     const double shift = in.xShift ? (*in.xShift)[i] : 0.0;
-    return spacingOf(in).effBeat((*in.notes)[i].note.startBeat) * in.pxPerBeat + in.left + 7.0 + shift;
+    return spacingOf(in).effBeat((*in.notes)[i].note.startBeat) * in.pxPerBeat + in.left + kHeadCentreOffset + shift;
 }
 
 double headY(const BowInput& in, size_t i)
@@ -91,7 +91,7 @@ AutoChordBows computeAutoChordBows(const NotesRow& row, double left, double line
     const auto& chords = row.bar->chordBars;
     const double s = row.scale;
     const double lift = -8.5 * s;
-    const auto x = [&](const ChordBar& c) { return beats.effBeat(c.startBeat) * pxPerBeat + left + 7.0; };
+    const auto x = [&](const ChordBar& c) { return beats.effBeat(c.startBeat) * pxPerBeat + left + kHeadCentreOffset; };
     const auto stepOf = [&](int pitch) { return staffStepOf(pitch, row.clefStepOffset); };
     const auto yOf = [&](int pitch) { return row.modeB ? lineY - stepOf(pitch) * kStaffStepPx * s : lineY; };
     const auto spread = [&](int pitch) { return chordBowSpreadAdj(stepOf(pitch), s); };

@@ -91,7 +91,7 @@ std::vector<TupletGroup> tupletGroups(const TupletBracketInput& in)
             const int m = noteForSlot(bySlot, j);
             const Note& slotNote = notes[size_t(m)].note;
             TupletMember& member = group.members[size_t(j)];
-            member.x = spacing.effBeat(groupStart + j * slotLen) * in.pxPerBeat + in.left + 7.0;
+            member.x = spacing.effBeat(groupStart + j * slotLen) * in.pxPerBeat + in.left + kHeadCentreOffset;
             member.y = in.lineY + staffOffset(slotNote, m, true);
             member.xRight = member.x + headRight;
             std::optional<int> step = steps[size_t(m)];
@@ -129,7 +129,7 @@ std::vector<TupletGroup> tupletGroups(const TupletBracketInput& in)
             for (int j = 0; j < 3; ++j) {
                 const int m = noteForSlot(bySlot, j);
                 TupletMember& member = group.members[size_t(j)];
-                member.x = spacing.x(b.slotBeat(j), in.pxPerBeat) + in.left + 7.0;
+                member.x = spacing.x(b.slotBeat(j), in.pxPerBeat) + in.left + kHeadCentreOffset;
                 member.y = in.lineY + staffOffset(notes[size_t(m)].note, m, false);
                 member.xRight = member.x + headRight;
             }

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr double kColumnToTarget = 12.5;
-constexpr double kColumnToHead = 7.0;
 
 bool holds(double start, double length, double beat)
 {
@@ -613,10 +612,10 @@ StaffFeedback StaffClickLayer::build() const
             const Note* a = size_t(hit) + 1 < in_.notes.size() ? &in_.notes[size_t(hit) + 1] : nullptr;
             TiePreview t;
             t.feedback = tieFeedbackFor(hit);
-            t.fromX = columnX(tieSourceAnchorBeat(n)) + kColumnToHead;
+            t.fromX = columnX(tieSourceAnchorBeat(n)) + kHeadCentreOffset;
             t.fromY = noteHeadYInLayer(in_.clefStepOffset, in_.modeB, n.pitchMidi, in_.midY);
             if (a) {
-                t.toX = columnX(a->startBeat) + kColumnToHead;
+                t.toX = columnX(a->startBeat) + kHeadCentreOffset;
                 t.toY = noteHeadYInLayer(in_.clefStepOffset, in_.modeB, a->pitchMidi, in_.midY);
             } else {
                 t.toX = t.fromX + (in_.nextBarFirstNote ? 0.5 * in_.pxPerBeat : 12.0);
@@ -640,9 +639,9 @@ StaffFeedback StaffClickLayer::build() const
                     t.feedback = c.bowToNext != BowToNext::none ? TieFeedback::alreadyTied
                                  : usable                       ? TieFeedback::ok
                                                                 : TieFeedback::noSuccessor;
-                    t.fromX = columnX(c.startBeat) + kColumnToHead;
+                    t.fromX = columnX(c.startBeat) + kHeadCentreOffset;
                     t.fromY = noteHeadYInLayer(in_.clefStepOffset, in_.modeB, root, in_.midY);
-                    t.toX = usable ? columnX(next->startBeat) + kColumnToHead : t.fromX + 12.0;
+                    t.toX = usable ? columnX(next->startBeat) + kHeadCentreOffset : t.fromX + 12.0;
                     const std::optional<int> nextRoot = usable ? autoRootPitch(next->chord) : std::nullopt;
                     t.toY = nextRoot ? noteHeadYInLayer(in_.clefStepOffset, in_.modeB, nextRoot, in_.midY) : t.fromY;
                     f.tie = t;

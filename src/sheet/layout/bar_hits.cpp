@@ -29,22 +29,7 @@ std::optional<std::pair<double, double>> equalWidthEdges(const Song& song, const
 
 std::optional<int> barIdxAt(const Song& song, const SheetGeometry& geometry, QPointF p, double topExtension)
 {
-    const int lines = lineCount(song);
-    std::optional<int> found;
-    for (int i = 0; i < lines; ++i) {
-        const double barTop = geometry.barRowTop(i);
-        const double height = geometry.lineBarHeight(i);
-        double top = barTop;
-        double bottom = barTop + height;
-        if (topExtension > 0) {
-            top = barTop - (geometry.lineAboveRowHeight(i) + topExtension);
-            bottom += kBelowRowWithExtension;
-        }
-        if (p.y() >= top && p.y() < bottom) {
-            found = i;
-            break;
-        }
-    }
+    const std::optional<int> found = geometry.lineAtY(lineCount(song), p.y(), topExtension);
     if (!found)
         return std::nullopt;
     const int line = *found;

@@ -19,8 +19,6 @@ inline constexpr double kRightPad = 36.0;
 // A point this far right of a line's last bar still hits that bar.
 inline constexpr double kPastLastBar = 36.0 + 0.001;
 inline constexpr double kLeftsTolerance = 0.0001;
-// With a top extension the band also reaches this far below the bar row.
-inline constexpr double kBelowRowWithExtension = 20.0;
 // A bar's laid-out box answers from this far above to this far below it.
 inline constexpr double kBoxAbove = 17.0;
 inline constexpr double kBoxBelow = 20.0;

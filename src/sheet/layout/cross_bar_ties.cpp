@@ -5,6 +5,7 @@
 #include "sheet/engrave/beat_spacing.h"
 #include "sheet/engrave/rhythm_spelling.h"
 #include "sheet/engrave/row_measures.h"
+#include "sheet/engrave/staff_metrics.h"
 #include "sheet/engrave/ties_slurs.h"
 #include "sheet/layout/sheet_layout.h"
 
@@ -226,8 +227,8 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
         if (u.bowToNext == BowToNext::tie && isRealChord(u) && next && next->chord == u.chord) {
             for (int p : r.pitches(j, u, r.lastVoicing(j))) {
                 const int s = r.stepOf(Note{.startBeat = a, .lengthBeats = d, .pitchMidi = p}, bj);
-                out.push_back(CrossBarTie{.fromX = r.leftOf(j) + 8.0 + a * ppbJ + 7.0,
-                                          .toX = r.leftOf(j + 1) + 8.0 + 7.0,
+                out.push_back(CrossBarTie{.fromX = r.leftOf(j) + 8.0 + a * ppbJ + kHeadCentreOffset,
+                                          .toX = r.leftOf(j + 1) + 8.0 + kHeadCentreOffset,
                                           .y = autoY(s)});
             }
         }
@@ -240,8 +241,9 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
                 const int s = r.stepOf(Note{.startBeat = a, .lengthBeats = d, .pitchMidi = low1}, bj);
                 const int s2 = r.stepOf(
                     Note{.startBeat = next->startBeat, .lengthBeats = next->lengthBeats, .pitchMidi = low2}, bn);
-                out.push_back(CrossBarTie{.fromX = r.leftOf(j) + 8.0 + a * ppbJ + 7.0,
-                                          .toX = r.leftOf(j + 1) + 8.0 + next->startBeat * r.pxPerBeatOf(j + 1) + 7.0,
+                out.push_back(CrossBarTie{.fromX = r.leftOf(j) + 8.0 + a * ppbJ + kHeadCentreOffset,
+                                          .toX = r.leftOf(j + 1) + 8.0 + next->startBeat * r.pxPerBeatOf(j + 1) +
+                                                 kHeadCentreOffset,
                                           .y = autoY(s),
                                           .toY = autoY(s2)});
             }
@@ -254,7 +256,7 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
             if (pieces.empty())
                 continue;
             const double v = pieces.back();
-            const double x0 = r.leftOf(j) + 8.0 + (lenJ - v) * ppbJ + 7.0;
+            const double x0 = r.leftOf(j) + 8.0 + (lenJ - v) * ppbJ + kHeadCentreOffset;
             const std::vector<int> held = r.pitches(j, u, r.lastVoicing(j));
             const double chordEnd = r.lineBeatAt(j) + a + d;
             for (int k = j; k < n - 1; ++k) {
@@ -264,8 +266,8 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
                     firstStart = std::min(firstStart, c.startBeat);
                 if (!(chordEnd > r.lineBeatAt(k + 1) + kTol && firstStart > kTol))
                     break;
-                const double from = k == j ? x0 : r.leftOf(k) + 8.0 + 7.0;
-                const double to = r.leftOf(k + 1) + 8.0 + 7.0;
+                const double from = k == j ? x0 : r.leftOf(k) + 8.0 + kHeadCentreOffset;
+                const double to = r.leftOf(k + 1) + 8.0 + kHeadCentreOffset;
                 if (held.empty()) {
                     out.push_back(CrossBarTie{.fromX = from, .toX = to, .y = f - 13.0 * t});
                 } else {
@@ -291,8 +293,9 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
         const std::vector<int> q = r.pitches(i, u, 0);
         const bool acc = std::any_of(q.begin(), q.end(),
                                      [&](int p) { return r.showsAccidental(p, u.startBeat, b); });
-        const double from = r.leftOf(i) - w - repeatEndRoom(r.barlineInFront(i), r.t()) - 8.0 + 7.0 + (acc ? 9.0 : 0.0);
-        const double to = r.leftOf(i) + 8.0 + 7.0 + barStartAccShift(line, i, q);
+        const double from =
+            r.leftOf(i) - w - repeatEndRoom(r.barlineInFront(i), r.t()) - 8.0 + kHeadCentreOffset + (acc ? 9.0 : 0.0);
+        const double to = r.leftOf(i) + 8.0 + kHeadCentreOffset + barStartAccShift(line, i, q);
         if (q.empty()) {
             out.push_back(CrossBarTie{.fromX = from, .toX = to, .y = f});
         } else {
@@ -306,7 +309,7 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
     const double right = lefts.back();
     if (line.nextLineLeadingPreExtensionBeats > 0.0 && n > 0) {
         const double w = line.nextLineLeadingPreExtensionBeats * r.pxPerBeatOf(int(widths.size()) - 1);
-        out.push_back(CrossBarTie{.fromX = right - w + 7.0, .toX = right + w, .y = f});
+        out.push_back(CrossBarTie{.fromX = right - w + kHeadCentreOffset, .toX = right + w, .y = f});
     }
     if (n > 0 && line.nextLineFirstNote) {
         const Bar& last = r.bar(n - 1);

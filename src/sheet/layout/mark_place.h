@@ -7,6 +7,8 @@
 
 #include <QRectF>
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -17,6 +19,27 @@ struct LineGeometry;
 // box that takes the pointer.
 inline constexpr double kMarkerPadTop = 1.0;
 inline constexpr double kMarkerPadLeft = 2.0;
+
+// The segno, coda and fine a bar carries, in that order: the order their glyphs are drawn, met by
+// the pointer and measured in.
+class BarFlagMarkers {
+public:
+    explicit BarFlagMarkers(const Bar& bar)
+    {
+        if (bar.segnoMarker)
+            kinds_[count_++] = MarkerKind::segno;
+        if (bar.codaMarker)
+            kinds_[count_++] = MarkerKind::coda;
+        if (bar.fineMarker)
+            kinds_[count_++] = MarkerKind::fine;
+    }
+    const MarkerKind* begin() const { return kinds_.data(); }
+    const MarkerKind* end() const { return kinds_.data() + count_; }
+
+private:
+    std::array<MarkerKind, 3> kinds_{};
+    size_t count_ = 0;
+};
 
 // The offset a bar keeps for its segno, coda or fine; none for other kinds and marks never moved.
 std::optional<Offset> markerOffsetOf(const Bar& bar, MarkerKind kind);

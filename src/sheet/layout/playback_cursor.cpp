@@ -5,6 +5,7 @@
 #include "audio/audio_engine_port.h"
 #include "sheet/engrave/beat_spacing.h"
 #include "sheet/engrave/notes_row.h"
+#include "sheet/engrave/staff_metrics.h"
 #include "theme/qv_colors.h"
 
 #include <QPainter>
@@ -134,7 +135,7 @@ std::optional<Geometry> geometryForBeat(const SheetLayout& layout, double beat)
         x = *anchored;
     } else {
         const BeatSpacing spacing = barBeatSpacing(bar, length, !g->modeB && !g->notation);
-        x = left + 4.0 + o + spacing.effBeat(beat - start) * pxPerBeat + 7.0;
+        x = left + 4.0 + o + spacing.effBeat(beat - start) * pxPerBeat + kHeadCentreOffset;
     }
     return Geometry{width, layout.lineBarHeight(g->line), layout.barRowTop(g->line), x};
 }

@@ -96,14 +96,9 @@ void takeMarks(Reach& reach, const Song& song, const LineGeometry& line,
         const Bar& bar = *song.bars[size_t(line.firstBar + i)];
         if (bar.hidden)
             continue;
-        for (const auto& [kind, on] : {std::pair{MarkerKind::segno, bar.segnoMarker},
-                                       std::pair{MarkerKind::coda, bar.codaMarker},
-                                       std::pair{MarkerKind::fine, bar.fineMarker}}) {
-            if (!on)
-                continue;
+        for (const MarkerKind kind : BarFlagMarkers(bar))
             if (const std::optional<QRectF> ink = markerInkInLine(line, refs, bar, i, kind, metrics, true); ink && !ink->isEmpty())
                 reach.take(line.top + ink->top(), line.top + ink->bottom());
-        }
     }
 }
 

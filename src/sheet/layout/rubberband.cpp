@@ -57,16 +57,7 @@ std::set<int> findBarsInRect(const Song& song, const SheetGeometry& geometry, co
 
 std::optional<std::set<int>> wdhGrabForRect(const Song& song, const SheetGeometry& geometry, const QRectF& r)
 {
-    const double y = r.center().y();
-    std::optional<int> found;
-    const int lines = lineCount(song);
-    for (int i = 0; i < lines; ++i) {
-        const double top = geometry.barRowTop(i);
-        if (top <= y && y < top + geometry.lineBarHeight(i)) {
-            found = i;
-            break;
-        }
-    }
+    const std::optional<int> found = geometry.lineAtY(lineCount(song), r.center().y());
     if (!found)
         return std::nullopt;
     const int line = *found;

@@ -62,8 +62,9 @@ std::optional<double> marksInkRight(const TextMetrics& metrics, const Bar& bar, 
     if (local < 0 || size_t(local) >= barLefts.size())
         return std::nullopt;
     std::optional<double> right;
-    for (const auto& [kind, on] : {std::pair{MarkerKind::segno, bar.segnoMarker}, std::pair{MarkerKind::coda, bar.codaMarker}}) {
-        if (!on)
+    for (const MarkerKind kind : BarFlagMarkers(bar)) {
+        // The fine stands at the bar's end, clear of the label.
+        if (kind == MarkerKind::fine)
             continue;
         const std::optional<double> left = markerLeftAmong(barLefts, bar, local, kind, false);
         if (!left)
@@ -165,14 +166,10 @@ Input lineInput(const Song& song, const LineGeometry& g, bool print,
                 const BarPtr& bar = in.bars[size_t(i)];
                 if (!bar || bar->hidden || !bar->sectionLabel)
                     continue;
-                for (const auto& [kind, on] : {std::pair{MarkerKind::segno, bar->segnoMarker},
-                                               std::pair{MarkerKind::coda, bar->codaMarker},
-                                               std::pair{MarkerKind::fine, bar->fineMarker}})
-                    if (on)
-                        if (const std::optional<QRectF> ink =
-                                markerInkInLine(g, in.refLines, *bar, i, kind, metrics, true);
-                            ink && !ink->isEmpty())
-                            in.marks.push_back(Input::MarkInk{i, *ink});
+                for (const MarkerKind kind : BarFlagMarkers(*bar))
+                    if (const std::optional<QRectF> ink = markerInkInLine(g, in.refLines, *bar, i, kind, metrics, true);
+                        ink && !ink->isEmpty())
+                        in.marks.push_back(Input::MarkInk{i, *ink});
             }
     }
     in.metrics = &metrics;

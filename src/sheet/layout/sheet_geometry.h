@@ -54,4 +54,12 @@ public:
     // print carried over line by line (a free text that follows no bar keeps its place among the
     // lines).
     virtual double fromScreenY(double y) const { return y; }
+
+    // The first of the sheet's `lines` lines whose band holds the height y: its bar row, top
+    // included and bottom not. With a top extension the band also covers the rows above the bar row
+    // (`lineAboveRowHeight`) and that much more, and reaches `kBelowRowWithExtension` below it; where
+    // bands overlap the upper line wins. None where no band holds y.
+    std::optional<int> lineAtY(int lines, double y, double topExtension = 0.0) const;
+
+    static constexpr double kBelowRowWithExtension = 20.0;
 };

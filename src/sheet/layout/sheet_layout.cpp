@@ -12,6 +12,7 @@
 #include "sheet/layout/chord_continuation.h"
 #include "sheet/layout/chord_row.h"
 #include "sheet/layout/cross_bar_ties.h"
+#include "sheet/layout/mark_place.h"
 #include "sheet/layout/print_line_reach.h"
 #include "sheet/layout/print_ref_lines.h"
 #include "sheet/engrave/beat_spacing.h"
@@ -161,12 +162,8 @@ double printMarksHeight(const Song& song, int first, int n, const TextMetrics& m
         const Bar& bar = *song.bars[size_t(first + i)];
         if (bar.hidden)
             continue;
-        if (bar.segnoMarker)
-            take(MarkerKind::segno);
-        if (bar.codaMarker)
-            take(MarkerKind::coda);
-        if (bar.fineMarker)
-            take(MarkerKind::fine);
+        for (const MarkerKind kind : BarFlagMarkers(bar))
+            take(kind);
     }
     return tallest;
 }

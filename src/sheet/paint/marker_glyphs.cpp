@@ -1,5 +1,6 @@
 #include "sheet/paint/marker_glyphs.h"
 
+#include "sheet/layout/mark_place.h"
 #include "sheet/layout/print_ref_lines.h"
 #include "sheet/paint/sheet_overlays.h"
 #include "widgets/glyphs/smufl_painters.h"
@@ -50,11 +51,7 @@ std::vector<Placed> flagGlyphs(const SheetLayout& layout, const LineGeometry& li
         const Bar& bar = *layout.song().bars[size_t(b)];
         if (bar.hidden)
             continue;
-        for (const auto& [kind, on] : {std::pair{MarkerKind::segno, bar.segnoMarker},
-                                       std::pair{MarkerKind::coda, bar.codaMarker},
-                                       std::pair{MarkerKind::fine, bar.fineMarker}}) {
-            if (!on)
-                continue;
+        for (const MarkerKind kind : BarFlagMarkers(bar)) {
             const std::optional<QPointF> topLeft = sheet_overlays::markerTopLeft(layout, metrics, b, kind);
             if (!topLeft)
                 continue;

@@ -1,6 +1,7 @@
 #include "sheet/paint/note_name_flash.h"
 
 #include "sheet/engrave/beat_spacing.h"
+#include "sheet/engrave/staff_metrics.h"
 #include "sheet/paint/bar_element.h"
 #include "theme/qv_colors.h"
 #include "widgets/glyphs/smufl_painters.h"
@@ -15,8 +16,6 @@ constexpr double kPadX = 6.0;
 constexpr double kPadY = 1.0;
 constexpr double kBorder = 1.0;
 constexpr double kFontPx = 11.0;
-// The head's centre lies 7 px from the left of a note's glyph box.
-constexpr double kHeadCentre = 7.0;
 
 }  // namespace
 
@@ -34,9 +33,9 @@ QRectF noteNameFlashRect(const BarElement& bar, double beat, const QString& name
     const BarGeometry& g = bar.geometry();
     const Bar& b = *bar.key().felder.bar;
     const double length = bar.key().felder.barLength;
-    double x = g.inner.left() + 4.0 + kHeadCentre;
+    double x = g.inner.left() + 4.0 + kHeadCentreOffset;
     if (const auto& row = bar.noteRow())
-        x = g.staff.left() + row->insets.left + row->spacing.x(beat, row->pxPerBeat) + kHeadCentre;
+        x = g.staff.left() + row->insets.left + row->spacing.x(beat, row->pxPerBeat) + kHeadCentreOffset;
     else if (length > 0.0)
         x += barBeatSpacing(b, length, true).x(beat, std::max(0.0, g.inner.width() - 8.0) / length);
     // Asked two or three times per note key (the refresh, the label following the note); a name with a

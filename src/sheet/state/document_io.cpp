@@ -15,7 +15,7 @@
 #include "io/file_names.h"
 #include "io/file_stamp.h"
 #include "io/preset_store.h"
-#include "io/song_file_read.h"
+#include "io/whole_file_read.h"
 #include "io/zwischenspeicher.h"
 #include "model/edits/song_normalize.h"
 #include "model/enum_names.h"
@@ -335,9 +335,9 @@ Pending<bool> PageSheetState::openSongAt(const QString& path, Pending<bool> take
         showMessageBar(s.fileNotFound(info.fileName()));
         return refused();
     }
-    SongFileBytes read;
+    WholeFile read;
     try {
-        read = readSongFileBytes(path);
+        read = readWholeFile(path);
     } catch (const FileSystemError& e) {
         showMessageBar(s.readError(fileReadErrorDetail(s, e)));
         return refused();

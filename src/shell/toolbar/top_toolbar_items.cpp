@@ -11,6 +11,7 @@
 #include "shell/bar_mutation_bus.h"
 #include "shell/chord_notes_mode.h"
 #include "shell/dialog_port.h"
+#include "shell/in_place_edits.h"
 #include "shell/midi_input_port.h"
 #include "shell/note_edit_mode_controller.h"
 #include "shell/pdf_export_bus.h"

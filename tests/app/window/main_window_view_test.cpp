@@ -50,8 +50,8 @@ TEST(QvMainWindowView, ShortcutsFromTheKeyboardOpenCycleAndCloseTabs)
     // Only the active tab's workspace is shown, and it has the engine.
     EXPECT_TRUE(rig.view->activeWorkspace()->isVisible());
     EXPECT_FALSE(rig.view->workspaceOf(rig.state->tabs()[0].get())->isVisible());
-    EXPECT_EQ(rig.view->workspaceOf(rig.state->tabs()[0].get())->eingaben().audioEngine, nullptr);
-    EXPECT_EQ(rig.view->activeWorkspace()->eingaben().audioEngine, rig.engine);
+    EXPECT_EQ(rig.view->workspaceOf(rig.state->tabs()[0].get())->inputs().audioEngine, nullptr);
+    EXPECT_EQ(rig.view->activeWorkspace()->inputs().audioEngine, rig.engine);
 
     rig.key(Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(rig.state->aktiverTab(), 0);

@@ -6,7 +6,7 @@
 #include "app/window/workspace.h"
 #include "io/file_open_channel.h"
 #include "io/local_file_open_host.h"
-#include "io/song_file_read.h"
+#include "io/whole_file_read.h"
 #include "model/vrn_file.h"
 #include "shell/dokument_tab.h"
 #include "shell/host_file_open.h"
@@ -117,7 +117,7 @@ TEST(RefusedOpenFlow, ARefusedFileIsNamedAndChangesNoTab)
     const QByteArray good = songFile("Good", 4);
     // A song at the size bound: the song, then blanks up to 64 MiB.
     QByteArray atBound = songFile("At the bound", 4);
-    atBound += QByteArray(kMaxSongFileBytes - atBound.size(), ' ');
+    atBound += QByteArray(kMaxWholeFileBytes - atBound.size(), ' ');
     struct Case {
         const char* name;
         QString path;
@@ -128,7 +128,7 @@ TEST(RefusedOpenFlow, ARefusedFileIsNamedAndChangesNoTab)
         {"a picture", f.write(QStringLiteral("picture.vrn"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)),
          QStringLiteral("“picture.vrn” is not a song file.")},
         {"another JSON file", f.write(QStringLiteral("empty.vrn"), "{}"), QStringLiteral("“empty.vrn” is not a song file.")},
-        {"one byte past the size bound", f.ofSize(QStringLiteral("large.vrn"), kMaxSongFileBytes + 1),
+        {"one byte past the size bound", f.ofSize(QStringLiteral("large.vrn"), kMaxWholeFileBytes + 1),
          QStringLiteral("Error while reading: The file is larger than 64 MiB")},
         {"one bar past the bar bound", f.write(QStringLiteral("bars.vrn"), songFile("Bars", VrnFile::kMaxBars + 1)),
          QStringLiteral("“bars.vrn” has too many bars for a lead sheet (more than 100000).")},

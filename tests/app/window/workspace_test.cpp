@@ -46,7 +46,7 @@ struct WorkspaceRig {
             ++static_cast<ProbePage*>(p)->reconfigured;
         };
         hooks.place = [](QWidget* p, const PageTransform& t) { static_cast<ProbePage*>(p)->placed = t; };
-        QvWorkspace::Eingaben e;
+        SheetPageInputs e;
         e.tab = tab;
         e.isActive = true;
         ws = std::make_unique<QvWorkspace>(context, hooks, e);
@@ -249,16 +249,16 @@ TEST(QvWorkspace, KeyboardZoomStepsWithinItsLimitsAroundTheViewOrThePointer)
 TEST(QvWorkspace, AnInactiveWorkspaceGetsNoEngineAndTakesTheFocusWhenItBecomesActive)
 {
     WorkspaceRig rig;
-    QvWorkspace::Eingaben e = rig.ws->eingaben();
+    SheetPageInputs e = rig.ws->inputs();
     e.isActive = false;
-    rig.ws->setEingaben(e);
+    rig.ws->setInputs(e);
     EXPECT_EQ(rig.page->reconfigured, 1);
     EXPECT_FALSE(rig.page->inputs.isActive);
     rig.ws->activateWindow();
     QApplication::processEvents();
     rig.page->clearFocus();
     e.isActive = true;
-    rig.ws->setEingaben(e);
+    rig.ws->setInputs(e);
     EXPECT_FALSE(rig.page->hasFocus());
     rig.clock.flush();
     EXPECT_EQ(rig.ws->window()->focusWidget(), rig.page);

@@ -36,11 +36,14 @@ NoteGlyph noteOf(double value, bool stemDown = false)
 
 TEST(NoteGlyphCodes, ByValue)
 {
-    const std::pair<double, char16_t> heads[] = {{4, 0xE0A2}, {3, 0xE0A3}, {2, 0xE0A3}, {1.5, 0xE0A4}, {0.25, 0xE0A4}};
+    // A whole summed from triplet pieces falls short of 4 by a rounding error and is still a whole.
+    const std::pair<double, char16_t> heads[] = {{4, 0xE0A2}, {3.99995, 0xE0A2}, {3.9998, 0xE0A3}, {3, 0xE0A3},
+                                                 {2, 0xE0A3}, {1.5, 0xE0A4}, {0.25, 0xE0A4}};
     for (const auto& [v, code] : heads)
         EXPECT_EQ(noteHeadGlyph(v), code) << v;
-    const std::pair<double, char16_t> rests[] = {{4, 0xE4E3}, {3, 0xE4E4}, {2, 0xE4E4}, {1.5, 0xE4E5}, {1, 0xE4E5},
-                                                 {0.75, 0xE4E6}, {0.5, 0xE4E6}, {0.375, 0xE4E7}, {0.25, 0xE4E7}};
+    const std::pair<double, char16_t> rests[] = {{4, 0xE4E3},     {3.99995, 0xE4E3}, {3.9998, 0xE4E4}, {3, 0xE4E4},
+                                                 {2, 0xE4E4},     {1.5, 0xE4E5},     {1, 0xE4E5},      {0.75, 0xE4E6},
+                                                 {0.5, 0xE4E6},   {0.375, 0xE4E7},   {0.25, 0xE4E7}};
     for (const auto& [v, code] : rests)
         EXPECT_EQ(restGlyph(v), code) << v;
     EXPECT_EQ(flagGlyph(0.75, false), 0xE240);
@@ -149,8 +152,11 @@ TEST(NoteGlyph, StemsFlagsAndDots)
     EXPECT_EQ(glyphs[1].code, 0xE1E7);
     EXPECT_EQ(glyphs[1].at, QPointF(7 + 6 + 4.5, 50));
     EXPECT_EQ(shapes<GlyphItem>(draw(noteOf(1.25))).size(), 1u);
-    // A whole note: no stem. A dotted sixteenth: a sixteenth flag and a dot.
+    // A whole note: no stem, a rounding error short of 4 either. A dotted sixteenth: a sixteenth flag
+    // and a dot.
     EXPECT_TRUE(shapes<RectItem>(draw(noteOf(4))).empty());
+    EXPECT_TRUE(shapes<RectItem>(draw(noteOf(3.99995))).empty());
+    EXPECT_EQ(shapes<RectItem>(draw(noteOf(3.9998))).size(), 1u);
     glyphs = shapes<GlyphItem>(draw(noteOf(0.375)));
     ASSERT_EQ(glyphs.size(), 3u);
     EXPECT_EQ(glyphs[1].code, 0xE242);

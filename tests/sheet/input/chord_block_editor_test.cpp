@@ -2,10 +2,15 @@
 #include "sheet/paint/chord_row_view.h"
 
 #include "base/fake_scheduler.h"
+#include "i18n/qv_strings.h"
 #include "model/chord_syntax.h"
+#include "settings/app_language.h"
+#include "shell/settings_dialog/chord_types_list.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,6 +156,35 @@ TEST_F(ChordBlockEditorTest, EnterOnTheChordAsShownStoresItUnchangedUnderGermanN
         EXPECT_EQ(log.calls, (Calls{"closed", std::string("update:") + stored, "select:single"}));
     }
     ChordSyntax::setUseInternationalNoteNames(was);
+}
+
+// The chord types list is where a musician looks up how to write a chord: every form it shows is
+// one the chord field stores with Enter, in either note-name reading (a German H, a B that is B flat
+// there, the same list for both).
+TEST_F(ChordBlockEditorTest, EnterStoresEveryFormTheChordTypesListShowsInBothNoteNameReadings)
+{
+    struct ReadingGuard {
+        bool was = ChordSyntax::useInternationalNoteNames();
+        ~ReadingGuard() { ChordSyntax::setUseInternationalNoteNames(was); }
+    } guard;
+    QStringList forms;
+    for (const settings_dialog::ChordTypesLine& line : settings_dialog::chordTypesList(QvStrings(AppLanguage::en)))
+        forms << line.forms.split(QStringLiteral("  "), Qt::SkipEmptyParts);
+    ASSERT_FALSE(forms.isEmpty());
+    for (const bool international : {true, false}) {
+        ChordSyntax::setUseInternationalNoteNames(international);
+        for (const QString& form : forms) {
+            SCOPED_TRACE(form.toStdString() + (international ? " (international names)" : " (German names)"));
+            log = ChordBlockLog{};
+            auto b = editing(QStringLiteral("C"), form);
+            EXPECT_TRUE(b->onEditorKeyEvent(Qt::Key_Return, {}));
+            const auto update = std::find_if(log.calls.begin(), log.calls.end(),
+                                             [](const std::string& call) { return call.starts_with("update:"); });
+            const bool stored = update != log.calls.end() && *update != "update:" && !b->editing();
+            const std::string outcome = b->errorFlash() ? "refused" : stored ? "stored" : "nothing stored";
+            EXPECT_EQ(outcome, "stored");
+        }
+    }
 }
 
 TEST_F(ChordBlockEditorTest, EscapeShowsTheStoredChordAgain)

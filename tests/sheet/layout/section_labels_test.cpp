@@ -203,17 +203,19 @@ TEST(SectionLabels, APrintedLabelStandsClearOfTheMarksBesideIt)
 // On screen a label at its default place stands 26 further right where its bar carries a segno or
 // coda, and further still where their ink reaches that far: it keeps 3 clear of it. Glyphs measured
 // with every character as wide as the font size (32 on screen) or half of it; the glyph stands 2
-// into its box, which begins 4 into the bar (a coda beside a segno 40 further).
+// into its box, which begins 4 into the bar (a coda beside a segno 40 further). A fine stands at the
+// bar's end, 44 left of its right edge, and moves no label.
 TEST(SectionLabels, ALabelAtItsDefaultPlaceStandsClearOfItsBarsMarksOnScreen)
 {
     const auto withMarks = [](bool segno, bool coda, std::optional<Offset> codaOffset = std::nullopt,
-                              std::optional<Offset> label = std::nullopt) {
+                              std::optional<Offset> label = std::nullopt, bool fine = false) {
         Bar bar;
         bar.sectionLabel = QStringLiteral("Coda");
         bar.sectionLabelOffset = label;
         bar.segnoMarker = segno;
         bar.codaMarker = coda;
         bar.codaOffset = codaOffset;
+        bar.fineMarker = fine;
         return std::make_shared<const Bar>(bar);
     };
     struct Case {
@@ -232,6 +234,8 @@ TEST(SectionLabels, ALabelAtItsDefaultPlaceStandsClearOfItsBarsMarksOnScreen)
         {"a coda moved left keeps the 26", 1.0, 1, withMarks(false, true, Offset{-20.0, 0.0}), 30.0},
         {"a narrow coda: 4 + 2 + 16 + 3 within 4 + 26", 0.5, 1, withMarks(false, true), 30.0},
         {"no marks", 1.0, 1, withMarks(false, false), 4.0},
+        {"a segno and a fine: the segno's 41", 1.0, 1, withMarks(true, false, std::nullopt, std::nullopt, true), 41.0},
+        {"a fine alone", 1.0, 1, withMarks(false, false, std::nullopt, std::nullopt, true), 4.0},
         {"a stored offset", 1.0, 1, withMarks(true, true, std::nullopt, Offset{20.0, -5.0}), 20.0},
     };
     for (const Case& c : cases) {

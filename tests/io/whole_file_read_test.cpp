@@ -1,4 +1,4 @@
-#include "io/song_file_read.h"
+#include "io/whole_file_read.h"
 
 #include "io/file_error.h"
 #include "io/file_stamp.h"
@@ -27,7 +27,7 @@ inline void PrintTo(FileProblem problem, std::ostream* os)
 }
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
-namespace song_file_read_test {
+namespace whole_file_read_test {
 
 namespace {
 
@@ -43,7 +43,7 @@ QString fileOfSize(const QTemporaryDir& dir, const QString& name, qint64 size)
 
 // The problem reading the path ends with; none when it is read, unknown when it failed otherwise.
 std::optional<FileProblem> problemReading(const QString& path,
-                                          const std::function<void(const QString&)>& read = readSongFileBytes)
+                                          const std::function<void(const QString&)>& read = readWholeFile)
 {
     try {
         read(path);
@@ -61,12 +61,12 @@ constexpr std::chrono::seconds kWriterComes{2};
 
 // A song file up to 64 MiB is read whole; one byte more is refused by its size, so that a file of
 // gigabytes costs no more than a small one. A file that states no size is read to its end.
-TEST(SongFileRead, AFileIsReadUpToItsBoundAndRefusedPastIt)
+TEST(WholeFileRead, AFileIsReadUpToItsBoundAndRefusedPastIt)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const qint64 mib = qint64{1} << 20;
-    ASSERT_EQ(kMaxSongFileBytes, 64 * mib);
+    ASSERT_EQ(kMaxWholeFileBytes, 64 * mib);
     struct Case {
         const char* name;
         QString path;
@@ -84,12 +84,12 @@ TEST(SongFileRead, AFileIsReadUpToItsBoundAndRefusedPastIt)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(problemReading(c.path), c.problem);
     }
-    EXPECT_TRUE(readSongFileBytes(QStringLiteral("/proc/self/status")).bytes.contains("Name:"));
-    const SongFileBytes at = readSongFileBytes(dir.filePath(QStringLiteral("at.vrn")));
+    EXPECT_TRUE(readWholeFile(QStringLiteral("/proc/self/status")).bytes.contains("Name:"));
+    const WholeFile at = readWholeFile(dir.filePath(QStringLiteral("at.vrn")));
     EXPECT_EQ(at.bytes.size(), 64 * mib);
     EXPECT_EQ(at.stamp, fileStampAt(dir.filePath(QStringLiteral("at.vrn"))));
     try {
-        readSongFileBytes(dir.filePath(QStringLiteral("past.vrn")));
+        readWholeFile(dir.filePath(QStringLiteral("past.vrn")));
     } catch (const FileSystemError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("File is larger than 64 MiB"));
     }
@@ -98,7 +98,7 @@ TEST(SongFileRead, AFileIsReadUpToItsBoundAndRefusedPastIt)
 // Only a regular file is opened, and what anything else is comes from the file system before an open
 // that could wait: a named pipe's open waits for a writer, a device's may wait or never end. A link
 // is followed to what it names: to a song it opens, to /dev/zero it is a device.
-TEST(SongFileRead, OnlyARegularFileIsOpenedAndAnythingElseIsNamedForWhatItIs)
+TEST(WholeFileRead, OnlyARegularFileIsOpenedAndAnythingElseIsNamedForWhatItIs)
 {
     using namespace special_files;
     QTemporaryDir dir;
@@ -140,14 +140,14 @@ TEST(SongFileRead, OnlyARegularFileIsOpenedAndAnythingElseIsNamedForWhatItIs)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(problemReading(c.path), c.problem);
     }
-    EXPECT_EQ(readSongFileBytes(dir.filePath(QStringLiteral("twice.vrn"))).bytes, kSongThroughAPipe);
+    EXPECT_EQ(readWholeFile(dir.filePath(QStringLiteral("twice.vrn"))).bytes, kSongThroughAPipe);
     EXPECT_FALSE(pipe.fed()) << "the pipe was opened";
     EXPECT_FALSE(linkedPipe.fed()) << "the pipe was opened";
 }
 
 // Every reader of a file from outside passes the one rule: a song file opened or taken as a preset,
 // a MusicXML file and an MXL archive imported.
-TEST(SongFileRead, EveryReaderOfAFileFromOutsideRefusesAPipeWithoutOpeningIt)
+TEST(WholeFileRead, EveryReaderOfAFileFromOutsideRefusesAPipeWithoutOpeningIt)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -157,7 +157,7 @@ TEST(SongFileRead, EveryReaderOfAFileFromOutsideRefusesAPipeWithoutOpeningIt)
         std::function<void(const QString&)> read;
     };
     const Reader readers[] = {
-        {"a song file", "song.vrn", [](const QString& p) { readSongFileBytes(p); }},
+        {"a song file", "song.vrn", [](const QString& p) { readWholeFile(p); }},
         {"a preset", "preset.vrn", [](const QString& p) { PresetStore::load(p); }},
         {"a MusicXML file", "score.musicxml", [](const QString& p) { musicXmlTextLesen(p); }},
         {"an MXL archive", "packed.mxl", [](const QString& p) { musicXmlTextLesen(p); }},
@@ -173,4 +173,4 @@ TEST(SongFileRead, EveryReaderOfAFileFromOutsideRefusesAPipeWithoutOpeningIt)
 
 }  // namespace
 
-}  // namespace song_file_read_test
+}  // namespace whole_file_read_test
