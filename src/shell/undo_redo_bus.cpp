@@ -14,12 +14,12 @@ void UndoRedoBus::requestRedo()
     notify();
 }
 
-void UndoRedoBus::setAvailability(bool canUndo, bool canRedo)
+void UndoRedoBus::setAvailability(UndoAvailability availability)
 {
-    if (canUndo == canUndo_ && canRedo == canRedo_)
+    if (availability.canUndo == canUndo_ && availability.canRedo == canRedo_)
         return;
-    canUndo_ = canUndo;
-    canRedo_ = canRedo;
+    canUndo_ = availability.canUndo;
+    canRedo_ = availability.canRedo;
     notify();
 }
 

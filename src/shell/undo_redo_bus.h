@@ -6,6 +6,12 @@
 
 enum class UndoRedoRequest { undo, redo };
 
+// Whether the sheet's history has a step to undo and one to redo.
+struct UndoAvailability {
+    bool canUndo = false;
+    bool canRedo = false;
+};
+
 // Undo and redo requests to a tab's sheet, and whether either is possible, which the sheet publishes
 // after every change of its undo stacks.
 class UndoRedoBus : public TabRequestBus {
@@ -17,7 +23,7 @@ public:
     void requestUndo();
     void requestRedo();
     // Notifies when either value changed.
-    void setAvailability(bool canUndo, bool canRedo);
+    void setAvailability(UndoAvailability availability);
 
     void consume() { request_.reset(); }
     // The pending request, consumed.

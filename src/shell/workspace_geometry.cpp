@@ -17,9 +17,9 @@ double availableWidth(double maxWidth)
     return std::max(0.0, maxWidth - 2 * sidePadding);
 }
 
-PageMargins pageMargins(const AppSettings& settings, bool printMode, bool withPrintMargins)
+PageMargins pageMargins(const AppSettings& settings, MarginsShown shown)
 {
-    if (!printMode || !withPrintMargins)
+    if (!shown.printMode || !shown.withPrintMargins)
         return {};
     return {settings.printMarginLeftMm * pxPerMm, settings.printMarginRightMm * pxPerMm,
             settings.printMarginTopMm * pxPerMm, settings.printMarginBottomMm * pxPerMm};

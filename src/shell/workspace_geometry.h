@@ -45,7 +45,13 @@ struct PageMargins {
     double contentScale() const { return (sheetWidth - left - right) / sheetWidth; }
     bool any() const { return left != 0.0 || right != 0.0 || top != 0.0 || bottom != 0.0; }
 };
-PageMargins pageMargins(const AppSettings& settings, bool printMode, bool withPrintMargins);
+// The margins apply in print mode, and only where they are wanted (an export lays the page out
+// without them).
+struct MarginsShown {
+    bool printMode = false;
+    bool withPrintMargins = false;
+};
+PageMargins pageMargins(const AppSettings& settings, MarginsShown shown);
 // The unscaled page height with its print margins: the laid-out sheet's height when the sheet has
 // reported one (> 0), else as many lines as the song has at their usual height.
 double pageHeight(double sheetHeight, int lineCount, const PageMargins& margins);

@@ -66,14 +66,14 @@ QColor QvColors::checkboxFill()
     return istHell() ? QColor(Qt::transparent) : accent();
 }
 
-std::optional<QLinearGradient> QvColors::sheetChordGradient(ChordColorPreset preset, bool withGradient, bool printing)
+std::optional<QLinearGradient> QvColors::sheetChordGradient(ChordColorPreset preset, QvChordFill fill)
 {
-    if (printing)
+    if (fill.printing)
         return std::nullopt;
     const ChordColorPresetColors colors = chordColorsFor(preset);
     QLinearGradient gradient;
     gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
-    if (withGradient) {
+    if (fill.withGradient) {
         // Bottom centre to top centre: the lower 40 % shades from the bottom colour into the fill.
         gradient.setStart(0.5, 1.0);
         gradient.setFinalStop(0.5, 0.0);

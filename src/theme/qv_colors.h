@@ -9,6 +9,12 @@
 #include <optional>
 
 
+// How a chord box is filled: with the preset's gradient or flat, and not at all in print.
+struct QvChordFill {
+    bool withGradient = false;
+    bool printing = false;
+};
+
 // A solid border side.
 struct QvBorderSide {
     QColor color;
@@ -86,7 +92,7 @@ public:
     // which the controller keeps in step); callers pass the preset and the gradient flag they read
     // from their settings. No gradient when printing; the gradient runs in the box's own
     // coordinates (object bounding mode), so callers just fill the box rectangle with it.
-    static std::optional<QLinearGradient> sheetChordGradient(ChordColorPreset preset, bool withGradient, bool printing);
+    static std::optional<QLinearGradient> sheetChordGradient(ChordColorPreset preset, QvChordFill fill);
     // Transparent when printing, else the preset's border colour.
     static QColor sheetChordBorderFor(ChordColorPreset preset, bool printing);
 };

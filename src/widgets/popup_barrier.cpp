@@ -13,11 +13,11 @@ constexpr double kTapSlop = 18.0;  // a press that moved further is no tap
 
 } // namespace
 
-QvOutsideClick qvOutsideClickMode(bool passthroughOutsideTaps, bool outsideClickOnlyCloses)
+QvOutsideClick qvOutsideClickMode(QvOutsideClickOptions options)
 {
-    if (!passthroughOutsideTaps)
+    if (!options.passthroughOutsideTaps)
         return QvOutsideClick::tapDismisses;
-    return outsideClickOnlyCloses ? QvOutsideClick::pressCloses : QvOutsideClick::pressClosesAndPasses;
+    return options.outsideClickOnlyCloses ? QvOutsideClick::pressCloses : QvOutsideClick::pressClosesAndPasses;
 }
 
 QvPopupBarrier::QvPopupBarrier(QvOutsideClick mode, std::function<void()> onDismiss,

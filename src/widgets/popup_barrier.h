@@ -13,7 +13,12 @@ enum class QvOutsideClick {
     pressClosesAndPasses // the press closes the popup and also reaches what lies below
 };
 
-QvOutsideClick qvOutsideClickMode(bool passthroughOutsideTaps, bool outsideClickOnlyCloses);
+// The popup's two options that decide it (`QvPopupOptions`).
+struct QvOutsideClickOptions {
+    bool passthroughOutsideTaps = false;
+    bool outsideClickOnlyCloses = false;
+};
+QvOutsideClick qvOutsideClickMode(QvOutsideClickOptions options);
 
 // The invisible layer under a top-level popup that catches pointer presses outside the box.
 class QvPopupBarrier : public QWidget {

@@ -509,8 +509,9 @@ QvPopupOverlay::QvPopupOverlay(QvPopupConfig config, Scheduler* scheduler, QWidg
     focusBefore_ = QApplication::focusWidget();
     if (layer && !config_.isSubmenu) {
         QvPopupOverlay* self = this;
-        barrier_ = new QvPopupBarrier(qvOutsideClickMode(config_.passthroughOutsideTaps, config_.outsideClickOnlyCloses),
-                                      [self] { self->dismiss(); },
+        const QvOutsideClick mode = qvOutsideClickMode({.passthroughOutsideTaps = config_.passthroughOutsideTaps,
+                                                        .outsideClickOnlyCloses = config_.outsideClickOnlyCloses});
+        barrier_ = new QvPopupBarrier(mode, [self] { self->dismiss(); },
                                       config_.passthroughOutsideTaps ? std::function<void(QPointF)>()
                                                                      : config_.onBarrierHover,
                                       layer);

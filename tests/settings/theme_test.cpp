@@ -322,10 +322,13 @@ TEST_F(ThemeTest, ChordBoxPaintFollowsTheSettingsInScope)
     const AppSettingsScope scope(controller);
 
     // Printing: no fill and a transparent border, whatever the settings.
-    EXPECT_EQ(QvColors::sheetChordGradient(scope.of().chordColorPreset, scope.of().chordColorWithGradient, true), std::nullopt);
+    EXPECT_EQ(QvColors::sheetChordGradient(scope.of().chordColorPreset,
+                                           {.withGradient = scope.of().chordColorWithGradient, .printing = true}),
+              std::nullopt);
     EXPECT_EQ(QvColors::sheetChordBorderFor(scope.of().chordColorPreset, true).rgba(), 0x00000000u);
 
-    auto gradient = QvColors::sheetChordGradient(scope.of().chordColorPreset, scope.of().chordColorWithGradient, false);
+    auto gradient = QvColors::sheetChordGradient(
+        scope.of().chordColorPreset, {.withGradient = scope.of().chordColorWithGradient, .printing = false});
     ASSERT_TRUE(gradient.has_value());
     EXPECT_EQ(gradient->coordinateMode(), QGradient::ObjectBoundingMode);
     EXPECT_EQ(gradient->start(), QPointF(0.5, 1.0));  // bottom centre to top centre
@@ -335,7 +338,8 @@ TEST_F(ThemeTest, ChordBoxPaintFollowsTheSettingsInScope)
 
     scope.controllerOf().setChordColorPreset(ChordColorPreset::warmSand);
     scope.controllerOf().setChordColorWithGradient(false);
-    gradient = QvColors::sheetChordGradient(scope.of().chordColorPreset, scope.of().chordColorWithGradient, false);
+    gradient = QvColors::sheetChordGradient(scope.of().chordColorPreset,
+                                            {.withGradient = scope.of().chordColorWithGradient, .printing = false});
     ASSERT_TRUE(gradient.has_value());
     EXPECT_EQ(gradient->start(), QPointF(0.5, 0.0));
     EXPECT_EQ(gradient->finalStop(), QPointF(0.5, 1.0));

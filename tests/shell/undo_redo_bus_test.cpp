@@ -20,7 +20,7 @@ TEST(UndoRedoBus, AvailabilityNotifiesWhenEitherFlagChanges)
     int notified = 0;
     QObject::connect(&bus, &Observable::changed, [&] { ++notified; });
     for (const auto& step : steps) {
-        bus.setAvailability(step.canUndo, step.canRedo);
+        bus.setAvailability({.canUndo = step.canUndo, .canRedo = step.canRedo});
         EXPECT_EQ(notified, step.notifiedAfter) << step.canUndo << step.canRedo;
         EXPECT_EQ(bus.canUndo(), step.canUndo);
         EXPECT_EQ(bus.canRedo(), step.canRedo);
@@ -34,7 +34,8 @@ TEST(UndoRedoBus, RequestsNotifyEveryTimeAndAreTakenOnce)
     QObject::connect(&bus, &Observable::changed, [&] {
         if (bus.take() == UndoRedoRequest::undo) {
             ++undone;
-            bus.setAvailability(false, true); // publishing after the step notifies again at once
+            // Publishing after the step notifies again at once.
+            bus.setAvailability({.canUndo = false, .canRedo = true});
         }
     });
     bus.requestUndo();

@@ -26,15 +26,15 @@ TEST(WorkspaceGeometry, PrintMarginsScaleThePageContentOnlyInPrintModeAndNotForE
     s.printMarginLeftMm = 20;
     s.printMarginRightMm = 20;
     s.printMarginTopMm = 10;
-    const PageMargins m = pageMargins(s, true, true);
+    const PageMargins m = pageMargins(s, {.printMode = true, .withPrintMargins = true});
     // 20 mm at 1300 px per 210 mm.
     EXPECT_NEAR(m.left, 123.8095, 1e-3);
     EXPECT_NEAR(m.contentScale(), 0.809524, 1e-6);
     // Two lines before the sheet has laid itself out: 746 px scaled, plus the top margin of 61.905 px.
     EXPECT_NEAR(pageHeight(0.0, 2, m), 665.8095, 1e-3);
-    EXPECT_FALSE(pageMargins(s, false, true).any());
-    EXPECT_FALSE(pageMargins(s, true, false).any());
-    EXPECT_EQ(pageHeight(0.0, 2, pageMargins(s, false, true)), 746.0);
+    EXPECT_FALSE(pageMargins(s, {.printMode = false, .withPrintMargins = true}).any());
+    EXPECT_FALSE(pageMargins(s, {.printMode = true, .withPrintMargins = false}).any());
+    EXPECT_EQ(pageHeight(0.0, 2, pageMargins(s, {.printMode = false, .withPrintMargins = true})), 746.0);
 }
 
 TEST(WorkspaceGeometry, ThePageIsAsHighAsTheSheetLaidItselfOut)
@@ -47,7 +47,8 @@ TEST(WorkspaceGeometry, ThePageIsAsHighAsTheSheetLaidItselfOut)
     s.printMarginLeftMm = 20;
     s.printMarginRightMm = 20;
     // In print: scaled by (1300 − 2 × 123.81) / 1300 between the margins, 61.905 px each.
-    EXPECT_NEAR(pageHeight(1000.0, 500, pageMargins(s, true, true)), 1000.0 * 0.809524 + 2 * 61.905, 1e-2);
+    EXPECT_NEAR(pageHeight(1000.0, 500, pageMargins(s, {.printMode = true, .withPrintMargins = true})),
+                1000.0 * 0.809524 + 2 * 61.905, 1e-2);
     // No height reported (or none that is a number): the line count stands in.
     EXPECT_EQ(pageHeight(std::nan(""), 2, PageMargins{}), 746.0);
 }

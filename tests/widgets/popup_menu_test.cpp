@@ -210,10 +210,14 @@ TEST(QvPopupNav, ActiveIndexAndCommit)
 
 TEST(QvOutsideClick, ModeFromTheTwoFlags)
 {
-    EXPECT_EQ(qvOutsideClickMode(false, false), QvOutsideClick::tapDismisses);
-    EXPECT_EQ(qvOutsideClickMode(false, true), QvOutsideClick::tapDismisses);
-    EXPECT_EQ(qvOutsideClickMode(true, true), QvOutsideClick::pressCloses);
-    EXPECT_EQ(qvOutsideClickMode(true, false), QvOutsideClick::pressClosesAndPasses);
+    EXPECT_EQ(qvOutsideClickMode({.passthroughOutsideTaps = false, .outsideClickOnlyCloses = false}),
+              QvOutsideClick::tapDismisses);
+    EXPECT_EQ(qvOutsideClickMode({.passthroughOutsideTaps = false, .outsideClickOnlyCloses = true}),
+              QvOutsideClick::tapDismisses);
+    EXPECT_EQ(qvOutsideClickMode({.passthroughOutsideTaps = true, .outsideClickOnlyCloses = true}),
+              QvOutsideClick::pressCloses);
+    EXPECT_EQ(qvOutsideClickMode({.passthroughOutsideTaps = true, .outsideClickOnlyCloses = false}),
+              QvOutsideClick::pressClosesAndPasses);
 }
 
 TEST_F(PopupTest, SecondShowInTheSameTurnYieldsNothing)

@@ -116,13 +116,13 @@ Pending<Done> showAboutDialog(QWidget* window, const QvStrings& s, UrlOpener& op
     QVBoxLayout* column = d->column();
     column->addLayout(centred(new QvWordmark(26, card)));
     column->addSpacing(6);
-    QLabel* tagline = qvDialogText(s.aboutTagline(), 13, card, true);
+    QLabel* tagline = qvDialogText(s.aboutTagline(), 13, card, {.muted = true});
     tagline->setAlignment(Qt::AlignHCenter);
     column->addWidget(tagline);
     column->addSpacing(14);
     column->addWidget(qvDialogText(qvVersionText(s), 13, card));
     column->addSpacing(4);
-    column->addWidget(qvDialogText(maker.legalNotice, 12, card, true));
+    column->addWidget(qvDialogText(maker.legalNotice, 12, card, {.muted = true}));
     column->addSpacing(8);
     for (const MakerLink& link : {maker.website, maker.videos}) {
         const QUrl address = link.address;
@@ -134,9 +134,9 @@ Pending<Done> showAboutDialog(QWidget* window, const QvStrings& s, UrlOpener& op
     column->addSpacing(12);
     column->addWidget(new QvDialogDivider(card));
     column->addSpacing(12);
-    column->addWidget(qvDialogText(s.aboutFontsHeading(), 13, card, false, true));
+    column->addWidget(qvDialogText(s.aboutFontsHeading(), 13, card, {.bold = true}));
     column->addSpacing(4);
-    column->addWidget(qvDialogText(s.aboutFontsBody(), 12, card, true));
+    column->addWidget(qvDialogText(s.aboutFontsBody(), 12, card, {.muted = true}));
     column->addSpacing(18);
     const QvStrings strings = s;
     const MakerFacts facts = maker;
@@ -151,11 +151,11 @@ Pending<Done> showPackageLicenses(QWidget* window, const QvStrings& s, const Mak
     d->setObjectName(QStringLiteral("qvPackageLicenses"));
     QWidget* card = d->card();
     QVBoxLayout* column = d->column();
-    column->addWidget(qvDialogText(QStringLiteral("Varnel Pro"), 15, card, false, true));
+    column->addWidget(qvDialogText(QStringLiteral("Varnel Pro"), 15, card, {.bold = true}));
     column->addSpacing(4);
     column->addWidget(qvDialogText(qvVersionText(s), 13, card));
     column->addSpacing(4);
-    column->addWidget(qvDialogText(maker.legalNotice, 12, card, true));
+    column->addWidget(qvDialogText(maker.legalNotice, 12, card, {.muted = true}));
     column->addSpacing(12);
     column->addWidget(new QvDialogDivider(card));
     column->addSpacing(8);

@@ -41,21 +41,20 @@ void AnalysisOpening::ready(QWidget* focus)
         focus->setFocus(Qt::OtherFocusReason);
 }
 
-void paintKnopf(QPainter& p, const QRectF& r, const QString& label, const QString& percent, bool selected,
-                bool hovered)
+void paintKnopf(QPainter& p, const QRectF& r, const QString& label, const QString& percent, ButtonLook look)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = r.adjusted(0.5, 0.5, -0.5, -0.5);
     QColor fill = Qt::transparent;
-    if (selected) {
+    if (look.selected) {
         fill = QvColors::accent();
         fill.setAlphaF(0.18f);
-    } else if (hovered) {
+    } else if (look.hovered) {
         fill = QvColors::accentLight();
     }
     p.setBrush(fill);
-    p.setPen(QPen(selected || hovered ? QvColors::accent() : QvColors::borderMid(), 1.0));
+    p.setPen(QPen(look.selected || look.hovered ? QvColors::accent() : QvColors::borderMid(), 1.0));
     p.drawRoundedRect(box, 4, 4);
     QFont f = p.font();
     f.setPixelSize(11);
@@ -73,17 +72,17 @@ void paintKnopf(QPainter& p, const QRectF& r, const QString& label, const QStrin
     p.restore();
 }
 
-void paintKreisZeichen(QPainter& p, const QRectF& r, const QString& sign, bool active, bool bold)
+void paintKreisZeichen(QPainter& p, const QRectF& r, const QString& sign, CircleSignLook look)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = active ? QvColors::accent() : QvColors::textSecondary();
+    const QColor ink = look.active ? QvColors::accent() : QvColors::textSecondary();
     p.setPen(QPen(ink, 1.0));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(r.adjusted(0.5, 0.5, -0.5, -0.5));
     QFont f = p.font();
     f.setPixelSize(static_cast<int>(r.height() * 0.62));
-    f.setWeight(bold ? QFont::Bold : QFont::Normal);
+    f.setWeight(look.bold ? QFont::Bold : QFont::Normal);
     p.setFont(f);
     p.drawText(r, Qt::AlignCenter, sign);
     p.restore();
@@ -105,7 +104,7 @@ QSize QvKnopf::sizeHint() const
 void QvKnopf::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    paintKnopf(p, rect(), label_, QString(), false, hovered());
+    paintKnopf(p, rect(), label_, QString(), {.selected = false, .hovered = hovered()});
 }
 
 QvHilfeKnopf::QvHilfeKnopf(const QString& tooltip, std::function<void()> onTap, QWidget* parent)
@@ -118,7 +117,7 @@ QvHilfeKnopf::QvHilfeKnopf(const QString& tooltip, std::function<void()> onTap, 
 void QvHilfeKnopf::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    paintKreisZeichen(p, rect(), QStringLiteral("?"), hovered(), true);
+    paintKreisZeichen(p, rect(), QStringLiteral("?"), {.active = hovered(), .bold = true});
 }
 
 AnalysisScroll::AnalysisScroll(int leastHeight, QWidget* parent) : QScrollArea(parent), leastHeight_(leastHeight)
@@ -158,19 +157,19 @@ QSize AnalysisScroll::minimumSizeHint() const
     return {0, std::min(contentHeight(width()), leastHeight_)};
 }
 
-QFont analysisFont(const QWidget* w, int px, bool semibold, bool italic)
+QFont analysisFont(const QWidget* w, int px, AnalysisFace face)
 {
     QFont f = w->font();
     f.setPixelSize(px);
-    f.setWeight(semibold ? QFont::DemiBold : QFont::Normal);
-    f.setItalic(italic);
+    f.setWeight(face.semibold ? QFont::DemiBold : QFont::Normal);
+    f.setItalic(face.italic);
     return f;
 }
 
-QLabel* analysisText(const QString& text, int px, const QColor& color, QWidget* parent, bool semibold, bool italic)
+QLabel* analysisText(const QString& text, int px, const QColor& color, QWidget* parent, AnalysisFace face)
 {
-    QLabel* label = qvDialogText(text, px, parent, false, semibold);
-    if (italic) {
+    QLabel* label = qvDialogText(text, px, parent, {.bold = face.semibold});
+    if (face.italic) {
         QFont f = label->font();
         f.setItalic(true);
         label->setFont(f);

@@ -54,12 +54,21 @@ private:
 // The buttons of the analysis dialogs share one look: outlined, the accent while the pointer is over
 // them, the click cursor.
 
+// A text button's state: selected (the accent's tint) or under the pointer (the light accent).
+struct ButtonLook {
+    bool selected = false;
+    bool hovered = false;
+};
 // A text button of 4 px corners with its label at 11 px and, optionally, a percentage at its right end.
-void paintKnopf(QPainter& p, const QRectF& r, const QString& label, const QString& percent, bool selected,
-                bool hovered);
+void paintKnopf(QPainter& p, const QRectF& r, const QString& label, const QString& percent, ButtonLook look);
 
+// A circled sign's look: in the accent when active, and in the bold weight.
+struct CircleSignLook {
+    bool active = false;
+    bool bold = false;
+};
 // A sign in a small circle (help "?", explain "?", play "▶"), drawn in the accent when active.
-void paintKreisZeichen(QPainter& p, const QRectF& r, const QString& sign, bool active, bool bold);
+void paintKreisZeichen(QPainter& p, const QRectF& r, const QString& sign, CircleSignLook look);
 
 // The text button as a control of its own.
 class QvKnopf : public QvTapArea {
@@ -100,12 +109,17 @@ private:
     int leastHeight_;
 };
 
+// The cut of the interface face a text of the analyses takes.
+struct AnalysisFace {
+    bool semibold = false;
+    bool italic = false;
+};
+
 // The interface face at a pixel size.
-QFont analysisFont(const QWidget* w, int px, bool semibold = false, bool italic = false);
+QFont analysisFont(const QWidget* w, int px, AnalysisFace face = {});
 
 // A text of the dialog (as qvDialogText) in any colour, semibold or italic.
-QLabel* analysisText(const QString& text, int px, const QColor& color, QWidget* parent, bool semibold = false,
-                     bool italic = false);
+QLabel* analysisText(const QString& text, int px, const QColor& color, QWidget* parent, AnalysisFace face = {});
 
 // The content of a card below its title: a widget with a column of no margins and no spacing.
 QWidget* analysisBody(QWidget* card, QVBoxLayout*& column);

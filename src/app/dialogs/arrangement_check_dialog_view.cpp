@@ -191,7 +191,7 @@ private:
         p.setBrush(ground);
         p.drawRoundedRect(bar, 3, 3);
         if (const QString names = z.beschriftung(); !names.isEmpty()) {
-            p.setFont(analysisFont(this, 10, true));
+            p.setFont(analysisFont(this, 10, {.semibold = true}));
             p.setPen(schriftAufBalken(ground));
             p.drawText(bar.adjusted(3, 0, -3, 0), Qt::AlignCenter,
                        QFontMetricsF(p.font()).elidedText(names, Qt::ElideRight, bar.width() - 6.0));
@@ -367,7 +367,8 @@ public:
             window, true, {660, 24, [](int windowHeight) { return std::max(windowHeight - 48, 240); }});
         dialog_->setObjectName(QStringLiteral("qvArrangementDialog"));
         setParent(dialog_);
-        dialog_->column()->addWidget(analysisText(strings_.arrangementTitle(), 16, QvColors::text(), dialog_->card(), true));
+        dialog_->column()->addWidget(
+            analysisText(strings_.arrangementTitle(), 16, QvColors::text(), dialog_->card(), {.semibold = true}));
         dialog_->column()->addSpacing(6);
         dialog_->onClosed = [this] { fulfil(result_, std::exchange(goTo_, {})); };
         opening_ = new AnalysisOpening(dialog_, services_.scheduler, strings_.analysisBusy());
@@ -390,7 +391,7 @@ private:
         summary->setObjectName(QStringLiteral("qvArrangementSummary"));
         col->addWidget(summary);
         col->addSpacing(14);
-        col->addWidget(analysisText(s.arrangementFlowLabel(), 13, QvColors::text(), body, true));
+        col->addWidget(analysisText(s.arrangementFlowLabel(), 13, QvColors::text(), body, {.semibold = true}));
         col->addSpacing(2);
         col->addWidget(analysisText(model->flussHinweis(s), 11, QvColors::textSecondary(), body));
         col->addSpacing(8);
@@ -401,7 +402,7 @@ private:
         const std::vector<BefundZeile> findings = model->befunde();
         if (!findings.empty()) {
             col->addSpacing(14);
-            col->addWidget(analysisText(s.arrangementIssuesLabel(), 13, QvColors::text(), body, true));
+            col->addWidget(analysisText(s.arrangementIssuesLabel(), 13, QvColors::text(), body, {.semibold = true}));
             col->addSpacing(4);
             auto* scroll = new AnalysisScroll(66, body);
             scroll->setObjectName(QStringLiteral("qvArrangementFindingsScroll"));

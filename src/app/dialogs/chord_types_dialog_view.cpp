@@ -36,7 +36,7 @@ Pending<Done> showChordTypesDialog(QWidget* window, const QvStrings& s)
     auto* d = new QvOverlayDialog(window, true, {560, 24, [](int h) { return std::min(640, h - 48); }});
     d->setObjectName(QStringLiteral("qvChordTypesDialog"));
     QWidget* card = d->card();
-    d->column()->addWidget(qvDialogText(s.chordTypesDialogTitle(), 15, card, false, true));
+    d->column()->addWidget(qvDialogText(s.chordTypesDialogTitle(), 15, card, {.bold = true}));
     d->column()->addSpacing(12);
 
     auto* scroll = new QvDialogScroll(560 - 44, card);
@@ -51,7 +51,7 @@ Pending<Done> showChordTypesDialog(QWidget* window, const QvStrings& s)
     int row = 0;
     for (const settings_dialog::ChordTypesLine& line : settings_dialog::chordTypesList(s)) {
         if (line.section) {
-            QLabel* title = qvDialogText(line.text, 12, list, false, true);
+            QLabel* title = qvDialogText(line.text, 12, list, {.bold = true});
             QPalette pal = title->palette();
             pal.setColor(QPalette::WindowText, QvColors::accent());
             title->setPalette(pal);
@@ -64,7 +64,7 @@ Pending<Done> showChordTypesDialog(QWidget* window, const QvStrings& s)
         forms->setFont(formsFont(forms->font()));
         forms->setFixedWidth(kFormsColumn);
         forms->setObjectName(QStringLiteral("chordTypesForms"));
-        QLabel* text = qvDialogText(line.text, 12, list, true);
+        QLabel* text = qvDialogText(line.text, 12, list, {.muted = true});
         text->setObjectName(QStringLiteral("chordTypesText"));
         grid->addWidget(forms, row, 0, Qt::AlignTop);
         grid->addWidget(text, row, 1, Qt::AlignTop);

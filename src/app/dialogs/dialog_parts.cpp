@@ -17,18 +17,18 @@
 
 #include <cmath>
 
-QLabel* qvDialogText(const QString& text, int px, QWidget* parent, bool muted, bool bold)
+QLabel* qvDialogText(const QString& text, int px, QWidget* parent, QvDialogTextLook look)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     QFont f = label->font();
     f.setPixelSize(px);
-    if (bold)
+    if (look.bold)
         f.setWeight(QFont::DemiBold);
     label->setFont(f);
     QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, muted ? QvColors::textSecondary() : QvColors::text());
+    pal.setColor(QPalette::WindowText, look.muted ? QvColors::textSecondary() : QvColors::text());
     label->setPalette(pal);
     return label;
 }
@@ -42,7 +42,7 @@ QString qvEscapedLines(const QString& text)
 
 QLabel* qvDialogTextSpaced(const QString& html, int px, double lineHeight, QWidget* parent, bool bold)
 {
-    QLabel* label = qvDialogText(QString(), px, parent, false, bold);
+    QLabel* label = qvDialogText(QString(), px, parent, {.bold = bold});
     label->setTextFormat(Qt::RichText);
     // A fixed line height in pixels: a proportional one would scale the font's own line spacing.
     label->setText(QStringLiteral("<div style=\"line-height:%1px;\">%2</div>")
@@ -219,7 +219,7 @@ QvCheckRow::QvCheckRow(const QString& label, bool checked, std::function<void(bo
     : QWidget(parent), onToggled_(std::move(onToggled)), box_(new QvCheckBox(checked, [this](bool) { toggle(); }, this))
 {
     setCursor(Qt::PointingHandCursor);
-    label_ = qvDialogText(label, 12, this, true);
+    label_ = qvDialogText(label, 12, this, {.muted = true});
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);

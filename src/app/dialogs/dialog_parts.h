@@ -17,8 +17,13 @@ class QvStrings;
 
 // Pieces the program's own dialogs share: texts in their sizes, the header icons, the version line.
 
+// How a text of the dialog stands out: dimmed (muted) or in the strong weight (bold).
+struct QvDialogTextLook {
+    bool muted = false;
+    bool bold = false;
+};
 // A text of the dialog: wrapped, in the scheme's text colour, or dimmed when muted.
-QLabel* qvDialogText(const QString& text, int px, QWidget* parent, bool muted = false, bool bold = false);
+QLabel* qvDialogText(const QString& text, int px, QWidget* parent, QvDialogTextLook look = {});
 
 // A text of the dialog whose lines lie lineHeight × px apart (line breaks kept), wrapped, in the
 // scheme's text colour. `html` holds markup of its own, already escaped; qvEscapedLines makes it from

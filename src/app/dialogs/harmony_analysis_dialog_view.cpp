@@ -47,7 +47,7 @@ public:
     std::vector<QvShownText> shownTexts() const override
     {
         const HarmonyKeyRow row = state_.tonartZeile(index_);
-        std::vector<QvShownText> out{{row.name, analysisFont(this, 13, row.chosen), kNameColumn - 6.0}};
+        std::vector<QvShownText> out{{row.name, analysisFont(this, 13, {.semibold = row.chosen}), kNameColumn - 6.0}};
         if (!row.confidence.isEmpty())
             out.push_back({row.confidence, analysisFont(this, 11), confidenceColumn(row)});
         return out;
@@ -81,7 +81,7 @@ protected:
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(radio.adjusted(0.5, 0.5, -0.5, -0.5));
         }
-        p.setFont(analysisFont(this, 13, row.chosen));
+        p.setFont(analysisFont(this, 13, {.semibold = row.chosen}));
         p.setPen(row.chosen ? QvColors::accent() : QvColors::text());
         const QRectF nameBox(20.0, 0.0, kNameColumn, height());
         p.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter,
@@ -170,7 +170,7 @@ protected:
         p.setFont(analysisFont(this, 12));
         p.setPen(QvColors::text());
         p.drawText(QRectF(30.0, 0.0, width() - 30.0, height()), Qt::AlignLeft | Qt::AlignVCenter, s.label);
-        paintKreisZeichen(p, explainBox(), QStringLiteral("?"), explainHovered_ || s.open, false);
+        paintKreisZeichen(p, explainBox(), QStringLiteral("?"), {.active = explainHovered_ || s.open, .bold = false});
     }
 
     void mouseMoveEvent(QMouseEvent* e) override
@@ -295,7 +295,8 @@ public:
             const HarmonyBarRow row = state_.taktZeile(bar);
             out.push_back({row.label, analysisFont(this, 12), labelRoom()});
             if (row.chainDiffers)
-                out.push_back({state_.strings().harmonyChainDiffers(), analysisFont(this, 10, false, true), hintRoom});
+                out.push_back(
+                    {state_.strings().harmonyChainDiffers(), analysisFont(this, 10, {.italic = true}), hintRoom});
         }
         return out;
     }
@@ -304,8 +305,8 @@ public:
     {
         if (!data.current)
             return {};
-        const double textWidth = std::min(QFontMetricsF(analysisFont(this, 12, true)).horizontalAdvance(*data.current),
-                                          masse_.akkordBreite - 24.0);
+        const QFontMetricsF metrics(analysisFont(this, 12, {.semibold = true}));
+        const double textWidth = std::min(metrics.horizontalAdvance(*data.current), masse_.akkordBreite - 24.0);
         return {masse_.labelBreite + textWidth + 4.0, row * kRowHeight + 7.0, 14.0, 16.0};
     }
 
@@ -359,11 +360,12 @@ protected:
             p.setPen(QvColors::textSecondary());
             p.drawText(QRectF(0.0, top, labelRoom(), kRowHeight), Qt::AlignLeft | Qt::AlignVCenter, data.label);
             if (state_.hatVorschau())
-                paintKreisZeichen(p, hoerBox(row), QStringLiteral("▶"), hover_ == Treffer{row, Teil::hoer, -1}, false);
+                paintKreisZeichen(p, hoerBox(row), QStringLiteral("▶"),
+                                  {.active = hover_ == Treffer{row, Teil::hoer, -1}, .bold = false});
 
             const QRectF chordBox(masse_.labelBreite, top, masse_.akkordBreite, kRowHeight);
             if (data.current) {
-                p.setFont(analysisFont(this, 12, true));
+                p.setFont(analysisFont(this, 12, {.semibold = true}));
                 p.setPen(QvColors::text());
                 const QString text =
                     QFontMetricsF(p.font()).elidedText(*data.current, Qt::ElideRight, masse_.akkordBreite - 24.0);
@@ -373,14 +375,14 @@ protected:
                 p.setPen(hover_ == Treffer{row, Teil::weg, -1} ? QvColors::accent() : QvColors::textTertiary());
                 p.drawText(weg, Qt::AlignCenter, QStringLiteral("×"));
             } else if (data.showsEmpty) {
-                p.setFont(analysisFont(this, 12, false, true));
+                p.setFont(analysisFont(this, 12, {.italic = true}));
                 p.setPen(QvColors::textTertiary());
                 p.drawText(chordBox, Qt::AlignLeft | Qt::AlignVCenter, s.harmonyBarEmpty());
             }
 
             p.setOpacity(dimmed_ ? 0.45 : 1.0);
             if (data.suggestions.empty()) {
-                p.setFont(analysisFont(this, 11, false, true));
+                p.setFont(analysisFont(this, 11, {.italic = true}));
                 p.setPen(QvColors::textTertiary());
                 p.drawText(QRectF(sp.zellen, top, sp.hinweis - sp.zellen - 6.0, kRowHeight),
                            Qt::AlignLeft | Qt::AlignVCenter, s.harmonyNoFit());
@@ -388,12 +390,13 @@ protected:
             for (int k = 0; k < static_cast<int>(data.suggestions.size()) && k < masse_.spalten; ++k) {
                 const ChordGuess& g = data.suggestions[static_cast<size_t>(k)];
                 const QString percent = QString::number(std::lround(g.score * 100.0)) + QStringLiteral(" %");
-                paintKnopf(p, zelleBox(row, k), g.chord, percent, data.current && *data.current == g.chord,
-                           !dimmed_ && hover_ == Treffer{row, Teil::zelle, k});
+                paintKnopf(p, zelleBox(row, k), g.chord, percent,
+                           {.selected = data.current && *data.current == g.chord,
+                            .hovered = !dimmed_ && hover_ == Treffer{row, Teil::zelle, k}});
             }
             p.setOpacity(1.0);
             if (data.chainDiffers) {
-                p.setFont(analysisFont(this, 10, false, true));
+                p.setFont(analysisFont(this, 10, {.italic = true}));
                 p.setPen(QvColors::textSecondary());
                 const double w = std::max(0.0, width() - sp.hinweis);
                 p.drawText(QRectF(sp.hinweis, top, w, kRowHeight), Qt::AlignLeft | Qt::AlignVCenter,
@@ -500,7 +503,7 @@ public:
         QWidget* card = dialog_->card();
         auto* title = new QHBoxLayout;
         title->setSpacing(8);
-        title->addWidget(analysisText(strings_.harmonyTitle(), 16, QvColors::text(), card, true), 1);
+        title->addWidget(analysisText(strings_.harmonyTitle(), 16, QvColors::text(), card, {.semibold = true}), 1);
         title->addWidget(new QvHilfeKnopf(strings_.harmonyHelpTip(),
                                           [this] { openHelp(QStringLiteral("dialog.harmony")); }, card));
         dialog_->column()->addLayout(title);
@@ -557,7 +560,7 @@ private:
         if (state_->tonarten().empty()) {
             col->addWidget(analysisText(s.harmonyNoNotes(), 13, QvColors::text(), body));
         } else {
-            col->addWidget(analysisText(s.harmonyKeySection(), 13, QvColors::text(), body, true));
+            col->addWidget(analysisText(s.harmonyKeySection(), 13, QvColors::text(), body, {.semibold = true}));
             col->addSpacing(4);
             for (int i = 0; i < static_cast<int>(state_->tonarten().size()); ++i) {
                 auto* row = new HarmonyKeyRowView(*state_, i, body);
@@ -568,7 +571,8 @@ private:
             if (const std::optional<QString> disagree = state_->abweichungsSatz()) {
                 col->addWidget(analysisText(*disagree, 12, QvColors::shortcutHint(), body));
             } else if (!state_->zweifel().empty()) {
-                col->addWidget(analysisText(s.harmonyDoubtTitle(), 12, QvColors::shortcutHint(), body, true));
+                col->addWidget(
+                    analysisText(s.harmonyDoubtTitle(), 12, QvColors::shortcutHint(), body, {.semibold = true}));
                 for (const KeyDoubt& doubt : state_->zweifel()) {
                     col->addSpacing(3);
                     col->addWidget(analysisText(state_->zweifelText(doubt), 12, QvColors::textSecondary(), body));
@@ -601,7 +605,7 @@ private:
     void buildChordSection(QWidget* body, QVBoxLayout* col)
     {
         const QvStrings& s = strings_;
-        col->addWidget(analysisText(s.harmonyChordSection(), 13, QvColors::text(), body, true));
+        col->addWidget(analysisText(s.harmonyChordSection(), 13, QvColors::text(), body, {.semibold = true}));
         col->addSpacing(4);
         if (state_->akkorde().empty()) {
             col->addWidget(analysisText(s.harmonyNoChordSuggestions(), 12, QvColors::textSecondary(), body));

@@ -392,11 +392,11 @@ QWidget* HeaderSettingsPanel::row(const QString& label, const QString& hint, int
     line->setSpacing(12);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel* title = qvDialogText(label, 13, box, false, true);
+    QLabel* title = qvDialogText(label, 13, box, {.bold = true});
     if (!tooltip.isEmpty())
         title->setToolTip(tooltip);
     texts->addWidget(title);
-    QLabel* hintLabel = qvDialogText(hint, 11, box, true);
+    QLabel* hintLabel = qvDialogText(hint, 11, box, {.muted = true});
     hintLabel->setMaximumHeight(hintLines * QFontMetrics(hintLabel->font()).lineSpacing() + 1);
     texts->addWidget(hintLabel);
     if (hintOut)
@@ -498,7 +498,7 @@ Pending<Done> showHeaderSettingsDialog(QWidget* window, const QvStrings& strings
     d->setObjectName(QStringLiteral("qvHeaderSettingsDialog"));
     QWidget* card = d->card();
     QVBoxLayout* column = d->column();
-    column->addWidget(qvDialogText(strings.headerTitle(), 16, card, false, true));
+    column->addWidget(qvDialogText(strings.headerTitle(), 16, card, {.bold = true}));
     column->addSpacing(14);
     auto* panel = new HeaderSettingsPanel(d, strings, song, std::move(onChanged), std::move(onRefused),
                                           useInternationalNoteNames, std::move(openKeyHelp));

@@ -152,7 +152,7 @@ Pending<std::optional<LyricsEditorResult>> showLyricsEditorDialog(QWidget* windo
 
     // Title and close button.
     auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(qvDialogText(s.lyricsFlyoutTitle(), 16, card, false, true), 1);
+    titleRow->addWidget(qvDialogText(s.lyricsFlyoutTitle(), 16, card, {.bold = true}), 1);
     auto* close = new QvDialogButton(QStringLiteral("\u2715"), [d] { d->close(); }, false, card);
     close->setObjectName(QStringLiteral("qvLyricsClose"));
     titleRow->addWidget(close);
@@ -283,10 +283,11 @@ Pending<std::optional<LyricsEditorResult>> showLyricsEditorDialog(QWidget* windo
     column->addSpacing(8);
 
     if (input.hasMultiRestBars) {
-        column->addWidget(qvDialogText(QStringLiteral("\u24D8  ") + s.lyricsFlyoutMultiRestHint(), 11, card, true));
+        column->addWidget(
+            qvDialogText(QStringLiteral("\u24D8  ") + s.lyricsFlyoutMultiRestHint(), 11, card, {.muted = true}));
         column->addSpacing(4);
     }
-    column->addWidget(qvDialogText(s.lyricsFlyoutSyntaxHint(), 11, card, true));
+    column->addWidget(qvDialogText(s.lyricsFlyoutSyntaxHint(), 11, card, {.muted = true}));
     column->addSpacing(10);
 
     // The text style acts on the settings at once, whatever the dialog's end.

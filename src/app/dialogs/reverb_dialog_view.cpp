@@ -98,7 +98,7 @@ ReverbPanel::ReverbPanel(QvOverlayDialog* dialog, AppSettingsController& setting
 
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    title_ = qvDialogText(s.reverbTitle(), 15, this, false, true);
+    title_ = qvDialogText(s.reverbTitle(), 15, this, {.bold = true});
     header->addWidget(title_, 1);
     switch_ = new QvSwitch(now.reverbOn, [this](bool on) { settings_.setReverb({.on = on}); }, this);
     header->addWidget(switch_);

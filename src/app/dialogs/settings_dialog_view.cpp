@@ -124,7 +124,7 @@ protected:
 // makes room for it.
 QLabel* elidedLabel(const QString& text, int maxWidth, bool programText, QWidget* parent)
 {
-    QLabel* label = qvDialogText(QString(), 12, parent, programText);
+    QLabel* label = qvDialogText(QString(), 12, parent, {.muted = programText});
     label->setWordWrap(false);
     QFont f = label->font();
     f.setItalic(programText);
@@ -162,7 +162,7 @@ QvMiniButton* miniButton(const settings_dialog::MiniButton& b, const QString& ke
 QWidget* hintView(const settings_dialog::Row& row, QWidget* parent)
 {
     using namespace settings_dialog;
-    QLabel* hint = qvDialogText(row.hint, 11, parent, true);
+    QLabel* hint = qvDialogText(row.hint, 11, parent, {.muted = true});
     if (!row.largeMusicSymbols)
         return hint;
     QString html;
@@ -427,7 +427,7 @@ QWidget* QvSettingsDialog::buildContent(const settings_dialog::TabInputs& in, co
     grip_ = grip;
     column->addWidget(grip);
 
-    QLabel* title = qvDialogText(s.settingsTitle(), 17, content, false, true);
+    QLabel* title = qvDialogText(s.settingsTitle(), 17, content, {.bold = true});
     title->setObjectName(QStringLiteral("settingsTitle"));
     title->setContentsMargins(24, 2, 24, 8);
     column->addWidget(title);
@@ -494,7 +494,7 @@ QWidget* QvSettingsDialog::buildEntry(const settings_dialog::Entry& entry, const
     if (const auto* header = std::get_if<SectionHeader>(&entry))
         return new QvSectionHeader(header->title, header->first, parent);
     if (const auto* note = std::get_if<TextNote>(&entry)) {
-        QLabel* text = qvDialogText(note->text, 12, parent, true);
+        QLabel* text = qvDialogText(note->text, 12, parent, {.muted = true});
         text->setContentsMargins(QvSettingsRow::kPadX, 6, QvSettingsRow::kPadX, 6);
         return text;
     }
@@ -524,7 +524,7 @@ QWidget* QvSettingsDialog::buildEntry(const settings_dialog::Entry& entry, const
     parts.mayRiseAboveTop = mayRiseAboveTop(r.control);
     if (r.below) {
         const bool summary = r.key == QStringLiteral("general.noteInputScheme");
-        QLabel* below = qvDialogText(*r.below, 11, parent, true);
+        QLabel* below = qvDialogText(*r.below, 11, parent, {.muted = true});
         below->setObjectName(r.key + QStringLiteral("/below"));
         parts.below = below;
         // The key summary spans the row; an explanation keeps clear of the control column.

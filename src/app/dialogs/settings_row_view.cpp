@@ -28,7 +28,7 @@ int heightAt(const QWidget* w, int width)
 QvSettingsRow::QvSettingsRow(Parts parts, Scheduler& scheduler, bool hoveredAtStart, QWidget* parent)
     : QWidget(parent),
       labelColumn_(new QWidget(this)),
-      title_(qvDialogText(parts.label, 12, labelColumn_, false, true)),
+      title_(qvDialogText(parts.label, 12, labelColumn_, {.bold = true})),
       control_(parts.control),
       below_(parts.below),
       belowClearOfControl_(parts.belowClearOfControl),

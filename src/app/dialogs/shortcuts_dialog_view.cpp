@@ -40,10 +40,10 @@ QWidget* shortcutList(const QvStrings& s, NoteInputScheme scheme)
         if (!first)
             column->addSpacing(18);
         first = false;
-        column->addWidget(qvDialogText(section.title, 14, list, false, true));
+        column->addWidget(qvDialogText(section.title, 14, list, {.bold = true}));
         if (section.hint) {
             column->addSpacing(2);
-            column->addWidget(qvDialogText(*section.hint, 11, list, true));
+            column->addWidget(qvDialogText(*section.hint, 11, list, {.muted = true}));
         }
         column->addSpacing(8);
         auto* grid = new QGridLayout;
@@ -56,7 +56,7 @@ QWidget* shortcutList(const QvStrings& s, NoteInputScheme scheme)
             grid->setColumnMinimumWidth(1, kKeyCellWidth);
             for (int c = 0; c < 2; ++c) {
                 QLabel* header = qvDialogText(c == 0 ? section.columnHeaders->first : section.columnHeaders->second,
-                                              11, list, true, true);
+                                              11, list, {.muted = true, .bold = true});
                 header->setAlignment(Qt::AlignCenter);
                 header->setFixedWidth(kKeyCellWidth);
                 grid->addWidget(header, r, c);
@@ -144,7 +144,7 @@ Pending<Done> showShortcutsDialog(QWidget* window, AppSettingsController& settin
     QVBoxLayout* column = d->column();
     const AppSettings& now = settings.settings();
     const QvStrings strings(now.language);
-    QLabel* title = qvDialogText(strings.shortcutsTitle(), 16, card, false, true);
+    QLabel* title = qvDialogText(strings.shortcutsTitle(), 16, card, {.bold = true});
     column->addWidget(title);
     column->addSpacing(14);
     auto* scroll = new QvDialogScroll(460 - 44, card);

@@ -38,9 +38,9 @@ Pending<Done> showLanguagePickerDialog(QWidget* window, AppSettingsController& s
     QWidget* card = d->card();
     QVBoxLayout* column = d->column();
     // No language has been chosen yet: the question is asked in two at once.
-    column->addWidget(qvDialogText(QStringLiteral("Sprache · Language"), 16, card, false, true));
+    column->addWidget(qvDialogText(QStringLiteral("Sprache · Language"), 16, card, {.bold = true}));
     column->addSpacing(4);
-    column->addWidget(qvDialogText(QStringLiteral("Sprache wählen · Choose your language"), 12, card, true));
+    column->addWidget(qvDialogText(QStringLiteral("Sprache wählen · Choose your language"), 12, card, {.muted = true}));
     column->addSpacing(14);
     for (const LanguageChoiceRow& row : languageChoiceRows()) {
         const AppLanguage language = row.language;
@@ -76,7 +76,7 @@ Pending<NewSongTitleAnswer> showNewSongTitleDialog(QWidget* window, const QvStri
     Pending<NewSongTitleAnswer> answer;
     auto state = std::make_shared<NewSongTitleDialogState>();
 
-    column->addWidget(qvDialogText(s.newSongTitleDialogTitle(), 16, card, false, true));
+    column->addWidget(qvDialogText(s.newSongTitleDialogTitle(), 16, card, {.bold = true}));
     column->addSpacing(12);
     auto* field = new QLineEdit(card);
     field->setObjectName(QStringLiteral("qvNewSongTitleField"));
@@ -130,9 +130,9 @@ Pending<std::optional<StartViewChoice>> showStartViewDialog(QWidget* window, con
     Pending<std::optional<StartViewChoice>> answer;
     auto remember = std::make_shared<bool>(false);
 
-    column->addWidget(qvDialogText(s.startViewDialogTitle(), 16, card, false, true));
+    column->addWidget(qvDialogText(s.startViewDialogTitle(), 16, card, {.bold = true}));
     column->addSpacing(4);
-    column->addWidget(qvDialogText(s.startViewHint(), 12, card, true));
+    column->addWidget(qvDialogText(s.startViewHint(), 12, card, {.muted = true}));
     column->addSpacing(14);
     for (const StartViewCard& c : startViewCards(s)) {
         const StartView view = c.view;
@@ -146,8 +146,8 @@ Pending<std::optional<StartViewChoice>> showStartViewDialog(QWidget* window, con
         auto* texts = new QVBoxLayout(button);
         texts->setContentsMargins(14, 10, 14, 10);
         texts->setSpacing(2);
-        texts->addWidget(qvDialogText(c.title, 14, button, c.dimmed, true));
-        texts->addWidget(qvDialogText(c.hint, 12, button, true));
+        texts->addWidget(qvDialogText(c.title, 14, button, {.muted = c.dimmed, .bold = true}));
+        texts->addWidget(qvDialogText(c.hint, 12, button, {.muted = true}));
         column->addWidget(button);
         column->addSpacing(8);
     }

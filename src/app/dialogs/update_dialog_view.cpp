@@ -43,7 +43,7 @@ QvUpdateDialog::QvUpdateDialog(QWidget* window, UpdatePort& update, AppSettingsC
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     header->addWidget(new QvDialogIcon(QvDialogIcon::Kind::download, 18, overlay_->card()));
-    title_ = qvDialogText(QString(), 15, overlay_->card(), false, true);
+    title_ = qvDialogText(QString(), 15, overlay_->card(), {.bold = true});
     header->addWidget(title_, 1);
     overlay_->column()->addLayout(header);
     overlay_->column()->addSpacing(14);
@@ -135,7 +135,7 @@ void QvUpdateDialog::build(const UpdateDialogContent& content)
             bar->setValue(item.value);
             w = bar;
         } else {
-            w = qvDialogText(item.text, item.small ? 11 : 13, body_, item.muted);
+            w = qvDialogText(item.text, item.small ? 11 : 13, body_, {.muted = item.muted});
         }
         column->addWidget(w);
         items_.push_back(w);

@@ -45,10 +45,10 @@ Pending<Done> showWhatsNewDialog(QWidget* window, const QvStrings& s)
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     header->addWidget(new QvDialogIcon(QvDialogIcon::Kind::newRelease, 20, card));
-    header->addWidget(qvDialogText(s.whatsNewTitle(VrnFile::appVersion()), 16, card, false, true), 1);
+    header->addWidget(qvDialogText(s.whatsNewTitle(VrnFile::appVersion()), 16, card, {.bold = true}), 1);
     column->addLayout(header);
     column->addSpacing(4);
-    column->addWidget(qvDialogText(qvVersionText(s), 12, card, true));
+    column->addWidget(qvDialogText(qvVersionText(s), 12, card, {.muted = true}));
     column->addSpacing(12);
 
     auto* scroll = new QvWhatsNewScroll(card);
@@ -66,7 +66,7 @@ Pending<Done> showWhatsNewDialog(QWidget* window, const QvStrings& s)
         // The title names the first section.
         if (i > 0) {
             rows->addSpacing(8);
-            rows->addWidget(qvDialogText(s.whatsNewTitle(sections[i].version), 14, list, false, true));
+            rows->addWidget(qvDialogText(s.whatsNewTitle(sections[i].version), 14, list, {.bold = true}));
         }
         for (const QString& item : sections[i].items) {
             auto* row = new QHBoxLayout;

@@ -230,8 +230,7 @@ ChordRowInput::ChordRowInput(SheetCanvas* canvas, Services services)
     if (services_.modifiers)
         connect(services_.modifiers, &Observable::changed, this, [this] {
             if (staff_) {
-                staff_->setModifiers(services_.modifiers->alt(), services_.modifiers->shift(),
-                                     services_.modifiers->control());
+                staff_->setModifiers(services_.modifiers->modifiers());
                 repaintOverlay();
             }
         });
@@ -254,8 +253,8 @@ void ChordRowInput::setSelection(const SelectionState& selection)
     for (const ChordRef& c : selection.selectedChords())
         if (!before.isChordSelected(c.bar, c.chord) && canvas_->page().builtBarElement(c.bar)) {
             ChordBlockEditor& e = editorFor(c);
-            e.followSelection(false, false);
-            e.followSelection(true, true);
+            e.followSelection({.selected = false, .glow = false});
+            e.followSelection({.selected = true, .glow = true});
             glows = glows || e.glowProgress().has_value();
         }
     if (glows)
@@ -367,8 +366,9 @@ void ChordRowInput::paintRowLooks(QPainter& p) const
                 const auto it = editors_.find(ChordRef{hover_->bar, c.chordIndex});
                 const bool hidden = it != editors_.end() && it->second->cursorHidden();
                 if (!hidden)
-                    paintChordBlockHover(p, *seg, hover_->zone,
-                                         selection_.isChordSelected(hover_->bar, c.chordIndex), false, false);
+                    paintChordBlockHover(p, *seg,
+                                         {.zone = hover_->zone,
+                                          .selected = selection_.isChordSelected(hover_->bar, c.chordIndex)});
             }
         }
     }
@@ -380,8 +380,10 @@ void ChordRowInput::paintRowLooks(QPainter& p) const
             paintContinuationStrip(p, pr.rect, true);
         if (pr.gestures && (pr.gestures->resizingLeft() || pr.gestures->resizingRight()))
             if (const ChordRowSegmentView* seg = chordOf(ChordRef{pr.bar, pr.chord}))
-                paintChordBlockHover(p, *seg, std::nullopt, true, pr.gestures->resizingLeft(),
-                                     pr.gestures->resizingRight());
+                paintChordBlockHover(p, *seg,
+                                     {.selected = true,
+                                      .resizingLeft = pr.gestures->resizingLeft(),
+                                      .resizingRight = pr.gestures->resizingRight()});
     }
     if (editing_) {
         const auto it = editors_.find(*editing_);
@@ -689,7 +691,7 @@ bool ChordRowInput::selectedChordKey(int key, Qt::KeyboardModifiers modifiers, b
         return false;
     }
     ChordBlockEditor& e = editorFor(ref);
-    e.followSelection(true, false);
+    e.followSelection({.selected = true, .glow = false});
     const std::optional<ChordRef> before = selection_.primaryChord();
     // Held while the key acts: the song it replaces tells the slot Tab made from other empty chords.
     const std::shared_ptr<const Song> songBefore = canvas_->layout().songPtr();
@@ -789,8 +791,7 @@ void ChordRowInput::hoverStaff(QPointF sheet)
         staff_ = std::make_shared<StaffClickLayer>(*services_.scheduler, std::move(cb), services_.buildup);
         staffBar_ = index;
         if (services_.modifiers)
-            staff_->setModifiers(services_.modifiers->alt(), services_.modifiers->shift(),
-                                 services_.modifiers->control());
+            staff_->setModifiers(services_.modifiers->modifiers());
     }
     staff_->setInputs(staffInputs(*bar));
     staff_->hoverAn(sheet - bar->geometry().staff.topLeft());

@@ -52,7 +52,7 @@ ManualNotesHelpContent buildManualNotesHelp(QWidget* card, QVBoxLayout* column, 
 {
     const QvStrings s(language);
     ManualNotesHelpContent c;
-    c.title = qvDialogText(s.manualNotesHelpDialogTitle(), 15, card, false, true);
+    c.title = qvDialogText(s.manualNotesHelpDialogTitle(), 15, card, {.bold = true});
     column->addWidget(c.title);
     column->addSpacing(12);
     c.body = qvDialogTextSpaced(optionKeyMarkup(s.manualNotesHelpDialogBody()), 12, 1.45, card);

@@ -354,8 +354,8 @@ void SheetPage::refresh()
     u.song = state_->songPtr();
     u.settings = inputs_.context->settings.settings();
     u.print = printShown();
-    u.view = sheetViewStateOf(*state_, inputs_.tab->chordNotesMode.get(),
-                              inputs_.notenAblage && inputs_.notenAblage->hatInhalt());
+    u.view = sheetViewStateOf(*state_, {.chordNotesMode = inputs_.tab->chordNotesMode.get(),
+                                        .clipboardFilled = inputs_.notenAblage && inputs_.notenAblage->hatInhalt()});
     // Without the text tool a box shows its hover look by the pointer over it.
     if (freeTextLayer_ && !state_->textToolActive())
         u.view.hoveredFreeText = freeTextLayer_->hoveredBox();

@@ -58,7 +58,7 @@ QLabel* boxText(const QString& text, int px, bool bold, std::optional<double> li
 {
     if (lineHeight)
         return qvDialogTextSpaced(qvEscapedLines(text), px, *lineHeight, parent, bold);
-    return qvDialogText(text, px, parent, false, bold);
+    return qvDialogText(text, px, parent, {.bold = bold});
 }
 
 // A modal box over the window's veil: title, text, lines and a right-aligned row of buttons, the

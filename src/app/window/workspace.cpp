@@ -200,7 +200,8 @@ void QvWorkspace::relayout()
 
     const double z = t.zoomController.zoom();
     const bool print = t.printModeController.variant() != PrintModeVariant::off;
-    const PageMargins margins = pageMargins(context_.settings.settings(), print, !exportHold_.busy());
+    const PageMargins margins =
+        pageMargins(context_.settings.settings(), {.printMode = print, .withPrintMargins = !exportHold_.busy()});
     sheet_->apply(z, margins, t.sheetHeight.get(), t.lineCount.get(), hooks_);
     const PagePlacement place = placePage(z, w, shift_);
     // Scroll range and page step count the covered strip in, as the view it lies over.

@@ -17,15 +17,15 @@ RowMeasures rowMeasures(const NotesRow& row, const NoteRowContext& context, doub
     m.insets = noteRowInsets(row, context);
     const double usable = m.width - m.insets.left - m.insets.right;
     m.pxPerBeat = usable > 0.0 ? usable / m.barBeats : 0.0;
-    m.lineY = notesRowLineY(context.print, row.modeB, m.height);
+    m.lineY = notesRowLineY({.print = context.print, .modeB = row.modeB}, m.height);
     m.modeAShift = row.modeB ? 0.0 : (context.print ? 20.0 : 14.0);
     m.spacing = row.spacing;
     return m;
 }
 
-double notesRowLineY(bool isPrint, bool modeB, double height)
+double notesRowLineY(RowLook look, double height)
 {
-    return height / 2.0 + (modeB ? 0.0 : (isPrint ? 20.0 : 14.0));
+    return height / 2.0 + (look.modeB ? 0.0 : (look.print ? 20.0 : 14.0));
 }
 
 double modeALineReach(bool isPrint, double scale)

@@ -33,8 +33,14 @@ struct RowMeasures {
 // A row of a damaged size (not finite) is measured as empty.
 RowMeasures rowMeasures(const NotesRow& row, const NoteRowContext& context, double width, double height);
 
+// What places a row's middle line besides its height: print or screen, and mode B's staff or mode
+// A's single line.
+struct RowLook {
+    bool print = false;
+    bool modeB = false;
+};
 // Middle staff line: half the height, lowered onto the single line in mode A.
-double notesRowLineY(bool isPrint, bool modeB, double height);
+double notesRowLineY(RowLook look, double height);
 // How far below mode A's single line what a bar draws on it reaches. In print the line is a staff's
 // middle line: its barlines reach as far below it as above, and a rest is drawn about it. On screen
 // it is the floor of the bar's frame, which the rests stand on: the note heads and the whole rest

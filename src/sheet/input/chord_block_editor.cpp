@@ -325,14 +325,14 @@ bool ChordBlockEditor::onEditorKeyEvent(int key, Qt::KeyboardModifiers modifiers
     }
 }
 
-void ChordBlockEditor::followSelection(bool selected, bool glowFlag)
+void ChordBlockEditor::followSelection(SelectionAnswer answer)
 {
     const bool first = firstDependencies_;
     firstDependencies_ = false;
-    if (selected == selected_)
+    if (answer.selected == selected_)
         return;
-    selected_ = selected;
-    if (!selected) {
+    selected_ = answer.selected;
+    if (!answer.selected) {
         if (focus_.selectionHasFocus && focus_.selectionHasFocus() && focus_.releaseSelectionFocus)
             focus_.releaseSelectionFocus();
         return;
@@ -341,7 +341,7 @@ void ChordBlockEditor::followSelection(bool selected, bool glowFlag)
         scheduleFocusRequest(0);
     if (first)
         return;
-    if (glowFlag)
+    if (answer.glow)
         glowStart_ = scheduler_.now();
 }
 

@@ -99,8 +99,13 @@ public:
     // Delete while the field is empty).
     bool onEditorKeyEvent(int key, Qt::KeyboardModifiers modifiers);
 
-    // The page's selection answered for this chord (also right after the block is built).
-    void followSelection(bool selected, bool glowFlag);
+    // The page's selection answered for this chord (also right after the block is built): whether it
+    // is selected, and whether a chord newly selected glows (never on the first answer).
+    struct SelectionAnswer {
+        bool selected = false;
+        bool glow = false;
+    };
+    void followSelection(SelectionAnswer answer);
 
     void pointerEntered();
     void pointerMoved(QPointF position);

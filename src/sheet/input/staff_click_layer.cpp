@@ -365,9 +365,11 @@ void StaffClickLayer::reportHoverNote(std::optional<QPointF> pointer)
     }
 }
 
-void StaffClickLayer::setModifiers(bool alt, bool shift, bool control)
+void StaffClickLayer::setModifiers(Qt::KeyboardModifiers held)
 {
-    controlHeld_ = control;
+    const bool alt = held.testFlag(Qt::AltModifier);
+    const bool shift = held.testFlag(Qt::ShiftModifier);
+    controlHeld_ = held.testFlag(Qt::ControlModifier);
     if (alt == altHeld_ && shift == shiftHeld_)
         return;
     altHeld_ = alt;

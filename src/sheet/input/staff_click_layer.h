@@ -11,6 +11,7 @@
 #include "sheet/engrave/resolved_notes.h"
 
 #include <QChar>
+#include <Qt>
 #include <QPointF>
 #include <QString>
 
@@ -174,8 +175,8 @@ public:
     // Pointer and keys.
     void hoverAn(QPointF pointer);
     void hoverAus();
-    // The application's modifier state changed (or was read at start).
-    void setModifiers(bool alt, bool shift, bool control);
+    // The application's modifier state changed (or was read at start): Alt, Shift and Control count.
+    void setModifiers(Qt::KeyboardModifiers held);
     bool altHeld() const { return altHeld_; }
     bool shiftHeld() const { return shiftHeld_; }
     bool shiftConsumed() const { return shiftConsumed_; }

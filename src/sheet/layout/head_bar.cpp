@@ -28,9 +28,10 @@ QChar keySigGlyphFor(int sharps)
 
 }  // namespace
 
-int keySigStep(bool sharps, bool bassClef, int index)
+int keySigStep(KeySigStaff staff, int index)
 {
-    const auto& table = sharps ? (bassClef ? kBassSharps : kTrebleSharps) : (bassClef ? kBassFlats : kTrebleFlats);
+    const auto& table = staff.sharps ? (staff.bassClef ? kBassSharps : kTrebleSharps)
+                                     : (staff.bassClef ? kBassFlats : kTrebleFlats);
     return table[size_t(std::clamp(index, 0, 6))];
 }
 
@@ -150,8 +151,9 @@ PrintHeaderLayout layoutPrintHeader(const PrintHeaderInput& input, const QRectF&
     const bool sharps = input.keySigSharps >= 1;
     l.keySigGlyph = keySigGlyphFor(input.keySigSharps);
     if (input.modeB) {
+        const KeySigStaff staff{.sharps = sharps, .bassClef = input.bassClef};
         for (int k = 0; k < n; ++k)
-            l.keySigAt.push_back(QPointF(40.0 + 12.0 * k, a - 6.75 * keySigStep(sharps, input.bassClef, k) - 19.5));
+            l.keySigAt.push_back(QPointF(40.0 + 12.0 * k, a - 6.75 * keySigStep(staff, k) - 19.5));
         l.keySigEnd = 40.0 + 12.0 * n;
     } else {
         const std::vector<int> columns = n > 0 ? keySigColumns(n) : std::vector<int>{};

@@ -17,8 +17,13 @@ inline constexpr char16_t kTrebleClefGlyph = 0xE050;
 inline constexpr char16_t kBassClefGlyph = 0xE062;
 inline constexpr int kMaxKeySigAccidentals = 7;
 
+// A key signature's sharps or flats, on the treble or the bass clef.
+struct KeySigStaff {
+    bool sharps = false;
+    bool bassClef = false;
+};
 // Staff steps above the middle line of the key signature's accidentals, in writing order.
-int keySigStep(bool sharps, bool bassClef, int index);
+int keySigStep(KeySigStaff staff, int index);
 // The accidentals a key signature draws: its sharps when there are any, else its flats, never
 // more than seven whatever a file says.
 int keySigCount(int sharps, int flats);

@@ -78,7 +78,8 @@ std::optional<double> markerLeftInLine(const LineGeometry& line, const Bar& bar,
 std::optional<double> markerLeftAmong(const std::vector<double>& barLefts, const Bar& bar, int local, MarkerKind kind,
                                       bool print)
 {
-    const std::optional<double> base = markerBaseLeftFor(kind, barLefts, local, bar.segnoMarker, print);
+    const std::optional<double> base =
+        markerBaseLeftFor(kind, barLefts, local, {.hasSegno = bar.segnoMarker, .print = print});
     if (!base)
         return std::nullopt;
     const double dx = markerOffsetOf(bar, kind).value_or(Offset{}).dx;

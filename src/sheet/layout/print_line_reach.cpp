@@ -68,7 +68,7 @@ void takeBarlines(Reach& reach, const BarGeometry& g)
     if (!g.staffShown() || g.staff.isEmpty())
         return;
     const double s = kPrintRowScale;
-    const double middle = g.staff.top() + notesRowLineY(true, g.modeB, g.staff.height());
+    const double middle = g.staff.top() + notesRowLineY({.print = true, .modeB = g.modeB}, g.staff.height());
     const bool flags = isRepeatEndSide(g.endBarline) || (!g.followsPrintHeader && isRepeatStartSide(g.leadingBarline));
     const double half = kStaffSignHalfHeight * s + (flags ? RepeatFlagShape(kThickBarlineWidth * s, s).beyondLineEnd(s) : 0.0);
     reach.take(middle - half, middle + half);

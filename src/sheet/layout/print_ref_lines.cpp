@@ -117,15 +117,15 @@ double clampMarkerLeft(double left, double width)
     return std::clamp(left, 0.0, std::max(0.0, width - 20.0));
 }
 
-std::optional<double> markerBaseLeftFor(MarkerKind kind, const std::vector<double>& barLefts, int bar, bool hasSegno,
-                                        bool print)
+std::optional<double> markerBaseLeftFor(MarkerKind kind, const std::vector<double>& barLefts, int bar,
+                                        MarkerBaseFacts facts)
 {
     if (bar < 0 || size_t(bar) + 1 >= barLefts.size())
         return std::nullopt;
     const double left = barLefts[size_t(bar)];
     switch (kind) {
     case MarkerKind::segno: return left + 4.0;
-    case MarkerKind::coda: return left + 4.0 + (hasSegno ? (print ? 60.0 : 40.0) : 0.0);
+    case MarkerKind::coda: return left + 4.0 + (facts.hasSegno ? (facts.print ? 60.0 : 40.0) : 0.0);
     case MarkerKind::fine: return barLefts[size_t(bar) + 1] - 44.0;
     default: return std::nullopt;
     }

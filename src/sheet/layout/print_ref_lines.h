@@ -70,10 +70,15 @@ inline constexpr double kPrintMarkClearance = 3.0;
 
 // A marker's left edge held inside the line: 0 … max(0, width − 20).
 double clampMarkerLeft(double left, double width);
+// What moves a coda's default place: a segno of the same bar, by more in print.
+struct MarkerBaseFacts {
+    bool hasSegno = false;
+    bool print = false;
+};
 // The default left of a marker glyph in its bar; none for a bar outside the lefts or a kind that
 // has no default place.
-std::optional<double> markerBaseLeftFor(MarkerKind kind, const std::vector<double>& barLefts, int bar, bool hasSegno,
-                                        bool print);
+std::optional<double> markerBaseLeftFor(MarkerKind kind, const std::vector<double>& barLefts, int bar,
+                                        MarkerBaseFacts facts);
 // The bar of a line under an x: the first whose right edge lies beyond it, else the last; 0 for an
 // empty line.
 int barIndexAtX(const std::vector<double>& barLefts, int barCount, double x);

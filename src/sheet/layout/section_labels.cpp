@@ -76,13 +76,13 @@ std::optional<double> marksInkRight(const TextMetrics& metrics, const Bar& bar, 
     return right;
 }
 
-Offset defaultOffset(int local, bool markerShift, bool print, double aboveRowHeight, std::optional<double> marksInkRight)
+Offset defaultOffset(int local, DefaultPlace defaults, double aboveRowHeight, std::optional<double> marksInkRight)
 {
-    double x = (local == 0 ? 14.0 : 4.0) + (markerShift ? 26.0 : 0.0);
+    double x = (local == 0 ? 14.0 : 4.0) + (defaults.markerShift ? 26.0 : 0.0);
     // The 26 keep a segno clear; a coda's ring is wider, and a coda beside a segno stands further right.
-    if (markerShift && marksInkRight)
+    if (defaults.markerShift && marksInkRight)
         x = std::max(x, *marksInkRight + kMarkClearance);
-    const double y = print ? -21.0 : 1.0 - (aboveRowHeight + 17.0);
+    const double y = defaults.print ? -21.0 : 1.0 - (aboveRowHeight + 17.0);
     return Offset{x, y};
 }
 
@@ -99,7 +99,8 @@ std::vector<Placement> place(const Input& in)
         const std::optional<double> marks =
             in.metrics && hasMarker(*bar) ? marksInkRight(*in.metrics, *bar, i, in.barLefts) : std::nullopt;
         const Offset offset =
-            bar->sectionLabelOffset.value_or(defaultOffset(i, hasMarker(*bar), in.print, in.aboveRowHeight, marks));
+            bar->sectionLabelOffset.value_or(defaultOffset(i, {.markerShift = hasMarker(*bar), .print = in.print},
+                                                           in.aboveRowHeight, marks));
         double top = offset.dy + e;
         if (in.print && in.refLines) {
             const double fs = unscaledSize(bar->sectionLabelSize);
@@ -175,12 +176,12 @@ Input lineInput(const Song& song, const LineGeometry& g, bool print,
     return in;
 }
 
-AnchorLine anchorLine(bool markerShift, bool print, int local, std::optional<Offset> offset,
+AnchorLine anchorLine(DefaultPlace defaults, int local, std::optional<Offset> offset,
                       const std::vector<double>& barLefts, double aboveRowHeight)
 {
-    const Offset o = offset.value_or(defaultOffset(local, markerShift, print, aboveRowHeight));
+    const Offset o = offset.value_or(defaultOffset(local, defaults, aboveRowHeight));
     const double bx = leftAt(barLefts, local);
-    const double yb = print ? aboveRowHeight : aboveRowHeight + 17.0;
+    const double yb = defaults.print ? aboveRowHeight : aboveRowHeight + 17.0;
     return AnchorLine{QPointF(bx + o.dx, o.dy + yb + 16.0), QPointF(bx, yb)};
 }
 

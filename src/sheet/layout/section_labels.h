@@ -32,11 +32,17 @@ double measureEditWidth(const TextMetrics& metrics, const QString& text, Section
 std::optional<double> marksInkRight(const TextMetrics& metrics, const Bar& bar, int local,
                                     const std::vector<double>& barLefts);
 
+// What a label's default place depends on besides its bar: a segno or coda of the bar
+// (`markerShift`), and print or screen.
+struct DefaultPlace {
+    bool markerShift = false;
+    bool print = false;
+};
 // The default offset of a label from its bar's left edge and the bar row's top: x 4 (14 for the line's
 // first bar), 26 further where the bar carries a segno or coda (`markerShift`), and further still
 // where their ink on screen (`marksInkRight`) reaches that far: the label keeps 3 clear of it. The
 // drag of a label without a stored offset starts from here too.
-Offset defaultOffset(int local, bool markerShift, bool print, double aboveRowHeight,
+Offset defaultOffset(int local, DefaultPlace defaults, double aboveRowHeight,
                      std::optional<double> marksInkRight = std::nullopt);
 
 struct Placement {
@@ -88,7 +94,7 @@ struct AnchorLine {
     // Everything painting the line and its dot may touch.
     QRectF reach() const { return QRectF(from, to).normalized().adjusted(-4.0, -4.0, 4.0, 4.0); }
 };
-AnchorLine anchorLine(bool markerShift, bool print, int local, std::optional<Offset> offset,
+AnchorLine anchorLine(DefaultPlace defaults, int local, std::optional<Offset> offset,
                       const std::vector<double>& barLefts, double aboveRowHeight);
 
 // The box of a label: text with 5 px padding left and right, 1 px top and bottom, and its border.

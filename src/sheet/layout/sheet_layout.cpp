@@ -208,7 +208,7 @@ double modeALineInBarRow(bool print, double barHeight)
 {
     const double frame = print ? 0.0 : 1.0;
     const StaffBand band = staffBand(print, false, frame, barHeight);
-    return band.top + notesRowLineY(print, false, band.height);
+    return band.top + notesRowLineY({.print = print, .modeB = false}, band.height);
 }
 
 TextStyle jumpTextStyle()

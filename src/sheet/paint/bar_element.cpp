@@ -432,7 +432,8 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
             s.drawStartRepeat = true;
             if (geo_.modeB) {
                 // On the staff, as in print: its dots then sit between its middle lines.
-                const double middle = geo_.staff.top() + notesRowLineY(false, true, geo_.staff.height());
+                const double middle =
+                    geo_.staff.top() + notesRowLineY({.print = false, .modeB = true}, geo_.staff.height());
                 s.top = middle - kStaffSignHalfHeight - geo_.inner.top();
                 s.bottom = middle + kStaffSignHalfHeight - geo_.inner.top();
             }
@@ -572,8 +573,9 @@ void BarElement::paintContent(QPainter& p) const
         // corner is drawn again beside it.
         p.fillRect(QRectF(glyph.left() - 1.0, r.top(), r.right() - 1.0 - (glyph.left() - 1.0), 1.0), QvColors::sheet());
         if (hinweisUeberBalken(*f.bar, f.barLength, f.trailingPreExtensionBeats)) {
-            const auto gradient = QvColors::sheetChordGradient(chordRowPaint_.chordColorPreset,
-                                                               chordRowPaint_.chordColorWithGradient, false);
+            const auto gradient = QvColors::sheetChordGradient(
+                chordRowPaint_.chordColorPreset,
+                {.withGradient = chordRowPaint_.chordColorWithGradient, .printing = false});
             const QColor chord = gradient && !gradient->stops().isEmpty() ? gradient->stops().last().second
                                                                           : QvColors::sheetChord();
             const QRectF strip(glyph.left() - 1.0, r.top() + geo_.chordRowTopOffset + 2.0, glyph.width() + 1.0, 7.0);
@@ -713,15 +715,15 @@ QRectF BarElement::paintedArea() const
     return area;
 }
 
-QRectF BarElement::setHover(bool end, bool lead, bool staff)
+QRectF BarElement::setHover(Hover hover)
 {
-    const bool changed = end != endHovered_ || lead != leadHovered_ || staff != staffHovered_;
-    const bool staffChanged = staff != staffHovered_;
-    endHovered_ = end;
-    leadHovered_ = lead;
-    staffHovered_ = staff;
+    const bool changed = hover.end != endHovered_ || hover.lead != leadHovered_ || hover.staff != staffHovered_;
+    const bool staffChanged = hover.staff != staffHovered_;
+    endHovered_ = hover.end;
+    leadHovered_ = hover.lead;
+    staffHovered_ = hover.staff;
     if (staffChanged)
-        link_->staffHoverChanged(staff);
+        link_->staffHoverChanged(hover.staff);
     if (!changed)
         return {};
     releasePicture();
@@ -747,10 +749,10 @@ QRectF BarElement::pointerMoved(const QPointF& point)
     const bool lead = isRepeatStartSide(key_.felder.leadingBarline) && point.x() <= geo_.rect.left() + kHoverZone &&
                       geo_.rect.contains(point);
     const bool staff = geo_.staffShown() && geo_.staff.contains(point);
-    return setHover(end, lead, staff);
+    return setHover({.end = end, .lead = lead, .staff = staff});
 }
 
 QRectF BarElement::pointerLeft()
 {
-    return setHover(false, false, false);
+    return setHover({.end = false, .lead = false, .staff = false});
 }

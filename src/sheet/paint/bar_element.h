@@ -127,7 +127,13 @@ private:
     NotesRow noteRowInput(const SheetLayout& layout) const;
     void layoutGrid(double subdivisionsPerBeat);
     QRectF hoverArea() const;
-    QRectF setHover(bool end, bool lead, bool staff);
+    // What the pointer is over: the end barline, the leading repeat sign, the staff.
+    struct Hover {
+        bool end = false;
+        bool lead = false;
+        bool staff = false;
+    };
+    QRectF setHover(Hover hover);
 
     BarKey key_;
     const BarLink* link_;

@@ -55,7 +55,7 @@ constexpr int kProbeRows = 8192;
 
 QPainterPath outline(const QRectF& box, const ChordBoxLook& look)
 {
-    return chordBlockPath(box, look.openLeft, look.openRight, kBoxRadius);
+    return chordBlockPath(box, {.left = look.openLeft, .right = look.openRight}, kBoxRadius);
 }
 
 QBrush fillBrush(const ChordBoxLook& look)
@@ -81,7 +81,7 @@ void paintBorders(QPainter& p, const ChordBoxLook& look)
     p.strokePath(outline(look.box, look), QPen(look.border, 1.0));
     if (look.innerBorder)
         p.strokePath(chordBlockPath(look.box.adjusted(kInnerInset, kInnerInset, -kInnerInset, -kInnerInset),
-                                    look.openLeft, look.openRight, kInnerRadius),
+                                    {.left = look.openLeft, .right = look.openRight}, kInnerRadius),
                      QPen(*look.innerBorder, 1.5));
 }
 

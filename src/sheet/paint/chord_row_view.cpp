@@ -23,7 +23,8 @@ const QColor kEditFill = QColor::fromRgba(0xFFEEF2FF);
 
 void fillChordBox(QPainter& p, const QPainterPath& path, const QRectF& r, const ChordRowPaintState& state)
 {
-    if (const auto g = QvColors::sheetChordGradient(state.chordColorPreset, state.chordColorWithGradient, false)) {
+    if (const auto g = QvColors::sheetChordGradient(
+            state.chordColorPreset, {.withGradient = state.chordColorWithGradient, .printing = false})) {
         QLinearGradient grad = *g;
         p.save();
         p.setClipPath(path, Qt::IntersectClip);
@@ -100,12 +101,12 @@ std::optional<PrintedName> printedNameOf(const BarSegment& segment)
 
 }  // namespace
 
-QPainterPath chordBlockPath(const QRectF& r, bool openLeft, bool openRight, double radius)
+QPainterPath chordBlockPath(const QRectF& r, OpenSides open, double radius)
 {
     const double held = std::min(radius, r.width() / 2.0);
     QPainterPath path;
-    const double rl = openLeft ? 0.0 : held;
-    const double rr = openRight ? 0.0 : held;
+    const double rl = open.left ? 0.0 : held;
+    const double rr = open.right ? 0.0 : held;
     path.moveTo(r.left() + rl, r.top());
     path.lineTo(r.right() - rr, r.top());
     if (rr > 0.0)
@@ -279,7 +280,7 @@ void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, cons
                                                chord_zone::balkenHeight(true))
                                       : r;
             if (!print) {
-                const QPainterPath path = chordBlockPath(beam, true, !k->endsHere, 6.0);
+                const QPainterPath path = chordBlockPath(beam, {.left = true, .right = !k->endsHere}, 6.0);
                 fillChordBox(p, path, beam, state);
                 p.setPen(QPen(selected ? QvColors::accent() : QvColors::sheetChordBorder(), selected ? 1.5 : 1.0));
                 p.drawLine(beam.topLeft(), beam.topRight());
@@ -310,7 +311,8 @@ void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, cons
                 paintChordBox(p, look);
                 continue;
             }
-            look.gradient = QvColors::sheetChordGradient(state.chordColorPreset, state.chordColorWithGradient, false);
+            look.gradient = QvColors::sheetChordGradient(
+                state.chordColorPreset, {.withGradient = state.chordColorWithGradient, .printing = false});
             look.fill = QvColors::sheetChord();
             look.border = selected ? QvColors::accent() : QvColors::sheetChordBorder();
             if (selected)
@@ -355,7 +357,7 @@ QPainterPath blockPathOf(const ChordRowSegmentView& view, const QRectF& box, dou
 {
     const bool openLeft = view.block && view.block->openLeft;
     const bool openRight = view.block && view.block->openRight;
-    return chordBlockPath(box, openLeft, openRight, radius);
+    return chordBlockPath(box, {.left = openLeft, .right = openRight}, radius);
 }
 
 // A handle's tint: its outer corners rounded like the block.
@@ -364,7 +366,7 @@ void paintHandleTint(QPainter& p, const QRectF& block, bool left, double opacity
     const double w = chord_block_zone::kHandle;
     const QRectF r = left ? QRectF(block.left(), block.top(), w, block.height())
                           : QRectF(block.right() - w, block.top(), w, block.height());
-    QPainterPath clip = chordBlockPath(block, false, false, 6.0);
+    QPainterPath clip = chordBlockPath(block, {.left = false, .right = false}, 6.0);
     QPainterPath strip;
     strip.addRect(r);
     p.fillPath(clip.intersected(strip), withAlpha(QvColors::accent(), opacity));
@@ -380,18 +382,17 @@ void paintChordEditBox(QPainter& p, const ChordRowSegmentView& view, bool refuse
     p.strokePath(path, QPen(refused ? QvColors::danger() : kEditBorder, 1.0));
 }
 
-void paintChordBlockHover(QPainter& p, const ChordRowSegmentView& view, std::optional<ChordBlockZone> hovered,
-                          bool selected, bool resizingLeft, bool resizingRight)
+void paintChordBlockHover(QPainter& p, const ChordRowSegmentView& view, const ChordBlockHover& hover)
 {
     const QRectF box = view.rect.adjusted(0.5, 0.5, -0.5, -0.5);
-    if (hovered && !selected) {
+    if (hover.zone && !hover.selected) {
         p.strokePath(blockPathOf(view, box, 6.0), QPen(QvColors::accent(), 1.0));
         p.strokePath(blockPathOf(view, box.adjusted(1.5, 1.5, -1.5, -1.5), 5.0), QPen(QvColors::accent(), 1.5));
     }
-    if (resizingLeft || hovered == ChordBlockZone::leftHandle)
-        paintHandleTint(p, view.rect, true, resizingLeft ? kHandleTintActive : kHandleTintHover);
-    if (resizingRight || hovered == ChordBlockZone::rightHandle)
-        paintHandleTint(p, view.rect, false, resizingRight ? kHandleTintActive : kHandleTintHover);
+    if (hover.resizingLeft || hover.zone == ChordBlockZone::leftHandle)
+        paintHandleTint(p, view.rect, true, hover.resizingLeft ? kHandleTintActive : kHandleTintHover);
+    if (hover.resizingRight || hover.zone == ChordBlockZone::rightHandle)
+        paintHandleTint(p, view.rect, false, hover.resizingRight ? kHandleTintActive : kHandleTintHover);
 }
 
 void paintSlotHover(QPainter& p, const QRectF& rect, bool dragging)
@@ -421,7 +422,7 @@ void paintSlotHover(QPainter& p, const QRectF& rect, bool dragging)
 void paintContinuationStrip(QPainter& p, const QRectF& rect, bool resizing)
 {
     const QRectF strip(rect.right() - 5.0, rect.top(), 5.0, rect.height());
-    QPainterPath shape = chordBlockPath(rect, true, false, 6.0);
+    QPainterPath shape = chordBlockPath(rect, {.left = true, .right = false}, 6.0);
     QPainterPath s;
     s.addRect(strip);
     p.fillPath(shape.intersected(s), withAlpha(QvColors::accent(), resizing ? kHandleTintActive : kHandleTintHover));

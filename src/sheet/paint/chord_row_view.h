@@ -95,9 +95,13 @@ void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, cons
 // them; none on screen and without names.
 std::optional<double> printedChordNamesInkBottom(const ChordRowView& row, const TextMetrics& metrics);
 
-// A chord block's outline: rounded corners (held to half the box's width) except on an open side,
-// where a block meets its continuation or a tail meets its chord.
-QPainterPath chordBlockPath(const QRectF& r, bool openLeft, bool openRight, double radius);
+// The sides of a chord block left open, where a block meets its continuation or a tail its chord.
+struct OpenSides {
+    bool left = false;
+    bool right = false;
+};
+// A chord block's outline: rounded corners (held to half the box's width) except on an open side.
+QPainterPath chordBlockPath(const QRectF& r, OpenSides open, double radius);
 
 // What follows the pointer over a chord row, drawn over the bars (the bars' pictures do not hold it).
 
@@ -107,10 +111,17 @@ enum class ChordBlockZone { body, grip, leftHandle, rightHandle };
 // The box of the chord whose text field is open: the editing colours, or the refusal colours while
 // a refused text flashes.
 void paintChordEditBox(QPainter& p, const ChordRowSegmentView& view, bool refused);
+// What a chord block under the pointer or in a resize shows: the zone hovered, whether the chord is
+// selected, and which edge is being dragged.
+struct ChordBlockHover {
+    std::optional<ChordBlockZone> zone = std::nullopt;
+    bool selected = false;
+    bool resizingLeft = false;
+    bool resizingRight = false;
+};
 // A hovered block: the accent border and inner frame (unless it is selected, whose picture has them)
 // and the tint of a hovered handle; a handle in use shows the stronger tint.
-void paintChordBlockHover(QPainter& p, const ChordRowSegmentView& view, std::optional<ChordBlockZone> hovered,
-                          bool selected, bool resizingLeft, bool resizingRight);
+void paintChordBlockHover(QPainter& p, const ChordRowSegmentView& view, const ChordBlockHover& hover);
 // A hovered empty stretch: the accent frame, the light fill (not while dragging) and the "+".
 void paintSlotHover(QPainter& p, const QRectF& rect, bool dragging);
 // The right-edge strip of a continuation that ends in its bar: hovered or resizing.

@@ -7,7 +7,7 @@
 
 void PageBarHost::onStaffHoverChanged(int bar, bool inside) { page_.melody().setStaffHovered(bar, inside); }
 
-SheetViewState sheetViewStateOf(const PageSheetState& page, bool chordNotesMode, bool clipboardFilled)
+SheetViewState sheetViewStateOf(const PageSheetState& page, TabViewFacts tab)
 {
     const SheetSelection& sel = page.selection();
     const NoteEntryState& notes = page.noteEntry();
@@ -35,8 +35,8 @@ SheetViewState sheetViewStateOf(const PageSheetState& page, bool chordNotesMode,
     if (const TupletBuildupController& buildup = page.melody().tupletBuildup(); buildup.isActive())
         v.tupletBuildup = buildup.state();
     v.cutMode = page.cutMode();
-    v.clipboardFilled = clipboardFilled;
-    v.chordNotesMode = chordNotesMode;
+    v.clipboardFilled = tab.clipboardFilled;
+    v.chordNotesMode = tab.chordNotesMode;
     v.voicings = page.chordVoicings();
     v.resizePreview = page.chordEdit().resizePreview ? &*page.chordEdit().resizePreview : nullptr;
     v.selectedFreeText = sel.selectedFreeTextId;

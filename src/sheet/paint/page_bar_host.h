@@ -17,6 +17,11 @@ private:
     PageSheetState& page_;
 };
 
+// What the bars show that the page's state does not hold: the tab's chord notes mode and whether the
+// shared clipboard holds bars.
+struct TabViewFacts {
+    bool chordNotesMode = false;
+    bool clipboardFilled = false;
+};
 // What the bars show of the page's state besides the song: selections, note entry and tools.
-// `chordNotesMode` and `clipboardFilled` come from the tab and the shared clipboard.
-SheetViewState sheetViewStateOf(const PageSheetState& page, bool chordNotesMode, bool clipboardFilled);
+SheetViewState sheetViewStateOf(const PageSheetState& page, TabViewFacts tab);

@@ -75,15 +75,14 @@ double metaBlockHeightFor(SongFeel feel, bool hasPlayStyle)
     return metaTempoLineHeight(feel == SongFeel::swing) + 2.0 + 21.474 + (hasPlayStyle ? 21.088 : 0.0);
 }
 
-double titleBlockHeightFor(SongFeel feel, bool hasPlayStyle, bool hasTitle, bool withMeta, double titleSize,
-                           double composerHeight)
+double titleBlockHeightFor(SongFeel feel, TitleBlockParts parts, double titleSize, double composerHeight)
 {
     const double band = std::max(titleSize + 16.0, 64.0);
-    const double lead = hasTitle ? 8.0 : 0.0;
+    const double lead = parts.hasTitle ? 8.0 : 0.0;
     const double composerPart = composerHeight > 0.0 ? lead + 4.0 + composerHeight + 6.0 : 0.0;
-    if (!withMeta)
+    if (!parts.withMeta)
         return std::max(band, composerPart);
-    const double metaPart = lead + 4.0 + metaBlockHeightFor(feel, hasPlayStyle) + 6.0;
+    const double metaPart = lead + 4.0 + metaBlockHeightFor(feel, parts.hasPlayStyle) + 6.0;
     return std::max({band, metaPart, composerPart});
 }
 
@@ -111,14 +110,18 @@ double offsetY(const TextMetrics& metrics, const Song& song, const AppSettings& 
             return 0.0;
         const auto composer =
             composerLayoutFor(metrics, song.composer, family(face), song.title, kPrintWidth, titleSize);
-        return titleBlockHeightFor(song.feel, !song.playStyle.isEmpty(), !song.title.isEmpty(), true, titleSize,
-                                   composer.height);
+        return titleBlockHeightFor(
+            song.feel, {.hasPlayStyle = !song.playStyle.isEmpty(), .hasTitle = !song.title.isEmpty(), .withMeta = true},
+            titleSize, composer.height);
     }
     if (song.title.trimmed().isEmpty() && song.composer.trimmed().isEmpty())
         return 0.0;
     const double width = 1300.0 - 88.0 - 36.0;
     const auto composer = composerLayoutFor(metrics, song.composer, family(face), song.title, width, titleSize);
-    return std::max(64.0, titleBlockHeightFor(song.feel, !song.playStyle.isEmpty(), !song.title.isEmpty(), false,
+    return std::max(64.0, titleBlockHeightFor(song.feel,
+                                              {.hasPlayStyle = !song.playStyle.isEmpty(),
+                                               .hasTitle = !song.title.isEmpty(),
+                                               .withMeta = false},
                                               titleSize, composer.height));
 }
 

@@ -20,8 +20,13 @@ QString family(Face face);
 
 double metaTempoLineHeight(bool isSwing);
 double metaBlockHeightFor(SongFeel feel, bool hasPlayStyle);
-double titleBlockHeightFor(SongFeel feel, bool hasPlayStyle, bool hasTitle, bool withMeta, double titleSize,
-                           double composerHeight);
+// What the block holds besides the composer: a play style, a title, and the meta column (print).
+struct TitleBlockParts {
+    bool hasPlayStyle = false;
+    bool hasTitle = false;
+    bool withMeta = false;
+};
+double titleBlockHeightFor(SongFeel feel, TitleBlockParts parts, double titleSize, double composerHeight);
 
 struct ComposerLayout {
     double height = 0.0;

@@ -174,8 +174,8 @@ std::optional<section_labels::AnchorLine> sectionAnchorOf(const SheetLayout& lay
     const LineGeometry& g = layout.line(label->line);
     const Bar& b = *layout.song().barAt(bar);
     section_labels::AnchorLine anchor =
-        section_labels::anchorLine(b.segnoMarker || b.codaMarker, layout.print(), label->placement.local,
-                                   b.sectionLabelOffset, g.barLefts, g.aboveRow());
+        section_labels::anchorLine({.markerShift = b.segnoMarker || b.codaMarker, .print = layout.print()},
+                                   label->placement.local, b.sectionLabelOffset, g.barLefts, g.aboveRow());
     anchor.to += QPointF(g.barAreaLeft(), g.top);
     // On screen this is the label's stored or default place plus 16. In print the label is carried
     // over by the reference lines and drawn 1.5 times larger: the line still starts at the label as

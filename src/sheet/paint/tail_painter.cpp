@@ -169,16 +169,16 @@ void paint(QPainter& p, const std::vector<TailPiece>& pieces, const AppSettings&
         const bool roundLeft = !t.crossLine;
         if (!print && t.beam.width() > 0.0) {
             const QRectF box = t.beam.adjusted(roundLeft ? 0.5 : 0.0, 0.5, roundLeft ? 0.0 : -0.5, -0.5);
-            const QPainterPath path = chordBlockPath(box, !roundLeft, roundLeft, kTailRadius);
+            const QPainterPath path = chordBlockPath(box, {.left = !roundLeft, .right = roundLeft}, kTailRadius);
             const bool selected = t.selected && !t.crossLine;
             if (selected) {
                 const QPainterPath halo =
-                    chordBlockPath(box.adjusted(roundLeft ? -2.0 : 0.0, -2.0, roundLeft ? 0.0 : 2.0, 2.0), !roundLeft,
-                                   roundLeft, kTailRadius + 2.0);
+                    chordBlockPath(box.adjusted(roundLeft ? -2.0 : 0.0, -2.0, roundLeft ? 0.0 : 2.0, 2.0),
+                                   {.left = !roundLeft, .right = roundLeft}, kTailRadius + 2.0);
                 p.fillPath(halo.subtracted(path), QvColors::accentLight());
             }
-            if (const auto g = QvColors::sheetChordGradient(settings.chordColorPreset, settings.chordColorWithGradient,
-                                                            false)) {
+            if (const auto g = QvColors::sheetChordGradient(
+                    settings.chordColorPreset, {.withGradient = settings.chordColorWithGradient, .printing = false})) {
                 p.save();
                 p.setClipPath(path, Qt::IntersectClip);
                 p.fillRect(box, *g);

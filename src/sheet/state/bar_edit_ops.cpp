@@ -225,7 +225,7 @@ void BarEditOps::applyModeAction(const std::vector<int>& bars, ChordAction actio
             patch.clearAutoChordNotesMode = true;
         next.bars.set(static_cast<size_t>(b), next.bars[static_cast<size_t>(b)]->copyShared(patch));
     }
-    page_.commitSong(std::move(next), false, false);
+    page_.commitSong(std::move(next));
 }
 
 std::vector<ChordRef> BarEditOps::chordRefsForBars(const std::vector<int>& bars) const
@@ -275,7 +275,7 @@ void BarEditOps::insertLinesAtEnd(int count)
             bar_form::reflowBelow(bars, -1, perLine);
             Song next = page_.song();
             next.bars.assign(bars);
-            page_.commitSong(std::move(next), false, false);
+            page_.commitSong(std::move(next));
         }
         return;
     }
@@ -297,7 +297,7 @@ void BarEditOps::insertLinesAtEnd(int count)
     if (changed) {
         Song next = page_.song();
         next.bars.assign(bars);
-        page_.commitSong(std::move(next), false, false);
+        page_.commitSong(std::move(next));
     }
 }
 
@@ -315,7 +315,7 @@ void BarEditOps::insertBlankLineAt(int afterBar)
         return;
     Song next = page_.song();
     next.bars.set(static_cast<size_t>(lastNew), next.bars[static_cast<size_t>(lastNew)]->copyShared({.breakAfter = true}));
-    page_.commitSong(std::move(next), false, false);
+    page_.commitSong(std::move(next));
 }
 
 void BarEditOps::insertLineBeforeBar(int bar)
@@ -516,7 +516,7 @@ void BarEditOps::clearManualNotesForBars(const std::vector<int>& bars)
     Song next = page_.song();
     for (int b : counted)
         next.bars.set(static_cast<size_t>(b), next.bars[static_cast<size_t>(b)]->copyShared({.notes = std::vector<Note>{}}));
-    page_.commitSong(std::move(next), false, false);
+    page_.commitSong(std::move(next));
 }
 
 void BarEditOps::setBarsHidden(const std::set<int>& bars, bool hide)
@@ -639,7 +639,7 @@ void BarEditOps::pasteIntoSlot(int bar, double startBeat, double slotLength)
     std::stable_sort(chords.begin(), chords.end(),
                      [](const ChordBar& a, const ChordBar& b) { return a.startBeat < b.startBeat; });
     next.bars.set(static_cast<size_t>(bar), next.bars[static_cast<size_t>(bar)]->copyShared({.chordBars = std::move(chords)}));
-    page_.commitSong(std::move(next), false, false);
+    page_.commitSong(std::move(next));
 }
 
 bool BarEditOps::clipCopy()

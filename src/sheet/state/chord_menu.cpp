@@ -1,7 +1,6 @@
 #include "sheet/state/chord_menu.h"
 
-std::vector<ChordMenuRow> chordMenuRows(const QvStrings& s, bool canPaste, bool hatCtBox, bool leererSlot,
-                                        bool chordNotesMode)
+std::vector<ChordMenuRow> chordMenuRows(const QvStrings& s, ChordMenuFacts facts)
 {
     using K = ChordMenuRow::Kind;
     const auto header = [](QString label) { return ChordMenuRow{K::header, std::nullopt, std::move(label), {}, {}, false}; };
@@ -10,15 +9,15 @@ std::vector<ChordMenuRow> chordMenuRows(const QvStrings& s, bool canPaste, bool 
                           bool enabled) { return ChordMenuRow{K::entry, a, std::move(label), std::move(shortcut), icon, enabled}; };
     return {
         header(s.rmkHeaderBeamActions()),
-        entry(ChordAction::cut, s.chordCut(), s.kbd(QStringLiteral("X")), ChordMenuIcon::scissors, !leererSlot),
-        entry(ChordAction::copy, s.chordCopy(), s.kbd(QStringLiteral("C")), ChordMenuIcon::copy, !leererSlot),
-        entry(ChordAction::paste, s.chordPaste(), s.kbd(QStringLiteral("V")), ChordMenuIcon::paste, canPaste),
-        entry(ChordAction::delete_, s.chordDelete(), QStringLiteral("\u232B"), ChordMenuIcon::bin, !leererSlot),
+        entry(ChordAction::cut, s.chordCut(), s.kbd(QStringLiteral("X")), ChordMenuIcon::scissors, !facts.leererSlot),
+        entry(ChordAction::copy, s.chordCopy(), s.kbd(QStringLiteral("C")), ChordMenuIcon::copy, !facts.leererSlot),
+        entry(ChordAction::paste, s.chordPaste(), s.kbd(QStringLiteral("V")), ChordMenuIcon::paste, facts.canPaste),
+        entry(ChordAction::delete_, s.chordDelete(), QStringLiteral("\u232B"), ChordMenuIcon::bin, !facts.leererSlot),
         divider(),
         entry(ChordAction::hideAndMakeTextblock, s.chordHideAsTextblock(), std::nullopt, ChordMenuIcon::chordBox,
-              !leererSlot && !hatCtBox),
-        entry(ChordAction::toggleOwnNotes, chordNotesMode ? s.chordShowOwnNotes() : s.chordHideOwnNotes(),
-              QStringLiteral("M"), chordNotesMode ? ChordMenuIcon::eyeOpen : ChordMenuIcon::eyeCrossed, true),
+              !facts.leererSlot && !facts.hatCtBox),
+        entry(ChordAction::toggleOwnNotes, facts.chordNotesMode ? s.chordShowOwnNotes() : s.chordHideOwnNotes(),
+              QStringLiteral("M"), facts.chordNotesMode ? ChordMenuIcon::eyeOpen : ChordMenuIcon::eyeCrossed, true),
         divider(),
         header(s.rmkHeaderBarDisplay()),
         entry(ChordAction::setModeAWithoutNotes, s.modeBarSetAWithoutNotes(), std::nullopt, ChordMenuIcon::chordBar, true),

@@ -50,7 +50,13 @@ struct ChordMenuPlace {
     bool afterDragSelect = false;
 };
 
-// `leererSlot`: opened on an empty stretch (the chord rows are off); `hatCtBox`: the chord has its
-// own chord text box; `chordNotesMode`: the tab shows chord notes instead of its own notes.
-std::vector<ChordMenuRow> chordMenuRows(const QvStrings& strings, bool canPaste, bool hatCtBox, bool leererSlot,
-                                        bool chordNotesMode);
+// What the rows depend on. `canPaste`: the clipboard holds something to paste; `hatCtBox`: the chord
+// has its own chord text box; `leererSlot`: opened on an empty stretch (the chord rows are off);
+// `chordNotesMode`: the tab shows chord notes instead of its own notes.
+struct ChordMenuFacts {
+    bool canPaste = false;
+    bool hatCtBox = false;
+    bool leererSlot = false;
+    bool chordNotesMode = false;
+};
+std::vector<ChordMenuRow> chordMenuRows(const QvStrings& strings, ChordMenuFacts facts);

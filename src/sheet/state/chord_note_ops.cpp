@@ -121,7 +121,7 @@ void ChordNoteOps::commitBar(int bar, std::vector<ChordBar> chords, bool undoabl
 {
     Song next = page_.song();
     next.bars.set(static_cast<size_t>(bar), next.bars[static_cast<size_t>(bar)]->copyShared({.chordBars = std::move(chords)}));
-    page_.commitSong(std::move(next), undoable, true);
+    page_.commitSong(std::move(next), {.undoable = undoable, .normalise = true});
 }
 
 void ChordNoteOps::commitWithSelectedChord(Song next, std::optional<ChordRef> selected)
@@ -401,7 +401,9 @@ ChordNoteOps::ChordMenuModel ChordNoteOps::chordMenuModel(const ChordMenuPlace& 
                           CtBoxScope::hasBoxFor(&scope, place.bar,
                                                 song.bars[size_t(place.bar)]->chordBars[size_t(place.chord)]);
     const QvStrings strings = page_.strings();
-    return {chordMenuRows(strings, canPaste, hatCtBox, slot, chordNotesMode), page_.services_.settings.settings().language};
+    return {chordMenuRows(strings, {.canPaste = canPaste, .hatCtBox = hatCtBox, .leererSlot = slot,
+                                    .chordNotesMode = chordNotesMode}),
+            page_.services_.settings.settings().language};
 }
 
 void ChordNoteOps::runChordMenuChoice(const ChordMenuPlace& place, ChordAction action)
@@ -466,7 +468,7 @@ void ChordNoteOps::pasteOntoRefs(const std::vector<ChordRef>& refs)
         chords[static_cast<size_t>(r.chord)] = chords[static_cast<size_t>(r.chord)].copyWith({.chord = clip[i].chord});
         next.bars.set(static_cast<size_t>(r.bar), next.bars[static_cast<size_t>(r.bar)]->copyShared({.chordBars = chords}));
     }
-    page_.commitSong(std::move(next), true, false);
+    page_.commitSong(std::move(next), {.undoable = true});
 }
 
 void ChordNoteOps::deleteRefs(const std::vector<ChordRef>& refs)
@@ -674,5 +676,5 @@ void ChordNoteOps::hideAndMakeTextblocks(const std::vector<ChordRef>& refs)
         ++counter;
     }
     // Always one undo step, also when every chord had its block already.
-    page_.commitSong(std::move(next), true, false);
+    page_.commitSong(std::move(next), {.undoable = true});
 }

@@ -201,7 +201,7 @@ bool PageSheetState::writeSongFile(const QString& path, const Song& written, std
     return false;
 }
 
-Pending<Done> PageSheetState::saveSong(bool saveAs, bool announceFirstSave)
+Pending<Done> PageSheetState::saveSong(SongSave save)
 {
     Pending<Done> ende;
     // One save at a time: a second dialog or a second write to the same file helps nobody.
@@ -273,7 +273,7 @@ Pending<Done> PageSheetState::saveSong(bool saveAs, bool announceFirstSave)
                 }
             });
     };
-    const std::optional<QString> target = saveAs ? std::nullopt : life_.filePath;
+    const std::optional<QString> target = save.saveAs ? std::nullopt : life_.filePath;
     if (target) {
         // Someone else wrote the file since this page read or wrote it: their save is not lost
         // without a word.
@@ -295,7 +295,7 @@ Pending<Done> PageSheetState::saveSong(bool saveAs, bool announceFirstSave)
         fertig();
         return ende;
     }
-    if (!saveAs && announceFirstSave && docs->questions) {
+    if (!save.saveAs && save.announceFirstSave && docs->questions) {
         docs->questions->showFirstSaveDialog().then([self, fertig, ort](bool weiter) {
             if (!weiter || !alive(self))
                 return fertig();
@@ -311,7 +311,7 @@ Pending<bool> PageSheetState::saveSongConfirm()
 {
     Pending<bool> result;
     const Self self(this);
-    saveSong(false, false).then([self, result](const Done&) {
+    saveSong({.announceFirstSave = false}).then([self, result](const Done&) {
         fulfil(result, alive(self) && !(self->config_.songInfoBus && self->config_.songInfoBus->dirty()));
     });
     return result;
@@ -516,7 +516,7 @@ Pending<bool> PageSheetState::confirmClose(bool fuerTab)
                            return fulfil(result, choice != QuitChoice::cancel);
                        switch (choice) {
                        case QuitChoice::save:
-                           self->saveSong(false, false).then([self, result](const Done&) {
+                           self->saveSong({.announceFirstSave = false}).then([self, result](const Done&) {
                                if (!alive(self))
                                    return fulfil(result, true);
                                const bool clean = !self->config_.songInfoBus->dirty();
@@ -609,8 +609,8 @@ void PageSheetState::onSongIoBusChanged()
         return;
     const Self self(this);
     switch (request->intent) {
-    case SongIoIntent::save: saveSong(false, true); return;
-    case SongIoIntent::saveAs: saveSong(true); return;
+    case SongIoIntent::save: saveSong({.announceFirstSave = true}); return;
+    case SongIoIntent::saveAs: saveSong({.saveAs = true}); return;
     case SongIoIntent::openPath: {
         const Pending<bool> opened = request->opened.value_or(Pending<bool>());
         if (!request->originalPfad)
@@ -655,7 +655,7 @@ void PageSheetState::onSongIoBusChanged()
         });
         pushSongInfoToBus();
         setDirtyFlag(true);
-        saveSong(false, false).then([complete](const Done&) { complete(); });
+        saveSong({.announceFirstSave = false}).then([complete](const Done&) { complete(); });
         return;
     }
     }
@@ -673,16 +673,16 @@ void PageSheetState::onSongInfoBusChanged()
             config_.focusNode.request();
     };
     if (r.tempoBpm && *r.tempoBpm != song().tempoBpm) {
-        commitSong(song().copyWith({.tempoBpm = *r.tempoBpm}), true, false);
+        commitSong(song().copyWith({.tempoBpm = *r.tempoBpm}), {.undoable = true});
         services_.settings.setDefaultTempoBpm(*r.tempoBpm);
         focus();
     }
     if (r.barsPerLine && *r.barsPerLine != song().barsPerLine) {
-        commitSong(song().copyWith({.barsPerLine = *r.barsPerLine}), true, false);
+        commitSong(song().copyWith({.barsPerLine = *r.barsPerLine}), {.undoable = true});
         focus();
     }
     if (r.autoChordNotesMode && *r.autoChordNotesMode != song().autoChordNotesMode) {
-        commitSong(song().copyWith({.autoChordNotesMode = *r.autoChordNotesMode}), true, false);
+        commitSong(song().copyWith({.autoChordNotesMode = *r.autoChordNotesMode}), {.undoable = true});
         focus();
     }
     if (r.edit)

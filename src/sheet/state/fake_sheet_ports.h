@@ -121,17 +121,15 @@ public:
     bool isShiftPressed() const override { return shift; }
     bool isAltPressed() const override { return alt; }
 
-    // Sets the modifiers held and lets every handler see the key event.
-    void press(bool ctrl, bool shiftKey, bool altKey, int key = Qt::Key_unknown)
+    // Sets the modifiers held (Control, Shift and Alt count) and lets every handler see the key event.
+    void press(Qt::KeyboardModifiers held, int key = Qt::Key_unknown)
     {
-        control = ctrl;
-        shift = shiftKey;
-        alt = altKey;
+        control = held.testFlag(Qt::ControlModifier);
+        shift = held.testFlag(Qt::ShiftModifier);
+        alt = held.testFlag(Qt::AltModifier);
         KeyStroke stroke;
         stroke.key = key;
-        stroke.modifiers = (ctrl ? Qt::ControlModifier : Qt::NoModifier)
-                         | (shiftKey ? Qt::ShiftModifier : Qt::NoModifier)
-                         | (altKey ? Qt::AltModifier : Qt::NoModifier);
+        stroke.modifiers = held & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
         const auto copy = handlers;
         for (const auto& [id, h] : copy)
             h(stroke);

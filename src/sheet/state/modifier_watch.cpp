@@ -24,6 +24,12 @@ void ModifierWatch::setModifiers(Qt::KeyboardModifiers m)
     set(m.testFlag(Qt::AltModifier), m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::ControlModifier));
 }
 
+Qt::KeyboardModifiers ModifierWatch::modifiers() const
+{
+    return (alt_ ? Qt::AltModifier : Qt::NoModifier) | (shift_ ? Qt::ShiftModifier : Qt::NoModifier) |
+           (control_ ? Qt::ControlModifier : Qt::NoModifier);
+}
+
 void ModifierWatch::set(bool alt, bool shift, bool control)
 {
     if (alt == alt_ && shift == shift_ && control == control_)

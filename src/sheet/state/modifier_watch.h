@@ -20,6 +20,7 @@ public:
     bool alt() const { return alt_; }
     bool shift() const { return shift_; }
     bool control() const { return control_; }
+    Qt::KeyboardModifiers modifiers() const;
 
     // Takes the state from a modifier set (as read at start); notifies on a change.
     void setModifiers(Qt::KeyboardModifiers modifiers);

@@ -408,7 +408,7 @@ void PageSheetState::takeDragUndo(bool always)
 void PageSheetState::publishUndoAvailability()
 {
     if (config_.undoRedoBus)
-        config_.undoRedoBus->setAvailability(doc_.canUndo(), doc_.canRedo());
+        config_.undoRedoBus->setAvailability({.canUndo = doc_.canUndo(), .canRedo = doc_.canRedo()});
 }
 
 void PageSheetState::publishLineCount()
@@ -428,12 +428,12 @@ void PageSheetState::publishLineCount()
     config_.lineCount->set(n);
 }
 
-void PageSheetState::commitSong(Song next, bool undoable, bool normalise)
+void PageSheetState::commitSong(Song next, SongCommit how)
 {
-    if (undoable)
+    if (how.undoable)
         pushUndo();
     setState([&] {
-        Song installed = normalise ? song_normalize::normalizeSong(std::move(next)) : std::move(next);
+        Song installed = how.normalise ? song_normalize::normalizeSong(std::move(next)) : std::move(next);
         setSong(std::make_shared<const Song>(std::move(installed)));
     });
 }
@@ -680,7 +680,7 @@ void PageSheetState::placeSectionLabel(int bar, const QString& label)
     Song next = song();
     next.bars.set(static_cast<size_t>(bar), next.bars[static_cast<size_t>(bar)]->copyShared(
         {.sectionLabel = boundedSongText(label, VrnTextBounds::kSectionLabel)}));
-    commitSong(std::move(next), true, false);
+    commitSong(std::move(next), {.undoable = true});
     afterFrame([this] {
         if (config_.focusNode.request)
             config_.focusNode.request();
@@ -721,7 +721,7 @@ void PageSheetState::setChordResizing(bool resizing)
                     Song changed = song();
                     changed.bars.set(static_cast<size_t>(next), bar->copyShared({.chordBars = std::move(chords)}));
                     takeDragUndo(false);
-                    commitSong(std::move(changed), false, true);
+                    commitSong(std::move(changed), {.normalise = true});
                 }
             }
             setState([this] { chordEdit_.resizePreview.reset(); });

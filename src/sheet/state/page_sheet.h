@@ -70,6 +70,20 @@ class UndoRedoBus;
 class VoltaModeController;
 class ZoomController;
 
+// How a whole song is installed: after an undo step of its own (else the caller has pushed one, or
+// the change belongs to one already pushed), and through the full clean-up of the song.
+struct SongCommit {
+    bool undoable = false;
+    bool normalise = false;
+};
+
+// A save: Save As asks for a location even where the song has a path; a song without one is asked for
+// its location after the first-save question, when announced (never on Save As).
+struct SongSave {
+    bool saveAs = false;
+    bool announceFirstSave = true;
+};
+
 // The sheet's keyboard focus, which the workspace owns.
 struct SheetFocus {
     // Takes the focus from whatever holds it.
@@ -363,7 +377,7 @@ public:
     const std::optional<QString>& filePath() const { return life_.filePath; }
     // Save: without a path (or for Save As) asks for a location, after the first-save question when
     // announced. A second save while one is waiting is ignored.
-    Pending<Done> saveSong(bool saveAs, bool announceFirstSave = true);
+    Pending<Done> saveSong(SongSave save);
     // Saves as for closing; true when the page is still there and its song is now clean.
     Pending<bool> saveSongConfirm();
     VrnEditorState captureEditorState() const;
@@ -505,7 +519,7 @@ private:
     }
     // Runs after the current frame while the page is still mounted.
     void afterFrame(std::function<void()> fn);
-    void commitSong(Song next, bool undoable, bool normalise);
+    void commitSong(Song next, SongCommit how = {});
     void writeSelectionSnapshot(SelectionState snapshot);
     void setDirtyFlag(bool dirty);
     QvStrings strings() const;

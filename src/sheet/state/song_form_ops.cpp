@@ -147,7 +147,7 @@ void SongFormOps::applyEndBarlineToSelection(Barline kind)
     }
     // Nothing changed: the action leaves no undo step.
     if (changed)
-        page_.commitSong(std::move(next), true, false);
+        page_.commitSong(std::move(next), {.undoable = true});
 }
 
 namespace {
@@ -183,7 +183,7 @@ void SongFormOps::applyRepeatStartToSelection()
     }
     Song next = page_.song();
     if (setRepeatStartBefore(next, *std::min_element(bars.begin(), bars.end())))
-        page_.commitSong(std::move(next), true, false);
+        page_.commitSong(std::move(next), {.undoable = true});
 }
 
 void SongFormOps::applyRepeatBothToSelection()
@@ -212,14 +212,14 @@ void SongFormOps::applyRepeatBothToSelection()
         }
     }
     if (changed)
-        page_.commitSong(std::move(next), true, false);
+        page_.commitSong(std::move(next), {.undoable = true});
 }
 
 void SongFormOps::handleBarlineDelete(int bar)
 {
     if (!inSong(page_.song(), bar))
         return;
-    page_.commitSong(bar_form::withBarlineDeleted(page_.song(), bar), true, false);
+    page_.commitSong(bar_form::withBarlineDeleted(page_.song(), bar), {.undoable = true});
 }
 
 void SongFormOps::deleteSelectedRepeatBars()
@@ -260,7 +260,7 @@ void SongFormOps::setRepeatCount(RepeatCountEdit& edit, int count)
     }
     Song next = page_.song();
     setBar(next, edit.bar, {.repeatCount = n});
-    page_.commitSong(std::move(next), false, false);
+    page_.commitSong(std::move(next));
 }
 
 void SongFormOps::autoOpenRepeatStepper(int bar)
@@ -397,7 +397,7 @@ void SongFormOps::onVoltaPointerUp()
             setBar(next, l, {.endBarline = Barline::repeatEnd});
             status = page_.strings().voltaAutoRepeatAdded(l + 1);
         }
-        page_.commitSong(std::move(next), true, false);
+        page_.commitSong(std::move(next), {.undoable = true});
         setVoltaStatus(status);
         c->commitVolta1(f, l);
     } else {
@@ -434,7 +434,7 @@ void SongFormOps::onVoltaPointerUp()
             }
             pairs.push_back(*pair);
             next.voltaPairs = std::move(pairs);
-            page_.commitSong(std::move(next), true, false);
+            page_.commitSong(std::move(next), {.undoable = true});
         }
         setVoltaStatus(std::nullopt);
     }
@@ -464,7 +464,7 @@ void SongFormOps::handleVoltaDelete(const VoltaPair& pair)
         e2 && inSong(next, *e2) && barAtIndex(next, *e2).endBarline == Barline::doubleBarline)
         setBar(next, *e2, {.endBarline = Barline::normal});
     next.voltaPairs.erase(next.voltaPairs.begin() + *idx);
-    page_.commitSong(std::move(next), true, false);
+    page_.commitSong(std::move(next), {.undoable = true});
 }
 
 void SongFormOps::handleVoltaResizeBegin() { page_.pushUndo(); }
@@ -710,7 +710,8 @@ void SongFormOps::handleSectionDrag(int a, QPointF delta, const std::vector<doub
     const std::optional<double> marks =
         metrics_ && marked ? section_labels::marksInkRight(*metrics_, bar, k, lefts) : std::nullopt;
     const Offset start =
-        bar.sectionLabelOffset.value_or(section_labels::defaultOffset(k, marked, false, above, marks));
+        bar.sectionLabelOffset.value_or(
+            section_labels::defaultOffset(k, {.markerShift = marked, .print = false}, above, marks));
     const double y = std::clamp(start.dy + delta.y(), -h - 12.0, globalBarHeight() - 16.5);
     const auto leftAt = [&](int i) { return lefts[static_cast<size_t>(std::clamp(i, 0, static_cast<int>(lefts.size()) - 1))]; };
     const double x0 = leftAt(k);
@@ -765,7 +766,7 @@ void SongFormOps::handleSectionEditSubmit(int bar, const QString& typed)
     if (barAtIndex(page_.song(), bar).sectionLabel != text) {
         Song next = page_.song();
         setBar(next, bar, {.sectionLabel = text});
-        page_.commitSong(std::move(next), true, false);
+        page_.commitSong(std::move(next), {.undoable = true});
     }
     page_.setEditingSection(std::nullopt);
     if (page_.config_.focusNode.request)
@@ -1041,7 +1042,7 @@ void SongFormOps::applyMarkerToggleToSelection(BarMarker marker)
                                                        : MarkerKind::fine;
     Song next = page_.song();
     setBar(next, target, flagPatch(kind, !hasMark(barAtIndex(next, target), kind)));
-    page_.commitSong(std::move(next), true, false);
+    page_.commitSong(std::move(next), {.undoable = true});
 }
 
 void SongFormOps::applyJumpToSelection(JumpInstruction instruction)
@@ -1059,7 +1060,7 @@ void SongFormOps::applyJumpToSelection(JumpInstruction instruction)
         setBar(next, target, {.clearJumpInstruction = true});
     else
         setBar(next, target, {.jumpInstruction = instruction});
-    page_.commitSong(std::move(next), true, false);
+    page_.commitSong(std::move(next), {.undoable = true});
 }
 
 void SongFormOps::setSelectedMarker(std::optional<MarkerRef> ref)
@@ -1310,7 +1311,7 @@ void SongFormOps::commitTimeSig(int s, std::optional<TimeSig> sig, double length
         setBar(next, s, {.timeSigNumerator = sig->num, .timeSigDenominator = sig->den});
     else
         setBar(next, s, {.clearTimeSig = true});
-    page_.commitSong(std::move(next), true, true);
+    page_.commitSong(std::move(next), {.undoable = true, .normalise = true});
     page_.reclaimSheetFocus();
 }
 
@@ -1394,7 +1395,7 @@ void SongFormOps::pushBarDownFromLine(int line)
     bars[static_cast<size_t>(e - 2)] = bars[static_cast<size_t>(e - 2)]->copyShared({.breakAfter = true});
     bar_form::reflowBelow(bars, e - 2, next.barsPerLine);
     next.bars.assign(bars);
-    page_.commitSong(std::move(next), true, false);
+    page_.commitSong(std::move(next), {.undoable = true});
 }
 
 void SongFormOps::pullBarUpToLine(int line)
@@ -1410,5 +1411,5 @@ void SongFormOps::pullBarUpToLine(int line)
         bars[static_cast<size_t>(a)] = bars[static_cast<size_t>(a)]->copyShared({.breakAfter = true});
     bar_form::reflowBelow(bars, a, next.barsPerLine);
     next.bars.assign(bars);
-    page_.commitSong(std::move(next), true, false);
+    page_.commitSong(std::move(next), {.undoable = true});
 }

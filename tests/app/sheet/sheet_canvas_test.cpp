@@ -201,13 +201,13 @@ TEST_F(SheetCanvasRender, PrintedLinesStartAfterTheHeaderWithTheirBarline)
     // barline there, 1.5 × 1.5 px wide, centred on its single line.
     const BarGeometry& first = *layout.bar(0);
     EXPECT_EQ(first.rect.left(), 36.0 + 145.0);
-    const double lineY = first.staff.top() + notesRowLineY(true, false, first.staff.height());
+    const double lineY = first.staff.top() + notesRowLineY({.print = true, .modeB = false}, first.staff.height());
     EXPECT_TRUE(dark(img.pixel(at(first.rect.left() + 1.0, lineY))));
     EXPECT_FALSE(dark(img.pixel(at(first.rect.left() - 3.0, lineY + 20.0))));
     // Line 1 repeats no header: its barline stands at the left pad.
     const BarGeometry& second = *layout.bar(layout.line(1).firstBar);
     EXPECT_EQ(second.rect.left(), 36.0);
-    const double y1 = second.staff.top() + notesRowLineY(true, false, second.staff.height());
+    const double y1 = second.staff.top() + notesRowLineY({.print = true, .modeB = false}, second.staff.height());
     EXPECT_TRUE(dark(img.pixel(at(37.0, y1))));
 }
 

@@ -156,7 +156,7 @@ TEST(TopToolbar, FollowsTheActiveTabOnly)
     ASSERT_NE(&first, &second);
     const int builds = rig.bar()->builds();
     first.zoomController.setZoom(1.5);
-    first.undoRedoBus.setAvailability(true, true);
+    first.undoRedoBus.setAvailability({.canUndo = true, .canRedo = true});
     EXPECT_EQ(rig.bar()->builds(), builds) << "the tab in the background";
     second.zoomController.setZoom(0.5);
     EXPECT_GT(rig.bar()->builds(), builds);

@@ -81,9 +81,9 @@ TEST(NoteRowGeometry, InsetsAndLineY)
     r.scale = 1.5;
     EXPECT_EQ(noteRowInsets(r, print()).right, 33);
 
-    EXPECT_EQ(notesRowLineY(false, true, 100), 50);
-    EXPECT_EQ(notesRowLineY(false, false, 100), 64);
-    EXPECT_EQ(notesRowLineY(true, false, 100), 70);
+    EXPECT_EQ(notesRowLineY({.print = false, .modeB = true}, 100), 50);
+    EXPECT_EQ(notesRowLineY({.print = false, .modeB = false}, 100), 64);
+    EXPECT_EQ(notesRowLineY({.print = true, .modeB = false}, 100), 70);
 }
 
 TEST(NoteRowLayout, AnEmptyBarShowsOneWholeRestAndTwoAnchors)
@@ -114,7 +114,7 @@ TEST(NoteRowLayout, OnlyTheWholeRestHangsFromTheFourthLine)
     const NoteRowLayout p = layoutNoteRow(printed, print(), 208, 100);
     const auto whole = glyphsWithCode(p, 0xE4E3);
     ASSERT_EQ(whole.size(), 1u);
-    EXPECT_DOUBLE_EQ(whole[0].at.y(), notesRowLineY(true, true, 100) - 13.5);
+    EXPECT_DOUBLE_EQ(whole[0].at.y(), notesRowLineY({.print = true, .modeB = true}, 100) - 13.5);
     // On the single line of mode A the whole rest stays on the line.
     const NoteRowLayout a = layoutNoteRow(fx::row(fx::bar({})), screen(), 208, 100);
     const auto oneLine = glyphsWithCode(a, 0xE4E3);

@@ -281,7 +281,7 @@ TEST_F(ChordBlockEditorTest, KeysOfTheSelectedBlock)
     for (const Row& r : rows) {
         log.calls.clear();
         auto b = block(QStringLiteral("C"));
-        b->followSelection(true, false);
+        b->followSelection({.selected = true, .glow = false});
         EXPECT_EQ(b->onSelectionKeyEvent(r.key, r.mods, false), r.taken) << r.key;
         EXPECT_EQ(log.calls, r.calls) << r.key;
     }
@@ -308,7 +308,7 @@ TEST_F(ChordBlockEditorTest, BackspaceInAnEmptyEditorDeletesTheChord)
 TEST_F(ChordBlockEditorTest, FollowingTheSelectionRequestsFocusAtMostThreeTimesAndGlowsOnlyAfterTheFirstAnswer)
 {
     auto b = block(QStringLiteral("C"));
-    b->followSelection(true, true);
+    b->followSelection({.selected = true, .glow = true});
     EXPECT_FALSE(b->glowProgress()) << "no glow on the first answer";
     clock.flush();
     clock.flush();
@@ -316,8 +316,8 @@ TEST_F(ChordBlockEditorTest, FollowingTheSelectionRequestsFocusAtMostThreeTimesA
     clock.flush();
     EXPECT_EQ(log.requestSelection, 3) << "the focus never came: three tries, one per frame";
 
-    b->followSelection(false, true);
-    b->followSelection(true, true);
+    b->followSelection({.selected = false, .glow = true});
+    b->followSelection({.selected = true, .glow = true});
     ASSERT_TRUE(b->glowProgress());
     clock.advance(799ms);
     EXPECT_TRUE(b->glowProgress());

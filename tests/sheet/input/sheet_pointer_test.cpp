@@ -101,7 +101,7 @@ TEST_F(SheetPointerTest, ATapATapDownHandlerTookOnlyResetsTheFlag)
 TEST_F(SheetPointerTest, TheBarClickLayerTakesPressesWhileControlAndShiftAreHeld)
 {
     startWith(songWithChords(12));
-    keyboard.press(true, true, false);
+    keyboard.press(Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(page->pointer().barClickModifiersHeld.get());
     press(kBar1);
     press(kBar6);
@@ -112,7 +112,7 @@ TEST_F(SheetPointerTest, TheBarClickLayerTakesPressesWhileControlAndShiftAreHeld
     EXPECT_FALSE(page->rubberbandRect());
     EXPECT_EQ(page->selection().selectedBars, (std::set<int>{1, 2, 3, 4, 5, 6}));
     // A secondary click selects like a click and then opens the bar menu on the new selection.
-    keyboard.press(true, true, false);
+    keyboard.press(Qt::ControlModifier | Qt::ShiftModifier);
     press(kBar2, SheetPointer::Button::secondary);
     EXPECT_EQ(menus.opened, QStringList{QStringLiteral("bar 2")});
 

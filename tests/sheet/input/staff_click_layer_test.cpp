@@ -238,7 +238,7 @@ TEST_F(StaffClickLayerTest, ShiftClickTieMatrix)
         in.notes = r.notes;
         in.nextBarFirstNote = r.nextBar;
         layer.setInputs(in);
-        layer.setModifiers(false, true, false);
+        layer.setModifiers(Qt::ShiftModifier);
         const QPointF p = on(r.notes[0].startBeat, 1);
         layer.hoverAn(p);
         const StaffFeedback f = layer.build();
@@ -248,7 +248,7 @@ TEST_F(StaffClickLayerTest, ShiftClickTieMatrix)
         layer.onTap();
         EXPECT_EQ(log.toggled.size(), r.toggles ? 1u : 0u) << r.name;
         EXPECT_TRUE(log.added.empty()) << r.name;
-        layer.setModifiers(false, false, false);
+        layer.setModifiers(Qt::NoModifier);
     }
 }
 
@@ -257,14 +257,14 @@ TEST_F(StaffClickLayerTest, ASecondShiftClickOfOnePressIsAnOrdinaryClick)
     StaffClickInputs in = bar4();
     in.notes = {note(0, 1, 72), note(1, 1, 74)};
     layer.setInputs(in);
-    layer.setModifiers(false, true, false);
+    layer.setModifiers(Qt::ShiftModifier);
     click(on(0.0, 1));
     EXPECT_EQ(log.toggled, std::vector<double>{layer.rawBeatFromX(on(0.0, 1).x())});
     EXPECT_TRUE(layer.shiftConsumed());
     EXPECT_FALSE(layer.build().tie) << "the preview hides until Shift is released";
     click(aim(2.0, 0));
     EXPECT_EQ(log.added.size(), 1u);
-    layer.setModifiers(false, false, false);
+    layer.setModifiers(Qt::NoModifier);
     EXPECT_FALSE(layer.shiftConsumed());
 }
 
@@ -273,7 +273,7 @@ TEST_F(StaffClickLayerTest, ShiftClickOnARestOrInNoteEditModeTogglesNothing)
     StaffClickInputs in = bar4();
     in.notes = {rest(0, 1), note(1, 1, 72)};
     layer.setInputs(in);
-    layer.setModifiers(false, true, false);
+    layer.setModifiers(Qt::ShiftModifier);
     click(on(0.0));
     EXPECT_TRUE(log.toggled.empty());
     EXPECT_TRUE(log.added.empty()) << "the tie rule ends the click";
@@ -290,7 +290,7 @@ TEST_F(StaffClickLayerTest, ShiftClickWithoutANoteTogglesTheChordNote)
     in.chordBars = {chord(0, 2, QStringLiteral("C")), chord(2, 2, QStringLiteral("G"))};
     in.autoChordNotesMode = AutoChordNotesMode::root;
     layer.setInputs(in);
-    layer.setModifiers(false, true, false);
+    layer.setModifiers(Qt::ShiftModifier);
     layer.hoverAn(on(0.5));
     const StaffFeedback f = layer.build();
     ASSERT_TRUE(f.tie);
@@ -309,7 +309,7 @@ TEST_F(StaffClickLayerTest, AltClickRemovesTheNoteOrWhatLiesAtTheSnappedBeat)
     in.notes = {note(1.0, 1.0, 72)};
     in.chordBars = {chord(0, 4, QStringLiteral("C"))};
     layer.setInputs(in);
-    layer.setModifiers(true, false, false);
+    layer.setModifiers(Qt::AltModifier);
     click(on(1.6, 1));
     click(aim(3.1, 1));
     EXPECT_EQ(log.removed, (std::vector<double>{1.0, 3.0}));
@@ -414,7 +414,7 @@ TEST_F(StaffClickLayerTest, HoverIsReportedOnlyWhenItChanges)
     EXPECT_EQ(log.hoverNotes, (std::vector<std::optional<int>>{0, std::nullopt}));
     EXPECT_TRUE(log.previewPitches.empty()) << "Control is not held";
 
-    layer.setModifiers(false, false, true);
+    layer.setModifiers(Qt::ControlModifier);
     layer.hoverAn(aim(2.0, 1));
     EXPECT_EQ(log.previewPitches, (std::vector<std::optional<int>>{72}));
 
@@ -477,7 +477,7 @@ TEST_F(StaffClickLayerTest, WhileTheKeysDriveThePointerShowsNothingButAClickStil
         EXPECT_EQ(own.added[0].startBeat, 3.0);
         EXPECT_EQ(own.added[0].pitchMidi, 74);
         // With Alt held the pointer is back: it aims the removal.
-        l.setModifiers(true, false, false);
+        l.setModifiers(Qt::AltModifier);
         EXPECT_EQ(l.build().pointer, StaffFeedback::Pointer::hidden);
     }
 }

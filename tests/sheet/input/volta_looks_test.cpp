@@ -59,7 +59,7 @@ protected:
         PageElement::Update u;
         u.song = page->songPtr();
         u.settings = AppSettings::defaults();
-        u.view = sheetViewStateOf(*page, false, false);
+        u.view = sheetViewStateOf(*page, {});
         element.update(u);
     }
     QImage painted() const
@@ -164,7 +164,7 @@ TEST_F(VoltaLooksTest, TheHoveredGroupFollowsThePointer)
     const QPointF overBar1 = QPointF(onBracket(1)) - QPointF(0.0, 6.0);
     form->hover(overBar1);
     EXPECT_EQ(page->placing().hoveredVolta, std::optional<VoltaPair>(group()));
-    EXPECT_EQ(sheetViewStateOf(*page, false, false).hoveredVolta, std::optional<VoltaPair>(group()));
+    EXPECT_EQ(sheetViewStateOf(*page, {}).hoveredVolta, std::optional<VoltaPair>(group()));
     form->hover(overBar1 + QPointF(0.0, 60.0));
     EXPECT_EQ(page->placing().hoveredVolta, std::nullopt);
     form->hover(overBar1);
@@ -205,7 +205,7 @@ TEST_F(VoltaLooksTest, PlacingShowsTheDraggedBracketAndTheFirstEnding)
     songForm().voltaPressOnBar(4);
     songForm().voltaDragToBar(5);
     show();
-    EXPECT_EQ(sheetViewStateOf(*page, false, false).voltaPreview, std::optional<VoltaPreviewSpan>({4, 5, 1}));
+    EXPECT_EQ(sheetViewStateOf(*page, {}).voltaPreview, std::optional<VoltaPreviewSpan>({4, 5, 1}));
     ASSERT_TRUE(element.layout().line(1).hasVolta);
     QImage image = painted();
     EXPECT_TRUE(near(image.pixel(onBracket(4)), QvColors::accent()));
@@ -225,7 +225,7 @@ TEST_F(VoltaLooksTest, PlacingShowsTheDraggedBracketAndTheFirstEnding)
     show();
     ASSERT_EQ(tab.voltaModeController.state(), VoltaModeState::settingVolta2);
     ASSERT_EQ(page->song().voltaPairs.size(), 1u);
-    EXPECT_EQ(sheetViewStateOf(*page, false, false).voltaPreview, std::nullopt);
+    EXPECT_EQ(sheetViewStateOf(*page, {}).voltaPreview, std::nullopt);
     EXPECT_TRUE(element.layout().line(1).hasVolta);
     image = painted();
     EXPECT_TRUE(near(image.pixel(onBracket(4)), kInk));
@@ -241,7 +241,7 @@ TEST_F(VoltaLooksTest, PlacingShowsTheDraggedBracketAndTheFirstEnding)
     songForm().onVoltaPointerUp();
     show();
     ASSERT_EQ(page->song().voltaPairs.size(), 2u);
-    const SheetViewState view = sheetViewStateOf(*page, false, false);
+    const SheetViewState view = sheetViewStateOf(*page, {});
     EXPECT_EQ(view.provisionalVolta, std::nullopt);
     EXPECT_EQ(view.voltaPreview, std::nullopt);
     EXPECT_TRUE(near(painted().pixel(onBracket(6)), kInk));

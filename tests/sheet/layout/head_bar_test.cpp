@@ -71,10 +71,10 @@ TEST(PrintHeaderLayout, KeySignatureColumnsWithoutAStaff)
 
 TEST(PrintHeaderLayout, BassClefStepsOfFlats)
 {
-    EXPECT_EQ(keySigStep(false, true, 0), -2);
-    EXPECT_EQ(keySigStep(false, true, 6), -5);
-    EXPECT_EQ(keySigStep(true, false, 2), 5);
-    EXPECT_EQ(keySigStep(true, true, 4), -3);
+    EXPECT_EQ(keySigStep({.sharps = false, .bassClef = true}, 0), -2);
+    EXPECT_EQ(keySigStep({.sharps = false, .bassClef = true}, 6), -5);
+    EXPECT_EQ(keySigStep({.sharps = true, .bassClef = false}, 2), 5);
+    EXPECT_EQ(keySigStep({.sharps = true, .bassClef = true}, 4), -3);
 }
 
 TEST(TimeSignatureInset, TwelveEightAtScaleOne)

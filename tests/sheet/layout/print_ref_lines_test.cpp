@@ -79,14 +79,14 @@ TEST(MarkerLayout, ClampAndDefaultPlaces)
     EXPECT_DOUBLE_EQ(clampMarkerLeft(10.0, 12.0), 0.0);
 
     const std::vector<double> lefts{0.0, 100.0, 200.0};
-    EXPECT_EQ(markerBaseLeftFor(MarkerKind::segno, lefts, 1, false, false), 104.0);
-    EXPECT_EQ(markerBaseLeftFor(MarkerKind::coda, lefts, 1, true, false), 144.0);
-    EXPECT_EQ(markerBaseLeftFor(MarkerKind::coda, lefts, 1, true, true), 164.0);
-    EXPECT_EQ(markerBaseLeftFor(MarkerKind::fine, lefts, 0, false, false), 56.0);
-    EXPECT_EQ(markerBaseLeftFor(MarkerKind::dalSegno, lefts, 0, false, false), std::nullopt);
+    EXPECT_EQ(markerBaseLeftFor(MarkerKind::segno, lefts, 1, {.hasSegno = false, .print = false}), 104.0);
+    EXPECT_EQ(markerBaseLeftFor(MarkerKind::coda, lefts, 1, {.hasSegno = true, .print = false}), 144.0);
+    EXPECT_EQ(markerBaseLeftFor(MarkerKind::coda, lefts, 1, {.hasSegno = true, .print = true}), 164.0);
+    EXPECT_EQ(markerBaseLeftFor(MarkerKind::fine, lefts, 0, {.hasSegno = false, .print = false}), 56.0);
+    EXPECT_EQ(markerBaseLeftFor(MarkerKind::dalSegno, lefts, 0, {.hasSegno = false, .print = false}), std::nullopt);
     // The last bar of a line whose lefts miss its right edge, and a negative index.
-    EXPECT_EQ(markerBaseLeftFor(MarkerKind::segno, lefts, 2, false, false), std::nullopt);
-    EXPECT_EQ(markerBaseLeftFor(MarkerKind::segno, lefts, -1, false, false), std::nullopt);
+    EXPECT_EQ(markerBaseLeftFor(MarkerKind::segno, lefts, 2, {.hasSegno = false, .print = false}), std::nullopt);
+    EXPECT_EQ(markerBaseLeftFor(MarkerKind::segno, lefts, -1, {.hasSegno = false, .print = false}), std::nullopt);
 }
 
 TEST(MarkerLayout, BarIndexAtX)

@@ -103,7 +103,7 @@ TEST_F(PageSheetRubberband, DraggingAcrossThreeStavesSelectsTheBarsAndOpensTheir
 TEST_F(PageSheetRubberband, ACancelledDragGivesBackTheBarsItBeganWith)
 {
     startWith(songWithChords(12, 2));
-    keyboard.press(true, true, false);
+    keyboard.press(Qt::ControlModifier | Qt::ShiftModifier);
     page->onTaktKlick({800, 200});  // bar 6
     drag({50, 100}, {900, 120});
     EXPECT_EQ(sel().selectedBars, (std::set<int>{0, 1, 2}));
@@ -244,7 +244,7 @@ TEST_F(PageSheetRubberband, RightClicks)
 TEST_F(PageSheetRubberband, ControlShiftClicksSelectFromTheAnchor)
 {
     startWith(songWithChords(12, 2));
-    keyboard.press(true, true, false);
+    keyboard.press(Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(page->pointer().barClickModifiersHeld.get());
     page->onTaktKlick({1100, 60});  // bar 3
     page->onTaktKlick({1100, 200});  // bar 7
@@ -252,7 +252,7 @@ TEST_F(PageSheetRubberband, ControlShiftClicksSelectFromTheAnchor)
     page->onTaktKlick({500, 200});  // bar 5
     EXPECT_EQ(sel().selectedBars, (std::set<int>{3, 4, 5})) << "the anchor stays at 3";
 
-    keyboard.press(true, true, true);
+    keyboard.press(Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
     page->onTaktKlick({100, 60});
     EXPECT_EQ(sel().selectedBars, (std::set<int>{3, 4, 5})) << "Alt held: the layer does nothing";
 }
@@ -261,14 +261,14 @@ TEST_F(PageSheetRubberband, TheBarClickLayerFollowsControlAndShift)
 {
     start();
     const Value<bool>& held = page->pointer().barClickModifiersHeld;
-    keyboard.press(false, false, true);
-    keyboard.press(true, true, true);
+    keyboard.press(Qt::AltModifier);
+    keyboard.press(Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
     EXPECT_FALSE(held.get()) << "Alt pressed first";
-    keyboard.press(true, true, false);
+    keyboard.press(Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(held.get());
-    keyboard.press(true, false, false);
+    keyboard.press(Qt::ControlModifier);
     EXPECT_TRUE(held.get()) << "one of the two released";
-    keyboard.press(false, false, false);
+    keyboard.press(Qt::NoModifier);
     EXPECT_FALSE(held.get());
 }
 

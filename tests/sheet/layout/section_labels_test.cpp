@@ -260,11 +260,13 @@ TEST(SectionLabels, EditWidthAndAnchor)
                      5 * 6.0 + 6.0);
     EXPECT_DOUBLE_EQ(section_labels::measureEditWidth(metrics, "", SectionLabelSize::small, false), 18.0);
 
-    const auto a = section_labels::anchorLine(false, false, 1, std::nullopt, {0.0, 100.0, 200.0}, 20.0);
+    const auto a = section_labels::anchorLine({.markerShift = false, .print = false}, 1, std::nullopt,
+                                              {0.0, 100.0, 200.0}, 20.0);
     EXPECT_EQ(a.to, QPointF(100.0, 37.0));
     EXPECT_EQ(a.from, QPointF(104.0, 1.0 - 37.0 + 37.0 + 16.0));
     // An index beyond the lefts takes the last edge.
-    const auto beyond = section_labels::anchorLine(false, true, 5, Offset{0.0, -21.0}, {0.0, 100.0}, 20.0);
+    const auto beyond = section_labels::anchorLine({.markerShift = false, .print = true}, 5, Offset{0.0, -21.0},
+                                                   {0.0, 100.0}, 20.0);
     EXPECT_EQ(beyond.to, QPointF(100.0, 20.0));
 }
 

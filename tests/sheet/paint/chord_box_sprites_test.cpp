@@ -95,19 +95,23 @@ ChordBoxLook lookOf(int kind, const QRectF& box)
     look.fill = QvColors::sheetChord();
     switch (kind) {
     case 0:  // as shown: the preset's gradient
-        look.gradient = QvColors::sheetChordGradient(ChordColorPreset::blaugrau, true, false);
+        look.gradient =
+            QvColors::sheetChordGradient(ChordColorPreset::blaugrau, {.withGradient = true, .printing = false});
         break;
     case 1:  // selected
-        look.gradient = QvColors::sheetChordGradient(ChordColorPreset::blaugrau, true, false);
+        look.gradient =
+            QvColors::sheetChordGradient(ChordColorPreset::blaugrau, {.withGradient = true, .printing = false});
         look.border = QvColors::accent();
         look.innerBorder = QvColors::accent();
         break;
     case 2:  // open to the right, where the chord goes on into the next bar
-        look.gradient = QvColors::sheetChordGradient(ChordColorPreset::blaugrau, false, false);
+        look.gradient =
+            QvColors::sheetChordGradient(ChordColorPreset::blaugrau, {.withGradient = false, .printing = false});
         look.openRight = true;
         break;
     case 3:  // open to the left, where a chord comes in
-        look.gradient = QvColors::sheetChordGradient(ChordColorPreset::blaugrau, true, false);
+        look.gradient =
+            QvColors::sheetChordGradient(ChordColorPreset::blaugrau, {.withGradient = true, .printing = false});
         look.openLeft = true;
         break;
     default:  // the editing box: one colour

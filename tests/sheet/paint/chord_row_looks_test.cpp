@@ -72,14 +72,14 @@ TEST(ChordRowLooks, AHoveredSlotShowsItsPlusWhichADragHides)
 TEST(ChordRowLooks, AHandleIsTintedOnlyWhereItLies)
 {
     const QImage left = paintedLook([](QPainter& p) {
-        paintChordBlockHover(p, chordView(), ChordBlockZone::leftHandle, true, false, false);
+        paintChordBlockHover(p, chordView(), {.zone = ChordBlockZone::leftHandle, .selected = true});
     });
     EXPECT_GT(left.pixelColor(QPoint(54, 37)).alpha(), 0) << "within the 8 px handle";
     EXPECT_EQ(left.pixelColor(QPoint(62, 37)).alpha(), 0);
     EXPECT_EQ(left.pixelColor(QPoint(146, 37)).alpha(), 0) << "the right handle is not hovered";
     // A running resize shows the stronger tint than a hover.
-    const QImage resizing =
-        paintedLook([](QPainter& p) { paintChordBlockHover(p, chordView(), std::nullopt, true, true, false); });
+    const QImage resizing = paintedLook(
+        [](QPainter& p) { paintChordBlockHover(p, chordView(), {.selected = true, .resizingLeft = true}); });
     EXPECT_GT(resizing.pixelColor(QPoint(54, 37)).alpha(), left.pixelColor(QPoint(54, 37)).alpha());
 }
 

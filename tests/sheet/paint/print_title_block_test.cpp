@@ -21,14 +21,16 @@ TEST(PrintTitleBlock, MetaHeights)
 TEST(PrintTitleBlock, BlockHeightIsTheTallestPart)
 {
     // Title band only: max(34 + 16, 64).
-    EXPECT_EQ(title_block::titleBlockHeightFor(SongFeel::none, false, true, false, 34.0, 0.0), 64.0);
-    EXPECT_EQ(title_block::titleBlockHeightFor(SongFeel::none, false, true, false, 72.0, 0.0), 88.0);
+    EXPECT_EQ(title_block::titleBlockHeightFor(SongFeel::none, {.hasTitle = true}, 34.0, 0.0), 64.0);
+    EXPECT_EQ(title_block::titleBlockHeightFor(SongFeel::none, {.hasTitle = true}, 72.0, 0.0), 88.0);
     // Composer of three lines: 8 + 4 + 70.2 + 6.
-    EXPECT_NEAR(title_block::titleBlockHeightFor(SongFeel::none, false, true, false, 34.0, 70.2), 88.2, 1e-9);
+    EXPECT_NEAR(title_block::titleBlockHeightFor(SongFeel::none, {.hasTitle = true}, 34.0, 70.2), 88.2, 1e-9);
     // Meta column with a play style and swing under a title: 8 + 4 + (29.119 + 2 + 21.474 + 21.088) + 6.
-    EXPECT_NEAR(title_block::titleBlockHeightFor(SongFeel::swing, true, true, true, 34.0, 0.0), 91.681, 1e-9);
+    EXPECT_NEAR(title_block::titleBlockHeightFor(SongFeel::swing,
+                                                 {.hasPlayStyle = true, .hasTitle = true, .withMeta = true}, 34.0, 0.0),
+                91.681, 1e-9);
     // An empty header in print still reserves the meta column, and at least 64.
-    EXPECT_EQ(title_block::titleBlockHeightFor(SongFeel::none, false, false, true, 34.0, 0.0), 64.0);
+    EXPECT_EQ(title_block::titleBlockHeightFor(SongFeel::none, {.withMeta = true}, 34.0, 0.0), 64.0);
 }
 
 TEST(PrintTitleBlock, ComposerColumnBesideTheTitle)

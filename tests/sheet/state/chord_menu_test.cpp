@@ -37,7 +37,8 @@ TEST(ChordMenu, EnableMatrix)
                                     ChordAction::setModeBWithNotes,    ChordAction::setModeBWithTriad,
                                     ChordAction::setModeBWithSlashes,  ChordAction::resetModeToGlobal};
     for (const Case& c : cases) {
-        const auto rows = chordMenuRows(QvStrings(AppLanguage::en), c.canPaste, c.hatCtBox, c.leererSlot, false);
+        const auto rows = chordMenuRows(QvStrings(AppLanguage::en),
+                                        {.canPaste = c.canPaste, .hatCtBox = c.hatCtBox, .leererSlot = c.leererSlot});
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(rowOf(rows, chordRows[i]).enabled, c.enabled[i]) << c.name << " row " << i;
         for (ChordAction a : alwaysOn)
@@ -47,7 +48,7 @@ TEST(ChordMenu, EnableMatrix)
 
 TEST(ChordMenu, RowsInOrderWithEnglishTexts)
 {
-    const auto rows = chordMenuRows(QvStrings(AppLanguage::en), true, false, false, false);
+    const auto rows = chordMenuRows(QvStrings(AppLanguage::en), {.canPaste = true});
     ASSERT_EQ(rows.size(), 18u);
     using K = ChordMenuRow::Kind;
     const K kinds[] = {K::header, K::entry, K::entry, K::entry,   K::entry, K::divider, K::entry, K::entry, K::divider,
@@ -74,14 +75,14 @@ TEST(ChordMenu, RowsInOrderWithEnglishTexts)
 
 TEST(ChordMenu, InChordNotesModeTheToggleShowsOwnNotesWithAnOpenEye)
 {
-    const auto rows = chordMenuRows(QvStrings(AppLanguage::en), false, false, false, true);
+    const auto rows = chordMenuRows(QvStrings(AppLanguage::en), {.chordNotesMode = true});
     EXPECT_EQ(rowOf(rows, ChordAction::toggleOwnNotes).label, QStringLiteral("Show own notes"));
     EXPECT_EQ(rowOf(rows, ChordAction::toggleOwnNotes).icon, ChordMenuIcon::eyeOpen);
 }
 
 TEST(ChordMenu, GermanLabels)
 {
-    const auto rows = chordMenuRows(QvStrings(AppLanguage::de), true, false, false, false);
+    const auto rows = chordMenuRows(QvStrings(AppLanguage::de), {.canPaste = true});
     EXPECT_EQ(rows[0].label, QStringLiteral("Balken-Aktionen:"));
     EXPECT_EQ(rows[1].label, QStringLiteral("Ausschneiden"));
     EXPECT_EQ(rows[1].shortcut, QStringLiteral("Strg+X"));

@@ -581,7 +581,7 @@ TEST_F(PageSheetStart, ChordNotesAreVoicedLikePlaybackAndFollowStyleAndChords)
         song.bars.push_back(std::make_shared<const Bar>(bar));
     }
     PageSheetState& page = startWith(std::make_shared<const Song>(song));
-    const auto voicings = sheetViewStateOf(page, true, false).voicings;
+    const auto voicings = sheetViewStateOf(page, {.chordNotesMode = true}).voicings;
     ASSERT_TRUE(voicings);
     ASSERT_EQ(voicings->size(), 3);
     EXPECT_EQ(voicings->bar(0)[0], (std::vector<int>{60, 64, 67}));

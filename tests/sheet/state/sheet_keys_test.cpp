@@ -380,7 +380,7 @@ TEST_F(PageSheetKeys, ShortcutsRunTheirIntents)
 TEST_F(PageSheetKeys, TheDeleteOrderReadsThePage)
 {
     startWith(songWithChords(4));
-    keyboard.press(true, true, false);
+    keyboard.press(Qt::ControlModifier | Qt::ShiftModifier);
     page->onTaktKlick({500, 60});
     EXPECT_EQ(page->deleteSteps(), std::vector<DeleteStep>{DeleteStep::bars});
     page->setSelectedSection(1);

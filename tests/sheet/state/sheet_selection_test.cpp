@@ -76,7 +76,7 @@ TEST_F(PageSheetSelection, TogglingOffThePrimaryHandsItToTheLatestChord)
 
 TEST_F(PageSheetSelection, BarsLoopTheEngineAndNoBarsPlayFromTheCurrentBar)
 {
-    keyboard.press(true, true, false);
+    keyboard.press(Qt::ControlModifier | Qt::ShiftModifier);
     page->onTaktKlick({500, 60});  // bar 1
     page->onTaktKlick({1000, 200});  // bar 5
     EXPECT_EQ(page->selection().selectedBars, (std::set<int>{1, 2, 3, 4, 5}));

@@ -344,12 +344,12 @@ TEST(TopToolbarItems, UndoAndRedoTakeTapsOnlyWithAStep)
     EXPECT_FALSE(rig.control(QStringLiteral("redo")).onTap);
     EXPECT_TRUE(rig.control(QStringLiteral("undo")).flip);
     EXPECT_FALSE(rig.control(QStringLiteral("redo")).flip);
-    rig.tab.undoRedoBus.setAvailability(true, false);
+    rig.tab.undoRedoBus.setAvailability({.canUndo = true, .canRedo = false});
     EXPECT_EQ(rig.control(QStringLiteral("undo")).opacity, 1.0);
     EXPECT_EQ(rig.control(QStringLiteral("redo")).opacity, 0.35);
     rig.tap(QStringLiteral("undo"));
     EXPECT_EQ(rig.tab.undoRedoBus.request(), UndoRedoRequest::undo);
-    rig.tab.undoRedoBus.setAvailability(false, true);
+    rig.tab.undoRedoBus.setAvailability({.canUndo = false, .canRedo = true});
     rig.tap(QStringLiteral("redo"));
     EXPECT_EQ(rig.tab.undoRedoBus.request(), UndoRedoRequest::redo);
 }
@@ -579,7 +579,10 @@ TEST(TopToolbarState, RebuildsForTheActiveTabOnly)
         {"print mode", [](DokumentTab& t) { t.printModeController.toggle(); }},
         {"song info", [](DokumentTab& t) { t.songInfoBus.setBarsPerLine(t.songInfoBus.barsPerLine() + 1); }},
         {"chord-notes mode", [](DokumentTab& t) { t.chordNotesMode.toggle(); }},
-        {"undo availability", [](DokumentTab& t) { t.undoRedoBus.setAvailability(!t.undoRedoBus.canUndo(), false); }},
+        {"undo availability",
+         [](DokumentTab& t) {
+             t.undoRedoBus.setAvailability({.canUndo = !t.undoRedoBus.canUndo(), .canRedo = false});
+         }},
         {"bar selection", [](DokumentTab& t) { t.hasBarSelection.set(!t.hasBarSelection.get()); }},
     };
     for (const Source& s : sources) {
