@@ -250,7 +250,7 @@ public:
         : song_(song),
           instrument_(instrument),
           spelling_{display == AccidentalDisplayMode::keyBased, song.clef == Clef::bass ? kBassClefStepOffset : 0,
-                    std::clamp(song.keySigSharps, 0, 7), std::clamp(song.keySigFlats, 0, 7)}
+                    keySigCount(song.keySigSharps), keySigCount(song.keySigFlats)}
     {
     }
 

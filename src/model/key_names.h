@@ -2,11 +2,17 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 
 // Songs store their key under its German name: tonic, "-", then "Dur" or "Moll", minor tonics in
 // lower case ("C-Dur", "fis-Moll"). These functions name keys by signature and turn German tonics
 // into international ones ("fis" → "F#", "B" → "Bb", "H" → "B").
+
+// A key signature has at most seven sharps or seven flats.
+inline constexpr int kMaxKeySigAccidentals = 7;
+// A count of a signature's sharps or flats as a staff can show it.
+inline int keySigCount(int signs) { return std::clamp(signs, 0, kMaxKeySigAccidentals); }
 
 // The German name of the major / minor key with this signature (sharps when sharps > 0, else
 // flats); absent outside 7 flats to 7 sharps.

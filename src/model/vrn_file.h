@@ -117,7 +117,6 @@ struct VrnValueRanges {
     static constexpr int kMaxBarsPerLine = 8;
     // Numerators 1 … 32 over 1, 2, 4, 8, 16 or 32: the signatures the program makes.
     static constexpr int kMaxTimeSigPart = 32;
-    static constexpr int kMaxKeySigAccidentals = 7;
     // Two octaves either way: the farthest a transposing instrument reads from concert pitch.
     static constexpr int kMaxTranspose = 24;
     static constexpr int kLowestPitch = 0;  // MIDI's keys

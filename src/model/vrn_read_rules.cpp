@@ -2,6 +2,7 @@
 
 #include "model/beat_tolerance.h"
 #include "model/bar.h"
+#include "model/key_names.h"
 #include "model/song.h"
 
 #include <QString>
@@ -42,8 +43,6 @@ std::optional<int> heldFirstLineBarsPerLine(std::optional<int> bars)
         return std::nullopt;
     return std::min(*bars, Ranges::kMaxBarsPerLine);
 }
-
-int heldKeySigCount(int signs) { return std::clamp(signs, 0, Ranges::kMaxKeySigAccidentals); }
 
 int heldTranspose(int semitones) { return std::clamp(semitones, -Ranges::kMaxTranspose, Ranges::kMaxTranspose); }
 
@@ -255,8 +254,8 @@ void holdHeader(Song& song)
         song.timeSigNumerator = defaults.timeSigNumerator;
     if (!takenTimeSigDenominator(song.timeSigDenominator))
         song.timeSigDenominator = defaults.timeSigDenominator;
-    song.keySigSharps = heldKeySigCount(song.keySigSharps);
-    song.keySigFlats = heldKeySigCount(song.keySigFlats);
+    song.keySigSharps = keySigCount(song.keySigSharps);
+    song.keySigFlats = keySigCount(song.keySigFlats);
     // A signature has sharps or flats; the sheet shows the sharps of one that names both.
     if (song.keySigSharps > 0)
         song.keySigFlats = 0;

@@ -199,7 +199,8 @@ constexpr bool allFields(Fn&& fn)
 }
 
 // A field of the record without its row would be left out of copyWith, equality, the hash and the
-// store without a word: the rows are counted against the record's fields here.
+// store without a word: the rows are counted against the number of the record's fields written here,
+// which whoever adds a field to AppSettings raises with its row.
 inline constexpr size_t kFieldCount = std::tuple_size_v<decltype(kFields)>;
 static_assert(kFieldCount == 68, "AppSettings has 68 fields: one row each");
 

@@ -167,19 +167,6 @@ bool SettingRanges::isBackupInterval(qint64 minutes)
     return minutes == 1 || minutes == 2 || minutes == 5 || minutes == 10 || minutes == 0;
 }
 
-const QStringList& AppSettingsStore::keys()
-{
-    static const QStringList list = [] {
-        QStringList k;
-        forEachField([&k](const auto& row) {
-            if constexpr (std::decay_t<decltype(row)>::stored)
-                k << key(row.name);
-        });
-        return k;
-    }();
-    return list;
-}
-
 AppSettings AppSettingsStore::load() const
 {
     AppSettings s;  // every field at its default until its key gives a usable value

@@ -68,9 +68,6 @@ public:
     // The stored form of the map: compact JSON, "{}" for the empty map.
     static QString latenzJeGeraetText(const LatencyMap& map);
 
-    // The stored keys, in the order they are written.
-    static const QStringList& keys();
-
 private:
     PreferencesStore& store_;
 };

@@ -364,9 +364,8 @@ Pending<Done> QvAppShellState::dateiWaehlenUndOeffnen()
             if (*alive && path && !path->isEmpty()) {
                 // A file enters the recent files once it is open: the sheet adds it when it has read
                 // it, and one open already comes first here.
-                if (tabMitDatei(*path) >= 0)
+                if (dateiInTabOeffnen(*path))
                     recentFiles_.add(*path);
-                dateiInTabOeffnen(*path);
             }
             fulfil(ende);
         });
@@ -390,11 +389,11 @@ int QvAppShellState::tabMitDatei(const QString& path) const
     return -1;
 }
 
-void QvAppShellState::dateiInTabOeffnen(const QString& path)
+bool QvAppShellState::dateiInTabOeffnen(const QString& path)
 {
     if (const int offen = tabMitDatei(path); offen >= 0) {
         tabWechselnAuf(offen);
-        return;
+        return true;
     }
     // A MusicXML file handed over (command line, a second start, a recent entry) is imported like one
     // chosen in the import dialog: the song-file reader cannot read it.
@@ -402,9 +401,10 @@ void QvAppShellState::dateiInTabOeffnen(const QString& path)
         dateiInTab([path](DokumentTab& tab, const Pending<bool>& taken) {
             tab.musicXmlImportBus.requestImport(path, taken);
         });
-        return;
+        return false;
     }
     dateiInTab([path](DokumentTab& tab, const Pending<bool>& taken) { tab.songIoBus.requestOpenPath(path, taken); });
+    return false;
 }
 
 Pending<Done> QvAppShellState::neuerSong()

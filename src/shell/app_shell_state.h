@@ -183,7 +183,9 @@ public:
 
     // Songs entering the window.
     Pending<Done> dateiWaehlenUndOeffnen();
-    void dateiInTabOeffnen(const QString& path);
+    // True when a tab already held the file and was brought to the front; else the file is opened in
+    // a tab and enters the recent files once the sheet has read it.
+    bool dateiInTabOeffnen(const QString& path);
     Pending<Done> neuerSong();
     Pending<Done> titelAbfragen(const std::shared_ptr<DokumentTab>& tab);
     void presetLaden(const QString& path, const std::optional<QString>& dateiBookmark = std::nullopt);

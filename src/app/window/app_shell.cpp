@@ -11,12 +11,14 @@
 #include "audio/sdl_output.h"
 #include "base/background_work.h"
 #include "base/scheduler.h"
+#include "io/file_open_channel.h"
 #include "io/platform_folders.h"
 #include "io/preset_store.h"
 #include "io/zwischenspeicher.h"
 #include "settings/app_settings_controller.h"
 #include "settings/preferences_store.h"
 #include "shell/app_shell_state.h"
+#include "shell/file_open_port.h"
 #include "app/window/document_dialogs_view.h"
 #include "shell/host_file_open.h"
 #include "shell/midi_input_controller.h"
@@ -30,25 +32,23 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QDir>
 #include <QtGlobal>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
 
-// The file the program was started with: the first argument that names something. One that is no
-// regular file (a folder, a pipe) is passed on too, for the sheet to say what it is.
+// The file the program was started with, when no host answers for the start: the first argument
+// the command line's rule takes, a path that is no regular file included, for the sheet to say what
+// it is.
 std::optional<QString> startDatei()
 {
-    const QStringList args = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        if (!args[i].startsWith(u'-') && QFileInfo::exists(args[i]))
-            return args[i];
-    }
-    return std::nullopt;
+    const QStringList files = openableFilesFromArguments(QCoreApplication::arguments(), QDir::currentPath());
+    return files.isEmpty() ? std::nullopt : std::optional<QString>(files.first());
 }
 
 } // namespace
@@ -72,9 +72,9 @@ struct QvAppShell::Dienste {
     QvAppDialogs dialogs;
     std::unique_ptr<SdlAudioOutputHost> audioOutputHost;
     std::unique_ptr<AudioOutputDeviceChannel> audioOutput;
-    CommandLineFileOpen fileOpen{startDatei()};
-    // The files of later starts, when the host passes them on.
+    // The files of the start and of later starts: from the host, or else from the command line.
     std::unique_ptr<HostFileOpen> hostFileOpen;
+    std::optional<CommandLineFileOpen> commandLineOpen;
     // A song's life: file dialogs, its questions and the crash backups.
     QtFileDialogs fileDialogs;
     std::unique_ptr<QvDocumentDialogs> questions;
@@ -89,8 +89,10 @@ QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
 {
     if (context.fileOpenHost)
         dienste_->hostFileOpen = std::make_unique<HostFileOpen>(context.fileOpenHost);
-    FileOpenPort& fileOpen =
-        dienste_->hostFileOpen ? static_cast<FileOpenPort&>(*dienste_->hostFileOpen) : dienste_->fileOpen;
+    else
+        dienste_->commandLineOpen.emplace(startDatei());
+    FileOpenPort& fileOpen = dienste_->hostFileOpen ? static_cast<FileOpenPort&>(*dienste_->hostFileOpen)
+                                                    : static_cast<FileOpenPort&>(*dienste_->commandLineOpen);
     dienste_->fileDialogs.setWindow(this);
     dienste_->fileDialogs.setLanguage([&context] { return context.settings.settings().language; });
     // The shell is made after the first frame; the start's own work after it (the rest of the fonts,

@@ -37,12 +37,12 @@ int keySigStep(KeySigStaff staff, int index)
 
 int keySigCount(int sharps, int flats)
 {
-    return std::clamp(sharps >= 1 ? sharps : flats, 0, kMaxKeySigAccidentals);
+    return keySigCount(sharps >= 1 ? sharps : flats);
 }
 
 std::vector<int> keySigColumns(int count)
 {
-    const int n = std::clamp(count, 0, kMaxKeySigAccidentals);
+    const int n = keySigCount(count);
     if (n <= 1)
         return {n};
     std::vector<int> columns;
@@ -58,8 +58,8 @@ std::vector<int> keySigColumns(int count)
 QString headBarKeyName(const HeadBarInput& input)
 {
     QString text = QvStrings(input.language).keyNameLabel(input.keyName, input.useInternationalNoteNames);
-    const int sharps = std::clamp(input.keySigSharps, 0, kMaxKeySigAccidentals);
-    const int flats = std::clamp(input.keySigFlats, 0, kMaxKeySigAccidentals);
+    const int sharps = keySigCount(input.keySigSharps);
+    const int flats = keySigCount(input.keySigFlats);
     if (sharps > 0)
         text += QStringLiteral(" (%1\u266F)").arg(sharps);
     else if (flats > 0)

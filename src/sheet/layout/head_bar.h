@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/text_metrics.h"
+#include "model/key_names.h"
 #include "settings/app_language.h"
 
 #include <QPointF>
@@ -15,7 +16,6 @@
 
 inline constexpr char16_t kTrebleClefGlyph = 0xE050;
 inline constexpr char16_t kBassClefGlyph = 0xE062;
-inline constexpr int kMaxKeySigAccidentals = 7;
 
 // A key signature's sharps or flats, on the treble or the bass clef.
 struct KeySigStaff {

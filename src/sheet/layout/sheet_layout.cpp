@@ -2,6 +2,7 @@
 
 #include "model/bar_timing.h"
 #include "model/chord_syntax.h"
+#include "model/key_names.h"
 #include "model/linked_texts.h"
 #include "model/song_lines.h"
 #include "model/staff_pitch.h"
@@ -1148,8 +1149,8 @@ NoteRowContext noteRowContext(const SheetLayout& layout)
     c.activeNoteValue = st.activeNoteValue;
     c.activeTupletRatio = st.activeTupletRatio;
     c.slashesActive = st.slashesActive;
-    c.keyFlats = std::clamp(layout.song().keySigFlats, 0, 7);
-    c.keySharps = std::clamp(layout.song().keySigSharps, 0, 7);
+    c.keyFlats = keySigCount(layout.song().keySigFlats);
+    c.keySharps = keySigCount(layout.song().keySigSharps);
     return c;
 }
 
@@ -1158,8 +1159,8 @@ StaffSpelling staffSpellingOf(const SheetLayout& layout)
     const Song& song = layout.song();
     return StaffSpelling{.keyBased = layout.settings().accidentalDisplayMode == AccidentalDisplayMode::keyBased,
                          .clefStepOffset = song.clef == Clef::bass ? kBassClefStepOffset : 0,
-                         .keySharps = std::clamp(song.keySigSharps, 0, 7),
-                         .keyFlats = std::clamp(song.keySigFlats, 0, 7)};
+                         .keySharps = keySigCount(song.keySigSharps),
+                         .keyFlats = keySigCount(song.keySigFlats)};
 }
 
 std::optional<TiedNote> noteTiedIntoBar(const SheetLayout& layout, int bar)

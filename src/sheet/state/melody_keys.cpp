@@ -8,6 +8,7 @@
 #include "model/bar_timing.h"
 #include "model/chord_tones.h"
 #include "model/edits/melody_rules.h"
+#include "model/key_names.h"
 #include "model/note_input_keys.h"
 #include "model/staff_pitch.h"
 #include "settings/app_settings_controller.h"
@@ -395,7 +396,7 @@ int MelodyOps::spelledStep(int bar, double beat, int pitch) const
             chordToneOnLetter(pitch, chord ? ChordTones::toneLetters(chord->chord) : std::nullopt, clefStepOffset()))
         return onLetter->step;
     if (isKeyBasedAccidentals())
-        return keyAwareStaffPosition(pitch, tones, preferFlat, std::clamp(song().keySigFlats, 0, 7), clefStepOffset())
+        return keyAwareStaffPosition(pitch, tones, preferFlat, keySigCount(song().keySigFlats), clefStepOffset())
             .step;
     return staffPositionForChordTone(pitch, preferFlat, clefStepOffset()).step;
 }
@@ -484,8 +485,8 @@ void MelodyOps::handleNoteMove(int steps, bool group, double beats)
                 const ChordBar* chord = chordAt(b, at);
                 const bool keyBased = isKeyBasedAccidentals();
                 pitch = pitchForStaffStepInChord(target, chord ? ChordTones::tones(chord->chord) : std::nullopt,
-                                                 clefStepOffset(), keyBased ? std::clamp(song().keySigFlats, 0, 7) : 0,
-                                                 keyBased ? std::clamp(song().keySigSharps, 0, 7) : 0,
+                                                 clefStepOffset(), keyBased ? keySigCount(song().keySigFlats) : 0,
+                                                 keyBased ? keySigCount(song().keySigSharps) : 0,
                                                  chord ? ChordTones::preferFlat(chord->chord) : true,
                                                  chord ? ChordTones::toneLetters(chord->chord) : std::nullopt)
                             .midi;

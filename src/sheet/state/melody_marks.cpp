@@ -4,6 +4,7 @@
 
 #include "model/chord_tones.h"
 #include "model/edits/melody_rules.h"
+#include "model/key_names.h"
 #include "model/staff_pitch.h"
 #include "settings/app_settings_controller.h"
 #include "sheet/engrave/sheet_common.h"
@@ -117,7 +118,7 @@ QString MelodyOps::noteDisplayName(int bar, const Note& note) const
         const bool flat = preferFlatAt(bar, note.startBeat);
         position = isKeyBasedAccidentals()
                        ? keyAwareStaffPosition(*note.pitchMidi, tonesAt(bar, note.startBeat), flat,
-                                               std::clamp(song().keySigFlats, 0, 7))
+                                               keySigCount(song().keySigFlats))
                        : staffPositionForChordTone(*note.pitchMidi, flat);
     }
     QString name = naturalLetter(midiFromStaffStep(position.step) % 12);

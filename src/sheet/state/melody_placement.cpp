@@ -9,6 +9,7 @@
 #include "model/edits/melody_rules.h"
 #include "model/edits/note_place_rules.h"
 #include "model/edits/song_normalize.h"
+#include "model/key_names.h"
 #include "model/staff_pitch.h"
 #include "settings/app_settings_controller.h"
 #include "shell/note_edit_mode_controller.h"
@@ -68,7 +69,7 @@ int MelodyOps::drawnStepOf(int bar, const Note& note) const
     if (note.isRest || !note.pitchMidi || !inSong(song(), bar))
         return 0;
     const Spelling spelling{page_.services_.settings.settings().accidentalDisplayMode, clefStepOffset(),
-                            std::clamp(song().keySigSharps, 0, 7), std::clamp(song().keySigFlats, 0, 7)};
+                            keySigCount(song().keySigSharps), keySigCount(song().keySigFlats)};
     return renderedStepOf(note, BarChords(barAtIndex(song(), bar).chordBars), spelling);
 }
 
@@ -265,8 +266,8 @@ int MelodyOps::resolvePlacedPitch(int bar, int staffStep, double beat) const
     const ChordBar* chord = chordAt(bar, beat);
     const bool keyBased = isKeyBasedAccidentals();
     return pitchForStaffStepInChord(step, chord ? ChordTones::tones(chord->chord) : std::nullopt, offset,
-                                    keyBased ? std::clamp(song().keySigFlats, 0, 7) : 0,
-                                    keyBased ? std::clamp(song().keySigSharps, 0, 7) : 0,
+                                    keyBased ? keySigCount(song().keySigFlats) : 0,
+                                    keyBased ? keySigCount(song().keySigSharps) : 0,
                                     chord ? ChordTones::preferFlat(chord->chord) : true,
                                     chord ? ChordTones::toneLetters(chord->chord) : std::nullopt)
         .midi;
