@@ -171,17 +171,8 @@ std::optional<section_labels::AnchorLine> sectionAnchorOf(const SheetLayout& lay
     const std::optional<PlacedSectionLabel> label = sectionLabelOf(layout, metrics, bar);
     if (!label)
         return std::nullopt;
-    const LineGeometry& g = layout.line(label->line);
-    const Bar& b = *layout.song().barAt(bar);
-    section_labels::AnchorLine anchor =
-        section_labels::anchorLine({.markerShift = b.segnoMarker || b.codaMarker, .print = layout.print()},
-                                   label->placement.local, b.sectionLabelOffset, g.barLefts, g.aboveRow());
-    anchor.to += QPointF(g.barAreaLeft(), g.top);
-    // On screen this is the label's stored or default place plus 16. In print the label is carried
-    // over by the reference lines and drawn 1.5 times larger: the line still starts at the label as
-    // drawn, near its lower-left corner.
-    anchor.from = label->box.topLeft() + QPointF(0.0, layout.print() ? 24.0 : 16.0);
-    return anchor;
+    return section_labels::anchorLine(layout.line(label->line), label->placement.local, label->box.topLeft(),
+                                      layout.print());
 }
 
 std::vector<QRectF> voltaBandsOf(const SheetLayout& layout, const std::vector<std::pair<int, int>>& ranges)
