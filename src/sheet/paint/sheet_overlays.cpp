@@ -1,6 +1,7 @@
 #include "sheet/paint/sheet_overlays.h"
 
 #include "model/bar_timing.h"
+#include "model/beat_tolerance.h"
 #include "model/staff_spelling.h"
 #include "sheet/layout/mark_place.h"
 #include "sheet/paint/line_element.h"
@@ -67,7 +68,7 @@ CrossBarTieLine crossBarTieLineOf(const SheetLayout& layout, int index)
     const int next = g.firstBar + g.barCount;
     if (next < int(song.bars.size()) && g.barCount > 0) {
         const Bar& first = *song.bars[size_t(next)];
-        if (!first.chordBars.empty() && first.chordBars.front().startBeat <= 1e-4)
+        if (!first.chordBars.empty() && first.chordBars.front().startBeat <= kEps)
             line.nextLineLeadingPreExtensionBeats = 4.0 * first.chordBars.front().preExtension;
         if (const Note* earliest = earliestNote(first.notes))
             line.nextLineFirstNote = *earliest;
