@@ -239,11 +239,7 @@ TEST_F(UnderTheBarRow, OnScreenTheRestsOfModeAStayInTheirBar)
             int rests = 0;
             for (int l = 0; l < layout.lineCount(); ++l) {
                 const LineGeometry& g = layout.line(l);
-                using namespace sheet_geometry;
-                const QRectF buttons(g.left + g.width - kLineBreakButtonsInset - 2.0 * kLineBreakButtonWidth -
-                                         kLineBreakButtonGap,
-                                     g.barRowTop + g.barHeight + kLineBreakButtonsTopGap,
-                                     2.0 * kLineBreakButtonWidth + kLineBreakButtonGap, kLineBreakButtonHeight);
+                const QRectF buttons = g.lineBreakButtons();
                 for (int b = g.firstBar; b < g.firstBar + g.barCount; ++b) {
                     const BarElement* e = page.barElement(b);
                     ASSERT_TRUE(e);
