@@ -707,12 +707,7 @@ void SongFormOps::handleSectionDrag(int a, QPointF delta, const std::vector<doub
     const double above = page_.geometry_ ? page_.geometry_->lineAboveRowHeight(line) : 0.0;
     const double h = above + 17.0;
     // Without a stored offset the label starts where the line shows it, clear of its bar's marks.
-    const bool marked = bar.segnoMarker || bar.codaMarker;
-    const std::optional<double> marks =
-        metrics_ && marked ? section_labels::marksInkRight(*metrics_, bar, k, lefts) : std::nullopt;
-    const Offset start =
-        bar.sectionLabelOffset.value_or(
-            section_labels::defaultOffset(k, {.markerShift = marked, .print = false}, above, marks));
+    const Offset start = section_labels::startOffset(bar, k, lefts, above, false, metrics_);
     const double y = std::clamp(start.dy + delta.y(), -h - 12.0, globalBarHeight() - 16.5);
     const auto leftAt = [&](int i) { return lefts[static_cast<size_t>(std::clamp(i, 0, static_cast<int>(lefts.size()) - 1))]; };
     const double x0 = leftAt(k);
