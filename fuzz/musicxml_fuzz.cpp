@@ -7,8 +7,8 @@
 #include "io/musicxml_export.h"
 #include "io/musicxml_file.h"
 #include "io/musicxml_import.h"
-#include "io/song_tempo.h"
 #include "model/bar_timing.h"
+#include "model/value_ranges.h"
 
 #include <QByteArray>
 #include <QString>
@@ -41,7 +41,7 @@ bool layoutDenominator(int d)
 
 void checkSong(const Song& song)
 {
-    require(song.tempoBpm >= kMinSongTempo && song.tempoBpm <= kMaxSongTempo, "the tempo lies in the song range");
+    require(song.tempoBpm >= VrnValueRanges::kMinTempoBpm && song.tempoBpm <= VrnValueRanges::kMaxTempoBpm, "the tempo lies in the song range");
     require(song.timeSigNumerator >= 1 && song.timeSigNumerator <= 32, "the numerator lies in 1 … 32");
     require(layoutDenominator(song.timeSigDenominator), "the denominator is a power of two up to 32");
     const int n = barCount(song);

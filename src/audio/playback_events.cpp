@@ -4,6 +4,7 @@
 #include "model/bar_timing.h"
 #include "model/chord_tones.h"
 #include "model/playback_order.h"
+#include "model/value_ranges.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +39,7 @@ void addClick(std::vector<SeqEvent>& events, double beat, double spb, bool accen
 
 int playbackTempo(const Song& song)
 {
-    return std::clamp(song.tempoBpm, kMinTempo, kMaxTempo);
+    return heldTempoBpm(song.tempoBpm);
 }
 
 double secondsPerBeat(const Song& song)

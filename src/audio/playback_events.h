@@ -23,9 +23,6 @@ constexpr int kClickFrames = 2205;   // 50 ms
 constexpr int kTailFrames = 88200;   // two seconds after the last event
 // The longest timeline a playback or a render runs: four hours, what one output stream holds.
 constexpr std::int64_t kMaxTimelineFrames = std::int64_t(4) * 3600 * kSampleRate;
-// The tempo range playback and rendering accept; a stored tempo outside it is held to it.
-constexpr int kMinTempo = 20;
-constexpr int kMaxTempo = 400;
 
 struct SeqEvent {
     std::int64_t frame = 0;

@@ -1,8 +1,8 @@
 #include "io/midi_export.h"
 
-#include "io/song_tempo.h"
 #include "model/bar_timing.h"
 #include "model/chord_tones.h"
+#include "model/value_ranges.h"
 
 #include <QSaveFile>
 
@@ -185,7 +185,7 @@ std::uint32_t tempoMicros(int bpm)
 {
     // A song read from a file always has a positive tempo; one built otherwise gets the default, as
     // the song file does. Any other tempo is held to the range every export can express.
-    const std::int64_t tempo = bpm > 0 ? heldSongTempo(bpm) : Song{}.tempoBpm;
+    const std::int64_t tempo = bpm > 0 ? heldTempoBpm(bpm) : Song{}.tempoBpm;
     const std::int64_t micros = (2 * std::int64_t{60'000'000} + tempo) / (2 * tempo);
     return static_cast<std::uint32_t>(std::clamp<std::int64_t>(micros, 1, kMaxTempoMicros));
 }

@@ -3,12 +3,12 @@
 #include "io/musicxml_harmony.h"
 #include "io/musicxml_spelling.h"
 #include "io/musicxml_text.h"
-#include "io/song_tempo.h"
 #include "model/bar_timing.h"
 #include "model/key_names.h"
 #include "model/song_lines.h"
 #include "model/staff_pitch.h"
 #include "model/staff_spelling.h"
+#include "model/value_ranges.h"
 #include "model/vrn_file.h"
 
 #include <pugixml.hpp>
@@ -364,7 +364,7 @@ private:
 
     void writeTempo(pugi::xml_node measure)
     {
-        const int bpm = heldSongTempo(song_.tempoBpm);
+        const int bpm = heldTempoBpm(song_.tempoBpm);
         pugi::xml_node direction = add(measure, "direction");
         attr(direction, "placement", "above");
         pugi::xml_node metronome = add(add(direction, "direction-type"), "metronome");

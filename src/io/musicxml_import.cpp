@@ -7,9 +7,9 @@
 #include "io/musicxml_error.h"
 #include "io/musicxml_harmony.h"
 #include "io/musicxml_reading.h"
-#include "io/song_tempo.h"
 #include "model/key_names.h"
 #include "model/staff_spelling.h"
+#include "model/value_ranges.h"
 #include "model/vrn_file.h"
 
 #include <QRegularExpression>
@@ -326,7 +326,7 @@ Song MusicXmlImport::decode(QByteArray utf8)
     song.composer = finds.composerCreator ? rd::text(finds.composerCreator) : rd::text(finds.firstCreator);
     // A tempo on a "sound" anywhere in the part wins over a metronome mark before it.
     const std::optional<int> tempo = part.soundTempo ? part.soundTempo : part.metronomeTempo;
-    song.tempoBpm = tempo ? heldSongTempo(*tempo) : 120;
+    song.tempoBpm = tempo ? heldTempoBpm(*tempo) : 120;
     // The song's signature is the one its first bar was read with, so that every bar's length agrees
     // with the notes read into it, also when the first attributes come in a later measure.
     song.timeSigNumerator = score.firstNumerator;

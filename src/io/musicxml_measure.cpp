@@ -10,6 +10,7 @@
 #include "model/chord_tones.h"
 #include "model/note.h"
 #include "model/staff_spelling.h"
+#include "model/value_ranges.h"
 
 #include <QLatin1String>
 #include <QString>
@@ -37,8 +38,6 @@ constexpr double kShortestNote = 0.2499;
 constexpr double kShortestChord = 0.001;
 // A triplet note keeps its exact place; one shorter than a 64th triplet is no note.
 constexpr double kShortestTripletNote = 0.04;
-constexpr int kLowestMidi = 0;
-constexpr int kHighestMidi = 127;
 constexpr int kVerses = 4;
 
 double snapTo(double x, double barLength)
@@ -53,7 +52,7 @@ double durBeats(const pugi::xml_node& element, int divisions)
     return std::max(units, 0) / static_cast<double>(divisions);
 }
 
-bool inMidiRange(int pitch) { return pitch >= kLowestMidi && pitch <= kHighestMidi; }
+bool inMidiRange(int pitch) { return pitch >= VrnValueRanges::kLowestPitch && pitch <= VrnValueRanges::kHighestPitch; }
 
 double unitsInBeats(const pugi::xml_node& duration, int divisions)
 {

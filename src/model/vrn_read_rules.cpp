@@ -2,8 +2,10 @@
 
 #include "model/beat_tolerance.h"
 #include "model/bar.h"
+#include "model/bar_timing.h"
 #include "model/key_names.h"
 #include "model/song.h"
+#include "model/song_lines.h"
 
 #include <QString>
 
@@ -28,7 +30,7 @@ using Ranges = VrnValueRanges;
 // A tempo of no speed is no tempo; any other is held to the tempi playback takes.
 int heldTempo(int bpm, int fallback)
 {
-    return bpm <= 0 ? fallback : std::clamp(bpm, Ranges::kMinTempoBpm, Ranges::kMaxTempoBpm);
+    return bpm <= 0 ? fallback : heldTempoBpm(bpm);
 }
 
 // No bars per line, or fewer, is no count; more than the tool bar offers is the most it offers.
@@ -203,12 +205,10 @@ Holding heldChord(const ChordBar& chord, const BarPlace& at, ChordBar& held)
 
 // ---- The song as a whole
 
-// What the song's bars take from each other: the beats of each bar, from the signatures it keeps,
-// and the next bar that heads a multi-bar rest.
+// What the song's bars take from each other: the beats of each bar, from the signatures it keeps.
 struct BarsAround {
     std::vector<double> lengths;
     std::vector<double> toSongEnd;  // one more than bars: 0 at the end
-    std::vector<int> nextHead;      // the bar count where none follows
 };
 
 bool keepsTimeSig(const Bar& bar)
@@ -217,15 +217,12 @@ bool keepsTimeSig(const Bar& bar)
            && takenTimeSigDenominator(*bar.timeSigDen);
 }
 
-bool headsMultiRest(const Bar& bar) { return bar.multiRestCount.value_or(0) > 1; }
-
 BarsAround barsAround(const Song& song)
 {
     const size_t n = song.bars.size();
     BarsAround around;
     around.lengths.resize(n);
     around.toSongEnd.assign(n + 1, 0.0);
-    around.nextHead.assign(n, static_cast<int>(n));
     int num = song.timeSigNumerator;
     int den = song.timeSigDenominator;
     for (size_t i = 0; i < n; ++i) {
@@ -234,15 +231,10 @@ BarsAround barsAround(const Song& song)
             num = *bar.timeSigNum;
             den = *bar.timeSigDen;
         }
-        around.lengths[i] = num * 4.0 / den;
+        around.lengths[i] = lengthInBeats(TimeSig{num, den});
     }
-    int head = static_cast<int>(n);
-    for (size_t i = n; i-- > 0;) {
+    for (size_t i = n; i-- > 0;)
         around.toSongEnd[i] = around.toSongEnd[i + 1] + around.lengths[i];
-        around.nextHead[i] = head;
-        if (headsMultiRest(*song.bars[i]))
-            head = static_cast<int>(i);
-    }
     return around;
 }
 
@@ -264,9 +256,10 @@ void holdHeader(Song& song)
     song.transpose = heldTranspose(song.transpose);
 }
 
-// The bar with its numbers held; none when it keeps to every range already. `nextStartsRepeat`: the
-// bar after it carries a repeat start of its own, which becomes this bar's end barline.
-std::optional<Bar> heldBar(const Bar& bar, const BarPlace& at, const BarsAround& around, bool nextStartsRepeat)
+// The bar with its numbers held; none when it keeps to every range already. `bars`: the song's bars,
+// those after this one not yet held. `nextStartsRepeat`: the bar after it carries a repeat start of its
+// own, which becomes this bar's end barline.
+std::optional<Bar> heldBar(const Bar& bar, const BarPlace& at, const BarList& bars, bool nextStartsRepeat)
 {
     std::optional<Bar> out;
     const auto edit = [&out, &bar]() -> Bar& {
@@ -286,11 +279,11 @@ std::optional<Bar> heldBar(const Bar& bar, const BarPlace& at, const BarsAround&
         edit().chordBars = std::move(*chords);
     if (const int count = heldRepeatCount(bar.repeatCount); count != bar.repeatCount)
         edit().repeatCount = count;
-    // A block covers the bars up to the song's end, and not the next block.
-    if (headsMultiRest(bar)) {
-        const int room = around.nextHead[size_t(at.index)] - at.index;
-        if (*bar.multiRestCount > room)
-            edit().multiRestCount = room;
+    // A block covers the bars up to the song's end, and not the next block; one cut to its head keeps a
+    // count of 1.
+    if (bar.multiRestCount.value_or(0) > 1) {
+        if (const int length = multiRestLengthIn(bars, at.index).value_or(1); length != *bar.multiRestCount)
+            edit().multiRestCount = length;
     }
     const auto holdOffset = [&](std::optional<Offset> Bar::*field) {
         if (const std::optional<Offset> held = heldOffset(bar.*field); held != bar.*field)
@@ -370,7 +363,7 @@ void holdSongValues(Song& song)
     for (size_t i = 0; i < n; ++i) {
         const BarPlace at{static_cast<int>(i), around.lengths[i], around.toSongEnd[i]};
         const bool nextStartsRepeat = i + 1 < n && song.bars[i + 1]->leadingRepeat;
-        if (std::optional<Bar> held = heldBar(*song.bars[i], at, around, nextStartsRepeat))
+        if (std::optional<Bar> held = heldBar(*song.bars[i], at, song.bars, nextStartsRepeat))
             song.bars.set(i, std::make_shared<const Bar>(std::move(*held)));
     }
 

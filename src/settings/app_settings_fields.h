@@ -2,6 +2,7 @@
 
 #include "model/bar.h"
 #include "model/note_input_keys.h"
+#include "model/value_ranges.h"
 #include "settings/app_language.h"
 #include "settings/app_settings.h"
 #include "settings/app_settings_store.h"
@@ -64,7 +65,7 @@ struct LatencyJson {};
 // General MIDI programs 0..127 and 128 for the drum kit; anything else is no instrument.
 constexpr bool isInstrumentPatch(qint64 patch)
 {
-    return patch >= 0 && patch <= 128;
+    return patch >= 0 && patch <= VrnValueRanges::kMaxInstrumentPatch;
 }
 
 // --- the rows --------------------------------------------------------------------------------------

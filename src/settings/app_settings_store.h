@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/value_ranges.h"
 #include "settings/app_settings.h"
 #include "settings/preferences_store.h"
 
@@ -30,11 +31,12 @@ struct SettingRanges {
     // Tool bar scales: steps of 0.05 from 1.0. The window lowers a scale to what it has room for; the
     // upper end only keeps a stored value finite.
     static constexpr SettingRange barScale{1.0, 20.0, 20};
-    static constexpr SettingRange defaultTempoBpm{20.0, 400.0};
+    static constexpr SettingRange defaultTempoBpm{VrnValueRanges::kMinTempoBpm, VrnValueRanges::kMaxTempoBpm};
     static constexpr SettingRange latencyMs{0.0, 1000.0};
     // The entry grid, from a whole note (1/4 per beat) to sixteenths (4 per beat): the compass cursor
     // walks a bar in its steps.
-    static constexpr SettingRange subdivisionsPerBeat{0.25, 4.0};
+    static constexpr SettingRange subdivisionsPerBeat{VrnValueRanges::kMinSubdivisionsPerBeat,
+                                                       VrnValueRanges::kMaxSubdivisionsPerBeat};
 
     static bool isAudioBufferFrames(qint64 frames);  // 256, 512, 1024 or 2048
     static bool isBackupInterval(qint64 minutes);    // 1, 2, 5, 10, or 0 for off

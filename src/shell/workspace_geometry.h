@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/value_ranges.h"
+
 #include <QPointF>
 
 #include <optional>
@@ -24,8 +26,8 @@ inline constexpr double topPadding = 20.0;
 inline constexpr double bottomRoom = 14.0;
 // A page wider than the viewport sits this far into a content 2 × this + its width wide.
 inline constexpr double wideRoom = 1500.0;
-inline constexpr double minZoom = 0.5;
-inline constexpr double maxZoom = 2.0;
+inline constexpr double minZoom = VrnValueRanges::kMinZoom;
+inline constexpr double maxZoom = VrnValueRanges::kMaxZoom;
 inline constexpr double keyStep = 1.05;
 // A4 is 210 mm wide; the page is 1300 px wide.
 inline constexpr double pxPerMm = sheetWidth / 210.0;

@@ -2,13 +2,14 @@
 
 #include "base/observable.h"
 #include "base/scheduler.h"
+#include "model/value_ranges.h"
 
 // The sheet zoom of one tab, and whether it follows the width available to the sheet (fit mode).
 // The workspace reports that width at every layout.
 class ZoomController : public Observable {
 public:
-    static constexpr double minZoom = 0.5;
-    static constexpr double maxZoom = 2.0;
+    static constexpr double minZoom = VrnValueRanges::kMinZoom;
+    static constexpr double maxZoom = VrnValueRanges::kMaxZoom;
     // The sheet's width at zoom 1.
     static constexpr double sheetWidth = 1300.0;
     // In fit mode a width this far from the width of the last fit fits again.

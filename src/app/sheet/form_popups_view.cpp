@@ -1,7 +1,7 @@
 #include "app/sheet/form_popups_view.h"
 
 #include "i18n/qv_strings.h"
-#include "model/edits/bar_form_edits.h"
+#include "model/bar.h"
 #include "model/volta_labels.h"
 #include "app/sheet/bar_menu_view.h"
 #include "sheet/state/page_sheet.h"
@@ -269,7 +269,7 @@ Pending<Done> showBarlineMenuPopup(PageSheetState& page, QWidget* caller, Schedu
     const QvStrings s(page.songForm().language());
     std::vector<QvMenuEntry<QString>> entries;
     entries.push_back(menuRow(QStringLiteral("delete"), s.deleteBarline(barline), deleteIcon));
-    if (bar_form::isRepeatEndKind(barline)) {
+    if (isRepeatEndSide(barline)) {
         const int count = bar >= 0 && bar < int(page.song().bars.size()) ? page.song().bars[size_t(bar)]->repeatCount
                                                                          : 2;
         entries.push_back(menuRow(QStringLiteral("repeatCount"), s.repeatCountLabel(count), repeatIcon));

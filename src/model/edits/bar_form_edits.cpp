@@ -1,5 +1,6 @@
 #include "model/edits/bar_form_edits.h"
 
+#include "model/bar.h"
 #include "model/bar_timing.h"
 #include "model/beat_tolerance.h"
 #include "model/linked_texts.h"
@@ -264,7 +265,7 @@ Song insertBars(const Song& song, int afterBar, int count)
                 continue;
             setBarline(next.bars, x, Barline::normal);
             setBarline(next.bars, x + count, b);
-            if (isRepeatEndKind(b))
+            if (isRepeatEndSide(b))
                 moveRepeatCount(next.bars, x, x + count);
         }
     }
@@ -337,9 +338,6 @@ bool moveClosingBarline(std::vector<BarPtr>& bars, int oldLast)
 }
 
 // ---------------------------------------------------------------- barlines
-
-bool isRepeatEndKind(Barline b) { return b == Barline::repeatEnd || b == Barline::repeatBoth; }
-bool isRepeatStartKind(Barline b) { return b == Barline::repeatStart || b == Barline::repeatBoth; }
 
 Barline repeatStartToggled(Barline b)
 {
@@ -417,7 +415,7 @@ Song withBarlineDeleted(const Song& song, int bar)
     Song next = song;
     setBarline(next.bars, bar, Barline::normal);
     dropGroupsClosedAt(next, bar,
-                       {.repeatEnd = isRepeatEndKind(old), .doubleBarline = old == Barline::doubleBarline});
+                       {.repeatEnd = isRepeatEndSide(old), .doubleBarline = old == Barline::doubleBarline});
     return next;
 }
 
@@ -428,7 +426,7 @@ Song withRepeatEndRemoved(const Song& song, int bar)
     const Barline old = song.bars[static_cast<size_t>(bar)]->endBarline;
     Song next = song;
     setBarline(next.bars, bar, withoutRepeatEnd(old));
-    dropGroupsClosedAt(next, bar, {.repeatEnd = isRepeatEndKind(old)});
+    dropGroupsClosedAt(next, bar, {.repeatEnd = isRepeatEndSide(old)});
     return next;
 }
 

@@ -88,8 +88,6 @@ Barline repeatEndToggled(Barline b);
 // The end barline after only its repeat start half (or only its repeat end half) was taken away.
 Barline withoutRepeatStart(Barline b);
 Barline withoutRepeatEnd(Barline b);
-bool isRepeatEndKind(Barline b);
-bool isRepeatStartKind(Barline b);
 
 // Bar B's end barline becomes normal. When it was a repeat end kind that closed a first ending, or a
 // double barline that closed a second ending, that group goes and its other closing barline is reset.

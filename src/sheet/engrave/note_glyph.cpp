@@ -67,14 +67,14 @@ char16_t flagGlyph(double value, bool stemDown)
 char16_t restGlyph(double value)
 {
     if (isWholeNoteOrLonger(value))
-        return 0xE4E3;
+        return smufl::kWholeRest;
     if (value >= 1.9999)
-        return 0xE4E4;
+        return smufl::kHalfRest;
     if (value >= 0.9999)
-        return 0xE4E5;
+        return smufl::kQuarterRest;
     if (value >= 0.4999)
-        return 0xE4E6;
-    return 0xE4E7;
+        return smufl::kEighthRest;
+    return smufl::kSixteenthRest;
 }
 
 double shortRestDrop(double value, NoteStyle style)
@@ -94,9 +94,9 @@ double shortRestDrop(double value, NoteStyle style)
         return Drops{13.5, 9.03, 18.0};
     }();
     switch (restGlyph(value)) {
-    case 0xE4E5: return drops.quarter;
-    case 0xE4E6: return drops.eighth;
-    case 0xE4E7: return drops.sixteenth;
+    case smufl::kQuarterRest: return drops.quarter;
+    case smufl::kEighthRest: return drops.eighth;
+    case smufl::kSixteenthRest: return drops.sixteenth;
     default: return 0.0;
     }
 }

@@ -21,6 +21,11 @@ namespace smufl {
 inline constexpr char16_t kWholeHead = 0xE0A2;
 inline constexpr char16_t kHalfHead = 0xE0A3;
 inline constexpr char16_t kBlackHead = 0xE0A4;
+inline constexpr char16_t kWholeRest = 0xE4E3;
+inline constexpr char16_t kHalfRest = 0xE4E4;
+inline constexpr char16_t kQuarterRest = 0xE4E5;
+inline constexpr char16_t kEighthRest = 0xE4E6;
+inline constexpr char16_t kSixteenthRest = 0xE4E7;
 inline constexpr char16_t kAugmentationDot = 0xE1E7;
 inline constexpr char16_t kFlat = 0xE260;
 inline constexpr char16_t kNatural = 0xE261;

@@ -306,7 +306,7 @@ void addNotes(Drawing& d, const RowBeams& beams)
             // line's buttons, the words), so a rest shorter than a half stands on it, as the half
             // rest does. The whole rest still hangs from it: that is what tells the two apart.
             double hang = 0.0;
-            if (d.row.modeB && restGlyph(n.lengthBeats) == 0xE4E3)
+            if (d.row.modeB && restGlyph(n.lengthBeats) == smufl::kWholeRest)
                 hang = -2.0 * kStaffStepPx * m.scale;
             else if (!d.row.modeB && !d.ctx.print)
                 hang = -shortRestDrop(n.lengthBeats, d.ctx.noteStyle) * m.scale;

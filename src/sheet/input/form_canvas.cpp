@@ -275,14 +275,12 @@ std::vector<FormCanvas::LineBreakButtons> FormCanvas::lineBreakButtons(const QRe
         const LineGeometry& g = layout_->line(l);
         if (g.barCount == 0)
             continue;
-        using namespace sheet_geometry;
-        const double top = g.barRowTop + g.barHeight + kLineBreakButtonsTopGap;
-        const double right = g.left + g.width - kLineBreakButtonsInset;
+        using sheet_geometry::kLineBreakButtonWidth;
+        const QRectF both = g.lineBreakButtons();
         LineBreakButtons b;
         b.line = g.index;
-        b.pushDown = QRectF(right - kLineBreakButtonWidth, top, kLineBreakButtonWidth, kLineBreakButtonHeight);
-        b.pullUp = QRectF(b.pushDown.left() - kLineBreakButtonGap - kLineBreakButtonWidth, top, kLineBreakButtonWidth,
-                          kLineBreakButtonHeight);
+        b.pullUp = QRectF(both.topLeft(), QSizeF(kLineBreakButtonWidth, both.height()));
+        b.pushDown = QRectF(both.right() - kLineBreakButtonWidth, both.top(), kLineBreakButtonWidth, both.height());
         b.canPullUp = page_.songForm().canPullUp(g.index);
         b.canPushDown = page_.songForm().canPushDown(g.index);
         out.push_back(b);

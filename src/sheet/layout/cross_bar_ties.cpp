@@ -1,5 +1,6 @@
 #include "sheet/layout/cross_bar_ties.h"
 
+#include "model/beat_tolerance.h"
 #include "model/chord_tones.h"
 #include "model/staff_spelling.h"
 #include "sheet/engrave/beat_spacing.h"
@@ -16,8 +17,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr double kTol = 1e-4;
 
 bool isRepeatOpen(std::optional<Barline> b)
 {
@@ -248,9 +247,9 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
                                           .toY = autoY(s2)});
             }
         }
-        if (a + d > lenJ + kTol && isRealChord(u)) {
+        if (a + d > lenJ + kEps && isRealChord(u)) {
             const double rest = lenJ - a;
-            if (rest <= kTol)
+            if (rest <= kEps)
                 continue;
             const std::vector<double> pieces = splitToStandardValues(a, rest, lenJ);
             if (pieces.empty())
@@ -264,7 +263,7 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
                 double firstStart = r.length(k + 1);
                 for (const ChordBar& c : after.chordBars)
                     firstStart = std::min(firstStart, c.startBeat);
-                if (!(chordEnd > r.lineBeatAt(k + 1) + kTol && firstStart > kTol))
+                if (!(chordEnd > r.lineBeatAt(k + 1) + kEps && firstStart > kEps))
                     break;
                 const double from = k == j ? x0 : r.leftOf(k) + 8.0 + kHeadCentreOffset;
                 const double to = r.leftOf(k + 1) + 8.0 + kHeadCentreOffset;
@@ -287,7 +286,7 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
         if (b.chordBars.empty() || !b.notes.empty())
             continue;
         const ChordBar& u = b.chordBars.front();
-        if (!(u.preExtension > 0.0) || std::abs(u.startBeat) > kTol || u.chord.isEmpty())
+        if (!(u.preExtension > 0.0) || std::abs(u.startBeat) > kEps || u.chord.isEmpty())
             continue;
         const double w = 4.0 * u.preExtension * r.pxPerBeatOf(i > 0 ? i - 1 : i);
         const std::vector<int> q = r.pitches(i, u, 0);
@@ -371,13 +370,13 @@ std::vector<CrossBarTie> computeChordNameBows(const CrossBarTieLine& line, const
         if (!b.chordBars.empty()) {
             const ChordBar& u = b.chordBars.front();
             const double w = 4.0 * u.preExtension * r.pxPerBeatOf(i - 1);
-            if (u.preExtension > 0.0 && std::abs(u.startBeat) <= kTol && !u.chord.isEmpty() && w > 0.0)
+            if (u.preExtension > 0.0 && std::abs(u.startBeat) <= kEps && !u.chord.isEmpty() && w > 0.0)
                 start = l - w;
         }
         const Bar& before = r.bar(i - 1);
         if (!start && !before.chordBars.empty()) {
             const ChordBar& last = before.chordBars.back();
-            if (last.startBeat + last.lengthBeats > r.length(i - 1) + kTol && !last.chord.isEmpty())
+            if (last.startBeat + last.lengthBeats > r.length(i - 1) + kEps && !last.chord.isEmpty())
                 start = l - 18.0;
         }
         if (start)

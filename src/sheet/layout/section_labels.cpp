@@ -26,11 +26,6 @@ double unscaledSize(SectionLabelSize size)
     return 12.0;
 }
 
-bool hasMarker(const Bar& bar)
-{
-    return bar.segnoMarker || bar.codaMarker;
-}
-
 double leftAt(const std::vector<double>& lefts, int i)
 {
     if (lefts.empty())
@@ -38,24 +33,8 @@ double leftAt(const std::vector<double>& lefts, int i)
     return lefts[size_t(std::clamp(i, 0, int(lefts.size()) - 1))];
 }
 
-}  // namespace
-
-double fontSize(SectionLabelSize size, bool print)
-{
-    return unscaledSize(size) * (print ? 1.5 : 1.0);
-}
-
-TextStyle editTextStyle(SectionLabelSize size, bool print)
-{
-    return TextStyle{.family = {}, .size = fontSize(size, print), .weight = 700, .italic = true, .lineHeight = 1.1};
-}
-
-double measureEditWidth(const TextMetrics& metrics, const QString& text, SectionLabelSize size, bool print)
-{
-    const QString shown = text.isEmpty() ? QStringLiteral(" ") : text;
-    return std::max(metrics.width(shown, editTextStyle(size, print)) + 6.0, 18.0);
-}
-
+// Where the ink of a bar's segno and coda ends on screen, from the bar's left edge, as their glyphs
+// stand among the line's bar lefts with their stored offsets; none for a bar without either.
 std::optional<double> marksInkRight(const TextMetrics& metrics, const Bar& bar, int local,
                                     const std::vector<double>& barLefts)
 {
@@ -76,13 +55,37 @@ std::optional<double> marksInkRight(const TextMetrics& metrics, const Bar& bar, 
     return right;
 }
 
-Offset defaultOffset(int local, DefaultPlace defaults, double aboveRowHeight, std::optional<double> marksInkRight)
+}  // namespace
+
+double fontSize(SectionLabelSize size, bool print)
 {
-    double x = (local == 0 ? 14.0 : 4.0) + (defaults.markerShift ? 26.0 : 0.0);
-    // The 26 keep a segno clear; a coda's ring is wider, and a coda beside a segno stands further right.
-    if (defaults.markerShift && marksInkRight)
-        x = std::max(x, *marksInkRight + kMarkClearance);
-    const double y = defaults.print ? -21.0 : 1.0 - (aboveRowHeight + 17.0);
+    return unscaledSize(size) * (print ? 1.5 : 1.0);
+}
+
+TextStyle editTextStyle(SectionLabelSize size, bool print)
+{
+    return TextStyle{.family = {}, .size = fontSize(size, print), .weight = 700, .italic = true, .lineHeight = 1.1};
+}
+
+double measureEditWidth(const TextMetrics& metrics, const QString& text, SectionLabelSize size, bool print)
+{
+    const QString shown = text.isEmpty() ? QStringLiteral(" ") : text;
+    return std::max(metrics.width(shown, editTextStyle(size, print)) + 6.0, 18.0);
+}
+
+Offset startOffset(const Bar& bar, int local, const std::vector<double>& barLefts, double aboveRowHeight, bool print,
+                   const TextMetrics* metrics)
+{
+    if (bar.sectionLabelOffset)
+        return *bar.sectionLabelOffset;
+    double x = local == 0 ? 14.0 : 4.0;
+    if (bar.segnoMarker || bar.codaMarker) {
+        x += 26.0;
+        // The 26 keep a segno clear; a coda's ring is wider, and a coda beside a segno stands further right.
+        if (const std::optional<double> marks = metrics ? marksInkRight(*metrics, bar, local, barLefts) : std::nullopt)
+            x = std::max(x, *marks + kMarkClearance);
+    }
+    const double y = print ? -21.0 : 1.0 - (aboveRowHeight + 17.0);
     return Offset{x, y};
 }
 
@@ -96,11 +99,7 @@ std::vector<Placement> place(const Input& in)
         const BarPtr& bar = in.bars[size_t(i)];
         if (!bar || !bar->sectionLabel || bar->sectionLabel->isEmpty())
             continue;
-        const std::optional<double> marks =
-            in.metrics && hasMarker(*bar) ? marksInkRight(*in.metrics, *bar, i, in.barLefts) : std::nullopt;
-        const Offset offset =
-            bar->sectionLabelOffset.value_or(defaultOffset(i, {.markerShift = hasMarker(*bar), .print = in.print},
-                                                           in.aboveRowHeight, marks));
+        const Offset offset = startOffset(*bar, i, in.barLefts, in.aboveRowHeight, in.print, in.metrics);
         double top = offset.dy + e;
         if (in.print && in.refLines) {
             const double fs = unscaledSize(bar->sectionLabelSize);
@@ -176,13 +175,14 @@ Input lineInput(const Song& song, const LineGeometry& g, bool print,
     return in;
 }
 
-AnchorLine anchorLine(DefaultPlace defaults, int local, std::optional<Offset> offset,
-                      const std::vector<double>& barLefts, double aboveRowHeight)
+AnchorLine anchorLine(const LineGeometry& line, int local, QPointF labelTopLeft, bool print)
 {
-    const Offset o = offset.value_or(defaultOffset(local, defaults, aboveRowHeight));
-    const double bx = leftAt(barLefts, local);
-    const double yb = defaults.print ? aboveRowHeight : aboveRowHeight + 17.0;
-    return AnchorLine{QPointF(bx + o.dx, o.dy + yb + 16.0), QPointF(bx, yb)};
+    const double bx = leftAt(line.barLefts, local);
+    const double yb = print ? line.aboveRow() : line.aboveRow() + 17.0;
+    // On screen the line starts 16 below the label's top. In print the label is carried over by the
+    // reference lines and drawn 1.5 times larger: 24 below.
+    return AnchorLine{labelTopLeft + QPointF(0.0, print ? 24.0 : 16.0),
+                      QPointF(bx, yb) + QPointF(line.barAreaLeft(), line.top)};
 }
 
 QRectF boxRect(const TextMetrics& metrics, const Placement& placement, bool print)

@@ -27,23 +27,13 @@ TextStyle editTextStyle(SectionLabelSize size, bool print);
 // Width of the edit field for a text: its width + 6, at least 18 (a blank text measures a space).
 double measureEditWidth(const TextMetrics& metrics, const QString& text, SectionLabelSize size, bool print);
 
-// Where the ink of a bar's segno and coda ends on screen, from the bar's left edge, as their glyphs
-// stand among the line's bar lefts with their stored offsets; none for a bar without either.
-std::optional<double> marksInkRight(const TextMetrics& metrics, const Bar& bar, int local,
-                                    const std::vector<double>& barLefts);
-
-// What a label's default place depends on besides its bar: a segno or coda of the bar
-// (`markerShift`), and print or screen.
-struct DefaultPlace {
-    bool markerShift = false;
-    bool print = false;
-};
-// The default offset of a label from its bar's left edge and the bar row's top: x 4 (14 for the line's
-// first bar), 26 further where the bar carries a segno or coda (`markerShift`), and further still
-// where their ink on screen (`marksInkRight`) reaches that far: the label keeps 3 clear of it. The
-// drag of a label without a stored offset starts from here too.
-Offset defaultOffset(int local, DefaultPlace defaults, double aboveRowHeight,
-                     std::optional<double> marksInkRight = std::nullopt);
+// Where a label's drag starts and where it stands on screen and before print carries it over: from
+// its bar's left edge and the bar row's top, the bar's stored offset, or else its default place: x 4
+// (14 for the line's first bar), 26 further where the bar carries a segno or coda, and further still
+// where their ink on screen reaches that far (measured by `metrics` where given, as their glyphs
+// stand among the line's `barLefts`): the label keeps 3 clear of it. A stored offset measures nothing.
+Offset startOffset(const Bar& bar, int local, const std::vector<double>& barLefts, double aboveRowHeight, bool print,
+                   const TextMetrics* metrics);
 
 struct Placement {
     int local = 0;
@@ -85,7 +75,8 @@ std::vector<Placement> place(const Input& in);
 Input lineInput(const Song& song, const LineGeometry& line, bool print,
                 std::optional<std::pair<BarRefLines, BarRefLines>> refs, const TextMetrics& metrics);
 
-// Where the anchor of a label runs: from near the label's lower-left corner to the top-left corner of
+// Where the anchor of the label of `line`'s bar `local` runs on the sheet: from near the lower-left
+// corner of the label as drawn (its top-left `labelTopLeft` on the sheet) to the top-left corner of
 // the bar row, where a dot marks the bar.
 struct AnchorLine {
     QPointF from;
@@ -94,8 +85,7 @@ struct AnchorLine {
     // Everything painting the line and its dot may touch.
     QRectF reach() const { return QRectF(from, to).normalized().adjusted(-4.0, -4.0, 4.0, 4.0); }
 };
-AnchorLine anchorLine(DefaultPlace defaults, int local, std::optional<Offset> offset,
-                      const std::vector<double>& barLefts, double aboveRowHeight);
+AnchorLine anchorLine(const LineGeometry& line, int local, QPointF labelTopLeft, bool print);
 
 // The box of a label: text with 5 px padding left and right, 1 px top and bottom, and its border.
 QRectF boxRect(const TextMetrics& metrics, const Placement& placement, bool print);

@@ -915,10 +915,7 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
         // On screen the line's break buttons sit in the same corner as the last bar's jump text:
         // the text gives way to the left, so neither hides the other.
         if (!print_) {
-            const double buttonsRight = line.left + line.width - kLineBreakButtonsInset;
-            const double buttonsTop = line.barRowTop + line.barHeight + kLineBreakButtonsTopGap;
-            const QRectF buttons(buttonsRight - 2.0 * kLineBreakButtonWidth - kLineBreakButtonGap, buttonsTop,
-                                 2.0 * kLineBreakButtonWidth + kLineBreakButtonGap, kLineBreakButtonHeight);
+            const QRectF buttons = line.lineBreakButtons();
             if (jump.glyphBox.intersects(buttons)) {
                 const QPointF shift(buttons.left() - kLineBreakButtonGap - jump.glyphBox.right(), 0.0);
                 jump.textAt += shift;

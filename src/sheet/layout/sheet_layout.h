@@ -163,6 +163,15 @@ struct LineGeometry {
     double jumpTop() const { return barRowTop + barHeight + notationDrop; }
     double lyricsTop() const { return jumpTop() + jumpHeight; }
     QRectF rect() const { return QRectF(left, top, width, aboveRow() + systemHeight); }
+    // On screen: the box of the two line-break buttons, side by side under the bar row at its right.
+    QRectF lineBreakButtons() const
+    {
+        const double right = left + width - sheet_geometry::kLineBreakButtonsInset;
+        return QRectF(right - 2.0 * sheet_geometry::kLineBreakButtonWidth - sheet_geometry::kLineBreakButtonGap,
+                      barRowTop + barHeight + sheet_geometry::kLineBreakButtonsTopGap,
+                      2.0 * sheet_geometry::kLineBreakButtonWidth + sheet_geometry::kLineBreakButtonGap,
+                      sheet_geometry::kLineBreakButtonHeight);
+    }
 
     friend bool operator==(const LineGeometry&, const LineGeometry&) = default;
 };

@@ -1,6 +1,7 @@
 #include "sheet/paint/bar_element.h"
 #include "sheet/engrave/sheet_common.h"
 
+#include "model/beat_tolerance.h"
 #include "model/chord_syntax.h"
 #include "sheet/layout/chord_row.h"
 #include "sheet/paint/bar_host.h"
@@ -217,7 +218,7 @@ bool hinweisUeberBalken(const Bar& bar, double barLength, double trailingPreExte
     if (bar.chordBars.empty())
         return false;
     const ChordBar& last = bar.chordBars.back();
-    return last.startBeat + last.lengthBeats >= barLength - trailingPreExtension - 1e-4;
+    return last.startBeat + last.lengthBeats >= barLength - trailingPreExtension - kEps;
 }
 
 // ---- BarLink ----

@@ -1,6 +1,7 @@
 #include "sheet/paint/sheet_overlays.h"
 
 #include "model/bar_timing.h"
+#include "model/beat_tolerance.h"
 #include "model/staff_spelling.h"
 #include "sheet/layout/mark_place.h"
 #include "sheet/paint/line_element.h"
@@ -67,7 +68,7 @@ CrossBarTieLine crossBarTieLineOf(const SheetLayout& layout, int index)
     const int next = g.firstBar + g.barCount;
     if (next < int(song.bars.size()) && g.barCount > 0) {
         const Bar& first = *song.bars[size_t(next)];
-        if (!first.chordBars.empty() && first.chordBars.front().startBeat <= 1e-4)
+        if (!first.chordBars.empty() && first.chordBars.front().startBeat <= kEps)
             line.nextLineLeadingPreExtensionBeats = 4.0 * first.chordBars.front().preExtension;
         if (const Note* earliest = earliestNote(first.notes))
             line.nextLineFirstNote = *earliest;
@@ -171,17 +172,8 @@ std::optional<section_labels::AnchorLine> sectionAnchorOf(const SheetLayout& lay
     const std::optional<PlacedSectionLabel> label = sectionLabelOf(layout, metrics, bar);
     if (!label)
         return std::nullopt;
-    const LineGeometry& g = layout.line(label->line);
-    const Bar& b = *layout.song().barAt(bar);
-    section_labels::AnchorLine anchor =
-        section_labels::anchorLine({.markerShift = b.segnoMarker || b.codaMarker, .print = layout.print()},
-                                   label->placement.local, b.sectionLabelOffset, g.barLefts, g.aboveRow());
-    anchor.to += QPointF(g.barAreaLeft(), g.top);
-    // On screen this is the label's stored or default place plus 16. In print the label is carried
-    // over by the reference lines and drawn 1.5 times larger: the line still starts at the label as
-    // drawn, near its lower-left corner.
-    anchor.from = label->box.topLeft() + QPointF(0.0, layout.print() ? 24.0 : 16.0);
-    return anchor;
+    return section_labels::anchorLine(layout.line(label->line), label->placement.local, label->box.topLeft(),
+                                      layout.print());
 }
 
 std::vector<QRectF> voltaBandsOf(const SheetLayout& layout, const std::vector<std::pair<int, int>>& ranges)

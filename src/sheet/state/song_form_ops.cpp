@@ -2,6 +2,7 @@
 
 #include "base/text_metrics.h"
 #include "i18n/qv_strings.h"
+#include "model/bar.h"
 #include "model/edits/bar_form_edits.h"
 #include "model/song_lines.h"
 #include "model/volta_labels.h"
@@ -139,7 +140,7 @@ void SongFormOps::applyEndBarlineToSelection(Barline kind)
             continue;
         const Barline cur = barAtIndex(next, b).endBarline;
         const Barline target =
-            kind == Barline::repeatEnd && bar_form::isRepeatStartKind(cur) ? Barline::repeatBoth : kind;
+            kind == Barline::repeatEnd && isRepeatStartSide(cur) ? Barline::repeatBoth : kind;
         if (cur == target)
             continue;
         setBar(next, b, {.endBarline = target});
@@ -160,7 +161,7 @@ bool setRepeatStartBefore(Song& song, int f)
         if (!inSong(song, f - 1))
             return false;
         const Barline cur = barAtIndex(song, f - 1).endBarline;
-        const Barline target = bar_form::isRepeatEndKind(cur) ? Barline::repeatBoth : Barline::repeatStart;
+        const Barline target = isRepeatEndSide(cur) ? Barline::repeatBoth : Barline::repeatStart;
         if (cur == target)
             return false;
         setBar(song, f - 1, {.endBarline = target});
@@ -205,7 +206,7 @@ void SongFormOps::applyRepeatBothToSelection()
     bool changed = setRepeatStartBefore(next, f);
     if (inSong(next, l)) {
         const Barline cur = barAtIndex(next, l).endBarline;
-        const Barline target = bar_form::isRepeatStartKind(cur) ? Barline::repeatBoth : Barline::repeatEnd;
+        const Barline target = isRepeatStartSide(cur) ? Barline::repeatBoth : Barline::repeatEnd;
         if (cur != target) {
             setBar(next, l, {.endBarline = target});
             changed = true;
@@ -228,7 +229,7 @@ void SongFormOps::deleteSelectedRepeatBars()
     for (int b : page_.sel_.selectedRepeatBarlines) {
         if (inSong(page_.song(), b)) {
             const Barline e = barAtIndex(page_.song(), b).endBarline;
-            if (e == Barline::repeatStart || bar_form::isRepeatEndKind(e))
+            if (e == Barline::repeatStart || isRepeatEndSide(e))
                 bars.push_back(b);
         }
     }
@@ -253,7 +254,7 @@ void SongFormOps::setRepeatCount(RepeatCountEdit& edit, int count)
 {
     if (!inSong(page_.song(), edit.bar))
         return;
-    const int n = std::clamp(count, 2, 99);
+    const int n = std::clamp(count, VrnValueRanges::kMinRepeatCount, VrnValueRanges::kMaxRepeatCount);
     if (!edit.undoPushed) {
         page_.pushUndo();
         edit.undoPushed = true;
@@ -393,7 +394,7 @@ void SongFormOps::onVoltaPointerUp()
         }
         Song next = song;
         std::optional<QString> status;
-        if (!bar_form::isRepeatEndKind(barAtIndex(next, l).endBarline)) {
+        if (!isRepeatEndSide(barAtIndex(next, l).endBarline)) {
             setBar(next, l, {.endBarline = Barline::repeatEnd});
             status = page_.strings().voltaAutoRepeatAdded(l + 1);
         }
@@ -484,12 +485,12 @@ std::optional<VoltaPair> SongFormOps::handleVoltaChanged(const VoltaPair& curren
     const std::optional<int> a1 = bar_form::firstEndingEndBar(current);
     const std::optional<int> b1 = bar_form::firstEndingEndBar(proposed);
     if (moved(a1, b1)) {
-        const bool repeatEndLeaves = inSong(next, *a1) && bar_form::isRepeatEndKind(barAtIndex(next, *a1).endBarline);
+        const bool repeatEndLeaves = inSong(next, *a1) && isRepeatEndSide(barAtIndex(next, *a1).endBarline);
         if (inSong(next, *a1))
             setBar(next, *a1, {.endBarline = bar_form::withoutRepeatEnd(barAtIndex(next, *a1).endBarline)});
         if (inSong(next, *b1)) {
             const Barline e = barAtIndex(next, *b1).endBarline;
-            if (!bar_form::isRepeatEndKind(e)) {
+            if (!isRepeatEndSide(e)) {
                 setBar(next, *b1, {.endBarline = e == Barline::repeatStart ? Barline::repeatBoth : Barline::repeatEnd});
                 if (repeatEndLeaves)
                     bar_form::moveRepeatCount(next.bars, *a1, *b1);
@@ -706,12 +707,7 @@ void SongFormOps::handleSectionDrag(int a, QPointF delta, const std::vector<doub
     const double above = page_.geometry_ ? page_.geometry_->lineAboveRowHeight(line) : 0.0;
     const double h = above + 17.0;
     // Without a stored offset the label starts where the line shows it, clear of its bar's marks.
-    const bool marked = bar.segnoMarker || bar.codaMarker;
-    const std::optional<double> marks =
-        metrics_ && marked ? section_labels::marksInkRight(*metrics_, bar, k, lefts) : std::nullopt;
-    const Offset start =
-        bar.sectionLabelOffset.value_or(
-            section_labels::defaultOffset(k, {.markerShift = marked, .print = false}, above, marks));
+    const Offset start = section_labels::startOffset(bar, k, lefts, above, false, metrics_);
     const double y = std::clamp(start.dy + delta.y(), -h - 12.0, globalBarHeight() - 16.5);
     const auto leftAt = [&](int i) { return lefts[static_cast<size_t>(std::clamp(i, 0, static_cast<int>(lefts.size()) - 1))]; };
     const double x0 = leftAt(k);
@@ -913,7 +909,7 @@ void SongFormOps::placeMarkerAt(int b, MarkerKind kind)
         c->suppressBackgroundUnfocusOnce();
         c->deactivate();
     }
-    if (kind == MarkerKind::wdhEnd && bar_form::isRepeatEndKind(barAtIndex(page_.song(), b).endBarline))
+    if (kind == MarkerKind::wdhEnd && isRepeatEndSide(barAtIndex(page_.song(), b).endBarline))
         page_.afterFrame([this, b] { autoOpenRepeatStepper(b); });
 }
 

@@ -2,6 +2,7 @@
 
 #include "i18n/qv_strings.h"
 #include "model/transpose.h"
+#include "model/value_ranges.h"
 #include "model/vrn_file.h"
 
 #include <QRegularExpression>
@@ -11,9 +12,7 @@
 
 namespace {
 
-constexpr int kTempoMin = 20;
-constexpr int kTempoMax = 400;
-constexpr int kNumeratorMax = 32;
+constexpr int kNumeratorMax = VrnValueRanges::kMaxTimeSigPart;
 constexpr int kDenominatorMax = 16;
 
 bool minorKeyName(const QString& keyName)
@@ -159,9 +158,9 @@ QString HeaderSettingsDialogState::commitTempo(const QString& typed)
     const QString digits = m.captured(2);
     int bpm = 0;
     if (digits.size() > 6)
-        bpm = negative ? kTempoMin : kTempoMax;
+        bpm = negative ? VrnValueRanges::kMinTempoBpm : VrnValueRanges::kMaxTempoBpm;
     else
-        bpm = std::clamp((negative ? -1 : 1) * digits.toInt(), kTempoMin, kTempoMax);
+        bpm = heldTempoBpm((negative ? -1 : 1) * digits.toInt());
     if (bpm != song_.tempoBpm)
         apply(song_.copyWith({.tempoBpm = bpm}));
     return QString::number(bpm);

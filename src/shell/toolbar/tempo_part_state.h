@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/value_ranges.h"
+
 #include <QString>
 
 #include <optional>
@@ -10,8 +12,8 @@
 // answers with the tempo to request, or none when nothing is to be requested.
 class MgTempoPartState {
 public:
-    static constexpr int kMinBpm = 20;
-    static constexpr int kMaxBpm = 400;
+    static constexpr int kMinBpm = VrnValueRanges::kMinTempoBpm;
+    static constexpr int kMaxBpm = VrnValueRanges::kMaxTempoBpm;
     // Vertical touchpad travel, in logical pixels, for one BPM.
     static constexpr double kPanStep = 12.0;
 

@@ -1,6 +1,7 @@
 #include "sheet/layout/section_labels.h"
 
 #include "base/fake_text_metrics.h"
+#include "sheet/layout/sheet_layout.h"
 #include "sheet/paint/section_label_looks.h"
 
 #include <gtest/gtest.h>
@@ -260,13 +261,16 @@ TEST(SectionLabels, EditWidthAndAnchor)
                      5 * 6.0 + 6.0);
     EXPECT_DOUBLE_EQ(section_labels::measureEditWidth(metrics, "", SectionLabelSize::small, false), 18.0);
 
-    const auto a = section_labels::anchorLine({.markerShift = false, .print = false}, 1, std::nullopt,
-                                              {0.0, 100.0, 200.0}, 20.0);
+    LineGeometry line;
+    line.markerHeight = 20.0;
+    line.barLefts = {0.0, 100.0, 200.0};
+    // A label at its default place on screen: 4 right of its bar's left edge, at 1 - 37 from the bar row's top.
+    const auto a = section_labels::anchorLine(line, 1, QPointF(104.0, 1.0 - 37.0 + 37.0), false);
     EXPECT_EQ(a.to, QPointF(100.0, 37.0));
     EXPECT_EQ(a.from, QPointF(104.0, 1.0 - 37.0 + 37.0 + 16.0));
     // An index beyond the lefts takes the last edge.
-    const auto beyond = section_labels::anchorLine({.markerShift = false, .print = true}, 5, Offset{0.0, -21.0},
-                                                   {0.0, 100.0}, 20.0);
+    line.barLefts = {0.0, 100.0};
+    const auto beyond = section_labels::anchorLine(line, 5, QPointF(100.0, -21.0 + 20.0), true);
     EXPECT_EQ(beyond.to, QPointF(100.0, 20.0));
 }
 

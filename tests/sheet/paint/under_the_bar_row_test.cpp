@@ -15,6 +15,7 @@
 #include "sheet/paint/page_element.h"
 #include "sheet/paint/sheet_overlays.h"
 #include "support/ink_boxes.h"
+#include "support/note_builders.h"
 #include "support/text_runs.h"
 
 #include <QPainter>
@@ -239,11 +240,7 @@ TEST_F(UnderTheBarRow, OnScreenTheRestsOfModeAStayInTheirBar)
             int rests = 0;
             for (int l = 0; l < layout.lineCount(); ++l) {
                 const LineGeometry& g = layout.line(l);
-                using namespace sheet_geometry;
-                const QRectF buttons(g.left + g.width - kLineBreakButtonsInset - 2.0 * kLineBreakButtonWidth -
-                                         kLineBreakButtonGap,
-                                     g.barRowTop + g.barHeight + kLineBreakButtonsTopGap,
-                                     2.0 * kLineBreakButtonWidth + kLineBreakButtonGap, kLineBreakButtonHeight);
+                const QRectF buttons = g.lineBreakButtons();
                 for (int b = g.firstBar; b < g.firstBar + g.barCount; ++b) {
                     const BarElement* e = page.barElement(b);
                     ASSERT_TRUE(e);
@@ -278,12 +275,6 @@ TEST_F(UnderTheBarRow, OnScreenTheRestsOfModeAStayInTheirBar)
 // style. On mode A's single line the notation hangs below the bar row, the lyrics start below it.
 TEST_F(UnderTheBarRow, TheWordsKeepClearOfTheNotationAndTheJumpAboveThem)
 {
-    const auto n = [](double start, double length, BowToNext bow = BowToNext::none) {
-        return Note{.startBeat = start, .lengthBeats = length, .pitchMidi = 60, .bowToNext = bow};
-    };
-    const auto staff = [](double start, double length, BowToNext bow = BowToNext::none) {
-        return Note{.startBeat = start, .lengthBeats = length, .pitchMidi = 60, .bowToNext = bow};
-    };
     struct Music {
         const char* name;
         SongModus mode;
@@ -295,22 +286,25 @@ TEST_F(UnderTheBarRow, TheWordsKeepClearOfTheNotationAndTheJumpAboveThem)
         {"rests of every value under the words",
          SongModus::modeA,
          0,
-         {{n(1.0, 0.25), n(2.0, 0.5)}, {}, {n(0.0, 1.0), n(3.0, 0.5)}, {n(0.25, 0.75), n(1.0, 2.0)}}},
+         {{fx::note(1.0, 0.25, 60), fx::note(2.0, 0.5, 60)},
+          {},
+          {fx::note(0.0, 1.0, 60), fx::note(3.0, 0.5, 60)},
+          {fx::note(0.25, 0.75, 60), fx::note(1.0, 2.0, 60)}}},
         {"ties and slurs in and across bars",
          SongModus::modeA,
          5,
-         {{n(0.0, 1.0, BowToNext::tie), n(1.0, 1.0), n(2.0, 2.0, BowToNext::tie)},
-          {n(0.0, 1.25), n(1.25, 0.75, BowToNext::slur), n(2.0, 2.0, BowToNext::tie)},
-          {n(0.0, 2.0), n(2.0, 2.0, BowToNext::tie)},
-          {n(0.0, 4.0, BowToNext::tie)},
-          {n(0.0, 1.0)}}},
+         {{fx::note(0.0, 1.0, 60, BowToNext::tie), fx::note(1.0, 1.0, 60), fx::note(2.0, 2.0, 60, BowToNext::tie)},
+          {fx::note(0.0, 1.25, 60), fx::note(1.25, 0.75, 60, BowToNext::slur), fx::note(2.0, 2.0, 60, BowToNext::tie)},
+          {fx::note(0.0, 2.0, 60), fx::note(2.0, 2.0, 60, BowToNext::tie)},
+          {fx::note(0.0, 4.0, 60, BowToNext::tie)},
+          {fx::note(0.0, 1.0, 60)}}},
         // A staff holds its notes down to a ledger line below it, and their ties, inside its row.
         {"tied notes on a ledger line below a staff",
          SongModus::modeB,
          2,
-         {{staff(0.0, 1.0, BowToNext::tie), staff(1.0, 1.0), staff(2.0, 2.0, BowToNext::tie)},
-          {staff(0.0, 2.0), staff(2.0, 2.0, BowToNext::tie)},
-          {staff(0.0, 4.0)}}},
+         {{fx::note(0.0, 1.0, 60, BowToNext::tie), fx::note(1.0, 1.0, 60), fx::note(2.0, 2.0, 60, BowToNext::tie)},
+          {fx::note(0.0, 2.0, 60), fx::note(2.0, 2.0, 60, BowToNext::tie)},
+          {fx::note(0.0, 4.0, 60)}}},
     };
     for (const NoteStyle style : {NoteStyle::sebastian, NoteStyle::bravura, NoteStyle::petaluma, NoteStyle::ovals}) {
         for (const bool onPaper : {false, true}) {
@@ -367,15 +361,13 @@ TEST_F(UnderTheBarRow, TheWordsKeepClearOfTheNotationAndTheJumpAboveThem)
 // on screen and on paper: the rows under the line keep clear of both alike.
 TEST_F(UnderTheBarRow, OnModeAsLineATieOverABarlineHangsAsTheBarsOwnTies)
 {
-    const auto n = [](double start, double length, BowToNext bow = BowToNext::none) {
-        return Note{.startBeat = start, .lengthBeats = length, .pitchMidi = 60, .bowToNext = bow};
-    };
     for (const bool onPaper : {false, true}) {
         SCOPED_TRACE(onPaper ? "print" : "screen");
         Song song = songWithJump(-1, JumpInstruction::dc, 4);
-        song.bars.set(0, song.bars[0]->copyShared({.notes = std::vector<Note>{n(0.0, 1.0, BowToNext::tie), n(1.0, 1.0),
-                                                                               n(2.0, 2.0, BowToNext::tie)}}));
-        song.bars.set(1, song.bars[1]->copyShared({.notes = std::vector<Note>{n(0.0, 4.0)}}));
+        const std::vector<Note> tied{fx::note(0.0, 1.0, 60, BowToNext::tie), fx::note(1.0, 1.0, 60),
+                                     fx::note(2.0, 2.0, 60, BowToNext::tie)};
+        song.bars.set(0, song.bars[0]->copyShared({.notes = tied}));
+        song.bars.set(1, song.bars[1]->copyShared({.notes = std::vector<Note>{fx::note(0.0, 4.0, 60)}}));
         const PageElement& page = show(song, SongModus::modeA, onPaper);
         const BarElement& bar = *page.barElement(0);
         const NoteRowLayout& row = *bar.noteRow();
