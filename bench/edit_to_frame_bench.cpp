@@ -43,7 +43,6 @@
 #include "app/window/varnel_app.h"
 #include "app/window/workspace.h"
 #include "base/status_overlay_controller.h"
-#include "bench_songs.h"
 #include "model/song.h"
 #include "program_window.h"
 #include "settings/app_settings_controller.h"
@@ -56,8 +55,6 @@
 #include "sheet/state/sheet_selection.h"
 
 #include <QApplication>
-#include <QByteArray>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPoint>
@@ -76,47 +73,19 @@
 
 namespace {
 
-// The program's window with a song of that many bars opened, four bars of two chords, three notes
-// and a verse each to a line; each file is written once into the process's folder. The first start's
-// question for the start view is answered "as last used" first, as the outside timer's settings answer
-// it: a card over the sheet would be painted again with every repaint of the sheet under it, and make
-// every scroll repaint the whole view.
+// The program's window with a song of that many bars opened; each file is written once into the
+// process's folder.
 ProgramWindow& windowWith(int bars)
 {
     ProgramWindow& w = programWindow();
-    w.answerStartView();
-    const QString path = w.folder().filePath(QStringLiteral("song%1.vrn").arg(bars));
-    if (!QFile::exists(path)) {
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(longSongFile(bars));
-    }
-    w.open(path);
+    w.openLongSong(bars, QStringLiteral("song%1.vrn").arg(bars));
     return w;
-}
-
-QvWorkspace& workspaceOf(const ProgramWindow& w)
-{
-    return *w.root().shell()->view()->activeWorkspace();
-}
-
-SheetPage& pageOf(const ProgramWindow& w)
-{
-    return *static_cast<SheetPage*>(workspaceOf(w).page());
-}
-
-void key(QWidget* target, Qt::Key k, const QString& text = {})
-{
-    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &release);
 }
 
 void BM_ChordCommitRepaintAndWorkAfterTheFrame(benchmark::State& state)
 {
     ProgramWindow& w = windowWith(int(state.range(0)));
-    SheetPage& page = pageOf(w);
+    SheetPage& page = w.page();
     page.setFocus();
     page.state().setSingleSelection(0, 0);
     w.settle();
@@ -124,7 +93,7 @@ void BM_ChordCommitRepaintAndWorkAfterTheFrame(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         // Return on the selected chord opens its editor; the chord is typed into it.
-        key(&page, Qt::Key_Return);
+        typeKey(&page, Qt::Key_Return);
         w.settle();
         QLineEdit* editor = page.chordInput().editor();
         if (!editor->isVisible()) {
@@ -132,11 +101,11 @@ void BM_ChordCommitRepaintAndWorkAfterTheFrame(benchmark::State& state)
             break;
         }
         for (const QChar c : (turn++ % 2) ? QStringLiteral("Bb7") : QStringLiteral("Fmaj7"))
-            key(editor, Qt::Key_unknown, c);
+            typeKey(editor, Qt::Key_unknown, c);
         QApplication::processEvents();
         w.settle();
         state.ResumeTiming();
-        key(editor, Qt::Key_Return);
+        typeKey(editor, Qt::Key_Return);
         w.settle();
     }
     const QString stored = page.state().song().bars[0]->chordBars[0].chord;
@@ -145,26 +114,10 @@ void BM_ChordCommitRepaintAndWorkAfterTheFrame(benchmark::State& state)
     state.counters["barsBuilt"] = page.lastBuilt();
 }
 
-// The sheet of the program's window with a song of that many bars, in display mode B and note-edit
-// mode, with the keyboard's focus.
-SheetPage& noteEditingPage(ProgramWindow& w, int bars)
-{
-    windowWith(bars);
-    w.root().shell()->state().settings().setGlobalModus(SongModus::modeB);
-    w.settle();
-    SheetPage& page = pageOf(w);
-    page.setFocus();
-    if (!w.root().shell()->state().aktiv().noteEditModeController.active()) {
-        key(&page, Qt::Key_K, QStringLiteral("k"));
-        w.settle();
-    }
-    return page;
-}
-
 void BM_TripletKeyInNoteEntryAndTheWindowsRepaint(benchmark::State& state)
 {
     ProgramWindow& w = programWindow();
-    SheetPage& page = noteEditingPage(w, int(state.range(0)));
+    SheetPage& page = windowWith(int(state.range(0))).noteEditingPage();
     AppSettingsController& settings = w.root().shell()->state().settings();
     if (!page.state().selection().selectedNote) {
         state.SkipWithError("note-edit mode selected no note");
@@ -172,7 +125,7 @@ void BM_TripletKeyInNoteEntryAndTheWindowsRepaint(benchmark::State& state)
     }
     const int ratio = settings.settings().activeTupletRatio;
     for (auto _ : state) {
-        key(&page, Qt::Key_3, QStringLiteral("3"));
+        typeKey(&page, Qt::Key_3, QStringLiteral("3"));
         w.settle();
     }
     if (settings.settings().activeTupletRatio == ratio && state.iterations() % 2 == 1)
@@ -182,13 +135,13 @@ void BM_TripletKeyInNoteEntryAndTheWindowsRepaint(benchmark::State& state)
 void BM_EnterAndBackspaceAtTheCompassCursorAndTheWindowsRepaint(benchmark::State& state)
 {
     ProgramWindow& w = programWindow();
-    SheetPage& page = noteEditingPage(w, int(state.range(0)));
+    SheetPage& page = windowWith(int(state.range(0))).noteEditingPage();
     MelodyOps& melody = page.state().melody();
     // The second beat of the first bar is made free: Return writes a note there, on the staff's
     // middle line.
     const CompassCursor freeBeat{0, 1.0, 4};
     melody.setSelectedNote(NoteRef{0, 1});
-    key(&page, Qt::Key_Backspace);
+    typeKey(&page, Qt::Key_Backspace);
     w.settle();
     const size_t without = page.state().song().bars[0]->notes.size();
     int turn = 0;
@@ -205,9 +158,9 @@ void BM_EnterAndBackspaceAtTheCompassCursorAndTheWindowsRepaint(benchmark::State
         w.settle();
         state.ResumeTiming();
         if (writes)
-            key(&page, Qt::Key_Return, QStringLiteral("\r"));
+            typeKey(&page, Qt::Key_Return, QStringLiteral("\r"));
         else
-            key(&page, Qt::Key_Backspace);
+            typeKey(&page, Qt::Key_Backspace);
         w.settle();
         state.PauseTiming();
         if (page.state().song().bars[0]->notes.size() != (writes ? without + 1 : without))
@@ -224,7 +177,7 @@ void BM_EnterAndBackspaceAtTheCompassCursorAndTheWindowsRepaint(benchmark::State
 void BM_AccidentalKeyAtTheCompassCursorAndTheWindowsRepaint(benchmark::State& state)
 {
     ProgramWindow& w = programWindow();
-    SheetPage& page = noteEditingPage(w, int(state.range(0)));
+    SheetPage& page = windowWith(int(state.range(0))).noteEditingPage();
     MelodyOps& melody = page.state().melody();
     melody.setSelectedNote(std::nullopt);
     melody.setCompassCursor(CompassCursor{0, 0.0, 4});
@@ -247,11 +200,11 @@ void BM_AccidentalKeyAtTheCompassCursorAndTheWindowsRepaint(benchmark::State& st
 void BM_WindowScrolledOneScreen(benchmark::State& state)
 {
     ProgramWindow& w = windowWith(int(state.range(0)));
-    SheetPage& page = pageOf(w);
-    QScrollBar* bar = workspaceOf(w).verticalScrollBar();
+    SheetPage& page = w.page();
+    QScrollBar* bar = w.workspace().verticalScrollBar();
     // The middle line of the song at the top of the view.
     const QRectF middle = page.toWidget(page.layout().line(page.layout().lineCount() / 2).rect());
-    const int top = bar->value() + page.mapTo(workspaceOf(w).viewport(), middle.topLeft().toPoint()).y();
+    const int top = bar->value() + page.mapTo(w.workspace().viewport(), middle.topLeft().toPoint()).y();
     bar->setValue(top);
     w.settle();
     int turn = 0;
@@ -267,14 +220,14 @@ void BM_WindowScrolledOneScreen(benchmark::State& state)
 void BM_WindowScrolledOntoANewScreen(benchmark::State& state)
 {
     ProgramWindow& w = windowWith(int(state.range(0)));
-    QScrollBar* bar = workspaceOf(w).verticalScrollBar();
+    QScrollBar* bar = w.workspace().verticalScrollBar();
     bar->setValue(0);
     w.settle();
     for (auto _ : state) {
         bar->setValue(bar->value() + bar->pageStep());
         QApplication::processEvents();
     }
-    state.counters["barElements"] = pageOf(w).page().elementCount();
+    state.counters["barElements"] = w.page().page().elementCount();
 }
 
 // One wheel notch (three steps of 40 px) down and back up over the middle of the song, each followed
@@ -283,9 +236,9 @@ void BM_WindowScrolledOntoANewScreen(benchmark::State& state)
 void BM_WindowScrolledByOneWheelNotch(benchmark::State& state)
 {
     ProgramWindow& w = windowWith(int(state.range(0)));
-    SheetPage& page = pageOf(w);
-    QWidget* viewport = workspaceOf(w).viewport();
-    QScrollBar* bar = workspaceOf(w).verticalScrollBar();
+    SheetPage& page = w.page();
+    QWidget* viewport = w.workspace().viewport();
+    QScrollBar* bar = w.workspace().verticalScrollBar();
     const QRectF middle = page.toWidget(page.layout().line(page.layout().lineCount() / 2).rect());
     bar->setValue(bar->value() + page.mapTo(viewport, middle.topLeft().toPoint()).y());
     w.settle();

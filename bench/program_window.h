@@ -6,19 +6,28 @@
 // that stands still unless stepped, its window at 1400 × 900, shown, the splash gone.
 
 #include "app/dialogs/start_questions_view.h"
+#include "app/sheet/sheet_page.h"
 #include "app/window/app_shell.h"
+#include "app/window/main_window_view.h"
 #include "app/window/varnel_app.h"
+#include "app/window/workspace.h"
 #include "base/assets.h"
 #include "base/fake_scheduler.h"
 #include "settings/app_settings.h"
+#include "settings/app_settings_controller.h"
 #include "shell/app_shell_state.h"
 #include "shell/dokument_tab.h"
+#include "shell/note_edit_mode_controller.h"
 #include "shell/song_io_bus.h"
+#include "sheet/state/page_sheet.h"
 
 #include "bench_application.h"
+#include "bench_songs.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QFile>
+#include <QKeyEvent>
 #include <QList>
 #include <QMouseEvent>
 #include <QPointF>
@@ -37,6 +46,16 @@ inline AppSettings benchSettings()
     settings.tutorialAtStart = false;
     settings.autoUpdateCheck = false;
     return settings;
+}
+
+// A key pressed and released on the widget, as a keyboard types it.
+inline void typeKey(QWidget* target, Qt::Key key, const QString& text = {},
+                    Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(target, &release);
 }
 
 class ProgramWindow {
@@ -80,6 +99,50 @@ public:
         QMouseEvent release(QEvent::MouseButtonRelease, at, choices.back()->mapToGlobal(at), Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(choices.back(), &release);
+        settle();
+    }
+
+    // Opens the song of that many bars of bench_songs.h (four bars of two chords, three notes and a
+    // verse each to a line) from the file of that name in the process's folder, written when it is not
+    // there yet. The first start's question for the start view is answered "as last used" first, as
+    // the outside timer's settings answer it: a card over the sheet would be painted again with every
+    // repaint of the sheet under it, and make every scroll repaint the whole view.
+    void openLongSong(int bars, const QString& fileName)
+    {
+        answerStartView();
+        const QString path = folder_.filePath(fileName);
+        if (!QFile::exists(path)) {
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write(longSongFile(bars));
+        }
+        open(path);
+    }
+
+    QvWorkspace& workspace() const { return *root_->shell()->view()->activeWorkspace(); }
+    SheetPage& page() const { return *static_cast<SheetPage*>(workspace().page()); }
+
+    // The active tab's sheet in display mode B and note-edit mode, with the keyboard's focus.
+    SheetPage& noteEditingPage()
+    {
+        QvAppShellState& shell = root_->shell()->state();
+        shell.settings().setGlobalModus(SongModus::modeB);
+        settle();
+        SheetPage& sheet = page();
+        sheet.setFocus();
+        if (!shell.aktiv().noteEditModeController.active()) {
+            typeKey(&sheet, Qt::Key_K, QStringLiteral("k"));
+            settle();
+        }
+        return sheet;
+    }
+
+    // The active tab's changes let go: its song is taken as clean, so that the next open replaces it
+    // without asking first whether to save it. A benchmark that edits the song it opened calls it when
+    // it ends, or the next run's open would wait on that question and run on this run's song.
+    void letChangesGo()
+    {
+        page().state().markClean();
         settle();
     }
 

@@ -1,6 +1,8 @@
 // The settings as the start reads them before the first frame, and what every settings change costs.
 // LoadFromFile: the preferences file of a user who changed every setting, opened and read into the
-// record as the start does (a fresh store each iteration, so the file is parsed every time).
+// record as the start does. Qt keeps a file it has read for the process and reads it again only once
+// its size or modification time changed: the file's time is moved on before each iteration (untimed),
+// so that every fresh store parses it as the start's does.
 // LoadFromMemory: the same keys from an in-memory store, so what is timed is the record's own reading
 // (one typed get per key, the fallbacks and ranges), not the file. SaveToMemory: the full set written
 // as after every change. CompareAndHash and CopyWith: what the controller and the views do with the
@@ -8,10 +10,14 @@
 
 #include "settings/app_settings.h"
 #include "settings/app_settings_store.h"
+#include "settings/every_setting_changed.h"
 #include "settings/fake_preferences_store.h"
 #include "settings/preferences_store.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -28,52 +34,6 @@ QCoreApplication& benchCore()
     return *app;
 }
 
-// Every stored setting away from its default, the paths with the texts a user's folders have.
-AppSettings everySettingChanged()
-{
-    AppSettings::Patch p;
-    p.noteStyle = NoteStyle::petaluma;
-    p.chordVoicing = ChordVoicingStyle::rich;
-    p.showNotationInModeA = false;
-    p.instrumentPatch = 24;
-    p.metronomeOn = true;
-    p.countInBars = 2.0;
-    p.globalModus = SongModus::modeB;
-    p.languagePrompted = true;
-    p.tutorialAtStart = false;
-    p.activeNoteValue = 0.5;
-    p.subdivisionsPerBeat = 4.0;
-    p.zoomLevel = 1.25;
-    p.zoomFitMode = true;
-    p.language = AppLanguage::en;
-    p.keyboardLayout = KeyboardLayout::us;
-    p.printRowDensity = PrintRowDensity::compact;
-    p.schemeName = QvSchemeName::dunkel;
-    p.chordColorPreset = ChordColorPreset::sageMint;
-    p.settingsDialogPosX = 412.0;
-    p.settingsDialogPosY = 180.0;
-    p.projectFolderPath = QStringLiteral("/home/musician/Lead Sheets");
-    p.midiDeviceId = QStringLiteral("usb-midi:20:0");
-    p.midiDeviceName = QStringLiteral("Digital Piano MIDI 1");
-    p.startPresetPath = QStringLiteral("/home/musician/Lead Sheets/Vorlagen/Jazz 4-4.vrn");
-    p.presetsFolderPath = QStringLiteral("/home/musician/Lead Sheets/Vorlagen");
-    p.startupMode = AppStartupMode::lastProject;
-    p.startViewRaw = StartView::chart;
-    p.lyricsFontSize = 15.0;
-    p.showLyricsRaw = true;
-    p.titleFontSize = 40.0;
-    p.topBarScale = 1.25;
-    p.printMarginTopMm = 10.0;
-    p.printMarginLeftMm = 5.0;
-    p.reverbOn = true;
-    p.reverbRoomSize = 0.5;
-    p.audioBufferFrames = 1024;
-    p.audioLatencyByDevice = LatencyMap{{QStringLiteral("hdmi:0"), 40}, {QStringLiteral("usb:1"), 12}};
-    p.zwischenspeicherMinuten = 5;
-    p.soundFontPath = QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2");
-    return AppSettings::defaults().copyWith(p);
-}
-
 void BM_SettingsLoadFromFile(benchmark::State& state)
 {
     benchCore();
@@ -83,7 +43,14 @@ void BM_SettingsLoadFromFile(benchmark::State& state)
         QSettingsPreferencesStore prefs(path);
         AppSettingsStore(prefs).save(everySettingChanged());
     }
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    QDateTime modified = QFileInfo(path).lastModified();
     for (auto _ : state) {
+        state.PauseTiming();
+        modified = modified.addSecs(1);
+        file.setFileTime(modified, QFileDevice::FileModificationTime);
+        state.ResumeTiming();
         QSettingsPreferencesStore prefs(path);
         benchmark::DoNotOptimize(AppSettingsStore(prefs).load());
     }

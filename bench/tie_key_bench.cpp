@@ -30,7 +30,6 @@
 #include "app/window/varnel_app.h"
 #include "app/window/workspace.h"
 #include "base/status_overlay_controller.h"
-#include "bench_songs.h"
 #include "model/song.h"
 #include "program_window.h"
 #include "settings/app_settings_controller.h"
@@ -42,7 +41,6 @@
 #include "sheet/state/sheet_selection.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QKeyEvent>
 #include <QString>
 #include <QWidget>
@@ -54,37 +52,13 @@
 namespace {
 
 // The program's window with the song of that many bars opened in display mode B and note-edit mode,
-// the sheet holding the keyboard's focus. The first start's question for the start view is answered
-// "as last used" first, as the outside timer's settings answer it.
+// the sheet holding the keyboard's focus. A file of its own for every run, so that each opens with no
+// history (in the one tab, whose changes the run before let go).
 SheetPage& noteEditingPage(ProgramWindow& w, int bars)
 {
-    w.answerStartView();
-    // A file of its own for every run, so that each opens in a tab of its own with no history.
     static int opened = 0;
-    const QString path = w.folder().filePath(QStringLiteral("song%1-%2.vrn").arg(bars).arg(opened++));
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(longSongFile(bars));
-    file.close();
-    w.open(path);
-    w.root().shell()->state().settings().setGlobalModus(SongModus::modeB);
-    w.settle();
-    auto& page = *static_cast<SheetPage*>(w.root().shell()->view()->activeWorkspace()->page());
-    page.setFocus();
-    if (!w.root().shell()->state().aktiv().noteEditModeController.active()) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, QStringLiteral("k"));
-        QApplication::sendEvent(&page, &press);
-        w.settle();
-    }
-    return page;
-}
-
-void key(QWidget* target, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QKeyEvent press(QEvent::KeyPress, k, modifiers);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, k, modifiers);
-    QApplication::sendEvent(target, &release);
+    w.openLongSong(bars, QStringLiteral("song%1-%2.vrn").arg(bars).arg(opened++));
+    return w.noteEditingPage();
 }
 
 // Shift+Enter as a keyboard types it: Shift down, Return pressed and released, Shift up.
@@ -92,7 +66,7 @@ void tieKey(QWidget* target)
 {
     QKeyEvent shiftDown(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
     QApplication::sendEvent(target, &shiftDown);
-    key(target, Qt::Key_Return, Qt::ShiftModifier);
+    typeKey(target, Qt::Key_Return, {}, Qt::ShiftModifier);
     QKeyEvent shiftUp(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
     QApplication::sendEvent(target, &shiftUp);
 }
@@ -142,6 +116,7 @@ void BM_TieKeyOnASelectedNoteAndTheWindowsRepaint(benchmark::State& state)
     if (missed > 0)
         state.SkipWithError("a Shift+Enter set no bow");
     state.counters["undoSteps"] = double(page.state().history().undoStack().size());
+    w.letChangesGo();
 }
 
 void BM_RefusedTieKeyHintAndTheWindowsRepaint(benchmark::State& state)
@@ -153,7 +128,7 @@ void BM_RefusedTieKeyHintAndTheWindowsRepaint(benchmark::State& state)
     // the barline with no note after it in its bar.
     page.state().melody().setSelectedNote(NoteRef{kBar, 2});
     w.settle();
-    key(&page, Qt::Key_Backspace);
+    typeKey(&page, Qt::Key_Backspace);
     w.settle();
     editThroughTheKeys(w, page, kBar, int(state.range(1)));
     page.state().melody().setSelectedNote(NoteRef{kBar, 1});
@@ -166,6 +141,7 @@ void BM_RefusedTieKeyHintAndTheWindowsRepaint(benchmark::State& state)
     if (status.showCount() - shownBefore != int(state.iterations()) ||
         page.state().song().bars[kBar]->notes[1].bowToNext != BowToNext::none)
         state.SkipWithError("a Shift+Enter was not refused with the hint");
+    w.letChangesGo();
 }
 
 }  // namespace

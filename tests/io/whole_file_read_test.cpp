@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "io_test_support.h"
 #include "support/qstring_printer.h"
 #include "support/special_files.h"
 
@@ -104,11 +105,7 @@ TEST(WholeFileRead, OnlyARegularFileIsOpenedAndAnythingElseIsNamedForWhatItIs)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString song = dir.filePath(QStringLiteral("song.vrn"));
-    {
-        QFile f(song);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(kSongThroughAPipe);
-    }
+    ASSERT_NO_FATAL_FAILURE(io_test::writeFile(song, kSongThroughAPipe));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.vrn")));
     const FedPipe pipe(dir.filePath(QStringLiteral("pipe.vrn")), kSongThroughAPipe, kWriterComes);
     const FedPipe linkedPipe(dir.filePath(QStringLiteral("pipe2.vrn")), kSongThroughAPipe, kWriterComes);

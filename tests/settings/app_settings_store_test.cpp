@@ -1,4 +1,5 @@
 #include "settings/app_settings_store.h"
+#include "settings/every_setting_changed.h"
 #include "settings/fake_preferences_store.h"
 
 #include <QDir>
@@ -21,77 +22,6 @@
 namespace app_settings_store_test {
 
 namespace {
-
-// Every stored field away from its default (and the four unstored ones left at theirs).
-AppSettings allChanged()
-{
-    AppSettings::Patch p;
-    p.noteStyle = NoteStyle::petaluma;
-    p.chordVoicing = ChordVoicingStyle::rich;
-    p.showNotationInModeA = false;
-    p.showNotationInModeB = false;
-    p.instrumentPatch = 128;
-    p.metronomeOn = true;
-    p.autoChordOn = false;
-    p.ownNotesAudioOn = false;
-    p.countInBars = 0.5;
-    p.globalModus = SongModus::modeB;
-    p.showShortcutHints = false;
-    p.languagePrompted = true;
-    p.tutorialAtStart = false;
-    p.askTitleOnNewSong = false;
-    p.autoUpdateCheck = false;
-    p.activeNoteValue = 0.25;
-    p.subdivisionsPerBeat = 3.0;
-    p.zoomLevel = 1.3333333333333333;
-    p.zoomFitMode = true;
-    p.language = AppLanguage::es;
-    p.keyboardLayout = KeyboardLayout::us;
-    p.reverseTempoSwipe = false;
-    p.showRepeatedHeaders = true;
-    p.slashesActive = true;
-    p.printRowDensity = PrintRowDensity::compact;
-    p.accidentalDisplayMode = AccidentalDisplayMode::chordBased;
-    p.halfDiminishedStyle = HalfDiminishedStyle::minorSevenFlatFive;
-    p.useInternationalNoteNames = false;
-    p.schemeName = QvSchemeName::dunkelRuhig;
-    p.chordColorPreset = ChordColorPreset::warmSand;
-    p.chordColorWithGradient = false;
-    p.harmonySevenths = true;
-    p.invertZoomDirection = true;
-    p.settingsDialogPosX = -120.5;
-    p.settingsDialogPosY = 33.25;
-    p.projectFolderPath = QStringLiteral("/home/ünï/Songs, alt");
-    p.midiDeviceId = QStringLiteral("usb:1");
-    p.midiDeviceName = QStringLiteral("@Keys \"88\"");
-    p.startPresetPath = QStringLiteral("/p/start.vrn");
-    p.startPresetBookmark = QStringLiteral("bm-start");
-    p.presetsFolderPath = QStringLiteral("/p");
-    p.presetsFolderBookmark = QStringLiteral("bm-p");
-    p.startupMode = AppStartupMode::lastProject;
-    p.startViewRaw = StartView::lastUsed;
-    p.noteInputScheme = NoteInputScheme::museScore;
-    p.syncopationSingleGlyph = false;
-    p.lyricsFontSize = 17.5;
-    p.lyricsFont = LyricsFont::handwritten;
-    p.showLyricsRaw = false;
-    p.titleFontSize = 71.5;
-    p.topBarScale = 1.25;
-    p.songBarScale = 1.4;
-    p.printMarginTopMm = 10.0;
-    p.printMarginBottomMm = 12.5;
-    p.printMarginLeftMm = 3.0;
-    p.printMarginRightMm = 40.0;
-    p.reverbOn = true;
-    p.reverbRoomSize = 0.9;
-    p.reverbDamp = 0.1;
-    p.reverbMix = 1.0;
-    p.audioBufferFrames = 2048;
-    p.audioLatencyByDevice = LatencyMap{{QStringLiteral("hdmi, 2"), 40}, {QStringLiteral("usb"), 1000}};
-    p.zwischenspeicherMinuten = 0;
-    p.soundFontPath = QStringLiteral("/home/ünï/Klänge/Grand Piano.sf2");
-    return AppSettings::defaults().copyWith(p);
-}
 
 // The stored keys, spelled out here rather than taken from the store.
 const std::set<QString>& expectedKeys()
@@ -180,7 +110,7 @@ TEST(AppSettingsStore, EveryKeyRoundTripsThroughTheFakeStore)
 {
     FakePreferencesStore fake;
     AppSettingsStore store(fake);
-    const AppSettings s = allChanged();
+    const AppSettings s = everySettingChanged();
     ASSERT_TRUE(store.save(s));
     EXPECT_EQ(keysOf(fake), expectedKeys());
     EXPECT_EQ(store.load(), s);
@@ -195,7 +125,7 @@ TEST(AppSettingsStore, EveryKeyRoundTripsThroughAnIniFile)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("prefs.ini"));
-    const AppSettings s = allChanged();
+    const AppSettings s = everySettingChanged();
     {
         QSettingsPreferencesStore prefs(path);
         ASSERT_TRUE(AppSettingsStore(prefs).save(s));
@@ -221,7 +151,7 @@ TEST(AppSettingsStore, SavingTheDefaultsRemovesTheNullableKeys)
 {
     FakePreferencesStore fake;
     AppSettingsStore store(fake);
-    store.save(allChanged());
+    store.save(everySettingChanged());
     store.save(AppSettings::defaults());
     std::set<QString> expected = expectedKeys();
     for (const QString& key : kNullableKeys)
@@ -254,7 +184,7 @@ TEST(AppSettingsStore, ADeviceNameWithoutItsIdIsNotStored)
 {
     FakePreferencesStore fake;
     AppSettingsStore store(fake);
-    ASSERT_TRUE(store.save(allChanged()));
+    ASSERT_TRUE(store.save(everySettingChanged()));
     ASSERT_TRUE(fake.values.contains(QStringLiteral("qv.midiDeviceName")));
 
     AppSettings::Patch p;
@@ -576,7 +506,7 @@ TEST(AppSettingsStore, AWriteThatDoesNotLandIsLogged)
     fake.failFlush = true;
     WarningCapture capture;
     WarningCapture::lines().clear();
-    EXPECT_FALSE(AppSettingsStore(fake).save(allChanged()));
+    EXPECT_FALSE(AppSettingsStore(fake).save(everySettingChanged()));
     ASSERT_EQ(WarningCapture::lines().size(), 1);
     EXPECT_TRUE(WarningCapture::lines().front().startsWith(QStringLiteral("[AppSettingsStore] ")));
 }

@@ -19,15 +19,6 @@ namespace {
 
 class HeaderFieldsFlow : public RealDialogsWindow, public ::testing::WithParamInterface<AppLanguage> {
 protected:
-    HeaderSettingsPanel* openHeader()
-    {
-        auto* label = find<TitleLabel>();
-        if (!label)
-            return nullptr;
-        QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
-        settle();
-        return find<HeaderSettingsPanel>();
-    }
     // The character the field shows first at its left edge: 0 while its text is shown from the start.
     static int firstShown(QLineEdit* field)
     {

@@ -7,8 +7,10 @@
 #include "main_window_rig.h"
 
 #include "app/dialogs/app_dialogs.h"
+#include "app/dialogs/header_settings_dialog_view.h"
 #include "app/dialogs/url_opener.h"
 #include "app/help/help_views.h"
+#include "app/menu/menu_bar_parts.h"
 #include "app/sheet/chord_row_input.h"
 #include "app/sheet/sheet_page.h"
 #include "app/window/document_dialogs_view.h"
@@ -145,6 +147,17 @@ protected:
             for (const QLabel* l : dialog->findChildren<QLabel*>())
                 out << l->text();
         return out.join(u' ');
+    }
+
+    // The song header's dialog, opened by a click on the sheet's title; none when it did not open.
+    HeaderSettingsPanel* openHeader()
+    {
+        auto* label = find<TitleLabel>();
+        if (!label)
+            return nullptr;
+        QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
+        settle();
+        return find<HeaderSettingsPanel>();
     }
 
     HelpViews helpViews{settings, clock};

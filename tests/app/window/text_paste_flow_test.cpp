@@ -292,11 +292,7 @@ TEST_F(TextPasteFlow, AHugePasteIntoAFreeTextKeepsWhatTheSongKeeps)
 // before it, in the field, on the sheet and in the file, as the file's reader would.
 TEST_F(TextPasteFlow, APastedTitleAndComposerStopBeforeTheCharacterAtTheirBound)
 {
-    auto* label = find<TitleLabel>();
-    ASSERT_NE(label, nullptr);
-    QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
-    settle();
-    auto* panel = find<HeaderSettingsPanel>();
+    HeaderSettingsPanel* panel = openHeader();
     ASSERT_NE(panel, nullptr);
     ASSERT_EQ(QApplication::focusWidget(), panel->titleField());
     const QString kept = QString(499, u't');

@@ -97,14 +97,6 @@ protected:
             }
         FAIL() << "no row " << label.toStdString();
     }
-    HeaderSettingsPanel* openHeader()
-    {
-        auto* label = find<TitleLabel>();
-        if (!label)
-            return nullptr;
-        click(label, label->rect().center());
-        return find<HeaderSettingsPanel>();
-    }
 
     const QvStrings s{AppLanguage::en};
 };
@@ -153,9 +145,10 @@ TEST_F(TransposeRangeFlow, AKeyChangePastTheTopKeyIsRefusedAndASmallerOneGoesThr
     // messages, and the dialog stays open.
     HeaderSettingsPanel* panel = openHeader();
     ASSERT_NE(panel, nullptr);
-    for (int step = 1; step <= 5; ++step)
+    for (int step = 1; step <= 5; ++step) {
         click(panel->transposition()->upArrow(), panel->transposition()->upArrow()->rect().center());
-    EXPECT_EQ(keys(), QStringLiteral("127"));
+        EXPECT_EQ(keys(), QString::number(122 + step)) << "step " << step;
+    }
     EXPECT_EQ(takeMessage(), QString());
     const SongPtr atTop = page().state().songPtr();
     click(panel->transposition()->upArrow(), panel->transposition()->upArrow()->rect().center());
@@ -171,6 +164,8 @@ TEST_F(TransposeRangeFlow, AKeyChangePastTheTopKeyIsRefusedAndASmallerOneGoesThr
     // Undo takes the dialog's five steps back at once.
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(keys(), QStringLiteral("122"));
+    EXPECT_EQ(undoSteps(), played + 1);
+    EXPECT_EQ(part(), 2);
 }
 
 }  // namespace transpose_range_flow_test

@@ -1,6 +1,7 @@
 #include "model/edits/song_normalize.h"
 
 #include "model/song_lines.h"
+#include "support/chord_songs.h"
 #include "support/qstring_printer.h"
 
 #include <gtest/gtest.h>
@@ -19,17 +20,11 @@ namespace {
 
 using song_normalize::normalizeForTrailingPreExt;
 using song_normalize::normalizeSong;
+using sheet_test::barOf;
 
 ChordBar chord(double start, double length, const QString& text, double preExt = 0.0)
 {
     return ChordBar{.startBeat = start, .lengthBeats = length, .chord = text, .preExtension = preExt};
-}
-
-BarPtr barWith(std::vector<ChordBar> chords)
-{
-    Bar b;
-    b.chordBars = std::move(chords);
-    return std::make_shared<const Bar>(std::move(b));
 }
 
 BarPtr barWithNotes(std::vector<Note> notes)
@@ -59,8 +54,8 @@ TEST(SongNormalize, TheNextBarsAnticipatedChordCutsThisBarAtThreeAndAHalf)
 {
     // 0.125 of a whole note is half a beat: the tail of G begins at beat 3.5 of the bar before.
     const std::vector<BarPtr> bars = {
-        barWith({chord(0, 2, "C"), chord(2, 2, "F"), }),
-        barWith({chord(0, 4, "G", 0.125)}),
+        barOf({chord(0, 2, "C"), chord(2, 2, "F"), }),
+        barOf({chord(0, 4, "G", 0.125)}),
     };
     const std::vector<BarPtr> out = normalizeForTrailingPreExt(bars, fourBeats);
     EXPECT_EQ(describe(*out[0]), (std::vector<QString>{"C 0+2", "F 2+1.5"}));
@@ -84,7 +79,7 @@ TEST(SongNormalize, ChordsStartingInsideTheTailGo)
         {"one long chord is shortened", {chord(0, 4, "C")}, {"C 0+3.5"}},
     };
     for (const Case& c : cases) {
-        const std::vector<BarPtr> bars = {barWith(c.chords), barWith({chord(0, 4, "G", 0.125)})};
+        const std::vector<BarPtr> bars = {barOf(c.chords), barOf({chord(0, 4, "G", 0.125)})};
         EXPECT_EQ(describe(*normalizeForTrailingPreExt(bars, fourBeats)[0]), c.kept) << c.name;
     }
 }
@@ -100,7 +95,7 @@ TEST(SongNormalize, NothingToCutLeavesTheVeryList)
         {"the next chord starts 0.0002 after the bar", chord(0.0002, 3, "G", 0.125)},
     };
     for (const Case& c : cases) {
-        const std::vector<BarPtr> bars = {barWith({chord(0, 4, "C")}), barWith({c.next})};
+        const std::vector<BarPtr> bars = {barOf({chord(0, 4, "C")}), barOf({c.next})};
         const std::vector<BarPtr> out = normalizeForTrailingPreExt(bars, fourBeats);
         EXPECT_EQ(out[0], bars[0]) << c.name;
     }
@@ -114,7 +109,7 @@ TEST(SongNormalize, TheSongsTimeSignaturesGiveTheBarLengths)
     waltz.timeSigNum = 3;
     waltz.timeSigDen = 4;
     waltz.chordBars = {chord(0, 3, "Am")};
-    song.bars = {barWith({chord(0, 4, "C")}), std::make_shared<const Bar>(waltz), barWith({chord(0, 3, "E", 0.125)})};
+    song.bars = {barOf({chord(0, 4, "C")}), std::make_shared<const Bar>(waltz), barOf({chord(0, 3, "E", 0.125)})};
     const Song out = normalizeSong(song);
     EXPECT_EQ(describe(*out.bars[1]), std::vector<QString>{"Am 0+2.5"});
     EXPECT_EQ(out.bars[0], song.bars[0]);
@@ -143,7 +138,7 @@ TEST(SongNormalize, AMultiBarRestThatReceivedAChordLosesItsCount)
     Song song;
     Bar head;
     head.multiRestCount = 3;
-    song.bars = {std::make_shared<const Bar>(head), barWith({chord(0, 4, "C")}), barWith({}), barWith({})};
+    song.bars = {std::make_shared<const Bar>(head), barOf({chord(0, 4, "C")}), barOf({}), barOf({})};
     EXPECT_FALSE(normalizeSong(song).bars[0]->multiRestCount.has_value());
 }
 
@@ -159,13 +154,13 @@ TEST(SongNormalize, AroundAReplacedBarAsOnTheWholeSong)
         barWithNotes({note(0, 1, 60), note(1, 2, 62, BowToNext::tie)}),  // 0
         barWithNotes({note(0, 3, 62, BowToNext::tie)}),                  // 1: tied on into bar 2
         barWithNotes({note(0, 3, 62)}),                                  // 2
-        barWith({chord(0, 4, "C")}),                                     // 3
-        barWith({chord(0, 4, "F")}),                                     // 4
+        barOf({chord(0, 4, "C")}),                                     // 3
+        barOf({chord(0, 4, "F")}),                                     // 4
         std::make_shared<const Bar>(head),                               // 5: a rest of bars 5 … 7
-        barWith({}),
-        barWith({}),
-        barWith({chord(0, 2, "G"), chord(2, 2, "D")}),                   // 8
-        barWith({chord(0, 4, "A")}),                                     // 9
+        barOf({}),
+        barOf({}),
+        barOf({chord(0, 2, "G"), chord(2, 2, "D")}),                   // 8
+        barOf({chord(0, 4, "A")}),                                     // 9
     };
     clean.timeSigNumerator = 3;  // bars of three beats: a tie must end where the bar ends
     clean = normalizeSong(clean);
@@ -180,11 +175,11 @@ TEST(SongNormalize, AroundAReplacedBarAsOnTheWholeSong)
     const Case cases[] = {
         {"bar 2 starts on another pitch: the tie from bar 1 goes", 2, barWithNotes({note(0, 3, 64)})},
         {"bar 1 ends on another pitch: its tie into bar 2 goes", 1, barWithNotes({note(0, 3, 65, BowToNext::tie)})},
-        {"bar 4's chord sounds early: bar 3's chord is cut", 4, barWith({chord(0, 3, "F", 0.125)})},
-        {"bar 9's chord sounds early: bar 8's last chord is cut", 9, barWith({chord(0, 3, "A", 0.25)})},
-        {"a chord in the rest's second bar: the rest goes", 6, barWith({chord(0, 3, "E")})},
+        {"bar 4's chord sounds early: bar 3's chord is cut", 4, barOf({chord(0, 3, "F", 0.125)})},
+        {"bar 9's chord sounds early: bar 8's last chord is cut", 9, barOf({chord(0, 3, "A", 0.25)})},
+        {"a chord in the rest's second bar: the rest goes", 6, barOf({chord(0, 3, "E")})},
         {"a note in the rest's head: the rest goes", 5, barWithNotes({note(0, 3, 60)})},
-        {"bar 3 gets another chord: nothing else changes", 3, barWith({chord(0, 3, "Dm")})},
+        {"bar 3 gets another chord: nothing else changes", 3, barOf({chord(0, 3, "Dm")})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,7 +213,7 @@ TEST(SongNormalize, AChordEndsWhereTheNextChordBegins)
         return std::make_shared<const Bar>(std::move(b));
     };
     Song clean;
-    clean.bars = {barWith({chord(2, 9, "X")}), sized(2, 4), sized(3, 4), barWith({}), barWith({chord(0, 3, "Z")})};
+    clean.bars = {barOf({chord(2, 9, "X")}), sized(2, 4), sized(3, 4), barOf({}), barOf({chord(0, 3, "Z")})};
     ASSERT_EQ(normalizeSong(clean).bars[0], clean.bars[0]) << "nothing lies under X";
     struct Case {
         const char* name;
@@ -229,10 +224,10 @@ TEST(SongNormalize, AChordEndsWhereTheNextChordBegins)
     Bar third = *sized(3, 4);
     third.chordBars = {chord(0, 3, "Y")};
     const Case cases[] = {
-        {"a chord at beat 1 of bar 4", 3, barWith({chord(1, 2, "Y")}), {"X 2+8"}},
+        {"a chord at beat 1 of bar 4", 3, barOf({chord(1, 2, "Y")}), {"X 2+8"}},
         {"a chord on bar 3's first beat", 2, std::make_shared<const Bar>(third), {"X 2+4"}},
-        {"a chord at beat 2 of bar 4, where X ends", 3, barWith({chord(2, 1, "Y")}), {"X 2+9"}},
-        {"a chord under X in its own bar", 0, barWith({chord(2, 9, "X"), chord(3, 1, "Y")}), {"X 2+1", "Y 3+1"}},
+        {"a chord at beat 2 of bar 4, where X ends", 3, barOf({chord(2, 1, "Y")}), {"X 2+9"}},
+        {"a chord under X in its own bar", 0, barOf({chord(2, 9, "X"), chord(3, 1, "Y")}), {"X 2+1", "Y 3+1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
