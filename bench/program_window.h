@@ -34,8 +34,10 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QtGlobal>
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 
 // The settings the window benchmarks start the program with.
@@ -106,10 +108,13 @@ public:
     // verse each to a line) from the file of that name in the process's folder, written when it is not
     // there yet. The first start's question for the start view is answered "as last used" first, as
     // the outside timer's settings answer it: a card over the sheet would be painted again with every
-    // repaint of the sheet under it, and make every scroll repaint the whole view.
+    // repaint of the sheet under it, and make every scroll repaint the whole view. The song a run
+    // before edited is let go first: the open would otherwise wait on the question whether to save it,
+    // and the run would time that song instead. A run that does not get its song ends the process.
     void openLongSong(int bars, const QString& fileName)
     {
         answerStartView();
+        letChangesGo();
         const QString path = folder_.filePath(fileName);
         if (!QFile::exists(path)) {
             QFile file(path);
@@ -117,6 +122,8 @@ public:
             file.write(longSongFile(bars));
         }
         open(path);
+        if (page().state().song().bars.size() != static_cast<size_t>(bars))
+            qFatal("the song of %d bars did not open", bars);
     }
 
     QvWorkspace& workspace() const { return *root_->shell()->view()->activeWorkspace(); }
@@ -138,8 +145,7 @@ public:
     }
 
     // The active tab's changes let go: its song is taken as clean, so that the next open replaces it
-    // without asking first whether to save it. A benchmark that edits the song it opened calls it when
-    // it ends, or the next run's open would wait on that question and run on this run's song.
+    // without asking first whether to save it.
     void letChangesGo()
     {
         page().state().markClean();

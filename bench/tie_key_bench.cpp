@@ -53,7 +53,7 @@ namespace {
 
 // The program's window with the song of that many bars opened in display mode B and note-edit mode,
 // the sheet holding the keyboard's focus. A file of its own for every run, so that each opens with no
-// history (in the one tab, whose changes the run before let go).
+// history (in the one tab, whose changes the open lets go).
 SheetPage& noteEditingPage(ProgramWindow& w, int bars)
 {
     static int opened = 0;
@@ -116,7 +116,6 @@ void BM_TieKeyOnASelectedNoteAndTheWindowsRepaint(benchmark::State& state)
     if (missed > 0)
         state.SkipWithError("a Shift+Enter set no bow");
     state.counters["undoSteps"] = double(page.state().history().undoStack().size());
-    w.letChangesGo();
 }
 
 void BM_RefusedTieKeyHintAndTheWindowsRepaint(benchmark::State& state)
@@ -141,7 +140,6 @@ void BM_RefusedTieKeyHintAndTheWindowsRepaint(benchmark::State& state)
     if (status.showCount() - shownBefore != int(state.iterations()) ||
         page.state().song().bars[kBar]->notes[1].bowToNext != BowToNext::none)
         state.SkipWithError("a Shift+Enter was not refused with the hint");
-    w.letChangesGo();
 }
 
 }  // namespace
