@@ -105,6 +105,19 @@ void ThreadPoolWork::start(std::function<void()> work, std::function<void()> don
     });
 }
 
+void ThreadPoolWork::finishAll()
+{
+    for (;;) {
+        waitForPool(*pool_);
+        {
+            const std::lock_guard<std::mutex> hold(finished_->lock);
+            if (finished_->answers.empty())
+                return;
+        }
+        deliver();
+    }
+}
+
 void ThreadPoolWork::deliver()
 {
     std::vector<std::function<void()>> answers;

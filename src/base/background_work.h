@@ -50,6 +50,12 @@ public:
 
     void start(std::function<void()> work, std::function<void()> done) override;
 
+    // Waits for all work started so far, and for what its answers start, delivering each answer here
+    // at once: for the end of a run, so that an answer still wanted then (a crash backup's text on its
+    // way to the disk) is not lost with the pool. Those not wanted any more find their asker gone, as
+    // answers may at any time.
+    void finishAll();
+
 private:
     // The answers whose work has finished, waiting for the starting thread under a lock of the
     // program's own.

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace background_work_test {
@@ -57,6 +59,26 @@ TEST(ThreadPoolWork, GoingAwayItWaitsForTheWorkAndDropsTheAnswer)
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(answered);
+}
+
+// At the end of a run the answers still come: finishing waits for the work and delivers each answer
+// here at once, without the event loop, and also the answer of work that an answer started.
+TEST(ThreadPoolWork, FinishingDeliversEveryAnswerHereAndWhatTheAnswersStart)
+{
+    ThreadPoolWork pool;
+    std::vector<int> answers;
+    pool.run<int>([] { return 1; },
+                  [&](int first) {
+                      answers.push_back(first);
+                      pool.run<int>([] { return 2; }, [&](int second) { answers.push_back(second); });
+                  });
+    pool.run<int>([] { return 3; }, [&](int third) { answers.push_back(third); });
+    pool.finishAll();
+    std::sort(answers.begin(), answers.end());
+    EXPECT_EQ(answers, (std::vector<int>{1, 2, 3}));
+    // The event loop finds nothing more to deliver.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers.size(), 3u);
 }
 
 // Work started from a thread of the pool and still waiting for a thread when the pool is cleared is

@@ -1,20 +1,29 @@
 #include "io/zwischenspeicher.h"
 
+#include "base/background_work.h"
+#include "base/fake_background_work.h"
 #include "base/fake_scheduler.h"
 
+#include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "io_test_support.h"
 #include "support/qstring_printer.h"
+#include "support/special_files.h"
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace zwischenspeicher_test {
@@ -303,6 +312,28 @@ TEST_F(ZwischenspeicherTest, OnlyDescriptionsWithTheirSongFileAndTheIdFormAreLis
     EXPECT_EQ(LogCapture::lines(), QStringList{});
 }
 
+// A description that is a named pipe is refused for what it is, never opened: the listing at start
+// answers at once instead of waiting in the pipe's open for a writer, says in the log what the
+// description is, and lists the other backups.
+TEST_F(ZwischenspeicherTest, AListingWithAPipeForADescriptionAnswersAtOnceAndNamesIt)
+{
+    const QByteArray description = R"({"anzeigeName":"Piped","zeit":"2024-03-05T10:00:00.000"})";
+    makeFolder();
+    writeFile(inFolder(u"1709629623045006-k3.vrn"_s), "{}");
+    // Were it opened, its writer would come after a while and hand it a good description.
+    const special_files::FedPipe pipe(inFolder(u"1709629623045006-k3.json"_s), description, std::chrono::seconds(2));
+    plant(kId2, R"({"anzeigeName":"Good","zeit":"2024-03-05T11:00:00.000"})");
+
+    LogCapture log;
+    const std::vector<Sicherung> found = list();
+    EXPECT_FALSE(pipe.fed()) << "the listing opened the pipe";
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].anzeigeName, std::optional<QString>(u"Good"_s));
+    EXPECT_EQ(LogCapture::startingWith(u"[Zwischenspeicher] "_s),
+              QStringList{u"[Zwischenspeicher] unlesbar, übergangen: "_s + inFolder(u"1709629623045006-k3.json"_s) +
+                          u": Path is a named pipe, not a file ("_s + inFolder(u"1709629623045006-k3.json"_s) + u')'});
+}
+
 TEST_F(ZwischenspeicherTest, AMissingOrUnreadableTimeIsTheSongFilesTime)
 {
     const QDateTime modified(QDate(2023, 7, 1), QTime(8, 30));
@@ -409,6 +440,103 @@ TEST_F(ZwischenspeicherTest, ABrokenSongFileIsReportedAndStays)
     EXPECT_EQ(LogCapture::lines(), QStringList{u"[Zwischenspeicher] nicht wiederherstellbar: "_s +
                                                inFolder(u"1709629623045006-k3.vrn"_s) + u": "_s + read.fehler});
     EXPECT_EQ(readFile(inFolder(u"1709629623045006-k3.vrn"_s)), QByteArray("not a song"));
+}
+
+// The store with work of its own, stepped by hand: the files of one operation at a time are handed to
+// the work, and each answer comes once its files are done.
+class ZwischenspeicherWork : public ZwischenspeicherTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(appSupport.isValid());
+        auto fake = std::make_unique<FakeBackgroundWork>();
+        work = fake.get();
+        store = std::make_unique<Zwischenspeicher>(appSupport.path(), scheduler, [this] { return now; },
+                                                   std::move(fake));
+    }
+
+    QStringList files() const
+    {
+        return QDir(appSupport.path() + u"/Sicherungskopien"_s).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+    FakeBackgroundWork* work = nullptr;
+};
+
+TEST_F(ZwischenspeicherWork, OneOperationAtATimeGoesToTheWorkAndAnswersWhenItsFilesAreDone)
+{
+    QStringList answered;
+    store->schreiben(u"A"_s, kId1, u"song"_s, std::nullopt).then([&](bool ok) { answered << u"write %1"_s.arg(ok); });
+    store->loeschen(kId1).then([&](bool ok) { answered << u"delete %1"_s.arg(ok); });
+    store->schreiben(u"B"_s, kId2, u"song"_s, std::nullopt).then([&](bool ok) { answered << u"write %1"_s.arg(ok); });
+    scheduler.flush();
+    EXPECT_EQ(work->pending(), 1) << "the delete waits for the write it follows";
+    EXPECT_EQ(files(), QStringList{}) << "nothing is written where it was asked";
+
+    ASSERT_TRUE(work->finishOne());
+    EXPECT_EQ(answered, QStringList{u"write 1"_s});
+    EXPECT_EQ(files(), (QStringList{u"1709629623045006-k3.json"_s, u"1709629623045006-k3.vrn"_s}));
+    EXPECT_EQ(work->pending(), 1);
+
+    work->finishAll();
+    EXPECT_EQ(answered, (QStringList{u"write 1"_s, u"delete 1"_s, u"write 1"_s}));
+    EXPECT_EQ(files(), (QStringList{u"1709629623045007-zik0zi.json"_s, u"1709629623045007-zik0zi.vrn"_s}));
+}
+
+// The program ends with a write handed to the work and more queued behind it: each still runs, in
+// its turn and whole, and its answer comes, so that a sheet's delete asked for from the answer of
+// its write runs too.
+TEST_F(ZwischenspeicherWork, GoingAwayItFinishesWhatWasHandedOverAndWhatIsQueuedInOrder)
+{
+    QStringList answered;
+    // As a sheet holds it.
+    Zwischenspeicher* const backups = store.get();
+    backups->schreiben(u"A"_s, kId1, u"first"_s, std::nullopt).then([&answered, backups](bool ok) {
+        answered << u"write A %1"_s.arg(ok);
+        backups->loeschen(kId1).then([&answered](bool deleted) { answered << u"delete A %1"_s.arg(deleted); });
+    });
+    store->schreiben(u"B"_s, kId2, u"second"_s, std::nullopt).then([&](bool ok) { answered << u"write B %1"_s.arg(ok); });
+    ASSERT_EQ(work->pending(), 1);
+    work = nullptr;
+    store.reset();
+
+    EXPECT_EQ(answered, (QStringList{u"write A 1"_s, u"write B 1"_s, u"delete A 1"_s}));
+    EXPECT_EQ(files(), (QStringList{u"1709629623045007-zik0zi.json"_s, u"1709629623045007-zik0zi.vrn"_s}));
+    EXPECT_EQ(readFile(inFolder(u"1709629623045007-zik0zi.vrn"_s)), QByteArray("second"));
+}
+
+// The program's store: its files are written on the threads of its own work while this thread goes
+// on, and each answer comes here through the event loop. Also run under ThreadSanitizer.
+TEST_F(ZwischenspeicherTest, ThreadsOfItsOwnWriteWhileThisThreadGoesOnAndAnswerHere)
+{
+    store = std::make_unique<Zwischenspeicher>(appSupport.path(), scheduler, [this] { return now; },
+                                               std::make_unique<ThreadPoolWork>());
+    // A long song's text: a few megabytes.
+    const QString text = u"{\"song\": \""_s + QString(3'000'000, u'x') + u"\"}"_s;
+    std::optional<bool> first;
+    std::optional<bool> deleted;
+    std::optional<std::vector<Sicherung>> listed;
+    store->schreiben(u"Long"_s, kId1, text, std::nullopt).then([&](bool ok) { first = ok; });
+    store->schreiben(u"Short"_s, kId2, u"{}"_s, std::nullopt);
+    store->loeschen(kId2).then([&](bool ok) { deleted = ok; });
+    store->liste().then([&](const std::vector<Sicherung>& found) { listed = found; });
+    EXPECT_FALSE(first) << "answered before the event loop ran";
+    while (!listed)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_EQ(first, std::optional<bool>(true));
+    EXPECT_EQ(deleted, std::optional<bool>(true));
+    ASSERT_EQ(listed->size(), 1u);
+    EXPECT_EQ((*listed)[0].anzeigeName, std::optional<QString>(u"Long"_s));
+    EXPECT_EQ(readFile(inFolder(u"1709629623045006-k3.vrn"_s)).size(), text.size());
+
+    // Going away in the middle of a write: the file is whole, and nothing is left half written.
+    const QString longer = text + QString(1'000'000, u'y');
+    store->schreiben(u"Long"_s, kId1, longer, std::nullopt);
+    store->loeschen(kId3);
+    store.reset();
+    EXPECT_EQ(readFile(inFolder(u"1709629623045006-k3.vrn"_s)), longer.toUtf8());
+    EXPECT_EQ(QDir(appSupport.path() + u"/Sicherungskopien"_s).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{u"1709629623045006-k3.json"_s, u"1709629623045006-k3.vrn"_s}));
 }
 
 }  // namespace

@@ -21,11 +21,15 @@
 namespace {
 
 struct MainWindowRig : ShellStateRig {
-    // The files from outside (the start's, a later start's) come from the port when one is given.
-    explicit MainWindowRig(AppLanguage language = AppLanguage::en, FileOpenPort* fileOpen = nullptr)
+    // The files from outside (the start's, a later start's) come from the port when one is given, the
+    // crash backups offered at the start from the store when one is given.
+    explicit MainWindowRig(AppLanguage language = AppLanguage::en, FileOpenPort* fileOpen = nullptr,
+                           SicherungsSpeicher* backups = nullptr)
         : ShellStateRig(quietSettings(language))
     {
         fileOpenFrom = fileOpen;
+        if (backups)
+            documents.backups = backups;
         make();
         window.resize(1400, 900);
         view = new QvMainWindowView(*state, context, sheetPages(), &window);
