@@ -190,11 +190,20 @@ std::unique_ptr<Store> programBackupStore(const QString& folder, Scheduler& sche
         return std::make_unique<Store>(folder, scheduler);
 }
 
+// What the store takes as a backup's text, whichever form the build's store takes it in.
+template <typename>
+struct BackupTextOf;
+template <typename Store, typename Name, typename Id, typename Text, typename Path>
+struct BackupTextOf<Pending<bool> (Store::*)(Name, Id, Text, Path)> {
+    using type = Text;
+};
+using BackupText = typename BackupTextOf<decltype(&SicherungsSpeicher::schreiben)>::type;
+
 // The store, telling when it has answered a write.
 class AnsweringStore : public SicherungsSpeicher {
 public:
     explicit AnsweringStore(SicherungsSpeicher& store) : store_(store) {}
-    Pending<bool> schreiben(const std::optional<QString>& anzeigeName, const QString& id, const QString& text,
+    Pending<bool> schreiben(const std::optional<QString>& anzeigeName, const QString& id, BackupText text,
                             const std::optional<QString>& originalPfad) override
     {
         Pending<bool> answer = store_.schreiben(anzeigeName, id, text, originalPfad);

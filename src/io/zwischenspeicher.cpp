@@ -292,7 +292,7 @@ Pending<std::optional<QString>> Zwischenspeicher::ordner()
 }
 
 Pending<bool> Zwischenspeicher::schreiben(const std::optional<QString>& anzeigeName, const QString& id,
-                                          const QString& text, const std::optional<QString>& originalPfad)
+                                          const QByteArray& text, const std::optional<QString>& originalPfad)
 {
     Pending<bool> answer;
     auto outcome = std::make_shared<BackupOutcome<bool>>();
@@ -306,14 +306,16 @@ Pending<bool> Zwischenspeicher::schreiben(const std::optional<QString>& anzeigeN
                               QByteArrayLiteral(",\"anzeigeName\":") + jsonStringOrNull(anzeigeName) +
                               QByteArrayLiteral(",\"zeit\":") + jsonString(zeitText(clock_())) + '}';
     einreihen(
-        [outcome, ordner = ordner_, song = pfad(id, ".vrn"), description = pfad(id, ".json"), text = QString(text),
+        [outcome, ordner = ordner_, song = pfad(id, ".vrn"), description = pfad(id, ".json"), text = QByteArray(text),
          beschreibung = std::move(beschreibung)]() mutable {
             if (!backupFolderReady(ordner)) {
                 outcome->log << QStringLiteral("Schreiben fehlgeschlagen: Ordner kann nicht angelegt werden: ") + ordner;
                 return;
             }
             try {
-                atomicWrite(song, std::exchange(text, QString()).toUtf8());
+                // Let go of here, once written.
+                const QByteArray bytes = std::exchange(text, QByteArray());
+                atomicWrite(song, bytes);
                 atomicWrite(description, beschreibung);
                 outcome->value = true;
             } catch (const FileSystemError& e) {

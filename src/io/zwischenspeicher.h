@@ -7,6 +7,7 @@
 #include "model/song.h"
 #include "model/vrn_file.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -42,7 +43,8 @@ struct GeleseneSicherung {
 class SicherungsSpeicher {
 public:
     virtual ~SicherungsSpeicher() = default;
-    virtual Pending<bool> schreiben(const std::optional<QString>& anzeigeName, const QString& id, const QString& text,
+    // The text is the song file's, in UTF-8 as it goes to the disk.
+    virtual Pending<bool> schreiben(const std::optional<QString>& anzeigeName, const QString& id, const QByteArray& text,
                                     const std::optional<QString>& originalPfad) = 0;
     virtual Pending<bool> loeschen(const QString& id) = 0;
     virtual Pending<std::vector<Sicherung>> liste() = 0;
@@ -91,7 +93,7 @@ public:
 
     // Writes the song file, then its description, each atomically. Answers whether both were written:
     // a failed write leaves any earlier complete backup of the id as it was.
-    Pending<bool> schreiben(const std::optional<QString>& anzeigeName, const QString& id, const QString& text,
+    Pending<bool> schreiben(const std::optional<QString>& anzeigeName, const QString& id, const QByteArray& text,
                             const std::optional<QString>& originalPfad) override;
 
     // Deletes the id's song file, description and leftover ".tmp" files. Answers whether all are gone.

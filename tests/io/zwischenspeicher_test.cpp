@@ -124,7 +124,7 @@ TEST(ZwischenspeicherId, OnlyTheIdFormCounts)
 TEST_F(ZwischenspeicherTest, WritesTheSongAndACompactDescriptionLater)
 {
     const Pending<bool> written =
-        store->schreiben(u"Für \"Elise\""_s, kId1, u"{\"song\": \"ä\"}"_s, u"/songs/Für Elise.vrn"_s);
+        store->schreiben(u"Für \"Elise\""_s, kId1, u"{\"song\": \"ä\"}"_s.toUtf8(), u"/songs/Für Elise.vrn"_s);
     EXPECT_FALSE(QFileInfo::exists(inFolder(u"1709629623045006-k3.vrn"_s))) << "written before the event loop ran";
 
     EXPECT_TRUE(await(written));
@@ -137,7 +137,7 @@ TEST_F(ZwischenspeicherTest, WritesTheSongAndACompactDescriptionLater)
 TEST_F(ZwischenspeicherTest, ANeverSavedSongHasNullsAndWholeMicrosecondsAreLeftOut)
 {
     now = localMicroseconds(QDate(2024, 12, 31), QTime(23, 59, 59, 0), 0);
-    EXPECT_TRUE(await(store->schreiben(std::nullopt, kId1, u"{}"_s, std::nullopt)));
+    EXPECT_TRUE(await(store->schreiben(std::nullopt, kId1, "{}"_ba, std::nullopt)));
     EXPECT_EQ(readFile(inFolder(u"1709629623045006-k3.json"_s)),
               QByteArray("{\"originalPfad\":null,\"anzeigeName\":null,\"zeit\":\"2024-12-31T23:59:59.000\"}"));
 }
@@ -152,7 +152,7 @@ TEST_F(ZwischenspeicherTest, TheFolderIsMadeWhenFirstNeeded)
 
 TEST_F(ZwischenspeicherTest, AFailedDescriptionWriteAnswersFalseAndKeepsTheEarlierDescription)
 {
-    ASSERT_TRUE(await(store->schreiben(u"Old"_s, kId1, u"old song"_s, std::nullopt)));
+    ASSERT_TRUE(await(store->schreiben(u"Old"_s, kId1, "old song"_ba, std::nullopt)));
     const QByteArray oldDescription = readFile(inFolder(u"1709629623045006-k3.json"_s));
 
     LogCapture log;
@@ -160,7 +160,7 @@ TEST_F(ZwischenspeicherTest, AFailedDescriptionWriteAnswersFalseAndKeepsTheEarli
     {
         // The song file fits under the limit, the description with its long name does not.
         FileSizeLimit limit(1024);
-        written = await(store->schreiben(QString(2000, u'n'), kId1, u"new song"_s, std::nullopt));
+        written = await(store->schreiben(QString(2000, u'n'), kId1, "new song"_ba, std::nullopt));
     }
     EXPECT_FALSE(written);
     EXPECT_EQ(readFile(inFolder(u"1709629623045006-k3.vrn"_s)), QByteArray("new song"));
@@ -177,7 +177,7 @@ TEST_F(ZwischenspeicherTest, IdsOutsideTheIdFormAreRefused)
     makeFolder();
     writeFile(appSupport.filePath(u"victim.vrn"_s), "keep me");
 
-    EXPECT_FALSE(await(store->schreiben(u"x"_s, u"../victim"_s, u"overwritten"_s, std::nullopt)));
+    EXPECT_FALSE(await(store->schreiben(u"x"_s, u"../victim"_s, "overwritten"_ba, std::nullopt)));
     EXPECT_FALSE(await(store->loeschen(u"../victim"_s)));
     EXPECT_EQ(readFile(appSupport.filePath(u"victim.vrn"_s)), QByteArray("keep me"));
     EXPECT_EQ(LogCapture::startingWith(u"[Zwischenspeicher] Schreiben fehlgeschlagen: "_s).size(), 1);
@@ -224,7 +224,7 @@ TEST_F(ZwischenspeicherTest, AFailedDeleteStopsAtTheFirstFileAndIsLogged)
 TEST_F(ZwischenspeicherTest, OperationsRunOneAtATimeInTheOrderAsked)
 {
     QStringList order;
-    store->schreiben(u"A"_s, kId1, u"song"_s, std::nullopt).then([&](bool) {
+    store->schreiben(u"A"_s, kId1, "song"_ba, std::nullopt).then([&](bool) {
         order << u"write"_s;
         // Asked for from inside an answer: runs after everything asked for before it.
         store->liste().then([&](const std::vector<Sicherung>& found) {
@@ -243,7 +243,7 @@ TEST_F(ZwischenspeicherTest, OperationsRunOneAtATimeInTheOrderAsked)
 TEST_F(ZwischenspeicherTest, AWriteAskedForAfterADeleteStays)
 {
     store->loeschen(kId1);
-    const Pending<bool> written = store->schreiben(u"A"_s, kId1, u"song"_s, std::nullopt);
+    const Pending<bool> written = store->schreiben(u"A"_s, kId1, "song"_ba, std::nullopt);
     EXPECT_TRUE(await(written));
     EXPECT_TRUE(QFileInfo::exists(inFolder(u"1709629623045006-k3.vrn"_s)));
 }
@@ -251,7 +251,7 @@ TEST_F(ZwischenspeicherTest, AWriteAskedForAfterADeleteStays)
 TEST_F(ZwischenspeicherTest, AThrowingAnswerDoesNotStopTheQueue)
 {
     LogCapture log;
-    store->schreiben(u"A"_s, kId1, u"song"_s, std::nullopt).then([](bool) { throw std::runtime_error("caller"); });
+    store->schreiben(u"A"_s, kId1, "song"_ba, std::nullopt).then([](bool) { throw std::runtime_error("caller"); });
     const Pending<bool> deleted = store->loeschen(kId1);
     EXPECT_TRUE(await(deleted));
     EXPECT_FALSE(QFileInfo::exists(inFolder(u"1709629623045006-k3.vrn"_s)));
@@ -260,8 +260,8 @@ TEST_F(ZwischenspeicherTest, AThrowingAnswerDoesNotStopTheQueue)
 
 TEST_F(ZwischenspeicherTest, WhatIsQueuedStillRunsWhenTheStoreGoes)
 {
-    store->schreiben(u"A"_s, kId1, u"song"_s, std::nullopt);
-    store->schreiben(u"B"_s, kId2, u"song"_s, std::nullopt);
+    store->schreiben(u"A"_s, kId1, "song"_ba, std::nullopt);
+    store->schreiben(u"B"_s, kId2, "song"_ba, std::nullopt);
     store->loeschen(kId1);
     store.reset();
     scheduler.flush();  // nothing left to run, nothing runs on a store that is gone
@@ -288,7 +288,7 @@ TEST_F(ZwischenspeicherTest, ListsBackupsOldestFirstWithTheirDescriptions)
 
 TEST_F(ZwischenspeicherTest, WhatIsWrittenIsListedAsWritten)
 {
-    ASSERT_TRUE(await(store->schreiben(u"My Tune"_s, kId1, u"{}"_s, u"/songs/My Tune.vrn"_s)));
+    ASSERT_TRUE(await(store->schreiben(u"My Tune"_s, kId1, "{}"_ba, u"/songs/My Tune.vrn"_s)));
     const std::vector<Sicherung> found = list();
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0], (Sicherung{kId1, inFolder(u"1709629623045006-k3.vrn"_s), u"/songs/My Tune.vrn"_s,
@@ -414,7 +414,7 @@ TEST_F(ZwischenspeicherTest, ReadsABackupBackForRestoring)
     song.title = u"Backed up"_s;
     VrnEditorState state;
     state.zoomLevel = 1.5;
-    ASSERT_TRUE(await(store->schreiben(u"Backed up"_s, kId1, VrnFile::encode(song, state), std::nullopt)));
+    ASSERT_TRUE(await(store->schreiben(u"Backed up"_s, kId1, VrnFile::encodeUtf8(song, state), std::nullopt)));
     const std::vector<Sicherung> found = list();
     ASSERT_EQ(found.size(), 1u);
 
@@ -466,9 +466,9 @@ protected:
 TEST_F(ZwischenspeicherWork, OneOperationAtATimeGoesToTheWorkAndAnswersWhenItsFilesAreDone)
 {
     QStringList answered;
-    store->schreiben(u"A"_s, kId1, u"song"_s, std::nullopt).then([&](bool ok) { answered << u"write %1"_s.arg(ok); });
+    store->schreiben(u"A"_s, kId1, "song"_ba, std::nullopt).then([&](bool ok) { answered << u"write %1"_s.arg(ok); });
     store->loeschen(kId1).then([&](bool ok) { answered << u"delete %1"_s.arg(ok); });
-    store->schreiben(u"B"_s, kId2, u"song"_s, std::nullopt).then([&](bool ok) { answered << u"write %1"_s.arg(ok); });
+    store->schreiben(u"B"_s, kId2, "song"_ba, std::nullopt).then([&](bool ok) { answered << u"write %1"_s.arg(ok); });
     scheduler.flush();
     EXPECT_EQ(work->pending(), 1) << "the delete waits for the write it follows";
     EXPECT_EQ(files(), QStringList{}) << "nothing is written where it was asked";
@@ -491,11 +491,11 @@ TEST_F(ZwischenspeicherWork, GoingAwayItFinishesWhatWasHandedOverAndWhatIsQueued
     QStringList answered;
     // As a sheet holds it.
     Zwischenspeicher* const backups = store.get();
-    backups->schreiben(u"A"_s, kId1, u"first"_s, std::nullopt).then([&answered, backups](bool ok) {
+    backups->schreiben(u"A"_s, kId1, "first"_ba, std::nullopt).then([&answered, backups](bool ok) {
         answered << u"write A %1"_s.arg(ok);
         backups->loeschen(kId1).then([&answered](bool deleted) { answered << u"delete A %1"_s.arg(deleted); });
     });
-    store->schreiben(u"B"_s, kId2, u"second"_s, std::nullopt).then([&](bool ok) { answered << u"write B %1"_s.arg(ok); });
+    store->schreiben(u"B"_s, kId2, "second"_ba, std::nullopt).then([&](bool ok) { answered << u"write B %1"_s.arg(ok); });
     ASSERT_EQ(work->pending(), 1);
     work = nullptr;
     store.reset();
@@ -512,12 +512,12 @@ TEST_F(ZwischenspeicherTest, ThreadsOfItsOwnWriteWhileThisThreadGoesOnAndAnswerH
     store = std::make_unique<Zwischenspeicher>(appSupport.path(), scheduler, [this] { return now; },
                                                std::make_unique<ThreadPoolWork>());
     // A long song's text: a few megabytes.
-    const QString text = u"{\"song\": \""_s + QString(3'000'000, u'x') + u"\"}"_s;
+    const QByteArray text = "{\"song\": \"" + QByteArray(3'000'000, 'x') + "\"}";
     std::optional<bool> first;
     std::optional<bool> deleted;
     std::optional<std::vector<Sicherung>> listed;
     store->schreiben(u"Long"_s, kId1, text, std::nullopt).then([&](bool ok) { first = ok; });
-    store->schreiben(u"Short"_s, kId2, u"{}"_s, std::nullopt);
+    store->schreiben(u"Short"_s, kId2, "{}"_ba, std::nullopt);
     store->loeschen(kId2).then([&](bool ok) { deleted = ok; });
     store->liste().then([&](const std::vector<Sicherung>& found) { listed = found; });
     EXPECT_FALSE(first) << "answered before the event loop ran";
@@ -530,11 +530,11 @@ TEST_F(ZwischenspeicherTest, ThreadsOfItsOwnWriteWhileThisThreadGoesOnAndAnswerH
     EXPECT_EQ(readFile(inFolder(u"1709629623045006-k3.vrn"_s)).size(), text.size());
 
     // Going away in the middle of a write: the file is whole, and nothing is left half written.
-    const QString longer = text + QString(1'000'000, u'y');
+    const QByteArray longer = text + QByteArray(1'000'000, 'y');
     store->schreiben(u"Long"_s, kId1, longer, std::nullopt);
     store->loeschen(kId3);
     store.reset();
-    EXPECT_EQ(readFile(inFolder(u"1709629623045006-k3.vrn"_s)), longer.toUtf8());
+    EXPECT_EQ(readFile(inFolder(u"1709629623045006-k3.vrn"_s)), longer);
     EXPECT_EQ(QDir(appSupport.path() + u"/Sicherungskopien"_s).entryList(QDir::Files | QDir::Hidden, QDir::Name),
               (QStringList{u"1709629623045006-k3.json"_s, u"1709629623045006-k3.vrn"_s}));
 }
