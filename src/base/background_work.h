@@ -39,8 +39,9 @@ void startOnPool(QThreadPool& pool, std::function<void()> work);
 // thread, for ThreadSanitizer too.
 void waitForPool(QThreadPool& pool);
 
-// The program's: a pool of its own. Destroying it waits for the work still running; answers not yet
-// delivered then go with it.
+// The program's: a pool of its own, whose threads run below the interface thread's priority, so that
+// the window never waits for a processor they hold. Destroying it waits for the work still running;
+// answers not yet delivered then go with it.
 class ThreadPoolWork : public BackgroundWork {
 public:
     ThreadPoolWork();

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -80,6 +85,27 @@ TEST(ThreadPoolWork, FinishingDeliversEveryAnswerHereAndWhatTheAnswersStart)
     QCoreApplication::processEvents();
     EXPECT_EQ(answers.size(), 3u);
 }
+
+#ifdef __linux__
+// Its threads run below the thread that starts the work, the interface thread in the program: where
+// every processor is busy, the window's key comes before the work.
+TEST(ThreadPoolWork, ItsThreadsRunBelowThePriorityOfTheThreadThatStartsTheWork)
+{
+    const int here = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    if (here >= 10)
+        GTEST_SKIP() << "this thread runs at the work's priority or below already";
+    ThreadPoolWork pool;
+    std::vector<int> there;
+    for (int n = 0; n < 3; ++n)
+        pool.run<int>([] { return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); },
+                      [&](int priority) { there.push_back(priority); });
+    pool.finishAll();
+    ASSERT_EQ(there.size(), 3u);
+    for (const int priority : there)
+        EXPECT_GT(priority, here);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), here) << "this thread keeps its own";
+}
+#endif
 
 // Work started from a thread of the pool and still waiting for a thread when the pool is cleared is
 // deleted, unrun, on the thread that clears it (as the PDF export drops the picture helpers it no longer
