@@ -3,24 +3,31 @@
 #include "app/menu/menu_bar.h"
 #include "app/menu/menu_trigger.h"
 #include "app/sheet/sheet_page.h"
+#include "base/status_overlay_controller.h"
+#include "model/bar.h"
 #include "sheet/paint/bar_element.h"
+#include "sheet/state/document_history.h"
 #include "sheet/state/selection_model.h"
 #include "sheet/state/sheet_selection.h"
 #include "support/bundled_fonts.h"
 #include "support/qstring_printer.h"
+#include "widgets/message_bar.h"
 #include "widgets/popup_overlay.h"
 #include "widgets/popup_rows.h"
 
+#include <QApplication>
 #include <QStringList>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 #include <string>
 
 // A bar right-clicked on the sheet stays selected when its menu is left without a choice: the Bar
 // menu of the menu bar then offers its bar commands, and they act on the bar the sheet shows
-// selected. The song and the sheet's selection are checked after every step, in the real window.
+// selected. The bar popup's rows keep a hidden bar blank. The song and the sheet's selection are
+// checked after every step, in the real window.
 namespace bar_menu_selection_flow_test {
 
 namespace {
@@ -115,6 +122,44 @@ protected:
             out << QStringLiteral("chord %1:%2").arg(c.bar).arg(c.chord);
         return out.join(QStringLiteral(", "));
     }
+    // Whether the bar is hidden, whether it repeats the bar before (%), and its chords.
+    QString barState(int bar)
+    {
+        const Bar& b = *song().bars[size_t(bar)];
+        QStringList out{b.hidden ? QStringLiteral("hidden") : QStringLiteral("shown")};
+        if (b.repeatPrevBar)
+            out << QStringLiteral("%");
+        for (const ChordBar& c : b.chordBars)
+            out << c.chord;
+        return out.join(u' ');
+    }
+    // A row of the open popup chosen, and what the status pill or the message bar then says. The
+    // frames after the click run for a moment only: a refusal stands for two seconds.
+    QString chooseRowAndHear(const QString& label)
+    {
+        QvMessageBar* bar = view->messageBar();
+        status.hide();
+        bar->hideMessage();
+        QvPopupOverlay* o = popup();
+        if (!o)
+            return QStringLiteral("no popup");
+        const auto& rows = o->config().entries;
+        int row = 0;
+        while (row < int(rows.size()) && rows[size_t(row)].label != label)
+            ++row;
+        if (row == int(rows.size()))
+            return QStringLiteral("no row ") + label;
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                          o->mapTo(&window, o->rowRect(row).center().toPoint()));
+        for (int frame = 0; frame < 10; ++frame) {
+            QApplication::processEvents();
+            clock.advance(std::chrono::milliseconds(16));
+        }
+        const QString said = status.message().value_or(bar->isVisible() ? bar->text() : QString());
+        settle();
+        return said;
+    }
+    size_t undoSteps() { return page().state().history().undoStack().size(); }
     void rightClickBar(int bar) { clickWindow(lowInBar(bar), Qt::RightButton); }
     void undo() { shortcut(Qt::Key_Z, Qt::ControlModifier); }
 };
@@ -236,6 +281,51 @@ INSTANTIATE_TEST_SUITE_P(
         DeleteSequence{"BarPopupThenBarPopup", Way::barPopup, 2, QStringLiteral("C D F G A Bb C7 -"), 4,
                        Way::barPopup, QStringLiteral("C D E F A Bb C7 -")}),
     [](const ::testing::TestParamInfo<DeleteSequence>& info) { return std::string(info.param.name); });
+
+// Two rows of the bar's popup in turn on the empty bar after C7: a hidden bar takes no repeat of the
+// bar before, and a bar that repeats it cannot be hidden; either refusal says why and takes no undo step.
+struct HiddenBarSequence {
+    const char* name;
+    QString first;
+    QString afterFirst;
+    QString second;
+    QString said;
+};
+void PrintTo(const HiddenBarSequence& s, std::ostream* os) { *os << s.name; }
+
+class HiddenBarRepeatFlow : public ::testing::TestWithParam<HiddenBarSequence>, protected BarMenuRig {
+protected:
+    static void SetUpTestSuite() { loadBundledFonts(); }
+};
+
+TEST_P(HiddenBarRepeatFlow, AHiddenBarStaysBlank)
+{
+    const HiddenBarSequence& c = GetParam();
+    nameBars(8);
+    ASSERT_EQ(barState(8), QStringLiteral("shown"));
+
+    rightClickBar(8);
+    EXPECT_EQ(chooseRowAndHear(c.first), QString());
+    EXPECT_EQ(barState(8), c.afterFirst);
+    EXPECT_EQ(barState(7), QStringLiteral("shown C7"));
+    const size_t steps = undoSteps();
+
+    rightClickBar(8);
+    EXPECT_EQ(chooseRowAndHear(c.second), c.said);
+    EXPECT_EQ(barState(8), c.afterFirst) << "refused";
+    EXPECT_EQ(undoSteps(), steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, HiddenBarRepeatFlow,
+    ::testing::Values(HiddenBarSequence{"RepeatOnAHiddenBar", QStringLiteral("Hide bar"), QStringLiteral("hidden"),
+                                        QStringLiteral("Repeat previous bar (%)"),
+                                        QStringLiteral("A hidden bar cannot repeat the previous bar")},
+                      HiddenBarSequence{"HidingARepeatBar", QStringLiteral("Repeat previous bar (%)"),
+                                        QStringLiteral("shown %"), QStringLiteral("Hide bar"),
+                                        QStringLiteral("Only empty bars can be hidden (bars with content stay "
+                                                       "visible).")}),
+    [](const ::testing::TestParamInfo<HiddenBarSequence>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Leaving, BarMenuSelectionFlow, ::testing::Values(Leave::escape, Leave::clickOnTheBarMenu),
                          [](const ::testing::TestParamInfo<Leave>& info) {
