@@ -319,9 +319,10 @@ std::shared_ptr<const Bar> Bar::withVerse(const std::shared_ptr<const Bar>& bar,
 
 bool Bar::isBlank() const
 {
-    return notes.empty() && std::all_of(chordBars.begin(), chordBars.end(), [](const ChordBar& chord) {
-               return chord.chord.trimmed().isEmpty();
-           });
+    // A repeat of the previous bar sounds that bar's chords, though it holds none of its own.
+    return !repeatPrevBar && notes.empty() &&
+           std::all_of(chordBars.begin(), chordBars.end(),
+                       [](const ChordBar& chord) { return chord.chord.trimmed().isEmpty(); });
 }
 
 bool Bar::isBlankForMultiRest() const

@@ -230,7 +230,7 @@ struct Bar {
     // What the sheet's layout reads of the bar, kept with it once made (see BarDerivedWork).
     BarSheetFacts sheetFacts() const { return derived.sheetFacts(*this); }
 
-    // No notes and every chord text blank (a bar without chords counts).
+    // No notes, every chord text blank (a bar without chords counts) and no repeat of the bar before.
     bool isBlank() const;
     // No notes and no chords at all.
     bool isBlankForMultiRest() const;

@@ -19,7 +19,7 @@ struct TimeSig {
 };
 
 // Why a bar cannot become a repeat-previous bar ("%").
-enum class BarRepeatBlock { firstBar, outOfRange, nothingToRepeat, inMultiRest };
+enum class BarRepeatBlock { firstBar, outOfRange, nothingToRepeat, inMultiRest, hidden };
 
 QString valueName(BarRepeatBlock value);
 QString debugText(BarRepeatBlock value);  // "BarRepeatBlock.firstBar"

@@ -135,6 +135,10 @@ TEST(BarTest, Blankness)
 
     const Bar withChord{.chordBars = {{.startBeat = 0, .lengthBeats = 4, .chord = "C"}}};
     EXPECT_FALSE(withChord.isBlank());
+
+    // No chord of its own, but it sounds the chords of the bar before.
+    const Bar repeatOfPrevious{.repeatPrevBar = true};
+    EXPECT_FALSE(repeatOfPrevious.isBlank());
 }
 
 TEST(BarTest, EffectiveSlashes)

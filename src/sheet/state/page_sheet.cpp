@@ -1213,8 +1213,16 @@ Pending<Done> PageSheetState::onSheetRightClick(QPointF local, QPointF global)
     if (const std::optional<int> target = rubberband::tappedBarline(song(), *geometry_, *q, local))
         return services_.menus->showBarlineContextMenu(*target, song().bars[static_cast<size_t>(*target)]->endBarline,
                                                        global);
-    if (!sel_.selectedBars.contains(*q)) {
-        setState([&] { sel_.selectedBars = {*q}; });
+    // The clicked bar takes the place of a chord selection too: the menu bar's bar commands take the
+    // bars of selected chords along, and a chord left selected from an undo would be deleted with a
+    // bar the user picked elsewhere.
+    if (!sel_.selectedBars.contains(*q) || !sel_.selectedChords.empty()) {
+        setState([&] {
+            if (!sel_.selectedBars.contains(*q))
+                sel_.selectedBars = {*q};
+            sel_.selectedChords.clear();
+            sel_.primaryChord.reset();
+        });
         // The bar stays selected when its menu is left without a choice: the menu bar's bar commands,
         // playback's start and the loop take it as any selected bar.
         publishSelection();
