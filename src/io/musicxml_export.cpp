@@ -209,6 +209,20 @@ struct EndingMarks {
     bool lastOfPair = false;
 };
 
+// The last bar of an ending as written: an ending that goes on past the end of its line holds its
+// second segment there, and a file has one ending that stops where that segment stops (where the sheet
+// closes it); a second segment that does not follow on from the first has no place in a file.
+int endingLastBar(const Song& song, const VoltaEnding& ending)
+{
+    if (!ending.firstBar2 || !ending.lastBar2 || *ending.firstBar2 <= ending.lastBar || *ending.lastBar2 < *ending.firstBar2)
+        return ending.lastBar;
+    for (int b = ending.lastBar + 1; b < *ending.firstBar2; ++b) {
+        if (!inSong(song, b) || !barAtIndex(song, b).hidden)
+            return ending.lastBar;
+    }
+    return *ending.lastBar2;
+}
+
 std::vector<EndingMarks> endingMarks(const Song& song)
 {
     std::vector<EndingMarks> marks;
@@ -218,7 +232,7 @@ std::vector<EndingMarks> endingMarks(const Song& song)
             const VoltaEnding& ending = pair.endings[e];
             EndingMarks m;
             const int from = std::max(ending.firstBar, 0);
-            const int to = std::min(ending.lastBar, n - 1);
+            const int to = std::min(endingLastBar(song, ending), n - 1);
             for (int b = from; b <= to; ++b) {
                 if (!barAtIndex(song, b).hidden) {
                     if (m.firstWritten < 0)

@@ -550,4 +550,22 @@ void reflowBelow(std::vector<BarPtr>& bars, int i, int n)
     }
 }
 
+bool hasOwnLineBreaks(const Song& song)
+{
+    return song.manualLineBreaks ||
+           std::any_of(song.bars.begin(), song.bars.end(), [](const BarPtr& bar) { return bar->breakAfter; });
+}
+
+Song laidOutByBarsPerLine(const Song& song, int n)
+{
+    Song next = song;
+    next.barsPerLine = n;
+    next.manualLineBreaks = false;
+    for (size_t i = 0; i < next.bars.size(); ++i) {
+        if (next.bars[i]->breakAfter)
+            next.bars.set(i, next.bars[i]->copyShared({.breakAfter = false}));
+    }
+    return next;
+}
+
 }  // namespace bar_form

@@ -118,5 +118,10 @@ BarPtr barCutTo(const BarPtr& bar, double length, double oldLength);
 Song bakedManualSong(const Song& song);
 // Every bar after index i loses its break; then every n-th bar from i on gets one (never the last).
 void reflowBelow(std::vector<BarPtr>& bars, int i, int n);
+// Whether the song keeps line breaks of its own (manual line breaks, or a bar that ends its line),
+// which a bars-per-line value alone does not lay out.
+bool hasOwnLineBreaks(const Song& song);
+// The song laid out with n bars a line: its own line breaks give way to the count.
+Song laidOutByBarsPerLine(const Song& song, int n);
 
 }  // namespace bar_form

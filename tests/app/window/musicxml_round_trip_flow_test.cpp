@@ -5,7 +5,9 @@
 #include "app/sheet/sheet_page.h"
 #include "i18n/qv_strings.h"
 #include "model/enum_names.h"
+#include "model/vrn_file.h"
 #include "support/qstring_printer.h"
+#include "support/song_form_builder.h"
 #include "widgets/popup_overlay.h"
 
 #include <pugixml.hpp>
@@ -287,6 +289,67 @@ TEST(MusicXmlRoundTripFlow, ImportedAndExportedAsASecondReaderReadsTheSource)
         const QByteArray written = f.exportAs(QStringLiteral("exported"));
         EXPECT_EQ(f.songNow(), c.song) << "exported";
         EXPECT_EQ(readerSees(written), c.written);
+    }
+}
+
+namespace {
+
+// The bars as they end (a barline other than the plain one), then every ending with the bars it
+// covers, its second segment joined on.
+QString barlinesAndEndings(const Song& s)
+{
+    QStringList parts;
+    for (size_t i = 0; i < s.bars.size(); ++i)
+        if (s.bars[i]->endBarline != Barline::normal)
+            parts << QStringLiteral("%1 %2").arg(i).arg(valueName(s.bars[i]->endBarline));
+    for (const VoltaPair& pair : s.voltaPairs)
+        for (const VoltaEnding& e : pair.endings)
+            parts << QStringLiteral("ending %1-%2").arg(e.firstBar).arg(e.lastBar2.value_or(e.lastBar));
+    return parts.join(QStringLiteral(" | "));
+}
+
+} // namespace
+
+// Songs of ours with a first and a second ending, opened from their song files, exported with File ▸
+// Export ▸ MusicXML and imported again with File ▸ Import: every ending covers the bars it covered and
+// every bar ends with the barline it had, the second ending's closing double barline on the bar that
+// closes it, also where the second ending runs on past the end of its line.
+TEST(MusicXmlRoundTripFlow, OurSongsWithTwoEndingsComeBackWithTheirBarlines)
+{
+    using song_form_test::ending;
+    using song_form_test::formSong;
+    using song_form_test::pairOf;
+    struct Case {
+        const char* name;
+        Song song;
+        QString opened;  // and still after the round trip
+    };
+    const Case cases[] = {
+        {"one bar each", formSong("|:+c=C c=F c=G7+:| c=C c=Am c=Dm c=G c=C", {pairOf({ending(2, 2, {1}), ending(3, 3, {2})})}),
+         QStringLiteral("2 repeatEnd | 3 doubleBarline | ending 2-2 | ending 3-3")},
+        {"the second ending over the end of its line",
+         formSong("|:+c=C c=F c=G7+:| c=C c=Am c=Dm c=G c=C",
+                  {pairOf({ending(2, 2, {1}), VoltaEnding{3, 3, 4, 4, {2}}})}),
+         QStringLiteral("2 repeatEnd | 4 doubleBarline | ending 2-2 | ending 3-4")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Flow f;
+        const QString path = f.docs.filePath(QStringLiteral("ours.vrn"));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(VrnFile::encodeUtf8(c.song, VrnEditorState{}));
+        }
+        f.state->dateiInTabOeffnen(path);
+        f.settle();
+        ASSERT_EQ(barlinesAndEndings(f.page().state().song()), c.opened) << "opened";
+        const QByteArray written = f.exportAs(QStringLiteral("ours"));
+        ASSERT_FALSE(written.isEmpty());
+        EXPECT_EQ(barlinesAndEndings(f.page().state().song()), c.opened) << "exported";
+        f.importFile(f.docs.filePath(QStringLiteral("ours.musicxml")));
+        ASSERT_EQ(f.state->tabs().size(), 2u) << "the imported song in a tab of its own, in front";
+        EXPECT_EQ(barlinesAndEndings(f.page().state().song()), c.opened) << "imported";
     }
 }
 
