@@ -54,6 +54,12 @@ std::vector<int> closingBars(const VoltaPair& pair)
 
 bool intervalsMeet(int a1, int b1, int a2, int b2) { return !(b1 < a2 || b2 < a1); }
 
+// The barlines that close a song (a repeat end closes its repeat, not the song).
+bool closesTheSong(Barline b)
+{
+    return b == Barline::finalDouble || b == Barline::doubleBarline || b == Barline::finalThin;
+}
+
 // Removes one run of bars; the run leaves at least one bar.
 Song deleteRun(const Song& song, int first, int last)
 {
@@ -296,6 +302,14 @@ std::optional<Song> deleteBars(const Song& song, const std::set<int>& bars)
         }
         next = deleteRun(next, first, last);
     }
+    // The song now ends at an earlier bar, and its closing barline ends it there, as it moves on with
+    // bars appended; a barline of the new last bar's own (a repeat end, a volta's double) stays.
+    const int oldLast = barCount(song) - 1;
+    const Barline closing = song.bars[static_cast<size_t>(oldLast)]->endBarline;
+    const int newLast = barCount(next) - 1;
+    if (inside.contains(oldLast) && closesTheSong(closing) &&
+        next.bars[static_cast<size_t>(newLast)]->endBarline == Barline::normal)
+        setBarline(next.bars, newLast, closing);
     return next;
 }
 
@@ -328,9 +342,7 @@ bool moveClosingBarline(std::vector<BarPtr>& bars, int oldLast)
     if (oldLast < 0 || oldLast >= newLast)
         return false;
     const Barline closing = bars[static_cast<size_t>(oldLast)]->endBarline;
-    const bool closingKind =
-        closing == Barline::finalDouble || closing == Barline::doubleBarline || closing == Barline::finalThin;
-    if (!closingKind || bars[static_cast<size_t>(newLast)]->endBarline != Barline::normal)
+    if (!closesTheSong(closing) || bars[static_cast<size_t>(newLast)]->endBarline != Barline::normal)
         return false;
     setBarline(bars, oldLast, Barline::normal);
     setBarline(bars, newLast, closing);

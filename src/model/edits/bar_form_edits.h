@@ -67,7 +67,9 @@ std::optional<VoltaPair> shiftVoltaForDelete(const VoltaPair& pair, int first, i
 // a repeat start opens the bar it opened. Not normalised. The song itself when count <= 0.
 Song insertBars(const Song& song, int afterBar, int count);
 // Removes exactly the listed bars (indices outside the song are ignored). None when nothing would
-// be removed or when no bar would be left. Not normalised.
+// be removed or when no bar would be left. When the song's last bar goes, its closing barline (final,
+// final double or double) goes to the new last bar unless that has a barline of its own. Not
+// normalised.
 std::optional<Song> deleteBars(const Song& song, const std::set<int>& bars);
 
 // The target bar with the content of the clipboard bar; its barlines, form marks, labels, time
