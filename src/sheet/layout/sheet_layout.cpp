@@ -812,10 +812,15 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
         g.previousHidden = i >= 1 && facts[i - 1].hidden;
         g.followsPrintHeader = i == 0 && line.printHeader;
         g.leadingBarline = i == 0 ? line.leadingBarline : std::optional(facts[i - 1].endBarline);
-        g.nextHasSectionLabel = i + 1 < n && facts[i + 1].hasSectionLabel;
+        // A multi-bar rest's slot ends where its last bar ends: with that bar's barline (the song's
+        // closing one, when the rest ends the song).
+        const int closing = std::min(i + std::max(g.slotSpan, 1) - 1, n - 1);
+        g.nextHasSectionLabel = closing + 1 < n && facts[closing + 1].hasSectionLabel;
         g.labelAtLineStart = i == 0 && bar.hasSectionLabel && !isRepeatStartSide(line.leadingBarline);
-        g.endBarline = g.nextHasSectionLabel && bar.endBarline == Barline::normal ? Barline::doubleBarline
-                                                                                  : bar.endBarline;
+        const Barline own = facts[closing].endBarline;
+        g.endBarline = g.nextHasSectionLabel && own == Barline::normal ? Barline::doubleBarline : own;
+        if (isRepeatEndSide(own))
+            g.endRepeatCount = barOf(closing).repeatCount;
         const Barline e = g.endBarline;
         if (g.hidden) {
             g.leftBorder = g.rightBorder = 0.0;
@@ -1088,7 +1093,7 @@ NotesRow notesRowOf(const SheetLayout& layout, const BarGeometry& geometry)
     row.endBarlineSpecial = row.bar->endBarline != Barline::normal;
     row.incomingBarline = g->leadingBarline;
     row.incomingRepeat = isRepeatStartSide(g->leadingBarline);
-    row.repeatCount = row.bar->repeatCount;
+    row.repeatCount = g->endRepeatCount;
     row.tiedIn = noteTiedIntoBar(layout, index);
     return row;
 }

@@ -199,6 +199,7 @@ struct BarGeometry {
     bool nextHasSectionLabel = false;
     std::optional<Barline> leadingBarline;
     Barline endBarline = Barline::normal;  // effective: a double before a section label
+    int endRepeatCount = 2;                // the passes of a repeat end there (read only for one)
     double leftBorder = 0.0;
     double rightBorder = 0.0;
     double chordRowTopOffset = 5.0;

@@ -423,7 +423,7 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
         s.startBarline = f.leadingBarline;
         s.isFirstInLine = f.isFirstInLine;
         s.isLastInLine = f.isLastInLine;
-        s.repeatCount = f.bar->repeatCount;
+        s.repeatCount = geo_.endRepeatCount;
         s.scale = 1.0;
         if (geo_.chartBar) {
             s.color = Qt::black;
