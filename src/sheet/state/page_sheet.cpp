@@ -226,6 +226,8 @@ void PageSheetState::didUpdateWidget(PageSheet next)
         if (config_.audioEngine) {
             attachListener(audioPosition, &config_.audioEngine->position(), &PageSheetState::onAudioPositionChanged);
             attachListener(audioState, config_.audioEngine, &PageSheetState::onAudioStateChanged);
+            // The engine still holds where the page that had it before starts and loops.
+            publishPlaybackRange();
         }
         cursor_.enginePlaying = config_.audioEngine != nullptr && config_.audioEngine->isPlaying();
     }
@@ -750,18 +752,24 @@ void PageSheetState::publishSelection()
     SelectionState snapshot = sel_.snapshot();
     if (config_.hasBarSelection)
         config_.hasBarSelection->set(!sel_.selectedBars.empty());
-    if (AudioEnginePort* engine = config_.audioEngine) {
-        engine->setStartBeat(selectionStartBeatAbs());
-        if (const auto loop = loopRangeOf(song(), sel_.selectedBars))
-            engine->setLoopRange(loop->first, loop->second);
-        else
-            engine->setLoopRange(std::nullopt, std::nullopt);
-    }
+    publishPlaybackRange();
     if (buildingFrame_) {
         afterFrame([this, snapshot = std::move(snapshot)] { writeSelectionSnapshot(snapshot); });
         return;
     }
     writeSelectionSnapshot(std::move(snapshot));
+}
+
+void PageSheetState::publishPlaybackRange()
+{
+    AudioEnginePort* engine = config_.audioEngine;
+    if (!engine)
+        return;
+    engine->setStartBeat(selectionStartBeatAbs());
+    if (const auto loop = loopRangeOf(song(), sel_.selectedBars))
+        engine->setLoopRange(loop->first, loop->second);
+    else
+        engine->setLoopRange(std::nullopt, std::nullopt);
 }
 
 std::shared_ptr<const ChordVoicingTable> PageSheetState::chordVoicings() const

@@ -471,6 +471,8 @@ private:
         bool noteEdit = true;
     };
     void cancelTools(ToolsToCancel which);
+    // Where the engine starts and what it loops: the current bar and the selected bars.
+    void publishPlaybackRange();
 
     enum Listener {
         voltaMode,

@@ -21,11 +21,14 @@
 namespace {
 
 struct MainWindowRig : ShellStateRig {
-    // The files from outside (the start's, a later start's) come from the port when one is given.
-    explicit MainWindowRig(AppLanguage language = AppLanguage::en, FileOpenPort* fileOpen = nullptr)
+    // The files from outside (the start's, a later start's) come from the port when one is given; the
+    // program's own engine plays when asked for (ShellStateRig::programEngine).
+    explicit MainWindowRig(AppLanguage language = AppLanguage::en, FileOpenPort* fileOpen = nullptr,
+                           bool withProgramEngine = false)
         : ShellStateRig(quietSettings(language))
     {
         fileOpenFrom = fileOpen;
+        programEngine = withProgramEngine;
         make();
         window.resize(1400, 900);
         view = new QvMainWindowView(*state, context, sheetPages(), &window);
