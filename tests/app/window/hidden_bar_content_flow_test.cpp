@@ -1,25 +1,32 @@
 // What a hidden bar is given through the real window. A hidden bar is neither drawn nor played, so
 // one that takes chords or notes shows itself, whichever way they come: the keys of the clipboard,
 // the bar's own menu, the N.C. tool, the compass keys, a MIDI keyboard in step time, a song file.
-// Lyrics alone are no content of a bar, and the bar stays hidden. The song is checked after every step.
+// Lyrics alone are no content of a bar, and the bar stays hidden. A multi-bar rest is not hidden. The
+// song is checked after every step.
 
 #include "main_window_rig.h"
 
 #include "app/sheet/sheet_page.h"
 #include "app/toolbar/song_toolbar.h"
 #include "model/bar.h"
+#include "sheet/state/document_history.h"
 #include "sheet/paint/bar_element.h"
 #include "shell/fake_ports.h"
 #include "shell/song_toolbar/song_toolbar_state.h"
 #include "support/bundled_fonts.h"
 #include "support/qstring_printer.h"
+#include "widgets/message_bar.h"
+#include "widgets/popup_overlay.h"
+#include "widgets/popup_rows.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QFile>
 #include <QStringList>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -68,8 +75,9 @@ public:
         ASSERT_EQ(song().bars.size(), 8u);
     }
 
-    // The first five bars: "hidden" for a hidden bar, then its chords, the keys of its notes and its
-    // lyrics in quotes; "-" for a bar shown and blank.
+    // The first five bars: "hidden" for a hidden bar, "rest N" for the head of a multi-bar rest of N
+    // bars, then its chords, the keys of its notes and its lyrics in quotes; "-" for a bar shown and
+    // blank.
     QString bars()
     {
         QStringList out;
@@ -78,6 +86,8 @@ public:
             QStringList parts;
             if (bar.hidden)
                 parts << QStringLiteral("hidden");
+            if (bar.multiRestCount.value_or(0) > 1)
+                parts << QStringLiteral("rest %1").arg(*bar.multiRestCount);
             for (const ChordBar& c : bar.chordBars)
                 parts << c.chord;
             for (const Note& n : bar.notes)
@@ -147,6 +157,32 @@ public:
         settle();
     }
     void undo() { shortcut(Qt::Key_Z, Qt::ControlModifier); }
+    size_t undoSteps() { return page().state().history().undoStack().size(); }
+    // A row of the open popup chosen, and what the message bar says right after it: the frames run for
+    // a moment only, since a refusal stands for two seconds.
+    QString chooseRowAndRead(const QString& label)
+    {
+        QvMessageBar* said = view->messageBar();
+        said->hideMessage();
+        QvPopupOverlay* o = popup();
+        if (!o)
+            return QStringLiteral("no popup");
+        const auto& rows = o->config().entries;
+        int row = 0;
+        while (row < int(rows.size()) && rows[size_t(row)].label != label)
+            ++row;
+        if (row == int(rows.size()))
+            return QStringLiteral("no row ") + label;
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                          o->mapTo(&window, o->rowRect(row).center().toPoint()));
+        for (int frame = 0; frame < 10; ++frame) {
+            QApplication::processEvents();
+            clock.advance(std::chrono::milliseconds(16));
+        }
+        const QString text = said->isVisible() ? said->text() : QString();
+        settle();
+        return text;
+    }
 };
 
 struct Step {
@@ -176,7 +212,32 @@ protected:
     static void SetUpTestSuite() { loadBundledFonts(); }
 };
 
+class HiddenMultiRestFlow : public ::testing::Test, public HiddenBarRig {
+protected:
+    static void SetUpTestSuite() { loadBundledFonts(); }
+};
+
 }  // namespace
+
+// Hidden, the head of a multi-bar rest would take the rest off the sheet while its other bars still
+// play: the bar menu's Hide bar is refused with the reason, as for a bar with chords or notes.
+TEST_F(HiddenMultiRestFlow, AMultiBarRestStaysShown)
+{
+    open(R"({"formatVersion":1,"song":{"title":"Rest","barsPerLine":4,"bars":[)"
+         R"({"chordBars":[{"startBeat":0.0,"lengthBeats":4.0,"chord":"C"}]},)"
+         R"({"chordBars":[{"startBeat":0.0,"lengthBeats":4.0,"chord":"G7"}]},)"
+         R"({"multiRestCount":3},{},{},)"
+         R"({"chordBars":[{"startBeat":0.0,"lengthBeats":4.0,"chord":"F"}]},{},{}]}})");
+    const QString asOpened = QStringLiteral("C | G7 | rest 3 | - | -");
+    ASSERT_EQ(bars(), asOpened);
+    const size_t steps = undoSteps();
+
+    rightClickBar(2);
+    EXPECT_EQ(chooseRowAndRead(QStringLiteral("Hide bar")),
+              QStringLiteral("Only empty bars can be hidden (bars with content stay visible)."));
+    EXPECT_EQ(bars(), asOpened);
+    EXPECT_EQ(undoSteps(), steps);
+}
 
 TEST_P(HiddenBarContentFlow, AHiddenBarThatTakesContentShowsItself)
 {
