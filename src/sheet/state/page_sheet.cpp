@@ -379,6 +379,9 @@ void PageSheetState::onNoteEditModeChanged()
 
 void PageSheetState::setSong(SongPtr song)
 {
+    // Whatever way an edit or a file gave a hidden bar chords or notes, the bar shows them.
+    if (std::optional<Song> shown = song_normalize::withFilledHiddenBarsShown(*song, doc_.song()))
+        song = std::make_shared<const Song>(std::move(*shown));
     doc_.setSong(std::move(song));
     publishLineCount();
 }
