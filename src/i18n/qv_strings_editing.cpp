@@ -75,11 +75,6 @@ QString QvStrings::labelForBarRepeatBlock(BarRepeatBlock reason) const
     case BarRepeatBlock::nothingToRepeat:
         return pick(u"Davor steht kein Akkord, den man wiederholen könnte", u"There is no chord before this bar to repeat",
                     u"No hay ningún acorde anterior que repetir", u"Non c'è nessun accordo precedente da ripetere");
-    case BarRepeatBlock::hidden:
-        return pick(u"Ein ausgeblendeter Takt kann den Vortakt nicht wiederholen",
-                    u"A hidden bar cannot repeat the previous bar",
-                    u"Un compás oculto no puede repetir el compás anterior",
-                    u"Una battuta nascosta non può ripetere la battuta precedente");
     case BarRepeatBlock::inMultiRest:
         break;
     }

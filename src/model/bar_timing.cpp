@@ -57,8 +57,6 @@ QString valueName(BarRepeatBlock value)
         return QStringLiteral("nothingToRepeat");
     case BarRepeatBlock::inMultiRest:
         return QStringLiteral("inMultiRest");
-    case BarRepeatBlock::hidden:
-        return QStringLiteral("hidden");
     }
     return QStringLiteral("?");
 }
@@ -260,10 +258,6 @@ std::optional<BarRepeatBlock> barRepeatBlockReason(const Song& song, int bar)
     const std::optional<int> ownCount = barAtIndex(song, bar).multiRestCount;
     if (ownCount && *ownCount >= 2) {
         return BarRepeatBlock::inMultiRest;
-    }
-    // A hidden bar is neither drawn nor played, so it holds nothing: it is hidden only while blank.
-    if (barAtIndex(song, bar).hidden) {
-        return BarRepeatBlock::hidden;
     }
     for (int i = bar - 1; i >= 0; --i) {
         const Bar& candidate = barAtIndex(song, i);

@@ -19,7 +19,7 @@ struct TimeSig {
 };
 
 // Why a bar cannot become a repeat-previous bar ("%").
-enum class BarRepeatBlock { firstBar, outOfRange, nothingToRepeat, inMultiRest, hidden };
+enum class BarRepeatBlock { firstBar, outOfRange, nothingToRepeat, inMultiRest };
 
 QString valueName(BarRepeatBlock value);
 QString debugText(BarRepeatBlock value);  // "BarRepeatBlock.firstBar"

@@ -320,7 +320,7 @@ std::vector<Accessor> handWritten()
     addEach(a, "labelForMidiInputMode", MidiInputMode::record, &QvStrings::labelForMidiInputMode);
     addEach(a, "noteInputSchemeSummary", NoteInputScheme::dorico, &QvStrings::noteInputSchemeSummary);
     addEach(a, "labelForMultiRestBlock", MultiRestBlock::volta, &QvStrings::labelForMultiRestBlock);
-    addEach(a, "labelForBarRepeatBlock", BarRepeatBlock::hidden, &QvStrings::labelForBarRepeatBlock);
+    addEach(a, "labelForBarRepeatBlock", BarRepeatBlock::inMultiRest, &QvStrings::labelForBarRepeatBlock);
     for (int v = 0; v <= static_cast<int>(ArrangementIssueKind::ablaufDrehtSich); ++v) {
         for (int further : {0, 1, 2}) {
             a.push_back({"arrangementIssueText#" + std::to_string(v) + "/" + std::to_string(further),

@@ -96,10 +96,6 @@ TEST(EditingTexts, BarRepeatRefusals)
         {"inMultiRest", [](const QvStrings& s) { return s.labelForBarRepeatBlock(BarRepeatBlock::inMultiRest); },
          u"In einer Mehrtaktpause geht das nicht"_s, u"Not possible inside a multi-bar rest"_s,
          u"No es posible dentro de un silencio de varios compases"_s, u"Non è possibile dentro una pausa multipla"_s},
-        {"hidden", [](const QvStrings& s) { return s.labelForBarRepeatBlock(BarRepeatBlock::hidden); },
-         u"Ein ausgeblendeter Takt kann den Vortakt nicht wiederholen"_s,
-         u"A hidden bar cannot repeat the previous bar"_s, u"Un compás oculto no puede repetir el compás anterior"_s,
-         u"Una battuta nascosta non può ripetere la battuta precedente"_s},
     });
 }
 

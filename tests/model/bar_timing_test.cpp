@@ -260,11 +260,6 @@ TEST(BarTimingTest, BarRepeatBlockReasons)
     Song allRepeats;
     allRepeats.bars = {repeatPrev(), repeatPrev()};
     EXPECT_EQ(barRepeatBlockReason(allRepeats, 1), BarRepeatBlock::nothingToRepeat);
-
-    // A chord stands before it, yet a hidden bar stays blank.
-    Song hiddenAfterChord;
-    hiddenAfterChord.bars = {barWith({chordAt(0, "C")}), std::make_shared<const Bar>(Bar{.hidden = true})};
-    EXPECT_EQ(barRepeatBlockReason(hiddenAfterChord, 1), BarRepeatBlock::hidden);
 }
 
 TEST(BarTimingTest, RepeatRulesOnCommit)

@@ -282,8 +282,8 @@ INSTANTIATE_TEST_SUITE_P(
                        Way::barPopup, QStringLiteral("C D E F A Bb C7 -")}),
     [](const ::testing::TestParamInfo<DeleteSequence>& info) { return std::string(info.param.name); });
 
-// Two rows of the bar's popup in turn on the empty bar after C7: a hidden bar takes no repeat of the
-// bar before, and a bar that repeats it cannot be hidden; either refusal says why and takes no undo step.
+// Two rows of the bar's popup in turn on the empty bar after C7: a bar that repeats the bar before
+// cannot be hidden; the refusal says why and takes no undo step.
 struct HiddenBarSequence {
     const char* name;
     QString first;
@@ -318,10 +318,7 @@ TEST_P(HiddenBarRepeatFlow, AHiddenBarStaysBlank)
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, HiddenBarRepeatFlow,
-    ::testing::Values(HiddenBarSequence{"RepeatOnAHiddenBar", QStringLiteral("Hide bar"), QStringLiteral("hidden"),
-                                        QStringLiteral("Repeat previous bar (%)"),
-                                        QStringLiteral("A hidden bar cannot repeat the previous bar")},
-                      HiddenBarSequence{"HidingARepeatBar", QStringLiteral("Repeat previous bar (%)"),
+    ::testing::Values(HiddenBarSequence{"HidingARepeatBar", QStringLiteral("Repeat previous bar (%)"),
                                         QStringLiteral("shown %"), QStringLiteral("Hide bar"),
                                         QStringLiteral("Only empty bars can be hidden (bars with content stay "
                                                        "visible).")}),

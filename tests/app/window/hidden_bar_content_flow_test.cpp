@@ -1,6 +1,6 @@
 // What a hidden bar is given through the real window. A hidden bar is neither drawn nor played, so
-// one that takes chords or notes shows itself, whichever way they come: the keys of the clipboard,
-// the bar's own menu, the N.C. tool, the compass keys, a MIDI keyboard in step time, a song file.
+// one that takes chords, notes or a repeat of the bar before shows itself, whichever way they come:
+// the keys of the clipboard, the bar's own menu (its paste and its %), the N.C. tool, the compass keys, a MIDI keyboard in step time, a song file.
 // Lyrics alone are no content of a bar, and the bar stays hidden. A multi-bar rest is not hidden. The
 // song is checked after every step.
 
@@ -76,7 +76,7 @@ public:
     }
 
     // The first five bars: "hidden" for a hidden bar, "rest N" for the head of a multi-bar rest of N
-    // bars, then its chords, the keys of its notes and its lyrics in quotes; "-" for a bar shown and
+    // bars, "%" for a repeat of the bar before, then its chords, the keys of its notes and its lyrics in quotes; "-" for a bar shown and
     // blank.
     QString bars()
     {
@@ -88,6 +88,8 @@ public:
                 parts << QStringLiteral("hidden");
             if (bar.multiRestCount.value_or(0) > 1)
                 parts << QStringLiteral("rest %1").arg(*bar.multiRestCount);
+            if (bar.repeatPrevBar)
+                parts << QStringLiteral("%");
             for (const ChordBar& c : bar.chordBars)
                 parts << c.chord;
             for (const Note& n : bar.notes)
@@ -271,6 +273,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Overwrite bar with copy on the hidden bar",
                    [](HiddenBarRig& r) { r.barMenu(2, QStringLiteral("Overwrite bar with copy")); },
                    QStringLiteral(R"(C | G7 | G7 | F | "la")")},
+                  undoTo(kAsOpened)}},
+        Sequence{"RepeatFromItsMenu",
+                 kHiddenBlank,
+                 kAsOpened,
+                 {{"Repeat previous bar (%) on the hidden bar",
+                   [](HiddenBarRig& r) { r.barMenu(2, QStringLiteral("Repeat previous bar (%)")); },
+                   QStringLiteral(R"(C | G7 | % | F | "la")")},
                   undoTo(kAsOpened)}},
         Sequence{"LyricsAlonePasted",
                  kHiddenBlank,
