@@ -6,6 +6,7 @@
 #include "sheet/paint/print_title_block.h"
 #include "sheet/paint/sheet_overlays.h"
 #include "sheet/paint/tail_painter.h"
+#include "sheet/paint/thin_lines.h"
 #include "theme/qv_colors.h"
 
 #include <QPainter>
@@ -418,7 +419,7 @@ void PageElement::paint(QPainter& p, const QRectF& exposed) const
                                    QRectF(r.left(), r.top() + 2.0, 1.0, r.height() - 4.0),
                                    QRectF(r.right() - 1.0, r.top() + 2.0, 1.0, r.height() - 4.0)})
             if (side.intersects(exposed))
-                p.fillRect(side.intersected(exposed), edge);
+                fillThinLine(p, side.intersected(exposed), edge, r);
         for (const QPointF& corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()}) {
             const QRectF box(corner.x() - (corner.x() > r.left() ? 3.0 : 0.0), corner.y() - (corner.y() > r.top() ? 3.0 : 0.0),
                              3.0, 3.0);
