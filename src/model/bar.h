@@ -80,8 +80,13 @@ struct BarSheetFacts {
     // can stand, its notes drawn as staffPiecesAtMost says (−1 where a note lies off the grid of
     // sixteenths, so nothing is known); the most notes that start together (0 for the chords'
     // automatic notes, which the chords' mode decides); whether a dotted or a whole value may be drawn.
+    // The most rests drawn where nothing sounds up to where its notes (or chords) end, and that end
+    // in sixteenths: the rests after it depend on the bar's length, which the song's metre decides
+    // (roomColumns is −1 where either is more than these hold).
     short roomColumns = 0;
     unsigned char roomChord = 0;
+    unsigned char roomRests = 0;
+    unsigned char roomEnd = 0;
     bool roomDotted : 1 = false;
     bool roomWhole : 1 = false;
     bool hasTimeSigChange : 1 = false;
@@ -251,6 +256,8 @@ int distinctOnsets(const Bar& bar, double notesBefore = std::numeric_limits<doub
 // one for a sixteenth, eighth, dotted eighth or quarter that stays inside a beat; else as many as
 // the beats of its length, rounded up, and one more where it starts off the beat.
 int staffPiecesAtMost(double start, double length);
+// The same for rests, cut where nothing sounds from `start` on, one more than a note's at the most.
+int staffRestsAtMost(double start, double length);
 
 // Drops empty texts from the end of a verse list.
 void trimTrailingEmptyVerses(std::vector<QString>& verses);

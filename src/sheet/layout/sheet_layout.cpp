@@ -327,9 +327,20 @@ std::optional<double> notesRoomBound(const BarSheetFacts& facts, const BarGeomet
             return std::nullopt;
         chord = 1;
     }
+    // The rests after the notes' end fill the bar, and a chord of the next bar sounding early may end
+    // them off the beat.
+    int rests = facts.roomRests;
+    const double end = facts.roomEnd / 4.0;
+    if (g.lengthBeats - end > kGap)
+        rests += staffRestsAtMost(end, g.lengthBeats - end) + 1;
     // A chord held from the bar before may stand first, beside the bar's own.
-    return roomWidthBound(NoteRoomFacts{facts.roomColumns + 1, chord, facts.roomDotted, facts.roomWhole}, style,
-                          scale);
+    return roomWidthBound(NoteRoomFacts{.columns = facts.roomColumns + 1,
+                                        .chord = chord,
+                                        .dotted = facts.roomDotted,
+                                        .whole = facts.roomWhole,
+                                        .rests = rests,
+                                        .signs = g.modeB},
+                          style, scale);
 }
 
 void SheetLayout::holdNotesRoom(LineGeometry& line, std::span<const BarGeometry> bars,
@@ -371,7 +382,7 @@ void SheetLayout::holdNotesRoom(LineGeometry& line, std::span<const BarGeometry>
     bool lacking = false;
     for (size_t i = 0; i < n; ++i) {
         const BarGeometry& g = bars[i];
-        if (g.hidden || g.slotSpan != 1 || !g.modeB || !g.notation || g.chartBar)
+        if (g.hidden || g.slotSpan != 1 || !g.notation || g.chartBar)
             continue;
         const AutoChordNotesMode mode =
             facts[i].roomChord == 0 ? chordNotesModeIn(*this, g.index, line.index) : AutoChordNotesMode::root;
@@ -864,7 +875,7 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
     widthLine.hasStaff = line.hasStaff;
     line.barWidths = computeBarWidths(widthLine, barAreaWidth);
     // Only bars that are kept stand anywhere: placing a line on screen reads none of its widths.
-    if (kept && line.hasStaff)
+    if (kept && demands)
         holdNotesRoom(line, std::span<const BarGeometry>(bars, size_t(n)),
                       std::span<const BarSheetFacts>(facts.data(), size_t(n)),
                       std::span<const BarWidthBar>(widthBars.data(), size_t(n)), barAreaWidth);

@@ -153,7 +153,8 @@ struct LineGeometry {
     // line above; 0 where the rows leave room enough.
     double gapAbove = 0.0;
     // How high and how low the line's ink reaches on the sheet: in print, the signs, names and texts
-    // its painters draw beyond its rows; on screen its rows hold what it draws.
+    // its painters draw beyond its rows; on screen its rows hold what it draws, but for its segno,
+    // coda and fine, which may rise above it (the page repaints them by their own boxes).
     double inkTop = 0.0;
     double inkBottom = 0.0;
 

@@ -269,6 +269,43 @@ TEST_F(UnderTheBarRow, OnScreenTheRestsOfModeAStayInTheirBar)
     }
 }
 
+// On paper mode A's single line is a staff's middle line, with the bar's own room below it: every
+// quarter, eighth and sixteenth rest is drawn about it as on a staff, the line running through the
+// rest at least half a staff space (6.75 px in print) from either end of its ink, in every note
+// style. The screen's lift of these rests onto the line stays on the screen.
+TEST_F(UnderTheBarRow, InPrintTheShortRestsOfModeAStandAboutTheLine)
+{
+    for (const NoteStyle style : {NoteStyle::sebastian, NoteStyle::bravura, NoteStyle::petaluma, NoteStyle::ovals}) {
+        SCOPED_TRACE("style " + std::to_string(int(style)));
+        // Each of the first eight bars: a sixteenth, a dotted eighth, an eighth and a quarter rest.
+        Song song = songWithJump(-1, JumpInstruction::dc, 4);
+        for (int i = 0; i < 8; ++i)
+            song.bars.set(size_t(i), song.bars[size_t(i)]->copyShared(
+                                         {.notes = std::vector<Note>{{.startBeat = 0.0, .lengthBeats = 0.75},
+                                                                     {.startBeat = 1.0, .lengthBeats = 0.25},
+                                                                     {.startBeat = 2.0, .lengthBeats = 0.5}}}));
+        const PageElement& page = show(song, SongModus::modeA, true, style);
+        int rests = 0;
+        for (int b = 0; b < 8; ++b) {
+            const BarElement* e = page.barElement(b);
+            ASSERT_TRUE(e && e->noteRow());
+            const NoteRowLayout& row = *e->noteRow();
+            for (size_t k = 0; k < row.items.size(); ++k) {
+                const auto* glyph = std::get_if<GlyphItem>(&row.items[k].shape);
+                if (row.items[k].layer != NoteRowLayer::notes || !glyph || glyph->code < 0xE4E5 || glyph->code > 0xE4E7)
+                    continue;
+                ++rests;
+                const QRectF ink = InkExtent::of([&](QPainter& p) { paintDisplayItems(p, row.items, k, k + 1); });
+                EXPECT_LE(ink.top(), row.lineY - 6.75)
+                    << "a rest " << boxText(ink) << " of bar " << b + 1 << " sits on the line at " << row.lineY;
+                EXPECT_GE(ink.bottom(), row.lineY + 6.75)
+                    << "a rest " << boxText(ink) << " of bar " << b + 1 << " floats above the line at " << row.lineY;
+            }
+        }
+        EXPECT_EQ(rests, 8 * 4);
+    }
+}
+
 // The words of the lyrics under a line keep clear of what its notation draws below its bars (rests,
 // note heads, ties and slurs in and across bars, into and out of the line), of the jump text above
 // them, and the jump text of the ties: with and without a jump, on screen and on paper, in every note
