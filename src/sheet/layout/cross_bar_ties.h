@@ -41,8 +41,13 @@ struct CrossBarTieLine {
     bool showsNotes = false;
     bool hasStaff = false;
     bool print = false;
-    bool globalModeB = false;
+    // The line's bar row is a staff's row: a bar of the line is in mode B, so the chord rows stand
+    // higher in it and the staff below them. Its height is the line's own.
+    bool modeBRow = false;
     double barHeight = 82.0;
+    // Per bar: in mode B, its notes on the staff; else on mode A's single line, where the bows over
+    // its barlines are drawn flat under the heads (outside the list: as the row).
+    std::vector<bool> barModeB{};
     std::optional<Barline> leadingBarline{};
     bool printHeader = false;
     bool startsSong = false;  // the line's first bar is the song's first
@@ -80,8 +85,8 @@ std::vector<CrossBarTie> lineBows(const CrossBarTieLine& line, const std::vector
 // barline.
 double barStartAccShift(const CrossBarTieLine& line, int i, const std::vector<int>& pitches);
 
-// On a line of mode-A bars every bow over a barline is drawn flat this far below the single line,
-// under the heads where the bar's own ties begin. It is measured from the line itself: the printed
+// From a bar of mode A every bow over a barline is drawn flat this far below the single line, under
+// the heads where the bar's own ties begin. It is measured from the line itself: the printed
 // row has neither the frame nor the grid dots that the staff reference above counts (on screen it
 // is that reference and 20 px).
 double modeABowDrop(bool print);

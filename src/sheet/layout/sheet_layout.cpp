@@ -115,7 +115,7 @@ double modeALineDepth(bool print)
         for (const bool onPaper : {false, true}) {
             const double reach =
                 std::max(modeALineReach(onPaper, onPaper ? 1.5 : 1.0), modeACrossBarBowReach(onPaper));
-            out[onPaper ? 1 : 0] = std::max(0.0, modeALineInBarRow(onPaper, kBarRowA) + reach - kBarRowA);
+            out[onPaper ? 1 : 0] = std::max(0.0, modeALineInBarRow(onPaper, kBarRowA, false) + reach - kBarRowA);
         }
         return out;
     }();
@@ -205,10 +205,10 @@ double printYOfScreenY(const SheetLayout& screen, const SheetLayout& print, doub
     return to.back() + (y - from.back());
 }
 
-double modeALineInBarRow(bool print, double barHeight)
+double modeALineInBarRow(bool print, double barHeight, bool modeBRow)
 {
     const double frame = print ? 0.0 : 1.0;
-    const StaffBand band = staffBand(print, false, frame, barHeight);
+    const StaffBand band = staffBand(print, modeBRow, frame, barHeight);
     return band.top + notesRowLineY({.print = print, .modeB = false}, band.height);
 }
 

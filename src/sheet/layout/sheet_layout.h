@@ -445,6 +445,7 @@ TextStyle jumpTextStyle();
 // Lyrics zone of a line with that many verses: s × 1.3 + 8 + (verses − 1) × s × 1.3; 0 for none.
 double lyricsZoneHeightFor(int verses, double fontSize);
 // Where mode A's single line lies below the top of a bar row of that height: on its floor, inside
-// the frame on screen.
-double modeALineInBarRow(bool print, double barHeight);
+// the frame on screen. In the row of a line that holds a mode-B bar (`modeBRow`) the chord rows stand
+// higher and the line's band is taller.
+double modeALineInBarRow(bool print, double barHeight, bool modeBRow);
 

@@ -48,12 +48,13 @@ CrossBarTieLine crossBarTieLineOf(const SheetLayout& layout, int index)
         line.timeSigs.push_back(b.timeSig);
         line.chordNotesModes.push_back(effectiveChordNotesMode(layout, g.firstBar + i));
         line.tiedIn.push_back(noteTiedIntoBar(layout, g.firstBar + i));
+        line.barModeB.push_back(b.modeB);
     }
     line.showsNotes = g.showsNotes;
     line.hasStaff = g.hasStaff;
     line.print = layout.print();
-    line.globalModeB = s.globalModus == SongModus::modeB;
-    line.barHeight = layout.barHeight();
+    line.modeBRow = g.hasModeB;
+    line.barHeight = g.barHeight;
     line.leadingBarline = g.leadingBarline;
     line.printHeader = g.printHeader;
     line.startsSong = g.firstBar == 0;

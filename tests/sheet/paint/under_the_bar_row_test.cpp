@@ -388,4 +388,73 @@ TEST_F(UnderTheBarRow, OnModeAsLineATieOverABarlineHangsAsTheBarsOwnTies)
     }
 }
 
+// A tie over a barline lies by the heads it joins as it does in a song shown in the mode of its
+// bars, whatever decides that mode: the song's display mode or the bars' own, on a line of one mode
+// or of both. The bar row of a line that holds a mode-B bar is a staff's row, taller than a row of
+// mode-A bars, whatever the song's mode; on mode A's single line the tie hangs as the bar's own.
+TEST_F(UnderTheBarRow, ATieOverABarlineLiesByItsHeadsOnEveryKindOfLine)
+{
+    struct Case {
+        const char* name;
+        SongModus song;
+        BarModus tiedBars;  // the two bars the tie joins
+        BarModus lastBar;   // the line's last bar
+        SongModus shownAs;  // the song in whose mode the tied bars lie
+        int pitch;
+    };
+    const Case cases[] = {
+        {"a line of mode-B bars in a mode-A song", SongModus::modeA, BarModus::modeB, BarModus::modeB,
+         SongModus::modeB, 69},
+        {"a line of mode-A bars in a mode-B song", SongModus::modeB, BarModus::modeA, BarModus::modeA,
+         SongModus::modeA, 72},
+        {"mode-A bars beside a mode-B bar", SongModus::modeA, BarModus::inheritFromGlobal, BarModus::modeB,
+         SongModus::modeA, 72},
+    };
+    // The tie over the first barline and the tie inside the first bar, in the song's mode with the
+    // tied bars' and the last bar's own.
+    const auto ties = [&](SongModus mode, BarModus tiedBars, BarModus lastBar, int pitch, bool onPaper) {
+        Song song = songWithJump(-1, JumpInstruction::dc, 4);
+        for (size_t b = 0; b < 4; ++b) {
+            Bar::Patch patch{.modus = b == 3 ? lastBar : tiedBars};
+            if (b == 0)
+                patch.notes = std::vector<Note>{fx::note(0.0, 1.0, pitch, BowToNext::tie), fx::note(1.0, 1.0, pitch),
+                                                fx::note(2.0, 2.0, pitch, BowToNext::tie)};
+            if (b == 1)
+                patch.notes = std::vector<Note>{fx::note(0.0, 4.0, pitch)};
+            song.bars.set(b, song.bars[b]->copyShared(patch));
+        }
+        const PageElement& page = show(song, mode, onPaper);
+        const BarElement& bar = *page.barElement(0);
+        const NoteRowLayout& row = *bar.noteRow();
+        QRectF own;
+        for (size_t k = 0; k < row.items.size(); ++k)
+            if (row.items[k].layer == NoteRowLayer::ties)
+                own = own.united(InkExtent::of([&](QPainter& p) {
+                    p.translate(bar.geometry().staff.topLeft());
+                    paintDisplayItems(p, row.items, k, k + 1);
+                }));
+        const std::vector<QRectF> over = lineBowsInk(0);
+        return std::pair{over.size() == 1 ? over[0] : QRectF(), own};
+    };
+    for (const bool onPaper : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (onPaper ? ", print" : ", screen"));
+            const auto [over, own] = ties(c.song, c.tiedBars, c.lastBar, c.pitch, onPaper);
+            const auto [shownOver, shownOwn] =
+                ties(c.shownAs, BarModus::inheritFromGlobal, BarModus::inheritFromGlobal, c.pitch, onPaper);
+            ASSERT_FALSE(own.isEmpty()) << "the bar draws no tie of its own";
+            ASSERT_FALSE(over.isEmpty()) << "no tie over the barline";
+            ASSERT_FALSE(shownOver.isEmpty());
+            EXPECT_NEAR(over.top() - own.top(), shownOver.top() - shownOwn.top(), 0.5)
+                << "the tie over the barline " << boxText(over) << " lies elsewhere by the bar's own "
+                << boxText(own) << " than " << boxText(shownOver) << " by " << boxText(shownOwn);
+            EXPECT_NEAR(over.bottom() - own.bottom(), shownOver.bottom() - shownOwn.bottom(), 0.5)
+                << "the tie over the barline " << boxText(over) << " lies elsewhere by the bar's own "
+                << boxText(own) << " than " << boxText(shownOver) << " by " << boxText(shownOwn);
+            if (c.shownAs == SongModus::modeA)
+                EXPECT_NEAR(over.top(), own.top(), 1.0) << "the tie over the barline does not hang as the bar's own";
+        }
+    }
+}
+
 }  // namespace under_the_bar_row_test
