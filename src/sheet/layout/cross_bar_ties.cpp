@@ -151,6 +151,57 @@ private:
 
 }  // namespace
 
+CrossBarTieLine crossBarTieLineOf(const SheetLayout& layout, const LineGeometry& g, const BarGeometry* bars,
+                                  double barBeforeLength)
+{
+    const Song& song = layout.song();
+    const AppSettings& s = layout.settings();
+    CrossBarTieLine line;
+    for (int i = 0; i < g.barCount; ++i) {
+        const BarGeometry& b = bars[i];
+        line.bars.push_back(song.bars[size_t(g.firstBar + i)]);
+        line.lengths.push_back(b.lengthBeats);
+        line.beatUnits.push_back(b.beatUnit);
+        line.timeSigs.push_back(b.timeSig);
+        line.chordNotesModes.push_back(chordNotesModeIn(layout, g.firstBar + i, g.index));
+        line.tiedIn.push_back(noteTiedIntoBar(layout, g.firstBar + i));
+        line.barModeB.push_back(b.modeB);
+    }
+    line.showsNotes = g.showsNotes;
+    line.hasStaff = g.hasStaff;
+    line.print = layout.print();
+    line.modeBRow = g.hasModeB;
+    line.barHeight = g.barHeight;
+    line.leadingBarline = g.leadingBarline;
+    line.printHeader = g.printHeader;
+    line.startsSong = g.firstBar == 0;
+    // The staff's spelling as the bars take it, the key held to seven signs.
+    const StaffSpelling staff = staffSpellingOf(layout);
+    line.spelling = Spelling{.mode = s.accidentalDisplayMode,
+                             .clefStepOffset = staff.clefStepOffset,
+                             .keySharps = staff.keySharps,
+                             .keyFlats = staff.keyFlats};
+    line.syncopationSingleGlyph = s.syncopationSingleGlyph;
+    line.spacingOf = [&layout, first = g.firstBar](int i) { return notesRowSpacing(layout, first + i); };
+    const int next = g.firstBar + g.barCount;
+    if (next < int(song.bars.size()) && g.barCount > 0) {
+        const Bar& first = *song.bars[size_t(next)];
+        if (!first.chordBars.empty() && first.chordBars.front().startBeat <= kEps)
+            line.nextLineLeadingPreExtensionBeats = 4.0 * first.chordBars.front().preExtension;
+        if (const Note* earliest = earliestNote(first.notes))
+            line.nextLineFirstNote = *earliest;
+        line.nextLineTiedIn = noteTiedIntoBar(layout, next);
+    }
+    if (g.firstBar > 0 && g.barCount > 0) {
+        const Bar& last = *song.bars[size_t(g.firstBar - 1)];
+        if (const Note* m = latestNote(last.notes); m && m->bowToNext == BowToNext::tie && !m->isRest) {
+            line.prevLineLastTiedNote = *m;
+            line.prevLineLastBarLength = barBeforeLength;
+        }
+    }
+    return line;
+}
+
 double crossBarStaffReference(const CrossBarTieLine& line)
 {
     const double t = line.print ? 1.5 : 1.0;
@@ -444,6 +495,12 @@ double modeACrossBarBowReach(bool print)
     const std::optional<QPainterPath> path =
         crossBarTiePath(CrossBarTie{.fromX = 0.0, .toX = 100.0 * s, .y = modeABowDrop(print)}, s, print);
     return path ? path->boundingRect().bottom() : 0.0;
+}
+
+std::optional<double> crossBarTieBottom(const CrossBarTie& tie, double scale, bool print)
+{
+    const std::optional<QPainterPath> path = crossBarTiePath(tie, scale, print);
+    return path ? std::optional(path->boundingRect().bottom()) : std::nullopt;
 }
 
 QRectF crossBarTieBounds(const CrossBarTie& tie, double scale, bool print)

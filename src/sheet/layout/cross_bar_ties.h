@@ -14,6 +14,9 @@
 #include <vector>
 
 class QPainter;
+class SheetLayout;
+struct BarGeometry;
+struct LineGeometry;
 
 // One bow drawn by the line across a barline, in the coordinates of the line's bar row (x from the
 // row's left edge, print header included; y from the row's top).
@@ -66,6 +69,12 @@ struct CrossBarTieLine {
     std::function<BeatSpacing(int)> spacingOf{};
 };
 
+// What a laid-out line computes its bows from; `bars` are the line's bars, `barBeforeLength` the length
+// of the bar before it in beats. Where its beats stand, as its bars' rows space their notes, is asked
+// of the layout when a bow is placed.
+CrossBarTieLine crossBarTieLineOf(const SheetLayout& layout, const LineGeometry& line, const BarGeometry* bars,
+                                  double barBeforeLength);
+
 // The staff reference height of the line's bar row that every bow height counts from.
 double crossBarStaffReference(const CrossBarTieLine& line);
 
@@ -97,3 +106,5 @@ double modeACrossBarBowReach(bool print);
 void paintCrossBarTies(QPainter& p, const std::vector<CrossBarTie>& ties, double scale, bool print);
 // What a bow covers when painted so (empty for one that is not drawn), in the row's coordinates.
 QRectF crossBarTieBounds(const CrossBarTie& tie, double scale, bool print);
+// How low the crescent of a bow reaches, in the row's coordinates; none for one that is not drawn.
+std::optional<double> crossBarTieBottom(const CrossBarTie& tie, double scale, bool print);
