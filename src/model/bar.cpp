@@ -3,6 +3,7 @@
 #include "model/beat_tolerance.h"
 #include "model/enum_names.h"
 #include "model/patch_fields.h"
+#include "model/staff_spelling.h"
 
 #include <QVarLengthArray>
 
@@ -269,6 +270,48 @@ void addRestFacts(BarSheetFacts& f, const Bar& bar)
     f.roomEnd = (unsigned char)std::lround(g * 4.0);
 }
 
+// Fills the facts that bound how low the bar's notes stand and what bows leave it.
+void addPitchFacts(BarSheetFacts& f, const Bar& bar)
+{
+    const auto lower = [](signed char& kept, int pitch) {
+        if (kept < 0 || pitch < kept)
+            kept = (signed char)pitch;
+    };
+    const auto higher = [](signed char& kept, int pitch) { kept = (signed char)std::max(int(kept), pitch); };
+    // A note off the beats is written with a piece shorter than a quarter.
+    const auto offBeat = [](double beat) { return std::abs(beat - std::round(beat)) > kEps; };
+    const auto writtenShort = [&](double start, double length) {
+        return length < 1.0 - kEps || offBeat(start) || offBeat(start + length);
+    };
+    for (const Note& n : bar.notes) {
+        if (n.isRest)
+            continue;
+        f.soundsFromStart = f.soundsFromStart || std::abs(n.startBeat) < kEps;
+        if (!n.pitchMidi) {
+            f.pitchlessNotes = true;
+            continue;
+        }
+        const int pitch = std::clamp(*n.pitchMidi, 0, 127);
+        lower(f.lowestPitch, pitch);
+        if (writtenShort(n.startBeat, n.lengthBeats)) {
+            lower(f.lowestShortPitch, pitch);
+            higher(f.highestShortPitch, pitch);
+        }
+    }
+    if (!bar.notes.empty()) {
+        const Note* last = latestNote(bar.notes);
+        f.bowOverBarline = last && !last->isRest && last->bowToNext == BowToNext::tie;
+    } else if (!bar.chordBars.empty()) {
+        f.bowOverBarline = bar.chordBars.back().bowToNext != BowToNext::none;
+        for (const ChordBar& c : bar.chordBars)
+            f.shortChords = f.shortChords || writtenShort(c.startBeat, c.lengthBeats);
+    }
+    if (!bar.chordBars.empty()) {
+        const ChordBar& first = bar.chordBars.front();
+        f.firstChordEarly = std::abs(first.startBeat) <= kEps && first.preExtension > 0.0;
+    }
+}
+
 }  // namespace
 
 // The whole sheet's layout reads one record per bar: it stays within the size of a cache line.
@@ -304,6 +347,7 @@ BarSheetFacts sheetFactsOf(const Bar& bar)
     f.hasJump = bar.jumpInstruction.has_value();
     addRoomFacts(f, bar);
     addRestFacts(f, bar);
+    addPitchFacts(f, bar);
     return f;
 }
 

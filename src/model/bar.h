@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -17,9 +18,9 @@ enum class SongModus { modeA, modeB };
 // Automatic chord notes on the staff.
 enum class AutoChordNotesMode { none, root, triad };
 
-enum class BarModus { inheritFromGlobal, modeA, modeB };
-enum class BarShowNotation { inheritFromGlobal, on, off };
-enum class BarSlashes { inheritFromGlobal, on, off };
+enum class BarModus : std::uint8_t { inheritFromGlobal, modeA, modeB };
+enum class BarShowNotation : std::uint8_t { inheritFromGlobal, on, off };
+enum class BarSlashes : std::uint8_t { inheritFromGlobal, on, off };
 enum class Barline { normal, finalThin, doubleBarline, finalDouble, repeatStart, repeatEnd, repeatBoth };
 enum class JumpInstruction { dc, dcAlFine, dcAlCoda, ds, dsAlFine, dsAlCoda, toCoda };
 enum class SectionLabelSize { small, medium, large };
@@ -87,6 +88,21 @@ struct BarSheetFacts {
     unsigned char roomChord = 0;
     unsigned char roomRests = 0;
     unsigned char roomEnd = 0;
+    // How low its notes stand on a staff, at the most: the lowest pitch among its notes; the lowest
+    // and the highest among those written with a piece shorter than a quarter (shorter, or off the
+    // beats), which a beam may join with their stems pointing down from the one farthest above the
+    // middle line (−1 for none of them).
+    signed char lowestPitch = -1;
+    signed char lowestShortPitch = -1;
+    signed char highestShortPitch = -1;
+    bool pitchlessNotes : 1 = false;  // a note without pitch, which a staff writes at its chord's root
+    bool soundsFromStart : 1 = false;  // a note (no rest) starts at beat 0: no chord held into the bar shows
+    // Without notes, a chord shorter than a quarter or off the beats, whose chord notes a beam may join.
+    bool shortChords : 1 = false;
+    // What may draw a bow over its barlines: its last note tied on, or without notes its last chord
+    // tied or slurred on; its first chord sounding early, over the bar before.
+    bool bowOverBarline : 1 = false;
+    bool firstChordEarly : 1 = false;
     bool roomDotted : 1 = false;
     bool roomWhole : 1 = false;
     bool hasTimeSigChange : 1 = false;

@@ -448,7 +448,8 @@ TEST(SheetLayoutBars, JumpTextHangsFromTheTopRightOfItsBox)
 // below the row (a bar's own, 4.5 below it, half a pixel less). In print (0 + 5 + 34, and 20 below
 // the middle: 80.5 too) the staff's barlines reach 18.5 × 1.5 = 27.75 below it, as a rest drawn about
 // it does, and the ties 1.5 × 16 = 24: 108.25, 26.25 below the row. A chart of chords and a mode-B
-// staff stand inside the row.
+// staff of middle notes stand inside the row. On screen the line-break buttons stand under the row
+// as well, and the line keeps its height for them.
 TEST(SheetLayoutBars, TheRowsUnderTheBarRowBeginBelowWhatStandsOnModeAsLine)
 {
     const struct {
@@ -480,7 +481,8 @@ TEST(SheetLayoutBars, TheRowsUnderTheBarRowBeginBelowWhatStandsOnModeAsLine)
                 const SheetLayout layout = layoutOf(shared(song), settings, c.print);
                 const LineGeometry& line = layout.line(0);
                 const double rowBottom = line.barRowTop + line.barHeight;
-                const double drop = jump || words ? c.drop : 0.0;
+                // On screen the line-break buttons stand under the bar row too.
+                const double drop = jump || words || !c.print ? c.drop : 0.0;
                 EXPECT_DOUBLE_EQ(line.notationDrop, drop);
                 ASSERT_EQ(line.jumpTexts.size(), jump ? 1u : 0u);
                 if (jump) {
