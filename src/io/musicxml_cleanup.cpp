@@ -1,5 +1,6 @@
-// The two clean-ups that run on a freshly imported song: a melody that only spells out the chord
-// roots goes, and multiple-rest counts become multi-bar rests where the song allows them.
+// The clean-ups that run on a freshly imported song: a melody that only spells out the chord roots
+// goes, multiple-rest counts become multi-bar rests where the song allows them, and endings are cut
+// where their lines end.
 
 #include "io/musicxml_import.h"
 #include "model/chord_tones.h"
@@ -71,5 +72,23 @@ Song MusicXmlImport::applyMultiRests(Song song, const std::vector<std::optional<
     }
     if (!bars.empty())
         song.bars = BarList(std::move(bars));
+    return song;
+}
+
+Song MusicXmlImport::endingsByLine(Song song)
+{
+    for (VoltaPair& pair : song.voltaPairs) {
+        for (VoltaEnding& ending : pair.endings) {
+            if (ending.firstBar2 || ending.lastBar2 || !inSong(song, ending.firstBar))
+                continue;
+            const int line = lineOfBar(song, ending.firstBar);
+            const int lineEnd = firstBarOfLine(song, line) + barsInLine(song, line) - 1;
+            if (ending.lastBar <= lineEnd || lineEnd < ending.firstBar)
+                continue;
+            ending.firstBar2 = lineEnd + 1;
+            ending.lastBar2 = ending.lastBar;
+            ending.lastBar = lineEnd;
+        }
+    }
     return song;
 }

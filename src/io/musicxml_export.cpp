@@ -201,13 +201,29 @@ const char* rightBarStyle(Barline b)
 }
 
 // Where each volta ending's marks are written: its first and last bar that is not hidden, so an ending
-// whose first or last bar is hidden keeps its start and stop on the written neighbour.
+// whose first or last bar is hidden keeps its start and stop on the written neighbour. The barline that
+// closes the ending goes along with its stop: a file has no place for the hidden bar that holds it.
 struct EndingMarks {
     int firstWritten = -1;
     int lastWritten = -1;
     QString number;
     bool lastOfPair = false;
+    std::optional<Barline> closedByHiddenBar;
 };
+
+// The last bar of an ending as written: an ending that goes on past the end of its line holds its
+// second segment there, and a file has one ending that stops where that segment stops (where the sheet
+// closes it); a second segment that does not follow on from the first has no place in a file.
+int endingLastBar(const Song& song, const VoltaEnding& ending)
+{
+    if (!ending.firstBar2 || !ending.lastBar2 || *ending.firstBar2 <= ending.lastBar || *ending.lastBar2 < *ending.firstBar2)
+        return ending.lastBar;
+    for (int b = ending.lastBar + 1; b < *ending.firstBar2; ++b) {
+        if (!inSong(song, b) || !barAtIndex(song, b).hidden)
+            return ending.lastBar;
+    }
+    return *ending.lastBar2;
+}
 
 std::vector<EndingMarks> endingMarks(const Song& song)
 {
@@ -218,7 +234,7 @@ std::vector<EndingMarks> endingMarks(const Song& song)
             const VoltaEnding& ending = pair.endings[e];
             EndingMarks m;
             const int from = std::max(ending.firstBar, 0);
-            const int to = std::min(ending.lastBar, n - 1);
+            const int to = std::min(endingLastBar(song, ending), n - 1);
             for (int b = from; b <= to; ++b) {
                 if (!barAtIndex(song, b).hidden) {
                     if (m.firstWritten < 0)
@@ -226,6 +242,8 @@ std::vector<EndingMarks> endingMarks(const Song& song)
                     m.lastWritten = b;
                 }
             }
+            if (m.lastWritten >= 0 && m.lastWritten < to)
+                m.closedByHiddenBar = barAtIndex(song, to).endBarline;
             const bool passesWritable = !ending.passes.empty() &&
                                         std::all_of(ending.passes.begin(), ending.passes.end(),
                                                     [](int p) { return p >= 1; });
@@ -275,7 +293,7 @@ public:
 
         marks_ = endingMarks(song_);
         int counter = 0;
-        const Bar* previous = nullptr;
+        std::optional<Barline> previousEnd;
         for (int i = 0; i < barCount(song_); ++i) {
             const Bar& bar = barAtIndex(song_, i);
             if (bar.hidden)
@@ -283,8 +301,8 @@ public:
             ++counter;
             pugi::xml_node measure = add(part, "measure");
             attr(measure, "number", QString::number(counter));
-            writeMeasure(measure, i, bar, previous, counter == 1);
-            previous = &bar;
+            writeMeasure(measure, i, bar, previousEnd, counter == 1);
+            previousEnd = writtenEnd(i, bar);
         }
         if (counter == 0)
             writeEmptyScore(part);
@@ -412,7 +430,18 @@ private:
         return nullptr;
     }
 
-    void writeMeasure(pugi::xml_node measure, int index, const Bar& bar, const Bar* previous, bool first)
+    // The barline a written bar ends with: its own, or, where it stops an ending whose closing bar is
+    // hidden after it, the barline that closes the ending in place of a plain one of its own.
+    Barline writtenEnd(int index, const Bar& bar) const
+    {
+        const EndingMarks* stops = endingStoppingAt(index);
+        const bool plain = bar.endBarline == Barline::normal || bar.endBarline == Barline::finalThin;
+        if (!stops || !stops->closedByHiddenBar || !plain || *stops->closedByHiddenBar == Barline::normal)
+            return bar.endBarline;
+        return *stops->closedByHiddenBar;
+    }
+
+    void writeMeasure(pugi::xml_node measure, int index, const Bar& bar, std::optional<Barline> previousEnd, bool first)
     {
         if (first) {
             writeFullAttributes(measure, index, true);
@@ -425,7 +454,7 @@ private:
             writeMeasureStyle(add(measure, "attributes"), index);
         }
 
-        const bool forward = bar.leadingRepeat || (previous && isRepeatStartSide(previous->endBarline));
+        const bool forward = bar.leadingRepeat || isRepeatStartSide(previousEnd);
         const EndingMarks* starts = endingStartingAt(index);
         if (forward || starts) {
             pugi::xml_node barline = add(measure, "barline");
@@ -468,8 +497,9 @@ private:
                            soundAttr, soundValue);
         }
 
-        const char* style = rightBarStyle(bar.endBarline);
-        const bool backward = isRepeatEnd(bar);
+        const Barline end = writtenEnd(index, bar);
+        const char* style = rightBarStyle(end);
+        const bool backward = isRepeatEndSide(end);
         const EndingMarks* stops = endingStoppingAt(index);
         if (style || backward || stops) {
             pugi::xml_node barline = add(measure, "barline");

@@ -10,6 +10,7 @@
 #include "model/key_names.h"
 #include "model/staff_spelling.h"
 #include "model/value_ranges.h"
+#include "model/volta_labels.h"
 #include "model/vrn_file.h"
 
 #include <QRegularExpression>
@@ -339,7 +340,8 @@ Song MusicXmlImport::decode(QByteArray utf8)
     song.barsPerLine = 4;
     song.voltaPairs = std::move(score.voltaPairs);
     // A score may carry texts of any length; the song keeps what its own file keeps.
-    return withinTextBounds(applyMultiRests(ohneAkkordAusschrift(std::move(song)), score.multiRests));
+    return withinTextBounds(
+        endingsByLine(applyMultiRests(ohneAkkordAusschrift(std::move(song)), score.multiRests)));
 }
 
 std::optional<QString> MusicXmlImport::melodyStaff(const std::vector<pugi::xml_node>& measures)
@@ -466,16 +468,30 @@ MusicXmlImport::ScoreResult MusicXmlImport::parseScore(const std::vector<pugi::x
     if (!result.bars.empty() && forwardRepeats.front())
         result.bars.front() = result.bars.front()->copyShared({.leadingRepeat = true});
 
-    for (size_t j = 0; j < records.size(); ++j) {
-        const EndingRecord& r = records[j];
-        const bool opensGroup = std::find(r.passes.begin(), r.passes.end(), 1) != r.passes.end();
-        if (!opensGroup || j + 1 >= records.size())
+    // A group of endings opens with one that plays the first pass and holds the endings after it up to
+    // the next that plays it again: two endings, three, or one alone, as many as the file writes.
+    const auto playsFirstPass = [](const EndingRecord& r) {
+        return std::find(r.passes.begin(), r.passes.end(), 1) != r.passes.end();
+    };
+    for (size_t j = 0; j < records.size();) {
+        if (!playsFirstPass(records[j])) {
+            ++j;
             continue;
-        const EndingRecord& next = records[j + 1];
-        VoltaEnding first{.firstBar = r.first, .lastBar = r.last, .passes = r.passes};
-        VoltaEnding second{.firstBar = next.first, .lastBar = next.last, .passes = next.passes};
-        result.voltaPairs.emplace_back(std::vector<VoltaEnding>{first, second});
-        ++j;
+        }
+        std::vector<VoltaEnding> endings;
+        do {
+            const EndingRecord& r = records[j];
+            endings.push_back(VoltaEnding{.firstBar = r.first, .lastBar = r.last, .passes = r.passes});
+            ++j;
+        } while (j < records.size() && !playsFirstPass(records[j]));
+        VoltaPair group(std::move(endings));
+        // A file counts the passes of a repeat that closes an ending by the ending's numbers alone: the
+        // section plays once more than the first ending does, as the sheet counts it.
+        const size_t closing = static_cast<size_t>(group.endings.front().lastBar);
+        const int passes = std::min(firstEndingPassCount(group) + 1, VrnValueRanges::kMaxRepeatCount);
+        if (isRepeatEnd(*result.bars[closing]) && result.bars[closing]->repeatCount != passes)
+            result.bars[closing] = result.bars[closing]->copyShared({.repeatCount = passes});
+        result.voltaPairs.push_back(std::move(group));
     }
     return result;
 }

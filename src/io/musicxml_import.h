@@ -79,7 +79,7 @@ public:
         std::span<const Lyric> lyricsOf(std::size_t index) const;
     };
     // The walk over the part's measures: divisions and time signature carried from measure to
-    // measure, forward repeats turned into barlines, volta endings paired. The attributes and lyric
+    // measure, forward repeats turned into barlines, volta endings grouped. The attributes and lyric
     // elements of each measure and the melody staff when the caller has found them already; the
     // notes spelled against the song's key (flats preferred when it has any).
     static ScoreResult parseScore(const std::vector<pugi::xml_node>& measures, const MeasureFinds* finds = nullptr,
@@ -119,9 +119,12 @@ public:
 
     // ---- Clean-up of the imported song
     // Removes every note when all pitched notes merely spell out the chord roots at chord changes
-    // (at least 4 of them). Both take the song by value, so that the import hands its song through
-    // without a copy.
+    // (at least 4 of them). All three take the song by value, so that the import hands its song
+    // through without a copy.
     static Song ohneAkkordAusschrift(Song song);
     // Turns the counts into multi-bar rests where the song allows a block there.
     static Song applyMultiRests(Song song, const std::vector<std::optional<int>>& counts);
+    // An ending that runs on past the end of its line keeps the bars after it as its second segment,
+    // as the sheet keeps an ending it carries on to the next line and labels there.
+    static Song endingsByLine(Song song);
 };

@@ -94,6 +94,40 @@ void addVoltaFindings(const Song& song, std::vector<ArrangementIssue>& issues)
     }
 }
 
+// Playback plays the expanded order without its hidden bars: the played form is that order. A jump
+// that lands on a hidden bar reaches the first bar that sounds after it.
+DetailedPlaybackOrder withoutHiddenBars(const Song& song, DetailedPlaybackOrder expansion)
+{
+    const auto hidden = [&song](int b) { return song.bars[static_cast<size_t>(b)]->hidden; };
+    if (std::none_of(expansion.order.begin(), expansion.order.end(), hidden)) {
+        return expansion;
+    }
+    DetailedPlaybackOrder played;
+    played.abgebrochen = expansion.abgebrochen;
+    played.jumps.reserve(expansion.order.size() + 1);
+    std::optional<PlaybackJump> pending;
+    for (size_t k = 0; k < expansion.order.size(); ++k) {
+        if (!pending) {
+            pending = expansion.jumpAt(static_cast<int>(k));
+        }
+        if (hidden(expansion.order[k])) {
+            continue;
+        }
+        if (pending && !played.order.empty()) {
+            played.jumps.add(static_cast<int>(played.order.size()), *pending);
+        }
+        pending.reset();
+        played.order.push_back(expansion.order[k]);
+    }
+    if (!pending) {
+        pending = expansion.jumpAt(static_cast<int>(expansion.order.size()));
+    }
+    if (pending && !played.order.empty()) {
+        played.jumps.add(static_cast<int>(played.order.size()), *pending);
+    }
+    return played;
+}
+
 }  // namespace
 
 // Makes the segments of the played form in one walk over the order: a segment starts at position i
@@ -385,9 +419,10 @@ ArrangementReport checkArrangement(const Song& song)
         return a.bar.value_or(-1) < b.bar.value_or(-1);
     });
 
+    DetailedPlaybackOrder played = withoutHiddenBars(song, std::move(expansion));
     ArrangementReport report;
     report.issues = std::move(issues);
-    report.segments = ArrangementSegmentsBuilder::build(song, expansion);
-    report.order = std::move(expansion.order);
+    report.segments = ArrangementSegmentsBuilder::build(song, played);
+    report.order = std::move(played.order);
     return report;
 }

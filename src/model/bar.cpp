@@ -3,6 +3,7 @@
 #include "model/beat_tolerance.h"
 #include "model/enum_names.h"
 #include "model/patch_fields.h"
+#include "model/staff_spelling.h"
 
 #include <QVarLengthArray>
 
@@ -143,6 +144,11 @@ int staffPiecesAtMost(double start, double length)
     return std::abs(start - std::round(start)) < kSame ? beats : beats + 1;
 }
 
+int staffRestsAtMost(double start, double length)
+{
+    return staffPiecesAtMost(start, length) + 1;
+}
+
 namespace {
 
 bool onSixteenths(double beat)
@@ -204,6 +210,108 @@ void addRoomFacts(BarSheetFacts& f, const Bar& bar)
     f.roomChord = bar.notes.empty() ? 0 : (unsigned char)std::min(most, 255);
 }
 
+// Fills the rests the staff may draw where no note sounds, taking the bar's notes (or chords) in
+// the order it keeps them, as the staff takes them: a gap before each, a note kept as a rest and a
+// chord that sounds no notes ("N.C.", a slash) each become rests.
+void addRestFacts(BarSheetFacts& f, const Bar& bar)
+{
+    if (f.roomColumns < 0)
+        return;
+    long long rests = 0;
+    double g = 0.0;
+    bool known = true;
+    const auto restsIn = [&](double from, double to) {
+        if (!(to - from > kGap))
+            return;
+        if (!onSixteenths(from) || !onSixteenths(to) || to - from > 1e6) {
+            known = false;
+            return;
+        }
+        rests += staffRestsAtMost(from, to - from);
+    };
+    const auto take = [&](double start, double length, bool rest, bool tuplet) {
+        if (!std::isfinite(start) || !std::isfinite(length))
+            return;
+        if (start < 0.0) {
+            length += start;
+            start = 0.0;
+        }
+        if (!(length > 0.0))
+            return;
+        // A gap before a tuplet's note is filled with its missing slots, three at the most. A chord
+        // of the bar before may sound on into a gap at the bar's start, whose rests then begin later.
+        if (tuplet && start - g > kGap)
+            rests += 3;
+        else
+            restsIn(g, start);
+        if (g == 0.0 && start > kGap)
+            ++rests;
+        if (rest && tuplet)
+            ++rests;
+        else if (rest)
+            restsIn(start, start + length);
+        g = start + length;
+    };
+    if (!bar.notes.empty()) {
+        for (const Note& n : bar.notes)
+            take(n.startBeat, n.lengthBeats, n.isRest, n.tupletRatio.value_or(0) > 1);
+    } else {
+        // A chord without a name sounds nothing and draws nothing, not even a rest.
+        for (const ChordBar& c : bar.chordBars)
+            take(c.startBeat, c.lengthBeats, !c.chord.isEmpty() && (c.isNoChord() || c.isSlash()), false);
+    }
+    // The notes end off the grid or far out, or leave more rests than counted: nothing is known.
+    constexpr int kMost = std::numeric_limits<unsigned char>::max();
+    if (!known || !onSixteenths(g) || rests > kMost || !(g * 4.0 <= kMost)) {
+        f.roomColumns = -1;
+        return;
+    }
+    f.roomRests = (unsigned char)rests;
+    f.roomEnd = (unsigned char)std::lround(g * 4.0);
+}
+
+// Fills the facts that bound how low the bar's notes stand and what bows leave it.
+void addPitchFacts(BarSheetFacts& f, const Bar& bar)
+{
+    const auto lower = [](signed char& kept, int pitch) {
+        if (kept < 0 || pitch < kept)
+            kept = (signed char)pitch;
+    };
+    const auto higher = [](signed char& kept, int pitch) { kept = (signed char)std::max(int(kept), pitch); };
+    // A note off the beats is written with a piece shorter than a quarter.
+    const auto offBeat = [](double beat) { return std::abs(beat - std::round(beat)) > kEps; };
+    const auto writtenShort = [&](double start, double length) {
+        return length < 1.0 - kEps || offBeat(start) || offBeat(start + length);
+    };
+    for (const Note& n : bar.notes) {
+        if (n.isRest)
+            continue;
+        f.soundsFromStart = f.soundsFromStart || std::abs(n.startBeat) < kEps;
+        if (!n.pitchMidi) {
+            f.pitchlessNotes = true;
+            continue;
+        }
+        const int pitch = std::clamp(*n.pitchMidi, 0, 127);
+        lower(f.lowestPitch, pitch);
+        if (writtenShort(n.startBeat, n.lengthBeats)) {
+            lower(f.lowestShortPitch, pitch);
+            higher(f.highestShortPitch, pitch);
+        }
+    }
+    if (!bar.notes.empty()) {
+        const Note* last = latestNote(bar.notes);
+        f.bowOverBarline = last && !last->isRest && last->bowToNext == BowToNext::tie;
+    } else if (!bar.chordBars.empty()) {
+        f.bowOverBarline = bar.chordBars.back().bowToNext != BowToNext::none;
+        for (const ChordBar& c : bar.chordBars)
+            f.shortChords = f.shortChords || writtenShort(c.startBeat, c.lengthBeats);
+    }
+    if (!bar.chordBars.empty()) {
+        const ChordBar& first = bar.chordBars.front();
+        f.firstChordEarly = std::abs(first.startBeat) <= kEps && first.preExtension > 0.0;
+    }
+}
+
 }  // namespace
 
 // The whole sheet's layout reads one record per bar: it stays within the size of a cache line.
@@ -238,6 +346,8 @@ BarSheetFacts sheetFactsOf(const Bar& bar)
     f.hasSectionLabel = bar.sectionLabel && !bar.sectionLabel->isEmpty();
     f.hasJump = bar.jumpInstruction.has_value();
     addRoomFacts(f, bar);
+    addRestFacts(f, bar);
+    addPitchFacts(f, bar);
     return f;
 }
 
@@ -319,9 +429,10 @@ std::shared_ptr<const Bar> Bar::withVerse(const std::shared_ptr<const Bar>& bar,
 
 bool Bar::isBlank() const
 {
-    return notes.empty() && std::all_of(chordBars.begin(), chordBars.end(), [](const ChordBar& chord) {
-               return chord.chord.trimmed().isEmpty();
-           });
+    // A repeat of the previous bar sounds that bar's chords, though it holds none of its own.
+    return !repeatPrevBar && notes.empty() &&
+           std::all_of(chordBars.begin(), chordBars.end(),
+                       [](const ChordBar& chord) { return chord.chord.trimmed().isEmpty(); });
 }
 
 bool Bar::isBlankForMultiRest() const

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -17,9 +18,9 @@ enum class SongModus { modeA, modeB };
 // Automatic chord notes on the staff.
 enum class AutoChordNotesMode { none, root, triad };
 
-enum class BarModus { inheritFromGlobal, modeA, modeB };
-enum class BarShowNotation { inheritFromGlobal, on, off };
-enum class BarSlashes { inheritFromGlobal, on, off };
+enum class BarModus : std::uint8_t { inheritFromGlobal, modeA, modeB };
+enum class BarShowNotation : std::uint8_t { inheritFromGlobal, on, off };
+enum class BarSlashes : std::uint8_t { inheritFromGlobal, on, off };
 enum class Barline { normal, finalThin, doubleBarline, finalDouble, repeatStart, repeatEnd, repeatBoth };
 enum class JumpInstruction { dc, dcAlFine, dcAlCoda, ds, dsAlFine, dsAlCoda, toCoda };
 enum class SectionLabelSize { small, medium, large };
@@ -80,8 +81,28 @@ struct BarSheetFacts {
     // can stand, its notes drawn as staffPiecesAtMost says (−1 where a note lies off the grid of
     // sixteenths, so nothing is known); the most notes that start together (0 for the chords'
     // automatic notes, which the chords' mode decides); whether a dotted or a whole value may be drawn.
+    // The most rests drawn where nothing sounds up to where its notes (or chords) end, and that end
+    // in sixteenths: the rests after it depend on the bar's length, which the song's metre decides
+    // (roomColumns is −1 where either is more than these hold).
     short roomColumns = 0;
     unsigned char roomChord = 0;
+    unsigned char roomRests = 0;
+    unsigned char roomEnd = 0;
+    // How low its notes stand on a staff, at the most: the lowest pitch among its notes; the lowest
+    // and the highest among those written with a piece shorter than a quarter (shorter, or off the
+    // beats), which a beam may join with their stems pointing down from the one farthest above the
+    // middle line (−1 for none of them).
+    signed char lowestPitch = -1;
+    signed char lowestShortPitch = -1;
+    signed char highestShortPitch = -1;
+    bool pitchlessNotes : 1 = false;  // a note without pitch, which a staff writes at its chord's root
+    bool soundsFromStart : 1 = false;  // a note (no rest) starts at beat 0: no chord held into the bar shows
+    // Without notes, a chord shorter than a quarter or off the beats, whose chord notes a beam may join.
+    bool shortChords : 1 = false;
+    // What may draw a bow over its barlines: its last note tied on, or without notes its last chord
+    // tied or slurred on; its first chord sounding early, over the bar before.
+    bool bowOverBarline : 1 = false;
+    bool firstChordEarly : 1 = false;
     bool roomDotted : 1 = false;
     bool roomWhole : 1 = false;
     bool hasTimeSigChange : 1 = false;
@@ -230,7 +251,7 @@ struct Bar {
     // What the sheet's layout reads of the bar, kept with it once made (see BarDerivedWork).
     BarSheetFacts sheetFacts() const { return derived.sheetFacts(*this); }
 
-    // No notes and every chord text blank (a bar without chords counts).
+    // No notes, every chord text blank (a bar without chords counts) and no repeat of the bar before.
     bool isBlank() const;
     // No notes and no chords at all.
     bool isBlankForMultiRest() const;
@@ -251,6 +272,8 @@ int distinctOnsets(const Bar& bar, double notesBefore = std::numeric_limits<doub
 // one for a sixteenth, eighth, dotted eighth or quarter that stays inside a beat; else as many as
 // the beats of its length, rounded up, and one more where it starts off the beat.
 int staffPiecesAtMost(double start, double length);
+// The same for rests, cut where nothing sounds from `start` on, one more than a note's at the most.
+int staffRestsAtMost(double start, double length);
 
 // Drops empty texts from the end of a verse list.
 void trimTrailingEmptyVerses(std::vector<QString>& verses);

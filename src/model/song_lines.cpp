@@ -446,6 +446,11 @@ bool isCoveredByMultiRest(const Song& song, int bar)
     return head.has_value() && *head != bar;
 }
 
+bool mayBeHidden(const Song& song, int bar)
+{
+    return bar >= 0 && bar < barCount(song) && barAtIndex(song, bar).isBlank() && !multiRestHeadOf(song, bar);
+}
+
 std::optional<MultiRestBlock> multiRestBlockReason(const Song& song, int first, int count)
 {
     if (count < 2) {

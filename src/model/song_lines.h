@@ -103,6 +103,10 @@ std::optional<int> multiRestLengthIn(const BarList& bars, int i);
 std::optional<int> multiRestHeadOf(const Song& song, int bar);
 // A follower (not the head) inside a block.
 bool isCoveredByMultiRest(const Song& song, int bar);
+// Whether the bar may be hidden: blank (Bar::isBlank) and in no multi-bar rest. A hidden head would
+// take its whole block off the sheet while the bars after it still play, and a hidden bar inside a
+// block would leave the block drawn longer than it plays.
+bool mayBeHidden(const Song& song, int bar);
 // Why bars first … first + count − 1 cannot become one multi-bar rest; absent when they can.
 std::optional<MultiRestBlock> multiRestBlockReason(const Song& song, int first, int count);
 // Heads of blocks that hold a note or a chord lose their multiRestCount. Unchanged bars stay the

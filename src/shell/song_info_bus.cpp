@@ -60,6 +60,12 @@ void SongInfoBus::setBarsPerLine(int barsPerLine)
         notify();
 }
 
+void SongInfoBus::setOwnLineBreaks(bool own)
+{
+    if (store(ownLineBreaks_, own))
+        notify();
+}
+
 void SongInfoBus::setFirstLineBarsPerLine(std::optional<int> barsPerLine)
 {
     if (store(firstLineBarsPerLine_, barsPerLine))
@@ -102,7 +108,7 @@ void SongInfoBus::requestTempoUpdate(int bpm)
 void SongInfoBus::requestBarsPerLineUpdate(int barsPerLine)
 {
     endOpenEdits();
-    if (barsPerLine == barsPerLine_ && !pendingBarsPerLine_)
+    if (barsPerLine == barsPerLine_ && !ownLineBreaks_ && !pendingBarsPerLine_)
         return;
     pendingBarsPerLine_ = barsPerLine;
     notify();

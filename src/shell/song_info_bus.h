@@ -27,6 +27,8 @@ public:
     const QString& composer() const { return composer_; }
     int tempoBpm() const { return tempoBpm_; }
     int barsPerLine() const { return barsPerLine_; }
+    // The song keeps line breaks of its own, so that its lines need not hold barsPerLine bars.
+    bool ownLineBreaks() const { return ownLineBreaks_; }
     std::optional<int> firstLineBarsPerLine() const { return firstLineBarsPerLine_; }
     bool editRequested() const { return editRequested_; }
     std::optional<int> pendingTempoBpm() const { return pendingTempoBpm_; }
@@ -46,6 +48,7 @@ public:
     // Publishing, by the sheet: each notifies only when something changed.
     void setInfo(const QString& title, const QString& composer, int tempoBpm);
     void setBarsPerLine(int barsPerLine);
+    void setOwnLineBreaks(bool own);
     void setFirstLineBarsPerLine(std::optional<int> barsPerLine);
     void setFileBaseName(std::optional<QString> name);
     void setFilePath(std::optional<QString> path);
@@ -53,7 +56,8 @@ public:
     void setDirty(bool dirty);
 
     // Requests. A value equal to the published one is dropped unless one of its kind is pending
-    // (then it replaces the pending one, so the last choice wins).
+    // (then it replaces the pending one, so the last choice wins). Bars per line equal to the
+    // published value still lays out a song that keeps line breaks of its own.
     void requestTempoUpdate(int bpm);
     void requestBarsPerLineUpdate(int barsPerLine);
     void requestAutoChordNotesModeUpdate(AutoChordNotesMode mode);
@@ -77,6 +81,7 @@ private:
     QString composer_;
     int tempoBpm_ = 76;
     int barsPerLine_ = 4;
+    bool ownLineBreaks_ = false;
     std::optional<int> firstLineBarsPerLine_;
     bool editRequested_ = false;
     std::optional<int> pendingTempoBpm_;

@@ -62,12 +62,15 @@ bool brauchtFreiesFenster(FensterIntent intent)
 
 std::optional<WorkspaceIntent> workspaceIntentFuer(int key, Qt::KeyboardModifiers modifiers)
 {
-    if ((modifiers & relevant) != Qt::ControlModifier)
+    // The lists and tool tips name zoom in "Ctrl++": the "+" must work wherever the layout puts it, on its
+    // own key (German) or over "=" with Shift (US), as well as on the number pad.
+    const Qt::KeyboardModifiers m = modifiers & relevant;
+    if ((key == Qt::Key_Plus || key == Qt::Key_Equal) && (m == Qt::ControlModifier || m == (Qt::ControlModifier | Qt::ShiftModifier)))
+        return WorkspaceIntent::zoomIn;
+    if (m != Qt::ControlModifier)
         return std::nullopt;
     const bool keypad = modifiers.testFlag(Qt::KeypadModifier);
     switch (key) {
-    case Qt::Key_Equal: return WorkspaceIntent::zoomIn;
-    case Qt::Key_Plus: return keypad ? std::optional(WorkspaceIntent::zoomIn) : std::nullopt;
     case Qt::Key_Minus: return WorkspaceIntent::zoomOut;
     case Qt::Key_0: return keypad ? std::nullopt : std::optional(WorkspaceIntent::zoomReset);
     case Qt::Key_1: return keypad ? std::nullopt : std::optional(WorkspaceIntent::fitWidth);

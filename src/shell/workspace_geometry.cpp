@@ -119,15 +119,17 @@ QPointF keyboardAnchor(const std::optional<QPointF>& lastPointer, double viewpor
     return {viewportWidth / 2, 100.0};
 }
 
-std::optional<double> ExportHold::setBusy(bool busy, double currentZoom)
+std::optional<HeldZoom> ExportHold::setBusy(bool busy, HeldZoom current)
 {
     busy_ = busy;
-    if (busy && !held_ && currentZoom != 1.0) {
-        held_ = currentZoom;
-        return 1.0;
+    // A zoom that follows the width is held as well, so that no refit moves the page off zoom 1 while
+    // it is captured.
+    if (busy && !held_ && (current.zoom != 1.0 || current.fitWidth)) {
+        held_ = current;
+        return HeldZoom{};
     }
     if (!busy && held_) {
-        const double back = *held_;
+        const HeldZoom back = *held_;
         held_.reset();
         return back;
     }

@@ -94,17 +94,26 @@ double zoomOutStep(double zoom);
 // the middle of the viewport near its top.
 QPointF keyboardAnchor(const std::optional<QPointF>& lastPointer, double viewportWidth);
 
-// Export capture: the page is captured at zoom 1 and the zoom it had is restored afterwards.
+// A tab's zoom as the musician set it: a factor, or fitted to the width (the factor then follows it).
+struct HeldZoom {
+    double zoom = 1.0;
+    bool fitWidth = false;
+
+    bool operator==(const HeldZoom&) const = default;
+};
+
+// Export capture: the page is captured at zoom 1 and the zoom it had, fitted to the width or fixed,
+// is restored afterwards.
 class ExportHold {
 public:
     // What to set the zoom to now, if anything.
-    std::optional<double> setBusy(bool busy, double currentZoom);
+    std::optional<HeldZoom> setBusy(bool busy, HeldZoom current);
     bool busy() const { return busy_; }
-    const std::optional<double>& heldZoom() const { return held_; }
+    const std::optional<HeldZoom>& heldZoom() const { return held_; }
 
 private:
     bool busy_ = false;
-    std::optional<double> held_;
+    std::optional<HeldZoom> held_;
 };
 
 } // namespace workspace

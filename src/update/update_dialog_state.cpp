@@ -84,6 +84,15 @@ UpdateDialogContent content(const UpdatePort& update, const QvStrings& s)
     return c;
 }
 
+std::optional<UpdateDialogAction> escapeAction(const UpdateDialogContent& content)
+{
+    for (const UpdateDialogButton& b : content.buttons) {
+        if (b.action == UpdateDialogAction::close || b.action == UpdateDialogAction::later)
+            return b.action;
+    }
+    return std::nullopt;
+}
+
 } // namespace update_dialog
 
 void UpdateDialogFlow::act(UpdateDialogAction action)

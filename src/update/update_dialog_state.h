@@ -47,6 +47,9 @@ struct UpdateDialogContent {
 namespace update_dialog {
 
 UpdateDialogContent content(const UpdatePort& update, const QvStrings& strings);
+// What Escape does: the shown button that closes the dialog without installing (Close, Later); none
+// while a check, a download or a verification runs.
+std::optional<UpdateDialogAction> escapeAction(const UpdateDialogContent& content);
 // Bytes as whole megabytes (1,048,576 bytes), to the nearest.
 QString mb(qint64 bytes);
 

@@ -175,6 +175,8 @@ void QvOverlayDialog::keyPressEvent(QKeyEvent* e)
     if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
         if (dismissible_)
             close();
+        else if (onEscape)
+            onEscape();
         return;
     }
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {

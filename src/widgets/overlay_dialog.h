@@ -51,6 +51,9 @@ public:
     // The card's widest width, for content whose width is known only later; placed again when open.
     void setMaxWidth(int width);
 
+    // What Escape does on a card that is not dismissible: a card that closes through its own buttons
+    // gives it the meaning of the button that closes it without an answer, where it shows one.
+    std::function<void()> onEscape;
     // Finishes what the card holds unfinished (a field being typed into), however the dialog closes.
     std::function<void()> beforeClose;
     std::function<void()> onClosed;

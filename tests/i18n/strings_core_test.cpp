@@ -7,10 +7,7 @@
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
 
-// Reaches the private quoting method.
-struct QvStringsTestAccess {
-    static QString q(const QvStrings& strings, const QString& text) { return strings.q(text); }
-};
+#include "support/qv_strings_access.h"
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace strings_core_test {

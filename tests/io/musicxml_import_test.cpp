@@ -379,6 +379,26 @@ TEST(MusicXmlImportDocument, EndingsArePairedByTheirStops)
     zero[1] = ending("right", "0", "stop");
     zero[2] = ending("right", "2", "stop");
     EXPECT_TRUE(song(zero).voltaPairs.empty());
+
+    // A group holds every ending up to the next that plays the first pass: three endings, then one
+    // alone. A repeat end closing a first ending of two passes plays the section three times.
+    std::vector<QString> groups(8);
+    groups[1] = ending("left", "1, 2", "start") +
+                QStringLiteral("<barline location=\"right\"><ending number=\"1, 2\" type=\"stop\"/>"
+                               "<repeat direction=\"backward\"/></barline>");
+    groups[2] = ending("right", "3", "stop");
+    groups[3] = ending("right", "4", "discontinue");
+    groups[6] = ending("right", "1", "stop");
+    s = song(groups);
+    ASSERT_EQ(s.voltaPairs.size(), 2u);
+    ASSERT_EQ(s.voltaPairs[0].endings.size(), 3u);
+    EXPECT_EQ(passesText(s.voltaPairs[0].endings[0]), QStringLiteral("1-1[1,2]"));
+    EXPECT_EQ(passesText(s.voltaPairs[0].endings[1]), QStringLiteral("2-2[3]"));
+    EXPECT_EQ(passesText(s.voltaPairs[0].endings[2]), QStringLiteral("3-3[4]"));
+    EXPECT_EQ(s.bars[1]->repeatCount, 3);
+    ASSERT_EQ(s.voltaPairs[1].endings.size(), 1u);
+    EXPECT_EQ(passesText(s.voltaPairs[1].endings[0]), QStringLiteral("6-6[1]"));
+    EXPECT_EQ(s.bars[6]->repeatCount, 2) << "no repeat end to count";
 }
 
 TEST(MusicXmlImportMeasure, DurationsBackupAndForwardMoveThePosition)

@@ -219,6 +219,51 @@ std::vector<std::pair<QString, Song>> roundTripSongs()
     return songs;
 }
 
+// A song with volta endings as the sheet keeps it, and the form it is read back with.
+struct EndingSong {
+    const char* name;
+    Song song;
+    QString back;  // in the words of song_form_test::endingsInWords
+};
+
+// Songs of ours with endings as the sheet keeps them, a second ending closed by a double barline (or
+// the song's final barline), a first ending by a repeat end that counts its passes; and one closed as
+// an imported file may leave it.
+std::vector<EndingSong> endingSongs()
+{
+    using song_form_test::ending;
+    using song_form_test::formSong;
+    using song_form_test::pairOf;
+    return {
+        {"one bar each", formSong("|: . :| || . . . .", {pairOf({ending(2, 2, {1}), ending(3, 3, {2})})}),
+         QStringLiteral("0 |: | 2 repeatEnd×2 | 3 doubleBarline | group 2-2 [1], 3-3 [2]")},
+        {"two bars each, the first ending on two passes",
+         formSong("|: . . :|3 . || . .", {pairOf({ending(2, 3, {1, 2}), ending(4, 5, {3})})}),
+         QStringLiteral("0 |: | 3 repeatEnd×3 | 5 doubleBarline | group 2-3 [1,2], 4-5 [3]")},
+        {"the second ending is the song's last bar",
+         formSong("|: . . . :| |]", {pairOf({ending(4, 4, {1}), ending(5, 5, {2})})}),
+         QStringLiteral("0 |: | 4 repeatEnd×2 | 5 finalDouble | group 4-4 [1], 5-5 [2]")},
+        {"the second ending runs on past the end of its line",
+         formSong("|: . :| . || . . .", {pairOf({ending(2, 2, {1}), VoltaEnding{3, 3, 4, 4, {2}}})}),
+         QStringLiteral("0 |: | 2 repeatEnd×2 | 4 doubleBarline | group 2-2 [1], 3-3+4-4 [2]")},
+        {"three endings",
+         formSong("|: . :| :| || . . .", {pairOf({ending(2, 2, {1}), ending(3, 3, {2}), ending(4, 4, {3})})}),
+         QStringLiteral("0 |: | 2 repeatEnd×2 | 3 repeatEnd×2 | 4 doubleBarline | group 2-2 [1], 3-3 [2], 4-4 [3]")},
+        {"a group of one ending", formSong("|: . :| || . . . .", {pairOf({ending(3, 3, {1})})}),
+         QStringLiteral("0 |: | 2 repeatEnd×2 | 3 doubleBarline | group 3-3 [1]")},
+        {"a second ending closed by a plain barline, as a file may close it",
+         formSong("|: . :| . . . . .", {pairOf({ending(2, 2, {1}), ending(3, 3, {2})})}),
+         QStringLiteral("0 |: | 2 repeatEnd×2 | group 2-2 [1], 3-3 [2]")},
+        // A hidden bar is not written: the ending stops on its last bar that is, which closes it.
+        {"the second ending's closing bar hidden",
+         formSong("|: . :| . ||+H . . .", {pairOf({ending(2, 2, {1}), ending(3, 4, {2})})}),
+         QStringLiteral("0 |: | 2 repeatEnd×2 | 3 doubleBarline | group 2-2 [1], 3-3 [2]")},
+        {"the first ending's closing bar hidden",
+         formSong("|: . :|+H || . . . .", {pairOf({ending(1, 2, {1}), ending(3, 3, {2})})}),
+         QStringLiteral("0 |: | 1 repeatEnd×2 | 2 doubleBarline | group 1-1 [1], 2-2 [2]")},
+    };
+}
+
 }  // namespace
 
 TEST(MusicXmlRoundTrip, TheLeadSheetFixtureReadsAsWritten)
@@ -313,6 +358,20 @@ TEST(MusicXmlRoundTrip, SlashChartsComeBackAsSlashesInEitherForm)
     }
 }
 
+// Read back, a song's endings cover the bars they covered, each closed by the barline that closed it
+// and by no other, the first ending's repeat end counting its passes; written again, the file is the
+// same.
+TEST(MusicXmlRoundTrip, EndingsComeBackWithTheBarlinesThatCloseThem)
+{
+    for (const EndingSong& c : endingSongs()) {
+        SCOPED_TRACE(c.name);
+        const QByteArray written = MusicXmlExport::encode(c.song);
+        const Song back = MusicXmlImport::decode(written);
+        EXPECT_EQ(song_form_test::endingsInWords(back), c.back);
+        EXPECT_EQ(QString::fromUtf8(MusicXmlExport::encode(back)), QString::fromUtf8(written));
+    }
+}
+
 TEST(MusicXmlRoundTrip, EveryWrittenMeasureAddsUpToItsTimeSignature)
 {
     for (const auto& [name, song] : roundTripSongs()) {
@@ -345,6 +404,8 @@ TEST(MusicXmlRoundTrip, EveryExportPassesTheSchema)
 
     std::vector<std::pair<QString, Song>> songs = roundTripSongs();
     songs.emplace_back(QStringLiteral("empty"), Song{});
+    for (const EndingSong& e : endingSongs())
+        songs.emplace_back(QString::fromUtf8(e.name), e.song);
     // Everything else a song can hold: triplets, ties, forced accidentals, pitchless notes, lyrics in
     // four verses, hidden bars, odd meters, texts with markup and control characters.
     {

@@ -171,6 +171,14 @@ TEST(ArrangementCheckTest, SegmentsOfThePlayedForm)
          {},
          {0, 1, 0, 1, 2, 3, 4},
          {segment(0, 1, L::anfang), segment(0, 4, L::daCapo)}},
+        // Playback leaves hidden bars out: the form goes on after the hidden bar, which it skips.
+        {"hiddenBarIsNotPlayed", ". . H .", {}, {0, 1, 3}, {segment(0, 1, L::anfang), segment(3, 3, L::uebersprungen, false, {2})}},
+        // The repeat goes back to the hidden bar 0; what sounds after the jump is bar 1.
+        {"repeatBackOntoAHiddenBar",
+         "|:+H . :| .",
+         {},
+         {1, 2, 1, 2, 3},
+         {segment(1, 2, L::anfang), segment(1, 3, L::wiederholung)}},
     };
     for (const Case& c : cases) {
         const ArrangementReport report = checkArrangement(formSong(c.bars, c.voltas));

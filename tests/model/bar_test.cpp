@@ -135,6 +135,10 @@ TEST(BarTest, Blankness)
 
     const Bar withChord{.chordBars = {{.startBeat = 0, .lengthBeats = 4, .chord = "C"}}};
     EXPECT_FALSE(withChord.isBlank());
+
+    // No chord of its own, but it sounds the chords of the bar before.
+    const Bar repeatOfPrevious{.repeatPrevBar = true};
+    EXPECT_FALSE(repeatOfPrevious.isBlank());
 }
 
 TEST(BarTest, EffectiveSlashes)
@@ -219,8 +223,10 @@ TEST(BarSheetFacts, GatherWhatTheLayoutReads)
 
 // What bounds the room of a bar's notes on a staff, counted by hand: a note that stays inside a beat
 // as one glyph, a longer one as a glyph per beat of its length, one more from off the beat; notes
-// that start together stand at one beat. Rests take none; without notes, the chords' automatic notes
-// stand where the chords sound, a rest for "no chord" and the slash.
+// that start together stand at one beat. Rests take no column; without notes, the chords' automatic
+// notes stand where the chords sound, a rest for "no chord" and the slash. Rests, up to where the
+// notes end (counted in sixteenths), take as many glyphs as a note there would, and one more; a gap
+// at the bar's start one more again, for a chord of the bar before that may sound on into it.
 TEST(BarSheetFacts, WhatBoundsTheRoomOfTheNotes)
 {
     const auto note = [](double start, double length) {
@@ -240,26 +246,34 @@ TEST(BarSheetFacts, WhatBoundsTheRoomOfTheNotes)
         int chord;
         bool dotted;
         bool whole;
+        int rests;
+        int end;
     } cases[] = {
-        {"sixteen sixteenths", Bar{.notes = sixteenths}, 16, 1, false, false},
+        {"sixteen sixteenths", Bar{.notes = sixteenths}, 16, 1, false, false, 0, 16},
         {"a chord of three, then a quarter", Bar{.notes = {note(0, 1), note(0, 1), note(0, 1), note(1, 1)}}, 2, 3, false,
-         false},
+         false, 0, 8},
         // The half two, the dotted quarter two, the eighth one.
         {"a half, a dotted quarter, an eighth", Bar{.notes = {note(0, 2), note(2, 1.5), note(3.5, 0.5)}}, 5, 1, true,
-         false},
-        {"a whole note", Bar{.notes = {note(0, 4)}}, 4, 1, true, true},
-        {"a dotted eighth and a sixteenth", Bar{.notes = {note(0, 0.75), note(0.75, 0.25)}}, 2, 1, true, false},
-        // From the half beat: one to the beat, one for the beat after it.
+         false, 0, 16},
+        {"a whole note", Bar{.notes = {note(0, 4)}}, 4, 1, true, true, 0, 16},
+        {"a dotted eighth and a sixteenth", Bar{.notes = {note(0, 0.75), note(0.75, 0.25)}}, 2, 1, true, false, 0, 4},
+        // From the half beat: one to the beat, one for the beat after it. The eighth rest: one, and
+        // one more.
         {"a rest, then a quarter off the beat",
-         Bar{.notes = {Note{.lengthBeats = 0.5, .isRest = true}, note(0.5, 1)}}, 2, 1, true, false},
-        {"a triplet", Bar{.notes = triplet}, 3, 1, true, false},
-        {"a note off the grid of sixteenths", Bar{.notes = {note(0.1, 1)}}, -1, 1, false, false},
+         Bar{.notes = {Note{.lengthBeats = 0.5, .isRest = true}, note(0.5, 1)}}, 2, 1, true, false, 2, 6},
+        {"a triplet", Bar{.notes = triplet}, 3, 1, true, false, 0, 4},
+        {"a note off the grid of sixteenths", Bar{.notes = {note(0.1, 1)}}, -1, 1, false, false, 0, 0},
+        // No chord and the slash: a quarter each, and one more each.
         {"chords: C for two beats, no chord, a slash",
          Bar{.chordBars = {{.startBeat = 0, .lengthBeats = 2, .chord = "C"},
                            {.startBeat = 2, .lengthBeats = 1, .chord = "N.C."},
                            {.startBeat = 3, .lengthBeats = 1, .chord = "/"}}},
-         2, 0, true, false},
-        {"nothing", Bar{}, 0, 0, false, false},
+         2, 0, true, false, 4, 16},
+        // The quarter before the first note: one, one more, and one for a chord sounding on into it;
+        // the quarter from the half beat between the notes: two, and one more.
+        {"gaps before and between two eighths",
+         Bar{.notes = {note(1, 0.5), note(2.5, 0.5)}}, 2, 1, false, false, 3 + 3, 12},
+        {"nothing", Bar{}, 0, 0, false, false, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,6 +284,8 @@ TEST(BarSheetFacts, WhatBoundsTheRoomOfTheNotes)
         EXPECT_EQ(f.roomChord, c.chord);
         EXPECT_EQ(bool(f.roomDotted), c.dotted);
         EXPECT_EQ(bool(f.roomWhole), c.whole);
+        EXPECT_EQ(f.roomRests, c.rests);
+        EXPECT_EQ(f.roomEnd, c.end);
     }
 }
 

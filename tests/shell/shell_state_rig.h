@@ -3,6 +3,9 @@
 // The main window's state with stand-ins for everything it is given and a clock stepped by hand,
 // shared by the tests of the window's state and of the songs entering it.
 
+#include "audio/audio_engine.h"
+#include "audio/fake_native_output.h"
+#include "audio/fake_synth.h"
 #include "base/fake_scheduler.h"
 #include "base/status_overlay_controller.h"
 #include "io/preset_store.h"
@@ -80,8 +83,15 @@ struct ShellStateRig {
     {
         state = std::make_unique<QvAppShellState>(AppShellDienste{
             context, prefs, presets, dialogs, output, fileOpenFrom ? *fileOpenFrom : fileOpen,
-            [this] {
+            [this]() -> std::unique_ptr<AudioEnginePort> {
                 made << QStringLiteral("engine");
+                if (programEngine) {
+                    auto e = std::make_unique<AudioEngine>(clock, std::make_unique<FakeSynthBank>(),
+                                                           std::make_unique<FakeNativeOutput>(nativeOutput),
+                                                           [] { return 0.0; });
+                    ownEngine = e.get();
+                    return e;
+                }
                 auto e = std::make_unique<FakeAudioEngine>();
                 engine = e.get();
                 return e;
@@ -177,6 +187,12 @@ struct ShellStateRig {
     std::optional<Qt::KeyboardModifiers> keyboardNow;
     std::vector<int> delivered;
     QStringList made;
+    // The program's own engine on stand-in synthesizers and output, when a test asks for it before
+    // make(): what it plays and renders is then built from the song it was handed. The stand-in
+    // engine is not made then.
+    bool programEngine = false;
+    FakeOutputState nativeOutput;
+    AudioEngine* ownEngine = nullptr;
     FakeAudioEngine* engine = nullptr;
     HelpController* help = nullptr;
     FakeUpdate* update = nullptr;

@@ -80,9 +80,12 @@ TEST(WindowKeys, WorkspaceZoomKeys)
     };
     using W = WorkspaceIntent;
     const Row rows[] = {
-        {Qt::Key_Equal, C, W::zoomIn},         {Qt::Key_Plus, C | K, W::zoomIn},   {Qt::Key_Plus, C, std::nullopt},
+        // "+" on its own key (German), over "=" with Shift (US), on the number pad; "=" itself.
+        {Qt::Key_Equal, C, W::zoomIn},         {Qt::Key_Plus, C | K, W::zoomIn},   {Qt::Key_Plus, C, W::zoomIn},
+        {Qt::Key_Plus, C | S, W::zoomIn},      {Qt::Key_Equal, C | S, W::zoomIn},  {Qt::Key_Plus, S, std::nullopt},
+        {Qt::Key_Plus, C | A, std::nullopt},
         {Qt::Key_Minus, C, W::zoomOut},        {Qt::Key_Minus, C | K, W::zoomOut}, {Qt::Key_0, C, W::zoomReset},
-        {Qt::Key_1, C, W::fitWidth},           {Qt::Key_Equal, C | S, std::nullopt}, {Qt::Key_Minus, N, std::nullopt},
+        {Qt::Key_1, C, W::fitWidth},           {Qt::Key_Minus, N, std::nullopt},
         {Qt::Key_0, C | A, std::nullopt},
     };
     for (const Row& r : rows)

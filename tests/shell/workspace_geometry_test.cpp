@@ -139,17 +139,28 @@ TEST(WorkspaceGeometry, KeyboardZoomStepsAndItsAnchor)
 TEST(WorkspaceGeometry, ExportCapturesAtZoomOneAndRestoresTheZoomAfterwards)
 {
     ExportHold hold;
-    EXPECT_EQ(hold.setBusy(true, 1.4), 1.0);
+    EXPECT_EQ(hold.setBusy(true, {1.4}), HeldZoom{1.0});
     EXPECT_TRUE(hold.busy());
     // A second busy report keeps the first held zoom.
-    EXPECT_EQ(hold.setBusy(true, 1.0), std::nullopt);
-    EXPECT_EQ(hold.setBusy(false, 1.0), 1.4);
+    EXPECT_EQ(hold.setBusy(true, {1.0}), std::nullopt);
+    EXPECT_EQ(hold.setBusy(false, {1.0}), HeldZoom{1.4});
     EXPECT_FALSE(hold.busy());
     EXPECT_EQ(hold.heldZoom(), std::nullopt);
 
     ExportHold atOne;
-    EXPECT_EQ(atOne.setBusy(true, 1.0), std::nullopt);
-    EXPECT_EQ(atOne.setBusy(false, 1.0), std::nullopt);
+    EXPECT_EQ(atOne.setBusy(true, {1.0}), std::nullopt);
+    EXPECT_EQ(atOne.setBusy(false, {1.0}), std::nullopt);
+}
+
+// A zoom fitted to the width comes back fitted, not as the factor the fit had reached; one that
+// happened to fit at 1 is held too, so that no refit moves the page while it is captured.
+TEST(WorkspaceGeometry, ExportRestoresAZoomFittedToTheWidthAsAFit)
+{
+    for (const double fitted : {0.95, 1.0}) {
+        ExportHold hold;
+        EXPECT_EQ(hold.setBusy(true, {fitted, true}), (HeldZoom{1.0, false})) << fitted;
+        EXPECT_EQ(hold.setBusy(false, {1.0, false}), (HeldZoom{fitted, true})) << fitted;
+    }
 }
 
 }  // namespace workspace_geometry_test

@@ -3,11 +3,13 @@
 // Small songs for the song-form tests, written as one token per bar separated by blanks.
 // A token is "." for a plain bar, or marks joined by "+":
 //   |:     leading repeat              :|  repeat end (":|3": repeat count 3)   :|:  repeat end and start
+//   ||     double barline              |]  final barline
 //   rs     end barline repeatStart     S segno   C coda   F fine   H hidden   brk  line break after
 //   DC DCF DCC DS DSF DSC TC           the jumps (F: al Fine, C: al Coda; TC: To Coda)
 //   M4     multi-bar rest head of 4    L=Intro  section label       ts3/4  time-signature change
 //   c=Am7  a chord at beat 0           n       a note (pitch 60)
 // formSong("|: . :|3 DC") is four bars with a three-pass repeat of bars 0 and 1 and a D.C. at the end.
+// endingsInWords says what a song's barlines and volta endings are, for checks of its form.
 
 #include "model/song.h"
 
@@ -37,6 +39,10 @@ inline Bar formBar(const QString& token)
             if (mark.size() > 2) {
                 bar.repeatCount = mark.mid(2).toInt();
             }
+        } else if (mark == QLatin1String("||")) {
+            bar.endBarline = Barline::doubleBarline;
+        } else if (mark == QLatin1String("|]")) {
+            bar.endBarline = Barline::finalDouble;
         } else if (mark == QLatin1String("rs")) {
             bar.endBarline = Barline::repeatStart;
         } else if (mark == QLatin1String("S")) {
@@ -108,6 +114,38 @@ inline VoltaEnding ending(int first, int last, std::vector<int> passes = {})
 inline VoltaPair pairOf(std::vector<VoltaEnding> endings)
 {
     return VoltaPair(std::move(endings));
+}
+
+// The barlines other than the plain one, a repeat end with its count of passes, and every group of
+// endings with their bars (a second segment after a +) and passes.
+inline QString endingsInWords(const Song& s)
+{
+    QStringList parts;
+    for (size_t i = 0; i < s.bars.size(); ++i) {
+        const Bar& b = *s.bars[i];
+        if (b.leadingRepeat)
+            parts << QStringLiteral("%1 |:").arg(i);
+        if (b.endBarline == Barline::normal)
+            continue;
+        QString end = QStringLiteral("%1 %2").arg(i).arg(valueName(b.endBarline));
+        if (b.endBarline == Barline::repeatEnd || b.endBarline == Barline::repeatBoth)
+            end += QStringLiteral("×%1").arg(b.repeatCount);
+        parts << end;
+    }
+    for (const VoltaPair& pair : s.voltaPairs) {
+        QStringList endings;
+        for (const VoltaEnding& e : pair.endings) {
+            QString bars = QStringLiteral("%1-%2").arg(e.firstBar).arg(e.lastBar);
+            if (e.firstBar2 || e.lastBar2)
+                bars += QStringLiteral("+%1-%2").arg(e.firstBar2.value_or(-1)).arg(e.lastBar2.value_or(-1));
+            QStringList passes;
+            for (int n : e.passes)
+                passes << QString::number(n);
+            endings << QStringLiteral("%1 [%2]").arg(bars, passes.join(u','));
+        }
+        parts << QStringLiteral("group ") + endings.join(QStringLiteral(", "));
+    }
+    return parts.join(QStringLiteral(" | "));
 }
 
 }  // namespace song_form_test

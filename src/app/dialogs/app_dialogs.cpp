@@ -12,6 +12,7 @@
 #include "app/dialogs/update_dialog_view.h"
 #include "app/dialogs/whats_new_dialog_view.h"
 #include "app/help/help_browser_view.h"
+#include "app/sheet/form_dialogs_view.h"
 #include "base/background_work.h"
 #include "i18n/qv_strings.h"
 #include "settings/app_settings_controller.h"
@@ -33,13 +34,21 @@ Pending<Done> QvAppDialogs::showHeaderSettingsDialog(const Song& song, std::func
     // The help about keys opens over the dialog, so over the whole window, not over its sheet area.
     QPointer<QWidget> over(window->window());
     Scheduler& scheduler = scheduler_;
-    return ::showHeaderSettingsDialog(window, QvStrings(language), song, std::move(onChange), std::move(onRefused),
-                                      useInternationalNoteNames, [over, &scheduler, language] {
-                                          if (!over)
-                                              return Pending<Done>::completed({});
-                                          return ::showHelpBrowser(over, scheduler, language,
-                                                                   helpTargetFor(QStringLiteral("dialog.key")));
-                                      });
+    // A time signature that would cut notes or chords asks with the question a signature set from a
+    // bar asks, over the song header.
+    TimeSigCutQuestion askCut = [over, language](const std::vector<bar_form::TimeSigOverflow>& overflow) {
+        if (!over)
+            return Pending<bool>::completed(false);
+        return QtSheetDialogs(over, [language] { return language; }).showTimeSigCutDialog(overflow);
+    };
+    return ::showHeaderSettingsDialog(
+        window, QvStrings(language), song, std::move(onChange), std::move(onRefused), useInternationalNoteNames,
+        [over, &scheduler, language] {
+            if (!over)
+                return Pending<Done>::completed({});
+            return ::showHelpBrowser(over, scheduler, language, helpTargetFor(QStringLiteral("dialog.key")));
+        },
+        std::move(askCut));
 }
 
 void QvAppDialogs::showLanguagePickerDialog(AppSettingsController& settings)

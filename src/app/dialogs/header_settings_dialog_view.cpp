@@ -244,10 +244,11 @@ void HeaderTextEdit::focusOutEvent(QFocusEvent* e)
 HeaderSettingsPanel::HeaderSettingsPanel(QvOverlayDialog* dialog, const QvStrings& strings, const Song& song,
                                          std::function<void(const Song&)> onChanged,
                                          std::function<void(const QString&)> onRefused, bool useInternationalNoteNames,
-                                         std::function<Pending<Done>()> openKeyHelp, QWidget* parent)
+                                         std::function<Pending<Done>()> openKeyHelp, TimeSigCutQuestion askCut,
+                                         QWidget* parent)
     : QWidget(parent), dialog_(dialog), strings_(strings), international_(useInternationalNoteNames),
       onChanged_(std::move(onChanged)), onRefused_(std::move(onRefused)),
-      state_(song, [this](const Song& s) { changed(s); }),
+      state_(song, [this](const Song& s) { changed(s); }, std::move(askCut)),
       shownTempo_(song.tempoBpm)
 {
     const QvStrings& s = strings_;
@@ -492,7 +493,7 @@ void HeaderSettingsPanel::mousePressEvent(QMouseEvent* e)
 Pending<Done> showHeaderSettingsDialog(QWidget* window, const QvStrings& strings, const Song& song,
                                        std::function<void(const Song&)> onChanged,
                                        std::function<void(const QString&)> onRefused, bool useInternationalNoteNames,
-                                       std::function<Pending<Done>()> openKeyHelp)
+                                       std::function<Pending<Done>()> openKeyHelp, TimeSigCutQuestion askCut)
 {
     auto* d = new QvOverlayDialog(window, true, {480, 24, {}});
     d->setObjectName(QStringLiteral("qvHeaderSettingsDialog"));
@@ -501,7 +502,7 @@ Pending<Done> showHeaderSettingsDialog(QWidget* window, const QvStrings& strings
     column->addWidget(qvDialogText(strings.headerTitle(), 16, card, {.bold = true}));
     column->addSpacing(14);
     auto* panel = new HeaderSettingsPanel(d, strings, song, std::move(onChanged), std::move(onRefused),
-                                          useInternationalNoteNames, std::move(openKeyHelp));
+                                          useInternationalNoteNames, std::move(openKeyHelp), std::move(askCut));
     auto* scroll = new QvDialogScroll(480 - 44, card);
     scroll->setContent(panel);
     column->addWidget(scroll, 1);

@@ -113,7 +113,7 @@ public:
     HeaderSettingsPanel(QvOverlayDialog* dialog, const QvStrings& strings, const Song& song,
                         std::function<void(const Song&)> onChanged, std::function<void(const QString&)> onRefused,
                         bool useInternationalNoteNames, std::function<Pending<Done>()> openKeyHelp,
-                        QWidget* parent = nullptr);
+                        TimeSigCutQuestion askCut = nullptr, QWidget* parent = nullptr);
 
     const HeaderSettingsDialogState& state() const { return state_; }
     // Every field committed as typed: however the dialog ends, nothing typed is lost.
@@ -183,9 +183,10 @@ private:
 // edit goes to onChanged at once as the whole new song, and however it closes (Close, Enter in a
 // field, Escape, the veil) what was typed is kept. A refused edit (a transposition that would carry a
 // note off MIDI's keys) changes nothing and hands its reason to onRefused, for the window's message
-// bar: the dialog has no place of its own for it. openKeyHelp opens the help about keys over it.
-// Completes when it has closed.
+// bar: the dialog has no place of its own for it. openKeyHelp opens the help about keys over it, and
+// askCut the question whether a time signature may cut what no longer fits the bars. Completes when it
+// has closed.
 Pending<Done> showHeaderSettingsDialog(QWidget* window, const QvStrings& strings, const Song& song,
                                        std::function<void(const Song&)> onChanged,
                                        std::function<void(const QString&)> onRefused, bool useInternationalNoteNames,
-                                       std::function<Pending<Done>()> openKeyHelp);
+                                       std::function<Pending<Done>()> openKeyHelp, TimeSigCutQuestion askCut = nullptr);

@@ -53,6 +53,10 @@ QvUpdateDialog::QvUpdateDialog(QWidget* window, UpdatePort& update, AppSettingsC
         update_.acknowledge();
         fulfil(result_, chosen_.value_or(false));
     };
+    overlay_->onEscape = [this] {
+        if (const std::optional<UpdateDialogAction> action = update_dialog::escapeAction(shown_))
+            flow_.act(*action);
+    };
     connect(&update_, &Observable::changed, this, [this] { rebuild(); });
     rebuild();
     overlay_->open(buttons_.empty() ? nullptr : buttons_.back());

@@ -20,9 +20,9 @@ class UrlOpener;
 
 // The update dialog: a view of the update state that follows it through checking, the offer, the
 // download, the verification and failures without being reopened. It closes only through its own
-// buttons; a running check or verification has none and ends by itself, a download can be
-// cancelled. Closing acknowledges the shown result. The answer is true only when the user chose to
-// install and the installer is ready.
+// buttons, and Escape where one of them closes it without an answer (Close, Later); a running check
+// or verification has none and ends by itself, a download can be cancelled. Closing acknowledges the
+// shown result. The answer is true only when the user chose to install and the installer is ready.
 class QvUpdateDialog : public QObject {
     Q_OBJECT
 public:

@@ -11,7 +11,7 @@
 
 namespace {
 
-enum class SheetPartKind { headBar, chordZone, noteZone };
+enum class SheetPartKind { headBar, chordZone, noteZone, lineBreakButtons };
 
 } // namespace
 
@@ -50,6 +50,12 @@ public:
         }
         for (; l < layout->lineCount() && toWidget_(layout->line(l).rect()).top() <= visible.bottom(); ++l) {
             const LineGeometry& line = layout->line(l);
+            if (kind_ == SheetPartKind::lineBreakButtons) {
+                // The print look has no line buttons.
+                if (!layout->print() && line.barCount > 0)
+                    add(line.lineBreakButtons());
+                continue;
+            }
             for (int b = line.firstBar; b < line.firstBar + line.barCount; ++b) {
                 const BarGeometry& bar = *layout->bar(b);
                 if (bar.hidden || bar.rect.width() <= 0)
@@ -76,13 +82,15 @@ SheetHelpAreas::SheetHelpAreas(HelpController* help, QWidget* page, LayoutOf lay
     : help_(help),
       headBar_(std::make_unique<Part>(SheetPartKind::headBar, page, layout, toWidget)),
       chordZones_(std::make_unique<Part>(SheetPartKind::chordZone, page, layout, toWidget)),
-      noteZones_(std::make_unique<Part>(SheetPartKind::noteZone, page, layout, toWidget))
+      noteZones_(std::make_unique<Part>(SheetPartKind::noteZone, page, layout, toWidget)),
+      lineBreakButtons_(std::make_unique<Part>(SheetPartKind::lineBreakButtons, page, layout, toWidget))
 {
     if (!help_)
         return;
     help_->registerArea(QStringLiteral("sheet.headbar"), headBar_.get());
     help_->registerArea(QStringLiteral("sheet.balken"), chordZones_.get());
     help_->registerArea(QStringLiteral("sheet.notensystem"), noteZones_.get());
+    help_->registerArea(QStringLiteral("sheet.linebreaks"), lineBreakButtons_.get());
 }
 
 SheetHelpAreas::~SheetHelpAreas()
@@ -92,4 +100,5 @@ SheetHelpAreas::~SheetHelpAreas()
     help_->unregisterArea(QStringLiteral("sheet.headbar"), headBar_.get());
     help_->unregisterArea(QStringLiteral("sheet.balken"), chordZones_.get());
     help_->unregisterArea(QStringLiteral("sheet.notensystem"), noteZones_.get());
+    help_->unregisterArea(QStringLiteral("sheet.linebreaks"), lineBreakButtons_.get());
 }

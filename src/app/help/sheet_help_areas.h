@@ -12,9 +12,10 @@
 class SheetLayout;
 
 // The parts of a sheet page that help mode explains and the tour points at: the header beside the
-// first line ("sheet.headbar"), and in every shown bar the chord zone ("sheet.balken") and the note
-// zone ("sheet.notensystem"). They are painted by the page, not widgets of their own, so their places
-// come from the page's layout, through the page's zoom, into the window.
+// first line ("sheet.headbar"), in every shown bar the chord zone ("sheet.balken") and the note zone
+// ("sheet.notensystem"), and the "+" and "−" that move bars across the end of every line
+// ("sheet.linebreaks"). They are painted by the page, not widgets of their own, so their places come
+// from the page's layout, through the page's zoom, into the window.
 class SheetHelpAreas {
 public:
     using LayoutOf = std::function<const SheetLayout*()>;
@@ -31,4 +32,5 @@ private:
     std::unique_ptr<Part> headBar_;
     std::unique_ptr<Part> chordZones_;
     std::unique_ptr<Part> noteZones_;
+    std::unique_ptr<Part> lineBreakButtons_;
 };

@@ -328,10 +328,22 @@ PageSheet SheetPage::pageSheetFor(const SheetPageInputs& inputs)
 
 void SheetPage::reconfigure(const SheetPageInputs& inputs)
 {
+    const AudioEnginePort* hadEngine = inputs_.audioEngine;
     inputs_ = inputs;
     state_->didUpdateWidget(pageSheetFor(inputs));
+    // A page that comes to the front hands the engine its song at once: the engine still holds the
+    // song of the page that had it before, and this page builds again only when something changes.
+    if (inputs_.audioEngine != hadEngine)
+        handSongToEngine();
     if (playback_)
         playback_->setEngine(inputs_.audioEngine);
+}
+
+void SheetPage::handSongToEngine()
+{
+    // The engine plays what the sheet shows, handed over on every build.
+    if (inputs_.audioEngine)
+        inputs_.audioEngine->setSong(playbackSong_.songFor(page().layout()));
 }
 
 void SheetPage::place(const PageTransform& t)
@@ -368,9 +380,7 @@ void SheetPage::refresh()
     state_->pushSongInfoAfterFrame();
     // The workspace sizes the page and its scroll range by the page as laid out.
     inputs_.tab->sheetHeight.set(page().rect().height());
-    // The engine plays what the sheet shows, handed over on every build.
-    if (inputs_.audioEngine)
-        inputs_.audioEngine->setSong(playbackSong_.songFor(page().layout()));
+    handSongToEngine();
     if (playback_)
         playback_->refresh(printShown());
     if (chordInput_) {

@@ -82,6 +82,8 @@ private:
     bool printShown() const;
     // Lays the page out from the state as it is now.
     void refresh();
+    // The song as laid out, to the engine when the page has it.
+    void handSongToEngine();
     void paintRubberband(QPainter& p) const;
     // The compass glyph, repainted where it was and where it is.
     void followCompassMarks();

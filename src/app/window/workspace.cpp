@@ -324,9 +324,12 @@ void QvWorkspace::setExportBusy(bool busy)
 {
     if (busy == exportHold_.busy())
         return;
-    const auto zoom = exportHold_.setBusy(busy, tab().zoomController.zoom());
-    if (zoom)
-        tab().zoomController.setZoom(*zoom);
+    ZoomController& zoomController = tab().zoomController;
+    const auto zoom = exportHold_.setBusy(busy, {zoomController.zoom(), zoomController.fitMode()});
+    if (zoom && zoom->fitWidth)
+        zoomController.fitWidth();
+    else if (zoom)
+        zoomController.setZoom(zoom->zoom);
     relayout();
 }
 

@@ -3,6 +3,7 @@
 #include "model/bar.h"
 #include "model/bar_timing.h"
 #include "model/beat_tolerance.h"
+#include "model/edits/melody_rules.h"
 #include "model/linked_texts.h"
 #include "model/song_lines.h"
 
@@ -53,6 +54,12 @@ std::vector<int> closingBars(const VoltaPair& pair)
 }
 
 bool intervalsMeet(int a1, int b1, int a2, int b2) { return !(b1 < a2 || b2 < a1); }
+
+// The barlines that close a song (a repeat end closes its repeat, not the song).
+bool closesTheSong(Barline b)
+{
+    return b == Barline::finalDouble || b == Barline::doubleBarline || b == Barline::finalThin;
+}
 
 // Removes one run of bars; the run leaves at least one bar.
 Song deleteRun(const Song& song, int first, int last)
@@ -296,6 +303,14 @@ std::optional<Song> deleteBars(const Song& song, const std::set<int>& bars)
         }
         next = deleteRun(next, first, last);
     }
+    // The song now ends at an earlier bar, and its closing barline ends it there, as it moves on with
+    // bars appended; a barline of the new last bar's own (a repeat end, a volta's double) stays.
+    const int oldLast = barCount(song) - 1;
+    const Barline closing = song.bars[static_cast<size_t>(oldLast)]->endBarline;
+    const int newLast = barCount(next) - 1;
+    if (inside.contains(oldLast) && closesTheSong(closing) &&
+        next.bars[static_cast<size_t>(newLast)]->endBarline == Barline::normal)
+        setBarline(next.bars, newLast, closing);
     return next;
 }
 
@@ -328,9 +343,7 @@ bool moveClosingBarline(std::vector<BarPtr>& bars, int oldLast)
     if (oldLast < 0 || oldLast >= newLast)
         return false;
     const Barline closing = bars[static_cast<size_t>(oldLast)]->endBarline;
-    const bool closingKind =
-        closing == Barline::finalDouble || closing == Barline::doubleBarline || closing == Barline::finalThin;
-    if (!closingKind || bars[static_cast<size_t>(newLast)]->endBarline != Barline::normal)
+    if (!closesTheSong(closing) || bars[static_cast<size_t>(newLast)]->endBarline != Barline::normal)
         return false;
     setBarline(bars, oldLast, Barline::normal);
     setBarline(bars, newLast, closing);
@@ -453,6 +466,56 @@ bool chordCrossesOldEnd(const ChordBar& c, double oldLength)
     return c.startBeat + c.lengthBeats > oldLength + kEps;
 }
 
+bool runsPast(const Note& n, double length) { return n.startBeat + n.lengthBeats > length + kEps; }
+
+// The bar's notes, each marked when it belongs to a tuplet that runs past the length: such a tuplet
+// cannot keep its bracket inside the bar, so all of its notes are written anew.
+std::vector<bool> inBrokenTuplet(const std::vector<Note>& notes, double length)
+{
+    std::vector<bool> broken(notes.size(), false);
+    std::vector<bool> seen(notes.size(), false);
+    for (size_t i = 0; i < notes.size(); ++i) {
+        if (seen[i] || !notes[i].tupletRatio)
+            continue;
+        const std::vector<int> group = collectTupletGroupIndices(notes, static_cast<int>(i));
+        const bool past = std::any_of(group.begin(), group.end(),
+                                      [&](int k) { return runsPast(notes[static_cast<size_t>(k)], length); });
+        for (int k : group) {
+            seen[static_cast<size_t>(k)] = true;
+            broken[static_cast<size_t>(k)] = past;
+        }
+    }
+    return broken;
+}
+
+// A tuplet's notes written out plainly: each in the value it is written with (a note of a triplet of
+// quarters as a quarter), one after the other from where the tuplet begins, as the tuplet reads
+// without its bracket.
+void writeOutTuplets(std::vector<Note>& notes, const std::vector<bool>& broken)
+{
+    std::vector<bool> seen(notes.size(), false);
+    const std::vector<Note> given = notes;
+    for (size_t i = 0; i < given.size(); ++i) {
+        if (!broken[i] || seen[i])
+            continue;
+        const std::vector<int> group = collectTupletGroupIndices(given, static_cast<int>(i));
+        const Note& first = given[static_cast<size_t>(group.front())];
+        const double begins = first.startBeat - first.tupletIndex.value_or(0) * first.lengthBeats;
+        for (int k : group) {
+            const Note& member = given[static_cast<size_t>(k)];
+            // A triplet's three notes take the time of two of the value they are written with.
+            const double written = *member.tupletRatio >= 2 ? *member.tupletRatio / 2.0 : 1.0;
+            Note plain = member;
+            plain.startBeat = begins + (member.startBeat - begins) * written;
+            plain.lengthBeats = member.lengthBeats * written;
+            plain.tupletRatio.reset();
+            plain.tupletIndex.reset();
+            notes[static_cast<size_t>(k)] = plain;
+            seen[static_cast<size_t>(k)] = true;
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<TimeSigOverflow> timeSigOverflow(const Song& song, int first, int last, double length)
@@ -469,8 +532,9 @@ std::vector<TimeSigOverflow> timeSigOverflow(const Song& song, int first, int la
                 ++chords;
         }
         int notes = 0;
-        for (const Note& nt : bar.notes) {
-            if (nt.startBeat + nt.lengthBeats > length + kEps)
+        const std::vector<bool> broken = inBrokenTuplet(bar.notes, length);
+        for (size_t k = 0; k < bar.notes.size(); ++k) {
+            if (broken[k] || runsPast(bar.notes[k], length))
                 ++notes;
         }
         if (chords > 0 || notes > 0)
@@ -495,8 +559,14 @@ BarPtr barCutTo(const BarPtr& bar, double length, double oldLength)
         }
         chords.push_back(c);
     }
+    std::vector<Note> given = bar->notes;
+    const std::vector<bool> broken = inBrokenTuplet(given, length);
+    if (std::find(broken.begin(), broken.end(), true) != broken.end()) {
+        writeOutTuplets(given, broken);
+        changed = true;
+    }
     std::vector<Note> notes;
-    for (const Note& nt : bar->notes) {
+    for (const Note& nt : given) {
         if (nt.startBeat >= length - kEps) {
             changed = true;
             continue;
@@ -513,6 +583,39 @@ BarPtr barCutTo(const BarPtr& bar, double length, double oldLength)
     if (!changed)
         return bar;
     return bar->copyShared({.chordBars = std::move(chords), .notes = std::move(notes)});
+}
+
+namespace {
+
+// The bars the header's signature holds for: those before the first bar with a signature of its own.
+std::optional<std::pair<int, int>> headerTimeSigScope(const Song& song)
+{
+    if (song.bars.empty() || song.bars[0]->hasTimeSigChange())
+        return std::nullopt;
+    return timeSigScope(song, 0);
+}
+
+double lengthOf(TimeSig sig) { return sig.num * 4.0 / (sig.den > 0 ? sig.den : 4); }
+
+}  // namespace
+
+std::vector<TimeSigOverflow> headerTimeSigOverflow(const Song& song, TimeSig sig)
+{
+    const std::optional<std::pair<int, int>> scope = headerTimeSigScope(song);
+    if (!scope)
+        return {};
+    return timeSigOverflow(song, scope->first, scope->second, lengthOf(sig));
+}
+
+Song withHeaderTimeSig(const Song& song, TimeSig sig)
+{
+    Song next = song.copyWith({.timeSigNumerator = sig.num, .timeSigDenominator = sig.den});
+    if (const std::optional<std::pair<int, int>> scope = headerTimeSigScope(song)) {
+        for (int i = scope->first; i <= scope->second; ++i)
+            next.bars.set(static_cast<size_t>(i), barCutTo(song.bars[static_cast<size_t>(i)], lengthOf(sig),
+                                                           barLengthInBeatsAt(song, i)));
+    }
+    return next;
 }
 
 // ---------------------------------------------------------------- line breaks
@@ -548,6 +651,24 @@ void reflowBelow(std::vector<BarPtr>& bars, int i, int n)
         if (!b->breakAfter)
             b = b->copyShared({.breakAfter = true});
     }
+}
+
+bool hasOwnLineBreaks(const Song& song)
+{
+    return song.manualLineBreaks ||
+           std::any_of(song.bars.begin(), song.bars.end(), [](const BarPtr& bar) { return bar->breakAfter; });
+}
+
+Song laidOutByBarsPerLine(const Song& song, int n)
+{
+    Song next = song;
+    next.barsPerLine = n;
+    next.manualLineBreaks = false;
+    for (size_t i = 0; i < next.bars.size(); ++i) {
+        if (next.bars[i]->breakAfter)
+            next.bars.set(i, next.bars[i]->copyShared({.breakAfter = false}));
+    }
+    return next;
 }
 
 }  // namespace bar_form

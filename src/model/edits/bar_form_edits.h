@@ -8,6 +8,7 @@
 // while the second ending is being placed ends at bar 2^30.
 
 #include "model/bar_list.h"
+#include "model/bar_timing.h"
 #include "model/song.h"
 
 #include <QString>
@@ -67,7 +68,9 @@ std::optional<VoltaPair> shiftVoltaForDelete(const VoltaPair& pair, int first, i
 // a repeat start opens the bar it opened. Not normalised. The song itself when count <= 0.
 Song insertBars(const Song& song, int afterBar, int count);
 // Removes exactly the listed bars (indices outside the song are ignored). None when nothing would
-// be removed or when no bar would be left. Not normalised.
+// be removed or when no bar would be left. When the song's last bar goes, its closing barline (final,
+// final double or double) goes to the new last bar unless that has a barline of its own. Not
+// normalised.
 std::optional<Song> deleteBars(const Song& song, const std::set<int>& bars);
 
 // The target bar with the content of the clipboard bar; its barlines, form marks, labels, time
@@ -107,16 +110,30 @@ struct TimeSigOverflow {
 std::pair<int, int> timeSigScope(const Song& song, int bar);
 // Chords and notes that no longer fit a bar of the new length: those starting at or past it, and
 // those running past it that ended inside the bar before (a chord that already ran on across the old
-// bar end into the next bar is meant to and is neither counted nor cut).
+// bar end into the next bar is meant to and is neither counted nor cut); every note of a tuplet that
+// runs past it.
 std::vector<TimeSigOverflow> timeSigOverflow(const Song& song, int first, int last, double length);
 // The bar with what runs past the length cut: elements starting at or past it go, longer ones end
-// there, except chords that already ran past the old length (oldLength) into the next bar.
+// there, except chords that already ran past the old length (oldLength) into the next bar. A tuplet
+// that runs past the length is written out plainly first (its notes in their written values, one
+// after the other from where it begins) and then cut like any note: no bracket reaches over the
+// barline, and a tuplet that fits stays whole.
 BarPtr barCutTo(const BarPtr& bar, double length, double oldLength);
+// What no longer fits the bars the song header's signature holds for (those before the first bar with
+// a signature of its own) when the header takes the signature.
+std::vector<TimeSigOverflow> headerTimeSigOverflow(const Song& song, TimeSig sig);
+// The song with the header's signature and those bars cut to its length by barCutTo. Not normalised.
+Song withHeaderTimeSig(const Song& song, TimeSig sig);
 
 // Manual line breaks.
 // The song with its present line layout written as breaks and manual line breaks on.
 Song bakedManualSong(const Song& song);
 // Every bar after index i loses its break; then every n-th bar from i on gets one (never the last).
 void reflowBelow(std::vector<BarPtr>& bars, int i, int n);
+// Whether the song keeps line breaks of its own (manual line breaks, or a bar that ends its line),
+// which a bars-per-line value alone does not lay out.
+bool hasOwnLineBreaks(const Song& song);
+// The song laid out with n bars a line: its own line breaks give way to the count.
+Song laidOutByBarsPerLine(const Song& song, int n);
 
 }  // namespace bar_form

@@ -359,6 +359,29 @@ Song normalizeAround(Song song, int first, int last, const Song& before)
     return song;
 }
 
+std::optional<Song> withFilledHiddenBarsShown(const Song& song, const Song& before)
+{
+    const BarList& bars = song.bars;
+    const BarList& was = before.bars;
+    size_t end = bars.size();
+    if (bars.size() == was.size()) {
+        const std::optional<size_t> last = bars.lastDifferenceBefore(was, bars.size());
+        if (!last)
+            return std::nullopt;
+        end = *last + 1;
+    }
+    std::optional<Song> shown;
+    for (size_t i = bars.nextDifference(was, 0); i < end; ++i) {
+        const BarPtr& bar = bars[i];
+        if (!bar->hidden || bar->isBlank())
+            continue;
+        if (!shown)
+            shown = song;
+        shown->bars.set(i, bar->copyShared({.hidden = false}));
+    }
+    return shown;
+}
+
 Song chordsEndingAtTheNext(Song song, const Song& before)
 {
     const BarList& was = before.bars;

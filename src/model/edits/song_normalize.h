@@ -3,12 +3,13 @@
 #include "model/song.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // The clean-up every structural edit of the sheet runs before the song is replaced: bows that the
 // note rules no longer allow, chords that reach under the next chord, chords that would sound under
-// the next bar's anticipated chord, and multi-bar rests that received content. Pure functions of their
-// arguments.
+// the next bar's anticipated chord, and multi-bar rests that received content; and, for every song the
+// sheet takes, hidden bars that received content. Pure functions of their arguments.
 namespace song_normalize {
 
 // Clears, in the given list, the bows of bar `bar` that no longer fit the note after them (inside the
@@ -43,5 +44,12 @@ Song normalizeSong(Song song);
 // and the bars their own chords reach, the bar before a chord sounding early, the multi-bar rests
 // around them). The other bars are neither changed nor read, but for the metre in force before them.
 Song normalizeAround(Song song, int first, int last, const Song& before);
+
+// A bar is hidden only while it is blank (Bar::isBlank): a hidden bar is neither drawn nor played, so
+// one that has been given chords, notes or the repeat of the bar before shows itself again, however
+// they came. Lyrics alone leave it hidden. For a song made from `before`, the bars from the first to the
+// last that differ from it are looked at (from the first on to the end when the lengths differ). None
+// when no bar is to show itself.
+std::optional<Song> withFilledHiddenBarsShown(const Song& song, const Song& before);
 
 }  // namespace song_normalize

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace {
 
@@ -99,6 +100,46 @@ double shortRestDrop(double value, NoteStyle style)
     case smufl::kSixteenthRest: return drops.sixteenth;
     default: return 0.0;
     }
+}
+
+double restInkHalfWidth(double value, NoteStyle style)
+{
+    // Measured from the outlines of the bundled faces at 36 px, the wider side of the glyph's
+    // middle: whole, half, quarter, eighth and sixteenth rest, then the dotted ones (a whole rest
+    // has no dot).
+    struct Reach {
+        double plain[5];
+        double dotted[5];
+    };
+    const Reach reach = [&] {
+        switch (musicFontFor(style)) {
+        case MusicFont::petaluma: return Reach{{10.8, 9.4, 4.8, 5.3, 6.0}, {10.8, 11.1, 6.5, 7.0, 7.8}};
+        case MusicFont::sebastian: return Reach{{6.9, 6.4, 4.7, 5.1, 6.3}, {6.9, 8.7, 7.0, 7.3, 8.5}};
+        case MusicFont::bravura: break;
+        }
+        return Reach{{5.1, 5.1, 4.9, 4.5, 5.8}, {5.1, 6.9, 6.7, 6.3, 7.6}};
+    }();
+    const size_t kind = [&]() -> size_t {
+        switch (restGlyph(value)) {
+        case smufl::kWholeRest: return 0;
+        case smufl::kHalfRest: return 1;
+        case smufl::kQuarterRest: return 2;
+        case smufl::kEighthRest: return 3;
+        default: return 4;
+        }
+    }();
+    return isDottedNoteValue(value) ? reach.dotted[kind] : reach.plain[kind];
+}
+
+double flagInkWidth(NoteStyle style)
+{
+    // The widest of the flags set at 26 px, up or down, from the stem's middle.
+    switch (musicFontFor(style)) {
+    case MusicFont::petaluma: return 8.6;
+    case MusicFont::sebastian: return 7.6;
+    case MusicFont::bravura: break;
+    }
+    return 8.0;
 }
 
 bool isDottedNoteValue(double value)

@@ -39,6 +39,10 @@ char16_t restGlyph(double value);
 // music font of the note style: such a rest is drawn about a staff's middle line. 0 for the half
 // and the whole rest, which are told apart by sitting on a line and hanging from it.
 double shortRestDrop(double value, NoteStyle style);
+// How far the ink of a rest of the value (its dot included) reaches either side of its middle, and
+// how far a flag's ink reaches right of its stem, at scale 1 in the music font of the note style.
+double restInkHalfWidth(double value, NoteStyle style);
+double flagInkWidth(NoteStyle style);
 bool isDottedNoteValue(double value);
 
 inline constexpr QRgb kNotationInk = 0xFF1A1A1A;

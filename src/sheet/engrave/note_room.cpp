@@ -1,6 +1,7 @@
 #include "sheet/engrave/note_room.h"
 
 #include "sheet/engrave/accidental_columns.h"
+#include "sheet/engrave/beams.h"
 #include "sheet/engrave/note_glyph.h"
 #include "sheet/engrave/rhythm_spelling.h"
 #include "sheet/engrave/row_measures.h"
@@ -19,11 +20,17 @@ namespace {
 // Air between the ink of one note and what stands left of the next, at scale 1.
 constexpr double kAirBeforeNote = 2.0;
 
-// How far a note glyph's ink reaches either side, from the left edge of its box at its beat.
+// How far a glyph's ink reaches either side of where it stands: a note's from the left edge of its
+// box at its beat, a rest's from the middle of its span, where it is drawn.
 struct NoteInk {
     double beat = 0.0;
     double left = 0.0;
     double right = 0.0;
+    // A flag stands high on its stem, beside no head, but a rest after it reaches as high: before a
+    // rest a note takes its flag too.
+    double flagRight = 0.0;
+    bool rest = false;
+    double end = 0.0;  // where a rest's span ends
 };
 
 // The glyph measured as the painter draws it. Its stem's side is decided later, with the beams: a
@@ -44,6 +51,7 @@ NoteInk inkOf(double beat, double value, const AccidentalGlyph& accidental, std:
     if (isDottedNoteValue(value))
         r.right = std::max(r.right, centre + dotCentreFromHead(style, s) + dotInkHalfWidth(style, s));
     r.left = centre - head - aside;
+    r.flagRight = r.right;
     const auto count = (accidental ? 1 : 0) + std::count_if(chordAccidentals.begin(), chordAccidentals.end(),
                                                              [](const AccidentalGlyph& g) { return g.has_value(); });
     if (count == 0)
@@ -56,12 +64,39 @@ NoteInk inkOf(double beat, double value, const AccidentalGlyph& accidental, std:
     return r;
 }
 
+// A flag's ink beside its stem, on whichever side the stem stands, from the box's left edge.
+double flagReach(bool stemDown, double shift, NoteStyle style, double s)
+{
+    const double e = headEdgeHalfW(style, s);
+    const double stem = kHeadCentreOffset + shift + (stemDown ? 0.5 - e : e - 0.5);
+    return stem + flagInkWidth(style) * s;
+}
+
+NoteInk restInk(const Note& rest, NoteStyle style, double s)
+{
+    const double half = restInkHalfWidth(rest.lengthBeats, style) * s;
+    NoteInk r;
+    r.beat = rest.startBeat;
+    r.end = rest.startBeat + rest.lengthBeats;
+    r.left = -half;
+    r.right = half;
+    r.flagRight = half;
+    r.rest = true;
+    return r;
+}
+
 // The ink of the row's notes by the beat they stand at, as a column: notes that start together
-// stand in one, and the widest of them counts on each side.
-std::vector<NoteInk> inkColumns(NoteStyle style, double s, const SpelledRow& spelled, const RowStaff& staff)
+// stand in one, and the widest of them counts on each side; each rest stands in a column of its own.
+std::vector<NoteInk> inkColumns(const NotesRow& row, NoteStyle style, double s, const RowMeasures& m,
+                                const SpelledRow& spelled, const RowStaff& staff)
 {
     const std::vector<ResolvedNote>& notes = spelled.notes;
     const StaffPositions& positions = staff.positions;
+    // A flag is drawn where no beam joins the note: the metre's groups, as the beams take them.
+    std::vector<bool> beamed(notes.size(), false);
+    for (const BeamGroup& group : balkenGruppen(notes, m.beatUnit, m.barBeats))
+        for (const int i : group)
+            beamed[size_t(i)] = true;
     std::vector<NoteInk> glyphs;
     glyphs.reserve(notes.size() + 1);
     if (spelled.continuationValue) {
@@ -71,19 +106,37 @@ std::vector<NoteInk> inkColumns(NoteStyle style, double s, const SpelledRow& spe
     }
     for (size_t i = 0; i < notes.size(); ++i) {
         const NoteOnStaff& written = positions.notes[i];
-        if (written.merged || notes[i].note.isRest)
+        if (written.merged)
             continue;
-        glyphs.push_back(inkOf(notes[i].note.startBeat, notes[i].note.lengthBeats, written.accidental,
-                               written.chordOffsets, written.chordAccidentals,
-                               headsMovedAside(written.headDisplaced, &written.chordDisplaced), staff.xShift[i],
-                               style, s));
+        const Note& n = notes[i].note;
+        if (n.isRest) {
+            glyphs.push_back(restInk(n, style, s));
+            continue;
+        }
+        NoteInk ink = inkOf(n.startBeat, n.lengthBeats, written.accidental, written.chordOffsets,
+                            written.chordAccidentals, headsMovedAside(written.headDisplaced, &written.chordDisplaced),
+                            staff.xShift[i], style, s);
+        // A stem not joined by a beam points down from the middle line up, on a staff only.
+        if (n.lengthBeats < 0.9999 && !beamed[i]) {
+            const bool stemDown = row.modeB && stemDownForStep(positions.renderedSteps[i]);
+            ink.flagRight = std::max(ink.right, flagReach(stemDown, staff.xShift[i], style, s));
+        }
+        glyphs.push_back(ink);
     }
     std::stable_sort(glyphs.begin(), glyphs.end(), [](const NoteInk& a, const NoteInk& b) { return a.beat < b.beat; });
     std::vector<NoteInk> columns;
     for (const NoteInk& g : glyphs) {
         if (!columns.empty() && g.beat - columns.back().beat < kEps) {
+            // A rest never starts with a note; where one seems to, the note's room is kept.
+            if (g.rest)
+                continue;
+            if (columns.back().rest) {
+                columns.back() = g;
+                continue;
+            }
             columns.back().left = std::min(columns.back().left, g.left);
             columns.back().right = std::max(columns.back().right, g.right);
+            columns.back().flagRight = std::max(columns.back().flagRight, g.flagRight);
         } else {
             columns.push_back(g);
         }
@@ -101,16 +154,45 @@ struct AskedRoom {
     double tail = 0.0;
 };
 
+// A rest stands in the middle of its span, which is the stretch to the next column where the rest
+// ends there: half of that stretch lies before the rest and half after it. So the room after a
+// rest is asked twice over, and the room before it less the half of the rest's own stretch that
+// is surely there.
 AskedRoom askedRoom(const std::vector<NoteInk>& columns, const RowMeasures& m)
 {
     AskedRoom asked;
     if (columns.empty())
         return asked;
     const double air = kAirBeforeNote * m.scale;
-    asked.front = std::max(0.0, air - columns.front().left - m.insets.left);
-    for (size_t k = 1; k < columns.size(); ++k)
-        asked.between.push_back(columns[k - 1].right - columns[k].left + air);
-    asked.tail = std::max(0.0, columns.back().right + air - m.insets.right);
+    const size_t n = columns.size();
+    // The room from each column to the next one, the last one's to the bar's end.
+    std::vector<double> after(n, 0.0);
+    // How far right of its column's beat a rest surely stands: half its own stretch's room.
+    const auto standsIn = [&](size_t k) {
+        const NoteInk& c = columns[k];
+        if (!c.rest)
+            return 0.0;
+        const double next = k + 1 < n ? columns[k + 1].beat : m.barBeats;
+        return std::abs(c.end - next) < kEps ? after[k] / 2.0 : 0.0;
+    };
+    for (size_t k = n; k-- > 0;) {
+        const NoteInk& c = columns[k];
+        double need = 0.0;
+        if (k + 1 < n) {
+            const NoteInk& next = columns[k + 1];
+            need = (next.rest ? c.flagRight : c.right) + air - next.left - standsIn(k + 1);
+        } else {
+            need = c.right + air - m.insets.right;
+        }
+        after[k] = std::max(0.0, c.rest ? 2.0 * need : need);
+        // A rest at the bar's start keeps clear of the row's left edge within its own stretch.
+        if (k == 0 && c.rest && c.beat < kEps)
+            after[k] = std::max(after[k], 2.0 * (air - c.left - m.insets.left));
+    }
+    if (!columns.front().rest || columns.front().beat >= kEps)
+        asked.front = std::max(0.0, air - columns.front().left - m.insets.left - standsIn(0));
+    asked.between.assign(after.begin(), after.end() - 1);
+    asked.tail = after.back();
     return asked;
 }
 
@@ -119,9 +201,9 @@ AskedRoom askedRoom(const std::vector<NoteInk>& columns, const RowMeasures& m)
 BeatSpacing spaceNotes(const NotesRow& row, const NoteRowContext& ctx, const RowMeasures& m, const SpelledRow& spelled,
                        const RowStaff& staff)
 {
-    if (!row.modeB || !(m.pxPerBeat > 0.0))
+    if (!(m.pxPerBeat > 0.0))
         return m.spacing;
-    const std::vector<NoteInk> columns = inkColumns(ctx.noteStyle, m.scale, spelled, staff);
+    const std::vector<NoteInk> columns = inkColumns(row, ctx.noteStyle, m.scale, m, spelled, staff);
     if (columns.empty())
         return m.spacing;
     const AskedRoom asked = askedRoom(columns, m);
@@ -145,9 +227,7 @@ BeatSpacing spaceNotes(const NotesRow& row, const NoteRowContext& ctx, const Row
 double roomWidth(const NotesRow& row, const NoteRowContext& ctx, const RowMeasures& m, const SpelledRow& spelled,
                  const RowStaff& staff)
 {
-    if (!row.modeB)
-        return 0.0;
-    const std::vector<NoteInk> columns = inkColumns(ctx.noteStyle, m.scale, spelled, staff);
+    const std::vector<NoteInk> columns = inkColumns(row, ctx.noteStyle, m.scale, m, spelled, staff);
     const AskedRoom asked = askedRoom(columns, m);
     double px = asked.front + asked.tail;
     for (const double between : asked.between)
@@ -157,16 +237,16 @@ double roomWidth(const NotesRow& row, const NoteRowContext& ctx, const RowMeasur
 
 double roomWidthBound(const NoteRoomFacts& facts, NoteStyle style, double s)
 {
-    if (facts.columns <= 0)
+    if (facts.columns <= 0 && facts.rests <= 0)
         return 0.0;
     // The widest glyph of each kind that may stand there: a stem or flag, a dot, a whole note's
     // head; a chord's heads moved aside, and a sign at each of its notes, each in a column of its own.
-    const int chord = std::max(facts.chord, 1);
+    const int chord = facts.signs ? std::max(facts.chord, 1) : 1;
     const bool aside = chord >= 2;
     std::vector<int> offsets;
     for (int k = 1; k < chord; ++k)
         offsets.push_back(k);
-    const AccidentalGlyph sign = kSharpGlyph;
+    const AccidentalGlyph sign = facts.signs ? kSharpGlyph : AccidentalGlyph{};
     const std::vector<AccidentalGlyph> signs(offsets.size(), sign);
     const auto reach = [&](double value, double shift) {
         return inkOf(0.0, value, sign, offsets, signs, aside, shift, style, s);
@@ -181,7 +261,7 @@ double roomWidthBound(const NoteRoomFacts& facts, NoteStyle style, double s)
     }();
     // The first note moves right of a wide barline where it shows a sign, as far as its signs reach.
     const double shift =
-        18.0 + accidentalsExtraReach(chordSignsOf(sign, offsets, signs), aside, style, s);
+        facts.signs ? 18.0 + accidentalsExtraReach(chordSignsOf(sign, offsets, signs), aside, style, s) : 0.0;
     double right = 0.0;
     double left = 0.0;
     double firstRight = 0.0;
@@ -190,13 +270,24 @@ double roomWidthBound(const NoteRoomFacts& facts, NoteStyle style, double s)
         left = std::min(left, reach(value, 0.0).left);
         firstRight = std::max(firstRight, reach(value, shift).right);
     }
+    const double air = kAirBeforeNote * s;
+    // Each rest stands in the middle of its own stretch, half of which may go unused on one side,
+    // and the note before it may show its flag.
+    double restHalf = 0.0;
+    for (const double value : {4.0, 3.0, 2.0, 1.5, 1.0, 0.75, 0.5, 0.375, 0.25})
+        restHalf = std::max(restHalf, restInkHalfWidth(value, style) * s);
+    const double flag = std::max(0.0, (flagInkWidth(style) - 0.6) * s);
+    const double fromRest = restHalf + std::max(-left, restHalf) + air;
+    const double perRest = std::max(flag + restHalf + left + fromRest, 2.0 * fromRest);
+    const double rests = double(std::max(facts.rests, 0)) * perRest;
+    if (facts.columns <= 0)
+        return rests;
     // The chord held from the bar before stands first and may be of any value.
     const double anyRight =
         std::max({right, reach(0.75, 0.0).right, reach(4.0, 0.0).right, firstRight});
-    const double air = kAirBeforeNote * s;
     const double front = std::max(0.0, air - left);
     if (facts.columns == 1)
-        return front + anyRight + air;
+        return front + anyRight + air + rests;
     // The first column, every one after it but the last, and the last before the barline.
-    return front + (anyRight - left + air) + double(facts.columns - 2) * (right - left + air) + right + air;
+    return front + (anyRight - left + air) + double(facts.columns - 2) * (right - left + air) + right + air + rests;
 }

@@ -9,32 +9,37 @@ struct SpelledRow;
 
 // The room before each note of a staff. Where notes stand close (short notes in a narrow bar), a
 // note's head and the signs left of it keep clear of the head, stem and dot of the note before
-// it: the gap before such a note is widened in the bar's spacing and the other gaps give up the
-// room, so the bar keeps its width and every beat still has one place that the chord row, the
-// click layer and the playback cursor share. The room is measured in pixels, from the notes as
+// it, and a rest of its flag too: the gap before such a note is widened in the bar's spacing and
+// the other gaps give up the room, so the bar keeps its width and every beat still has one place
+// that the chord row, the click layer and the playback cursor share. The room is measured in pixels, from the notes as
 // they are written, so it depends on the row's width and scale.
 
-// The fourth stage of a note row: the bar's spacing with that room. Mode B only; a mode-A row and
-// a row without width keep the bar's spacing. The first note's ink keeps clear of the row's left
-// edge and the last note's of its right edge too.
+// The fourth stage of a note row: the bar's spacing with that room, on a staff and on mode A's
+// single line alike; a row without width keeps the bar's spacing. The first note's ink keeps clear
+// of the row's left edge and the last note's of its right edge too. A rest keeps clear of the notes
+// either side of it in the middle of its span, where it is drawn.
 BeatSpacing spaceNotes(const NotesRow& row, const NoteRowContext& context, const RowMeasures& measures,
                        const SpelledRow& spelled, const RowStaff& staff);
 
 // The width between the row's insets that holds all that room: where the row is as wide, every note
-// keeps clear of the note before it and of the barlines. 0 outside mode B.
+// keeps clear of the note before it and of the barlines.
 double roomWidth(const NotesRow& row, const NoteRowContext& context, const RowMeasures& measures,
                  const SpelledRow& spelled, const RowStaff& staff);
 
 // What a bar's notes tell of their room before they are written: they stand at no more than
 // `columns` beats, no more than `chord` of them start together, and a dotted or a whole value may be
-// drawn only where said.
+// drawn only where said; no more than `rests` rests stand between and around them. On mode A's
+// single line no note shows a sign and a chord shows its first note only (`signs` false).
 struct NoteRoomFacts {
     int columns = 0;
     int chord = 1;
     bool dotted = false;
     bool whole = false;
+    int rests = 0;
+    bool signs = true;
 };
 // A width between a row's insets that holds at least the room of any notes such facts tell of: every
 // note taken to show a sign, each chord note's in a column of its own, the first moved clear of a
-// wide barline, and a chord held from the bar before standing first.
+// wide barline, a chord held from the bar before standing first, and each rest of the widest kind
+// after a note with a flag.
 double roomWidthBound(const NoteRoomFacts& facts, NoteStyle style, double scale);

@@ -208,8 +208,11 @@ void addMultiRest(Drawing& d)
     const double size = timeSigDigitSize(s);
     const int digits = int(QString::number(std::abs(static_cast<long long>(*d.row.multiRestSpan))).size());
     const double w = digits * 0.5 * size;
+    // The digits' ink reaches down to the bottom of their box: the box stands two thirds of a staff
+    // space above the top line (18 above the middle), so that the number reads clear of the staff.
+    const double bottom = m.lineY - 18.0 * s - 6.0 * s;
     d.add(NoteRowLayer::multiRest,
-          DigitsItem{*d.row.multiRestSpan, size, QPointF((m.width - w) / 2.0, m.lineY - 18.0 * s - size), black});
+          DigitsItem{*d.row.multiRestSpan, size, QPointF((m.width - w) / 2.0, bottom - size), black});
 }
 
 // 4: notes of a chord continuing from an earlier bar.

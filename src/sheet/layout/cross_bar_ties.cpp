@@ -151,14 +151,68 @@ private:
 
 }  // namespace
 
+CrossBarTieLine crossBarTieLineOf(const SheetLayout& layout, const LineGeometry& g, const BarGeometry* bars,
+                                  double barBeforeLength)
+{
+    const Song& song = layout.song();
+    const AppSettings& s = layout.settings();
+    CrossBarTieLine line;
+    for (int i = 0; i < g.barCount; ++i) {
+        const BarGeometry& b = bars[i];
+        line.bars.push_back(song.bars[size_t(g.firstBar + i)]);
+        line.lengths.push_back(b.lengthBeats);
+        line.beatUnits.push_back(b.beatUnit);
+        line.timeSigs.push_back(b.timeSig);
+        line.chordNotesModes.push_back(chordNotesModeIn(layout, g.firstBar + i, g.index));
+        line.tiedIn.push_back(noteTiedIntoBar(layout, g.firstBar + i));
+        line.barModeB.push_back(b.modeB);
+    }
+    line.showsNotes = g.showsNotes;
+    line.hasStaff = g.hasStaff;
+    line.print = layout.print();
+    line.modeBRow = g.hasModeB;
+    line.barHeight = g.barHeight;
+    line.leadingBarline = g.leadingBarline;
+    line.printHeader = g.printHeader;
+    line.startsSong = g.firstBar == 0;
+    // The staff's spelling as the bars take it, the key held to seven signs.
+    const StaffSpelling staff = staffSpellingOf(layout);
+    line.spelling = Spelling{.mode = s.accidentalDisplayMode,
+                             .clefStepOffset = staff.clefStepOffset,
+                             .keySharps = staff.keySharps,
+                             .keyFlats = staff.keyFlats};
+    line.syncopationSingleGlyph = s.syncopationSingleGlyph;
+    line.spacingOf = [&layout, first = g.firstBar](int i) { return notesRowSpacing(layout, first + i); };
+    const int next = g.firstBar + g.barCount;
+    if (next < int(song.bars.size()) && g.barCount > 0) {
+        const Bar& first = *song.bars[size_t(next)];
+        if (!first.chordBars.empty() && first.chordBars.front().startBeat <= kEps)
+            line.nextLineLeadingPreExtensionBeats = 4.0 * first.chordBars.front().preExtension;
+        if (const Note* earliest = earliestNote(first.notes))
+            line.nextLineFirstNote = *earliest;
+        line.nextLineTiedIn = noteTiedIntoBar(layout, next);
+    }
+    if (g.firstBar > 0 && g.barCount > 0) {
+        const Bar& last = *song.bars[size_t(g.firstBar - 1)];
+        if (const Note* m = latestNote(last.notes); m && m->bowToNext == BowToNext::tie && !m->isRest) {
+            line.prevLineLastTiedNote = *m;
+            line.prevLineLastBarLength = barBeforeLength;
+        }
+    }
+    return line;
+}
+
 double crossBarStaffReference(const CrossBarTieLine& line)
 {
     const double t = line.print ? 1.5 : 1.0;
-    const bool b = line.globalModeB;
+    const bool b = line.modeBRow;
     const double h = b ? 2.0 : 5.0;
     const double crh = chordRowHeight(line.print);
     const double top = h + 1.0 + crh + 2.0 + 7.0;
-    return top + (line.barHeight - 2.0 - h - crh - 2.0 - 7.0) / 2.0 + (b ? 13.0 : 0.0) * t + (line.print ? 8.0 : 0.0);
+    // A staff's bows count from its row as the screen lays it out: the printed row is taller above
+    // the staff, and the print's own offset below already puts them at the heads there.
+    const double row = b ? sheet_geometry::kBarRowBScreen : line.barHeight;
+    return top + (row - 2.0 - h - crh - 2.0 - 7.0) / 2.0 + (b ? 13.0 : 0.0) * t + (line.print ? 8.0 : 0.0);
 }
 
 double barStartAccShift(const CrossBarTieLine& line, int i, const std::vector<int>& pitches)
@@ -189,6 +243,12 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
     const double f = crossBarStaffReference(line);
     const auto autoY = [&](int s) { return f - 8.5 * t + 14.5 - 4.5 * t * s + 0.26 * 4.5 * t * s; };
     const int n = r.n();
+    // The bar each bow hangs from: a bow from a bar of mode A lies on its single line, not on a staff.
+    std::vector<int> hangsFrom;
+    const auto add = [&](int bar, const CrossBarTie& tie) {
+        out.push_back(tie);
+        hangsFrom.push_back(bar);
+    };
 
     for (int j = 0; j + 1 < n; ++j) {
         const Bar& bj = r.bar(j);
@@ -209,10 +269,10 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
             const double y1 = f - 10.0 * t - 4.5 * t * s1;
             const double y2 = f - 10.0 * t - 4.5 * t * s2;
             const bool above = s1 >= 0;
-            out.push_back(CrossBarTie{.fromX = r.tailHeadX(j, m),
-                                      .toX = r.headX(j + 1, m2.startBeat),
-                                      .y = above ? std::min(y1, y2) : std::max(y1, y2),
-                                      .above = above});
+            add(j, CrossBarTie{.fromX = r.tailHeadX(j, m),
+                               .toX = r.headX(j + 1, m2.startBeat),
+                               .y = above ? std::min(y1, y2) : std::max(y1, y2),
+                               .above = above});
             continue;
         }
         if (bj.chordBars.empty())
@@ -226,9 +286,9 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
         if (u.bowToNext == BowToNext::tie && isRealChord(u) && next && next->chord == u.chord) {
             for (int p : r.pitches(j, u, r.lastVoicing(j))) {
                 const int s = r.stepOf(Note{.startBeat = a, .lengthBeats = d, .pitchMidi = p}, bj);
-                out.push_back(CrossBarTie{.fromX = r.leftOf(j) + 8.0 + a * ppbJ + kHeadCentreOffset,
-                                          .toX = r.leftOf(j + 1) + 8.0 + kHeadCentreOffset,
-                                          .y = autoY(s)});
+                add(j, CrossBarTie{.fromX = r.leftOf(j) + 8.0 + a * ppbJ + kHeadCentreOffset,
+                                   .toX = r.leftOf(j + 1) + 8.0 + kHeadCentreOffset,
+                                   .y = autoY(s)});
             }
         }
         if (u.bowToNext == BowToNext::slur && isRealChord(u) && next && isRealChord(*next)) {
@@ -240,11 +300,11 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
                 const int s = r.stepOf(Note{.startBeat = a, .lengthBeats = d, .pitchMidi = low1}, bj);
                 const int s2 = r.stepOf(
                     Note{.startBeat = next->startBeat, .lengthBeats = next->lengthBeats, .pitchMidi = low2}, bn);
-                out.push_back(CrossBarTie{.fromX = r.leftOf(j) + 8.0 + a * ppbJ + kHeadCentreOffset,
-                                          .toX = r.leftOf(j + 1) + 8.0 + next->startBeat * r.pxPerBeatOf(j + 1) +
-                                                 kHeadCentreOffset,
-                                          .y = autoY(s),
-                                          .toY = autoY(s2)});
+                add(j, CrossBarTie{.fromX = r.leftOf(j) + 8.0 + a * ppbJ + kHeadCentreOffset,
+                                   .toX = r.leftOf(j + 1) + 8.0 + next->startBeat * r.pxPerBeatOf(j + 1) +
+                                          kHeadCentreOffset,
+                                   .y = autoY(s),
+                                   .toY = autoY(s2)});
             }
         }
         if (a + d > lenJ + kEps && isRealChord(u)) {
@@ -268,11 +328,11 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
                 const double from = k == j ? x0 : r.leftOf(k) + 8.0 + kHeadCentreOffset;
                 const double to = r.leftOf(k + 1) + 8.0 + kHeadCentreOffset;
                 if (held.empty()) {
-                    out.push_back(CrossBarTie{.fromX = from, .toX = to, .y = f - 13.0 * t});
+                    add(k, CrossBarTie{.fromX = from, .toX = to, .y = f - 13.0 * t});
                 } else {
                     for (int p : held) {
                         const int s = r.stepOf(Note{.startBeat = lenJ - v, .lengthBeats = v, .pitchMidi = p}, bj);
-                        out.push_back(CrossBarTie{.fromX = from, .toX = to, .y = autoY(s)});
+                        add(k, CrossBarTie{.fromX = from, .toX = to, .y = autoY(s)});
                     }
                 }
             }
@@ -296,11 +356,11 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
             r.leftOf(i) - w - repeatEndRoom(r.barlineInFront(i), r.t()) - 8.0 + kHeadCentreOffset + (acc ? 9.0 : 0.0);
         const double to = r.leftOf(i) + 8.0 + kHeadCentreOffset + barStartAccShift(line, i, q);
         if (q.empty()) {
-            out.push_back(CrossBarTie{.fromX = from, .toX = to, .y = f});
+            add(i, CrossBarTie{.fromX = from, .toX = to, .y = f});
         } else {
             for (int p : q) {
                 const int s = r.stepOf(Note{.startBeat = u.startBeat, .lengthBeats = u.lengthBeats, .pitchMidi = p}, b);
-                out.push_back(CrossBarTie{.fromX = from, .toX = to, .y = autoY(s)});
+                add(i, CrossBarTie{.fromX = from, .toX = to, .y = autoY(s)});
             }
         }
     }
@@ -308,7 +368,7 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
     const double right = lefts.back();
     if (line.nextLineLeadingPreExtensionBeats > 0.0 && n > 0) {
         const double w = line.nextLineLeadingPreExtensionBeats * r.pxPerBeatOf(int(widths.size()) - 1);
-        out.push_back(CrossBarTie{.fromX = right - w + kHeadCentreOffset, .toX = right + w, .y = f});
+        add(n - 1, CrossBarTie{.fromX = right - w + kHeadCentreOffset, .toX = right + w, .y = f});
     }
     if (n > 0 && line.nextLineFirstNote) {
         const Bar& last = r.bar(n - 1);
@@ -319,10 +379,10 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
             const int s = line.nextLineTiedIn ? line.nextLineTiedIn->step : r.stepOf(*m, last);
             // Each half of a tie across a line break stays inside its line: this one ends at the
             // line's end, the other begins at the next line's start.
-            out.push_back(CrossBarTie{.fromX = r.tailHeadX(n - 1, *m),
-                                      .toX = right,
-                                      .y = f - 4.5 * t - 4.5 * t * s,
-                                      .above = s >= 0});
+            add(n - 1, CrossBarTie{.fromX = r.tailHeadX(n - 1, *m),
+                                   .toX = right,
+                                   .y = f - 4.5 * t - 4.5 * t * s,
+                                   .above = s >= 0});
         }
     }
     if (n > 0 && line.prevLineLastTiedNote) {
@@ -332,18 +392,21 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
             notesMeetAtBarline(*line.prevLineLastTiedNote, *m2, line.prevLineLastBarLength)) {
             const std::optional<TiedNote> tied = r.tiedIn(0);
             const int s = tied ? tied->step : r.stepOf(*m2, first);
-            out.push_back(CrossBarTie{.fromX = 0.0,
-                                      .toX = r.headX(0, m2->startBeat),
-                                      .y = f - 4.5 * t - 4.5 * t * s,
-                                      .above = s >= 0});
+            add(0, CrossBarTie{.fromX = 0.0,
+                               .toX = r.headX(0, m2->startBeat),
+                               .y = f - 4.5 * t - 4.5 * t * s,
+                               .above = s >= 0});
         }
     }
 
     // On mode A's single line every bow is drawn flat under the heads.
-    if (!line.globalModeB) {
-        const double y = modeALineInBarRow(line.print, line.barHeight) + modeABowDrop(line.print);
-        for (CrossBarTie& tie : out)
-            tie = CrossBarTie{.fromX = tie.fromX, .toX = tie.toX, .y = y, .arcScale = tie.arcScale};
+    const double flat = modeALineInBarRow(line.print, line.barHeight, line.modeBRow) + modeABowDrop(line.print);
+    for (size_t k = 0; k < out.size(); ++k) {
+        const size_t bar = size_t(hangsFrom[k]);
+        if (bar < line.barModeB.size() ? line.barModeB[bar] : line.modeBRow)
+            continue;
+        const CrossBarTie& tie = out[k];
+        out[k] = CrossBarTie{.fromX = tie.fromX, .toX = tie.toX, .y = flat, .arcScale = tie.arcScale};
     }
     if (headerWidth != 0.0)
         for (CrossBarTie& tie : out) {
@@ -361,7 +424,8 @@ std::vector<CrossBarTie> computeChordNameBows(const CrossBarTieLine& line, const
     const int n = r.n();
     if (widths.empty() || lefts.empty() || n == 0)
         return out;
-    const double h = line.globalModeB ? 2.0 : 5.0;
+    // The chord row stands where the line's row puts it: a chart line holds no mode-B bar.
+    const double h = line.modeBRow ? 2.0 : 5.0;
     const double y = h + 1.0 + (line.print ? 14.0 : 0.0) + 20.0;
     for (int i = 1; i < n && i < int(lefts.size()); ++i) {
         const double l = headerWidth + lefts[size_t(i)];
@@ -431,6 +495,12 @@ double modeACrossBarBowReach(bool print)
     const std::optional<QPainterPath> path =
         crossBarTiePath(CrossBarTie{.fromX = 0.0, .toX = 100.0 * s, .y = modeABowDrop(print)}, s, print);
     return path ? path->boundingRect().bottom() : 0.0;
+}
+
+std::optional<double> crossBarTieBottom(const CrossBarTie& tie, double scale, bool print)
+{
+    const std::optional<QPainterPath> path = crossBarTiePath(tie, scale, print);
+    return path ? std::optional(path->boundingRect().bottom()) : std::nullopt;
 }
 
 QRectF crossBarTieBounds(const CrossBarTie& tie, double scale, bool print)

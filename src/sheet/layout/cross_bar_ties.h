@@ -14,6 +14,9 @@
 #include <vector>
 
 class QPainter;
+class SheetLayout;
+struct BarGeometry;
+struct LineGeometry;
 
 // One bow drawn by the line across a barline, in the coordinates of the line's bar row (x from the
 // row's left edge, print header included; y from the row's top).
@@ -41,8 +44,13 @@ struct CrossBarTieLine {
     bool showsNotes = false;
     bool hasStaff = false;
     bool print = false;
-    bool globalModeB = false;
+    // The line's bar row is a staff's row: a bar of the line is in mode B, so the chord rows stand
+    // higher in it and the staff below them. Its height is the line's own.
+    bool modeBRow = false;
     double barHeight = 82.0;
+    // Per bar: in mode B, its notes on the staff; else on mode A's single line, where the bows over
+    // its barlines are drawn flat under the heads (outside the list: as the row).
+    std::vector<bool> barModeB{};
     std::optional<Barline> leadingBarline{};
     bool printHeader = false;
     bool startsSong = false;  // the line's first bar is the song's first
@@ -60,6 +68,12 @@ struct CrossBarTieLine {
     // lays them out); without it, the bar's spacing.
     std::function<BeatSpacing(int)> spacingOf{};
 };
+
+// What a laid-out line computes its bows from; `bars` are the line's bars, `barBeforeLength` the length
+// of the bar before it in beats. Where its beats stand, as its bars' rows space their notes, is asked
+// of the layout when a bow is placed.
+CrossBarTieLine crossBarTieLineOf(const SheetLayout& layout, const LineGeometry& line, const BarGeometry* bars,
+                                  double barBeforeLength);
 
 // The staff reference height of the line's bar row that every bow height counts from.
 double crossBarStaffReference(const CrossBarTieLine& line);
@@ -80,8 +94,8 @@ std::vector<CrossBarTie> lineBows(const CrossBarTieLine& line, const std::vector
 // barline.
 double barStartAccShift(const CrossBarTieLine& line, int i, const std::vector<int>& pitches);
 
-// On a line of mode-A bars every bow over a barline is drawn flat this far below the single line,
-// under the heads where the bar's own ties begin. It is measured from the line itself: the printed
+// From a bar of mode A every bow over a barline is drawn flat this far below the single line, under
+// the heads where the bar's own ties begin. It is measured from the line itself: the printed
 // row has neither the frame nor the grid dots that the staff reference above counts (on screen it
 // is that reference and 20 px).
 double modeABowDrop(bool print);
@@ -92,3 +106,5 @@ double modeACrossBarBowReach(bool print);
 void paintCrossBarTies(QPainter& p, const std::vector<CrossBarTie>& ties, double scale, bool print);
 // What a bow covers when painted so (empty for one that is not drawn), in the row's coordinates.
 QRectF crossBarTieBounds(const CrossBarTie& tie, double scale, bool print);
+// How low the crescent of a bow reaches, in the row's coordinates; none for one that is not drawn.
+std::optional<double> crossBarTieBottom(const CrossBarTie& tie, double scale, bool print);

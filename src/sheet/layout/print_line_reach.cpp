@@ -122,10 +122,11 @@ PrintLineReach printLineReach(const Song& song, const LineGeometry& line, const 
                               const std::vector<const FreeTextAnnotation*>& texts, const TextStyle& lyrics,
                               const TextMetrics& metrics)
 {
-    // The rows themselves: the bar row and the jump row.
+    // The rows themselves: the bar row and the jump row, and what the bars draw below the bar row.
     Reach reach(line.barRowTop, line.lyricsTop());
     if (line.barCount <= 0)
         return reach.result();
+    reach.take(line.barRowTop, line.barRowTop + line.barHeight + line.notationDepth);
     if (line.lyricsHeight > 0.0 && line.verseCount > 0) {
         // The last verse, as deep as the face's descenders go.
         const double lastVerse =

@@ -21,7 +21,8 @@ struct PrintLineReach {
 };
 
 // The reach of a laid-out printed line: its rows (bar row, jump texts, its last verse set in
-// `lyrics` with the deepest descenders the face has) and what its
+// `lyrics` with the deepest descenders the face has), what its bars draw below the bar row
+// (LineGeometry::notationDepth) and what its
 // painters draw beyond them: section labels, segno, coda and fine, the labels of its volta
 // brackets, chord names, the texts that follow its bars (`texts`), the barlines and repeat flags of
 // its bars and the clef, key and repeat sign of its header. `bars` are the line's bars.

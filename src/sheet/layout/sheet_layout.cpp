@@ -17,10 +17,15 @@
 #include "sheet/layout/print_line_reach.h"
 #include "sheet/layout/print_ref_lines.h"
 #include "sheet/engrave/beat_spacing.h"
+#include "sheet/engrave/display_list.h"
 #include "sheet/engrave/note_room.h"
 #include "sheet/engrave/row_measures.h"
 #include "sheet/engrave/sheet_common.h"
+#include "sheet/engrave/staff_metrics.h"
+#include "widgets/glyphs/smufl_painters.h"
 
+#include <QPainterPath>
+#include <QTransform>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -115,11 +120,125 @@ double modeALineDepth(bool print)
         for (const bool onPaper : {false, true}) {
             const double reach =
                 std::max(modeALineReach(onPaper, onPaper ? 1.5 : 1.0), modeACrossBarBowReach(onPaper));
-            out[onPaper ? 1 : 0] = std::max(0.0, modeALineInBarRow(onPaper, kBarRowA) + reach - kBarRowA);
+            out[onPaper ? 1 : 0] = std::max(0.0, modeALineInBarRow(onPaper, kBarRowA, false) + reach - kBarRowA);
         }
         return out;
     }();
     return depths[print ? 1 : 0];
+}
+
+// How low a mode-B bar's staff may draw at most, from the top of its bar row, by what the song keeps
+// of the bar (see BarSheetFacts): its lowest note with what hangs from it (signs, ties and slurs, none
+// deeper than 16 half spaces below its head), the chord notes it may write (a bar without notes, a
+// note without pitch, a chord held into the bar before its first note: none below the stack's base,
+// with no bow under them but between chords of the bar), stems pointing down from the middle line
+// up and the beams of its short notes, whose stems point down only from a note at least as far above
+// the middle line as any of its group lies below it. `middle` is the staff's middle line. The bows
+// over its barlines are not counted here.
+double staffInkBound(const BarSheetFacts& facts, double middle, bool print, int clefStepOffset)
+{
+    const double s = print ? 1.5 : 1.0;
+    const double step = kStaffStepPx * s;
+    // A pitch may be written on the letter below its own (B sharp for C) or above it: a step either way.
+    const auto lowStep = [&](int pitch) { return staffStepFromMidi(pitch, clefStepOffset) - 1; };
+    const auto headY = [&](int lowest) { return middle - lowest * step; };
+    const double stem = 31.5 * printStemScale(s);
+    // A beam below a group whose stems point down: as far below its lowest head as a stem reaches, or
+    // its shortest stem and the beam's steepest rise, and a beam's thickness.
+    const double beam = std::max(stem, 22.5 * printStemScale(s) + 13.5) + step + 1.0;
+    // A stem pointing down from a note on the middle line or above, with its flag.
+    double bottom = middle + stem + step;
+    if (facts.lowestPitch >= 0)
+        bottom = std::max(bottom, headY(lowStep(facts.lowestPitch)) + 16.0 * s + 1.0);
+    if (facts.lowestShortPitch >= 0) {
+        const int high = staffStepFromMidi(facts.highestShortPitch, clefStepOffset) + 1;
+        if (high >= 0)
+            bottom = std::max(bottom, headY(std::max(lowStep(facts.lowestShortPitch), -high)) + beam);
+    }
+    if (facts.lowestPitch < 0 || facts.pitchlessNotes || !facts.soundsFromStart) {
+        const int base = lowStep(clefStepOffset != 0 ? 48 : 60);
+        bottom = std::max(bottom, headY(base) + 13.5 * s + 1.0);
+        if (facts.shortChords)
+            bottom = std::max(bottom, headY(base) + beam);
+    }
+    return bottom;
+}
+
+// How low a laid-out note row draws, from the row's top: glyphs as their faces draw them, the rest by
+// their shapes; -infinity for a row that draws nothing.
+double rowInkBottom(const DisplayList& items, const TextMetrics& metrics)
+{
+    double bottom = -std::numeric_limits<double>::infinity();
+    const auto take = [&](double y) { bottom = std::max(bottom, y); };
+    for (const DisplayItem& item : items) {
+        std::visit(
+            [&](const auto& shape) {
+                using T = std::decay_t<decltype(shape)>;
+                if constexpr (std::is_same_v<T, GlyphItem>) {
+                    QString text(QChar(shape.code));
+                    if (shape.code2)
+                        text.append(QChar(shape.code2));
+                    const TextStyle style{musicFontFamily(shape.font), shape.size, 400, false, 1.0};
+                    const QRectF ink = metrics.ink(text, style);
+                    if (!ink.isEmpty())
+                        take(shape.at.y() - metrics.baseline(style) + ink.bottom());
+                } else if constexpr (std::is_same_v<T, RectItem>) {
+                    take(shape.rect.bottom());
+                } else if constexpr (std::is_same_v<T, OvalItem>) {
+                    QPainterPath oval;
+                    oval.addEllipse(QPointF(), shape.width / 2.0 + shape.stroke / 2.0,
+                                    shape.height / 2.0 + shape.stroke / 2.0);
+                    take(shape.centre.y() + QTransform().rotate(shape.rotation).map(oval).boundingRect().bottom());
+                } else if constexpr (std::is_same_v<T, QuadItem>) {
+                    for (const QPointF& point : shape.points)
+                        take(point.y());
+                } else if constexpr (std::is_same_v<T, BowItem>) {
+                    QPainterPath bow(shape.shape.from);
+                    bow.quadTo(shape.shape.outer, shape.shape.to);
+                    bow.quadTo(shape.shape.inner, shape.shape.from);
+                    take(bow.boundingRect().bottom());
+                } else if constexpr (std::is_same_v<T, StrokeItem>) {
+                    for (int k = 0; k < std::min(shape.count, int(shape.points.size())); ++k)
+                        take(shape.points[size_t(k)].y() + shape.width / 2.0);
+                } else if constexpr (std::is_same_v<T, FrameItem>) {
+                    take(shape.rect.bottom());
+                } else if constexpr (std::is_same_v<T, TextItem>) {
+                    take(shape.at.y() + (shape.centred ? shape.size / 2.0 : shape.size));
+                } else if constexpr (std::is_same_v<T, TimeSigItem>) {
+                    take(shape.topLeft.y() + 2.0 * SmuflTimeSignatureLook::kRowHeight * shape.size);
+                } else if constexpr (std::is_same_v<T, DigitsItem>) {
+                    take(shape.topLeft.y() + SmuflTimeSignatureLook::kRowHeight * shape.size);
+                } else if constexpr (std::is_same_v<T, MoveArrowsItem>) {
+                    take(shape.topLeft.y() + shape.size);
+                } else if constexpr (std::is_same_v<T, MultiRestItem>) {
+                    take(shape.lineY + kStaffSignHalfHeight * shape.scale);
+                } else if constexpr (std::is_same_v<T, SpecialBarlineItem>) {
+                    const double thick = kThickBarlineWidth * shape.scale;
+                    take(shape.row.top() + shape.bottom + RepeatFlagShape(thick, shape.scale).beyondLineEnd(shape.scale));
+                }
+            },
+            item.shape);
+    }
+    return bottom;
+}
+
+// Where the lines of a bar's repeat signs end at the bottom, and the flags at their ends reach past
+// them, on the sheet; none for a bar that draws no repeat sign. On a printed staff they span the
+// staff's barlines, in a chart bar and on screen the bar's box (on screen mode B's, its staff's).
+std::optional<double> repeatFlagsBottom(const BarGeometry& g, bool leadingRepeat, bool print)
+{
+    const bool start = !g.followsPrintHeader && (leadingRepeat || isRepeatStartSide(g.leadingBarline));
+    if (g.hidden || g.rect.width() <= 0.0 || !(start || isRepeatEndSide(g.endBarline)))
+        return std::nullopt;
+    const bool onStaff = !g.chartBar && (print || g.modeB);
+    const double scale = onStaff && print ? 1.5 : 1.0;
+    double lineEnd = 0.0;
+    if (onStaff)
+        lineEnd = g.staff.top() + notesRowLineY({.print = print, .modeB = g.modeB}, g.staff.height()) +
+                  kStaffSignHalfHeight * scale;
+    else
+        lineEnd = (g.chartBar ? g.rect.bottom() : g.inner.bottom()) - 1.0;
+    return lineEnd + RepeatFlagShape(kThickBarlineWidth * scale, scale).beyondLineEnd(scale);
 }
 
 // Where the ink of a printed line's chord names begins, from its bar row's top: they stand on the
@@ -205,11 +324,36 @@ double printYOfScreenY(const SheetLayout& screen, const SheetLayout& print, doub
     return to.back() + (y - from.back());
 }
 
-double modeALineInBarRow(bool print, double barHeight)
+double modeALineInBarRow(bool print, double barHeight, bool modeBRow)
 {
     const double frame = print ? 0.0 : 1.0;
-    const StaffBand band = staffBand(print, false, frame, barHeight);
+    const StaffBand band = staffBand(print, modeBRow, frame, barHeight);
     return band.top + notesRowLineY({.print = print, .modeB = false}, band.height);
+}
+
+double lineNumberLeft(const SheetLayout& layout, const LineGeometry& line, double left, double width)
+{
+    const BarGeometry* g = line.barCount > 0 ? layout.bar(line.firstBar) : nullptr;
+    if (!g)
+        return left;
+    // A repeat sign the bar draws at its start; in print its staff also draws one the bar itself opens
+    // with, and the header draws it where the line has one.
+    const bool startSide = !g->hidden && isRepeatStartSide(g->leadingBarline);
+    const bool opensWithSign = !g->followsPrintHeader &&
+                               (startSide || (!g->hidden && layout.song().bars[size_t(g->index)]->leadingRepeat));
+    // Room between the number and the sign or the line.
+    constexpr double kClear = 3.0;
+    if (!layout.print()) {
+        if (!startSide || g->modeB)
+            return left;
+        const double thick = kThickBarlineWidth;
+        const double flagTip = g->inner.left() + thick / 2.0 + RepeatFlagShape(thick, 1.0).reach();
+        return std::max(left, flagTip + kClear);
+    }
+    const bool modeANotes = g->notation && !g->modeB && !g->chartBar;
+    if (opensWithSign || modeANotes || line.printHeaderLayout)
+        return line.left - kClear - width;
+    return left;
 }
 
 TextStyle jumpTextStyle()
@@ -327,9 +471,20 @@ std::optional<double> notesRoomBound(const BarSheetFacts& facts, const BarGeomet
             return std::nullopt;
         chord = 1;
     }
+    // The rests after the notes' end fill the bar, and a chord of the next bar sounding early may end
+    // them off the beat.
+    int rests = facts.roomRests;
+    const double end = facts.roomEnd / 4.0;
+    if (g.lengthBeats - end > kGap)
+        rests += staffRestsAtMost(end, g.lengthBeats - end) + 1;
     // A chord held from the bar before may stand first, beside the bar's own.
-    return roomWidthBound(NoteRoomFacts{facts.roomColumns + 1, chord, facts.roomDotted, facts.roomWhole}, style,
-                          scale);
+    return roomWidthBound(NoteRoomFacts{.columns = facts.roomColumns + 1,
+                                        .chord = chord,
+                                        .dotted = facts.roomDotted,
+                                        .whole = facts.roomWhole,
+                                        .rests = rests,
+                                        .signs = g.modeB},
+                          style, scale);
 }
 
 void SheetLayout::holdNotesRoom(LineGeometry& line, std::span<const BarGeometry> bars,
@@ -360,18 +515,14 @@ void SheetLayout::holdNotesRoom(LineGeometry& line, std::span<const BarGeometry>
             reaching = continuationsInLine(*song_, line.firstBar, lengths, line.chordSourceBar, line.chordSourceOverhang);
             reachingKnown = true;
         }
-        NotesRow row = notesRowOf(*this, g);
-        row.bar = barWithPitchlessRoots(*song_, g.index);
-        if (const std::optional<ChordContinuation>& c = reaching[i])
-            row.incomingContinuation = IncomingContinuation{c->chord, c->beats, {}};
-        row.trailingPreExtensionBeats = trailingPreExtensionBeats(*song_, g.index);
-        least[i] = g.leftBorder + g.rightBorder + (print_ ? 0.0 : 8.0) + noteRowLeastWidth(row, context);
+        least[i] = g.leftBorder + g.rightBorder + (print_ ? 0.0 : 8.0) +
+                   noteRowLeastWidth(notesRowInLine(g, reaching[i]), context);
         measured[i] = true;
     };
     bool lacking = false;
     for (size_t i = 0; i < n; ++i) {
         const BarGeometry& g = bars[i];
-        if (g.hidden || g.slotSpan != 1 || !g.modeB || !g.notation || g.chartBar)
+        if (g.hidden || g.slotSpan != 1 || !g.notation || g.chartBar)
             continue;
         const AutoChordNotesMode mode =
             facts[i].roomChord == 0 ? chordNotesModeIn(*this, g.index, line.index) : AutoChordNotesMode::root;
@@ -401,6 +552,61 @@ void SheetLayout::holdNotesRoom(LineGeometry& line, std::span<const BarGeometry>
     widthLine.showsNotes = line.showsNotes;
     widthLine.hasStaff = line.hasStaff;
     widths = widthsHoldingLeast(widths, least, leastShares(widthLine, barAreaWidth));
+}
+
+NotesRow SheetLayout::notesRowInLine(const BarGeometry& g, const std::optional<ChordContinuation>& reaching) const
+{
+    NotesRow row = notesRowOf(*this, g);
+    row.bar = barWithPitchlessRoots(*song_, g.index);
+    if (reaching)
+        row.incomingContinuation = IncomingContinuation{reaching->chord, reaching->beats, {}};
+    row.trailingPreExtensionBeats = trailingPreExtensionBeats(*song_, g.index);
+    // A first chord sounding early is drawn in its bar unless the bar opens its line.
+    if (!g.firstInLine && !row.bar->chordBars.empty()) {
+        const ChordBar& first = row.bar->chordBars.front();
+        if (std::isfinite(first.preExtension) && first.preExtension > 0.0 && std::abs(first.startBeat) <= kEps)
+            row.incomingPreExtensionChord = first;
+    }
+    return row;
+}
+
+double SheetLayout::staffDepth(const LineGeometry& line, const BarGeometry* bars, std::span<const bool> measured,
+                               bool bowsOver, double barBeforeLength, const TextMetrics& metrics) const
+{
+    const size_t n = measured.size();
+    const double floor = line.barRowTop + line.barHeight;
+    double bottom = floor;
+    std::vector<double> lengths(n);
+    for (size_t k = 0; k < n; ++k)
+        lengths[k] = bars[k].lengthBeats;
+    const std::vector<std::optional<ChordContinuation>> reaching =
+        continuationsInLine(*song_, line.firstBar, lengths, line.chordSourceBar, line.chordSourceOverhang);
+    const NoteRowContext context = noteRowContext(*this);
+    for (size_t i = 0; i < n; ++i) {
+        if (!measured[i])
+            continue;
+        const BarGeometry& g = bars[i];
+        const NoteRowLayout row = layoutNoteRow(notesRowInLine(g, reaching[i]), context, g.staff.width(),
+                                                g.staff.height());
+        bottom = std::max(bottom, g.staff.top() + rowInkBottom(row.items, metrics));
+    }
+    if (!bowsOver)
+        return bottom - floor;
+    // The ties the line draws over its barlines. One into the next line is drawn when the next line
+    // begins with the same pitch: it counts here whatever the next line holds, which is laid out apart.
+    CrossBarTieLine ties = crossBarTieLineOf(*this, line, bars, barBeforeLength);
+    ties.spacingOf = {};
+    ties.nextLineLeadingPreExtensionBeats = 0.0;
+    ties.nextLineTiedIn.reset();
+    ties.nextLineFirstNote.reset();
+    if (n > 0)
+        if (const Note* last = latestNote(ties.bars.back()->notes); last && last->bowToNext == BowToNext::tie)
+            ties.nextLineFirstNote = last->copyWith({.startBeat = 0.0});
+    const double scale = print_ ? 1.5 : 1.0;
+    for (const CrossBarTie& tie : lineBows(ties, line.barWidths, line.barLefts, line.headerWidth))
+        if (const std::optional<double> tieBottom = crossBarTieBottom(tie, scale, print_))
+            bottom = std::max(bottom, line.barRowTop + *tieBottom);
+    return bottom - floor;
 }
 
 bool SheetLayout::sameInputsBesidesBars(const SheetLayout& before, const SheetLayoutExtras& extras) const
@@ -608,7 +814,7 @@ SheetLayout::Carry SheetLayout::placeLine(Chunk& chunk, int l, const Carry& in, 
     chunk.carries[k] = in;
     const Carry out = layoutLine(l, first, n, in, &metrics, extras, line,
                                  kept ? chunk.bars.data() + (first - chunk.firstBar) : scratchBars.data(), kept);
-    chunk.places[k] = LinePlace{line.top, line.bottom()};
+    chunk.places[k] = LinePlace{line.top, line.bottom(), line.notationDepth};
     if (l == 0) {
         firstLineAboveRow_ = line.aboveRow();
         firstLineModeB_ = line.hasModeB;
@@ -639,7 +845,7 @@ const SheetLayout::Chunk& SheetLayout::filled(const Chunk& chunk) const
             const int l = chunk.firstLine + int(k);
             const auto [first, n] = barsOfLine(l);
             layoutLine(l, first, n, chunk.carries[k], nullptr, extras_, lines[k], bars.data() + (first - chunk.firstBar),
-                       true);
+                       true, &chunk.places[k]);
         }
         chunk.lines = std::move(lines);
         chunk.bars = std::move(bars);
@@ -650,7 +856,7 @@ const SheetLayout::Chunk& SheetLayout::filled(const Chunk& chunk) const
 
 SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry& in, const TextMetrics* metrics,
                                            const SheetLayoutExtras& extras, LineGeometry& line, BarGeometry* bars,
-                                           bool kept) const
+                                           bool kept, const LinePlace* placed) const
 {
     const Song& song = *song_;
     const AppSettings& st = settings_;
@@ -764,26 +970,11 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
     line.verseCount = verses;
     line.lyricsHeight = lyricsShown ? lyricsZoneHeightFor(verses, lyricsFontSize_) : 0.0;
     line.jumpHeight = line.hasJump ? kJumpRow : 0.0;
-    // What stands on mode A's single line reaches below the bar row: the jump texts and the lyrics
-    // begin below it. A line with nothing under its bar row keeps the room its pads give.
-    const bool rowsBelow = line.jumpHeight > 0.0 || line.lyricsHeight > 0.0;
-    line.notationDrop = rowsBelow && line.modeAWithNotes ? modeALineDepth(print_) : 0.0;
     line.barHeight = line.hasModeB ? (print_ ? kBarRowBPrint : kBarRowBScreen) : kBarRowA;
     line.stripHeight = print_ ? 0.0 : kBarNumberStrip;
-    const double below = line.notationDrop + line.jumpHeight + line.lyricsHeight;
-    if (print_) {
-        line.bottomPad = line.chartMode ? (expanded ? 30.0 : 12.0)
-                                        : (expanded ? 35.0 : (line.modeAWithNotes ? 30.0 : 4.0));
-        line.systemHeight = line.barHeight + below + line.bottomPad;
-    } else {
-        line.breakPad = std::max(0.0, 17.0 - below);
-        line.bottomPad = kScreenBottomPad;
-        line.systemHeight = kBarNumberStrip + line.barHeight + below + line.breakPad + line.bottomPad;
-    }
     const double y = in.top;
     line.top = y;
     line.barRowTop = y + line.aboveRow() + line.stripHeight;
-    out.top = y + line.aboveRow() + line.systemHeight;
 
     line.printHeader = print_ && (l == 0 || st.showRepeatedHeaders);
     line.headerWidth = line.printHeader ? kPrintHeaderWidth : 0.0;
@@ -812,10 +1003,15 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
         g.previousHidden = i >= 1 && facts[i - 1].hidden;
         g.followsPrintHeader = i == 0 && line.printHeader;
         g.leadingBarline = i == 0 ? line.leadingBarline : std::optional(facts[i - 1].endBarline);
-        g.nextHasSectionLabel = i + 1 < n && facts[i + 1].hasSectionLabel;
+        // A multi-bar rest's slot ends where its last bar ends: with that bar's barline (the song's
+        // closing one, when the rest ends the song).
+        const int closing = std::min(i + std::max(g.slotSpan, 1) - 1, n - 1);
+        g.nextHasSectionLabel = closing + 1 < n && facts[closing + 1].hasSectionLabel;
         g.labelAtLineStart = i == 0 && bar.hasSectionLabel && !isRepeatStartSide(line.leadingBarline);
-        g.endBarline = g.nextHasSectionLabel && bar.endBarline == Barline::normal ? Barline::doubleBarline
-                                                                                  : bar.endBarline;
+        const Barline own = facts[closing].endBarline;
+        g.endBarline = g.nextHasSectionLabel && own == Barline::normal ? Barline::doubleBarline : own;
+        if (isRepeatEndSide(own))
+            g.endRepeatCount = barOf(closing).repeatCount;
         const Barline e = g.endBarline;
         if (g.hidden) {
             g.leftBorder = g.rightBorder = 0.0;
@@ -842,6 +1038,36 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
         }
     }
 
+    // A staff's low notes may hang below the bar row. What the song keeps of each bar bounds how low;
+    // where that bound reaches below the row, the bar's notes are measured, in the widths they are
+    // drawn in. A note's tie over a barline hangs no deeper than that bound; the bows the line draws
+    // over its barlines are measured with measured notes, or where a bar without notes may draw one
+    // for its chord notes: its last chord tied, slurred or held on, its first sounding early.
+    QVarLengthArray<bool, 16> measured(n);
+    bool measuring = false;
+    bool bowsOver = false;
+    if (line.hasModeB && !placed) {
+        const StaffBand band = staffBand(print_, true, print_ ? 0.0 : 1.0, line.barHeight);
+        const double middle = band.top + notesRowLineY({.print = print_, .modeB = true}, band.height);
+        const int clef = song.clef == Clef::bass ? kBassClefStepOffset : 0;
+        for (int i = 0; i < n; ++i) {
+            const BarGeometry& g = bars[i];
+            measured[i] = false;
+            if (!g.modeB || !g.notation || g.hidden || widthBars[i].slotSpan != 1)
+                continue;
+            measured[i] = staffInkBound(facts[i], middle, print_, clef) > line.barHeight;
+            measuring = measuring || measured[i];
+        }
+        bowsOver = measuring;
+        for (int i = 0; i < n && !bowsOver; ++i) {
+            const BarSheetFacts& bar = facts[i];
+            if (bar.lowestPitch >= 0 || bar.pitchlessNotes)
+                continue;
+            const bool held = bar.hasChords && bar.lastChordStart + bar.lastChordLength > bars[i].lengthBeats + kEps;
+            bowsOver = bar.bowOverBarline || bar.firstChordEarly || held;
+        }
+    }
+
     const bool demands = line.showsNotes || line.hasStaff;
     for (int i = 0; i < n; ++i) {
         BarWidthBar& w = widthBars[i];
@@ -858,8 +1084,9 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
     widthLine.showsNotes = line.showsNotes;
     widthLine.hasStaff = line.hasStaff;
     line.barWidths = computeBarWidths(widthLine, barAreaWidth);
-    // Only bars that are kept stand anywhere: placing a line on screen reads none of its widths.
-    if (kept && line.hasStaff)
+    // Only bars that are kept or measured stand anywhere: placing a line on screen reads none of its
+    // widths otherwise.
+    if ((kept || measuring) && demands)
         holdNotesRoom(line, std::span<const BarGeometry>(bars, size_t(n)),
                       std::span<const BarSheetFacts>(facts.data(), size_t(n)),
                       std::span<const BarWidthBar>(widthBars.data(), size_t(n)), barAreaWidth);
@@ -895,6 +1122,38 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
         g.staff = QRectF(g.inner.left() + pad, g.rect.top() + band.top, std::max(0.0, g.inner.width() - 2.0 * pad),
                          band.height);
     }
+
+    // What the bars draw below the bar row: what stands on mode A's single line, a staff's low notes,
+    // the flags of repeat signs. The rows under the bar row begin below it; in print a line with
+    // neither jump texts nor lyrics keeps the room its bottom pad gives (on screen the line-break
+    // buttons stand there).
+    if (placed) {
+        line.notationDepth = placed->notationDepth;
+    } else {
+        double depth = line.modeAWithNotes ? modeALineDepth(print_) : 0.0;
+        for (int i = 0; i < n; ++i)
+            if (const std::optional<double> flags = repeatFlagsBottom(bars[i], facts[i].leadingRepeat, print_))
+                depth = std::max(depth, *flags - (line.barRowTop + line.barHeight));
+        if ((measuring || bowsOver) && metrics) {
+            const double before = engravedBarBeats(double(in.num) * 4.0 / double(in.den > 0 ? in.den : 4));
+            depth = std::max(depth, staffDepth(line, bars, std::span<const bool>(measured.data(), size_t(n)),
+                                               bowsOver, before, *metrics));
+        }
+        line.notationDepth = std::max(0.0, depth);
+    }
+    const bool rowsBelow = line.jumpHeight > 0.0 || line.lyricsHeight > 0.0 || !print_;
+    line.notationDrop = rowsBelow ? line.notationDepth : 0.0;
+    const double below = line.notationDrop + line.jumpHeight + line.lyricsHeight;
+    if (print_) {
+        line.bottomPad = line.chartMode ? (expanded ? 30.0 : 12.0)
+                                        : (expanded ? 35.0 : (line.modeAWithNotes ? 30.0 : 4.0));
+        line.systemHeight = line.barHeight + below + line.bottomPad;
+    } else {
+        line.breakPad = std::max(0.0, 17.0 - below);
+        line.bottomPad = kScreenBottomPad;
+        line.systemHeight = kBarNumberStrip + line.barHeight + below + line.breakPad + line.bottomPad;
+    }
+    out.top = y + line.aboveRow() + line.systemHeight;
 
     for (int i = 0; i < n; ++i) {
         if (!facts[i].hasJump)
@@ -1088,7 +1347,7 @@ NotesRow notesRowOf(const SheetLayout& layout, const BarGeometry& geometry)
     row.endBarlineSpecial = row.bar->endBarline != Barline::normal;
     row.incomingBarline = g->leadingBarline;
     row.incomingRepeat = isRepeatStartSide(g->leadingBarline);
-    row.repeatCount = row.bar->repeatCount;
+    row.repeatCount = g->endRepeatCount;
     row.tiedIn = noteTiedIntoBar(layout, index);
     return row;
 }

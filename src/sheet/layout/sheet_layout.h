@@ -8,6 +8,7 @@
 #include "model/staff_spelling.h"
 #include "settings/app_settings.h"
 #include "sheet/layout/bar_widths.h"
+#include "sheet/layout/chord_continuation.h"
 #include "sheet/layout/head_bar.h"
 #include "sheet/engrave/note_row_layout.h"
 #include "sheet/engrave/notes_row.h"
@@ -110,9 +111,13 @@ struct LineGeometry {
     double stripHeight = 0.0;
     double barRowTop = 0.0;
     double barHeight = sheet_geometry::kBarRowA;
-    // How far what the notation draws reaches below the bar row, where the rows under it begin: on
-    // a line of mode-A bars that show their notes, what stands on the single line at the bar row's
-    // floor; 0 on other lines and on lines with no jump text and no lyrics under the bar row.
+    // How far what the bars draw reaches below the bar row: on a line of mode-A bars that show their
+    // notes, what stands on the single line at the bar row's floor; on a staff, its low notes with
+    // their ledger lines, signs, stems, beams and ties; the flags of repeat signs.
+    double notationDepth = 0.0;
+    // Where the rows under the bar row begin below it: below that reach where rows stand there (jump
+    // texts, lyrics, on screen the line-break buttons); in print 0 on a line with neither jump texts
+    // nor lyrics, whose bottom pad takes what hangs below.
     double notationDrop = 0.0;
     double jumpHeight = 0.0;
     double lyricsHeight = 0.0;
@@ -153,7 +158,8 @@ struct LineGeometry {
     // line above; 0 where the rows leave room enough.
     double gapAbove = 0.0;
     // How high and how low the line's ink reaches on the sheet: in print, the signs, names and texts
-    // its painters draw beyond its rows; on screen its rows hold what it draws.
+    // its painters draw beyond its rows; on screen its rows hold what it draws, but for its segno,
+    // coda and fine, which may rise above it (the page repaints them by their own boxes).
     double inkTop = 0.0;
     double inkBottom = 0.0;
 
@@ -163,12 +169,13 @@ struct LineGeometry {
     double jumpTop() const { return barRowTop + barHeight + notationDrop; }
     double lyricsTop() const { return jumpTop() + jumpHeight; }
     QRectF rect() const { return QRectF(left, top, width, aboveRow() + systemHeight); }
-    // On screen: the box of the two line-break buttons, side by side under the bar row at its right.
+    // On screen: the box of the two line-break buttons, side by side under the bar row at its right,
+    // below what its bars draw there.
     QRectF lineBreakButtons() const
     {
         const double right = left + width - sheet_geometry::kLineBreakButtonsInset;
         return QRectF(right - 2.0 * sheet_geometry::kLineBreakButtonWidth - sheet_geometry::kLineBreakButtonGap,
-                      barRowTop + barHeight + sheet_geometry::kLineBreakButtonsTopGap,
+                      jumpTop() + sheet_geometry::kLineBreakButtonsTopGap,
                       2.0 * sheet_geometry::kLineBreakButtonWidth + sheet_geometry::kLineBreakButtonGap,
                       sheet_geometry::kLineBreakButtonHeight);
     }
@@ -199,6 +206,7 @@ struct BarGeometry {
     bool nextHasSectionLabel = false;
     std::optional<Barline> leadingBarline;
     Barline endBarline = Barline::normal;  // effective: a double before a section label
+    int endRepeatCount = 2;                // the passes of a repeat end there (read only for one)
     double leftBorder = 0.0;
     double rightBorder = 0.0;
     double chordRowTopOffset = 5.0;
@@ -305,10 +313,12 @@ private:
         int bar = 0;
         FreeTextAnnotation text;
     };
-    // Where a line begins and ends on the sheet: what finding lines by height reads.
+    // Where a line begins and ends on the sheet: what finding lines by height reads. And how far its
+    // bars draw below its bar row, as measured when it was placed (LineGeometry::notationDepth).
     struct LinePlace {
         double top = 0.0;
         double bottom = 0.0;
+        double notationDepth = 0.0;
     };
     // Lines are kept in chunks shared between a layout and the next: an edit copies the chunks of the
     // lines it lays out anew, and every other chunk is the very same object. A chunk's lines and bars
@@ -335,10 +345,19 @@ private:
     // Lays out line `l` with bars first … first + n − 1 from what the line above hands on, into
     // `line` and `bars` (n of them); returns what it hands the next line. Without `metrics` (a block
     // worked out when read, on screen) the jump texts take the widths measured when the lines were
-    // placed.
+    // placed, and the line takes `placed`, where it was placed.
     // `kept`: the line's bars are kept (else it is only placed, and where they stand is not needed).
     Carry layoutLine(int l, int first, int n, const Carry& in, const TextMetrics* metrics,
-                     const SheetLayoutExtras& extras, LineGeometry& line, BarGeometry* bars, bool kept) const;
+                     const SheetLayoutExtras& extras, LineGeometry& line, BarGeometry* bars, bool kept,
+                     const LinePlace* placed = nullptr) const;
+    // How far the staves of a line's mode-B bars reach below its bar row, measured on the notes of the
+    // bars where what the song keeps of them does not keep them inside the row (`measured`), and with
+    // the bows the line draws over its barlines where a bar may draw one (`bowsOver`); the bar before
+    // the line is `barBeforeLength` beats long. The line's widths are laid out.
+    double staffDepth(const LineGeometry& line, const BarGeometry* bars, std::span<const bool> measured,
+                      bool bowsOver, double barBeforeLength, const TextMetrics& metrics) const;
+    // The note row of a bar of a line being laid out, with the chord reaching into it.
+    NotesRow notesRowInLine(const BarGeometry& bar, const std::optional<ChordContinuation>& reaching) const;
     // Gives each bar of a line laid out so far at least the width its notes need to keep their room
     // (see noteRowLeastWidth), taken from the bars with room to spare: where the line's shares hold
     // every bar's notes, its widths stay as they are.
@@ -444,7 +463,14 @@ TextStyle jumpTextStyle();
 
 // Lyrics zone of a line with that many verses: s × 1.3 + 8 + (verses − 1) × s × 1.3; 0 for none.
 double lyricsZoneHeightFor(int verses, double fontSize);
+// Where the number of a line's first bar begins, as a text `width` wide that would begin at `left`:
+// clear of what the line's first bar draws at its start. On screen, where a repeat sign opens a line
+// of mode-A bars, right of the sign's upper flag, which rises into the bar-number strip. In print left
+// of the line where the bar draws a repeat sign at its start or writes mode A's notes from its left
+// edge, or where the line's header holds the clef there.
+double lineNumberLeft(const SheetLayout& layout, const LineGeometry& line, double left, double width);
 // Where mode A's single line lies below the top of a bar row of that height: on its floor, inside
-// the frame on screen.
-double modeALineInBarRow(bool print, double barHeight);
+// the frame on screen. In the row of a line that holds a mode-B bar (`modeBRow`) the chord rows stand
+// higher and the line's band is taller.
+double modeALineInBarRow(bool print, double barHeight, bool modeBRow);
 

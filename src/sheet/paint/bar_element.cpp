@@ -13,6 +13,7 @@
 #include "sheet/paint/note_painter.h"
 #include "sheet/paint/repeat_glyph.h"
 #include "sheet/paint/tail_painter.h"
+#include "sheet/paint/thin_lines.h"
 #include "theme/qv_colors.h"
 #include "widgets/glyphs/smufl_painters.h"
 
@@ -423,7 +424,7 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
         s.startBarline = f.leadingBarline;
         s.isFirstInLine = f.isFirstInLine;
         s.isLastInLine = f.isLastInLine;
-        s.repeatCount = f.bar->repeatCount;
+        s.repeatCount = geo_.endRepeatCount;
         s.scale = 1.0;
         if (geo_.chartBar) {
             s.color = Qt::black;
@@ -473,10 +474,11 @@ void BarElement::paintContent(QPainter& p) const
     if (chart_) {
         p.save();
         p.translate(r.topLeft());
+        const QRectF box(QPointF(0.0, 0.0), r.size());
         if (geo_.leftBorder > 0.0)
-            p.fillRect(QRectF(0.0, 0.0, geo_.leftBorder, r.height()), Qt::black);
+            fillThinLine(p, QRectF(0.0, 0.0, geo_.leftBorder, r.height()), Qt::black, box);
         if (geo_.rightBorder > 0.0)
-            p.fillRect(QRectF(r.width() - geo_.rightBorder, 0.0, geo_.rightBorder, r.height()), Qt::black);
+            fillThinLine(p, QRectF(r.width() - geo_.rightBorder, 0.0, geo_.rightBorder, r.height()), Qt::black, box);
         if (barlines_)
             paintBarlines(p, *barlines_, barlineStyle_);
         paintChartBar(p, *chart_, noteStyle_);
@@ -487,18 +489,18 @@ void BarElement::paintContent(QPainter& p) const
     const bool endHighlighted = !print_ && (endHovered_ || f.endBarlineSelected);
     if (!print_) {
         p.fillRect(r, f.selected ? withAlpha(QvColors::accent(), 0.1) : QvColors::sheet());
-        p.fillRect(QRectF(r.left(), r.top(), r.width(), 1.0), kGridLine);
-        p.fillRect(QRectF(r.left(), r.bottom() - 1.0, r.width(), 1.0), kGridLine);
+        fillThinLine(p, QRectF(r.left(), r.top(), r.width(), 1.0), kGridLine, r);
+        fillThinLine(p, QRectF(r.left(), r.bottom() - 1.0, r.width(), 1.0), kGridLine, r);
         if (geo_.leftBorder > 0.0)
-            p.fillRect(QRectF(r.left(), r.top(), geo_.leftBorder, r.height()), kGridLine);
+            fillThinLine(p, QRectF(r.left(), r.top(), geo_.leftBorder, r.height()), kGridLine, r);
         const Barline e = geo_.endBarline;
         const bool plainInside = e == Barline::normal && !geo_.lastInLine;
         if (plainInside) {
-            p.fillRect(QRectF(r.right() - 1.0, r.top(), 1.0, r.height()), kGridLine);
+            fillThinLine(p, QRectF(r.right() - 1.0, r.top(), 1.0, r.height()), kGridLine, r);
         } else if (endHighlighted) {
-            p.fillRect(QRectF(r.right() - 1.5, r.top(), 1.5, r.height()), QvColors::accent());
+            fillThinLine(p, QRectF(r.right() - 1.5, r.top(), 1.5, r.height()), QvColors::accent(), r);
         } else if (geo_.rightBorder > 0.0) {
-            p.fillRect(QRectF(r.right() - geo_.rightBorder, r.top(), geo_.rightBorder, r.height()), kBarline);
+            fillThinLine(p, QRectF(r.right() - geo_.rightBorder, r.top(), geo_.rightBorder, r.height()), kBarline, r);
         }
     }
 

@@ -2,6 +2,8 @@
 
 #include "model/chord_syntax.h"
 #include "sheet/engrave/note_glyph.h"
+#include "sheet/layout/lyric_cells.h"
+#include "sheet/paint/chord_row_view.h"
 #include "sheet/paint/repeat_glyph.h"
 #include "sheet/engrave/rhythm_spelling.h"
 #include "widgets/glyphs/smufl_painters.h"
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -63,6 +66,7 @@ ChartSymbolLayout layoutChartSymbol(const QString& storedChord, const TextMetric
             return;
         const double w = metrics.width(text, style);
         l.runs.push_back({text, style, offset, w});
+        l.inkRight = std::max(l.inkRight, l.width + offset.x() + metrics.ink(text, style).right());
         l.width += w;
     };
     add(parts.root, chartRootStyle(r), QPointF());
@@ -178,13 +182,37 @@ ChartBarLayout layoutChartBar(const ChartBarInput& in, const QRectF& box, const 
         part.rect = QRectF(x, l.content.top(), w, l.content.height());
         x += w;
     }
+
+    // Each symbol stands on its part's left edge and may run on over the rests after it, up to a gap
+    // before the next symbol or the end of the bar's row (the row keeps its padding to the barline).
+    std::vector<ChartPart*> named;
+    std::vector<lyric_cells::RowText> texts;
+    for (ChartPart& part : l.parts)
+        if (part.kind == ChartPart::Kind::chord && part.symbol) {
+            named.push_back(&part);
+            texts.push_back({part.rect.left() - lyric_cells::kInset, std::max(0.0, part.symbol->inkRight)});
+        }
+    const std::vector<lyric_cells::RowFit> fits =
+        lyric_cells::fitRow(texts, flexLeft + flexWidth + lyric_cells::kInset, kLeastPrintedNameSqueeze);
+    for (size_t i = 0; i < named.size(); ++i)
+        named[i]->squeeze = fits[i].squeeze;
     return l;
 }
 
-void paintChartSymbol(QPainter& p, const ChartSymbolLayout& symbol, const QPointF& topLeft, const QColor& color)
+void paintChartSymbol(QPainter& p, const ChartSymbolLayout& symbol, const QPointF& topLeft, const QColor& color,
+                      double squeeze)
 {
     if (symbol.runs.empty())
         return;
+    if (squeeze < 1.0) {
+        // Set narrower about its left edge.
+        p.save();
+        p.translate(topLeft);
+        p.scale(squeeze, 1.0);
+        paintChartSymbol(p, symbol, QPointF(), color);
+        p.restore();
+        return;
+    }
     // All runs stand on the root's baseline.
     const auto lineOf = [](const TextStyle& style) {
         QFont font = style.family.isEmpty() ? QGuiApplication::font() : QFont(style.family);
@@ -217,7 +245,7 @@ void paintChartBar(QPainter& p, const ChartBarLayout& l, NoteStyle noteStyle)
     for (const ChartPart& part : l.parts) {
         if (part.kind == ChartPart::Kind::chord && part.symbol) {
             paintChartSymbol(p, *part.symbol, QPointF(part.rect.left(), part.rect.center().y() - part.symbol->height / 2.0),
-                             kBlack);
+                             kBlack, part.squeeze);
         } else if (part.kind == ChartPart::Kind::rest && music) {
             QString text(QChar(part.restGlyph));
             if (part.dotted)

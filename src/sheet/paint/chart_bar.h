@@ -31,6 +31,7 @@ struct ChartSymbolLayout {
     std::vector<ChartSymbolRun> runs;
     double width = 0.0;
     double height = 60.0;  // the root's line box
+    double inkRight = 0.0;  // how far right of its place its glyphs reach
 };
 inline constexpr double kChartChordSize = 60.0;
 TextStyle chartRootStyle(double size = kChartChordSize);
@@ -46,6 +47,9 @@ struct ChartPart {
     int weight = 1;
     QRectF rect;
     std::optional<ChartSymbolLayout> symbol;  // absent for an empty text or a chord hidden in print
+    // The symbol's natural width times this is the width it is set in: narrower where it would reach
+    // the next symbol or the bar's end (see layoutChartBar); 1 where it fits.
+    double squeeze = 1.0;
     char16_t restGlyph = 0;
     bool dotted = false;
 };
@@ -78,8 +82,12 @@ struct ChartBarLayout {
     static constexpr double kRestSize = 48.0;
 };
 
-// inner: the box inside the bar's borders.
+// inner: the box inside the bar's borders. A symbol that would reach the next symbol of the bar, the
+// next bar's chord label at the end or the bar's end is set narrower to keep a gap to it, down to
+// half its width, as the printed chord names over a staff are: the large script names of a dense bar
+// would otherwise run into each other and over the barline.
 ChartBarLayout layoutChartBar(const ChartBarInput& input, const QRectF& box, const QRectF& inner,
                               const TextMetrics& metrics);
 void paintChartBar(QPainter& p, const ChartBarLayout& layout, NoteStyle noteStyle);
-void paintChartSymbol(QPainter& p, const ChartSymbolLayout& symbol, const QPointF& topLeft, const QColor& color);
+void paintChartSymbol(QPainter& p, const ChartSymbolLayout& symbol, const QPointF& topLeft, const QColor& color,
+                      double squeeze = 1.0);

@@ -1,6 +1,7 @@
 #include "sheet/paint/head_bar_painter.h"
 
 #include "sheet/paint/barline_painter.h"
+#include "sheet/paint/thin_lines.h"
 #include "widgets/glyphs/smufl_painters.h"
 
 #include <QGuiApplication>
@@ -31,8 +32,9 @@ void paintPrintHeader(QPainter& p, const PrintHeaderLayout& l)
     const double w = PrintHeaderLayout::kWidth;
     p.save();
     p.translate(l.box.topLeft());
+    const QRectF box(QPointF(0.0, 0.0), l.box.size());
     for (double y : l.staffLines)
-        p.fillRect(QRectF(0.0, y - 0.65, w, 1.3), QColor::fromRgba(0xFF555555));
+        fillThinLine(p, QRectF(0.0, y - 0.65, w, 1.3), QColor::fromRgba(0xFF555555), box);
     SmuflTextLook{QString(l.clef), PrintHeaderLayout::kClefSize, ink}.paint(p, l.clefAt);
     for (const QPointF& at : l.keySigAt)
         SmuflTextLook{QString(l.keySigGlyph), PrintHeaderLayout::kKeySigSize, ink}.paint(p, at);
@@ -47,7 +49,7 @@ void paintPrintHeader(QPainter& p, const PrintHeaderLayout& l)
     if (l.leadingRepeat) {
         const double a = l.middle;
         p.fillRect(QRectF(w - 27.75, a - 27.0, 3.75, 54.0), ink);
-        p.fillRect(QRectF(w - 18.0, a - 27.0, 1.5, 54.0), ink);
+        fillThinLine(p, QRectF(w - 18.0, a - 27.0, 1.5, 54.0), ink, box);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(ink);

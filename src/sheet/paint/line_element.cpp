@@ -163,8 +163,10 @@ void LineElement::paintDecor(QPainter& p) const
                                std::max(0.0, geo_.markerHeight - sheet_geometry::kMarkerRow);
     const double stripTop = print_ ? geo_.top + 65.0 + deeperStrip : geo_.top + geo_.aboveRow();
     const ScaledTextLine number{ScaledTextLine::textFace(QGuiApplication::font(), 500), 9.0, 1.0};
-    number.draw(p, QPointF(geo_.left - (voltaAtRowStart_ ? 4.0 : 0.0) + 2.0 + 5.0, stripTop + (17.0 - 9.0) / 2.0),
-                QString::number(firstBar_ + 1), grey);
+    const QString shown = QString::number(firstBar_ + 1);
+    const double left = lineNumberLeft(*layout_, geo_, geo_.left - (voltaAtRowStart_ ? 4.0 : 0.0) + 2.0 + 5.0,
+                                       number.width(shown));
+    number.draw(p, QPointF(left, stripTop + (17.0 - 9.0) / 2.0), shown, grey);
 
     if (!geo_.jumpTexts.empty()) {
         QFont face = ScaledTextLine::textFace(QGuiApplication::font(), 600);

@@ -3,9 +3,11 @@
 #include "model/linked_texts.h"
 #include "sheet/paint/head_bar_painter.h"
 #include "sheet/paint/ink_extent.h"
+#include "sheet/paint/marker_glyphs.h"
 #include "sheet/paint/print_title_block.h"
 #include "sheet/paint/sheet_overlays.h"
 #include "sheet/paint/tail_painter.h"
+#include "sheet/paint/thin_lines.h"
 #include "theme/qv_colors.h"
 
 #include <QPainter>
@@ -43,7 +45,18 @@ struct ShownLine {
     bool voltaAtRowStart = false;
     std::optional<PrintHeaderLayout> header;
     std::vector<ShownBar> bars;
+    std::vector<QRectF> marks;
 };
+
+// Where the segno, coda and fine of a line are drawn, with the room of the outline a selected one
+// gets: above its rows, into the line above, and wherever they were dragged.
+std::vector<QRectF> marksDrawn(const SheetLayout& layout, const LineGeometry& line, const TextMetrics& metrics)
+{
+    std::vector<QRectF> out;
+    for (const marker_glyphs::Placed& mark : marker_glyphs::flagGlyphs(layout, line, metrics))
+        out.push_back(mark.box.adjusted(-2.0, -2.0, 2.0, 2.0));
+    return out;
+}
 
 bool sameHeader(const std::optional<HeadBarLayout>& a, const std::optional<HeadBarLayout>& b)
 {
@@ -79,7 +92,8 @@ int PageElement::update(const Update& u)
     before.reserve(lines_.size());
     for (const auto& line : lines_) {
         const LineGeometry& g = line->geometry();
-        ShownLine shown{line->index(), line->rect(), g.inkTop, g.inkBottom, line->voltaAtRowStart(), g.printHeaderLayout, {}};
+        ShownLine shown{line->index(), line->rect(), g.inkTop, g.inkBottom, line->voltaAtRowStart(), g.printHeaderLayout,
+                        {}, marksDrawn(*layoutBefore, g, metrics_)};
         shown.bars.reserve(line->bars().size());
         for (const auto& bar : line->bars())
             shown.bars.push_back(bar ? ShownBar{bar->serial(), bar->geometry().rect, bar->paintedArea()} : ShownBar{});
@@ -187,6 +201,15 @@ int PageElement::update(const Update& u)
         for (int k = i - 1; k <= i + 1; ++k)
             bowLines.insert(k);
     };
+    // A line's marks stand over its rows and reach beyond its ink on screen (the line above is not
+    // painted again for them): where a line changed, what its marks covered and cover now.
+    const auto marksOf = [&](const ShownLine& was) {
+        changed_.insert(changed_.end(), was.marks.begin(), was.marks.end());
+        if (was.index < layout_->lineCount()) {
+            const std::vector<QRectF> now = marksDrawn(*layout_, layout_->line(was.index), metrics_);
+            changed_.insert(changed_.end(), now.begin(), now.end());
+        }
+    };
     // Where the first line that moved or changed its height was: everything below it moves too.
     std::optional<double> movedFrom;
     for (const ShownLine& was : before) {
@@ -194,6 +217,7 @@ int PageElement::update(const Update& u)
         if (!now) {
             changed_.push_back(wholeLine(was.inkTop, was.inkBottom));
             bowsOf(was.index);
+            marksOf(was);
             continue;
         }
         const LineElement& line = *now;
@@ -202,6 +226,7 @@ int PageElement::update(const Update& u)
             changed_.push_back(wholeLine(was.inkTop, was.inkBottom));
             changed_.push_back(wholeLine(g.inkTop, g.inkBottom));
             bowsOf(was.index);
+            marksOf(was);
             if (was.rect.top() != line.rect().top() || was.rect.height() != line.rect().height()) {
                 const double top = std::min(was.inkTop, g.inkTop);
                 movedFrom = movedFrom ? std::min(*movedFrom, top) : top;
@@ -241,13 +266,18 @@ int PageElement::update(const Update& u)
                         changed_.push_back(t.reach());
             }
         }
-        if (lineChanged)
+        if (lineChanged) {
             bowsOf(was.index);
+            marksOf(was);
+        }
     }
     // A line the song did not have before stands where the sheet kept an empty slot: the sheet need
     // not grow for it, so it is painted here.
-    for (int l = layoutBefore->lineCount(); l < layout_->lineCount(); ++l)
+    for (int l = layoutBefore->lineCount(); l < layout_->lineCount(); ++l) {
         changed_.push_back(wholeLine(layout_->line(l).inkTop, layout_->line(l).inkBottom));
+        for (const QRectF& mark : marksDrawn(*layout_, layout_->line(l), metrics_))
+            changed_.push_back(mark);
+    }
     for (const int i : bowLines)
         for (const auto* layout : {layoutBefore.get(), layout_.get()})
             for (const QRectF& r : sheet_overlays::bowAreasOf(*layout, i))
@@ -418,7 +448,7 @@ void PageElement::paint(QPainter& p, const QRectF& exposed) const
                                    QRectF(r.left(), r.top() + 2.0, 1.0, r.height() - 4.0),
                                    QRectF(r.right() - 1.0, r.top() + 2.0, 1.0, r.height() - 4.0)})
             if (side.intersects(exposed))
-                p.fillRect(side.intersected(exposed), edge);
+                fillThinLine(p, side.intersected(exposed), edge, r);
         for (const QPointF& corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()}) {
             const QRectF box(corner.x() - (corner.x() > r.left() ? 3.0 : 0.0), corner.y() - (corner.y() > r.top() ? 3.0 : 0.0),
                              3.0, 3.0);

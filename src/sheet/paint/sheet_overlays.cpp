@@ -1,8 +1,5 @@
 #include "sheet/paint/sheet_overlays.h"
 
-#include "model/bar_timing.h"
-#include "model/beat_tolerance.h"
-#include "model/staff_spelling.h"
 #include "sheet/layout/mark_place.h"
 #include "sheet/paint/line_element.h"
 #include "sheet/paint/marker_glyphs.h"
@@ -37,51 +34,9 @@ void paintMarkers(QPainter& p, const SheetLayout& layout, const LineGeometry& g,
 CrossBarTieLine crossBarTieLineOf(const SheetLayout& layout, int index)
 {
     const LineGeometry& g = layout.line(index);
-    const Song& song = layout.song();
-    const AppSettings& s = layout.settings();
-    CrossBarTieLine line;
-    for (int i = 0; i < g.barCount; ++i) {
-        const BarGeometry& b = *layout.bar(g.firstBar + i);
-        line.bars.push_back(song.bars[size_t(g.firstBar + i)]);
-        line.lengths.push_back(b.lengthBeats);
-        line.beatUnits.push_back(b.beatUnit);
-        line.timeSigs.push_back(b.timeSig);
-        line.chordNotesModes.push_back(effectiveChordNotesMode(layout, g.firstBar + i));
-        line.tiedIn.push_back(noteTiedIntoBar(layout, g.firstBar + i));
-    }
-    line.showsNotes = g.showsNotes;
-    line.hasStaff = g.hasStaff;
-    line.print = layout.print();
-    line.globalModeB = s.globalModus == SongModus::modeB;
-    line.barHeight = layout.barHeight();
-    line.leadingBarline = g.leadingBarline;
-    line.printHeader = g.printHeader;
-    line.startsSong = g.firstBar == 0;
-    // The staff's spelling as the bars take it, the key held to seven signs.
-    const StaffSpelling staff = staffSpellingOf(layout);
-    line.spelling = Spelling{.mode = s.accidentalDisplayMode,
-                             .clefStepOffset = staff.clefStepOffset,
-                             .keySharps = staff.keySharps,
-                             .keyFlats = staff.keyFlats};
-    line.syncopationSingleGlyph = s.syncopationSingleGlyph;
-    line.spacingOf = [&layout, first = g.firstBar](int i) { return notesRowSpacing(layout, first + i); };
-    const int next = g.firstBar + g.barCount;
-    if (next < int(song.bars.size()) && g.barCount > 0) {
-        const Bar& first = *song.bars[size_t(next)];
-        if (!first.chordBars.empty() && first.chordBars.front().startBeat <= kEps)
-            line.nextLineLeadingPreExtensionBeats = 4.0 * first.chordBars.front().preExtension;
-        if (const Note* earliest = earliestNote(first.notes))
-            line.nextLineFirstNote = *earliest;
-        line.nextLineTiedIn = noteTiedIntoBar(layout, next);
-    }
-    if (g.firstBar > 0 && g.barCount > 0) {
-        const Bar& last = *song.bars[size_t(g.firstBar - 1)];
-        if (const Note* m = latestNote(last.notes); m && m->bowToNext == BowToNext::tie && !m->isRest) {
-            line.prevLineLastTiedNote = *m;
-            line.prevLineLastBarLength = layout.bar(g.firstBar - 1)->lengthBeats;
-        }
-    }
-    return line;
+    const BarGeometry* before = g.firstBar > 0 ? layout.bar(g.firstBar - 1) : nullptr;
+    return crossBarTieLineOf(layout, g, g.barCount > 0 ? layout.bar(g.firstBar) : nullptr,
+                             before ? before->lengthBeats : 4.0);
 }
 
 std::vector<QRectF> bowAreasOf(const SheetLayout& layout, int index)

@@ -530,7 +530,7 @@ void BarEditOps::setBarsHidden(const std::set<int>& bars, bool hide)
         return;
     if (hide) {
         const size_t before = remaining.size();
-        std::erase_if(remaining, [&](int b) { return !page_.song().bars[static_cast<size_t>(b)]->isBlank(); });
+        std::erase_if(remaining, [&](int b) { return !mayBeHidden(page_.song(), b); });
         if (remaining.size() != before && page_.mounted_ && page_.services_.messages)
             page_.services_.messages->showMessage(page_.strings().hideBarNeedsEmpty(),
                                                   PageSheetState::kSelectionHintDuration, false);

@@ -17,6 +17,7 @@
 #include "io/preset_store.h"
 #include "io/whole_file_read.h"
 #include "io/zwischenspeicher.h"
+#include "model/edits/bar_form_edits.h"
 #include "model/edits/song_normalize.h"
 #include "model/enum_names.h"
 #include "model/song_lines.h"
@@ -156,6 +157,7 @@ void PageSheetState::pushSongInfoToBus()
     const Song& s = song();
     bus->setInfo(s.title, s.composer, s.tempoBpm);
     bus->setBarsPerLine(s.barsPerLine);
+    bus->setOwnLineBreaks(bar_form::hasOwnLineBreaks(s));
     bus->setFirstLineBarsPerLine(s.firstLineBarsPerLine);
     bus->setFileBaseName(currentFileBaseName());
     bus->setFilePath(life_.filePath);
@@ -678,9 +680,13 @@ void PageSheetState::onSongInfoBusChanged()
         services_.settings.setDefaultTempoBpm(*r.tempoBpm);
         focus();
     }
-    if (r.barsPerLine && *r.barsPerLine != song().barsPerLine) {
-        commitSong(song().copyWith({.barsPerLine = *r.barsPerLine}), {.undoable = true});
-        focus();
+    if (r.barsPerLine) {
+        // The lines take the chosen count: breaks the song kept of its own give way, in the same step.
+        Song next = bar_form::laidOutByBarsPerLine(song(), *r.barsPerLine);
+        if (next.barsPerLine != song().barsPerLine || *lineStarts(next) != *lineStarts(song())) {
+            commitSong(std::move(next), {.undoable = true});
+            focus();
+        }
     }
     if (r.autoChordNotesMode && *r.autoChordNotesMode != song().autoChordNotesMode) {
         commitSong(song().copyWith({.autoChordNotesMode = *r.autoChordNotesMode}), {.undoable = true});

@@ -130,7 +130,9 @@ void MelodyOps::commitBarNotes(int bar, std::vector<Note> notes)
 
 void MelodyOps::applyManualNoteInBar(int bar, Note note, bool setAsAnchor)
 {
-    if (!inSong(song(), bar) || barAtIndex(song(), bar).hidden)
+    // A hidden bar the compass or the keyboard stands in takes the note as well, rather than letting
+    // it go unwritten: the commit shows the bar.
+    if (!inSong(song(), bar))
         return;
     SheetSelection& sel = page_.sel_;
     sel.currentBar = bar;

@@ -226,6 +226,8 @@ void PageSheetState::didUpdateWidget(PageSheet next)
         if (config_.audioEngine) {
             attachListener(audioPosition, &config_.audioEngine->position(), &PageSheetState::onAudioPositionChanged);
             attachListener(audioState, config_.audioEngine, &PageSheetState::onAudioStateChanged);
+            // The engine still holds where the page that had it before starts and loops.
+            publishPlaybackRange();
         }
         cursor_.enginePlaying = config_.audioEngine != nullptr && config_.audioEngine->isPlaying();
     }
@@ -377,6 +379,9 @@ void PageSheetState::onNoteEditModeChanged()
 
 void PageSheetState::setSong(SongPtr song)
 {
+    // Whatever way an edit or a file gave a hidden bar chords or notes, the bar shows them.
+    if (std::optional<Song> shown = song_normalize::withFilledHiddenBarsShown(*song, doc_.song()))
+        song = std::make_shared<const Song>(std::move(*shown));
     doc_.setSong(std::move(song));
     publishLineCount();
 }
@@ -750,18 +755,24 @@ void PageSheetState::publishSelection()
     SelectionState snapshot = sel_.snapshot();
     if (config_.hasBarSelection)
         config_.hasBarSelection->set(!sel_.selectedBars.empty());
-    if (AudioEnginePort* engine = config_.audioEngine) {
-        engine->setStartBeat(selectionStartBeatAbs());
-        if (const auto loop = loopRangeOf(song(), sel_.selectedBars))
-            engine->setLoopRange(loop->first, loop->second);
-        else
-            engine->setLoopRange(std::nullopt, std::nullopt);
-    }
+    publishPlaybackRange();
     if (buildingFrame_) {
         afterFrame([this, snapshot = std::move(snapshot)] { writeSelectionSnapshot(snapshot); });
         return;
     }
     writeSelectionSnapshot(std::move(snapshot));
+}
+
+void PageSheetState::publishPlaybackRange()
+{
+    AudioEnginePort* engine = config_.audioEngine;
+    if (!engine)
+        return;
+    engine->setStartBeat(selectionStartBeatAbs());
+    if (const auto loop = loopRangeOf(song(), sel_.selectedBars))
+        engine->setLoopRange(loop->first, loop->second);
+    else
+        engine->setLoopRange(std::nullopt, std::nullopt);
 }
 
 std::shared_ptr<const ChordVoicingTable> PageSheetState::chordVoicings() const
@@ -1213,8 +1224,16 @@ Pending<Done> PageSheetState::onSheetRightClick(QPointF local, QPointF global)
     if (const std::optional<int> target = rubberband::tappedBarline(song(), *geometry_, *q, local))
         return services_.menus->showBarlineContextMenu(*target, song().bars[static_cast<size_t>(*target)]->endBarline,
                                                        global);
-    if (!sel_.selectedBars.contains(*q)) {
-        setState([&] { sel_.selectedBars = {*q}; });
+    // The clicked bar takes the place of a chord selection too: the menu bar's bar commands take the
+    // bars of selected chords along, and a chord left selected from an undo would be deleted with a
+    // bar the user picked elsewhere.
+    if (!sel_.selectedBars.contains(*q) || !sel_.selectedChords.empty()) {
+        setState([&] {
+            if (!sel_.selectedBars.contains(*q))
+                sel_.selectedBars = {*q};
+            sel_.selectedChords.clear();
+            sel_.primaryChord.reset();
+        });
         // The bar stays selected when its menu is left without a choice: the menu bar's bar commands,
         // playback's start and the loop take it as any selected bar.
         publishSelection();

@@ -200,7 +200,8 @@ public:
     // ---- Document, commit and undo
     const Song& song() const { return doc_.song(); }
     const SongPtr& songPtr() const { return doc_.songPtr(); }
-    // Replaces the song and publishes the line count: every replacement goes through here.
+    // Replaces the song and publishes the line count: every replacement goes through here. A hidden
+    // bar that the new song gives chords or notes shows itself (withFilledHiddenBarsShown).
     void setSong(SongPtr song);
     const DocumentHistory& history() const { return doc_; }
     void pushUndo();
@@ -471,6 +472,8 @@ private:
         bool noteEdit = true;
     };
     void cancelTools(ToolsToCancel which);
+    // Where the engine starts and what it loops: the current bar and the selected bars.
+    void publishPlaybackRange();
 
     enum Listener {
         voltaMode,

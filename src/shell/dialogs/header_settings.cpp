@@ -1,6 +1,7 @@
 #include "shell/dialogs/header_settings.h"
 
 #include "i18n/qv_strings.h"
+#include "model/edits/song_normalize.h"
 #include "model/transpose.h"
 #include "model/value_ranges.h"
 #include "model/vrn_file.h"
@@ -71,8 +72,10 @@ int headerPow2Down(int denominator)
     return denominator > 1 ? denominator / 2 : 1;
 }
 
-HeaderSettingsDialogState::HeaderSettingsDialogState(Song song, std::function<void(const Song&)> onChanged)
-    : song_(std::move(song)), isMinor_(minorKeyName(song_.keyName)), onChanged_(std::move(onChanged))
+HeaderSettingsDialogState::HeaderSettingsDialogState(Song song, std::function<void(const Song&)> onChanged,
+                                                     TimeSigCutQuestion askCut)
+    : song_(std::move(song)), isMinor_(minorKeyName(song_.keyName)), onChanged_(std::move(onChanged)),
+      askCut_(std::move(askCut))
 {
 }
 
@@ -202,13 +205,33 @@ void HeaderSettingsDialogState::setKeyMode(bool minor)
 void HeaderSettingsDialogState::stepNumerator(int direction)
 {
     const int numerator = std::clamp(song_.timeSigNumerator + (direction > 0 ? 1 : -1), 1, kNumeratorMax);
-    apply(song_.copyWith({.timeSigNumerator = numerator}));
+    setTimeSig({numerator, song_.timeSigDenominator});
 }
 
 void HeaderSettingsDialogState::stepDenominator(int direction)
 {
     const int d = song_.timeSigDenominator;
-    apply(song_.copyWith({.timeSigDenominator = direction > 0 ? headerPow2Up(d) : headerPow2Down(d)}));
+    setTimeSig({song_.timeSigNumerator, direction > 0 ? headerPow2Up(d) : headerPow2Down(d)});
+}
+
+void HeaderSettingsDialogState::setTimeSig(TimeSig sig)
+{
+    const std::vector<bar_form::TimeSigOverflow> overflow = bar_form::headerTimeSigOverflow(song_, sig);
+    if (overflow.empty()) {
+        apply(song_.copyWith({.timeSigNumerator = sig.num, .timeSigDenominator = sig.den}));
+        return;
+    }
+    // The dialog applies every step at once, so a step that would cut notes or chords waits for the
+    // musician's word, as a signature set from a bar does; without a way to ask, nothing is cut.
+    if (!askCut_)
+        return;
+    const std::weak_ptr<int> alive = alive_;
+    const int asked = applied_;
+    askCut_(overflow).then([this, alive, asked, sig](bool cut) {
+        if (!cut || alive.expired() || applied_ != asked)
+            return;
+        apply(song_normalize::normalizeSong(bar_form::withHeaderTimeSig(song_, sig)));
+    });
 }
 
 bool HeaderSettingsDialogState::transposeBy(int semitones)
@@ -224,6 +247,7 @@ bool HeaderSettingsDialogState::transposeBy(int semitones)
 void HeaderSettingsDialogState::apply(Song song)
 {
     song_ = std::move(song);
+    ++applied_;
     if (onChanged_)
         onChanged_(song_);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/pending.h"
+#include "model/bar_timing.h"
+#include "model/edits/bar_form_edits.h"
 #include "model/song.h"
 
 #include <QString>
@@ -7,7 +10,9 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QvStrings;
 
@@ -36,12 +41,19 @@ qsizetype headerTextBound(HeaderTextField field);
 int headerPow2Up(int denominator);
 int headerPow2Down(int denominator);
 
+// Asks whether what no longer fits the shorter bars may be cut: true to cut, false to leave the song
+// as it is.
+using TimeSigCutQuestion = std::function<Pending<bool>(const std::vector<bar_form::TimeSigOverflow>&)>;
+
 // The song header dialog without its views: the dialog's own copy of the song and the key mode, and
 // every edit the dialog's controls make. Each edit ends in apply, which takes the new song and then
-// hands it to onChanged; the caller's song is never touched.
+// hands it to onChanged; the caller's song is never touched. A time signature that would cut what
+// the bars hold asks askCut first and is applied, with the bars cut, only on its yes; without askCut
+// such a step changes nothing.
 class HeaderSettingsDialogState {
 public:
-    HeaderSettingsDialogState(Song song, std::function<void(const Song&)> onChanged);
+    HeaderSettingsDialogState(Song song, std::function<void(const Song&)> onChanged,
+                              TimeSigCutQuestion askCut = nullptr);
 
     const Song& song() const { return song_; }
     bool isMinor() const { return isMinor_; }
@@ -78,7 +90,8 @@ public:
     void selectKey(const QString& name);
     // The other segment of the major/minor toggle: the relative key of the matched entry.
     void setKeyMode(bool minor);
-    // One press of a time signature arrow (+1 up, −1 down); applied even at a bound.
+    // One press of a time signature arrow (+1 up, −1 down); applied even at a bound. A signature that
+    // shortens bars below what they hold is applied only once askCut agreed to cut.
     void stepNumerator(int direction);
     void stepDenominator(int direction);
     // The whole content moved by semitones; the part stays. Refused as a whole, with nothing
@@ -87,8 +100,15 @@ public:
 
 private:
     void apply(Song song);
+    void setTimeSig(TimeSig sig);
 
     Song song_;
     bool isMinor_ = false;
     std::function<void(const Song&)> onChanged_;
+    TimeSigCutQuestion askCut_;
+    // Counts the songs applied: an answer to the cut question counts only for the song it was asked
+    // about.
+    int applied_ = 0;
+    // Gone with the state: an answer that comes after the dialog closed changes nothing.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -31,6 +31,22 @@ QStringList splitAtSlotColons(const QString& line)
     return parts;
 }
 
+// The colons of a text line that part it, those not escaped.
+int separatorsIn(QStringView line)
+{
+    int colons = 0;
+    bool escaped = false;
+    for (const QChar c : line) {
+        if (escaped)
+            escaped = false;
+        else if (c == QLatin1Char('\\'))
+            escaped = true;
+        else if (c == QLatin1Char(':'))
+            ++colons;
+    }
+    return colons;
+}
+
 // A slot keeps the first kLyrics units of its part, trimmed and unescaped. A part of a paste keeps two
 // units more of its text, and as much of the white space on either side of it: enough that the slot's
 // own cut falls on the same character, whatever the editor holds around the paste.
@@ -369,80 +385,81 @@ QString LyricsEditorModel::insertionKept(QStringView before, const QString& inse
     // Where the insertion point stands: its text line, the part of it and where that part begins,
     // and whether a backslash before it takes the first character inserted.
     const PartAtEnd at = partAtEnd(before);
-    const int line = at.line;
-    const int startPart = at.part;
-    const bool startEscaped = at.escaped;
     const QStringView lead = before.sliced(at.start);
     const qsizetype lineEnd = after.indexOf(QLatin1Char('\n'));
     const QStringView afterLine = lineEnd < 0 ? after : after.first(lineEnd);
-    int slotsBefore = 0;
-    for (int i = 0; i < line && slotsBefore < count; ++i)
-        slotsBefore += slotsInLine(i);
+    // The parts after the insertion point on its line stay after whatever the insertion's last line
+    // brings, and take places of that line's bars.
+    const int partsAfter = separatorsIn(afterLine);
+    int slotsAbove = 0;
+    for (int i = 0; i < at.line && slotsAbove < count; ++i)
+        slotsAbove += slotsInLine(i);
+    const auto partsInLine = [&](int line, int above) {
+        return above >= count ? 0 : std::min(slotsInLine(line), count - above);
+    };
 
     // Each part cut to what its slot stores, counted with the text the part already holds before and
-    // after the insertion; with dropUnused, the parts beyond their line's slots and the lines beyond
-    // the verse's go too, which Apply passes over.
-    const auto walk = [&](bool dropUnused) {
-        QString out;
-        int ln = line;
-        int part = startPart;
-        int slotsAbove = slotsBefore;
-        bool escaped = startEscaped;
-        bool first = true;
-        const auto partsInLine = [&] {
-            return slotsAbove >= count ? 0 : std::min(slotsInLine(ln), count - slotsAbove);
-        };
-        for (qsizetype i = 0; i < inserted.size();) {
-            if (dropUnused && partsInLine() == 0)
+    // after the insertion; a line takes no more parts than it has bars, and the verse no more lines
+    // than the song: what Apply would pass over is not taken, so that the editor shows what it stores.
+    QString out;
+    int ln = at.line;
+    int part = at.part;
+    bool escaped = at.escaped;
+    bool first = true;
+    for (qsizetype i = 0; i < inserted.size();) {
+        const int bars = partsInLine(ln, slotsAbove);
+        if (bars == 0)
+            break;
+        const int room = inserted.indexOf(QLatin1Char('\n'), i) < 0 ? bars - partsAfter : bars;
+        // The part runs up to the next colon that is not escaped, or the end of the line.
+        qsizetype end = i;
+        bool pending = escaped;
+        for (; end < inserted.size(); ++end) {
+            const QChar c = inserted.at(end);
+            if (c == QLatin1Char('\n'))
                 break;
-            if (dropUnused && part >= partsInLine()) {
-                const qsizetype next = inserted.indexOf(QLatin1Char('\n'), i);
-                if (next < 0)
-                    break;
-                i = next;
-                escaped = false;
-                first = false;
-            }
-            // The part runs up to the next colon that is not escaped, or the end of the line.
-            qsizetype end = i;
-            bool pending = escaped;
-            for (; end < inserted.size(); ++end) {
-                const QChar c = inserted.at(end);
-                if (c == QLatin1Char('\n'))
-                    break;
-                if (pending)
-                    pending = false;
-                else if (c == QLatin1Char('\\'))
-                    pending = true;
-                else if (c == QLatin1Char(':'))
-                    break;
-            }
-            const bool last = end == inserted.size();
-            out += lyricsPieceKept(first ? lead : QStringView(), QStringView(inserted).sliced(i, end - i), escaped,
-                                   last ? afterLine : QStringView(), last && pending);
-            if (last)
+            if (pending)
+                pending = false;
+            else if (c == QLatin1Char('\\'))
+                pending = true;
+            else if (c == QLatin1Char(':'))
                 break;
-            out += inserted.at(end);
-            escaped = false;
-            first = false;
-            if (inserted.at(end) == QLatin1Char(':')) {
-                ++part;
-            } else {
-                slotsAbove += slotsInLine(ln);
-                ++ln;
-                part = 0;
-            }
-            i = end + 1;
         }
-        return out;
-    };
-    QString kept = walk(false);
-    // More than all the verse's slots together can hold: the parts and lines Apply passes over go as
-    // well. A paste of lyrics never comes near this.
-    const qsizetype room = qsizetype(count) * (3 * kPastePartUnits + 2);
-    if (kept.size() > room)
-        kept = walk(true);
-    return kept;
+        const bool last = end == inserted.size();
+        out += lyricsPieceKept(first ? lead : QStringView(), QStringView(inserted).sliced(i, end - i), escaped,
+                               last ? afterLine : QStringView(), last && pending);
+        if (last)
+            break;
+        escaped = false;
+        first = false;
+        if (inserted.at(end) == QLatin1Char(':')) {
+            if (part + 1 < room) {
+                out += QLatin1Char(':');
+                ++part;
+                i = end + 1;
+                continue;
+            }
+            // The line's bars are taken: the rest of this line of the insertion goes.
+            end = inserted.indexOf(QLatin1Char('\n'), end);
+            if (end < 0)
+                break;
+        }
+        // A line break opens the verse's next line, which then holds what follows on this one; past
+        // the verse's last line it opens only an empty one: it ends the insertion, and nothing moves
+        // onto it.
+        const int nextAbove = slotsAbove + slotsInLine(ln);
+        const int nextBars = partsInLine(ln + 1, nextAbove);
+        const bool opensTheLastLine = inserted.indexOf(QLatin1Char('\n'), end + 1) < 0;
+        if (nextBars == 0 ? end + 1 < inserted.size() || !afterLine.trimmed().isEmpty()
+                          : opensTheLastLine && partsAfter + 1 > nextBars)
+            break;
+        out += QLatin1Char('\n');
+        slotsAbove = nextAbove;
+        ++ln;
+        part = 0;
+        i = end + 1;
+    }
+    return out;
 }
 
 std::optional<QString> LyricsEditorModel::replacementKept(QStringView before, const QString& inserted,
@@ -460,7 +477,50 @@ std::optional<QString> LyricsEditorModel::replacementKept(QStringView before, co
     if (storedUnits(joined) > VrnTextBounds::kLyrics ||
         storedUnits(QStringView(joined).sliced(lastStart)) > VrnTextBounds::kLyrics)
         return std::nullopt;
+    if (!partsStayInBars(before, kept, after))
+        return std::nullopt;
     return kept;
+}
+
+bool LyricsEditorModel::partsStayInBars(QStringView before, const QString& kept, QStringView after) const
+{
+    const int count = slotCount();
+    const qsizetype keptBreak = kept.lastIndexOf(QLatin1Char('\n'));
+    int line = int(before.count(QLatin1Char('\n')) + kept.count(QLatin1Char('\n')));
+    int above = 0;
+    for (int i = 0; i < line && above < count; ++i)
+        above += slotsInLine(i);
+    const auto barsOf = [&](int l, int slotsAbove) {
+        return slotsAbove >= count ? 0 : std::min(slotsInLine(l), count - slotsAbove);
+    };
+    // The line the edit ends on holds no more parts than its bars, whatever they hold: the field takes
+    // no colon and no join that would make more. Past the verse's last line it stays empty.
+    const qsizetype afterBreak = after.indexOf(QLatin1Char('\n'));
+    QString ending = keptBreak >= 0 ? kept.sliced(keptBreak + 1)
+                                    : before.sliced(before.lastIndexOf(QLatin1Char('\n')) + 1).toString() + kept;
+    ending += afterBreak < 0 ? after : after.first(afterBreak);
+    const int endingBars = barsOf(line, above);
+    if (endingBars == 0 ? !ending.trimmed().isEmpty() : separatorsIn(ending) + 1 > endingBars)
+        return false;
+    // The lines after it move with the edit's line breaks: none of their words may move past the bars.
+    if (afterBreak < 0)
+        return true;
+    const QStringView rest = after.sliced(afterBreak + 1);
+    for (qsizetype start = 0; start <= rest.size();) {
+        above += slotsInLine(line);
+        ++line;
+        const qsizetype stop = rest.indexOf(QLatin1Char('\n'), start);
+        const QStringView text = rest.sliced(start, (stop < 0 ? rest.size() : stop) - start);
+        const QStringList parts = splitAtSlotColons(text.toString());
+        const int bars = barsOf(line, above);
+        for (qsizetype k = bars; k < parts.size(); ++k)
+            if (!parts[k].trimmed().isEmpty())
+                return false;
+        if (stop < 0)
+            break;
+        start = stop + 1;
+    }
+    return true;
 }
 
 std::pair<int, int> LyricsEditorModel::cursorPosition(const QString& text, qsizetype offset) const

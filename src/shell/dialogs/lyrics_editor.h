@@ -74,17 +74,26 @@ public:
     // offset of the text.
     std::pair<int, int> cursorPosition(const QString& text, qsizetype offset) const;
     // What the editor keeps of a text typed, pasted or dropped between `before` and `after`, the
-    // verse's text on either side of the insertion: each part no more than its slot stores, counted
-    // with the text the part holds already, so that what the editor shows is what Apply stores; and
-    // only the lines and parts the verse has, so that a paste of megabytes is never laid out.
+    // verse's text on either side of the insertion, so that what the editor shows is what Apply
+    // stores: each part no more than its slot stores, counted with the text the part holds already; a
+    // line no more parts than its bars, counted with the parts after the insertion on its last line
+    // (a colon past them, and the rest of that line of the text, is not taken); no text past the
+    // verse's last line (a line break there opens at most one empty line), and no line break that would
+    // carry the parts after it onto a line with fewer bars. So a paste of megabytes is never laid out.
     QString insertionKept(QStringView before, const QString& inserted, QStringView after = {}) const;
     // What the editor keeps of an edit that puts a text in place of the stretch between `before` and
     // `after` (nothing, for a removal): what insertionKept keeps of the text; none when the editor takes
     // no part of the edit, because the text on either side would join into a part longer than its slot
-    // stores however little of the text were kept. A colon or a line break taken away between two parts
-    // that together hold more than a slot stores is therefore not taken away.
+    // stores however little of the text were kept, or into a line of more parts than its bars, or
+    // because the lines after it would move words past the bars of the lines they come to. A colon or a
+    // line break taken away between two parts that together hold more than a slot stores is therefore
+    // not taken away.
     std::optional<QString> replacementKept(QStringView before, const QString& inserted, QStringView after) const;
 
 private:
+    // Whether the verse's text before + kept + after keeps every part where Apply stores it: the line
+    // the edit ends on holds no more parts than its bars, and no later line a word past its bars.
+    bool partsStayInBars(QStringView before, const QString& kept, QStringView after) const;
+
     LyricsEditorInput input_;
 };

@@ -46,6 +46,7 @@ constexpr HelpTargetRow kHelpTargets[] = {
     {u"sheet.balken", u"akkord/balken"},
     {u"sheet.notensystem", u"noten/notendarstellung-und-notensystem"},
     {u"sheet.headbar", u"song-header"},
+    {u"sheet.linebreaks", u"grundidee-und-bearbeitung/zeilenumbrüche"},
 };
 
 constexpr HelpTargetRow kZoneTargets[] = {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace update_dialog_view_test {
@@ -158,6 +159,39 @@ TEST(QvUpdateDialog, ACheckWithoutButtonsKeepsTheButtonRowsHeight)
     EXPECT_GT(checking, d->buttons().front()->height());
     d->buttons().back()->click();
     DialogRig::settle();
+}
+
+// Escape closes the dialog as its button that closes without installing does: Close on a failed
+// check, which clears the failure, and Later on an offer, which keeps it.
+TEST(QvUpdateDialog, EscapeClosesLikeTheButtonThatClosesWithoutInstalling)
+{
+    struct Case {
+        const char* name;
+        std::function<void(FakeUpdatePlatform&)> answer;
+        QStringList buttons;
+        UpdateStatus after;
+    };
+    const Case cases[] = {
+        {"failed check", [](FakeUpdatePlatform& p) { p.answerWithout(false); },
+         {QStringLiteral("Try Again"), QStringLiteral("Close")}, UpdateStatus::idle},
+        {"offer", [](FakeUpdatePlatform& p) { p.answer(offerBody(50)); },
+         {QStringLiteral("Later"), QStringLiteral("Install Now")}, UpdateStatus::available},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.controller->checkNow();
+        QvUpdateDialog* d = rig.open();
+        ASSERT_TRUE(d);
+        c.answer(*rig.platform);
+        ASSERT_EQ(rig.buttonLabels(d), c.buttons);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        ASSERT_TRUE(rig.result.isComplete());
+        EXPECT_FALSE(*rig.result.value());
+        EXPECT_TRUE(rig.dialogs().empty());
+        EXPECT_EQ(rig.controller->status(), c.after);
+        EXPECT_EQ(rig.controller->failure(), std::nullopt);
+    }
 }
 
 TEST(QvUpdateDialog, WhereTheSystemCannotInstallItOffersTheDownloadPage)

@@ -5,7 +5,9 @@
 #include "app/help/help_mode_view.h"
 #include "app/toolbar/metro_group.h"
 #include "app/toolbar/top_toolbar.h"
+#include "model/song_lines.h"
 #include "sheet/layout/sheet_layout.h"
+#include "sheet/state/page_sheet.h"
 
 #include "support/qstring_printer.h"
 
@@ -103,6 +105,56 @@ TEST(HelpInTheWindow, AClickOnAFramedAreaOpensItsHelpAndDoesNothingElse)
     clickWindow(tempoAt);
     EXPECT_TRUE(tempo->state().editing());
     EXPECT_TRUE(rig.dialogs.opened.isEmpty());
+}
+
+// The "+" and "−" at the end of a line: in help mode a click on either opens the page on line
+// breaks and moves no bar; out of help mode the "−" moves the line's last bar down as before.
+TEST(HelpInTheWindow, TheLineButtonsOpenTheLineBreaksPageAndMoveNoBar)
+{
+    MainWindowRig rig;
+    auto* page = static_cast<SheetPage*>(rig.activePage());
+    const auto song = [&]() -> const Song& { return page->state().song(); };
+    ASSERT_GE(lineCount(song()), 2);
+    const int firstLine = barsInLine(song(), 0);
+    ASSERT_GE(firstLine, 2);
+    const auto breaks = [&] {
+        std::vector<bool> out;
+        for (const BarPtr& bar : song().bars.toVector())
+            out.push_back(bar->breakAfter);
+        return out;
+    };
+    const std::vector<bool> breaksBefore = breaks();
+    ASSERT_FALSE(song().manualLineBreaks);
+
+    const QRectF both = page->layout().line(0).lineBreakButtons();
+    const double width = sheet_geometry::kLineBreakButtonWidth;
+    const QRectF plus(both.topLeft(), QSizeF(width, both.height()));
+    const QRectF minus(both.right() - width, both.top(), width, both.height());
+    const auto windowPoint = [&](const QRectF& sheetRect) {
+        return page->mapTo(&rig.window, page->toWidget(sheetRect).center().toPoint());
+    };
+    const auto clickWindow = [&](QPoint at) {
+        QTest::mouseClick(rig.window.windowHandle(), Qt::LeftButton, {}, at);
+        rig.settle();
+    };
+
+    for (const QRectF& button : {plus, minus}) {
+        rig.dialogs.opened.clear();
+        rig.key(Qt::Key_Question, Qt::ShiftModifier, u"?"_s);
+        ASSERT_TRUE(rig.help->active());
+        clickWindow(windowPoint(button));
+        EXPECT_FALSE(rig.help->active());
+        EXPECT_EQ(rig.dialogs.opened, QStringList{u"help grundidee-und-bearbeitung/zeilenumbrüche"_s});
+        EXPECT_EQ(barsInLine(song(), 0), firstLine);
+        EXPECT_FALSE(song().manualLineBreaks);
+        EXPECT_EQ(breaks(), breaksBefore);
+    }
+
+    rig.dialogs.opened.clear();
+    clickWindow(windowPoint(minus));
+    EXPECT_TRUE(rig.dialogs.opened.isEmpty());
+    EXPECT_EQ(barsInLine(song(), 0), firstLine - 1);
+    EXPECT_TRUE(song().manualLineBreaks);
 }
 
 } // namespace help_in_window_test

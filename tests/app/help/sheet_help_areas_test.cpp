@@ -4,6 +4,7 @@
 
 #include "shell/help/help_mode.h"
 #include "shell/help/tutorial.h"
+#include "shell/print_mode_controller.h"
 #include "sheet/layout/sheet_layout.h"
 
 #include "support/qstring_printer.h"
@@ -46,6 +47,25 @@ TEST(SheetHelpAreas, TheHeaderAndTheZonesOfEveryBarAreWhereThePagePaintsThem)
     rig.page.reset();
     EXPECT_TRUE(help.areasFor(u"sheet.balken"_s).empty());
     EXPECT_TRUE(help.areasFor(u"sheet.headbar"_s).empty());
+}
+
+// The "+" and "−" at the end of every line are an area of their own, where the page paints them;
+// the print look has none.
+TEST(SheetHelpAreas, TheLineButtonsAreWhereThePagePaintsThemAndGoneInPrint)
+{
+    HelpController help;
+    SheetPageRig rig(SheetPageRigOptions{.help = &help});
+    const SheetLayout& layout = rig.page->layout();
+    ASSERT_GE(layout.lineCount(), 2);
+    const std::vector<HelpArea*> buttons = help.areasFor(u"sheet.linebreaks"_s);
+    ASSERT_EQ(buttons.size(), 1u);
+    const std::vector<QRectF> rects = buttons[0]->visibleRects();
+    ASSERT_EQ(int(rects.size()), layout.lineCount());
+    EXPECT_EQ(rects[1], rig.page->toWidget(layout.line(1).lineBreakButtons()));
+
+    rig.tab->printModeController.setVariant(PrintModeVariant::formal);
+    rig.clock.flush();
+    EXPECT_TRUE(buttons[0]->visibleRects().empty());
 }
 
 // What the tour's bar step points at on a real page: the first bar's two zones inside the visible

@@ -1,9 +1,14 @@
 #include "app/sheet/sheet_canvas.h"
 
 #include "base/assets.h"
+#include "model/bar.h"
+#include "model/chord_bar.h"
 #include "model/example_songs.h"
+#include "model/song.h"
 #include "sheet/paint/bar_host.h"
 #include "sheet/engrave/note_row_layout.h"
+#include "sheet/layout/sheet_layout.h"
+#include "sheet/paint/page_element.h"
 #include "support/bundled_fonts.h"
 #include "theme/qv_colors.h"
 #include "theme/qv_scheme.h"
@@ -17,6 +22,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
@@ -209,6 +215,102 @@ TEST_F(SheetCanvasRender, PrintedLinesStartAfterTheHeaderWithTheirBarline)
     EXPECT_EQ(second.rect.left(), 36.0);
     const double y1 = second.staff.top() + notesRowLineY({.print = true, .modeB = false}, second.staff.height());
     EXPECT_TRUE(dark(img.pixel(at(37.0, y1))));
+}
+
+// Whether a pixel of the colour lies across a thin line: the line's device span [from, to) along one
+// axis, give or take a pixel, at `at` along the other.
+bool drawnAcross(const QImage& img, bool vertical, double from, double to, double at, QColor color)
+{
+    const int a = int(std::floor(at));
+    for (int k = int(std::floor(from)) - 1; k <= int(std::ceil(to)); ++k) {
+        const QPoint p = vertical ? QPoint(k, a) : QPoint(a, k);
+        if (img.rect().contains(p) && sameColor(img.pixel(p), color))
+            return true;
+    }
+    return false;
+}
+
+// Every thin line of the sheet shows at every zoom the zoom menu and the wheel reach, from 50 to
+// 200 % in steps of one, 82 and 95 % among them, painted straight and from the bars' pictures: on
+// screen the frame of every bar row (its top and bottom edge, the line's opening line, the lines
+// between bars and the closing barline) and the paper's edge beside them, in print preview the
+// borders of the chord bars. Such a line is 1 to 1.5 px wide at 100 %: narrower than a pixel it must not fall
+// between the pixels.
+TEST_F(SheetCanvasRender, EveryThinLineShowsAtEveryZoom)
+{
+    Song song;
+    song.barsPerLine = 4;
+    for (int i = 0; i < 8; ++i) {
+        Bar bar;
+        bar.chordBars = {ChordBar{.startBeat = 0.0, .lengthBeats = 4.0, .chord = QStringLiteral("Am7")}};
+        song.bars.push_back(std::make_shared<const Bar>(std::move(bar)));
+    }
+    AppSettings settings = settingsIn(SongModus::modeA);
+    settings.showNotationInModeA = false;
+    QvColors::setAktiv(kQvSchemeHell());
+    for (const bool print : {false, true}) {
+        SheetCanvas canvas;
+        canvas.setSettings(settings);
+        canvas.setPrintMode(print);
+        canvas.setSong(std::make_shared<const Song>(song));
+        const SheetLayout& layout = canvas.layout();
+        for (int percent = 50; percent <= 200; ++percent) {
+            const double z = percent / 100.0;
+            canvas.setZoom(z);
+            const auto x = [&](double sheetX) { return sheetX * z + kMargin; };
+            const auto y = [&](double sheetY) { return sheetY * z + kMargin; };
+            for (const char* pass : {"straight", "from pictures"}) {
+                SCOPED_TRACE(std::string(print ? "print preview" : "screen") + " at " + std::to_string(percent) +
+                             " %, " + pass);
+                // The bar rows and the paper's edges beside and above them.
+                const QRect shown(0, 0, canvas.width(), int(std::ceil(y(layout.bar(layout.barCount() - 1)->rect.bottom()))) + 8);
+                QImage img(shown.size(), QImage::Format_ARGB32_Premultiplied);
+                img.fill(Qt::magenta);
+                canvas.render(&img, QPoint(), QRegion(shown));
+                int missing = 0;
+                const auto expectLine = [&](bool vertical, double from, double to, double at, QColor color,
+                                            const std::string& what) {
+                    if (drawnAcross(img, vertical, vertical ? x(from) : y(from), vertical ? x(to) : y(to),
+                                    vertical ? y(at) : x(at), color))
+                        return;
+                    if (++missing <= 3)
+                        ADD_FAILURE() << what << " is not drawn";
+                };
+                for (int b = 0; b < layout.barCount(); ++b) {
+                    const BarGeometry& g = *layout.bar(b);
+                    const QRectF r = g.rect;
+                    const std::string bar = "bar " + std::to_string(b + 1) + ": ";
+                    const double inside = r.top() + 3.0;
+                    if (print) {
+                        if (g.leftBorder > 0.0)
+                            expectLine(true, r.left(), r.left() + g.leftBorder, inside, Qt::black, bar + "the left border");
+                        if (g.rightBorder > 0.0)
+                            expectLine(true, r.right() - g.rightBorder, r.right(), inside, Qt::black,
+                                       bar + "the right border");
+                        continue;
+                    }
+                    expectLine(false, r.top(), r.top() + 1.0, r.center().x(), kGrid, bar + "the top edge");
+                    expectLine(false, r.bottom() - 1.0, r.bottom(), r.center().x(), kGrid, bar + "the bottom edge");
+                    if (g.leftBorder > 0.0)
+                        expectLine(true, r.left(), r.left() + g.leftBorder, inside, kGrid, bar + "the line's opening line");
+                    if (g.endBarline == Barline::normal && !g.lastInLine)
+                        expectLine(true, r.right() - 1.0, r.right(), inside, kGrid, bar + "the line to the next bar");
+                    else if (g.rightBorder > 0.0)
+                        expectLine(true, r.right() - g.rightBorder, r.right(), inside, QColor::fromRgba(0xFF333333),
+                                   bar + "the closing barline");
+                }
+                if (!print) {
+                    const QRectF paper = canvas.page().rect();
+                    const QColor edge = QvColors::sheetEdge();
+                    const double beside = layout.bar(0)->rect.center().y();
+                    expectLine(false, paper.top(), paper.top() + 1.0, paper.center().x(), edge, "the paper's top edge");
+                    expectLine(true, paper.left(), paper.left() + 1.0, beside, edge, "the paper's left edge");
+                    expectLine(true, paper.right() - 1.0, paper.right(), beside, edge, "the paper's right edge");
+                }
+                EXPECT_EQ(missing, 0);
+            }
+        }
+    }
 }
 
 class HoverHost : public BarHost {

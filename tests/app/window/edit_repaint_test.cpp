@@ -4,15 +4,24 @@
 #include "app/sheet/sheet_page.h"
 #include "app/window/dokument_tab_leiste.h"
 #include "app/window/workspace.h"
+#include "base/text_metrics.h"
 #include "model/bar.h"
+#include "model/marker_kind.h"
 #include "model/note.h"
+#include "model/song.h"
+#include "sheet/input/form_canvas.h"
+#include "sheet/layout/sheet_layout.h"
 #include "sheet/paint/bar_element.h"
+#include "sheet/paint/ink_extent.h"
+#include "sheet/paint/marker_glyphs.h"
 #include "sheet/state/sheet_selection.h"
 #include "support/bundled_fonts.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QLineEdit>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QRegion>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -170,6 +179,92 @@ TEST_F(EditRepaint, AWheelNotchPaintsOnlyTheSheetItUncoversThoughTheTopGripLiesO
             sheet += p.region;
     EXPECT_EQ(sheet.boundingRect(), QRect(shown.left(), shown.bottom() - 119, shown.width(), 120).intersected(
                                         page().rect().translated(page().mapTo(&window, QPoint()))));
+}
+
+// The line-break buttons move a bar with a segno from one line to the next and back, on a sheet of
+// four lines whose breaks are the song's own (a coda over the second line and a fine over the third
+// keep the lines' heights). Where the segno stood is painted again each time, its top above its
+// line too, and the song keeps the breaks the buttons set.
+TEST_F(EditRepaint, TheLineBreakButtonsRepaintTheSegnoWhereItStood)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("segno.vrn"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"formatVersion":1,"song":{"title":"Segno","barsPerLine":4,"bars":[)");
+        for (int i = 0; i < 16; ++i) {
+            QByteArray bar = R"({"chordBars":[{"startBeat":0.0,"lengthBeats":4.0,"chord":"Am7"}])";
+            if (i == 3 || i == 7 || i == 11)
+                bar += R"(,"breakAfter":true)";
+            if (i == 4)
+                bar += R"(,"codaMarker":true)";
+            if (i == 7)
+                bar += R"(,"segnoMarker":true)";
+            if (i == 9)
+                bar += R"(,"fineMarker":true)";
+            file.write((i ? "," : "") + bar + "}");
+        }
+        file.write("]}}");
+    }
+    state->aktiv().songIoBus.requestOpenPath(path);
+    settle();
+    ASSERT_EQ(page().state().song().bars.size(), 16u);
+    QApplication::processEvents();
+
+    const auto breaks = [this] {
+        std::vector<int> out;
+        const Song& song = page().state().song();
+        for (size_t i = 0; i < song.bars.size(); ++i)
+            if (song.bars[i]->breakAfter)
+                out.push_back(int(i));
+        return out;
+    };
+    // The segno's ink as the sheet shows it now, in window pixels.
+    const QFontTextMetrics metrics;
+    const auto segnoInk = [&] {
+        const SheetLayout& layout = page().page().layout();
+        for (int l = 0; l < layout.lineCount(); ++l)
+            for (const marker_glyphs::Placed& mark : marker_glyphs::flagGlyphs(layout, layout.line(l), metrics))
+                if (mark.kind == MarkerKind::segno)
+                    return page()
+                        .toWidget(InkExtent::of([&](QPainter& p) { marker_glyphs::paintFlag(p, mark, false); }))
+                        .toAlignedRect()
+                        .translated(page().mapTo(&window, QPoint()));
+        return QRect();
+    };
+    const auto click = [this](int line, bool pushDown) {
+        const SheetLayout& layout = page().page().layout();
+        for (const FormCanvas::LineBreakButtons& b : page().form().lineBreakButtons(layout.line(line).rect()))
+            if (b.line == line)
+                QTest::mouseClick(&page(), Qt::LeftButton, {},
+                                  page().toWidget(pushDown ? b.pushDown : b.pullUp).center().toPoint());
+        settle();
+    };
+    struct Step {
+        const char* name;
+        bool pushDown;
+        std::vector<int> breaks;
+    };
+    // "−" under the second line sends its last bar, the segno's, to the third; "+" takes it back.
+    for (const Step& step : {Step{"pushed down", true, {3, 6, 10, 14}}, Step{"pulled up", false, {3, 7, 11}}}) {
+        SCOPED_TRACE(step.name);
+        const QRect was = segnoInk();
+        ASSERT_FALSE(was.isEmpty());
+        PaintLog log(window);
+        click(1, step.pushDown);
+        EXPECT_EQ(breaks(), step.breaks);
+        QRegion painted;
+        for (const PaintLog::Paint& p : log.paints())
+            if (p.widget == &page())
+                painted += p.region;
+        const QRegion unpainted = QRegion(was).subtracted(painted);
+        EXPECT_TRUE(unpainted.isEmpty()) << "the old segno stays at " << unpainted.boundingRect().x() << ","
+                                         << unpainted.boundingRect().y() << " "
+                                         << unpainted.boundingRect().width() << "x"
+                                         << unpainted.boundingRect().height();
+        EXPECT_TRUE(QRegion(segnoInk()).subtracted(painted).isEmpty()) << "the segno is not drawn where it stands";
+    }
 }
 
 // A note edit in note-edit mode: the keys that make it (on the first note of bar 2, selected as the

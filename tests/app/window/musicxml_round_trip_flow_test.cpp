@@ -2,10 +2,16 @@
 
 #include "app/menu/menu_bar.h"
 #include "app/menu/menu_trigger.h"
+#include "app/sheet/form_popups_view.h"
 #include "app/sheet/sheet_page.h"
+#include "app/toolbar/song_toolbar.h"
 #include "i18n/qv_strings.h"
+#include "model/arrangement_check.h"
 #include "model/enum_names.h"
+#include "model/vrn_file.h"
+#include "sheet/paint/bar_element.h"
 #include "support/qstring_printer.h"
+#include "support/song_form_builder.h"
 #include "widgets/popup_overlay.h"
 
 #include <pugixml.hpp>
@@ -288,6 +294,158 @@ TEST(MusicXmlRoundTripFlow, ImportedAndExportedAsASecondReaderReadsTheSource)
         EXPECT_EQ(f.songNow(), c.song) << "exported";
         EXPECT_EQ(readerSees(written), c.written);
     }
+}
+
+namespace {
+
+// The bars as they end (a barline other than the plain one), then every ending with the bars it
+// covers, its second segment joined on.
+QString barlinesAndEndings(const Song& s)
+{
+    QStringList parts;
+    for (size_t i = 0; i < s.bars.size(); ++i)
+        if (s.bars[i]->endBarline != Barline::normal)
+            parts << QStringLiteral("%1 %2").arg(i).arg(valueName(s.bars[i]->endBarline));
+    for (const VoltaPair& pair : s.voltaPairs)
+        for (const VoltaEnding& e : pair.endings)
+            parts << QStringLiteral("ending %1-%2").arg(e.firstBar).arg(e.lastBar2.value_or(e.lastBar));
+    return parts.join(QStringLiteral(" | "));
+}
+
+} // namespace
+
+// Songs of ours with a first and a second ending, opened from their song files, exported with File ▸
+// Export ▸ MusicXML and imported again with File ▸ Import: every ending covers the bars it covered and
+// every bar ends with the barline it had, the second ending's closing double barline on the bar that
+// closes it, also where the second ending runs on past the end of its line.
+TEST(MusicXmlRoundTripFlow, OurSongsWithTwoEndingsComeBackWithTheirBarlines)
+{
+    using song_form_test::ending;
+    using song_form_test::formSong;
+    using song_form_test::pairOf;
+    struct Case {
+        const char* name;
+        Song song;
+        QString opened;  // and still after the round trip
+    };
+    const Case cases[] = {
+        {"one bar each", formSong("|:+c=C c=F c=G7+:| c=C c=Am c=Dm c=G c=C", {pairOf({ending(2, 2, {1}), ending(3, 3, {2})})}),
+         QStringLiteral("2 repeatEnd | 3 doubleBarline | ending 2-2 | ending 3-3")},
+        {"the second ending over the end of its line",
+         formSong("|:+c=C c=F c=G7+:| c=C c=Am c=Dm c=G c=C",
+                  {pairOf({ending(2, 2, {1}), VoltaEnding{3, 3, 4, 4, {2}}})}),
+         QStringLiteral("2 repeatEnd | 4 doubleBarline | ending 2-2 | ending 3-4")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Flow f;
+        const QString path = f.docs.filePath(QStringLiteral("ours.vrn"));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(VrnFile::encodeUtf8(c.song, VrnEditorState{}));
+        }
+        f.state->dateiInTabOeffnen(path);
+        f.settle();
+        ASSERT_EQ(barlinesAndEndings(f.page().state().song()), c.opened) << "opened";
+        const QByteArray written = f.exportAs(QStringLiteral("ours"));
+        ASSERT_FALSE(written.isEmpty());
+        EXPECT_EQ(barlinesAndEndings(f.page().state().song()), c.opened) << "exported";
+        f.importFile(f.docs.filePath(QStringLiteral("ours.musicxml")));
+        ASSERT_EQ(f.state->tabs().size(), 2u) << "the imported song in a tab of its own, in front";
+        EXPECT_EQ(barlinesAndEndings(f.page().state().song()), c.opened) << "imported";
+    }
+}
+
+namespace {
+
+// A musician's hand on the sheet of the flow's window: the Volta tool's drags, the bracket band's menu
+// and a bar's own menu.
+struct EndingsFlow : Flow {
+    QRectF barBox(int bar) { return page().toWidget(page().page().barElement(bar)->geometry().rect); }
+    // With the Volta tool armed, a drag from the middle of one bar to past the middle of another: a bar
+    // joins the span once the pointer has passed its middle.
+    void dragOver(int first, int last)
+    {
+        const QRectF to = barBox(last);
+        const QPoint end = QPointF(to.left() + 0.75 * to.width(), to.center().y()).toPoint();
+        QTest::mousePress(&page(), Qt::LeftButton, {}, barBox(first).center().toPoint());
+        QTest::mouseMove(&page(), end);
+        QTest::mouseRelease(&page(), Qt::LeftButton, {}, end);
+        settle();
+    }
+    void rightClick(QPointF at)
+    {
+        QTest::mouseClick(&page(), Qt::RightButton, {}, at.toPoint());
+        settle();
+    }
+    // Just above the bar, where its volta bracket stands.
+    QPointF inBracketBand(int bar) { return {barBox(bar).center().x(), barBox(bar).top() - 6.0}; }
+    // Low in the bar, below its chord row: where a right click opens the bar's own menu.
+    QPointF lowInBar(int bar) { return {barBox(bar).center().x(), barBox(bar).bottom() - 6.0}; }
+    FormStepper* stepper()
+    {
+        QvPopupOverlay* o = popup();
+        for (QWidget* w : o ? o->findChildren<QWidget*>() : QList<QWidget*>{})
+            if (auto* s = dynamic_cast<FormStepper*>(w))
+                return s;
+        return nullptr;
+    }
+    QString form() { return song_form_test::endingsInWords(page().state().song()); }
+    bool everyBarSounds() { return checkArrangement(page().state().song()).issues.empty(); }
+};
+
+} // namespace
+
+// A musician places a first and a second ending of two bars each with the Volta tool, gives the first
+// two passes in the bracket's menu and puts a bar into the second through the bar's menu. Exported with
+// File ▸ Export ▸ MusicXML and imported with File ▸ Import, the song has its endings on the same bars,
+// each closed by the barline that closed it and by no other, and its repeat end plays the section
+// three times, so that the second ending still sounds.
+TEST(MusicXmlRoundTripFlow, EndingsPlacedWithTheVoltaToolComeBackAsPlaced)
+{
+    EndingsFlow f;
+    const QvStrings en(AppLanguage::en);
+    const QString path = f.docs.filePath(QStringLiteral("endings.vrn"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const Song song = song_form_test::formSong("|:+c=C c=F c=G7 c=G7 c=C c=C c=Am c=Dm");
+        file.write(VrnFile::encodeUtf8(song, VrnEditorState{}));
+    }
+    f.state->dateiInTabOeffnen(path);
+    f.settle();
+    ASSERT_EQ(f.form(), QStringLiteral("0 |:"));
+
+    StBtn* volta = f.view->songToolbar()->button(StTool::volta);
+    ASSERT_NE(volta, nullptr);
+    QTest::mouseClick(volta, Qt::LeftButton, {}, volta->rect().center());
+    f.settle();
+    f.dragOver(2, 3);
+    EXPECT_EQ(f.form(), QStringLiteral("0 |: | 3 repeatEnd×2")) << "the first ending, waiting for the second";
+    f.dragOver(4, 5);
+    EXPECT_EQ(f.form(), QStringLiteral("0 |: | 3 repeatEnd×2 | 5 doubleBarline | group 2-3 [1], 4-5 [2]"));
+
+    f.rightClick(f.inBracketBand(2));
+    f.chooseRow(en.voltaFirstEndingPassesLabel(QStringLiteral("1.")));
+    ASSERT_NE(f.stepper(), nullptr);
+    QTest::mouseClick(f.stepper()->upArrow(), Qt::LeftButton);
+    f.settle();
+    f.key(Qt::Key_Escape);
+    EXPECT_EQ(f.form(), QStringLiteral("0 |: | 3 repeatEnd×3 | 5 doubleBarline | group 2-3 [1,2], 4-5 [3]"));
+
+    f.rightClick(f.lowInBar(4));
+    f.chooseRow(en.barOpInsertAfterAction());
+    const QString placed = QStringLiteral("0 |: | 3 repeatEnd×3 | 6 doubleBarline | group 2-3 [1,2], 4-6 [3]");
+    EXPECT_EQ(f.form(), placed);
+    EXPECT_TRUE(f.everyBarSounds());
+
+    ASSERT_FALSE(f.exportAs(QStringLiteral("endings")).isEmpty());
+    EXPECT_EQ(f.form(), placed) << "exported";
+    f.importFile(f.docs.filePath(QStringLiteral("endings.musicxml")));
+    ASSERT_EQ(f.state->tabs().size(), 2u) << "the imported song in a tab of its own, in front";
+    EXPECT_EQ(f.form(), placed) << "imported";
+    EXPECT_TRUE(f.everyBarSounds()) << "the second ending sounds on the third pass";
 }
 
 } // namespace musicxml_round_trip_flow_test

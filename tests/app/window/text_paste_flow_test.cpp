@@ -11,6 +11,7 @@
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QStringList>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <gtest/gtest.h>
@@ -79,6 +80,52 @@ TEST_F(TextPasteFlow, TheLyricsFieldTakesNoMoreThanItsBarKeeps)
     EXPECT_EQ(song().bars[0]->lyrics, full);
     EXPECT_EQ(song().bars[1]->lyrics, QStringLiteral("d"));
     EXPECT_EQ(song().bars[0]->lyrics + QStringLiteral(" :") + song().bars[1]->lyrics, shown);
+}
+
+// Bars per line 2, chords in the bars: the first text line typed with five bars' texts takes no colon
+// past its line's two bars, so the rest of the typing stays in the second bar, as the field shows it,
+// and Apply gives the next line's bars nothing of it. Pasted over it, the same texts keep two bars a
+// line, each line's rest left out, and Apply stores what the field shows.
+TEST_F(TextPasteFlow, TheLyricsFieldTakesNoMoreBarsThanItsLineHas)
+{
+    Song s = song();
+    s.barsPerLine = 2;
+    s.manualLineBreaks = false;
+    std::vector<BarPtr> bars;
+    for (const char* chord : {"C", "Am7", "Dm7", "G7", "C", "Am7"})
+        bars.push_back(std::make_shared<const Bar>()->copyShared({.chordBars = std::vector<ChordBar>{
+                                                                      ChordBar{.startBeat = 0.0,
+                                                                               .lengthBeats = 4.0,
+                                                                               .chord = QString::fromLatin1(chord)}}}));
+    s.bars.assign(bars);
+    state->aktiv().songIoBus.requestAdopt(s);
+    settle();
+    ASSERT_EQ(song().bars.size(), 6u);
+    const auto lyrics = [this] {
+        QStringList out;
+        for (const BarPtr& bar : song().bars)
+            out << bar->lyrics;
+        return out.join(u'|');
+    };
+
+    key(Qt::Key_L, Qt::NoModifier, QStringLiteral("l"));
+    auto* verse = qobject_cast<QTextEdit*>(QApplication::focusWidget());
+    ASSERT_NE(verse, nullptr) << "the lyrics editor has the keyboard";
+    QTest::keyClicks(verse, QStringLiteral("uno dos : tres : cua tro : cin co : seis"));
+    settle();
+    EXPECT_EQ(verse->toPlainText(), QStringLiteral("uno dos : tres  cua tro  cin co  seis"));
+    clickInDialog(QStringLiteral("Apply"));
+    ASSERT_EQ(topDialog(), nullptr);
+    EXPECT_EQ(lyrics(), QStringLiteral("uno dos|tres  cua tro  cin co  seis||||"));
+
+    key(Qt::Key_L, Qt::NoModifier, QStringLiteral("l"));
+    verse = qobject_cast<QTextEdit*>(QApplication::focusWidget());
+    ASSERT_NE(verse, nullptr);
+    replaceByPaste(QStringLiteral("uno dos : tres : cua tro\ncin co : seis : siete\nla : li : lo\nlu"));
+    EXPECT_EQ(verse->toPlainText(), QStringLiteral("uno dos : tres \ncin co : seis \nla : li "));
+    clickInDialog(QStringLiteral("Apply"));
+    ASSERT_EQ(topDialog(), nullptr);
+    EXPECT_EQ(lyrics(), QStringLiteral("uno dos|tres|cin co|seis|la|li"));
 }
 
 // A text as its runs of one character, so that a failure shows where texts of thousands differ:

@@ -236,6 +236,13 @@ TEST(QvWorkspace, KeyboardZoomStepsWithinItsLimitsAroundTheViewOrThePointer)
     rig.key(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
     rig.clock.flush();
     EXPECT_DOUBLE_EQ(rig.zoom().zoom(), 0.525 * 1.05);
+    // The "+" the lists name: its own key on a German keyboard, Shift with "=" on a US one.
+    rig.key(Qt::Key_Plus, Qt::ControlModifier);
+    rig.clock.flush();
+    EXPECT_DOUBLE_EQ(rig.zoom().zoom(), 0.525 * 1.05 * 1.05);
+    rig.key(Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+    rig.clock.flush();
+    EXPECT_DOUBLE_EQ(rig.zoom().zoom(), 0.525 * 1.05 * 1.05 * 1.05);
     rig.key(Qt::Key_0, Qt::ControlModifier);
     EXPECT_EQ(rig.zoom().zoom(), 1.0);
     rig.key(Qt::Key_1, Qt::ControlModifier);

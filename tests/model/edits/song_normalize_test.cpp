@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
@@ -293,6 +294,52 @@ TEST(SongNormalize, TheCleanUpAroundAnEditTakesTheMetreBeforeItWithoutWalkingThe
             EXPECT_EQ(describe(*cleaned.bars[size_t(bar)]), std::vector<QString>{"Y 1+2"});
         }
     }
+}
+
+// A hidden bar is neither drawn nor played: given chords, notes or the repeat of the bar before, it
+// shows itself again; given nothing that sounds or shows (lyrics alone, a chord without text) it stays
+// hidden, and a song that gave it nothing comes back as none.
+TEST(SongNormalize, AHiddenBarGivenContentShowsItself)
+{
+    const BarPtr hidden = std::make_shared<const Bar>(Bar{.hidden = true});
+    struct Case {
+        const char* name;
+        Bar::Patch given;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"a chord", {.chordBars = std::vector<ChordBar>{chord(0, 4, "Am")}}, true},
+        {"a note", {.notes = std::vector<Note>{note(0, 1, 60)}}, true},
+        {"the repeat of the bar before", {.repeatPrevBar = true}, true},
+        {"a chord without text", {.chordBars = std::vector<ChordBar>{chord(0, 4, " ")}}, false},
+        {"lyrics alone", {.lyrics = QStringLiteral("la")}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song before;
+        before.bars = {barOf({chord(0, 4, "C")}), hidden, barOf({})};
+        Song after = before;
+        after.bars.set(1, hidden->copyShared(c.given));
+        const std::optional<Song> shown = song_normalize::withFilledHiddenBarsShown(after, before);
+        ASSERT_EQ(shown.has_value(), c.shows);
+        if (!shown)
+            continue;
+        EXPECT_FALSE(shown->bars[1]->hidden);
+        EXPECT_FALSE(shown->bars[1]->isBlank()) << "what it was given stays";
+        EXPECT_EQ(shown->bars[0], before.bars[0]);
+        EXPECT_EQ(shown->bars[2], before.bars[2]);
+    }
+
+    // Bars inserted before it move the filled bar: it is found at its new place.
+    Song before;
+    before.bars = {barOf({chord(0, 4, "C")}), hidden};
+    Song longer = before;
+    longer.bars.insert(longer.bars.begin(), barOf({}));
+    longer.bars.set(2, hidden->copyShared({.notes = std::vector<Note>{note(0, 4, 69)}}));
+    const std::optional<Song> shown = song_normalize::withFilledHiddenBarsShown(longer, before);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_FALSE(shown->bars[2]->hidden);
+    EXPECT_FALSE(song_normalize::withFilledHiddenBarsShown(before, before).has_value());
 }
 
 }  // namespace

@@ -57,6 +57,35 @@ TEST(NoteRoom, ANoteBecomesNoMoreGlyphsThanCountedForIt)
     EXPECT_EQ(staffPiecesAtMost(1.0, 2.5), 3);
 }
 
+// Every rest on the grid of sixteenths, in every metre whose beat is one, two or four quarters, cut
+// at the bar's end, becomes no more glyphs than the song's facts count for it; and a few, by hand,
+// exactly so many.
+TEST(NoteRoom, ARestBecomesNoMoreGlyphsThanCountedForIt)
+{
+    const struct {
+        double beatUnit;
+        std::vector<int> barBeats;
+    } metres[] = {{1.0, {1, 2, 3, 4, 5, 6, 7, 8}}, {2.0, {2, 4, 6, 8}}, {4.0, {4, 8}}};
+    for (const auto& metre : metres) {
+        for (const int beats : metre.barBeats) {
+            for (int start = 0; start < 4 * beats; ++start) {
+                for (int length = 1; start + length <= 4 * beats; ++length) {
+                    const double t = start / 4.0;
+                    const double l = length / 4.0;
+                    ASSERT_LE(int(decomposeRest(t, l, beats, metre.beatUnit).size()), staffRestsAtMost(t, l))
+                        << "a rest of " << l << " at " << t << " in a bar of " << beats << " beats of "
+                        << metre.beatUnit;
+                }
+            }
+        }
+    }
+    // A sixteenth from the last sixteenth of a beat to its end: one; a dotted eighth from the
+    // second sixteenth and a half from there: a dotted eighth, a quarter and a sixteenth.
+    EXPECT_EQ(decomposeRest(0.75, 0.25, 4.0, 1.0).size(), 1u);
+    EXPECT_EQ(decomposeRest(0.25, 2.0, 4.0, 1.0).size(), 3u);
+    EXPECT_EQ(staffRestsAtMost(0.25, 2.0), 4);
+}
+
 // The bound of notes of a kind, worked out by hand. Sebastian on screen (scale 1): a head's ink 6 px
 // either side of its centre, 7 px into its glyph; a stem's right edge 6.1 px right of the centre; a
 // dot's ink 12.75 px right of it; a whole note's head 8 px either side; a head moved aside 12 px; a
@@ -88,6 +117,14 @@ TEST(NoteRoom, TheBoundOfNotesOfAKind)
         // In print: a stem 14.9 px right, a sign 12.2 px left; the first moved 32.9.
         {"two notes in print", {.columns = 2}, 1.5, 15.2 + (32.9 + 12.2 + 3) + 14.9 + 3},
         {"no notes", {.columns = 0}, 1.0, 0.0},
+        // A rest reaches 8.7 px either side of its middle (the dotted half, the widest); after it
+        // the rest's half, the next one's reach and the air: 19.4 px, and its whole stretch twice
+        // that, more than a flag 7 px beyond the stem, the rest and the half after it.
+        {"a rest alone", {.columns = 0, .rests = 1}, 1.0, 2 * 19.4},
+        // On mode A's line no sign: the heads begin 1 px into their glyphs, the first may be dotted
+        // (19.75) for a chord held from the bar before, the last's stem reaches 13.1; 2 px before.
+        {"two notes and a rest on mode A's line", {.columns = 2, .rests = 1, .signs = false}, 1.0,
+         2 + (19.75 + 2) + 13.1 + 2 + 2 * 19.4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -33,7 +33,8 @@ struct TieLine {
         line.chordNotesModes.assign(n, AutoChordNotesMode::none);
         line.showsNotes = true;
         line.hasStaff = true;
-        line.globalModeB = modeB;
+        line.modeBRow = modeB;
+        line.barModeB.assign(n, modeB);
         line.barHeight = modeB ? 140.0 : 82.0;
         widths.assign(n, 200.0);
         for (size_t i = 0; i <= n; ++i)

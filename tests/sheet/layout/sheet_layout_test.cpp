@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
@@ -447,7 +448,8 @@ TEST(SheetLayoutBars, JumpTextHangsFromTheTopRightOfItsBox)
 // below the row (a bar's own, 4.5 below it, half a pixel less). In print (0 + 5 + 34, and 20 below
 // the middle: 80.5 too) the staff's barlines reach 18.5 × 1.5 = 27.75 below it, as a rest drawn about
 // it does, and the ties 1.5 × 16 = 24: 108.25, 26.25 below the row. A chart of chords and a mode-B
-// staff stand inside the row.
+// staff of middle notes stand inside the row. On screen the line-break buttons stand under the row
+// as well, and the line keeps its height for them.
 TEST(SheetLayoutBars, TheRowsUnderTheBarRowBeginBelowWhatStandsOnModeAsLine)
 {
     const struct {
@@ -479,7 +481,8 @@ TEST(SheetLayoutBars, TheRowsUnderTheBarRowBeginBelowWhatStandsOnModeAsLine)
                 const SheetLayout layout = layoutOf(shared(song), settings, c.print);
                 const LineGeometry& line = layout.line(0);
                 const double rowBottom = line.barRowTop + line.barHeight;
-                const double drop = jump || words ? c.drop : 0.0;
+                // On screen the line-break buttons stand under the bar row too.
+                const double drop = jump || words || !c.print ? c.drop : 0.0;
                 EXPECT_DOUBLE_EQ(line.notationDrop, drop);
                 ASSERT_EQ(line.jumpTexts.size(), jump ? 1u : 0u);
                 if (jump) {
@@ -588,9 +591,9 @@ TEST(SheetLayoutBars, ABarGetsTheWidthItsNotesNeedFromTheBarsBesideIt)
     EXPECT_NEAR(wide.line(0).barWidths[1], 752.64, 0.001);
 }
 
-// What the song keeps of a bar bounds the room its notes ask: for dense bars of every kind, on
-// screen and in print, in every note style, the bound the layout reads without writing the notes
-// is no less than what they ask written.
+// What the song keeps of a bar bounds the room its notes ask: for dense bars of every kind, rests
+// among them, on screen and in print, in both display modes and every note style, the bound the
+// layout reads without writing the notes is no less than what they ask written.
 TEST(SheetLayoutBars, WhatTheSongKeepsOfABarBoundsTheRoomItsNotesAsk)
 {
     const auto notes = [](std::vector<Note> list) { return Bar::Patch{.notes = std::move(list)}; };
@@ -613,6 +616,14 @@ TEST(SheetLayoutBars, WhatTheSongKeepsOfABarBoundsTheRoomItsNotesAsk)
     for (int k = 0; k < 12; ++k)
         triplets.push_back(Note{.startBeat = k / 3.0, .lengthBeats = 1.0 / 3.0, .pitchMidi = k % 2 == 0 ? 68 : 67,
                                 .tupletRatio = 3, .tupletIndex = k % 3});
+    const auto rest = [](double start, double length) {
+        return Note{.startBeat = start, .lengthBeats = length, .isRest = true};
+    };
+    std::vector<Note> flaggedBeforeRests;
+    for (int k = 0; k < 4; ++k) {
+        flaggedBeforeRests.push_back(pitched(k, 0.5, k % 2 == 0 ? 61 : 74));
+        flaggedBeforeRests.push_back(pitched(k + 0.75, 0.25, 63));
+    }
     const struct {
         const char* name;
         Bar::Patch patch;
@@ -634,27 +645,46 @@ TEST(SheetLayoutBars, WhatTheSongKeepsOfABarBoundsTheRoomItsNotesAsk)
         {"a dotted half in 3/4", {.timeSigNumerator = 3, .timeSigDenominator = 4, .notes = std::vector<Note>{pitched(0, 3, 61)}}},
         {"a syncopated half in 2/2", {.timeSigNumerator = 2, .timeSigDenominator = 2,
                                       .notes = std::vector<Note>{pitched(0, 1, 61), pitched(1, 2, 63), pitched(3, 1, 61)}}},
+        {"a sixteenth rest after each flagged eighth", notes(flaggedBeforeRests)},
+        {"rests kept of every length, one closing the bar",
+         notes({rest(0, 0.75), pitched(0.75, 0.25, 61), rest(1, 1.5), pitched(2.5, 0.5, 63), rest(3, 0.5),
+                pitched(3.5, 0.25, 61)})},
+        {"gaps before, between and after two notes", notes({pitched(1.25, 0.25, 61), pitched(2.75, 0.5, 63)})},
+        {"a rest through a 6/4 bar", {.timeSigNumerator = 6, .timeSigDenominator = 4,
+                                      .notes = std::vector<Note>{pitched(0, 0.25, 61), pitched(5.75, 0.25, 63)}}},
+        {"chords between no chord and slashes",
+         {.chordBars = std::vector<ChordBar>{{.startBeat = 0, .lengthBeats = 0.5, .chord = "C#7"},
+                                             {.startBeat = 0.5, .lengthBeats = 0.75, .chord = "N.C."},
+                                             {.startBeat = 1.5, .lengthBeats = 0.5, .chord = "F#"},
+                                             {.startBeat = 2, .lengthBeats = 1, .chord = "/"},
+                                             {.startBeat = 3.25, .lengthBeats = 0.25, .chord = "Bb"}}}},
+        {"a bar of rest", notes({rest(0, 4)})},
     };
+    const std::pair<SongModus, const char*> modes[] = {{SongModus::modeA, ", mode A"}, {SongModus::modeB, ", mode B"}};
     for (const NoteStyle style : {NoteStyle::sebastian, NoteStyle::bravura, NoteStyle::petaluma, NoteStyle::ovals}) {
         for (const bool print : {false, true}) {
-            for (const auto& c : cases) {
-                SCOPED_TRACE(std::string(c.name) + (print ? ", in print" : ", on screen") + ", style " +
-                             std::to_string(int(style)));
-                Song song = formSong(". . .");
-                song.barsPerLine = 8;
-                song.bars.set(1, song.bars[1]->copyShared(c.patch));
-                AppSettings settings = AppSettings::defaults();
-                settings.globalModus = SongModus::modeB;
-                settings.noteStyle = style;
-                const SheetLayout layout = layoutOf(shared(song), settings, print);
-                const BarGeometry& g = *layout.bar(1);
-                const std::optional<double> bound = notesRoomBound(
-                    sheetFactsOf(*layout.song().bars[1]), g, effectiveChordNotesMode(layout, 1), style, print ? 1.5 : 1.0);
-                ASSERT_TRUE(bound) << "the song keeps enough of this bar to bound its notes' room";
-                const NotesRow row = notesRowOf(layout, g);
-                const NoteRowContext context = noteRowContext(layout);
-                const RowInsets insets = noteRowInsets(row, context);
-                EXPECT_GE(*bound, noteRowLeastWidth(row, context) - insets.left - insets.right);
+            for (const auto& [mode, modeName] : modes) {
+                for (const auto& c : cases) {
+                    SCOPED_TRACE(std::string(c.name) + (print ? ", in print" : ", on screen") + modeName + ", style " +
+                                 std::to_string(int(style)));
+                    Song song = formSong(". . .");
+                    song.barsPerLine = 8;
+                    song.bars.set(1, song.bars[1]->copyShared(c.patch));
+                    AppSettings settings = AppSettings::defaults();
+                    settings.globalModus = mode;
+                    settings.showNotationInModeA = true;
+                    settings.noteStyle = style;
+                    const SheetLayout layout = layoutOf(shared(song), settings, print);
+                    const BarGeometry& g = *layout.bar(1);
+                    const std::optional<double> bound =
+                        notesRoomBound(sheetFactsOf(*layout.song().bars[1]), g, effectiveChordNotesMode(layout, 1),
+                                       style, print ? 1.5 : 1.0);
+                    ASSERT_TRUE(bound) << "the song keeps enough of this bar to bound its notes' room";
+                    const NotesRow row = notesRowOf(layout, g);
+                    const NoteRowContext context = noteRowContext(layout);
+                    const RowInsets insets = noteRowInsets(row, context);
+                    EXPECT_GE(*bound, noteRowLeastWidth(row, context) - insets.left - insets.right);
+                }
             }
         }
     }

@@ -12,7 +12,9 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -59,7 +61,7 @@ std::optional<QRectF> inkOf(const NoteRowLayout& layout, size_t item, QSizeF row
     return QRectF(left / kZoom, top / kZoom, (right - left + 1) / kZoom, (bottom - top + 1) / kZoom);
 }
 
-enum class Part { head, stem, dot, sign, other };
+enum class Part { head, stem, dot, sign, flag, rest, other };
 
 Part partOf(const DisplayItem& item, double scale)
 {
@@ -70,7 +72,11 @@ Part partOf(const DisplayItem& item, double scale)
             return Part::dot;
         if (g->code >= 0xE260 && g->code <= 0xE264)
             return Part::sign;
-        return Part::other;  // flags
+        if (g->code >= 0xE240 && g->code <= 0xE245)
+            return Part::flag;
+        if (g->code >= 0xE4E3 && g->code <= 0xE4E7)
+            return Part::rest;
+        return Part::other;
     }
     if (std::holds_alternative<RectItem>(item.shape))
         return Part::stem;
@@ -86,6 +92,8 @@ const char* nameOf(Part part)
     case Part::stem: return "stem";
     case Part::dot: return "dot";
     case Part::sign: return "sign";
+    case Part::flag: return "flag";
+    case Part::rest: return "rest";
     case Part::other: break;
     }
     return "other";
@@ -96,7 +104,7 @@ struct Ink {
     QRectF box;
 };
 
-// The ink of each drawn note by its beat: heads, stems, dots and signs; rests and flags left out.
+// The ink of each drawn note and rest by its beat: heads, stems, flags, dots, signs and rests.
 std::map<double, std::vector<Ink>> notesInk(const NoteRowLayout& layout, QSizeF rowSize, double scale)
 {
     std::map<double, std::vector<Ink>> notes;
@@ -106,7 +114,7 @@ std::map<double, std::vector<Ink>> notesInk(const NoteRowLayout& layout, QSizeF 
             continue;
         const Note& n = layout.resolved[size_t(item.noteIndex)].note;
         const Part part = partOf(item, scale);
-        if (n.isRest || part == Part::other)
+        if (part == Part::other)
             continue;
         if (const std::optional<QRectF> box = inkOf(layout, k, rowSize))
             notes[n.startBeat].push_back({part, *box});
@@ -114,8 +122,8 @@ std::map<double, std::vector<Ink>> notesInk(const NoteRowLayout& layout, QSizeF 
     return notes;
 }
 
-// Where a note's sign or head meets the head, stem or dot of the note before it, or any of a note's
-// ink meets a barline the row prints, in words.
+// Where a note's sign or head, or a rest, meets the head, stem, dot or rest before it (a rest the
+// flag too), or any of a note's ink meets a barline the row prints, in words.
 std::string collisions(const NoteRowLayout& layout, QSizeF rowSize, double scale)
 {
     std::ostringstream out;
@@ -128,17 +136,18 @@ std::string collisions(const NoteRowLayout& layout, QSizeF rowSize, double scale
             continue;
         for (const auto& [beat, inks] : notes)
             for (const Ink& mine : inks)
-                if (mine.box.intersects(*barline))
+                if (mine.part != Part::flag && mine.box.intersects(*barline))
                     out << "the " << nameOf(mine.part) << " at beat " << beat << " meets the barline at "
                         << barline->left() << "; ";
     }
     for (auto before = notes.begin(), it = std::next(notes.begin()); before != notes.end() && it != notes.end();
          ++before, ++it) {
         for (const Ink& mine : it->second) {
-            if (mine.part != Part::sign && mine.part != Part::head)
+            if (mine.part != Part::sign && mine.part != Part::head && mine.part != Part::rest)
                 continue;
             for (const Ink& theirs : before->second) {
-                if (theirs.part == Part::sign || !mine.box.intersects(theirs.box))
+                if (theirs.part == Part::sign || (theirs.part == Part::flag && mine.part != Part::rest) ||
+                    !mine.box.intersects(theirs.box))
                     continue;
                 out << "the " << nameOf(mine.part) << " at beat " << it->first << " meets the "
                     << nameOf(theirs.part) << " at beat " << before->first << "; ";
@@ -293,6 +302,75 @@ TEST_F(NoteRoomInk, WhatLinesUpWithTheNotesTakesTheirRoom)
                                    [](const BeatAnchor& a) { return std::abs(a.beat - 3.0) < 1e-6; });
     ASSERT_NE(last, row.beatAnchors.end());
     EXPECT_NEAR(line.left + ties[0].fromX, bar->geometry().staff.left() + last->x, 0.5);
+}
+
+// A dense bar among plain ones at eight bars a line, on screen and on paper, in both display modes
+// and every note style: a rest keeps clear of the flag and stem of the eighth before it, and the
+// heads of an ordinary rhythm with two eighths tied across the bar's middle keep clear of each other.
+// The bar takes the width they need from the plain bars beside it.
+TEST_F(NoteRoomInk, RestsAndHeadsKeepClearAtEightBarsALine)
+{
+    using fx::rest;
+    std::vector<Note> halves{note(0, 2, 72), note(2, 2, 67)};
+    std::vector<Note> eighths;
+    for (int k = 0; k < 8; ++k)
+        eighths.push_back(note(0.5 * k, 0.5, k % 2 == 0 ? 72 : 67));
+    struct Case {
+        const char* name;
+        std::vector<Note> notes;
+        int rests;
+        // The notes of the other bars of the line.
+        std::vector<Note> beside;
+    };
+    const Case cases[] = {
+        {"a sixteenth rest after the eighth E flat, among sixteenths and eighths",
+         {note(0, 0.25, 65), note(0.25, 0.25, 67), note(0.5, 0.5, 68), note(1, 0.5, 63), rest(1.5, 0.25),
+          note(1.75, 0.25, 65), note(2, 0.25, 67), note(2.25, 0.25, 68), note(2.5, 0.5, 70), note(3, 0.5, 72),
+          note(3.5, 0.5, 70)},
+         1,
+         halves},
+        // The eighth rest fills the gap before the first note; the bars of eighths beside it ask more
+        // of the line's width than its few notes.
+        {"an eighth rest, a quarter, two eighths tied across beat 3 and a quarter",
+         {note(0.5, 1, 67), note(1.5, 1, 69), note(2.5, 1, 71)},
+         2,
+         eighths},
+    };
+    for (const NoteStyle style : {NoteStyle::sebastian, NoteStyle::bravura, NoteStyle::petaluma, NoteStyle::ovals}) {
+        for (const SongModus mode : {SongModus::modeA, SongModus::modeB}) {
+            for (const bool print : {false, true}) {
+                for (const Case& c : cases) {
+                    SCOPED_TRACE(std::string(c.name) + (mode == SongModus::modeB ? ", mode B" : ", mode A") +
+                                 (print ? ", print" : ", screen") + ", style " + std::to_string(int(style)));
+                    auto song = std::make_shared<Song>();
+                    song->barsPerLine = 8;
+                    for (int b = 0; b < 8; ++b) {
+                        Bar bar;
+                        bar.notes = b == 1 ? c.notes : c.beside;
+                        bar.chordBars = {chord(0, 4, "Cm")};
+                        song->bars.push_back(std::make_shared<const Bar>(std::move(bar)));
+                    }
+                    const QFontTextMetrics metrics;
+                    PageElement page(metrics);
+                    PageElement::Update u;
+                    u.song = song;
+                    u.settings = AppSettings::defaults();
+                    u.settings.globalModus = mode;
+                    u.settings.showNotationInModeA = true;
+                    u.settings.noteStyle = style;
+                    u.print = print;
+                    page.update(u);
+                    const BarElement* bar = page.barElement(1);
+                    ASSERT_TRUE(bar && bar->noteRow());
+                    const NoteRowLayout& row = *bar->noteRow();
+                    ASSERT_EQ(std::count_if(row.resolved.begin(), row.resolved.end(),
+                                            [](const ResolvedNote& r) { return r.note.isRest; }),
+                              c.rests);
+                    EXPECT_EQ(collisions(row, bar->geometry().staff.size(), print ? 1.5 : 1.0), "");
+                }
+            }
+        }
+    }
 }
 
 }  // namespace note_room_ink_test

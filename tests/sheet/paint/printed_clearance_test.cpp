@@ -6,6 +6,8 @@
 #include "model/chord_syntax.h"
 #include "sheet/engrave/engraving_fixtures.h"
 #include "sheet/engrave/note_glyph.h"
+#include "sheet/paint/bar_element.h"
+#include "sheet/paint/chart_bar.h"
 #include "sheet/paint/chord_glyph_text.h"
 #include "sheet/paint/chord_row_view.h"
 #include "sheet/paint/free_text_boxes.h"
@@ -15,6 +17,7 @@
 #include "sheet/paint/page_element.h"
 #include "sheet/paint/sheet_overlays.h"
 #include "sheet/paint/tail_painter.h"
+#include "support/ink_boxes.h"
 #include "support/text_runs.h"
 
 #include <QPainter>
@@ -439,6 +442,104 @@ TEST_F(PrintedClearance, ChordNamesKeepAGapToTheNextName)
                 << names[i - 1].text.toStdString() << " runs into " << names[i].text.toStdString();
         ASSERT_FALSE(names.empty());
         EXPECT_LE(names.back().ink.right(), line.barAreaLeft() + line.barLefts.back()) << "past the line's end";
+    }
+}
+
+// A chart bar prints its chords large, each at the start of its share of the bar: in a dense bar a
+// symbol that would reach the next one, in its bar or past the barline in the next, is set narrower
+// and keeps a gap to it and to the barline, down to half its width; one that fits is set as it is.
+TEST_F(PrintedClearance, ChartSymbolsKeepAGapToTheNextSymbolAndTheBarline)
+{
+    using Chords = std::vector<ChordBar>;
+    struct Case {
+        const char* name;
+        int barsPerLine;
+        Chords third;   // the line's third bar; the fourth holds Cmaj7 and Fmaj7, the others C
+        bool atLeast;   // the third bar's first symbol is too long even at half its width
+    };
+    const Case cases[] = {
+        {"four chords in a bar, four bars a line", 4,
+         {chord(0, 1, "Dm7"), chord(1, 1, "G7"), chord(2, 1, "Em7"), chord(3, 1, "Am7")}, false},
+        {"a half and two quarters, eight bars a line", 8, {chord(0, 2, "Dm7"), chord(2, 1, "G7"), chord(3, 1, "Am7")},
+         false},
+        {"four chords in a bar, eight bars a line", 8,
+         {chord(0, 1, "Dm7"), chord(1, 1, "G7"), chord(2, 1, "Em7"), chord(3, 1, "Am7")}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song song;
+        song.barsPerLine = c.barsPerLine;
+        for (int i = 0; i < 8; ++i) {
+            std::shared_ptr<Bar> bar = barWith("C");
+            if (i == 2)
+                bar->chordBars = c.third;
+            if (i == 3)
+                bar->chordBars = {chord(0, 2, "Cmaj7"), chord(2, 2, "Fmaj7")};
+            song.bars.push_back(std::move(bar));
+        }
+        PageElement::Update u;
+        u.song = std::make_shared<const Song>(song);
+        u.settings = AppSettings::defaults();
+        u.settings.globalModus = SongModus::modeA;
+        u.settings.showNotationInModeA = false;
+        u.print = true;
+        page_.update(u);
+        // Symbol by symbol, in line order: its text, its ink as printed, its natural ink, its bar's box
+        // and line.
+        struct Symbol {
+            std::string text;
+            QRectF ink;
+            QRectF natural;
+            QRectF bar;
+            int line = 0;
+        };
+        std::vector<Symbol> symbols;
+        for (int b = 0; b < 8; ++b) {
+            const BarElement* e = page_.barElement(b);
+            ASSERT_TRUE(e && e->chart()) << "bar " << b + 1 << " is no chart bar";
+            const QRectF box = e->geometry().rect;
+            for (const ChartPart& part : e->chart()->parts) {
+                if (!part.symbol)
+                    continue;
+                ChartBarLayout one = *e->chart();
+                one.parts = {part};
+                one.timeSig.reset();
+                const QRectF ink = InkExtent::of([&](QPainter& p) {
+                    p.translate(box.topLeft());
+                    paintChartBar(p, one, NoteStyle::sebastian);
+                });
+                const QRectF natural = InkExtent::of(
+                    [&](QPainter& p) { paintChartSymbol(p, *part.symbol, QPointF(), Qt::black); });
+                std::string text;
+                for (const ChartSymbolRun& run : part.symbol->runs)
+                    text += run.text.toStdString();
+                symbols.push_back(Symbol{text, ink, natural, box, e->geometry().line});
+            }
+        }
+        ASSERT_EQ(symbols.size(), 8u + c.third.size());
+        for (size_t i = 0; i < symbols.size(); ++i) {
+            const Symbol& s = symbols[i];
+            SCOPED_TRACE(s.text);
+            EXPECT_GE(s.ink.width(), s.natural.width() / 2.0 - 1.0) << "narrower than half its width";
+            EXPECT_NEAR(s.ink.height(), s.natural.height(), 0.5) << "set lower or higher than it is";
+            // A C alone in its bar fits.
+            if (s.text == "C")
+                EXPECT_NEAR(s.ink.width(), s.natural.width(), 0.5) << "set narrower though it fits";
+        }
+        if (c.atLeast) {
+            const Symbol& first = symbols[2];
+            EXPECT_NEAR(first.ink.width(), first.natural.width() / 2.0, 1.0) << first.text << " not at half its width";
+            continue;
+        }
+        for (size_t i = 0; i < symbols.size(); ++i) {
+            const Symbol& s = symbols[i];
+            SCOPED_TRACE(s.text);
+            EXPECT_LE(s.ink.right(), s.bar.right() - 2.0) << "runs into the barline " << ink_boxes::boxText(s.ink);
+            if (i + 1 < symbols.size() && symbols[i + 1].line == s.line)
+                EXPECT_GE(symbols[i + 1].ink.left() - s.ink.right(), 2.0)
+                    << "runs into " << symbols[i + 1].text << ": " << ink_boxes::boxText(s.ink) << " and "
+                    << ink_boxes::boxText(symbols[i + 1].ink);
+        }
     }
 }
 

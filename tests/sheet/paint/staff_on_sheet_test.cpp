@@ -5,16 +5,23 @@
 #include "model/example_songs.h"
 #include "model/staff_pitch.h"
 #include "sheet/engrave/beat_spacing.h"
+#include "sheet/paint/bar_element.h"
+#include "sheet/paint/ink_extent.h"
 #include "sheet/paint/music_fonts_fixture.h"
+#include "sheet/paint/note_painter.h"
 #include "sheet/paint/page_element.h"
+#include "support/ink_boxes.h"
 
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <variant>
+#include <vector>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace staff_on_sheet_test {
@@ -123,6 +130,55 @@ TEST_F(StaffOnSheet, ExampleMelodiesStandWhereTheStaffPutsThem)
                 EXPECT_GE(checked, 4);
             }
         }
+    }
+}
+
+// A multi-bar rest of four bars on a five-line staff, on screen and on paper: the ink of its number
+// stands above the ink of the staff's top line, at least half a staff space clear of it, and over the
+// rest's middle.
+TEST_F(StaffOnSheet, AMultiBarRestsNumberStandsClearAboveTheStaff)
+{
+    Song song;
+    song.barsPerLine = 4;
+    for (int i = 0; i < 8; ++i)
+        song.bars.push_back(std::make_shared<const Bar>());
+    song.bars.set(4, song.bars[4]->copyShared({.multiRestCount = 4}));
+    const auto shared = std::make_shared<const Song>(song);
+    for (const bool print : {false, true}) {
+        SCOPED_TRACE(print ? "on paper" : "on screen");
+        PageElement::Update u;
+        u.song = shared;
+        u.settings = AppSettings::defaults();
+        u.settings.globalModus = SongModus::modeB;
+        u.print = print;
+        page_.update(u);
+        const BarElement* rest = page_.barElement(4);
+        ASSERT_NE(rest, nullptr);
+        ASSERT_TRUE(rest->noteRow());
+        const NoteRowLayout& row = *rest->noteRow();
+        const QPointF origin = rest->geometry().staff.topLeft();
+        const auto inkOf = [&](size_t k) {
+            return InkExtent::of([&](QPainter& p) {
+                p.translate(origin);
+                paintDisplayItems(p, row.items, k, k + 1);
+            });
+        };
+        QRectF number;
+        std::vector<QRectF> lines;
+        for (size_t k = 0; k < row.items.size(); ++k) {
+            if (std::holds_alternative<DigitsItem>(row.items[k].shape))
+                number = inkOf(k);
+            else if (row.items[k].layer == NoteRowLayer::staff && std::holds_alternative<RectItem>(row.items[k].shape))
+                lines.push_back(inkOf(k));
+        }
+        ASSERT_FALSE(number.isEmpty()) << "no number drawn";
+        ASSERT_EQ(lines.size(), 5u) << "the staff's lines";
+        std::sort(lines.begin(), lines.end(), [](const QRectF& a, const QRectF& b) { return a.top() < b.top(); });
+        const QRectF topLine = lines[0];
+        const double space = lines[1].top() - lines[0].top();
+        EXPECT_LE(number.bottom(), topLine.top() - space / 2.0)
+            << "number " << ink_boxes::boxText(number) << ", top line " << ink_boxes::boxText(topLine);
+        EXPECT_NEAR(number.center().x(), rest->geometry().staff.center().x(), 2.0);
     }
 }
 

@@ -1,5 +1,11 @@
 #include "sheet/state/chord_menu.h"
 
+#include "shell/help/help_mode.h"
+
+#include "support/help_text.h"
+#include "support/qstring_printer.h"
+
+#include <QSet>
 #include <gtest/gtest.h>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
@@ -96,6 +102,44 @@ TEST(ChordMenu, GermanLabels)
     EXPECT_EQ(rows[10].label, QStringLiteral("Modus A ohne Noten"));
     EXPECT_EQ(rows[15].label, QStringLiteral("Modus B mit Rhythmus-Slashes"));
     EXPECT_EQ(rows[17].label, QStringLiteral("Reset auf globale Darstellung"));
+}
+
+// The page help mode opens on a bar's chord zone tells what the chord menu offers: it names the
+// menu's actions as the menu shows them, in every language, and quotes no name the menu lacks.
+TEST(ChordMenu, TheHelpOnTheChordZoneNamesTheMenuAsItIsBuilt)
+{
+    for (AppLanguage language : help_text::kLanguages) {
+        SCOPED_TRACE(valueName(language).toStdString());
+        const QvStrings s(language);
+        const auto q = [&](const QString& name) { return help_text::quoted(s, name); };
+        const std::optional<HelpOutline> outline = help_text::ownOutline(language);
+        ASSERT_TRUE(outline);
+        const HelpNode* page = outline->find(*helpTargetFor(QStringLiteral("sheet.balken")));
+        ASSERT_NE(page, nullptr);
+
+        // Both forms of the menu: with the own notes shown and hidden.
+        std::vector<ChordMenuRow> rows = chordMenuRows(s, {.canPaste = true});
+        for (ChordMenuRow& r : chordMenuRows(s, {.canPaste = true, .chordNotesMode = true}))
+            rows.push_back(std::move(r));
+        QSet<QString> names;
+        for (const ChordMenuRow& r : rows) {
+            QString label = r.label;
+            if (r.kind == ChordMenuRow::Kind::header && label.endsWith(u':'))
+                label.chop(1);
+            if (!label.isEmpty())
+                names.insert(label);
+        }
+
+        const QString cut = rowOf(rows, ChordAction::cut).label;
+        const std::optional<QString> paragraph = help_text::paragraphWith(*page, q(cut));
+        ASSERT_TRUE(paragraph) << "the chord zone's page names no entry of the chord menu";
+        for (ChordAction a : {ChordAction::cut, ChordAction::copy, ChordAction::paste, ChordAction::delete_,
+                              ChordAction::hideAndMakeTextblock})
+            EXPECT_TRUE(paragraph->contains(q(rowOf(rows, a).label))) << rowOf(rows, a).label.toStdString();
+        EXPECT_TRUE(paragraph->contains(q(s.chordHideOwnNotes())) || paragraph->contains(q(s.chordShowOwnNotes())));
+        for (const QString& name : help_text::quotedNames(*paragraph, s))
+            EXPECT_TRUE(names.contains(name)) << "not in the chord menu: " << name.toStdString();
+    }
 }
 
 }  // namespace

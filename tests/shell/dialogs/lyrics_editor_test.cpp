@@ -370,6 +370,75 @@ TEST(LyricsEditor, AnEditThatWouldJoinTwoPartsPastTheBoundIsNotTaken)
     }
 }
 
+// The words of a verse's text as it shows them and as Apply stores them: every part that is not blank.
+QStringList wordsShown(const QString& text)
+{
+    QStringList out;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        for (const QString& part : line.split(QLatin1Char(':')))
+            if (!part.trimmed().isEmpty())
+                out << part.trimmed();
+    return out;
+}
+
+QStringList wordsStored(const LyricsEditorModel& model, const QString& text)
+{
+    QStringList out;
+    for (const QString& slot : model.parseLyrics(text))
+        if (!slot.isEmpty())
+            out << slot;
+    return out;
+}
+
+// Two lines of four bars: a line takes no more parts than its bars, and no edit moves a word past the
+// verse's bars, neither by a colon, a line break or a join, nor by a paste: what the field shows is
+// what Apply stores.
+TEST(LyricsEditor, AnEditLeavesNoWordWithoutABar)
+{
+    const LyricsEditorModel model = twoLinesOfFour(Slots(8));
+    struct Case {
+        const char* name;
+        QString before;  // the verse's text before the stretch
+        QString inserted;
+        QString after;  // and after it
+        std::optional<QString> kept;
+    };
+    const Case cases[] = {
+        {"a colon typed past the line's four parts", QStringLiteral("a : b : c : d"), QStringLiteral(":"), QString(),
+         QString()},
+        {"a colon typed before the line's last two parts", QStringLiteral("a : b"), QStringLiteral(":"),
+         QStringLiteral(" : c : d"), QString()},
+        {"a colon typed where the line has room", QStringLiteral("a : b"), QStringLiteral(":"), QStringLiteral(" : c"),
+         QStringLiteral(":")},
+        {"a paste with more parts than its lines have", QString(), QStringLiteral("1 : 2 : 3 : 4 : 5\n6 : 7 : 8 : 9 : 10"),
+         QString(), QStringLiteral("1 : 2 : 3 : 4 \n6 : 7 : 8 : 9 ")},
+        {"a paste into a line, counted with the part after it", QStringLiteral("a"), QStringLiteral(" : x : y : z"),
+         QStringLiteral(" : d"), QStringLiteral(" : x : y ")},
+        {"a line break that pushes the second line past the verse", QStringLiteral("a : b : c : d"),
+         QStringLiteral("\n"), QStringLiteral("\ne : f"), std::nullopt},
+        {"a line break that pushes only empty parts past it", QStringLiteral("a : b : c : d"), QStringLiteral("\n"),
+         QStringLiteral("\n :  :  : "), QStringLiteral("\n")},
+        {"a line break at the end of the last line", QStringLiteral("a\ne"), QStringLiteral("\n"), QString(),
+         QStringLiteral("\n")},
+        {"a line break that carries a word past the last line", QStringLiteral("a\ne"), QStringLiteral("\n"),
+         QStringLiteral(" f"), QString()},
+        {"typing past the last line", QStringLiteral("a\ne\n"), QStringLiteral("x"), QString(), QString()},
+        {"a join of two lines into five parts", QStringLiteral("a : b : c"), QString(), QStringLiteral("d : e : f"),
+         std::nullopt},
+        {"a join of two lines that fits the bars", QStringLiteral("a : b"), QString(), QStringLiteral("c : d"),
+         QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QString> kept = model.replacementKept(c.before, c.inserted, c.after);
+        EXPECT_EQ(kept, c.kept);
+        if (kept) {
+            const QString shown = c.before + *kept + c.after;
+            EXPECT_EQ(wordsStored(model, shown), wordsShown(shown)) << "Apply stores what the editor shows";
+        }
+    }
+}
+
 }  // namespace
 
 }  // namespace lyrics_editor_test

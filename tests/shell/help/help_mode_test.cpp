@@ -135,6 +135,7 @@ TEST(HelpTargetFor, TableZonesAndNone)
         {u"sheet.balken"_s, u"akkord/balken"_s},
         {u"sheet.notensystem"_s, u"noten/notendarstellung-und-notensystem"_s},
         {u"sheet.headbar"_s, u"song-header"_s},
+        {u"sheet.linebreaks"_s, u"grundidee-und-bearbeitung/zeilenumbrüche"_s},
         {u"sheet.unbekannt"_s, u"grundidee-und-bearbeitung"_s},
         {u"dialog.key"_s, u"song-header/tonart"_s},
         {u"dialog.harmony"_s, u"menü/tools/harmonie-analyse"_s},
@@ -147,7 +148,7 @@ TEST(HelpTargetFor, TableZonesAndNone)
     };
     for (const auto& [area, node] : rows)
         EXPECT_EQ(helpTargetFor(area), node) << area.toStdString();
-    EXPECT_EQ(helpAreaTableIds().size(), 33u);
+    EXPECT_EQ(helpAreaTableIds().size(), 34u);
 }
 
 } // namespace help_mode_test

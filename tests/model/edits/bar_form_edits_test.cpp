@@ -1,0 +1,148 @@
+#include "model/edits/bar_form_edits.h"
+
+#include "model/bar.h"
+#include "model/note.h"
+#include "support/qstring_printer.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace bar_form_edits_test {
+
+namespace {
+
+Note note(double start, double length, int pitch)
+{
+    Note n;
+    n.startBeat = start;
+    n.lengthBeats = length;
+    n.pitchMidi = pitch;
+    return n;
+}
+
+Note inTriplet(Note n, int slot)
+{
+    n.tupletRatio = 3;
+    n.tupletIndex = slot;
+    return n;
+}
+
+// A note as the checks read it: "start+length:pitch", and "/3.slot" for a triplet's note.
+QString notesOf(const Bar& bar)
+{
+    QStringList out;
+    for (const Note& n : bar.notes) {
+        QString text = QStringLiteral("%1+%2:%3")
+                           .arg(QString::number(n.startBeat, 'g', 4), QString::number(n.lengthBeats, 'g', 4))
+                           .arg(n.pitchMidi.value_or(-1));
+        if (n.tupletRatio)
+            text += QStringLiteral("/%1.%2").arg(*n.tupletRatio).arg(n.tupletIndex.value_or(-1));
+        out << text;
+    }
+    return out.join(u' ');
+}
+
+constexpr double kThird = 1.0 / 3.0;
+
+}  // namespace
+
+// A 4/4 bar cut to a shorter length keeps a triplet that fits it whole and writes out one that runs
+// past its end: its notes in the values they are written with (a quarter triplet's note as a quarter,
+// an eighth triplet's as an eighth) one after the other from the triplet's start, then cut as any
+// note; no triplet reaches past the bar's end.
+TEST(BarCutTo, ATripletIsKeptWholeOrWrittenOutInsideTheBar)
+{
+    const Note half = note(0, 2, 67);
+    const std::vector<Note> quarterTripletOnThree{half, inTriplet(note(2, 2 * kThird, 69), 0),
+                                                  inTriplet(note(2 + 2 * kThird, 2 * kThird, 71), 1),
+                                                  inTriplet(note(2 + 4 * kThird, 2 * kThird, 72), 2)};
+    const std::vector<Note> eighthTripletOnThree{half, inTriplet(note(2, kThird, 69), 0),
+                                                 inTriplet(note(2 + kThird, kThird, 71), 1),
+                                                 inTriplet(note(2 + 2 * kThird, kThird, 72), 2)};
+    struct Case {
+        const char* name;
+        std::vector<Note> notes;
+        double length;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"3/4: the quarter triplet's first note as a quarter", quarterTripletOnThree, 3, "0+2:67 2+1:69"},
+        {"7/8: its second note as an eighth up to the end", quarterTripletOnThree, 3.5, "0+2:67 2+1:69 3+0.5:71"},
+        {"5/8: the eighth triplet's first note as an eighth", eighthTripletOnThree, 2.5, "0+2:67 2+0.5:69"},
+        {"3/4: the eighth triplet fits whole", eighthTripletOnThree, 3,
+         "0+2:67 2+0.3333:69/3.0 2.333+0.3333:71/3.1 2.667+0.3333:72/3.2"},
+        {"3/4: a triplet that lacks its last note", {half, inTriplet(note(2, 2 * kThird, 69), 0),
+                                                     inTriplet(note(2 + 2 * kThird, 2 * kThird, 71), 1)},
+         3, "0+2:67 2+1:69"},
+        {"2/4: a triplet past the end goes with it", quarterTripletOnThree, 2, "0+2:67"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bar bar;
+        bar.notes = c.notes;
+        const BarPtr cut = bar_form::barCutTo(std::make_shared<const Bar>(bar), c.length, 4.0);
+        EXPECT_EQ(notesOf(*cut), QString::fromLatin1(c.kept));
+    }
+}
+
+// The question before the cut counts every note of a triplet that runs past the new end, as all of
+// them are written anew; a triplet that fits counts none.
+TEST(BarCutTo, TheQuestionCountsEveryNoteOfATripletThatIsWrittenOut)
+{
+    Song song;
+    Bar bar;
+    bar.chordBars = {ChordBar{.startBeat = 0.0, .lengthBeats = 2.0, .chord = QStringLiteral("C")}};
+    bar.notes = {note(0, 2, 67), inTriplet(note(2, 2 * kThird, 69), 0), inTriplet(note(2 + 2 * kThird, 2 * kThird, 71), 1),
+                 inTriplet(note(2 + 4 * kThird, 2 * kThird, 72), 2)};
+    song.bars = {std::make_shared<const Bar>(bar), std::make_shared<const Bar>()};
+    EXPECT_EQ(bar_form::timeSigOverflow(song, 0, 1, 3.0), (std::vector<bar_form::TimeSigOverflow>{{1, 0, 3}}));
+    EXPECT_TRUE(bar_form::timeSigOverflow(song, 0, 1, 4.0).empty());
+}
+
+// Deleting bars that end the song moves its closing barline (final, final double or double) to the
+// new last bar, unless that bar has a barline of its own; a repeat end is no closing barline, and
+// bars deleted before the end leave it where it is.
+TEST(DeleteBars, TheSongsLastBarKeepsItsClosingBarline)
+{
+    struct Case {
+        const char* name;
+        Barline last;                   // the end barline of bar 8, the song's last
+        Barline ownOfBar4;              // the end barline of bar 4
+        std::set<int> deleted;          // from 0
+        std::vector<Barline> expected;  // the end barlines of the bars left
+    };
+    const Barline n = Barline::normal;
+    const Barline fd = Barline::finalDouble;
+    const Case cases[] = {
+        {"the last four bars", fd, n, {4, 5, 6, 7}, {n, n, n, fd}},
+        {"the last bar alone", Barline::finalThin, n, {7}, {n, n, n, n, n, n, Barline::finalThin}},
+        {"a double barline", Barline::doubleBarline, n, {6, 7}, {n, n, n, n, n, Barline::doubleBarline}},
+        {"bars here and there with the last", fd, n, {1, 7}, {n, n, n, n, n, fd}},
+        {"a new last bar with a repeat end of its own", fd, Barline::repeatEnd, {4, 5, 6, 7},
+         {n, n, n, Barline::repeatEnd}},
+        {"a repeat end is no closing barline", Barline::repeatEnd, n, {6, 7}, {n, n, n, n, n, n}},
+        {"bars before the end", fd, n, {2, 3}, {n, n, n, n, n, fd}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song song;
+        for (int i = 0; i < 8; ++i)
+            song.bars.push_back(std::make_shared<const Bar>());
+        song.bars.set(7, song.bars[7]->copyShared({.endBarline = c.last}));
+        song.bars.set(3, song.bars[3]->copyShared({.endBarline = c.ownOfBar4}));
+        const std::optional<Song> next = bar_form::deleteBars(song, c.deleted);
+        ASSERT_TRUE(next.has_value());
+        std::vector<Barline> barlines;
+        for (const BarPtr& bar : next->bars)
+            barlines.push_back(bar->endBarline);
+        EXPECT_EQ(barlines, c.expected);
+    }
+}
+
+}  // namespace bar_form_edits_test
