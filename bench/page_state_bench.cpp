@@ -11,6 +11,17 @@
 // another thread, or not (0), when the text is made on the spot as before the work came in. The wait
 // for the text and its write into a fake store come after the clock stops, so the runs are counted.
 //
+// BM_CrashBackupWindowThreadLongest: what one crash backup costs the interface thread from the tick
+// to the backup on disk, with the program's own pieces: the page's background work, the backup store
+// in a folder of its own as the window makes it, the program's scheduler on Qt's timers. The song is
+// the long song of the window's benchmarks (longSongFile: two chords, three notes and a verse a bar).
+// Each iteration changes a chord, runs the tick and then the event loop until the store has answered;
+// its time is the longest stretch the interface thread spent at once (the tick, or one turn of the
+// event loop, which a key pressed then waits for), the counter "longest_ms" the longest of all, and
+// "longest_cpu_ms" the most processor time the thread took in one such stretch (on a loaded machine a
+// stretch may also hold time the thread waited for a processor; a wait for the disk is no processor
+// time, but the window waits for it all the same).
+//
 // BM_SongReadEditedTwentyTimesResidentBytesPerBar: the memory a song takes in the sheet page's state,
 // per bar. The song is read from its file (longSongFile: two chords, three notes and a verse a bar),
 // put into the page and edited 20 times, a chord each, so that the undo history holds the 20 songs
@@ -23,7 +34,9 @@
 #include "process_memory.h"
 #include "base/background_work.h"
 #include "base/fake_scheduler.h"
+#include "base/scheduler.h"
 #include "base/status_overlay_controller.h"
+#include "io/zwischenspeicher.h"
 #include "settings/app_settings_controller.h"
 #include "shell/document_services.h"
 #include "shell/dokument_tab.h"
@@ -35,10 +48,20 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <thread>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -155,6 +178,116 @@ BENCHMARK(BM_CrashBackupTick)
     ->Args({50000, 1})
     ->Iterations(20)
     ->Unit(benchmark::kMicrosecond);
+
+// The store as the window makes it: with threads of its own where the store takes them.
+template <typename Store = Zwischenspeicher>
+std::unique_ptr<Store> programBackupStore(const QString& folder, Scheduler& scheduler)
+{
+    if constexpr (std::is_constructible_v<Store, QString, Scheduler&, std::function<qint64()>,
+                                          std::unique_ptr<BackgroundWork>>)
+        return std::make_unique<Store>(folder, scheduler, std::function<qint64()>{}, std::make_unique<ThreadPoolWork>());
+    else
+        return std::make_unique<Store>(folder, scheduler);
+}
+
+// What the store takes as a backup's text, whichever form the build's store takes it in.
+template <typename>
+struct BackupTextOf;
+template <typename Store, typename Name, typename Id, typename Text, typename Path>
+struct BackupTextOf<Pending<bool> (Store::*)(Name, Id, Text, Path)> {
+    using type = Text;
+};
+using BackupText = typename BackupTextOf<decltype(&SicherungsSpeicher::schreiben)>::type;
+
+// The store, telling when it has answered a write.
+class AnsweringStore : public SicherungsSpeicher {
+public:
+    explicit AnsweringStore(SicherungsSpeicher& store) : store_(store) {}
+    Pending<bool> schreiben(const std::optional<QString>& anzeigeName, const QString& id, BackupText text,
+                            const std::optional<QString>& originalPfad) override
+    {
+        Pending<bool> answer = store_.schreiben(anzeigeName, id, text, originalPfad);
+        answer.then([this](bool ok) {
+            ++written;
+            failed += ok ? 0 : 1;
+        });
+        return answer;
+    }
+    Pending<bool> loeschen(const QString& id) override { return store_.loeschen(id); }
+    Pending<std::vector<Sicherung>> liste() override { return store_.liste(); }
+    Pending<GeleseneSicherung> lesen(const Sicherung& sicherung) override { return store_.lesen(sicherung); }
+
+    int written = 0;
+    int failed = 0;
+
+private:
+    SicherungsSpeicher& store_;
+};
+
+void BM_CrashBackupWindowThreadLongest(benchmark::State& state)
+{
+    benchApplication();
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    const int bars = static_cast<int>(state.range(0));
+    QTemporaryDir folder;
+    QtScheduler scheduler;
+    ThreadPoolWork work;
+    const std::unique_ptr<Zwischenspeicher> store = programBackupStore(folder.path(), scheduler);
+    AnsweringStore answering(*store);
+    const DocumentServices documents{.backups = &answering, .work = &work};
+    FakeScheduler pageClock;
+    AppSettingsController settings{AppSettings{}, [](const AppSettings&) {}};
+    StatusOverlayController status{pageClock};
+    DokumentTab tab{pageClock};
+    PageSheetState page{PageSheet::forTab(tab), SheetServices{.settings = settings, .scheduler = pageClock,
+                                                               .status = &status, .documents = &documents}};
+    page.initState();
+    page.setSong(std::make_shared<const Song>(VrnFile::decodeUtf8(longSongFile(bars))));
+    const auto threadCpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+    };
+    double longestOfAll = 0.0;
+    double longestCpu = 0.0;
+    int n = 0;
+    for (auto _ : state) {
+        editChord(page, static_cast<int>((static_cast<long long>(n) * 7919) % bars), n);
+        ++n;
+        const int before = answering.written;
+        Clock::time_point begun = Clock::now();
+        double cpuBegun = threadCpuMs();
+        page.zwischenspeichern();
+        Clock::duration longest = Clock::now() - begun;
+        longestCpu = std::max(longestCpu, threadCpuMs() - cpuBegun);
+        while (answering.written == before) {
+            begun = Clock::now();
+            cpuBegun = threadCpuMs();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            const Clock::duration turn = Clock::now() - begun;
+            longest = std::max(longest, turn);
+            longestCpu = std::max(longestCpu, threadCpuMs() - cpuBegun);
+            // Idle: the time waited for the disk is not the interface thread's.
+            if (turn < std::chrono::microseconds(100))
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        state.SetIterationTime(std::chrono::duration<double>(longest).count());
+        longestOfAll = std::max(longestOfAll, ms(longest));
+    }
+    if (answering.failed > 0)
+        state.SkipWithError("a backup was not written");
+    state.counters["longest_ms"] = longestOfAll;
+    state.counters["longest_cpu_ms"] = longestCpu;
+    page.dispose();
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_CrashBackupWindowThreadLongest)
+    ->Arg(500)
+    ->Arg(100000)
+    ->Iterations(6)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SongReadEditedTwentyTimesResidentBytesPerBar(benchmark::State& state)
 {

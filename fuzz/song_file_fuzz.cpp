@@ -127,14 +127,14 @@ void checkRanges(const Song& song)
         require(bar.repeatCount >= R::kMinRepeatCount && bar.repeatCount <= R::kMaxRepeatCount,
                 "a repeat plays as often as its stepper offers");
         for (const Note& note : bar.notes) {
-            require(note.startBeat >= 0 && note.startBeat < length && note.lengthBeats > 0 &&
+            require(note.startBeat >= 0 && note.startBeat < length && note.lengthBeats >= R::kShortestLength &&
                         note.startBeat + note.lengthBeats <= length + 1e-4,
-                    "a note sounds inside its bar");
+                    "a note sounds inside its bar, at least as long as the shortest the program writes");
             require(!note.pitchMidi || (*note.pitchMidi >= 0 && *note.pitchMidi <= 127), "a pitch is a MIDI key");
         }
         for (const ChordBar& chord : bar.chordBars)
-            require(chord.startBeat >= 0 && chord.startBeat < length && chord.lengthBeats > 0,
-                    "a chord starts inside its bar");
+            require(chord.startBeat >= 0 && chord.startBeat < length && chord.lengthBeats >= R::kShortestLength,
+                    "a chord starts inside its bar, at least as long as the shortest the program writes");
     }
     for (const VoltaPair& pair : song.voltaPairs)
         for (const VoltaEnding& ending : pair.endings)

@@ -44,6 +44,9 @@
 #                                     on each program in turn)
 #   MEASURES=scroll SIZES=5000 scripts/latency.sh
 #   MEASURES=start RUNS=60 scripts/latency.sh PROGRAM OTHER...
+#   SETTINGS="qv.zwischenspeicherMinuten=1" MEASURES=note scripts/latency.sh
+#                                     (settings lines, blank-separated, added to every home of the
+#                                     sitting: here a crash backup every minute while a song is edited)
 #
 # The machine is shared: the program, the display server and the timers run pinned to CPUS (taskset)
 # and a figure is the median of many runs. Compare two programs in one sitting. Given several programs, the start measure takes them in
@@ -156,7 +159,8 @@ fresh_home() {
     chmod 700 "$home/run"
     printf '[General]\nqv.languagePrompted=true\nqv.tutorialAtStart=false\nqv.askTitleOnNewSong=false\nqv.autoUpdateCheck=false\nqv.whatsNewSeenBuild=9999\nqv.startView=lastUsed\n' \
         >"$home/.config/Varnel/Varnel Pro.conf"
-    for line in "$@"; do echo "$line" >>"$home/.config/Varnel/Varnel Pro.conf"; done
+    # shellcheck disable=SC2086
+    for line in ${SETTINGS:-} "$@"; do echo "$line" >>"$home/.config/Varnel/Varnel Pro.conf"; done
     echo "$home"
 }
 

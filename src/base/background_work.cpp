@@ -11,6 +11,11 @@
 #include <utility>
 #include <vector>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 #ifdef VARNEL_TELLS_TSAN
@@ -55,6 +60,22 @@ private:
     std::function<void()> work_;
 };
 
+// The program's work off the interface thread yields to it: where every processor is busy (other
+// programs, a backup being made and written), the key the window waits for comes first, and the
+// work takes the time the window leaves. Once per thread, for good: a thread may lower its own
+// priority but not raise it again.
+void yieldToTheInterfaceThread()
+{
+#ifdef __linux__
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    constexpr int kBackgroundNice = 10;
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBackgroundNice);
+#endif
+}
+
 }  // namespace
 
 void startOnPool(QThreadPool& pool, std::function<void()> work)
@@ -95,6 +116,7 @@ void ThreadPoolWork::start(std::function<void()> work, std::function<void()> don
 {
     Observable* receiver = receiver_.get();
     startOnPool(*pool_, [receiver, finished = finished_, work = std::move(work), done = std::move(done)]() mutable {
+        yieldToTheInterfaceThread();
         work();
         {
             const std::lock_guard<std::mutex> hold(finished->lock);
@@ -103,6 +125,19 @@ void ThreadPoolWork::start(std::function<void()> work, std::function<void()> don
         // A call posted to the receiver's thread; dropped if the receiver goes first.
         QMetaObject::invokeMethod(receiver, "changed", Qt::QueuedConnection);
     });
+}
+
+void ThreadPoolWork::finishAll()
+{
+    for (;;) {
+        waitForPool(*pool_);
+        {
+            const std::lock_guard<std::mutex> hold(finished_->lock);
+            if (finished_->answers.empty())
+                return;
+        }
+        deliver();
+    }
 }
 
 void ThreadPoolWork::deliver()

@@ -39,8 +39,9 @@ void startOnPool(QThreadPool& pool, std::function<void()> work);
 // thread, for ThreadSanitizer too.
 void waitForPool(QThreadPool& pool);
 
-// The program's: a pool of its own. Destroying it waits for the work still running; answers not yet
-// delivered then go with it.
+// The program's: a pool of its own, whose threads run below the interface thread's priority, so that
+// the window never waits for a processor they hold. Destroying it waits for the work still running;
+// answers not yet delivered then go with it.
 class ThreadPoolWork : public BackgroundWork {
 public:
     ThreadPoolWork();
@@ -49,6 +50,12 @@ public:
     ThreadPoolWork& operator=(const ThreadPoolWork&) = delete;
 
     void start(std::function<void()> work, std::function<void()> done) override;
+
+    // Waits for all work started so far, and for what its answers start, delivering each answer here
+    // at once: for the end of a run, so that an answer still wanted then (a crash backup's text on its
+    // way to the disk) is not lost with the pool. Those not wanted any more find their asker gone, as
+    // answers may at any time.
+    void finishAll();
 
 private:
     // The answers whose work has finished, waiting for the starting thread under a lock of the

@@ -35,9 +35,10 @@ namespace rd = musicxml_read;
 
 constexpr double kGrid = 0.25;
 constexpr double kShortestNote = 0.2499;
-constexpr double kShortestChord = 0.001;
-// A triplet note keeps its exact place; one shorter than a 64th triplet is no note.
-constexpr double kShortestTripletNote = 0.04;
+// A triplet note keeps its exact place, and it and a chord keep their lengths down to the shortest a
+// song holds (a 64th triplet), as a song file is read: what is shorter is no note and no chord.
+constexpr double kShortestTripletNote = VrnValueRanges::kShortestLength;
+constexpr double kShortestChord = VrnValueRanges::kShortestLength;
 constexpr int kVerses = 4;
 
 double snapTo(double x, double barLength)
@@ -375,7 +376,7 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
     std::vector<ChordBar> chords;
     chords.reserve(harmonies.size());
     const auto addChord = [&chords](double start, double length, QString text) {
-        if (length <= kShortestChord)
+        if (length < kShortestChord)
             return;
         ChordBar& chord = chords.emplace_back();
         chord.startBeat = start;

@@ -52,7 +52,7 @@ std::optional<FileProblem> notARegularFile(mode_t mode)
 
 }  // namespace
 
-WholeFile readWholeFile(const QString& path)
+WholeFile readWholeFile(const QString& path, qint64 maxBytes)
 {
     const QByteArray name = QFile::encodeName(path);
     // Asked before anything is opened, following links: a link to a song opens, one to /dev/zero is
@@ -71,33 +71,41 @@ WholeFile readWholeFile(const QString& path)
         throw FileSystemError(FileProblem::open, path, systemReason());
     if (const std::optional<FileProblem> kind = notARegularFile(info.st_mode))
         throw FileSystemError(*kind, path);
-    if (info.st_size > kMaxWholeFileBytes)
+    if (info.st_size > maxBytes)
         throw FileSystemError(FileProblem::tooLarge, path);
+    WholeFile read;
+    read.bytes = readOpenedWhole(file.fd, info.st_size, path, maxBytes);
+    read.stamp = fileStampOf(file.fd);
+    return read;
+}
+
+QByteArray readOpenedWhole(int fd, qint64 statedSize, const QString& path, qint64 maxBytes)
+{
     // A file gives what it holds in one read, into a buffer of its size: asking for the cap would cost
     // a 64 MiB block for every file. One byte more is asked, so a file that grew since its size was
     // asked is read on; one that tells no size (a file of /proc) is read in pieces until it ends.
     // Either stops one byte past the cap.
-    const bool sized = info.st_size > 0;
+    const bool sized = statedSize > 0;
     constexpr qsizetype kPiece = qsizetype{1} << 16;
-    WholeFile read;
-    read.bytes = QByteArray(sized ? static_cast<qsizetype>(info.st_size) + 1 : kPiece, Qt::Uninitialized);
+    const qsizetype bound = static_cast<qsizetype>(std::max<qint64>(maxBytes, 0));
+    QByteArray bytes(sized ? static_cast<qsizetype>(std::min<qint64>(statedSize, bound)) + 1 : std::min(kPiece, bound + 1),
+                     Qt::Uninitialized);
     qsizetype got = 0;
     for (;;) {
-        const ssize_t r = ::read(file.fd, read.bytes.data() + got, static_cast<size_t>(read.bytes.size() - got));
+        const ssize_t r = ::read(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
         if (r < 0 && errno == EINTR)
             continue;
         if (r < 0)
             throw FileSystemError(FileProblem::read, path, systemReason());
         got += r;
         // A file of known size that gave less than was asked has ended.
-        if (r == 0 || got > kMaxWholeFileBytes || (sized && got < read.bytes.size()))
+        if (r == 0 || got > bound || (sized && got < bytes.size()))
             break;
-        if (got == read.bytes.size())
-            read.bytes.resize(std::min(2 * read.bytes.size(), qsizetype{kMaxWholeFileBytes} + 1));
+        if (got == bytes.size())
+            bytes.resize(std::min(2 * bytes.size(), bound + 1));
     }
-    if (got > kMaxWholeFileBytes)
+    if (got > bound)
         throw FileSystemError(FileProblem::tooLarge, path);
-    read.bytes.truncate(got);
-    read.stamp = fileStampOf(file.fd);
-    return read;
+    bytes.truncate(got);
+    return bytes;
 }

@@ -23,7 +23,14 @@ struct WholeFile {
 // into a buffer of that size, close. Only a regular file, or a link to one, is opened: a folder, a
 // named pipe, a device or a socket is refused for what it is (folder, pipe, device, socket) as the
 // file system tells before the open, so that nothing can keep the caller waiting in it. A file larger
-// than kMaxWholeFileBytes is refused by its size before a byte of it is read; one that grew since, or
-// states no size (a file of /proc), is read up to the bound and not a byte further. Throws
+// than the bound (kMaxWholeFileBytes, or the smaller one a reader of small files of its own gives) is
+// refused by its size before a byte of it is read; one that grew since, or states no size (a file of
+// /proc), is read up to the bound and not a byte further, and refused when there is more. Throws
 // FileSystemError (those kinds, or open, tooLarge, read with the system's reason).
-WholeFile readWholeFile(const QString& path);
+WholeFile readWholeFile(const QString& path, qint64 maxBytes = kMaxWholeFileBytes);
+
+// What readWholeFile reads once it has opened the path and asked what it is: the descriptor's bytes
+// up to its end, statedSize the size the system gave (0 for a source that gives none). Refused as
+// tooLarge as soon as it gives a byte past maxBytes, whatever it stated. The path only names the
+// source in the error.
+QByteArray readOpenedWhole(int fd, qint64 statedSize, const QString& path, qint64 maxBytes = kMaxWholeFileBytes);

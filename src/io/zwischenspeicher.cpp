@@ -15,9 +15,13 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <QStringList>
+
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -82,18 +86,13 @@ bool textOderNichts(const QJsonObject& object, const QString& key, std::optional
 Beschreibung beschreibungLesen(const QString& path)
 {
     Beschreibung result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.fehler = file.errorString();
-        return result;
-    }
-    if (file.size() > kMaxDescriptionBytes) {
-        result.fehler = QStringLiteral("zu groß (%1 Bytes)").arg(file.size());
-        return result;
-    }
-    const QByteArray bytes = file.read(kMaxDescriptionBytes + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > kMaxDescriptionBytes) {
-        result.fehler = bytes.size() > kMaxDescriptionBytes ? QStringLiteral("zu groß") : file.errorString();
+    QByteArray bytes;
+    try {
+        // Read as every file is: a pipe planted here would hold whoever opened it until someone writes.
+        bytes = readWholeFile(path, kMaxDescriptionBytes).bytes;
+    } catch (const FileSystemError& e) {
+        result.fehler = e.problem() == FileProblem::tooLarge ? QStringLiteral("größer als %1 Bytes").arg(kMaxDescriptionBytes)
+                                                             : e.describe();
         return result;
     }
     QJsonParseError parseError;
@@ -128,19 +127,53 @@ bool taugtAlsOriginalPfad(const QString& path)
     return QDir::isAbsolutePath(path) && isSongFile(path);
 }
 
+// Without work of its own the store takes one operation per turn of the event loop, so the window
+// answers between them.
+class BackupSchedulerTurns : public BackgroundWork {
+public:
+    explicit BackupSchedulerTurns(Scheduler& scheduler) : scheduler_(scheduler) {}
+
+    void start(std::function<void()> work, std::function<void()> done) override
+    {
+        turn_ = scheduler_.after(Scheduler::Duration(0), [work = std::move(work), done = std::move(done)] {
+            work();
+            done();
+        });
+    }
+
+private:
+    Scheduler& scheduler_;
+    Scheduler::Handle turn_;
+};
+
 }  // namespace
 
-Zwischenspeicher::Zwischenspeicher(QString applicationSupportDir, Scheduler& scheduler, std::function<qint64()> clock)
+Zwischenspeicher::Zwischenspeicher(QString applicationSupportDir, Scheduler& scheduler, std::function<qint64()> clock,
+                                   std::unique_ptr<BackgroundWork> work)
     : ordner_(pathJoin({applicationSupportDir, QStringLiteral("Sicherungskopien")})),
-      scheduler_(scheduler),
-      clock_(clock ? std::move(clock) : std::function<qint64()>(&systemMicroseconds))
+      clock_(clock ? std::move(clock) : std::function<qint64()>(&systemMicroseconds)),
+      work_(work ? std::move(work) : std::make_unique<BackupSchedulerTurns>(scheduler))
 {
 }
 
 Zwischenspeicher::~Zwischenspeicher()
 {
-    tick_.cancel();
-    abarbeiten();
+    closing_ = true;
+    // The program's work waits for the files under way as it goes; a turn not taken yet is dropped,
+    // and its files are then written here.
+    work_.reset();
+    if (const std::shared_ptr<Operation> last = std::exchange(running_, nullptr)) {
+        if (!last->filesDone)
+            runFiles(*last);
+        deliverAnswer(*last);
+    }
+    // An answer may ask for more (a sheet's delete that waited for its write): it runs too.
+    while (!jobs_.empty()) {
+        Operation next = std::move(jobs_.front());
+        jobs_.pop_front();
+        runFiles(next);
+        deliverAnswer(next);
+    }
 }
 
 QString Zwischenspeicher::neueId()
@@ -151,8 +184,17 @@ QString Zwischenspeicher::neueId()
 
 bool Zwischenspeicher::istId(const QString& text)
 {
-    static const QRegularExpression form(QStringLiteral("^[0-9]{1,20}-[0-9a-z]{1,6}$"));
-    return form.match(text).hasMatch();
+    // By hand, not by a pattern: the listing asks it of every name in the folder off the window's thread.
+    const qsizetype dash = text.indexOf(QLatin1Char('-'));
+    if (dash < 1 || dash > 20 || text.size() - dash - 1 < 1 || text.size() - dash - 1 > 6)
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool digit = c >= u'0' && c <= u'9';
+        if (i < dash ? !digit : i > dash && !digit && !(c >= u'a' && c <= u'z'))
+            return false;
+    }
+    return true;
 }
 
 QString Zwischenspeicher::ordnerPfad() const
@@ -165,188 +207,236 @@ QString Zwischenspeicher::pfad(const QString& id, const char* suffix) const
     return pathJoin({ordner_, id + QString::fromLatin1(suffix)});
 }
 
-void Zwischenspeicher::einreihen(std::function<void()> job)
+void Zwischenspeicher::einreihen(std::function<void()> files, std::function<void()> answer)
 {
-    jobs_.push_back(std::move(job));
-    if (!tick_.active())
-        tick_ = scheduler_.after(Scheduler::Duration(0), [this] { naechsten(); });
+    jobs_.push_back(Operation{std::move(files), std::move(answer)});
+    naechsten();
 }
 
-// One operation per turn of the event loop, so the window stays responsive between them.
 void Zwischenspeicher::naechsten()
 {
-    tick_.release();
-    if (jobs_.empty())
+    if (running_ || closing_ || jobs_.empty())
         return;
-    auto job = std::move(jobs_.front());
+    running_ = std::make_shared<Operation>(std::move(jobs_.front()));
     jobs_.pop_front();
-    if (!jobs_.empty())
-        tick_ = scheduler_.after(Scheduler::Duration(0), [this] { naechsten(); });
+    const std::shared_ptr<Operation> operation = running_;
+    work_->start([operation] { runFiles(*operation); }, [this, operation] { finished(operation); });
+}
+
+void Zwischenspeicher::finished(const std::shared_ptr<Operation>& operation)
+{
+    running_.reset();
+    deliverAnswer(*operation);
+    naechsten();
+}
+
+// What the files were given goes where they ran: a backup's text of tens of megabytes is let go there.
+void Zwischenspeicher::runFiles(Operation& operation)
+{
+    if (std::function<void()> files = std::exchange(operation.files, nullptr))
+        files();
+    operation.filesDone = true;
+}
+
+void Zwischenspeicher::deliverAnswer(Operation& operation)
+{
+    const std::function<void()> answer = std::exchange(operation.answer, nullptr);
+    if (!answer)
+        return;
     try {
-        job();
+        answer();
     } catch (const std::exception& e) {
         // Thrown by a caller's continuation: the queue goes on with the next operation.
         logBackup(QStringLiteral("Fehler nach einer Operation: ") + QString::fromStdString(e.what()));
     }
 }
 
-void Zwischenspeicher::abarbeiten()
+namespace {
+
+// The folder, made when missing; false when it cannot be made.
+bool backupFolderReady(const QString& ordner)
 {
-    while (!jobs_.empty()) {
-        auto job = std::move(jobs_.front());
-        jobs_.pop_front();
-        try {
-            job();
-        } catch (const std::exception& e) {
-            logBackup(QStringLiteral("Fehler nach einer Operation: ") + QString::fromStdString(e.what()));
-        }
-    }
+    return QFileInfo(ordner).isDir() || QDir().mkpath(ordner);
 }
+
+// What the files of an operation hand its answer: the answer's value and the log's lines.
+template <typename T>
+struct BackupOutcome {
+    T value{};
+    QStringList log;
+};
+
+template <typename T>
+void logAndAnswerBackup(BackupOutcome<T>& outcome, Pending<T> answer)
+{
+    for (const QString& line : outcome.log)
+        logBackup(line);
+    answer.complete(std::move(outcome.value));
+}
+
+}  // namespace
 
 Pending<std::optional<QString>> Zwischenspeicher::ordner()
 {
     Pending<std::optional<QString>> answer;
-    einreihen([this, answer]() mutable {
-        if (QFileInfo(ordner_).isDir() || QDir().mkpath(ordner_)) {
-            answer.complete(ordner_);
-        } else {
-            logBackup(QStringLiteral("Ordner kann nicht angelegt werden: ") + ordner_);
-            answer.complete(std::nullopt);
-        }
-    });
+    auto outcome = std::make_shared<BackupOutcome<std::optional<QString>>>();
+    einreihen(
+        [outcome, ordner = ordner_] {
+            if (backupFolderReady(ordner))
+                outcome->value = ordner;
+            else
+                outcome->log << QStringLiteral("Ordner kann nicht angelegt werden: ") + ordner;
+        },
+        [outcome, answer] { logAndAnswerBackup(*outcome, answer); });
     return answer;
 }
 
 Pending<bool> Zwischenspeicher::schreiben(const std::optional<QString>& anzeigeName, const QString& id,
-                                          const QString& text, const std::optional<QString>& originalPfad)
+                                          const QByteArray& text, const std::optional<QString>& originalPfad)
 {
     Pending<bool> answer;
-    einreihen([this, answer, anzeigeName, id, text, originalPfad]() mutable {
-        if (!istId(id)) {
-            logBackup(QStringLiteral("Schreiben fehlgeschlagen: keine gültige Id: ") + id);
-            answer.complete(false);
-            return;
-        }
-        if (!QFileInfo(ordner_).isDir() && !QDir().mkpath(ordner_)) {
-            logBackup(QStringLiteral("Schreiben fehlgeschlagen: Ordner kann nicht angelegt werden: ") + ordner_);
-            answer.complete(false);
-            return;
-        }
-        const QByteArray beschreibung = QByteArrayLiteral("{\"originalPfad\":") + jsonStringOrNull(originalPfad) +
-                                        QByteArrayLiteral(",\"anzeigeName\":") + jsonStringOrNull(anzeigeName) +
-                                        QByteArrayLiteral(",\"zeit\":") + jsonString(zeitText(clock_())) + '}';
-        try {
-            atomicWrite(pfad(id, ".vrn"), text.toUtf8());
-            atomicWrite(pfad(id, ".json"), beschreibung);
-        } catch (const FileSystemError& e) {
-            logBackup(QStringLiteral("Schreiben fehlgeschlagen: ") + e.describe());
-            answer.complete(false);
-            return;
-        }
-        answer.complete(true);
-    });
+    auto outcome = std::make_shared<BackupOutcome<bool>>();
+    if (!istId(id)) {
+        outcome->log << QStringLiteral("Schreiben fehlgeschlagen: keine gültige Id: ") + id;
+        einreihen({}, [outcome, answer] { logAndAnswerBackup(*outcome, answer); });
+        return answer;
+    }
+    // The time of asking: the description is small, the song's text is what takes long.
+    QByteArray beschreibung = QByteArrayLiteral("{\"originalPfad\":") + jsonStringOrNull(originalPfad) +
+                              QByteArrayLiteral(",\"anzeigeName\":") + jsonStringOrNull(anzeigeName) +
+                              QByteArrayLiteral(",\"zeit\":") + jsonString(zeitText(clock_())) + '}';
+    einreihen(
+        [outcome, ordner = ordner_, song = pfad(id, ".vrn"), description = pfad(id, ".json"), text = QByteArray(text),
+         beschreibung = std::move(beschreibung)]() mutable {
+            if (!backupFolderReady(ordner)) {
+                outcome->log << QStringLiteral("Schreiben fehlgeschlagen: Ordner kann nicht angelegt werden: ") + ordner;
+                return;
+            }
+            try {
+                // Let go of here, once written.
+                const QByteArray bytes = std::exchange(text, QByteArray());
+                atomicWrite(song, bytes);
+                atomicWrite(description, beschreibung);
+                outcome->value = true;
+            } catch (const FileSystemError& e) {
+                outcome->log << QStringLiteral("Schreiben fehlgeschlagen: ") + e.describe();
+            } catch (const std::exception& e) {
+                outcome->log << QStringLiteral("Schreiben fehlgeschlagen: ") + QString::fromUtf8(e.what());
+            }
+        },
+        [outcome, answer] { logAndAnswerBackup(*outcome, answer); });
     return answer;
 }
 
 Pending<bool> Zwischenspeicher::loeschen(const QString& id)
 {
     Pending<bool> answer;
-    einreihen([this, answer, id]() mutable {
-        if (!istId(id)) {
-            logBackup(QStringLiteral("Löschen fehlgeschlagen: keine gültige Id: ") + id);
-            answer.complete(false);
-            return;
-        }
-        for (const char* suffix : {".vrn", ".json", ".vrn.tmp", ".json.tmp"}) {
-            const QString path = pfad(id, suffix);
-            const QFileInfo info(path);
-            if (!info.exists() && !info.isSymLink())
-                continue;
-            QFile file(path);
-            if (!file.remove()) {
-                logBackup(QStringLiteral("Löschen fehlgeschlagen: ") + file.errorString() + QStringLiteral(" (") + path +
-                    QLatin1Char(')'));
-                answer.complete(false);
-                return;
+    auto outcome = std::make_shared<BackupOutcome<bool>>();
+    if (!istId(id)) {
+        outcome->log << QStringLiteral("Löschen fehlgeschlagen: keine gültige Id: ") + id;
+        einreihen({}, [outcome, answer] { logAndAnswerBackup(*outcome, answer); });
+        return answer;
+    }
+    QStringList paths;
+    for (const char* suffix : {".vrn", ".json", ".vrn.tmp", ".json.tmp"})
+        paths << pfad(id, suffix);
+    einreihen(
+        [outcome, paths] {
+            for (const QString& path : paths) {
+                const QFileInfo info(path);
+                if (!info.exists() && !info.isSymLink())
+                    continue;
+                QFile file(path);
+                if (!file.remove()) {
+                    outcome->log << QStringLiteral("Löschen fehlgeschlagen: ") + file.errorString() + QStringLiteral(" (") +
+                                        path + QLatin1Char(')');
+                    return;
+                }
             }
-        }
-        answer.complete(true);
-    });
+            outcome->value = true;
+        },
+        [outcome, answer] { logAndAnswerBackup(*outcome, answer); });
     return answer;
 }
 
 Pending<std::vector<Sicherung>> Zwischenspeicher::liste()
 {
     Pending<std::vector<Sicherung>> answer;
-    einreihen([this, answer]() mutable {
-        std::vector<Sicherung> found;
-        const QFileInfo folder(ordner_);
-        if (!folder.isDir() && !QDir().mkpath(ordner_)) {
-            logBackup(QStringLiteral("Ordner nicht lesbar: kann nicht angelegt werden: ") + ordner_);
-            answer.complete(found);
-            return;
-        }
-        if (!QFileInfo(ordner_).isReadable()) {
-            logBackup(QStringLiteral("Ordner nicht lesbar: ") + ordner_);
-            answer.complete(found);
-            return;
-        }
-        const QFileInfoList entries =
-            QDir(ordner_).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-        for (const QFileInfo& entry : entries) {
-            const QString name = entry.fileName();
-            if (!name.endsWith(QStringLiteral(".json"), Qt::CaseSensitive))
-                continue;
-            const QString id = name.chopped(5);
-            if (!istId(id))
-                continue;
-            const QFileInfo song(pfad(id, ".vrn"));
-            if (!song.isFile())
-                continue;
-            Beschreibung beschreibung = beschreibungLesen(entry.filePath());
-            if (!beschreibung.fehler.isEmpty()) {
-                logBackup(QStringLiteral("unlesbar, übergangen: ") + entry.filePath() + QStringLiteral(": ") +
-                    beschreibung.fehler);
-                continue;
+    auto outcome = std::make_shared<BackupOutcome<std::vector<Sicherung>>>();
+    einreihen(
+        [outcome, ordner = ordner_] {
+            std::vector<Sicherung>& found = outcome->value;
+            if (!backupFolderReady(ordner)) {
+                outcome->log << QStringLiteral("Ordner nicht lesbar: kann nicht angelegt werden: ") + ordner;
+                return;
             }
-            if (beschreibung.originalPfad && !taugtAlsOriginalPfad(*beschreibung.originalPfad)) {
-                logBackup(QStringLiteral("originalPfad verworfen: ") + entry.filePath() + QStringLiteral(": ") +
-                    *beschreibung.originalPfad);
-                beschreibung.originalPfad.reset();
+            if (!QFileInfo(ordner).isReadable()) {
+                outcome->log << QStringLiteral("Ordner nicht lesbar: ") + ordner;
+                return;
             }
-            found.push_back(Sicherung{id, song.filePath(), beschreibung.originalPfad, beschreibung.anzeigeName,
-                                      beschreibung.zeit.value_or(song.lastModified())});
-        }
-        std::stable_sort(found.begin(), found.end(),
-                         [](const Sicherung& a, const Sicherung& b) { return a.zeit < b.zeit; });
-        answer.complete(found);
-    });
+            const QFileInfoList entries =
+                QDir(ordner).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+            for (const QFileInfo& entry : entries) {
+                const QString name = entry.fileName();
+                if (!name.endsWith(QStringLiteral(".json"), Qt::CaseSensitive))
+                    continue;
+                const QString id = name.chopped(5);
+                if (!istId(id))
+                    continue;
+                const QFileInfo song(pathJoin({ordner, id + QStringLiteral(".vrn")}));
+                if (!song.isFile())
+                    continue;
+                Beschreibung beschreibung = beschreibungLesen(entry.filePath());
+                if (!beschreibung.fehler.isEmpty()) {
+                    outcome->log << QStringLiteral("unlesbar, übergangen: ") + entry.filePath() + QStringLiteral(": ") +
+                                        beschreibung.fehler;
+                    continue;
+                }
+                if (beschreibung.originalPfad && !taugtAlsOriginalPfad(*beschreibung.originalPfad)) {
+                    outcome->log << QStringLiteral("originalPfad verworfen: ") + entry.filePath() + QStringLiteral(": ") +
+                                        *beschreibung.originalPfad;
+                    beschreibung.originalPfad.reset();
+                }
+                found.push_back(Sicherung{id, song.filePath(), beschreibung.originalPfad, beschreibung.anzeigeName,
+                                          beschreibung.zeit.value_or(song.lastModified())});
+            }
+            std::stable_sort(found.begin(), found.end(),
+                             [](const Sicherung& a, const Sicherung& b) { return a.zeit < b.zeit; });
+        },
+        [outcome, answer] { logAndAnswerBackup(*outcome, answer); });
     return answer;
 }
 
 Pending<GeleseneSicherung> Zwischenspeicher::lesen(const Sicherung& sicherung)
 {
     Pending<GeleseneSicherung> answer;
-    einreihen([this, answer, id = sicherung.id]() mutable {
-        GeleseneSicherung result;
-        const QString path = istId(id) ? pfad(id, ".vrn") : id;
-        if (!istId(id)) {
-            result.fehler = QStringLiteral("keine gültige Id");
-        } else {
-            try {
-                VrnDocument document = VrnFile::decodeDocumentUtf8(readWholeFile(path).bytes);
-                result.song = std::move(document.song);
-                result.editorState = std::move(document.editorState);
-            } catch (const FileSystemError& e) {
-                result.fehler = e.describe();
-            } catch (const VrnDecodeError& e) {
-                result.fehler = e.message();
+    auto outcome = std::make_shared<BackupOutcome<GeleseneSicherung>>();
+    const bool gueltig = istId(sicherung.id);
+    const QString path = gueltig ? pfad(sicherung.id, ".vrn") : sicherung.id;
+    einreihen(
+        [outcome, gueltig, path] {
+            GeleseneSicherung& result = outcome->value;
+            if (!gueltig) {
+                result.fehler = QStringLiteral("keine gültige Id");
+            } else {
+                try {
+                    VrnDocument document = VrnFile::decodeDocumentUtf8(readWholeFile(path).bytes);
+                    result.song = std::move(document.song);
+                    result.editorState = std::move(document.editorState);
+                } catch (const FileSystemError& e) {
+                    result.fehler = e.describe();
+                    result.fileError = e;
+                } catch (const VrnDecodeError& e) {
+                    result.fehler = e.message();
+                    result.songError = e;
+                } catch (const std::exception& e) {
+                    result.fehler = QString::fromUtf8(e.what());
+                }
             }
-        }
-        if (!result.song)
-            logBackup(QStringLiteral("nicht wiederherstellbar: ") + path + QStringLiteral(": ") + result.fehler);
-        answer.complete(std::move(result));
-    });
+            if (!result.song)
+                outcome->log << QStringLiteral("nicht wiederherstellbar: ") + path + QStringLiteral(": ") + result.fehler;
+        },
+        [outcome, answer] { logAndAnswerBackup(*outcome, answer); });
     return answer;
 }
 

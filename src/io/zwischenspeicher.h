@@ -1,15 +1,19 @@
 #pragma once
 
+#include "base/background_work.h"
 #include "base/pending.h"
 #include "base/scheduler.h"
+#include "io/file_error.h"
 #include "model/song.h"
 #include "model/vrn_file.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -28,14 +32,19 @@ struct Sicherung {
 struct GeleseneSicherung {
     std::optional<Song> song;
     std::optional<VrnEditorState> editorState;
-    QString fehler;  // empty when the song was read
+    QString fehler;  // empty when the song was read; the log's words
+    // Why it could not be read, for the user's words: what the file system refused, or what the song
+    // file's reader found; neither for a failure of another kind.
+    std::optional<FileSystemError> fileError;
+    std::optional<VrnDecodeError> songError;
 };
 
 // What sheets and the main window ask of the crash-backup store; tests stand in for it.
 class SicherungsSpeicher {
 public:
     virtual ~SicherungsSpeicher() = default;
-    virtual Pending<bool> schreiben(const std::optional<QString>& anzeigeName, const QString& id, const QString& text,
+    // The text is the song file's, in UTF-8 as it goes to the disk.
+    virtual Pending<bool> schreiben(const std::optional<QString>& anzeigeName, const QString& id, const QByteArray& text,
                                     const std::optional<QString>& originalPfad) = 0;
     virtual Pending<bool> loeschen(const QString& id) = 0;
     virtual Pending<std::vector<Sicherung>> liste() = 0;
@@ -47,18 +56,27 @@ public:
 // "zeit"). It knows nothing of tabs or timers; sheets write and delete their own backups, the main
 // window lists and restores them at start.
 //
-// Every operation runs later, on the scheduler, and all of them run strictly one after another in the
-// order they were asked for, whoever asked: a delete asked for after a write never overtakes it. Each
-// answers through its Pending once it has run. No operation throws; failures end in one line of the
-// debug log beginning "[Zwischenspeicher] " and in the answer.
+// Every operation runs later and all of them run strictly one after another in the order they were
+// asked for, whoever asked: a delete asked for after a write never overtakes it, and no two writes of
+// a backup ever meet. Their files are read and written off the window's thread in the program (a
+// long song's backup takes a tenth of a second and more to write and flush to the disk); each answers
+// through its Pending on the thread that asked, once it has run. No operation throws; failures end in
+// one line of the debug log beginning "[Zwischenspeicher] " and in the answer.
 //
 // Only names of the id form (digits, "-", one to six base-36 digits) are backups: other ids are
-// refused, so no id can reach a file outside the folder.
+// refused, so no id can reach a file outside the folder. A file in the folder is read by the rule of
+// every file the program reads (readWholeFile): a named pipe, a device or a socket there is refused
+// for what it is, never opened.
 class Zwischenspeicher : public SicherungsSpeicher {
 public:
-    // The clock gives microseconds since the epoch; the system clock when none is given.
-    Zwischenspeicher(QString applicationSupportDir, Scheduler& scheduler, std::function<qint64()> clock = {});
-    // Runs what is still queued before going, so a delete asked for at the end is not lost.
+    // The clock gives microseconds since the epoch; the system clock when none is given. The files are
+    // read and written by the work given, one operation at a time (the program's: threads of its own);
+    // without it, each operation on a later turn of the scheduler, on this thread.
+    Zwischenspeicher(QString applicationSupportDir, Scheduler& scheduler, std::function<qint64()> clock = {},
+                     std::unique_ptr<BackgroundWork> work = {});
+    // Waits for the operation under way, then runs what is still queued before going, each in its
+    // turn: a backup being written when the program ends is written whole, and a delete asked for at
+    // the end is not lost.
     ~Zwischenspeicher() override;
     Zwischenspeicher(const Zwischenspeicher&) = delete;
     Zwischenspeicher& operator=(const Zwischenspeicher&) = delete;
@@ -75,7 +93,7 @@ public:
 
     // Writes the song file, then its description, each atomically. Answers whether both were written:
     // a failed write leaves any earlier complete backup of the id as it was.
-    Pending<bool> schreiben(const std::optional<QString>& anzeigeName, const QString& id, const QString& text,
+    Pending<bool> schreiben(const std::optional<QString>& anzeigeName, const QString& id, const QByteArray& text,
                             const std::optional<QString>& originalPfad) override;
 
     // Deletes the id's song file, description and leftover ".tmp" files. Answers whether all are gone.
@@ -93,14 +111,26 @@ public:
     static void atomarSchreiben(const QString& path, const QString& text);
 
 private:
-    void einreihen(std::function<void()> job);
+    // One operation: its files, read and written where the store's work runs and touching nothing but
+    // what it was given, then its answer on the asking thread.
+    struct Operation {
+        std::function<void()> files;
+        std::function<void()> answer;
+        bool filesDone = false;
+    };
+
+    void einreihen(std::function<void()> files, std::function<void()> answer);
     void naechsten();
-    void abarbeiten();
+    void finished(const std::shared_ptr<Operation>& operation);
+    static void runFiles(Operation& operation);
+    static void deliverAnswer(Operation& operation);
     QString pfad(const QString& id, const char* suffix) const;
 
-    QString ordner_;
-    Scheduler& scheduler_;
+    const QString ordner_;
     std::function<qint64()> clock_;
-    std::deque<std::function<void()>> jobs_;
-    Scheduler::Handle tick_;
+    std::unique_ptr<BackgroundWork> work_;
+    std::deque<Operation> jobs_;
+    // The operation whose files are being read or written; none while the store is idle.
+    std::shared_ptr<Operation> running_;
+    bool closing_ = false;
 };

@@ -25,6 +25,11 @@ struct VrnValueRanges {
     // The passes of a repeat, as its count stepper offers them; a volta's pass numbers alike.
     static constexpr int kMinRepeatCount = 2;
     static constexpr int kMaxRepeatCount = 99;
+    // The shortest note or chord, in beats: a sixty-fourth triplet (1/24 of a beat, with room for files
+    // that write it in divisions of their own), the finest grid the program writes, one division of its
+    // MusicXML. Anything shorter cannot be drawn or written: it holds no music and is dropped, as one
+    // of no length is.
+    static constexpr double kShortestLength = 0.04;
     // A chord is anticipated by a whole note at most, as its tail can be dragged.
     static constexpr double kMaxPreExtension = 1.0;
     // Offsets of marks and texts on the sheet, each way: far beyond the tallest sheet, far within

@@ -116,7 +116,7 @@ double placedStart(double start, const BarPlace& at, VrnProblem problem)
 // What holding does to a note or chord of a bar.
 enum class Holding {
     keeps,    // it keeps to every range
-    dropped,  // it has no length: it holds no music
+    dropped,  // it is too short to show, or has no length at all: it holds no music
     held,     // it is brought into range
 };
 
@@ -143,7 +143,7 @@ std::optional<std::vector<T>> heldList(const std::vector<T>& list, Hold&& hold)
 }
 
 // Where a note or chord lies in its bar once held, ending at `end` beats from the bar's start at the
-// latest; none for one of no length.
+// latest; none for one shorter than the shortest the program shows, as given or as cut at that end.
 struct Span {
     double start = 0.0;
     double length = 0.0;
@@ -151,11 +151,13 @@ struct Span {
 
 std::optional<Span> placedSpan(double start, double length, const BarPlace& at, double end, VrnProblem problem)
 {
-    if (!(length > 0.0))
+    if (!(length >= Ranges::kShortestLength))
         return std::nullopt;
     Span span{placedStart(start, at, problem), length};
     if (span.start + span.length > end + kEps)
         span.length = end - span.start;
+    if (span.length < Ranges::kShortestLength)
+        return std::nullopt;
     return span;
 }
 

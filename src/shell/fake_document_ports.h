@@ -4,6 +4,7 @@
 #include "shell/document_dialogs.h"
 #include "shell/file_dialog_port.h"
 
+#include <QByteArray>
 #include <QStringList>
 
 #include <map>
@@ -99,10 +100,10 @@ public:
         Pending<bool> antwort;
     };
 
-    Pending<bool> schreiben(const std::optional<QString>& anzeigeName, const QString& id, const QString& text,
+    Pending<bool> schreiben(const std::optional<QString>& anzeigeName, const QString& id, const QByteArray& text,
                             const std::optional<QString>& originalPfad) override
     {
-        aufrufe.push_back({QStringLiteral("schreiben"), id, anzeigeName, text, originalPfad, {}});
+        aufrufe.push_back({QStringLiteral("schreiben"), id, anzeigeName, QString::fromUtf8(text), originalPfad, {}});
         return aufrufe.back().antwort;
     }
     Pending<bool> loeschen(const QString& id) override

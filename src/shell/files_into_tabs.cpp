@@ -2,11 +2,14 @@
 // crash backups offered at start.
 
 #include "i18n/qv_strings.h"
+#include "io/zwischenspeicher.h"
 #include "settings/app_settings_controller.h"
 #include "shell/app_shell_state.h"
 #include "shell/document_dialogs.h"
+#include "shell/file_error_text.h"
 
 #include <QDebug>
+#include <QFileInfo>
 
 #include <exception>
 
@@ -16,6 +19,17 @@ void logFehler(const QString& wo, const std::exception& e)
 {
     qDebug().noquote() << QStringLiteral("[Zwischenspeicher] ") + wo + QStringLiteral(": ") +
                               QString::fromUtf8(e.what());
+}
+
+// What the message bar says of a backup that could not be read, in the words an open of its file gets.
+QString unreadableBackupText(const QvStrings& s, const GeleseneSicherung& gelesen, const QString& datei)
+{
+    if (gelesen.fileError)
+        return s.readError(fileReadErrorDetail(s, *gelesen.fileError));
+    const QString name = QFileInfo(datei).fileName();
+    if (gelesen.songError)
+        return s.songFileProblem(name, gelesen.songError->problem(), gelesen.songError->bar());
+    return s.songFileProblem(name, VrnProblem::damaged);
 }
 
 }  // namespace
@@ -125,9 +139,14 @@ void QvAppShellState::wiederherstellenAb(std::shared_ptr<std::vector<Sicherung>>
     speicher->lesen(sicherung).then([=, this](const GeleseneSicherung& gelesen) {
         if (!*alive)
             return fulfil(ende);
-        // One that cannot be read stays on disk (the store has logged it); the others go on.
-        if (!gelesen.song)
+        // One that cannot be read stays on disk (the store has logged it) and the user is told why, as
+        // for a file opened; the others go on.
+        if (!gelesen.song) {
+            meldung([gelesen, datei = sicherung.datei](const QvStrings& s) {
+                return FensterMeldung{.text = unreadableBackupText(s, gelesen, datei)};
+            });
             return wiederherstellenAb(liste, next + 1, ende);
+        }
         const Song song = *gelesen.song;
         const VrnEditorState state = gelesen.editorState.value_or(VrnEditorState{});
         const QString id = sicherung.id;

@@ -6,10 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace background_work_test {
@@ -58,6 +65,47 @@ TEST(ThreadPoolWork, GoingAwayItWaitsForTheWorkAndDropsTheAnswer)
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(answered);
 }
+
+// At the end of a run the answers still come: finishing waits for the work and delivers each answer
+// here at once, without the event loop, and also the answer of work that an answer started.
+TEST(ThreadPoolWork, FinishingDeliversEveryAnswerHereAndWhatTheAnswersStart)
+{
+    ThreadPoolWork pool;
+    std::vector<int> answers;
+    pool.run<int>([] { return 1; },
+                  [&](int first) {
+                      answers.push_back(first);
+                      pool.run<int>([] { return 2; }, [&](int second) { answers.push_back(second); });
+                  });
+    pool.run<int>([] { return 3; }, [&](int third) { answers.push_back(third); });
+    pool.finishAll();
+    std::sort(answers.begin(), answers.end());
+    EXPECT_EQ(answers, (std::vector<int>{1, 2, 3}));
+    // The event loop finds nothing more to deliver.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers.size(), 3u);
+}
+
+#ifdef __linux__
+// Its threads run below the thread that starts the work, the interface thread in the program: where
+// every processor is busy, the window's key comes before the work.
+TEST(ThreadPoolWork, ItsThreadsRunBelowThePriorityOfTheThreadThatStartsTheWork)
+{
+    const int here = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    if (here >= 10)
+        GTEST_SKIP() << "this thread runs at the work's priority or below already";
+    ThreadPoolWork pool;
+    std::vector<int> there;
+    for (int n = 0; n < 3; ++n)
+        pool.run<int>([] { return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); },
+                      [&](int priority) { there.push_back(priority); });
+    pool.finishAll();
+    ASSERT_EQ(there.size(), 3u);
+    for (const int priority : there)
+        EXPECT_GT(priority, here);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), here) << "this thread keeps its own";
+}
+#endif
 
 // Work started from a thread of the pool and still waiting for a thread when the pool is cleared is
 // deleted, unrun, on the thread that clears it (as the PDF export drops the picture helpers it no longer

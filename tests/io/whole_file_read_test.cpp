@@ -43,8 +43,8 @@ QString fileOfSize(const QTemporaryDir& dir, const QString& name, qint64 size)
 }
 
 // The problem reading the path ends with; none when it is read, unknown when it failed otherwise.
-std::optional<FileProblem> problemReading(const QString& path,
-                                          const std::function<void(const QString&)>& read = readWholeFile)
+std::optional<FileProblem> problemReading(
+    const QString& path, const std::function<void(const QString&)>& read = [](const QString& p) { readWholeFile(p); })
 {
     try {
         read(path);
@@ -93,6 +93,44 @@ TEST(WholeFileRead, AFileIsReadUpToItsBoundAndRefusedPastIt)
         readWholeFile(dir.filePath(QStringLiteral("past.vrn")));
     } catch (const FileSystemError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("File is larger than 64 MiB"));
+    }
+}
+
+// A source may give more than it states: a file of /proc states no size, a file written to while it is
+// read grows. Whatever it stated, the reading stops one byte past 64 MiB and refuses the source as too
+// large; it is never cut there and taken as if that were all. Here a sparse file gives the bytes, its
+// size stated as none or as a few bytes.
+TEST(WholeFileRead, ASourceThatGivesMoreThanTheBoundIsRefusedWhateverItStated)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const qint64 mib = qint64{1} << 20;
+    struct Case {
+        const char* name;
+        qint64 size;
+        qint64 stated;
+        std::optional<FileProblem> problem;
+    };
+    const Case cases[] = {
+        {"stating no size, giving 64 MiB", 64 * mib, 0, std::nullopt},
+        {"stating no size, giving a byte more", 64 * mib + 1, 0, FileProblem::tooLarge},
+        {"stating 16 bytes, giving 65 MiB", 65 * mib, 16, FileProblem::tooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = fileOfSize(dir, QStringLiteral("source.vrn"), c.size);
+        QFile source(path);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        std::optional<FileProblem> problem;
+        qsizetype read = -1;
+        try {
+            read = readOpenedWhole(source.handle(), c.stated, path).size();
+        } catch (const FileSystemError& e) {
+            problem = e.problem();
+        }
+        EXPECT_EQ(problem, c.problem);
+        if (!c.problem)
+            EXPECT_EQ(read, c.size) << "read whole";
     }
 }
 

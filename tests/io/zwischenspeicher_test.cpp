@@ -1,20 +1,29 @@
 #include "io/zwischenspeicher.h"
 
+#include "base/background_work.h"
+#include "base/fake_background_work.h"
 #include "base/fake_scheduler.h"
 
+#include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "io_test_support.h"
 #include "support/qstring_printer.h"
+#include "support/special_files.h"
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace zwischenspeicher_test {
@@ -115,7 +124,7 @@ TEST(ZwischenspeicherId, OnlyTheIdFormCounts)
 TEST_F(ZwischenspeicherTest, WritesTheSongAndACompactDescriptionLater)
 {
     const Pending<bool> written =
-        store->schreiben(u"Für \"Elise\""_s, kId1, u"{\"song\": \"ä\"}"_s, u"/songs/Für Elise.vrn"_s);
+        store->schreiben(u"Für \"Elise\""_s, kId1, u"{\"song\": \"ä\"}"_s.toUtf8(), u"/songs/Für Elise.vrn"_s);
     EXPECT_FALSE(QFileInfo::exists(inFolder(u"1709629623045006-k3.vrn"_s))) << "written before the event loop ran";
 
     EXPECT_TRUE(await(written));
@@ -128,7 +137,7 @@ TEST_F(ZwischenspeicherTest, WritesTheSongAndACompactDescriptionLater)
 TEST_F(ZwischenspeicherTest, ANeverSavedSongHasNullsAndWholeMicrosecondsAreLeftOut)
 {
     now = localMicroseconds(QDate(2024, 12, 31), QTime(23, 59, 59, 0), 0);
-    EXPECT_TRUE(await(store->schreiben(std::nullopt, kId1, u"{}"_s, std::nullopt)));
+    EXPECT_TRUE(await(store->schreiben(std::nullopt, kId1, "{}"_ba, std::nullopt)));
     EXPECT_EQ(readFile(inFolder(u"1709629623045006-k3.json"_s)),
               QByteArray("{\"originalPfad\":null,\"anzeigeName\":null,\"zeit\":\"2024-12-31T23:59:59.000\"}"));
 }
@@ -143,7 +152,7 @@ TEST_F(ZwischenspeicherTest, TheFolderIsMadeWhenFirstNeeded)
 
 TEST_F(ZwischenspeicherTest, AFailedDescriptionWriteAnswersFalseAndKeepsTheEarlierDescription)
 {
-    ASSERT_TRUE(await(store->schreiben(u"Old"_s, kId1, u"old song"_s, std::nullopt)));
+    ASSERT_TRUE(await(store->schreiben(u"Old"_s, kId1, "old song"_ba, std::nullopt)));
     const QByteArray oldDescription = readFile(inFolder(u"1709629623045006-k3.json"_s));
 
     LogCapture log;
@@ -151,7 +160,7 @@ TEST_F(ZwischenspeicherTest, AFailedDescriptionWriteAnswersFalseAndKeepsTheEarli
     {
         // The song file fits under the limit, the description with its long name does not.
         FileSizeLimit limit(1024);
-        written = await(store->schreiben(QString(2000, u'n'), kId1, u"new song"_s, std::nullopt));
+        written = await(store->schreiben(QString(2000, u'n'), kId1, "new song"_ba, std::nullopt));
     }
     EXPECT_FALSE(written);
     EXPECT_EQ(readFile(inFolder(u"1709629623045006-k3.vrn"_s)), QByteArray("new song"));
@@ -168,7 +177,7 @@ TEST_F(ZwischenspeicherTest, IdsOutsideTheIdFormAreRefused)
     makeFolder();
     writeFile(appSupport.filePath(u"victim.vrn"_s), "keep me");
 
-    EXPECT_FALSE(await(store->schreiben(u"x"_s, u"../victim"_s, u"overwritten"_s, std::nullopt)));
+    EXPECT_FALSE(await(store->schreiben(u"x"_s, u"../victim"_s, "overwritten"_ba, std::nullopt)));
     EXPECT_FALSE(await(store->loeschen(u"../victim"_s)));
     EXPECT_EQ(readFile(appSupport.filePath(u"victim.vrn"_s)), QByteArray("keep me"));
     EXPECT_EQ(LogCapture::startingWith(u"[Zwischenspeicher] Schreiben fehlgeschlagen: "_s).size(), 1);
@@ -215,7 +224,7 @@ TEST_F(ZwischenspeicherTest, AFailedDeleteStopsAtTheFirstFileAndIsLogged)
 TEST_F(ZwischenspeicherTest, OperationsRunOneAtATimeInTheOrderAsked)
 {
     QStringList order;
-    store->schreiben(u"A"_s, kId1, u"song"_s, std::nullopt).then([&](bool) {
+    store->schreiben(u"A"_s, kId1, "song"_ba, std::nullopt).then([&](bool) {
         order << u"write"_s;
         // Asked for from inside an answer: runs after everything asked for before it.
         store->liste().then([&](const std::vector<Sicherung>& found) {
@@ -234,7 +243,7 @@ TEST_F(ZwischenspeicherTest, OperationsRunOneAtATimeInTheOrderAsked)
 TEST_F(ZwischenspeicherTest, AWriteAskedForAfterADeleteStays)
 {
     store->loeschen(kId1);
-    const Pending<bool> written = store->schreiben(u"A"_s, kId1, u"song"_s, std::nullopt);
+    const Pending<bool> written = store->schreiben(u"A"_s, kId1, "song"_ba, std::nullopt);
     EXPECT_TRUE(await(written));
     EXPECT_TRUE(QFileInfo::exists(inFolder(u"1709629623045006-k3.vrn"_s)));
 }
@@ -242,7 +251,7 @@ TEST_F(ZwischenspeicherTest, AWriteAskedForAfterADeleteStays)
 TEST_F(ZwischenspeicherTest, AThrowingAnswerDoesNotStopTheQueue)
 {
     LogCapture log;
-    store->schreiben(u"A"_s, kId1, u"song"_s, std::nullopt).then([](bool) { throw std::runtime_error("caller"); });
+    store->schreiben(u"A"_s, kId1, "song"_ba, std::nullopt).then([](bool) { throw std::runtime_error("caller"); });
     const Pending<bool> deleted = store->loeschen(kId1);
     EXPECT_TRUE(await(deleted));
     EXPECT_FALSE(QFileInfo::exists(inFolder(u"1709629623045006-k3.vrn"_s)));
@@ -251,8 +260,8 @@ TEST_F(ZwischenspeicherTest, AThrowingAnswerDoesNotStopTheQueue)
 
 TEST_F(ZwischenspeicherTest, WhatIsQueuedStillRunsWhenTheStoreGoes)
 {
-    store->schreiben(u"A"_s, kId1, u"song"_s, std::nullopt);
-    store->schreiben(u"B"_s, kId2, u"song"_s, std::nullopt);
+    store->schreiben(u"A"_s, kId1, "song"_ba, std::nullopt);
+    store->schreiben(u"B"_s, kId2, "song"_ba, std::nullopt);
     store->loeschen(kId1);
     store.reset();
     scheduler.flush();  // nothing left to run, nothing runs on a store that is gone
@@ -279,7 +288,7 @@ TEST_F(ZwischenspeicherTest, ListsBackupsOldestFirstWithTheirDescriptions)
 
 TEST_F(ZwischenspeicherTest, WhatIsWrittenIsListedAsWritten)
 {
-    ASSERT_TRUE(await(store->schreiben(u"My Tune"_s, kId1, u"{}"_s, u"/songs/My Tune.vrn"_s)));
+    ASSERT_TRUE(await(store->schreiben(u"My Tune"_s, kId1, "{}"_ba, u"/songs/My Tune.vrn"_s)));
     const std::vector<Sicherung> found = list();
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0], (Sicherung{kId1, inFolder(u"1709629623045006-k3.vrn"_s), u"/songs/My Tune.vrn"_s,
@@ -301,6 +310,28 @@ TEST_F(ZwischenspeicherTest, OnlyDescriptionsWithTheirSongFileAndTheIdFormAreLis
 
     EXPECT_EQ(list(), std::vector<Sicherung>{});
     EXPECT_EQ(LogCapture::lines(), QStringList{});
+}
+
+// A description that is a named pipe is refused for what it is, never opened: the listing at start
+// answers at once instead of waiting in the pipe's open for a writer, says in the log what the
+// description is, and lists the other backups.
+TEST_F(ZwischenspeicherTest, AListingWithAPipeForADescriptionAnswersAtOnceAndNamesIt)
+{
+    const QByteArray description = R"({"anzeigeName":"Piped","zeit":"2024-03-05T10:00:00.000"})";
+    makeFolder();
+    writeFile(inFolder(u"1709629623045006-k3.vrn"_s), "{}");
+    // Were it opened, its writer would come after a while and hand it a good description.
+    const special_files::FedPipe pipe(inFolder(u"1709629623045006-k3.json"_s), description, std::chrono::seconds(2));
+    plant(kId2, R"({"anzeigeName":"Good","zeit":"2024-03-05T11:00:00.000"})");
+
+    LogCapture log;
+    const std::vector<Sicherung> found = list();
+    EXPECT_FALSE(pipe.fed()) << "the listing opened the pipe";
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].anzeigeName, std::optional<QString>(u"Good"_s));
+    EXPECT_EQ(LogCapture::startingWith(u"[Zwischenspeicher] "_s),
+              QStringList{u"[Zwischenspeicher] unlesbar, übergangen: "_s + inFolder(u"1709629623045006-k3.json"_s) +
+                          u": Path is a named pipe, not a file ("_s + inFolder(u"1709629623045006-k3.json"_s) + u')'});
 }
 
 TEST_F(ZwischenspeicherTest, AMissingOrUnreadableTimeIsTheSongFilesTime)
@@ -383,7 +414,7 @@ TEST_F(ZwischenspeicherTest, ReadsABackupBackForRestoring)
     song.title = u"Backed up"_s;
     VrnEditorState state;
     state.zoomLevel = 1.5;
-    ASSERT_TRUE(await(store->schreiben(u"Backed up"_s, kId1, VrnFile::encode(song, state), std::nullopt)));
+    ASSERT_TRUE(await(store->schreiben(u"Backed up"_s, kId1, VrnFile::encodeUtf8(song, state), std::nullopt)));
     const std::vector<Sicherung> found = list();
     ASSERT_EQ(found.size(), 1u);
 
@@ -409,6 +440,103 @@ TEST_F(ZwischenspeicherTest, ABrokenSongFileIsReportedAndStays)
     EXPECT_EQ(LogCapture::lines(), QStringList{u"[Zwischenspeicher] nicht wiederherstellbar: "_s +
                                                inFolder(u"1709629623045006-k3.vrn"_s) + u": "_s + read.fehler});
     EXPECT_EQ(readFile(inFolder(u"1709629623045006-k3.vrn"_s)), QByteArray("not a song"));
+}
+
+// The store with work of its own, stepped by hand: the files of one operation at a time are handed to
+// the work, and each answer comes once its files are done.
+class ZwischenspeicherWork : public ZwischenspeicherTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(appSupport.isValid());
+        auto fake = std::make_unique<FakeBackgroundWork>();
+        work = fake.get();
+        store = std::make_unique<Zwischenspeicher>(appSupport.path(), scheduler, [this] { return now; },
+                                                   std::move(fake));
+    }
+
+    QStringList files() const
+    {
+        return QDir(appSupport.path() + u"/Sicherungskopien"_s).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+    FakeBackgroundWork* work = nullptr;
+};
+
+TEST_F(ZwischenspeicherWork, OneOperationAtATimeGoesToTheWorkAndAnswersWhenItsFilesAreDone)
+{
+    QStringList answered;
+    store->schreiben(u"A"_s, kId1, "song"_ba, std::nullopt).then([&](bool ok) { answered << u"write %1"_s.arg(ok); });
+    store->loeschen(kId1).then([&](bool ok) { answered << u"delete %1"_s.arg(ok); });
+    store->schreiben(u"B"_s, kId2, "song"_ba, std::nullopt).then([&](bool ok) { answered << u"write %1"_s.arg(ok); });
+    scheduler.flush();
+    EXPECT_EQ(work->pending(), 1) << "the delete waits for the write it follows";
+    EXPECT_EQ(files(), QStringList{}) << "nothing is written where it was asked";
+
+    ASSERT_TRUE(work->finishOne());
+    EXPECT_EQ(answered, QStringList{u"write 1"_s});
+    EXPECT_EQ(files(), (QStringList{u"1709629623045006-k3.json"_s, u"1709629623045006-k3.vrn"_s}));
+    EXPECT_EQ(work->pending(), 1);
+
+    work->finishAll();
+    EXPECT_EQ(answered, (QStringList{u"write 1"_s, u"delete 1"_s, u"write 1"_s}));
+    EXPECT_EQ(files(), (QStringList{u"1709629623045007-zik0zi.json"_s, u"1709629623045007-zik0zi.vrn"_s}));
+}
+
+// The program ends with a write handed to the work and more queued behind it: each still runs, in
+// its turn and whole, and its answer comes, so that a sheet's delete asked for from the answer of
+// its write runs too.
+TEST_F(ZwischenspeicherWork, GoingAwayItFinishesWhatWasHandedOverAndWhatIsQueuedInOrder)
+{
+    QStringList answered;
+    // As a sheet holds it.
+    Zwischenspeicher* const backups = store.get();
+    backups->schreiben(u"A"_s, kId1, "first"_ba, std::nullopt).then([&answered, backups](bool ok) {
+        answered << u"write A %1"_s.arg(ok);
+        backups->loeschen(kId1).then([&answered](bool deleted) { answered << u"delete A %1"_s.arg(deleted); });
+    });
+    store->schreiben(u"B"_s, kId2, "second"_ba, std::nullopt).then([&](bool ok) { answered << u"write B %1"_s.arg(ok); });
+    ASSERT_EQ(work->pending(), 1);
+    work = nullptr;
+    store.reset();
+
+    EXPECT_EQ(answered, (QStringList{u"write A 1"_s, u"write B 1"_s, u"delete A 1"_s}));
+    EXPECT_EQ(files(), (QStringList{u"1709629623045007-zik0zi.json"_s, u"1709629623045007-zik0zi.vrn"_s}));
+    EXPECT_EQ(readFile(inFolder(u"1709629623045007-zik0zi.vrn"_s)), QByteArray("second"));
+}
+
+// The program's store: its files are written on the threads of its own work while this thread goes
+// on, and each answer comes here through the event loop. Also run under ThreadSanitizer.
+TEST_F(ZwischenspeicherTest, ThreadsOfItsOwnWriteWhileThisThreadGoesOnAndAnswerHere)
+{
+    store = std::make_unique<Zwischenspeicher>(appSupport.path(), scheduler, [this] { return now; },
+                                               std::make_unique<ThreadPoolWork>());
+    // A long song's text: a few megabytes.
+    const QByteArray text = "{\"song\": \"" + QByteArray(3'000'000, 'x') + "\"}";
+    std::optional<bool> first;
+    std::optional<bool> deleted;
+    std::optional<std::vector<Sicherung>> listed;
+    store->schreiben(u"Long"_s, kId1, text, std::nullopt).then([&](bool ok) { first = ok; });
+    store->schreiben(u"Short"_s, kId2, "{}"_ba, std::nullopt);
+    store->loeschen(kId2).then([&](bool ok) { deleted = ok; });
+    store->liste().then([&](const std::vector<Sicherung>& found) { listed = found; });
+    EXPECT_FALSE(first) << "answered before the event loop ran";
+    while (!listed)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_EQ(first, std::optional<bool>(true));
+    EXPECT_EQ(deleted, std::optional<bool>(true));
+    ASSERT_EQ(listed->size(), 1u);
+    EXPECT_EQ((*listed)[0].anzeigeName, std::optional<QString>(u"Long"_s));
+    EXPECT_EQ(readFile(inFolder(u"1709629623045006-k3.vrn"_s)).size(), text.size());
+
+    // Going away in the middle of a write: the file is whole, and nothing is left half written.
+    const QByteArray longer = text + QByteArray(1'000'000, 'y');
+    store->schreiben(u"Long"_s, kId1, longer, std::nullopt);
+    store->loeschen(kId3);
+    store.reset();
+    EXPECT_EQ(readFile(inFolder(u"1709629623045006-k3.vrn"_s)), longer);
+    EXPECT_EQ(QDir(appSupport.path() + u"/Sicherungskopien"_s).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{u"1709629623045006-k3.json"_s, u"1709629623045006-k3.vrn"_s}));
 }
 
 }  // namespace

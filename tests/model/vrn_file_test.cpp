@@ -15,9 +15,11 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace vrn_file_test {
@@ -1005,6 +1007,67 @@ TEST(VrnFileTest, EveryNumberIsHeldToWhatTheProgramShowsAndPlays)
         try {
             EXPECT_EQ(row.get(VrnFile::decodeDocumentUtf8(text)), row.expected) << "read as a song file";
             EXPECT_EQ(row.get(readSongFileThroughTree(text)), row.expected) << "through the tree";
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
+}
+
+// A note or chord shorter than the finest grid the program writes (a sixty-fourth triplet, 1/24 of a
+// beat, held at 0.04 for files that write it in divisions of their own) can be neither drawn nor
+// written as what it is: it holds no music and is dropped where the file is read, as one of no length
+// is, and so is one that its bar, or for a chord the song's end, cuts that short. What is that long or
+// longer is kept as it is. Through both readers; the song written back holds what was kept only.
+TEST(VrnFileTest, LengthsTooShortToShowHoldNoMusic)
+{
+    struct Row {
+        const char* what;
+        const char* member;  // "notes" or "chordBars"
+        const char* element;
+        std::optional<double> kept;  // the length kept, none when dropped
+    };
+    const Row rows[] = {
+        {"a note of 1e-300 beats", "notes", R"("startBeat": 1, "lengthBeats": 1e-300, "pitchMidi": 62)", std::nullopt},
+        {"a note of a hundredth", "notes", R"("startBeat": 1, "lengthBeats": 0.01, "pitchMidi": 62)", std::nullopt},
+        {"a rest just under the shortest", "notes", R"("startBeat": 1, "lengthBeats": 0.0399, "isRest": true)",
+         std::nullopt},
+        {"a note of the shortest", "notes", R"("startBeat": 1, "lengthBeats": 0.04, "pitchMidi": 62)", 0.04},
+        {"a sixty-fourth triplet", "notes",
+         R"("startBeat": 1, "lengthBeats": 0.041666666666666664, "pitchMidi": 62, "tupletRatio": 3, "tupletIndex": 0)",
+         1.0 / 24.0},
+        {"a note its bar cuts to 0.03", "notes", R"("startBeat": 3.97, "lengthBeats": 1, "pitchMidi": 62)",
+         std::nullopt},
+        {"a note its bar cuts to 0.05", "notes", R"("startBeat": 3.95, "lengthBeats": 1, "pitchMidi": 62)", 4.0 - 3.95},
+        {"a chord of 1e-300 beats", "chordBars", R"("startBeat": 0, "lengthBeats": 1e-300, "chord": "D")", std::nullopt},
+        {"a chord just under the shortest", "chordBars", R"("startBeat": 2, "lengthBeats": 0.0399, "chord": "D")",
+         std::nullopt},
+        {"a chord of the shortest", "chordBars", R"("startBeat": 2, "lengthBeats": 0.04, "chord": "D")", 0.04},
+        {"a chord the song's end cuts to 0.03", "chordBars", R"("startBeat": 3.97, "lengthBeats": 8, "chord": "D")",
+         std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // A song of one bar of 4/4 holding the one note or chord.
+        const std::string file = std::string(R"({"formatVersion": 1, "song": {"bars": [{")") + row.member +
+                                 R"(": [{)" + row.element + "}]}]}}";
+        const QByteArrayView text(file.data(), qsizetype(file.size()));
+        const auto lengths = [&row](const Song& song) {
+            std::vector<double> found;
+            const Bar& bar = *song.bars.at(0);
+            if (std::string_view(row.member) == "notes")
+                for (const Note& n : bar.notes)
+                    found.push_back(n.lengthBeats);
+            else
+                for (const ChordBar& c : bar.chordBars)
+                    found.push_back(c.lengthBeats);
+            return found;
+        };
+        const std::vector<double> expected = row.kept ? std::vector<double>{*row.kept} : std::vector<double>{};
+        try {
+            const Song read = VrnFile::decodeDocumentUtf8(text).song;
+            EXPECT_EQ(lengths(read), expected) << "read as a song file";
+            EXPECT_EQ(lengths(readSongFileThroughTree(text).song), expected) << "through the tree";
+            EXPECT_EQ(lengths(VrnFile::decode(VrnFile::encode(read, {}))), expected) << "written back";
         } catch (const std::exception& error) {
             ADD_FAILURE() << error.what();
         }

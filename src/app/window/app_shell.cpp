@@ -36,6 +36,7 @@
 #include <QtGlobal>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -62,6 +63,10 @@ struct QvAppShell::Dienste {
           dialogs(helpViews, context.settings, context.scheduler, urlOpener, &work)
     {
     }
+    // The sheets are gone by now. A backup's text still being made reaches the store, and the store
+    // writes what it was given and deletes what the sheets asked it to before it goes: a run that ends
+    // in the middle of a backup leaves no backup half written, and none that a closed sheet let go of.
+    ~Dienste() { work.finishAll(); }
 
     // Work off the interface thread: the harmony analysis and the crash backups' texts.
     ThreadPoolWork work;
@@ -102,8 +107,11 @@ QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
     dienste_->audioOutputHost = std::make_unique<SdlAudioOutputHost>(context.scheduler);
     dienste_->audioOutput = std::make_unique<AudioOutputDeviceChannel>(dienste_->audioOutputHost.get());
     dienste_->questions = std::make_unique<QvDocumentDialogs>(context.settings, this);
-    dienste_->backups =
-        std::make_unique<Zwischenspeicher>(PlatformFolders::fromSystem().applicationSupport, context.scheduler);
+    // Its files are written on threads of its own: a long song's backup takes longer than a frame to
+    // write and flush to the disk.
+    dienste_->backups = std::make_unique<Zwischenspeicher>(PlatformFolders::fromSystem().applicationSupport,
+                                                           context.scheduler, std::function<qint64()>{},
+                                                           std::make_unique<ThreadPoolWork>());
     dienste_->documents = DocumentServices{&dienste_->fileDialogs, dienste_->questions.get(), &dienste_->dialogs,
                                            dienste_->backups.get(), &dienste_->presets, &dienste_->work};
     dienste_->settingsPicks = std::make_unique<settings_dialog::SettingsPicks>(context.settings, dienste_->fileDialogs,

@@ -40,6 +40,7 @@
 
 #include "shell/dialogs/lyrics_editor.h"
 
+#include <QByteArray>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -856,24 +857,26 @@ void PageSheetState::sicherungsTimerStellen(int minutes)
 
 namespace {
 
-// The text of a crash backup: the song file of the song and editor state given, none when it could not
-// be made. Made by the background work when there is one: the song is an immutable value that no one
-// changes (an edit makes a new song, sharing the bars it keeps, and the counts that share them are
-// atomic), so another thread may read it while the page goes on. The answer comes on this thread.
-Pending<std::optional<QString>> backupText(BackgroundWork* work, SongPtr song, VrnEditorState state)
+// The text of a crash backup: the song file of the song and editor state given, in UTF-8 as it goes to
+// the disk, none when it could not be made. Made by the background work when there is one: the song is
+// an immutable value that no one changes (an edit makes a new song, sharing the bars it keeps, and the
+// counts that share them are atomic), so another thread may read it while the page goes on. The answer
+// comes on this thread.
+Pending<std::optional<QByteArray>> backupText(BackgroundWork* work, SongPtr song, VrnEditorState state)
 {
-    const auto encode = [song = std::move(song), state = std::move(state)]() -> std::optional<QString> {
+    const auto encode = [song = std::move(song), state = std::move(state)]() -> std::optional<QByteArray> {
         try {
-            return VrnFile::encode(*song, state);
+            return VrnFile::encodeUtf8(*song, state);
         } catch (const std::exception& e) {
             qDebug().noquote() << QStringLiteral("[Zwischenspeicher] Kodieren fehlgeschlagen: ") + QString::fromUtf8(e.what());
             return std::nullopt;
         }
     };
     if (!work)
-        return Pending<std::optional<QString>>::completed(encode());
-    Pending<std::optional<QString>> text;
-    work->run<std::optional<QString>>(encode, [text](std::optional<QString> made) { fulfil(text, std::move(made)); });
+        return Pending<std::optional<QByteArray>>::completed(encode());
+    Pending<std::optional<QByteArray>> text;
+    work->run<std::optional<QByteArray>>(encode,
+                                         [text](std::optional<QByteArray> made) { fulfil(text, std::move(made)); });
     return text;
 }
 
@@ -892,7 +895,7 @@ void PageSheetState::zwischenspeichern()
     // On a long song the text takes long to make: it is made elsewhere, from the song of this tick,
     // and written in its place in the queue, so a delete asked for later still waits for it.
     const SongPtr written = songPtr();
-    const Pending<std::optional<QString>> text =
+    const Pending<std::optional<QByteArray>> text =
         backupText(services_.documents->work, written, captureEditorState());
     const std::optional<QString> name = config_.songInfoBus->anzeigeName();
     const QString id = backup_.backupId;
@@ -907,7 +910,7 @@ void PageSheetState::zwischenspeichern()
             if (self && self->backup_.lastBackedUpSong == written)
                 self->backup_.lastBackedUpSong.reset();
         };
-        text.then([store, name, id, path, ende, notWritten](const std::optional<QString>& made) {
+        text.then([store, name, id, path, ende, notWritten](const std::optional<QByteArray>& made) {
             if (!made) {
                 notWritten();
                 fulfil(ende);

@@ -135,7 +135,7 @@ MidiHeard readMidi(const QByteArray& file)
 }
 
 struct Flow : MainWindowRig {
-    Flow() : MainWindowRig(AppLanguage::en, nullptr, true)
+    Flow() : MainWindowRig(AppLanguage::en, nullptr, nullptr, true)
     {
         QFile f(ownPath);
         if (!f.open(QIODevice::WriteOnly) || f.write(VrnFile::encodeUtf8(ownSong(), {})) < 0)

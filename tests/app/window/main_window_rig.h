@@ -21,13 +21,16 @@
 namespace {
 
 struct MainWindowRig : ShellStateRig {
-    // The files from outside (the start's, a later start's) come from the port when one is given; the
-    // program's own engine plays when asked for (ShellStateRig::programEngine).
+    // The files from outside (the start's, a later start's) come from the port when one is given, the
+    // crash backups offered at the start from the store when one is given; the program's own engine
+    // plays when asked for (ShellStateRig::programEngine).
     explicit MainWindowRig(AppLanguage language = AppLanguage::en, FileOpenPort* fileOpen = nullptr,
-                           bool withProgramEngine = false)
+                           SicherungsSpeicher* backups = nullptr, bool withProgramEngine = false)
         : ShellStateRig(quietSettings(language))
     {
         fileOpenFrom = fileOpen;
+        if (backups)
+            documents.backups = backups;
         programEngine = withProgramEngine;
         make();
         window.resize(1400, 900);
