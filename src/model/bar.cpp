@@ -109,6 +109,49 @@ bool countableOnset(double start)
     return std::isfinite(start) && std::abs(start) < 1e12;
 }
 
+// The facts of every bar of a song are made when it is opened or edited, and rounding is a good part
+// of that work: without SSE4.1, which the build does not assume, std::round, std::floor and std::ceil
+// are calls into the maths library. Within ±2^52, where a double's whole part and fraction
+// split exactly, these give what those give (but the sign of a zero, which no caller tells apart);
+// beyond that, or for what is no number, they ask them.
+constexpr double kWholeSplits = 0x1p52;
+
+// How far x lies from the whole number nearest it. Within ±2^51, adding 1.5 × 2^52 leaves a sum
+// whose fraction the adder rounds away, and taking it away again leaves that whole number: nearest,
+// a tie going to the even one, as far from x as the other.
+double offWhole(double x)
+{
+    constexpr double kRoundingShift = 0x1.8p52;
+    if (!(std::abs(x) < 0x1p51))
+        return std::abs(x - std::round(x));
+    return std::abs(x - ((x + kRoundingShift) - kRoundingShift));
+}
+
+double roundedToWhole(double x)
+{
+    if (!(std::abs(x) < kWholeSplits))
+        return std::round(x);
+    const double whole = double(static_cast<long long>(x));
+    const double fraction = x - whole;
+    return fraction >= 0.5 ? whole + 1.0 : (fraction <= -0.5 ? whole - 1.0 : whole);
+}
+
+double flooredToWhole(double x)
+{
+    if (!(std::abs(x) < kWholeSplits))
+        return std::floor(x);
+    const double whole = double(static_cast<long long>(x));
+    return whole > x ? whole - 1.0 : whole;
+}
+
+double ceiledToWhole(double x)
+{
+    if (!(std::abs(x) < kWholeSplits))
+        return std::ceil(x);
+    const double whole = double(static_cast<long long>(x));
+    return whole < x ? whole + 1.0 : whole;
+}
+
 }  // namespace
 
 int distinctOnsets(const Bar& bar, double notesBefore)
@@ -118,7 +161,7 @@ int distinctOnsets(const Bar& bar, double notesBefore)
     QVarLengthArray<long long, 64> onsets;
     const auto add = [&onsets](double start) {
         if (countableOnset(start))
-            onsets.push_back(std::llround(start * 1000.0));
+            onsets.push_back(static_cast<long long>(roundedToWhole(start * 1000.0)));
     };
     if (!bar.notes.empty()) {
         for (const Note& n : bar.notes)
@@ -128,7 +171,9 @@ int distinctOnsets(const Bar& bar, double notesBefore)
         for (const ChordBar& c : bar.chordBars)
             add(c.startBeat);
     }
-    std::sort(onsets.begin(), onsets.end());
+    // Most bars keep their notes in order: only onsets out of order are sorted.
+    if (!std::is_sorted(onsets.begin(), onsets.end()))
+        std::sort(onsets.begin(), onsets.end());
     return int(std::unique(onsets.begin(), onsets.end()) - onsets.begin());
 }
 
@@ -138,10 +183,10 @@ int staffPiecesAtMost(double start, double length)
     constexpr double kSame = 1e-6;
     const bool standard = std::any_of(kInsideABeat.begin(), kInsideABeat.end(),
                                       [length](double v) { return std::abs(v - length) < kSame; });
-    if (standard && start + length <= std::floor(start + kSame) + 1.0 + kSame)
+    if (standard && start + length <= flooredToWhole(start + kSame) + 1.0 + kSame)
         return 1;
-    const int beats = int(std::ceil(length - kSame));
-    return std::abs(start - std::round(start)) < kSame ? beats : beats + 1;
+    const int beats = int(ceiledToWhole(length - kSame));
+    return offWhole(start) < kSame ? beats : beats + 1;
 }
 
 int staffRestsAtMost(double start, double length)
@@ -154,7 +199,7 @@ namespace {
 bool onSixteenths(double beat)
 {
     const double q = beat * 4.0;
-    return std::isfinite(q) && std::abs(q) < 1e6 && std::abs(q - std::round(q)) < 1e-6;
+    return std::isfinite(q) && std::abs(q) < 1e6 && offWhole(q) < 1e-6;
 }
 
 // Fills the facts that bound the room of the bar's notes on a staff.
@@ -253,8 +298,16 @@ void addRestFacts(BarSheetFacts& f, const Bar& bar)
         g = start + length;
     };
     if (!bar.notes.empty()) {
-        for (const Note& n : bar.notes)
+        for (const Note& n : bar.notes) {
+            // A sounding note that starts where the note before it ends, or sooner, leaves no rest
+            // before it: most notes do, and they need no more than that.
+            if (!n.isRest && n.startBeat >= 0.0 && n.lengthBeats > 0.0 && !(n.startBeat - g > kGap) &&
+                std::isfinite(n.startBeat) && std::isfinite(n.lengthBeats)) {
+                g = n.startBeat + n.lengthBeats;
+                continue;
+            }
             take(n.startBeat, n.lengthBeats, n.isRest, n.tupletRatio.value_or(0) > 1);
+        }
     } else {
         // A chord without a name sounds nothing and draws nothing, not even a rest.
         for (const ChordBar& c : bar.chordBars)
@@ -267,37 +320,46 @@ void addRestFacts(BarSheetFacts& f, const Bar& bar)
         return;
     }
     f.roomRests = (unsigned char)rests;
-    f.roomEnd = (unsigned char)std::lround(g * 4.0);
+    f.roomEnd = (unsigned char)roundedToWhole(g * 4.0);
 }
 
 // Fills the facts that bound how low the bar's notes stand and what bows leave it.
 void addPitchFacts(BarSheetFacts& f, const Bar& bar)
 {
-    const auto lower = [](signed char& kept, int pitch) {
-        if (kept < 0 || pitch < kept)
-            kept = (signed char)pitch;
-    };
-    const auto higher = [](signed char& kept, int pitch) { kept = (signed char)std::max(int(kept), pitch); };
     // A note off the beats is written with a piece shorter than a quarter.
-    const auto offBeat = [](double beat) { return std::abs(beat - std::round(beat)) > kEps; };
+    const auto offBeat = [](double beat) { return offWhole(beat) > kEps; };
     const auto writtenShort = [&](double start, double length) {
         return length < 1.0 - kEps || offBeat(start) || offBeat(start + length);
     };
+    // Gathered apart from the record, whose bits and bytes each step would write again.
+    constexpr int kNoPitch = -1;
+    int lowest = kNoPitch;
+    int lowestShort = kNoPitch;
+    int highestShort = kNoPitch;
+    bool fromStart = false;
+    bool pitchless = false;
     for (const Note& n : bar.notes) {
         if (n.isRest)
             continue;
-        f.soundsFromStart = f.soundsFromStart || std::abs(n.startBeat) < kEps;
+        fromStart = fromStart || std::abs(n.startBeat) < kEps;
         if (!n.pitchMidi) {
-            f.pitchlessNotes = true;
+            pitchless = true;
             continue;
         }
         const int pitch = std::clamp(*n.pitchMidi, 0, 127);
-        lower(f.lowestPitch, pitch);
+        if (lowest == kNoPitch || pitch < lowest)
+            lowest = pitch;
         if (writtenShort(n.startBeat, n.lengthBeats)) {
-            lower(f.lowestShortPitch, pitch);
-            higher(f.highestShortPitch, pitch);
+            if (lowestShort == kNoPitch || pitch < lowestShort)
+                lowestShort = pitch;
+            highestShort = std::max(highestShort, pitch);
         }
     }
+    f.lowestPitch = (signed char)lowest;
+    f.lowestShortPitch = (signed char)lowestShort;
+    f.highestShortPitch = (signed char)highestShort;
+    f.soundsFromStart = fromStart;
+    f.pitchlessNotes = pitchless;
     if (!bar.notes.empty()) {
         const Note* last = latestNote(bar.notes);
         f.bowOverBarline = last && !last->isRest && last->bowToNext == BowToNext::tie;

@@ -31,7 +31,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 using namespace sheet_geometry;
@@ -133,36 +135,113 @@ double modeALineDepth(bool print)
 // note without pitch, a chord held into the bar before its first note: none below the stack's base,
 // with no bow under them but between chords of the bar), stems pointing down from the middle line
 // up and the beams of its short notes, whose stems point down only from a note at least as far above
-// the middle line as any of its group lies below it. `middle` is the staff's middle line. The bows
-// over its barlines are not counted here.
-double staffInkBound(const BarSheetFacts& facts, double middle, bool print, int clefStepOffset)
-{
-    const double s = print ? 1.5 : 1.0;
-    const double step = kStaffStepPx * s;
-    // A pitch may be written on the letter below its own (B sharp for C) or above it: a step either way.
-    const auto lowStep = [&](int pitch) { return staffStepFromMidi(pitch, clefStepOffset) - 1; };
-    const auto headY = [&](int lowest) { return middle - lowest * step; };
-    const double stem = 31.5 * printStemScale(s);
-    // A beam below a group whose stems point down: as far below its lowest head as a stem reaches, or
-    // its shortest stem and the beam's steepest rise, and a beam's thickness.
-    const double beam = std::max(stem, 22.5 * printStemScale(s) + 13.5) + step + 1.0;
+// the middle line as any of its group lies below it. The bows over its barlines are not counted here.
+// The bound is the lowest of these pieces, each the lower the lower its pitch.
+class StaffInkBound {
+public:
+    // `middle` is the staff's middle line.
+    StaffInkBound(double middle, bool print, int clefStepOffset)
+        : middle_(middle),
+          s_(print ? 1.5 : 1.0),
+          step_(kStaffStepPx * s_),
+          clef_(clefStepOffset),
+          stem_(31.5 * printStemScale(s_)),
+          // A beam below a group whose stems point down: as far below its lowest head as a stem
+          // reaches, or its shortest stem and the beam's steepest rise, and a beam's thickness.
+          beam_(std::max(stem_, 22.5 * printStemScale(s_) + 13.5) + step_ + 1.0)
+    {
+    }
     // A stem pointing down from a note on the middle line or above, with its flag.
-    double bottom = middle + stem + step;
-    if (facts.lowestPitch >= 0)
-        bottom = std::max(bottom, headY(lowStep(facts.lowestPitch)) + 16.0 * s + 1.0);
-    if (facts.lowestShortPitch >= 0) {
-        const int high = staffStepFromMidi(facts.highestShortPitch, clefStepOffset) + 1;
-        if (high >= 0)
-            bottom = std::max(bottom, headY(std::max(lowStep(facts.lowestShortPitch), -high)) + beam);
+    double stems() const { return middle_ + stem_ + step_; }
+    double lowest(int pitch) const { return headY(lowStep(pitch)) + 16.0 * s_ + 1.0; }
+    // The beam under short notes whose stems point down, below their lowest: where their highest
+    // lies as far above the middle line as the head below it, under that head; none (−infinity)
+    // where their highest lies below the middle line's step, whose stems all point up.
+    double beamUnderLowest(int lowestShort) const { return headY(lowStep(lowestShort)) + beam_; }
+    double beamUnderMirror(int highestShort) const
+    {
+        const int high = staffStepFromMidi(highestShort, clef_) + 1;
+        return high >= 0 ? headY(-high) + beam_ : -std::numeric_limits<double>::infinity();
     }
-    if (facts.lowestPitch < 0 || facts.pitchlessNotes || !facts.soundsFromStart) {
-        const int base = lowStep(clefStepOffset != 0 ? 48 : 60);
-        bottom = std::max(bottom, headY(base) + 13.5 * s + 1.0);
-        if (facts.shortChords)
-            bottom = std::max(bottom, headY(base) + beam);
+    double chordBase() const { return headY(base()) + 13.5 * s_ + 1.0; }
+    double chordBaseBeamed() const { return headY(base()) + beam_; }
+
+private:
+    // A pitch may be written on the letter below its own (B sharp for C) or above it: a step either way.
+    int lowStep(int pitch) const { return staffStepFromMidi(pitch, clef_) - 1; }
+    double headY(int lowest) const { return middle_ - lowest * step_; }
+    int base() const { return lowStep(clef_ != 0 ? 48 : 60); }
+
+    double middle_;
+    double s_;
+    double step_;
+    int clef_;
+    double stem_;
+    double beam_;
+};
+
+// Whether that bound reaches below a mode-B bar row, kept per pitch for each of the four staves (on
+// screen or in print, in either clef): every line the sheet places asks it of each of its bars, and
+// a pitch's step on the staff costs more than the rest of what a bar adds to its line. The bound
+// reaches below the row where one of its pieces does, the lower of the two beams' where both do.
+class StaffBelowRow {
+public:
+    StaffBelowRow(bool print, int clefStepOffset)
+        : row_(print ? kBarRowBPrint : kBarRowBScreen), bound_(make(print, row_, clefStepOffset))
+    {
+        stems_ = bound_.stems() > row_;
+        chordBase_ = bound_.chordBase() > row_;
+        chordBaseBeamed_ = bound_.chordBaseBeamed() > row_;
+        for (int pitch = 0; pitch < kPitches; ++pitch) {
+            lowest_[size_t(pitch)] = bound_.lowest(pitch) > row_;
+            beamUnderLowest_[size_t(pitch)] = bound_.beamUnderLowest(pitch) > row_;
+            beamUnderMirror_[size_t(pitch)] = bound_.beamUnderMirror(pitch) > row_;
+        }
     }
-    return bottom;
-}
+    static const StaffBelowRow& of(bool print, bool bassClef)
+    {
+        static const std::array<StaffBelowRow, 4> staves = {
+            StaffBelowRow(false, 0), StaffBelowRow(false, kBassClefStepOffset), StaffBelowRow(true, 0),
+            StaffBelowRow(true, kBassClefStepOffset)};
+        return staves[(print ? 2 : 0) + (bassClef ? 1 : 0)];
+    }
+    // The bar's staff may reach below its row, as high as the rows of a line holding a mode-B bar.
+    bool reachedBy(const BarSheetFacts& facts) const
+    {
+        using Piece = double (StaffInkBound::*)(int) const;
+        const auto below = [this](const std::bitset<kPitches>& kept, int pitch, Piece piece) {
+            return pitch >= 0 && pitch < kPitches ? kept[size_t(pitch)] : (bound_.*piece)(pitch) > row_;
+        };
+        if (stems_)
+            return true;
+        if (facts.lowestPitch >= 0 && below(lowest_, facts.lowestPitch, &StaffInkBound::lowest))
+            return true;
+        if (facts.lowestShortPitch >= 0 &&
+            below(beamUnderMirror_, facts.highestShortPitch, &StaffInkBound::beamUnderMirror) &&
+            below(beamUnderLowest_, facts.lowestShortPitch, &StaffInkBound::beamUnderLowest))
+            return true;
+        return (facts.lowestPitch < 0 || facts.pitchlessNotes || !facts.soundsFromStart) &&
+               (chordBase_ || (facts.shortChords && chordBaseBeamed_));
+    }
+
+private:
+    static constexpr int kPitches = 128;
+    static StaffInkBound make(bool print, double row, int clefStepOffset)
+    {
+        const StaffBand band = staffBand(print, true, print ? 0.0 : 1.0, row);
+        return StaffInkBound(band.top + notesRowLineY({.print = print, .modeB = true}, band.height), print,
+                             clefStepOffset);
+    }
+
+    double row_;
+    StaffInkBound bound_;
+    bool stems_ = false;
+    bool chordBase_ = false;
+    bool chordBaseBeamed_ = false;
+    std::bitset<kPitches> lowest_;
+    std::bitset<kPitches> beamUnderLowest_;
+    std::bitset<kPitches> beamUnderMirror_;
+};
 
 // How low a laid-out note row draws, from the row's top: glyphs as their faces draw them, the rest by
 // their shapes; -infinity for a row that draws nothing.
@@ -992,6 +1071,7 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
     line.nominalSlotWidth = line.slotCount >= 1 ? barAreaWidth / line.slotCount : 0.0;
 
     // Where each bar stands in its line, and its frame: what its notes' room is measured with.
+    bool repeatSigns = false;  // a bar may draw one (see repeatFlagsBottom)
     for (int i = 0; i < n; ++i) {
         const BarSheetFacts& bar = facts[i];
         BarGeometry& g = bars[i];
@@ -1013,6 +1093,7 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
         if (isRepeatEndSide(own))
             g.endRepeatCount = barOf(closing).repeatCount;
         const Barline e = g.endBarline;
+        repeatSigns = repeatSigns || bar.leadingRepeat || isRepeatStartSide(g.leadingBarline) || isRepeatEndSide(e);
         if (g.hidden) {
             g.leftBorder = g.rightBorder = 0.0;
         } else if (!print_) {
@@ -1047,25 +1128,20 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
     bool measuring = false;
     bool bowsOver = false;
     if (line.hasModeB && !placed) {
-        const StaffBand band = staffBand(print_, true, print_ ? 0.0 : 1.0, line.barHeight);
-        const double middle = band.top + notesRowLineY({.print = print_, .modeB = true}, band.height);
-        const int clef = song.clef == Clef::bass ? kBassClefStepOffset : 0;
+        // The rows of a line holding a mode-B bar are those StaffBelowRow knows.
+        const StaffBelowRow& staff = StaffBelowRow::of(print_, song.clef == Clef::bass);
+        bool chordBows = false;
         for (int i = 0; i < n; ++i) {
+            const BarSheetFacts& bar = facts[i];
             const BarGeometry& g = bars[i];
-            measured[i] = false;
-            if (!g.modeB || !g.notation || g.hidden || widthBars[i].slotSpan != 1)
-                continue;
-            measured[i] = staffInkBound(facts[i], middle, print_, clef) > line.barHeight;
+            if (!chordBows && bar.lowestPitch < 0 && !bar.pitchlessNotes) {
+                const bool held = bar.hasChords && bar.lastChordStart + bar.lastChordLength > g.lengthBeats + kEps;
+                chordBows = bar.bowOverBarline || bar.firstChordEarly || held;
+            }
+            measured[i] = g.modeB && g.notation && !g.hidden && widthBars[i].slotSpan == 1 && staff.reachedBy(bar);
             measuring = measuring || measured[i];
         }
-        bowsOver = measuring;
-        for (int i = 0; i < n && !bowsOver; ++i) {
-            const BarSheetFacts& bar = facts[i];
-            if (bar.lowestPitch >= 0 || bar.pitchlessNotes)
-                continue;
-            const bool held = bar.hasChords && bar.lastChordStart + bar.lastChordLength > bars[i].lengthBeats + kEps;
-            bowsOver = bar.bowOverBarline || bar.firstChordEarly || held;
-        }
+        bowsOver = measuring || chordBows;
     }
 
     const bool demands = line.showsNotes || line.hasStaff;
@@ -1131,7 +1207,7 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
         line.notationDepth = placed->notationDepth;
     } else {
         double depth = line.modeAWithNotes ? modeALineDepth(print_) : 0.0;
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n && repeatSigns; ++i)
             if (const std::optional<double> flags = repeatFlagsBottom(bars[i], facts[i].leadingRepeat, print_))
                 depth = std::max(depth, *flags - (line.barRowTop + line.barHeight));
         if ((measuring || bowsOver) && metrics) {
