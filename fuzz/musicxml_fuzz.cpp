@@ -68,7 +68,8 @@ void checkSong(const Song& song)
             require(*bar.multiRestCount >= 2 && b + *bar.multiRestCount <= n, "a multi-bar rest lies inside the song");
     }
     for (const VoltaPair& pair : song.voltaPairs) {
-        require(pair.endings.size() == 2, "a volta pair has two endings");
+        // A file may group one ending or more than two under a repeat; none is never a group.
+        require(!pair.endings.empty(), "a volta group has an ending");
         for (const VoltaEnding& e : pair.endings)
             require(e.firstBar >= 0 && e.firstBar <= e.lastBar && e.lastBar < n, "an ending lies inside the song");
     }

@@ -51,9 +51,15 @@ void checkOrder(const Song& song, const DetailedPlaybackOrder& expansion)
     }
 }
 
-void checkReport(const ArrangementReport& report, const DetailedPlaybackOrder& expansion)
+void checkReport(const Song& song, const ArrangementReport& report, const DetailedPlaybackOrder& expansion)
 {
-    require(report.order == expansion.order, "the check reports the played order");
+    // Playback passes over hidden bars, so the form the check reports is the expansion without them.
+    std::vector<int> sounding;
+    for (const int bar : expansion.order) {
+        if (!song.bars[static_cast<size_t>(bar)]->hidden)
+            sounding.push_back(bar);
+    }
+    require(report.order == sounding, "the check reports the played order");
     size_t played = 0;
     size_t segments = 0;
     for (const ArrangementSegment& segment : report.segments) {
@@ -210,7 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 
     const DetailedPlaybackOrder expansion = expandPlaybackOrderDetailed(*song);
     checkOrder(*song, expansion);
-    checkReport(checkArrangement(*song), expansion);
+    checkReport(*song, checkArrangement(*song), expansion);
     checkLines(*song);
     checkTransposition(song, 1 + static_cast<int>(size % 11));
 
