@@ -1,7 +1,6 @@
 #include "model/bar_timing.h"
 
 #include "model/beat_tolerance.h"
-#include "model/chord_syntax.h"
 #include "model/chord_tones.h"
 #include "model/song_lines.h"
 
@@ -283,9 +282,4 @@ BarPtr applyBarRepeatRules(const BarPtr& newBar, const BarPtr& oldBar)
         return newBar->copyShared({.repeatPrevBar = false});
     }
     return newBar;
-}
-
-bool istGueltigeAkkordEingabe(const QString& typed)
-{
-    return typed == QLatin1StringView("%") || ChordSyntax::isValid(typed);
 }
