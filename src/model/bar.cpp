@@ -193,7 +193,7 @@ void addRoomFacts(BarSheetFacts& f, const Bar& bar)
             // One glyph at its place, of the value it is written as: a dotted one or a whole is
             // possible for a tuplet of odd lengths.
             f.roomDotted = true;
-            f.roomWhole = f.roomWhole || item.length * 1.5 >= 4.0 - 1e-6;
+            f.roomWhole = f.roomWhole || isWholeNoteOrLonger(item.length * 1.5);
             continue;
         }
         if (!onSixteenths(item.start) || !onSixteenths(item.start + item.length)) {
@@ -204,7 +204,7 @@ void addRoomFacts(BarSheetFacts& f, const Bar& bar)
         columns += pieces - 1;
         // Cut into pieces, a note may take a dotted value.
         f.roomDotted = f.roomDotted || pieces > 1 || std::abs(item.length - 0.75) < 1e-6;
-        f.roomWhole = f.roomWhole || item.length >= 4.0 - 1e-6;
+        f.roomWhole = f.roomWhole || isWholeNoteOrLonger(item.length);
     }
     f.roomColumns = short(std::min<long long>(columns, std::numeric_limits<short>::max()));
     f.roomChord = bar.notes.empty() ? 0 : (unsigned char)std::min(most, 255);
