@@ -24,20 +24,14 @@ QString valueName(Barline value) { return en::qNameOf(en::kBarline, value); }
 QString valueName(JumpInstruction value) { return en::qNameOf(en::kJumpInstruction, value); }
 QString valueName(SectionLabelSize value) { return en::qNameOf(en::kSectionLabelSize, value); }
 
-QString debugText(SongModus value) { return en::qDebugTextOf("SongModus", en::kSongModus, value); }
-QString debugText(AutoChordNotesMode value)
-{
-    return en::qDebugTextOf("AutoChordNotesMode", en::kAutoChordNotesMode, value);
-}
-QString debugText(BarModus value) { return en::qDebugTextOf("BarModus", en::kBarModus, value); }
-QString debugText(BarShowNotation value) { return en::qDebugTextOf("BarShowNotation", en::kBarShowNotation, value); }
-QString debugText(BarSlashes value) { return en::qDebugTextOf("BarSlashes", en::kBarSlashes, value); }
-QString debugText(Barline value) { return en::qDebugTextOf("Barline", en::kBarline, value); }
-QString debugText(JumpInstruction value) { return en::qDebugTextOf("JumpInstruction", en::kJumpInstruction, value); }
-QString debugText(SectionLabelSize value)
-{
-    return en::qDebugTextOf("SectionLabelSize", en::kSectionLabelSize, value);
-}
+QString debugText(SongModus value) { return en::qDebugTextOf(en::kSongModus, value); }
+QString debugText(AutoChordNotesMode value) { return en::qDebugTextOf(en::kAutoChordNotesMode, value); }
+QString debugText(BarModus value) { return en::qDebugTextOf(en::kBarModus, value); }
+QString debugText(BarShowNotation value) { return en::qDebugTextOf(en::kBarShowNotation, value); }
+QString debugText(BarSlashes value) { return en::qDebugTextOf(en::kBarSlashes, value); }
+QString debugText(Barline value) { return en::qDebugTextOf(en::kBarline, value); }
+QString debugText(JumpInstruction value) { return en::qDebugTextOf(en::kJumpInstruction, value); }
+QString debugText(SectionLabelSize value) { return en::qDebugTextOf(en::kSectionLabelSize, value); }
 
 std::optional<SongModus> songModusFromName(const QString& name)
 {

@@ -2,6 +2,7 @@
 
 #include "model/beat_tolerance.h"
 #include "model/chord_tones.h"
+#include "model/enum_names.h"
 #include "model/song_lines.h"
 
 #include <QLatin1StringView>
@@ -47,22 +48,12 @@ const ChordBar* latestChord(const std::vector<ChordBar>& chords, Accept accept)
 
 QString valueName(BarRepeatBlock value)
 {
-    switch (value) {
-    case BarRepeatBlock::firstBar:
-        return QStringLiteral("firstBar");
-    case BarRepeatBlock::outOfRange:
-        return QStringLiteral("outOfRange");
-    case BarRepeatBlock::nothingToRepeat:
-        return QStringLiteral("nothingToRepeat");
-    case BarRepeatBlock::inMultiRest:
-        return QStringLiteral("inMultiRest");
-    }
-    return QStringLiteral("?");
+    return enum_names::qNameOf(enum_names::kBarRepeatBlock, value);
 }
 
 QString debugText(BarRepeatBlock value)
 {
-    return QLatin1StringView("BarRepeatBlock.") + valueName(value);
+    return enum_names::qDebugTextOf(enum_names::kBarRepeatBlock, value);
 }
 
 double lengthInBeats(TimeSig sig)
