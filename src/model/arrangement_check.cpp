@@ -1,37 +1,17 @@
 #include "model/arrangement_check.h"
 
+#include "model/enum_names.h"
 #include "model/playback_order.h"
 
-#include <QLatin1StringView>
-
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <stdexcept>
-#include <string_view>
 #include <unordered_set>
 #include <utility>
 
+namespace en = enum_names;
+
 namespace {
-
-constexpr std::array<std::string_view, 2> kSeverityNames{"fehler", "hinweis"};
-constexpr std::array<std::string_view, 15> kIssueKindNames{
-    "dsOhneSegno",    "alCodaOhneCoda",        "alCodaOhneToCoda",           "alFineOhneFine",
-    "segnoOhneDs",    "codaOhneAlCoda",        "fineOhneAlFine",             "toCodaOhneAlCoda",
-    "zweitesSegno",   "zweiteCoda",            "voltaOhneWiederholung",      "letzteVoltaMitWiederholung",
-    "taktKlingtNie",  "wiederholungGreiftNie", "ablaufDrehtSich"};
-constexpr std::array<std::string_view, 6> kLinkNames{"anfang",  "wiederholung", "daCapo",
-                                                     "dalSegno", "zurCoda",      "uebersprungen"};
-
-template <size_t N, typename E>
-QString nameIn(const std::array<std::string_view, N>& names, E value)
-{
-    const auto index = static_cast<size_t>(value);
-    if (index >= N) {
-        return QStringLiteral("?");
-    }
-    return QString::fromLatin1(names[index].data(), static_cast<qsizetype>(names[index].size()));
-}
 
 bool hasJump(const Bar& bar, std::initializer_list<JumpInstruction> kinds)
 {
@@ -261,24 +241,12 @@ bool operator==(const ArrangementSegments& a, const ArrangementSegments& b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
-QString valueName(ArrangementSeverity value) { return nameIn(kSeverityNames, value); }
-QString valueName(ArrangementIssueKind value) { return nameIn(kIssueKindNames, value); }
-QString valueName(ArrangementLink value) { return nameIn(kLinkNames, value); }
-
-QString debugText(ArrangementSeverity value)
-{
-    return QLatin1StringView("ArrangementSeverity.") + valueName(value);
-}
-
-QString debugText(ArrangementIssueKind value)
-{
-    return QLatin1StringView("ArrangementIssueKind.") + valueName(value);
-}
-
-QString debugText(ArrangementLink value)
-{
-    return QLatin1StringView("ArrangementLink.") + valueName(value);
-}
+QString valueName(ArrangementSeverity value) { return en::qNameOf(en::kArrangementSeverity, value); }
+QString valueName(ArrangementIssueKind value) { return en::qNameOf(en::kArrangementIssueKind, value); }
+QString valueName(ArrangementLink value) { return en::qNameOf(en::kArrangementLink, value); }
+QString debugText(ArrangementSeverity value) { return en::qDebugTextOf(en::kArrangementSeverity, value); }
+QString debugText(ArrangementIssueKind value) { return en::qDebugTextOf(en::kArrangementIssueKind, value); }
+QString debugText(ArrangementLink value) { return en::qDebugTextOf(en::kArrangementLink, value); }
 
 ArrangementSeverity severityOf(ArrangementIssueKind kind)
 {

@@ -24,20 +24,14 @@ QString valueName(Barline value) { return en::qNameOf(en::kBarline, value); }
 QString valueName(JumpInstruction value) { return en::qNameOf(en::kJumpInstruction, value); }
 QString valueName(SectionLabelSize value) { return en::qNameOf(en::kSectionLabelSize, value); }
 
-QString debugText(SongModus value) { return en::qDebugTextOf("SongModus", en::kSongModus, value); }
-QString debugText(AutoChordNotesMode value)
-{
-    return en::qDebugTextOf("AutoChordNotesMode", en::kAutoChordNotesMode, value);
-}
-QString debugText(BarModus value) { return en::qDebugTextOf("BarModus", en::kBarModus, value); }
-QString debugText(BarShowNotation value) { return en::qDebugTextOf("BarShowNotation", en::kBarShowNotation, value); }
-QString debugText(BarSlashes value) { return en::qDebugTextOf("BarSlashes", en::kBarSlashes, value); }
-QString debugText(Barline value) { return en::qDebugTextOf("Barline", en::kBarline, value); }
-QString debugText(JumpInstruction value) { return en::qDebugTextOf("JumpInstruction", en::kJumpInstruction, value); }
-QString debugText(SectionLabelSize value)
-{
-    return en::qDebugTextOf("SectionLabelSize", en::kSectionLabelSize, value);
-}
+QString debugText(SongModus value) { return en::qDebugTextOf(en::kSongModus, value); }
+QString debugText(AutoChordNotesMode value) { return en::qDebugTextOf(en::kAutoChordNotesMode, value); }
+QString debugText(BarModus value) { return en::qDebugTextOf(en::kBarModus, value); }
+QString debugText(BarShowNotation value) { return en::qDebugTextOf(en::kBarShowNotation, value); }
+QString debugText(BarSlashes value) { return en::qDebugTextOf(en::kBarSlashes, value); }
+QString debugText(Barline value) { return en::qDebugTextOf(en::kBarline, value); }
+QString debugText(JumpInstruction value) { return en::qDebugTextOf(en::kJumpInstruction, value); }
+QString debugText(SectionLabelSize value) { return en::qDebugTextOf(en::kSectionLabelSize, value); }
 
 std::optional<SongModus> songModusFromName(const QString& name)
 {
@@ -238,7 +232,7 @@ void addRoomFacts(BarSheetFacts& f, const Bar& bar)
             // One glyph at its place, of the value it is written as: a dotted one or a whole is
             // possible for a tuplet of odd lengths.
             f.roomDotted = true;
-            f.roomWhole = f.roomWhole || item.length * 1.5 >= 4.0 - 1e-6;
+            f.roomWhole = f.roomWhole || isWholeNoteOrLonger(item.length * 1.5);
             continue;
         }
         if (!onSixteenths(item.start) || !onSixteenths(item.start + item.length)) {
@@ -249,7 +243,7 @@ void addRoomFacts(BarSheetFacts& f, const Bar& bar)
         columns += pieces - 1;
         // Cut into pieces, a note may take a dotted value.
         f.roomDotted = f.roomDotted || pieces > 1 || std::abs(item.length - 0.75) < 1e-6;
-        f.roomWhole = f.roomWhole || item.length >= 4.0 - 1e-6;
+        f.roomWhole = f.roomWhole || isWholeNoteOrLonger(item.length);
     }
     f.roomColumns = short(std::min<long long>(columns, std::numeric_limits<short>::max()));
     f.roomChord = bar.notes.empty() ? 0 : (unsigned char)std::min(most, 255);

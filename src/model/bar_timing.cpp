@@ -1,8 +1,8 @@
 #include "model/bar_timing.h"
 
 #include "model/beat_tolerance.h"
-#include "model/chord_syntax.h"
 #include "model/chord_tones.h"
+#include "model/enum_names.h"
 #include "model/song_lines.h"
 
 #include <QLatin1StringView>
@@ -48,22 +48,12 @@ const ChordBar* latestChord(const std::vector<ChordBar>& chords, Accept accept)
 
 QString valueName(BarRepeatBlock value)
 {
-    switch (value) {
-    case BarRepeatBlock::firstBar:
-        return QStringLiteral("firstBar");
-    case BarRepeatBlock::outOfRange:
-        return QStringLiteral("outOfRange");
-    case BarRepeatBlock::nothingToRepeat:
-        return QStringLiteral("nothingToRepeat");
-    case BarRepeatBlock::inMultiRest:
-        return QStringLiteral("inMultiRest");
-    }
-    return QStringLiteral("?");
+    return enum_names::qNameOf(enum_names::kBarRepeatBlock, value);
 }
 
 QString debugText(BarRepeatBlock value)
 {
-    return QLatin1StringView("BarRepeatBlock.") + valueName(value);
+    return enum_names::qDebugTextOf(enum_names::kBarRepeatBlock, value);
 }
 
 double lengthInBeats(TimeSig sig)
@@ -283,9 +273,4 @@ BarPtr applyBarRepeatRules(const BarPtr& newBar, const BarPtr& oldBar)
         return newBar->copyShared({.repeatPrevBar = false});
     }
     return newBar;
-}
-
-bool istGueltigeAkkordEingabe(const QString& typed)
-{
-    return typed == QLatin1StringView("%") || ChordSyntax::isValid(typed);
 }

@@ -62,5 +62,3 @@ std::optional<BarRepeatBlock> barRepeatBlockReason(const Song& song, int bar);
 // repeat-previous bar with no chords; real chords typed into a repeat-previous bar end the repeat.
 // Otherwise the new bar itself is returned.
 BarPtr applyBarRepeatRules(const BarPtr& newBar, const BarPtr& oldBar);
-// Whether a typed chord may be committed: exactly "%", or a valid chord symbol.
-bool istGueltigeAkkordEingabe(const QString& typed);

@@ -15,3 +15,17 @@ inline bool same(double a, double b)
 {
     return std::abs(a - b) < kEps;
 }
+
+// A whole note is four beats long, give or take the beat tolerance: it has the whole head and rest
+// and no stem, and a bar or a stretch of at least this length has room for one. What the song keeps
+// of a bar for the sheet (Bar::sheetFacts) and the staff that writes the bar's notes ask the same.
+// A length that is no number is neither a whole note nor shorter than one.
+inline constexpr double kWholeNoteLeast = 3.9999;
+inline bool isWholeNoteOrLonger(double beats)
+{
+    return beats >= kWholeNoteLeast;
+}
+inline bool isShorterThanWholeNote(double beats)
+{
+    return beats < kWholeNoteLeast;
+}

@@ -12,7 +12,7 @@ QString valueName(BowToNext value)
 
 QString debugText(BowToNext value)
 {
-    return enum_names::qDebugTextOf("BowToNext", enum_names::kBowToNext, value);
+    return enum_names::qDebugTextOf(enum_names::kBowToNext, value);
 }
 
 std::optional<BowToNext> bowToNextFromName(const QString& name)
@@ -27,7 +27,7 @@ QString valueName(ChordAction value)
 
 QString debugText(ChordAction value)
 {
-    return enum_names::qDebugTextOf("ChordAction", enum_names::kChordAction, value);
+    return enum_names::qDebugTextOf(enum_names::kChordAction, value);
 }
 
 QString valueName(SelectionMode value)
@@ -37,7 +37,7 @@ QString valueName(SelectionMode value)
 
 QString debugText(SelectionMode value)
 {
-    return enum_names::qDebugTextOf("SelectionMode", enum_names::kSelectionMode, value);
+    return enum_names::qDebugTextOf(enum_names::kSelectionMode, value);
 }
 
 ChordBar ChordBar::copyWith(const Patch& patch) const

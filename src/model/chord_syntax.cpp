@@ -1,6 +1,7 @@
 #include "model/chord_syntax.h"
 
 #include <QHash>
+#include <QLatin1StringView>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -686,4 +687,16 @@ const QRegularExpression& ChordSyntax::chordRegexStrict()
         "^[A-G][#b]?(?:mmaj|m(?!aj)|maj|dim|aug|sus[24]?)?(?:11|13|5|6|7|9)?(?:/9)?(?:\\([^)]*\\))?"
         "(?:[#b](?:11|13|5|9))*(?:sus[24]?)?(?:add(?:2|4|9|11))?(?:(?:no|omit)[35])*(?:/[A-G][#b]?)?$")));
     return pattern;
+}
+
+bool istGueltigeAkkordEingabe(const QString& typed)
+{
+    return typed == QLatin1StringView("%") || ChordSyntax::isValid(typed);
+}
+
+QString eingabeNormalisiert(const QString& text)
+{
+    if (text == QStringLiteral("%"))
+        return text;
+    return ChordSyntax::normalize(text);
 }

@@ -51,3 +51,10 @@ public:
     // does not run it: it uses an equivalent hand-written matcher, which is much faster.
     static const QRegularExpression& chordRegexStrict();
 };
+
+// The rules of a chord typed into the chord row and stored: besides a chord symbol the field takes
+// "%", which makes the bar repeat the one before (applyBarRepeatRules in model/bar_timing.h).
+// Whether a typed chord may be committed: exactly "%", or a valid chord symbol.
+bool istGueltigeAkkordEingabe(const QString& typed);
+// The form a typed chord is stored in: "%" stays as typed; anything else is normalised.
+QString eingabeNormalisiert(const QString& text);

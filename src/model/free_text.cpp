@@ -9,7 +9,7 @@ QString valueName(FreeTextSize value)
 
 QString debugText(FreeTextSize value)
 {
-    return enum_names::qDebugTextOf("FreeTextSize", enum_names::kFreeTextSize, value);
+    return enum_names::qDebugTextOf(enum_names::kFreeTextSize, value);
 }
 
 std::optional<FreeTextSize> freeTextSizeFromName(const QString& name)

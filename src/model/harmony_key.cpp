@@ -18,9 +18,6 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr std::array kKeyDoubtKindNames{"parallelKeys"sv, "oneToneApart"sv, "noDominantSeventh"sv,
-                                        "littleMaterial"sv};
-
 // Krumhansl–Kessler key profiles, by interval above the tonic.
 constexpr std::array<double, 12> kMajorProfile{6.35, 2.23, 3.48, 2.33, 4.38, 4.09,
                                                2.52, 5.19, 2.39, 3.66, 2.29, 2.88};
@@ -156,12 +153,12 @@ QString toneName(int pc, bool flats)
 
 QString valueName(KeyDoubtKind value)
 {
-    return enum_names::qNameOf(kKeyDoubtKindNames, value);
+    return enum_names::qNameOf(enum_names::kKeyDoubtKind, value);
 }
 
 QString debugText(KeyDoubtKind value)
 {
-    return enum_names::qDebugTextOf("KeyDoubtKind", kKeyDoubtKindNames, value);
+    return enum_names::qDebugTextOf(enum_names::kKeyDoubtKind, value);
 }
 
 std::vector<WeightedPitch> weightedPitchesOf(std::span<const BarPtr> bars)

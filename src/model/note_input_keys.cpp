@@ -1,6 +1,7 @@
 #include "model/note_input_keys.h"
 
 #include "model/beat_tolerance.h"
+#include "model/enum_names.h"
 namespace {
 
 constexpr LogicalKey digit(int n) { return LogicalKey::main(Qt::Key_0 + n); }
@@ -45,25 +46,13 @@ QString ownLabel(LogicalKey key)
 
 }  // namespace
 
-QString valueName(NoteInputScheme value)
-{
-    switch (value) {
-    case NoteInputScheme::varnel: return QStringLiteral("varnel");
-    case NoteInputScheme::museScore: return QStringLiteral("museScore");
-    case NoteInputScheme::dorico: return QStringLiteral("dorico");
-    }
-    return QStringLiteral("varnel");
-}
+QString valueName(NoteInputScheme value) { return enum_names::qNameOf(enum_names::kNoteInputScheme, value); }
 
-QString debugText(NoteInputScheme value) { return QStringLiteral("NoteInputScheme.") + valueName(value); }
+QString debugText(NoteInputScheme value) { return enum_names::qDebugTextOf(enum_names::kNoteInputScheme, value); }
 
 std::optional<NoteInputScheme> noteInputSchemeFromName(const QString& name)
 {
-    for (NoteInputScheme s : {NoteInputScheme::varnel, NoteInputScheme::museScore, NoteInputScheme::dorico}) {
-        if (valueName(s) == name)
-            return s;
-    }
-    return std::nullopt;
+    return enum_names::fromQName(enum_names::kNoteInputScheme, name);
 }
 
 const NoteInputKeymap& keymap(NoteInputScheme scheme)

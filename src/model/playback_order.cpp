@@ -1,6 +1,6 @@
 #include "model/playback_order.h"
 
-#include <QLatin1StringView>
+#include "model/enum_names.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -123,22 +123,12 @@ bool isDalSegno(JumpInstruction jump)
 
 QString valueName(PlaybackJump value)
 {
-    switch (value) {
-    case PlaybackJump::wiederholung:
-        return QStringLiteral("wiederholung");
-    case PlaybackJump::daCapo:
-        return QStringLiteral("daCapo");
-    case PlaybackJump::dalSegno:
-        return QStringLiteral("dalSegno");
-    case PlaybackJump::zurCoda:
-        return QStringLiteral("zurCoda");
-    }
-    return QStringLiteral("?");
+    return enum_names::qNameOf(enum_names::kPlaybackJump, value);
 }
 
 QString debugText(PlaybackJump value)
 {
-    return QLatin1StringView("PlaybackJump.") + valueName(value);
+    return enum_names::qDebugTextOf(enum_names::kPlaybackJump, value);
 }
 
 void PlaybackJumps::add(int position, PlaybackJump jump)

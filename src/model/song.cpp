@@ -8,9 +8,9 @@ namespace en = enum_names;
 QString valueName(SongFeel value) { return en::qNameOf(en::kSongFeel, value); }
 QString valueName(Clef value) { return en::qNameOf(en::kClef, value); }
 QString valueName(ChordStyle value) { return en::qNameOf(en::kChordStyle, value); }
-QString debugText(SongFeel value) { return en::qDebugTextOf("SongFeel", en::kSongFeel, value); }
-QString debugText(Clef value) { return en::qDebugTextOf("Clef", en::kClef, value); }
-QString debugText(ChordStyle value) { return en::qDebugTextOf("ChordStyle", en::kChordStyle, value); }
+QString debugText(SongFeel value) { return en::qDebugTextOf(en::kSongFeel, value); }
+QString debugText(Clef value) { return en::qDebugTextOf(en::kClef, value); }
+QString debugText(ChordStyle value) { return en::qDebugTextOf(en::kChordStyle, value); }
 
 std::optional<SongFeel> songFeelFromName(const QString& name)
 {

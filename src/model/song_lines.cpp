@@ -1,20 +1,13 @@
 #include "model/song_lines.h"
 
 #include "model/bar_timing.h"
-
-#include <QLatin1StringView>
+#include "model/enum_names.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstdint>
-#include <string_view>
 
 namespace {
-
-constexpr std::array<std::string_view, 12> kMultiRestBlockNames{
-    "tooShort",      "outOfRange", "notBlank",        "hidden",       "alreadyMultiRest", "barline",
-    "timeSigChange", "marker",     "jumpInstruction", "sectionLabel", "lineBreak",        "volta"};
 
 bool isHead(const Bar& bar)
 {
@@ -25,17 +18,12 @@ bool isHead(const Bar& bar)
 
 QString valueName(MultiRestBlock value)
 {
-    const auto index = static_cast<size_t>(value);
-    if (index >= kMultiRestBlockNames.size()) {
-        return QStringLiteral("?");
-    }
-    const std::string_view name = kMultiRestBlockNames[index];
-    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+    return enum_names::qNameOf(enum_names::kMultiRestBlock, value);
 }
 
 QString debugText(MultiRestBlock value)
 {
-    return QLatin1StringView("MultiRestBlock.") + valueName(value);
+    return enum_names::qDebugTextOf(enum_names::kMultiRestBlock, value);
 }
 
 std::vector<int> berechneZeilenanfaenge(const Song& song)

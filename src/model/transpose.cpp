@@ -1,6 +1,7 @@
 #include "model/transpose.h"
 
 #include "model/chord_tones.h"
+#include "model/enum_names.h"
 #include "model/pitch_class.h"
 #include "model/vrn_file.h"
 
@@ -158,19 +159,9 @@ std::optional<TransposePreset> TransposePreset::forSemitones(int semitones)
     return std::nullopt;
 }
 
-QString TransposePreset::valueName() const
-{
-    switch (id) {
-    case TransposePresetId::concert: return QStringLiteral("concert");
-    case TransposePresetId::bFlat: return QStringLiteral("bFlat");
-    case TransposePresetId::eFlat: return QStringLiteral("eFlat");
-    case TransposePresetId::f: return QStringLiteral("f");
-    case TransposePresetId::a: return QStringLiteral("a");
-    }
-    return QStringLiteral("concert");
-}
+QString TransposePreset::valueName() const { return enum_names::qNameOf(enum_names::kTransposePresetId, id); }
 
-QString TransposePreset::debugText() const { return QStringLiteral("TransposePreset.") + valueName(); }
+QString TransposePreset::debugText() const { return enum_names::qDebugTextOf(enum_names::kTransposePresetId, id); }
 
 SongPtr transposeSongTo(const SongPtr& song, int target)
 {

@@ -749,14 +749,14 @@ private:
     }
 
     template <typename E, size_t N>
-    E name(const std::array<std::string_view, N>& table, E fallback)
+    E name(const en::Table<E, N>& table, E fallback)
     {
         return en::fromName<E>(table, string(textScratch_)).value_or(fallback);
     }
 
     // Only a text naming a value counts; a value of any other type reads as the fallback.
     template <typename E, size_t N>
-    E anyName(const std::array<std::string_view, N>& table, E fallback)
+    E anyName(const en::Table<E, N>& table, E fallback)
     {
         if (next() != '"') {
             skipValue();

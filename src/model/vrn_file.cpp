@@ -26,7 +26,7 @@ namespace {
 // Writing
 
 template <typename E, size_t N>
-void writeName(JsonTextWriter& w, const std::array<std::string_view, N>& table, E value)
+void writeName(JsonTextWriter& w, const en::Table<E, N>& table, E value)
 {
     w.name(en::nameOf(table, value));
 }
@@ -560,14 +560,14 @@ const Json::object_t& readObject(std::string_view key, const Json& value)
 }
 
 template <typename E, size_t N>
-E readName(std::string_view key, const Json& value, const std::array<std::string_view, N>& table, E fallback)
+E readName(std::string_view key, const Json& value, const en::Table<E, N>& table, E fallback)
 {
     return en::fromName<E>(table, readString(key, value)).value_or(fallback);
 }
 
 // For keys read from a value of any type: only a text naming a value counts.
 template <typename E, size_t N>
-E anyName(const Json& value, const std::array<std::string_view, N>& table, E fallback)
+E anyName(const Json& value, const en::Table<E, N>& table, E fallback)
 {
     if (!value.is_string()) {
         return fallback;

@@ -3,8 +3,7 @@
 #include "model/enum_names.h"
 
 namespace {
-using namespace std::string_view_literals;
-constexpr std::array kAppLanguageNames{"de"sv, "en"sv, "es"sv, "it"sv};
+constexpr auto kAppLanguageNames = enum_names::tableOf<AppLanguage>("AppLanguage", {"de", "en", "es", "it"});
 }
 
 QString valueName(AppLanguage value)
@@ -14,7 +13,7 @@ QString valueName(AppLanguage value)
 
 QString debugText(AppLanguage value)
 {
-    return enum_names::qDebugTextOf("AppLanguage", kAppLanguageNames, value);
+    return enum_names::qDebugTextOf(kAppLanguageNames, value);
 }
 
 std::optional<AppLanguage> appLanguageFromName(const QString& name)

@@ -79,20 +79,25 @@ size_t fieldHash(const LatencyMap& map, size_t seed)
 
 // --- value names ------------------------------------------------------------------------------
 
-using namespace std::string_view_literals;
-
-constexpr std::array kNoteStyle{"ovals"sv, "bravura"sv, "petaluma"sv, "sebastian"sv};
-constexpr std::array kChordVoicingStyle{"block"sv, "smooth"sv, "rich"sv};
-constexpr std::array kKeyboardLayout{"german"sv, "us"sv};
-constexpr std::array kPrintRowDensity{"compact"sv, "expanded"sv};
-constexpr std::array kLyricsFont{"sans"sv, "handwritten"sv};
-constexpr std::array kAccidentalDisplayMode{"chordBased"sv, "keyBased"sv};
-constexpr std::array kHalfDiminishedStyle{"symbol"sv, "minorSevenFlatFive"sv};
-constexpr std::array kQvSchemeName{"dunkel"sv, "dunkelRuhig"sv, "hell"sv, "hellRuhig"sv};
-constexpr std::array kChordColorPreset{"blaugrau"sv, "warmSand"sv, "sageMint"sv};
-constexpr std::array kAppStartupMode{"emptySheet"sv, "startPreset"sv, "lastProject"sv};
-constexpr std::array kStartView{"chart"sv, "notes"sv, "lastUsed"sv, "ask"sv};
-constexpr std::array kMidiInputMode{"off"sv, "audition"sv, "stepTime"sv, "record"sv};
+constexpr auto kNoteStyle = enum_names::tableOf<NoteStyle>("NoteStyle", {"ovals", "bravura", "petaluma", "sebastian"});
+constexpr auto kChordVoicingStyle =
+    enum_names::tableOf<ChordVoicingStyle>("ChordVoicingStyle", {"block", "smooth", "rich"});
+constexpr auto kKeyboardLayout = enum_names::tableOf<KeyboardLayout>("KeyboardLayout", {"german", "us"});
+constexpr auto kPrintRowDensity = enum_names::tableOf<PrintRowDensity>("PrintRowDensity", {"compact", "expanded"});
+constexpr auto kLyricsFont = enum_names::tableOf<LyricsFont>("LyricsFont", {"sans", "handwritten"});
+constexpr auto kAccidentalDisplayMode =
+    enum_names::tableOf<AccidentalDisplayMode>("AccidentalDisplayMode", {"chordBased", "keyBased"});
+constexpr auto kHalfDiminishedStyle =
+    enum_names::tableOf<HalfDiminishedStyle>("HalfDiminishedStyle", {"symbol", "minorSevenFlatFive"});
+constexpr auto kQvSchemeName =
+    enum_names::tableOf<QvSchemeName>("QvSchemeName", {"dunkel", "dunkelRuhig", "hell", "hellRuhig"});
+constexpr auto kChordColorPreset =
+    enum_names::tableOf<ChordColorPreset>("ChordColorPreset", {"blaugrau", "warmSand", "sageMint"});
+constexpr auto kAppStartupMode =
+    enum_names::tableOf<AppStartupMode>("AppStartupMode", {"emptySheet", "startPreset", "lastProject"});
+constexpr auto kStartView = enum_names::tableOf<StartView>("StartView", {"chart", "notes", "lastUsed", "ask"});
+constexpr auto kMidiInputMode =
+    enum_names::tableOf<MidiInputMode>("MidiInputMode", {"off", "audition", "stepTime", "record"});
 
 }  // namespace
 
@@ -103,7 +108,7 @@ constexpr std::array kMidiInputMode{"off"sv, "audition"sv, "stepTime"sv, "record
     }                                                                        \
     QString debugText(Enum value)                                            \
     {                                                                        \
-        return enum_names::qDebugTextOf(#Enum, k##Enum, value);            \
+        return enum_names::qDebugTextOf(k##Enum, value);                   \
     }                                                                        \
     std::optional<Enum> lowerName##FromName(const QString& name)             \
     {                                                                        \

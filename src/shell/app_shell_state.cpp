@@ -1018,7 +1018,7 @@ double QvAppShellState::obenMax() const
 
 double QvAppShellState::obenFaktor() const
 {
-    double f = obenZiehFaktor_.value_or(settings().settings().topBarScale);
+    double f = topDrag_.shown().value_or(settings().settings().topBarScale);
     f = std::min(f, obenMax());
     return std::max(f, 1.0);
 }
@@ -1032,72 +1032,60 @@ double QvAppShellState::stMax(double available) const
 
 double QvAppShellState::stFaktor(double available) const
 {
-    double f = stZiehFaktor_.value_or(settings().settings().songBarScale);
+    double f = songBarDrag_.shown().value_or(settings().settings().songBarScale);
     f = std::min(f, stMax(available));
     return std::max(f, 1.0);
 }
 
 void QvAppShellState::obenZiehenStart(std::optional<double> laidOutHeight)
 {
-    obenStartFaktor_ = obenFaktor();
-    obenZiehWeg_ = 0.0;
-    obenBasis_ = laidOutHeight && *laidOutHeight > 0 ? *laidOutHeight / obenStartFaktor_ : 0.0;
+    topDrag_.start(obenFaktor(), laidOutHeight);
 }
 
 void QvAppShellState::obenZiehen(double delta)
 {
-    if (!(obenBasis_ > 0))
-        return;
-    obenZiehWeg_ += delta;
-    const double f = std::max(1.0, obenStartFaktor_ + obenZiehWeg_ / obenBasis_);
-    obenZiehFaktor_ = std::min(f, obenMax());
-    notify();
+    if (topDrag_.follow(delta, obenMax()))
+        notify();
 }
 
 void QvAppShellState::obenZiehenEnde()
 {
-    if (obenZiehFaktor_)
-        settings().setTopBarScale(*obenZiehFaktor_);
-    obenZiehFaktor_.reset();
+    if (topDrag_.shown())
+        settings().setTopBarScale(*topDrag_.shown());
+    topDrag_.drop();
     notify();
 }
 
 void QvAppShellState::obenNormal()
 {
     settings().setTopBarScale(1.0);
-    obenZiehFaktor_.reset();
+    topDrag_.drop();
     notify();
 }
 
 void QvAppShellState::stZiehenStart(std::optional<double> laidOutWidth)
 {
-    stStartFaktor_ = stFaktor(stVerfuegbar_);
-    stZiehWeg_ = 0.0;
-    stBasis_ = laidOutWidth && *laidOutWidth > 0 ? *laidOutWidth / stStartFaktor_ : 0.0;
+    songBarDrag_.start(stFaktor(stVerfuegbar_), laidOutWidth);
 }
 
 void QvAppShellState::stZiehen(double delta)
 {
-    if (!(stBasis_ > 0))
-        return;
-    stZiehWeg_ += delta;
-    const double f = std::max(1.0, stStartFaktor_ + stZiehWeg_ / stBasis_);
-    stZiehFaktor_ = std::min(f, stMax(stVerfuegbar_));
-    notify();
+    if (songBarDrag_.follow(delta, stMax(stVerfuegbar_)))
+        notify();
 }
 
 void QvAppShellState::stZiehenEnde()
 {
-    if (stZiehFaktor_)
-        settings().setSongBarScale(*stZiehFaktor_);
-    stZiehFaktor_.reset();
+    if (songBarDrag_.shown())
+        settings().setSongBarScale(*songBarDrag_.shown());
+    songBarDrag_.drop();
     notify();
 }
 
 void QvAppShellState::stNormal()
 {
     settings().setSongBarScale(1.0);
-    stZiehFaktor_.reset();
+    songBarDrag_.drop();
     notify();
 }
 
@@ -1110,8 +1098,8 @@ void QvAppShellState::toolbarsAnpassen()
         song = oben;
     settings().setTopBarScale(oben);
     settings().setSongBarScale(song);
-    obenZiehFaktor_.reset();
-    stZiehFaktor_.reset();
+    topDrag_.drop();
+    songBarDrag_.drop();
     notify();
 }
 

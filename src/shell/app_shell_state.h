@@ -10,6 +10,7 @@
 #include "audio/audio_engine_port.h"
 #include "shell/audio_export_bus.h"
 #include "shell/audio_export_run.h"
+#include "shell/bar_scale_drag.h"
 #include "audio/audio_output_device_port.h"
 #include "shell/diatonic_peek.h"
 #include "shell/dialog_port.h"
@@ -336,15 +337,9 @@ private:
     std::list<Scheduler::Handle> timers_;
 
     Value<double> ttBreite_{0.0};
-    std::optional<double> obenZiehFaktor_;
-    double obenStartFaktor_ = 1.0;
-    double obenZiehWeg_ = 0.0;
-    double obenBasis_ = 0.0;
+    BarScaleDrag topDrag_;
     Value<double> stHoehe_{0.0};
-    std::optional<double> stZiehFaktor_;
-    double stStartFaktor_ = 1.0;
-    double stZiehWeg_ = 0.0;
-    double stBasis_ = 0.0;
+    BarScaleDrag songBarDrag_;
     double stVerfuegbar_ = 0.0;
     double fensterBreite_ = 0.0;
     std::vector<std::shared_ptr<DokumentTab>> tabs_;

@@ -1,17 +1,10 @@
 #pragma once
 
-#include "base/observable.h"
+#include "shell/on_off_mode.h"
 
 // Note-edit (compass) mode of one tab.
-class NoteEditModeController : public Observable {
+class NoteEditModeController : public OnOffMode {
 public:
-    bool active() const { return active_; }
-
-    void activate();
-    void cancel();
     // Flips the mode and notifies in every case: the sheet's listener runs its switch on each call.
-    void toggle();
-
-private:
-    bool active_ = false;
+    void toggle() { flip(); }
 };

@@ -1,15 +1,6 @@
 #pragma once
 
-#include "base/observable.h"
+#include "shell/on_off_mode.h"
 
 // The free-text tool of one tab.
-class TextToolController : public Observable {
-public:
-    bool active() const { return active_; }
-
-    void activate();
-    void cancel();
-
-private:
-    bool active_ = false;
-};
+class TextToolController : public OnOffMode {};

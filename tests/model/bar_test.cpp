@@ -289,6 +289,31 @@ TEST(BarSheetFacts, WhatBoundsTheRoomOfTheNotes)
     }
 }
 
+// Room for a whole note is kept where the staff writes one: a note whose written value lies within the
+// beat tolerance (1e-4) of four beats. A triplet's note is written one and a half times as long as it
+// sounds.
+TEST(BarSheetFacts, RoomForAWholeNoteWhereTheStaffWritesOne)
+{
+    const struct {
+        const char* name;
+        Note note;
+        bool whole;
+    } cases[] = {
+        {"four beats", Note{.lengthBeats = 4.0, .pitchMidi = 72}, true},
+        {"three beats", Note{.lengthBeats = 3.0, .pitchMidi = 72}, false},
+        // Written 4 beats.
+        {"a triplet's note of 8/3", Note{.lengthBeats = 8.0 / 3.0, .pitchMidi = 72, .tupletRatio = 3}, true},
+        // Written 3.999945 beats: 0.000055 short of four.
+        {"a triplet's note of 2.66663", Note{.lengthBeats = 2.66663, .pitchMidi = 72, .tupletRatio = 3}, true},
+        // Written 3.99975 beats: 0.00025 short of four.
+        {"a triplet's note of 2.6665", Note{.lengthBeats = 2.6665, .pitchMidi = 72, .tupletRatio = 3}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(bool(sheetFactsOf(Bar{.notes = {c.note}}).roomWhole), c.whole);
+    }
+}
+
 // A bar keeps its facts once they were asked for; a bar copied from it, through copyWith or by hand,
 // answers with facts of its own, never with those the bar it came from keeps.
 TEST(BarSheetFacts, ACopyAnswersWithItsOwnFacts)

@@ -283,15 +283,6 @@ TEST(BarTimingTest, RepeatRulesOnCommit)
     EXPECT_EQ(applyBarRepeatRules(typedIntoRepeat, plainOld).get(), typedIntoRepeat.get());
 }
 
-TEST(BarTimingTest, AcceptableChordInput)
-{
-    EXPECT_TRUE(istGueltigeAkkordEingabe(QStringLiteral("%")));
-    EXPECT_TRUE(istGueltigeAkkordEingabe(QStringLiteral("Cmaj7")));
-    EXPECT_FALSE(istGueltigeAkkordEingabe(QStringLiteral(" % ")));
-    EXPECT_FALSE(istGueltigeAkkordEingabe(QStringLiteral("%%")));
-    EXPECT_FALSE(istGueltigeAkkordEingabe(QString()));
-}
-
 }  // namespace
 
 }  // namespace bar_timing_test

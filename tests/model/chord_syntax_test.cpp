@@ -431,6 +431,15 @@ TEST(ChordSyntaxValidity, CompiledPatternEndsAtTheEndOfTheText)
     EXPECT_TRUE(strict.match(QStringLiteral("Cm7")).hasMatch());
 }
 
+TEST(ChordSyntaxValidity, AcceptableChordInput)
+{
+    EXPECT_TRUE(istGueltigeAkkordEingabe(QStringLiteral("%")));
+    EXPECT_TRUE(istGueltigeAkkordEingabe(QStringLiteral("Cmaj7")));
+    EXPECT_FALSE(istGueltigeAkkordEingabe(QStringLiteral(" % ")));
+    EXPECT_FALSE(istGueltigeAkkordEingabe(QStringLiteral("%%")));
+    EXPECT_FALSE(istGueltigeAkkordEingabe(QString()));
+}
+
 TEST(ChordSyntaxDisplay, HalfDiminishedFlagOnAndOff)
 {
     FlagsGuard guard;

@@ -6,16 +6,16 @@
 #include <QToolTip>
 
 ManualNotesHintInput::ManualNotesHintInput(SheetCanvas* canvas, Services services)
-    : QObject(canvas),
-      canvas_(canvas),
+    : CanvasTapFilter(canvas, services.standAside),
       services_(std::move(services)),
       pointer_(*services_.scheduler,
                ManualNotesHintPointer::Callbacks{
                    .showTooltip =
                        [this](QPointF sheet) {
-                           const QPoint at = canvas_->toWidget(QRectF(sheet, QSizeF())).topLeft().toPoint();
-                           QToolTip::showText(canvas_->mapToGlobal(at),
-                                              services_.tooltipText ? services_.tooltipText() : QString(), canvas_);
+                           SheetCanvas* view = this->canvas();
+                           const QPoint at = view->toWidget(QRectF(sheet, QSizeF())).topLeft().toPoint();
+                           QToolTip::showText(view->mapToGlobal(at),
+                                              services_.tooltipText ? services_.tooltipText() : QString(), view);
                        },
                    .hideTooltip = [] { QToolTip::hideText(); },
                    .openHelp =
@@ -25,7 +25,6 @@ ManualNotesHintInput::ManualNotesHintInput(SheetCanvas* canvas, Services service
                        },
                })
 {
-    canvas_->installEventFilter(this);
 }
 
 ManualNotesHintInput::~ManualNotesHintInput()
@@ -34,37 +33,18 @@ ManualNotesHintInput::~ManualNotesHintInput()
         QToolTip::hideText();
 }
 
-bool ManualNotesHintInput::eventFilter(QObject* watched, QEvent* event)
+void ManualNotesHintInput::leave()
 {
-    if (watched != canvas_)
-        return false;
-    const QEvent::Type type = event->type();
-    if (type == QEvent::Leave) {
-        pointer_.leave();
-        return false;
-    }
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove
-        && type != QEvent::MouseButtonRelease)
-        return false;
-    auto* m = static_cast<QMouseEvent*>(event);
-    if (type == QEvent::MouseButtonRelease) {
-        // The release of a press taken here is no tap on the sheet.
-        const bool taken = pressed_ && m->button() == Qt::LeftButton;
-        pressed_ = pressed_ && !taken;
-        return taken;
-    }
-    if (services_.standAside && services_.standAside()) {
-        pointer_.leave();
-        return false;
-    }
-    const QPointF sheet = canvas_->toSheet(m->position());
-    const std::optional<int> bar = manualNotesHintAt(canvas_->page(), sheet);
-    if (type == QEvent::MouseMove) {
-        pointer_.hover(m->buttons() == Qt::NoButton ? bar : std::nullopt, sheet);
-        return false;
-    }
-    if (m->button() != Qt::LeftButton || !pointer_.press(bar))
-        return false;
-    pressed_ = true;
-    return true;
+    pointer_.leave();
+}
+
+void ManualNotesHintInput::move(const QMouseEvent& m, QPointF sheet)
+{
+    pointer_.hover(m.buttons() == Qt::NoButton ? manualNotesHintAt(canvas()->page(), sheet) : std::nullopt, sheet);
+}
+
+bool ManualNotesHintInput::press(const QMouseEvent& m, QPointF sheet)
+{
+    const std::optional<int> bar = manualNotesHintAt(canvas()->page(), sheet);
+    return m.button() == Qt::LeftButton && pointer_.press(bar);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "app/sheet/canvas_tap_filter.h"
 #include "base/scheduler.h"
 #include "sheet/input/manual_notes_hint_pointer.h"
 
-#include <QObject>
+#include <QPointF>
 #include <QString>
 
 #include <functional>
@@ -13,7 +14,7 @@ class SheetCanvas;
 // The own-notes hints of one canvas as the pointer meets them: a hand over a hint, its tooltip after
 // a short rest, and a press that opens the help of the bar's own notes. Sees the pointer before the
 // chord rows, whose top right corner the hint lies over.
-class ManualNotesHintInput : public QObject {
+class ManualNotesHintInput : public CanvasTapFilter {
 public:
     struct Services {
         Scheduler* scheduler = nullptr;
@@ -30,12 +31,11 @@ public:
     bool over() const { return pointer_.over().has_value(); }
     const ManualNotesHintPointer& pointer() const { return pointer_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    SheetCanvas* canvas_;
+    void leave() override;
+    void move(const QMouseEvent& m, QPointF sheet) override;
+    bool press(const QMouseEvent& m, QPointF sheet) override;
+
     Services services_;
     ManualNotesHintPointer pointer_;
-    bool pressed_ = false;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QObject>
+#include "app/sheet/canvas_tap_filter.h"
+
+#include <QPointF>
 
 #include <functional>
 
@@ -11,20 +13,18 @@ class SheetInputPort;
 // the next bar's first chord sounds in early, selects that chord (Shift extends the selection, a
 // double click selects it alone). The tail's drag handle lies over the tail's left end and sees the
 // pointer first.
-class TailTapInput : public QObject {
+class TailTapInput : public CanvasTapFilter {
 public:
     TailTapInput(SheetCanvas* canvas, SheetInputPort& port, std::function<bool()> standAside);
 
     // The pointer is over a tail: the page shows a pointing hand there.
     bool over() const { return over_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    SheetCanvas* canvas_;
+    void leave() override;
+    void move(const QMouseEvent& m, QPointF sheet) override;
+    bool press(const QMouseEvent& m, QPointF sheet) override;
+
     SheetInputPort& port_;
-    std::function<bool()> standAside_;
     bool over_ = false;
-    bool pressed_ = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/beat_tolerance.h"
 #include "settings/app_settings.h"
 
 #include <cmath>
@@ -19,19 +20,6 @@ inline constexpr double kNoteBoxMiddle = kNoteBoxWidth / 2.0;
 
 // A head set beside its neighbour, across the stem from it, moves this far, times the head scale.
 inline constexpr double kHeadAsideShift = 12.0;
-
-// A whole note is four beats long, give or take the beat tolerance: it has the whole head and rest
-// and no stem, and a bar or a stretch of at least this length has room for one. A length that is no
-// number is neither a whole note nor shorter than one.
-inline constexpr double kWholeNoteLeast = 3.9999;
-inline bool isWholeNoteOrLonger(double beats)
-{
-    return beats >= kWholeNoteLeast;
-}
-inline bool isShorterThanWholeNote(double beats)
-{
-    return beats < kWholeNoteLeast;
-}
 
 // Barlines and repeat signs on a staff reach this far above and below its middle line, at scale 1:
 // the outer lines with half a line's thickness to spare.

@@ -1,6 +1,5 @@
 #include "sheet/input/chord_block_editor.h"
 
-#include "model/bar_timing.h"
 #include "model/chord_syntax.h"
 
 #include <cmath>
@@ -70,13 +69,6 @@ std::optional<double> ChordBlockEditor::glowProgress() const
 bool ChordBlockEditor::acceptable(const QString& trimmed)
 {
     return istGueltigeAkkordEingabe(trimmed);
-}
-
-QString ChordBlockEditor::eingabeNormalisiert(const QString& text)
-{
-    if (text == QStringLiteral("%"))
-        return text;
-    return ChordSyntax::normalize(text);
 }
 
 void ChordBlockEditor::endEditing()

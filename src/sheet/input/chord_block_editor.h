@@ -83,8 +83,6 @@ public:
     void cancel();
     void leaveEdit();
     void flashError();
-    // "%" stays as typed (the page makes the bar a repeat); anything else is normalised.
-    static QString eingabeNormalisiert(const QString& text);
 
     // A primary tap on the block (not on its grip strip), with Shift held or not.
     void onBlockTap(bool shift);

@@ -107,11 +107,7 @@ void ChordGestures::onResizeStart(bool editing, std::optional<QSizeF> size)
 {
     if (editing)
         return;
-    frameSize_ = size;
-    resizingRight_ = true;
-    rightStartLength_ = in_.chord.lengthBeats;
-    frameLabelBeats_ = in_.chord.lengthBeats;
-    rightAccumDx_ = 0.0;
+    startEdge(right_, size);
     rightPointerX_.reset();
     rightStartPixelsPerBeat_ = in_.pixelsPerBeat;
     if (cb_.onResizeBegin)
@@ -120,7 +116,7 @@ void ChordGestures::onResizeStart(bool editing, std::optional<QSizeF> size)
 
 std::optional<double> ChordGestures::rechteZielLaenge() const
 {
-    const double l0 = rightStartLength_.value_or(in_.chord.lengthBeats);
+    const double l0 = right_.startLength.value_or(in_.chord.lengthBeats);
     const double limit = in_.resizeLimitBeats - in_.chord.startBeat;
     if (limit <= 0.0)
         return std::nullopt;
@@ -129,7 +125,7 @@ std::optional<double> ChordGestures::rechteZielLaenge() const
         len = cb_.crossBarLengthForX(*rightPointerX_);
     if (!len) {
         const double p = rightStartPixelsPerBeat_.value_or(in_.pixelsPerBeat);
-        len = p > 0.0 ? l0 + rightAccumDx_ / p : l0;
+        len = p > 0.0 ? l0 + right_.accumDx / p : l0;
     }
     const double held = std::clamp(*len, std::min(limit, 0.125), limit);
     return snapLengthToGrid(held, limit, in_.gridStep);
@@ -137,36 +133,27 @@ std::optional<double> ChordGestures::rechteZielLaenge() const
 
 void ChordGestures::onResizeUpdate(double dx, double globalX)
 {
-    if (!resizingRight_)
+    if (!right_.running)
         return;
     rightPointerX_ = globalX;
-    rightAccumDx_ += dx;
-    const double l0 = rightStartLength_.value_or(in_.chord.lengthBeats);
+    right_.accumDx += dx;
+    const double l0 = right_.startLength.value_or(in_.chord.lengthBeats);
     const double p = rightStartPixelsPerBeat_.value_or(in_.pixelsPerBeat);
     const double m = std::min(0.125, l0);
-    const double extra = p > 0.0 ? std::max(rightAccumDx_, -(l0 - m) * p) : std::max(rightAccumDx_, 0.0);
-    const std::optional<double> target = rechteZielLaenge();
-    if (std::abs(extra - frameExtraRight_) <= 0.1 && target == frameLabelBeats_)
-        return;
-    frameExtraRight_ = extra;
-    frameLabelBeats_ = target;
+    const double extra = p > 0.0 ? std::max(right_.accumDx, -(l0 - m) * p) : std::max(right_.accumDx, 0.0);
+    moveFrame(right_, extra, rechteZielLaenge());
 }
 
 void ChordGestures::resetRight()
 {
-    resizingRight_ = false;
-    rightAccumDx_ = 0.0;
+    resetEdge(right_);
     rightPointerX_.reset();
-    rightStartLength_.reset();
     rightStartPixelsPerBeat_.reset();
-    frameSize_.reset();
-    frameExtraRight_ = 0.0;
-    frameLabelBeats_.reset();
 }
 
 void ChordGestures::onResizeEnd()
 {
-    if (!resizingRight_)
+    if (!right_.running)
         return;
     const std::optional<double> target = rechteZielLaenge();
     const double current = in_.chord.lengthBeats;
@@ -180,10 +167,7 @@ void ChordGestures::onResizeEnd()
 
 void ChordGestures::onResizeCancel()
 {
-    const bool running = resizingRight_;
-    resetRight();
-    if (running && cb_.onResizeFinish)
-        cb_.onResizeFinish();
+    cancelEdge(right_, &ChordGestures::resetRight);
 }
 
 // ---- left edge ----
@@ -208,11 +192,7 @@ void ChordGestures::onLeftResizeStart(bool editing, std::optional<QSizeF> size)
         return;
     const double s = in_.chord.startBeat;
     const bool preExtensionPossible = std::abs(s) < kEps && in_.barIndex >= 1;
-    frameSize_ = size;
-    resizingLeft_ = true;
-    frameLabelBeats_ = in_.chord.lengthBeats;
-    leftStartLength_ = in_.chord.lengthBeats;
-    leftAccumDx_ = 0.0;
+    startEdge(left_, size);
     leftStartBeat_ = s;
     preExtensionMode_ = preExtensionPossible ? std::nullopt : std::optional<bool>(false);
     if (cb_.onResizeBegin)
@@ -221,17 +201,17 @@ void ChordGestures::onLeftResizeStart(bool editing, std::optional<QSizeF> size)
 
 void ChordGestures::onLeftResizeUpdate(double dx)
 {
-    if (!resizingLeft_ || in_.pixelsPerBeat <= 0.0)
+    if (!left_.running || in_.pixelsPerBeat <= 0.0)
         return;
-    leftAccumDx_ += dx;
+    left_.accumDx += dx;
     if (!preExtensionMode_) {
-        if (std::abs(leftAccumDx_) < kDecideTravel)
+        if (std::abs(left_.accumDx) < kDecideTravel)
             return;
-        preExtensionMode_ = leftAccumDx_ < 0.0;
+        preExtensionMode_ = left_.accumDx < 0.0;
     }
     const double s0 = leftStartBeat_.value_or(in_.chord.startBeat);
-    const double l0 = leftStartLength_.value_or(in_.chord.lengthBeats);
-    const double b = s0 + leftAccumDx_ / in_.pixelsPerBeat;
+    const double l0 = left_.startLength.value_or(in_.chord.lengthBeats);
+    const double b = s0 + left_.accumDx / in_.pixelsPerBeat;
     double extra = 0.0;
     std::optional<double> label;
     if (*preExtensionMode_) {
@@ -248,32 +228,24 @@ void ChordGestures::onLeftResizeUpdate(double dx)
         if (snapped)
             label = end - *snapped;
     }
-    if (std::abs(extra - frameExtraLeft_) <= 0.1 && label == frameLabelBeats_)
-        return;
-    frameExtraLeft_ = extra;
-    frameLabelBeats_ = label;
+    moveFrame(left_, extra, label);
 }
 
 void ChordGestures::resetLeft()
 {
-    resizingLeft_ = false;
-    leftAccumDx_ = 0.0;
+    resetEdge(left_);
     leftStartBeat_.reset();
-    leftStartLength_.reset();
     preExtensionMode_.reset();
-    frameSize_.reset();
-    frameExtraLeft_ = 0.0;
-    frameLabelBeats_.reset();
 }
 
 void ChordGestures::onLeftResizeEnd()
 {
-    if (!resizingLeft_)
+    if (!left_.running)
         return;
     const double s0 = leftStartBeat_.value_or(in_.chord.startBeat);
-    const double l0 = leftStartLength_.value_or(in_.chord.lengthBeats);
+    const double l0 = left_.startLength.value_or(in_.chord.lengthBeats);
     const std::optional<bool> mode = preExtensionMode_;
-    const double b = in_.pixelsPerBeat > 0.0 ? s0 + leftAccumDx_ / in_.pixelsPerBeat : s0;
+    const double b = in_.pixelsPerBeat > 0.0 ? s0 + left_.accumDx / in_.pixelsPerBeat : s0;
     const ChordBar chord = in_.chord;
     const double step = in_.gridStep;
     const bool measurable = in_.pixelsPerBeat > 0.0;
@@ -302,8 +274,38 @@ void ChordGestures::onLeftResizeEnd()
 
 void ChordGestures::onLeftResizeCancel()
 {
-    const bool running = resizingLeft_;
-    resetLeft();
+    cancelEdge(left_, &ChordGestures::resetLeft);
+}
+
+void ChordGestures::startEdge(EdgeDrag& edge, std::optional<QSizeF> size)
+{
+    frameSize_ = size;
+    edge.running = true;
+    edge.startLength = in_.chord.lengthBeats;
+    edge.accumDx = 0.0;
+    frameLabelBeats_ = in_.chord.lengthBeats;
+}
+
+void ChordGestures::moveFrame(EdgeDrag& edge, double extra, std::optional<double> label)
+{
+    // A move below a tenth of a pixel that leaves the label as it is does not count.
+    if (std::abs(extra - edge.frameExtra) <= 0.1 && label == frameLabelBeats_)
+        return;
+    edge.frameExtra = extra;
+    frameLabelBeats_ = label;
+}
+
+void ChordGestures::resetEdge(EdgeDrag& edge)
+{
+    edge = EdgeDrag{};
+    frameSize_.reset();
+    frameLabelBeats_.reset();
+}
+
+void ChordGestures::cancelEdge(EdgeDrag& edge, void (ChordGestures::*reset)())
+{
+    const bool running = edge.running;
+    (this->*reset)();
     if (running && cb_.onResizeFinish)
         cb_.onResizeFinish();
 }
@@ -311,13 +313,13 @@ void ChordGestures::onLeftResizeCancel()
 ZugRahmen ChordGestures::mitZugKante() const
 {
     ZugRahmen z;
-    z.aktiv = resizingRight_ || resizingLeft_;
+    z.aktiv = right_.running || left_.running;
     z.groesse = frameSize_;
-    z.extraLinks = frameExtraLeft_;
-    z.extraRechts = frameExtraRight_;
+    z.extraLinks = left_.frameExtra;
+    z.extraRechts = right_.frameExtra;
     z.labelBeats = frameLabelBeats_;
-    z.labelLinks = resizingLeft_;
-    if (resizingLeft_ && preExtensionMode_ == true)
+    z.labelLinks = left_.running;
+    if (left_.running && preExtensionMode_ == true)
         z.nullText = QStringLiteral("\u2013");
     return z;
 }

@@ -83,7 +83,7 @@ public:
     void onResizeEnd();
     void onResizeCancel();
     std::optional<double> rechteZielLaenge() const;
-    bool resizingRight() const { return resizingRight_; }
+    bool resizingRight() const { return right_.running; }
 
     // The left edge and the pre-extension.
     void onLeftResizeStart(bool editing, std::optional<QSizeF> size);
@@ -92,12 +92,27 @@ public:
     void onLeftResizeCancel();
     std::optional<double> clampLeftEdge(double beat, double end) const;
     std::optional<double> snapLeftEdge(double beat, double end) const;
-    bool resizingLeft() const { return resizingLeft_; }
+    bool resizingLeft() const { return left_.running; }
     std::optional<bool> preExtensionMode() const { return preExtensionMode_; }
 
     ZugRahmen mitZugKante() const;
 
 private:
+    // One edge's drag: the block's length it started from, how far the pointer has gone and how far
+    // the frame reaches past the block on this side. Both edges show the one frame.
+    struct EdgeDrag {
+        bool running = false;
+        double accumDx = 0.0;
+        std::optional<double> startLength;
+        double frameExtra = 0.0;
+    };
+    void startEdge(EdgeDrag& edge, std::optional<QSizeF> size);
+    // The frame reaches this far past the block on the edge's side, with this label.
+    void moveFrame(EdgeDrag& edge, double extra, std::optional<double> label);
+    void resetEdge(EdgeDrag& edge);
+    // The system took the drag away: the edge's drag ends, nothing is committed, and the page hears of
+    // the end only where a drag ran.
+    void cancelEdge(EdgeDrag& edge, void (ChordGestures::*reset)());
     void resetRight();
     void resetLeft();
 
@@ -105,19 +120,13 @@ private:
     ChordGestureCallbacks cb_;
     bool dragging_ = false;
     double dragDx_ = 0.0;
-    bool resizingRight_ = false;
-    double rightAccumDx_ = 0.0;
+    EdgeDrag right_;
     std::optional<double> rightPointerX_;
-    std::optional<double> rightStartLength_;
     std::optional<double> rightStartPixelsPerBeat_;
-    bool resizingLeft_ = false;
-    double leftAccumDx_ = 0.0;
+    EdgeDrag left_;
     std::optional<double> leftStartBeat_;
-    std::optional<double> leftStartLength_;
     std::optional<bool> preExtensionMode_;
     std::optional<QSizeF> frameSize_;
-    double frameExtraLeft_ = 0.0;
-    double frameExtraRight_ = 0.0;
     std::optional<double> frameLabelBeats_;
 };
 

@@ -1,6 +1,6 @@
-#include "shell/note_edit_mode_controller.h"
+#include "shell/on_off_mode.h"
 
-void NoteEditModeController::activate()
+void OnOffMode::activate()
 {
     if (active_)
         return;
@@ -8,7 +8,7 @@ void NoteEditModeController::activate()
     notify();
 }
 
-void NoteEditModeController::cancel()
+void OnOffMode::cancel()
 {
     if (!active_)
         return;
@@ -16,7 +16,7 @@ void NoteEditModeController::cancel()
     notify();
 }
 
-void NoteEditModeController::toggle()
+void OnOffMode::flip()
 {
     active_ = !active_;
     notify();
