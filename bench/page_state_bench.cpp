@@ -144,7 +144,7 @@ void BM_CrashBackupTick(benchmark::State& state)
     benchApplication();
     const int bars = static_cast<int>(state.range(0));
     ThreadPoolWork work;
-    FakeSicherungsSpeicher store;
+    FakeBackupStore store;
     const DocumentServices documents{.backups = &store, .work = state.range(1) != 0 ? &work : nullptr};
     FakeScheduler scheduler;
     AppSettingsController settings{AppSettings{}, [](const AppSettings&) {}};
@@ -162,14 +162,14 @@ void BM_CrashBackupTick(benchmark::State& state)
         state.ResumeTiming();
         page.zwischenspeichern();
         state.PauseTiming();
-        while (store.aufrufe.empty())
+        while (store.calls.empty())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        store.alleBeantworten();
-        store.aufrufe.clear();
+        store.answerAll();
+        store.calls.clear();
         state.ResumeTiming();
     }
     page.dispose();
-    store.alleBeantworten();
+    store.answerAll();
 }
 BENCHMARK(BM_CrashBackupTick)
     ->Args({500, 0})
@@ -197,12 +197,12 @@ template <typename Store, typename Name, typename Id, typename Text, typename Pa
 struct BackupTextOf<Pending<bool> (Store::*)(Name, Id, Text, Path)> {
     using type = Text;
 };
-using BackupText = typename BackupTextOf<decltype(&SicherungsSpeicher::schreiben)>::type;
+using BackupText = typename BackupTextOf<decltype(&BackupStore::schreiben)>::type;
 
 // The store, telling when it has answered a write.
-class AnsweringStore : public SicherungsSpeicher {
+class AnsweringStore : public BackupStore {
 public:
-    explicit AnsweringStore(SicherungsSpeicher& store) : store_(store) {}
+    explicit AnsweringStore(BackupStore& store) : store_(store) {}
     Pending<bool> schreiben(const std::optional<QString>& anzeigeName, const QString& id, BackupText text,
                             const std::optional<QString>& originalPfad) override
     {
@@ -215,13 +215,13 @@ public:
     }
     Pending<bool> loeschen(const QString& id) override { return store_.loeschen(id); }
     Pending<std::vector<Sicherung>> liste() override { return store_.liste(); }
-    Pending<GeleseneSicherung> lesen(const Sicherung& sicherung) override { return store_.lesen(sicherung); }
+    Pending<ReadBackup> readBackup(const Sicherung& sicherung) override { return store_.readBackup(sicherung); }
 
     int written = 0;
     int failed = 0;
 
 private:
-    SicherungsSpeicher& store_;
+    BackupStore& store_;
 };
 
 void BM_CrashBackupWindowThreadLongest(benchmark::State& state)

@@ -57,7 +57,7 @@ QString safeFileBaseName(const QString& title)
         --end;
     text.truncate(end);
     if (text.isEmpty())
-        return QString::fromUtf16(kOhneTitel);
+        return QString::fromUtf16(kUntitled);
 
     const qsizetype period = text.indexOf(QLatin1Char('.'));
     const QString stem = period < 0 ? text : text.left(period);
@@ -70,7 +70,7 @@ QString suggestedFileName(const QString& title)
 {
     static const QRegularExpression whiteRun(QStringLiteral("\\s+"));
     const QString safe = safeFileBaseName(title);
-    if (safe == QString::fromUtf16(kOhneTitel))
+    if (safe == QString::fromUtf16(kUntitled))
         return safe;
     return QString(safe).replace(whiteRun, QStringLiteral("_"));
 }

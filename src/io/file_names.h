@@ -10,7 +10,7 @@
 // crash backups. Plain functions on texts; only exportInitialDir touches the disk.
 
 // The name every file falls back to when its title leaves nothing; the same in every language.
-inline constexpr char16_t kOhneTitel[] = u"Ohne Titel";
+inline constexpr char16_t kUntitled[] = u"Ohne Titel";
 
 // A title made into a file base name that Windows accepts as well as this system, so songs can be
 // carried between machines: "/ \ : * ? " < > |" and control characters become "-" (one each), white

@@ -40,7 +40,7 @@ qint64 systemMicroseconds()
 }
 
 // Local time, ISO 8601 without zone, milliseconds always, microseconds only when not 0.
-QString zeitText(qint64 microseconds)
+QString timeText(qint64 microseconds)
 {
     const qint64 ms = microseconds >= 0 ? microseconds / 1000 : -((-microseconds + 999) / 1000);
     const int micro = static_cast<int>(microseconds - ms * 1000);
@@ -62,7 +62,7 @@ QByteArray jsonStringOrNull(const std::optional<QString>& text)
 }
 
 // What a description says, or why it cannot be used.
-struct Beschreibung {
+struct Description {
     std::optional<QString> originalPfad;
     std::optional<QString> anzeigeName;
     std::optional<QDateTime> zeit;
@@ -70,7 +70,7 @@ struct Beschreibung {
 };
 
 // A missing key and null both mean none; a value of another type makes the description unusable.
-bool textOderNichts(const QJsonObject& object, const QString& key, std::optional<QString>& out, QString& fehler)
+bool optionalText(const QJsonObject& object, const QString& key, std::optional<QString>& out, QString& fehler)
 {
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull())
@@ -83,9 +83,9 @@ bool textOderNichts(const QJsonObject& object, const QString& key, std::optional
     return true;
 }
 
-Beschreibung beschreibungLesen(const QString& path)
+Description readDescription(const QString& path)
 {
-    Beschreibung result;
+    Description result;
     QByteArray bytes;
     try {
         // Read as every file is: a pipe planted here would hold whoever opened it until someone writes.
@@ -106,11 +106,11 @@ Beschreibung beschreibungLesen(const QString& path)
         return result;
     }
     const QJsonObject object = document.object();
-    if (!textOderNichts(object, QStringLiteral("originalPfad"), result.originalPfad, result.fehler) ||
-        !textOderNichts(object, QStringLiteral("anzeigeName"), result.anzeigeName, result.fehler))
+    if (!optionalText(object, QStringLiteral("originalPfad"), result.originalPfad, result.fehler) ||
+        !optionalText(object, QStringLiteral("anzeigeName"), result.anzeigeName, result.fehler))
         return result;
     std::optional<QString> zeit;
-    if (!textOderNichts(object, QStringLiteral("zeit"), zeit, result.fehler))
+    if (!optionalText(object, QStringLiteral("zeit"), zeit, result.fehler))
         return result;
     if (zeit) {
         const QDateTime parsed = QDateTime::fromString(*zeit, Qt::ISODateWithMs);
@@ -122,7 +122,7 @@ Beschreibung beschreibungLesen(const QString& path)
 
 // A restored song saves back to its "originalPfad": only an absolute path of a song file may come
 // from a description, so a planted one cannot send the next save somewhere else.
-bool taugtAlsOriginalPfad(const QString& path)
+bool usableAsOriginalPath(const QString& path)
 {
     return QDir::isAbsolutePath(path) && isSongFile(path);
 }
@@ -178,11 +178,11 @@ Zwischenspeicher::~Zwischenspeicher()
 
 QString Zwischenspeicher::neueId()
 {
-    const quint32 zufall = QRandomGenerator::system()->bounded(2147483647u);
-    return QString::number(systemMicroseconds()) + QLatin1Char('-') + QString::number(zufall, 36);
+    const quint32 randomPart = QRandomGenerator::system()->bounded(2147483647u);
+    return QString::number(systemMicroseconds()) + QLatin1Char('-') + QString::number(randomPart, 36);
 }
 
-bool Zwischenspeicher::istId(const QString& text)
+bool Zwischenspeicher::isId(const QString& text)
 {
     // By hand, not by a pattern: the listing asks it of every name in the folder off the window's thread.
     const qsizetype dash = text.indexOf(QLatin1Char('-'));
@@ -197,23 +197,23 @@ bool Zwischenspeicher::istId(const QString& text)
     return true;
 }
 
-QString Zwischenspeicher::ordnerPfad() const
+QString Zwischenspeicher::folderPath() const
 {
     return ordner_;
 }
 
-QString Zwischenspeicher::pfad(const QString& id, const char* suffix) const
+QString Zwischenspeicher::filePath(const QString& id, const char* suffix) const
 {
     return pathJoin({ordner_, id + QString::fromLatin1(suffix)});
 }
 
-void Zwischenspeicher::einreihen(std::function<void()> files, std::function<void()> answer)
+void Zwischenspeicher::enqueue(std::function<void()> files, std::function<void()> answer)
 {
     jobs_.push_back(Operation{std::move(files), std::move(answer)});
-    naechsten();
+    runNext();
 }
 
-void Zwischenspeicher::naechsten()
+void Zwischenspeicher::runNext()
 {
     if (running_ || closing_ || jobs_.empty())
         return;
@@ -227,7 +227,7 @@ void Zwischenspeicher::finished(const std::shared_ptr<Operation>& operation)
 {
     running_.reset();
     deliverAnswer(*operation);
-    naechsten();
+    runNext();
 }
 
 // What the files were given goes where they ran: a backup's text of tens of megabytes is let go there.
@@ -280,7 +280,7 @@ Pending<std::optional<QString>> Zwischenspeicher::ordner()
 {
     Pending<std::optional<QString>> answer;
     auto outcome = std::make_shared<BackupOutcome<std::optional<QString>>>();
-    einreihen(
+    enqueue(
         [outcome, ordner = ordner_] {
             if (backupFolderReady(ordner))
                 outcome->value = ordner;
@@ -296,18 +296,18 @@ Pending<bool> Zwischenspeicher::schreiben(const std::optional<QString>& anzeigeN
 {
     Pending<bool> answer;
     auto outcome = std::make_shared<BackupOutcome<bool>>();
-    if (!istId(id)) {
+    if (!isId(id)) {
         outcome->log << QStringLiteral("Schreiben fehlgeschlagen: keine gültige Id: ") + id;
-        einreihen({}, [outcome, answer] { logAndAnswerBackup(*outcome, answer); });
+        enqueue({}, [outcome, answer] { logAndAnswerBackup(*outcome, answer); });
         return answer;
     }
     // The time of asking: the description is small, the song's text is what takes long.
-    QByteArray beschreibung = QByteArrayLiteral("{\"originalPfad\":") + jsonStringOrNull(originalPfad) +
+    QByteArray descriptionJson = QByteArrayLiteral("{\"originalPfad\":") + jsonStringOrNull(originalPfad) +
                               QByteArrayLiteral(",\"anzeigeName\":") + jsonStringOrNull(anzeigeName) +
-                              QByteArrayLiteral(",\"zeit\":") + jsonString(zeitText(clock_())) + '}';
-    einreihen(
-        [outcome, ordner = ordner_, song = pfad(id, ".vrn"), description = pfad(id, ".json"), text = QByteArray(text),
-         beschreibung = std::move(beschreibung)]() mutable {
+                              QByteArrayLiteral(",\"zeit\":") + jsonString(timeText(clock_())) + '}';
+    enqueue(
+        [outcome, ordner = ordner_, song = filePath(id, ".vrn"), description = filePath(id, ".json"), text = QByteArray(text),
+         descriptionJson = std::move(descriptionJson)]() mutable {
             if (!backupFolderReady(ordner)) {
                 outcome->log << QStringLiteral("Schreiben fehlgeschlagen: Ordner kann nicht angelegt werden: ") + ordner;
                 return;
@@ -316,7 +316,7 @@ Pending<bool> Zwischenspeicher::schreiben(const std::optional<QString>& anzeigeN
                 // Let go of here, once written.
                 const QByteArray bytes = std::exchange(text, QByteArray());
                 atomicWrite(song, bytes);
-                atomicWrite(description, beschreibung);
+                atomicWrite(description, descriptionJson);
                 outcome->value = true;
             } catch (const FileSystemError& e) {
                 outcome->log << QStringLiteral("Schreiben fehlgeschlagen: ") + e.describe();
@@ -332,15 +332,15 @@ Pending<bool> Zwischenspeicher::loeschen(const QString& id)
 {
     Pending<bool> answer;
     auto outcome = std::make_shared<BackupOutcome<bool>>();
-    if (!istId(id)) {
+    if (!isId(id)) {
         outcome->log << QStringLiteral("Löschen fehlgeschlagen: keine gültige Id: ") + id;
-        einreihen({}, [outcome, answer] { logAndAnswerBackup(*outcome, answer); });
+        enqueue({}, [outcome, answer] { logAndAnswerBackup(*outcome, answer); });
         return answer;
     }
     QStringList paths;
     for (const char* suffix : {".vrn", ".json", ".vrn.tmp", ".json.tmp"})
-        paths << pfad(id, suffix);
-    einreihen(
+        paths << filePath(id, suffix);
+    enqueue(
         [outcome, paths] {
             for (const QString& path : paths) {
                 const QFileInfo info(path);
@@ -363,7 +363,7 @@ Pending<std::vector<Sicherung>> Zwischenspeicher::liste()
 {
     Pending<std::vector<Sicherung>> answer;
     auto outcome = std::make_shared<BackupOutcome<std::vector<Sicherung>>>();
-    einreihen(
+    enqueue(
         [outcome, ordner = ordner_] {
             std::vector<Sicherung>& found = outcome->value;
             if (!backupFolderReady(ordner)) {
@@ -381,24 +381,24 @@ Pending<std::vector<Sicherung>> Zwischenspeicher::liste()
                 if (!name.endsWith(QStringLiteral(".json"), Qt::CaseSensitive))
                     continue;
                 const QString id = name.chopped(5);
-                if (!istId(id))
+                if (!isId(id))
                     continue;
                 const QFileInfo song(pathJoin({ordner, id + QStringLiteral(".vrn")}));
                 if (!song.isFile())
                     continue;
-                Beschreibung beschreibung = beschreibungLesen(entry.filePath());
-                if (!beschreibung.fehler.isEmpty()) {
+                Description descriptionJson = readDescription(entry.filePath());
+                if (!descriptionJson.fehler.isEmpty()) {
                     outcome->log << QStringLiteral("unlesbar, übergangen: ") + entry.filePath() + QStringLiteral(": ") +
-                                        beschreibung.fehler;
+                                        descriptionJson.fehler;
                     continue;
                 }
-                if (beschreibung.originalPfad && !taugtAlsOriginalPfad(*beschreibung.originalPfad)) {
+                if (descriptionJson.originalPfad && !usableAsOriginalPath(*descriptionJson.originalPfad)) {
                     outcome->log << QStringLiteral("originalPfad verworfen: ") + entry.filePath() + QStringLiteral(": ") +
-                                        *beschreibung.originalPfad;
-                    beschreibung.originalPfad.reset();
+                                        *descriptionJson.originalPfad;
+                    descriptionJson.originalPfad.reset();
                 }
-                found.push_back(Sicherung{id, song.filePath(), beschreibung.originalPfad, beschreibung.anzeigeName,
-                                          beschreibung.zeit.value_or(song.lastModified())});
+                found.push_back(Sicherung{id, song.filePath(), descriptionJson.originalPfad, descriptionJson.anzeigeName,
+                                          descriptionJson.zeit.value_or(song.lastModified())});
             }
             std::stable_sort(found.begin(), found.end(),
                              [](const Sicherung& a, const Sicherung& b) { return a.zeit < b.zeit; });
@@ -407,16 +407,16 @@ Pending<std::vector<Sicherung>> Zwischenspeicher::liste()
     return answer;
 }
 
-Pending<GeleseneSicherung> Zwischenspeicher::lesen(const Sicherung& sicherung)
+Pending<ReadBackup> Zwischenspeicher::readBackup(const Sicherung& sicherung)
 {
-    Pending<GeleseneSicherung> answer;
-    auto outcome = std::make_shared<BackupOutcome<GeleseneSicherung>>();
-    const bool gueltig = istId(sicherung.id);
-    const QString path = gueltig ? pfad(sicherung.id, ".vrn") : sicherung.id;
-    einreihen(
-        [outcome, gueltig, path] {
-            GeleseneSicherung& result = outcome->value;
-            if (!gueltig) {
+    Pending<ReadBackup> answer;
+    auto outcome = std::make_shared<BackupOutcome<ReadBackup>>();
+    const bool valid = isId(sicherung.id);
+    const QString path = valid ? filePath(sicherung.id, ".vrn") : sicherung.id;
+    enqueue(
+        [outcome, valid, path] {
+            ReadBackup& result = outcome->value;
+            if (!valid) {
                 result.fehler = QStringLiteral("keine gültige Id");
             } else {
                 try {

@@ -29,7 +29,7 @@ struct Sicherung {
 };
 
 // A backup read back for restoring: its song and editor state, or why it could not be read.
-struct GeleseneSicherung {
+struct ReadBackup {
     std::optional<Song> song;
     std::optional<VrnEditorState> editorState;
     QString fehler;  // empty when the song was read; the log's words
@@ -40,15 +40,15 @@ struct GeleseneSicherung {
 };
 
 // What sheets and the main window ask of the crash-backup store; tests stand in for it.
-class SicherungsSpeicher {
+class BackupStore {
 public:
-    virtual ~SicherungsSpeicher() = default;
+    virtual ~BackupStore() = default;
     // The text is the song file's, in UTF-8 as it goes to the disk.
     virtual Pending<bool> schreiben(const std::optional<QString>& anzeigeName, const QString& id, const QByteArray& text,
                                     const std::optional<QString>& originalPfad) = 0;
     virtual Pending<bool> loeschen(const QString& id) = 0;
     virtual Pending<std::vector<Sicherung>> liste() = 0;
-    virtual Pending<GeleseneSicherung> lesen(const Sicherung& sicherung) = 0;
+    virtual Pending<ReadBackup> readBackup(const Sicherung& sicherung) = 0;
 };
 
 // The crash-backup store: the folder "Sicherungskopien" in the program's data folder, holding per
@@ -67,7 +67,7 @@ public:
 // refused, so no id can reach a file outside the folder. A file in the folder is read by the rule of
 // every file the program reads (readWholeFile): a named pipe, a device or a socket there is refused
 // for what it is, never opened.
-class Zwischenspeicher : public SicherungsSpeicher {
+class Zwischenspeicher : public BackupStore {
 public:
     // The clock gives microseconds since the epoch; the system clock when none is given. The files are
     // read and written by the work given, one operation at a time (the program's: threads of its own);
@@ -83,10 +83,10 @@ public:
 
     // Microseconds since the epoch, "-", a random number below 2^31 - 1 in base 36.
     static QString neueId();
-    static bool istId(const QString& text);
+    static bool isId(const QString& text);
 
     // The backup folder's path; nothing is created.
-    QString ordnerPfad() const;
+    QString folderPath() const;
 
     // The backup folder, created when missing; none (and a log line) when it cannot be made.
     Pending<std::optional<QString>> ordner();
@@ -105,7 +105,7 @@ public:
 
     // Reads and decodes a listed backup's song file; a failure is logged ("nicht wiederherstellbar")
     // and the backup stays on disk.
-    Pending<GeleseneSicherung> lesen(const Sicherung& sicherung) override;
+    Pending<ReadBackup> readBackup(const Sicherung& sicherung) override;
 
     // Writes the text as UTF-8, whole or not at all. Throws FileSystemError.
     static void atomarSchreiben(const QString& path, const QString& text);
@@ -119,12 +119,12 @@ private:
         bool filesDone = false;
     };
 
-    void einreihen(std::function<void()> files, std::function<void()> answer);
-    void naechsten();
+    void enqueue(std::function<void()> files, std::function<void()> answer);
+    void runNext();
     void finished(const std::shared_ptr<Operation>& operation);
     static void runFiles(Operation& operation);
     static void deliverAnswer(Operation& operation);
-    QString pfad(const QString& id, const char* suffix) const;
+    QString filePath(const QString& id, const char* suffix) const;
 
     const QString ordner_;
     std::function<qint64()> clock_;

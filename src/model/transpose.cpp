@@ -199,7 +199,7 @@ SongPtr verschoben(const SongPtr& song, int n)
     return std::make_shared<const Song>(song->copyWith(patch));
 }
 
-bool verschiebbar(const Song& song, std::int64_t n)
+bool transposable(const Song& song, std::int64_t n)
 {
     if (n == 0)
         return true;
@@ -207,7 +207,7 @@ bool verschiebbar(const Song& song, std::int64_t n)
                        [n](const std::shared_ptr<const Bar>& bar) { return keysStayOnMidi(bar.get(), n); });
 }
 
-bool verschiebbar(const Song& song, std::int64_t n, std::span<const int> bars)
+bool transposable(const Song& song, std::int64_t n, std::span<const int> bars)
 {
     if (n == 0)
         return true;

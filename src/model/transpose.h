@@ -55,8 +55,8 @@ SongPtr verschoben(const SongPtr& song, int n);
 // (those outside the song are passed over). n is wide enough for the difference of any two
 // transpositions. verschoben itself shifts whatever it is asked to: whoever shifts at a user's request
 // asks this first and refuses the shift as a whole.
-bool verschiebbar(const Song& song, std::int64_t n);
-bool verschiebbar(const Song& song, std::int64_t n, std::span<const int> bars);
+bool transposable(const Song& song, std::int64_t n);
+bool transposable(const Song& song, std::int64_t n, std::span<const int> bars);
 
 // Root and slash bass of a chord text moved by n semitones and spelt from the flat or sharp list;
 // quality and extensions stay as written. Where a one-letter root would run into an alteration

@@ -59,7 +59,7 @@ struct Within {
 struct IntegerIf {
     bool (*accepts)(qint64);
 };
-// The latency map as JSON text (AppSettingsStore::latenzJeGeraetLesen and latenzJeGeraetText).
+// The latency map as JSON text (AppSettingsStore::latenzJeGeraetLesen and latencyPerDeviceText).
 struct LatencyJson {};
 
 // General MIDI programs 0..127 and 128 for the drum kit; anything else is no instrument.

@@ -126,7 +126,7 @@ QVariant stored(E value)
 
 QVariant stored(const LatencyMap& value)
 {
-    return AppSettingsStore::latenzJeGeraetText(value);
+    return AppSettingsStore::latencyPerDeviceText(value);
 }
 
 // What a row writes for a record: the stored form of its value, or nothing, which removes the key.
@@ -223,7 +223,7 @@ LatencyMap AppSettingsStore::latenzJeGeraetLesen(const std::optional<QString>& t
     return map;
 }
 
-QString AppSettingsStore::latenzJeGeraetText(const LatencyMap& map)
+QString AppSettingsStore::latencyPerDeviceText(const LatencyMap& map)
 {
     QJsonObject object;
     for (const auto& [device, ms] : map)

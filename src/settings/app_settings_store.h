@@ -68,7 +68,7 @@ public:
     // and kept when above 0.
     static LatencyMap latenzJeGeraetLesen(const std::optional<QString>& text);
     // The stored form of the map: compact JSON, "{}" for the empty map.
-    static QString latenzJeGeraetText(const LatencyMap& map);
+    static QString latencyPerDeviceText(const LatencyMap& map);
 
 private:
     PreferencesStore& store_;

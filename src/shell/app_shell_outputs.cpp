@@ -20,15 +20,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr std::chrono::milliseconds kGeraetHinweis{8000};
+constexpr std::chrono::milliseconds kDeviceHintTime{8000};
 
 }  // namespace
 
-void QvAppShellState::ausgabenAnbringen()
+void QvAppShellState::attachOutputs()
 {
     listeners_.push_back(
         QObject::connect(&audioExportBus_, &Observable::changed, this, [this] { onAudioExportRequested(); }));
-    listeners_.push_back(QObject::connect(&dienste_.audioOutput.device(), &Observable::changed, this,
+    listeners_.push_back(QObject::connect(&services_.audioOutput.device(), &Observable::changed, this,
                                           [this] { onAudioOutputChanged(); }));
     listeners_.push_back(
         QObject::connect(&engine_->unavailable(), &Observable::changed, this, [this] { onAudioUnavailable(); }));
@@ -38,24 +38,24 @@ void QvAppShellState::ausgabenAnbringen()
         listeners_.push_back(QObject::connect(update_.get(), &Observable::changed, this, [this] { onUpdateChanged(); }));
 }
 
-void QvAppShellState::meldung(std::function<FensterMeldung(const QvStrings&)> machen)
+void QvAppShellState::postMessage(std::function<WindowMessage(const QvStrings&)> makeMessage)
 {
-    if (disposed() || !plattform_.meldungZeigen)
+    if (disposed() || !shellPlatform_.showWindowMessage)
         return;
     const AppSettings& s = settings().settings();
     if (!s.languagePrompted) {
-        wartendeMeldungen_.push_back(std::move(machen));
+        waitingMessages_.push_back(std::move(makeMessage));
         return;
     }
-    plattform_.meldungZeigen(machen(QvStrings(s.language)));
+    shellPlatform_.showWindowMessage(makeMessage(QvStrings(s.language)));
 }
 
-void QvAppShellState::wartendeMeldungenZeigen()
+void QvAppShellState::showWaitingMessages()
 {
-    if (wartendeMeldungen_.empty() || !settings().settings().languagePrompted)
+    if (waitingMessages_.empty() || !settings().settings().languagePrompted)
         return;
-    for (const auto& machen : std::exchange(wartendeMeldungen_, {}))
-        meldung(machen);
+    for (const auto& makeMessage : std::exchange(waitingMessages_, {}))
+        postMessage(makeMessage);
 }
 
 // ---- Exports ----------------------------------------------------------------------------------
@@ -66,7 +66,7 @@ void QvAppShellState::onAudioExportRequested()
     if (!format)
         return;
     // The export renders what the sheet handed the engine: what is typed goes into the song first.
-    eingabenBeenden();
+    endInPlaceEdits();
     if (*format == AudioExportFormat::midi)
         runMidiExport();
     else
@@ -75,18 +75,18 @@ void QvAppShellState::onAudioExportRequested()
 
 // Both runs: the active tab's names, the settings' project folder, the window's message bar and
 // status pill, and the save dialog of the document services.
-AudioExportContext QvAppShellState::exportKontext(SaveLocationPort& dialog)
+AudioExportContext QvAppShellState::exportContext(SaveLocationPort& dialog)
 {
     const Alive alive = alive_;
     const AppSettings& s = settings().settings();
     return AudioExportContext{
         .engine = *engine_,
         .dialog = dialog,
-        .status = &dienste_.context.status,
+        .status = &services_.context.status,
         .showMessage =
             [this, alive](const QString& text, std::chrono::milliseconds dauer) {
                 if (*alive)
-                    meldung([text, dauer](const QvStrings&) { return FensterMeldung{.text = text, .dauer = dauer}; });
+                    postMessage([text, dauer](const QvStrings&) { return WindowMessage{.text = text, .dauer = dauer}; });
             },
         .strings = QvStrings(s.language),
         .title = aktiv().songInfoBus.title(),
@@ -98,10 +98,10 @@ AudioExportContext QvAppShellState::exportKontext(SaveLocationPort& dialog)
 
 Pending<Done> QvAppShellState::runMidiExport()
 {
-    auto dialog = std::make_shared<FileDialogSaveLocation>(dienste_.documents ? dienste_.documents->fileDialogs
+    auto dialog = std::make_shared<FileDialogSaveLocation>(services_.documents ? services_.documents->fileDialogs
                                                                               : nullptr);
     Pending<Done> done;
-    audio_export_run::runMidiExport(exportKontext(*dialog)).then([done, dialog](const Done&) mutable {
+    audio_export_run::runMidiExport(exportContext(*dialog)).then([done, dialog](const Done&) mutable {
         done.complete({});
     });
     return done;
@@ -109,10 +109,10 @@ Pending<Done> QvAppShellState::runMidiExport()
 
 Pending<Done> QvAppShellState::runAudioExport()
 {
-    auto dialog = std::make_shared<FileDialogSaveLocation>(dienste_.documents ? dienste_.documents->fileDialogs
+    auto dialog = std::make_shared<FileDialogSaveLocation>(services_.documents ? services_.documents->fileDialogs
                                                                               : nullptr);
     Pending<Done> done;
-    audio_export_run::runAudioExport(exportKontext(*dialog)).then([done, dialog](const Done&) mutable {
+    audio_export_run::runAudioExport(exportContext(*dialog)).then([done, dialog](const Done&) mutable {
         done.complete({});
     });
     return done;
@@ -120,23 +120,23 @@ Pending<Done> QvAppShellState::runAudioExport()
 
 // ---- Instrument ---------------------------------------------------------------------------------
 
-std::vector<InstrumentEintrag> QvAppShellState::instrumentMenue() const
+std::vector<InstrumentEntry> QvAppShellState::instrumentMenu() const
 {
     const AppSettings& s = settings().settings();
-    const QvStrings texte(s.language);
-    std::vector<InstrumentEintrag> eintraege;
+    const QvStrings texts(s.language);
+    std::vector<InstrumentEntry> entries;
     for (int program : toolbar_choices::kInstrumentPrograms)
-        eintraege.push_back(InstrumentEintrag{program, texte.labelForInstrument(program), program == s.instrumentPatch});
-    return eintraege;
+        entries.push_back(InstrumentEntry{program, texts.labelForInstrument(program), program == s.instrumentPatch});
+    return entries;
 }
 
 Pending<Done> QvAppShellState::openInstrumentPicker()
 {
-    if (!plattform_.instrumentMenueOeffnen)
+    if (!shellPlatform_.showInstrumentMenu)
         return Pending<Done>::completed({});
     Pending<Done> done;
     const Alive alive = alive_;
-    plattform_.instrumentMenueOeffnen(instrumentMenue(), obenFaktor())
+    shellPlatform_.showInstrumentMenu(instrumentMenu(), obenFaktor())
         .then([this, alive, done](const std::optional<int>& program) mutable {
             if (program && *alive) {
                 settings().setInstrumentPatch(*program);
@@ -151,34 +151,34 @@ Pending<Done> QvAppShellState::openInstrumentPicker()
 
 void QvAppShellState::onAudioOutputChanged()
 {
-    const std::optional<AudioOutputInfo> vorher = letztesAusgabegeraet_;
-    const std::optional<AudioOutputInfo> jetzt = dienste_.audioOutput.device().get();
-    letztesAusgabegeraet_ = jetzt;
+    const std::optional<AudioOutputInfo> previous = letztesAusgabegeraet_;
+    const std::optional<AudioOutputInfo> latest = services_.audioOutput.device().get();
+    letztesAusgabegeraet_ = latest;
     if (disposed())
         return;
     const AppSettings& s = settings().settings();
-    if (jetzt && s.audioLatencyByDevice.count(QString()))
+    if (latest && s.audioLatencyByDevice.count(QString()))
         settings().setAudioLatencyMs(QString(), 0);
-    const QString schluessel = audioOutputKey(jetzt);
-    const int latenz = settings().settings().latencyMsFor(schluessel);
-    engine_->setLatencyCompensationMs(latenz);
+    const QString deviceKey = audioOutputKey(latest);
+    const int latency = settings().settings().latencyMsFor(deviceKey);
+    engine_->setLatencyCompensationMs(latency);
 
-    const AudioOutputHinweis hinweis = hinweisBeimWechsel(vorher, jetzt, latenz);
+    const AudioOutputHinweis hinweis = hinweisBeimWechsel(previous, latest, latency);
     if (hinweis == AudioOutputHinweis::keiner)
         return;
-    if (plattform_.meldungVerbergen)
-        plattform_.meldungVerbergen();
+    if (shellPlatform_.hideWindowMessage)
+        shellPlatform_.hideWindowMessage();
     const Alive alive = alive_;
-    meldung([this, alive, hinweis, name = jetzt->name, latenz](const QvStrings& texte) {
-        return FensterMeldung{.text = hinweis == AudioOutputHinweis::ausgleichAktiv
-                                          ? texte.audioLatencyActiveHint(name, latenz)
-                                          : texte.audioBluetoothHint(name),
-                              .dauer = kGeraetHinweis,
-                              .aktion = texte.audioBluetoothHintAction(),
-                              .beiAktion = [this, alive] {
+    postMessage([this, alive, hinweis, name = latest->name, latency](const QvStrings& texts) {
+        return WindowMessage{.text = hinweis == AudioOutputHinweis::ausgleichAktiv
+                                          ? texts.audioLatencyActiveHint(name, latency)
+                                          : texts.audioBluetoothHint(name),
+                              .dauer = kDeviceHintTime,
+                              .aktion = texts.audioBluetoothHintAction(),
+                              .onAction = [this, alive] {
                                   if (!*alive)
                                       return;
-                                  dienste_.dialogs.showSettingsDialog(&aktiv().songInfoBus,
+                                  services_.dialogs.showSettingsDialog(&aktiv().songInfoBus,
                                                                       &aktiv().printModeController, &midi(),
                                                                       SettingsDialogPage::audio);
                               }};
@@ -188,7 +188,7 @@ void QvAppShellState::onAudioOutputChanged()
 void QvAppShellState::onAudioUnavailable()
 {
     if (!disposed() && engine_->unavailable().get())
-        meldung([](const QvStrings& texte) { return FensterMeldung{.text = texte.audioUnavailable()}; });
+        postMessage([](const QvStrings& texts) { return WindowMessage{.text = texts.audioUnavailable()}; });
 }
 
 void QvAppShellState::onSoundFontMissing()
@@ -196,9 +196,9 @@ void QvAppShellState::onSoundFontMissing()
     const MissingSoundFont& missing = engine_->missingSoundFont().get();
     if (disposed() || missing.path.isEmpty())
         return;
-    meldung([missing](const QvStrings& texte) {
-        return FensterMeldung{.text = missing.builtInPlays ? texte.chosenSoundFontMissing(missing.path)
-                                                           : texte.soundFontMissing(missing.path)};
+    postMessage([missing](const QvStrings& texts) {
+        return WindowMessage{.text = missing.builtInPlays ? texts.chosenSoundFontMissing(missing.path)
+                                                           : texts.soundFontMissing(missing.path)};
     });
 }
 
@@ -217,7 +217,7 @@ void QvAppShellState::updateHinweisVersuch()
         hinweisTimer_.reset();
         return;
     }
-    if (updateDialogOffen_ || dialogLiegtOben()) {
+    if (updateDialogOffen_ || dialogOnTop()) {
         hinweisTicks_ = 0;
         return;
     }
@@ -225,7 +225,7 @@ void QvAppShellState::updateHinweisVersuch()
         return;
     hinweisTicks_ = 0;
     // Cancelling the timer that runs this tick: its callback is not touched after the cancel.
-    nachFrame([this] { hinweisTimer_.reset(); });
+    afterFrame([this] { hinweisTimer_.reset(); });
     update_->markAutoShown();
     updateOeffnen(false);
 }
@@ -239,13 +239,13 @@ Pending<Done> QvAppShellState::updateOeffnen(bool pruefen)
         update_->checkNow();
     Pending<Done> done;
     const Alive alive = alive_;
-    dienste_.dialogs.showUpdateDialog(*update_).then([this, alive, done](bool installieren) mutable {
+    services_.dialogs.showUpdateDialog(*update_).then([this, alive, done](bool install) mutable {
         if (!*alive) {
             done.complete({});
             return;
         }
         updateDialogOffen_ = false;
-        if (!installieren) {
+        if (!install) {
             done.complete({});
             return;
         }
@@ -260,23 +260,23 @@ Pending<Done> QvAppShellState::updateInstallieren()
         return Pending<Done>::completed({});
     Pending<Done> done;
     const Alive alive = alive_;
-    alleTabsDuerfenSchliessen().then([this, alive, done](bool duerfen) mutable {
+    alleTabsDuerfenSchliessen().then([this, alive, done](bool allMayClose) mutable {
         if (!*alive || !update_) {
             done.complete({});
             return;
         }
-        if (!duerfen) {
+        if (!allMayClose) {
             update_->installDeclined();
             done.complete({});
             return;
         }
-        update_->launchInstaller().then([this, alive, done](bool gestartet) mutable {
-            if (gestartet) {
+        update_->launchInstaller().then([this, alive, done](bool started) mutable {
+            if (started) {
                 qDebug().noquote() << QStringLiteral("[update] ") +
                                           QDateTime::currentDateTime().toString(Qt::ISODate) +
                                           QStringLiteral(" App beenden");
-                if (*alive && plattform_.beenden)
-                    plattform_.beenden();
+                if (*alive && shellPlatform_.quitApp)
+                    shellPlatform_.quitApp();
                 done.complete({});
                 return;
             }

@@ -21,7 +21,7 @@ namespace {
 
 // One file reached under two spellings of its path is still one file: where it exists, its
 // canonical path decides; a path that does not exist (yet) is compared as written.
-QString dateiSchluessel(const QString& path)
+QString fileKey(const QString& path)
 {
     const QFileInfo info(path);
     if (info.exists()) {
@@ -32,23 +32,23 @@ QString dateiSchluessel(const QString& path)
     return path;
 }
 
-QvStrings texteFuer(const AppSettingsController& settings)
+QvStrings stringsFor(const AppSettingsController& settings)
 {
     return QvStrings(settings.settings().language);
 }
 
 } // namespace
 
-QvAppShellState::QvAppShellState(AppShellDienste dienste)
-    : dienste_(std::move(dienste)),
-      tabs_{std::make_shared<DokumentTab>(dienste_.context.scheduler)},
-      engine_(dienste_.makeEngine()),
-      gefragteSoundFont_(dienste_.context.settings.settings().soundFontPath),
-      help_(dienste_.makeHelp()),
-      update_(dienste_.makeUpdate ? dienste_.makeUpdate(runningBuild) : nullptr),
-      recentFiles_(dienste_.preferences),
-      presetBus_(dienste_.presets),
-      whatsNew_(dienste_.preferences, runningBuild)
+QvAppShellState::QvAppShellState(AppShellServices shellServices)
+    : services_(std::move(shellServices)),
+      tabs_{std::make_shared<DokumentTab>(services_.context.scheduler)},
+      engine_(services_.makeEngine()),
+      requestedSoundFont_(services_.context.settings.settings().soundFontPath),
+      help_(services_.makeHelp()),
+      update_(services_.makeUpdate ? services_.makeUpdate(runningBuild) : nullptr),
+      recentFiles_(services_.preferences),
+      presetBus_(services_.presets),
+      whatsNew_(services_.preferences, runningBuild)
 {
 }
 
@@ -60,11 +60,11 @@ QvAppShellState::~QvAppShellState()
 MidiInputPort& QvAppShellState::midi()
 {
     if (!midi_)
-        midi_ = dienste_.makeMidi(*engine_);
+        midi_ = services_.makeMidi(*engine_);
     return *midi_;
 }
 
-void QvAppShellState::nachFrame(std::function<void()> fn, Scheduler::Duration delay)
+void QvAppShellState::afterFrame(std::function<void()> fn, Scheduler::Duration delay)
 {
     auto it = timers_.emplace(timers_.end());
     *it = scheduler().after(delay, [this, it, fn = std::move(fn)] {
@@ -74,63 +74,63 @@ void QvAppShellState::nachFrame(std::function<void()> fn, Scheduler::Duration de
     });
 }
 
-void QvAppShellState::nachErstemFrame(std::function<void()> fn)
+void QvAppShellState::afterFirstFrame(std::function<void()> fn)
 {
-    if (!plattform_.ersterFrame) {
-        nachFrame(std::move(fn));
+    if (!shellPlatform_.firstFramePainted) {
+        afterFrame(std::move(fn));
         return;
     }
     const Alive alive = alive_;
-    plattform_.ersterFrame().then([this, alive, fn = std::move(fn)](const Done&) mutable {
+    shellPlatform_.firstFramePainted().then([this, alive, fn = std::move(fn)](const Done&) mutable {
         if (*alive)
-            nachFrame(std::move(fn));
+            afterFrame(std::move(fn));
     });
 }
 
-void QvAppShellState::wennKeinDialog(std::function<void()> fn)
+void QvAppShellState::whenNoDialog(std::function<void()> fn)
 {
-    if (dialogLiegtOben()) {
-        nachFrame([this, fn = std::move(fn)]() mutable { wennKeinDialog(std::move(fn)); }, 250ms);
+    if (dialogOnTop()) {
+        afterFrame([this, fn = std::move(fn)]() mutable { whenNoDialog(std::move(fn)); }, 250ms);
         return;
     }
     fn();
 }
 
-Pending<Done> QvAppShellState::splashFertig() const
+Pending<Done> QvAppShellState::splashDone() const
 {
-    return plattform_.splashFertig ? plattform_.splashFertig() : Pending<Done>::completed({});
+    return shellPlatform_.splashDone ? shellPlatform_.splashDone() : Pending<Done>::completed({});
 }
 
-bool QvAppShellState::dialogLiegtOben() const
+bool QvAppShellState::dialogOnTop() const
 {
-    return plattform_.dialogLiegtOben && plattform_.dialogLiegtOben();
+    return shellPlatform_.dialogOnTop && shellPlatform_.dialogOnTop();
 }
 
 // ---- Start ---------------------------------------------------------------------------------------
 
 void QvAppShellState::start()
 {
-    if (gestartet_ || disposed())
+    if (started_ || disposed())
         return;
-    gestartet_ = true;
+    started_ = true;
     listeners_.push_back(QObject::connect(&ttBreite_, &Observable::changed, this, [this] { notify(); }));
     listeners_.push_back(QObject::connect(&stHoehe_, &Observable::changed, this, [this] { notify(); }));
     listeners_.push_back(
-        QObject::connect(&settings(), &Observable::changed, this, [this] { wartendeMeldungenZeigen(); }));
+        QObject::connect(&settings(), &Observable::changed, this, [this] { showWaitingMessages(); }));
 
-    ausgabenAnbringen();
+    attachOutputs();
     // The sound (the SoundFont takes a while to load), the output device and the MIDI keyboard are
     // made ready once the window is on the screen, not before its first frame.
-    nachErstemFrame([this] { dienste_.audioOutput.start(); });
-    nachErstemFrame([this] { engine_->prewarm(); });
-    nachErstemFrame([this] {
+    afterFirstFrame([this] { services_.audioOutput.start(); });
+    afterFirstFrame([this] { engine_->prewarm(); });
+    afterFirstFrame([this] {
         const AppSettings& s = settings().settings();
         midi().connectRemembered(s.midiDeviceId, s.midiDeviceName);
     });
     if (update_) {
-        nachFrame([this] {
+        afterFrame([this] {
             const Alive alive = alive_;
-            splashFertig().then([this, alive](const Done&) {
+            splashDone().then([this, alive](const Done&) {
                 if (!*alive || !update_)
                     return;
                 update_->startAutoChecks([this, alive] { return *alive && settings().settings().autoUpdateCheck; });
@@ -138,13 +138,13 @@ void QvAppShellState::start()
         });
     }
     const Alive alive = alive_;
-    dienste_.fileOpen.onOpenFile([this, alive](const QString& path) {
+    services_.fileOpen.onOpenFile([this, alive](const QString& path) {
         if (*alive)
             dateiInTabOeffnen(path);
     });
 }
 
-void QvAppShellState::abhaengigkeitenPruefen()
+void QvAppShellState::checkDependencies()
 {
     if (disposed())
         return;
@@ -158,44 +158,44 @@ void QvAppShellState::abhaengigkeitenPruefen()
         startViewAngewendet_ = true;
         const StartView view = s.startView();
         const AppStartupMode mode = s.startupMode;
-        nachFrame([this, view, mode] {
+        afterFrame([this, view, mode] {
             audioFuerNeuenSong();
             applyStartView(view, mode);
         });
     }
     if (!startDateiGeladen_) {
         startDateiGeladen_ = true;
-        nachFrame([this, mode = s.startupMode, path = s.startPresetPath, bookmark = s.startPresetBookmark] {
-            startDateiLaden(mode, path, bookmark);
+        afterFrame([this, mode = s.startupMode, path = s.startPresetPath, bookmark = s.startPresetBookmark] {
+            loadStartFile(mode, path, bookmark);
         });
     }
     if (!zoomAngepasst_) {
         zoomAngepasst_ = true;
-        nachFrame([this] { aktiv().zoomController.fitWidth(); });
-        persistZoomAnbringen();
+        afterFrame([this] { aktiv().zoomController.fitWidth(); });
+        attachZoomPersistence();
     }
     if (!spracheGefragt_) {
         spracheGefragt_ = true;
         if (!s.languagePrompted)
-            nachFrame([this] { dienste_.dialogs.showLanguagePickerDialog(settings()); });
+            afterFrame([this] { services_.dialogs.showLanguagePickerDialog(settings()); });
     }
     if (!sicherungenGeplant_) {
         sicherungenGeplant_ = true;
-        nachFrame([this] { sicherungenPruefen(); });
+        afterFrame([this] { sicherungenPruefen(); });
     }
     if (!tutorialGeplant_) {
         tutorialGeplant_ = true;
-        const bool hatEintraege = !QvStrings(s.language).whatsNewItems(VrnFile::appVersion()).empty();
-        whatsNewPruefung_ = Pending<bool>::completed(whatsNew_.checkAtStart(hatEintraege, s.languagePrompted));
-        nachFrame([this] { tutorialBeimStart(); });
+        const bool hasItems = !QvStrings(s.language).whatsNewItems(VrnFile::appVersion()).empty();
+        whatsNewPruefung_ = Pending<bool>::completed(whatsNew_.checkAtStart(hasItems, s.languagePrompted));
+        afterFrame([this] { tutorialBeimStart(); });
     }
 }
 
-void QvAppShellState::startDateiLaden(AppStartupMode mode, std::optional<QString> presetPath,
+void QvAppShellState::loadStartFile(AppStartupMode mode, std::optional<QString> presetPath,
                                       std::optional<QString> presetBookmark)
 {
     const Alive alive = alive_;
-    dienste_.fileOpen.takePendingOpen().then([=, this](const std::optional<QString>& file) {
+    services_.fileOpen.takePendingOpen().then([=, this](const std::optional<QString>& file) {
         if (!*alive)
             return;
         if (file && !file->isEmpty()) {
@@ -239,16 +239,16 @@ void QvAppShellState::applyStartView(StartView view, AppStartupMode mode)
     switch (view) {
     case StartView::ask: {
         const Alive alive = alive_;
-        splashFertig().then([this, alive, mode](const Done&) {
+        splashDone().then([this, alive, mode](const Done&) {
             if (!*alive)
                 return;
             // Never over the language question of a first start: asked once that is answered, it
             // speaks the language chosen. Its turn comes before the backup question's.
-            nachFrame([this, alive, mode] {
-                wennKeinDialog([this, alive, mode] {
+            afterFrame([this, alive, mode] {
+                whenNoDialog([this, alive, mode] {
                     if (!*alive)
                         return;
-                    dienste_.dialogs.showStartViewDialog().then(
+                    services_.dialogs.showStartViewDialog().then(
                         [this, alive, mode](const std::optional<StartViewChoice>& choice) {
                             // Asking again would only ask again.
                             if (!*alive || !choice || choice->view == StartView::ask)
@@ -274,7 +274,7 @@ void QvAppShellState::applyStartView(StartView view, AppStartupMode mode)
     // The answer may come after a file handed over at the start, or a restored backup, has taken
     // the active tab: only the untouched start sheet takes the view's song values and is marked
     // untouched; a song in the tab keeps its form and its unsaved state.
-    if (!wiederverwendbar(aktiv()))
+    if (!reusableTab(aktiv()))
         return;
     if (mode == AppStartupMode::emptySheet && (view == StartView::chart || view == StartView::notes)) {
         aktiv().songInfoBus.requestAutoChordNotesModeUpdate(view == StartView::chart ? AutoChordNotesMode::none
@@ -286,39 +286,39 @@ void QvAppShellState::applyStartView(StartView view, AppStartupMode mode)
 
 Pending<Done> QvAppShellState::tutorialBeimStart()
 {
-    Pending<Done> ende;
+    Pending<Done> done;
     const Alive alive = alive_;
-    const auto fertig = [ende] { fulfil(ende); };
-    splashFertig().then([=, this](const Done&) {
+    const auto finish = [done] { fulfil(done); };
+    splashDone().then([=, this](const Done&) {
         if (!*alive)
-            return fertig();
+            return finish();
         sicherungenFertig_.then([=, this](const Done&) {
             if (!*alive)
-                return fertig();
-            nachFrame([=, this] {
-                wennKeinDialog([=, this] {
-                    whatsNewPruefung_.then([=, this](bool zeigen) {
+                return finish();
+            afterFrame([=, this] {
+                whenNoDialog([=, this] {
+                    whatsNewPruefung_.then([=, this](bool present) {
                         if (!*alive)
-                            return fertig();
-                        if (zeigen)
-                            dienste_.dialogs.showWhatsNewDialog();
+                            return finish();
+                        if (present)
+                            services_.dialogs.showWhatsNewDialog();
                         // Recorded only now: a start that ends before this point shows the list
                         // next time.
                         whatsNew_.recordSeen();
-                        wennKeinDialog([=, this] {
+                        whenNoDialog([=, this] {
                             const auto tutorial = [=, this] {
                                 if (!*alive || !settings().settings().tutorialAtStart)
-                                    return fertig();
-                                nachFrame(
+                                    return finish();
+                                afterFrame(
                                     [=, this] {
                                         if (settings().settings().tutorialAtStart)
-                                            dienste_.dialogs.showTutorial(help_.get());
-                                        fertig();
+                                            services_.dialogs.showTutorial(help_.get());
+                                        finish();
                                     },
                                     1s);
                             };
                             const std::shared_ptr<DokumentTab> tab = tabs_[static_cast<size_t>(aktiverTab_)];
-                            if (settings().settings().askTitleOnNewSong && wiederverwendbar(*tab)) {
+                            if (settings().settings().askTitleOnNewSong && reusableTab(*tab)) {
                                 titelAbfragen(tab).then([=](const Done&) { tutorial(); });
                                 return;
                             }
@@ -329,36 +329,36 @@ Pending<Done> QvAppShellState::tutorialBeimStart()
             });
         });
     });
-    return ende;
+    return done;
 }
 
 Pending<Done> QvAppShellState::sicherungenPruefen()
 {
     const Alive alive = alive_;
-    Pending<Done> fertig = sicherungenFertig_;
-    splashFertig().then([=, this](const Done&) {
+    Pending<Done> finish = sicherungenFertig_;
+    splashDone().then([=, this](const Done&) {
         if (!*alive)
-            return fulfil(fertig);
-        nachFrame([=, this] {
-            wennKeinDialog([=, this] {
-                if (plattform_.sicherungenAnbieten) {
-                    plattform_.sicherungenAnbieten().then([fertig](const Done&) { fulfil(fertig); });
+            return fulfil(finish);
+        afterFrame([=, this] {
+            whenNoDialog([=, this] {
+                if (shellPlatform_.offerBackups) {
+                    shellPlatform_.offerBackups().then([finish](const Done&) { fulfil(finish); });
                     return;
                 }
-                sicherungenAusSpeicherAnbieten(fertig);
+                offerBackupsFromStore(finish);
             });
         });
     });
-    return fertig;
+    return finish;
 }
 
 // ---- Songs entering the window -------------------------------------------------------------------
 
 Pending<Done> QvAppShellState::dateiWaehlenUndOeffnen()
 {
-    Pending<Done> ende;
+    Pending<Done> done;
     const Alive alive = alive_;
-    dateiDialog({QStringLiteral("Varnel"), {QStringLiteral("vrn"), QStringLiteral("klv")},
+    fileDialog({QStringLiteral("Varnel"), {QStringLiteral("vrn"), QStringLiteral("klv")},
                  settings().settings().projectFolderPath})
         .then([=, this](const std::optional<QString>& path) {
             if (*alive && path && !path->isEmpty()) {
@@ -367,12 +367,12 @@ Pending<Done> QvAppShellState::dateiWaehlenUndOeffnen()
                 if (dateiInTabOeffnen(*path))
                     recentFiles_.add(*path);
             }
-            fulfil(ende);
+            fulfil(done);
         });
-    return ende;
+    return done;
 }
 
-int QvAppShellState::tabMitDatei(const QString& path) const
+int QvAppShellState::tabWithFile(const QString& path) const
 {
     // The key asks the file system (whether the file is there, where its links lead): only when a tab
     // holds a file to compare it with.
@@ -382,8 +382,8 @@ int QvAppShellState::tabMitDatei(const QString& path) const
         if (!open)
             continue;
         if (!key)
-            key = dateiSchluessel(path);
-        if (dateiSchluessel(*open) == *key)
+            key = fileKey(path);
+        if (fileKey(*open) == *key)
             return static_cast<int>(i);
     }
     return -1;
@@ -391,19 +391,19 @@ int QvAppShellState::tabMitDatei(const QString& path) const
 
 bool QvAppShellState::dateiInTabOeffnen(const QString& path)
 {
-    if (const int offen = tabMitDatei(path); offen >= 0) {
+    if (const int offen = tabWithFile(path); offen >= 0) {
         tabWechselnAuf(offen);
         return true;
     }
     // A MusicXML file handed over (command line, a second start, a recent entry) is imported like one
     // chosen in the import dialog: the song-file reader cannot read it.
     if (isMusicXmlPath(path)) {
-        dateiInTab([path](DokumentTab& tab, const Pending<bool>& taken) {
+        fileIntoTab([path](DokumentTab& tab, const Pending<bool>& taken) {
             tab.musicXmlImportBus.requestImport(path, taken);
         });
         return false;
     }
-    dateiInTab([path](DokumentTab& tab, const Pending<bool>& taken) { tab.songIoBus.requestOpenPath(path, taken); });
+    fileIntoTab([path](DokumentTab& tab, const Pending<bool>& taken) { tab.songIoBus.requestOpenPath(path, taken); });
     return false;
 }
 
@@ -417,19 +417,19 @@ Pending<Done> QvAppShellState::neuerSong()
 
 Pending<Done> QvAppShellState::titelAbfragen(const std::shared_ptr<DokumentTab>& tab)
 {
-    Pending<Done> ende;
+    Pending<Done> done;
     const Alive alive = alive_;
-    dienste_.dialogs.showNewSongTitleDialog().then([=, this](const NewSongTitleAnswer& answer) {
+    services_.dialogs.showNewSongTitleDialog().then([=, this](const NewSongTitleAnswer& answer) {
         if (!*alive)
-            return fulfil(ende);
+            return fulfil(done);
         if (!answer.weiterFragen)
             settings().setAskTitleOnNewSong(false);
         // The tab may have been closed while the question was open.
-        if (!answer.titel || indexVon(tab.get()) < 0)
-            return fulfil(ende);
-        tab->songIoBus.requestNeuMitTitel(*answer.titel).then([ende](const Done&) { fulfil(ende); });
+        if (!answer.titel || indexOfTab(tab.get()) < 0)
+            return fulfil(done);
+        tab->songIoBus.requestNeuMitTitel(*answer.titel).then([done](const Done&) { fulfil(done); });
     });
-    return ende;
+    return done;
 }
 
 void QvAppShellState::presetLaden(const QString& path, const std::optional<QString>& dateiBookmark)
@@ -443,9 +443,9 @@ std::optional<QString> QvAppShellState::werksvorgabePfad()
     const AppSettings& s = settings().settings();
     std::optional<QString> path;
     try {
-        path = dienste_.presets.withPresetsDir(s.presetsFolderPath, s.presetsFolderBookmark,
+        path = services_.presets.withPresetsDir(s.presetsFolderPath, s.presetsFolderBookmark,
                                                [this](const QString& folder) {
-                                                   return dienste_.presets.werksvorgabeSichern(folder);
+                                                   return services_.presets.werksvorgabeSichern(folder);
                                                });
     } catch (const std::exception&) {
         return std::nullopt;
@@ -459,16 +459,16 @@ std::optional<QString> QvAppShellState::werksvorgabePfad()
 
 // ---- Tabs ----------------------------------------------------------------------------------------
 
-bool QvAppShellState::wiederverwendbar(const DokumentTab& tab) const
+bool QvAppShellState::reusableTab(const DokumentTab& tab) const
 {
-    for (const std::weak_ptr<DokumentTab>& b : belegt_) {
+    for (const std::weak_ptr<DokumentTab>& b : occupied_) {
         if (b.lock().get() == &tab)
             return false;
     }
     return !tab.songInfoBus.filePath() && !tab.songInfoBus.dirty();
 }
 
-int QvAppShellState::indexVon(const DokumentTab* tab) const
+int QvAppShellState::indexOfTab(const DokumentTab* tab) const
 {
     for (size_t i = 0; i < tabs_.size(); ++i) {
         if (tabs_[i].get() == tab)
@@ -477,7 +477,7 @@ int QvAppShellState::indexVon(const DokumentTab* tab) const
     return -1;
 }
 
-void QvAppShellState::persistZoomAnbringen()
+void QvAppShellState::attachZoomPersistence()
 {
     QObject::disconnect(persistZoom_);
     ZoomController& zoom = aktiv().zoomController;
@@ -486,7 +486,7 @@ void QvAppShellState::persistZoomAnbringen()
     });
 }
 
-void QvAppShellState::persistZoomAbnehmen()
+void QvAppShellState::detachZoomPersistence()
 {
     QObject::disconnect(persistZoom_);
     persistZoom_ = {};
@@ -509,31 +509,31 @@ void QvAppShellState::neuerTab(bool audioZuruecksetzen)
     if (disposed())
         return;
     auto tab = std::make_shared<DokumentTab>(scheduler());
-    tabAnhaengen(tab, audioZuruecksetzen);
+    appendTab(tab, audioZuruecksetzen);
     // Its sheet, which reports the width to fit, is built in this frame.
     const std::weak_ptr<DokumentTab> weak = tab;
-    nachFrame([this, weak] {
+    afterFrame([this, weak] {
         const auto t = weak.lock();
-        if (t && indexVon(t.get()) >= 0)
+        if (t && indexOfTab(t.get()) >= 0)
             t->zoomController.fitWidth();
     });
 }
 
-void QvAppShellState::tabAnhaengen(std::shared_ptr<DokumentTab> tab, bool audioZuruecksetzen)
+void QvAppShellState::appendTab(std::shared_ptr<DokumentTab> tab, bool audioZuruecksetzen)
 {
-    eingabenBeenden();
+    endInPlaceEdits();
     if (engine_->isPlaying())
         engine_->stop();
     transportStandAblegen();
     if (audioZuruecksetzen)
         audioFuerNeuenSong();
-    persistZoomAbnehmen();
+    detachZoomPersistence();
     // A tab made for a file moves into the list in one step: what the steps above notify (the engine
     // stopping) has the window's views look at every tab, and its sheet must be among them throughout.
-    std::erase(werdend_, tab);
+    std::erase(incoming_, tab);
     tabs_.push_back(std::move(tab));
     aktiverTab_ = static_cast<int>(tabs_.size()) - 1;
-    persistZoomAnbringen();
+    attachZoomPersistence();
     notify();
     transportStandSetzen();
 }
@@ -542,42 +542,42 @@ void QvAppShellState::inhaltInTab(std::function<void(DokumentTab&)> task)
 {
     if (disposed())
         return;
-    std::erase_if(belegt_, [](const std::weak_ptr<DokumentTab>& b) { return b.expired(); });
+    std::erase_if(occupied_, [](const std::weak_ptr<DokumentTab>& b) { return b.expired(); });
     // A chord typed into an untouched song makes it a song of its own: it is not reused.
-    eingabenBeenden();
-    if (wiederverwendbar(aktiv())) {
+    endInPlaceEdits();
+    if (reusableTab(aktiv())) {
         task(aktiv());
         return;
     }
     neuerTab();
     // Until its deferred task runs the new tab is empty and active: no other content may take it
     // meanwhile, whatever this content is.
-    belegt_.push_back(tabs_.back());
+    occupied_.push_back(tabs_.back());
     // Its sheet is built in this frame; a request sent before would find nobody listening.
     const std::weak_ptr<DokumentTab> weak = tabs_.back();
-    nachFrame([this, weak, task = std::move(task)] {
+    afterFrame([this, weak, task = std::move(task)] {
         const auto t = weak.lock();
-        if (t && indexVon(t.get()) >= 0)
+        if (t && indexOfTab(t.get()) >= 0)
             task(*t);
-        dateiFreigeben(t.get());
+        releaseFile(t.get());
     });
 }
 
-void QvAppShellState::dateiInTab(std::function<void(DokumentTab&, const Pending<bool>& taken)> request)
+void QvAppShellState::fileIntoTab(std::function<void(DokumentTab&, const Pending<bool>& taken)> request)
 {
     if (disposed())
         return;
-    std::erase_if(belegt_, [](const std::weak_ptr<DokumentTab>& b) { return b.expired(); });
+    std::erase_if(occupied_, [](const std::weak_ptr<DokumentTab>& b) { return b.expired(); });
     const Alive alive = alive_;
     // A chord typed into an untouched song makes it a song of its own: it is not reused.
-    eingabenBeenden();
-    if (wiederverwendbar(aktiv())) {
+    endInPlaceEdits();
+    if (reusableTab(aktiv())) {
         const std::shared_ptr<DokumentTab> tab = tabs_[static_cast<size_t>(aktiverTab_)];
-        belegt_.push_back(tab);
+        occupied_.push_back(tab);
         Pending<bool> taken;
-        taken.then([this, alive, held = tab.get()](bool genommen) {
-            if (*alive && !genommen)
-                dateiFreigeben(held);
+        taken.then([this, alive, held = tab.get()](bool accepted) {
+            if (*alive && !accepted)
+                releaseFile(held);
         });
         request(*tab, taken);
         return;
@@ -585,56 +585,56 @@ void QvAppShellState::dateiInTab(std::function<void(DokumentTab&, const Pending<
     // Until its sheet has the file nothing shows of the tab: a file refused leaves the tab in front,
     // its playback and its audio as they were.
     auto tab = std::make_shared<DokumentTab>(scheduler());
-    werdend_.push_back(tab);
+    incoming_.push_back(tab);
     notify();
     // Its sheet is built in this frame; a request sent before would find nobody listening.
     const std::weak_ptr<DokumentTab> weak = tab;
-    nachFrame([this, alive, weak, request = std::move(request)] {
+    afterFrame([this, alive, weak, request = std::move(request)] {
         const auto t = weak.lock();
-        if (!t || std::find(werdend_.begin(), werdend_.end(), t) == werdend_.end())
+        if (!t || std::find(incoming_.begin(), incoming_.end(), t) == incoming_.end())
             return;
         Pending<bool> taken;
         // Waited on before the request goes: the sheet answers while it runs, and the tab must be in
         // front before the file's editor state is applied, which sets the engine of the tab in front.
-        taken.then([this, alive, weak](bool genommen) {
+        taken.then([this, alive, weak](bool accepted) {
             const auto t = weak.lock();
             if (!*alive || !t)
                 return;
-            if (genommen)
-                return werdendAufnehmen(t);
+            if (accepted)
+                return adoptIncoming(t);
             // The answer comes from inside the tab's sheet: its views go after the frame.
-            nachFrame([this, weak] {
+            afterFrame([this, weak] {
                 if (const auto t = weak.lock())
-                    werdendVerwerfen(t);
+                    dropIncoming(t);
             });
         });
         request(*t, taken);
     });
 }
 
-void QvAppShellState::werdendAufnehmen(const std::shared_ptr<DokumentTab>& tab)
+void QvAppShellState::adoptIncoming(const std::shared_ptr<DokumentTab>& tab)
 {
-    if (std::find(werdend_.begin(), werdend_.end(), tab) == werdend_.end())
+    if (std::find(incoming_.begin(), incoming_.end(), tab) == incoming_.end())
         return;
-    tabAnhaengen(tab, true);
+    appendTab(tab, true);
     // Its sheet has been built and is shown now: it fits at once, before the file's own zoom is applied.
     tab->zoomController.fitWidth();
 }
 
-void QvAppShellState::werdendVerwerfen(const std::shared_ptr<DokumentTab>& tab)
+void QvAppShellState::dropIncoming(const std::shared_ptr<DokumentTab>& tab)
 {
-    const auto it = std::find(werdend_.begin(), werdend_.end(), tab);
-    if (it == werdend_.end())
+    const auto it = std::find(incoming_.begin(), incoming_.end(), tab);
+    if (it == incoming_.end())
         return;
-    werdend_.erase(it);
+    incoming_.erase(it);
     notify();
     // The views let go of the tab in this frame; it is disposed after it.
-    nachFrame([tab] { tab->dispose(); });
+    afterFrame([tab] { tab->dispose(); });
 }
 
-void QvAppShellState::dateiFreigeben(const DokumentTab* tab)
+void QvAppShellState::releaseFile(const DokumentTab* tab)
 {
-    std::erase_if(belegt_, [tab](const std::weak_ptr<DokumentTab>& b) {
+    std::erase_if(occupied_, [tab](const std::weak_ptr<DokumentTab>& b) {
         const auto held = b.lock();
         return !held || held.get() == tab;
     });
@@ -644,18 +644,18 @@ void QvAppShellState::tabWechselnAuf(int index)
 {
     if (index == aktiverTab_ || index < 0 || index >= static_cast<int>(tabs_.size()))
         return;
-    eingabenBeenden();
+    endInPlaceEdits();
     if (engine_->isPlaying())
         engine_->stop();
     transportStandAblegen();
-    persistZoomAbnehmen();
+    detachZoomPersistence();
     aktiverTab_ = index;
-    persistZoomAnbringen();
+    attachZoomPersistence();
     notify();
     transportStandSetzen();
 }
 
-void QvAppShellState::eingabenBeenden()
+void QvAppShellState::endInPlaceEdits()
 {
     if (!tabs_.empty())
         aktiv().inPlaceEdits.endAll();
@@ -671,113 +671,113 @@ void QvAppShellState::tabWeiter(int step)
 
 void QvAppShellState::tabNachVorn(const DokumentTab* tab)
 {
-    const int i = indexVon(tab);
+    const int i = indexOfTab(tab);
     if (i >= 0)
         tabWechselnAuf(i);
 }
 
 Pending<Done> QvAppShellState::tabSchliessen(int index)
 {
-    Pending<Done> ende;
+    Pending<Done> done;
     if (index < 0 || index >= static_cast<int>(tabs_.size()) || tabs_.size() < 2) {
-        fulfil(ende);
-        return ende;
+        fulfil(done);
+        return done;
     }
     // The tab itself is asked and, once it agreed, looked up again: while the question was open,
     // other tabs may have been closed or opened and its index may name another tab.
     const std::shared_ptr<DokumentTab> tab = tabs_[static_cast<size_t>(index)];
     const Alive alive = alive_;
-    tab->tabAktionBus.schliessenAnfragen(false).then([=, this](bool darf) {
-        const int i = *alive ? indexVon(tab.get()) : -1;
-        if (!darf || i < 0 || tabs_.size() < 2) {
-            if (darf && i >= 0)
-                tab->tabAktionBus.rundeOhneSchliessen();
-            return fulfil(ende);
+    tab->tabAktionBus.schliessenAnfragen(false).then([=, this](bool mayClose) {
+        const int i = *alive ? indexOfTab(tab.get()) : -1;
+        if (!mayClose || i < 0 || tabs_.size() < 2) {
+            if (mayClose && i >= 0)
+                tab->tabAktionBus.roundEndedOpen();
+            return fulfil(done);
         }
-        tabHerausnehmen(i);
-        fulfil(ende);
+        takeOutTab(i);
+        fulfil(done);
     });
-    return ende;
+    return done;
 }
 
-void QvAppShellState::tabHerausnehmen(int i)
+void QvAppShellState::takeOutTab(int i)
 {
     const std::shared_ptr<DokumentTab> tab = tabs_[static_cast<size_t>(i)];
-    const bool warAktiv = i == aktiverTab_;
-    if (warAktiv && engine_->isPlaying())
+    const bool wasActive = i == aktiverTab_;
+    if (wasActive && engine_->isPlaying())
         engine_->stop();
-    persistZoomAbnehmen();
+    detachZoomPersistence();
     tabs_.erase(tabs_.begin() + i);
     const int last = static_cast<int>(tabs_.size()) - 1;
     if (aktiverTab_ > last)
         aktiverTab_ = last;
     else if (i < aktiverTab_)
         --aktiverTab_;
-    persistZoomAnbringen();
+    attachZoomPersistence();
     notify();
-    if (warAktiv)
+    if (wasActive)
         transportStandSetzen();
     // The views let go of the tab in this frame; it is disposed after it.
-    nachFrame([tab] { tab->dispose(); });
+    afterFrame([tab] { tab->dispose(); });
 }
 
 Pending<Done> QvAppShellState::tabDuplizieren(int index)
 {
-    Pending<Done> ende;
+    Pending<Done> done;
     if (index < 0 || index >= static_cast<int>(tabs_.size())) {
-        fulfil(ende);
-        return ende;
+        fulfil(done);
+        return done;
     }
     const std::shared_ptr<DokumentTab> quelle = tabs_[static_cast<size_t>(index)];
     const std::optional<QString> name = quelle->songInfoBus.anzeigeName();
-    const QString zusatz = texteFuer(settings()).duplikatZusatz();
-    QStringList namen;
+    const QString suffix = stringsFor(settings()).duplikatZusatz();
+    QStringList names;
     for (const auto& t : tabs_) {
         if (const auto n = t->songInfoBus.anzeigeName())
-            namen << *n;
+            names << *n;
     }
     const Alive alive = alive_;
     quelle->tabAktionBus.kopieAnfragen().then([=, this](const std::optional<Song>& song) {
         if (!song || !*alive)
-            return fulfil(ende);
+            return fulfil(done);
         Song::Patch patch;
-        patch.title = boundedSongText(duplikatName(name, namen, zusatz), VrnTextBounds::kTitle);
+        patch.title = boundedSongText(duplikatName(name, names, suffix), VrnTextBounds::kTitle);
         const Song kopie = song->copyWith(patch);
-        const bool quelleAktiv = tabs_[static_cast<size_t>(aktiverTab_)] == quelle;
-        const bool loop = quelleAktiv ? engine_->loopEnabled() : quelle->loopEnabled;
-        const bool repeat = quelleAktiv ? engine_->repeatPlayback() : quelle->repeatPlayback;
+        const bool sourceActive = tabs_[static_cast<size_t>(aktiverTab_)] == quelle;
+        const bool loop = sourceActive ? engine_->loopEnabled() : quelle->loopEnabled;
+        const bool repeat = sourceActive ? engine_->repeatPlayback() : quelle->repeatPlayback;
         neuerTab(false);
         const std::shared_ptr<DokumentTab> neu = tabs_.back();
         neu->loopEnabled = loop;
         neu->repeatPlayback = repeat;
         transportStandSetzen();
         const std::weak_ptr<DokumentTab> weak = neu;
-        nachFrame([this, weak, kopie] {
+        afterFrame([this, weak, kopie] {
             const auto t = weak.lock();
-            if (t && indexVon(t.get()) >= 0)
+            if (t && indexOfTab(t.get()) >= 0)
                 t->songIoBus.requestAdopt(kopie);
         });
-        fulfil(ende);
+        fulfil(done);
     });
-    return ende;
+    return done;
 }
 
-std::vector<TabMenueEintrag> QvAppShellState::tabMenue() const
+std::vector<TabMenuEntry> QvAppShellState::tabMenu() const
 {
-    const QvStrings s = texteFuer(settings());
+    const QvStrings s = stringsFor(settings());
     return {{TabMenueWahl::duplizieren, s.tabDuplizieren(), true},
             {TabMenueWahl::schliessen, s.reverbClose(), tabs_.size() > 1}};
 }
 
-Pending<Done> QvAppShellState::tabMenueGewaehlt(int index, TabMenueWahl wahl)
+Pending<Done> QvAppShellState::tabMenuChosen(int index, TabMenueWahl wahl)
 {
     return wahl == TabMenueWahl::schliessen ? tabSchliessen(index) : tabDuplizieren(index);
 }
 
-std::vector<LeisteMenueEintrag> QvAppShellState::leisteMenue() const
+std::vector<TabBarMenuEntry> QvAppShellState::tabBarMenu() const
 {
-    const QvStrings s = texteFuer(settings());
-    std::vector<LeisteMenueEintrag> entries{
+    const QvStrings s = stringsFor(settings());
+    std::vector<TabBarMenuEntry> entries{
         {LeisteMenueWahl::neu, std::nullopt, s.fileNew(), s.kbd(QStringLiteral("N")), false},
         {LeisteMenueWahl::oeffnen, std::nullopt, s.fileOpen(), s.kbd(QStringLiteral("O")), false},
     };
@@ -789,14 +789,14 @@ std::vector<LeisteMenueEintrag> QvAppShellState::leisteMenue() const
     return entries;
 }
 
-Pending<Done> QvAppShellState::leisteMenueGewaehlt(const LeisteMenueEintrag& eintrag)
+Pending<Done> QvAppShellState::tabBarMenuChosen(const TabBarMenuEntry& menuEntry)
 {
-    if (eintrag.wahl == LeisteMenueWahl::neu)
+    if (menuEntry.wahl == LeisteMenueWahl::neu)
         return neuerSong();
-    if (eintrag.wahl == LeisteMenueWahl::oeffnen)
+    if (menuEntry.wahl == LeisteMenueWahl::oeffnen)
         return dateiWaehlenUndOeffnen();
-    if (eintrag.pfad)
-        dateiInTabOeffnen(*eintrag.pfad);
+    if (menuEntry.filePath)
+        dateiInTabOeffnen(*menuEntry.filePath);
     return Pending<Done>::completed({});
 }
 
@@ -805,14 +805,14 @@ Pending<Done> QvAppShellState::leisteMenueGewaehlt(const LeisteMenueEintrag& ein
 Pending<bool> QvAppShellState::alleTabsDuerfenSchliessen()
 {
     Pending<bool> result;
-    fragen(tabs_, 0, result);
+    askTabsFrom(tabs_, 0, result);
     return result;
 }
 
-void QvAppShellState::fragen(std::vector<std::shared_ptr<DokumentTab>> liste, size_t next, Pending<bool> result)
+void QvAppShellState::askTabsFrom(std::vector<std::shared_ptr<DokumentTab>> liste, size_t next, Pending<bool> result)
 {
     // A tab closed while an earlier one was being asked is not asked any more: its bus would refuse.
-    while (next < liste.size() && indexVon(liste[next].get()) < 0)
+    while (next < liste.size() && indexOfTab(liste[next].get()) < 0)
         ++next;
     if (next >= liste.size() || disposed()) {
         fulfil(result, !disposed());
@@ -820,78 +820,78 @@ void QvAppShellState::fragen(std::vector<std::shared_ptr<DokumentTab>> liste, si
     }
     const Alive alive = alive_;
     const std::shared_ptr<DokumentTab> tab = liste[next];
-    tab->tabAktionBus.schliessenAnfragen(true).then([=, this](bool darf) {
+    tab->tabAktionBus.schliessenAnfragen(true).then([=, this](bool mayClose) {
         if (!*alive)
             return fulfil(result, false);
-        if (!darf) {
+        if (!mayClose) {
             // The tabs that agreed stay open: their agreement was for this round only.
             for (size_t i = 0; i < next; ++i) {
-                if (indexVon(liste[i].get()) >= 0)
-                    liste[i]->tabAktionBus.rundeOhneSchliessen();
+                if (indexOfTab(liste[i].get()) >= 0)
+                    liste[i]->tabAktionBus.roundEndedOpen();
             }
             return fulfil(result, false);
         }
-        fragen(liste, next + 1, result);
+        askTabsFrom(liste, next + 1, result);
     });
 }
 
 // ---- Keys ----------------------------------------------------------------------------------------
 
-bool QvAppShellState::fensterAktion(FensterIntent intent, bool textInputFocused)
+bool QvAppShellState::windowAction(WindowIntent intent, bool textInputFocused)
 {
     if (disposed())
         return false;
-    if (brauchtFreiesFenster(intent) && dialogLiegtOben())
+    if (needsFreeWindow(intent) && dialogOnTop())
         return true;
     DokumentTab& tab = aktiv();
     switch (intent) {
-    case FensterIntent::openSettings:
-        dienste_.dialogs.showSettingsDialog(&tab.songInfoBus, &tab.printModeController, &midi(),
+    case WindowIntent::openSettings:
+        services_.dialogs.showSettingsDialog(&tab.songInfoBus, &tab.printModeController, &midi(),
                                             SettingsDialogPage::general);
         return true;
-    case FensterIntent::newSong: neuerSong(); return true;
-    case FensterIntent::openSong: dateiWaehlenUndOeffnen(); return true;
-    case FensterIntent::saveSong: tab.songIoBus.requestSave(); return true;
-    case FensterIntent::saveSongAs: tab.songIoBus.requestSaveAs(); return true;
-    case FensterIntent::openShortcuts: dienste_.dialogs.showShortcutsDialog(); return true;
-    case FensterIntent::togglePlay:
+    case WindowIntent::newSong: neuerSong(); return true;
+    case WindowIntent::openSong: dateiWaehlenUndOeffnen(); return true;
+    case WindowIntent::saveSong: tab.songIoBus.requestSave(); return true;
+    case WindowIntent::saveSongAs: tab.songIoBus.requestSaveAs(); return true;
+    case WindowIntent::openShortcuts: services_.dialogs.showShortcutsDialog(); return true;
+    case WindowIntent::togglePlay:
         // In a text field the space is a blank.
         if (textInputFocused)
             return false;
         // A free text stays open without the keyboard.
         if (!engine_->isPlaying())
-            eingabenBeenden();
+            endInPlaceEdits();
         engine_->togglePlayStop();
         return true;
-    case FensterIntent::toggleRecord:
-        eingabenBeenden();
+    case WindowIntent::toggleRecord:
+        endInPlaceEdits();
         midi().toggleRecordArm();
         return true;
-    case FensterIntent::toggleLoop:
+    case WindowIntent::toggleLoop:
         engine_->setLoopEnabled(!engine_->loopEnabled());
         // The loop is saved with the song.
         tab.songInfoBus.setDirty(true);
         return true;
-    case FensterIntent::naechsterTab: tabWeiter(1); return true;
-    case FensterIntent::vorigerTab: tabWeiter(-1); return true;
-    case FensterIntent::tabSchliessen: tabSchliessen(aktiverTab_); return true;
-    case FensterIntent::openHarmonyAnalysis:
+    case WindowIntent::naechsterTab: tabWeiter(1); return true;
+    case WindowIntent::vorigerTab: tabWeiter(-1); return true;
+    case WindowIntent::tabSchliessen: tabSchliessen(aktiverTab_); return true;
+    case WindowIntent::openHarmonyAnalysis:
         tab.barMutationBus.request(BarMutationIntent::openHarmonyAnalysis);
         return true;
-    case FensterIntent::openArrangementCheck:
+    case WindowIntent::openArrangementCheck:
         tab.barMutationBus.request(BarMutationIntent::openArrangementCheck);
         return true;
-    case FensterIntent::openReverb: openReverbDialog(); return true;
+    case WindowIntent::openReverb: openReverbDialog(); return true;
     }
     return false;
 }
 
 void QvAppShellState::openReverbDialog()
 {
-    dienste_.dialogs.showReverbDialog();
+    services_.dialogs.showReverbDialog();
 }
 
-bool QvAppShellState::hilfeTaste(int key, const QString& text)
+bool QvAppShellState::helpKey(int key, const QString& text)
 {
     if (text == u"?") {
         help_->toggle();
@@ -904,56 +904,56 @@ bool QvAppShellState::hilfeTaste(int key, const QString& text)
     return false;
 }
 
-Pending<Done> QvAppShellState::hilfeZeigen(const QString& areaId)
+Pending<Done> QvAppShellState::showHelp(const QString& areaId)
 {
     help_->deactivate();
-    return dienste_.dialogs.showHelpBrowser(helpTargetFor(areaId));
+    return services_.dialogs.showHelpBrowser(helpTargetFor(areaId));
 }
 
-Pending<Done> QvAppShellState::hilfeOeffnen()
+Pending<Done> QvAppShellState::openHelp()
 {
-    return dienste_.dialogs.showHelpBrowser(std::nullopt);
+    return services_.dialogs.showHelpBrowser(std::nullopt);
 }
 
-Pending<Done> QvAppShellState::tutorialOeffnen()
+Pending<Done> QvAppShellState::openTutorial()
 {
-    return dienste_.dialogs.showTutorial(nullptr);
+    return services_.dialogs.showTutorial(nullptr);
 }
 
-void QvAppShellState::whatsNewOeffnen()
+void QvAppShellState::openWhatsNew()
 {
-    dienste_.dialogs.showWhatsNewDialog();
+    services_.dialogs.showWhatsNewDialog();
 }
 
-void QvAppShellState::aboutOeffnen()
+void QvAppShellState::openAbout()
 {
-    dienste_.dialogs.showAboutDialog();
+    services_.dialogs.showAboutDialog();
 }
 
-bool QvAppShellState::handleChordNotesModeKey(const TastenEreignis& event, bool textInputFocused)
+bool QvAppShellState::handleChordNotesModeKey(const WindowKeyEvent& event, bool textInputFocused)
 {
-    tastatur_.sehen(event);
-    diatonicPeek_.set(tastatur_.diatonicPeek());
+    keyboard_.observe(event);
+    diatonicPeek_.set(keyboard_.diatonicPeek());
     if (disposed())
         return false;
     // A dialog, the help or a popup over the window has the keys: M and Escape are its, not the
     // sheet's behind it.
-    if (event.art == TastenArt::down && (event.key == Qt::Key_Escape || event.key == Qt::Key_M) && dialogLiegtOben()) {
+    if (event.art == KeyKind::down && (event.key == Qt::Key_Escape || event.key == Qt::Key_M) && dialogOnTop()) {
         if (event.key == Qt::Key_M)
             mTasteVerbraucht_ = false;
         return false;
     }
     if (event.key == Qt::Key_Escape) {
-        if (event.art == TastenArt::down && aktiv().chordNotesMode.get()) {
+        if (event.art == KeyKind::down && aktiv().chordNotesMode.get()) {
             aktiv().chordNotesMode.set(false);
             return true;
         }
         return false;
     }
     if (event.key == Qt::Key_M) {
-        if (event.art != TastenArt::down)
+        if (event.art != KeyKind::down)
             return mTasteVerbraucht_;
-        if (!tastatur_.meta() && !tastatur_.control() && !tastatur_.alt() && !tastatur_.shift() &&
+        if (!keyboard_.meta() && !keyboard_.control() && !keyboard_.alt() && !keyboard_.shift() &&
             !textInputFocused) {
             mTasteVerbraucht_ = true;
             aktiv().chordNotesMode.toggle();
@@ -971,27 +971,27 @@ void QvAppShellState::tastenZustandPruefen(bool gedrosselt)
     if (gedrosselt && letztePruefung_ && now - *letztePruefung_ < 1000ms)
         return;
     letztePruefung_ = now;
-    if (!tastatur_.leer())
+    if (!keyboard_.leer())
         resyncStuckModifiers();
 }
 
 bool QvAppShellState::resyncStuckModifiers()
 {
-    const std::set<int> keys = tastatur_.keys();
-    if (keys.empty() || !plattform_.tastaturAbfragen)
+    const std::set<int> keys = keyboard_.keys();
+    if (keys.empty() || !shellPlatform_.queryKeyboard)
         return false;
-    const std::optional<Qt::KeyboardModifiers> down = plattform_.tastaturAbfragen();
+    const std::optional<Qt::KeyboardModifiers> down = shellPlatform_.queryKeyboard();
     if (!down)
         return false;
     bool released = false;
     for (int key : keys) {
         // The platform tells which modifiers are down; of other keys it says nothing.
         const auto m = modifierOf(key);
-        if (!m || down->testFlag(*m) || !tastatur_.gedrueckt(key))
+        if (!m || down->testFlag(*m) || !keyboard_.isDown(key))
             continue;
-        handleChordNotesModeKey({key, TastenArt::up, *down}, false);
-        if (plattform_.loslassenZustellen)
-            plattform_.loslassenZustellen(key);
+        handleChordNotesModeKey({key, KeyKind::up, *down}, false);
+        if (shellPlatform_.deliverRelease)
+            shellPlatform_.deliverRelease(key);
         released = true;
     }
     return released;
@@ -999,9 +999,9 @@ bool QvAppShellState::resyncStuckModifiers()
 
 // ---- Tool bar scaling ----------------------------------------------------------------------------
 
-void QvAppShellState::setFensterBreite(double width)
+void QvAppShellState::setWindowWidth(double width)
 {
-    fensterBreite_ = width;
+    windowWidth_ = width;
 }
 
 void QvAppShellState::setStVerfuegbar(double height)
@@ -1013,7 +1013,7 @@ double QvAppShellState::obenMax() const
 {
     if (!(ttBreite_.get() > 0))
         return 1.0;
-    return std::max(1.0, fensterBreite_ / ttBreite_.get());
+    return std::max(1.0, windowWidth_ / ttBreite_.get());
 }
 
 double QvAppShellState::obenFaktor() const
@@ -1091,12 +1091,12 @@ void QvAppShellState::stNormal()
 
 void QvAppShellState::toolbarsAnpassen()
 {
-    const double oben = std::floor(obenMax() * 20 + 0.000000001) / 20;
+    const double topFactor = std::floor(obenMax() * 20 + 0.000000001) / 20;
     double song = std::floor(stMax(stVerfuegbar_) * 20 + 0.000000001) / 20;
     // The song tool bar never ends up larger than the top block.
-    if (oben < song)
-        song = oben;
-    settings().setTopBarScale(oben);
+    if (topFactor < song)
+        song = topFactor;
+    settings().setTopBarScale(topFactor);
     settings().setSongBarScale(song);
     topDrag_.drop();
     songBarDrag_.drop();
@@ -1111,7 +1111,7 @@ void QvAppShellState::toolbarsZuruecksetzen()
 
 // ---- Build and disposal --------------------------------------------------------------------------
 
-void QvAppShellState::audioEinstellungenAnwenden()
+void QvAppShellState::applyAudioSettings()
 {
     if (disposed())
         return;
@@ -1120,11 +1120,11 @@ void QvAppShellState::audioEinstellungenAnwenden()
     engine_->setVoicingStyle(s.chordVoicing);
     engine_->setReverb(s.reverbOn, s.reverbDamp, s.reverbMix, s.reverbRoomSize);
     engine_->setBufferFrames(s.audioBufferFrames);
-    engine_->setLatencyCompensationMs(s.latencyMsFor(dienste_.audioOutput.deviceKey()));
+    engine_->setLatencyCompensationMs(s.latencyMsFor(services_.audioOutput.deviceKey()));
     // Asked once per change of the setting: a file that failed stays failed until another is set,
     // and the engine keeps the bank it has.
-    if (s.soundFontPath != gefragteSoundFont_) {
-        gefragteSoundFont_ = s.soundFontPath;
+    if (s.soundFontPath != requestedSoundFont_) {
+        requestedSoundFont_ = s.soundFontPath;
         engine_->useSoundFont(s.soundFontPath.value_or(QString()));
     }
 }
@@ -1137,7 +1137,7 @@ void QvAppShellState::dispose()
     for (auto& c : listeners_)
         QObject::disconnect(c);
     listeners_.clear();
-    persistZoomAbnehmen();
+    detachZoomPersistence();
     if (midi_)
         midi_->dispose();
     engine_->dispose();
@@ -1148,7 +1148,7 @@ void QvAppShellState::dispose()
     hinweisTimer_.reset();
     for (const auto& tab : tabs_)
         tab->dispose();
-    for (const auto& tab : werdend_)
+    for (const auto& tab : incoming_)
         tab->dispose();
     // Someone still waiting for the backup check goes on.
     sicherungenFertig_.complete({});

@@ -47,7 +47,7 @@ class SaveLocationPort;
 
 // The services the main window is given: the program's context, stores, and the makers of the
 // services it owns, so that tests hand it stand-ins.
-struct AppShellDienste {
+struct AppShellServices {
     AppContext& context;
     PreferencesStore& preferences;
     const PresetStore& presets;
@@ -65,59 +65,59 @@ struct AppShellDienste {
 };
 
 // A message of the window's message bar.
-struct FensterMeldung {
+struct WindowMessage {
     QString text;
     std::chrono::milliseconds dauer{4000};
     std::optional<QString> aktion{};
-    std::function<void()> beiAktion{};
+    std::function<void()> onAction{};
 };
 
 // One row of the instrument menu.
-struct InstrumentEintrag {
+struct InstrumentEntry {
     int program = 0;
     QString label;
-    bool gewaehlt = false;
+    bool picked = false;
 };
 
 // What the window's view answers for the state: every member may stay empty, and then the state
 // behaves as if the platform offered nothing (the splash is gone, no dialog is open, the keyboard
 // cannot be asked, there are no crash backups). Files are chosen through the document services.
-struct AppShellPlattform {
-    std::function<Pending<Done>()> splashFertig;
+struct AppShellPlatform {
+    std::function<Pending<Done>()> splashDone;
     // Completes once the window has drawn its first frame: what the start can do later waits for it.
-    std::function<Pending<Done>()> ersterFrame;
+    std::function<Pending<Done>()> firstFramePainted;
     // A dialog or another page lies over the window.
-    std::function<bool()> dialogLiegtOben;
+    std::function<bool()> dialogOnTop;
     // The modifiers that are really down now; none when the platform could not say.
-    std::function<std::optional<Qt::KeyboardModifiers>()> tastaturAbfragen;
+    std::function<std::optional<Qt::KeyboardModifiers>()> queryKeyboard;
     // Hands a synthesised release of a key to the focused view.
-    std::function<void(int key)> loslassenZustellen;
+    std::function<void(int key)> deliverRelease;
     // Offers the crash backups; completes when the offer has ended, however it ended.
-    std::function<Pending<Done>()> sicherungenAnbieten;
+    std::function<Pending<Done>()> offerBackups;
     // The window's message bar: a message for the given time, with an action button when named.
-    std::function<void(const FensterMeldung&)> meldungZeigen;
-    std::function<void()> meldungVerbergen;
+    std::function<void(const WindowMessage&)> showWindowMessage;
+    std::function<void()> hideWindowMessage;
     // The instrument menu under the top tool bar's instrument button, at the given scale; the chosen
     // program, or none when it was closed or the button has not been laid out.
-    std::function<Pending<std::optional<int>>(const std::vector<InstrumentEintrag>&, double scale)>
-        instrumentMenueOeffnen;
+    std::function<Pending<std::optional<int>>(const std::vector<InstrumentEntry>&, double scale)>
+        showInstrumentMenu;
     // Ends the application at once, without asking anyone (after the installer was started).
-    std::function<void()> beenden;
+    std::function<void()> quitApp;
 };
 
 enum class TabMenueWahl { duplizieren, schliessen };
 enum class LeisteMenueWahl { neu, oeffnen };
 
-struct TabMenueEintrag {
+struct TabMenuEntry {
     TabMenueWahl wahl;
     QString label;
     bool enabled = true;
 };
 
 // A row of the tab bar's own menu: a fixed choice, a recent file (its path) or a divider.
-struct LeisteMenueEintrag {
+struct TabBarMenuEntry {
     std::optional<LeisteMenueWahl> wahl;
-    std::optional<QString> pfad;
+    std::optional<QString> filePath;
     QString label;
     std::optional<QString> shortcut;
     bool divider = false;
@@ -131,14 +131,14 @@ public:
     // The running build, told to the update checks and the what's-new store.
     static constexpr int runningBuild = 49;
 
-    explicit QvAppShellState(AppShellDienste dienste);
+    explicit QvAppShellState(AppShellServices shellServices);
     ~QvAppShellState() override;
     QvAppShellState(const QvAppShellState&) = delete;
     QvAppShellState& operator=(const QvAppShellState&) = delete;
 
-    AppShellPlattform& plattform() { return plattform_; }
-    AppSettingsController& settings() const { return dienste_.context.settings; }
-    Scheduler& scheduler() const { return dienste_.context.scheduler; }
+    AppShellPlatform& shellPlatform() { return shellPlatform_; }
+    AppSettingsController& settings() const { return services_.context.settings; }
+    Scheduler& scheduler() const { return services_.context.scheduler; }
 
     // Fields, in their order of creation.
     Value<double>& ttBreite() { return ttBreite_; }
@@ -147,31 +147,31 @@ public:
     // Tabs made for a file that their sheet has not taken yet, in no particular place: their sheets
     // are built, unseen; the tab strip does not show them, and the tab in front, its playback and the
     // audio stay as they are until the file is taken.
-    const std::vector<std::shared_ptr<DokumentTab>>& werdendeTabs() const { return werdend_; }
+    const std::vector<std::shared_ptr<DokumentTab>>& incomingTabs() const { return incoming_; }
     int aktiverTab() const { return aktiverTab_; }
     DokumentTab& aktiv() const { return *tabs_[static_cast<size_t>(aktiverTab_)]; }
     NotenAblage& ablage() { return ablage_; }
     AudioEnginePort& engine() { return *engine_; }
     HelpController& help() { return *help_; }
     UpdatePort* update() { return update_.get(); }
-    DialogPort& dialogs() const { return dienste_.dialogs; }
+    DialogPort& dialogs() const { return services_.dialogs; }
     AudioExportBus& audioExportBus() { return audioExportBus_; }
     RecentFilesController& recentFiles() { return recentFiles_; }
     PresetBus& presetBus() { return presetBus_; }
     DiatonicPeek& diatonicPeek() { return diatonicPeek_; }
-    DialogPort& dialogs() { return dienste_.dialogs; }
+    DialogPort& dialogs() { return services_.dialogs; }
     // Made from the engine the first time it is asked for.
     MidiInputPort& midi();
     const Pending<bool>& whatsNewPruefung() const { return whatsNewPruefung_; }
     const Pending<Done>& sicherungenFertig() const { return sicherungenFertig_; }
-    const TastaturZustand& tastatur() const { return tastatur_; }
+    const KeyboardState& keyboardState() const { return keyboard_; }
 
     // Entry points.
     void start();
     // Runs again whenever the settings change; only the presets folder is looked at again then.
-    void abhaengigkeitenPruefen();
+    void checkDependencies();
     // Before every build: the audio settings go into the engine.
-    void audioEinstellungenAnwenden();
+    void applyAudioSettings();
     // Lets go of everything in the documented order; the destructor calls it when nobody did.
     void dispose();
     bool disposed() const { return !*alive_; }
@@ -194,24 +194,24 @@ public:
     std::optional<QString> werksvorgabePfad();
     // Defined in files_into_tabs.cpp.
     void presetSpeichern();
-    Pending<Done> beispielLaden(const ExampleSong& beispiel);
+    Pending<Done> beispielLaden(const ExampleSong& exampleSong);
     Pending<Done> musicXmlImportieren();
     // The listed backups offered: true restores, false discards, none leaves them for the next start.
-    Pending<std::optional<bool>> sicherungsFrage(const std::vector<Sicherung>& sicherungen);
-    Pending<Done> sicherungenWiederherstellen(std::vector<Sicherung> sicherungen);
-    const DocumentServices* documents() const { return dienste_.documents; }
+    Pending<std::optional<bool>> sicherungsFrage(const std::vector<Sicherung>& backupList);
+    Pending<Done> sicherungenWiederherstellen(std::vector<Sicherung> backupList);
+    const DocumentServices* documents() const { return services_.documents; }
 
     // Tabs.
     void neuerTab(bool audioZuruecksetzen = true);
     void inhaltInTab(std::function<void(DokumentTab&)> task);
     // A file to open or import, requested of the active tab when it is reusable, else of a tab made
-    // for it unseen (werdendeTabs). The request hands the tab's sheet the answer to give, already
+    // for it unseen (incomingTabs). The request hands the tab's sheet the answer to give, already
     // waited on: true once it has read the file and takes it, before the file is in place. A reused
     // tab is held for the file from then on: its song info names the file only a frame later, and the
     // next file may come before that. A tab made for the file comes to the front when the file is
     // taken, as a new tab comes. A file its sheet refuses changes no tab: the reused tab is reusable
     // again, and a tab made for it goes without ever having been shown.
-    void dateiInTab(std::function<void(DokumentTab&, const Pending<bool>& taken)> request);
+    void fileIntoTab(std::function<void(DokumentTab&, const Pending<bool>& taken)> request);
     void tabWechselnAuf(int index);
     void tabWeiter(int step);
     void tabNachVorn(const DokumentTab* tab);
@@ -219,30 +219,30 @@ public:
     Pending<Done> tabDuplizieren(int index);
     void transportStandAblegen();
     void transportStandSetzen();
-    std::vector<TabMenueEintrag> tabMenue() const;
-    Pending<Done> tabMenueGewaehlt(int index, TabMenueWahl wahl);
-    std::vector<LeisteMenueEintrag> leisteMenue() const;
-    Pending<Done> leisteMenueGewaehlt(const LeisteMenueEintrag& eintrag);
+    std::vector<TabMenuEntry> tabMenu() const;
+    Pending<Done> tabMenuChosen(int index, TabMenueWahl wahl);
+    std::vector<TabBarMenuEntry> tabBarMenu() const;
+    Pending<Done> tabBarMenuChosen(const TabBarMenuEntry& menuEntry);
 
     // Quitting: every tab in turn, the first refusal ends the question.
     Pending<bool> alleTabsDuerfenSchliessen();
 
     // Keys. The window's action for a shortcut; false when it leaves the key to the focused view.
-    bool fensterAktion(FensterIntent intent, bool textInputFocused);
+    bool windowAction(WindowIntent intent, bool textInputFocused);
     // The help keys on the window's own focus (key-downs only).
-    bool hilfeTaste(int key, const QString& text);
+    bool helpKey(int key, const QString& text);
     // Help mode ends and the help opens at the page of the area asked about (the marker dropped on it).
-    Pending<Done> hilfeZeigen(const QString& areaId);
+    Pending<Done> showHelp(const QString& areaId);
     // The Help menu: the help at its first chapter, and the tour.
-    Pending<Done> hilfeOeffnen();
-    Pending<Done> tutorialOeffnen();
+    Pending<Done> openHelp();
+    Pending<Done> openTutorial();
     // The Help menu's what's-new list (whatever the stored build) and the about dialog; its check for
     // updates is updateOeffnen(true), its update icon updateOeffnen(false).
-    void whatsNewOeffnen();
-    void aboutOeffnen();
+    void openWhatsNew();
+    void openAbout();
     // The process-wide handler: sees every key event before the focused view; while a dialog, the help
     // or a popup lies over the window it leaves M and Escape to that.
-    bool handleChordNotesModeKey(const TastenEreignis& event, bool textInputFocused);
+    bool handleChordNotesModeKey(const WindowKeyEvent& event, bool textInputFocused);
     void tastenZustandPruefen(bool gedrosselt = false);
     bool resyncStuckModifiers();
     void openReverbDialog();
@@ -252,7 +252,7 @@ public:
     void onAudioExportRequested();
     Pending<Done> runMidiExport();
     Pending<Done> runAudioExport();
-    std::vector<InstrumentEintrag> instrumentMenue() const;
+    std::vector<InstrumentEntry> instrumentMenu() const;
     Pending<Done> openInstrumentPicker();
     void onAudioOutputChanged();
     void onAudioUnavailable();
@@ -266,7 +266,7 @@ public:
 
     // Tool bar scaling. The view reports the window's width and the height left to the song tool
     // bar; the grips report the laid-out size of their block at the start of a drag.
-    void setFensterBreite(double width);
+    void setWindowWidth(double width);
     void setStVerfuegbar(double height);
     double stVerfuegbar() const { return stVerfuegbar_; }
     double obenMax() const;
@@ -290,49 +290,49 @@ private:
     // Appends the tab and brings it to the front as every new tab comes: what is typed in the tab in
     // front goes into its song, playback stops, the transport goes with the tab and, when asked, the
     // own notes and the chords are heard again.
-    void tabAnhaengen(std::shared_ptr<DokumentTab> tab, bool audioZuruecksetzen);
+    void appendTab(std::shared_ptr<DokumentTab> tab, bool audioZuruecksetzen);
     // Takes the tab at the index out of the list and disposes it after the frame; the tab that
     // followed it is in front afterwards when it was.
-    void tabHerausnehmen(int index);
-    void dateiFreigeben(const DokumentTab* tab);
+    void takeOutTab(int index);
+    void releaseFile(const DokumentTab* tab);
     // A tab made for a file: its sheet took the file, and it comes to the front; or it refused it, and
     // the tab goes unseen.
-    void werdendAufnehmen(const std::shared_ptr<DokumentTab>& tab);
-    void werdendVerwerfen(const std::shared_ptr<DokumentTab>& tab);
+    void adoptIncoming(const std::shared_ptr<DokumentTab>& tab);
+    void dropIncoming(const std::shared_ptr<DokumentTab>& tab);
     // Runs fn after the current frame (or after a delay) unless the window is gone by then.
-    void nachFrame(std::function<void()> fn, Scheduler::Duration delay = Scheduler::Duration(0));
+    void afterFrame(std::function<void()> fn, Scheduler::Duration delay = Scheduler::Duration(0));
     // After the window's first frame is on the screen (at once when the platform cannot say).
-    void nachErstemFrame(std::function<void()> fn);
+    void afterFirstFrame(std::function<void()> fn);
     // Runs fn once no dialog lies over the window, looking again every 250 ms.
-    void wennKeinDialog(std::function<void()> fn);
-    Pending<Done> splashFertig() const;
-    bool dialogLiegtOben() const;
-    void startDateiLaden(AppStartupMode mode, std::optional<QString> presetPath, std::optional<QString> presetBookmark);
-    void persistZoomAnbringen();
-    void persistZoomAbnehmen();
+    void whenNoDialog(std::function<void()> fn);
+    Pending<Done> splashDone() const;
+    bool dialogOnTop() const;
+    void loadStartFile(AppStartupMode mode, std::optional<QString> presetPath, std::optional<QString> presetBookmark);
+    void attachZoomPersistence();
+    void detachZoomPersistence();
     // What is typed into the editors of the tab in front goes into its song: before that tab is
     // left, taken for a file or played.
-    void eingabenBeenden();
-    bool wiederverwendbar(const DokumentTab& tab) const;
-    int indexVon(const DokumentTab* tab) const;
+    void endInPlaceEdits();
+    bool reusableTab(const DokumentTab& tab) const;
+    int indexOfTab(const DokumentTab* tab) const;
     // The first tab that holds the file, under any spelling of its path; -1 for none.
-    int tabMitDatei(const QString& path) const;
-    void fragen(std::vector<std::shared_ptr<DokumentTab>> tabs, size_t next, Pending<bool> result);
+    int tabWithFile(const QString& path) const;
+    void askTabsFrom(std::vector<std::shared_ptr<DokumentTab>> tabs, size_t next, Pending<bool> result);
     // Defined in files_into_tabs.cpp.
-    Pending<std::optional<QString>> dateiDialog(const DateiDialogAnfrage& anfrage);
-    void sicherungenAusSpeicherAnbieten(Pending<Done> fertig);
+    Pending<std::optional<QString>> fileDialog(const FileDialogRequest& dialogRequest);
+    void offerBackupsFromStore(Pending<Done> finish);
     // Defined in app_shell_outputs.cpp.
-    void ausgabenAnbringen();
+    void attachOutputs();
     // A message of the message bar, made in the interface's language. Before that language is known
     // (the first start's language question is still open) the message waits, and it is made in the
     // language chosen.
-    void meldung(std::function<FensterMeldung(const QvStrings&)> machen);
-    void wartendeMeldungenZeigen();
-    AudioExportContext exportKontext(SaveLocationPort& dialog);
-    void wiederherstellenAb(std::shared_ptr<std::vector<Sicherung>> liste, size_t next, Pending<Done> ende);
+    void postMessage(std::function<WindowMessage(const QvStrings&)> makeMessage);
+    void showWaitingMessages();
+    AudioExportContext exportContext(SaveLocationPort& dialog);
+    void restoreFrom(std::shared_ptr<std::vector<Sicherung>> liste, size_t next, Pending<Done> done);
 
-    AppShellDienste dienste_;
-    AppShellPlattform plattform_;
+    AppShellServices services_;
+    AppShellPlatform shellPlatform_;
     Alive alive_ = std::make_shared<bool>(true);
     std::list<Scheduler::Handle> timers_;
 
@@ -341,18 +341,18 @@ private:
     Value<double> stHoehe_{0.0};
     BarScaleDrag songBarDrag_;
     double stVerfuegbar_ = 0.0;
-    double fensterBreite_ = 0.0;
+    double windowWidth_ = 0.0;
     std::vector<std::shared_ptr<DokumentTab>> tabs_;
-    std::vector<std::shared_ptr<DokumentTab>> werdend_;
+    std::vector<std::shared_ptr<DokumentTab>> incoming_;
     // Tabs that were handed a file to open or import and have not refused it: never reused for
     // another.
-    std::vector<std::weak_ptr<DokumentTab>> belegt_;
+    std::vector<std::weak_ptr<DokumentTab>> occupied_;
     int aktiverTab_ = 0;
     bool zoomAngepasst_ = false;
     NotenAblage ablage_;
     std::unique_ptr<AudioEnginePort> engine_;
     // The SoundFont setting the engine was last asked to play (the engine gets the start's own).
-    std::optional<QString> gefragteSoundFont_;
+    std::optional<QString> requestedSoundFont_;
     std::unique_ptr<HelpController> help_;
     std::unique_ptr<UpdatePort> update_;
     std::unique_ptr<MidiInputPort> midi_;
@@ -370,15 +370,15 @@ private:
     bool startViewAngewendet_ = false;
     bool mTasteVerbraucht_ = false;
     std::optional<Scheduler::Duration> letztePruefung_;
-    TastaturZustand tastatur_;
+    KeyboardState keyboard_;
 
     std::optional<AudioOutputInfo> letztesAusgabegeraet_;
     std::optional<Scheduler::Handle> hinweisTimer_;
     int hinweisTicks_ = 0;
     bool updateDialogOffen_ = false;
 
-    bool gestartet_ = false;
+    bool started_ = false;
     QMetaObject::Connection persistZoom_;
     std::vector<QMetaObject::Connection> listeners_;
-    std::vector<std::function<FensterMeldung(const QvStrings&)>> wartendeMeldungen_;
+    std::vector<std::function<WindowMessage(const QvStrings&)>> waitingMessages_;
 };

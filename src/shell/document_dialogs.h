@@ -30,5 +30,5 @@ public:
     virtual Pending<FileChangedChoice> showFileChangedQuestion(const QString& fileName) = 0;
     // One line per backup (name and time). True restores, false discards, none leaves them for the
     // next start.
-    virtual Pending<std::optional<bool>> showBackupQuestion(const QStringList& zeilen) = 0;
+    virtual Pending<std::optional<bool>> showBackupQuestion(const QStringList& textLines) = 0;
 };

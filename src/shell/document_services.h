@@ -5,7 +5,7 @@ class DialogPort;
 class DocumentDialogPort;
 class FileDialogPort;
 class PresetStore;
-class SicherungsSpeicher;
+class BackupStore;
 
 // What a song's life needs beyond the window: file dialogs, the document questions, the dialogs of
 // the song (header, harmony, arrangement), the crash-backup store and the presets. One set for the
@@ -15,7 +15,7 @@ struct DocumentServices {
     FileDialogPort* fileDialogs = nullptr;
     DocumentDialogPort* questions = nullptr;
     DialogPort* dialogs = nullptr;
-    SicherungsSpeicher* backups = nullptr;
+    BackupStore* backups = nullptr;
     const PresetStore* presets = nullptr;
     // Where a crash backup's text is made, off the interface thread; without it, on the spot.
     BackgroundWork* work = nullptr;

@@ -14,31 +14,31 @@
 
 class FakeFileDialogs : public FileDialogPort {
 public:
-    Pending<std::optional<QString>> dateiWaehlen(const DateiDialogAnfrage& anfrage) override
+    Pending<std::optional<QString>> chooseFile(const FileDialogRequest& dialogRequest) override
     {
-        offen.push_back(anfrage);
-        geoeffnet = Pending<std::optional<QString>>();
-        return geoeffnet;
+        offen.push_back(dialogRequest);
+        openAnswer = Pending<std::optional<QString>>();
+        return openAnswer;
     }
-    Pending<std::optional<QString>> speicherortWaehlen(const SpeicherDialogAnfrage& anfrage) override
+    Pending<std::optional<QString>> chooseSaveLocation(const SaveDialogRequest& dialogRequest) override
     {
-        gespeichert.push_back(anfrage);
-        speicherort = Pending<std::optional<QString>>();
-        return speicherort;
+        saveRequests.push_back(dialogRequest);
+        saveAnswer = Pending<std::optional<QString>>();
+        return saveAnswer;
     }
 
-    Pending<std::optional<QString>> ordnerWaehlen(const std::optional<QString>& startOrdner) override
+    Pending<std::optional<QString>> chooseFolder(const std::optional<QString>& startFolder) override
     {
-        ordnerStarts.push_back(startOrdner);
+        folderStarts.push_back(startFolder);
         ordner = Pending<std::optional<QString>>();
         return ordner;
     }
 
-    std::vector<DateiDialogAnfrage> offen;
-    std::vector<SpeicherDialogAnfrage> gespeichert;
-    std::vector<std::optional<QString>> ordnerStarts;
-    Pending<std::optional<QString>> geoeffnet;
-    Pending<std::optional<QString>> speicherort;
+    std::vector<FileDialogRequest> offen;
+    std::vector<SaveDialogRequest> saveRequests;
+    std::vector<std::optional<QString>> folderStarts;
+    Pending<std::optional<QString>> openAnswer;
+    Pending<std::optional<QString>> saveAnswer;
     Pending<std::optional<QString>> ordner;
 };
 
@@ -70,10 +70,10 @@ public:
         fileChanged = Pending<FileChangedChoice>();
         return fileChanged;
     }
-    Pending<std::optional<bool>> showBackupQuestion(const QStringList& zeilen) override
+    Pending<std::optional<bool>> showBackupQuestion(const QStringList& textLines) override
     {
         opened << QStringLiteral("backups");
-        backupLines = zeilen;
+        backupLines = textLines;
         backups = Pending<std::optional<bool>>();
         return backups;
     }
@@ -89,61 +89,61 @@ public:
 };
 
 // A backup store whose operations wait until the test answers them, in any order it likes.
-class FakeSicherungsSpeicher : public SicherungsSpeicher {
+class FakeBackupStore : public BackupStore {
 public:
-    struct Aufruf {
+    struct Call {
         QString art;  // "schreiben", "loeschen", "liste", "lesen"
         QString id;
         std::optional<QString> anzeigeName;
         QString text;
         std::optional<QString> originalPfad;
-        Pending<bool> antwort;
+        Pending<bool> reply;
     };
 
     Pending<bool> schreiben(const std::optional<QString>& anzeigeName, const QString& id, const QByteArray& text,
                             const std::optional<QString>& originalPfad) override
     {
-        aufrufe.push_back({QStringLiteral("schreiben"), id, anzeigeName, QString::fromUtf8(text), originalPfad, {}});
-        return aufrufe.back().antwort;
+        calls.push_back({QStringLiteral("schreiben"), id, anzeigeName, QString::fromUtf8(text), originalPfad, {}});
+        return calls.back().reply;
     }
     Pending<bool> loeschen(const QString& id) override
     {
-        aufrufe.push_back({QStringLiteral("loeschen"), id, std::nullopt, {}, std::nullopt, {}});
-        return aufrufe.back().antwort;
+        calls.push_back({QStringLiteral("loeschen"), id, std::nullopt, {}, std::nullopt, {}});
+        return calls.back().reply;
     }
     Pending<std::vector<Sicherung>> liste() override
     {
-        aufrufe.push_back({QStringLiteral("liste"), {}, std::nullopt, {}, std::nullopt, {}});
-        return Pending<std::vector<Sicherung>>::completed(gelistet);
+        calls.push_back({QStringLiteral("liste"), {}, std::nullopt, {}, std::nullopt, {}});
+        return Pending<std::vector<Sicherung>>::completed(listed);
     }
-    Pending<GeleseneSicherung> lesen(const Sicherung& sicherung) override
+    Pending<ReadBackup> readBackup(const Sicherung& sicherung) override
     {
-        aufrufe.push_back({QStringLiteral("lesen"), sicherung.id, std::nullopt, {}, std::nullopt, {}});
-        const auto it = inhalte.find(sicherung.id);
-        GeleseneSicherung g;
-        if (it == inhalte.end())
+        calls.push_back({QStringLiteral("lesen"), sicherung.id, std::nullopt, {}, std::nullopt, {}});
+        const auto it = contents.find(sicherung.id);
+        ReadBackup g;
+        if (it == contents.end())
             g.fehler = QStringLiteral("fehlt");
         else
             g = it->second;
-        return Pending<GeleseneSicherung>::completed(std::move(g));
+        return Pending<ReadBackup>::completed(std::move(g));
     }
 
     // "schreiben 17-a", "loeschen 17-a" … in the order they reached the store.
-    QStringList protokoll() const
+    QStringList callLog() const
     {
         QStringList out;
-        for (const Aufruf& a : aufrufe)
+        for (const Call& a : calls)
             out << (a.id.isEmpty() ? a.art : a.art + u' ' + a.id);
         return out;
     }
     // Answers every open write and delete, oldest first.
-    void alleBeantworten(bool ok = true)
+    void answerAll(bool ok = true)
     {
-        for (size_t i = 0; i < aufrufe.size(); ++i)
-            aufrufe[i].antwort.complete(ok);
+        for (size_t i = 0; i < calls.size(); ++i)
+            calls[i].reply.complete(ok);
     }
 
-    std::vector<Aufruf> aufrufe;
-    std::vector<Sicherung> gelistet;
-    std::map<QString, GeleseneSicherung> inhalte;
+    std::vector<Call> calls;
+    std::vector<Sicherung> listed;
+    std::map<QString, ReadBackup> contents;
 };

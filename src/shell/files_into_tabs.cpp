@@ -15,29 +15,29 @@
 
 namespace {
 
-void logFehler(const QString& wo, const std::exception& e)
+void logFailure(const QString& wo, const std::exception& e)
 {
     qDebug().noquote() << QStringLiteral("[Zwischenspeicher] ") + wo + QStringLiteral(": ") +
                               QString::fromUtf8(e.what());
 }
 
 // What the message bar says of a backup that could not be read, in the words an open of its file gets.
-QString unreadableBackupText(const QvStrings& s, const GeleseneSicherung& gelesen, const QString& datei)
+QString unreadableBackupText(const QvStrings& s, const ReadBackup& loaded, const QString& datei)
 {
-    if (gelesen.fileError)
-        return s.readError(fileReadErrorDetail(s, *gelesen.fileError));
+    if (loaded.fileError)
+        return s.readError(fileReadErrorDetail(s, *loaded.fileError));
     const QString name = QFileInfo(datei).fileName();
-    if (gelesen.songError)
-        return s.songFileProblem(name, gelesen.songError->problem(), gelesen.songError->bar());
+    if (loaded.songError)
+        return s.songFileProblem(name, loaded.songError->problem(), loaded.songError->bar());
     return s.songFileProblem(name, VrnProblem::damaged);
 }
 
 }  // namespace
 
-Pending<std::optional<QString>> QvAppShellState::dateiDialog(const DateiDialogAnfrage& anfrage)
+Pending<std::optional<QString>> QvAppShellState::fileDialog(const FileDialogRequest& dialogRequest)
 {
-    if (dienste_.documents && dienste_.documents->fileDialogs)
-        return dienste_.documents->fileDialogs->dateiWaehlen(anfrage);
+    if (services_.documents && services_.documents->fileDialogs)
+        return services_.documents->fileDialogs->chooseFile(dialogRequest);
     return Pending<std::optional<QString>>::completed(std::nullopt);
 }
 
@@ -47,13 +47,13 @@ void QvAppShellState::presetSpeichern()
         aktiv().songIoBus.requestPresetSpeichern();
 }
 
-Pending<Done> QvAppShellState::beispielLaden(const ExampleSong& beispiel)
+Pending<Done> QvAppShellState::beispielLaden(const ExampleSong& exampleSong)
 {
     if (disposed())
         return Pending<Done>::completed({});
     std::optional<Song> song;
     try {
-        song = loadExampleSong(beispiel);
+        song = loadExampleSong(exampleSong);
     } catch (const std::exception&) {
         // An example that cannot be read is left out without a word.
         return Pending<Done>::completed({});
@@ -64,110 +64,110 @@ Pending<Done> QvAppShellState::beispielLaden(const ExampleSong& beispiel)
 
 Pending<Done> QvAppShellState::musicXmlImportieren()
 {
-    Pending<Done> ende;
+    Pending<Done> done;
     const Alive alive = alive_;
-    dateiDialog({QStringLiteral("MusicXML"),
+    fileDialog({QStringLiteral("MusicXML"),
                  {QStringLiteral("musicxml"), QStringLiteral("xml"), QStringLiteral("mxl")},
                  settings().settings().projectFolderPath})
         .then([=, this](const std::optional<QString>& path) {
             if (*alive && path && !path->isEmpty())
-                dateiInTab([path = *path](DokumentTab& tab, const Pending<bool>& taken) {
+                fileIntoTab([path = *path](DokumentTab& tab, const Pending<bool>& taken) {
                     tab.musicXmlImportBus.requestImport(path, taken);
                 });
-            fulfil(ende);
+            fulfil(done);
         });
-    return ende;
+    return done;
 }
 
-Pending<std::optional<bool>> QvAppShellState::sicherungsFrage(const std::vector<Sicherung>& sicherungen)
+Pending<std::optional<bool>> QvAppShellState::sicherungsFrage(const std::vector<Sicherung>& backupList)
 {
-    if (!dienste_.documents || !dienste_.documents->questions)
+    if (!services_.documents || !services_.documents->questions)
         return Pending<std::optional<bool>>::completed(std::nullopt);
     const QvStrings s(settings().settings().language);
-    QStringList zeilen;
-    for (const Sicherung& b : sicherungen) {
+    QStringList textLines;
+    for (const Sicherung& b : backupList) {
         const QString name = b.anzeigeName && !b.anzeigeName->trimmed().isEmpty() ? *b.anzeigeName : s.tabUnbenannt();
-        zeilen << name + QStringLiteral("   ") + s.sicherungZeit(b.zeit);
+        textLines << name + QStringLiteral("   ") + s.sicherungZeit(b.zeit);
     }
-    return dienste_.documents->questions->showBackupQuestion(zeilen);
+    return services_.documents->questions->showBackupQuestion(textLines);
 }
 
-void QvAppShellState::sicherungenAusSpeicherAnbieten(Pending<Done> fertig)
+void QvAppShellState::offerBackupsFromStore(Pending<Done> finish)
 {
-    SicherungsSpeicher* speicher = dienste_.documents ? dienste_.documents->backups : nullptr;
-    if (!speicher || disposed())
-        return fulfil(fertig);
+    BackupStore* backupStore = services_.documents ? services_.documents->backups : nullptr;
+    if (!backupStore || disposed())
+        return fulfil(finish);
     const Alive alive = alive_;
-    speicher->liste().then([=, this](const std::vector<Sicherung>& liste) {
+    backupStore->liste().then([=, this](const std::vector<Sicherung>& liste) {
         if (!*alive || liste.empty())
-            return fulfil(fertig);
+            return fulfil(finish);
         try {
-            sicherungsFrage(liste).then([=, this](const std::optional<bool>& antwort) {
-                if (!*alive || !antwort)
-                    return fulfil(fertig);
-                if (*antwort) {
-                    sicherungenWiederherstellen(liste).then([fertig](const Done&) { fulfil(fertig); });
+            sicherungsFrage(liste).then([=, this](const std::optional<bool>& reply) {
+                if (!*alive || !reply)
+                    return fulfil(finish);
+                if (*reply) {
+                    sicherungenWiederherstellen(liste).then([finish](const Done&) { fulfil(finish); });
                     return;
                 }
                 for (const Sicherung& b : liste)
-                    speicher->loeschen(b.id);
-                fulfil(fertig);
+                    backupStore->loeschen(b.id);
+                fulfil(finish);
             });
         } catch (const std::exception& e) {
             // The rest of the start goes on whatever happened here.
-            logFehler(QStringLiteral("Angebot abgebrochen"), e);
-            fulfil(fertig);
+            logFailure(QStringLiteral("Angebot abgebrochen"), e);
+            fulfil(finish);
         }
     });
 }
 
-Pending<Done> QvAppShellState::sicherungenWiederherstellen(std::vector<Sicherung> sicherungen)
+Pending<Done> QvAppShellState::sicherungenWiederherstellen(std::vector<Sicherung> backupList)
 {
-    Pending<Done> ende;
-    wiederherstellenAb(std::make_shared<std::vector<Sicherung>>(std::move(sicherungen)), 0, ende);
-    return ende;
+    Pending<Done> done;
+    restoreFrom(std::make_shared<std::vector<Sicherung>>(std::move(backupList)), 0, done);
+    return done;
 }
 
-void QvAppShellState::wiederherstellenAb(std::shared_ptr<std::vector<Sicherung>> liste, size_t next,
-                                         Pending<Done> ende)
+void QvAppShellState::restoreFrom(std::shared_ptr<std::vector<Sicherung>> liste, size_t next,
+                                         Pending<Done> done)
 {
-    SicherungsSpeicher* speicher = dienste_.documents ? dienste_.documents->backups : nullptr;
-    if (!speicher || disposed() || next >= liste->size())
-        return fulfil(ende);
+    BackupStore* backupStore = services_.documents ? services_.documents->backups : nullptr;
+    if (!backupStore || disposed() || next >= liste->size())
+        return fulfil(done);
     const Alive alive = alive_;
     const Sicherung sicherung = (*liste)[next];
-    speicher->lesen(sicherung).then([=, this](const GeleseneSicherung& gelesen) {
+    backupStore->readBackup(sicherung).then([=, this](const ReadBackup& loaded) {
         if (!*alive)
-            return fulfil(ende);
+            return fulfil(done);
         // One that cannot be read stays on disk (the store has logged it) and the user is told why, as
         // for a file opened; the others go on.
-        if (!gelesen.song) {
-            meldung([gelesen, datei = sicherung.datei](const QvStrings& s) {
-                return FensterMeldung{.text = unreadableBackupText(s, gelesen, datei)};
+        if (!loaded.song) {
+            postMessage([loaded, datei = sicherung.datei](const QvStrings& s) {
+                return WindowMessage{.text = unreadableBackupText(s, loaded, datei)};
             });
-            return wiederherstellenAb(liste, next + 1, ende);
+            return restoreFrom(liste, next + 1, done);
         }
-        const Song song = *gelesen.song;
-        const VrnEditorState state = gelesen.editorState.value_or(VrnEditorState{});
+        const Song song = *loaded.song;
+        const VrnEditorState state = loaded.editorState.value_or(VrnEditorState{});
         const QString id = sicherung.id;
-        const std::optional<QString> pfad = sicherung.originalPfad;
+        const std::optional<QString> filePath = sicherung.originalPfad;
         // The document the backup was made for, opened again and untouched, takes it back.
-        int ziel = -1;
-        if (pfad) {
+        int targetBars = -1;
+        if (filePath) {
             for (size_t i = 0; i < tabs_.size(); ++i) {
                 const SongInfoBus& info = tabs_[i]->songInfoBus;
-                if (info.filePath() == pfad && !info.dirty()) {
-                    ziel = static_cast<int>(i);
+                if (info.filePath() == filePath && !info.dirty()) {
+                    targetBars = static_cast<int>(i);
                     break;
                 }
             }
         }
-        if (ziel >= 0) {
-            tabWechselnAuf(ziel);
-            tabs_[static_cast<size_t>(ziel)]->songIoBus.requestWiederherstellen(state, id, pfad, song);
+        if (targetBars >= 0) {
+            tabWechselnAuf(targetBars);
+            tabs_[static_cast<size_t>(targetBars)]->songIoBus.requestWiederherstellen(state, id, filePath, song);
         } else {
-            inhaltInTab([=](DokumentTab& tab) { tab.songIoBus.requestWiederherstellen(state, id, pfad, song); });
+            inhaltInTab([=](DokumentTab& tab) { tab.songIoBus.requestWiederherstellen(state, id, filePath, song); });
         }
-        nachFrame([=, this] { wiederherstellenAb(liste, next + 1, ende); });
+        afterFrame([=, this] { restoreFrom(liste, next + 1, done); });
     });
 }

@@ -48,8 +48,8 @@ public:
     {
         if (!dialogs_)
             return Pending<std::optional<QString>>::completed(std::nullopt);
-        return dialogs_->speicherortWaehlen(SpeicherDialogAnfrage{
-            .gruppe = r.typeGroup, .endungen = {r.extension}, .startOrdner = r.initialFolder, .vorschlag = r.suggestedName});
+        return dialogs_->chooseSaveLocation(SaveDialogRequest{
+            .filterGroup = r.typeGroup, .fileExtensions = {r.extension}, .startFolder = r.initialFolder, .proposal = r.suggestedName});
     }
 
 private:

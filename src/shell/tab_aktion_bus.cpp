@@ -62,15 +62,15 @@ void TabAktionBus::kopieAntworten(std::optional<Song> song)
         answer->complete(std::move(song));
 }
 
-void TabAktionBus::rundeOhneSchliessen()
+void TabAktionBus::roundEndedOpen()
 {
     if (disposed_)
         return;
-    rundeOhneSchliessen_ = true;
+    roundEndedOpen_ = true;
     notify();
 }
 
-std::optional<TabAktion> TabAktionBus::takeAktion()
+std::optional<TabAktion> TabAktionBus::takeAction()
 {
     const auto a = aktion_;
     aktion_.reset();

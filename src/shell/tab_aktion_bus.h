@@ -31,13 +31,13 @@ public:
 
     // The requested action, consumed, so that a later notification does not start it again; the
     // open answer stays until the sheet gives it.
-    std::optional<TabAktion> takeAktion();
+    std::optional<TabAktion> takeAction();
 
     // The close or quit round that asked this tab ended with the tab still open: an agreement given
     // in it (Discard, a save) holds no longer, and the next round asks again. Notifies.
-    void rundeOhneSchliessen();
+    void roundEndedOpen();
     // Whether such a round ended since the last call.
-    bool takeRundeOhneSchliessen() { return std::exchange(rundeOhneSchliessen_, false); }
+    bool takeRoundEndedOpen() { return std::exchange(roundEndedOpen_, false); }
 
     // Answers an open close request with false and an open copy request with none. A question asked
     // afterwards is answered the same way at once.
@@ -49,5 +49,5 @@ private:
     std::optional<Pending<std::optional<Song>>> pendingCopy_;
     bool wegenBeenden_ = false;
     bool disposed_ = false;
-    bool rundeOhneSchliessen_ = false;
+    bool roundEndedOpen_ = false;
 };

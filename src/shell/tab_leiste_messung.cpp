@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-TabLeistenStand neuMessen(const std::optional<StreifenScroll>& scroll, std::optional<double> viewportWidth,
-                          const std::vector<std::optional<KnopfLage>>& buttons)
+TabStripState neuMessen(const std::optional<StripScroll>& scroll, std::optional<double> viewportWidth,
+                          const std::vector<std::optional<ButtonPlace>>& buttons)
 {
-    TabLeistenStand s;
+    TabStripState s;
     if (scroll) {
         s.canScrollLeft = scroll->offset > scroll->min + 1.0;
         s.canScrollRight = scroll->offset < scroll->max - 1.0;
@@ -24,13 +24,13 @@ TabLeistenStand neuMessen(const std::optional<StreifenScroll>& scroll, std::opti
     return s;
 }
 
-double blaetternZiel(const StreifenScroll& scroll, double viewportWidth, bool forward)
+double pagingTarget(const StripScroll& scroll, double viewportWidth, bool forward)
 {
     const double step = 0.8 * viewportWidth;
     return std::clamp(scroll.offset + (forward ? step : -step), scroll.min, std::max(scroll.min, scroll.max));
 }
 
-double zeigenZiel(const StreifenScroll& scroll, double viewportWidth, double buttonLeft, double buttonWidth)
+double revealTarget(const StripScroll& scroll, double viewportWidth, double buttonLeft, double buttonWidth)
 {
     const double centred = buttonLeft + buttonWidth / 2 - viewportWidth / 2;
     return std::clamp(centred, scroll.min, std::max(scroll.min, scroll.max));

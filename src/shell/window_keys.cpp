@@ -6,7 +6,7 @@ constexpr Qt::KeyboardModifiers relevant = Qt::ControlModifier | Qt::ShiftModifi
 
 } // namespace
 
-std::optional<FensterIntent> fensterIntentFuer(int key, Qt::KeyboardModifiers modifiers)
+std::optional<WindowIntent> windowIntentFor(int key, Qt::KeyboardModifiers modifiers)
 {
     const Qt::KeyboardModifiers m = modifiers & relevant;
     const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
@@ -14,53 +14,53 @@ std::optional<FensterIntent> fensterIntentFuer(int key, Qt::KeyboardModifiers mo
     const Qt::KeyboardModifiers alt = Qt::AltModifier;
     if (m == ctrl) {
         switch (key) {
-        case Qt::Key_Comma: return FensterIntent::openSettings;
-        case Qt::Key_N: return FensterIntent::newSong;
-        case Qt::Key_O: return FensterIntent::openSong;
-        case Qt::Key_S: return FensterIntent::saveSong;
-        case Qt::Key_R: return FensterIntent::toggleRecord;
-        case Qt::Key_L: return FensterIntent::toggleLoop;
-        case Qt::Key_Tab: return FensterIntent::naechsterTab;
-        case Qt::Key_W: return FensterIntent::tabSchliessen;
+        case Qt::Key_Comma: return WindowIntent::openSettings;
+        case Qt::Key_N: return WindowIntent::newSong;
+        case Qt::Key_O: return WindowIntent::openSong;
+        case Qt::Key_S: return WindowIntent::saveSong;
+        case Qt::Key_R: return WindowIntent::toggleRecord;
+        case Qt::Key_L: return WindowIntent::toggleLoop;
+        case Qt::Key_Tab: return WindowIntent::naechsterTab;
+        case Qt::Key_W: return WindowIntent::tabSchliessen;
         default: return std::nullopt;
         }
     }
     if (m == ctrlShift) {
         switch (key) {
-        case Qt::Key_S: return FensterIntent::saveSongAs;
+        case Qt::Key_S: return WindowIntent::saveSongAs;
         // With Shift held the platform reports Tab as Backtab.
         case Qt::Key_Tab:
-        case Qt::Key_Backtab: return FensterIntent::vorigerTab;
+        case Qt::Key_Backtab: return WindowIntent::vorigerTab;
         default: return std::nullopt;
         }
     }
     if (m == alt) {
         switch (key) {
-        case Qt::Key_S: return FensterIntent::openShortcuts;
-        case Qt::Key_H: return FensterIntent::openHarmonyAnalysis;
-        case Qt::Key_A: return FensterIntent::openArrangementCheck;
-        case Qt::Key_R: return FensterIntent::openReverb;
+        case Qt::Key_S: return WindowIntent::openShortcuts;
+        case Qt::Key_H: return WindowIntent::openHarmonyAnalysis;
+        case Qt::Key_A: return WindowIntent::openArrangementCheck;
+        case Qt::Key_R: return WindowIntent::openReverb;
         default: return std::nullopt;
         }
     }
     if (m == Qt::NoModifier && key == Qt::Key_Space)
-        return FensterIntent::togglePlay;
+        return WindowIntent::togglePlay;
     return std::nullopt;
 }
 
-bool brauchtFreiesFenster(FensterIntent intent)
+bool needsFreeWindow(WindowIntent intent)
 {
     switch (intent) {
-    case FensterIntent::openSettings:
-    case FensterIntent::openShortcuts:
-    case FensterIntent::openHarmonyAnalysis:
-    case FensterIntent::openArrangementCheck:
-    case FensterIntent::openReverb: return true;
+    case WindowIntent::openSettings:
+    case WindowIntent::openShortcuts:
+    case WindowIntent::openHarmonyAnalysis:
+    case WindowIntent::openArrangementCheck:
+    case WindowIntent::openReverb: return true;
     default: return false;
     }
 }
 
-std::optional<WorkspaceIntent> workspaceIntentFuer(int key, Qt::KeyboardModifiers modifiers)
+std::optional<WorkspaceIntent> workspaceIntentFor(int key, Qt::KeyboardModifiers modifiers)
 {
     // The lists and tool tips name zoom in "Ctrl++": the "+" must work wherever the layout puts it, on its
     // own key (German) or over "=" with Shift (US), as well as on the number pad.
@@ -92,18 +92,18 @@ std::optional<Qt::KeyboardModifier> modifierOf(int key)
     }
 }
 
-void TastaturZustand::sehen(const TastenEreignis& e)
+void KeyboardState::observe(const WindowKeyEvent& e)
 {
     switch (e.art) {
-    case TastenArt::down: keys_.insert(e.key); break;
-    case TastenArt::repeat: break;
-    case TastenArt::up: keys_.erase(e.key); break;
+    case KeyKind::down: keys_.insert(e.key); break;
+    case KeyKind::repeat: break;
+    case KeyKind::up: keys_.erase(e.key); break;
     }
     if (!modifierOf(e.key))
-        angleichen(e.modifiers);
+        syncWith(e.modifiers);
 }
 
-void TastaturZustand::angleichen(Qt::KeyboardModifiers modifiers)
+void KeyboardState::syncWith(Qt::KeyboardModifiers modifiers)
 {
     for (auto it = keys_.begin(); it != keys_.end();) {
         const auto m = modifierOf(*it);
@@ -140,22 +140,22 @@ bool anyOf(const std::set<int>& keys, Qt::KeyboardModifier m)
 
 } // namespace
 
-bool TastaturZustand::control() const
+bool KeyboardState::control() const
 {
     return anyOf(keys_, Qt::ControlModifier);
 }
 
-bool TastaturZustand::shift() const
+bool KeyboardState::shift() const
 {
     return anyOf(keys_, Qt::ShiftModifier);
 }
 
-bool TastaturZustand::alt() const
+bool KeyboardState::alt() const
 {
     return anyOf(keys_, Qt::AltModifier);
 }
 
-bool TastaturZustand::meta() const
+bool KeyboardState::meta() const
 {
     return anyOf(keys_, Qt::MetaModifier);
 }

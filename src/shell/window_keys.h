@@ -8,7 +8,7 @@
 // The window-wide key combinations and the keyboard state the window keeps. Widget-free: keys are
 // Qt key codes, modifiers Qt modifier flags.
 
-enum class FensterIntent {
+enum class WindowIntent {
     openSettings,
     newSong,
     openSong,
@@ -28,19 +28,19 @@ enum class FensterIntent {
 
 // The combination's intent: each needs exactly its modifiers (of Control, Shift, Alt and the system
 // key); the keypad flag does not count. Auto-repeats fire as well, so the caller passes them too.
-std::optional<FensterIntent> fensterIntentFuer(int key, Qt::KeyboardModifiers modifiers);
+std::optional<WindowIntent> windowIntentFor(int key, Qt::KeyboardModifiers modifiers);
 // The intents that do nothing while a dialog lies over the window.
-bool brauchtFreiesFenster(FensterIntent intent);
+bool needsFreeWindow(WindowIntent intent);
 
 enum class WorkspaceIntent { zoomIn, zoomOut, zoomReset, fitWidth };
 // Control with = or numpad plus, - or numpad minus, 0 and 1.
-std::optional<WorkspaceIntent> workspaceIntentFuer(int key, Qt::KeyboardModifiers modifiers);
+std::optional<WorkspaceIntent> workspaceIntentFor(int key, Qt::KeyboardModifiers modifiers);
 
-enum class TastenArt { down, repeat, up };
+enum class KeyKind { down, repeat, up };
 
-struct TastenEreignis {
+struct WindowKeyEvent {
     int key = 0;
-    TastenArt art = TastenArt::down;
+    KeyKind art = KeyKind::down;
     // The modifiers the platform reported with the event.
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
 };
@@ -48,12 +48,12 @@ struct TastenEreignis {
 // The keys the window believes are down, as it saw them go down and up. Modifier keys are also
 // brought in line with the modifiers reported with every other key, so a modifier released while
 // another window had the focus is noticed at the next key.
-class TastaturZustand {
+class KeyboardState {
 public:
     // Records a key going down or up; a repeat changes nothing.
-    void sehen(const TastenEreignis& e);
+    void observe(const WindowKeyEvent& e);
 
-    bool gedrueckt(int key) const { return keys_.contains(key); }
+    bool isDown(int key) const { return keys_.contains(key); }
     bool leer() const { return keys_.empty(); }
     const std::set<int>& keys() const { return keys_; }
 
@@ -65,7 +65,7 @@ public:
     bool diatonicPeek() const { return control() && shift() && !alt(); }
 
 private:
-    void angleichen(Qt::KeyboardModifiers modifiers);
+    void syncWith(Qt::KeyboardModifiers modifiers);
 
     std::set<int> keys_;
 };

@@ -14,8 +14,8 @@ namespace {
 
 constexpr double kIconSize = 16.0;
 constexpr double kIconGap = 6.0;
-constexpr double kSpalteLeft = 6.0;
-constexpr double kSpalteRight = 2.0;
+constexpr double kColumnLeft = 6.0;
+constexpr double kColumnRight = 2.0;
 
 // The arrow of the closed button, in a square box.
 void paintArrow(QPainter& p, const QRectF& box, const QColor& color)
@@ -36,7 +36,7 @@ void paintArrow(QPainter& p, const QRectF& box, const QColor& color)
 
 QvDropdownBase::QvDropdownBase(Look look, QWidget* parent) : QComboBox(parent), look_(std::move(look))
 {
-    setItemDelegate(new QvDropdownRahmenDelegate(this));
+    setItemDelegate(new QvDropdownFrameDelegate(this));
     view()->setMouseTracking(true);
     if (look_.isExpanded || look_.spalte)
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -127,7 +127,7 @@ QSize QvDropdownBase::sizeHint() const
     const QFontMetricsF fm(textFont());
     double w = naturalWidth();
     if (look_.spalte)
-        w += kSpalteLeft + kSpalteRight;
+        w += kColumnLeft + kColumnRight;
     const double h = std::max(24.0, std::ceil(fm.height()));
     return {int(std::ceil(w)), int(h)};
 }
@@ -136,7 +136,7 @@ QSize QvDropdownBase::minimumSizeHint() const
 {
     // In a settings row the button is never narrower than what it must show in full.
     if (look_.spalte)
-        return {int(std::ceil(fullTextWidth() + kSpalteLeft + kSpalteRight)), sizeHint().height()};
+        return {int(std::ceil(fullTextWidth() + kColumnLeft + kColumnRight)), sizeHint().height()};
     if (look_.isExpanded)
         return {int(kArrowWidth), sizeHint().height()};
     return sizeHint();
@@ -176,7 +176,7 @@ QRectF QvDropdownBase::textRoom() const
 {
     QRectF area = rect();
     if (look_.spalte)
-        area.adjust(kSpalteLeft, 0, -kSpalteRight, 0);
+        area.adjust(kColumnLeft, 0, -kColumnRight, 0);
     QRectF content(area.left(), area.top(), std::max(0.0, area.width() - kArrowWidth), area.height());
     const bool showsItem = currentIndex() >= 0 && (isEnabled() || !look_.disabledHint);
     if (showsItem && !itemIcon(currentIndex()).isNull())
@@ -194,7 +194,7 @@ void QvDropdownBase::paintEvent(QPaintEvent*)
     QPainter p(this);
     QRectF area = rect();
     if (look_.spalte)
-        area.adjust(kSpalteLeft, 0, -kSpalteRight, 0);
+        area.adjust(kColumnLeft, 0, -kColumnRight, 0);
     const bool enabled = isEnabled();
     const QRectF arrow(area.right() - kArrowWidth, area.center().y() - kArrowWidth / 2.0, kArrowWidth, kArrowWidth);
     paintArrow(p, arrow, enabled ? QvColors::textSecondary() : QvColors::textTertiary());
@@ -223,20 +223,20 @@ void QvDropdownBase::paintEvent(QPaintEvent*)
     p.drawText(QPointF(x, content.center().y() - fm.height() / 2.0 + fm.ascent()), elided);
 }
 
-// ---- QvDropdownRahmenDelegate ----
+// ---- QvDropdownFrameDelegate ----
 
-QvDropdownRahmenDelegate::QvDropdownRahmenDelegate(QvDropdownBase* dropdown)
+QvDropdownFrameDelegate::QvDropdownFrameDelegate(QvDropdownBase* dropdown)
     : QStyledItemDelegate(dropdown), dropdown_(dropdown)
 {
 }
 
-QRectF QvDropdownRahmenDelegate::frameRect(const QRectF& row)
+QRectF QvDropdownFrameDelegate::frameRect(const QRectF& row)
 {
     const double h = QvDropdownBase::kFrameHeight;
     return QRectF(row.left() + 4.0, row.center().y() - h / 2.0, std::max(0.0, row.width() - 8.0), h);
 }
 
-void QvDropdownRahmenDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void QvDropdownFrameDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QRectF frame = frameRect(option.rect);
     double x = frame.left() + QvDropdownBase::kFrameInset;
@@ -252,7 +252,7 @@ void QvDropdownRahmenDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
         paintOutline(p, frame);
 }
 
-void QvDropdownRahmenDelegate::paintLabel(QPainter* p, const QvDropdownBase& dropdown, const QRectF& frame, double x,
+void QvDropdownFrameDelegate::paintLabel(QPainter* p, const QvDropdownBase& dropdown, const QRectF& frame, double x,
                                           double right, const QString& text)
 {
     const QvTextStyle& style = dropdown.look().style;
@@ -266,7 +266,7 @@ void QvDropdownRahmenDelegate::paintLabel(QPainter* p, const QvDropdownBase& dro
     p->restore();
 }
 
-void QvDropdownRahmenDelegate::paintOutline(QPainter* p, const QRectF& frame)
+void QvDropdownFrameDelegate::paintOutline(QPainter* p, const QRectF& frame)
 {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
@@ -276,7 +276,7 @@ void QvDropdownRahmenDelegate::paintOutline(QPainter* p, const QRectF& frame)
     p->restore();
 }
 
-QSize QvDropdownRahmenDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
+QSize QvDropdownFrameDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     const QFont font = dropdown_->look().style.font(dropdown_->font());
     double w = QFontMetricsF(font).horizontalAdvance(index.data(Qt::DisplayRole).toString());

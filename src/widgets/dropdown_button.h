@@ -85,9 +85,9 @@ private:
 // Paints one menu item as QvDropdownRahmen: the item's text in a box 24 high inset 9 at the
 // sides, outlined in the accent border colour when it is the outlined item; no tint for hover,
 // focus or selection.
-class QvDropdownRahmenDelegate : public QStyledItemDelegate {
+class QvDropdownFrameDelegate : public QStyledItemDelegate {
 public:
-    explicit QvDropdownRahmenDelegate(QvDropdownBase* dropdown);
+    explicit QvDropdownFrameDelegate(QvDropdownBase* dropdown);
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // The framed box inside a menu row.

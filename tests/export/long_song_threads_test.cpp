@@ -92,7 +92,7 @@ protected:
     FakeFileDialogs files;
     FakeDocumentDialogs questions;
     FakeDialogs dialogs;
-    FakeSicherungsSpeicher store;
+    FakeBackupStore store;
     FakePreferencesStore prefs;
     PresetStore presets{dir.filePath(QStringLiteral("presets")), dir.filePath(QStringLiteral("factory.vrn"))};
     DocumentServices docs{&files, &questions, &dialogs, &store, &presets, &pool};
@@ -125,15 +125,15 @@ TEST_F(LongSongThreads, BackedUpWhileScrolledAndEditedThenSavedAndPrinted)
         }
     }
     EXPECT_EQ(seen, 2000);
-    while (store.aufrufe.empty())
+    while (store.calls.empty())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const Song backedUp = VrnFile::decode(store.aufrufe[0].text);
+    const Song backedUp = VrnFile::decode(store.calls[0].text);
     EXPECT_EQ(chordNames(backedUp), chordNames(*atTick)) << "the backup holds the song of its tick, whole";
 
     // Saved under a name, and read back as it is now.
     tab.songIoBus.requestSaveAs();
     const QString path = dir.filePath(QStringLiteral("Long Song.vrn"));
-    files.speicherort.complete(path);
+    files.saveAnswer.complete(path);
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(chordNames(VrnFile::decodeUtf8(saved.readAll())), chordNames(page->song()));

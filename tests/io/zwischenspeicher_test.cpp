@@ -97,7 +97,7 @@ TEST(ZwischenspeicherId, NewIdsHaveTheIdFormAndDiffer)
     const qint64 micro = match.captured(1).toLongLong();
     EXPECT_GE(micro, before);
     EXPECT_LE(micro, after);
-    EXPECT_TRUE(Zwischenspeicher::istId(a));
+    EXPECT_TRUE(Zwischenspeicher::isId(a));
     EXPECT_NE(a, b);
 }
 
@@ -118,7 +118,7 @@ TEST(ZwischenspeicherId, OnlyTheIdFormCounts)
         {u""_s, false},
     };
     for (const auto& [text, expected] : cases)
-        EXPECT_EQ(Zwischenspeicher::istId(text), expected) << text.toStdString();
+        EXPECT_EQ(Zwischenspeicher::isId(text), expected) << text.toStdString();
 }
 
 TEST_F(ZwischenspeicherTest, WritesTheSongAndACompactDescriptionLater)
@@ -144,10 +144,10 @@ TEST_F(ZwischenspeicherTest, ANeverSavedSongHasNullsAndWholeMicrosecondsAreLeftO
 
 TEST_F(ZwischenspeicherTest, TheFolderIsMadeWhenFirstNeeded)
 {
-    EXPECT_EQ(store->ordnerPfad(), appSupport.path() + u"/Sicherungskopien"_s);
-    EXPECT_FALSE(QFileInfo::exists(store->ordnerPfad()));
-    EXPECT_EQ(await(store->ordner()), std::optional<QString>(store->ordnerPfad()));
-    EXPECT_TRUE(QFileInfo(store->ordnerPfad()).isDir());
+    EXPECT_EQ(store->folderPath(), appSupport.path() + u"/Sicherungskopien"_s);
+    EXPECT_FALSE(QFileInfo::exists(store->folderPath()));
+    EXPECT_EQ(await(store->ordner()), std::optional<QString>(store->folderPath()));
+    EXPECT_TRUE(QFileInfo(store->folderPath()).isDir());
 }
 
 TEST_F(ZwischenspeicherTest, AFailedDescriptionWriteAnswersFalseAndKeepsTheEarlierDescription)
@@ -168,7 +168,7 @@ TEST_F(ZwischenspeicherTest, AFailedDescriptionWriteAnswersFalseAndKeepsTheEarli
     const QStringList lines = LogCapture::startingWith(u"[Zwischenspeicher] Schreiben fehlgeschlagen: "_s);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].contains(u"[27]"_s)) << lines[0].toStdString();
-    EXPECT_EQ(QDir(store->ordnerPfad()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "a temporary file was left";
+    EXPECT_EQ(QDir(store->folderPath()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "a temporary file was left";
 }
 
 TEST_F(ZwischenspeicherTest, IdsOutsideTheIdFormAreRefused)
@@ -192,7 +192,7 @@ TEST_F(ZwischenspeicherTest, DeletingRemovesEveryFileOfTheIdAndNothingElse)
         writeFile(inFolder(QString::fromLatin1(kId2) + QString::fromLatin1(suffix)), "x");
     }
     EXPECT_TRUE(await(store->loeschen(kId1)));
-    EXPECT_EQ(QDir(store->ordnerPfad()).entryList(QDir::Files, QDir::Name),
+    EXPECT_EQ(QDir(store->folderPath()).entryList(QDir::Files, QDir::Name),
               (QStringList{u"1709629623045007-zik0zi.json"_s, u"1709629623045007-zik0zi.json.tmp"_s,
                            u"1709629623045007-zik0zi.vrn"_s, u"1709629623045007-zik0zi.vrn.tmp"_s}));
 }
@@ -418,7 +418,7 @@ TEST_F(ZwischenspeicherTest, ReadsABackupBackForRestoring)
     const std::vector<Sicherung> found = list();
     ASSERT_EQ(found.size(), 1u);
 
-    const GeleseneSicherung read = await(store->lesen(found[0]));
+    const ReadBackup read = await(store->readBackup(found[0]));
     EXPECT_EQ(read.fehler, QString());
     ASSERT_TRUE(read.song.has_value());
     EXPECT_EQ(read.song->title, u"Backed up"_s);
@@ -434,7 +434,7 @@ TEST_F(ZwischenspeicherTest, ABrokenSongFileIsReportedAndStays)
     ASSERT_EQ(found.size(), 1u);
 
     LogCapture log;
-    const GeleseneSicherung read = await(store->lesen(found[0]));
+    const ReadBackup read = await(store->readBackup(found[0]));
     EXPECT_FALSE(read.song.has_value());
     EXPECT_FALSE(read.fehler.isEmpty());
     EXPECT_EQ(LogCapture::lines(), QStringList{u"[Zwischenspeicher] nicht wiederherstellbar: "_s +

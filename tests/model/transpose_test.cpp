@@ -165,7 +165,7 @@ TEST(TransposeRange, EveryPitchedNoteStaysOnMidisKeys)
             bar.notes = notes;
             song.bars.push_back(std::make_shared<const Bar>(std::move(bar)));
         }
-        EXPECT_EQ(verschiebbar(song, c.n), c.fits) << c.name;
+        EXPECT_EQ(transposable(song, c.n), c.fits) << c.name;
     }
 }
 
@@ -192,9 +192,9 @@ TEST(TransposeRange, OnlyTheBarsAskedOf)
         QStringList asked;
         for (int b : c.bars)
             asked << QString::number(b);
-        EXPECT_EQ(verschiebbar(song, c.n, c.bars), c.fits) << "bars " << asked.join(u',').toStdString() << " by " << c.n;
+        EXPECT_EQ(transposable(song, c.n, c.bars), c.fits) << "bars " << asked.join(u',').toStdString() << " by " << c.n;
     }
-    EXPECT_FALSE(verschiebbar(song, 1)) << "the whole song";
+    EXPECT_FALSE(transposable(song, 1)) << "the whole song";
 }
 
 TEST(TransposeSong, KeysAndSpelling)

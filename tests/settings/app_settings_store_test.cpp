@@ -496,8 +496,8 @@ TEST(AppSettingsStore, LatencyReader)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(AppSettingsStore::latenzJeGeraetLesen(c.text), c.expected);
     }
-    EXPECT_EQ(AppSettingsStore::latenzJeGeraetText({}), QStringLiteral("{}"));
-    EXPECT_EQ(AppSettingsStore::latenzJeGeraetText({{QStringLiteral("usb"), 12}}), QStringLiteral(R"({"usb":12})"));
+    EXPECT_EQ(AppSettingsStore::latencyPerDeviceText({}), QStringLiteral("{}"));
+    EXPECT_EQ(AppSettingsStore::latencyPerDeviceText({{QStringLiteral("usb"), 12}}), QStringLiteral(R"({"usb":12})"));
 }
 
 TEST(AppSettingsStore, AWriteThatDoesNotLandIsLogged)

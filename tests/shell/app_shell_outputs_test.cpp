@@ -52,7 +52,7 @@ struct OutputsRig {
           presets(dir.path(), dir.filePath(QStringLiteral("factory.vrn")))
     {
         documents.fileDialogs = &files;
-        state = std::make_unique<QvAppShellState>(AppShellDienste{
+        state = std::make_unique<QvAppShellState>(AppShellServices{
             context, prefs, presets, dialogs, output, fileOpen,
             [this] {
                 auto e = std::make_unique<FakeAudioEngine>();
@@ -66,10 +66,10 @@ struct OutputsRig {
                 return u;
             },
             [](AudioEnginePort&) { return std::make_unique<FakeMidiInput>(); }, &documents});
-        auto& p = state->plattform();
-        p.dialogLiegtOben = [this] { return dialogOpen; };
-        p.meldungZeigen = [this](const FensterMeldung& m) { shown.push_back(m); };
-        p.instrumentMenueOeffnen = [this](const std::vector<InstrumentEintrag>& rows, double) {
+        auto& p = state->shellPlatform();
+        p.dialogOnTop = [this] { return dialogOpen; };
+        p.showWindowMessage = [this](const WindowMessage& m) { shown.push_back(m); };
+        p.showInstrumentMenu = [this](const std::vector<InstrumentEntry>& rows, double) {
             menuRows = rows;
             return Pending<std::optional<int>>::completed(menuChoice);
         };
@@ -92,8 +92,8 @@ struct OutputsRig {
     FakeAudioEngine* engine = nullptr;
     FakeUpdate* update = nullptr;
     bool dialogOpen = false;
-    std::vector<FensterMeldung> shown;
-    std::vector<InstrumentEintrag> menuRows;
+    std::vector<WindowMessage> shown;
+    std::vector<InstrumentEntry> menuRows;
     std::optional<int> menuChoice;
     std::unique_ptr<QvAppShellState> state;
 };
@@ -110,7 +110,7 @@ TEST(QvAppShellOutputs, MidiExportOfAnEmptySongTellsSoWithoutADialog)
         EXPECT_FALSE(rig.state->audioExportBus().pending());
         ASSERT_EQ(rig.shown.size(), 1u);
         EXPECT_EQ(rig.shown[0].text, QStringLiteral("Nothing to export: the song has no chords or notes."));
-        EXPECT_TRUE(rig.files.gespeichert.empty());
+        EXPECT_TRUE(rig.files.saveRequests.empty());
     }
 }
 
@@ -120,13 +120,13 @@ TEST(QvAppShellOutputs, MidiExportAsksWhereWritesWithTheExtensionAndShowsTheName
     rig.state->aktiv().songInfoBus.setInfo(QStringLiteral("  Blue Song "), {}, 120);
     rig.engine->currentSong = std::make_shared<const Song>(songWith(true));
     rig.state->audioExportBus().requestExport(AudioExportFormat::midi);
-    ASSERT_EQ(rig.files.gespeichert.size(), 1u);
-    const SpeicherDialogAnfrage& asked = rig.files.gespeichert[0];
-    EXPECT_EQ(asked.gruppe, QStringLiteral("MIDI"));
-    EXPECT_EQ(asked.endungen, QStringList{QStringLiteral("mid")});
-    EXPECT_EQ(asked.vorschlag, QStringLiteral("Blue Song.mid"));
+    ASSERT_EQ(rig.files.saveRequests.size(), 1u);
+    const SaveDialogRequest& asked = rig.files.saveRequests[0];
+    EXPECT_EQ(asked.filterGroup, QStringLiteral("MIDI"));
+    EXPECT_EQ(asked.fileExtensions, QStringList{QStringLiteral("mid")});
+    EXPECT_EQ(asked.proposal, QStringLiteral("Blue Song.mid"));
 
-    rig.files.speicherort.complete(rig.dir.filePath(QStringLiteral("take")));
+    rig.files.saveAnswer.complete(rig.dir.filePath(QStringLiteral("take")));
     QFile written(rig.dir.filePath(QStringLiteral("take.mid")));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.readAll().startsWith("MThd"));
@@ -143,7 +143,7 @@ TEST(QvAppShellOutputs, WavExportStopsPlaybackBeforeRenderingAndAnEmptyRenderIsT
     rig.engine->wavRequest.complete(std::nullopt);
     ASSERT_EQ(rig.shown.size(), 1u);
     EXPECT_EQ(rig.shown[0].text, QStringLiteral("Nothing to export: the song has no chords or notes."));
-    EXPECT_TRUE(rig.files.gespeichert.empty());
+    EXPECT_TRUE(rig.files.saveRequests.empty());
 }
 
 TEST(QvAppShellOutputs, InstrumentMenuListsTheProgramsInOrderAndTheDrumKitIs128)
@@ -153,9 +153,9 @@ TEST(QvAppShellOutputs, InstrumentMenuListsTheProgramsInOrderAndTheDrumKitIs128)
     rig.menuChoice = 128;
     rig.state->openInstrumentPicker();
     std::vector<int> programs;
-    for (const InstrumentEintrag& row : rig.menuRows) {
+    for (const InstrumentEntry& row : rig.menuRows) {
         programs.push_back(row.program);
-        EXPECT_EQ(row.gewaehlt, row.program == 48) << row.program;
+        EXPECT_EQ(row.picked, row.program == 48) << row.program;
     }
     EXPECT_EQ(programs, (std::vector<int>{0, 4, 5, 16, 19, 6, 11, 48, 24, 128}));
     ASSERT_EQ(rig.menuRows.size(), 10u);
@@ -176,8 +176,8 @@ TEST(QvAppShellOutputs, ABluetoothOutputWithoutLatencyIsToldOnceWithTheAudioSett
                                                 "compensation is set for this device."));
     EXPECT_EQ(rig.shown[0].dauer, 8000ms);
     EXPECT_EQ(rig.shown[0].aktion, QStringLiteral("Adjust"));
-    ASSERT_TRUE(rig.shown[0].beiAktion);
-    rig.shown[0].beiAktion();
+    ASSERT_TRUE(rig.shown[0].onAction);
+    rig.shown[0].onAction();
     EXPECT_EQ(rig.dialogs.settingsPage, SettingsDialogPage::audio);
     // The same device key again (renamed): nothing to say.
     rig.output.current.set(AudioOutputInfo{QStringLiteral("Buds Pro"), true, QStringLiteral("bt-1")});

@@ -70,12 +70,12 @@ TEST(QvAppShellState, FirstStartAsksTheLanguageAtOnceAndTheBackupAndTitleQuestio
     int backupOffers = 0;
     Pending<Done> backupsDone;
     rig.make();
-    rig.state->plattform().sicherungenAnbieten = [&] {
+    rig.state->shellPlatform().offerBackups = [&] {
         ++backupOffers;
         return backupsDone;
     };
     rig.state->start();
-    rig.state->abhaengigkeitenPruefen();
+    rig.state->checkDependencies();
     rig.clock.flush();
     // Over the splash.
     EXPECT_EQ(rig.dialogs.opened, QStringList{QStringLiteral("languagePicker")});
@@ -117,8 +117,8 @@ TEST(QvAppShellState, WhatsNewIsRecordedOnlyOnceItsTurnHasComeAndShownWhenAnOlde
 
     // The Help menu's entry shows the list whatever is stored, and stores nothing.
     rig.prefs.values.insert(WhatsNewStore::key, 50);
-    rig.state->whatsNewOeffnen();
-    rig.state->aboutOeffnen();
+    rig.state->openWhatsNew();
+    rig.state->openAbout();
     EXPECT_EQ(rig.dialogs.opened, (QStringList{QStringLiteral("whatsNew"), QStringLiteral("whatsNew"),
                                                QStringLiteral("about")}));
     EXPECT_EQ(rig.prefs.values.value(WhatsNewStore::key).toInt(), 50);
@@ -346,10 +346,10 @@ TEST(QvAppShellState, LaterDependencyPassesOnlyListThePresetsAgainWhenTheirFolde
     rig.started();
     int lists = 0;
     QObject::connect(&rig.state->presetBus(), &Observable::changed, [&] { ++lists; });
-    rig.state->abhaengigkeitenPruefen();
+    rig.state->checkDependencies();
     EXPECT_EQ(lists, 0);
     rig.settings.setPresetsFolderPath(rig.docs.filePath(QStringLiteral("p")));
-    rig.state->abhaengigkeitenPruefen();
+    rig.state->checkDependencies();
     EXPECT_EQ(lists, 1);
     EXPECT_EQ(rig.state->presetBus().folderPath(), rig.docs.filePath(QStringLiteral("p")));
     rig.clock.advance(10s);
@@ -414,12 +414,12 @@ TEST(QvAppShellState, CtrlTabCyclesThroughTheTabsBothWays)
     s.tabWechselnAuf(0);
     std::vector<int> seen;
     for (int i = 0; i < 4; ++i) {
-        s.fensterAktion(FensterIntent::naechsterTab, false);
+        s.windowAction(WindowIntent::naechsterTab, false);
         seen.push_back(s.aktiverTab());
     }
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 0, 1}));
-    s.fensterAktion(FensterIntent::vorigerTab, false);
-    s.fensterAktion(FensterIntent::vorigerTab, false);
+    s.windowAction(WindowIntent::vorigerTab, false);
+    s.windowAction(WindowIntent::vorigerTab, false);
     EXPECT_EQ(s.aktiverTab(), 2);
 }
 
@@ -461,11 +461,11 @@ TEST(QvAppShellState, ARefusedCloseAndTheLastTabStayOpen)
 {
     ShellStateRig rig;
     QvAppShellState& s = rig.started();
-    s.fensterAktion(FensterIntent::tabSchliessen, false);
+    s.windowAction(WindowIntent::tabSchliessen, false);
     EXPECT_EQ(rig.tab(0).tabAktionBus.aktion(), std::nullopt);
-    EXPECT_EQ(s.tabMenue()[1].enabled, false);
+    EXPECT_EQ(s.tabMenu()[1].enabled, false);
     s.neuerTab();
-    EXPECT_EQ(s.tabMenue()[1].enabled, true);
+    EXPECT_EQ(s.tabMenu()[1].enabled, true);
     s.tabSchliessen(1);
     rig.answerClose(1, false);
     EXPECT_EQ(s.tabs().size(), 2u);
@@ -549,13 +549,13 @@ TEST(QvAppShellState, ContentGoesIntoAnUntouchedActiveTabElseIntoANewOne)
     rig.tab(0).songInfoBus.setDirty(true);
     s.dateiInTabOeffnen(QStringLiteral("/x/two.vrn"));
     EXPECT_EQ(s.tabs().size(), 1u);
-    ASSERT_EQ(s.werdendeTabs().size(), 1u);
-    EXPECT_EQ(rig.werdend(0).songIoBus.intent(), std::nullopt);
+    ASSERT_EQ(s.incomingTabs().size(), 1u);
+    EXPECT_EQ(rig.incoming(0).songIoBus.intent(), std::nullopt);
     rig.clock.flush();
-    EXPECT_EQ(rig.werdend(0).songIoBus.originalPfad(), QStringLiteral("/x/two.vrn"));
+    EXPECT_EQ(rig.incoming(0).songIoBus.originalPfad(), QStringLiteral("/x/two.vrn"));
     EXPECT_EQ(rig.tab(0).songIoBus.intent(), std::nullopt);
-    const DokumentTab* two = &rig.werdend(0);
-    rig.answerOpen(rig.werdend(0), true);
+    const DokumentTab* two = &rig.incoming(0);
+    rig.answerOpen(rig.incoming(0), true);
     ASSERT_EQ(s.tabs().size(), 2u);
     EXPECT_EQ(&rig.tab(1), two);
     EXPECT_EQ(s.aktiverTab(), 1);
@@ -612,7 +612,7 @@ TEST(QvAppShellState, ARefusedFileChangesNoTab)
     rig.answerOpen(rig.tab(0), true);
     rig.clock.flush();
     EXPECT_EQ(s.tabs().size(), 1u);
-    EXPECT_TRUE(s.werdendeTabs().empty());
+    EXPECT_TRUE(s.incomingTabs().empty());
 
     // The file taken, a second tab, and the first in front, playing with its loop on and its own
     // notes silent.
@@ -642,16 +642,16 @@ TEST(QvAppShellState, ARefusedFileChangesNoTab)
     };
     s.dateiInTabOeffnen(QStringLiteral("/x/cut.vrn"));
     inFrontAsItWas();
-    ASSERT_EQ(s.werdendeTabs().size(), 1u);
-    const std::weak_ptr<DokumentTab> cut = s.werdendeTabs().front();
+    ASSERT_EQ(s.incomingTabs().size(), 1u);
+    const std::weak_ptr<DokumentTab> cut = s.incomingTabs().front();
     rig.clock.flush();
     inFrontAsItWas();
-    rig.answerOpen(rig.werdend(0), false);
+    rig.answerOpen(rig.incoming(0), false);
     inFrontAsItWas();
-    EXPECT_EQ(s.werdendeTabs().size(), 1u) << "the tab goes after the frame, not from inside its sheet's answer";
+    EXPECT_EQ(s.incomingTabs().size(), 1u) << "the tab goes after the frame, not from inside its sheet's answer";
     rig.clock.flush();
     inFrontAsItWas();
-    EXPECT_TRUE(s.werdendeTabs().empty());
+    EXPECT_TRUE(s.incomingTabs().empty());
     EXPECT_TRUE(cut.expired()) << "the refused file's tab is disposed and gone";
 
     // The same for an import, and a file handed over while a refused one waits: the taken file's tab
@@ -659,12 +659,12 @@ TEST(QvAppShellState, ARefusedFileChangesNoTab)
     s.dateiInTabOeffnen(QStringLiteral("/x/broken.mxl"));
     s.dateiInTabOeffnen(QStringLiteral("/x/next.vrn"));
     inFrontAsItWas();
-    ASSERT_EQ(s.werdendeTabs().size(), 2u);
-    const DokumentTab* next = &rig.werdend(1);
+    ASSERT_EQ(s.incomingTabs().size(), 2u);
+    const DokumentTab* next = &rig.incoming(1);
     rig.clock.flush();
-    rig.answerImport(rig.werdend(0), false);
+    rig.answerImport(rig.incoming(0), false);
     inFrontAsItWas();
-    rig.answerOpen(rig.werdend(1), true);
+    rig.answerOpen(rig.incoming(1), true);
     ASSERT_EQ(s.tabs().size(), 3u);
     EXPECT_EQ(&rig.tab(2), next);
     EXPECT_EQ(s.aktiverTab(), 2);
@@ -675,7 +675,7 @@ TEST(QvAppShellState, ARefusedFileChangesNoTab)
     EXPECT_FALSE(rig.engine->ownNotesMuted);
     rig.clock.flush();
     ASSERT_EQ(s.tabs().size(), 3u);
-    EXPECT_TRUE(s.werdendeTabs().empty());
+    EXPECT_TRUE(s.incomingTabs().empty());
     EXPECT_EQ(&rig.tab(1), edited);
     // Back to the first: it kept its transport.
     s.tabWechselnAuf(0);
@@ -694,11 +694,11 @@ TEST(QvAppShellState, FilesHandedOverInQuickSuccessionEachGetTheirOwnTab)
     rig.fileOpen.open(QStringLiteral("/x/three.mxl"));
     rig.clock.flush();
     ASSERT_EQ(rig.state->tabs().size(), 1u);
-    ASSERT_EQ(rig.state->werdendeTabs().size(), 2u);
+    ASSERT_EQ(rig.state->incomingTabs().size(), 2u);
     EXPECT_EQ(rig.tab(0).songIoBus.originalPfad(), std::optional<QString>(QStringLiteral("/x/one.vrn")));
     EXPECT_EQ(rig.tab(0).musicXmlImportBus.path(), std::nullopt);
-    DokumentTab* two = &rig.werdend(0);
-    DokumentTab* three = &rig.werdend(1);
+    DokumentTab* two = &rig.incoming(0);
+    DokumentTab* three = &rig.incoming(1);
     EXPECT_EQ(two->songIoBus.originalPfad(), std::optional<QString>(QStringLiteral("/x/two.vrn")));
     EXPECT_EQ(two->musicXmlImportBus.path(), std::nullopt);
     EXPECT_EQ(three->musicXmlImportBus.path(), std::optional<QString>(QStringLiteral("/x/three.mxl")));
@@ -727,10 +727,10 @@ TEST(QvAppShellState, ATabShowingAnUntouchedPresetIsStillTakenByTheNextFile)
     ASSERT_EQ(s.tabs().size(), 2u);
     s.dateiInTabOeffnen(QStringLiteral("/x/two.vrn"));
     rig.clock.flush();
-    ASSERT_EQ(s.werdendeTabs().size(), 1u);
+    ASSERT_EQ(s.incomingTabs().size(), 1u);
     EXPECT_EQ(rig.tab(1).songIoBus.intent(), SongIoIntent::presetLaden);
-    EXPECT_EQ(rig.werdend(0).songIoBus.originalPfad(), std::optional<QString>(QStringLiteral("/x/two.vrn")));
-    rig.answerOpen(rig.werdend(0), true);
+    EXPECT_EQ(rig.incoming(0).songIoBus.originalPfad(), std::optional<QString>(QStringLiteral("/x/two.vrn")));
+    rig.answerOpen(rig.incoming(0), true);
     EXPECT_EQ(s.tabs().size(), 3u);
 }
 
@@ -755,9 +755,9 @@ TEST(QvAppShellState, AnOpenFileIsShownNotOpenedAgainWhateverItsPathSpelling)
     EXPECT_EQ(s.aktiverTab(), 1);
     s.dateiInTabOeffnen(QStringLiteral("/gone/./a.vrn"));
     EXPECT_EQ(s.tabs().size(), 2u);
-    ASSERT_EQ(s.werdendeTabs().size(), 1u);
+    ASSERT_EQ(s.incomingTabs().size(), 1u);
     rig.clock.flush();
-    EXPECT_EQ(rig.werdend(0).songIoBus.originalPfad(), std::optional<QString>(QStringLiteral("/gone/./a.vrn")));
+    EXPECT_EQ(rig.incoming(0).songIoBus.originalPfad(), std::optional<QString>(QStringLiteral("/gone/./a.vrn")));
 }
 
 TEST(QvAppShellState, NewSongAsksForItsTitleAndCanStopAsking)
@@ -766,7 +766,7 @@ TEST(QvAppShellState, NewSongAsksForItsTitleAndCanStopAsking)
     settings.askTitleOnNewSong = true;
     ShellStateRig rig(settings);
     QvAppShellState& s = rig.started();
-    s.fensterAktion(FensterIntent::newSong, false);
+    s.windowAction(WindowIntent::newSong, false);
     ASSERT_EQ(s.tabs().size(), 2u);
     ASSERT_EQ(rig.dialogs.opened, QStringList{QStringLiteral("newSongTitle")});
     rig.dialogs.titleAnswer.complete({QStringLiteral("Autumn"), false});
@@ -783,33 +783,33 @@ TEST(QvAppShellState, OpenDialogLeavesTheRecentFilesToTheSheetAndTheBarMenuOffer
     rig.settings.setLanguage(AppLanguage::en);
     QvAppShellState& s = rig.started();
     const QString chosen = QStringLiteral("/home/u/Songs/A rather long name for a song title here.vrn");
-    s.fensterAktion(FensterIntent::openSong, false);
+    s.windowAction(WindowIntent::openSong, false);
     ASSERT_EQ(rig.files.offen.size(), 1u);
-    EXPECT_EQ(rig.files.offen[0].gruppe, QStringLiteral("Varnel"));
-    rig.files.geoeffnet.complete(chosen);
+    EXPECT_EQ(rig.files.offen[0].filterGroup, QStringLiteral("Varnel"));
+    rig.files.openAnswer.complete(chosen);
     EXPECT_EQ(s.recentFiles().paths(), QStringList{});
     EXPECT_EQ(rig.tab(0).songIoBus.originalPfad(), chosen);
     for (int i = 1; i <= 6; ++i)
         s.recentFiles().add(QStringLiteral("/r/s%1.VRN").arg(i));
-    const std::vector<LeisteMenueEintrag> menu = s.leisteMenue();
+    const std::vector<TabBarMenuEntry> menu = s.tabBarMenu();
     ASSERT_EQ(menu.size(), 8u);
     EXPECT_EQ(menu[0].wahl, LeisteMenueWahl::neu);
     EXPECT_EQ(menu[0].shortcut, QStringLiteral("Ctrl+N"));
     EXPECT_EQ(menu[1].wahl, LeisteMenueWahl::oeffnen);
     EXPECT_TRUE(menu[2].divider);
     EXPECT_EQ(menu[3].label, QStringLiteral("s6"));
-    EXPECT_EQ(menu[3].pfad, QStringLiteral("/r/s6.VRN"));
+    EXPECT_EQ(menu[3].filePath, QStringLiteral("/r/s6.VRN"));
     EXPECT_EQ(menu[7].label, QStringLiteral("s2"));
     s.recentFiles().add(chosen);
     // 40 characters: the first 24, "…", the last 5.
-    EXPECT_EQ(s.leisteMenue()[3].label, QStringLiteral("A rather long name for a… here"));
+    EXPECT_EQ(s.tabBarMenu()[3].label, QStringLiteral("A rather long name for a… here"));
 
     // A file chosen again while its tab holds it is shown, and being open it comes first.
     rig.tab(0).songIoBus.consume();
     rig.tab(0).songInfoBus.setFilePath(chosen);
     s.recentFiles().add(QStringLiteral("/r/other.vrn"));
-    s.fensterAktion(FensterIntent::openSong, false);
-    rig.files.geoeffnet.complete(chosen);
+    s.windowAction(WindowIntent::openSong, false);
+    rig.files.openAnswer.complete(chosen);
     EXPECT_EQ(rig.tab(0).songIoBus.intent(), std::nullopt) << "not opened twice";
     EXPECT_EQ(s.recentFiles().paths().first(), chosen);
 }
@@ -864,15 +864,15 @@ TEST(QvAppShellState, TheMKeyTogglesChordNotesModeOnceAndOnlyWithoutModifiersOrT
     ShellStateRig rig;
     QvAppShellState& s = rig.started();
     ChordNotesMode& mode = rig.tab(0).chordNotesMode;
-    auto key = [&](int k, TastenArt art, Qt::KeyboardModifiers mods = Qt::NoModifier, bool text = false) {
+    auto key = [&](int k, KeyKind art, Qt::KeyboardModifiers mods = Qt::NoModifier, bool text = false) {
         return s.handleChordNotesModeKey({k, art, mods}, text);
     };
-    EXPECT_TRUE(key(Qt::Key_M, TastenArt::down));
+    EXPECT_TRUE(key(Qt::Key_M, KeyKind::down));
     EXPECT_TRUE(mode.get());
     // Held: repeats and the release are reported as handled and toggle nothing.
-    EXPECT_TRUE(key(Qt::Key_M, TastenArt::repeat));
-    EXPECT_TRUE(key(Qt::Key_M, TastenArt::repeat));
-    EXPECT_TRUE(key(Qt::Key_M, TastenArt::up));
+    EXPECT_TRUE(key(Qt::Key_M, KeyKind::repeat));
+    EXPECT_TRUE(key(Qt::Key_M, KeyKind::repeat));
+    EXPECT_TRUE(key(Qt::Key_M, KeyKind::up));
     EXPECT_TRUE(mode.get());
 
     struct Row {
@@ -881,17 +881,17 @@ TEST(QvAppShellState, TheMKeyTogglesChordNotesModeOnceAndOnlyWithoutModifiersOrT
     };
     for (const Row& r : {Row{Qt::ShiftModifier, false}, Row{Qt::ControlModifier, false}, Row{Qt::AltModifier, false},
                          Row{Qt::MetaModifier, false}, Row{Qt::NoModifier, true}}) {
-        EXPECT_FALSE(key(Qt::Key_M, TastenArt::down, r.mods, r.textFocus));
-        EXPECT_FALSE(key(Qt::Key_M, TastenArt::repeat, r.mods, r.textFocus));
-        EXPECT_FALSE(key(Qt::Key_M, TastenArt::up, r.mods, r.textFocus));
+        EXPECT_FALSE(key(Qt::Key_M, KeyKind::down, r.mods, r.textFocus));
+        EXPECT_FALSE(key(Qt::Key_M, KeyKind::repeat, r.mods, r.textFocus));
+        EXPECT_FALSE(key(Qt::Key_M, KeyKind::up, r.mods, r.textFocus));
         EXPECT_TRUE(mode.get());
     }
     // Esc: a key-down ends the mode; other Esc events are left alone.
-    EXPECT_FALSE(key(Qt::Key_Escape, TastenArt::up));
-    EXPECT_TRUE(key(Qt::Key_Escape, TastenArt::down));
+    EXPECT_FALSE(key(Qt::Key_Escape, KeyKind::up));
+    EXPECT_TRUE(key(Qt::Key_Escape, KeyKind::down));
     EXPECT_FALSE(mode.get());
-    EXPECT_FALSE(key(Qt::Key_Escape, TastenArt::down));
-    EXPECT_FALSE(key(Qt::Key_A, TastenArt::down));
+    EXPECT_FALSE(key(Qt::Key_Escape, KeyKind::down));
+    EXPECT_FALSE(key(Qt::Key_A, KeyKind::down));
 }
 
 TEST(QvAppShellState, WhileADialogLiesOverTheWindowMAndEscapeAreLeftToIt)
@@ -900,14 +900,14 @@ TEST(QvAppShellState, WhileADialogLiesOverTheWindowMAndEscapeAreLeftToIt)
     QvAppShellState& s = rig.started();
     ChordNotesMode& mode = rig.tab(0).chordNotesMode;
     rig.dialogs.open = true;
-    EXPECT_FALSE(s.handleChordNotesModeKey({Qt::Key_M, TastenArt::down, Qt::NoModifier}, false));
-    EXPECT_FALSE(s.handleChordNotesModeKey({Qt::Key_M, TastenArt::up, Qt::NoModifier}, false));
+    EXPECT_FALSE(s.handleChordNotesModeKey({Qt::Key_M, KeyKind::down, Qt::NoModifier}, false));
+    EXPECT_FALSE(s.handleChordNotesModeKey({Qt::Key_M, KeyKind::up, Qt::NoModifier}, false));
     EXPECT_FALSE(mode.get());
     mode.set(true);
-    EXPECT_FALSE(s.handleChordNotesModeKey({Qt::Key_Escape, TastenArt::down, Qt::NoModifier}, false));
+    EXPECT_FALSE(s.handleChordNotesModeKey({Qt::Key_Escape, KeyKind::down, Qt::NoModifier}, false));
     EXPECT_TRUE(mode.get());
     rig.dialogs.open = false;
-    EXPECT_TRUE(s.handleChordNotesModeKey({Qt::Key_Escape, TastenArt::down, Qt::NoModifier}, false));
+    EXPECT_TRUE(s.handleChordNotesModeKey({Qt::Key_Escape, KeyKind::down, Qt::NoModifier}, false));
     EXPECT_FALSE(mode.get());
 }
 
@@ -915,12 +915,12 @@ TEST(QvAppShellState, HelpKeysToggleWithAQuestionMarkAndEscapeEndsHelpOnly)
 {
     ShellStateRig rig;
     QvAppShellState& s = rig.started();
-    EXPECT_FALSE(s.hilfeTaste(Qt::Key_Escape, QStringLiteral("\x1b")));
-    EXPECT_TRUE(s.hilfeTaste(Qt::Key_Question, QStringLiteral("?")));
+    EXPECT_FALSE(s.helpKey(Qt::Key_Escape, QStringLiteral("\x1b")));
+    EXPECT_TRUE(s.helpKey(Qt::Key_Question, QStringLiteral("?")));
     EXPECT_TRUE(rig.help->active());
-    EXPECT_TRUE(s.hilfeTaste(Qt::Key_Escape, QStringLiteral("\x1b")));
+    EXPECT_TRUE(s.helpKey(Qt::Key_Escape, QStringLiteral("\x1b")));
     EXPECT_FALSE(rig.help->active());
-    EXPECT_FALSE(s.hilfeTaste(Qt::Key_A, QStringLiteral("a")));
+    EXPECT_FALSE(s.helpKey(Qt::Key_A, QStringLiteral("a")));
 }
 
 TEST(QvAppShellState, AHelpAreaAskedAboutEndsHelpModeAndOpensItsPage)
@@ -928,12 +928,12 @@ TEST(QvAppShellState, AHelpAreaAskedAboutEndsHelpModeAndOpensItsPage)
     ShellStateRig rig;
     QvAppShellState& s = rig.started();
     rig.help->toggle();
-    s.hilfeZeigen(QStringLiteral("sheet.balken"));
+    s.showHelp(QStringLiteral("sheet.balken"));
     EXPECT_FALSE(rig.help->active());
-    s.hilfeZeigen(QStringLiteral("tt.unbekannt"));
-    s.hilfeZeigen(QStringLiteral("menu.bar"));
-    s.hilfeOeffnen();
-    s.tutorialOeffnen();
+    s.showHelp(QStringLiteral("tt.unbekannt"));
+    s.showHelp(QStringLiteral("menu.bar"));
+    s.openHelp();
+    s.openTutorial();
     EXPECT_EQ(rig.dialogs.opened, (QStringList{QStringLiteral("help akkord/balken"), QStringLiteral("help top-toolbar"),
                                                QStringLiteral("help -"), QStringLiteral("help -"),
                                                QStringLiteral("tutorial")}));
@@ -945,32 +945,32 @@ TEST(QvAppShellState, ShortcutActionsReachTheActiveTabAndDialogShortcutsWaitForA
     QvAppShellState& s = rig.started();
     s.neuerTab();
     DokumentTab& tab = rig.tab(1);
-    EXPECT_FALSE(s.fensterAktion(FensterIntent::togglePlay, true));
+    EXPECT_FALSE(s.windowAction(WindowIntent::togglePlay, true));
     EXPECT_FALSE(rig.engine->playing);
-    EXPECT_TRUE(s.fensterAktion(FensterIntent::togglePlay, false));
+    EXPECT_TRUE(s.windowAction(WindowIntent::togglePlay, false));
     EXPECT_TRUE(rig.engine->playing);
-    s.fensterAktion(FensterIntent::toggleLoop, false);
+    s.windowAction(WindowIntent::toggleLoop, false);
     EXPECT_TRUE(rig.engine->loop);
     EXPECT_TRUE(tab.songInfoBus.dirty());
-    s.fensterAktion(FensterIntent::saveSongAs, false);
+    s.windowAction(WindowIntent::saveSongAs, false);
     EXPECT_EQ(tab.songIoBus.intent(), SongIoIntent::saveAs);
-    s.fensterAktion(FensterIntent::openHarmonyAnalysis, false);
+    s.windowAction(WindowIntent::openHarmonyAnalysis, false);
     EXPECT_EQ(tab.barMutationBus.intent(), BarMutationIntent::openHarmonyAnalysis);
-    s.fensterAktion(FensterIntent::toggleRecord, false);
+    s.windowAction(WindowIntent::toggleRecord, false);
     EXPECT_EQ(rig.midi->current, MidiInputMode::record);
 
     rig.dialogs.open = true;
-    for (FensterIntent i : {FensterIntent::openSettings, FensterIntent::openShortcuts, FensterIntent::openReverb,
-                            FensterIntent::openArrangementCheck})
-        EXPECT_TRUE(s.fensterAktion(i, false));
+    for (WindowIntent i : {WindowIntent::openSettings, WindowIntent::openShortcuts, WindowIntent::openReverb,
+                            WindowIntent::openArrangementCheck})
+        EXPECT_TRUE(s.windowAction(i, false));
     EXPECT_TRUE(rig.dialogs.opened.isEmpty());
     EXPECT_EQ(tab.barMutationBus.intent(), BarMutationIntent::openHarmonyAnalysis);
     // New song does not ask whether a dialog is open.
-    s.fensterAktion(FensterIntent::newSong, false);
+    s.windowAction(WindowIntent::newSong, false);
     EXPECT_EQ(s.tabs().size(), 3u);
     rig.dialogs.open = false;
-    s.fensterAktion(FensterIntent::openSettings, false);
-    s.fensterAktion(FensterIntent::openReverb, false);
+    s.windowAction(WindowIntent::openSettings, false);
+    s.windowAction(WindowIntent::openReverb, false);
     EXPECT_EQ(rig.dialogs.opened, (QStringList{QStringLiteral("settings"), QStringLiteral("reverb")}));
 }
 
@@ -979,30 +979,30 @@ TEST(QvAppShellState, KeyStateRepairReleasesModifiersThatAreNoLongerDown)
     ShellStateRig rig;
     QvAppShellState& s = rig.started();
     rig.clock.advance(5s);
-    s.handleChordNotesModeKey({Qt::Key_Control, TastenArt::down, Qt::ControlModifier}, false);
-    s.handleChordNotesModeKey({Qt::Key_Shift, TastenArt::down, Qt::ControlModifier | Qt::ShiftModifier}, false);
+    s.handleChordNotesModeKey({Qt::Key_Control, KeyKind::down, Qt::ControlModifier}, false);
+    s.handleChordNotesModeKey({Qt::Key_Shift, KeyKind::down, Qt::ControlModifier | Qt::ShiftModifier}, false);
     ASSERT_TRUE(s.diatonicPeek().get());
     // Shift was released while another window had the focus.
     rig.keyboardNow = Qt::ControlModifier;
     s.tastenZustandPruefen(true);
     EXPECT_FALSE(s.diatonicPeek().get());
     EXPECT_EQ(rig.delivered, std::vector<int>{Qt::Key_Shift});
-    EXPECT_TRUE(s.tastatur().control());
+    EXPECT_TRUE(s.keyboardState().control());
     // Throttled within the second since the last check; unthrottled at once.
     rig.keyboardNow = Qt::NoModifier;
     rig.clock.advance(999ms);
     s.tastenZustandPruefen(true);
-    EXPECT_TRUE(s.tastatur().control());
+    EXPECT_TRUE(s.keyboardState().control());
     s.tastenZustandPruefen(false);
-    EXPECT_FALSE(s.tastatur().control());
+    EXPECT_FALSE(s.keyboardState().control());
     EXPECT_EQ(rig.delivered, (std::vector<int>{Qt::Key_Shift, Qt::Key_Control}));
     // Nothing held: nothing to ask.
     EXPECT_FALSE(s.resyncStuckModifiers());
     // A platform that cannot say releases nothing.
-    s.handleChordNotesModeKey({Qt::Key_Control, TastenArt::down, Qt::ControlModifier}, false);
+    s.handleChordNotesModeKey({Qt::Key_Control, KeyKind::down, Qt::ControlModifier}, false);
     rig.keyboardNow.reset();
     EXPECT_FALSE(s.resyncStuckModifiers());
-    EXPECT_TRUE(s.tastatur().control());
+    EXPECT_TRUE(s.keyboardState().control());
 }
 
 // ---- Tool bar scaling -----------------------------------------------------------------------------
@@ -1012,7 +1012,7 @@ TEST(QvAppShellState, TopBlockScaleIsOneUntilTheToolbarReportsItsWidth)
     ShellStateRig rig;
     rig.settings.setTopBarScale(1.5);
     QvAppShellState& s = rig.started();
-    s.setFensterBreite(1600);
+    s.setWindowWidth(1600);
     EXPECT_EQ(s.obenMax(), 1.0);
     EXPECT_EQ(s.obenFaktor(), 1.0);
     int updates = 0;
@@ -1022,9 +1022,9 @@ TEST(QvAppShellState, TopBlockScaleIsOneUntilTheToolbarReportsItsWidth)
     EXPECT_EQ(s.obenMax(), 2.0);
     EXPECT_EQ(s.obenFaktor(), 1.5);
     // A narrower window shows the stored scale smaller without changing it.
-    s.setFensterBreite(960);
+    s.setWindowWidth(960);
     EXPECT_EQ(s.obenFaktor(), 1.2);
-    s.setFensterBreite(1600);
+    s.setWindowWidth(1600);
     EXPECT_EQ(s.obenFaktor(), 1.5);
     EXPECT_EQ(rig.settings.settings().topBarScale, 1.5);
 }
@@ -1033,7 +1033,7 @@ TEST(QvAppShellState, DraggingTheTopGripStaysBetweenOneAndTheLargestScaleAndStor
 {
     ShellStateRig rig;
     QvAppShellState& s = rig.started();
-    s.setFensterBreite(1600);
+    s.setWindowWidth(1600);
     s.ttBreite().set(800);
     // Not laid out yet: nothing moves.
     s.obenZiehenStart(std::nullopt);
@@ -1096,7 +1096,7 @@ TEST(QvAppShellState, FitStoresWholeStepsAndNeverMakesTheSongToolbarLargerThanTh
     for (const Row& r : rows) {
         ShellStateRig rig;
         QvAppShellState& s = rig.started();
-        s.setFensterBreite(r.window);
+        s.setWindowWidth(r.window);
         s.ttBreite().set(r.ttBreite);
         s.setStVerfuegbar(r.available);
         s.stHoehe().set(r.stHoehe);

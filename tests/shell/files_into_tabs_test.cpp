@@ -28,12 +28,12 @@ Sicherung backup(const QString& id, std::optional<QString> name, std::optional<Q
 TEST(FilesIntoTabs, BackupsGoBackToTheirUntouchedDocumentOrIntoANewTab)
 {
     FilesRig rig;
-    rig.store.gelistet = {backup(QStringLiteral("1-a"), QStringLiteral("Blues"), QStringLiteral("/songs/blues.vrn"), 0),
+    rig.store.listed = {backup(QStringLiteral("1-a"), QStringLiteral("Blues"), QStringLiteral("/songs/blues.vrn"), 0),
                           backup(QStringLiteral("2-b"), std::nullopt, std::nullopt, 5)};
-    rig.store.inhalte[QStringLiteral("1-a")] = GeleseneSicherung{songTitled(QStringLiteral("Blues")), std::nullopt, {}};
+    rig.store.contents[QStringLiteral("1-a")] = ReadBackup{songTitled(QStringLiteral("Blues")), std::nullopt, {}};
     VrnEditorState state;
     state.metronomeOn = true;
-    rig.store.inhalte[QStringLiteral("2-b")] = GeleseneSicherung{songTitled(QString()), state, {}};
+    rig.store.contents[QStringLiteral("2-b")] = ReadBackup{songTitled(QString()), state, {}};
     // The start has just reopened the document of the first backup.
     rig.tab(0).songInfoBus.setFilePath(QStringLiteral("/songs/blues.vrn"));
     rig.start();
@@ -57,23 +57,23 @@ TEST(FilesIntoTabs, BackupsGoBackToTheirUntouchedDocumentOrIntoANewTab)
     EXPECT_EQ(second.restore()->editorState.metronomeOn, true);
     EXPECT_EQ(second.originalPfad(), std::nullopt);
     EXPECT_TRUE(rig.state->sicherungenFertig().isComplete());
-    EXPECT_EQ(rig.store.protokoll(), (QStringList{QStringLiteral("liste"), QStringLiteral("lesen 1-a"),
+    EXPECT_EQ(rig.store.callLog(), (QStringList{QStringLiteral("liste"), QStringLiteral("lesen 1-a"),
                                                    QStringLiteral("lesen 2-b")}));
 }
 
 TEST(FilesIntoTabs, DiscardDeletesEveryListedBackupAndNoAnswerKeepsThem)
 {
-    for (const std::optional<bool> antwort : {std::optional<bool>(false), std::optional<bool>()}) {
+    for (const std::optional<bool> reply : {std::optional<bool>(false), std::optional<bool>()}) {
         FilesRig rig;
-        rig.store.gelistet = {backup(QStringLiteral("1-a"), std::nullopt, std::nullopt, 0),
+        rig.store.listed = {backup(QStringLiteral("1-a"), std::nullopt, std::nullopt, 0),
                               backup(QStringLiteral("2-b"), std::nullopt, std::nullopt, 1)};
         rig.start();
-        rig.questions.backups.complete(antwort);
+        rig.questions.backups.complete(reply);
         rig.clock.flush();
-        const QStringList expected = antwort ? QStringList{QStringLiteral("liste"), QStringLiteral("loeschen 1-a"),
+        const QStringList expected = reply ? QStringList{QStringLiteral("liste"), QStringLiteral("loeschen 1-a"),
                                                            QStringLiteral("loeschen 2-b")}
                                              : QStringList{QStringLiteral("liste")};
-        EXPECT_EQ(rig.store.protokoll(), expected);
+        EXPECT_EQ(rig.store.callLog(), expected);
         EXPECT_TRUE(rig.state->sicherungenFertig().isComplete());
         EXPECT_EQ(rig.state->tabs().size(), 1u);
     }
@@ -82,14 +82,14 @@ TEST(FilesIntoTabs, DiscardDeletesEveryListedBackupAndNoAnswerKeepsThem)
 TEST(FilesIntoTabs, AnUnreadableBackupIsSkippedAndNoBackupsAskNothing)
 {
     FilesRig rig;
-    rig.store.gelistet = {backup(QStringLiteral("1-a"), std::nullopt, std::nullopt, 0),
+    rig.store.listed = {backup(QStringLiteral("1-a"), std::nullopt, std::nullopt, 0),
                           backup(QStringLiteral("2-b"), QStringLiteral("B"), std::nullopt, 1)};
-    rig.store.inhalte[QStringLiteral("2-b")] = GeleseneSicherung{songTitled(QStringLiteral("B")), std::nullopt, {}};
+    rig.store.contents[QStringLiteral("2-b")] = ReadBackup{songTitled(QStringLiteral("B")), std::nullopt, {}};
     rig.start();
     rig.questions.backups.complete(true);
     rig.clock.flush();
     EXPECT_EQ(rig.tab(0).songIoBus.restore()->backupId, QStringLiteral("2-b"));
-    EXPECT_FALSE(rig.store.protokoll().contains(QStringLiteral("loeschen 1-a")));
+    EXPECT_FALSE(rig.store.callLog().contains(QStringLiteral("loeschen 1-a")));
 
     FilesRig empty;
     empty.start();
@@ -107,9 +107,9 @@ TEST(FilesIntoTabs, ARefusalEndsTheRoundForTheTabsThatAgreed)
     rig.tab(0).tabAktionBus.schliessenAntworten(true);
     rig.tab(1).tabAktionBus.schliessenAntworten(false);
     EXPECT_EQ(all.value(), false);
-    EXPECT_TRUE(rig.tab(0).tabAktionBus.takeRundeOhneSchliessen());
-    EXPECT_FALSE(rig.tab(1).tabAktionBus.takeRundeOhneSchliessen());
-    EXPECT_FALSE(rig.tab(2).tabAktionBus.takeRundeOhneSchliessen());
+    EXPECT_TRUE(rig.tab(0).tabAktionBus.takeRoundEndedOpen());
+    EXPECT_FALSE(rig.tab(1).tabAktionBus.takeRoundEndedOpen());
+    EXPECT_FALSE(rig.tab(2).tabAktionBus.takeRoundEndedOpen());
     EXPECT_FALSE(rig.tab(2).tabAktionBus.pendingClose());
 }
 
@@ -126,15 +126,15 @@ TEST(FilesIntoTabs, ExamplesMusicXmlAndPresetsGoToTheirTab)
     rig.tab(0).songInfoBus.setDirty(true);
     rig.state->musicXmlImportieren();
     ASSERT_EQ(rig.files.offen.size(), 1u);
-    EXPECT_EQ(rig.files.offen[0].gruppe, QStringLiteral("MusicXML"));
-    EXPECT_EQ(rig.files.offen[0].endungen,
+    EXPECT_EQ(rig.files.offen[0].filterGroup, QStringLiteral("MusicXML"));
+    EXPECT_EQ(rig.files.offen[0].fileExtensions,
               (QStringList{QStringLiteral("musicxml"), QStringLiteral("xml"), QStringLiteral("mxl")}));
-    EXPECT_EQ(rig.files.offen[0].startOrdner, QStringLiteral("/projects"));
-    rig.files.geoeffnet.complete(QStringLiteral("/in/score.mxl"));
+    EXPECT_EQ(rig.files.offen[0].startFolder, QStringLiteral("/projects"));
+    rig.files.openAnswer.complete(QStringLiteral("/in/score.mxl"));
     rig.clock.flush();
-    ASSERT_EQ(rig.state->werdendeTabs().size(), 1u);
-    EXPECT_EQ(rig.werdend(0).musicXmlImportBus.path(), QStringLiteral("/in/score.mxl"));
-    rig.answerImport(rig.werdend(0), true);
+    ASSERT_EQ(rig.state->incomingTabs().size(), 1u);
+    EXPECT_EQ(rig.incoming(0).musicXmlImportBus.path(), QStringLiteral("/in/score.mxl"));
+    rig.answerImport(rig.incoming(0), true);
     ASSERT_EQ(rig.state->tabs().size(), 2u);
 
     rig.state->presetSpeichern();
@@ -143,7 +143,7 @@ TEST(FilesIntoTabs, ExamplesMusicXmlAndPresetsGoToTheirTab)
     // The open dialog of songs goes through the same file dialogs.
     rig.state->dateiWaehlenUndOeffnen();
     ASSERT_EQ(rig.files.offen.size(), 2u);
-    EXPECT_EQ(rig.files.offen[1].endungen, (QStringList{QStringLiteral("vrn"), QStringLiteral("klv")}));
+    EXPECT_EQ(rig.files.offen[1].fileExtensions, (QStringList{QStringLiteral("vrn"), QStringLiteral("klv")}));
 }
 
 }  // namespace files_into_tabs_test

@@ -159,8 +159,8 @@ TEST(InPlaceEdits, TheWindowEndsTheEditorsOfTheTabInFrontBeforeItLeavesOrPlaysIt
         {"next tab", [](ShellStateRig& r) { r.state->tabWeiter(1); }},
         {"new tab", [](ShellStateRig& r) { r.state->neuerTab(); }},
         {"file into the tab", [](ShellStateRig& r) { r.state->dateiInTabOeffnen(QStringLiteral("/songs/b.vrn")); }},
-        {"play key", [](ShellStateRig& r) { r.state->fensterAktion(FensterIntent::togglePlay, false); }},
-        {"record", [](ShellStateRig& r) { r.state->fensterAktion(FensterIntent::toggleRecord, false); }},
+        {"play key", [](ShellStateRig& r) { r.state->windowAction(WindowIntent::togglePlay, false); }},
+        {"record", [](ShellStateRig& r) { r.state->windowAction(WindowIntent::toggleRecord, false); }},
         {"WAV", [](ShellStateRig& r) { r.state->audioExportBus().requestExport(AudioExportFormat::wav); }},
         {"MIDI file", [](ShellStateRig& r) { r.state->audioExportBus().requestExport(AudioExportFormat::midi); }},
     };

@@ -81,7 +81,7 @@ struct ShellStateRig {
     // The state, not started yet; the services it makes are noted in `made` in their order.
     QvAppShellState& make()
     {
-        state = std::make_unique<QvAppShellState>(AppShellDienste{
+        state = std::make_unique<QvAppShellState>(AppShellServices{
             context, prefs, presets, dialogs, output, fileOpenFrom ? *fileOpenFrom : fileOpen,
             [this]() -> std::unique_ptr<AudioEnginePort> {
                 made << QStringLiteral("engine");
@@ -115,12 +115,12 @@ struct ShellStateRig {
                 return m;
             },
             &documents});
-        auto& p = state->plattform();
-        p.splashFertig = [this] { return splash; };
-        p.ersterFrame = [this] { return firstFrame; };
-        p.dialogLiegtOben = [this] { return dialogs.open; };
-        p.tastaturAbfragen = [this] { return keyboardNow; };
-        p.loslassenZustellen = [this](int key) { delivered.push_back(key); };
+        auto& p = state->shellPlatform();
+        p.splashDone = [this] { return splash; };
+        p.firstFramePainted = [this] { return firstFrame; };
+        p.dialogOnTop = [this] { return dialogs.open; };
+        p.queryKeyboard = [this] { return keyboardNow; };
+        p.deliverRelease = [this](int key) { delivered.push_back(key); };
         return *state;
     }
 
@@ -130,7 +130,7 @@ struct ShellStateRig {
         if (!state)
             make();
         state->start();
-        state->abhaengigkeitenPruefen();
+        state->checkDependencies();
         clock.flush();
         return *state;
     }
@@ -146,7 +146,7 @@ struct ShellStateRig {
 
     DokumentTab& tab(int i) { return *state->tabs()[static_cast<size_t>(i)]; }
     // A tab made for a file, not shown until its sheet takes the file.
-    DokumentTab& werdend(int i) { return *state->werdendeTabs()[static_cast<size_t>(i)]; }
+    DokumentTab& incoming(int i) { return *state->incomingTabs()[static_cast<size_t>(i)]; }
     // The sheet's answer to a file the window handed it, as a sheet that takes or refuses it gives it.
     static void answerOpen(DokumentTab& tab, bool taken)
     {
@@ -179,7 +179,7 @@ struct ShellStateRig {
     FileOpenPort* fileOpenFrom = nullptr;
     FakeFileDialogs files;
     FakeDocumentDialogs questions;
-    FakeSicherungsSpeicher store;
+    FakeBackupStore store;
     DocumentServices documents{&files, &questions, &dialogs, &store, &presets};
     Pending<Done> splash;
     // The window's first frame: drawn at once unless a test holds it back.

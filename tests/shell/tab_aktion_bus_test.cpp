@@ -89,7 +89,7 @@ TEST(TabAktionBus, ATakenCloseRequestStartsOneConfirmationThoughTheTabIsAskedAga
     int confirmations = 0;
     int copies = 0;
     QObject::connect(&bus, &Observable::changed, [&] {
-        const auto aktion = bus.takeAktion();
+        const auto aktion = bus.takeAction();
         if (aktion == TabAktion::schliessen) {
             ++confirmations; // the question to the user stays open
         } else if (aktion == TabAktion::kopie) {

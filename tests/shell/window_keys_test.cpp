@@ -21,9 +21,9 @@ TEST(WindowKeys, EachShortcutNeedsExactlyItsModifiers)
     struct Row {
         int key;
         Qt::KeyboardModifiers mods;
-        std::optional<FensterIntent> intent;
+        std::optional<WindowIntent> intent;
     };
-    using I = FensterIntent;
+    using I = WindowIntent;
     const Row rows[] = {
         {Qt::Key_Comma, C, I::openSettings},
         {Qt::Key_N, C, I::newSong},
@@ -58,17 +58,17 @@ TEST(WindowKeys, EachShortcutNeedsExactlyItsModifiers)
         {Qt::Key_R, C | A, std::nullopt},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(fensterIntentFuer(r.key, r.mods), r.intent) << r.key << " " << r.mods.toInt();
+        EXPECT_EQ(windowIntentFor(r.key, r.mods), r.intent) << r.key << " " << r.mods.toInt();
 }
 
 TEST(WindowKeys, OnlyTheDialogOpeningShortcutsWaitForAFreeWindow)
 {
-    using I = FensterIntent;
+    using I = WindowIntent;
     for (I i : {I::openSettings, I::openShortcuts, I::openHarmonyAnalysis, I::openArrangementCheck, I::openReverb})
-        EXPECT_TRUE(brauchtFreiesFenster(i)) << static_cast<int>(i);
+        EXPECT_TRUE(needsFreeWindow(i)) << static_cast<int>(i);
     for (I i : {I::newSong, I::openSong, I::saveSong, I::saveSongAs, I::togglePlay, I::toggleRecord, I::toggleLoop,
                 I::naechsterTab, I::vorigerTab, I::tabSchliessen})
-        EXPECT_FALSE(brauchtFreiesFenster(i)) << static_cast<int>(i);
+        EXPECT_FALSE(needsFreeWindow(i)) << static_cast<int>(i);
 }
 
 TEST(WindowKeys, WorkspaceZoomKeys)
@@ -89,30 +89,30 @@ TEST(WindowKeys, WorkspaceZoomKeys)
         {Qt::Key_0, C | A, std::nullopt},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(workspaceIntentFuer(r.key, r.mods), r.intent) << r.key << " " << r.mods.toInt();
+        EXPECT_EQ(workspaceIntentFor(r.key, r.mods), r.intent) << r.key << " " << r.mods.toInt();
 }
 
 TEST(WindowKeys, KeyboardStateFollowsModifierKeysAndTheModifiersOfOtherKeys)
 {
-    TastaturZustand k;
-    k.sehen({Qt::Key_Control, TastenArt::down, C});
+    KeyboardState k;
+    k.observe({Qt::Key_Control, KeyKind::down, C});
     EXPECT_FALSE(k.diatonicPeek());
-    k.sehen({Qt::Key_Shift, TastenArt::down, C | S});
+    k.observe({Qt::Key_Shift, KeyKind::down, C | S});
     EXPECT_TRUE(k.diatonicPeek());
-    k.sehen({Qt::Key_Alt, TastenArt::down, C | S | A});
+    k.observe({Qt::Key_Alt, KeyKind::down, C | S | A});
     EXPECT_FALSE(k.diatonicPeek());
-    k.sehen({Qt::Key_Alt, TastenArt::up, C | S});
+    k.observe({Qt::Key_Alt, KeyKind::up, C | S});
     EXPECT_TRUE(k.diatonicPeek());
     // Another key reported without modifiers: Control and Shift went up unseen.
-    k.sehen({Qt::Key_A, TastenArt::down, N});
+    k.observe({Qt::Key_A, KeyKind::down, N});
     EXPECT_FALSE(k.control());
     EXPECT_FALSE(k.shift());
-    EXPECT_TRUE(k.gedrueckt(Qt::Key_A));
+    EXPECT_TRUE(k.isDown(Qt::Key_A));
     // And a modifier reported with a key but never seen going down is taken as held.
-    k.sehen({Qt::Key_B, TastenArt::down, M});
+    k.observe({Qt::Key_B, KeyKind::down, M});
     EXPECT_TRUE(k.meta());
-    k.sehen({Qt::Key_A, TastenArt::up, M});
-    k.sehen({Qt::Key_B, TastenArt::up, N});
+    k.observe({Qt::Key_A, KeyKind::up, M});
+    k.observe({Qt::Key_B, KeyKind::up, N});
     EXPECT_TRUE(k.leer());
 }
 

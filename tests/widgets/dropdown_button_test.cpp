@@ -106,7 +106,7 @@ TEST(QvDropdownButton, ItemsAreNeverTintedOnlyOutlined)
 {
     QvColors::setAktiv(kQvSchemeHell());
     QvDropdownButton<Size> dd(Size::small, sizes(), [](std::optional<Size>) {}, look());
-    auto* delegate = static_cast<QvDropdownRahmenDelegate*>(dd.itemDelegate());
+    auto* delegate = static_cast<QvDropdownFrameDelegate*>(dd.itemDelegate());
     auto render = [&](int row) {
         QImage img(200, 28, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::transparent);

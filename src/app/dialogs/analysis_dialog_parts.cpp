@@ -72,7 +72,7 @@ void paintKnopf(QPainter& p, const QRectF& r, const QString& label, const QStrin
     p.restore();
 }
 
-void paintKreisZeichen(QPainter& p, const QRectF& r, const QString& sign, CircleSignLook look)
+void paintCircleSign(QPainter& p, const QRectF& r, const QString& sign, CircleSignLook look)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -107,17 +107,17 @@ void QvKnopf::paintEvent(QPaintEvent*)
     paintKnopf(p, rect(), label_, QString(), {.selected = false, .hovered = hovered()});
 }
 
-QvHilfeKnopf::QvHilfeKnopf(const QString& tooltip, std::function<void()> onTap, QWidget* parent)
+QvHelpButton::QvHelpButton(const QString& tooltip, std::function<void()> onTap, QWidget* parent)
     : QvTapArea(std::move(onTap), parent)
 {
     setToolTip(tooltip);
     setFixedSize(16, 16);
 }
 
-void QvHilfeKnopf::paintEvent(QPaintEvent*)
+void QvHelpButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    paintKreisZeichen(p, rect(), QStringLiteral("?"), {.active = hovered(), .bold = true});
+    paintCircleSign(p, rect(), QStringLiteral("?"), {.active = hovered(), .bold = true});
 }
 
 AnalysisScroll::AnalysisScroll(int leastHeight, QWidget* parent) : QScrollArea(parent), leastHeight_(leastHeight)

@@ -68,7 +68,7 @@ struct CircleSignLook {
     bool bold = false;
 };
 // A sign in a small circle (help "?", explain "?", play "▶"), drawn in the accent when active.
-void paintKreisZeichen(QPainter& p, const QRectF& r, const QString& sign, CircleSignLook look);
+void paintCircleSign(QPainter& p, const QRectF& r, const QString& sign, CircleSignLook look);
 
 // The text button as a control of its own.
 class QvKnopf : public QvTapArea {
@@ -85,9 +85,9 @@ private:
 };
 
 // "?" in a 16 px circle, bold: opens the help at its page.
-class QvHilfeKnopf : public QvTapArea {
+class QvHelpButton : public QvTapArea {
 public:
-    QvHilfeKnopf(const QString& tooltip, std::function<void()> onTap, QWidget* parent = nullptr);
+    QvHelpButton(const QString& tooltip, std::function<void()> onTap, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {16, 16}; }
 
 protected:

@@ -59,7 +59,7 @@ public:
         musicFont_ = SmuflFont::resolve(musicFontFamily(musicFontFor(noteStyle)));
     }
 
-    long long contentHeight() const { return static_cast<long long>(model_->zeilenAnzahl()) * kRowHeight; }
+    long long contentHeight() const { return static_cast<long long>(model_->rowCount()) * kRowHeight; }
 
     QSize sizeHint() const override
     {
@@ -83,7 +83,7 @@ public:
     {
         std::vector<MarkBox> boxes;
         double x = markLeft();
-        for (const AblaufMarke& m : z.marken) {
+        for (const FlowMark& m : z.flowMarks) {
             const double w = symbolWidth(m.marke) + 2.0 + numberWidth(m.bar + 1);
             boxes.push_back({QRectF(x, top, w, kRowHeight), m.bar});
             x += w + 8.0;
@@ -112,10 +112,10 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const long long offset = verticalScrollBar()->value();
         const long long first = offset / kRowHeight;
-        const long long last = std::min<long long>(static_cast<long long>(model_->zeilenAnzahl()) - 1,
+        const long long last = std::min<long long>(static_cast<long long>(model_->rowCount()) - 1,
                                                    (offset + viewport()->height()) / kRowHeight);
         for (long long i = first; i <= last; ++i)
-            paintRow(p, model_->zeile(static_cast<size_t>(i)), static_cast<double>(i * kRowHeight - offset));
+            paintRow(p, model_->flowRow(static_cast<size_t>(i)), static_cast<double>(i * kRowHeight - offset));
     }
 
     bool viewportEvent(QEvent* e) override
@@ -157,9 +157,9 @@ private:
     {
         const long long y = verticalScrollBar()->value() + at.y();
         const long long row = y / kRowHeight;
-        if (at.x() < markLeft() || row < 0 || row >= static_cast<long long>(model_->zeilenAnzahl()))
+        if (at.x() < markLeft() || row < 0 || row >= static_cast<long long>(model_->rowCount()))
             return std::nullopt;
-        const AblaufZeile z = model_->zeile(static_cast<size_t>(row));
+        const AblaufZeile z = model_->flowRow(static_cast<size_t>(row));
         for (const MarkBox& b : markBoxes(z, static_cast<double>(row * kRowHeight))) {
             if (b.box.contains(QPointF(at.x(), static_cast<double>(y))))
                 return b.bar;
@@ -178,19 +178,19 @@ private:
     {
         p.setFont(analysisFont(this, 11));
         p.setPen(QvColors::textSecondary());
-        p.drawText(QRectF(0.0, top, kNumber, kRowHeight), Qt::AlignLeft | Qt::AlignVCenter, QString::number(z.nummer));
+        p.drawText(QRectF(0.0, top, kNumber, kRowHeight), Qt::AlignLeft | Qt::AlignVCenter, QString::number(z.rowNumber));
         // The start is dimmed more than the ways back into the song.
-        p.setPen(z.nummer == 1 ? QvColors::textTertiary() : QvColors::textSecondary());
+        p.setPen(z.rowNumber == 1 ? QvColors::textTertiary() : QvColors::textSecondary());
         const QRectF reason(kNumber, top, kReason - 6.0, kRowHeight);
         p.drawText(reason, Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetricsF(p.font()).elidedText(z.grundText(strings_), Qt::ElideRight, reason.width()));
 
         const QColor ground = balkenGrund(QvColors::accent(), QvColors::panelBg(), z.segment.repeated);
-        const QRectF bar(kNumber + kReason, top + (kRowHeight - 20.0) / 2.0, z.balkenBreite(), 20.0);
+        const QRectF bar(kNumber + kReason, top + (kRowHeight - 20.0) / 2.0, z.barWidth(), 20.0);
         p.setPen(Qt::NoPen);
         p.setBrush(ground);
         p.drawRoundedRect(bar, 3, 3);
-        if (const QString names = z.beschriftung(); !names.isEmpty()) {
+        if (const QString names = z.labelText(); !names.isEmpty()) {
             p.setFont(analysisFont(this, 10, {.semibold = true}));
             p.setPen(schriftAufBalken(ground));
             p.drawText(bar.adjusted(3, 0, -3, 0), Qt::AlignCenter,
@@ -200,11 +200,11 @@ private:
         p.setFont(analysisFont(this, 11));
         p.setPen(QvColors::text());
         p.drawText(QRectF(kNumber + kReason + kBar + 10.0, top, kRange, kRowHeight), Qt::AlignRight | Qt::AlignVCenter,
-                   z.bereichText(strings_));
+                   z.rangeText(strings_));
 
         const std::vector<MarkBox> boxes = markBoxes(z, top);
         for (size_t k = 0; k < boxes.size(); ++k) {
-            const Marke m = z.marken[k].marke;
+            const Marke m = z.flowMarks[k].marke;
             const QRectF& box = boxes[k].box;
             double x = box.left();
             const double baseline = top + kRowHeight / 2.0 + 4.0;
@@ -221,7 +221,7 @@ private:
             x += symbolWidth(m) + 2.0;
             p.setFont(analysisFont(this, 9));
             p.setPen(QvColors::textSecondary());
-            p.drawText(QPointF(x, baseline), QString::number(z.marken[k].bar + 1));
+            p.drawText(QPointF(x, baseline), QString::number(z.flowMarks[k].bar + 1));
         }
     }
 
@@ -278,7 +278,7 @@ public:
     {
         if (row < 0 || row >= static_cast<int>(rows_.size()))
             return;
-        const std::vector<int> bars = rows_[static_cast<size_t>(row)].ziel();
+        const std::vector<int> bars = rows_[static_cast<size_t>(row)].targetBars();
         if (!bars.empty() && goTo_)
             goTo_(bars);
     }
@@ -292,7 +292,7 @@ protected:
         for (size_t i = 0; i < rows_.size(); ++i) {
             const BefundZeile& r = rows_[i];
             const double h = rowHeight(r, width());
-            if (static_cast<int>(i) == hover_ && !r.ziel().empty()) {
+            if (static_cast<int>(i) == hover_ && !r.targetBars().empty()) {
                 p.setPen(Qt::NoPen);
                 p.setBrush(QvColors::accentLight());
                 p.drawRoundedRect(QRectF(0.0, top + 1.0, width(), h - 2.0), 4, 4);
@@ -305,7 +305,7 @@ protected:
             p.setFont(f);
             p.setPen(QvColors::textSecondary());
             p.drawText(QRectF(kDot, top + 4.0, kBarColumn, QFontMetricsF(f).height()), Qt::AlignLeft | Qt::AlignVCenter,
-                       r.taktText(strings_));
+                       r.barRangeText(strings_));
             p.setPen(QvColors::text());
             p.drawText(QRectF(kDot + kBarColumn, top + 4.0, textWidth(width()), h - 8.0), Qt::TextWordWrap,
                        r.text(strings_));
@@ -316,7 +316,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override
     {
         const int row = rowAt(e->position().y());
-        const bool klickbar = row >= 0 && !rows_[static_cast<size_t>(row)].ziel().empty();
+        const bool klickbar = row >= 0 && !rows_[static_cast<size_t>(row)].targetBars().empty();
         setCursor(klickbar ? Qt::PointingHandCursor : Qt::ArrowCursor);
         if (row != hover_) {
             hover_ = row;
@@ -393,13 +393,13 @@ private:
         col->addSpacing(14);
         col->addWidget(analysisText(s.arrangementFlowLabel(), 13, QvColors::text(), body, {.semibold = true}));
         col->addSpacing(2);
-        col->addWidget(analysisText(model->flussHinweis(s), 11, QvColors::textSecondary(), body));
+        col->addWidget(analysisText(model->flowHint(s), 11, QvColors::textSecondary(), body));
         col->addSpacing(8);
-        if (model->zeilenAnzahl() == 0)
+        if (model->rowCount() == 0)
             col->addWidget(analysisText(s.arrangementFlowEmpty(), 12, QvColors::textSecondary(), body));
         else
             col->addWidget(new ArrangementFlowView(model, s, noteStyle_, body));
-        const std::vector<BefundZeile> findings = model->befunde();
+        const std::vector<BefundZeile> findings = model->findingRows();
         if (!findings.empty()) {
             col->addSpacing(14);
             col->addWidget(analysisText(s.arrangementIssuesLabel(), 13, QvColors::text(), body, {.semibold = true}));

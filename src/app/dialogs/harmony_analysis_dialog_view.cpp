@@ -133,7 +133,7 @@ public:
 
     HarmonySwitch current() const
     {
-        for (const HarmonySwitch& s : state_.schalter()) {
+        for (const HarmonySwitch& s : state_.switches()) {
             if (s.key == key_)
                 return s;
         }
@@ -170,7 +170,7 @@ protected:
         p.setFont(analysisFont(this, 12));
         p.setPen(QvColors::text());
         p.drawText(QRectF(30.0, 0.0, width() - 30.0, height()), Qt::AlignLeft | Qt::AlignVCenter, s.label);
-        paintKreisZeichen(p, explainBox(), QStringLiteral("?"), {.active = explainHovered_ || s.open, .bold = false});
+        paintCircleSign(p, explainBox(), QStringLiteral("?"), {.active = explainHovered_ || s.open, .bold = false});
     }
 
     void mouseMoveEvent(QMouseEvent* e) override
@@ -195,9 +195,9 @@ protected:
         if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint()))
             return;
         if (explainBox().adjusted(-3, -3, 3, 3).contains(e->position()))
-            state_.klappeHinweis(key_);
+            state_.toggleHint(key_);
         else
-            state_.schalte(key_);
+            state_.toggleSwitch(key_);
     }
 
 private:
@@ -220,7 +220,7 @@ public:
         setObjectName(QStringLiteral("qvHarmonyBars"));
     }
 
-    void setMasse(const HarmonyMasse& m)
+    void setMasse(const HarmonyMeasures& m)
     {
         masse_ = m;
         updateGeometry();
@@ -239,8 +239,8 @@ public:
     const std::vector<int>& bars() const { return bars_; }
     double neededWidth() const
     {
-        return masse_.labelBreite + masse_.akkordBreite + masse_.spalten * (masse_.knopfBreite + 6.0)
-               + masse_.hinweisBreite;
+        return masse_.labelColumnWidth + masse_.chordWidth + masse_.columnCount * (masse_.buttonWidth + 6.0)
+               + masse_.hintWidth;
     }
 
     QSize sizeHint() const override
@@ -249,48 +249,48 @@ public:
     }
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 
-    enum class Teil { nichts, hoer, weg, zelle, hinweis };
-    struct Treffer {
+    enum class HitArea { nichts, listen, remove, suggestionCell, hinweis };
+    struct Hit {
         int row = -1;
-        Teil teil = Teil::nichts;
-        int zelle = -1;
-        friend bool operator==(const Treffer&, const Treffer&) = default;
+        HitArea hitArea = HitArea::nichts;
+        int suggestionCell = -1;
+        friend bool operator==(const Hit&, const Hit&) = default;
     };
 
     // Where the parts of a row lie for the width at hand.
-    struct Spalten {
+    struct Columns {
         double knopf = 0.0;
-        double zellen = 0.0;  // left edge of the first cell
+        double cellsLeft = 0.0;  // left edge of the first cell
         double hinweis = 0.0; // left edge of the note column
     };
 
-    Spalten spalten() const
+    Columns columnCount() const
     {
-        Spalten s;
-        s.knopf = masse_.knopfBreite;
-        const double room = width() - masse_.labelBreite - masse_.akkordBreite - masse_.hinweisBreite;
-        if (room < masse_.spalten * (s.knopf + 6.0))
-            s.knopf = std::max(36.0, room / masse_.spalten - 6.0);
-        s.zellen = masse_.labelBreite + masse_.akkordBreite;
-        s.hinweis = s.zellen + masse_.spalten * (s.knopf + 6.0);
+        Columns s;
+        s.knopf = masse_.buttonWidth;
+        const double room = width() - masse_.labelColumnWidth - masse_.chordWidth - masse_.hintWidth;
+        if (room < masse_.columnCount * (s.knopf + 6.0))
+            s.knopf = std::max(36.0, room / masse_.columnCount - 6.0);
+        s.cellsLeft = masse_.labelColumnWidth + masse_.chordWidth;
+        s.hinweis = s.cellsLeft + masse_.columnCount * (s.knopf + 6.0);
         return s;
     }
 
-    QRectF hoerBox(int row) const
+    QRectF listenBox(int row) const
     {
-        return {masse_.labelBreite - kHoerKnopf - kHoerKnopfRand, row * kRowHeight + 7.0, kHoerKnopf, 16.0};
+        return {masse_.labelColumnWidth - kHoerKnopf - kListenButtonMargin, row * kRowHeight + 7.0, kHoerKnopf, 16.0};
     }
 
     // The room of a row's "Bar {n}": up to the preview button.
     double labelRoom() const
     {
-        return state_.hatVorschau() ? hoerBox(0).left() - kLabelKnopfAbstand : masse_.labelBreite - kHoerKnopfRand;
+        return state_.hasPreview() ? listenBox(0).left() - kLabelButtonGap : masse_.labelColumnWidth - kListenButtonMargin;
     }
 
     std::vector<QvShownText> shownTexts() const override
     {
         std::vector<QvShownText> out;
-        const double hintRoom = std::max(0.0, width() - spalten().hinweis);
+        const double hintRoom = std::max(0.0, width() - columnCount().hinweis);
         for (const int bar : bars_) {
             const HarmonyBarRow row = state_.taktZeile(bar);
             out.push_back({row.label, analysisFont(this, 12), labelRoom()});
@@ -301,46 +301,46 @@ public:
         return out;
     }
 
-    QRectF wegBox(int row, const HarmonyBarRow& data) const
+    QRectF removeBox(int row, const HarmonyBarRow& data) const
     {
         if (!data.current)
             return {};
         const QFontMetricsF metrics(analysisFont(this, 12, {.semibold = true}));
-        const double textWidth = std::min(metrics.horizontalAdvance(*data.current), masse_.akkordBreite - 24.0);
-        return {masse_.labelBreite + textWidth + 4.0, row * kRowHeight + 7.0, 14.0, 16.0};
+        const double textWidth = std::min(metrics.horizontalAdvance(*data.current), masse_.chordWidth - 24.0);
+        return {masse_.labelColumnWidth + textWidth + 4.0, row * kRowHeight + 7.0, 14.0, 16.0};
     }
 
-    QRectF zelleBox(int row, int k) const
+    QRectF cellBox(int row, int k) const
     {
-        const Spalten s = spalten();
-        return {s.zellen + k * (s.knopf + 6.0), row * kRowHeight + 3.0, s.knopf, 24.0};
+        const Columns s = columnCount();
+        return {s.cellsLeft + k * (s.knopf + 6.0), row * kRowHeight + 3.0, s.knopf, 24.0};
     }
 
-    Treffer treffer(QPointF at) const
+    Hit hitAt(QPointF at) const
     {
-        Treffer t;
+        Hit t;
         const int row = static_cast<int>(std::floor(at.y() / kRowHeight));
         if (row < 0 || row >= static_cast<int>(bars_.size()))
             return t;
         t.row = row;
         const HarmonyBarRow data = state_.taktZeile(bars_[static_cast<size_t>(row)]);
-        if (state_.hatVorschau() && hoerBox(row).adjusted(-2, -2, 2, 2).contains(at)) {
-            t.teil = Teil::hoer;
+        if (state_.hasPreview() && listenBox(row).adjusted(-2, -2, 2, 2).contains(at)) {
+            t.hitArea = HitArea::listen;
             return t;
         }
-        if (data.current && wegBox(row, data).adjusted(-2, -2, 2, 2).contains(at)) {
-            t.teil = Teil::weg;
+        if (data.current && removeBox(row, data).adjusted(-2, -2, 2, 2).contains(at)) {
+            t.hitArea = HitArea::remove;
             return t;
         }
-        for (int k = 0; k < static_cast<int>(data.suggestions.size()) && k < masse_.spalten; ++k) {
-            if (zelleBox(row, k).contains(at)) {
-                t.teil = Teil::zelle;
-                t.zelle = k;
+        for (int k = 0; k < static_cast<int>(data.suggestions.size()) && k < masse_.columnCount; ++k) {
+            if (cellBox(row, k).contains(at)) {
+                t.hitArea = HitArea::suggestionCell;
+                t.suggestionCell = k;
                 return t;
             }
         }
-        if (data.chainDiffers && at.x() >= spalten().hinweis)
-            t.teil = Teil::hinweis;
+        if (data.chainDiffers && at.x() >= columnCount().hinweis)
+            t.hitArea = HitArea::hinweis;
         return t;
     }
 
@@ -352,28 +352,28 @@ protected:
         const int first = std::max(0, e->rect().top() / kRowHeight);
         const int last = std::min(static_cast<int>(bars_.size()) - 1, e->rect().bottom() / kRowHeight);
         const QvStrings s = state_.strings();
-        const Spalten sp = spalten();
+        const Columns sp = columnCount();
         for (int row = first; row <= last; ++row) {
             const HarmonyBarRow data = state_.taktZeile(bars_[static_cast<size_t>(row)]);
             const double top = row * kRowHeight;
             p.setFont(analysisFont(this, 12));
             p.setPen(QvColors::textSecondary());
             p.drawText(QRectF(0.0, top, labelRoom(), kRowHeight), Qt::AlignLeft | Qt::AlignVCenter, data.label);
-            if (state_.hatVorschau())
-                paintKreisZeichen(p, hoerBox(row), QStringLiteral("▶"),
-                                  {.active = hover_ == Treffer{row, Teil::hoer, -1}, .bold = false});
+            if (state_.hasPreview())
+                paintCircleSign(p, listenBox(row), QStringLiteral("▶"),
+                                  {.active = hover_ == Hit{row, HitArea::listen, -1}, .bold = false});
 
-            const QRectF chordBox(masse_.labelBreite, top, masse_.akkordBreite, kRowHeight);
+            const QRectF chordBox(masse_.labelColumnWidth, top, masse_.chordWidth, kRowHeight);
             if (data.current) {
                 p.setFont(analysisFont(this, 12, {.semibold = true}));
                 p.setPen(QvColors::text());
                 const QString text =
-                    QFontMetricsF(p.font()).elidedText(*data.current, Qt::ElideRight, masse_.akkordBreite - 24.0);
+                    QFontMetricsF(p.font()).elidedText(*data.current, Qt::ElideRight, masse_.chordWidth - 24.0);
                 p.drawText(chordBox, Qt::AlignLeft | Qt::AlignVCenter, text);
-                const QRectF weg = wegBox(row, data);
+                const QRectF remove = removeBox(row, data);
                 p.setFont(analysisFont(this, 13));
-                p.setPen(hover_ == Treffer{row, Teil::weg, -1} ? QvColors::accent() : QvColors::textTertiary());
-                p.drawText(weg, Qt::AlignCenter, QStringLiteral("×"));
+                p.setPen(hover_ == Hit{row, HitArea::remove, -1} ? QvColors::accent() : QvColors::textTertiary());
+                p.drawText(remove, Qt::AlignCenter, QStringLiteral("×"));
             } else if (data.showsEmpty) {
                 p.setFont(analysisFont(this, 12, {.italic = true}));
                 p.setPen(QvColors::textTertiary());
@@ -384,15 +384,15 @@ protected:
             if (data.suggestions.empty()) {
                 p.setFont(analysisFont(this, 11, {.italic = true}));
                 p.setPen(QvColors::textTertiary());
-                p.drawText(QRectF(sp.zellen, top, sp.hinweis - sp.zellen - 6.0, kRowHeight),
+                p.drawText(QRectF(sp.cellsLeft, top, sp.hinweis - sp.cellsLeft - 6.0, kRowHeight),
                            Qt::AlignLeft | Qt::AlignVCenter, s.harmonyNoFit());
             }
-            for (int k = 0; k < static_cast<int>(data.suggestions.size()) && k < masse_.spalten; ++k) {
+            for (int k = 0; k < static_cast<int>(data.suggestions.size()) && k < masse_.columnCount; ++k) {
                 const ChordGuess& g = data.suggestions[static_cast<size_t>(k)];
                 const QString percent = QString::number(std::lround(g.score * 100.0)) + QStringLiteral(" %");
-                paintKnopf(p, zelleBox(row, k), g.chord, percent,
+                paintKnopf(p, cellBox(row, k), g.chord, percent,
                            {.selected = data.current && *data.current == g.chord,
-                            .hovered = !dimmed_ && hover_ == Treffer{row, Teil::zelle, k}});
+                            .hovered = !dimmed_ && hover_ == Hit{row, HitArea::suggestionCell, k}});
             }
             p.setOpacity(1.0);
             if (data.chainDiffers) {
@@ -407,12 +407,12 @@ protected:
 
     void mouseMoveEvent(QMouseEvent* e) override
     {
-        const Treffer t = treffer(e->position());
-        const bool klickbar = t.teil == Teil::hoer || t.teil == Teil::weg || (t.teil == Teil::zelle && !dimmed_);
+        const Hit t = hitAt(e->position());
+        const bool klickbar = t.hitArea == HitArea::listen || t.hitArea == HitArea::remove || (t.hitArea == HitArea::suggestionCell && !dimmed_);
         setCursor(klickbar ? Qt::PointingHandCursor : Qt::ArrowCursor);
         if (t == hover_)
             return;
-        const Treffer before = hover_;
+        const Hit before = hover_;
         hover_ = t;
         repaintRow(before.row);
         repaintRow(t.row);
@@ -429,22 +429,22 @@ protected:
     {
         if (e->button() != Qt::LeftButton)
             return;
-        const Treffer t = treffer(e->position());
+        const Hit t = hitAt(e->position());
         if (t.row < 0)
             return;
         const int bar = bars_[static_cast<size_t>(t.row)];
-        switch (t.teil) {
-        case Teil::hoer: state_.hoereTakt(bar); return;
-        case Teil::weg: state_.leereAkkord(bar); return;
-        case Teil::zelle:
+        switch (t.hitArea) {
+        case HitArea::listen: state_.playBar(bar); return;
+        case HitArea::remove: state_.leereAkkord(bar); return;
+        case HitArea::suggestionCell:
             if (!dimmed_) {
                 const std::vector<ChordGuess> list = state_.sortiert(bar);
-                if (t.zelle < static_cast<int>(list.size()))
-                    state_.waehleVorschlag(bar, list[static_cast<size_t>(t.zelle)].chord);
+                if (t.suggestionCell < static_cast<int>(list.size()))
+                    state_.chooseProposal(bar, list[static_cast<size_t>(t.suggestionCell)].chord);
             }
             return;
-        case Teil::hinweis:
-        case Teil::nichts: return;
+        case HitArea::hinweis:
+        case HitArea::nichts: return;
         }
     }
 
@@ -454,12 +454,12 @@ protected:
             auto* help = static_cast<QHelpEvent*>(e);
             const QvStrings s = state_.strings();
             QString tip;
-            switch (treffer(help->pos()).teil) {
-            case Teil::hoer: tip = s.harmonyPreviewTip(); break;
-            case Teil::weg: tip = s.harmonyClearTip(); break;
-            case Teil::hinweis: tip = s.harmonyChainDiffersTip(); break;
-            case Teil::zelle:
-            case Teil::nichts: break;
+            switch (hitAt(help->pos()).hitArea) {
+            case HitArea::listen: tip = s.harmonyPreviewTip(); break;
+            case HitArea::remove: tip = s.harmonyClearTip(); break;
+            case HitArea::hinweis: tip = s.harmonyChainDiffersTip(); break;
+            case HitArea::suggestionCell:
+            case HitArea::nichts: break;
             }
             if (tip.isEmpty())
                 QToolTip::hideText();
@@ -479,8 +479,8 @@ private:
 
     HarmonyDialogState& state_;
     std::vector<int> bars_;
-    HarmonyMasse masse_;
-    Treffer hover_;
+    HarmonyMeasures masse_;
+    Hit hover_;
     bool dimmed_ = false;
 };
 
@@ -504,7 +504,7 @@ public:
         auto* title = new QHBoxLayout;
         title->setSpacing(8);
         title->addWidget(analysisText(strings_.harmonyTitle(), 16, QvColors::text(), card, {.semibold = true}), 1);
-        title->addWidget(new QvHilfeKnopf(strings_.harmonyHelpTip(),
+        title->addWidget(new QvHelpButton(strings_.harmonyHelpTip(),
                                           [this] { openHelp(QStringLiteral("dialog.harmony")); }, card));
         dialog_->column()->addLayout(title);
         dialog_->column()->addSpacing(4);
@@ -524,7 +524,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         if (e->type() == QEvent::Hide && watched == dialog_->window() && state_)
-            state_->stoppeVorschau();
+            state_->stopPreview();
         return QObject::eventFilter(watched, e);
     }
 
@@ -568,7 +568,7 @@ private:
                 col->addWidget(row);
             }
             col->addSpacing(6);
-            if (const std::optional<QString> disagree = state_->abweichungsSatz()) {
+            if (const std::optional<QString> disagree = state_->disagreementSentence()) {
                 col->addWidget(analysisText(*disagree, 12, QvColors::shortcutHint(), body));
             } else if (!state_->zweifel().empty()) {
                 col->addWidget(
@@ -613,7 +613,7 @@ private:
         }
         col->addWidget(analysisText(s.harmonyPercentLegend(), 11, QvColors::textSecondary(), body));
         col->addSpacing(6);
-        for (const HarmonySwitch& sw : state_->schalter()) {
+        for (const HarmonySwitch& sw : state_->switches()) {
             auto* row = new HarmonySwitchRowView(*state_, sw.key, body);
             col->addWidget(row);
             QLabel* hint = analysisText(sw.hint, 11, QvColors::textSecondary(), body);
@@ -628,14 +628,14 @@ private:
         scroll->setWidget(bars_);
         bars_->setAutoFillBackground(false);
         col->addWidget(scroll, 1);
-        if (const std::optional<QString> skipped = state_->uebersprungenSatz()) {
+        if (const std::optional<QString> skipped = state_->skippedSentence()) {
             col->addSpacing(6);
             auto* row = new QHBoxLayout;
             row->setSpacing(6);
             QLabel* text = analysisText(*skipped, 11, QvColors::textSecondary(), body);
             text->setWordWrap(false);
             row->addWidget(text);
-            row->addWidget(new QvHilfeKnopf(s.harmonySkippedTip(),
+            row->addWidget(new QvHelpButton(s.harmonySkippedTip(),
                                             [this] { openHelp(QStringLiteral("dialog.harmony.bars")); }, body));
             row->addStretch(1);
             col->addLayout(row);
@@ -652,7 +652,7 @@ private:
     {
         for (QWidget* row : keyRows_)
             row->update();
-        const std::vector<HarmonySwitch> now = state_->schalter();
+        const std::vector<HarmonySwitch> now = state_->switches();
         for (const SwitchWidgets& w : switches_) {
             w.row->update();
             const auto it = std::find_if(now.begin(), now.end(), [&](const HarmonySwitch& s) { return s.key == w.key; });
@@ -660,20 +660,20 @@ private:
         }
         if (summary_)
             summary_->setText(state_->wirkungsSatz());
-        const HarmonyMasse masse = state_->masse(metrics_);
+        const HarmonyMeasures masse = state_->masse(metrics_);
         if (bars_) {
             bars_->setMasse(masse);
             bars_->update();
         }
         followRequest();
-        dialog_->setMaxWidth(static_cast<int>(std::lround(masse.dialogBreite)));
+        dialog_->setMaxWidth(static_cast<int>(std::lround(masse.dialogWidth)));
     }
 
     // New suggestions are wanted: they are computed off the interface thread; the suggestions before
     // stay, dimmed once a frame has passed without the new ones.
     void followRequest()
     {
-        const std::optional<HarmonySuggestionRequest>& request = state_->offeneAnfrage();
+        const std::optional<HarmonySuggestionRequest>& request = state_->pendingRequest();
         if (!request) {
             dim_.cancel();
             if (bars_)
@@ -695,7 +695,7 @@ private:
             },
             [self, serial](HarmonySuggestions suggestions) {
                 if (self && self->state_)
-                    self->state_->nimmVorschlaege(serial, std::move(suggestions));
+                    self->state_->takeProposals(serial, std::move(suggestions));
             });
     }
 

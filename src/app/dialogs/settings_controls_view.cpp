@@ -272,7 +272,7 @@ void QvNoteStyleMenuDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
     const QRectF previewBox(right - preview.width(), frame.center().y() - preview.height() / 2.0, preview.width(),
                             preview.height());
     const double x = frame.left() + QvDropdownBase::kFrameInset;
-    QvDropdownRahmenDelegate::paintLabel(p, *dropdown_, frame, x, previewBox.left() - kPreviewGap,
+    QvDropdownFrameDelegate::paintLabel(p, *dropdown_, frame, x, previewBox.left() - kPreviewGap,
                                          index.data(Qt::DisplayRole).toString());
     if (index.row() >= 0 && index.row() < int(styles_.size())) {
         p->save();
@@ -281,7 +281,7 @@ void QvNoteStyleMenuDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
         p->restore();
     }
     if (dropdown_->outlined(index.row()))
-        QvDropdownRahmenDelegate::paintOutline(p, frame);
+        QvDropdownFrameDelegate::paintOutline(p, frame);
 }
 
 QSize QvNoteStyleMenuDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const

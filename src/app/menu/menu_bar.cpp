@@ -255,7 +255,7 @@ bool QvMenuBar::eventFilter(QObject* watched, QEvent* e)
         if (!leiste_.offen() && blocked_ && blocked_())
             return false;
         showMnemonics(false);
-        leiste_.zeigen(triggers_[std::size_t(*index)]);
+        leiste_.present(triggers_[std::size_t(*index)]);
         return true;
     }
     case QEvent::KeyRelease:

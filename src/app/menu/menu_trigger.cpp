@@ -35,7 +35,7 @@ QvMenuEntry<int> popupRow(const MenuEntry& e, int value)
 MenuTrigger::MenuTrigger(Scheduler& scheduler, QWidget* parent, MenuLeiste& leiste)
     : MenuBarPart(parent), scheduler_(scheduler), leiste_(leiste)
 {
-    leiste_.anmelden(this);
+    leiste_.enrol(this);
     refreshCursor();
 }
 
@@ -133,7 +133,7 @@ void MenuTrigger::open()
         return;
     QWidget* host = window();
     const QPointF below(mapTo(host, QPoint(0, height())));
-    leiste_.oeffnet(this);
+    leiste_.triggerOpens(this);
     MenuLeiste* leiste = &leiste_;
     QPointer<MenuTrigger> self(this);
     QvPopupOptions<int> options;

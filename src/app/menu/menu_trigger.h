@@ -17,7 +17,7 @@
 // with the process's menu registry, which switches between open menus when the pointer moves onto
 // another title or an arrow key asks for the neighbour. The entries are replaced whenever the bar
 // builds them anew; an open popup keeps the ones it was opened with.
-class MenuTrigger : public MenuBarPart, public MenuLeisteTrigger {
+class MenuTrigger : public MenuBarPart, public MenuBarTrigger {
 public:
     // Builds the header view of the popup (the transposition stepper).
     using HeaderBuilder = std::function<QWidget*()>;
@@ -44,7 +44,7 @@ public:
     // A lifeless copy of the menu for the tour, a child of parent; null for a menu without entries.
     QWidget* tutorialPicture(QWidget* parent) const;
 
-    // MenuLeisteTrigger
+    // MenuBarTrigger
     std::optional<QRectF> screenRect() const override;
     bool hasEntries() const override { return enabled(); }
     void open() override;

@@ -504,7 +504,7 @@ ChordBlockEditor& ChordRowInput::editorFor(ChordRef ref, ChordBlockEditor::Origi
     // A chord stored while a menu or a dialog has the keyboard (a command ended its edit) leaves the
     // keyboard there.
     focus.requestSelectionFocus = [this] {
-        if (!QvMainWindowView::dialogLiegtUeber(canvas_))
+        if (!QvMainWindowView::dialogCovers(canvas_))
             canvas_->setFocus(Qt::OtherFocusReason);
     };
     auto editor =

@@ -320,7 +320,7 @@ PageSheet SheetPage::pageSheetFor(const SheetPageInputs& inputs)
         // transposed) until it closes. A page that has the keys already (every note key asks) need
         // not look for them.
         if (self && self->isVisible() && !self->hasFocus() && !(self->labelEditor_ && self->labelEditor_->open())
-            && !QvMainWindowView::dialogLiegtUeber(self))
+            && !QvMainWindowView::dialogCovers(self))
             self->setFocus(Qt::OtherFocusReason);
     };
     return c;

@@ -347,17 +347,17 @@ void QvTopToolbar::rebuild()
     --rebuildDepth_;
 }
 
-std::optional<StreifenScroll> QvTopToolbar::scrollPosition() const
+std::optional<StripScroll> QvTopToolbar::scrollPosition() const
 {
     if (viewport_->width() <= 0 || rowWidth_ <= 0.0)
         return std::nullopt;
     const double viewport = viewport_->width() / env_.scale;
-    return StreifenScroll{offset_, 0.0, std::max(0.0, rowWidth_ - viewport)};
+    return StripScroll{offset_, 0.0, std::max(0.0, rowWidth_ - viewport)};
 }
 
 void QvTopToolbar::jumpTo(double offset)
 {
-    const std::optional<StreifenScroll> s = scrollPosition();
+    const std::optional<StripScroll> s = scrollPosition();
     const double next = s ? std::clamp(offset, s->min, s->max) : 0.0;
     if (next != offset_) {
         offset_ = next;
@@ -410,7 +410,7 @@ void QvTopToolbar::relayout()
     viewport_->setGeometry(left + backW, 0, std::max(0, right - forwardW - left - backW), h);
     row_->resize(int(std::ceil(rowWidth_ * s)) + 1, h);
     // The offset stays inside the extents of the strip as it is now.
-    const std::optional<StreifenScroll> pos = scrollPosition();
+    const std::optional<StripScroll> pos = scrollPosition();
     offset_ = pos ? std::clamp(offset_, pos->min, pos->max) : 0.0;
     row_->move(int(std::lround(-offset_ * s)), 0);
     // The bar's own face is its background and bottom border: moved children uncover what they

@@ -108,7 +108,7 @@ public:
     // The row's width at scale 1; 0 before the first build.
     double rowWidth() const { return rowWidth_; }
     // Offset and extents of the strip at scale 1; none before it has a width.
-    std::optional<StreifenScroll> scrollPosition() const;
+    std::optional<StripScroll> scrollPosition() const;
     void jumpTo(double offset);
     int builds() const { return builds_; }
 

@@ -46,7 +46,7 @@ namespace {
 // The file the program was started with, when no host answers for the start: the first argument
 // the command line's rule takes, a path that is no regular file included, for the sheet to say what
 // it is.
-std::optional<QString> startDatei()
+std::optional<QString> startFile()
 {
     const QStringList files = openableFilesFromArguments(QCoreApplication::arguments(), QDir::currentPath());
     return files.isEmpty() ? std::nullopt : std::optional<QString>(files.first());
@@ -57,8 +57,8 @@ std::optional<QString> startDatei()
 // What the window is given: the audio engine, the output watch, the update checks, the help views,
 // the window's dialogs, the MIDI keyboard input, and a song's file dialogs, questions and crash
 // backups.
-struct QvAppShell::Dienste {
-    explicit Dienste(AppContext& context)
+struct QvAppShell::Services {
+    explicit Services(AppContext& context)
         : helpViews(context.settings, context.scheduler),
           dialogs(helpViews, context.settings, context.scheduler, urlOpener, &work)
     {
@@ -66,7 +66,7 @@ struct QvAppShell::Dienste {
     // The sheets are gone by now. A backup's text still being made reaches the store, and the store
     // writes what it was given and deletes what the sheets asked it to before it goes: a run that ends
     // in the middle of a backup leaves no backup half written, and none that a closed sheet let go of.
-    ~Dienste() { work.finishAll(); }
+    ~Services() { work.finishAll(); }
 
     // Work off the interface thread: the harmony analysis and the crash backups' texts.
     ThreadPoolWork work;
@@ -90,35 +90,35 @@ struct QvAppShell::Dienste {
 };
 
 QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
-    : QWidget(parent), dienste_(std::make_unique<Dienste>(context))
+    : QWidget(parent), services_(std::make_unique<Services>(context))
 {
     if (context.fileOpenHost)
-        dienste_->hostFileOpen = std::make_unique<HostFileOpen>(context.fileOpenHost);
+        services_->hostFileOpen = std::make_unique<HostFileOpen>(context.fileOpenHost);
     else
-        dienste_->commandLineOpen.emplace(startDatei());
-    FileOpenPort& fileOpen = dienste_->hostFileOpen ? static_cast<FileOpenPort&>(*dienste_->hostFileOpen)
-                                                    : static_cast<FileOpenPort&>(*dienste_->commandLineOpen);
-    dienste_->fileDialogs.setWindow(this);
-    dienste_->fileDialogs.setLanguage([&context] { return context.settings.settings().language; });
+        services_->commandLineOpen.emplace(startFile());
+    FileOpenPort& fileOpen = services_->hostFileOpen ? static_cast<FileOpenPort&>(*services_->hostFileOpen)
+                                                    : static_cast<FileOpenPort&>(*services_->commandLineOpen);
+    services_->fileDialogs.setWindow(this);
+    services_->fileDialogs.setLanguage([&context] { return context.settings.settings().language; });
     // The shell is made after the first frame; the start's own work after it (the rest of the fonts,
     // the SoundFont, the output device) is done by then.
-    dienste_->fileDialogs.prepareAfter(context.scheduler, std::chrono::seconds(4));
-    dienste_->dialogs.setWindow(this);
-    dienste_->audioOutputHost = std::make_unique<SdlAudioOutputHost>(context.scheduler);
-    dienste_->audioOutput = std::make_unique<AudioOutputDeviceChannel>(dienste_->audioOutputHost.get());
-    dienste_->questions = std::make_unique<QvDocumentDialogs>(context.settings, this);
+    services_->fileDialogs.prepareAfter(context.scheduler, std::chrono::seconds(4));
+    services_->dialogs.setWindow(this);
+    services_->audioOutputHost = std::make_unique<SdlAudioOutputHost>(context.scheduler);
+    services_->audioOutput = std::make_unique<AudioOutputDeviceChannel>(services_->audioOutputHost.get());
+    services_->questions = std::make_unique<QvDocumentDialogs>(context.settings, this);
     // Its files are written on threads of its own: a long song's backup takes longer than a frame to
     // write and flush to the disk.
-    dienste_->backups = std::make_unique<Zwischenspeicher>(PlatformFolders::fromSystem().applicationSupport,
+    services_->backups = std::make_unique<Zwischenspeicher>(PlatformFolders::fromSystem().applicationSupport,
                                                            context.scheduler, std::function<qint64()>{},
                                                            std::make_unique<ThreadPoolWork>());
-    dienste_->documents = DocumentServices{&dienste_->fileDialogs, dienste_->questions.get(), &dienste_->dialogs,
-                                           dienste_->backups.get(), &dienste_->presets, &dienste_->work};
-    dienste_->settingsPicks = std::make_unique<settings_dialog::SettingsPicks>(context.settings, dienste_->fileDialogs,
-                                                                             dienste_->presets);
-    dienste_->dialogs.setSettingsServices(&context.status, dienste_->audioOutput.get(), dienste_->settingsPicks.get());
-    state_ = std::make_unique<QvAppShellState>(AppShellDienste{
-        context, dienste_->preferences, dienste_->presets, dienste_->dialogs, *dienste_->audioOutput, fileOpen,
+    services_->documents = DocumentServices{&services_->fileDialogs, services_->questions.get(), &services_->dialogs,
+                                           services_->backups.get(), &services_->presets, &services_->work};
+    services_->settingsPicks = std::make_unique<settings_dialog::SettingsPicks>(context.settings, services_->fileDialogs,
+                                                                             services_->presets);
+    services_->dialogs.setSettingsServices(&context.status, services_->audioOutput.get(), services_->settingsPicks.get());
+    state_ = std::make_unique<QvAppShellState>(AppShellServices{
+        context, services_->preferences, services_->presets, services_->dialogs, *services_->audioOutput, fileOpen,
         [&context] {
             auto engine = std::make_unique<AudioEngine>(
                 context.scheduler, std::make_unique<FluidSynthBankLoader>(defaultSoundFontPath()),
@@ -130,7 +130,7 @@ QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
         },
         [] { return std::make_unique<HelpController>(); },
         [this, &context](int build) -> std::unique_ptr<UpdatePort> {
-            return UpdateController::forProgram(context.scheduler, dienste_->preferences, build);
+            return UpdateController::forProgram(context.scheduler, services_->preferences, build);
         },
         [&context](AudioEnginePort& engine) -> std::unique_ptr<MidiInputPort> {
             // VARNEL_MIDI_SCRIPT names a script that stands in for a keyboard (for testing and
@@ -143,26 +143,26 @@ QvAppShell::QvAppShell(AppContext& context, QWidget* parent)
                 service = std::make_unique<ScriptedMidiService>(context.scheduler, script);
             return std::make_unique<MidiInputController>(engine, std::make_unique<PluginMidiInput>(std::move(service)));
         },
-        &dienste_->documents});
-    dienste_->settingsPicks->setSound(&state_->engine(), &context.status);
+        &services_->documents});
+    services_->settingsPicks->setSound(&state_->engine(), &context.status);
     // Each tab shows its sheet page.
     view_ = new QvMainWindowView(*state_, context, sheetPages(), this);
-    dienste_->helpViews.attach(view_, &state_->help());
-    view_->verbinden();
+    services_->helpViews.attach(view_, &state_->help());
+    view_->wirePlatform();
     state_->start();
-    state_->abhaengigkeitenPruefen();
+    state_->checkDependencies();
 #ifdef VARNEL_UPDATE_TEST_MODE
     // Test builds only: QV_TEST_DIALOG ("update", "whatsnew" or "about") opens that dialog a few
     // seconds after the start, as its Help menu entry does, so that a script can look at it without
     // driving the menu.
     if (const QString which = qEnvironmentVariable("QV_TEST_DIALOG"); !which.isEmpty()) {
-        dienste_->testDialog = context.scheduler.after(std::chrono::seconds(3), [this, which] {
+        services_->testDialog = context.scheduler.after(std::chrono::seconds(3), [this, which] {
             if (which == QLatin1StringView("update"))
                 state_->updateOeffnen(true);
             else if (which == QLatin1StringView("whatsnew"))
-                state_->whatsNewOeffnen();
+                state_->openWhatsNew();
             else if (which == QLatin1StringView("about"))
-                state_->aboutOeffnen();
+                state_->openAbout();
         });
     }
 #endif

@@ -27,8 +27,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Dienste;
-    std::unique_ptr<Dienste> dienste_;
+    struct Services;
+    std::unique_ptr<Services> services_;
     std::unique_ptr<QvAppShellState> state_;
     QvMainWindowView* view_ = nullptr;
 };

@@ -20,20 +20,20 @@ namespace {
 struct Knopf {
     QString label;
     bool primary = false;
-    int wert = 0;
+    int choice = 0;
 };
 
 struct Box {
     std::optional<QString> titel;
-    int titelPx = 13;
+    int titlePx = 13;
     QString text;
     int textPx = 12;
-    QStringList zeilen;
-    std::vector<Knopf> knoepfe;
-    int maxBreite = 360;
+    QStringList textLines;
+    std::vector<Knopf> dialogButtons;
+    int maxWidthPx = 360;
     // Lines of the title and of the text this many times their size apart; none keeps the face's own.
-    std::optional<double> titelZeilenhoehe;
-    std::optional<double> textZeilenhoehe;
+    std::optional<double> titleLineHeight;
+    std::optional<double> textLineHeight;
 };
 
 // A question of the document: a click on the veil does not close it (the answer matters), Escape
@@ -64,15 +64,15 @@ QLabel* boxText(const QString& text, int px, bool bold, std::optional<double> li
 // A modal box over the window's veil: title, text, lines and a right-aligned row of buttons, the
 // keyboard on the primary one. Answers with the value of the button pressed, or none when it closed
 // otherwise (Escape).
-Pending<std::optional<int>> zeigeBox(QWidget* window, const Box& box)
+Pending<std::optional<int>> showBox(QWidget* window, const Box& box)
 {
-    Pending<std::optional<int>> antwort;
+    Pending<std::optional<int>> reply;
     if (!window) {
-        antwort.complete(std::nullopt);
-        return antwort;
+        reply.complete(std::nullopt);
+        return reply;
     }
     QvDialogPlacement placement;
-    placement.maxWidth = std::max(box.maxBreite, 200);
+    placement.maxWidth = std::max(box.maxWidthPx, 200);
     placement.cornerRadius = 8.0;
     auto* dialog = new DocumentQuestion(window, false, placement);
     dialog->setObjectName(QStringLiteral("qvDocumentBox"));
@@ -81,14 +81,14 @@ Pending<std::optional<int>> zeigeBox(QWidget* window, const Box& box)
     column->setContentsMargins(20, 18, 20, 14);
     column->setSpacing(0);
     if (box.titel) {
-        column->addWidget(boxText(*box.titel, box.titelPx, true, box.titelZeilenhoehe, card));
+        column->addWidget(boxText(*box.titel, box.titlePx, true, box.titleLineHeight, card));
         column->addSpacing(8);
     }
-    column->addWidget(boxText(box.text, box.textPx, false, box.textZeilenhoehe, card));
-    if (!box.zeilen.isEmpty()) {
+    column->addWidget(boxText(box.text, box.textPx, false, box.textLineHeight, card));
+    if (!box.textLines.isEmpty()) {
         column->addSpacing(10);
-        for (const QString& z : box.zeilen) {
-            column->addWidget(boxText(z, box.textPx, false, box.textZeilenhoehe, card));
+        for (const QString& z : box.textLines) {
+            column->addWidget(boxText(z, box.textPx, false, box.textLineHeight, card));
             column->addSpacing(2);
         }
     }
@@ -97,26 +97,26 @@ Pending<std::optional<int>> zeigeBox(QWidget* window, const Box& box)
     row->setSpacing(8);
     row->addStretch(1);
     // The first answer counts; closing afterwards adds nothing.
-    auto gewaehlt = std::make_shared<std::optional<int>>();
-    QWidget* fokus = nullptr;
-    for (const Knopf& k : box.knoepfe) {
-        const int wert = k.wert;
+    auto picked = std::make_shared<std::optional<int>>();
+    QWidget* focus = nullptr;
+    for (const Knopf& k : box.dialogButtons) {
+        const int choice = k.choice;
         auto* button = new QvDialogButton(
             k.label,
-            [dialog, gewaehlt, wert] {
-                if (!*gewaehlt)
-                    *gewaehlt = wert;
+            [dialog, picked, choice] {
+                if (!*picked)
+                    *picked = choice;
                 dialog->close();
             },
             k.primary, card);
         if (k.primary)
-            fokus = button;
+            focus = button;
         row->addWidget(button);
     }
     column->addLayout(row);
-    dialog->onClosed = [antwort, gewaehlt] { Pending<std::optional<int>>(antwort).complete(*gewaehlt); };
-    dialog->open(fokus);
-    return antwort;
+    dialog->onClosed = [reply, picked] { Pending<std::optional<int>>(reply).complete(*picked); };
+    dialog->open(focus);
+    return reply;
 }
 
 }  // namespace
@@ -125,9 +125,9 @@ Pending<bool> QvDocumentDialogs::showFirstSaveDialog()
 {
     const QvStrings s(settings_.settings().language);
     Pending<bool> result;
-    zeigeBox(window_, {s.firstSaveDialogTitle(), 13, s.firstSaveDialogBody(), 12, {},
+    showBox(window_, {s.firstSaveDialogTitle(), 13, s.firstSaveDialogBody(), 12, {},
                        {{s.lyricsFlyoutCancel(), false, 0}, {s.firstSaveContinue(), true, 1}}, 360, 1.3, 1.35})
-        .then([result](const std::optional<int>& wert) { Pending<bool>(result).complete(wert == 1); });
+        .then([result](const std::optional<int>& choice) { Pending<bool>(result).complete(choice == 1); });
     return result;
 }
 
@@ -135,14 +135,14 @@ Pending<std::optional<DiscardChoice>> QvDocumentDialogs::showDiscardChangesDialo
 {
     const QvStrings s(settings_.settings().language);
     Pending<std::optional<DiscardChoice>> result;
-    zeigeBox(window_, {std::nullopt, 13, s.discardDialogBody(), 12, {},
+    showBox(window_, {std::nullopt, 13, s.discardDialogBody(), 12, {},
                        {{s.lyricsFlyoutCancel(), false, static_cast<int>(DiscardChoice::cancel)},
                         {s.discardDiscard(), false, static_cast<int>(DiscardChoice::discard)},
                         {s.fileSave(), true, static_cast<int>(DiscardChoice::save)}},
                        360, std::nullopt, 1.35})
-        .then([result](const std::optional<int>& wert) {
+        .then([result](const std::optional<int>& choice) {
             Pending<std::optional<DiscardChoice>>(result).complete(
-                wert ? std::optional<DiscardChoice>(static_cast<DiscardChoice>(*wert)) : std::nullopt);
+                choice ? std::optional<DiscardChoice>(static_cast<DiscardChoice>(*choice)) : std::nullopt);
         });
     return result;
 }
@@ -151,13 +151,13 @@ Pending<QuitChoice> QvDocumentDialogs::showQuitConfirm(const QString& message)
 {
     const QvStrings s(settings_.settings().language);
     Pending<QuitChoice> result;
-    zeigeBox(window_, {s.saveStatusDirty(), 15, message, 13, {},
+    showBox(window_, {s.saveStatusDirty(), 15, message, 13, {},
                        {{s.dialogCancel(), false, static_cast<int>(QuitChoice::cancel)},
                         {s.quitConfirmDiscard(), false, static_cast<int>(QuitChoice::discard)},
                         {s.fileSave(), true, static_cast<int>(QuitChoice::save)}},
                        440, std::nullopt, std::nullopt})
-        .then([result](const std::optional<int>& wert) {
-            Pending<QuitChoice>(result).complete(wert ? static_cast<QuitChoice>(*wert) : QuitChoice::cancel);
+        .then([result](const std::optional<int>& choice) {
+            Pending<QuitChoice>(result).complete(choice ? static_cast<QuitChoice>(*choice) : QuitChoice::cancel);
         });
     return result;
 }
@@ -167,27 +167,27 @@ Pending<FileChangedChoice> QvDocumentDialogs::showFileChangedQuestion(const QStr
     const QvStrings s(settings_.settings().language);
     Pending<FileChangedChoice> result;
     // Save As is the button the keyboard rests on: it keeps both versions.
-    zeigeBox(window_, {s.fileChangedTitle(), 15, s.fileChangedMessage(fileName), 13, {},
+    showBox(window_, {s.fileChangedTitle(), 15, s.fileChangedMessage(fileName), 13, {},
                        {{s.lyricsFlyoutCancel(), false, static_cast<int>(FileChangedChoice::cancel)},
                         {s.fileChangedOverwrite(), false, static_cast<int>(FileChangedChoice::overwrite)},
                         {s.firstSaveContinue(), true, static_cast<int>(FileChangedChoice::saveAs)}},
                        440, std::nullopt, std::nullopt})
-        .then([result](const std::optional<int>& wert) {
-            Pending<FileChangedChoice>(result).complete(wert ? static_cast<FileChangedChoice>(*wert)
+        .then([result](const std::optional<int>& choice) {
+            Pending<FileChangedChoice>(result).complete(choice ? static_cast<FileChangedChoice>(*choice)
                                                              : FileChangedChoice::cancel);
         });
     return result;
 }
 
-Pending<std::optional<bool>> QvDocumentDialogs::showBackupQuestion(const QStringList& zeilen)
+Pending<std::optional<bool>> QvDocumentDialogs::showBackupQuestion(const QStringList& textLines)
 {
     const QvStrings s(settings_.settings().language);
     Pending<std::optional<bool>> result;
-    zeigeBox(window_, {s.sicherungTitel(), 15, s.sicherungText(), 13, zeilen,
+    showBox(window_, {s.sicherungTitel(), 15, s.sicherungText(), 13, textLines,
                        {{s.quitConfirmDiscard(), false, 0}, {s.sicherungWiederherstellen(), true, 1}}, 480, std::nullopt,
                        std::nullopt})
-        .then([result](const std::optional<int>& wert) {
-            Pending<std::optional<bool>>(result).complete(wert ? std::optional<bool>(*wert == 1) : std::nullopt);
+        .then([result](const std::optional<int>& choice) {
+            Pending<std::optional<bool>>(result).complete(choice ? std::optional<bool>(*choice == 1) : std::nullopt);
         });
     return result;
 }

@@ -21,7 +21,7 @@ public:
     Pending<std::optional<DiscardChoice>> showDiscardChangesDialog() override;
     Pending<QuitChoice> showQuitConfirm(const QString& message) override;
     Pending<FileChangedChoice> showFileChangedQuestion(const QString& fileName) override;
-    Pending<std::optional<bool>> showBackupQuestion(const QStringList& zeilen) override;
+    Pending<std::optional<bool>> showBackupQuestion(const QStringList& textLines) override;
 
 private:
     AppSettingsController& settings_;

@@ -115,7 +115,7 @@ DokumentTabKnopf::DokumentTabKnopf(std::shared_ptr<DokumentTab> tab, AppContext&
       tab_(std::move(tab)),
       context_(context),
       callbacks_(std::move(callbacks)),
-      kreuz_(new SchliessKreuz([this] {
+      closeCross_(new SchliessKreuz([this] {
           if (callbacks_.onClose)
               callbacks_.onClose();
       }, this))
@@ -138,7 +138,7 @@ void DokumentTabKnopf::set(bool active, bool closable, double scale)
     active_ = active;
     closable_ = closable;
     scale_ = scale;
-    kreuz_->setScale(scale);
+    closeCross_->setScale(scale);
     refresh();
 }
 
@@ -192,8 +192,8 @@ void DokumentTabKnopf::refresh()
                           shown_->active == look.active && shown_->closable == look.closable &&
                           shown_->scale == look.scale;
     shown_ = std::move(look);
-    kreuz_->setVisible(closable_);
-    kreuz_->setColor(textColor());
+    closeCross_->setVisible(closable_);
+    closeCross_->setColor(textColor());
     if (!sameSize) {
         updateGeometry();
         if (parentWidget())
@@ -205,8 +205,8 @@ void DokumentTabKnopf::refresh()
 
 void DokumentTabKnopf::resizeEvent(QResizeEvent*)
 {
-    const int side = kreuz_->width();
-    kreuz_->move(width() - int(std::lround(padX * scale_)) - side, (height() - side) / 2);
+    const int side = closeCross_->width();
+    closeCross_->move(width() - int(std::lround(padX * scale_)) - side, (height() - side) / 2);
 }
 
 void DokumentTabKnopf::paintEvent(QPaintEvent*)
@@ -268,7 +268,7 @@ DokumentTabLeiste::DokumentTabLeiste(AppContext& context, Callbacks callbacks, Q
       scrollAnimation_(context.scheduler, [this] {
           const double v = scrollFrom_ + (scrollTarget_ - scrollFrom_) * scrollAnimation_.value();
           strip_->horizontalScrollBar()->setValue(int(std::lround(v)));
-      }, [this] { scrollEnde(); })
+      }, [this] { scrollToEnd(); })
 {
     strip_->setFrameShape(QFrame::NoFrame);
     strip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -304,38 +304,38 @@ void DokumentTabLeiste::later(std::function<void()> fn)
     });
 }
 
-int DokumentTabLeiste::pfeilBreite(bool canScroll, int hidden)
+int DokumentTabLeiste::arrowWidth(bool canScroll, int hidden)
 {
     if (!canScroll)
         return 0;
     return QvScrollAffordance::widthFor(hidden >= 1 ? std::optional<int>(hidden) : std::nullopt);
 }
 
-int DokumentTabLeiste::linkeBreite() const
+int DokumentTabLeiste::leftWidth() const
 {
-    return pfeilBreite(stand_.canScrollLeft, stand_.hiddenLeft);
+    return arrowWidth(stand_.canScrollLeft, stand_.hiddenLeft);
 }
 
-int DokumentTabLeiste::rechteBreite() const
+int DokumentTabLeiste::rightWidth() const
 {
-    return pfeilBreite(stand_.canScrollRight, stand_.hiddenRight);
+    return arrowWidth(stand_.canScrollRight, stand_.hiddenRight);
 }
 
 DokumentTabKnopf* DokumentTabLeiste::knopf(int index) const
 {
-    return index >= 0 && index < int(knoepfe_.size()) ? knoepfe_[size_t(index)] : nullptr;
+    return index >= 0 && index < int(buttons_.size()) ? buttons_[size_t(index)] : nullptr;
 }
 
 void DokumentTabLeiste::setTabs(const std::vector<std::shared_ptr<DokumentTab>>& tabs, int activeIndex)
 {
-    const bool changed = activeIndex != activeIndex_ || tabs.size() != knoepfe_.size();
+    const bool changed = activeIndex != activeIndex_ || tabs.size() != buttons_.size();
     // Buttons stay with their tab; buttons of tabs no longer listed go.
     std::vector<DokumentTabKnopf*> next;
     for (size_t i = 0; i < tabs.size(); ++i) {
-        auto found = std::find_if(knoepfe_.begin(), knoepfe_.end(),
+        auto found = std::find_if(buttons_.begin(), buttons_.end(),
                                   [&](DokumentTabKnopf* k) { return k && k->tab() == tabs[i]; });
         DokumentTabKnopf* k = nullptr;
-        if (found != knoepfe_.end()) {
+        if (found != buttons_.end()) {
             k = *found;
             *found = nullptr;
         } else {
@@ -343,17 +343,17 @@ void DokumentTabLeiste::setTabs(const std::vector<std::shared_ptr<DokumentTab>>&
             k = new DokumentTabKnopf(tabs[i], context_,
                                      {[this, key] {
                                           for (int j = 0; j < knopfCount(); ++j)
-                                              if (knoepfe_[size_t(j)]->tab().get() == key && callbacks_.onActivate)
+                                              if (buttons_[size_t(j)]->tab().get() == key && callbacks_.onActivate)
                                                   callbacks_.onActivate(j);
                                       },
                                       [this, key] {
                                           for (int j = 0; j < knopfCount(); ++j)
-                                              if (knoepfe_[size_t(j)]->tab().get() == key && callbacks_.onClose)
+                                              if (buttons_[size_t(j)]->tab().get() == key && callbacks_.onClose)
                                                   callbacks_.onClose(j);
                                       },
                                       [this, key](QPoint global) {
                                           for (int j = 0; j < knopfCount(); ++j)
-                                              if (knoepfe_[size_t(j)]->tab().get() == key &&
+                                              if (buttons_[size_t(j)]->tab().get() == key &&
                                                   callbacks_.onTabContextMenu)
                                                   callbacks_.onTabContextMenu(j, global);
                                       }},
@@ -363,17 +363,17 @@ void DokumentTabLeiste::setTabs(const std::vector<std::shared_ptr<DokumentTab>>&
         }
         next.push_back(k);
     }
-    for (DokumentTabKnopf* gone : knoepfe_) {
+    for (DokumentTabKnopf* gone : buttons_) {
         if (gone) {
             gone->hide();
             gone->deleteLater();
         }
     }
-    knoepfe_ = std::move(next);
+    buttons_ = std::move(next);
     activeIndex_ = activeIndex;
-    const bool closable = knoepfe_.size() > 1;
-    for (size_t i = 0; i < knoepfe_.size(); ++i)
-        knoepfe_[i]->set(int(i) == activeIndex_, closable, scale_);
+    const bool closable = buttons_.size() > 1;
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        buttons_[i]->set(int(i) == activeIndex_, closable, scale_);
     relayout();
     if (changed)
         later([this] { aktivenZeigen(); });
@@ -385,9 +385,9 @@ void DokumentTabLeiste::setScale(double scale)
     if (scale == scale_)
         return;
     scale_ = scale;
-    const bool closable = knoepfe_.size() > 1;
-    for (size_t i = 0; i < knoepfe_.size(); ++i)
-        knoepfe_[i]->set(int(i) == activeIndex_, closable, scale_);
+    const bool closable = buttons_.size() > 1;
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        buttons_[i]->set(int(i) == activeIndex_, closable, scale_);
     updateGeometry();
     relayout();
 }
@@ -395,7 +395,7 @@ void DokumentTabLeiste::setScale(double scale)
 QSize DokumentTabLeiste::sizeHint() const
 {
     int h = 0;
-    for (DokumentTabKnopf* k : knoepfe_)
+    for (DokumentTabKnopf* k : buttons_)
         h = std::max(h, k->sizeHint().height());
     if (h == 0) {
         QFont f = QApplication::font();
@@ -409,14 +409,14 @@ void DokumentTabLeiste::relayout()
 {
     const int h = height();
     int x = 0;
-    for (DokumentTabKnopf* k : knoepfe_) {
+    for (DokumentTabKnopf* k : buttons_) {
         const QSize s = k->sizeHint();
         k->setGeometry(x, 0, s.width(), h - 1);
         x += s.width();
     }
     row_->resize(x, std::max(1, h - 1));
-    const int lw = linkeBreite();
-    const int rw = rechteBreite();
+    const int lw = leftWidth();
+    const int rw = rightWidth();
     leftBox_->setGeometry(0, 0, lw, h - 1);
     leftBox_->setVisible(lw > 0);
     leftArrow_->setGeometry(0, 0, lw, h - 1);
@@ -429,20 +429,20 @@ void DokumentTabLeiste::relayout()
 void DokumentTabLeiste::neuMessen()
 {
     const QScrollBar* bar = strip_->horizontalScrollBar();
-    const StreifenScroll scroll{double(bar->value()), double(bar->minimum()), double(bar->maximum())};
+    const StripScroll scroll{double(bar->value()), double(bar->minimum()), double(bar->maximum())};
     std::optional<double> viewport;
     if (strip_->viewport()->width() > 0)
         viewport = strip_->viewport()->width();
-    std::vector<std::optional<KnopfLage>> lagen;
-    for (DokumentTabKnopf* k : knoepfe_) {
+    std::vector<std::optional<ButtonPlace>> places;
+    for (DokumentTabKnopf* k : buttons_) {
         if (k->width() <= 0) {
-            lagen.emplace_back();
+            places.emplace_back();
             continue;
         }
         const QPoint left = k->mapTo(strip_->viewport(), QPoint(0, 0));
-        lagen.push_back(KnopfLage{double(left.x()), double(k->width())});
+        places.push_back(ButtonPlace{double(left.x()), double(k->width())});
     }
-    const TabLeistenStand next = ::neuMessen(scroll, viewport, lagen);
+    const TabStripState next = ::neuMessen(scroll, viewport, places);
     if (next == stand_)
         return;
     stand_ = next;
@@ -458,28 +458,28 @@ void DokumentTabLeiste::scrollTo(double target, Scheduler::Duration duration)
     scrollAnimation_.start(duration, qvEaseOut());
 }
 
-void DokumentTabLeiste::scrollEnde()
+void DokumentTabLeiste::scrollToEnd()
 {
     neuMessen();
-    if (!zeigeAktiv_)
+    if (!showActive_)
         return;
-    zeigeAktiv_ = false;
+    showActive_ = false;
     // The arrows that appeared on the way narrowed the strip: the active tab is centred once more in
     // the strip as it is now, so that it ends up whole in view.
     DokumentTabKnopf* k = knopf(activeIndex_);
     if (!k)
         return;
     QScrollBar* bar = strip_->horizontalScrollBar();
-    bar->setValue(int(std::lround(zeigenZiel({double(bar->value()), double(bar->minimum()), double(bar->maximum())},
+    bar->setValue(int(std::lround(revealTarget({double(bar->value()), double(bar->minimum()), double(bar->maximum())},
                                              strip_->viewport()->width(), k->x(), k->width()))));
     neuMessen();
 }
 
 void DokumentTabLeiste::blaettern(bool forward)
 {
-    zeigeAktiv_ = false;
+    showActive_ = false;
     const QScrollBar* bar = strip_->horizontalScrollBar();
-    scrollTo(blaetternZiel({double(bar->value()), double(bar->minimum()), double(bar->maximum())},
+    scrollTo(pagingTarget({double(bar->value()), double(bar->minimum()), double(bar->maximum())},
                            strip_->viewport()->width(), forward),
              Scheduler::Duration(260));
 }
@@ -491,9 +491,9 @@ void DokumentTabLeiste::aktivenZeigen()
         neuMessen();
         return;
     }
-    zeigeAktiv_ = true;
+    showActive_ = true;
     const QScrollBar* bar = strip_->horizontalScrollBar();
-    scrollTo(zeigenZiel({double(bar->value()), double(bar->minimum()), double(bar->maximum())},
+    scrollTo(revealTarget({double(bar->value()), double(bar->minimum()), double(bar->maximum())},
                         strip_->viewport()->width(), k->x(), k->width()),
              Scheduler::Duration(200));
 }

@@ -68,7 +68,7 @@ public:
     bool closable() const { return closable_; }
     bool hovered() const { return hovered_; }
     bool showsDot() const;
-    SchliessKreuz* kreuz() const { return kreuz_; }
+    SchliessKreuz* closeCross() const { return closeCross_; }
     QSize sizeHint() const override;
 
 protected:
@@ -101,7 +101,7 @@ private:
     std::shared_ptr<DokumentTab> tab_;
     AppContext& context_;
     Callbacks callbacks_;
-    SchliessKreuz* kreuz_;
+    SchliessKreuz* closeCross_;
     bool active_ = false;
     bool closable_ = false;
     bool hovered_ = false;
@@ -128,16 +128,16 @@ public:
     void setScale(double scale);
 
     // The width of an arrow box: none while the strip cannot scroll that way.
-    static int pfeilBreite(bool canScroll, int hidden);
+    static int arrowWidth(bool canScroll, int hidden);
 
-    const TabLeistenStand& stand() const { return stand_; }
-    int linkeBreite() const;
-    int rechteBreite() const;
+    const TabStripState& stand() const { return stand_; }
+    int leftWidth() const;
+    int rightWidth() const;
     QScrollArea* strip() const { return strip_; }
-    int knopfCount() const { return int(knoepfe_.size()); }
+    int knopfCount() const { return int(buttons_.size()); }
     DokumentTabKnopf* knopf(int index) const;
-    QvScrollAffordance* linkerPfeil() const { return leftArrow_; }
-    QvScrollAffordance* rechterPfeil() const { return rightArrow_; }
+    QvScrollAffordance* leftArrow() const { return leftArrow_; }
+    QvScrollAffordance* rightArrow() const { return rightArrow_; }
 
     void neuMessen();
     void blaettern(bool forward);
@@ -153,7 +153,7 @@ protected:
 private:
     void relayout();
     void scrollTo(double target, Scheduler::Duration duration);
-    void scrollEnde();
+    void scrollToEnd();
     void later(std::function<void()> fn);
 
     AppContext& context_;
@@ -164,11 +164,11 @@ private:
     QWidget* row_;
     QWidget* rightBox_;
     QvScrollAffordance* rightArrow_;
-    std::vector<DokumentTabKnopf*> knoepfe_;
+    std::vector<DokumentTabKnopf*> buttons_;
     int activeIndex_ = 0;
     double scale_ = 1.0;
-    TabLeistenStand stand_;
-    bool zeigeAktiv_ = false;
+    TabStripState stand_;
+    bool showActive_ = false;
     double scrollFrom_ = 0.0;
     double scrollTarget_ = 0.0;
     QvAnimation scrollAnimation_;

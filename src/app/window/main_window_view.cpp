@@ -71,9 +71,9 @@ bool isTextInput(const QWidget* w)
 
 } // namespace
 
-// ---- LeistenPlatz ---------------------------------------------------------------------------------
+// ---- ToolbarSlot ---------------------------------------------------------------------------------
 
-double LeistenPlatz::basis(Art art)
+double ToolbarSlot::basis(Art art)
 {
     switch (art) {
     case Art::menuBar: return 24.0;
@@ -83,11 +83,11 @@ double LeistenPlatz::basis(Art art)
     return 0.0;
 }
 
-LeistenPlatz::LeistenPlatz(Art art, QWidget* parent) : QWidget(parent), art_(art)
+ToolbarSlot::ToolbarSlot(Art art, QWidget* parent) : QWidget(parent), art_(art)
 {
 }
 
-void LeistenPlatz::paintEvent(QPaintEvent*)
+void ToolbarSlot::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), QvColors::barBg());
@@ -105,7 +105,7 @@ QvMainWindowView::QvMainWindowView(QvAppShellState& state, AppContext& context, 
       top_(new QWidget(this)),
       menuBar_(new QvMenuBar(context, top_)),
       textMetrics_(std::make_unique<QFontTextMetrics>()),
-      tabLeiste_(new DokumentTabLeiste(context,
+      tabBar_(new DokumentTabLeiste(context,
                                        {[this](int i) { state_.tabWechselnAuf(i); },
                                         [this](int i) { state_.tabSchliessen(i); },
                                         [this](int i, QPoint at) { showTabMenu(i, at); },
@@ -138,7 +138,7 @@ QvMainWindowView::QvMainWindowView(QvAppShellState& state, AppContext& context, 
       helpFrames_(new HelpFrameLayer(state.help(), context.scheduler, this)),
       helpMarker_(new HelpMarker(state.help(), *helpFrames_,
                                  QvStrings(context.settings.settings().language).helpDragHint(),
-                                 [this](const QString& id) { state_.hilfeZeigen(id); }, sheetArea_)),
+                                 [this](const QString& id) { state_.showHelp(id); }, sheetArea_)),
       messageBar_(new QvMessageBar(context.scheduler, this)),
       messages_(std::make_unique<QvMessageBarPort>(messageBar_))
 {
@@ -184,7 +184,7 @@ QvMainWindowView::QvMainWindowView(QvAppShellState& state, AppContext& context, 
     new HelpRegion(&state_.help(), QStringLiteral("sheet"), sheetArea_);
     connect(&state_.help(), &Observable::changed, this, [this] { relayout(); });
     // Alt with a menu's letter leaves the menus shut while something else lies over the window.
-    menuBar_->setBlocked([this] { return dialogLiegtOben(); });
+    menuBar_->setBlocked([this] { return dialogOnTop(); });
     menuBar_->setFocusHome([this] {
         if (isVisible())
             setFocus(Qt::OtherFocusReason);
@@ -199,33 +199,33 @@ QvMainWindowView::~QvMainWindowView()
     qDeleteAll(sheetArea_->findChildren<QvWorkspace*>(Qt::FindDirectChildrenOnly));
 }
 
-void QvMainWindowView::verbinden()
+void QvMainWindowView::wirePlatform()
 {
-    AppShellPlattform& p = state_.plattform();
+    AppShellPlatform& p = state_.shellPlatform();
     QPointer<QvMainWindowView> self(this);
-    p.splashFertig = [self] { return self ? SplashDoneScope::of(self) : Pending<Done>::completed({}); };
-    p.ersterFrame = [self] { return self ? SplashDoneScope::firstFrameOf(self) : Pending<Done>::completed({}); };
+    p.splashDone = [self] { return self ? SplashDoneScope::of(self) : Pending<Done>::completed({}); };
+    p.firstFramePainted = [self] { return self ? SplashDoneScope::firstFrameOf(self) : Pending<Done>::completed({}); };
     // A message of the start (a file given on the command line that cannot be opened) would pass
     // unseen under the splash: it waits until the window shows.
-    messageBar_->waitUntilSeen(p.splashFertig);
-    p.dialogLiegtOben = [self] { return self && self->dialogLiegtOben(); };
-    p.tastaturAbfragen = [] { return std::optional<Qt::KeyboardModifiers>(QGuiApplication::queryKeyboardModifiers()); };
-    p.loslassenZustellen = [](int key) {
+    messageBar_->waitUntilSeen(p.splashDone);
+    p.dialogOnTop = [self] { return self && self->dialogOnTop(); };
+    p.queryKeyboard = [] { return std::optional<Qt::KeyboardModifiers>(QGuiApplication::queryKeyboardModifiers()); };
+    p.deliverRelease = [](int key) {
         if (QWidget* w = QApplication::focusWidget()) {
             QKeyEvent release(QEvent::KeyRelease, key, QGuiApplication::queryKeyboardModifiers());
             QCoreApplication::sendEvent(w, &release);
         }
     };
-    p.meldungZeigen = [self](const FensterMeldung& m) {
+    p.showWindowMessage = [self](const WindowMessage& m) {
         if (self)
-            self->messageBar_->showMessage(m.text, m.dauer, false, m.aktion.value_or(QString()), m.beiAktion);
+            self->messageBar_->showMessage(m.text, m.dauer, false, m.aktion.value_or(QString()), m.onAction);
     };
-    p.meldungVerbergen = [self] {
+    p.hideWindowMessage = [self] {
         if (self)
             self->messageBar_->hideMessage();
     };
-    p.beenden = [] { QCoreApplication::quit(); };
-    p.instrumentMenueOeffnen = [self](const std::vector<InstrumentEintrag>& rows, double scale) {
+    p.quitApp = [] { QCoreApplication::quit(); };
+    p.showInstrumentMenu = [self](const std::vector<InstrumentEntry>& rows, double scale) {
         return self ? self->openInstrumentMenu(rows, scale) : Pending<std::optional<int>>::completed(std::nullopt);
     };
     connect(&state_, &Observable::changed, this, [this] { sync(); });
@@ -237,7 +237,7 @@ void QvMainWindowView::verbinden()
                 if (now == followed)
                     return;
                 followed = std::move(now);
-                state_.abhaengigkeitenPruefen();
+                state_.checkDependencies();
                 sync();
             });
     qApp->installEventFilter(this);
@@ -262,12 +262,12 @@ bool QvMainWindowView::isTextInputFocused()
     return false;
 }
 
-bool QvMainWindowView::dialogLiegtOben() const
+bool QvMainWindowView::dialogOnTop() const
 {
-    return dialogLiegtUeber(this);
+    return dialogCovers(this);
 }
 
-bool QvMainWindowView::dialogLiegtUeber(const QWidget* w)
+bool QvMainWindowView::dialogCovers(const QWidget* w)
 {
     if (!w)
         return false;
@@ -290,7 +290,7 @@ QvWorkspace* QvMainWindowView::activeWorkspace() const
 void QvMainWindowView::handKeyboardToSheet()
 {
     // A dialog or a list that the control opened keeps the keyboard.
-    if (dialogLiegtOben())
+    if (dialogOnTop())
         return;
     const QvWorkspace* workspace = activeWorkspace();
     QWidget* page = workspace ? workspace->page() : nullptr;
@@ -310,12 +310,12 @@ void QvMainWindowView::sync()
     if (syncing_ || state_.disposed())
         return;
     syncing_ = true;
-    state_.setFensterBreite(width());
-    state_.audioEinstellungenAnwenden();
+    state_.setWindowWidth(width());
+    state_.applyAudioSettings();
     syncWorkspaces();
-    tabLeiste_->setScale(state_.obenFaktor());
+    tabBar_->setScale(state_.obenFaktor());
     helpMarker_->setHint(QvStrings(context_.settings.settings().language).helpDragHint());
-    tabLeiste_->setTabs(state_.tabs(), state_.aktiverTab());
+    tabBar_->setTabs(state_.tabs(), state_.aktiverTab());
     syncMenuBar();
     DokumentTab& active = state_.aktiv();
     topToolbar_->setTab(TopToolbarTab::of(active));
@@ -333,8 +333,8 @@ void QvMainWindowView::syncWorkspaces()
 {
     // A tab made for a file has its sheet, which reads the file, but shows nothing until it has it.
     std::vector<std::shared_ptr<DokumentTab>> tabs = state_.tabs();
-    const auto& werdend = state_.werdendeTabs();
-    tabs.insert(tabs.end(), werdend.begin(), werdend.end());
+    const auto& incoming = state_.incomingTabs();
+    tabs.insert(tabs.end(), incoming.begin(), incoming.end());
     for (auto it = workspaces_.begin(); it != workspaces_.end();) {
         const bool open = std::any_of(tabs.begin(), tabs.end(), [&](const auto& t) { return t.get() == it->first; });
         if (open) {
@@ -436,25 +436,25 @@ void QvMainWindowView::relayout()
 {
     const int w = width();
     const int h = height();
-    state_.setFensterBreite(w);
-    const double oben = state_.obenFaktor();
-    const int menuH = int(std::lround(LeistenPlatz::basis(LeistenPlatz::Art::menuBar) * oben));
-    const int ttH = int(std::lround(LeistenPlatz::basis(LeistenPlatz::Art::topToolbar) * oben));
-    const int tabH = tabLeiste_->sizeHint().height();
-    menuBar_->setScale(oben);
+    state_.setWindowWidth(w);
+    const double topFactor = state_.obenFaktor();
+    const int menuH = int(std::lround(ToolbarSlot::basis(ToolbarSlot::Art::menuBar) * topFactor));
+    const int ttH = int(std::lround(ToolbarSlot::basis(ToolbarSlot::Art::topToolbar) * topFactor));
+    const int tabH = tabBar_->sizeHint().height();
+    menuBar_->setScale(topFactor);
     menuBar_->setGeometry(0, 0, w, menuH);
-    topToolbar_->setScale(oben);
+    topToolbar_->setScale(topFactor);
     topToolbar_->setGeometry(0, menuH, w, ttH);
-    tabLeiste_->setGeometry(0, menuH + ttH, w, tabH);
+    tabBar_->setGeometry(0, menuH + ttH, w, tabH);
     const int topH = menuH + ttH + tabH;
     top_->setGeometry(0, 0, w, topH);
 
-    statusBar_->setGeometry(0, h - QvStatusBar::hoehe, w, QvStatusBar::hoehe);
-    const int bodyH = std::max(0, h - topH - QvStatusBar::hoehe);
+    statusBar_->setGeometry(0, h - QvStatusBar::barHeight, w, QvStatusBar::barHeight);
+    const int bodyH = std::max(0, h - topH - QvStatusBar::barHeight);
     body_->setGeometry(0, topH, w, bodyH);
     state_.setStVerfuegbar(bodyH);
     const double st = state_.stFaktor(bodyH);
-    const int stW = int(std::lround(LeistenPlatz::basis(LeistenPlatz::Art::songToolbar) * st));
+    const int stW = int(std::lround(ToolbarSlot::basis(ToolbarSlot::Art::songToolbar) * st));
     songToolbar_->setScale(st);
     songToolbar_->setGeometry(0, 0, stW, bodyH);
     sheetArea_->setGeometry(stW, 0, std::max(0, w - stW), bodyH);
@@ -508,18 +508,18 @@ void QvMainWindowView::relayout()
 void QvMainWindowView::resizeEvent(QResizeEvent*)
 {
     // The width decides the top block's largest scale, which decides the heights.
-    state_.setFensterBreite(width());
+    state_.setWindowWidth(width());
     relayout();
 }
 
 void QvMainWindowView::keyPressEvent(QKeyEvent* e)
 {
-    if (!e->isAutoRepeat() && state_.hilfeTaste(e->key(), e->text())) {
+    if (!e->isAutoRepeat() && state_.helpKey(e->key(), e->text())) {
         e->accept();
         return;
     }
-    const auto intent = fensterIntentFuer(e->key(), e->modifiers());
-    if (intent && state_.fensterAktion(*intent, isTextInputFocused())) {
+    const auto intent = windowIntentFor(e->key(), e->modifiers());
+    if (intent && state_.windowAction(*intent, isTextInputFocused())) {
         e->accept();
         return;
     }
@@ -535,9 +535,9 @@ bool QvMainWindowView::eventFilter(QObject* watched, QEvent* e)
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto* k = static_cast<QKeyEvent*>(e);
-        const TastenArt art = k->isAutoRepeat()                 ? TastenArt::repeat
-                              : e->type() == QEvent::KeyPress ? TastenArt::down
-                                                              : TastenArt::up;
+        const KeyKind art = k->isAutoRepeat()                 ? KeyKind::repeat
+                              : e->type() == QEvent::KeyPress ? KeyKind::down
+                                                              : KeyKind::up;
         return state_.handleChordNotesModeKey({k->key(), art, k->modifiers()}, isTextInputFocused());
     }
     case QEvent::MouseButtonPress:
@@ -560,7 +560,7 @@ bool QvMainWindowView::eventFilter(QObject* watched, QEvent* e)
 
 bool QvMainWindowView::helpClick(QObject* watched, QMouseEvent* e)
 {
-    if (!state_.help().active() || watched != window()->windowHandle() || dialogLiegtOben())
+    if (!state_.help().active() || watched != window()->windowHandle() || dialogOnTop())
         return false;
     // The marker is dragged from inside the sheet's frame: its press is its own.
     const QPointF at = e->position();
@@ -573,26 +573,26 @@ bool QvMainWindowView::helpClick(QObject* watched, QMouseEvent* e)
     // The control under the frame never sees the click: the press, and the release after it.
     helpReleaseOwed_ = true;
     if (e->button() == Qt::LeftButton)
-        state_.hilfeZeigen(target->id);
+        state_.showHelp(target->id);
     return true;
 }
 
 bool QvMainWindowView::mayClose(QCloseEvent* event)
 {
-    if (darfSchliessen_)
+    if (mayClose_)
         return true;
     event->ignore();
-    if (schliessFrage_)
+    if (closeQuestion_)
         return false;
-    schliessFrage_ = true;
+    closeQuestion_ = true;
     QPointer<QvMainWindowView> self(this);
-    state_.alleTabsDuerfenSchliessen().then([self](bool alle) {
+    state_.alleTabsDuerfenSchliessen().then([self](bool allMayClose) {
         if (!self)
             return;
-        self->schliessFrage_ = false;
-        if (!alle)
+        self->closeQuestion_ = false;
+        if (!allMayClose)
             return;
-        self->darfSchliessen_ = true;
+        self->mayClose_ = true;
         self->context_.scheduler
             .after(Scheduler::Duration(0),
                    [self] {
@@ -607,7 +607,7 @@ bool QvMainWindowView::mayClose(QCloseEvent* event)
 void QvMainWindowView::showTabMenu(int index, QPoint globalPos)
 {
     std::vector<QvMenuEntry<TabMenueWahl>> entries;
-    for (const TabMenueEintrag& e : state_.tabMenue()) {
+    for (const TabMenuEntry& e : state_.tabMenu()) {
         QvMenuEntry<TabMenueWahl> entry;
         entry.value = e.wahl;
         entry.label = e.label;
@@ -629,14 +629,14 @@ void QvMainWindowView::showTabMenu(int index, QPoint globalPos)
             const auto& tabs = self->state_.tabs();
             for (size_t i = 0; i < tabs.size(); ++i) {
                 if (tabs[i].get() == tab)
-                    self->state_.tabMenueGewaehlt(int(i), *wahl);
+                    self->state_.tabMenuChosen(int(i), *wahl);
             }
         });
 }
 
 void QvMainWindowView::showBarMenu(QPoint globalPos)
 {
-    const std::vector<LeisteMenueEintrag> rows = state_.leisteMenue();
+    const std::vector<TabBarMenuEntry> rows = state_.tabBarMenu();
     std::vector<QvMenuEntry<int>> entries;
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].divider) {
@@ -656,22 +656,22 @@ void QvMainWindowView::showBarMenu(QPoint globalPos)
                       QPointF(window()->mapFromGlobal(globalPos)), QvSurface::chrome(), options)
         .then([self, rows](const std::optional<int>& i) {
             if (self && i)
-                self->state_.leisteMenueGewaehlt(rows[size_t(*i)]);
+                self->state_.tabBarMenuChosen(rows[size_t(*i)]);
         });
 }
 
-Pending<std::optional<int>> QvMainWindowView::openInstrumentMenu(const std::vector<InstrumentEintrag>& rows,
+Pending<std::optional<int>> QvMainWindowView::openInstrumentMenu(const std::vector<InstrumentEntry>& rows,
                                                                   double scale)
 {
     const TbSpecControl* button = topToolbar_->instrumentButton();
     if (!button || !button->isVisible() || button->width() <= 0)
         return Pending<std::optional<int>>::completed(std::nullopt);
     std::vector<QvMenuEntry<int>> entries;
-    for (const InstrumentEintrag& row : rows) {
+    for (const InstrumentEntry& row : rows) {
         QvMenuEntry<int> entry;
         entry.value = row.program;
         entry.label = row.label;
-        entry.checked = row.gewaehlt;
+        entry.checked = row.picked;
         entry.height = 30.0;
         entries.push_back(entry);
     }

@@ -34,12 +34,12 @@ class QvWindowOverlay;
 
 // The room a tool bar will take, until the bar itself comes: its background and border at its
 // height (or width) times the block's scale.
-class LeistenPlatz : public QWidget {
+class ToolbarSlot : public QWidget {
 public:
     enum class Art { menuBar, topToolbar, songToolbar };
     static double basis(Art art);
 
-    LeistenPlatz(Art art, QWidget* parent = nullptr);
+    ToolbarSlot(Art art, QWidget* parent = nullptr);
     Art art() const { return art_; }
 
 protected:
@@ -62,14 +62,14 @@ public:
 
     // The platform's side of the state (splash, dialogs, file chooser, keyboard query) and the
     // listeners that keep the view in step; call once, before the state starts.
-    void verbinden();
+    void wirePlatform();
 
     // The window's close button: refused until every tab agreed; then the window closes.
     bool mayClose(QCloseEvent* event);
 
     QvWorkspace* workspaceOf(const DokumentTab* tab) const;
     QvWorkspace* activeWorkspace() const;
-    DokumentTabLeiste* tabLeiste() const { return tabLeiste_; }
+    DokumentTabLeiste* tabBar() const { return tabBar_; }
     QvStatusBar* statusBar() const { return statusBar_; }
     QvMessageBar* messageBar() const { return messageBar_; }
     QvWindowOverlay* overlay() const { return overlay_; }
@@ -77,10 +77,10 @@ public:
     QvMenuBar* menuBar() const { return menuBar_; }
     QvTopToolbar* topToolbar() const { return topToolbar_; }
     QvSongToolbar* songToolbar() const { return songToolbar_; }
-    QWidget* obenGripStreifen() const { return topGripStrip_; }
+    QWidget* topGripStrip() const { return topGripStrip_; }
     HelpFrameLayer* helpFrames() const { return helpFrames_; }
     HelpMarker* helpMarker() const { return helpMarker_; }
-    QWidget* stGripStreifen() const { return songGripStrip_; }
+    QWidget* songGripStrip() const { return songGripStrip_; }
     int topBlockHeight() const;
 
     // A text field (or a view holding one) has the keyboard focus.
@@ -99,12 +99,12 @@ private:
     int sheetCoveredTop() const;
     void syncWorkspaces();
     void syncMenuBar();
-    bool dialogLiegtOben() const;
+    bool dialogOnTop() const;
 
 public:
     // Whether a dialog, the help, the tour or a popup lies over the widget's window: then the keyboard
     // stays there, and no sheet takes it.
-    static bool dialogLiegtUeber(const QWidget* w);
+    static bool dialogCovers(const QWidget* w);
 
 private:
     // After a tool bar control did its work: the keys go to the active sheet, so that its keys
@@ -114,7 +114,7 @@ private:
     bool helpClick(QObject* watched, QMouseEvent* e);
     void showTabMenu(int index, QPoint globalPos);
     // The instrument menu under the top tool bar's instrument button; none when it has no place.
-    Pending<std::optional<int>> openInstrumentMenu(const std::vector<InstrumentEintrag>& rows, double scale);
+    Pending<std::optional<int>> openInstrumentMenu(const std::vector<InstrumentEntry>& rows, double scale);
     void showBarMenu(QPoint globalPos);
 
     QvAppShellState& state_;
@@ -126,7 +126,7 @@ private:
     std::weak_ptr<DokumentTab> menuTab_;
     std::unique_ptr<TextMetrics> textMetrics_;
     QvTopToolbar* topToolbar_ = nullptr;
-    DokumentTabLeiste* tabLeiste_;
+    DokumentTabLeiste* tabBar_;
     QWidget* body_;
     QvSongToolbar* songToolbar_ = nullptr;
     QWidget* sheetArea_;
@@ -147,7 +147,7 @@ private:
     QvMessageBar* messageBar_;
     std::unique_ptr<QvMessageBarPort> messages_;
     std::map<const DokumentTab*, QPointer<QvWorkspace>> workspaces_;
-    bool schliessFrage_ = false;
-    bool darfSchliessen_ = false;
+    bool closeQuestion_ = false;
+    bool mayClose_ = false;
     bool syncing_ = false;
 };

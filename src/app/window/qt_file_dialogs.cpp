@@ -57,15 +57,15 @@ QFileDialog* withInterfaceLocale(QFileDialog* dialog, const std::optional<AppLan
     return dialog;
 }
 
-QString filterOf(const QString& gruppe, const QStringList& endungen)
+QString filterOf(const QString& filterGroup, const QStringList& fileExtensions)
 {
     QStringList patterns;
-    for (const QString& e : endungen)
+    for (const QString& e : fileExtensions)
         patterns << QStringLiteral("*.") + e;
-    return gruppe + QStringLiteral(" (") + patterns.join(u' ') + u')';
+    return filterGroup + QStringLiteral(" (") + patterns.join(u' ') + u')';
 }
 
-Pending<std::optional<QString>> zeigen(QFileDialog* dialog)
+Pending<std::optional<QString>> present(QFileDialog* dialog)
 {
     Pending<std::optional<QString>> chosen;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -92,25 +92,25 @@ std::optional<AppLanguage> QtFileDialogs::language() const
     return language_ ? std::optional<AppLanguage>(language_()) : std::nullopt;
 }
 
-Pending<std::optional<QString>> QtFileDialogs::dateiWaehlen(const DateiDialogAnfrage& anfrage)
+Pending<std::optional<QString>> QtFileDialogs::chooseFile(const FileDialogRequest& dialogRequest)
 {
     auto* dialog = new QFileDialog(prepare(), QString(),
-                                   anfrage.startOrdner.value_or(QString()), filterOf(anfrage.gruppe, anfrage.endungen));
+                                   dialogRequest.startFolder.value_or(QString()), filterOf(dialogRequest.filterGroup, dialogRequest.fileExtensions));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    return zeigen(withInterfaceLocale(dialog, language()));
+    return present(withInterfaceLocale(dialog, language()));
 }
 
-Pending<std::optional<QString>> QtFileDialogs::speicherortWaehlen(const SpeicherDialogAnfrage& anfrage)
+Pending<std::optional<QString>> QtFileDialogs::chooseSaveLocation(const SaveDialogRequest& dialogRequest)
 {
     // The proposed name in the start folder; without one the dialog opens where the platform likes.
     const QString start =
-        anfrage.startOrdner ? QDir(*anfrage.startOrdner).filePath(anfrage.vorschlag) : anfrage.vorschlag;
+        dialogRequest.startFolder ? QDir(*dialogRequest.startFolder).filePath(dialogRequest.proposal) : dialogRequest.proposal;
     auto* dialog = new QFileDialog(prepare(), QString(), start,
-                                   filterOf(anfrage.gruppe, anfrage.endungen));
+                                   filterOf(dialogRequest.filterGroup, dialogRequest.fileExtensions));
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
-    return zeigen(withInterfaceLocale(dialog, language()));
+    return present(withInterfaceLocale(dialog, language()));
 }
 
 void QtFileDialogs::prepareAfter(Scheduler& scheduler, Scheduler::Duration delay)
@@ -125,11 +125,11 @@ void QtFileDialogs::prepareAfter(Scheduler& scheduler, Scheduler::Duration delay
     });
 }
 
-Pending<std::optional<QString>> QtFileDialogs::ordnerWaehlen(const std::optional<QString>& startOrdner)
+Pending<std::optional<QString>> QtFileDialogs::chooseFolder(const std::optional<QString>& startFolder)
 {
-    auto* dialog = new QFileDialog(prepare(), QString(), startOrdner.value_or(QString()));
+    auto* dialog = new QFileDialog(prepare(), QString(), startFolder.value_or(QString()));
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    return zeigen(withInterfaceLocale(dialog, language()));
+    return present(withInterfaceLocale(dialog, language()));
 }

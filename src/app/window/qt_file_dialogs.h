@@ -19,9 +19,9 @@ public:
     void setWindow(QWidget* window) { window_ = window; }
     void setLanguage(std::function<AppLanguage()> language) { language_ = std::move(language); }
 
-    Pending<std::optional<QString>> dateiWaehlen(const DateiDialogAnfrage& anfrage) override;
-    Pending<std::optional<QString>> speicherortWaehlen(const SpeicherDialogAnfrage& anfrage) override;
-    Pending<std::optional<QString>> ordnerWaehlen(const std::optional<QString>& startOrdner) override;
+    Pending<std::optional<QString>> chooseFile(const FileDialogRequest& dialogRequest) override;
+    Pending<std::optional<QString>> chooseSaveLocation(const SaveDialogRequest& dialogRequest) override;
+    Pending<std::optional<QString>> chooseFolder(const std::optional<QString>& startFolder) override;
 
     // Makes a save dialog `delay` from now and paints it unseen. A run's first file dialog loads Qt's
     // translation and the pieces of its views, fonts and style, which would otherwise be waited for by

@@ -9,7 +9,7 @@ QvStatusBar::QvStatusBar(QWidget* parent) : QWidget(parent)
     QColor c(0x64, 0xA2, 0xFF);
     c.setAlphaF(0.7f);
     item_ = {QStringLiteral("Varnel Pro 2.0.9"), c};
-    setFixedHeight(hoehe);
+    setFixedHeight(barHeight);
 }
 
 void QvStatusBar::paintEvent(QPaintEvent*)

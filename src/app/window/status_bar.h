@@ -13,11 +13,11 @@ struct StatusItem {
 // The 20 px bar at the bottom of the window, showing the program's version at its right end.
 class QvStatusBar : public QWidget {
 public:
-    static constexpr int hoehe = 20;
+    static constexpr int barHeight = 20;
 
     explicit QvStatusBar(QWidget* parent = nullptr);
     const StatusItem& item() const { return item_; }
-    QSize sizeHint() const override { return {200, hoehe}; }
+    QSize sizeHint() const override { return {200, barHeight}; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

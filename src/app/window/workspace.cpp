@@ -96,7 +96,7 @@ QvWorkspace::~QvWorkspace()
 void QvWorkspace::takeKeyboard()
 {
     // A dialog that opened with the tab (a new song's title question) keeps the keyboard.
-    if (inputs_.isActive && page() && !QvMainWindowView::dialogLiegtUeber(this))
+    if (inputs_.isActive && page() && !QvMainWindowView::dialogCovers(this))
         page()->setFocus(Qt::OtherFocusReason);
 }
 
@@ -412,7 +412,7 @@ bool QvWorkspace::event(QEvent* e)
 
 void QvWorkspace::keyPressEvent(QKeyEvent* e)
 {
-    const auto intent = workspaceIntentFuer(e->key(), e->modifiers());
+    const auto intent = workspaceIntentFor(e->key(), e->modifiers());
     if (!intent) {
         // Arrow and page keys belong to the sheet, not to scrolling; everything else goes on up.
         e->ignore();

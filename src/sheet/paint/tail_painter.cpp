@@ -25,21 +25,21 @@ constexpr double kCrossLineNamePad = 2.0;
 // The border of the three sides away from the square one, as an open line.
 QPainterPath tailBorderPath(const QRectF& r, bool roundLeft, double radius)
 {
-    const double rad = std::min(radius, r.width() / 2.0);
+    const double cornerRadius = std::min(radius, r.width() / 2.0);
     QPainterPath path;
     if (roundLeft) {
         path.moveTo(r.topRight());
-        path.lineTo(r.left() + rad, r.top());
-        path.quadTo(r.topLeft(), QPointF(r.left(), r.top() + rad));
-        path.lineTo(r.left(), r.bottom() - rad);
-        path.quadTo(r.bottomLeft(), QPointF(r.left() + rad, r.bottom()));
+        path.lineTo(r.left() + cornerRadius, r.top());
+        path.quadTo(r.topLeft(), QPointF(r.left(), r.top() + cornerRadius));
+        path.lineTo(r.left(), r.bottom() - cornerRadius);
+        path.quadTo(r.bottomLeft(), QPointF(r.left() + cornerRadius, r.bottom()));
         path.lineTo(r.bottomRight());
     } else {
         path.moveTo(r.topLeft());
-        path.lineTo(r.right() - rad, r.top());
-        path.quadTo(r.topRight(), QPointF(r.right(), r.top() + rad));
-        path.lineTo(r.right(), r.bottom() - rad);
-        path.quadTo(r.bottomRight(), QPointF(r.right() - rad, r.bottom()));
+        path.lineTo(r.right() - cornerRadius, r.top());
+        path.quadTo(r.topRight(), QPointF(r.right(), r.top() + cornerRadius));
+        path.lineTo(r.right(), r.bottom() - cornerRadius);
+        path.quadTo(r.bottomRight(), QPointF(r.right() - cornerRadius, r.bottom()));
         path.lineTo(r.bottomLeft());
     }
     return path;

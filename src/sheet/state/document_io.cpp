@@ -206,27 +206,27 @@ bool PageSheetState::writeSongFile(const QString& path, const Song& written, std
 
 Pending<Done> PageSheetState::saveSong(SongSave save)
 {
-    Pending<Done> ende;
+    Pending<Done> done;
     // One save at a time: a second dialog or a second write to the same file helps nobody.
     if (life_.saveRunning || !mounted_) {
-        fulfil(ende);
-        return ende;
+        fulfil(done);
+        return done;
     }
     life_.saveRunning = true;
     const Self self(this);
-    const auto fertig = [self, ende] {
+    const auto finish = [self, done] {
         if (self)
             self->life_.saveRunning = false;
-        fulfil(ende);
+        fulfil(done);
     };
     // The write and what follows it, once the path is known.
-    const auto schreiben = [self, fertig](const QString& path) {
+    const auto schreiben = [self, finish](const QString& path) {
         if (!alive(self))
-            return fertig();
+            return finish();
         PageSheetState& page = *self;
         std::optional<FileStamp> stamp;
         if (!page.writeSongFile(path, page.song(), &stamp))
-            return fertig();
+            return finish();
         page.setState([&] { page.life_.filePath = path; });
         page.life_.diskStamp = stamp;
         page.markClean();
@@ -234,22 +234,22 @@ Pending<Done> PageSheetState::saveSong(SongSave save)
             page.config_.recentFiles->add(path);
         page.showSavedConfirmation(fileNameOf(path));
         page.afterFrame([&page] { page.pushSongInfoToBus(); });
-        fertig();
+        finish();
     };
 
     const DocumentServices* docs = services_.documents;
     // The location dialog, and the write to the place chosen.
-    const auto ort = [self, fertig, schreiben, docs] {
+    const auto chooseLocation = [self, finish, schreiben, docs] {
         if (!alive(self) || !docs || !docs->fileDialogs)
-            return fertig();
-        const QString vorschlag =
+            return finish();
+        const QString proposal =
             suggestedNameWithExtension(suggestedFileName(self->song().title), QStringLiteral("vrn"));
         docs->fileDialogs
-            ->speicherortWaehlen({QStringLiteral("Varnel"), {QStringLiteral("vrn")},
-                                  self->services_.settings.settings().projectFolderPath, vorschlag})
-            .then([self, fertig, schreiben](const std::optional<QString>& location) {
+            ->chooseSaveLocation({QStringLiteral("Varnel"), {QStringLiteral("vrn")},
+                                  self->services_.settings.settings().projectFolderPath, proposal})
+            .then([self, finish, schreiben](const std::optional<QString>& location) {
                 if (!alive(self) || !location || location->isEmpty())
-                    return fertig();
+                    return finish();
                 try {
                     const QString path = saveTargetPath(*location, QStringLiteral("vrn"));
                     PageSheetState& page = *self;
@@ -272,7 +272,7 @@ Pending<Done> PageSheetState::saveSong(SongSave save)
                 } catch (const std::exception& e) {
                     if (alive(self))
                         self->showMessageBar(self->strings().saveError(whatOf(e)));
-                    fertig();
+                    finish();
                 }
             });
     };
@@ -282,32 +282,32 @@ Pending<Done> PageSheetState::saveSong(SongSave save)
         // without a word.
         if (!docs || !docs->questions || !writtenElsewhere(life_.diskStamp, *target)) {
             schreiben(*target);
-            return ende;
+            return done;
         }
         docs->questions->showFileChangedQuestion(fileNameOf(*target))
-            .then([self, fertig, schreiben, ort, path = *target](FileChangedChoice choice) {
+            .then([self, finish, schreiben, chooseLocation, path = *target](FileChangedChoice choice) {
                 if (!alive(self) || choice == FileChangedChoice::cancel)
-                    return fertig();
+                    return finish();
                 if (choice == FileChangedChoice::overwrite)
                     return schreiben(path);
-                ort();
+                chooseLocation();
             });
-        return ende;
+        return done;
     }
     if (!docs || !docs->fileDialogs) {
-        fertig();
-        return ende;
+        finish();
+        return done;
     }
     if (!save.saveAs && save.announceFirstSave && docs->questions) {
-        docs->questions->showFirstSaveDialog().then([self, fertig, ort](bool weiter) {
+        docs->questions->showFirstSaveDialog().then([self, finish, chooseLocation](bool weiter) {
             if (!weiter || !alive(self))
-                return fertig();
-            ort();
+                return finish();
+            chooseLocation();
         });
-        return ende;
+        return done;
     }
-    ort();
-    return ende;
+    chooseLocation();
+    return done;
 }
 
 Pending<bool> PageSheetState::saveSongConfirm()
@@ -548,9 +548,9 @@ void PageSheetState::onTabAktion()
     TabAktionBus* bus = config_.tabAktionBus;
     if (!bus)
         return;
-    if (bus->takeRundeOhneSchliessen())
+    if (bus->takeRoundEndedOpen())
         life_.closeConfirmed = false;
-    const std::optional<TabAktion> aktion = bus->takeAktion();
+    const std::optional<TabAktion> aktion = bus->takeAction();
     if (aktion == TabAktion::kopie) {
         bus->kopieAntworten(song());
         return;
@@ -708,7 +708,7 @@ Pending<Done> PageSheetState::openHeaderSettings()
         return Pending<Done>::completed({});
     const Self self(this);
     auto first = std::make_shared<bool>(true);
-    Pending<Done> ende;
+    Pending<Done> done;
     docs->dialogs
         ->showHeaderSettingsDialog(
             song(),
@@ -728,12 +728,12 @@ Pending<Done> PageSheetState::openHeaderSettings()
                     self->showMessageBar(reason);
             },
             services_.settings.settings().useInternationalNoteNames)
-        .then([self, ende](const Done&) {
+        .then([self, done](const Done&) {
             if (alive(self) && self->config_.focusNode.request)
                 self->config_.focusNode.request();
-            fulfil(ende);
+            fulfil(done);
         });
-    return ende;
+    return done;
 }
 
 Pending<Done> PageSheetState::openHarmonyAnalysis()
@@ -748,9 +748,9 @@ Pending<Done> PageSheetState::openHarmonyAnalysis()
     if (!docs || !docs->dialogs)
         return Pending<Done>::completed({});
     const Self self(this);
-    Pending<Done> ende;
+    Pending<Done> done;
     docs->dialogs->showHarmonyAnalysisDialog(config_.audioEngine, song())
-        .then([self, ende](const std::optional<Song>& result) {
+        .then([self, done](const std::optional<Song>& result) {
             if (alive(self)) {
                 if (result) {
                     self->pushUndo();
@@ -762,9 +762,9 @@ Pending<Done> PageSheetState::openHarmonyAnalysis()
                 if (self->config_.focusNode.request)
                     self->config_.focusNode.request();
             }
-            fulfil(ende);
+            fulfil(done);
         });
-    return ende;
+    return done;
 }
 
 Pending<Done> PageSheetState::openArrangementCheck()
@@ -773,8 +773,8 @@ Pending<Done> PageSheetState::openArrangementCheck()
     if (!mounted_ || !docs || !docs->dialogs)
         return Pending<Done>::completed({});
     const Self self(this);
-    Pending<Done> ende;
-    docs->dialogs->showArrangementCheckDialog(song()).then([self, ende](const std::vector<int>& goTo) {
+    Pending<Done> done;
+    docs->dialogs->showArrangementCheckDialog(song()).then([self, done](const std::vector<int>& goTo) {
         if (alive(self)) {
             // A finding clicked in the report: its bars are marked and the first comes into sight. The
             // song has not changed meanwhile, but a bar past its end is passed over all the same.
@@ -787,9 +787,9 @@ Pending<Done> PageSheetState::openArrangementCheck()
             else if (self->config_.focusNode.request)
                 self->config_.focusNode.request();
         }
-        fulfil(ende);
+        fulfil(done);
     });
-    return ende;
+    return done;
 }
 
 Pending<Done> PageSheetState::openLyricsFlyout()
@@ -800,9 +800,9 @@ Pending<Done> PageSheetState::openLyricsFlyout()
     cancelAllToolsForModal();
     const LyricsSlots slotList = lyricsSlotsOf(song());
     const Self self(this);
-    Pending<Done> ende;
+    Pending<Done> done;
     docs->dialogs->showLyricsEditor(lyricsEditorInputOf(song(), slotList))
-        .then([self, slotList, ende](const std::optional<LyricsEditorResult>& result) {
+        .then([self, slotList, done](const std::optional<LyricsEditorResult>& result) {
             if (alive(self) && result) {
                 // The slotList were taken from the song the dialog opened on, which nothing else changes
                 // while it is open; a bar past the end is passed over all the same.
@@ -819,9 +819,9 @@ Pending<Done> PageSheetState::openLyricsFlyout()
                     self->config_.focusNode.request();
                 }
             }
-            fulfil(ende);
+            fulfil(done);
         });
-    return ende;
+    return done;
 }
 
 void PageSheetState::openKompassHelp()
@@ -889,7 +889,7 @@ void PageSheetState::zwischenspeichern()
     // The very song written last: however many ticks pass, it is written once.
     if (backup_.lastBackedUpSong == songPtr())
         return;
-    SicherungsSpeicher* store = services_.documents ? services_.documents->backups : nullptr;
+    BackupStore* store = services_.documents ? services_.documents->backups : nullptr;
     if (!store)
         return;
     // On a long song the text takes long to make: it is made elsewhere, from the song of this tick,
@@ -904,25 +904,25 @@ void PageSheetState::zwischenspeichern()
     backup_.backupExists = true;
     const Self self(this);
     sicherungEinreihen([store, name, id, text, path, written, self] {
-        Pending<Done> ende;
+        Pending<Done> done;
         // A copy that did not reach the disk does not count: the next tick writes it again.
         const auto notWritten = [written, self] {
             if (self && self->backup_.lastBackedUpSong == written)
                 self->backup_.lastBackedUpSong.reset();
         };
-        text.then([store, name, id, path, ende, notWritten](const std::optional<QByteArray>& made) {
+        text.then([store, name, id, path, done, notWritten](const std::optional<QByteArray>& made) {
             if (!made) {
                 notWritten();
-                fulfil(ende);
+                fulfil(done);
                 return;
             }
-            store->schreiben(name, id, *made, path).then([ende, notWritten](bool ok) {
+            store->schreiben(name, id, *made, path).then([done, notWritten](bool ok) {
                 if (!ok)
                     notWritten();
-                fulfil(ende);
+                fulfil(done);
             });
         });
-        return ende;
+        return done;
     });
 }
 
@@ -948,13 +948,13 @@ Pending<Done> PageSheetState::sicherungLoeschen()
         return backup_.backupChain;
     backup_.backupExists = false;
     backup_.lastBackedUpSong.reset();
-    SicherungsSpeicher* store = services_.documents ? services_.documents->backups : nullptr;
+    BackupStore* store = services_.documents ? services_.documents->backups : nullptr;
     if (!store)
         return backup_.backupChain;
     return sicherungEinreihen([store, id = backup_.backupId] {
-        Pending<Done> ende;
-        store->loeschen(id).then([ende](bool) { fulfil(ende); });
-        return ende;
+        Pending<Done> done;
+        store->loeschen(id).then([done](bool) { fulfil(done); });
+        return done;
     });
 }
 
@@ -981,7 +981,7 @@ void PageSheetState::sicherungUebernehmen(const Song& restored, const std::optio
     if (path)
         life_.diskStamp = fileStampAt(*path);
     applyEditorState(state);
-    if (Zwischenspeicher::istId(id))
+    if (Zwischenspeicher::isId(id))
         backup_.backupId = id;
     backup_.backupExists = true;
     backup_.lastBackedUpSong = songPtr();
@@ -997,7 +997,7 @@ Pending<Done> PageSheetState::runSavePreset()
     if (!mounted_ || !docs || !docs->fileDialogs)
         return Pending<Done>::completed({});
     const VrnEditorState state = captureEditorState();
-    const QString vorschlag = suggestedNameWithExtension(suggestedFileName(song().title), QStringLiteral("vrn"));
+    const QString proposal = suggestedNameWithExtension(suggestedFileName(song().title), QStringLiteral("vrn"));
     std::optional<QString> folder;
     if (docs->presets) {
         const AppSettings& s = services_.settings.settings();
@@ -1009,9 +1009,9 @@ Pending<Done> PageSheetState::runSavePreset()
         }
     }
     const Self self(this);
-    Pending<Done> ende;
-    docs->fileDialogs->speicherortWaehlen({QStringLiteral("Varnel"), {QStringLiteral("vrn")}, folder, vorschlag})
-        .then([self, ende, state](const std::optional<QString>& location) {
+    Pending<Done> done;
+    docs->fileDialogs->chooseSaveLocation({QStringLiteral("Varnel"), {QStringLiteral("vrn")}, folder, proposal})
+        .then([self, done, state](const std::optional<QString>& location) {
             if (alive(self) && location && !location->isEmpty()) {
                 PageSheetState& page = *self;
                 const QString path = saveTargetPath(*location, QStringLiteral("vrn"));
@@ -1033,9 +1033,9 @@ Pending<Done> PageSheetState::runSavePreset()
                     page.reclaimSheetFocus();
                 }
             }
-            fulfil(ende);
+            fulfil(done);
         });
-    return ende;
+    return done;
 }
 
 Pending<Done> PageSheetState::runLoadPreset(const QString& path, const std::optional<QString>&,
@@ -1094,7 +1094,7 @@ void PageSheetState::onTransposeBusChanged()
 
 bool PageSheetState::transpositionFits(std::int64_t semitones, std::optional<std::span<const int>> bars)
 {
-    const bool fits = bars ? verschiebbar(song(), semitones, *bars) : verschiebbar(song(), semitones);
+    const bool fits = bars ? transposable(song(), semitones, *bars) : transposable(song(), semitones);
     if (!fits)
         showMessageBar(strings().octaveOutOfRange());
     return fits;
@@ -1174,14 +1174,14 @@ Pending<Done> PageSheetState::transposeAndSaveAs(int semitones, const QString& s
     if (!transpositionFits(std::int64_t(semitones) - song().transpose))
         return Pending<Done>::completed({});
     const SongPtr copy = transposeSongTo(songPtr(), semitones);
-    const QString vorschlag =
+    const QString proposal =
         suggestedNameWithExtension(transposedFileName(song().title, suffix), QStringLiteral("vrn"));
     const Self self(this);
-    Pending<Done> ende;
+    Pending<Done> done;
     docs->fileDialogs
-        ->speicherortWaehlen({QStringLiteral("Varnel"), {QStringLiteral("vrn")},
-                              services_.settings.settings().projectFolderPath, vorschlag})
-        .then([self, ende, copy](const std::optional<QString>& location) {
+        ->chooseSaveLocation({QStringLiteral("Varnel"), {QStringLiteral("vrn")},
+                              services_.settings.settings().projectFolderPath, proposal})
+        .then([self, done, copy](const std::optional<QString>& location) {
             if (alive(self) && location && !location->isEmpty()) {
                 const QString path = saveTargetPath(*location, QStringLiteral("vrn"));
                 // The copy goes to its own file; the open document keeps its path, history and flag.
@@ -1195,7 +1195,7 @@ Pending<Done> PageSheetState::transposeAndSaveAs(int semitones, const QString& s
                     self->showSavedConfirmation(fileNameOf(path));
                 }
             }
-            fulfil(ende);
+            fulfil(done);
         });
-    return ende;
+    return done;
 }

@@ -136,7 +136,7 @@ Pending<Done> PageSheetState::runMusicXmlExport()
     const AppSettings& s = services_.settings.settings();
     const std::optional<QString> baseName = currentFileBaseName();
     const QString ext = QStringLiteral("musicxml");
-    const SpeicherDialogAnfrage question{
+    const SaveDialogRequest question{
         QStringLiteral("MusicXML"), {ext}, exportInitialDir(s.projectFolderPath, baseName.value_or(song().title)),
         suggestedNameWithExtension(suggestedFileName(song().title), ext)};
     const QPointer<PageSheetState> self(this);
@@ -146,7 +146,7 @@ Pending<Done> PageSheetState::runMusicXmlExport()
     // language, as the part's own default name is English.
     const MusicXmlInstrument instrument{s.instrumentPatch,
                                         QvStrings(AppLanguage::en).labelForInstrument(s.instrumentPatch)};
-    docs->fileDialogs->speicherortWaehlen(question).then([self, done, ext, display,
+    docs->fileDialogs->chooseSaveLocation(question).then([self, done, ext, display,
                                                           instrument](const std::optional<QString>& location) mutable {
         if (!self || !self->mounted() || !location || location->isEmpty()) {
             done.complete({});

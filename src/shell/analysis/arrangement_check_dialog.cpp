@@ -23,14 +23,14 @@ QString AblaufZeile::grundText(const QvStrings& s) const
     return s.arrangementSkippedBars(skipped.front() + 1, skipped.back() + 1);
 }
 
-QString AblaufZeile::bereichText(const QvStrings& s) const
+QString AblaufZeile::rangeText(const QvStrings& s) const
 {
     if (segment.firstBar == segment.lastBar)
         return s.harmonyBar(segment.firstBar + 1);
     return s.arrangementBarsRange(segment.firstBar + 1, segment.lastBar + 1);
 }
 
-QString AblaufZeile::beschriftung() const
+QString AblaufZeile::labelText() const
 {
     QStringList names;
     for (const QString& name : segment.sections)
@@ -38,28 +38,28 @@ QString AblaufZeile::beschriftung() const
     return names.join(QStringLiteral(" · "));
 }
 
-double AblaufZeile::balkenBreite() const
+double AblaufZeile::barWidth() const
 {
-    const double anteil = laengste > 0 ? static_cast<double>(laenge()) / laengste : 1.0;
-    return std::clamp(190.0 * anteil, 14.0, 190.0);
+    const double share = longestLength > 0 ? static_cast<double>(lengthInBars()) / longestLength : 1.0;
+    return std::clamp(190.0 * share, 14.0, 190.0);
 }
 
-QString BefundZeile::taktText(const QvStrings& s) const
+QString BefundZeile::barRangeText(const QvStrings& s) const
 {
-    return befund.bar ? s.harmonyBar(*befund.bar + 1) : QString();
+    return finding.bar ? s.harmonyBar(*finding.bar + 1) : QString();
 }
 
 QString BefundZeile::text(const QvStrings& s) const
 {
-    return s.arrangementIssueText(befund.kind, static_cast<int>(befund.moreBars.size()));
+    return s.arrangementIssueText(finding.kind, static_cast<int>(finding.moreBars.size()));
 }
 
-std::vector<int> BefundZeile::ziel() const
+std::vector<int> BefundZeile::targetBars() const
 {
-    if (!befund.bar)
+    if (!finding.bar)
         return {};
-    std::vector<int> bars{*befund.bar};
-    bars.insert(bars.end(), befund.moreBars.begin(), befund.moreBars.end());
+    std::vector<int> bars{*finding.bar};
+    bars.insert(bars.end(), finding.moreBars.begin(), finding.moreBars.end());
     std::sort(bars.begin(), bars.end());
     bars.erase(std::unique(bars.begin(), bars.end()), bars.end());
     return bars;
@@ -68,62 +68,62 @@ std::vector<int> BefundZeile::ziel() const
 ArrangementDialogModel::ArrangementDialogModel(const Song& song) : song_(song), report_(checkArrangement(song_))
 {
     for (const ArrangementSegment& seg : report_.segments)
-        laengste_ = std::max(laengste_, seg.lastBar - seg.firstBar + 1);
+        longestLength_ = std::max(longestLength_, seg.lastBar - seg.firstBar + 1);
 }
 
-int ArrangementDialogModel::fehlerAnzahl() const
+int ArrangementDialogModel::errorCount() const
 {
     return static_cast<int>(std::count_if(report_.issues.begin(), report_.issues.end(), [](const ArrangementIssue& i) {
         return i.severity == ArrangementSeverity::fehler;
     }));
 }
 
-int ArrangementDialogModel::hinweisAnzahl() const
+int ArrangementDialogModel::hintCount() const
 {
-    return static_cast<int>(report_.issues.size()) - fehlerAnzahl();
+    return static_cast<int>(report_.issues.size()) - errorCount();
 }
 
 QString ArrangementDialogModel::kopfSatz(const QvStrings& s) const
 {
     if (report_.issues.empty())
         return s.arrangementAllGood(report_.gespielteTakte());
-    return s.arrangementSummary(fehlerAnzahl(), hinweisAnzahl());
+    return s.arrangementSummary(errorCount(), hintCount());
 }
 
-QString ArrangementDialogModel::flussHinweis(const QvStrings& s) const
+QString ArrangementDialogModel::flowHint(const QvStrings& s) const
 {
     return s.arrangementFlowHint(report_.gespielteTakte());
 }
 
-AblaufZeile ArrangementDialogModel::zeile(size_t index) const
+AblaufZeile ArrangementDialogModel::flowRow(size_t index) const
 {
     AblaufZeile z;
-    z.nummer = static_cast<int>(index) + 1;
+    z.rowNumber = static_cast<int>(index) + 1;
     z.segment = report_.segments.at(index);
-    z.laengste = laengste_;
-    z.marken = markenIn(z.segment);
+    z.longestLength = longestLength_;
+    z.flowMarks = markenIn(z.segment);
     return z;
 }
 
-std::vector<AblaufMarke> ArrangementDialogModel::markenIn(const ArrangementSegment& segment) const
+std::vector<FlowMark> ArrangementDialogModel::markenIn(const ArrangementSegment& segment) const
 {
-    std::vector<AblaufMarke> marken;
+    std::vector<FlowMark> flowMarks;
     const int last = std::min(segment.lastBar, barCount(song_) - 1);
     for (int i = std::max(segment.firstBar, 0); i <= last; ++i) {
         const Bar& bar = barAtIndex(song_, i);
         if (bar.segnoMarker)
-            marken.push_back({Marke::segno, i});
+            flowMarks.push_back({Marke::segno, i});
         if (bar.codaMarker)
-            marken.push_back({Marke::coda, i});
+            flowMarks.push_back({Marke::coda, i});
         if (bar.fineMarker)
-            marken.push_back({Marke::fine, i});
+            flowMarks.push_back({Marke::fine, i});
         if (bar.jumpInstruction == JumpInstruction::toCoda)
-            marken.push_back({Marke::toCoda, i});
+            flowMarks.push_back({Marke::toCoda, i});
     }
-    return marken;
+    return flowMarks;
 }
 
-std::vector<BefundZeile> ArrangementDialogModel::befunde() const
+std::vector<BefundZeile> ArrangementDialogModel::findingRows() const
 {
     std::vector<BefundZeile> rows;
     rows.reserve(report_.issues.size());
@@ -136,11 +136,11 @@ namespace {
 
 double relativeLuminanz(const QColor& c)
 {
-    const auto kanal = [](double v) {
+    const auto channel = [](double v) {
         return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
     };
     const QColor rgb = c.toRgb();
-    return 0.2126 * kanal(rgb.redF()) + 0.7152 * kanal(rgb.greenF()) + 0.0722 * kanal(rgb.blueF());
+    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
 }
 
 } // namespace

@@ -16,42 +16,42 @@
 // A jump mark shown beside a row of the flow.
 enum class Marke { segno, coda, fine, toCoda };
 
-struct AblaufMarke {
+struct FlowMark {
     Marke marke = Marke::segno;
     int bar = 0;
 
-    friend bool operator==(const AblaufMarke&, const AblaufMarke&) = default;
+    friend bool operator==(const FlowMark&, const FlowMark&) = default;
 };
 
 // One row of the flow: a stretch of consecutive bars as playback reaches it.
 struct AblaufZeile {
-    int nummer = 1;  // 1-based
+    int rowNumber = 1;  // 1-based
     ArrangementSegment segment;
-    int laengste = 0;  // length in bars of the report's longest segment
-    std::vector<AblaufMarke> marken;
+    int longestLength = 0;  // length in bars of the report's longest segment
+    std::vector<FlowMark> flowMarks;
 
-    int laenge() const { return segment.lastBar - segment.firstBar + 1; }
+    int lengthInBars() const { return segment.lastBar - segment.firstBar + 1; }
     // How the stretch is reached ("start", "repeat", "on without bar 5", …).
     QString grundText(const QvStrings& s) const;
     // "Bar 3" or "bars 1–8".
-    QString bereichText(const QvStrings& s) const;
+    QString rangeText(const QvStrings& s) const;
     // The section names on the length bar.
-    QString beschriftung() const;
+    QString labelText() const;
     // Width of the length bar in its 190 px column.
-    double balkenBreite() const;
+    double barWidth() const;
 };
 
 // One finding as the dialog lists it.
 struct BefundZeile {
-    ArrangementIssue befund;
+    ArrangementIssue finding;
 
-    bool fehler() const { return befund.severity == ArrangementSeverity::fehler; }
+    bool fehler() const { return finding.severity == ArrangementSeverity::fehler; }
     // "Bar 4", or empty for a finding without a bar.
-    QString taktText(const QvStrings& s) const;
+    QString barRangeText(const QvStrings& s) const;
     QString text(const QvStrings& s) const;
     // The bars a click on the finding selects: its bar and its further bars, ascending; empty for a
     // finding without a bar.
-    std::vector<int> ziel() const;
+    std::vector<int> targetBars() const;
 };
 
 class ArrangementDialogModel {
@@ -62,23 +62,23 @@ public:
 
     const Song& song() const { return song_; }
     const ArrangementReport& report() const { return report_; }
-    int laengsteSegmentLaenge() const { return laengste_; }
-    int fehlerAnzahl() const;
-    int hinweisAnzahl() const;
+    int longestSegmentLength() const { return longestLength_; }
+    int errorCount() const;
+    int hintCount() const;
 
     QString kopfSatz(const QvStrings& s) const;
-    QString flussHinweis(const QvStrings& s) const;
+    QString flowHint(const QvStrings& s) const;
 
-    size_t zeilenAnzahl() const { return report_.segments.size(); }
-    AblaufZeile zeile(size_t index) const;
+    size_t rowCount() const { return report_.segments.size(); }
+    AblaufZeile flowRow(size_t index) const;
     // The jump marks on the bars of the segment, bar by bar: segno, coda, fine, To Coda.
-    std::vector<AblaufMarke> markenIn(const ArrangementSegment& segment) const;
-    std::vector<BefundZeile> befunde() const;
+    std::vector<FlowMark> markenIn(const ArrangementSegment& segment) const;
+    std::vector<BefundZeile> findingRows() const;
 
 private:
     Song song_;
     ArrangementReport report_;
-    int laengste_ = 0;
+    int longestLength_ = 0;
 };
 
 // The contrast ratio of two colours by their relative luminance (WCAG).

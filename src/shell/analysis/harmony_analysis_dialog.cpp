@@ -11,28 +11,28 @@
 
 namespace {
 
-bool hatEigeneTonhoehe(const Bar& bar)
+bool hasOwnPitch(const Bar& bar)
 {
     return std::any_of(bar.notes.begin(), bar.notes.end(),
                        [](const Note& n) { return !n.isRest && n.pitchMidi.has_value(); });
 }
 
 // The (start beat, chord text) pairs of a bar's own chords, in order.
-std::vector<std::pair<double, QString>> akkordPaare(const Bar& bar)
+std::vector<std::pair<double, QString>> chordPairs(const Bar& bar)
 {
-    std::vector<std::pair<double, QString>> paare;
-    paare.reserve(bar.chordBars.size());
+    std::vector<std::pair<double, QString>> pairList;
+    pairList.reserve(bar.chordBars.size());
     for (const ChordBar& c : bar.chordBars)
-        paare.emplace_back(c.startBeat, c.chord);
-    return paare;
+        pairList.emplace_back(c.startBeat, c.chord);
+    return pairList;
 }
 
-bool& mitNotenWert()
+bool& withNotesValue()
 {
     // The start value is ours to choose: the preview is there to hear whether a chord fits the tune,
     // so the tune plays along until the user says otherwise.
-    static bool wert = true;
-    return wert;
+    static bool choice = true;
+    return choice;
 }
 
 } // namespace
@@ -48,7 +48,7 @@ HarmonyOpening analyseHarmonyOpening(const Song& song, bool sevenths)
     HarmonyOpening opening;
     opening.ergebnis = analyzeHarmony(bars);
     if (!opening.ergebnis.keys.empty())
-        opening.vorschlaege = harmonySuggestionsFor(bars, opening.ergebnis.keys.front(), sevenths);
+        opening.proposals = harmonySuggestionsFor(bars, opening.ergebnis.keys.front(), sevenths);
     opening.zweifel = explainKeyDoubt(opening.ergebnis, bars);
     return opening;
 }
@@ -59,7 +59,7 @@ HarmonyDialogState::HarmonyDialogState(const Song& song, HarmonyOpening opening,
       original_(song),
       song_(song),
       ergebnis_(std::move(opening.ergebnis)),
-      vorschlaege_(std::move(opening.vorschlaege)),
+      proposals_(std::move(opening.proposals)),
       zweifel_(std::move(opening.zweifel)),
       preview_(std::move(preview))
 {
@@ -69,20 +69,20 @@ HarmonyDialogState::HarmonyDialogState(const Song& song, HarmonyOpening opening,
 
 HarmonyDialogState::~HarmonyDialogState()
 {
-    stoppeVorschau();
+    stopPreview();
 }
 
 bool HarmonyDialogState::mitNoten()
 {
-    return mitNotenWert();
+    return withNotesValue();
 }
 
-void HarmonyDialogState::setMitNoten(bool value)
+void HarmonyDialogState::setWithNotes(bool value)
 {
-    mitNotenWert() = value;
+    withNotesValue() = value;
 }
 
-bool HarmonyDialogState::septimen() const
+bool HarmonyDialogState::withSevenths() const
 {
     return settings_.settings().harmonySevenths;
 }
@@ -94,13 +94,13 @@ QvStrings HarmonyDialogState::strings() const
 
 std::vector<int> HarmonyDialogState::zeilenIndizes() const
 {
-    std::vector<int> zeilen;
+    std::vector<int> textLines;
     for (int i = 0; i < barCount(song_); ++i) {
         const Bar& bar = barAtIndex(song_, i);
-        if (!bar.hidden && hatEigeneTonhoehe(bar))
-            zeilen.push_back(i);
+        if (!bar.hidden && hasOwnPitch(bar))
+            textLines.push_back(i);
     }
-    return zeilen;
+    return textLines;
 }
 
 int HarmonyDialogState::uebersprungeneTakte() const
@@ -108,18 +108,18 @@ int HarmonyDialogState::uebersprungeneTakte() const
     int n = 0;
     for (int i = 0; i < barCount(song_); ++i) {
         const Bar& bar = barAtIndex(song_, i);
-        if (!bar.hidden && !hatEigeneTonhoehe(bar))
+        if (!bar.hidden && !hasOwnPitch(bar))
             ++n;
     }
     return n;
 }
 
-std::optional<QString> HarmonyDialogState::aktuellerAkkord(int bar) const
+std::optional<QString> HarmonyDialogState::currentChord(int bar) const
 {
     const std::vector<ChordBar>& chords = soundingChordsAt(song_, bar);
-    Bar klingend;
-    klingend.chordBars = chords;
-    if (!barHasChord(klingend))
+    Bar sounding;
+    sounding.chordBars = chords;
+    if (!barHasChord(sounding))
         return std::nullopt;
     for (const ChordBar& c : chords) {
         if (!isBlankText(c.chord))
@@ -128,9 +128,9 @@ std::optional<QString> HarmonyDialogState::aktuellerAkkord(int bar) const
     return std::nullopt;
 }
 
-const ProgressionStep* HarmonyDialogState::schritt(int bar) const
+const ProgressionStep* HarmonyDialogState::stepAt(int bar) const
 {
-    for (const ProgressionStep& s : vorschlaege_.folge) {
+    for (const ProgressionStep& s : proposals_.folge) {
         if (s.barIndex == bar)
             return &s;
     }
@@ -140,32 +140,32 @@ const ProgressionStep* HarmonyDialogState::schritt(int bar) const
 std::optional<QString> HarmonyDialogState::empfehlung(int bar) const
 {
     if (kette_) {
-        if (const ProgressionStep* s = schritt(bar))
+        if (const ProgressionStep* s = stepAt(bar))
             return s->chord;
         return std::nullopt;
     }
-    const auto it = vorschlaege_.akkorde.find(bar);
-    if (it == vorschlaege_.akkorde.end() || it->second.empty())
+    const auto it = proposals_.akkorde.find(bar);
+    if (it == proposals_.akkorde.end() || it->second.empty())
         return std::nullopt;
     return it->second.front().chord;
 }
 
 std::vector<ChordGuess> HarmonyDialogState::sortiert(int bar) const
 {
-    const auto it = vorschlaege_.akkorde.find(bar);
-    const std::vector<ChordGuess> g = it == vorschlaege_.akkorde.end() ? std::vector<ChordGuess>{} : it->second;
+    const auto it = proposals_.akkorde.find(bar);
+    const std::vector<ChordGuess> g = it == proposals_.akkorde.end() ? std::vector<ChordGuess>{} : it->second;
     const std::optional<QString> r = empfehlung(bar);
     if (!r)
         return g;
-    std::vector<ChordGuess> vorne;
+    std::vector<ChordGuess> leading;
     std::vector<ChordGuess> rest;
     for (const ChordGuess& guess : g)
-        (guess.chord == *r ? vorne : rest).push_back(guess);
-    if (!vorne.empty()) {
-        vorne.insert(vorne.end(), rest.begin(), rest.end());
-        return vorne;
+        (guess.chord == *r ? leading : rest).push_back(guess);
+    if (!leading.empty()) {
+        leading.insert(leading.end(), rest.begin(), rest.end());
+        return leading;
     }
-    if (const ProgressionStep* s = schritt(bar)) {
+    if (const ProgressionStep* s = stepAt(bar)) {
         std::vector<ChordGuess> order{ChordGuess{*r, s->score}};
         order.insert(order.end(), rest.begin(), rest.end());
         return order;
@@ -177,7 +177,7 @@ bool HarmonyDialogState::weichtAb(int bar) const
 {
     if (!kette_)
         return false;
-    const ProgressionStep* s = schritt(bar);
+    const ProgressionStep* s = stepAt(bar);
     return s && s->differsFromLocal();
 }
 
@@ -216,14 +216,14 @@ HarmonyBarRow HarmonyDialogState::taktZeile(int bar) const
     HarmonyBarRow row;
     row.bar = bar;
     row.label = strings().harmonyBar(bar + 1);
-    row.current = aktuellerAkkord(bar);
+    row.current = currentChord(bar);
     row.showsEmpty = !row.current && geleerteTakte_.contains(bar);
     row.suggestions = sortiert(bar);
     row.chainDiffers = weichtAb(bar);
     return row;
 }
 
-std::vector<HarmonySwitch> HarmonyDialogState::schalter() const
+std::vector<HarmonySwitch> HarmonyDialogState::switches() const
 {
     const QvStrings s = strings();
     std::vector<HarmonySwitch> list;
@@ -233,11 +233,11 @@ std::vector<HarmonySwitch> HarmonyDialogState::schalter() const
     add(QStringLiteral("kette"), s.harmonyChain(), s.harmonyChainHint(), kette_);
     if (preview_)
         add(QStringLiteral("noten"), s.harmonyWithNotes(), s.harmonyWithNotesHint(), mitNoten());
-    add(QStringLiteral("septimen"), s.harmonySevenths(), s.harmonySeventhsHint(), septimen());
+    add(QStringLiteral("septimen"), s.harmonySevenths(), s.harmonySeventhsHint(), withSevenths());
     return list;
 }
 
-std::optional<QString> HarmonyDialogState::abweichungsSatz() const
+std::optional<QString> HarmonyDialogState::disagreementSentence() const
 {
     if (!ergebnis_.melodyKey || !ergebnis_.chordsKey || ergebnis_.melodyKey->name == ergebnis_.chordsKey->name)
         return std::nullopt;
@@ -261,7 +261,7 @@ QString HarmonyDialogState::zweifelText(const KeyDoubt& doubt) const
     return s.harmonyDoubtLittle();
 }
 
-std::optional<QString> HarmonyDialogState::uebersprungenSatz() const
+std::optional<QString> HarmonyDialogState::skippedSentence() const
 {
     const int n = uebersprungeneTakte();
     if (n == 0)
@@ -276,66 +276,66 @@ bool HarmonyDialogState::tonartGeaendert() const
 
 std::pair<int, int> HarmonyDialogState::geaenderteAkkorde() const
 {
-    int geschrieben = 0;
-    int geleert = 0;
+    int written = 0;
+    int cleared = 0;
     const int n = std::min(barCount(song_), barCount(original_));
     for (int i = 0; i < n; ++i) {
-        const Bar& jetzt = barAtIndex(song_, i);
-        if (&jetzt == &barAtIndex(original_, i))
+        const Bar& latest = barAtIndex(song_, i);
+        if (&latest == &barAtIndex(original_, i))
             continue;
-        if (akkordPaare(jetzt) == akkordPaare(barAtIndex(original_, i)))
+        if (chordPairs(latest) == chordPairs(barAtIndex(original_, i)))
             continue;
-        (jetzt.chordBars.empty() ? geleert : geschrieben) += 1;
+        (latest.chordBars.empty() ? cleared : written) += 1;
     }
-    return {geschrieben, geleert};
+    return {written, cleared};
 }
 
 QString HarmonyDialogState::wirkungsSatz() const
 {
     const QvStrings s = strings();
-    QStringList teile;
+    QStringList pieces;
     if (tonartGeaendert())
-        teile << s.harmonyPartKey(tonartName(*tonart_));
-    const auto [geschrieben, geleert] = geaenderteAkkorde();
-    if (geschrieben > 0)
-        teile << s.harmonyPartChords(geschrieben);
-    if (geleert > 0)
-        teile << s.harmonyPartCleared(geleert);
-    if (teile.isEmpty())
+        pieces << s.harmonyPartKey(tonartName(*tonart_));
+    const auto [written, cleared] = geaenderteAkkorde();
+    if (written > 0)
+        pieces << s.harmonyPartChords(written);
+    if (cleared > 0)
+        pieces << s.harmonyPartCleared(cleared);
+    if (pieces.isEmpty())
         return s.harmonyWillWriteNothing();
-    return s.harmonyWillWrite(teile.join(QStringLiteral(", ")));
+    return s.harmonyWillWrite(pieces.join(QStringLiteral(", ")));
 }
 
-HarmonyMasse HarmonyDialogState::masse(const TextMetrics& metrics) const
+HarmonyMeasures HarmonyDialogState::masse(const TextMetrics& metrics) const
 {
-    const TextStyle knopfSchrift{{}, 11.0};
-    const TextStyle akkordSchrift{{}, 12.0, 600};
-    const TextStyle hinweisSchrift{{}, 10.0, 400, true};
-    HarmonyMasse m;
+    const TextStyle buttonFont{{}, 11.0};
+    const TextStyle chordFont{{}, 12.0, 600};
+    const TextStyle hintFont{{}, 10.0, 400, true};
+    HarmonyMeasures m;
     double w1 = 0.0;
     double w2 = 0.0;
-    for (const auto& [bar, guesses] : vorschlaege_.akkorde) {
+    for (const auto& [bar, guesses] : proposals_.akkorde) {
         const std::vector<ChordGuess> liste = sortiert(bar);
-        m.spalten = std::max(m.spalten, static_cast<int>(liste.size()));
+        m.columnCount = std::max(m.columnCount, static_cast<int>(liste.size()));
         for (const ChordGuess& g : liste)
-            w1 = std::max(w1, metrics.width(g.chord, knopfSchrift));
-        if (const std::optional<QString> current = aktuellerAkkord(bar))
-            w2 = std::max(w2, metrics.width(*current, akkordSchrift));
+            w1 = std::max(w1, metrics.width(g.chord, buttonFont));
+        if (const std::optional<QString> current = currentChord(bar))
+            w2 = std::max(w2, metrics.width(*current, chordFont));
     }
     // The widest bar label, with the preview button behind it, widens the bar's column.
-    const TextStyle taktSchrift{{}, 12.0};
+    const TextStyle barFont{{}, 12.0};
     double w0 = 0.0;
     for (const int bar : zeilenIndizes())
-        w0 = std::max(w0, metrics.width(strings().harmonyBar(bar + 1), taktSchrift));
-    const double hinterLabel = hatVorschau() ? kLabelKnopfAbstand + kHoerKnopf + kHoerKnopfRand : kHoerKnopfRand;
-    m.labelBreite = std::max(84.0, std::ceil(w0) + hinterLabel);
-    const double p = metrics.width(QStringLiteral("100 %"), knopfSchrift);
-    m.akkordBreite = std::clamp(w2 + 18.0 + 6.0, 52.0, 120.0);
-    m.knopfBreite = w1 + 12.0 + p + 20.0;
+        w0 = std::max(w0, metrics.width(strings().harmonyBar(bar + 1), barFont));
+    const double afterLabel = hasPreview() ? kLabelButtonGap + kHoerKnopf + kListenButtonMargin : kListenButtonMargin;
+    m.labelColumnWidth = std::max(84.0, std::ceil(w0) + afterLabel);
+    const double p = metrics.width(QStringLiteral("100 %"), buttonFont);
+    m.chordWidth = std::clamp(w2 + 18.0 + 6.0, 52.0, 120.0);
+    m.buttonWidth = w1 + 12.0 + p + 20.0;
     // The note is slanted: its last letter leans past its advance, and the list's edge would cut it.
-    m.hinweisBreite = metrics.width(strings().harmonyChainDiffers(), hinweisSchrift) + kSchraegUeberhang;
-    m.dialogBreite =
-        std::clamp(48.0 + m.labelBreite + m.akkordBreite + m.spalten * (6.0 + m.knopfBreite) + m.hinweisBreite,
+    m.hintWidth = metrics.width(strings().harmonyChainDiffers(), hintFont) + kSlantOverhang;
+    m.dialogWidth =
+        std::clamp(48.0 + m.labelColumnWidth + m.chordWidth + m.columnCount * (6.0 + m.buttonWidth) + m.hintWidth,
                    600.0, 832.0);
     return m;
 }
@@ -352,50 +352,50 @@ void HarmonyDialogState::waehleTonart(int index)
     if (index < 0 || index >= static_cast<int>(ergebnis_.keys.size()))
         return;
     tonart_ = ergebnis_.keys[static_cast<size_t>(index)];
-    frageVorschlaege();
+    requestProposals();
     notify();
 }
 
-void HarmonyDialogState::frageVorschlaege()
+void HarmonyDialogState::requestProposals()
 {
     if (!tonart_)
         return;
-    anfrage_ = HarmonySuggestionRequest{++serial_, soundingBars(song_), *tonart_, septimen()};
+    request_ = HarmonySuggestionRequest{++serial_, soundingBars(song_), *tonart_, withSevenths()};
 }
 
-bool HarmonyDialogState::nimmVorschlaege(int serial, HarmonySuggestions vorschlaege)
+bool HarmonyDialogState::takeProposals(int serial, HarmonySuggestions proposals)
 {
-    if (!anfrage_ || anfrage_->serial != serial)
+    if (!request_ || request_->serial != serial)
         return false;
-    anfrage_.reset();
-    vorschlaege_ = std::move(vorschlaege);
+    request_.reset();
+    proposals_ = std::move(proposals);
     notify();
     return true;
 }
 
-void HarmonyDialogState::schalte(const QString& key)
+void HarmonyDialogState::toggleSwitch(const QString& key)
 {
     if (key == QLatin1StringView("kette")) {
         kette_ = !kette_;
     } else if (key == QLatin1StringView("noten")) {
-        setMitNoten(!mitNoten());
+        setWithNotes(!mitNoten());
     } else if (key == QLatin1StringView("septimen")) {
-        settings_.setHarmonySevenths(!septimen());
-        frageVorschlaege();
+        settings_.setHarmonySevenths(!withSevenths());
+        requestProposals();
     } else {
         return;
     }
     notify();
 }
 
-void HarmonyDialogState::klappeHinweis(const QString& key)
+void HarmonyDialogState::toggleHint(const QString& key)
 {
     if (!offeneHinweise_.erase(key))
         offeneHinweise_.insert(key);
     notify();
 }
 
-void HarmonyDialogState::setzeOhneMeldung(int bar, const QString& chord)
+void HarmonyDialogState::setWithoutNotice(int bar, const QString& chord)
 {
     if (!inSong(song_, bar))
         return;
@@ -413,13 +413,13 @@ void HarmonyDialogState::setzeOhneMeldung(int bar, const QString& chord)
 
 void HarmonyDialogState::setzeAkkord(int bar, const QString& chord)
 {
-    setzeOhneMeldung(bar, chord);
+    setWithoutNotice(bar, chord);
     notify();
 }
 
-void HarmonyDialogState::waehleVorschlag(int bar, const QString& chord)
+void HarmonyDialogState::chooseProposal(int bar, const QString& chord)
 {
-    setzeOhneMeldung(bar, chord);
+    setWithoutNotice(bar, chord);
     notify();
     hoere(bar, chord);
 }
@@ -441,20 +441,20 @@ void HarmonyDialogState::hoere(int bar, const std::optional<QString>& chord)
 {
     if (!preview_ || bar < 0 || bar >= barCount(song_))
         return;
-    const std::vector<BarPtr> klingend = soundingBars(song_);
+    const std::vector<BarPtr> sounding = soundingBars(song_);
     std::vector<Note> noten;
     if (mitNoten())
-        noten = klingend[static_cast<size_t>(bar)]->notes;
+        noten = sounding[static_cast<size_t>(bar)]->notes;
     // Without a chord and without notes this only ends the preview before.
     preview_->play(song_.tempoBpm, chord, noten, barLengthInBeatsAt(song_, bar));
 }
 
-void HarmonyDialogState::hoereTakt(int bar)
+void HarmonyDialogState::playBar(int bar)
 {
     hoere(bar, hoerAkkord(bar));
 }
 
-void HarmonyDialogState::stoppeVorschau()
+void HarmonyDialogState::stopPreview()
 {
     if (preview_)
         preview_->stop();
@@ -462,10 +462,10 @@ void HarmonyDialogState::stoppeVorschau()
 
 void HarmonyDialogState::fuelleLeere()
 {
-    if (anfrage_)
+    if (request_)
         return;
-    bool geaendert = false;
-    for (const auto& [bar, guesses] : vorschlaege_.akkorde) {
+    bool changed = false;
+    for (const auto& [bar, guesses] : proposals_.akkorde) {
         if (!inSong(song_, bar))
             continue;
         const Bar& b = barAtIndex(song_, bar);
@@ -474,9 +474,9 @@ void HarmonyDialogState::fuelleLeere()
         const std::optional<QString> r = empfehlung(bar);
         if (!r)
             continue;
-        setzeOhneMeldung(bar, *r);
-        geaendert = true;
+        setWithoutNotice(bar, *r);
+        changed = true;
     }
-    if (geaendert)
+    if (changed)
         notify();
 }

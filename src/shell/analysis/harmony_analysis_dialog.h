@@ -37,7 +37,7 @@ HarmonySuggestions harmonySuggestionsFor(std::span<const BarPtr> bars, const Key
 struct HarmonyOpening {
     HarmonyResult ergebnis;
     std::vector<KeyDoubt> zweifel;
-    HarmonySuggestions vorschlaege;
+    HarmonySuggestions proposals;
 };
 
 HarmonyOpening analyseHarmonyOpening(const Song& song, bool sevenths);
@@ -81,21 +81,21 @@ struct HarmonySwitch {
 // The preview button of a bar's row: 16 wide, its right edge 12 inside the bar's column, 4 clear of
 // the bar's label.
 inline constexpr double kHoerKnopf = 16.0;
-inline constexpr double kHoerKnopfRand = 12.0;
-inline constexpr double kLabelKnopfAbstand = 4.0;
+inline constexpr double kListenButtonMargin = 12.0;
+inline constexpr double kLabelButtonGap = 4.0;
 // Room behind a slanted 10 px text for its last letter, which leans past the text's advance.
-inline constexpr double kSchraegUeberhang = 3.0;
+inline constexpr double kSlantOverhang = 3.0;
 
 // The dialog's measures, from the widths of its texts.
-struct HarmonyMasse {
+struct HarmonyMeasures {
     // The bar's column: "Bar {n}" and the preview button; wider than 84 only where a bar's label
     // needs it (four-digit bars in the longer languages).
-    double labelBreite = 84.0;
-    int spalten = 1;
-    double akkordBreite = 52.0;
-    double knopfBreite = 0.0;
-    double hinweisBreite = 0.0;
-    double dialogBreite = 600.0;
+    double labelColumnWidth = 84.0;
+    int columnCount = 1;
+    double chordWidth = 52.0;
+    double buttonWidth = 0.0;
+    double hintWidth = 0.0;
+    double dialogWidth = 600.0;
 };
 
 class HarmonyDialogState : public Observable {
@@ -107,21 +107,21 @@ public:
 
     // "Play the notes too": one value for the whole run of the program.
     static bool mitNoten();
-    static void setMitNoten(bool value);
+    static void setWithNotes(bool value);
 
     const Song& song() const { return song_; }
     const Song& original() const { return original_; }
     const HarmonyResult& ergebnis() const { return ergebnis_; }
     const std::vector<KeyGuess>& tonarten() const { return ergebnis_.keys; }
     const std::optional<KeyGuess>& tonart() const { return tonart_; }
-    const std::map<int, std::vector<ChordGuess>>& akkorde() const { return vorschlaege_.akkorde; }
-    const std::vector<ProgressionStep>& folge() const { return vorschlaege_.folge; }
+    const std::map<int, std::vector<ChordGuess>>& akkorde() const { return proposals_.akkorde; }
+    const std::vector<ProgressionStep>& folge() const { return proposals_.folge; }
     const std::vector<KeyDoubt>& zweifel() const { return zweifel_; }
     bool kette() const { return kette_; }
-    bool hatVorschau() const { return preview_ != nullptr; }
+    bool hasPreview() const { return preview_ != nullptr; }
     const std::set<QString>& offeneHinweise() const { return offeneHinweise_; }
     const std::set<int>& geleerteTakte() const { return geleerteTakte_; }
-    bool septimen() const;
+    bool withSevenths() const;
     QvStrings strings() const;
 
     // Bars shown: not hidden and with an own pitched note, ascending. Bars not hidden without one
@@ -129,7 +129,7 @@ public:
     std::vector<int> zeilenIndizes() const;
     int uebersprungeneTakte() const;
 
-    std::optional<QString> aktuellerAkkord(int bar) const;
+    std::optional<QString> currentChord(int bar) const;
     std::optional<QString> empfehlung(int bar) const;
     std::vector<ChordGuess> sortiert(int bar) const;
     bool weichtAb(int bar) const;
@@ -139,59 +139,59 @@ public:
     QString tonartName(const KeyGuess& key) const;
     HarmonyKeyRow tonartZeile(int index) const;
     HarmonyBarRow taktZeile(int bar) const;
-    std::vector<HarmonySwitch> schalter() const;
+    std::vector<HarmonySwitch> switches() const;
     // Melody and chords point to different keys; none when they agree or one is missing.
-    std::optional<QString> abweichungsSatz() const;
+    std::optional<QString> disagreementSentence() const;
     QString zweifelText(const KeyDoubt& doubt) const;
-    std::optional<QString> uebersprungenSatz() const;
+    std::optional<QString> skippedSentence() const;
 
     bool tonartGeaendert() const;
     // Bars whose own chords differ from the song handed over: (written, cleared).
     std::pair<int, int> geaenderteAkkorde() const;
     QString wirkungsSatz() const;
-    HarmonyMasse masse(const TextMetrics& metrics) const;
+    HarmonyMeasures masse(const TextMetrics& metrics) const;
     // What Apply returns.
     Song ergebnisSong() const;
 
     // Edits; each is one update and notifies once.
     void waehleTonart(int index);
     // Runs the action of the switch "kette", "noten" or "septimen".
-    void schalte(const QString& key);
-    void klappeHinweis(const QString& key);
+    void toggleSwitch(const QString& key);
+    void toggleHint(const QString& key);
     void setzeAkkord(int bar, const QString& chord);
     // A click on a suggestion: sets it and lets the bar be heard with it.
-    void waehleVorschlag(int bar, const QString& chord);
+    void chooseProposal(int bar, const QString& chord);
     void leereAkkord(int bar);
     void hoere(int bar, const std::optional<QString>& chord);
     // The bar's preview button.
-    void hoereTakt(int bar);
+    void playBar(int bar);
     // Ends what the preview plays, with nothing left to release later.
-    void stoppeVorschau();
+    void stopPreview();
     // Puts the recommendation into every bar with melody and without a chord. Waits while new
     // suggestions are being computed: it never fills with the chords of the key before.
     void fuelleLeere();
 
     // New suggestions are wanted (the key or the sevenths changed) and not yet taken.
-    const std::optional<HarmonySuggestionRequest>& offeneAnfrage() const { return anfrage_; }
+    const std::optional<HarmonySuggestionRequest>& pendingRequest() const { return request_; }
     // Takes the answer to the request with this serial; false (and nothing changes) for an older one.
-    bool nimmVorschlaege(int serial, HarmonySuggestions vorschlaege);
+    bool takeProposals(int serial, HarmonySuggestions proposals);
 
 private:
-    void setzeOhneMeldung(int bar, const QString& chord);
-    void frageVorschlaege();
-    const ProgressionStep* schritt(int bar) const;
+    void setWithoutNotice(int bar, const QString& chord);
+    void requestProposals();
+    const ProgressionStep* stepAt(int bar) const;
 
     AppSettingsController& settings_;
     Song original_;
     Song song_;
     HarmonyResult ergebnis_;
     std::optional<KeyGuess> tonart_;
-    HarmonySuggestions vorschlaege_;
+    HarmonySuggestions proposals_;
     std::vector<KeyDoubt> zweifel_;
     std::unique_ptr<BarPreview> preview_;
     bool kette_ = true;
     std::set<QString> offeneHinweise_;
     std::set<int> geleerteTakte_;
-    std::optional<HarmonySuggestionRequest> anfrage_;
+    std::optional<HarmonySuggestionRequest> request_;
     int serial_ = 0;
 };

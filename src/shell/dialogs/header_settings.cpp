@@ -236,7 +236,7 @@ void HeaderSettingsDialogState::setTimeSig(TimeSig sig)
 
 bool HeaderSettingsDialogState::transposeBy(int semitones)
 {
-    if (!verschiebbar(song_, semitones))
+    if (!transposable(song_, semitones))
         return false;
     const SongPtr moved = verschoben(std::make_shared<const Song>(song_), semitones);
     isMinor_ = minorKeyName(moved->keyName);

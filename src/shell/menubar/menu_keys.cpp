@@ -16,7 +16,7 @@ std::vector<std::optional<MenuMnemonic>> menuMnemonics(const std::vector<QString
                 continue;
             const int key = Qt::Key_A + (c - u'A');
             // Alt with this letter already does something in the window (Alt+S, Alt+H, …).
-            if (fensterIntentFuer(key, Qt::AltModifier))
+            if (windowIntentFor(key, Qt::AltModifier))
                 continue;
             if (std::find(taken.begin(), taken.end(), key) != taken.end())
                 continue;

@@ -9,20 +9,20 @@ MenuLeiste& MenuLeiste::leiste()
     return instance;
 }
 
-void MenuLeiste::anmelden(MenuLeisteTrigger* trigger)
+void MenuLeiste::enrol(MenuBarTrigger* trigger)
 {
     if (trigger && std::find(triggers_.begin(), triggers_.end(), trigger) == triggers_.end())
         triggers_.push_back(trigger);
 }
 
-void MenuLeiste::abmelden(MenuLeisteTrigger* trigger)
+void MenuLeiste::abmelden(MenuBarTrigger* trigger)
 {
     std::erase(triggers_, trigger);
     if (offen_ == trigger)
         offen_ = nullptr;
 }
 
-void MenuLeiste::nichtMehrOffen(MenuLeisteTrigger* trigger)
+void MenuLeiste::nichtMehrOffen(MenuBarTrigger* trigger)
 {
     if (offen_ == trigger)
         offen_ = nullptr;
@@ -30,12 +30,12 @@ void MenuLeiste::nichtMehrOffen(MenuLeisteTrigger* trigger)
 
 void MenuLeiste::ueberfahren(QPointF screenPos)
 {
-    MenuLeisteTrigger* const current = offen_;
+    MenuBarTrigger* const current = offen_;
     if (!current)
         return;
     // A copy: closing and opening may change the list.
-    const std::vector<MenuLeisteTrigger*> list = triggers_;
-    for (MenuLeisteTrigger* t : list) {
+    const std::vector<MenuBarTrigger*> list = triggers_;
+    for (MenuBarTrigger* t : list) {
         if (t == current)
             continue;
         const std::optional<QRectF> r = t->screenRect();
@@ -53,10 +53,10 @@ void MenuLeiste::ueberfahren(QPointF screenPos)
 
 bool MenuLeiste::weiter(int step)
 {
-    MenuLeisteTrigger* const current = offen_;
+    MenuBarTrigger* const current = offen_;
     if (!current || step == 0)
         return false;
-    const std::vector<MenuLeisteTrigger*> list = triggers_;
+    const std::vector<MenuBarTrigger*> list = triggers_;
     const auto at = std::find(list.begin(), list.end(), current);
     if (at == list.end())
         return false;
@@ -64,7 +64,7 @@ bool MenuLeiste::weiter(int step)
     const int from = int(at - list.begin());
     const int dir = step > 0 ? 1 : -1;
     for (int k = 1; k < n; ++k) {
-        MenuLeisteTrigger* t = list[std::size_t(((from + dir * k) % n + n) % n)];
+        MenuBarTrigger* t = list[std::size_t(((from + dir * k) % n + n) % n)];
         if (!t->hasEntries() || !t->screenRect())
             continue;
         current->schliessen();
@@ -74,11 +74,11 @@ bool MenuLeiste::weiter(int step)
     return false;
 }
 
-bool MenuLeiste::zeigen(MenuLeisteTrigger* trigger)
+bool MenuLeiste::present(MenuBarTrigger* trigger)
 {
     if (!trigger || trigger == offen_ || !trigger->hasEntries() || !trigger->screenRect())
         return false;
-    if (MenuLeisteTrigger* current = offen_)
+    if (MenuBarTrigger* current = offen_)
         current->schliessen();
     trigger->open();
     return true;

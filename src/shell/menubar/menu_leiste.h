@@ -7,9 +7,9 @@
 #include <vector>
 
 // What the registry needs of a menu trigger.
-class MenuLeisteTrigger {
+class MenuBarTrigger {
 public:
-    virtual ~MenuLeisteTrigger() = default;
+    virtual ~MenuBarTrigger() = default;
     // Where the trigger lies on screen, in the coordinates of the pointer positions the open popup
     // reports; none while it is not laid out (or not shown).
     virtual std::optional<QRectF> screenRect() const = 0;
@@ -29,16 +29,16 @@ public:
     static MenuLeiste& leiste();
 
     // Appends the trigger; one already listed keeps its place.
-    void anmelden(MenuLeisteTrigger* trigger);
+    void enrol(MenuBarTrigger* trigger);
     // Takes the trigger out, and clears the open one when it is that trigger.
-    void abmelden(MenuLeisteTrigger* trigger);
-    const std::vector<MenuLeisteTrigger*>& triggers() const { return triggers_; }
+    void abmelden(MenuBarTrigger* trigger);
+    const std::vector<MenuBarTrigger*>& triggers() const { return triggers_; }
 
-    MenuLeisteTrigger* offen() const { return offen_; }
+    MenuBarTrigger* offen() const { return offen_; }
     // The trigger opens its popup.
-    void oeffnet(MenuLeisteTrigger* trigger) { offen_ = trigger; }
+    void triggerOpens(MenuBarTrigger* trigger) { offen_ = trigger; }
     // The trigger's popup ended: clears the open one when it is still that trigger.
-    void nichtMehrOffen(MenuLeisteTrigger* trigger);
+    void nichtMehrOffen(MenuBarTrigger* trigger);
 
     // The pointer moved, over the open popup's barrier, to this screen point: when a menu is open
     // and the point lies on another trigger that is laid out (left and top edges inside, right and
@@ -52,9 +52,9 @@ public:
 
     // A key asks for the trigger's menu: another open menu closes first. Nothing when the trigger
     // cannot open or its menu is open already; false then.
-    bool zeigen(MenuLeisteTrigger* trigger);
+    bool present(MenuBarTrigger* trigger);
 
 private:
-    std::vector<MenuLeisteTrigger*> triggers_;
-    MenuLeisteTrigger* offen_ = nullptr;
+    std::vector<MenuBarTrigger*> triggers_;
+    MenuBarTrigger* offen_ = nullptr;
 };

@@ -36,7 +36,7 @@ Pending<Done> afterChoice(Pending<std::optional<QString>> chosen, std::function<
 Pending<Done> SettingsPicks::chooseProjectFolder()
 {
     AppSettingsController& settings = settings_;
-    return afterChoice(dialogs_.ordnerWaehlen(settings.settings().projectFolderPath),
+    return afterChoice(dialogs_.chooseFolder(settings.settings().projectFolderPath),
                        [&settings](const QString& folder) {
                            // A bookmark would only be asked for to be dropped: the project folder is
                            // kept as a path.
@@ -47,7 +47,7 @@ Pending<Done> SettingsPicks::chooseProjectFolder()
 Pending<Done> SettingsPicks::choosePresetsFolder()
 {
     AppSettingsController& settings = settings_;
-    return afterChoice(dialogs_.ordnerWaehlen(settings.settings().presetsFolderPath),
+    return afterChoice(dialogs_.chooseFolder(settings.settings().presetsFolderPath),
                        [&settings](const QString& folder) {
                            settings.setPresetsFolderPath(folder, QvSecureBookmarks::create(folder));
                        });
@@ -65,7 +65,7 @@ Pending<Done> SettingsPicks::chooseStartPreset()
         qDebug().noquote() << QStringLiteral("[PresetStore] Presets-Ordner nicht verfügbar: ") + e.message();
     }
     AppSettingsController& settings = settings_;
-    return afterChoice(dialogs_.dateiWaehlen({QStringLiteral("Varnel"), {QStringLiteral("vrn"), QStringLiteral("klv")}, start}),
+    return afterChoice(dialogs_.chooseFile({QStringLiteral("Varnel"), {QStringLiteral("vrn"), QStringLiteral("klv")}, start}),
                        [&settings](const QString& file) {
                            settings.setStartPresetPath(file, QvSecureBookmarks::create(file));
                        });
@@ -77,7 +77,7 @@ Pending<Done> SettingsPicks::chooseSoundFont()
     std::optional<QString> start;
     if (current)
         start = QFileInfo(*current).absolutePath();
-    return afterChoice(dialogs_.dateiWaehlen({QStringLiteral("SoundFont"), {QStringLiteral("sf2")}, start}),
+    return afterChoice(dialogs_.chooseFile({QStringLiteral("SoundFont"), {QStringLiteral("sf2")}, start}),
                        [this](const QString& file) { trySoundFont(file); });
 }
 

@@ -356,7 +356,7 @@ void QvSongToolbarState::onToolsBusChanged()
 
 // ---- the column ----
 
-std::vector<StFlyoutRow> QvSongToolbarState::notenRows(const AppSettings& settings, const QvStrings& s) const
+std::vector<StFlyoutRow> QvSongToolbarState::noteRows(const AppSettings& settings, const QvStrings& s) const
 {
     const NoteInputKeymap& keys = keymap(settings.noteInputScheme);
     std::vector<StFlyoutRow> rows;
@@ -491,7 +491,7 @@ std::vector<StItem> QvSongToolbarState::buildColumn(const AppSettings& settings,
 
     StItem noten = tool(StTool::noten, "st.noten", "n", s.stNoten(), s.tooltipNoten());
     noten.disabled = chordNotes;
-    noten.flyout = flyout(notenRows(settings, s), [this](const QString& v) { handleNotenFlyoutResult(v); });
+    noten.flyout = flyout(noteRows(settings, s), [this](const QString& v) { handleNotenFlyoutResult(v); });
     noten.flyout->right = rasterRows(settings, s);
     noten.flyout->headerLeft = s.notenPopupColumnNote();
     noten.flyout->headerRight = s.notenPopupColumnRaster();

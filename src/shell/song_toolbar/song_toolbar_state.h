@@ -181,7 +181,7 @@ public:
     // The column for the settings and the tab as they are now: thirteen tools and five separators.
     std::vector<StItem> buildColumn(const AppSettings& settings, const QvStrings& strings);
     // The flyouts' rows, as the column builds them.
-    std::vector<StFlyoutRow> notenRows(const AppSettings& settings, const QvStrings& strings) const;
+    std::vector<StFlyoutRow> noteRows(const AppSettings& settings, const QvStrings& strings) const;
     static std::vector<StFlyoutRow> rasterRows(const AppSettings& settings, const QvStrings& strings);
     static std::vector<StFlyoutRow> jumpRows(const QvStrings& strings);
     static std::vector<StFlyoutRow> strichRows(const QvStrings& strings);

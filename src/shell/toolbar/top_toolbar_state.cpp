@@ -31,7 +31,7 @@ QvTopToolbarState::QvTopToolbarState(Scheduler& scheduler, TopToolbarShared shar
               // widened the strip): the end is followed, at most twice.
               if (!mounted() || nachfahrt_ >= 2 || !hooks_.scrollPosition)
                   return;
-              const std::optional<StreifenScroll> s = hooks_.scrollPosition();
+              const std::optional<StripScroll> s = hooks_.scrollPosition();
               if (!s)
                   return;
               const double target = scrollForward_ ? s->max : s->min;
@@ -126,7 +126,7 @@ void QvTopToolbarState::recomputeAffordance()
     bool back = false;
     bool forward = false;
     if (hooks_.scrollPosition) {
-        if (const std::optional<StreifenScroll> s = hooks_.scrollPosition()) {
+        if (const std::optional<StripScroll> s = hooks_.scrollPosition()) {
             back = s->offset > s->min + 1.0;
             forward = s->offset < s->max - 1.0;
         }
@@ -144,7 +144,7 @@ void QvTopToolbarState::scrollToEdge(bool forward, int nachfahrt)
 {
     if (!mounted() || !hooks_.scrollPosition)
         return;
-    const std::optional<StreifenScroll> s = hooks_.scrollPosition();
+    const std::optional<StripScroll> s = hooks_.scrollPosition();
     if (!s)
         return;
     scrollFrom_ = s->offset;

@@ -35,7 +35,7 @@ public:
         // Width of the laid-out row of items; none before the first layout.
         std::function<std::optional<double>()> rowWidth;
         // The strip's scroll offset and extents; none while it has no scroll position.
-        std::function<std::optional<StreifenScroll>()> scrollPosition;
+        std::function<std::optional<StripScroll>()> scrollPosition;
         // Puts the strip at an offset (within its extents).
         std::function<void(double offset)> jumpTo;
     };

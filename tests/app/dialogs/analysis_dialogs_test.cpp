@@ -115,8 +115,8 @@ TEST(HarmonyAnalysisView, AnAnswerWithinAFrameShowsNoBusyLineAndAClickedChordIsA
     Rig rig;
     const Song song = tune();
     const HarmonyOpening expected = analyseHarmonyOpening(song, false);
-    ASSERT_FALSE(expected.vorschlaege.folge.empty());
-    ASSERT_EQ(expected.vorschlaege.folge.front().barIndex, 0);
+    ASSERT_FALSE(expected.proposals.folge.empty());
+    ASSERT_EQ(expected.proposals.folge.front().barIndex, 0);
     const Pending<std::optional<Song>> result = showHarmonyAnalysisDialog(&rig.window, rig.services(), nullptr, song);
     QvOverlayDialog* d = rig.top();
     rig.work.finishAll();
@@ -143,7 +143,7 @@ TEST(HarmonyAnalysisView, AnAnswerWithinAFrameShowsNoBusyLineAndAClickedChordIsA
     ASSERT_TRUE(result.isComplete() && *result.value());
     const Song& applied = **result.value();
     ASSERT_EQ(applied.bars[0]->chordBars.size(), 1u);
-    EXPECT_EQ(applied.bars[0]->chordBars[0].chord, expected.vorschlaege.folge.front().chord);
+    EXPECT_EQ(applied.bars[0]->chordBars[0].chord, expected.proposals.folge.front().chord);
     EXPECT_EQ(applied.bars[0]->chordBars[0].lengthBeats, 4.0);
     for (size_t i = 1; i < applied.bars.size(); ++i)
         EXPECT_TRUE(applied.bars[i]->chordBars.empty()) << i;

@@ -125,7 +125,7 @@ TEST(TopToolbar, ANarrowWindowScrollsTheStripWithItsTriangles)
     QApplication::processEvents();
     EXPECT_TRUE(back->isVisible()) << "at the end";
     EXPECT_FALSE(forward->isVisible());
-    const std::optional<StreifenScroll> end = rig.bar()->scrollPosition();
+    const std::optional<StripScroll> end = rig.bar()->scrollPosition();
     ASSERT_TRUE(end);
     EXPECT_DOUBLE_EQ(end->offset, end->max);
     // The last group's right edge meets the strip's right edge.

@@ -117,9 +117,9 @@ TEST_P(LyricsOnClose, TypedLyricsReachTheSongAndTheCloseQuestionAsksAboutThem)
     close();
     ASSERT_NE(topDialog(), nullptr) << "no close question the second time";
     clickInDialog(QStringLiteral("Save"));
-    ASSERT_EQ(files.gespeichert.size(), 1u) << "an untitled song asks where";
+    ASSERT_EQ(files.saveRequests.size(), 1u) << "an untitled song asks where";
     const QString path = folder.filePath(QStringLiteral("Lyrics.vrn"));
-    files.speicherort.complete(path);
+    files.saveAnswer.complete(path);
     settle();
     EXPECT_EQ(fileLyrics(path), QStringLiteral("la|di|da"));
     EXPECT_FALSE(window.isVisible()) << "the saved song let the window close";

@@ -74,13 +74,13 @@ protected:
 
 TEST(DokumentTabLeiste, ArrowBoxWidthsFollowTheHiddenCount)
 {
-    EXPECT_EQ(DokumentTabLeiste::pfeilBreite(false, 0), 0);
-    EXPECT_EQ(DokumentTabLeiste::pfeilBreite(false, 5), 0);
-    EXPECT_EQ(DokumentTabLeiste::pfeilBreite(true, 0), 22);
-    EXPECT_EQ(DokumentTabLeiste::pfeilBreite(true, 1), 24);
-    EXPECT_EQ(DokumentTabLeiste::pfeilBreite(true, 9), 24);
-    EXPECT_EQ(DokumentTabLeiste::pfeilBreite(true, 10), 30);
-    EXPECT_EQ(DokumentTabLeiste::pfeilBreite(true, 11), 30);
+    EXPECT_EQ(DokumentTabLeiste::arrowWidth(false, 0), 0);
+    EXPECT_EQ(DokumentTabLeiste::arrowWidth(false, 5), 0);
+    EXPECT_EQ(DokumentTabLeiste::arrowWidth(true, 0), 22);
+    EXPECT_EQ(DokumentTabLeiste::arrowWidth(true, 1), 24);
+    EXPECT_EQ(DokumentTabLeiste::arrowWidth(true, 9), 24);
+    EXPECT_EQ(DokumentTabLeiste::arrowWidth(true, 10), 30);
+    EXPECT_EQ(DokumentTabLeiste::arrowWidth(true, 11), 30);
 }
 
 TEST(DokumentTabLeiste, ButtonsShowNameDotAndCrossOnlyWhenThereIsMoreThanOneTab)
@@ -104,8 +104,8 @@ TEST(DokumentTabLeiste, ButtonsShowNameDotAndCrossOnlyWhenThereIsMoreThanOneTab)
     EXPECT_TRUE(rig.leiste->knopf(1)->closable());
     // Both arrows are 0 wide while the strip fits.
     rig.settle();
-    EXPECT_EQ(rig.leiste->linkeBreite(), 0);
-    EXPECT_EQ(rig.leiste->rechteBreite(), 0);
+    EXPECT_EQ(rig.leiste->leftWidth(), 0);
+    EXPECT_EQ(rig.leiste->rightWidth(), 0);
 }
 
 TEST(DokumentTabLeiste, AButtonIsRepaintedOnlyWhenWhatItShowsChanges)
@@ -147,8 +147,8 @@ TEST(DokumentTabLeiste, AButtonGrowsWithItsLabelUpTo220PxThenCutsIt)
         EXPECT_LE(fm.horizontalAdvance(shown), 220.0);
         EXPECT_EQ(first->width(), first->sizeHint().width());
         const double textEnd = 14.0 + fm.horizontalAdvance(shown);
-        EXPECT_GE(first->kreuz()->x(), textEnd + (dirty ? 6.0 + 6.0 : 0.0) + 8.0 - 1.0);
-        EXPECT_LE(first->kreuz()->geometry().right() + 1, first->width() - 14 + 1);
+        EXPECT_GE(first->closeCross()->x(), textEnd + (dirty ? 6.0 + 6.0 : 0.0) + 8.0 - 1.0);
+        EXPECT_LE(first->closeCross()->geometry().right() + 1, first->width() - 14 + 1);
         // The next button starts where this one ends.
         EXPECT_EQ(rig.leiste->knopf(1)->x(), first->x() + first->width());
         return shown;
@@ -170,7 +170,7 @@ TEST(DokumentTabLeiste, TapsReachTheWindowAndTheCrossDoesNotActivate)
     TabLeisteRig rig(3);
     DokumentTabKnopf* second = rig.leiste->knopf(1);
     QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(5, 5));
-    QTest::mouseClick(second->kreuz(), Qt::LeftButton, {}, QPoint(8, 8));
+    QTest::mouseClick(second->closeCross(), Qt::LeftButton, {}, QPoint(8, 8));
     QTest::mouseClick(rig.leiste->knopf(2), Qt::RightButton, {}, QPoint(5, 5));
     QTest::mouseClick(rig.leiste.get(), Qt::RightButton, {}, QPoint(rig.leiste->width() - 5, 5));
     EXPECT_EQ(rig.calls, (QStringList{QStringLiteral("activate 1"), QStringLiteral("close 1"), QStringLiteral("menu 2"),
@@ -185,10 +185,10 @@ TEST(DokumentTabLeiste, CountsTabsHiddenBeyondTheRightEdgeAndPagesToTheEnd)
     const int third = rig.leiste->knopf(3)->x();
     rig.leiste->resize(third - 10 + 24, rig.leiste->height());
     rig.settle();
-    EXPECT_EQ(rig.leiste->stand(), (TabLeistenStand{false, true, 0, 3}));
-    EXPECT_EQ(rig.leiste->linkeBreite(), 0);
-    EXPECT_EQ(rig.leiste->rechteBreite(), 24);
-    EXPECT_TRUE(rig.leiste->rechterPfeil()->showsBadge());
+    EXPECT_EQ(rig.leiste->stand(), (TabStripState{false, true, 0, 3}));
+    EXPECT_EQ(rig.leiste->leftWidth(), 0);
+    EXPECT_EQ(rig.leiste->rightWidth(), 24);
+    EXPECT_TRUE(rig.leiste->rightArrow()->showsBadge());
 
     QScrollBar* bar = rig.leiste->strip()->horizontalScrollBar();
     for (int i = 0; i < 4; ++i) {
@@ -198,8 +198,8 @@ TEST(DokumentTabLeiste, CountsTabsHiddenBeyondTheRightEdgeAndPagesToTheEnd)
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_TRUE(rig.leiste->stand().canScrollLeft);
     EXPECT_FALSE(rig.leiste->stand().canScrollRight);
-    EXPECT_EQ(rig.leiste->rechteBreite(), 0);
-    EXPECT_GT(rig.leiste->linkeBreite(), 0);
+    EXPECT_EQ(rig.leiste->rightWidth(), 0);
+    EXPECT_GT(rig.leiste->leftWidth(), 0);
 }
 
 TEST(DokumentTabLeiste, ANewActiveTabAtTheEndIsScrolledIntoView)

@@ -111,7 +111,7 @@ protected:
 
 TEST_F(EditRepaint, ACommittedChordRepaintsItsBarAndTheTabButtonOnlyWhenItsDotAppears)
 {
-    DokumentTabKnopf* tabButton = view->tabLeiste()->knopf(0);
+    DokumentTabKnopf* tabButton = view->tabBar()->knopf(0);
     ASSERT_FALSE(tabButton->showsDot());
     PaintLog log(window);
 
@@ -143,7 +143,7 @@ TEST_F(EditRepaint, ACommittedChordRepaintsItsBarAndTheTabButtonOnlyWhenItsDotAp
 TEST_F(EditRepaint, AWheelNotchPaintsOnlyTheSheetItUncoversThoughTheTopGripLiesOverTheSheet)
 {
     // The window has room to grow its top block: the grip's strip lies over the top of the sheet.
-    ASSERT_TRUE(view->obenGripStreifen()->isVisible());
+    ASSERT_TRUE(view->topGripStrip()->isVisible());
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("long.vrn"));
     {

@@ -185,14 +185,14 @@ struct Flow : MainWindowRig {
     }
     void clickTab(int index)
     {
-        DokumentTabKnopf* tab = view->tabLeiste()->knopf(index);
+        DokumentTabKnopf* tab = view->tabBar()->knopf(index);
         click(tab, QPoint(12, tab->height() / 2));
     }
     // File > Open (Ctrl+O), the own song chosen.
     void openOwnSong()
     {
         key(Qt::Key_O, Qt::ControlModifier);
-        files.geoeffnet.complete(ownPath);
+        files.openAnswer.complete(ownPath);
         settle();
     }
     // A later start of the program named the own song's file, and the host handed it over.
@@ -237,17 +237,17 @@ struct Flow : MainWindowRig {
     // and the bytes written.
     std::pair<QString, QByteArray> exportAs(const QString& row, const QString& extension)
     {
-        const size_t asked = files.gespeichert.size();
+        const size_t asked = files.saveRequests.size();
         fileMenu(en.fileExport(), row);
         // The WAV is rendered in steps before the save dialog comes.
-        for (int step = 0; step < 50 && files.gespeichert.size() == asked; ++step)
+        for (int step = 0; step < 50 && files.saveRequests.size() == asked; ++step)
             settle();
-        if (files.gespeichert.size() == asked) {
+        if (files.saveRequests.size() == asked) {
             ADD_FAILURE() << "no save dialog";
             return {};
         }
-        const QString proposed = files.gespeichert.back().vorschlag;
-        files.speicherort.complete(docs.filePath(QStringLiteral("export")));
+        const QString proposed = files.saveRequests.back().proposal;
+        files.saveAnswer.complete(docs.filePath(QStringLiteral("export")));
         settle();
         QFile f(docs.filePath(QStringLiteral("export.") + extension));
         QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -52,7 +52,7 @@ struct Flow : MainWindowRig {
         ASSERT_EQ(file.write(bytes), bytes.size());
         file.close();
         key(Qt::Key_O, Qt::ControlModifier);
-        files.geoeffnet.complete(path);
+        files.openAnswer.complete(path);
         settle();
         ASSERT_EQ(state->aktiv().songInfoBus.filePath(), path) << "the file opened";
     }

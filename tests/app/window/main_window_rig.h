@@ -25,7 +25,7 @@ struct MainWindowRig : ShellStateRig {
     // crash backups offered at the start from the store when one is given; the program's own engine
     // plays when asked for (ShellStateRig::programEngine).
     explicit MainWindowRig(AppLanguage language = AppLanguage::en, FileOpenPort* fileOpen = nullptr,
-                           SicherungsSpeicher* backups = nullptr, bool withProgramEngine = false)
+                           BackupStore* backups = nullptr, bool withProgramEngine = false)
         : ShellStateRig(quietSettings(language))
     {
         fileOpenFrom = fileOpen;
@@ -36,9 +36,9 @@ struct MainWindowRig : ShellStateRig {
         window.resize(1400, 900);
         view = new QvMainWindowView(*state, context, sheetPages(), &window);
         view->setGeometry(window.rect());
-        view->verbinden();
+        view->wirePlatform();
         state->start();
-        state->abhaengigkeitenPruefen();
+        state->checkDependencies();
         window.show();
         window.activateWindow();
         QApplication::processEvents();

@@ -26,8 +26,8 @@ TEST(QvMainWindowView, OpensWithOneTabTheSheetFocusedAndTheVersionInTheStatusBar
 {
     MainWindowRig rig;
     ASSERT_EQ(rig.state->tabs().size(), 1u);
-    EXPECT_EQ(rig.view->tabLeiste()->knopfCount(), 1);
-    EXPECT_EQ(rig.view->tabLeiste()->knopf(0)->label(), QStringLiteral("Untitled"));
+    EXPECT_EQ(rig.view->tabBar()->knopfCount(), 1);
+    EXPECT_EQ(rig.view->tabBar()->knopf(0)->label(), QStringLiteral("Untitled"));
     EXPECT_EQ(rig.view->statusBar()->item().text, QStringLiteral("Varnel Pro 2.0.9"));
     EXPECT_EQ(rig.view->statusBar()->height(), 20);
     EXPECT_EQ(rig.view->statusBar()->geometry().bottom(), 899);
@@ -46,7 +46,7 @@ TEST(QvMainWindowView, ShortcutsFromTheKeyboardOpenCycleAndCloseTabs)
     rig.key(Qt::Key_N, Qt::ControlModifier);
     ASSERT_EQ(rig.state->tabs().size(), 3u);
     EXPECT_EQ(rig.state->aktiverTab(), 2);
-    EXPECT_EQ(rig.view->tabLeiste()->knopfCount(), 3);
+    EXPECT_EQ(rig.view->tabBar()->knopfCount(), 3);
     // Only the active tab's workspace is shown, and it has the engine.
     EXPECT_TRUE(rig.view->activeWorkspace()->isVisible());
     EXPECT_FALSE(rig.view->workspaceOf(rig.state->tabs()[0].get())->isVisible());
@@ -69,7 +69,7 @@ TEST(QvMainWindowView, ShortcutsFromTheKeyboardOpenCycleAndCloseTabs)
     ASSERT_EQ(rig.state->tabs().size(), 2u);
     EXPECT_EQ(rig.state->aktiverTab(), 1);
     EXPECT_EQ(rig.view->workspaceOf(second), nullptr);
-    EXPECT_EQ(rig.view->tabLeiste()->knopfCount(), 2);
+    EXPECT_EQ(rig.view->tabBar()->knopfCount(), 2);
 }
 
 TEST(QvMainWindowView, SpaceTypesInATextFieldAndPlaysOnTheSheet)
@@ -224,12 +224,12 @@ TEST(QvMainWindowView, TopBlockScalesWithItsSettingAndItsGripShowsOnlyWithRoomTo
     rig.window.resize(2400, 900);
     rig.view->setGeometry(rig.window.rect());
     rig.settle();
-    EXPECT_TRUE(rig.view->obenGripStreifen()->isVisible()) << "room to grow";
+    EXPECT_TRUE(rig.view->topGripStrip()->isVisible()) << "room to grow";
     rig.settings.setTopBarScale(1.5);
     rig.settle();
     EXPECT_EQ(rig.view->menuBar()->height(), 36);
     EXPECT_EQ(rig.view->topToolbar()->height(), 81);
-    EXPECT_EQ(rig.view->obenGripStreifen()->x(), 72);
+    EXPECT_EQ(rig.view->topGripStrip()->x(), 72);
     // In a narrower window the width the tool bar reports caps the scale: the bar stays inside.
     rig.window.resize(1400, 900);
     rig.view->setGeometry(rig.window.rect());
@@ -248,10 +248,10 @@ TEST(QvMainWindowView, TopBlockScalesWithItsSettingAndItsGripShowsOnlyWithRoomTo
     EXPECT_EQ(rig.state->stHoehe().get(), rig.view->songToolbar()->columnHeight() + 4.0);
     rig.state->stHoehe().set(5000);
     rig.settle();
-    EXPECT_FALSE(rig.view->stGripStreifen()->isVisible());
+    EXPECT_FALSE(rig.view->songGripStrip()->isVisible());
     rig.state->stHoehe().set(300);
     rig.settle();
-    EXPECT_TRUE(rig.view->stGripStreifen()->isVisible());
+    EXPECT_TRUE(rig.view->songGripStrip()->isVisible());
 }
 
 }  // namespace main_window_view_test

@@ -85,13 +85,13 @@ struct Flow : MainWindowRig {
     void importFile(const QString& path)
     {
         fileMenu(QvStrings(AppLanguage::en).fileImport(), QvStrings(AppLanguage::en).fileImportMusicXml());
-        files.geoeffnet.complete(path);
+        files.openAnswer.complete(path);
         settle();
     }
     QByteArray exportAs(const QString& name)
     {
         fileMenu(QvStrings(AppLanguage::en).fileExport(), QvStrings(AppLanguage::en).fileExportMusicXml());
-        files.speicherort.complete(docs.filePath(name));
+        files.saveAnswer.complete(docs.filePath(name));
         settle();
         QFile f(docs.filePath(name + QStringLiteral(".musicxml")));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -56,10 +56,10 @@ TEST_F(PdfExportZoomFlow, AnExportLeavesTheZoomFittedToTheWidth)
     const Answer answers[] = {{"saved", docs.filePath(QStringLiteral("sheet.pdf"))}, {"cancelled", std::nullopt}};
     for (const Answer& answer : answers) {
         SCOPED_TRACE(answer.name);
-        const size_t asked = files.gespeichert.size();
+        const size_t asked = files.saveRequests.size();
         tap(QStringLiteral("pdfExport"));
-        ASSERT_EQ(files.gespeichert.size(), asked + 1) << "the save dialog asks where";
-        files.speicherort.complete(answer.location);
+        ASSERT_EQ(files.saveRequests.size(), asked + 1) << "the save dialog asks where";
+        files.saveAnswer.complete(answer.location);
         settle();
         EXPECT_TRUE(zoom().fitMode());
         EXPECT_DOUBLE_EQ(zoom().zoom(), fitted);

@@ -43,7 +43,7 @@ TEST(QtFileDialogs, QtsOwnTextsSpeakTheInterfaceLanguageAsItIsWhenTheDialogOpens
     dialogs.setLanguage([&language] { return language; });
     const auto cancelLabel = [&] {
         Pending<std::optional<QString>> answer =
-            dialogs.dateiWaehlen(DateiDialogAnfrage{QStringLiteral("Varnel"), {QStringLiteral("vrn")}, std::nullopt});
+            dialogs.chooseFile(FileDialogRequest{QStringLiteral("Varnel"), {QStringLiteral("vrn")}, std::nullopt});
         auto* dialog = window.findChild<QFileDialog*>();
         EXPECT_NE(dialog, nullptr);
         if (!dialog)
@@ -152,7 +152,7 @@ TEST(QtFileDialogs, DatesAndSizesSpeakTheInterfaceLanguageAndTheColumnsFitTheirW
         QtFileDialogs dialogs(&window);
         dialogs.setLanguage([&row] { return row.language; });
         Pending<std::optional<QString>> answer =
-            dialogs.dateiWaehlen(DateiDialogAnfrage{QStringLiteral("Varnel"), {QStringLiteral("vrn")}, dir.path()});
+            dialogs.chooseFile(FileDialogRequest{QStringLiteral("Varnel"), {QStringLiteral("vrn")}, dir.path()});
         auto* dialog = window.findChild<QFileDialog*>();
         ASSERT_NE(dialog, nullptr);
         auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));

@@ -93,9 +93,9 @@ protected:
     {
         const QString path = folder.filePath(QStringLiteral("Pasted.vrn"));
         key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
-        if (files.gespeichert.empty())
+        if (files.saveRequests.empty())
             return "no save dialog";
-        files.speicherort.complete(path);
+        files.saveAnswer.complete(path);
         settle();
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly) || file.readAll().contains("\xEF\xBF\xBD"))

@@ -57,7 +57,7 @@ struct Flow : MainWindowRig {
     {
         const auto begun = std::chrono::steady_clock::now();
         key(Qt::Key_O, Qt::ControlModifier);
-        files.geoeffnet.complete(path);
+        files.openAnswer.complete(path);
         settle();
         return std::chrono::steady_clock::now() - begun;
     }
@@ -70,8 +70,8 @@ struct Flow : MainWindowRig {
         EXPECT_EQ(song().title, QString());
         EXPECT_EQ(state->aktiv().songInfoBus.filePath(), std::nullopt);
         EXPECT_FALSE(state->aktiv().songInfoBus.dirty());
-        EXPECT_TRUE(state->werdendeTabs().empty());
-        EXPECT_EQ(view->tabLeiste()->knopf(0)->label(), QvStrings(settings.settings().language).tabUnbenannt());
+        EXPECT_TRUE(state->incomingTabs().empty());
+        EXPECT_EQ(view->tabBar()->knopf(0)->label(), QvStrings(settings.settings().language).tabUnbenannt());
         EXPECT_EQ(state->recentFiles().paths(), QStringList{});
     }
     QString write(const QString& name, const QByteArray& bytes)
@@ -345,7 +345,7 @@ struct PlayingFlow : Flow {
     Shown shown()
     {
         Shown s;
-        DokumentTabLeiste* strip = view->tabLeiste();
+        DokumentTabLeiste* strip = view->tabBar();
         for (int i = 0; i < strip->knopfCount(); ++i)
             s.strip.emplace_back(strip->knopf(i)->label(), strip->knopf(i)->isActive());
         // The workspace declares no meta object of its own: it is told apart by its type.
@@ -368,7 +368,7 @@ struct PlayingFlow : Flow {
     {
         key(Qt::Key_O, Qt::ControlModifier);
         std::vector<Shown> seen{shown()};
-        files.geoeffnet.complete(path);
+        files.openAnswer.complete(path);
         seen.push_back(shown());
         for (int frame = 0; frame < 8; ++frame) {
             clock.advance(std::chrono::milliseconds(16));
@@ -417,7 +417,7 @@ TEST(RefusedOpenFlow, ASongPlayingInFrontPlaysOnThroughARefusedOpen)
         EXPECT_EQ(&f.state->aktiv(), f.inFront);
         EXPECT_EQ(f.state->aktiv().songInfoBus.filePath(), f.docs.filePath(QStringLiteral("front.vrn")));
         EXPECT_FALSE(f.state->aktiv().songInfoBus.dirty());
-        EXPECT_TRUE(f.state->werdendeTabs().empty());
+        EXPECT_TRUE(f.state->incomingTabs().empty());
         EXPECT_FALSE(f.message().isEmpty());
         if (!c.message.isEmpty())
             EXPECT_EQ(f.message(), c.message);

@@ -68,7 +68,7 @@ struct Flow : MainWindowRig {
     void open(const QString& path)
     {
         key(Qt::Key_O, Qt::ControlModifier);
-        files.geoeffnet.complete(path);
+        files.openAnswer.complete(path);
         settle();
     }
 };

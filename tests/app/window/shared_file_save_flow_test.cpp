@@ -76,9 +76,9 @@ TEST_F(SharedFileSave, ASaveOverAnotherProgramsSaveAsksFirst)
     key(Qt::Key_S, Qt::ControlModifier);
     ASSERT_NE(topDialog(), nullptr) << "A saved the file again";
     clickInDialog(QStringLiteral("Save As…"));
-    ASSERT_EQ(files.gespeichert.size(), 1u);
+    ASSERT_EQ(files.saveRequests.size(), 1u);
     const QString mine = folder.filePath(QStringLiteral("Blues B.vrn"));
-    files.speicherort.complete(mine);
+    files.saveAnswer.complete(mine);
     settle();
     EXPECT_EQ(chordsIn(mine), (QStringList{"Em7", "A7", "-", "-"}));
     EXPECT_EQ(chordsIn(path), (QStringList{"Am7", "Dm7", "G7", "-"}));

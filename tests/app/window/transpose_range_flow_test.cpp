@@ -123,7 +123,7 @@ TEST_F(TransposeRangeFlow, AKeyChangePastTheTopKeyIsRefusedAndASmallerOneGoesThr
     // Nor is a copy written in it: no save dialog is asked for.
     chooseFromTranspositionMenu(s.editTransposeSaveAs(), s.transposeEb());
     EXPECT_EQ(takeMessage(), kRefused);
-    EXPECT_TRUE(files.gespeichert.empty());
+    EXPECT_TRUE(files.saveRequests.empty());
     EXPECT_TRUE(unchangedSince(asPlayed)) << "key " << keys().toStdString();
 
     // The B-flat part, 2 up, fits.

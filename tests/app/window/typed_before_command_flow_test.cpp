@@ -72,7 +72,7 @@ struct Flow : MainWindowRig {
         file.write(songFile(title));
         file.close();
         shortcut(Qt::Key_O, Qt::ControlModifier);
-        files.geoeffnet.complete(path);
+        files.openAnswer.complete(path);
         settle();
         return path;
     }
@@ -165,7 +165,7 @@ struct Flow : MainWindowRig {
     }
     void clickCross(int tab)
     {
-        QWidget* cross = view->tabLeiste()->knopf(tab)->kreuz();
+        QWidget* cross = view->tabBar()->knopf(tab)->closeCross();
         ASSERT_TRUE(cross->isVisible());
         clickWidget(cross);
     }

@@ -62,9 +62,9 @@ TEST(WindowMessages, ABrokenStartFileIsReportedOnceTheSplashIsGone)
     gate.resize(1400, 900);
     auto* view = new QvMainWindowView(*rig.state, rig.context, sheetPages(), nullptr);
     gate.setChild(view);
-    view->verbinden();
+    view->wirePlatform();
     rig.state->start();
-    rig.state->abhaengigkeitenPruefen();
+    rig.state->checkDependencies();
     gate.show();
     QApplication::processEvents();
     QvMessageBar* bar = view->messageBar();
@@ -97,9 +97,9 @@ TEST(WindowMessages, AStartFileThatIsNotThereIsReportedByName)
     gate.resize(1400, 900);
     auto* view = new QvMainWindowView(*rig.state, rig.context, sheetPages(), nullptr);
     gate.setChild(view);
-    view->verbinden();
+    view->wirePlatform();
     rig.state->start();
-    rig.state->abhaengigkeitenPruefen();
+    rig.state->checkDependencies();
     gate.show();
     rig.clock.advance(3500ms);
     QApplication::processEvents();

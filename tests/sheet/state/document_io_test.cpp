@@ -93,7 +93,7 @@ protected:
     FakeFileDialogs files;
     FakeDocumentDialogs questions;
     FakeDialogs dialogs;
-    FakeSicherungsSpeicher store;
+    FakeBackupStore store;
     FakePreferencesStore prefs;
     RecentFilesController recent{prefs};
     PresetStore presets{dir.filePath(QStringLiteral("docs")), dir.filePath(QStringLiteral("factory.vrn"))};
@@ -114,17 +114,17 @@ TEST_F(DocumentSave, TheFirstSaveAsksThenProposesTheTitleAndWritesTheChosenName)
     edit();
     tab.songIoBus.requestSave();
     EXPECT_EQ(questions.opened, QStringList{QStringLiteral("firstSave")});
-    EXPECT_TRUE(files.gespeichert.empty());
+    EXPECT_TRUE(files.saveRequests.empty());
     questions.firstSave.complete(true);
-    ASSERT_EQ(files.gespeichert.size(), 1u);
-    const SpeicherDialogAnfrage& a = files.gespeichert[0];
-    EXPECT_EQ(a.vorschlag, QStringLiteral("Autumn_Leaves.vrn"));
-    EXPECT_EQ(a.gruppe, QStringLiteral("Varnel"));
-    EXPECT_EQ(a.endungen, QStringList{QStringLiteral("vrn")});
-    EXPECT_EQ(a.startOrdner, dir.path());
+    ASSERT_EQ(files.saveRequests.size(), 1u);
+    const SaveDialogRequest& a = files.saveRequests[0];
+    EXPECT_EQ(a.proposal, QStringLiteral("Autumn_Leaves.vrn"));
+    EXPECT_EQ(a.filterGroup, QStringLiteral("Varnel"));
+    EXPECT_EQ(a.fileExtensions, QStringList{QStringLiteral("vrn")});
+    EXPECT_EQ(a.startFolder, dir.path());
 
     // Typed without the extension.
-    files.speicherort.complete(file(QStringLiteral("Leaves")));
+    files.saveAnswer.complete(file(QStringLiteral("Leaves")));
     const QString path = file(QStringLiteral("Leaves.vrn"));
     ASSERT_TRUE(QFileInfo::exists(path));
     const QByteArray bytes = readFile(path);
@@ -159,9 +159,9 @@ TEST_F(DocumentSave, SaveAsProposesTheTitleMadeSafeWithoutTheQuestion)
     for (const auto& c : cases) {
         page->setSong(std::make_shared<const Song>(titled(QString::fromUtf8(c.title))));
         tab.songIoBus.requestSaveAs();
-        ASSERT_FALSE(files.gespeichert.empty());
-        EXPECT_EQ(files.gespeichert.back().vorschlag, QString::fromUtf8(c.proposed)) << c.title;
-        files.speicherort.complete(std::nullopt);
+        ASSERT_FALSE(files.saveRequests.empty());
+        EXPECT_EQ(files.saveRequests.back().proposal, QString::fromUtf8(c.proposed)) << c.title;
+        files.saveAnswer.complete(std::nullopt);
     }
     EXPECT_TRUE(questions.opened.isEmpty());
 }
@@ -172,10 +172,10 @@ TEST_F(DocumentSave, CancellingTheQuestionOrTheLocationChangesNothing)
     edit();
     tab.songIoBus.requestSave();
     questions.firstSave.complete(false);
-    EXPECT_TRUE(files.gespeichert.empty());
+    EXPECT_TRUE(files.saveRequests.empty());
     tab.songIoBus.requestSave();
     questions.firstSave.complete(true);
-    files.speicherort.complete(std::nullopt);
+    files.saveAnswer.complete(std::nullopt);
     EXPECT_TRUE(tab.songInfoBus.dirty());
     EXPECT_FALSE(page->filePath());
     EXPECT_TRUE(recent.paths().isEmpty());
@@ -191,11 +191,11 @@ TEST_F(DocumentSave, ASecondSaveWhileOneWaitsIsIgnored)
     tab.songIoBus.requestSaveAs();
     EXPECT_EQ(questions.opened, QStringList{QStringLiteral("firstSave")});
     questions.firstSave.complete(true);
-    EXPECT_EQ(files.gespeichert.size(), 1u);
-    files.speicherort.complete(file(QStringLiteral("x.vrn")));
+    EXPECT_EQ(files.saveRequests.size(), 1u);
+    files.saveAnswer.complete(file(QStringLiteral("x.vrn")));
     // Once it has ended, the next save runs.
     tab.songIoBus.requestSaveAs();
-    EXPECT_EQ(files.gespeichert.size(), 2u);
+    EXPECT_EQ(files.saveRequests.size(), 2u);
 }
 
 TEST_F(DocumentSave, ABlankTitleTakesTheFileNameInEverySnapshotWithABlankTitle)
@@ -211,7 +211,7 @@ TEST_F(DocumentSave, ABlankTitleTakesTheFileNameInEverySnapshotWithABlankTitle)
     ASSERT_EQ(page->history().undoStack().size(), 2u);
     ASSERT_EQ(page->history().redoStack().size(), 1u);
     tab.songIoBus.requestSaveAs();
-    files.speicherort.complete(file(QStringLiteral("My Tune.vrn")));
+    files.saveAnswer.complete(file(QStringLiteral("My Tune.vrn")));
 
     EXPECT_EQ(page->song().title, QStringLiteral("My Tune"));
     QStringList undoTitles;
@@ -227,7 +227,7 @@ TEST_F(DocumentSave, AnUntitledSongIsRetitledAndSavedUnderTheChosenName)
     begin(std::make_shared<const Song>(titled(QString())));
     edit();
     tab.songIoBus.requestSaveAs();
-    files.speicherort.complete(file(QStringLiteral("My Tune.VRN")));
+    files.saveAnswer.complete(file(QStringLiteral("My Tune.VRN")));
     // The extension typed in capitals is kept.
     EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("My Tune.VRN"))));
     EXPECT_EQ(page->song().title, QStringLiteral("My Tune"));
@@ -244,7 +244,7 @@ TEST_F(DocumentSave, ASongWithAPathIsWrittenInPlaceWithoutADialog)
     edit(QStringLiteral("F#m"));
     tab.songIoBus.requestSave();
     EXPECT_TRUE(questions.opened.isEmpty());
-    EXPECT_TRUE(files.gespeichert.empty());
+    EXPECT_TRUE(files.saveRequests.empty());
     EXPECT_EQ(VrnFile::decodeUtf8(readFile(path)).bars[0]->chordBars[0].chord, QStringLiteral("F#m"));
     EXPECT_FALSE(tab.songInfoBus.dirty());
 }
@@ -332,7 +332,7 @@ TEST_F(DocumentSave, OnATabWithoutEngineTheFileCarriesNoTransportFlags)
     withEngine = false;
     begin();
     tab.songIoBus.requestSaveAs();
-    files.speicherort.complete(file(QStringLiteral("a.vrn")));
+    files.saveAnswer.complete(file(QStringLiteral("a.vrn")));
     const std::optional<VrnEditorState> state = VrnFile::decodeEditorStateUtf8(readFile(file(QStringLiteral("a.vrn"))));
     ASSERT_TRUE(state);
     EXPECT_FALSE(state->loopEnabled);
@@ -357,7 +357,7 @@ protected:
         page->openSongAt(path);
         questions.opened.clear();
         questions.messages.clear();
-        files.gespeichert.clear();
+        files.saveRequests.clear();
     }
     void othersSave(const QString& chord)
     {
@@ -398,12 +398,12 @@ TEST_F(DocumentSaveOverOthers, TheSaveAsksFirstAndEachAnswerDoesWhatItSays)
         EXPECT_EQ(firstChordIn(path), QStringLiteral("Am7")) << "nothing is written before the answer";
         questions.fileChanged.complete(c.choice);
         if (c.savedAs) {
-            ASSERT_EQ(files.gespeichert.size(), 1u);
-            files.speicherort.complete(file(QString::fromUtf8(c.savedAs)));
+            ASSERT_EQ(files.saveRequests.size(), 1u);
+            files.saveAnswer.complete(file(QString::fromUtf8(c.savedAs)));
             EXPECT_EQ(firstChordIn(file(QString::fromUtf8(c.savedAs))), QStringLiteral("Em7"));
             EXPECT_EQ(page->filePath(), file(QString::fromUtf8(c.savedAs)));
         } else {
-            EXPECT_TRUE(files.gespeichert.empty());
+            EXPECT_TRUE(files.saveRequests.empty());
             EXPECT_EQ(page->filePath(), path);
         }
         EXPECT_EQ(firstChordIn(path), QString::fromUtf8(c.inBlues));
@@ -461,7 +461,7 @@ TEST_F(DocumentSaveOverOthers, ARestoredBackupSavesOverItsFileAndNoticesLaterSav
     tab.songIoBus.requestSave();
     EXPECT_TRUE(questions.opened.isEmpty());
     EXPECT_EQ(firstChordIn(path), QStringLiteral("Em7"));
-    EXPECT_EQ(store.protokoll(), QStringList{QStringLiteral("loeschen 1700000000000000-abc")});
+    EXPECT_EQ(store.callLog(), QStringList{QStringLiteral("loeschen 1700000000000000-abc")});
 
     othersSave(QStringLiteral("Am7"));
     edit(QStringLiteral("D"));
@@ -486,7 +486,7 @@ TEST_F(DocumentOpen, AFileReplacesTheSongCleanWithoutHistoryAndItsPlaceholderTit
     edit();
     page->handleSelectionRequest(0, 0, SelectionMode::single);
     tab.songIoBus.requestSaveAs();  // a save waiting meanwhile does not matter
-    files.speicherort.complete(std::nullopt);
+    files.saveAnswer.complete(std::nullopt);
     page->markClean();
 
     tab.songIoBus.requestOpenPath(path);
@@ -735,16 +735,16 @@ TEST_F(DocumentOpen, UnsavedChangesAskFirstAndSaveOpensOnlyAfterTheSaveSucceeded
     // Save on a song never saved: the location, without the first-save question.
     tab.songIoBus.requestOpenPath(other);
     questions.discard.complete(DiscardChoice::save);
-    ASSERT_EQ(files.gespeichert.size(), 1u);
+    ASSERT_EQ(files.saveRequests.size(), 1u);
     EXPECT_EQ(questions.opened.size(), 2);
-    files.speicherort.complete(std::nullopt);
+    files.saveAnswer.complete(std::nullopt);
     EXPECT_NE(page->song().title, QStringLiteral("Other"));
     EXPECT_TRUE(tab.songInfoBus.dirty());
 
     tab.songIoBus.requestOpenPath(other);
     questions.discard.complete(DiscardChoice::save);
     const SongPtr mine = page->songPtr();
-    files.speicherort.complete(file(QStringLiteral("mine")));
+    files.saveAnswer.complete(file(QStringLiteral("mine")));
     EXPECT_EQ(VrnFile::decodeUtf8(readFile(file(QStringLiteral("mine.vrn")))).bars[0]->chordBars[0].chord,
               mine->bars[0]->chordBars[0].chord);
     EXPECT_EQ(page->song().title, QStringLiteral("Other"));
@@ -791,15 +791,15 @@ TEST_F(DocumentClose, DiscardAnswersOnlyOnceTheBackupIsDeleted)
     begin();
     edit();
     scheduler.advance(2min);
-    store.alleBeantworten();
+    store.answerAll();
     Pending<bool> answer = askClose(true);
     EXPECT_EQ(activations, 1);
     ASSERT_EQ(questions.messages.size(), 1);
     EXPECT_EQ(questions.messages[0], QStringLiteral("Save changes to “Untitled” before Varnel Pro closes?"));
     questions.quit.complete(QuitChoice::discard);
     EXPECT_FALSE(answer.isComplete());
-    EXPECT_EQ(store.protokoll().last(), QStringLiteral("loeschen ") + page->backup().backupId);
-    store.alleBeantworten();
+    EXPECT_EQ(store.callLog().last(), QStringLiteral("loeschen ") + page->backup().backupId);
+    store.answerAll();
     EXPECT_EQ(answer.value(), true);
 }
 
@@ -810,18 +810,18 @@ TEST_F(DocumentClose, AnAgreementHoldsForItsRoundAndItsSongOnly)
     edit();
     Pending<bool> first = askClose(true);
     questions.quit.complete(QuitChoice::discard);
-    store.alleBeantworten();
+    store.answerAll();
     EXPECT_EQ(first.value(), true);
     // Asked again within the same round: no second question.
     EXPECT_EQ(askClose(true).value(), true);
     EXPECT_EQ(questions.opened.size(), 1);
 
     // Another tab cancelled: the window tells this one that the round ended.
-    tab.tabAktionBus.rundeOhneSchliessen();
+    tab.tabAktionBus.roundEndedOpen();
     Pending<bool> next = askClose(true);
     EXPECT_EQ(questions.opened.size(), 2);
     questions.quit.complete(QuitChoice::discard);
-    store.alleBeantworten();
+    store.answerAll();
     EXPECT_EQ(next.value(), true);
 
     // A later edit is not covered by an earlier Discard.
@@ -840,13 +840,13 @@ TEST_F(DocumentClose, SaveInTheQuestionAsksForALocationAndACancelKeepsTheTab)
     Pending<bool> answer = askClose();
     questions.quit.complete(QuitChoice::save);
     EXPECT_EQ(questions.opened, QStringList{QStringLiteral("quit")});
-    ASSERT_EQ(files.gespeichert.size(), 1u);
-    files.speicherort.complete(std::nullopt);
+    ASSERT_EQ(files.saveRequests.size(), 1u);
+    files.saveAnswer.complete(std::nullopt);
     EXPECT_EQ(answer.value(), false);
 
     Pending<bool> again = askClose();
     questions.quit.complete(QuitChoice::save);
-    files.speicherort.complete(file(QStringLiteral("kept.vrn")));
+    files.saveAnswer.complete(file(QStringLiteral("kept.vrn")));
     EXPECT_EQ(again.value(), true);
 }
 
@@ -857,10 +857,10 @@ TEST_F(DocumentClose, NewSongTitleIsAppliedAndTheAnswerWaitsForTheSave)
     EXPECT_EQ(page->song().title, QStringLiteral("Blue Bossa"));
     EXPECT_EQ(tab.songInfoBus.title(), QStringLiteral("Blue Bossa"));
     EXPECT_TRUE(tab.songInfoBus.dirty());
-    ASSERT_EQ(files.gespeichert.size(), 1u);
-    EXPECT_EQ(files.gespeichert[0].vorschlag, QStringLiteral("Blue_Bossa.vrn"));
+    ASSERT_EQ(files.saveRequests.size(), 1u);
+    EXPECT_EQ(files.saveRequests[0].proposal, QStringLiteral("Blue_Bossa.vrn"));
     EXPECT_FALSE(titleDone.isComplete());
-    files.speicherort.complete(std::nullopt);
+    files.saveAnswer.complete(std::nullopt);
     EXPECT_TRUE(titleDone.isComplete());
 }
 
@@ -905,19 +905,19 @@ TEST_F(DocumentBackup, AnUnchangedDirtySongIsWrittenOnceAndACleanOneNever)
 {
     begin();
     scheduler.advance(10min);
-    EXPECT_TRUE(store.aufrufe.empty());
+    EXPECT_TRUE(store.calls.empty());
     edit();
     scheduler.advance(2min);
-    ASSERT_EQ(store.protokoll(), QStringList{QStringLiteral("schreiben ") + page->backup().backupId});
-    EXPECT_EQ(store.aufrufe[0].anzeigeName, std::nullopt);
-    EXPECT_EQ(store.aufrufe[0].originalPfad, std::nullopt);
-    EXPECT_TRUE(VrnFile::decodeEditorState(store.aufrufe[0].text));
-    store.alleBeantworten();
+    ASSERT_EQ(store.callLog(), QStringList{QStringLiteral("schreiben ") + page->backup().backupId});
+    EXPECT_EQ(store.calls[0].anzeigeName, std::nullopt);
+    EXPECT_EQ(store.calls[0].originalPfad, std::nullopt);
+    EXPECT_TRUE(VrnFile::decodeEditorState(store.calls[0].text));
+    store.answerAll();
     scheduler.advance(6min);
-    EXPECT_EQ(store.aufrufe.size(), 1u);
+    EXPECT_EQ(store.calls.size(), 1u);
     edit(QStringLiteral("Am"));
     scheduler.advance(2min);
-    EXPECT_EQ(store.aufrufe.size(), 2u);
+    EXPECT_EQ(store.calls.size(), 2u);
 }
 
 TEST_F(DocumentBackup, AFailedWriteIsTriedAgainAtTheNextTick)
@@ -925,12 +925,12 @@ TEST_F(DocumentBackup, AFailedWriteIsTriedAgainAtTheNextTick)
     begin();
     edit();
     scheduler.advance(2min);
-    store.alleBeantworten(false);
+    store.answerAll(false);
     scheduler.advance(2min);
-    EXPECT_EQ(store.protokoll().count(QStringLiteral("schreiben ") + page->backup().backupId), 2);
-    store.alleBeantworten(true);
+    EXPECT_EQ(store.callLog().count(QStringLiteral("schreiben ") + page->backup().backupId), 2);
+    store.answerAll(true);
     scheduler.advance(2min);
-    EXPECT_EQ(store.aufrufe.size(), 2u);
+    EXPECT_EQ(store.calls.size(), 2u);
 }
 
 TEST_F(DocumentBackup, TheIntervalRestartsOnlyWhenItChangesAndZeroDeletesAtOnce)
@@ -940,23 +940,23 @@ TEST_F(DocumentBackup, TheIntervalRestartsOnlyWhenItChangesAndZeroDeletesAtOnce)
     scheduler.advance(1min);
     page->sicherungsTimerStellen(2);  // the same: keeps its phase
     scheduler.advance(1min);
-    EXPECT_EQ(store.aufrufe.size(), 1u);
-    store.alleBeantworten();
+    EXPECT_EQ(store.calls.size(), 1u);
+    store.answerAll();
 
     edit(QStringLiteral("B"));
     scheduler.advance(1min);
     settings.setZwischenspeicherMinuten(5);  // restarts: the next tick five minutes from now
     scheduler.advance(4min + 59s);
-    EXPECT_EQ(store.aufrufe.size(), 1u);
+    EXPECT_EQ(store.calls.size(), 1u);
     scheduler.advance(1s);
-    EXPECT_EQ(store.aufrufe.size(), 2u);
-    store.alleBeantworten();
+    EXPECT_EQ(store.calls.size(), 2u);
+    store.answerAll();
 
     settings.setZwischenspeicherMinuten(0);
-    EXPECT_EQ(store.protokoll().last(), QStringLiteral("loeschen ") + page->backup().backupId);
+    EXPECT_EQ(store.callLog().last(), QStringLiteral("loeschen ") + page->backup().backupId);
     edit(QStringLiteral("C"));
     scheduler.advance(30min);
-    EXPECT_EQ(store.aufrufe.size(), 3u);
+    EXPECT_EQ(store.calls.size(), 3u);
 }
 
 TEST_F(DocumentBackup, AWriteQueuedBeforeADeleteCompletesFirst)
@@ -968,12 +968,12 @@ TEST_F(DocumentBackup, AWriteQueuedBeforeADeleteCompletesFirst)
     edit();
     scheduler.advance(2min);
     tab.songIoBus.requestSaveAs();
-    files.speicherort.complete(file(QStringLiteral("a.vrn")));
+    files.saveAnswer.complete(file(QStringLiteral("a.vrn")));
     EXPECT_FALSE(tab.songInfoBus.dirty());
     // The delete waits for the write it follows.
-    EXPECT_EQ(store.protokoll(), QStringList{QStringLiteral("schreiben ") + id});
-    store.aufrufe[0].antwort.complete(true);
-    EXPECT_EQ(store.protokoll(), (QStringList{QStringLiteral("schreiben ") + id, QStringLiteral("loeschen ") + id}));
+    EXPECT_EQ(store.callLog(), QStringList{QStringLiteral("schreiben ") + id});
+    store.calls[0].reply.complete(true);
+    EXPECT_EQ(store.callLog(), (QStringList{QStringLiteral("schreiben ") + id, QStringLiteral("loeschen ") + id}));
 }
 
 TEST_F(DocumentBackup, ARestoredCopyIsTakenOverAndSavingDeletesIt)
@@ -990,11 +990,11 @@ TEST_F(DocumentBackup, ARestoredCopyIsTakenOverAndSavingDeletesIt)
     EXPECT_TRUE(settings.settings().metronomeOn);
     // Written again only after a change.
     scheduler.advance(4min);
-    EXPECT_TRUE(store.aufrufe.empty());
+    EXPECT_TRUE(store.calls.empty());
 
     tab.songIoBus.requestSave();
     EXPECT_TRUE(QFileInfo::exists(original));
-    EXPECT_EQ(store.protokoll(), QStringList{QStringLiteral("loeschen 1700000000000000-abc")});
+    EXPECT_EQ(store.callLog(), QStringList{QStringLiteral("loeschen 1700000000000000-abc")});
 }
 
 TEST_F(DocumentBackup, APlantedRecordNeitherRedirectsTheSaveNorNamesAnotherFile)
@@ -1035,14 +1035,14 @@ TEST_F(DocumentBackup, ATextMadeElsewhereRestoresTheSongOfItsTick)
     edit(QStringLiteral("G7"));
     const QStringList atTick = chordNames(page->song());
     scheduler.advance(2min);
-    EXPECT_TRUE(store.aufrufe.empty());
+    EXPECT_TRUE(store.calls.empty());
     ASSERT_EQ(work.pending(), 1);
 
     edit(QStringLiteral("Am"));
     work.finishAll();
-    ASSERT_EQ(store.protokoll(), QStringList{QStringLiteral("schreiben ") + id});
-    const QString text = store.aufrufe[0].text;
-    store.alleBeantworten();
+    ASSERT_EQ(store.callLog(), QStringList{QStringLiteral("schreiben ") + id});
+    const QString text = store.calls[0].text;
+    store.answerAll();
 
     // The copy as the start offers it back.
     const Song copy = VrnFile::decode(text);
@@ -1055,13 +1055,13 @@ TEST_F(DocumentBackup, ATextMadeElsewhereRestoresTheSongOfItsTick)
     EXPECT_TRUE(settings.settings().metronomeOn);
 
     // Taking the copy over deletes it; the edit is in the next one.
-    store.alleBeantworten();
+    store.answerAll();
     edit(QStringLiteral("Am"));
     scheduler.advance(2min);
     work.finishAll();
-    ASSERT_EQ(store.protokoll(), (QStringList{QStringLiteral("schreiben ") + id, QStringLiteral("loeschen ") + id,
+    ASSERT_EQ(store.callLog(), (QStringList{QStringLiteral("schreiben ") + id, QStringLiteral("loeschen ") + id,
                                               QStringLiteral("schreiben ") + id}));
-    EXPECT_EQ(VrnFile::decode(store.aufrufe[2].text).bars[0]->chordBars[0].chord, QStringLiteral("Am"));
+    EXPECT_EQ(VrnFile::decode(store.calls[2].text).bars[0]->chordBars[0].chord, QStringLiteral("Am"));
 }
 
 // A delete asked for while the text is still being made waits for its write; a text that is never
@@ -1075,12 +1075,12 @@ TEST_F(DocumentBackup, ADeleteWaitsForTheWriteWhoseTextIsStillBeingMade)
     edit();
     scheduler.advance(2min);
     tab.songIoBus.requestSaveAs();
-    files.speicherort.complete(file(QStringLiteral("a.vrn")));
-    EXPECT_TRUE(store.aufrufe.empty());
+    files.saveAnswer.complete(file(QStringLiteral("a.vrn")));
+    EXPECT_TRUE(store.calls.empty());
     work.finishAll();
-    EXPECT_EQ(store.protokoll(), QStringList{QStringLiteral("schreiben ") + id});
-    store.aufrufe[0].antwort.complete(true);
-    EXPECT_EQ(store.protokoll(), (QStringList{QStringLiteral("schreiben ") + id, QStringLiteral("loeschen ") + id}));
+    EXPECT_EQ(store.callLog(), QStringList{QStringLiteral("schreiben ") + id});
+    store.calls[0].reply.complete(true);
+    EXPECT_EQ(store.callLog(), (QStringList{QStringLiteral("schreiben ") + id, QStringLiteral("loeschen ") + id}));
 }
 
 // Background work on threads of their own: each job starts at once, and its answer is handed over
@@ -1132,8 +1132,8 @@ TEST_F(DocumentBackup, EditsWhileAnotherThreadMakesTheTextLeaveItWhole)
             page->undo();
     }
     work.finishAll();
-    ASSERT_EQ(store.aufrufe.size(), 1u);
-    const Song copy = VrnFile::decode(store.aufrufe[0].text);
+    ASSERT_EQ(store.calls.size(), 1u);
+    const Song copy = VrnFile::decode(store.calls[0].text);
     ASSERT_EQ(copy.bars.size(), 3000u);
     EXPECT_EQ(chordNames(copy), chordNames(*atTick));
 }
@@ -1143,12 +1143,12 @@ TEST_F(DocumentBackup, AClosedPageLeavesNoBackup)
     begin();
     edit();
     scheduler.advance(2min);
-    store.alleBeantworten();
+    store.answerAll();
     const QString id = page->backup().backupId;
     page->dispose();
-    EXPECT_EQ(store.protokoll().last(), QStringLiteral("loeschen ") + id);
+    EXPECT_EQ(store.callLog().last(), QStringLiteral("loeschen ") + id);
     scheduler.advance(10min);
-    EXPECT_EQ(store.aufrufe.size(), 2u);
+    EXPECT_EQ(store.calls.size(), 2u);
 }
 
 // ---------------------------------------------------------------- presets and transposition
@@ -1180,9 +1180,9 @@ TEST_F(DocumentTranspose, ATransposedCopyIsWrittenAndListedButNotOpened)
     begin(std::make_shared<const Song>(titled(QStringLiteral("Blues_(Bb)"))));
     edit(QStringLiteral("C7"));
     tab.transposeBus.requestTransposeSaveAs(3, QStringLiteral("Eb"));
-    ASSERT_EQ(files.gespeichert.size(), 1u);
-    EXPECT_EQ(files.gespeichert[0].vorschlag, QStringLiteral("Blues_(Eb).vrn"));
-    files.speicherort.complete(file(QStringLiteral("Blues_(Eb)")));
+    ASSERT_EQ(files.saveRequests.size(), 1u);
+    EXPECT_EQ(files.saveRequests[0].proposal, QStringLiteral("Blues_(Eb).vrn"));
+    files.saveAnswer.complete(file(QStringLiteral("Blues_(Eb)")));
     const Song copy = VrnFile::decodeUtf8(readFile(file(QStringLiteral("Blues_(Eb).vrn"))));
     EXPECT_EQ(copy.transpose, 3);
     EXPECT_EQ(copy.bars[0]->chordBars[0].chord, QStringLiteral("Eb7"));
@@ -1273,16 +1273,16 @@ TEST_F(DocumentTranspose, AKeyTranspositionThatWouldLeaveMidisKeysIsRefused)
         tab.songInfoBus.setDirty(false);
         const SongPtr before = page->songPtr();
         messages.messages.clear();
-        files.gespeichert.clear();
+        files.saveRequests.clear();
 
         switch (c.way) {
         case Way::part: tab.transposeBus.requestTranspose(c.semitones); break;
         case Way::step: tab.transposeBus.requestTransposeBy(c.semitones); break;
         case Way::copy: tab.transposeBus.requestTransposeSaveAs(c.semitones, QStringLiteral("Eb")); break;
         }
-        const bool asked = files.gespeichert.size() == 1;
+        const bool asked = files.saveRequests.size() == 1;
         if (asked)
-            files.speicherort.complete(file(QStringLiteral("Blues_(Eb)")));
+            files.saveAnswer.complete(file(QStringLiteral("Blues_(Eb)")));
         const bool written = QFile::exists(copyPath);
         QFile::remove(copyPath);
 
@@ -1333,10 +1333,10 @@ TEST_F(DocumentTranspose, APresetIsSavedWithoutCleaningAndLoadedAsAnUntitledClea
     begin(std::make_shared<const Song>(titled(QStringLiteral("%f Groove"))));
     edit();
     tab.songIoBus.requestPresetSpeichern();
-    ASSERT_EQ(files.gespeichert.size(), 1u);
+    ASSERT_EQ(files.saveRequests.size(), 1u);
     const QString presetsDir = presets.presetsDir(std::nullopt);
-    EXPECT_EQ(files.gespeichert[0].startOrdner, presetsDir);
-    files.speicherort.complete(presetsDir + QStringLiteral("/Groove"));
+    EXPECT_EQ(files.saveRequests[0].startFolder, presetsDir);
+    files.saveAnswer.complete(presetsDir + QStringLiteral("/Groove"));
     EXPECT_TRUE(tab.songInfoBus.dirty());
     EXPECT_EQ(status.message(), QStringLiteral("Preset “Groove” saved"));
     ASSERT_EQ(presetBus.presets().size(), 1u);

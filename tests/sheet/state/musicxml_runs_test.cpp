@@ -34,15 +34,15 @@ QString fixturePath()
 
 class FileDialogsByHand : public FileDialogPort {
 public:
-    Pending<std::optional<QString>> dateiWaehlen(const DateiDialogAnfrage&) override { return {}; }
-    Pending<std::optional<QString>> speicherortWaehlen(const SpeicherDialogAnfrage& anfrage) override
+    Pending<std::optional<QString>> chooseFile(const FileDialogRequest&) override { return {}; }
+    Pending<std::optional<QString>> chooseSaveLocation(const SaveDialogRequest& dialogRequest) override
     {
-        asked.push_back(anfrage);
+        asked.push_back(dialogRequest);
         answer = Pending<std::optional<QString>>();
         return answer;
     }
-    Pending<std::optional<QString>> ordnerWaehlen(const std::optional<QString>&) override { return {}; }
-    std::vector<SpeicherDialogAnfrage> asked;
+    Pending<std::optional<QString>> chooseFolder(const std::optional<QString>&) override { return {}; }
+    std::vector<SaveDialogRequest> asked;
     Pending<std::optional<QString>> answer;
 };
 
@@ -166,11 +166,11 @@ TEST_F(MusicXmlRuns, AnExportRequestAsksWhereAndWritesTheSong)
     tab.musicXmlExportBus.requestExport();
     EXPECT_FALSE(tab.musicXmlExportBus.pending());
     ASSERT_EQ(files.asked.size(), 1u);
-    const SpeicherDialogAnfrage& q = files.asked[0];
-    EXPECT_EQ(q.gruppe, QStringLiteral("MusicXML"));
-    EXPECT_EQ(q.endungen, QStringList{QStringLiteral("musicxml")});
-    EXPECT_EQ(q.vorschlag, QStringLiteral("Autumn_Leaves.musicxml"));
-    EXPECT_EQ(q.startOrdner, QDir(dir.path()).filePath(QStringLiteral("Export/Autumn  Leaves")));
+    const SaveDialogRequest& q = files.asked[0];
+    EXPECT_EQ(q.filterGroup, QStringLiteral("MusicXML"));
+    EXPECT_EQ(q.fileExtensions, QStringList{QStringLiteral("musicxml")});
+    EXPECT_EQ(q.proposal, QStringLiteral("Autumn_Leaves.musicxml"));
+    EXPECT_EQ(q.startFolder, QDir(dir.path()).filePath(QStringLiteral("Export/Autumn  Leaves")));
 
     files.answer.complete(dir.filePath(QStringLiteral("Leaves")));
     const QString written = dir.filePath(QStringLiteral("Leaves.musicxml"));

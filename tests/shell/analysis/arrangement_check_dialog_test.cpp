@@ -18,8 +18,8 @@ const QvStrings en(AppLanguage::en);
 // The finding of the kind in the dialog's list; the test fails when there is none.
 std::optional<BefundZeile> findingOf(const ArrangementDialogModel& model, K kind)
 {
-    for (const BefundZeile& row : model.befunde()) {
-        if (row.befund.kind == kind)
+    for (const BefundZeile& row : model.findingRows()) {
+        if (row.finding.kind == kind)
             return row;
     }
     return std::nullopt;
@@ -82,8 +82,8 @@ TEST(ArrangementDialogFindings, EveryKindsTextBarAndTarget)
         const std::optional<BefundZeile> row = findingOf(model, r.kind);
         ASSERT_TRUE(row);
         EXPECT_EQ(row->fehler(), r.error);
-        EXPECT_EQ(row->taktText(en), QString::fromUtf8(r.barText));
-        EXPECT_EQ(row->ziel(), r.target);
+        EXPECT_EQ(row->barRangeText(en), QString::fromUtf8(r.barText));
+        EXPECT_EQ(row->targetBars(), r.target);
         EXPECT_EQ(row->text(en), QString::fromUtf8(r.text));
     }
 }
@@ -92,8 +92,8 @@ TEST(ArrangementDialogFindings, TheSummaryCountsErrorsAndNotesAndTheFlowEmptySon
 {
     // A D.S. al Coda with nothing to go to: three errors on the D.S. bar; a second segno would be a note.
     const ArrangementDialogModel dsAlCoda(formSong(". . DSC"));
-    EXPECT_EQ(dsAlCoda.fehlerAnzahl(), 3);
-    EXPECT_EQ(dsAlCoda.hinweisAnzahl(), 0);
+    EXPECT_EQ(dsAlCoda.errorCount(), 3);
+    EXPECT_EQ(dsAlCoda.hintCount(), 0);
     EXPECT_EQ(dsAlCoda.kopfSatz(en),
               QStringLiteral("3 error(s), 0 note(s). An error means playback does something other than the sheet promises."));
 
@@ -105,16 +105,16 @@ TEST(ArrangementDialogFindings, TheSummaryCountsErrorsAndNotesAndTheFlowEmptySon
 
     const ArrangementDialogModel empty{Song{}};
     EXPECT_EQ(empty.kopfSatz(en), QStringLiteral("Nothing to report. The song runs for 0 bars, repeats included."));
-    EXPECT_EQ(empty.zeilenAnzahl(), 0u);
-    EXPECT_TRUE(empty.befunde().empty());
-    EXPECT_EQ(empty.flussHinweis(en),
+    EXPECT_EQ(empty.rowCount(), 0u);
+    EXPECT_TRUE(empty.findingRows().empty());
+    EXPECT_EQ(empty.flowHint(en),
               QStringLiteral("Top to bottom: this is how the song plays. The bar shows the length, the names are your "
                              "sections. 0 bars in total."));
 
     // The finding without a bar leads the list.
     const ArrangementDialogModel circles(formSong(":|300 DS"));
-    ASSERT_FALSE(circles.befunde().empty());
-    EXPECT_EQ(circles.befunde().front().befund.kind, K::ablaufDrehtSich);
+    ASSERT_FALSE(circles.findingRows().empty());
+    EXPECT_EQ(circles.findingRows().front().finding.kind, K::ablaufDrehtSich);
 }
 
 // ---------------------------------------------------------------------------- the flow
@@ -122,11 +122,11 @@ TEST(ArrangementDialogFindings, TheSummaryCountsErrorsAndNotesAndTheFlowEmptySon
 // How each row of the flow is reached, and which bars it covers.
 void flowOf(const ArrangementDialogModel& model, std::vector<QString>& reasons, std::vector<QString>& ranges)
 {
-    for (size_t i = 0; i < model.zeilenAnzahl(); ++i) {
-        const AblaufZeile z = model.zeile(i);
-        EXPECT_EQ(z.nummer, static_cast<int>(i) + 1);
+    for (size_t i = 0; i < model.rowCount(); ++i) {
+        const AblaufZeile z = model.flowRow(i);
+        EXPECT_EQ(z.rowNumber, static_cast<int>(i) + 1);
         reasons.push_back(z.grundText(en));
-        ranges.push_back(z.bereichText(en));
+        ranges.push_back(z.rangeText(en));
     }
 }
 
@@ -173,7 +173,7 @@ TEST(ArrangementDialogFlow, RowsSayHowEachStretchIsReached)
 
     // German names the way back in words.
     const ArrangementDialogModel daCapo(formSong(". F . DCF"));
-    EXPECT_EQ(daCapo.zeile(1).grundText(QvStrings(AppLanguage::de)), QStringLiteral("D.C., zurück zum Anfang"));
+    EXPECT_EQ(daCapo.flowRow(1).grundText(QvStrings(AppLanguage::de)), QStringLiteral("D.C., zurück zum Anfang"));
 }
 
 TEST(ArrangementDialogFlow, LengthBarsLabelsAndMarks)
@@ -181,21 +181,21 @@ TEST(ArrangementDialogFlow, LengthBarsLabelsAndMarks)
     // Bar 1 (Intro) alone is reached again by the D.S.; the longest stretch is bars 1–10.
     Song song = formSong("S+L=Intro L=Verse . . . . . F . DSF");
     const ArrangementDialogModel model(song);
-    ASSERT_EQ(model.zeilenAnzahl(), 2u);
-    EXPECT_EQ(model.laengsteSegmentLaenge(), 10);
-    const AblaufZeile all = model.zeile(0);
-    EXPECT_DOUBLE_EQ(all.balkenBreite(), 190.0);
-    EXPECT_EQ(all.beschriftung(), QStringLiteral("Intro · Verse"));
-    EXPECT_EQ(all.marken, (std::vector<AblaufMarke>{{Marke::segno, 0}, {Marke::fine, 7}}));
-    const AblaufZeile back = model.zeile(1);
+    ASSERT_EQ(model.rowCount(), 2u);
+    EXPECT_EQ(model.longestSegmentLength(), 10);
+    const AblaufZeile all = model.flowRow(0);
+    EXPECT_DOUBLE_EQ(all.barWidth(), 190.0);
+    EXPECT_EQ(all.labelText(), QStringLiteral("Intro · Verse"));
+    EXPECT_EQ(all.flowMarks, (std::vector<FlowMark>{{Marke::segno, 0}, {Marke::fine, 7}}));
+    const AblaufZeile back = model.flowRow(1);
     EXPECT_EQ(back.grundText(en), QStringLiteral("D.S."));
-    EXPECT_EQ(back.bereichText(en), QStringLiteral("bars 1–8"));
-    EXPECT_DOUBLE_EQ(back.balkenBreite(), 152.0);  // 190 × 8 / 10
+    EXPECT_EQ(back.rangeText(en), QStringLiteral("bars 1–8"));
+    EXPECT_DOUBLE_EQ(back.barWidth(), 152.0);  // 190 × 8 / 10
 
     // Marks come bar by bar, on each bar segno, coda, fine, To Coda.
     const ArrangementDialogModel marks(formSong("TC+C+S . F"));
-    EXPECT_EQ(marks.zeile(0).marken,
-              (std::vector<AblaufMarke>{{Marke::segno, 0}, {Marke::coda, 0}, {Marke::toCoda, 0}, {Marke::fine, 2}}));
+    EXPECT_EQ(marks.flowRow(0).flowMarks,
+              (std::vector<FlowMark>{{Marke::segno, 0}, {Marke::coda, 0}, {Marke::toCoda, 0}, {Marke::fine, 2}}));
 
     // However long the longest stretch, one bar is at least 14 px; a stretch as long as it is all 190.
     struct Width {
@@ -208,12 +208,12 @@ TEST(ArrangementDialogFlow, LengthBarsLabelsAndMarks)
         AblaufZeile z;
         z.segment.firstBar = 3;
         z.segment.lastBar = 3 + w.length - 1;
-        z.laengste = w.longest;
-        EXPECT_DOUBLE_EQ(z.balkenBreite(), w.width) << w.length;
+        z.longestLength = w.longest;
+        EXPECT_DOUBLE_EQ(z.barWidth(), w.width) << w.length;
     }
     AblaufZeile none;
-    none.laengste = 0;
-    EXPECT_DOUBLE_EQ(none.balkenBreite(), 190.0);
+    none.longestLength = 0;
+    EXPECT_DOUBLE_EQ(none.barWidth(), 190.0);
 }
 
 TEST(ArrangementDialogFlow, RepeatedStretchesAreLighterAndTheirLabelsReadable)
@@ -239,10 +239,10 @@ TEST(ArrangementDialogFlow, AFormThatLoopsShowsWhatWasExpanded)
     // A repeat of three hundred passes runs into the step limit (64 × 2 + 128 = 256 bars played).
     const ArrangementDialogModel model(formSong(":|300 DS"));
     EXPECT_EQ(model.report().gespielteTakte(), 256);
-    ASSERT_GT(model.zeilenAnzahl(), 100u);
-    EXPECT_EQ(model.zeile(0).grundText(en), QStringLiteral("start"));
-    EXPECT_EQ(model.zeile(1).grundText(en), QStringLiteral("repeat"));
-    EXPECT_EQ(model.zeile(model.zeilenAnzahl() - 1).bereichText(en), QStringLiteral("Bar 1"));
+    ASSERT_GT(model.rowCount(), 100u);
+    EXPECT_EQ(model.flowRow(0).grundText(en), QStringLiteral("start"));
+    EXPECT_EQ(model.flowRow(1).grundText(en), QStringLiteral("repeat"));
+    EXPECT_EQ(model.flowRow(model.rowCount() - 1).rangeText(en), QStringLiteral("Bar 1"));
 }
 
 } // namespace arrangement_check_dialog_test

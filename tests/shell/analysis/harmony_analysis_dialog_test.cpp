@@ -87,7 +87,7 @@ QString shown(const std::vector<ChordGuess>& list)
 
 struct Rig {
     explicit Rig(AppLanguage language = AppLanguage::en) { settings.setLanguage(language); }
-    ~Rig() { HarmonyDialogState::setMitNoten(true); }
+    ~Rig() { HarmonyDialogState::setWithNotes(true); }
 
     // The dialog opened on the song with the given analysis.
     std::unique_ptr<HarmonyDialogState> open(const Song& song, HarmonyOpening opening, bool withEngine = false)
@@ -104,7 +104,7 @@ struct Rig {
     {
         HarmonyOpening opening;
         opening.ergebnis.keys = {k};
-        opening.vorschlaege = harmonySuggestionsFor(soundingBars(song), k, settings.settings().harmonySevenths);
+        opening.proposals = harmonySuggestionsFor(soundingBars(song), k, settings.settings().harmonySevenths);
         return open(song, std::move(opening));
     }
 
@@ -213,7 +213,7 @@ TEST(HarmonyDialogSongs, ListedBarsProposalsAndWhatApplyWrites)
         Rig rig;
         const Song song = songOf(c.bars);
         auto state = rig.openInKey(song, cDur());
-        state->schalte(QStringLiteral("kette"));  // each bar judged alone
+        state->toggleSwitch(QStringLiteral("kette"));  // each bar judged alone
         EXPECT_EQ(state->zeilenIndizes(), c.listed);
         EXPECT_EQ(state->uebersprungeneTakte(), c.skipped);
         for (int bar : c.listed) {
@@ -301,11 +301,11 @@ HarmonyOpening chainOpening()
 {
     HarmonyOpening o;
     o.ergebnis.keys = {cDur(0.7), key("a-Moll", 0, 0, true, 9, 0.1), key("G-Dur", 1, 0, false, 7, -0.2)};
-    o.vorschlaege.akkorde = {{0, {{"C", 0.6}, {"Am", 0.5}, {"F", 0.4}}},
+    o.proposals.akkorde = {{0, {{"C", 0.6}, {"Am", 0.5}, {"F", 0.4}}},
                              {1, {{"G", 0.9}, {"Em", 0.5}, {"C", 0.3}}},
                              {2, {{"F", 0.7}, {"Am", 0.6}}},
                              {3, {{"Dm", 0.8}}}};
-    o.vorschlaege.folge = {{0, "C", 0.6, {{"C", 0.6}, {"Am", 0.5}, {"F", 0.4}}},
+    o.proposals.folge = {{0, "C", 0.6, {{"C", 0.6}, {"Am", 0.5}, {"F", 0.4}}},
                            {1, "G7", 0.45, {{"G", 0.9}, {"Em", 0.5}, {"C", 0.3}}},
                            {2, "Am", 0.6, {{"F", 0.7}, {"Am", 0.6}}}};
     return o;
@@ -340,7 +340,7 @@ TEST(HarmonyDialogChain, OrderRecommendationAndTheBetterNote)
         EXPECT_EQ(state->taktZeile(r.bar).chainDiffers, r.better) << "bar " << r.bar;
     }
 
-    state->schalte(QStringLiteral("kette"));
+    state->toggleSwitch(QStringLiteral("kette"));
     const Row chainOff[] = {
         {0, "C 60 %, Am 50 %, F 40 %", QStringLiteral("C"), false},
         {1, "G 90 %, Em 50 %, C 30 %", QStringLiteral("G"), false},
@@ -363,7 +363,7 @@ TEST(HarmonyDialogChain, FillTakesTheChainsChoiceOrTheBarsBest)
     EXPECT_EQ(chordsOf(chained->song()), (std::vector<QString>{"C", "G7", "Am", ""}));
 
     auto alone = rig.open(fourMelodyBars(), chainOpening());
-    alone->schalte(QStringLiteral("kette"));
+    alone->toggleSwitch(QStringLiteral("kette"));
     alone->fuelleLeere();
     EXPECT_EQ(chordsOf(alone->song()), (std::vector<QString>{"C", "G", "F", "Dm"}));
 }
@@ -373,32 +373,32 @@ TEST(HarmonyDialogChain, MeasuresFollowTheWidestTextsAndStayWithinTheirBounds)
     Rig rig;
     // Every character is advance × size wide. With the chain on, bar 1 has four buttons.
     //   advance 0.5: chord texts at 11 px are at most 2 × 5.5 = 11 wide, "100 %" 27.5, "harmonically
-    //   better" 19 × 5 = 95 and 3 for its slanted last letter, no current chord: akkordBreite 24 → 52;
-    //   knopfBreite 11 + 12 + 27.5 + 20 = 70.5; 132 + 52 + 4 × 76.5 + 98 = 588 → 600.
+    //   better" 19 × 5 = 95 and 3 for its slanted last letter, no current chord: chordWidth 24 → 52;
+    //   buttonWidth 11 + 12 + 27.5 + 20 = 70.5; 132 + 52 + 4 × 76.5 + 98 = 588 → 600.
     auto state = rig.open(fourMelodyBars(), chainOpening());
-    HarmonyMasse m = state->masse(FakeTextMetrics(0.5));
-    EXPECT_EQ(m.spalten, 4);
-    EXPECT_DOUBLE_EQ(m.akkordBreite, 52.0);
-    EXPECT_DOUBLE_EQ(m.knopfBreite, 70.5);
-    EXPECT_DOUBLE_EQ(m.hinweisBreite, 98.0);
-    EXPECT_DOUBLE_EQ(m.dialogBreite, 600.0);
+    HarmonyMeasures m = state->masse(FakeTextMetrics(0.5));
+    EXPECT_EQ(m.columnCount, 4);
+    EXPECT_DOUBLE_EQ(m.chordWidth, 52.0);
+    EXPECT_DOUBLE_EQ(m.buttonWidth, 70.5);
+    EXPECT_DOUBLE_EQ(m.hintWidth, 98.0);
+    EXPECT_DOUBLE_EQ(m.dialogWidth, 600.0);
 
-    // A current chord of ten characters. advance 0.75: 10 × 9 = 90 → akkordBreite 114; knopfBreite
+    // A current chord of ten characters. advance 0.75: 10 × 9 = 90 → chordWidth 114; buttonWidth
     // 16.5 + 12 + 41.25 + 20 = 89.75; note 142.5 + 3; 132 + 114 + 4 × 95.75 + 145.5 = 774.5.
     state->setzeAkkord(0, QStringLiteral("Cmaj7(#11)"));
     m = state->masse(FakeTextMetrics(0.75));
-    EXPECT_DOUBLE_EQ(m.akkordBreite, 114.0);
-    EXPECT_DOUBLE_EQ(m.knopfBreite, 89.75);
-    EXPECT_DOUBLE_EQ(m.dialogBreite, 774.5);
+    EXPECT_DOUBLE_EQ(m.chordWidth, 114.0);
+    EXPECT_DOUBLE_EQ(m.buttonWidth, 89.75);
+    EXPECT_DOUBLE_EQ(m.dialogWidth, 774.5);
 
     // advance 1: 10 × 12 = 120 → 144 → 120; 22 + 12 + 55 + 20 = 109; 132 + 120 + 4 × 115 + 193 = 905 → 832.
     m = state->masse(FakeTextMetrics(1.0));
-    EXPECT_DOUBLE_EQ(m.akkordBreite, 120.0);
-    EXPECT_DOUBLE_EQ(m.dialogBreite, 832.0);
+    EXPECT_DOUBLE_EQ(m.chordWidth, 120.0);
+    EXPECT_DOUBLE_EQ(m.dialogWidth, 832.0);
 
     // Without the chain's extra button there are three columns.
-    state->schalte(QStringLiteral("kette"));
-    EXPECT_EQ(state->masse(FakeTextMetrics(0.5)).spalten, 3);
+    state->toggleSwitch(QStringLiteral("kette"));
+    EXPECT_EQ(state->masse(FakeTextMetrics(0.5)).columnCount, 3);
 }
 
 // ---------------------------------------------------------------------------- keys and doubts
@@ -440,8 +440,8 @@ TEST(HarmonyDialogKeys, ChoosingAKeyAsksForItsSuggestionsAndKeepsTheChordsSet)
     EXPECT_EQ(state->tonart()->name, QStringLiteral("G-Dur"));
     EXPECT_TRUE(state->tonartZeile(2).chosen);
     EXPECT_FALSE(state->tonartZeile(0).chosen);
-    ASSERT_TRUE(state->offeneAnfrage());
-    const HarmonySuggestionRequest request = *state->offeneAnfrage();
+    ASSERT_TRUE(state->pendingRequest());
+    const HarmonySuggestionRequest request = *state->pendingRequest();
     EXPECT_EQ(request.key.name, QStringLiteral("G-Dur"));
     EXPECT_FALSE(request.sevenths);
     ASSERT_EQ(request.bars.size(), 4u);
@@ -454,14 +454,14 @@ TEST(HarmonyDialogKeys, ChoosingAKeyAsksForItsSuggestionsAndKeepsTheChordsSet)
 
     // An answer to an older request is dropped; the latest one is taken.
     state->waehleTonart(0);
-    const int latest = state->offeneAnfrage()->serial;
-    EXPECT_FALSE(state->nimmVorschlaege(request.serial, {}));
-    EXPECT_TRUE(state->offeneAnfrage());
+    const int latest = state->pendingRequest()->serial;
+    EXPECT_FALSE(state->takeProposals(request.serial, {}));
+    EXPECT_TRUE(state->pendingRequest());
     HarmonySuggestions fresh;
     fresh.akkorde = {{0, {{"Em", 0.5}}}};
     fresh.folge = {{0, "Em", 0.5, {{"Em", 0.5}}}};
-    EXPECT_TRUE(state->nimmVorschlaege(latest, fresh));
-    EXPECT_FALSE(state->offeneAnfrage());
+    EXPECT_TRUE(state->takeProposals(latest, fresh));
+    EXPECT_FALSE(state->pendingRequest());
     EXPECT_EQ(state->akkorde().size(), 1u);
     state->fuelleLeere();
     EXPECT_EQ(chordsOf(state->song()), (std::vector<QString>{"Em", "", "", "Dm7"}));
@@ -503,14 +503,14 @@ TEST(HarmonyDialogKeys, DisagreementComesBeforeTheDoubts)
     o.ergebnis.chordsKey = cDur();
     o.zweifel = {{KeyDoubtKind::littleMaterial, {}, {}, {}}};
     auto state = rig.open(fourMelodyBars(), o);
-    EXPECT_EQ(state->abweichungsSatz(),
+    EXPECT_EQ(state->disagreementSentence(),
               QStringLiteral("Melody and chords point in different directions: the melody suggests G major, the "
                              "chords C major. Shown are the chords, they carry the harmony."));
 
     o.ergebnis.melodyKey = cDur();
-    EXPECT_FALSE(rig.open(fourMelodyBars(), o)->abweichungsSatz());
+    EXPECT_FALSE(rig.open(fourMelodyBars(), o)->disagreementSentence());
     o.ergebnis.melodyKey.reset();
-    EXPECT_FALSE(rig.open(fourMelodyBars(), o)->abweichungsSatz());
+    EXPECT_FALSE(rig.open(fourMelodyBars(), o)->disagreementSentence());
 }
 
 TEST(HarmonyDialogKeys, EveryDoubtHasItsParagraph)
@@ -545,7 +545,7 @@ TEST(HarmonyDialogEdits, ClearedBarsStayEmptyUntilASuggestionIsClicked)
     Rig rig;
     const Song song = songOf({makeBar({{C4, 4}}, {{"F", 2}, {"G", 2}}), makeBar({{G4, 4}})});
     auto state = rig.open(song, chainOpening());
-    EXPECT_EQ(state->aktuellerAkkord(0), QStringLiteral("F"));
+    EXPECT_EQ(state->currentChord(0), QStringLiteral("F"));
     state->leereAkkord(0);
     state->leereAkkord(1);
     state->fuelleLeere();
@@ -556,7 +556,7 @@ TEST(HarmonyDialogEdits, ClearedBarsStayEmptyUntilASuggestionIsClicked)
     EXPECT_EQ(state->geaenderteAkkorde(), std::make_pair(0, 1));
     EXPECT_EQ(state->wirkungsSatz(), QStringLiteral("Apply will write: 1 bar is cleared. The notes are not touched."));
 
-    state->waehleVorschlag(0, QStringLiteral("Am"));
+    state->chooseProposal(0, QStringLiteral("Am"));
     EXPECT_FALSE(state->taktZeile(0).showsEmpty);
     EXPECT_EQ(state->taktZeile(0).current, QStringLiteral("Am"));
     EXPECT_EQ(state->geleerteTakte(), (std::set<int>{1}));
@@ -569,10 +569,10 @@ TEST(HarmonyDialogEdits, RepeatPreviousBarsFollowAndStopRepeatingWhenSet)
     const Song song = songOf({makeBar({{C4, 4}}, {{"Am", 4}}), with(makeBar({{G4, 4}}), {.repeatPrevBar = true}),
                               with(makeBar({{G4, 4}}), {.repeatPrevBar = true})});
     auto state = rig.open(song, chainOpening());
-    EXPECT_EQ(state->aktuellerAkkord(1), QStringLiteral("Am"));
+    EXPECT_EQ(state->currentChord(1), QStringLiteral("Am"));
     state->setzeAkkord(0, QStringLiteral("C"));
-    EXPECT_EQ(state->aktuellerAkkord(1), QStringLiteral("C"));
-    EXPECT_EQ(state->aktuellerAkkord(2), QStringLiteral("C"));
+    EXPECT_EQ(state->currentChord(1), QStringLiteral("C"));
+    EXPECT_EQ(state->currentChord(2), QStringLiteral("C"));
 
     // Clearing a repeating bar leaves it repeating.
     state->leereAkkord(2);
@@ -583,7 +583,7 @@ TEST(HarmonyDialogEdits, RepeatPreviousBarsFollowAndStopRepeatingWhenSet)
     state->setzeAkkord(1, QStringLiteral("G"));
     EXPECT_FALSE(state->song().bars[1]->repeatPrevBar);
     EXPECT_EQ(chordsOf(state->song()), (std::vector<QString>{"C", "G", ""}));
-    EXPECT_EQ(state->aktuellerAkkord(2), QStringLiteral("G"));
+    EXPECT_EQ(state->currentChord(2), QStringLiteral("G"));
     EXPECT_EQ(state->wirkungsSatz(), QStringLiteral("Apply will write: 2 chords. The notes are not touched."));
 }
 
@@ -619,28 +619,28 @@ TEST(HarmonyDialogEdits, SwitchesAndTheirExplanations)
         return out.join(u", ");
     };
     // Without a preview there is nothing to play the notes with.
-    EXPECT_EQ(keys(state->schalter()), QStringLiteral("kette=on, septimen=off"));
-    state->klappeHinweis(QStringLiteral("septimen"));
-    EXPECT_EQ(keys(state->schalter()), QStringLiteral("kette=on, septimen=off open"));
-    state->klappeHinweis(QStringLiteral("septimen"));
+    EXPECT_EQ(keys(state->switches()), QStringLiteral("kette=on, septimen=off"));
+    state->toggleHint(QStringLiteral("septimen"));
+    EXPECT_EQ(keys(state->switches()), QStringLiteral("kette=on, septimen=off open"));
+    state->toggleHint(QStringLiteral("septimen"));
 
     // Sevenths are a setting, stored at once, and ask for new suggestions of the chosen key.
-    state->schalte(QStringLiteral("septimen"));
+    state->toggleSwitch(QStringLiteral("septimen"));
     EXPECT_TRUE(rig.settings.settings().harmonySevenths);
-    ASSERT_TRUE(state->offeneAnfrage());
-    EXPECT_TRUE(state->offeneAnfrage()->sevenths);
-    EXPECT_EQ(state->offeneAnfrage()->key.name, QStringLiteral("C-Dur"));
-    EXPECT_EQ(keys(state->schalter()), QStringLiteral("kette=on, septimen=on"));
+    ASSERT_TRUE(state->pendingRequest());
+    EXPECT_TRUE(state->pendingRequest()->sevenths);
+    EXPECT_EQ(state->pendingRequest()->key.name, QStringLiteral("C-Dur"));
+    EXPECT_EQ(keys(state->switches()), QStringLiteral("kette=on, septimen=on"));
 
     auto heard = rig.open(fourMelodyBars(), chainOpening(), true);
-    EXPECT_EQ(keys(heard->schalter()), QStringLiteral("kette=on, noten=on, septimen=on"));
-    heard->schalte(QStringLiteral("noten"));
-    heard->klappeHinweis(QStringLiteral("noten"));
-    EXPECT_EQ(keys(heard->schalter()), QStringLiteral("kette=on, noten=off open, septimen=on"));
+    EXPECT_EQ(keys(heard->switches()), QStringLiteral("kette=on, noten=on, septimen=on"));
+    heard->toggleSwitch(QStringLiteral("noten"));
+    heard->toggleHint(QStringLiteral("noten"));
+    EXPECT_EQ(keys(heard->switches()), QStringLiteral("kette=on, noten=off open, septimen=on"));
     // "Play the notes too" lasts for the run; the chain and the unfolded explanations start afresh.
-    heard->schalte(QStringLiteral("kette"));
+    heard->toggleSwitch(QStringLiteral("kette"));
     auto again = rig.open(fourMelodyBars(), chainOpening(), true);
-    EXPECT_EQ(keys(again->schalter()), QStringLiteral("kette=on, noten=off, septimen=on"));
+    EXPECT_EQ(keys(again->switches()), QStringLiteral("kette=on, noten=off, septimen=on"));
 }
 
 // ---------------------------------------------------------------------------- previews
@@ -659,21 +659,21 @@ TEST(HarmonyDialogPreview, WhatEachPreviewPlays)
     };
 
     // The first real chord of the bar, and its notes from the first beat.
-    state->hoereTakt(0);
+    state->playBar(0);
     EXPECT_EQ(heardNow(), (std::vector<int>{33, 36, 40, 60}));
     // No chord yet: the recommendation (with the chain off, the bar's best, G), then the notes as they
     // come.
-    state->schalte(QStringLiteral("kette"));
-    state->hoereTakt(1);
+    state->toggleSwitch(QStringLiteral("kette"));
+    state->playBar(1);
     EXPECT_EQ(heardNow(), (std::vector<int>{31, 35, 38, 67}));
     rig.clock.advance(std::chrono::milliseconds(1000));  // beat 2 at 120 bpm
     EXPECT_EQ(heardNow(), (std::vector<int>{71}));
 
     // A clicked suggestion is set and heard; without the notes only the chord sounds.
-    state->schalte(QStringLiteral("noten"));
-    state->waehleVorschlag(1, QStringLiteral("C"));
+    state->toggleSwitch(QStringLiteral("noten"));
+    state->chooseProposal(1, QStringLiteral("C"));
     EXPECT_EQ(heardNow(), (std::vector<int>{36, 40, 43}));
-    EXPECT_EQ(state->aktuellerAkkord(1), QStringLiteral("C"));
+    EXPECT_EQ(state->currentChord(1), QStringLiteral("C"));
 
     // Removing a chord stops what sounds and, without the notes, plays nothing.
     rig.engine.auditionReleased.clear();
@@ -681,8 +681,8 @@ TEST(HarmonyDialogPreview, WhatEachPreviewPlays)
     EXPECT_TRUE(heardNow().empty());
     EXPECT_EQ(rig.engine.auditionReleased, (std::vector<int>{36, 40, 43}));
     // A cleared bar is heard without a chord.
-    state->schalte(QStringLiteral("noten"));
-    state->hoereTakt(1);
+    state->toggleSwitch(QStringLiteral("noten"));
+    state->playBar(1);
     EXPECT_EQ(heardNow(), (std::vector<int>{67}));
 
     // Bars outside the song are not heard.

@@ -18,12 +18,12 @@ namespace {
 
 // A trigger of a bar whose cells are 40 wide and 24 high, side by side from x = 100 at y = 10; every
 // opening and closing is noted in the shared log.
-class FakeTrigger : public MenuLeisteTrigger {
+class FakeTrigger : public MenuBarTrigger {
 public:
     FakeTrigger(MenuLeiste& leiste, QString name, int column, QStringList& log)
         : leiste_(leiste), name_(std::move(name)), column_(column), log_(log)
     {
-        leiste_.anmelden(this);
+        leiste_.enrol(this);
     }
     ~FakeTrigger() override { leiste_.abmelden(this); }
 
@@ -39,7 +39,7 @@ public:
         if (!entries || !laidOut)
             return;
         log_ << QStringLiteral("open ") + name_;
-        leiste_.oeffnet(this);
+        leiste_.triggerOpens(this);
         isOpen = true;
     }
     void schliessen() override
@@ -155,7 +155,7 @@ TEST(MenuLeiste, AnEndingPopupClearsTheOpenMenuOnlyWhenItIsStillTheOpenOne)
 {
     Bar bar;
     bar.t[1]->open();
-    bar.leiste.oeffnet(bar.t[2].get());
+    bar.leiste.triggerOpens(bar.t[2].get());
     bar.leiste.nichtMehrOffen(bar.t[1].get());
     EXPECT_EQ(bar.leiste.offen(), bar.t[2].get());
     bar.leiste.nichtMehrOffen(bar.t[2].get());
@@ -192,13 +192,13 @@ TEST(MenuLeiste, ArrowKeysMoveToTheNeighbouringMenuRoundTheBar)
 TEST(MenuLeiste, AKeyOpensItsMenuClosingAnotherOneFirst)
 {
     Bar bar;
-    EXPECT_TRUE(bar.leiste.zeigen(bar.t[4].get()));
+    EXPECT_TRUE(bar.leiste.present(bar.t[4].get()));
     EXPECT_EQ(bar.took(), QStringLiteral("open View"));
-    EXPECT_FALSE(bar.leiste.zeigen(bar.t[4].get()));  // open already
-    EXPECT_TRUE(bar.leiste.zeigen(bar.t[0].get()));
+    EXPECT_FALSE(bar.leiste.present(bar.t[4].get()));  // open already
+    EXPECT_TRUE(bar.leiste.present(bar.t[0].get()));
     EXPECT_EQ(bar.took(), QStringLiteral("close View, open File"));
     bar.t[2]->entries = false;
-    EXPECT_FALSE(bar.leiste.zeigen(bar.t[2].get()));
+    EXPECT_FALSE(bar.leiste.present(bar.t[2].get()));
     EXPECT_EQ(bar.took(), QString());
     EXPECT_EQ(bar.leiste.offen(), bar.t[0].get());
 }

@@ -32,14 +32,14 @@ TEST(SettingsPicks, TheProjectFolderIsChosenFromWhereItIsAndACancelKeepsIt)
 {
     Rig rig;
     Pending<Done> done = rig.picks.chooseProjectFolder();
-    ASSERT_EQ(rig.dialogs.ordnerStarts.size(), 1u);
-    EXPECT_EQ(rig.dialogs.ordnerStarts[0], std::nullopt);
+    ASSERT_EQ(rig.dialogs.folderStarts.size(), 1u);
+    EXPECT_EQ(rig.dialogs.folderStarts[0], std::nullopt);
     fulfil(rig.dialogs.ordner, std::optional<QString>(QStringLiteral("/home/ana/Songs")));
     EXPECT_TRUE(done.isComplete());
     EXPECT_EQ(rig.settings.settings().projectFolderPath, std::optional<QString>(QStringLiteral("/home/ana/Songs")));
 
     done = rig.picks.chooseProjectFolder();
-    EXPECT_EQ(rig.dialogs.ordnerStarts[1], std::optional<QString>(QStringLiteral("/home/ana/Songs")));
+    EXPECT_EQ(rig.dialogs.folderStarts[1], std::optional<QString>(QStringLiteral("/home/ana/Songs")));
     fulfil(rig.dialogs.ordner, std::optional<QString>());
     EXPECT_TRUE(done.isComplete());
     EXPECT_EQ(rig.settings.settings().projectFolderPath, std::optional<QString>(QStringLiteral("/home/ana/Songs")));
@@ -50,7 +50,7 @@ TEST(SettingsPicks, ThePresetsFolderReplacesPathAndBookmarkTogether)
     Rig rig;
     rig.settings.setPresetsFolderPath(QStringLiteral("/old/Presets"), QStringLiteral("old-bookmark"));
     rig.picks.choosePresetsFolder();
-    EXPECT_EQ(rig.dialogs.ordnerStarts.at(0), std::optional<QString>(QStringLiteral("/old/Presets")));
+    EXPECT_EQ(rig.dialogs.folderStarts.at(0), std::optional<QString>(QStringLiteral("/old/Presets")));
     fulfil(rig.dialogs.ordner, std::optional<QString>(QStringLiteral("  /home/ana/Presets ")));
     EXPECT_EQ(rig.settings.settings().presetsFolderPath, std::optional<QString>(QStringLiteral("/home/ana/Presets")));
     // No bookmark here: the old folder's bookmark must not stay with the new folder.
@@ -65,12 +65,12 @@ TEST(SettingsPicks, TheStartPresetIsASongFileFromThePresetsFolderMadeWhenMissing
     rig.settings.setStartupMode(AppStartupMode::lastProject);
     Pending<Done> done = rig.picks.chooseStartPreset();
     ASSERT_EQ(rig.dialogs.offen.size(), 1u);
-    const DateiDialogAnfrage& asked = rig.dialogs.offen[0];
-    EXPECT_EQ(asked.gruppe, QStringLiteral("Varnel"));
-    EXPECT_EQ(asked.endungen, (QStringList{QStringLiteral("vrn"), QStringLiteral("klv")}));
-    EXPECT_EQ(asked.startOrdner, std::optional<QString>(folder));
+    const FileDialogRequest& asked = rig.dialogs.offen[0];
+    EXPECT_EQ(asked.filterGroup, QStringLiteral("Varnel"));
+    EXPECT_EQ(asked.fileExtensions, (QStringList{QStringLiteral("vrn"), QStringLiteral("klv")}));
+    EXPECT_EQ(asked.startFolder, std::optional<QString>(folder));
     EXPECT_TRUE(QFileInfo(folder).isDir());
-    fulfil(rig.dialogs.geoeffnet, std::optional<QString>(folder + QStringLiteral("/Ballad.vrn")));
+    fulfil(rig.dialogs.openAnswer, std::optional<QString>(folder + QStringLiteral("/Ballad.vrn")));
     EXPECT_TRUE(done.isComplete());
     EXPECT_EQ(rig.settings.settings().startPresetPath, std::optional<QString>(folder + QStringLiteral("/Ballad.vrn")));
     EXPECT_EQ(rig.settings.settings().startPresetBookmark, std::nullopt);
@@ -79,7 +79,7 @@ TEST(SettingsPicks, TheStartPresetIsASongFileFromThePresetsFolderMadeWhenMissing
 
     // A cancelled choice keeps the preset.
     rig.picks.chooseStartPreset();
-    fulfil(rig.dialogs.geoeffnet, std::optional<QString>());
+    fulfil(rig.dialogs.openAnswer, std::optional<QString>());
     EXPECT_EQ(rig.settings.settings().startPresetPath, std::optional<QString>(folder + QStringLiteral("/Ballad.vrn")));
 }
 
@@ -94,7 +94,7 @@ TEST(SettingsPicks, APresetsFolderThatCannotBeMadeStillOpensTheDialog)
     rig.settings.setPresetsFolderPath(blocker + QStringLiteral("/Presets"));
     rig.picks.chooseStartPreset();
     ASSERT_EQ(rig.dialogs.offen.size(), 1u);
-    EXPECT_EQ(rig.dialogs.offen[0].startOrdner, std::nullopt);
+    EXPECT_EQ(rig.dialogs.offen[0].startFolder, std::nullopt);
 }
 
 TEST(SettingsPicks, ASoundFontIsStoredOnlyWhenTheEngineLoadsItElseThePillSaysSoAndTheOldOneStays)
@@ -108,10 +108,10 @@ TEST(SettingsPicks, ASoundFontIsStoredOnlyWhenTheEngineLoadsItElseThePillSaysSoA
 
     Pending<Done> done = rig.picks.chooseSoundFont();
     ASSERT_EQ(rig.dialogs.offen.size(), 1u);
-    EXPECT_EQ(rig.dialogs.offen[0].gruppe, QStringLiteral("SoundFont"));
-    EXPECT_EQ(rig.dialogs.offen[0].endungen, QStringList{QStringLiteral("sf2")});
-    EXPECT_EQ(rig.dialogs.offen[0].startOrdner, std::nullopt);
-    fulfil(rig.dialogs.geoeffnet, std::optional<QString>(QStringLiteral("/home/ana/Sounds/Grand Piano.sf2")));
+    EXPECT_EQ(rig.dialogs.offen[0].filterGroup, QStringLiteral("SoundFont"));
+    EXPECT_EQ(rig.dialogs.offen[0].fileExtensions, QStringList{QStringLiteral("sf2")});
+    EXPECT_EQ(rig.dialogs.offen[0].startFolder, std::nullopt);
+    fulfil(rig.dialogs.openAnswer, std::optional<QString>(QStringLiteral("/home/ana/Sounds/Grand Piano.sf2")));
     EXPECT_TRUE(done.isComplete());
     EXPECT_EQ(engine.soundFont, QStringLiteral("/home/ana/Sounds/Grand Piano.sf2"));
     EXPECT_EQ(rig.settings.settings().soundFontPath,
@@ -122,8 +122,8 @@ TEST(SettingsPicks, ASoundFontIsStoredOnlyWhenTheEngineLoadsItElseThePillSaysSoA
     // names the file, in the interface language.
     rig.settings.setLanguage(AppLanguage::en);
     rig.picks.chooseSoundFont();
-    EXPECT_EQ(rig.dialogs.offen.at(1).startOrdner, std::optional<QString>(QStringLiteral("/home/ana/Sounds")));
-    fulfil(rig.dialogs.geoeffnet, std::optional<QString>(QStringLiteral("/home/ana/Sounds/Broken.sf2")));
+    EXPECT_EQ(rig.dialogs.offen.at(1).startFolder, std::optional<QString>(QStringLiteral("/home/ana/Sounds")));
+    fulfil(rig.dialogs.openAnswer, std::optional<QString>(QStringLiteral("/home/ana/Sounds/Broken.sf2")));
     EXPECT_EQ(engine.soundFont, QStringLiteral("/home/ana/Sounds/Grand Piano.sf2"));
     EXPECT_EQ(rig.settings.settings().soundFontPath,
               std::optional<QString>(QStringLiteral("/home/ana/Sounds/Grand Piano.sf2")));
@@ -136,7 +136,7 @@ TEST(SettingsPicks, ASoundFontIsStoredOnlyWhenTheEngineLoadsItElseThePillSaysSoA
     // A cancelled dialog asks the engine nothing.
     const size_t asked = engine.soundFontAsked.size();
     rig.picks.chooseSoundFont();
-    fulfil(rig.dialogs.geoeffnet, std::optional<QString>());
+    fulfil(rig.dialogs.openAnswer, std::optional<QString>());
     EXPECT_EQ(engine.soundFontAsked.size(), asked);
 
     // Back to the built-in sound on the same terms: here it fails too, and nothing changes.

@@ -54,10 +54,10 @@ struct Rig {
         hooks.rowWidth = [this]() -> std::optional<double> {
             return strip.row > 0 ? std::optional<double>(strip.row) : std::nullopt;
         };
-        hooks.scrollPosition = [this]() -> std::optional<StreifenScroll> {
+        hooks.scrollPosition = [this]() -> std::optional<StripScroll> {
             if (strip.viewport <= 0)
                 return std::nullopt;
-            return StreifenScroll{strip.offset, 0.0, strip.max()};
+            return StripScroll{strip.offset, 0.0, strip.max()};
         };
         hooks.jumpTo = [this](double offset) {
             strip.offset = offset;
@@ -634,7 +634,7 @@ TEST(TopToolbarState, TrianglesShowWhereTheStripCanScroll)
         QvTopToolbarState::Hooks hooks;
         hooks.rebuild = [&] { ++rebuilds; };
         hooks.rowWidth = [] { return std::optional<double>(900.0); };
-        hooks.scrollPosition = [&] { return std::optional<StreifenScroll>(StreifenScroll{c.offset, 0.0, c.max}); };
+        hooks.scrollPosition = [&] { return std::optional<StripScroll>(StripScroll{c.offset, 0.0, c.max}); };
         FakeScheduler clock;
         QvTopToolbarState state(clock, {}, natural, hooks);
         state.recomputeAffordance();
