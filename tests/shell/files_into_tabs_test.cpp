@@ -30,10 +30,10 @@ TEST(FilesIntoTabs, BackupsGoBackToTheirUntouchedDocumentOrIntoANewTab)
     FilesRig rig;
     rig.store.listed = {backup(QStringLiteral("1-a"), QStringLiteral("Blues"), QStringLiteral("/songs/blues.vrn"), 0),
                           backup(QStringLiteral("2-b"), std::nullopt, std::nullopt, 5)};
-    rig.store.contents[QStringLiteral("1-a")] = ReadBackup{songTitled(QStringLiteral("Blues")), std::nullopt, {}};
+    rig.store.contents[QStringLiteral("1-a")] = ReadBackup{songTitled(QStringLiteral("Blues")), std::nullopt, {}, {}, {}};
     VrnEditorState state;
     state.metronomeOn = true;
-    rig.store.contents[QStringLiteral("2-b")] = ReadBackup{songTitled(QString()), state, {}};
+    rig.store.contents[QStringLiteral("2-b")] = ReadBackup{songTitled(QString()), state, {}, {}, {}};
     // The start has just reopened the document of the first backup.
     rig.tab(0).songInfoBus.setFilePath(QStringLiteral("/songs/blues.vrn"));
     rig.start();
@@ -84,7 +84,7 @@ TEST(FilesIntoTabs, AnUnreadableBackupIsSkippedAndNoBackupsAskNothing)
     FilesRig rig;
     rig.store.listed = {backup(QStringLiteral("1-a"), std::nullopt, std::nullopt, 0),
                           backup(QStringLiteral("2-b"), QStringLiteral("B"), std::nullopt, 1)};
-    rig.store.contents[QStringLiteral("2-b")] = ReadBackup{songTitled(QStringLiteral("B")), std::nullopt, {}};
+    rig.store.contents[QStringLiteral("2-b")] = ReadBackup{songTitled(QStringLiteral("B")), std::nullopt, {}, {}, {}};
     rig.start();
     rig.questions.backups.complete(true);
     rig.clock.flush();
