@@ -193,6 +193,12 @@ QString QvStrings::musicXmlProblem(MusicXmlProblem problem, const QString& subje
     case MusicXmlProblem::noPart:
         return pick(u"MusicXML ohne <part>: nichts zu lesen", u"MusicXML without <part>: nothing to read",
                     u"MusicXML sin <part>: nada que leer", u"MusicXML senza <part>: niente da leggere");
+    case MusicXmlProblem::timeTooLong:
+        return pick(u"Die Taktart ", u"The time signature ", u"El compás ", u"L'indicazione di tempo ") + n +
+               pick(u" ergibt mehr Schläge, als ein Takt fassen kann",
+                    u" adds up to more beats than a bar can hold",
+                    u" suma más tiempos de los que caben en un compás",
+                    u" somma più movimenti di quanti ne stiano in una battuta");
     }
     return {};
 }

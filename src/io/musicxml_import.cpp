@@ -15,6 +15,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -24,6 +25,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -48,12 +50,112 @@ std::optional<int> acceptedDenominator(std::optional<int> beatType)
     return beatType;
 }
 
+// What a "time" element gives the song: a numerator and a denominator it can lay out, each none where
+// the element names none.
+struct ReadTime {
+    std::optional<int> numerator;
+    std::optional<int> denominator;
+};
+
+// A compound signature (3+2/8, or the pairs 3/8 and 2/4 side by side) is read as the plain signature
+// of its sum over the finest of its beat types, so that a bar holds every note the file writes in it;
+// one whose sum a bar cannot hold refuses the file rather than lose notes without a word. A single
+// pair of plain numbers, and anything that reads as no sum, is read as it always was.
+ReadTime readTime(const pugi::xml_node& time)
+{
+    struct Pair {
+        pugi::xml_node beats;
+        pugi::xml_node beatType;
+    };
+    QVarLengthArray<Pair, 2> pairs;
+    for (pugi::xml_node c = time.first_child(); rd::isNode(c); c = c.next_sibling()) {
+        if (rd::sameName(c.name(), "beats"))
+            pairs.push_back({c, rd::kNoNode});
+        else if (rd::sameName(c.name(), "beat-type") && !pairs.empty() && !rd::isNode(pairs.back().beatType))
+            pairs.back().beatType = c;
+    }
+    const auto asWritten = [&] {
+        const auto [beats, beatType] = rd::children(time, std::array<const char*, 2>{"beats", "beat-type"});
+        return ReadTime{acceptedNumerator(rd::integerValue(beats)), acceptedDenominator(rd::integerValue(beatType))};
+    };
+    if (pairs.empty() || (pairs.size() == 1 && rd::integerValue(pairs.front().beats)))
+        return asWritten();
+
+    // Every piece a count of at least one beat and every beat type one the song can lay out, else no sum.
+    QVarLengthArray<std::pair<long long, int>, 4> pieces;
+    int finest = 0;
+    QStringList written;
+    for (const Pair& pair : pairs) {
+        const std::optional<int> beatType = acceptedDenominator(rd::integerValue(pair.beatType));
+        const QString beats = rd::text(pair.beats);
+        if (!beatType)
+            return asWritten();
+        for (const QString& piece : beats.split(u'+')) {
+            const std::optional<int> count = rd::integerOf(piece.trimmed());
+            if (!count || *count < 1)
+                return asWritten();
+            pieces.push_back({*count, *beatType});
+        }
+        finest = std::max(finest, *beatType);
+        written << beats.simplified().remove(u' ') + u'/' + QString::number(*beatType);
+    }
+    long long sum = 0;
+    for (const auto& [count, beatType] : pieces) {
+        sum += count * (finest / beatType);
+        if (sum > MusicXmlImport::kMaxNumerator) {
+            const QString signature = written.join(u'+');
+            throw MusicXmlFormatError(MusicXmlProblem::timeTooLong,
+                                      QStringLiteral("Taktart %1: mehr als %2 Schläge im Takt.")
+                                          .arg(signature)
+                                          .arg(MusicXmlImport::kMaxNumerator),
+                                      signature);
+        }
+    }
+    return {static_cast<int>(sum), finest};
+}
+
 std::optional<int> roundedTempo(double value)
 {
     const double r = std::round(value);
     // Held to int before the conversion: a tempo of 1e300 is no undefined behaviour.
     return static_cast<int>(std::clamp(r, static_cast<double>(std::numeric_limits<int>::min()),
                                        static_cast<double>(std::numeric_limits<int>::max())));
+}
+
+// A note value of a metronome mark in quarter notes: the beat-unit's text, then its dots, each adding
+// half of what the one before added. None for a text that names no note value.
+std::optional<double> noteValueInQuarters(const pugi::xml_node& beatUnit, int dots)
+{
+    static constexpr std::array<std::pair<std::string_view, double>, 13> kValues{{
+        {"1024th", 1.0 / 256}, {"512th", 1.0 / 128}, {"256th", 1.0 / 64}, {"128th", 1.0 / 32}, {"64th", 1.0 / 16},
+        {"32nd", 1.0 / 8}, {"16th", 1.0 / 4}, {"eighth", 1.0 / 2}, {"quarter", 1.0}, {"half", 2.0},
+        {"whole", 4.0}, {"breve", 8.0}, {"long", 16.0},
+    }};
+    const std::optional<std::string_view> name = rd::asciiText(beatUnit);
+    if (!name)
+        return std::nullopt;
+    const auto row = std::find_if(kValues.begin(), kValues.end(), [&](const auto& r) { return r.first == *name; });
+    if (row == kValues.end())
+        return std::nullopt;
+    return row->second * (2.0 - std::ldexp(1.0, -std::min(dots, 16)));
+}
+
+// How many quarter notes one beat of a metronome mark lasts: its beat unit with its dots, and the
+// units tied to it. A mark whose unit names no note value counts in quarters, as a sound tempo does.
+double quartersPerBeat(const pugi::xml_node& metronome)
+{
+    const auto valueOf = [](const pugi::xml_node& group) {
+        int dots = 0;
+        for (pugi::xml_node d = group.child("beat-unit-dot"); rd::isNode(d); d = d.next_sibling("beat-unit-dot"))
+            ++dots;
+        return noteValueInQuarters(group.child("beat-unit"), dots);
+    };
+    std::optional<double> quarters = valueOf(metronome);
+    if (!quarters)
+        return 1.0;
+    for (pugi::xml_node t = metronome.child("beat-unit-tied"); rd::isNode(t); t = t.next_sibling("beat-unit-tied"))
+        *quarters += valueOf(t).value_or(0.0);
+    return *quarters;
 }
 
 // Element tags and attribute signs: an upper bound of what the parsed tree will hold.
@@ -166,9 +268,10 @@ public:
             }
             break;
         case 'p':
+            // A metronome mark counts beats of its own unit; the song counts quarter notes.
             if (part_ && !part_->metronomeTempo && named("per-minute")) {
                 if (const std::optional<double> v = rd::realValue(n))
-                    part_->metronomeTempo = roundedTempo(*v);
+                    part_->metronomeTempo = roundedTempo(*v * quartersPerBeat(n.parent()));
             }
             break;
         case 'l':
@@ -404,16 +507,13 @@ MusicXmlImport::ScoreResult MusicXmlImport::parseScore(const std::vector<pugi::x
             if (const std::optional<int> d = rd::integerValue(divisionsElement); d && *d > 0)
                 divisions = *d;
             if (rd::isNode(time)) {
-                const auto [beatsElement, beatTypeElement] =
-                    rd::children(time, std::array<const char*, 2>{"beats", "beat-type"});
-                if (const std::optional<int> beats = acceptedNumerator(rd::integerValue(beatsElement));
-                    beats && *beats != numerator) {
-                    numerator = *beats;
+                const ReadTime read = readTime(time);
+                if (read.numerator && *read.numerator != numerator) {
+                    numerator = *read.numerator;
                     changed = true;
                 }
-                if (const std::optional<int> beatType = acceptedDenominator(rd::integerValue(beatTypeElement));
-                    beatType && *beatType != denominator) {
-                    denominator = *beatType;
+                if (read.denominator && *read.denominator != denominator) {
+                    denominator = *read.denominator;
                     changed = true;
                 }
             }
@@ -425,9 +525,12 @@ MusicXmlImport::ScoreResult MusicXmlImport::parseScore(const std::vector<pugi::x
         }
         const std::optional<musicxml_read::MeasureScan> scan =
             finds ? std::optional(finds->children.measure(index)) : std::nullopt;
+        // A first measure that the file does not count (implicit) and that is shorter than its
+        // signature is a pickup.
+        const bool pickup = i == 0 && rd::attributeIs(measures[index], "implicit", "yes");
         MeasureResult measure = parseMeasure(measures[index], divisions, staff, numerator * 4.0 / denominator, preferFlats,
                                              finds ? std::optional(finds->lyricsOf(index)) : std::nullopt,
-                                             scan ? &*scan : nullptr, &knownChords, tiedOver);
+                                             scan ? &*scan : nullptr, &knownChords, tiedOver, pickup);
         tiedOver = measure.tiedOver;
         BarPtr bar = std::move(measure.bar);
         if (changed && i > 0)

@@ -89,14 +89,16 @@ public:
     // or not, would spell its pitch otherwise. The "lyric" elements anywhere in the measure and its
     // scanned children, when the caller has already found them in its one walk of the document; the
     // chords read in the measures before, when the caller keeps them. A note the measure before ties
-    // over the barline into the measure's first note (`tiedOver`) is written as it is there.
+    // over the barline into the measure's first note (`tiedOver`) is written as it is there. A
+    // `pickup` measure shorter than the bar is read as a whole bar whose notes and chords come last,
+    // before the next downbeat.
     static MeasureResult parseMeasure(const pugi::xml_node& measure, int divisions,
                                       const std::optional<QString>& melodyStaff, double barLength,
                                       bool preferFlats = false,
                                       std::optional<std::span<const Lyric>> lyrics = std::nullopt,
                                       const musicxml_read::MeasureScan* scan = nullptr,
                                       MusicXmlHarmony::Known* knownChords = nullptr,
-                                      const std::optional<TiedNote>& tiedOver = std::nullopt);
+                                      const std::optional<TiedNote>& tiedOver = std::nullopt, bool pickup = false);
 
     // ---- Header readers, on the first "attributes" element of the part (may be empty)
     static int fifths(const pugi::xml_node& attributes);

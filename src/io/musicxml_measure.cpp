@@ -177,7 +177,7 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
                                                            std::optional<std::span<const Lyric>> lyrics,
                                                            const musicxml_read::MeasureScan* scan,
                                                            MusicXmlHarmony::Known* knownChords,
-                                                           const std::optional<TiedNote>& tiedOver)
+                                                           const std::optional<TiedNote>& tiedOver, bool pickup)
 {
     divisions = std::max(divisions, 1);
 
@@ -227,7 +227,10 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
     std::pmr::vector<std::pair<QString, double>> harmonies(&arena);
     harmonies.reserve(scanned.harmonies.size());
     int tripletCounter = 0;
+    // How far the measure's notes and forwards reach, in any voice or staff: how long it really is.
+    double reached = 0.0;
     for (int k = 0; k < static_cast<int>(items.size()); ++k) {
+        reached = std::max(reached, position);
         const rd::MeasureChild& item = items[static_cast<size_t>(k)];
         const pugi::xml_node& c = item.node;
         if (item.kind == Kind::backup) {
@@ -340,6 +343,18 @@ MusicXmlImport::MeasureResult MusicXmlImport::parseMeasure(const pugi::xml_node&
             }
             position += d;
         }
+    }
+
+    reached = std::max(reached, position);
+
+    // A pickup is a bar of its own in the song, whose beats before the pickup stay empty: its notes
+    // and chords end where the bar ends, so that they sound and stand before the next downbeat.
+    if (pickup && reached > 0.0 && barLength - reached > kShortestChord) {
+        const double rests = barLength - reached;
+        for (Note& n : notes)
+            n.startBeat += rests;
+        for (auto& harmony : harmonies)
+            harmony.second += rests;
     }
 
     // Stage 3: notes to the sixteenth grid; triplets keep their exact places inside the bar.

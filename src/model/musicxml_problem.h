@@ -17,4 +17,5 @@ enum class MusicXmlProblem {
     tooManyMeasures,        // subject: the cap
     notPartwise,            // the root is another element (subject: its name)
     noPart,
+    timeTooLong,            // a compound time signature adds up to more than a bar holds (subject: as written)
 };

@@ -97,6 +97,12 @@ TEST(ComposedTexts, ABrokenMusicXmlFileIsNamedWithWhatIsWrong)
         {"too many bars", [](const QvStrings& s) { return s.musicXmlProblem(MusicXmlProblem::tooManyMeasures, u"5000"_s); },
          u"Zu viele Takte für ein Leadsheet (mehr als 5000)"_s, u"Too many bars for a lead sheet (more than 5000)"_s,
          u"Demasiados compases para un lead sheet (más de 5000)"_s, u"Troppe battute per un lead sheet (più di 5000)"_s},
+        {"a compound time signature longer than a bar",
+         [](const QvStrings& s) { return s.musicXmlProblem(MusicXmlProblem::timeTooLong, u"12+12+12/8"_s); },
+         u"Die Taktart „12+12+12/8“ ergibt mehr Schläge, als ein Takt fassen kann"_s,
+         u"The time signature “12+12+12/8” adds up to more beats than a bar can hold"_s,
+         u"El compás «12+12+12/8» suma más tiempos de los que caben en un compás"_s,
+         u"L'indicazione di tempo «12+12+12/8» somma più movimenti di quanti ne stiano in una battuta"_s},
     });
 }
 

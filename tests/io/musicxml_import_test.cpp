@@ -246,6 +246,41 @@ TEST(MusicXmlImportDocument, TempoRoundedAndHeldToTheRangePlaybackCanTake)
     EXPECT_EQ(tempoOf(sound("nan") + sound("inf") + sound("77")), 77);
 }
 
+// A metronome mark counts its own beat; the song counts quarter notes a minute.
+TEST(MusicXmlImportDocument, AMetronomeMarkInAnotherBeatIsTurnedIntoQuarters)
+{
+    struct Case {
+        const char* mark;  // the metronome's beat: its unit, dots and units tied to it
+        const char* perMinute;
+        int tempo;
+    };
+    const Case cases[] = {
+        {"<beat-unit>quarter</beat-unit>", "88", 88},
+        {"<beat-unit>quarter</beat-unit><beat-unit-dot/>", "100", 150},
+        {"<beat-unit>quarter</beat-unit><beat-unit-dot/>", "67", 101},  // 100.5, half away from zero
+        {"<beat-unit>quarter</beat-unit><beat-unit-dot/><beat-unit-dot/>", "80", 140},
+        {"<beat-unit>half</beat-unit>", "72", 144},
+        {"<beat-unit>half</beat-unit><beat-unit-dot/>", "50", 150},
+        {"<beat-unit>whole</beat-unit>", "30", 120},
+        {"<beat-unit>eighth</beat-unit>", "120", 60},
+        {"<beat-unit>eighth</beat-unit><beat-unit-dot/>", "100", 75},
+        {"<beat-unit>16th</beat-unit>", "240", 60},
+        {"<beat-unit>quarter</beat-unit><beat-unit-tied><beat-unit>eighth</beat-unit></beat-unit-tied>", "60", 90},
+        // A unit that names no note value counts in quarters, as before.
+        {"<beat-unit>crotchet</beat-unit>", "88", 88},
+        {"", "88", 88},
+        // Held to the range every tempo is held to, at both ends.
+        {"<beat-unit>half</beat-unit>", "250", 400},
+        {"<beat-unit>eighth</beat-unit>", "30", 20},
+    };
+    for (const Case& c : cases) {
+        const QString measure = QStringLiteral("<measure><direction><direction-type><metronome>%1<per-minute>%2</per-minute>"
+                                               "</metronome></direction-type></direction></measure>")
+                                    .arg(QLatin1String(c.mark), QLatin1String(c.perMinute));
+        EXPECT_EQ(decode(partwise(measure)).tempoBpm, c.tempo) << c.mark << " = " << c.perMinute;
+    }
+}
+
 TEST(MusicXmlImportDocument, TimeSignaturesTheSongCanLayOut)
 {
     struct Case {
@@ -255,7 +290,7 @@ TEST(MusicXmlImportDocument, TimeSignaturesTheSongCanLayOut)
         int den;
     };
     const Case cases[] = {
-        {"3", "4", 3, 4},     {"3+2", "8", 4, 8},  {"6", "8", 6, 8},    {"0", "4", 4, 4},   {"-3", "4", 4, 4},
+        {"3", "4", 3, 4},     {"3+2", "8", 5, 8},  {"6", "8", 6, 8},    {"0", "4", 4, 4},   {"-3", "4", 4, 4},
         {"1", "1", 1, 1},     {"5", "2", 5, 2},    {"7", "16", 7, 16},  {"9", "32", 9, 32}, {"32", "4", 32, 4},
         {"33", "4", 32, 4},   {"1000000000", "4", 32, 4}, {"4", "0", 4, 4}, {"4", "3", 4, 4}, {"4", "64", 4, 4},
         {"4", "-4", 4, 4},
@@ -264,6 +299,45 @@ TEST(MusicXmlImportDocument, TimeSignaturesTheSongCanLayOut)
         const Song s = decode(partwise(measure(QString(), 1, QString::fromLatin1(c.beats), QString::fromLatin1(c.beatType))));
         EXPECT_EQ(s.timeSigNumerator, c.num) << c.beats << "/" << c.beatType;
         EXPECT_EQ(s.timeSigDenominator, c.den) << c.beats << "/" << c.beatType;
+    }
+}
+
+// A compound signature is read as its sum where a bar can hold it, and refuses the file where it
+// cannot; one that reads as no sum is read as a plain signature always was.
+TEST(MusicXmlImportDocument, ACompoundSignatureIsReadAsItsSumOrRefused)
+{
+    struct Case {
+        const char* what;
+        const char* time;  // the time element's content
+        QString read;      // the song's signature, or the refusal
+    };
+    const Case cases[] = {
+        {"3+2 eighths", "<beats>3+2</beats><beat-type>8</beat-type>", QStringLiteral("5/8")},
+        {"5+3+1 quarters", "<beats>5+3+1</beats><beat-type>4</beat-type>", QStringLiteral("9/4")},
+        {"blanks around the signs", "<beats> 2 + 2 + 3 </beats><beat-type>8</beat-type>", QStringLiteral("7/8")},
+        {"pairs of two beat types", "<beats>3</beats><beat-type>8</beat-type><beats>2</beats><beat-type>4</beat-type>",
+         QStringLiteral("7/8")},
+        {"a sum a bar just holds", "<beats>16+16</beats><beat-type>16</beat-type>", QStringLiteral("32/16")},
+        {"one beat more", "<beats>16+17</beats><beat-type>8</beat-type>",
+         QStringLiteral("Taktart 16+17/8: mehr als 32 Schläge im Takt.")},
+        {"pairs one beat past a bar", "<beats>15</beats><beat-type>4</beat-type><beats>3</beats><beat-type>8</beat-type>",
+         QStringLiteral("Taktart 15/4+3/8: mehr als 32 Schläge im Takt.")},
+        {"a piece that is no count", "<beats>3+x</beats><beat-type>8</beat-type>", QStringLiteral("4/8")},
+        {"a piece of no beats", "<beats>3+0</beats><beat-type>8</beat-type>", QStringLiteral("4/8")},
+        {"a beat type the song cannot lay out", "<beats>3+2</beats><beat-type>6</beat-type>", QStringLiteral("4/4")},
+    };
+    for (const Case& c : cases) {
+        const QString text = partwise(QStringLiteral("<measure><attributes><time>%1</time></attributes></measure>")
+                                          .arg(QLatin1String(c.time)));
+        QString read;
+        try {
+            const Song s = MusicXmlImport::decode(text);
+            read = QStringLiteral("%1/%2").arg(s.timeSigNumerator).arg(s.timeSigDenominator);
+        } catch (const MusicXmlFormatError& e) {
+            read = e.message();
+            EXPECT_EQ(e.problem(), MusicXmlProblem::timeTooLong) << c.what;
+        }
+        EXPECT_EQ(read, c.read) << c.what;
     }
 }
 
@@ -324,6 +398,54 @@ TEST(MusicXmlImportDocument, ForwardRepeatsBecomeTheBarlineBefore)
     EXPECT_EQ(s.bars[2]->endBarline, Barline::normal);
     EXPECT_EQ(s.bars[3]->endBarline, Barline::repeatBoth);
     EXPECT_FALSE(s.bars[4]->leadingRepeat);
+}
+
+// A pickup is a whole bar of the song whose notes and chords stand before the next downbeat; a
+// measure that is no pickup keeps its notes where the file writes them.
+TEST(MusicXmlImportDocument, APickupEndsWhereItsBarEnds)
+{
+    struct Case {
+        const char* what;
+        QString measures;
+        int bar;        // the bar looked at
+        QString notes;  // and its chords, after a blank
+    };
+    const QString pickup = QStringLiteral("<measure number=\"0\" implicit=\"yes\">");
+    const QString full = QStringLiteral("<measure>") + note(QStringLiteral("C"), 5, 4) + QStringLiteral("</measure>");
+    const QString triplet = QStringLiteral("<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes>"
+                                           "</time-modification>");
+    const Case cases[] = {
+        {"a chord symbol over the pickup",
+         pickup + harmony(QStringLiteral("G"), QStringLiteral("dominant")) + note(QStringLiteral("D"), 4, 1) +
+             QStringLiteral("</measure>") + full,
+         0, QStringLiteral("3-1:62 G7@3+1")},
+        {"a triplet pickup keeps its exact places",
+         QStringLiteral("<measure number=\"0\" implicit=\"yes\"><attributes><divisions>3</divisions></attributes>") +
+             note(QStringLiteral("C"), 4, 1, triplet) + note(QStringLiteral("D"), 4, 1, triplet) +
+             note(QStringLiteral("E"), 4, 1, triplet) + QStringLiteral("</measure>") + full,
+         0, QStringLiteral("3-0.333333:60/0 3.33333-0.333333:62/1 3.66667-0.333333:64/2 ")},
+        {"a pickup whose rest is written",
+         pickup + rest(3) + note(QStringLiteral("D"), 4, 1) + QStringLiteral("</measure>") + full, 0,
+         QStringLiteral("0-3:r 3-1:62 ")},
+        {"a second voice fills the measure",
+         pickup + note(QStringLiteral("D"), 4, 1, QStringLiteral("<voice>1</voice>")) +
+             QStringLiteral("<backup><duration>1</duration></backup>") +
+             note(QStringLiteral("G"), 3, 4, QStringLiteral("<voice>2</voice>")) + QStringLiteral("</measure>") + full,
+         0, QStringLiteral("0-1:62 ")},
+        {"a short first measure that the file counts",
+         QStringLiteral("<measure number=\"1\">") + note(QStringLiteral("D"), 4, 1) + QStringLiteral("</measure>") + full,
+         0, QStringLiteral("0-1:62 ")},
+        {"a short measure inside the song",
+         full + pickup + note(QStringLiteral("D"), 4, 1) + QStringLiteral("</measure>") + full, 1,
+         QStringLiteral("0-1:62 ")},
+    };
+    for (const Case& c : cases) {
+        const Song s = decode(partwise(c.measures));
+        ASSERT_GT(barCount(s), c.bar) << c.what;
+        const Bar& bar = *s.bars[static_cast<size_t>(c.bar)];
+        EXPECT_EQ(notesOf(bar) + u' ' + chordsOf(bar), c.notes) << c.what;
+        EXPECT_EQ(s.timeSigNumerator, 4) << c.what;
+    }
 }
 
 TEST(MusicXmlImportDocument, EndingsArePairedByTheirStops)

@@ -167,6 +167,12 @@ std::vector<std::pair<QString, Song>> roundTripSongs()
     for (const ExampleSong& e : exampleSongs())
         songs.emplace_back(e.assetPath, loadExampleSong(e));
     songs.emplace_back(QStringLiteral("lead sheet fixture"), leadSheetFixture());
+    // Songs read from a pickup, a metronome mark in another beat and a compound signature.
+    for (const char* name : {"pickup_two_eighths", "pickup_one_quarter", "metronome_dotted_quarter", "metronome_half",
+                             "time_three_plus_two_eighths"}) {
+        const QString file = QStringLiteral("musicxml/%1.musicxml").arg(QLatin1String(name));
+        songs.emplace_back(file, MusicXmlImport::decode(musicXmlTextLesen(dataPath(file))));
+    }
     Song form = song_form_test::formSong("|:+L=Intro+c=C rs+c=Am7 S+c=Dm7 :|+c=G7 c=C+TC DC+c=F DSC . DCF+c=N.C. . DS DCC DSF "
                                          "F+c=Bb ts3/4 M2 . ts4/4+c=F7",
                                          {song_form_test::pairOf({song_form_test::ending(4, 4, {1}),

@@ -9,6 +9,7 @@
 #include "model/vrn_file.h"
 #include "sheet/paint/bar_element.h"
 #include "support/bundled_fonts.h"
+#include "support/midi_file_notes.h"
 #include "support/qstring_printer.h"
 #include "support/song_form_builder.h"
 #include "widgets/popup_overlay.h"
@@ -85,52 +86,11 @@ struct MidiHeard {
 
 MidiHeard readMidi(const QByteArray& file)
 {
-    MidiHeard heard;
-    const qsizetype track = file.indexOf("MTrk");
-    if (!file.startsWith("MThd") || track < 0)
-        return heard;
-    const auto* p = reinterpret_cast<const unsigned char*>(file.constData()) + track + 8;
-    const auto* end = reinterpret_cast<const unsigned char*>(file.constData()) + file.size();
-    const auto varLen = [&] {
-        std::int64_t v = 0;
-        while (p < end) {
-            const unsigned char b = *p++;
-            v = (v << 7) | (b & 0x7f);
-            if (!(b & 0x80))
-                break;
-        }
-        return v;
-    };
-    std::int64_t tick = 0;
-    while (p < end) {
-        tick += varLen();
-        if (p >= end)
-            break;
-        const unsigned char status = *p++;
-        if (status == 0xff) {
-            const unsigned char type = *p++;
-            const std::int64_t length = varLen();
-            if (type == 0x03)
-                heard.name = QString::fromLatin1(reinterpret_cast<const char*>(p), qsizetype(length));
-            if (type == 0x51 && length == 3)
-                heard.microsPerQuarter = std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
-            p += length;
-            continue;
-        }
-        const int kind = status & 0xf0;
-        const int channel = status & 0x0f;
-        if (kind == 0xc0) {
-            ++p;
-            continue;
-        }
-        const int key = p[0];
-        const int velocity = p[1];
-        p += 2;
-        if (kind == 0x90 && velocity > 0 && channel == 0)
-            heard.chords.strike(tick, key);
-        else if (kind == 0x80 || (kind == 0x90 && velocity == 0))
-            heard.lastOff = tick;
-    }
+    const midi_file::Heard read = midi_file::read(file);
+    MidiHeard heard{read.name, read.microsPerQuarter, {}, read.lastOff};
+    for (const midi_file::Strike& s : read.strikes)
+        if (s.channel == 0)
+            heard.chords.strike(s.tick, s.key);
     return heard;
 }
 

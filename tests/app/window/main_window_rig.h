@@ -5,6 +5,8 @@
 
 #include "shell/shell_state_rig.h"
 
+#include "app/menu/menu_bar.h"
+#include "app/menu/menu_trigger.h"
 #include "app/menu/transpose_menu_stepper.h"
 #include "app/window/main_window_view.h"
 #include "app/sheet/sheet_page.h"
@@ -90,9 +92,9 @@ struct MainWindowRig : ShellStateRig {
                 return o;
         return nullptr;
     }
-    void chooseRow(const QString& label)
+    void chooseRow(const QString& label) { chooseRowIn(popup(), label); }
+    void chooseRowIn(QvPopupOverlay* o, const QString& label)
     {
-        QvPopupOverlay* o = popup();
         ASSERT_NE(o, nullptr) << "a popup is open";
         const auto& rows = o->config().entries;
         for (int i = 0; i < int(rows.size()); ++i) {
@@ -104,6 +106,17 @@ struct MainWindowRig : ShellStateRig {
             }
         }
         FAIL() << "no row " << label.toStdString();
+    }
+    // A menu of the menu bar clicked open, then the row of one of its submenus (File ▸ Export ▸ MIDI).
+    void chooseInMenuBar(MenuBarMenu menu, const QString& submenu, const QString& row)
+    {
+        QWidget* trigger = view->menuBar()->trigger(menu);
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, trigger->mapTo(&window, trigger->rect().center()));
+        settle();
+        chooseRow(submenu);
+        QvPopupOverlay* open = popup();
+        ASSERT_NE(open, nullptr);
+        chooseRowIn(open->submenu(), row);
     }
     // Transposition menu, "+" as often as asked, Escape.
     void transposeUp(int semitones)

@@ -146,4 +146,26 @@ TEST(HelpFiles, LineBreaksAreExplainedAtTheLineButtonsNotAtTheScissors)
     }
 }
 
+// MIDI and WAV hold the song once through in its written order, as playback without Arr. plays it,
+// whatever the Audio On/Off switches say: the export page says so, naming the two switches as the top
+// toolbar labels them.
+TEST(HelpFiles, TheExportPageSaysMidiAndWavHoldTheSongOnceThrough)
+{
+    const std::pair<AppLanguage, QString> once[] = {
+        {AppLanguage::de, u"einmal"_s}, {AppLanguage::en, u"once"_s}, {AppLanguage::es, u"una vez"_s}, {AppLanguage::it, u"una volta"_s}};
+    for (const auto& [language, onceWords] : once) {
+        SCOPED_TRACE(valueName(language).toStdString());
+        const QvStrings s(language);
+        const std::optional<HelpOutline> outline = ownOutline(language);
+        ASSERT_TRUE(outline);
+        const HelpNode* page = outline->find(u"export-und-import"_s);
+        ASSERT_NE(page, nullptr);
+        const std::optional<QString> aboutAudio = help_text::paragraphWith(*page, u"WAV"_s);
+        ASSERT_TRUE(aboutAudio);
+        EXPECT_TRUE(aboutAudio->contains(onceWords)) << aboutAudio->toStdString();
+        EXPECT_TRUE(aboutAudio->contains(s.topGroupRepeatPlay())) << aboutAudio->toStdString();
+        EXPECT_TRUE(aboutAudio->contains(s.topGroupAutoChord())) << aboutAudio->toStdString();
+    }
+}
+
 } // namespace help_files_test

@@ -1,0 +1,140 @@
+#include "main_window_rig.h"
+
+#include "app/sheet/sheet_page.h"
+#include "i18n/qv_strings.h"
+#include "support/midi_file_notes.h"
+#include "support/qstring_printer.h"
+#include "widgets/message_bar.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+
+// Lead sheets as other notation programs write them, imported with File ▸ Import ▸ MusicXML through
+// the real window: a tune that starts with a pickup, a tempo given as a metronome mark in another
+// beat than the quarter, and a compound time signature. The song is checked for what a musician
+// reads beside the source (the first and the last bar, the time signature and the tempo), and a
+// pickup song's MIDI export for when its first note sounds.
+namespace lead_sheet_import_flow_test {
+
+namespace {
+
+struct Flow : MainWindowRig {
+    Flow() : MainWindowRig(AppLanguage::en, nullptr, nullptr, true) {}
+
+    const Song& song() { return static_cast<SheetPage*>(activePage())->state().song(); }
+    QString message() { return view->messageBar()->isVisible() ? view->messageBar()->text() : QString(); }
+
+    void importFile(const QString& path)
+    {
+        chooseInMenuBar(MenuBarMenu::file, en.fileImport(), en.fileImportMusicXml());
+        files.openAnswer.complete(path);
+        settle();
+    }
+    // File ▸ Export ▸ MIDI, written into the documents folder; the bytes written.
+    QByteArray exportMidi()
+    {
+        chooseInMenuBar(MenuBarMenu::file, en.fileExport(), en.fileExportMidi());
+        files.saveAnswer.complete(docs.filePath(QStringLiteral("export")));
+        settle();
+        QFile f(docs.filePath(QStringLiteral("export.mid")));
+        QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        f.close();
+        f.remove();
+        return bytes;
+    }
+
+    QvStrings en{AppLanguage::en};
+};
+
+QString fixture(const char* name)
+{
+    return QDir(qEnvironmentVariable("VARNEL_TEST_DATA_DIR"))
+        .filePath(QStringLiteral("musicxml/%1.musicxml").arg(QString::fromLatin1(name)));
+}
+
+// A bar as "start-length:pitch" for each note and "chord@start+length" for each chord.
+QString barInWords(const Bar& bar)
+{
+    QStringList words;
+    for (const Note& n : bar.notes)
+        words << QStringLiteral("%1-%2:%3")
+                     .arg(n.startBeat)
+                     .arg(n.lengthBeats)
+                     .arg(n.isRest ? QStringLiteral("r") : QString::number(n.pitchMidi.value_or(-1)));
+    for (const ChordBar& c : bar.chordBars)
+        words << QStringLiteral("%1@%2+%3").arg(c.chord).arg(c.startBeat).arg(c.lengthBeats);
+    return words.join(u' ');
+}
+
+// The title, time signature and tempo, how many bars, then the first bar and, of a longer song, the last.
+QString songInWords(const Song& s)
+{
+    QString words = QStringLiteral("%1 %2/%3 at %4, %5 bars")
+                        .arg(s.title)
+                        .arg(s.timeSigNumerator)
+                        .arg(s.timeSigDenominator)
+                        .arg(s.tempoBpm)
+                        .arg(s.bars.size());
+    if (!s.bars.empty())
+        words += QStringLiteral(" | ") + barInWords(*s.bars.front());
+    if (s.bars.size() > 1)
+        words += QStringLiteral(" | last: ") + barInWords(*s.bars.back());
+    return words;
+}
+
+}  // namespace
+
+TEST(LeadSheetImportFlow, APickupTheBeatOfAMetronomeMarkAndACompoundSignatureComeInAsWritten)
+{
+    struct Case {
+        const char* file;
+        QString song;     // in front after the import
+        QString refusal{};  // the message bar's, for a file refused
+        // A pickup song's MIDI export: the ticks of the first melody key and the first chord key.
+        std::optional<std::int64_t> firstMelodyTick{};
+        std::optional<std::int64_t> firstChordTick{};
+    };
+    // The song in front when a file is refused, still in front after it.
+    const QString fiveEighths = QStringLiteral("Three Plus Two 5/8 at 120, 1 bars | 0-0.5:69 0.5-0.5:71 1-0.5:72 "
+                                               "1.5-0.5:74 2-0.5:76 Am@0+1.5 Em@1.5+1");
+    const Case cases[] = {
+        // The two eighths on the fourth beat, the rest before them; a 4/4 bar is 3,840 ticks.
+        {"pickup_two_eighths",
+         QStringLiteral("Pickup in Four 4/4 at 120, 3 bars | 3-0.5:67 3.5-0.5:69 | last: 0-4:74 G7@0+4"), {}, 3 * 960,
+         4 * 960},
+        // The quarter on the third beat; the last bar of two beats, which completes it, keeps its downbeat.
+        {"pickup_one_quarter", QStringLiteral("Pickup in Three 3/4 at 120, 3 bars | 2-1:62 | last: 0-2:69 D7@0+3"), {},
+         2 * 960, 3 * 960},
+        // A dotted quarter at 100 is 150 quarters a minute, a half at 72 is 144.
+        {"metronome_dotted_quarter", QStringLiteral("Dotted Beat 6/8 at 150, 1 bars | 0-1.5:74 1.5-1.5:69 D@0+3")},
+        {"metronome_half", QStringLiteral("Half Beat 2/2 at 144, 1 bars | 0-2:65 2-2:69 F@0+4")},
+        // Five eighths, every one kept.
+        {"time_three_plus_two_eighths", fiveEighths},
+        // 36 eighths: refused, and the tab strip stays as it was.
+        {"time_longer_than_a_bar", fiveEighths,
+         QStringLiteral("Invalid file: The time signature “12+12+12/8” adds up to more beats than a bar can hold")},
+    };
+    Flow f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const size_t tabs = f.state->tabs().size();
+        f.importFile(fixture(c.file));
+        EXPECT_EQ(songInWords(f.song()), c.song);
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(f.message(), c.refusal);
+            EXPECT_EQ(f.state->tabs().size(), tabs);
+        }
+        if (c.firstMelodyTick) {
+            const midi_file::Heard heard = midi_file::read(f.exportMidi());
+            EXPECT_EQ(midi_file::firstStrikeOn(heard, 1), *c.firstMelodyTick) << "the melody";
+            EXPECT_EQ(midi_file::firstStrikeOn(heard, 0), *c.firstChordTick) << "the chords";
+        }
+    }
+}
+
+}  // namespace lead_sheet_import_flow_test
