@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string_view>
 
@@ -405,11 +406,28 @@ std::optional<ChordToneLetters> ChordTones::toneLetters(const QString& chord)
                                         diminishedSeventh ? 6 : 5,
                                         6,
                                         6};
+    // A root on a black key has a second name a letter away (A sharp is B flat). A degree that the
+    // written root's letter could give only with a double sign is written on that name's letter
+    // instead: the third of A#7 is D, not C double sharp. A root on a white key has no such second
+    // name, so Cdim7 keeps its B double flat and E7#9 its F double sharp.
+    const int rootSign = mod12(*rootPc - *rootLetterPc + 6) - 6;
+    const bool blackRoot = letterOfWhiteKey(*rootPc) < 0 && (rootSign == 1 || rootSign == -1);
+    const int otherRootLetter = (rootLetter + rootSign + 7) % 7;
+    const auto alterationOn = [](int pc, int letter) {
+        return mod12(pc - kLetterPitchClasses[size_t(letter)] + 6) - 6;
+    };
     ChordToneLetters letters;
     letters.fill(-1);
-    for (int i = 0; i < 12; ++i)
-        if (has(i))
-            letters[size_t(mod12(*rootPc + i))] = int8_t((rootLetter + degree[size_t(i)]) % 7);
+    for (int i = 0; i < 12; ++i) {
+        if (!has(i))
+            continue;
+        const int pc = mod12(*rootPc + i);
+        int letter = (rootLetter + degree[size_t(i)]) % 7;
+        if (const int other = (otherRootLetter + degree[size_t(i)]) % 7;
+            blackRoot && std::abs(alterationOn(pc, letter)) > 1 && std::abs(alterationOn(pc, other)) <= 1)
+            letter = other;
+        letters[size_t(pc)] = int8_t(letter);
+    }
     return letters;
 }
 

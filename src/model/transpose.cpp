@@ -2,12 +2,14 @@
 
 #include "model/chord_tones.h"
 #include "model/enum_names.h"
+#include "model/key_names.h"
 #include "model/pitch_class.h"
 #include "model/vrn_file.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -83,6 +85,38 @@ int tonicOfSignature(int sharps, int flats)
     return 0;
 }
 
+// The letter of the major tonic a signature stands for, C to B as 0 to 6: each sharp moves it up a
+// fifth (four letters), each flat down one (three letters up), so six sharps give F sharp's letter
+// and six flats G flat's.
+int tonicLetterOfSignature(int sharps, int flats)
+{
+    if (sharps > 0)
+        return int((int64_t(keySigCount(sharps)) * 4) % 7);
+    if (flats > 0)
+        return int((int64_t(keySigCount(flats)) * 3) % 7);
+    return 0;
+}
+
+// A forced accidental names the white key its note is written on. Moved into the new key the note
+// goes to the letter the key's move takes that one to, so that it keeps its place against the key
+// (E natural in B flat major, the raised fourth, becomes F sharp in C major and E sharp in B major),
+// with the sign that makes up its new pitch. Where that letter would need a double sign, or the
+// accidental named no white key to begin with, the note gives it up and is spelled as the new key
+// and chord spell it: its pitch is what counts.
+std::optional<int> movedForcedAccidental(int pitch, int accidental, int movedPitch, int letterShift)
+{
+    // Taken as the staff reads it: a flat, a natural or a sharp. Pitch classes keep the sums small
+    // whatever number a note holds.
+    const int written = letterOfWhiteKey(mod12(pitch) - std::clamp(accidental, -1, 1));
+    if (written < 0)
+        return std::nullopt;
+    const int letter = (written + letterShift) % 7;
+    const int alteration = mod12(mod12(movedPitch) - kLetterPitchClasses[size_t(letter)] + 6) - 6;
+    if (alteration < -1 || alteration > 1)
+        return std::nullopt;
+    return alteration;
+}
+
 // Whether the bar's pitched notes, shifted by n, are all on MIDI's keys. Rests and pitchless notes
 // sound no key of their own, so they are not shifted and never stand in the way.
 bool keysStayOnMidi(const Bar* bar, std::int64_t n)
@@ -98,7 +132,8 @@ bool keysStayOnMidi(const Bar* bar, std::int64_t n)
     });
 }
 
-std::shared_ptr<const Bar> shiftedBar(const std::shared_ptr<const Bar>& bar, int n, bool preferFlat)
+// letterShift: the letters from the old key's tonic up to the new one's (0 to 6).
+std::shared_ptr<const Bar> shiftedBar(const std::shared_ptr<const Bar>& bar, int n, bool preferFlat, int letterShift)
 {
     if (!bar)
         return bar;
@@ -115,7 +150,10 @@ std::shared_ptr<const Bar> shiftedBar(const std::shared_ptr<const Bar>& bar, int
     for (Note& note : notes) {
         // A rest sounds nothing, whatever pitch a file gave it.
         if (!note.isRest && note.pitchMidi) {
-            note.pitchMidi = saturatingAdd(*note.pitchMidi, n);
+            const int moved = saturatingAdd(*note.pitchMidi, n);
+            if (note.forcedAcc)
+                note.forcedAcc = movedForcedAccidental(*note.pitchMidi, *note.forcedAcc, moved, letterShift);
+            note.pitchMidi = moved;
             changed = true;
         }
     }
@@ -188,8 +226,10 @@ SongPtr verschoben(const SongPtr& song, int n)
 
     std::vector<std::shared_ptr<const Bar>> bars;
     bars.reserve(song->bars.size());
+    const int letterShift = (tonicLetterOfSignature(sig.sharps, sig.flats)
+                             - tonicLetterOfSignature(song->keySigSharps, song->keySigFlats) + 7) % 7;
     for (const auto& bar : song->bars)
-        bars.push_back(shiftedBar(bar, n, preferFlat));
+        bars.push_back(shiftedBar(bar, n, preferFlat, letterShift));
 
     Song::Patch patch;
     patch.bars = std::move(bars);

@@ -45,8 +45,10 @@ struct KeySignature {
 SongPtr transposeSongTo(const SongPtr& song, int target);
 
 // The song shifted by n semitones: chords, pitched notes, key signature and key name move together;
-// Song::transpose and everything else stay. The very same song for n = 0. Bars with nothing to
-// move stay the same objects.
+// Song::transpose and everything else stay. A note's forced accidental moves with it, so that the
+// staff writes the pitch that sounds: it keeps the note's place against the key, on the letter the
+// key's move takes it to, and is given up where that letter would need a double sign. The very same
+// song for n = 0. Bars with nothing to move stay the same objects.
 SongPtr verschoben(const SongPtr& song, int n);
 
 // Whether shifting by n semitones keeps every pitched note of the song on MIDI's keys (0 to 127),

@@ -4,6 +4,7 @@
 #include "model/bar.h"
 #include "model/bar_timing.h"
 #include "model/key_names.h"
+#include "model/pitch_class.h"
 #include "model/song.h"
 #include "model/song_lines.h"
 
@@ -64,8 +65,17 @@ int heldPitch(int pitch)
 
 int heldRepeatCount(int count) { return std::clamp(count, Ranges::kMinRepeatCount, Ranges::kMaxRepeatCount); }
 
-// The staff writes a flat, a natural or a sharp.
-int heldForcedAccidental(int alteration) { return std::clamp(alteration, -1, 1); }
+// The staff writes a flat, a natural or a sharp, on the white key the sign alters. Songs transposed
+// before the accidental moved with its note hold signs that name a black key (an E natural moved up
+// a tone into F sharp): such a sign writes no step the note sounds on, and the note is spelled as
+// the key and the chord spell it instead.
+std::optional<int> heldForcedAccidental(int alteration, const std::optional<int>& pitch)
+{
+    const int sign = std::clamp(alteration, -1, 1);
+    if (pitch && letterOfWhiteKey(*pitch - sign) < 0)
+        return std::nullopt;
+    return sign;
+}
 
 // The program's tuplets are triplets, each note in one of the group's three places.
 bool takenTuplet(const std::optional<int>& ratio, const std::optional<int>& index)
@@ -171,7 +181,7 @@ Holding heldNote(const Note& note, const BarPlace& at, Note& held)
         return Holding::dropped;
     const std::optional<int> pitch = note.pitchMidi ? std::optional<int>(heldPitch(*note.pitchMidi)) : std::nullopt;
     const std::optional<int> accidental =
-        note.forcedAcc ? std::optional<int>(heldForcedAccidental(*note.forcedAcc)) : std::nullopt;
+        note.forcedAcc ? heldForcedAccidental(*note.forcedAcc, note.isRest ? std::nullopt : pitch) : std::nullopt;
     const bool tuplet = (!note.tupletRatio && !note.tupletIndex) || takenTuplet(note.tupletRatio, note.tupletIndex);
     if (span->start == note.startBeat && span->length == note.lengthBeats && pitch == note.pitchMidi
         && accidental == note.forcedAcc && tuplet)

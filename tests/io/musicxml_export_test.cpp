@@ -2,6 +2,7 @@
 
 #include "io/musicxml_import.h"
 #include "model/bar_timing.h"
+#include "model/transpose.h"
 #include "support/qstring_printer.h"
 #include "support/song_form_builder.h"
 
@@ -10,7 +11,9 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace musicxml_export_test {
@@ -420,6 +423,93 @@ TEST(MusicXmlExportNotes, ANoteTiedOverTheBarlineIsWrittenAsItsStart)
         for (const pugi::xpath_node& m : doc.select_nodes("/score-partwise/part/measure"))
             written << notesOf(m.node());
         EXPECT_EQ(written, c.written);
+    }
+}
+
+// A melody in B flat major with forced accidentals (E natural, A flat, F sharp, C sharp, B natural,
+// G flat) and chords outside the key, moved as the Transposition menu moves it.
+Song transposableTune()
+{
+    const auto forced = [](Note n, int acc) {
+        n.forcedAcc = acc;
+        return n;
+    };
+    const auto chord = [](const char* text) {
+        return std::vector<ChordBar>{ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = QString::fromUtf8(text)}};
+    };
+    Song s = songOf({
+        barOf({pitched(0, 1, 72), forced(pitched(1, 1, 76), 0), forced(pitched(2, 1, 68), -1), pitched(3, 1, 67)},
+              chord("C7")),
+        barOf({forced(pitched(0, 1, 78), 1), forced(pitched(1, 1, 73), 1), pitched(2, 1, 74), pitched(3, 1, 69)},
+              chord("D")),
+        barOf({pitched(0, 1, 67), forced(pitched(1, 1, 71), 0), pitched(2, 1, 74), pitched(3, 1, 77)}, chord("G7")),
+        barOf({pitched(0, 1, 73), pitched(1, 1, 65), forced(pitched(2, 1, 66), -1), pitched(3, 1, 68)}, chord("Db7")),
+    });
+    s.keySigFlats = 2;
+    s.keyName = QStringLiteral("B-Dur");
+    return s;
+}
+
+// Moved up a tone to C major, written as the sheet writes it: a forced sign moved with its note (E
+// natural is F sharp now, A flat B flat, F sharp G sharp), an accidental wherever the sheet shows a
+// sign. Worked out by hand.
+TEST(MusicXmlExportNotes, ATransposedMelodyIsWrittenWithItsSignsMoved)
+{
+    const Exported e(*verschoben(std::make_shared<const Song>(transposableTune()), 2));
+    EXPECT_EQ(notesOf(e.measure(0)),
+              QStringLiteral("D5:24/quarter | F#5:24/quarter acc-sharp | Bb4:24/quarter acc-flat | A4:24/quarter"));
+    EXPECT_EQ(notesOf(e.measure(1)),
+              QStringLiteral("G#5:24/quarter acc-sharp | D#5:24/quarter acc-sharp | E5:24/quarter | B4:24/quarter"));
+    EXPECT_EQ(notesOf(e.measure(2)),
+              QStringLiteral("A4:24/quarter | C#5:24/quarter acc-sharp | E5:24/quarter | G5:24/quarter"));
+    EXPECT_EQ(notesOf(e.measure(3)),
+              QStringLiteral("Eb5:24/quarter acc-flat | G4:24/quarter | Ab4:24/quarter acc-flat | Bb4:24/quarter acc-flat"));
+}
+
+// The same melody moved by every step: every note's step, alter and octave is the pitch it plays, and
+// what a reader takes from its accidental, the accidentals before it in the measure on the same step
+// and octave, and the key is that alter.
+TEST(MusicXmlExportNotes, ATransposedMelodyIsWrittenAtThePitchesItPlaysInEveryKey)
+{
+    const SongPtr tune = std::make_shared<const Song>(transposableTune());
+    const std::map<std::string, int> letters{{"C", 0}, {"D", 2}, {"E", 4}, {"F", 5}, {"G", 7}, {"A", 9}, {"B", 11}};
+    const std::map<std::string, int> accidentals{
+        {"flat-flat", -2}, {"flat", -1}, {"natural", 0}, {"sharp", 1}, {"double-sharp", 2}};
+    const std::string sharpOrder = "FCGDAEB";
+    const std::string flatOrder = "BEADGCF";
+    for (int n = -11; n <= 11; ++n) {
+        const SongPtr moved = verschoben(tune, n);
+        const Exported e(*moved);
+        const int fifths = e.measure(0).child("attributes").child("key").child("fifths").text().as_int();
+        std::vector<int> plays;
+        for (const auto& bar : moved->bars)
+            for (const Note& note : bar->notes)
+                plays.push_back(*note.pitchMidi);
+        size_t at = 0;
+        for (const pugi::xml_node& measure : e.measures()) {
+            std::map<std::string, int> inForce;
+            for (pugi::xml_node note = measure.child("note"); note; note = note.next_sibling("note")) {
+                const pugi::xml_node pitch = note.child("pitch");
+                const std::string step = pitch.child("step").text().get();
+                const std::string octave = pitch.child("octave").text().get();
+                const int alter = pitch.child("alter").text().as_int();
+                int read = 0;
+                if (note.child("accidental"))
+                    read = inForce[step + octave] = accidentals.at(note.child("accidental").text().get());
+                else if (inForce.count(step + octave))
+                    read = inForce[step + octave];
+                else if (fifths > 0)
+                    read = sharpOrder.find(step) < size_t(fifths) ? 1 : 0;
+                else
+                    read = flatOrder.find(step) < size_t(-fifths) ? -1 : 0;
+                const std::string where = "up " + std::to_string(n) + ", note " + std::to_string(at + 1);
+                EXPECT_EQ(read, alter) << where << ": " << step << octave << " alter " << alter;
+                ASSERT_LT(at, plays.size()) << where;
+                EXPECT_EQ(12 * (pitch.child("octave").text().as_int() + 1) + letters.at(step) + alter, plays[at]) << where;
+                ++at;
+            }
+        }
+        EXPECT_EQ(at, plays.size()) << "up " << n;
     }
 }
 

@@ -162,7 +162,8 @@ std::string spelledName(int midi, const QString& chord)
     return name;
 }
 
-// Each tone on the letter of its degree above the root, whatever the chord's flat or sharp flag.
+// Each tone on the letter of its degree above the root, whatever the chord's flat or sharp flag; a
+// double sign only where the root is a white key and the degree needs one.
 TEST(StaffPitchSpelling, ChordTonesStandOnTheLetterOfTheirDegree)
 {
     const struct {
@@ -187,6 +188,12 @@ TEST(StaffPitchSpelling, ChordTonesStandOnTheLetterOfTheirDegree)
         {"Bm7b5", "B D F A"},
         {"C13", "C D E F G A Bb"},
         {"F#m/C#", "F# A C#"},  // a slash bass adds no tone
+        // A root on a black key has a second name; a degree its written name could give only with a
+        // double sign stands on the other name's letter (a transposed Db7 in a sharp key reads A#7).
+        {"A#7", "A# D E# G#"},
+        {"D#", "D# G A#"},
+        {"Gbm", "Gb A Db"},
+        {"Ebdim7", "Eb Gb A C"},
     };
     for (const auto& c : cases) {
         const QString chord = QString::fromUtf8(c.chord);

@@ -64,7 +64,7 @@ TEST(TransposeSong, WholeSongThereAndBack)
     first.chordBars = {chord(0, "C7"), ChordBar{.startBeat = 2, .lengthBeats = 2, .chord = QStringLiteral("G/B"),
                                                 .bowToNext = BowToNext::tie, .ctId = QStringLiteral("ct1")}};
     Note accented = pitched(1, 64);
-    accented.forcedAcc = 1'000'000;  // whatever a file held is carried, never used as an index
+    accented.forcedAcc = 1'000'000;  // whatever a file held is read as a sign, never used as an index
     first.notes = {pitched(0, 60), accented, Note{.startBeat = 2, .lengthBeats = 1, .isRest = true},
                    Note{.startBeat = 3, .lengthBeats = 1}};
     Bar plain;  // nothing to move
@@ -85,7 +85,8 @@ TEST(TransposeSong, WholeSongThereAndBack)
     const Bar& movedBar = *up->bars[0];
     EXPECT_EQ(movedBar.notes[0].pitchMidi, 61);
     EXPECT_EQ(movedBar.notes[1].pitchMidi, 65);
-    EXPECT_EQ(movedBar.notes[1].forcedAcc, 1'000'000);
+    // Read as a sharp it would write the E on D sharp's key, which is no step: the sign is given up.
+    EXPECT_EQ(movedBar.notes[1].forcedAcc, std::nullopt);
     EXPECT_EQ(movedBar.notes[2], first.notes[2]);  // rest
     EXPECT_EQ(movedBar.notes[3], first.notes[3]);  // pitchless
     EXPECT_EQ(movedBar.chordBars[1].bowToNext, BowToNext::tie);
@@ -105,7 +106,60 @@ TEST(TransposeSong, WholeSongThereAndBack)
     EXPECT_EQ(back->keySigSharps, 0);
     EXPECT_EQ(chordTexts(*back), chordTexts(*song));
     for (size_t i = 0; i < first.notes.size(); ++i)
-        EXPECT_EQ(back->bars[0]->notes[i], first.notes[i]) << i;
+        EXPECT_EQ(back->bars[0]->notes[i], i == 1 ? accented.copyWith({.clearForcedAcc = true}) : first.notes[i]) << i;
+}
+
+// A note with a forced accidental moved into the new key, worked out as a musician writes it: the
+// written letter moves as far as the key's tonic letter does and keeps its place against the key
+// (a natural against the signature stays one, a raised or lowered degree stays raised or lowered),
+// the sign makes up the new pitch. Where that would take a double sign the note is left to the key
+// and chord spelling. Each row: key, written note as (pitch, sign), shift, and the note moved.
+TEST(TransposeSong, AForcedAccidentalMovesWithItsNote)
+{
+    constexpr std::optional<int> none;
+    struct Row {
+        const char* what;
+        const char* key;
+        int sharps, flats;
+        int pitch, sign, n;
+        int movedPitch;
+        std::optional<int> movedSign;
+    };
+    const Row rows[] = {
+        {"E natural, B flat major to C major: F sharp", "B-Dur", 0, 2, 64, 0, 2, 66, 1},
+        {"E natural, B flat major to B major: E sharp", "B-Dur", 0, 2, 64, 0, 1, 65, 1},
+        {"E natural, B flat major to F major: B natural", "B-Dur", 0, 2, 76, 0, 7, 83, 0},
+        {"B natural, B flat major to A flat major: A natural", "B-Dur", 0, 2, 71, 0, -2, 69, 0},
+        {"A flat, B flat major to B major: A natural", "B-Dur", 0, 2, 68, -1, 1, 69, 0},
+        {"F sharp, B flat major to C major: G sharp", "B-Dur", 0, 2, 78, 1, 2, 80, 1},
+        {"C sharp, B flat major to G major: A sharp", "B-Dur", 0, 2, 73, 1, 9, 82, 1},
+        {"G flat, B flat major to G major: E flat", "B-Dur", 0, 2, 66, -1, 9, 75, -1},
+        {"F sharp, B flat major to B major: G, not F double sharp", "B-Dur", 0, 2, 66, 1, 1, 67, none},
+        {"G flat, B flat major to D flat major: A, not B double flat", "B-Dur", 0, 2, 66, -1, 3, 69, none},
+        {"F sharp, G minor to F minor: E natural", "g-Moll", 0, 2, 66, 1, -2, 64, 0},
+        {"E sharp, F sharp major to G major: F sharp", "Fis-Dur", 6, 0, 65, 1, 1, 66, 1},
+        {"C flat, C flat major to C major: C natural", "Ces-Dur", 0, 7, 59, -1, 1, 60, 0},
+        {"B sharp, C major down to B flat major: A sharp", "C-Dur", 0, 0, 72, 1, -2, 70, 1},
+        {"F flat, C major up to D major: G flat", "C-Dur", 0, 0, 64, -1, 2, 66, -1},
+        {"a sign on no white key (an old transposition's): given up", "C-Dur", 0, 0, 66, 0, 2, 68, none},
+    };
+    for (const Row& r : rows) {
+        Song base;
+        base.keyName = QString::fromUtf8(r.key);
+        base.keySigSharps = r.sharps;
+        base.keySigFlats = r.flats;
+        Bar bar;
+        Note note = pitched(0, r.pitch);
+        note.forcedAcc = r.sign;
+        bar.notes = {note, pitched(1, r.pitch)};
+        base.bars = {std::make_shared<const Bar>(bar)};
+        const SongPtr moved = verschoben(std::make_shared<const Song>(base), r.n);
+        const Note& forced = moved->bars[0]->notes[0];
+        EXPECT_EQ(forced.pitchMidi, r.movedPitch) << r.what;
+        EXPECT_EQ(forced.forcedAcc, r.movedSign) << r.what;
+        // A note without a forced accidental is left to the spelling of the key and chord.
+        EXPECT_EQ(moved->bars[0]->notes[1].forcedAcc, none) << r.what;
+    }
 }
 
 TEST(TransposeSong, AbsoluteTargetAndIdentity)

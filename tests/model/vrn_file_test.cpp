@@ -574,9 +574,9 @@ TEST(VrnFileTest, LegacyAndLenientReads)
          [&](const Song& s) { EXPECT_EQ(note0(s).bowToNext, BowToNext::none); }},
         {R"("bars": [{"notes": [{"startBeat": 0, "lengthBeats": 1, "bowToNext": 7, "tiedToNext": "x"}]}])",
          [&](const Song& s) { EXPECT_EQ(note0(s).bowToNext, BowToNext::none); }},
-        {R"("bars": [{"notes": [{"startBeat": 0, "lengthBeats": 1.5, "pitchMidi": 60.9, "forcedAcc": -1.5}]}])",
+        {R"("bars": [{"notes": [{"startBeat": 0, "lengthBeats": 1.5, "pitchMidi": 59.9, "forcedAcc": -1.5}]}])",
          [&](const Song& s) {
-             EXPECT_EQ(note0(s).pitchMidi, 60);
+             EXPECT_EQ(note0(s).pitchMidi, 59);
              EXPECT_EQ(note0(s).forcedAcc, -1);
              EXPECT_EQ(note0(s).lengthBeats, 1.5);
          }},
@@ -924,7 +924,22 @@ TEST(VrnFileTest, EveryNumberIsHeldToWhatTheProgramShowsAndPlays)
         {"a flat", note(R"("startBeat": 0, "lengthBeats": 1, "pitchMidi": 59, "forcedAcc": -1)"), accidental, -1},
         {"a sharp", note(R"("startBeat": 0, "lengthBeats": 1, "pitchMidi": 61, "forcedAcc": 1)"), accidental, 1},
         {"a double flat", note(R"("startBeat": 0, "lengthBeats": 1, "pitchMidi": 58, "forcedAcc": -2)"), accidental, -1},
-        {"a double sharp", note(R"("startBeat": 0, "lengthBeats": 1, "pitchMidi": 62, "forcedAcc": 2)"), accidental, 1},
+        {"an E sharp", note(R"("startBeat": 0, "lengthBeats": 1, "pitchMidi": 65, "forcedAcc": 1)"), accidental, 1},
+        {"an F flat", note(R"("startBeat": 0, "lengthBeats": 1, "pitchMidi": 64, "forcedAcc": -1)"), accidental, -1},
+        {"a natural", note(R"("startBeat": 0, "lengthBeats": 1, "pitchMidi": 65, "forcedAcc": 0)"), accidental, 0},
+        // A sign is kept only where it writes the note's own pitch on the white key it alters. One that
+        // names a black key writes another note, as songs transposed before the sign moved with its note
+        // hold them (an E natural moved up a tone): the note is spelled by the key and chord.
+        {"a natural moved onto F sharp", note(R"("startBeat": 0, "lengthBeats": 1, "pitchMidi": 66, "forcedAcc": 0)"),
+         accidental, none},
+        {"a sharp moved onto G", note(R"("startBeat": 0, "lengthBeats": 1, "pitchMidi": 67, "forcedAcc": 1)"),
+         accidental, none},
+        {"a flat moved onto A", note(R"("startBeat": 0, "lengthBeats": 1, "pitchMidi": 69, "forcedAcc": -1)"),
+         accidental, none},
+        {"a double sharp, which no sharp writes", note(R"("startBeat": 0, "lengthBeats": 1, "pitchMidi": 62, "forcedAcc": 2)"),
+         accidental, none},
+        {"a sign on a rest", note(R"("startBeat": 0, "lengthBeats": 1, "isRest": true, "pitchMidi": 66, "forcedAcc": 0)"),
+         accidental, 0},
         {"a triplet's first note", note(R"("startBeat": 0, "lengthBeats": 0.5, "tupletRatio": 3, "tupletIndex": 0)"),
          tupletIndex, 0},
         {"a triplet's last note", note(R"("startBeat": 0, "lengthBeats": 0.5, "tupletRatio": 3, "tupletIndex": 2)"),

@@ -10,7 +10,9 @@
 #include "app/dialogs/header_settings_dialog_view.h"
 #include "app/dialogs/url_opener.h"
 #include "app/help/help_views.h"
+#include "app/menu/menu_bar.h"
 #include "app/menu/menu_bar_parts.h"
+#include "app/menu/menu_trigger.h"
 #include "app/sheet/chord_row_input.h"
 #include "app/sheet/sheet_page.h"
 #include "app/window/document_dialogs_view.h"
@@ -158,6 +160,32 @@ protected:
         QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
         settle();
         return find<HeaderSettingsPanel>();
+    }
+
+    // A menu of the menu bar, its row that opens a list (the row's label ends with `list`) and the
+    // list's row whose label ends with `label`: the menu closes on the choice.
+    void chooseFromMenu(MenuBarMenu menu, const QString& list, const QString& label)
+    {
+        MenuTrigger* trigger = view->menuBar()->trigger(menu);
+        QTest::mouseClick(trigger, Qt::LeftButton, {}, trigger->rect().center());
+        settle();
+        QvPopupOverlay* open = popup();
+        ASSERT_NE(open, nullptr);
+        ASSERT_NO_FATAL_FAILURE(clickRowEndingWith(open, list));
+        ASSERT_NE(open->submenu(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(clickRowEndingWith(open->submenu(), label));
+        ASSERT_EQ(popup(), nullptr) << "the menu closes on its choice";
+    }
+    void clickRowEndingWith(QvPopupOverlay* o, const QString& label)
+    {
+        const auto& rows = o->config().entries;
+        for (int i = 0; i < int(rows.size()); ++i)
+            if (rows[size_t(i)].label.endsWith(label)) {
+                QTest::mouseClick(o, Qt::LeftButton, {}, o->rowRect(i).center().toPoint());
+                settle();
+                return;
+            }
+        FAIL() << "no row " << label.toStdString();
     }
 
     HelpViews helpViews{settings, clock};

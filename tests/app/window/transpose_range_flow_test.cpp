@@ -78,24 +78,7 @@ protected:
     // Transposition menu, the row that opens a list, and the list's row that ends with the label.
     void chooseFromTranspositionMenu(const QString& list, const QString& label)
     {
-        MenuTrigger* trigger = view->menuBar()->trigger(MenuBarMenu::transposition);
-        click(trigger, trigger->rect().center());
-        QvPopupOverlay* menu = popup();
-        ASSERT_NE(menu, nullptr);
-        ASSERT_NO_FATAL_FAILURE(clickRowLabelled(menu, list));
-        ASSERT_NE(menu->submenu(), nullptr);
-        ASSERT_NO_FATAL_FAILURE(clickRowLabelled(menu->submenu(), label));
-        ASSERT_EQ(popup(), nullptr) << "the menu closes on its choice";
-    }
-    void clickRowLabelled(QvPopupOverlay* o, const QString& label)
-    {
-        const auto& rows = o->config().entries;
-        for (int i = 0; i < int(rows.size()); ++i)
-            if (rows[size_t(i)].label.endsWith(label)) {
-                click(o, o->rowRect(i).center().toPoint());
-                return;
-            }
-        FAIL() << "no row " << label.toStdString();
+        chooseFromMenu(MenuBarMenu::transposition, list, label);
     }
 
     const QvStrings s{AppLanguage::en};
