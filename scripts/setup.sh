@@ -90,7 +90,8 @@ declare -A font_license_name=()
 font_packages=()
 for entry in "ibm-plex-sans @ibm/plex-sans" "ibm-plex-serif @ibm/plex-serif" "ibm-plex-mono @ibm/plex-mono" \
     "bravura @vexflow-fonts/bravura" "bravura-text @vexflow-fonts/bravuratext" "petaluma @vexflow-fonts/petaluma" \
-    "petaluma-script @vexflow-fonts/petalumascript" "sebastian @vexflow-fonts/sebastian"; do
+    "petaluma-script @vexflow-fonts/petalumascript" "sebastian @vexflow-fonts/sebastian" \
+    "edwin @vexflow-fonts/edwin"; do
     read -r name package <<<"$entry"
     font_license_name[$package]=$name
     font_packages+=("$package")

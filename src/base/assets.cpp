@@ -198,9 +198,11 @@ int loadBundledFonts(BundledFonts which)
     if (which == BundledFonts::rest)
         return loaded;
     // The program names some fonts by their PostScript-style names; the files carry spaced family
-    // names. The chord font has no free source: the handwritten text face stands in for it.
+    // names. The formal chord font has no free source: Edwin, a Century Schoolbook drawn for the
+    // texts of engraved music (with its own flat, natural and sharp), stands in for it, so the formal
+    // print looks engraved where the handwritten one looks written.
     QFont::insertSubstitution(QStringLiteral("BravuraText"), QStringLiteral("Bravura Text"));
     QFont::insertSubstitution(QStringLiteral("PetalumaScript"), QStringLiteral("Petaluma Script"));
-    QFont::insertSubstitution(QStringLiteral("Norfolk PlainChords Std"), QStringLiteral("Petaluma Script"));
+    QFont::insertSubstitution(QStringLiteral("Norfolk PlainChords Std"), QStringLiteral("Edwin"));
     return loaded;
 }

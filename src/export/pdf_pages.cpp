@@ -66,9 +66,10 @@ double pixelRatio(double captureWidth)
 
 Margins pageMargins(const Margins& settings)
 {
-    const auto atLeastTheEdge = [](double mm) { return std::max(kPrintableEdgeMm, mm); };
-    return Margins{atLeastTheEdge(settings.topMm), atLeastTheEdge(settings.bottomMm), atLeastTheEdge(settings.leftMm),
-                   atLeastTheEdge(settings.rightMm)};
+    // A damaged value adds nothing: a page never loses its printable edge.
+    const auto onTheEdge = [](double mm) { return kPrintableEdgeMm + (std::isfinite(mm) ? std::max(0.0, mm) : 0.0); };
+    return Margins{onTheEdge(settings.topMm), onTheEdge(settings.bottomMm), onTheEdge(settings.leftMm),
+                   onTheEdge(settings.rightMm)};
 }
 
 int sliceHeight(int imageWidth, const Margins& settings)

@@ -23,10 +23,10 @@ inline constexpr double kSheetUnits = 1300.0;
 using Margins = PrintMargins;
 
 // The strip along every edge of the paper that a printer cannot be counted on to print: every page
-// leaves it free, the header and footer included. It is the least margin a page has.
+// leaves it free, the header and footer included.
 inline constexpr double kPrintableEdgeMm = 10.0;
-// The margins of every page, in millimetres: each the settings' margin, its distance from the
-// paper's edge, where that is wider than the printable edge, else the printable edge.
+// The margins of every page, in millimetres: the printable edge with the settings' margin added, as
+// the settings say they are (each one moves the page's content that far in, from 0 mm on).
 Margins pageMargins(const Margins& settings);
 
 // Where a page may end, in sheet units, one place before every line and one after the last: at the

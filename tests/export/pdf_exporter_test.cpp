@@ -116,9 +116,8 @@ TEST(PdfExporter, NoPageIsAddedForTheRoomBelowTheLastLine)
     const FakeTextMetrics metrics;
     AppSettings settings = AppSettings::defaults();
     settings.language = AppLanguage::en;
-    // The page's height is set by the top margin: the first page holds
-    // round(2600 × (751.1969 − m × 2.8346) ÷ 538.5827) rows for m mm from 10 mm on, 1789 sheet units
-    // for 10 mm and less.
+    // The page's height is set by the top margin, which comes on the printable edge: the first page
+    // holds round(2600 × (741.1969 − m × 2.8346) ÷ 538.5827) rows for m mm, 1789 sheet units without one.
     std::optional<PrintSheet> sheet;
     for (int bars = 4; bars <= 200 && !sheet; ++bars) {
         Song song;
@@ -140,6 +139,58 @@ TEST(PdfExporter, NoPageIsAddedForTheRoomBelowTheLastLine)
     const std::vector<QString> pages = pdf_text::pageTexts(*pdf);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Page 1 of 1"))) << pages[0].toStdString();
+}
+
+// The print margins of the settings move the page's picture in from the printable edge that every
+// page keeps, by exactly the millimetres set: 5 mm is not the page of 0 mm, 10 mm on the right moves
+// the right edge, 30 mm on the left moves the left edge 30 mm.
+TEST(PdfExporter, ThePrintMarginsAreAddedToThePrintableEdge)
+{
+    const FakeTextMetrics metrics;
+    Song song;
+    for (int i = 0; i < 8; ++i)
+        song.bars.push_back(std::make_shared<const Bar>());
+    const auto pictureWith = [&](const PrintMargins& margins) {
+        AppSettings settings = AppSettings::defaults();
+        settings.printMarginTopMm = margins.topMm;
+        settings.printMarginBottomMm = margins.bottomMm;
+        settings.printMarginLeftMm = margins.leftMm;
+        settings.printMarginRightMm = margins.rightMm;
+        const PrintSheet sheet(std::make_shared<const Song>(song), settings, metrics);
+        const auto pdf = PdfExporter::build(sheet.request(std::nullopt, std::nullopt), &sheet.page());
+        const std::vector<std::vector<QRectF>> pages = pdf ? pdf_text::pagePictureRects(*pdf) : decltype(pages){};
+        return pages.size() == 1 && pages[0].size() == 1 ? pages[0][0] : QRectF();
+    };
+    constexpr double mm = 72.0 / 25.4;
+    // The PDF writer sets a page's margins in whole points: every edge lies within half a point.
+    constexpr double point = 0.5;
+    // No margin set: the picture spans the paper less the 10 mm edge, below the 30 points of the
+    // header's box and above the 14 of the footer's.
+    const QRectF none = pictureWith({});
+    ASSERT_FALSE(none.isEmpty()) << "one page with one picture";
+    EXPECT_NEAR(none.left(), 10.0 * mm, point);
+    EXPECT_NEAR(none.right(), pdf_pages::kA4Width - 10.0 * mm, point);
+    EXPECT_NEAR(none.top(), 10.0 * mm + 14.0, point);  // the PDF counts from the paper's foot
+    EXPECT_NEAR(none.bottom(), pdf_pages::kA4Height - 10.0 * mm - 30.0, point);
+    struct Case {
+        PrintMargins set;
+        double left, right, foot, head;  // how far each edge of the picture moves in, in mm
+    };
+    const Case cases[] = {
+        {{5.0, 5.0, 5.0, 5.0}, 5.0, 5.0, 5.0, 5.0},
+        {{0.0, 0.0, 30.0, 0.0}, 30.0, 0.0, 0.0, 0.0},
+        {{0.0, 0.0, 0.0, 10.0}, 0.0, 10.0, 0.0, 0.0},
+        {{20.0, 20.0, 0.0, 0.0}, 0.0, 0.0, 20.0, 20.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "top " << c.set.topMm << ", bottom " << c.set.bottomMm << ", left "
+                                        << c.set.leftMm << ", right " << c.set.rightMm);
+        const QRectF r = pictureWith(c.set);
+        EXPECT_NEAR((r.left() - none.left()) / mm, c.left, 2.0 * point / mm);
+        EXPECT_NEAR((none.right() - r.right()) / mm, c.right, 2.0 * point / mm);
+        EXPECT_NEAR((r.top() - none.top()) / mm, c.foot, 2.0 * point / mm);
+        EXPECT_NEAR((none.bottom() - r.bottom()) / mm, c.head, 2.0 * point / mm);
+    }
 }
 
 namespace {

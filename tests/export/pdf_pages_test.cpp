@@ -27,15 +27,16 @@ TEST(PdfPages, SliceHeightFillsThePictureArea)
     // Without margins set the page keeps its printable edge of 10 mm on every side:
     // Wp = 538.5827, Hp = 785.1969; round(2600 × 741.1969 ÷ 538.5827) = 3578 rows, 1789 sheet units.
     EXPECT_EQ(pdf_pages::sliceHeight(2600, {}), 3578);
-    // Margins of 10 mm are the printable edge itself: the same page.
-    EXPECT_EQ(pdf_pages::sliceHeight(2600, {10.0, 10.0, 10.0, 10.0}), 3578);
-    // 20 mm on every side: Wp = 481.8898, Hp = 728.5040; round(2600 × 684.5040 ÷ 481.8898) = 3693.
-    EXPECT_EQ(pdf_pages::sliceHeight(2600, {20.0, 20.0, 20.0, 20.0}), 3693);
+    // 10 mm set on every side come on top of the edge, 20 mm in all: Wp = 481.8898, Hp = 728.5040;
+    // round(2600 × 684.5040 ÷ 481.8898) = 3693.
+    EXPECT_EQ(pdf_pages::sliceHeight(2600, {10.0, 10.0, 10.0, 10.0}), 3693);
+    // 5 mm on top and bottom only: Hp = 756.8504; round(2600 × 712.8504 ÷ 538.5827) = 3441.
+    EXPECT_EQ(pdf_pages::sliceHeight(2600, {5.0, 5.0, 0.0, 0.0}), 3441);
 }
 
-// A margin set in the settings is the page's distance from the paper's edge, never less than the
-// edge a printer cannot print: 20 mm prints 20 mm from the edge, 5 mm at the 10 mm edge.
-TEST(PdfPages, PageMarginsAreTheSettingsHeldToThePrintableEdge)
+// The settings' margins are added to the edge a printer cannot print, as their hint says: every
+// millimetre set moves the page's content in, from the first one on.
+TEST(PdfPages, PageMarginsAreThePrintableEdgeWithTheSettingsAdded)
 {
     struct Case {
         pdf_pages::Margins set;
@@ -43,9 +44,9 @@ TEST(PdfPages, PageMarginsAreTheSettingsHeldToThePrintableEdge)
     };
     const Case cases[] = {
         {{}, {10.0, 10.0, 10.0, 10.0}},
-        {{20.0, 20.0, 20.0, 20.0}, {20.0, 20.0, 20.0, 20.0}},
-        {{5.0, 0.0, 40.0, 2.5}, {10.0, 10.0, 40.0, 10.0}},
-        {{10.0, 10.5, 9.5, 30.0}, {10.0, 10.5, 10.0, 30.0}},
+        {{5.0, 5.0, 5.0, 5.0}, {15.0, 15.0, 15.0, 15.0}},
+        {{20.0, 20.0, 30.0, 10.0}, {30.0, 30.0, 40.0, 20.0}},
+        {{0.5, 0.0, 40.0, 2.5}, {10.5, 10.0, 50.0, 12.5}},
     };
     for (const Case& c : cases) {
         const pdf_pages::Margins m = pdf_pages::pageMargins(c.set);

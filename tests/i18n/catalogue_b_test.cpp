@@ -308,8 +308,8 @@ TEST(CatalogueB, HelpTutorialUpdateAboutSpots)
              u"Lead-Sheet-Maker für Musiker",
              u"Lead sheet maker for musicians"),
         SPOT(aboutFontsBody,
-             u"Verwendete Schriften unter der SIL Open Font License 1.1: Bravura & Petaluma (Steinberg), IBM Plex (IBM), Sebastian.",
-             u"Fonts used under the SIL Open Font License 1.1: Bravura & Petaluma (Steinberg), IBM Plex (IBM), Sebastian."),
+             u"Verwendete Schriften unter der SIL Open Font License 1.1: Bravura & Petaluma (Steinberg), IBM Plex (IBM), Sebastian, Edwin.",
+             u"Fonts used under the SIL Open Font License 1.1: Bravura & Petaluma (Steinberg), IBM Plex (IBM), Sebastian, Edwin."),
         SPOT(aboutLicensesButton,
              u"Paket-Lizenzen…",
              u"Package licenses…"),
@@ -584,13 +584,13 @@ TEST(CatalogueB, LaterTextsReadAsANativeSpeakerWritesThem)
          u"Un brano conserva almeno una battuta: non si possono tagliare tutte."_s},
         {"aboutFontsBody", [](const QvStrings& s) { return s.aboutFontsBody(); },
          u"Verwendete Schriften unter der SIL Open Font License 1.1: Bravura & Petaluma (Steinberg), IBM Plex (IBM), "
-         u"Sebastian."_s,
+         u"Sebastian, Edwin."_s,
          u"Fonts used under the SIL Open Font License 1.1: Bravura & Petaluma (Steinberg), IBM Plex (IBM), "
-         u"Sebastian."_s,
+         u"Sebastian, Edwin."_s,
          u"Fuentes usadas bajo la SIL Open Font License 1.1: Bravura y Petaluma (Steinberg), IBM Plex (IBM), "
-         u"Sebastian."_s,
+         u"Sebastian, Edwin."_s,
          u"Caratteri usati con la SIL Open Font License 1.1: Bravura e Petaluma (Steinberg), IBM Plex (IBM), "
-         u"Sebastian."_s},
+         u"Sebastian, Edwin."_s},
     });
 }
 

@@ -3,14 +3,17 @@
 // The text a PDF of the program shows on each of its pages, read without outside tools, so that a
 // test can check what a page says. It reads what Qt's PDF writer makes and no more: numbered objects,
 // the page tree's kids in order, content streams compressed with Flate, fonts with a ToUnicode map,
-// and text drawn as hexadecimal glyph codes ("<0012> Tj") between BT and ET.
+// and text drawn as hexadecimal glyph codes ("<0012> Tj") between BT and ET; and where a page draws
+// its pictures.
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QTransform>
 #include <QtEndian>
 
 #include <optional>
@@ -147,28 +150,73 @@ inline QHash<uint, QString> toUnicodeMap(const QByteArray& cmap)
     return map;
 }
 
-// The text of each page in page order: one line per BT … ET block, white space as plain blanks.
-inline std::vector<QString> pageTexts(const QByteArray& pdf)
+// The page objects in page order.
+inline QList<int> pagesOf(const QHash<int, PdfObject>& objects)
 {
-    const QHash<int, PdfObject> objects = objectsOf(pdf);
     int pagesRoot = -1;
     for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
         if (it->dictionary.contains("/Type /Catalog"))
             pagesRoot = referenceOf(it->dictionary, "/Pages");
     }
-    std::vector<QString> out;
     if (!objects.contains(pagesRoot))
-        return out;
+        return {};
     const QByteArray& tree = objects[pagesRoot].dictionary;
     const qsizetype kids = tree.indexOf("/Kids");
     const qsizetype open = tree.indexOf('[', kids);
     const qsizetype close = tree.indexOf(']', open);
     if (kids < 0 || open < 0 || close < 0)
-        return out;
+        return {};
+    return referencesIn(tree.mid(open, close - open));
+}
+
+// Where each page draws its pictures, in points from the paper's bottom-left corner (the PDF's own
+// measure): the unit square of every image drawn ("/Im… Do") under the transformations in force
+// ("… cm", saved and restored by "q" and "Q").
+inline std::vector<std::vector<QRectF>> pagePictureRects(const QByteArray& pdf)
+{
+    const QHash<int, PdfObject> objects = objectsOf(pdf);
+    std::vector<std::vector<QRectF>> out;
+    static const QRegularExpression operation(
+        QStringLiteral("([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)\\s+cm\\b|"
+                       "/\\w+\\s+Do\\b|\\bq\\b|\\bQ\\b"));
+    for (int page : pagesOf(objects)) {
+        const QByteArray& dictionary = objects.value(page).dictionary;
+        const QString content = QString::fromLatin1(streamOf(objects.value(referenceOf(dictionary, "/Contents"))));
+        std::vector<QTransform> saved;
+        QTransform ctm;
+        std::vector<QRectF> pictures;
+        for (auto op = operation.globalMatch(content); op.hasNext();) {
+            const QRegularExpressionMatch m = op.next();
+            const QString word = m.captured(0);
+            if (word == QLatin1String("q")) {
+                saved.push_back(ctm);
+            } else if (word == QLatin1String("Q")) {
+                if (!saved.empty()) {
+                    ctm = saved.back();
+                    saved.pop_back();
+                }
+            } else if (word.endsWith(QLatin1String("Do"))) {
+                pictures.push_back(ctm.mapRect(QRectF(0.0, 0.0, 1.0, 1.0)));
+            } else {
+                const QTransform by(m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                                    m.captured(4).toDouble(), m.captured(5).toDouble(), m.captured(6).toDouble());
+                ctm = by * ctm;
+            }
+        }
+        out.push_back(std::move(pictures));
+    }
+    return out;
+}
+
+// The text of each page in page order: one line per BT … ET block, white space as plain blanks.
+inline std::vector<QString> pageTexts(const QByteArray& pdf)
+{
+    const QHash<int, PdfObject> objects = objectsOf(pdf);
+    std::vector<QString> out;
     static const QRegularExpression fontEntry(QStringLiteral("/(\\w+)\\s+(\\d+) 0 R"));
     static const QRegularExpression operation(
         QStringLiteral("/(\\w+)\\s+[-\\d.]+\\s+Tf|<([0-9A-Fa-f]*)>\\s*Tj|\\bBT\\b|\\bET\\b"));
-    for (int page : referencesIn(tree.mid(open, close - open))) {
+    for (int page : pagesOf(objects)) {
         const QByteArray& dictionary = objects.value(page).dictionary;
         const QByteArray resources = objects.value(referenceOf(dictionary, "/Resources")).dictionary;
         QHash<QString, QHash<uint, QString>> fonts;

@@ -70,6 +70,7 @@ std::vector<PackageLicense> packageLicenses()
         {QStringLiteral("Petaluma"), QString(), kOpenFontLicense, QStringLiteral("petaluma")},
         {QStringLiteral("Petaluma Script"), QString(), kOpenFontLicense, QStringLiteral("petaluma-script")},
         {QStringLiteral("Sebastian"), QString(), kOpenFontLicense, QStringLiteral("sebastian")},
+        {QStringLiteral("Edwin"), QString(), kOpenFontLicense, QStringLiteral("edwin")},
     };
 }
 

@@ -366,6 +366,8 @@ void SheetPage::refresh()
     u.song = state_->songPtr();
     u.settings = inputs_.context->settings.settings();
     u.print = printShown();
+    if (u.print)
+        u.printVariant = inputs_.tab->printModeController.variant();
     u.view = sheetViewStateOf(*state_, {.chordNotesMode = inputs_.tab->chordNotesMode.get(),
                                         .clipboardFilled = inputs_.notenAblage && inputs_.notenAblage->hatInhalt()});
     // Without the text tool a box shows its hover look by the pointer over it.

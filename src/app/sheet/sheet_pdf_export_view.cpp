@@ -18,8 +18,7 @@ Pending<PdfExportResult> QtSheetPdfExport::exportSheet(PdfExportRequest request)
     const SheetLayout& layout = page.layout();
     const QFontTextMetrics metrics;
     const double titleOffset = title_block::offsetY(metrics, layout.song(), layout.settings(), layout.print(),
-                                                    layout.print() ? title_block::Face::handwritten
-                                                                   : title_block::Face::screen);
+                                                    title_block::faceOf(layout.printVariant()));
     request.rowBoundaries = pdf_pages::rowBoundaries(page, titleOffset);
     request.contentHeight = pdf_pages::contentHeight(request.rowBoundaries);
     request.pixelRatio = pdf_pages::pixelRatio(page.rect().width());

@@ -158,14 +158,17 @@ double rowHeight(bool print) { return textZoneHeight(print) + balkenHeight(print
 QColor nameColor(bool print) { return QColor::fromRgba(print ? 0xFF1A1A1A : 0xFF3D3D3D); }
 }  // namespace chord_zone
 
+QString printChordFamily(PrintModeVariant variant)
+{
+    return variant == PrintModeVariant::formal ? QStringLiteral("Norfolk PlainChords Std")
+                                               : QStringLiteral("PetalumaScript");
+}
+
 TextStyle printModeChordTextStyle(PrintModeVariant variant, double smallSize, double largeSize)
 {
-    switch (variant) {
-    case PrintModeVariant::formal: return TextStyle{QStringLiteral("Norfolk PlainChords Std"), largeSize, 400, false, 1.0};
-    case PrintModeVariant::handwritten: return TextStyle{QStringLiteral("PetalumaScript"), largeSize, 400, false, 1.0};
-    case PrintModeVariant::off: break;
-    }
-    return TextStyle{QString(), smallSize, 500, false, 1.0};
+    if (variant == PrintModeVariant::off)
+        return TextStyle{QString(), smallSize, 500, false, 1.0};
+    return TextStyle{printChordFamily(variant), largeSize, 400, false, 1.0};
 }
 
 TextStyle chordNameStyle(PrintModeVariant variant, const ChordBar& chord)

@@ -107,6 +107,9 @@ double rowHeight(bool print);        // text zone + beam: 35 on screen, 32 in pr
 QColor nameColor(bool print);
 }  // namespace chord_zone
 
+// The family a print variant sets chord names in: the formal chord face, or the handwritten one (also
+// for off, where print asks for a face all the same).
+QString printChordFamily(PrintModeVariant variant);
 // The chord name style: the print variants' chord fonts at the large size, the default face at the
 // small size with weight 500 on screen; always line height 1.
 TextStyle printModeChordTextStyle(PrintModeVariant variant, double smallSize, double largeSize);

@@ -21,6 +21,11 @@ double LayoutSheetGeometry::barRowTop(int line) const { return layout_->barRowTo
 
 double LayoutSheetGeometry::lineBarHeight(int line) const { return layout_->lineBarHeight(line); }
 
+PrintModeVariant LayoutSheetGeometry::printVariant() const
+{
+    return layout_->print() ? layout_->printVariant() : PrintModeVariant::handwritten;
+}
+
 const LineBarGeometry* LayoutSheetGeometry::lineBars(int line) const
 {
     if (line < 0 || line >= layout_->lineCount())

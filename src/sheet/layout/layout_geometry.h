@@ -28,6 +28,7 @@ public:
     std::optional<std::pair<BarRefLines, BarRefLines>> printRefLines(int line) const override;
     std::optional<double> printChordInkTop(int line) const override;
     double fromScreenY(double y) const override;
+    PrintModeVariant printVariant() const override;
 
 private:
     std::shared_ptr<const SheetLayout> layout_;

@@ -1,6 +1,7 @@
 #include "sheet/layout/print_line_reach.h"
 
 #include "model/bar.h"
+#include "model/linked_texts.h"
 #include "model/song.h"
 #include "sheet/engrave/row_measures.h"
 #include "sheet/engrave/staff_metrics.h"
@@ -9,6 +10,7 @@
 #include "sheet/layout/mark_place.h"
 #include "sheet/layout/print_ref_lines.h"
 #include "sheet/layout/section_labels.h"
+#include "sheet/layout/sheet_geometry.h"
 #include "sheet/layout/sheet_layout.h"
 #include "widgets/glyphs/smufl_painters.h"
 
@@ -102,14 +104,25 @@ void takeMarks(Reach& reach, const Song& song, const LineGeometry& line,
     }
 }
 
-void takeTexts(Reach& reach, const LineGeometry& line, const std::vector<const FreeTextAnnotation*>& texts,
+void takeTexts(Reach& reach, const Song& song, const LineGeometry& line, PrintModeVariant look,
+               const std::vector<const FreeTextAnnotation*>& texts,
                const std::optional<std::pair<BarRefLines, BarRefLines>>& refs, const TextMetrics& metrics)
 {
+    // Where the texts print across: their lines wrap by it.
+    LineBarGeometry laid;
+    laid.barWidth = line.barCount > 0 ? line.nominalSlotWidth : 0.0;
+    laid.outerHeaderW = line.barAreaLeft() - sheet_geometry::kPrintLeftPad;
+    laid.barLefts = line.barLefts;
     for (const FreeTextAnnotation* text : texts) {
-        const double centre = line.barRowTop + linkedTextPrintCenterBelowRow(*text, refs, line.chordInkTop, metrics);
-        const TextStyle style = freeTextPrintStyle(text->size);
+        const std::optional<TextAnchor> anchor = textAnchor(song, *text);
+        const double x = anchor ? linkedTextDefaultX(song, &laid, true, anchor->barIdx, anchor->beat) +
+                                      text->linkedOffset.value_or(Offset{}).dx
+                                : text->position.dx;
+        const double centre =
+            line.barRowTop + linkedTextPrintCenterBelowRow(*text, refs, line.chordInkTop, metrics, x, look);
+        const TextStyle style = freeTextPrintStyle(text->size, look);
         const double textTop = centre - style.lineBoxHeight() / 2.0;
-        const QStringList lines = text->text.split(QLatin1Char('\n'));
+        const QStringList lines = freeTextPrintLines(metrics, *text, QPointF(x, centre), look);
         for (int k = 0; k < lines.size(); ++k)
             if (!lines[k].isEmpty())
                 reach.takeInk(textTop + k * style.lineBoxHeight(), metrics.ink(lines[k], style));
@@ -120,7 +133,7 @@ void takeTexts(Reach& reach, const LineGeometry& line, const std::vector<const F
 
 PrintLineReach printLineReach(const Song& song, const LineGeometry& line, const BarGeometry* bars,
                               const std::vector<const FreeTextAnnotation*>& texts, const TextStyle& lyrics,
-                              const TextMetrics& metrics)
+                              const TextMetrics& metrics, PrintModeVariant look)
 {
     // The rows themselves: the bar row and the jump row, and what the bars draw below the bar row.
     Reach reach(line.barRowTop, line.lyricsTop());
@@ -158,6 +171,6 @@ PrintLineReach printLineReach(const Song& song, const LineGeometry& line, const 
     const TextStyle jumpStyle = jumpTextStyle();
     for (const JumpTextLayout& jump : line.jumpTexts)
         reach.takeInk(jump.textAt.y(), metrics.ink(jump.text, jumpStyle));
-    takeTexts(reach, line, texts, refs, metrics);
+    takeTexts(reach, song, line, look, texts, refs, metrics);
     return reach.result();
 }

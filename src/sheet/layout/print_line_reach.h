@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/print_mode_controller.h"
 #include "base/text_metrics.h"
 #include "model/free_text.h"
 
@@ -25,7 +26,8 @@ struct PrintLineReach {
 // (LineGeometry::notationDepth) and what its
 // painters draw beyond them: section labels, segno, coda and fine, the labels of its volta
 // brackets, chord names, the texts that follow its bars (`texts`), the barlines and repeat flags of
-// its bars and the clef, key and repeat sign of its header. `bars` are the line's bars.
+// its bars and the clef, key and repeat sign of its header. `bars` are the line's bars; the texts are
+// set in the face of the print look `look`.
 PrintLineReach printLineReach(const Song& song, const LineGeometry& line, const BarGeometry* bars,
                               const std::vector<const FreeTextAnnotation*>& texts, const TextStyle& lyrics,
-                              const TextMetrics& metrics);
+                              const TextMetrics& metrics, PrintModeVariant look = PrintModeVariant::handwritten);

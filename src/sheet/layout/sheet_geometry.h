@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/print_mode_controller.h"
 #include "sheet/layout/print_ref_lines.h"
 
 #include <QRectF>
@@ -54,6 +55,9 @@ public:
     // print carried over line by line (a free text that follows no bar keeps its place among the
     // lines).
     virtual double fromScreenY(double y) const { return y; }
+    // In print, the look the sheet prints in, whose face sets the free texts; handwritten unless the
+    // sheet says otherwise.
+    virtual PrintModeVariant printVariant() const { return PrintModeVariant::handwritten; }
 
     // The first of the sheet's `lines` lines whose band holds the height y: its bar row, top
     // included and bottom not. With a top extension the band also covers the rows above the bar row

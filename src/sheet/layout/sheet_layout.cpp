@@ -324,7 +324,8 @@ std::optional<double> repeatFlagsBottom(const BarGeometry& g, bool leadingRepeat
 // bottom of the name zone at the top of the chord row, and a script capital or a raised sign rises
 // above their line box. None without chords, and for chart lines, which set their chords apart.
 std::optional<double> printChordInkTop(const Song& song, int first, int n, const LineGeometry& line,
-                                       const TextMetrics& metrics, QHash<QString, double>& inkTops)
+                                       PrintModeVariant variant, const TextMetrics& metrics,
+                                       QHash<QString, double>& inkTops)
 {
     if (line.chartMode)
         return std::nullopt;
@@ -340,7 +341,7 @@ std::optional<double> printChordInkTop(const Song& song, int first, int n, const
             const QString shown = ChordSyntax::toDisplay(chord.chord, true);
             auto known = inkTops.constFind(shown);
             if (known == inkTops.constEnd()) {
-                const TextStyle style = chordNameStyle(PrintModeVariant::handwritten, chord);
+                const TextStyle style = chordNameStyle(variant, chord);
                 known = inkTops.insert(shown, chordGlyphTextInkTop(metrics, shown, style, true) - style.lineBoxHeight());
             }
             const double ink = zoneBottom + *known;
@@ -1038,7 +1039,7 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
     line.hasVolta = gate && n > 0 && lineTouchesVolta(song, extras, first, first + n - 1);
     line.markerHeight = (line.hasMarker || line.hasSectionLabel) ? kMarkerRow : 0.0;
     if (print_)
-        line.chordInkTop = printChordInkTop(song, first, n, line, *metrics, chordInkTops_);
+        line.chordInkTop = printChordInkTop(song, first, n, line, printVariant(), *metrics, chordInkTops_);
     // A printed strip reaches down until its brackets' hooks end 2 px above the chord names.
     line.voltaHeight = line.hasVolta ? kVoltaRow + std::max(0.0, 2.0 - line.chordInkTop.value_or(2.0)) : 0.0;
     // Printed segno, coda and fine stand clear above the chord names, which rise above the bar row:
@@ -1263,7 +1264,7 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
     line.inkBottom = line.bottom();
     if (print_) {
         const PrintLineReach reach =
-            printLineReach(song, line, bars, linkedTextsIn(first, n), lyricsTextStyle(), *metrics);
+            printLineReach(song, line, bars, linkedTextsIn(first, n), lyricsTextStyle(), *metrics, printVariant());
         const double gap =
             std::clamp(in.inkBelow + kPrintLineClearance + (line.top - reach.top), 0.0, kPrintLineGapLimit);
         if (gap > 0.0) {
@@ -1281,6 +1282,13 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
         line.inkBottom = std::max(line.inkBottom, reach.bottom);
     }
     return out;
+}
+
+PrintModeVariant SheetLayout::printVariant() const
+{
+    if (!print_)
+        return PrintModeVariant::off;
+    return extras_.printVariant == PrintModeVariant::off ? PrintModeVariant::handwritten : extras_.printVariant;
 }
 
 bool SheetLayout::songHeaderAt(const QPointF& point) const

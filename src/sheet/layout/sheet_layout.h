@@ -7,6 +7,7 @@
 #include "model/song_lines.h"
 #include "model/staff_spelling.h"
 #include "settings/app_settings.h"
+#include "shell/print_mode_controller.h"
 #include "sheet/layout/bar_widths.h"
 #include "sheet/layout/chord_continuation.h"
 #include "sheet/layout/head_bar.h"
@@ -68,12 +69,15 @@ inline constexpr double kChordRowScreen = 35.0;
 inline constexpr double kChordRowPrint = 32.0;
 inline constexpr double kDotsRow = 7.0;
 // The two line-break buttons ("+" then "−") at the bottom right of a line on screen: 2 px below the
-// bar row, their right edge 4 px inside the line's right edge.
+// bar row, or below the lyrics on a line with lyrics, their right edge 4 px inside the line's right
+// edge.
 inline constexpr double kLineBreakButtonWidth = 18.0;
 inline constexpr double kLineBreakButtonHeight = 15.0;
 inline constexpr double kLineBreakButtonGap = 4.0;
 inline constexpr double kLineBreakButtonsInset = 4.0;
 inline constexpr double kLineBreakButtonsTopGap = 2.0;
+// Below the lyrics the buttons stand in the room under the line.
+static_assert(kLineBreakButtonsTopGap + kLineBreakButtonHeight <= kScreenBottomPad);
 }  // namespace sheet_geometry
 
 // What the page knows beyond the song and the settings that moves lines.
@@ -83,6 +87,9 @@ struct SheetLayoutExtras {
     // Bar ranges (first, last) that give every line they touch a volta strip besides the song's
     // volta groups: the ending being placed, the volta being dragged, the placing tool's range.
     std::vector<std::pair<int, int>> extraVoltaSpans;
+    // In print: the look the sheet prints in, whose faces set the chord names, the title block and the
+    // free texts (and with them how high their ink reaches).
+    PrintModeVariant printVariant = PrintModeVariant::handwritten;
 
     friend bool operator==(const SheetLayoutExtras&, const SheetLayoutExtras&) = default;
 };
@@ -170,12 +177,14 @@ struct LineGeometry {
     double lyricsTop() const { return jumpTop() + jumpHeight; }
     QRectF rect() const { return QRectF(left, top, width, aboveRow() + systemHeight); }
     // On screen: the box of the two line-break buttons, side by side under the bar row at its right,
-    // below what its bars draw there.
+    // below what its bars draw there. The last bar's words may reach the line's end: on a line with
+    // lyrics the buttons stand below them, in the room under the line, never over a word.
     QRectF lineBreakButtons() const
     {
         const double right = left + width - sheet_geometry::kLineBreakButtonsInset;
+        const double below = lyricsHeight > 0.0 ? lyricsTop() + lyricsHeight : jumpTop();
         return QRectF(right - 2.0 * sheet_geometry::kLineBreakButtonWidth - sheet_geometry::kLineBreakButtonGap,
-                      jumpTop() + sheet_geometry::kLineBreakButtonsTopGap,
+                      below + sheet_geometry::kLineBreakButtonsTopGap,
                       2.0 * sheet_geometry::kLineBreakButtonWidth + sheet_geometry::kLineBreakButtonGap,
                       sheet_geometry::kLineBreakButtonHeight);
     }
@@ -247,6 +256,9 @@ public:
     const std::shared_ptr<const Song>& songPtr() const { return song_; }
     const AppSettings& settings() const { return settings_; }
     bool print() const { return print_; }
+    // The print look the sheet is drawn in: off on screen, the extras' variant in print (handwritten
+    // where they name none).
+    PrintModeVariant printVariant() const;
 
     double sheetLeftPad() const;
     // The bar row of the global display mode: 140 in mode B, else 82.

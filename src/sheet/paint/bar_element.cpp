@@ -372,6 +372,7 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
     if (!geo_.chartBar) {
         const AppSettings& settings = layout.settings();
         chordRow_ = layoutChordRowView(key_, geo_, spacing, settings.subdivisionsPerBeat, print_, settings.slashesActive);
+        chordRow_->variant = layout.printVariant();
         if (print_ && f.printedNamesEnd) {
             // The tail at the bar's end shows the name of the next bar's chord sounding early: a name
             // wider than the tail reaches further left, and the bar's own names keep clear of it.
@@ -379,10 +380,12 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
                 stretch && f.chartPreExtensionChord)
                 chordRow_->printedTailNameLeft =
                     tail_painter::nameLeftOf(f.isLastInLine, stretch->rect, geo_.inner.right(), geo_.rect.right(),
-                                             *f.chartPreExtensionChord, true);
+                                             *f.chartPreExtensionChord, layout.printVariant());
             fitPrintedChordNames(*chordRow_, *f.printedNamesEnd, metrics);
         }
-        chordRowPaint_.variant = print_ ? PrintModeVariant::handwritten : PrintModeVariant::off;
+        if (!print_)
+            fitScreenChordNames(*chordRow_, metrics);
+        chordRowPaint_.variant = layout.printVariant();
         chordRowPaint_.chordColorPreset = settings.chordColorPreset;
         chordRowPaint_.chordColorWithGradient = settings.chordColorWithGradient;
         chordRowPaint_.noteStyle = noteStyle_;
@@ -401,6 +404,7 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
         in.preExtensionChord = f.chartPreExtensionChord;
         in.multiRestCount = f.multiRestCount;
         const QRectF box(QPointF(0.0, 0.0), geo_.rect.size());
+        in.family = printChordFamily(layout.printVariant());
         chart_ = layoutChartBar(in, box, geo_.inner.translated(-origin), metrics);
     } else if (notes) {
         std::optional<double> chordInkBottom;

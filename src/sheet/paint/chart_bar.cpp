@@ -20,7 +20,7 @@ namespace {
 constexpr double kGapTolerance = 0.01;
 const QColor kBlack = QColor::fromRgba(0xFF000000);
 
-TextStyle smallStyle(double size, const QString& family = QStringLiteral("PetalumaScript"))
+TextStyle smallStyle(double size, const QString& family)
 {
     return TextStyle{family, size, 700, false, 1.0};
 }
@@ -44,12 +44,12 @@ QString restFont(NoteStyle style)
 
 }  // namespace
 
-TextStyle chartRootStyle(double size)
+TextStyle chartRootStyle(double size, const QString& family)
 {
-    return TextStyle{QStringLiteral("PetalumaScript"), size, 700, false, 1.0};
+    return TextStyle{family, size, 700, false, 1.0};
 }
 
-ChartSymbolLayout layoutChartSymbol(const QString& storedChord, const TextMetrics& metrics)
+ChartSymbolLayout layoutChartSymbol(const QString& storedChord, const TextMetrics& metrics, const QString& family)
 {
     const QString display = ChordSyntax::toDisplay(storedChord, true);
     ChartChordParts parts = splitChartChord(display);
@@ -69,13 +69,13 @@ ChartSymbolLayout layoutChartSymbol(const QString& storedChord, const TextMetric
         l.inkRight = std::max(l.inkRight, l.width + offset.x() + metrics.ink(text, style).right());
         l.width += w;
     };
-    add(parts.root, chartRootStyle(r), QPointF());
-    add(parts.accidental, smallStyle(0.6 * r), QPointF(1.0, -0.34 * r));
+    add(parts.root, chartRootStyle(r, family), QPointF());
+    add(parts.accidental, smallStyle(0.6 * r, family), QPointF(1.0, -0.34 * r));
     if (quality == QString(QChar(0x00B0)))
-        add(quality, smallStyle(33.96, QStringLiteral("Norfolk PlainChords Std")), QPointF(2.0, -27.78));
+        add(quality, smallStyle(33.96, family), QPointF(2.0, -27.78));
     else if (!quality.isEmpty())
-        add(quality, smallStyle(37.2), QPointF(2.0, -28.2));
-    add(parts.suffix, smallStyle(25.2), QPointF(2.0, 8.4));
+        add(quality, smallStyle(37.2, family), QPointF(2.0, -28.2));
+    add(parts.suffix, smallStyle(25.2, family), QPointF(2.0, 8.4));
     return l;
 }
 
@@ -91,6 +91,7 @@ ChartBarLayout layoutChartBar(const ChartBarInput& in, const QRectF& box, const 
                               const TextMetrics& metrics)
 {
     ChartBarLayout l;
+    l.family = in.family;
     l.box = box;
     l.timeSig = in.timeSig;
     l.multiRestCount = in.multiRestCount;
@@ -108,8 +109,8 @@ ChartBarLayout layoutChartBar(const ChartBarInput& in, const QRectF& box, const 
     }
     double fixedRight = 0.0;
     if (in.preExtensionChord && !in.preExtensionChord->chord.isEmpty()) {
-        l.preExtension = layoutChartSymbol(in.preExtensionChord->chord, metrics);
-        l.caretWidth = metrics.width(QStringLiteral("^"), chartRootStyle());
+        l.preExtension = layoutChartSymbol(in.preExtensionChord->chord, metrics, in.family);
+        l.caretWidth = metrics.width(QStringLiteral("^"), chartRootStyle(kChartChordSize, in.family));
         fixedRight = 8.0 + l.caretWidth + l.preExtension->width;
     }
 
@@ -129,7 +130,7 @@ ChartBarLayout layoutChartBar(const ChartBarInput& in, const QRectF& box, const 
         part.kind = ChartPart::Kind::chord;
         part.weight = chartFlexOf(beats);
         if (!c.chord.isEmpty() && !c.hideInPrintMode)
-            part.symbol = layoutChartSymbol(c.chord, metrics);
+            part.symbol = layoutChartSymbol(c.chord, metrics, in.family);
         l.parts.push_back(std::move(part));
     };
     const auto rests = [&](double start, double length) {
@@ -240,7 +241,7 @@ void paintChartBar(QPainter& p, const ChartBarLayout& l, NoteStyle noteStyle)
         time.paint(p, l.timeSigAt);
     }
     if (l.simile)
-        paintBarRepeatGlyph(p, l.simileBox, chartRootStyle(), noteStyle, kBlack);
+        paintBarRepeatGlyph(p, l.simileBox, chartRootStyle(kChartChordSize, l.family), noteStyle, kBlack);
     const auto music = SmuflFont::resolve(restFont(noteStyle));
     for (const ChartPart& part : l.parts) {
         if (part.kind == ChartPart::Kind::chord && part.symbol) {
@@ -256,7 +257,7 @@ void paintChartBar(QPainter& p, const ChartBarLayout& l, NoteStyle noteStyle)
         }
     }
     if (l.preExtension) {
-        const ScaledTextLine caret{ScaledTextLine::textFace(QFont(QStringLiteral("PetalumaScript")), 700),
+        const ScaledTextLine caret{ScaledTextLine::textFace(QFont(l.family), 700),
                                    kChartChordSize, 1.0};
         caret.draw(p, l.preExtensionAt, QStringLiteral("^"), kBlack);
         paintChartSymbol(p, *l.preExtension, l.preExtensionAt + QPointF(l.caretWidth, 0.0), kBlack);

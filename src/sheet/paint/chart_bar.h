@@ -34,9 +34,12 @@ struct ChartSymbolLayout {
     double inkRight = 0.0;  // how far right of its place its glyphs reach
 };
 inline constexpr double kChartChordSize = 60.0;
-TextStyle chartRootStyle(double size = kChartChordSize);
+// The symbols are set in the chord face of the print look (printChordFamily), the handwritten one
+// unless told otherwise.
+TextStyle chartRootStyle(double size = kChartChordSize, const QString& family = QStringLiteral("PetalumaScript"));
 // Symbol of a stored chord text at size 60 (51 for a slash chord).
-ChartSymbolLayout layoutChartSymbol(const QString& storedChord, const TextMetrics& metrics);
+ChartSymbolLayout layoutChartSymbol(const QString& storedChord, const TextMetrics& metrics,
+                                    const QString& family = QStringLiteral("PetalumaScript"));
 
 // Room of a length in beats: max(1, round(beats × 100)).
 int chartFlexOf(double beats);
@@ -63,6 +66,7 @@ struct ChartBarInput {
     double continuationBeats = 0.0;
     std::optional<ChordBar> preExtensionChord;  // the next bar's first chord, pre-extended
     std::optional<int> multiRestCount;
+    QString family = QStringLiteral("PetalumaScript");  // the chord face of the print look
 };
 
 struct ChartBarLayout {
@@ -77,6 +81,7 @@ struct ChartBarLayout {
     QPointF preExtensionAt;                         // top-left of the "^"
     double caretWidth = 0.0;
     std::optional<int> multiRestCount;
+    QString family = QStringLiteral("PetalumaScript");
 
     static constexpr double kTimeSigSize = 22.472727272727273;
     static constexpr double kRestSize = 48.0;

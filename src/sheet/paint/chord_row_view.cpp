@@ -56,6 +56,9 @@ double nameLineTop(const QRectF& zone, const TextStyle& style, bool print)
 
 // A printed name stands this far into its segment.
 constexpr double kPrintedNameInset = lyric_cells::kInset;
+// On screen a name stands this far into its block and ends at least this far before its right edge.
+constexpr double kScreenNameInset = 6.0;
+constexpr double kScreenNameRightRoom = 4.0;
 
 void paintName(QPainter& p, const QRectF& zone, const QString& text, const TextStyle& style, bool print,
                const QColor& color, bool clip, double squeeze)
@@ -65,9 +68,9 @@ void paintName(QPainter& p, const QRectF& zone, const QString& text, const TextS
     p.save();
     if (clip)
         p.setClipRect(zone, Qt::IntersectClip);
-    const QPointF at(zone.left() + (print ? kPrintedNameInset : 6.0), nameLineTop(zone, style, print));
+    const QPointF at(zone.left() + (print ? kPrintedNameInset : kScreenNameInset), nameLineTop(zone, style, print));
     if (squeeze < 1.0) {
-        // Set narrower to keep clear of the next name.
+        // Set narrower to keep clear of the next name, or inside its block.
         p.translate(at);
         p.scale(squeeze, 1.0);
         paintChordGlyphText(p, QPointF(), text, style, print, color);
@@ -83,17 +86,33 @@ struct PrintedName {
     QString text;
     TextStyle style;
 };
-std::optional<PrintedName> printedNameOf(const BarSegment& segment)
+std::optional<PrintedName> printedNameOf(const BarSegment& segment, PrintModeVariant variant)
 {
+    // A row laid out for print before its look is known prints in the handwritten one.
+    if (variant == PrintModeVariant::off)
+        variant = PrintModeVariant::handwritten;
     std::optional<PrintedName> name;
     if (const auto* k = std::get_if<ChordContinuationSegment>(&segment)) {
         if (!k->chord.hideInPrintMode)
-            name = PrintedName{k->chord.chord, fullSizeNameStyle(PrintModeVariant::handwritten)};
+            name = PrintedName{k->chord.chord, fullSizeNameStyle(variant)};
     } else if (const auto* c = std::get_if<ChordSegment>(&segment)) {
         if (!c->chord.hideInPrintMode)
-            name = PrintedName{ChordSyntax::toDisplay(c->chord.chord, true),
-                               chordNameStyle(PrintModeVariant::handwritten, c->chord)};
+            name = PrintedName{ChordSyntax::toDisplay(c->chord.chord, true), chordNameStyle(variant, c->chord)};
     }
+    if (name && name->text.isEmpty())
+        name.reset();
+    return name;
+}
+
+// The name a segment shows on screen and its style; none for a gap and an empty chord. A chord going
+// on from the bar before shows its text as stored, at full size.
+std::optional<PrintedName> screenNameOf(const BarSegment& segment)
+{
+    std::optional<PrintedName> name;
+    if (const auto* k = std::get_if<ChordContinuationSegment>(&segment))
+        name = PrintedName{k->chord.chord, fullSizeNameStyle(PrintModeVariant::off)};
+    else if (const auto* c = std::get_if<ChordSegment>(&segment))
+        name = PrintedName{ChordSyntax::toDisplay(c->chord.chord, true), chordNameStyle(PrintModeVariant::off, c->chord)};
     if (name && name->text.isEmpty())
         name.reset();
     return name;
@@ -199,7 +218,7 @@ std::optional<double> printedChordNamesInkBottom(const ChordRowView& row, const 
         return std::nullopt;
     std::optional<double> bottom;
     for (const ChordRowSegmentView& v : row.segments)
-        if (const std::optional<PrintedName> name = printedNameOf(v.segment)) {
+        if (const std::optional<PrintedName> name = printedNameOf(v.segment, row.variant)) {
             const double ink = nameLineTop(nameZone(v.rect, true), name->style, true) +
                                chordGlyphTextInkBottom(metrics, name->text, name->style, true);
             bottom = std::max(bottom.value_or(ink), ink);
@@ -214,7 +233,7 @@ std::optional<double> printedNamesStart(const ChordRowView& row)
     if (row.repeatSign)
         return row.rect.left();
     for (const ChordRowSegmentView& v : row.segments)
-        if (printedNameOf(v.segment))
+        if (printedNameOf(v.segment, row.variant))
             return v.rect.left();
     // The tail's name stands at the row's end, after every name of the bar's own.
     if (row.printedTailNameLeft)
@@ -231,7 +250,7 @@ void fitPrintedChordNames(ChordRowView& row, double namesEnd, const TextMetrics&
     std::vector<lyric_cells::RowText> texts;
     for (ChordRowSegmentView& v : row.segments) {
         v.nameSqueeze = 1.0;
-        if (const std::optional<PrintedName> name = printedNameOf(v.segment)) {
+        if (const std::optional<PrintedName> name = printedNameOf(v.segment, row.variant)) {
             named.push_back(&v);
             texts.push_back(lyric_cells::RowText{
                 v.rect.left(), std::max(0.0, chordGlyphTextInkRight(metrics, name->text, name->style, true))});
@@ -245,6 +264,48 @@ void fitPrintedChordNames(ChordRowView& row, double namesEnd, const TextMetrics&
         named[i]->nameSqueeze = fits[i].squeeze;
         const double right = fits[i].x + fits[i].width;
         row.printedNamesRight = std::max(row.printedNamesRight.value_or(right), right);
+    }
+}
+
+QString cutWithEllipsis(const QString& text, double width, const std::function<double(const QString&)>& widthOf)
+{
+    const QString ellipsis(QChar(0x2026));
+    qsizetype keep = text.size() - 1;
+    for (; keep > 1; --keep) {
+        if (text.at(keep - 1).isHighSurrogate())
+            continue;
+        if (widthOf(text.left(keep) + ellipsis) <= width)
+            break;
+    }
+    if (keep == 1 && text.at(0).isHighSurrogate() && text.size() > 1)
+        keep = 2;
+    return text.left(std::max<qsizetype>(keep, 1)) + ellipsis;
+}
+
+void fitScreenChordNames(ChordRowView& row, const TextMetrics& metrics)
+{
+    if (row.print || row.repeatSign)
+        return;
+    for (ChordRowSegmentView& v : row.segments) {
+        v.nameSqueeze = 1.0;
+        v.cutName.reset();
+        const std::optional<PrintedName> name = screenNameOf(v.segment);
+        if (!name)
+            continue;
+        const auto widthOf = [&metrics, &name](const QString& text) {
+            return std::max(0.0, chordGlyphTextInkRight(metrics, text, name->style, false));
+        };
+        const double room = std::max(0.0, v.rect.width() - kScreenNameInset - kScreenNameRightRoom);
+        const double natural = widthOf(name->text);
+        if (natural <= room || !(natural > 0.0))
+            continue;
+        v.nameSqueeze = room / natural;
+        if (v.nameSqueeze >= kLeastPrintedNameSqueeze)
+            continue;
+        // Even at its narrowest the whole name does not fit: it shows where it is cut.
+        v.cutName = cutWithEllipsis(name->text, room / kLeastPrintedNameSqueeze, widthOf);
+        const double cut = widthOf(*v.cutName);
+        v.nameSqueeze = cut > room ? std::max(kLeastPrintedNameSqueeze, room / cut) : 1.0;
     }
 }
 
@@ -293,7 +354,9 @@ void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, cons
             QColor color = chord_zone::nameColor(print);
             if (k->chord.hideInPrintMode)
                 color = print ? Qt::transparent : withAlpha(QColor::fromRgba(0xFF1A1A1A), 0.45);
-            paintName(p, zone, k->chord.chord, style, print, color, false, print ? v.nameSqueeze : 1.0);
+            // On screen the name keeps inside its box, as a chord's own name does.
+            paintName(p, zone, print ? k->chord.chord : v.cutName.value_or(k->chord.chord), style, print, color,
+                      !print, v.nameSqueeze);
             continue;
         }
         const auto& c = std::get<ChordSegment>(v.segment);
@@ -326,8 +389,9 @@ void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, cons
                                                      chord_zone::balkenHeight(true))
                                             : r,
                                    c.chord.lengthBeats, print);
-        const QString display =
-            (print && c.chord.hideInPrintMode) ? QString() : ChordSyntax::toDisplay(c.chord.chord, true);
+        const QString display = (print && c.chord.hideInPrintMode) ? QString()
+                                : !print && v.cutName                 ? *v.cutName
+                                                                      : ChordSyntax::toDisplay(c.chord.chord, true);
         const TextStyle style = chordNameStyle(state.variant, c.chord);
         QColor color;
         if (c.chord.chord == QStringLiteral("Varnel"))
@@ -337,12 +401,13 @@ void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, cons
         else
             color = withAlpha(QColor::fromRgba(0xFF1A1A1A), 0.45);
         const QRectF zone = nameZone(r, print);
-        paintName(p, zone, display, style, print, color, !print, print ? v.nameSqueeze : 1.0);
+        paintName(p, zone, display, style, print, color, !print, v.nameSqueeze);
         if (!print && c.chord.hideInPrintMode) {
-            const double w = chordGlyphTextWidth(display, style, false);
+            const double w = chordGlyphTextWidth(display, style, false) * v.nameSqueeze;
             const double y = r.center().y();
             p.setPen(QPen(color, 1.0));
-            p.drawLine(QPointF(r.left() + 6.0, y), QPointF(std::min(r.right(), r.left() + 6.0 + w), y));
+            p.drawLine(QPointF(r.left() + kScreenNameInset, y),
+                       QPointF(std::min(r.right(), r.left() + kScreenNameInset + w), y));
         }
     }
     p.restore();

@@ -8,7 +8,9 @@
 
 #include <QPainterPath>
 #include <QRectF>
+#include <QString>
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <vector>
@@ -24,9 +26,12 @@ struct ChordRowSegmentView {
     QRectF rect;  // sheet coordinates
     QString key;
     std::optional<ChordBlockInputs> block;
-    // In print: the name's natural width times this is the width it is set at, narrower where it
-    // would reach the next name of its line.
+    // The name's natural width times this is the width it is set at: in print narrower where it would
+    // reach the next name of its line, on screen where it would not fit its block.
     double nameSqueeze = 1.0;
+    // On screen: the name as its block shows it where even set narrowest it does not fit, cut short
+    // and ending in "…", so that the cut never reads as another chord; none where it shows whole.
+    std::optional<QString> cutName;
 };
 
 struct ChordRowView {
@@ -36,6 +41,8 @@ struct ChordRowView {
     double gridStep = 0.5;
     double pixelsPerBeat = 0.0;
     bool print = false;
+    // The print look the row's names are set in (off on screen).
+    PrintModeVariant variant = PrintModeVariant::off;
     bool repeatSign = false;  // the bar repeats the previous bar: only the sign shows
     bool slashesHier = false;
     bool slashesModeB = false;
@@ -67,8 +74,8 @@ ChordRowView layoutChordRowView(const BarKey& key, const BarGeometry& geometry, 
                                 double subdivisionsPerBeat, bool print, bool globalSlashes);
 
 // In print a chord name that would reach the next name of its line, or the line's end, is set
-// narrower to keep a gap to it, down to half its width; a name that fits is set as it is. On screen
-// every name is cut at its block's edge instead.
+// narrower to keep a gap to it, down to half its width; a name that fits is set as it is. On screen a
+// name that does not fit its block is set narrower the same way, down to the same least.
 inline constexpr double kLeastPrintedNameSqueeze = 0.5;
 // Where the row's first printed name begins, as the names of the bar before see it: the left of its
 // segment (the name stands 4 into it), 4 before the name in the tail at the bar's end, or the row's
@@ -78,6 +85,13 @@ std::optional<double> printedNamesStart(const ChordRowView& row);
 // bar of the line begins (or the line ends), and keeps the gap before it that each keeps before the
 // next, and before the name in the tail at the bar's end (`printedTailNameLeft`).
 void fitPrintedChordNames(ChordRowView& row, double namesEnd, const TextMetrics& metrics);
+// Sets the row's names on screen: each inside its block, 6 from its left edge and 4 clear of its
+// right one, set narrower where it is wider than that, and where even at the least squeeze it is,
+// cut short with an ellipsis (cutName).
+void fitScreenChordNames(ChordRowView& row, const TextMetrics& metrics);
+// The longest start of `text` that, followed by "…", is at most `width` wide as `widthOf` measures
+// it (never splitting a character of two code units); at least the first character with "…".
+QString cutWithEllipsis(const QString& text, double width, const std::function<double(const QString&)>& widthOf);
 
 // What the page holds about the row beyond the key: the chord whose editor is open (drawn as an
 // empty editing box; the text field lies over it).

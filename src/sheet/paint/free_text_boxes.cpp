@@ -91,15 +91,19 @@ std::vector<PlacedBox> placeFreeTexts(const std::shared_ptr<const SheetLayout>& 
         b.selected = !print && looks.selected == text.id;
         b.hovered = !print && !b.selected && looks.hovered == text.id;
         b.anchor = freeTextAnchorPoint(song, &geometry, print, text, metrics);
-        b.lines = text.text.split(QLatin1Char('\n'));
+        // Lines break where the text has line breaks and, for a text wider than the page leaves it,
+        // where the page ends: the text stays on the page.
+        b.lines = print ? freeTextPrintLines(metrics, text, b.anchor, layout->printVariant())
+                  : text.isChordTextblock ? text.text.split(QLatin1Char('\n'))
+                                          : freeTextScreenLines(metrics, text.text, text.size, b.anchor.x());
         const double x = b.anchor.x();
         const double y = b.anchor.y();
         if (print) {
             // The plain box without frame or border: 2 px frame inset, 10 px and 5 px inner spacing. A
             // plain text moves 2 px right, so that its text starts 14 px right of x as on screen.
             b.form = Form::bareText;
-            b.style = freeTextPrintStyle(text.size);
-            b.box = freeTextPrintBox(metrics, text, b.anchor);
+            b.style = freeTextPrintStyle(text.size, layout->printVariant());
+            b.box = freeTextPrintBox(metrics, text, b.anchor, layout->printVariant());
             b.textTopLeft = b.box.topLeft() + QPointF(12.0, kFreeTextPrintTextInset);
         } else if (text.isChordTextblock) {
             b.form = Form::chordBlockScreen;

@@ -106,10 +106,13 @@ int PageElement::update(const Update& u)
         extras.extraVoltaSpans.emplace_back(preview->firstBar, preview->lastBar);
     if (const auto& provisional = u.view.provisionalVolta; provisional && !provisional->endings.empty() && !u.print)
         extras.extraVoltaSpans.emplace_back(provisional->endings.front().firstBar, provisional->endings.front().lastBar);
+    // The print look's faces set the printed names and texts; on screen it plays no part.
+    extras.printVariant = u.print && u.printVariant != PrintModeVariant::off ? u.printVariant
+                                                                             : PrintModeVariant::handwritten;
     if (u.song)
         extras.printTitleBlockOffsetY =
             title_block::offsetY(metrics_, *u.song, u.settings, u.print,
-                                 u.print ? title_block::Face::handwritten : title_block::Face::screen);
+                                 u.print ? title_block::faceOf(extras.printVariant) : title_block::Face::screen);
     layout_ = std::make_shared<const SheetLayout>(*layout_, u.song, u.settings, u.print, metrics_, extras);
     followScreenLayout(u);
     const Song& song = layout_->song();
@@ -126,7 +129,7 @@ int PageElement::update(const Update& u)
     assembly_ = std::make_unique<LineAssembly>(*layout_, view_, displayBars_);
     built_ = 0;
 
-    const DrawnWith with{sheetDrawnSettings(u.settings), u.print, QvColors::aktiv().name,
+    const DrawnWith with{sheetDrawnSettings(u.settings), u.print, layout_->printVariant(), QvColors::aktiv().name,
                          song.keySigSharps, song.keySigFlats, song.clef};
     changed_.clear();
     changedAll_ = drawnWith_ != with;

@@ -27,6 +27,8 @@ public:
         std::shared_ptr<const Song> song;
         AppSettings settings;
         bool print = false;
+        // In print: the look it prints in (off counts as handwritten).
+        PrintModeVariant printVariant = PrintModeVariant::handwritten;
         SheetViewState view;
         BarHost* host = nullptr;
         SheetLayoutExtras extras;
@@ -101,6 +103,7 @@ private:
     struct DrawnWith {
         AppSettings settings;
         bool print = false;
+        PrintModeVariant variant = PrintModeVariant::off;
         QString scheme;
         int keySigSharps = 0;
         int keySigFlats = 0;

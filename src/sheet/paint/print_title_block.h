@@ -3,8 +3,11 @@
 #include "base/text_metrics.h"
 #include "model/song.h"
 #include "settings/app_settings.h"
+#include "shell/print_mode_controller.h"
 
 #include <QString>
+
+#include <vector>
 
 class QPainter;
 
@@ -17,6 +20,8 @@ namespace title_block {
 // The block's text face by the print look: formal, handwritten, or the screen's.
 enum class Face { screen, formal, handwritten };
 QString family(Face face);
+// The face of a print look: the screen's while print is off.
+Face faceOf(PrintModeVariant variant);
 
 double metaTempoLineHeight(bool isSwing);
 double metaBlockHeightFor(SongFeel feel, bool hasPlayStyle);
@@ -28,14 +33,26 @@ struct TitleBlockParts {
 };
 double titleBlockHeightFor(SongFeel feel, TitleBlockParts parts, double titleSize, double composerHeight);
 
-struct ComposerLayout {
+// Where the block's parts stand for a width. The title is centred; the meta column (print) stands at
+// the left and the composer, right-aligned, at the right. They stand beside a title that leaves them
+// room: the meta column as wide as it is, the composer in at most two lines with each of its words
+// whole. A title that does not leave them that room stands alone above them, on as many centred
+// lines as it needs, and the two follow below it, the composer in the right half. So the title never
+// runs into either and the composer is never squeezed into a column of single words.
+struct TitleBlockLayout {
+    std::vector<QString> titleLines;
+    double titleTop = 0.0;         // top of the first title line's box
+    double titleLineHeight = 0.0;  // each further line stands this much lower
+    bool besideTitle = true;       // the meta column and the composer stand beside the title
+    double sideTop = 0.0;          // top of the meta column and of the composer
+    std::vector<QString> composerLines;
+    double composerColumn = 0.0;  // the composer's lines end at the right edge, at most this wide
     double height = 0.0;
-    double columnWidth = 0.0;
 };
-// The composer's column beside a centred title: the free room right of the title, at least 80 px (or
-// the whole width when narrower); the composer wraps inside it.
-ComposerLayout composerLayoutFor(const TextMetrics& metrics, const QString& composer, const QString& family,
-                                 const QString& title, double width, double titleSize);
+TitleBlockLayout layoutFor(const TextMetrics& metrics, const Song& song, const AppSettings& settings, Face face,
+                           double width, bool withMeta);
+// How wide the meta column is: its widest line.
+double metaColumnWidth(const TextMetrics& metrics, const Song& song, const AppSettings& settings, Face face);
 
 // Composer lines are set at this multiple of their 18 px size.
 inline constexpr double kComposerLineHeight = 1.3;

@@ -20,7 +20,7 @@ namespace {
 
 title_block::Face titleFaceOf(const SheetLayout& layout)
 {
-    return layout.print() ? title_block::Face::handwritten : title_block::Face::screen;
+    return title_block::faceOf(layout.printVariant());
 }
 
 void paintMarkers(QPainter& p, const SheetLayout& layout, const LineGeometry& g, const TextMetrics& metrics)

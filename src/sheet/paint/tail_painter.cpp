@@ -45,9 +45,9 @@ QPainterPath tailBorderPath(const QRectF& r, bool roundLeft, double radius)
     return path;
 }
 
-TextStyle tailNameStyle(bool print)
+TextStyle tailNameStyle(PrintModeVariant look)
 {
-    return printModeChordTextStyle(print ? PrintModeVariant::handwritten : PrintModeVariant::off, 18.0, 33.8);
+    return printModeChordTextStyle(look, 18.0, 33.8);
 }
 
 QString tailNameOf(const ChordBar& chord, bool print)
@@ -107,7 +107,12 @@ std::vector<TailPiece> piecesOf(const LineElement& line, bool print)
 {
     std::vector<TailPiece> out;
     const auto& bars = line.bars();
-    const TextStyle style = tailNameStyle(print);
+    // In print the names are set in the look the bars' rows are printed in.
+    PrintModeVariant look = print ? PrintModeVariant::handwritten : PrintModeVariant::off;
+    const auto row = std::find_if(bars.begin(), bars.end(), [](const auto& bar) { return bar && bar->chordRow(); });
+    if (print && row != bars.end() && (*row)->chordRow()->variant != PrintModeVariant::off)
+        look = (*row)->chordRow()->variant;
+    const TextStyle style = tailNameStyle(look);
     for (size_t i = 0; i < bars.size(); ++i) {
         const BarElement* before = bars[i].get();
         if (!before || !before->chordRow())
@@ -139,6 +144,7 @@ std::vector<TailPiece> piecesOf(const LineElement& line, bool print)
         if (chord) {
             t.chord = *chord;
             t.name = name;
+            t.nameStyle = style;
             t.struckThrough = !print && chord->hideInPrintMode;
         }
         t.selected = selected;
@@ -148,19 +154,19 @@ std::vector<TailPiece> piecesOf(const LineElement& line, bool print)
 }
 
 std::optional<double> nameLeftOf(bool crossLine, const QRectF& stretch, double barEnd, double zoneEnd,
-                                 const ChordBar& chord, bool print)
+                                 const ChordBar& chord, PrintModeVariant look)
 {
+    const bool print = look != PrintModeVariant::off;
     const QString name = tailNameOf(chord, print);
     if (name.isEmpty())
         return std::nullopt;
-    const TextStyle style = tailNameStyle(print);
+    const TextStyle style = tailNameStyle(look);
     return place(crossLine, stretch, barEnd, zoneEnd, print, chordGlyphTextWidth(name, style, print), style.lineBoxHeight())
         .nameAt.x();
 }
 
 void paint(QPainter& p, const std::vector<TailPiece>& pieces, const AppSettings& settings, bool print)
 {
-    const TextStyle style = tailNameStyle(print);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     for (const TailPiece& t : pieces) {
@@ -197,10 +203,10 @@ void paint(QPainter& p, const std::vector<TailPiece>& pieces, const AppSettings&
             p.fillRect(t.nameBox, Qt::white);
         const QColor color =
             t.struckThrough ? withAlpha(QColor::fromRgba(0xFF1A1A1A), 0.45) : chord_zone::nameColor(print);
-        paintChordGlyphText(p, t.nameAt, t.name, style, print, color);
+        paintChordGlyphText(p, t.nameAt, t.name, t.nameStyle, print, color);
         if (t.struckThrough) {
-            const double w = chordGlyphTextWidth(t.name, style, print);
-            const double y = t.nameAt.y() + style.lineBoxHeight() / 2.0;
+            const double w = chordGlyphTextWidth(t.name, t.nameStyle, print);
+            const double y = t.nameAt.y() + t.nameStyle.lineBoxHeight() / 2.0;
             p.setPen(QPen(color, 1.0));
             p.drawLine(QPointF(t.nameAt.x(), y), QPointF(t.nameAt.x() + w, y));
         }

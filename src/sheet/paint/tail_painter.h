@@ -37,6 +37,7 @@ struct TailPiece {
     QRectF nameBox;  // the name's box (a cross-line name's background)
     QPointF nameAt;  // top-left corner of the name's line box
     QString name;    // empty when it is left out (hidden in print)
+    TextStyle nameStyle;  // the chord name's face in the sheet's look
     bool selected = false;
     bool struckThrough = false;
 
@@ -54,10 +55,10 @@ TailPiece place(bool crossLine, const QRectF& stretch, double barEnd, double zon
 std::vector<TailPiece> piecesOf(const LineElement& line, bool print);
 
 // Where the name of the tail of `chord` begins (sheet x) in the stretch at the end of a bar whose
-// inner right edge (its barline) is `barEnd` and right edge `zoneEnd`; none where the name is left
-// out (a chord hidden in print).
+// inner right edge (its barline) is `barEnd` and right edge `zoneEnd`, in the sheet's look (off on
+// screen); none where the name is left out (a chord hidden in print).
 std::optional<double> nameLeftOf(bool crossLine, const QRectF& stretch, double barEnd, double zoneEnd,
-                                 const ChordBar& chord, bool print);
+                                 const ChordBar& chord, PrintModeVariant look);
 
 // Paints the pieces; `print` leaves the beams out and the names of chords hidden in print.
 void paint(QPainter& p, const std::vector<TailPiece>& pieces, const AppSettings& settings, bool print);

@@ -58,6 +58,18 @@ struct MainWindowRig : ShellStateRig {
         QApplication::processEvents();
         clock.advance(std::chrono::seconds(1));
     }
+    // A point of the sheet in front as the window has it, and a click there as the mouse makes it.
+    QPoint windowPoint(QPointF sheet)
+    {
+        auto& page = *static_cast<SheetPage*>(activePage());
+        return page.mapTo(&window, page.toWidget(QRectF(sheet, QSizeF())).topLeft().toPoint());
+    }
+    void click(QPointF sheet)
+    {
+        QTest::mouseMove(window.windowHandle(), windowPoint(sheet));
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, windowPoint(sheet));
+        settle();
+    }
     // A key as the keyboard sends it: through the window to the focused view.
     void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {})
     {

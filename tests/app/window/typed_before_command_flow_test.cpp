@@ -100,16 +100,6 @@ struct Flow : MainWindowRig {
         return ws ? described(static_cast<SheetPage*>(ws->page())->state().song()) : QStringLiteral("closed");
     }
 
-    QPoint windowPoint(QPointF sheet)
-    {
-        return page().mapTo(&window, page().toWidget(QRectF(sheet, QSizeF())).topLeft().toPoint());
-    }
-    void click(QPointF sheet)
-    {
-        QTest::mouseMove(window.windowHandle(), windowPoint(sheet));
-        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, windowPoint(sheet));
-        settle();
-    }
     void clickWidget(QWidget* w)
     {
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, w->mapTo(&window, w->rect().center()));

@@ -59,7 +59,7 @@ TEST(LinkedTextPlace, APrintedTextClearOfTheChordsOnScreenEndsAboveTheChordNames
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_NEAR(linkedTextPrintCenterBelowRow(c.text, c.refs, c.chordInkTop, metrics), c.centre, 1e-9);
+        EXPECT_NEAR(linkedTextPrintCenterBelowRow(c.text, c.refs, c.chordInkTop, metrics, 100.0), c.centre, 1e-9);
     }
 }
 
@@ -83,7 +83,13 @@ TEST(LinkedTextPlace, APrintedTextIsHeldOnThePrintableWidth)
         {"left of the paper", textOf("Solo", FreeTextSize::medium, 0.0), -20.0, 0.0},
         {"the widest of two lines", textOf("ab\nSolo", FreeTextSize::medium, 0.0), 1250.0, 1187.6},
         {"a chord text block", textOf("Solo", FreeTextSize::medium, 0.0, true), 1250.0, 1264.0 - 74.4},
-        {"wider than the paper", textOf(std::string(120, 'x').c_str(), FreeTextSize::medium, 0.0), 500.0, 0.0},
+        // 1512 wide, it wraps where the paper ends: its lines are 58 characters, 730.8, in a box that ends
+        // at 1256.8.
+        {"wider than the paper", textOf(std::string(120, 'x').c_str(), FreeTextSize::medium, 0.0), 500.0, 500.0},
+        // Placed further right it wraps at half the paper's room (618: 49 characters, 617.4) and moves
+        // left to end at 1264.
+        {"wider than the paper, placed at its right", textOf(std::string(120, 'x').c_str(), FreeTextSize::medium, 0.0),
+         1000.0, 1264.0 - 617.4 - 24.0 - 2.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace print_title_block_test {
 
@@ -33,22 +35,62 @@ TEST(PrintTitleBlock, BlockHeightIsTheTallestPart)
     EXPECT_EQ(title_block::titleBlockHeightFor(SongFeel::none, {.withMeta = true}, 34.0, 0.0), 64.0);
 }
 
-TEST(PrintTitleBlock, ComposerColumnBesideTheTitle)
+// Widths without fonts: a character is half its size wide, 17 px in a 34 px title, 9 px in the
+// 18 px composer, and the block is 1228 wide. The title's line box is 34 × 1.2 = 40.8 high and stands
+// 4 + (64 − 10 − 40.8) / 2 = 10.6 down; a composer line is 18 × 1.3 = 23.4 high.
+TEST(PrintTitleBlock, TheComposerStandsBesideATitleThatLeavesItRoomElseBelowIt)
 {
     const FakeTextMetrics metrics;
-    // A 10-character title at 34 px: 170 wide; free room (1228 − 170) / 2 − 24 = 505.
-    const auto c = title_block::composerLayoutFor(metrics, "J. Doe", "IBM Plex Sans", "Ten chars!", 1228.0, 34.0);
-    EXPECT_DOUBLE_EQ(c.columnWidth, 505.0);
-    EXPECT_DOUBLE_EQ(c.height, 18.0 * title_block::kComposerLineHeight);
-    // A title as wide as the block leaves the composer 80 px, and the composer wraps in it.
-    const QString longTitle(100, QLatin1Char('x'));
-    const auto narrow =
-        title_block::composerLayoutFor(metrics, "Anna Maria Muster", "IBM Plex Sans", longTitle, 1228.0, 34.0);
-    EXPECT_DOUBLE_EQ(narrow.columnWidth, 80.0);
-    EXPECT_DOUBLE_EQ(narrow.height, 3 * 18.0 * title_block::kComposerLineHeight);
-    // Narrower than 80: the whole width.
-    EXPECT_DOUBLE_EQ(title_block::composerLayoutFor(metrics, "A", "", longTitle, 50.0, 34.0).columnWidth, 50.0);
-    EXPECT_DOUBLE_EQ(title_block::composerLayoutFor(metrics, "", "", "T", 500.0, 34.0).height, 0.0);
+    struct Case {
+        const char* name;
+        QString title;
+        QString composer;
+        bool meta;
+        std::vector<QString> titleLines;
+        bool beside;
+        std::vector<QString> composerLines;
+        double sideTop;
+        double height;
+    };
+    const QString longTitle = QStringLiteral("The Extraordinarily Long and Winding Ballad of the Midnight Harbour Lights");
+    const QString longComposer = QStringLiteral("Johann Sebastian Wolfgang Amadeus Maximilian Bach");
+    const QString x50(50, u'x');
+    const QString x60(60, u'x');
+    const Case cases[] = {
+        // 170 wide: (1228 − 170) / 2 − 24 = 505 free beside it.
+        {"a short title", QStringLiteral("Ten chars!"), QStringLiteral("J. Doe"), false, {"Ten chars!"}, true, {"J. Doe"}, 12.0, 64.0},
+        // 850 wide leaves 165: the composer takes two lines there.
+        {"two composer lines beside", x50, QStringLiteral("Anna Maria Muster Beispiel"), false, {x50}, true, {"Anna Maria Muster", "Beispiel"}, 12.0, 12.0 + 2 * 23.4 + 6.0},
+        // It would take three: it goes below the title, in the right half (1228 / 2 − 12 = 602).
+        {"three composer lines beside", x50, QStringLiteral("Anna Maria Muster Beispiel Mustermann"), false, {x50}, false, {"Anna Maria Muster Beispiel Mustermann"}, 10.6 + 40.8 + 8.0,
+         10.6 + 40.8 + 8.0 + 23.4 + 6.0},
+        // 74 characters, 1258 wide: wider than the block, the title wraps into two even lines (36 and 37
+        // characters) and the composer follows below.
+        {"a title wider than the block", longTitle, longComposer, false,
+         {"The Extraordinarily Long and Winding", "Ballad of the Midnight Harbour Lights"}, false, {longComposer},
+         10.6 + 2 * 40.8 + 8.0, 10.6 + 2 * 40.8 + 8.0 + 23.4 + 6.0},
+        // In print the meta column (its key line "4/4 − C major", 117 wide) needs room left of the title
+        // too: 1020 wide leaves 80, so it goes below with the composer.
+        {"no room for the meta column", x60, QStringLiteral("J. Doe"), true, {x60}, false,
+         {"J. Doe"}, 10.6 + 40.8 + 8.0, 10.6 + 40.8 + 8.0 + 44.948 + 6.0},
+        {"no title", QString(), QStringLiteral("J. Doe"), true, {}, true, {"J. Doe"}, 4.0, 64.0},
+    };
+    AppSettings settings = AppSettings::defaults();
+    settings.language = AppLanguage::en;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song song;
+        song.title = c.title;
+        song.composer = c.composer;
+        song.keyName = QStringLiteral("C-Dur");
+        const title_block::TitleBlockLayout l =
+            title_block::layoutFor(metrics, song, settings, title_block::Face::screen, 1228.0, c.meta);
+        EXPECT_EQ(l.titleLines, c.titleLines);
+        EXPECT_EQ(l.besideTitle, c.beside);
+        EXPECT_EQ(l.composerLines, c.composerLines);
+        EXPECT_NEAR(l.sideTop, c.sideTop, 1e-9);
+        EXPECT_NEAR(l.height, c.height, 1e-9);
+    }
 }
 
 TEST(PrintTitleBlock, OffsetOnScreenAndInPrint)

@@ -121,7 +121,9 @@ TEST_F(FreeTextOpsTest, ALinkedTextIsHitWhereItsBarPutsIt)
 TEST_F(FreeTextOpsTest, ADragHoldsTheBoxOnTheSheetSidewaysOnly)
 {
     // "abcd" is 56 wide with its insets: the right end is 1264 − 56 = 1208. A text of 200 characters
-    // (1400 wide) is wider than the sheet and stays at 0.
+    // (1400 wide) is wider than the sheet: it wraps where the sheet ends, at 300 into lines of 133
+    // characters (931 wide, its box ending at 1259); further right at half the sheet's room, 618 (88
+    // characters, 616 wide), and stops with its box at the right end, 1264 − 644 = 620.
     const QString wide(200, QLatin1Char('w'));
     struct Case {
         const char* name;
@@ -137,7 +139,10 @@ TEST_F(FreeTextOpsTest, ADragHoldsTheBoxOnTheSheetSidewaysOnly)
          {1208, 600}},
         {"up is free", unlinked(QStringLiteral("t"), QStringLiteral("abcd"), 500, 600), {0, -1000}, {500, -400}},
         {"down is free", unlinked(QStringLiteral("t"), QStringLiteral("abcd"), 500, 600), {0, 5000}, {500, 5600}},
-        {"a box wider than the sheet stays at 0", unlinked(QStringLiteral("t"), wide, 0, 600), {300, 0}, {0, 600}},
+        {"a text wider than the sheet wraps as it moves", unlinked(QStringLiteral("t"), wide, 0, 600), {300, 0},
+         {300, 600}},
+        {"and stops wrapped at half the sheet's room", unlinked(QStringLiteral("t"), wide, 0, 600), {1000, 0},
+         {620, 600}},
         {"a linked text: its offset stops the drawn x at 0",
          linkedTo(QStringLiteral("t"), QStringLiteral("abcd"), 1, Offset{0, 0}), {-1000, -30}, {0, -9}},
         {"a linked text: its offset stops the drawn x at the right end",
