@@ -617,6 +617,9 @@ void QvAppShellState::adoptIncoming(const std::shared_ptr<DokumentTab>& tab)
     if (std::find(incoming_.begin(), incoming_.end(), tab) == incoming_.end())
         return;
     appendTab(tab, true);
+    // Its sheet tells the file's path only after the frame: until then the tab would look untouched,
+    // and the next file handed over would replace this one in it.
+    occupied_.push_back(tab);
     // Its sheet has been built and is shown now: it fits at once, before the file's own zoom is applied.
     tab->zoomController.fitWidth();
 }

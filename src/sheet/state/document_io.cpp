@@ -187,6 +187,12 @@ void PageSheetState::showMessageBar(const QString& text, std::chrono::millisecon
         services_.messages->showMessage(text, duration, false);
 }
 
+void PageSheetState::showRefusal(const QString& text)
+{
+    if (mounted_ && services_.messages)
+        services_.messages->showRefusal(text, kHintPillDuration);
+}
+
 // ---------------------------------------------------------------- saving
 
 bool PageSheetState::writeSongFile(const QString& path, const Song& written, std::optional<FileStamp>* stamp)
@@ -335,24 +341,24 @@ Pending<bool> PageSheetState::openSongAt(const QString& path, Pending<bool> take
     if (!info.exists()) {
         if (config_.recentFiles)
             config_.recentFiles->remove(path);
-        showMessageBar(s.fileNotFound(info.fileName()));
+        showRefusal(s.fileNotFound(info.fileName()));
         return refused();
     }
     WholeFile read;
     try {
         read = readWholeFile(path);
     } catch (const FileSystemError& e) {
-        showMessageBar(s.readError(fileReadErrorDetail(s, e)));
+        showRefusal(s.readError(fileReadErrorDetail(s, e)));
         return refused();
     }
     std::optional<VrnDocument> document;
     try {
         document = VrnFile::decodeDocumentUtf8(read.bytes);
     } catch (const VrnDecodeError& e) {
-        showMessageBar(unreadableSongText(s, e, path));
+        showRefusal(unreadableSongText(s, e, path));
         return refused();
     } catch (const std::exception& e) {
-        showMessageBar(unreadableSongText(s, e, path));
+        showRefusal(unreadableSongText(s, e, path));
         return refused();
     }
     read.bytes.clear();

@@ -570,6 +570,8 @@ private:
     // False after a failure, which the message bar names; `stamp` takes the stamp of the new file.
     bool writeSongFile(const QString& path, const Song& written, std::optional<FileStamp>* stamp = nullptr);
     void showMessageBar(const QString& text, std::chrono::milliseconds duration = kHintPillDuration);
+    // A file not opened or imported, and why.
+    void showRefusal(const QString& text);
     // Whether shifting by the semitones keeps every pitched note (of the bars given, else of the whole
     // song) on MIDI's keys; when not, the message bar says so.
     bool transpositionFits(std::int64_t semitones, std::optional<std::span<const int>> bars = std::nullopt);
