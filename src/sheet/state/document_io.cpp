@@ -695,9 +695,13 @@ void PageSheetState::onSongInfoBusChanged()
         }
     }
     if (r.autoChordNotesMode && *r.autoChordNotesMode != song().autoChordNotesMode) {
+        const SongPtr before = songPtr();
         commitSong(song().copyWith({.autoChordNotesMode = *r.autoChordNotesMode}), {.undoable = true});
+        life_.lastAutoChordNotesChange = {before, songPtr()};
         focus();
     }
+    if (r.autoChordNotesModeTakenBack)
+        takeBackAutoChordNotesChange();
     if (r.edit)
         openHeaderSettings();
     if (r.pristine) {
@@ -705,6 +709,21 @@ void PageSheetState::onSongInfoBusChanged()
         markClean();
         publishUndoAvailability();
     }
+}
+
+void PageSheetState::takeBackAutoChordNotesChange()
+{
+    const auto change = std::exchange(life_.lastAutoChordNotesChange, std::nullopt);
+    // Only while that change is the song's last: a later edit keeps it, as it was made under it.
+    if (!change || songPtr() != change->second || doc_.undoStack().empty() || doc_.undoStack().back() != change->first)
+        return;
+    setState([&] {
+        doc_.takeBack();
+        publishLineCount();
+    });
+    publishUndoAvailability();
+    // Back at the very song saved or opened, the tab is clean again, as after an undo to it.
+    setDirtyFlag(!doc_.atCleanSong());
 }
 
 Pending<Done> PageSheetState::openHeaderSettings()

@@ -572,6 +572,8 @@ private:
     void showMessageBar(const QString& text, std::chrono::milliseconds duration = kHintPillDuration);
     // A file not opened or imported, and why.
     void showRefusal(const QString& text);
+    // Takes the last change of the automatic chord notes back when nothing has changed the song since.
+    void takeBackAutoChordNotesChange();
     // Whether shifting by the semitones keeps every pitched note (of the bars given, else of the whole
     // song) on MIDI's keys; when not, the message bar says so.
     bool transpositionFits(std::int64_t semitones, std::optional<std::span<const int>> bars = std::nullopt);

@@ -207,4 +207,7 @@ struct LifeCycleState {
     // one now. None when the page has not read or written it.
     std::optional<FileStamp> diskStamp;
     bool dependenciesInitialised = false;
+    // The song before and after the last change of the automatic chord notes that the tab asked for,
+    // so that a take-back finds whether that change is still the song's last.
+    std::optional<std::pair<SongPtr, SongPtr>> lastAutoChordNotesChange;
 };
