@@ -20,6 +20,7 @@
 #include "model/edits/bar_form_edits.h"
 #include "model/edits/song_normalize.h"
 #include "model/enum_names.h"
+#include "model/file_problem.h"
 #include "model/song_lines.h"
 #include "model/vrn_file.h"
 #include "model/transpose.h"
@@ -935,20 +936,38 @@ void PageSheetState::zwischenspeichern()
             if (self && self->backup_.lastBackedUpSong == written)
                 self->backup_.lastBackedUpSong.reset();
         };
-        text.then([store, name, id, path, done, notWritten](const std::optional<QByteArray>& made) {
+        text.then([store, name, id, path, done, notWritten, self](const std::optional<QByteArray>& made) {
             if (!made) {
                 notWritten();
                 fulfil(done);
                 return;
             }
-            store->schreiben(name, id, *made, path).then([done, notWritten](bool ok) {
-                if (!ok)
+            store->schreiben(name, id, *made, path).then([done, notWritten, self, name](const BackupWrite& w) {
+                if (!w.written)
                     notWritten();
+                if (alive(self))
+                    self->tellBackupWrite(w, name);
                 fulfil(done);
             });
         });
         return done;
     });
+}
+
+void PageSheetState::tellBackupWrite(const BackupWrite& w, const std::optional<QString>& name)
+{
+    if (w.written) {
+        backup_.failureTold = false;
+        return;
+    }
+    // Said once: every tick tries again, and the same failure at each would only repeat itself.
+    if (backup_.failureTold)
+        return;
+    backup_.failureTold = true;
+    const QvStrings s = strings();
+    const QString detail =
+        w.error ? fileSaveErrorDetail(s, *w.error, w.error->path()) : s.fileProblem(FileProblem::unknown);
+    showMessageBar(s.backupSaveError(name.value_or(s.tabUnbenannt()), detail));
 }
 
 Pending<Done> PageSheetState::sicherungEinreihen(std::function<Pending<Done>()> operation)

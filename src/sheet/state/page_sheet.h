@@ -39,6 +39,7 @@
 #include <span>
 #include <vector>
 
+struct BackupWrite;
 struct BarMarking;
 
 class AppSettingsController;
@@ -572,6 +573,8 @@ private:
     void showMessageBar(const QString& text, std::chrono::milliseconds duration = kHintPillDuration);
     // A file not opened or imported, and why.
     void showRefusal(const QString& text);
+    // Tells a backup's write that failed, once until one succeeds again.
+    void tellBackupWrite(const BackupWrite& written, const std::optional<QString>& name);
     // Takes the last change of the automatic chord notes back when nothing has changed the song since.
     void takeBackAutoChordNotesChange();
     // Whether shifting by the semitones keeps every pitched note (of the bars given, else of the whole

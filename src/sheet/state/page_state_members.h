@@ -102,6 +102,8 @@ struct BackupState {
     bool lastDirty = false;
     Pending<Done> backupChain = Pending<Done>::completed(Done{});
     std::optional<int> backupMinutes;
+    // A failed write has been told in the message bar; the next one that succeeds ends that.
+    bool failureTold = false;
 };
 
 // Placing volta endings, section labels and markers, and editing section labels.
