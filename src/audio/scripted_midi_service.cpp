@@ -83,6 +83,11 @@ MidiScript parseMidiScript(const QByteArray& text)
 
         if (tokens.size() < 2)
             return fail(lineNumber, QStringLiteral("keine Bytes"));
+        if (tokens.size() == 2 && (tokens[1] == "unplug" || tokens[1] == "plug")) {
+            script.packets.push_back(MidiScriptPacket{
+                delay, {}, tokens[1] == "unplug" ? MidiScriptStep::unplug : MidiScriptStep::plug});
+            continue;
+        }
         if (tokens.size() - 1 > MidiScriptLimits::maxPacketBytes)
             return fail(lineNumber, QStringLiteral("mehr als %1 Bytes").arg(MidiScriptLimits::maxPacketBytes));
         QByteArray bytes;
@@ -129,7 +134,7 @@ QString ScriptedMidiService::deviceId() { return QString::fromLatin1(kScriptDevi
 
 std::optional<std::vector<MidiServiceDevice>> ScriptedMidiService::devices()
 {
-    if (!usable_)
+    if (!usable_ || !present_)
         return std::vector<MidiServiceDevice>{};
     return std::vector<MidiServiceDevice>{MidiServiceDevice{
         .id = deviceId(), .name = deviceName_, .type = QStringLiteral("script"), .connected = connected_}};
@@ -137,13 +142,17 @@ std::optional<std::vector<MidiServiceDevice>> ScriptedMidiService::devices()
 
 std::optional<MidiServiceError> ScriptedMidiService::connectDevice(const QString& id)
 {
-    if (!usable_ || id != deviceId())
+    if (!usable_ || !present_ || id != deviceId())
         return MidiServiceError{QStringLiteral("device not found: %1").arg(id)};
     if (connected_)
         return MidiServiceError{QStringLiteral("already connected")};
     connected_ = true;
-    next_ = 0;
-    nextDue_ = scheduler_.now() + packets_.front().delay;
+    if (!std::exchange(resume_, false))
+        next_ = 0;
+    if (next_ >= packets_.size())
+        return std::nullopt;
+    running_ = true;
+    nextDue_ = scheduler_.now() + packets_[next_].delay;
     scheduleNext();
     return std::nullopt;
 }
@@ -163,6 +172,8 @@ void ScriptedMidiService::shutdown()
 void ScriptedMidiService::stop()
 {
     connected_ = false;
+    running_ = false;
+    resume_ = false;
     timer_.cancel();
 }
 
@@ -176,8 +187,8 @@ void ScriptedMidiService::scheduleNext()
 void ScriptedMidiService::sendDue()
 {
     timer_.release();
-    while (connected_ && next_ < packets_.size() && nextDue_ <= scheduler_.now()) {
-        const QByteArray bytes = packets_[next_].bytes;
+    while (running_ && next_ < packets_.size() && nextDue_ <= scheduler_.now()) {
+        const MidiScriptPacket packet = packets_[next_];
         // A keyboard's packet comes in when it is played, however late the timer fires.
         const Scheduler::Duration due = nextDue_;
         ++next_;
@@ -185,11 +196,28 @@ void ScriptedMidiService::sendDue()
             nextDue_ += packets_[next_].delay;
         // The receiver may disconnect or reconnect the device; either stops this run of the script.
         const std::size_t sent = next_;
-        if (onPacket)
-            onPacket(bytes, due);
-        if (!connected_ || next_ != sent || timer_.active())
+        switch (packet.step) {
+        case MidiScriptStep::send:
+            if (connected_ && onPacket)
+                onPacket(packet.bytes, due);
+            break;
+        case MidiScriptStep::unplug:
+            present_ = false;
+            connected_ = false;
+            if (onDevicesChanged)
+                onDevicesChanged();
+            break;
+        case MidiScriptStep::plug:
+            present_ = true;
+            running_ = false;
+            resume_ = true;
+            if (onDevicesChanged)
+                onDevicesChanged();
+            break;
+        }
+        if (!running_ || next_ != sent || timer_.active())
             return;
     }
-    if (connected_ && next_ < packets_.size())
+    if (running_ && next_ < packets_.size())
         scheduleNext();
 }

@@ -10,11 +10,16 @@
 #include <cstddef>
 #include <vector>
 
+// What a line of a MIDI script does: sends its bytes, or takes the device away ("unplug") or brings
+// it back ("plug"), as a keyboard's cable pulled and plugged in again.
+enum class MidiScriptStep { send, unplug, plug };
+
 // One packet of a MIDI script: its bytes, sent this long after the packet before (after the connect,
-// for the first).
+// for the first); or the device going or coming back at that time.
 struct MidiScriptPacket {
     std::chrono::milliseconds delay{0};
     QByteArray bytes;
+    MidiScriptStep step = MidiScriptStep::send;
 
     friend bool operator==(const MidiScriptPacket&, const MidiScriptPacket&) = default;
 };
@@ -37,14 +42,16 @@ struct MidiScriptLimits {
 };
 
 // Reads a script: one packet per line, "+250 90 3C 64" = 250 ms after the packet before, send the
-// bytes 90 3C 64 (two hex digits each). Blank lines and lines starting with '#' are skipped. A script
-// needs at least one packet.
+// bytes 90 3C 64 (two hex digits each); "+1000 unplug" and "+2000 plug" take the device away and bring
+// it back. Blank lines and lines starting with '#' are skipped. A script needs at least one packet.
 MidiScript parseMidiScript(const QByteArray& text);
 
 // A MIDI service with one device that plays a script: the program's own test sender, for testing and
 // demonstrations on machines without a MIDI system. Connecting the device starts the script from its
 // top; each packet is delivered through the scheduler on the UI thread, as a keyboard's packets are;
-// disconnecting stops it. A file that cannot be read or is no script gives one log line and no device.
+// disconnecting stops it. An unplug takes the device off the list, closed, while the script's time
+// runs on (what it would send meanwhile is lost); a plug lists it again and waits: the next connect
+// goes on after the plug. A file that cannot be read or is no script gives one log line and no device.
 class ScriptedMidiService : public MidiService {
 public:
     ScriptedMidiService(Scheduler& scheduler, const QString& scriptPath);
@@ -69,7 +76,12 @@ private:
     std::vector<MidiScriptPacket> packets_;
     QString deviceName_;
     bool usable_ = false;
+    bool present_ = true;
     bool connected_ = false;
+    // The script's time runs: from a connect to its end, a disconnect or a plug.
+    bool running_ = false;
+    // The device came back by the script: its next connect goes on after the plug.
+    bool resume_ = false;
     // Where the script stands: the next packet and when it is due (scheduler time).
     std::size_t next_ = 0;
     Scheduler::Duration nextDue_{0};

@@ -34,6 +34,13 @@ QString QvStrings::saveError(const QString& detail) const
         + detail;
 }
 
+QString QvStrings::backupSaveError(const QString& song, const QString& detail) const
+{
+    return pick(u"Fehler beim Speichern der Sicherungskopie von ", u"Error while saving the backup copy of ",
+                u"Error al guardar la copia de seguridad de ", u"Errore durante il salvataggio della copia di sicurezza di ")
+        + q(song) + u": "_s + detail;
+}
+
 QString QvStrings::savedPrefix(const QString& name) const
 {
     return pick(u"Gespeichert: ", u"Saved: ", u"Guardado: ", u"Salvato: ") + name;

@@ -18,10 +18,15 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -259,6 +264,39 @@ bool backupFolderReady(const QString& ordner)
     return QFileInfo(ordner).isDir() || QDir().mkpath(ordner);
 }
 
+// Why the backup folder cannot be made, as the system says it: a path that leads through a file
+// holds no folder; otherwise the first folder of the path that is missing is made once more here,
+// and its refusal (no permission, a read-only or full disk) is the reason. Told against the file
+// that was to be written in it.
+FileSystemError folderNotMade(const QString& ordner, const QString& file)
+{
+    QString missing = QDir::cleanPath(ordner);
+    int code = 0;
+    while (true) {
+        const QFileInfo here(missing);
+        if (here.exists()) {
+            code = here.isDir() ? 0 : ENOTDIR;
+            break;
+        }
+        const QString parent = here.path();
+        if (parent == missing)
+            break;
+        if (QFileInfo::exists(parent)) {
+            errno = 0;
+            if (::mkdir(QFile::encodeName(missing).constData(), 0700) != 0)
+                code = errno;
+            else
+                ::rmdir(QFile::encodeName(missing).constData());
+            break;
+        }
+        missing = parent;
+    }
+    std::optional<OsError> os;
+    if (code != 0)
+        os = OsError{QString::fromLocal8Bit(std::strerror(code)), code};
+    return FileSystemError(FileProblem::write, file, os);
+}
+
 // What the files of an operation hand its answer: the answer's value and the log's lines.
 template <typename T>
 struct BackupOutcome {
@@ -291,11 +329,11 @@ Pending<std::optional<QString>> Zwischenspeicher::ordner()
     return answer;
 }
 
-Pending<bool> Zwischenspeicher::schreiben(const std::optional<QString>& anzeigeName, const QString& id,
-                                          const QByteArray& text, const std::optional<QString>& originalPfad)
+Pending<BackupWrite> Zwischenspeicher::schreiben(const std::optional<QString>& anzeigeName, const QString& id,
+                                                 const QByteArray& text, const std::optional<QString>& originalPfad)
 {
-    Pending<bool> answer;
-    auto outcome = std::make_shared<BackupOutcome<bool>>();
+    Pending<BackupWrite> answer;
+    auto outcome = std::make_shared<BackupOutcome<BackupWrite>>();
     if (!isId(id)) {
         outcome->log << QStringLiteral("Schreiben fehlgeschlagen: keine gültige Id: ") + id;
         enqueue({}, [outcome, answer] { logAndAnswerBackup(*outcome, answer); });
@@ -310,6 +348,7 @@ Pending<bool> Zwischenspeicher::schreiben(const std::optional<QString>& anzeigeN
          descriptionJson = std::move(descriptionJson)]() mutable {
             if (!backupFolderReady(ordner)) {
                 outcome->log << QStringLiteral("Schreiben fehlgeschlagen: Ordner kann nicht angelegt werden: ") + ordner;
+                outcome->value.error = folderNotMade(ordner, song);
                 return;
             }
             try {
@@ -317,9 +356,10 @@ Pending<bool> Zwischenspeicher::schreiben(const std::optional<QString>& anzeigeN
                 const QByteArray bytes = std::exchange(text, QByteArray());
                 atomicWrite(song, bytes);
                 atomicWrite(description, descriptionJson);
-                outcome->value = true;
+                outcome->value.written = true;
             } catch (const FileSystemError& e) {
                 outcome->log << QStringLiteral("Schreiben fehlgeschlagen: ") + e.describe();
+                outcome->value.error = e;
             } catch (const std::exception& e) {
                 outcome->log << QStringLiteral("Schreiben fehlgeschlagen: ") + QString::fromUtf8(e.what());
             }

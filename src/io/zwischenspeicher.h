@@ -39,13 +39,20 @@ struct ReadBackup {
     std::optional<VrnDecodeError> songError;
 };
 
+// What the write of a backup came to: written, or not and why, as the file system told it (none for
+// a failure of another kind, such as an id that is no backup's).
+struct BackupWrite {
+    bool written = false;
+    std::optional<FileSystemError> error;
+};
+
 // What sheets and the main window ask of the crash-backup store; tests stand in for it.
 class BackupStore {
 public:
     virtual ~BackupStore() = default;
     // The text is the song file's, in UTF-8 as it goes to the disk.
-    virtual Pending<bool> schreiben(const std::optional<QString>& anzeigeName, const QString& id, const QByteArray& text,
-                                    const std::optional<QString>& originalPfad) = 0;
+    virtual Pending<BackupWrite> schreiben(const std::optional<QString>& anzeigeName, const QString& id,
+                                           const QByteArray& text, const std::optional<QString>& originalPfad) = 0;
     virtual Pending<bool> loeschen(const QString& id) = 0;
     virtual Pending<std::vector<Sicherung>> liste() = 0;
     virtual Pending<ReadBackup> readBackup(const Sicherung& sicherung) = 0;
@@ -91,10 +98,11 @@ public:
     // The backup folder, created when missing; none (and a log line) when it cannot be made.
     Pending<std::optional<QString>> ordner();
 
-    // Writes the song file, then its description, each atomically. Answers whether both were written:
-    // a failed write leaves any earlier complete backup of the id as it was.
-    Pending<bool> schreiben(const std::optional<QString>& anzeigeName, const QString& id, const QByteArray& text,
-                            const std::optional<QString>& originalPfad) override;
+    // Writes the song file, then its description, each atomically. Answers whether both were written,
+    // and why not: a failed write leaves any earlier complete backup of the id as it was. A folder that
+    // cannot be made is told as the system refused it, against the song file's path.
+    Pending<BackupWrite> schreiben(const std::optional<QString>& anzeigeName, const QString& id, const QByteArray& text,
+                                   const std::optional<QString>& originalPfad) override;
 
     // Deletes the id's song file, description and leftover ".tmp" files. Answers whether all are gone.
     Pending<bool> loeschen(const QString& id) override;

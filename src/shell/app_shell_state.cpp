@@ -617,6 +617,9 @@ void QvAppShellState::adoptIncoming(const std::shared_ptr<DokumentTab>& tab)
     if (std::find(incoming_.begin(), incoming_.end(), tab) == incoming_.end())
         return;
     appendTab(tab, true);
+    // Its sheet tells the file's path only after the frame: until then the tab would look untouched,
+    // and the next file handed over would replace this one in it.
+    occupied_.push_back(tab);
     // Its sheet has been built and is shown now: it fits at once, before the file's own zoom is applied.
     tab->zoomController.fitWidth();
 }
@@ -686,21 +689,28 @@ Pending<Done> QvAppShellState::tabSchliessen(int index)
     // The tab itself is asked and, once it agreed, looked up again: while the question was open,
     // other tabs may have been closed or opened and its index may name another tab.
     const std::shared_ptr<DokumentTab> tab = tabs_[static_cast<size_t>(index)];
+    // A tab with unsaved changes comes to the front for its question; the one in front now is in front
+    // again once the question is answered, whatever the answer.
+    const std::weak_ptr<DokumentTab> front = tabs_[static_cast<size_t>(aktiverTab_)];
     const Alive alive = alive_;
     tab->tabAktionBus.schliessenAnfragen(false).then([=, this](bool mayClose) {
         const int i = *alive ? indexOfTab(tab.get()) : -1;
+        const std::shared_ptr<DokumentTab> wasInFront = front.lock();
+        const DokumentTab* backInFront = wasInFront != tab ? wasInFront.get() : nullptr;
         if (!mayClose || i < 0 || tabs_.size() < 2) {
             if (mayClose && i >= 0)
                 tab->tabAktionBus.roundEndedOpen();
+            if (*alive && backInFront)
+                tabNachVorn(backInFront);
             return fulfil(done);
         }
-        takeOutTab(i);
+        takeOutTab(i, backInFront);
         fulfil(done);
     });
     return done;
 }
 
-void QvAppShellState::takeOutTab(int i)
+void QvAppShellState::takeOutTab(int i, const DokumentTab* backInFront)
 {
     const std::shared_ptr<DokumentTab> tab = tabs_[static_cast<size_t>(i)];
     const bool wasActive = i == aktiverTab_;
@@ -709,7 +719,10 @@ void QvAppShellState::takeOutTab(int i)
     detachZoomPersistence();
     tabs_.erase(tabs_.begin() + i);
     const int last = static_cast<int>(tabs_.size()) - 1;
-    if (aktiverTab_ > last)
+    const int before = backInFront ? indexOfTab(backInFront) : -1;
+    if (before >= 0)
+        aktiverTab_ = before;
+    else if (aktiverTab_ > last)
         aktiverTab_ = last;
     else if (i < aktiverTab_)
         --aktiverTab_;

@@ -291,9 +291,9 @@ private:
     // front goes into its song, playback stops, the transport goes with the tab and, when asked, the
     // own notes and the chords are heard again.
     void appendTab(std::shared_ptr<DokumentTab> tab, bool audioZuruecksetzen);
-    // Takes the tab at the index out of the list and disposes it after the frame; the tab that
-    // followed it is in front afterwards when it was.
-    void takeOutTab(int index);
+    // Takes the tab at the index out of the list and disposes it after the frame. The tab given is in
+    // front afterwards when it is still open; else the tab that followed it when it was in front.
+    void takeOutTab(int index, const DokumentTab* backInFront);
     void releaseFile(const DokumentTab* tab);
     // A tab made for a file: its sheet took the file, and it comes to the front; or it refused it, and
     // the tab goes unseen.

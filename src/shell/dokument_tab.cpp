@@ -3,6 +3,7 @@
 #include "shell/tab_request_bus.h"
 
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -31,8 +32,16 @@ DokumentTab::~DokumentTab()
 
 void DokumentTab::akkordDarstellungBeiM()
 {
-    if (chordNotesMode.get() && songInfoBus.autoChordNotesMode() != AutoChordNotesMode::triad)
-        songInfoBus.requestAutoChordNotesModeUpdate(AutoChordNotesMode::triad);
+    if (chordNotesMode.get()) {
+        if (songInfoBus.autoChordNotesMode() != AutoChordNotesMode::triad) {
+            triadsForChordNotesMode_ = true;
+            songInfoBus.requestAutoChordNotesModeUpdate(AutoChordNotesMode::triad);
+        }
+        return;
+    }
+    // A look at the chord notes, ended, leaves the song as it was when nothing else changed it.
+    if (std::exchange(triadsForChordNotesMode_, false))
+        songInfoBus.requestAutoChordNotesModeTakeBack();
 }
 
 void DokumentTab::dispose()

@@ -74,9 +74,12 @@ public:
 
 private:
     // Chord-notes mode shows the chord notes as triads: turning it on asks the sheet for that
-    // automatic mode unless the song already has it.
+    // automatic mode unless the song already has it; turning it off asks the sheet to take that
+    // change back again.
     void akkordDarstellungBeiM();
 
     QMetaObject::Connection chordNotesListener_;
+    // This tab's chord-notes mode asked the sheet for triads the song did not have.
+    bool triadsForChordNotesMode_ = false;
     bool disposed_ = false;
 };

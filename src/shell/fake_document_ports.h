@@ -1,5 +1,6 @@
 #pragma once
 
+#include "io/file_error.h"
 #include "io/zwischenspeicher.h"
 #include "shell/document_dialogs.h"
 #include "shell/file_dialog_port.h"
@@ -8,6 +9,7 @@
 #include <QStringList>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 // Stand-ins for tests: they note what was asked and keep the answers open for the test to give.
@@ -100,11 +102,16 @@ public:
         Pending<bool> reply;
     };
 
-    Pending<bool> schreiben(const std::optional<QString>& anzeigeName, const QString& id, const QByteArray& text,
-                            const std::optional<QString>& originalPfad) override
+    // A write answered false fails for the reason set here (none: a failure of another kind).
+    Pending<BackupWrite> schreiben(const std::optional<QString>& anzeigeName, const QString& id, const QByteArray& text,
+                                   const std::optional<QString>& originalPfad) override
     {
         calls.push_back({QStringLiteral("schreiben"), id, anzeigeName, QString::fromUtf8(text), originalPfad, {}});
-        return calls.back().reply;
+        Pending<BackupWrite> written;
+        calls.back().reply.then([written, why = writeFailure](bool ok) mutable {
+            written.complete(ok ? BackupWrite{true, std::nullopt} : BackupWrite{false, why});
+        });
+        return written;
     }
     Pending<bool> loeschen(const QString& id) override
     {
@@ -144,6 +151,7 @@ public:
     }
 
     std::vector<Call> calls;
+    std::optional<FileSystemError> writeFailure;
     std::vector<Sicherung> listed;
     std::map<QString, ReadBackup> contents;
 };

@@ -22,7 +22,7 @@ MidiInputController::MidiInputController(AudioEnginePort& engine, std::unique_pt
     : engine_(engine), input_(std::move(input))
 {
     input_->onNote = [this](const MidiNoteEvent& e) { handleNote(e); };
-    input_->onDevicesChanged = [this] { refresh(); };
+    input_->onDevicesChanged = [this] { devicesChanged(); };
 }
 
 MidiInputController::~MidiInputController() { dispose(); }
@@ -33,7 +33,7 @@ void MidiInputController::setMode(MidiInputMode mode)
         return;
     mode_ = mode;
     if (mode == MidiInputMode::off)
-        releaseHeldKeys();
+        releaseHeldKeys(false);
     engine_.setRecording(mode == MidiInputMode::record);
     notify();
 }
@@ -83,11 +83,18 @@ void MidiInputController::handleNote(const MidiNoteEvent& event)
         onRecordNoteOff(engine_.positionAt(event.arrived), event.key);
 }
 
-void MidiInputController::releaseHeldKeys()
+void MidiInputController::releaseHeldKeys(bool endInTake)
 {
     const std::set<int> keys = std::exchange(held_, {});
-    for (int key : keys)
+    // Where the keyboard went, its keys were let go: a note held in a take ends there, as a release
+    // would end it, not at the stop of playback.
+    const bool take = endInTake && mode_ == MidiInputMode::record && engine_.isPlaying() && onRecordNoteOff;
+    const double at = take ? engine_.position().get() : 0.0;
+    for (int key : keys) {
         engine_.auditionNoteOff(key);
+        if (take)
+            onRecordNoteOff(at, key);
+    }
 }
 
 void MidiInputController::readDevices()
@@ -99,7 +106,46 @@ void MidiInputController::readDevices()
         if (d.id == *connectedId_)
             return;
     connectedId_.reset();
-    releaseHeldKeys();
+    releaseHeldKeys(true);
+}
+
+void MidiInputController::devicesChanged()
+{
+    if (disposed_)
+        return;
+    readDevices();
+    // The device the user chose, gone and back again (or plugged in only now), is taken again.
+    if (!connectedId_ && remembered_) {
+        if (const std::optional<QString> target = rememberedTarget()) {
+            const MidiConnectResult result = input_->connect(*target);
+            logMidiRefusal(*target, result);
+            if (result.connected)
+                connectedId_ = target;
+            devices_ = input_->devices();
+        }
+    }
+    notify();
+}
+
+std::optional<QString> MidiInputController::rememberedTarget() const
+{
+    if (!remembered_)
+        return std::nullopt;
+    for (const MidiDeviceInfo& d : devices_)
+        if (d.id == remembered_->id)
+            return d.id;
+    // A device plugged in again may be listed under another id, with the name it had.
+    std::optional<QString> target;
+    int matches = 0;
+    if (remembered_->name.isEmpty())
+        return std::nullopt;
+    for (const MidiDeviceInfo& d : devices_) {
+        if (d.name == remembered_->name) {
+            ++matches;
+            target = d.id;
+        }
+    }
+    return matches == 1 ? target : std::nullopt;
 }
 
 Pending<Done> MidiInputController::refresh()
@@ -118,8 +164,14 @@ Pending<Done> MidiInputController::connectDevice(const QString& deviceId)
     if (connectedId_ && *connectedId_ != deviceId) {
         input_->disconnect(*connectedId_);
         connectedId_.reset();
-        releaseHeldKeys();
+        releaseHeldKeys(true);
     }
+    remembered_ = MidiDeviceInfo{deviceId, {}};
+    for (const MidiDeviceInfo& d : devices_)
+        if (d.id == deviceId) {
+            remembered_->name = d.name;
+            break;
+        }
     const MidiConnectResult result = input_->connect(deviceId);
     // A refusal of the system's own is shown like any failed connect, rather than leaving an earlier
     // device listed as connected after it was let go.
@@ -136,8 +188,9 @@ Pending<Done> MidiInputController::disconnectDevice()
     if (connectedId_) {
         input_->disconnect(*connectedId_);
         connectedId_.reset();
-        releaseHeldKeys();
+        releaseHeldKeys(true);
     }
+    remembered_.reset();
     connectFailed_ = false;
     return refresh();
 }
@@ -147,22 +200,9 @@ Pending<Done> MidiInputController::connectRemembered(const std::optional<QString
 {
     if (disposed_ || !deviceId || connectedId_)
         return Pending<Done>::completed(Done{});
+    remembered_ = MidiDeviceInfo{*deviceId, deviceName.value_or(QString())};
     devices_ = input_->devices();
-    std::optional<QString> target;
-    for (const MidiDeviceInfo& d : devices_)
-        if (d.id == *deviceId)
-            target = d.id;
-    if (!target && deviceName && !deviceName->isEmpty()) {
-        int matches = 0;
-        for (const MidiDeviceInfo& d : devices_) {
-            if (d.name == *deviceName) {
-                ++matches;
-                target = d.id;
-            }
-        }
-        if (matches != 1)
-            target.reset();
-    }
+    const std::optional<QString> target = rememberedTarget();
     if (!target) {
         notify();
         return Pending<Done>::completed(Done{});
@@ -177,7 +217,7 @@ void MidiInputController::dispose()
 {
     if (disposed_)
         return;
-    releaseHeldKeys();
+    releaseHeldKeys(false);
     disposed_ = true;
     if (connectedId_)
         input_->disconnect(*connectedId_);

@@ -17,7 +17,9 @@ class AudioEnginePort;
 //
 // A key that sounds is released whatever happens next: its note-off goes to the engine in every mode,
 // off included, and switching to off, losing the device or disposing releases every key still held,
-// so no audition note rings on.
+// so no audition note rings on. A device that goes (unplugged, disconnected, another one chosen)
+// ends the keys it held in a take as well, where it went. The device last chosen or remembered from
+// the settings is taken again when the system lists it again; choosing none forgets it.
 class MidiInputController : public MidiInputPort {
 public:
     MidiInputController(AudioEnginePort& engine, std::unique_ptr<MidiInput> input);
@@ -48,14 +50,21 @@ public:
     void handleNote(const MidiNoteEvent& event);
 
 private:
-    void releaseHeldKeys();
+    // endInTake: the keys' note-offs reach a take that records now.
+    void releaseHeldKeys(bool endInTake);
     // Reads the list; a connected device that is gone is dropped, and its keys released.
     void readDevices();
+    // The system's list changed: read again, and the remembered device connected when it is there.
+    void devicesChanged();
+    // The listed device that stands for the remembered one: by its id, else by its name when exactly
+    // one device has it.
+    std::optional<QString> rememberedTarget() const;
 
     AudioEnginePort& engine_;
     std::unique_ptr<MidiInput> input_;
     std::vector<MidiDeviceInfo> devices_;
     std::optional<QString> connectedId_;
+    std::optional<MidiDeviceInfo> remembered_;
     MidiInputMode mode_ = MidiInputMode::audition;
     MidiInputMode modeBeforeRecord_ = MidiInputMode::audition;
     bool connectFailed_ = false;

@@ -123,6 +123,13 @@ void SongInfoBus::requestAutoChordNotesModeUpdate(AutoChordNotesMode mode)
     notify();
 }
 
+void SongInfoBus::requestAutoChordNotesModeTakeBack()
+{
+    // No open editor is ended for it: it is no command of the user's, only the end of a view.
+    pendingAutoChordNotesTakeBack_ = true;
+    notify();
+}
+
 void SongInfoBus::requestEdit()
 {
     endOpenEdits();
@@ -154,6 +161,11 @@ std::optional<AutoChordNotesMode> SongInfoBus::consumePendingAutoChordNotesModeU
     return take(pendingAutoChordNotesMode_);
 }
 
+bool SongInfoBus::consumeAutoChordNotesModeTakeBack()
+{
+    return takeFlag(pendingAutoChordNotesTakeBack_);
+}
+
 bool SongInfoBus::consumeEditRequest()
 {
     return takeFlag(editRequested_);
@@ -170,6 +182,7 @@ SongInfoBus::Requests SongInfoBus::takeRequests()
     r.tempoBpm = consumePendingTempoUpdate();
     r.barsPerLine = consumePendingBarsPerLineUpdate();
     r.autoChordNotesMode = consumePendingAutoChordNotesModeUpdate();
+    r.autoChordNotesModeTakenBack = consumeAutoChordNotesModeTakeBack();
     r.edit = consumeEditRequest();
     r.pristine = consumePendingPristine();
     return r;

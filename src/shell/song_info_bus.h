@@ -17,10 +17,15 @@ public:
         std::optional<int> tempoBpm;
         std::optional<int> barsPerLine;
         std::optional<AutoChordNotesMode> autoChordNotesMode;
+        bool autoChordNotesModeTakenBack = false;
         bool edit = false;
         bool pristine = false;
 
-        bool empty() const { return !tempoBpm && !barsPerLine && !autoChordNotesMode && !edit && !pristine; }
+        bool empty() const
+        {
+            return !tempoBpm && !barsPerLine && !autoChordNotesMode && !autoChordNotesModeTakenBack && !edit &&
+                   !pristine;
+        }
     };
 
     const QString& title() const { return title_; }
@@ -61,6 +66,9 @@ public:
     void requestTempoUpdate(int bpm);
     void requestBarsPerLineUpdate(int barsPerLine);
     void requestAutoChordNotesModeUpdate(AutoChordNotesMode mode);
+    // The automatic chord notes asked for last go back to what they were, when that change is still
+    // the song's last one: chord-notes mode, which asked for triads to show, has ended.
+    void requestAutoChordNotesModeTakeBack();
     // Does not notify again while an edit request is pending.
     void requestEdit();
     // Treat the song as untouched; notifies every time.
@@ -70,9 +78,10 @@ public:
     std::optional<int> consumePendingTempoUpdate();
     std::optional<int> consumePendingBarsPerLineUpdate();
     std::optional<AutoChordNotesMode> consumePendingAutoChordNotesModeUpdate();
+    bool consumeAutoChordNotesModeTakeBack();
     bool consumeEditRequest();
     bool consumePendingPristine();
-    // All five at once, in the order the sheet acts on them. Taking everything before acting keeps a
+    // All six at once, in the order the sheet acts on them. Taking everything before acting keeps a
     // notification that the action itself causes from seeing the same request again.
     Requests takeRequests();
 
@@ -89,6 +98,7 @@ private:
     bool dirty_ = false;
     AutoChordNotesMode autoChordNotesMode_ = AutoChordNotesMode::none;
     std::optional<AutoChordNotesMode> pendingAutoChordNotesMode_;
+    bool pendingAutoChordNotesTakeBack_ = false;
     std::optional<QString> fileBaseName_;
     std::optional<QString> filePath_;
     bool pendingPristine_ = false;

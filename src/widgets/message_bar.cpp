@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -34,10 +35,30 @@ QFont QvMessageBar::textFont() const
 void QvMessageBar::showMessage(const QString& text, std::chrono::milliseconds duration, bool persistent,
                                const QString& action, std::function<void()> onAction)
 {
+    present(Waiting{text, duration, persistent, action, std::move(onAction), false});
+}
+
+void QvMessageBar::showRefusal(const QString& text, std::chrono::milliseconds duration)
+{
+    present(Waiting{text, duration, false, {}, {}, true});
+}
+
+void QvMessageBar::present(Waiting message)
+{
+    const Scheduler::Duration now = scheduler_.now();
+    // Refusals whose time is up go with the next message, whatever still holds the bar up.
+    if (refusalsUntil_ && *refusalsUntil_ <= now) {
+        refusals_.clear();
+        refusalsUntil_.reset();
+    }
+    if (message.refusal && !refusals_.contains(message.text))
+        refusals_ << message.text;
     if (seen_) {
         const Pending<Done> seen = seen_();
         if (!seen.isComplete()) {
-            waiting_ = Waiting{text, duration, persistent, action, std::move(onAction)};
+            if (message.refusal)
+                refusalsWaitingFor_ = std::max(refusalsWaitingFor_, message.duration);
+            waiting_ = std::move(message);
             if (!listening_) {
                 listening_ = std::make_shared<bool>(true);
                 const std::weak_ptr<bool> alive = listening_;
@@ -46,20 +67,30 @@ void QvMessageBar::showMessage(const QString& text, std::chrono::milliseconds du
                         return;
                     listening_.reset();
                     if (std::optional<Waiting> w = std::exchange(waiting_, std::nullopt))
-                        showMessage(w->text, w->duration, w->persistent, w->action, std::move(w->onAction));
+                        present(std::move(*w));
                 });
             }
             return;
         }
     }
+    const std::chrono::milliseconds kept = std::exchange(refusalsWaitingFor_, std::chrono::milliseconds(0));
+    if (kept.count() > 0)
+        refusalsUntil_ = std::max(refusalsUntil_.value_or(now), now + kept);
+    if (message.refusal)
+        refusalsUntil_ = std::max(refusalsUntil_.value_or(now), now + message.duration);
     waiting_.reset();
     timeout_.cancel();
-    text_ = text;
-    action_ = action;
-    onAction_ = std::move(onAction);
+    QStringList lines = refusals_;
+    if (!message.refusal)
+        lines << message.text;
+    text_ = lines.join(QLatin1Char('\n'));
+    action_ = message.action;
+    onAction_ = std::move(message.onAction);
     showing_ = true;
-    if (!persistent) {
-        timeout_ = scheduler_.after(duration, [this] {
+    if (!message.persistent) {
+        const Scheduler::Duration shown =
+            std::max<Scheduler::Duration>(message.duration, refusalsUntil_ ? *refusalsUntil_ - now : Scheduler::Duration(0));
+        timeout_ = scheduler_.after(shown, [this] {
             timeout_.release();
             hideMessage();
         });
@@ -74,6 +105,9 @@ void QvMessageBar::hideMessage()
 {
     waiting_.reset();
     timeout_.cancel();
+    refusals_.clear();
+    refusalsUntil_.reset();
+    refusalsWaitingFor_ = std::chrono::milliseconds(0);
     showing_ = false;
     hide();
 }

@@ -4,6 +4,7 @@
 #include "base/scheduler.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <chrono>
@@ -14,7 +15,9 @@
 // The window's transient message bar: errors and refusals as a band of text along the bottom of the
 // window, above everything else. A new message replaces the one showing and starts its own time; a
 // message hides itself when its time is up, a persistent one stays until it is replaced or clicked
-// away. A click on the bar hides it at once. The owner keeps it placed (`placeAtBottom`) whenever
+// away. A click on the bar hides it at once. A file refused (showRefusal) is the exception: it stays,
+// each on a line of its own above what comes after it, until its own time is up, so that of several
+// files handed over together every one refused is named, not only the last. The owner keeps it placed (`placeAtBottom`) whenever
 // the window's size changes; the bar places itself again when its text changes.
 class QvMessageBar : public QWidget {
 public:
@@ -27,6 +30,7 @@ public:
     // With an action, its label stands at the right end; a click on it runs the action.
     void showMessage(const QString& text, std::chrono::milliseconds duration, bool persistent,
                      const QString& action = {}, std::function<void()> onAction = {});
+    void showRefusal(const QString& text, std::chrono::milliseconds duration);
     void hideMessage();
     // When the window can first be seen (the start's splash gone). A message that comes before
     // waits, and shows from then on for its full time; a later one replaces a waiting one, as it
@@ -57,7 +61,10 @@ private:
         bool persistent = false;
         QString action;
         std::function<void()> onAction;
+        bool refusal = false;
     };
+
+    void present(Waiting message);
 
     Scheduler& scheduler_;
     Scheduler::Handle timeout_;
@@ -66,6 +73,11 @@ private:
     // Set while the bar has asked to hear when the window is seen.
     std::shared_ptr<bool> listening_;
     QString text_;
+    // The refusals the bar keeps above later messages, and until when; the time counts from when the
+    // window can be seen.
+    QStringList refusals_;
+    std::optional<Scheduler::Duration> refusalsUntil_;
+    std::chrono::milliseconds refusalsWaitingFor_{0};
     QString action_;
     std::function<void()> onAction_;
     bool showing_ = false;

@@ -32,6 +32,12 @@ TEST(MidiScript, ReadsTimedPacketsAndSkipsCommentsAndBlankLines)
     const std::vector<MidiScriptPacket> expected{packet(250, "903C64"), packet(0, "904064"),
                                                  packet(60000, "803C00F8FE"), packet(7, "FF")};
     EXPECT_EQ(script.packets, expected);
+
+    const MidiScript cable = parseMidiScript("+10 90 3C 64\n+500 unplug\n+2000 plug\n");
+    ASSERT_TRUE(cable.ok()) << cable.error.toStdString();
+    EXPECT_EQ(cable.packets, (std::vector<MidiScriptPacket>{packet(10, "903C64"), {milliseconds(500), {}, MidiScriptStep::unplug},
+                                                             {milliseconds(2000), {}, MidiScriptStep::plug}}));
+    EXPECT_EQ(parseMidiScript("+10 unplug 90").error, QStringLiteral("Zeile 1: „unplug“ ist kein Byte (zwei Hexziffern)"));
 }
 
 TEST(MidiScript, RefusesALineThatIsNoPacketAndNamesIt)
@@ -169,6 +175,35 @@ TEST_F(ScriptedService, ListsOneDeviceAndPlaysTheScriptFromEachConnect)
     scheduler.advance(milliseconds(1000));
     EXPECT_TRUE(heard.empty());
     EXPECT_TRUE(service.devices()->empty());
+}
+
+// The cable pulled and plugged in again: the device leaves the list, closed, and what the script sends
+// meanwhile is lost; back on the list it waits for a connect, and goes on after the plug.
+TEST_F(ScriptedService, AnUnpluggedDeviceLeavesTheListAndGoesOnAfterItsPlugOnceConnected)
+{
+    ScriptedMidiService service(scheduler, write("+100 90 40 64\n+400 unplug\n+100 90 43 64\n+500 plug\n+200 80 43 00\n"));
+    std::vector<std::string> heard;
+    service.onPacket = [&](const QByteArray& p, Scheduler::Duration arrived) {
+        heard.push_back(std::to_string(arrived.count()) + " " + p.toHex(' ').toStdString());
+    };
+    std::vector<std::string> listed;
+    service.onDevicesChanged = [&] {
+        listed.push_back(std::to_string(scheduler.now().count()) + (service.devices()->empty() ? " gone" : " back"));
+    };
+    ASSERT_FALSE(service.connectDevice(ScriptedMidiService::deviceId()).has_value());
+    scheduler.advance(milliseconds(500));
+    EXPECT_EQ(listed, std::vector<std::string>{"500 gone"});
+    EXPECT_TRUE(service.connectDevice(ScriptedMidiService::deviceId()).has_value()) << "nothing to connect";
+    scheduler.advance(milliseconds(600));
+    EXPECT_EQ(listed, (std::vector<std::string>{"500 gone", "1100 back"}));
+    EXPECT_FALSE(service.devices()->front().connected);
+    scheduler.advance(milliseconds(1000));
+    EXPECT_EQ(heard, std::vector<std::string>{"100 90 40 64"}) << "nothing while it is gone, nothing before a connect";
+
+    ASSERT_FALSE(service.connectDevice(ScriptedMidiService::deviceId()).has_value());
+    scheduler.advance(milliseconds(200));
+    EXPECT_EQ(heard, (std::vector<std::string>{"100 90 40 64", "2300 80 43 00"}));
+    EXPECT_EQ(scheduler.pendingCount(), 0) << "the script is over";
 }
 
 TEST_F(ScriptedService, AReceiverThatDisconnectsOnAPacketEndsTheRun)

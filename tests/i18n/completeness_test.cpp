@@ -201,6 +201,7 @@ std::vector<Accessor> handWritten()
         {"kbd", [](const QvStrings& s) { return s.kbd(u"Z"_s, {.shift = true}); }},
         // Files, presets, updates, audio, time
         {"saveError", [](const QvStrings& s) { return s.saveError(u"d"_s); }},
+        {"backupSaveError", [](const QvStrings& s) { return s.backupSaveError(u"Song"_s, u"d"_s); }},
         {"savedPrefix", [](const QvStrings& s) { return s.savedPrefix(u"a.vrn"_s); }},
         {"readError", [](const QvStrings& s) { return s.readError(u"d"_s); }},
         {"openedPrefix", [](const QvStrings& s) { return s.openedPrefix(u"a.vrn"_s); }},

@@ -3,6 +3,8 @@
 #include "base/background_work.h"
 #include "base/fake_background_work.h"
 #include "base/fake_scheduler.h"
+#include "io/file_error.h"
+#include "model/file_problem.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -15,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -123,11 +127,11 @@ TEST(ZwischenspeicherId, OnlyTheIdFormCounts)
 
 TEST_F(ZwischenspeicherTest, WritesTheSongAndACompactDescriptionLater)
 {
-    const Pending<bool> written =
+    const Pending<BackupWrite> written =
         store->schreiben(u"Für \"Elise\""_s, kId1, u"{\"song\": \"ä\"}"_s.toUtf8(), u"/songs/Für Elise.vrn"_s);
     EXPECT_FALSE(QFileInfo::exists(inFolder(u"1709629623045006-k3.vrn"_s))) << "written before the event loop ran";
 
-    EXPECT_TRUE(await(written));
+    EXPECT_TRUE(await(written).written);
     EXPECT_EQ(readFile(inFolder(u"1709629623045006-k3.vrn"_s)), QByteArray("{\"song\": \"\xc3\xa4\"}"));
     EXPECT_EQ(readFile(inFolder(u"1709629623045006-k3.json"_s)),
               QByteArray("{\"originalPfad\":\"/songs/F\xc3\xbcr Elise.vrn\",\"anzeigeName\":\"F\xc3\xbcr \\\"Elise\\\"\","
@@ -137,7 +141,7 @@ TEST_F(ZwischenspeicherTest, WritesTheSongAndACompactDescriptionLater)
 TEST_F(ZwischenspeicherTest, ANeverSavedSongHasNullsAndWholeMicrosecondsAreLeftOut)
 {
     now = localMicroseconds(QDate(2024, 12, 31), QTime(23, 59, 59, 0), 0);
-    EXPECT_TRUE(await(store->schreiben(std::nullopt, kId1, "{}"_ba, std::nullopt)));
+    EXPECT_TRUE(await(store->schreiben(std::nullopt, kId1, "{}"_ba, std::nullopt)).written);
     EXPECT_EQ(readFile(inFolder(u"1709629623045006-k3.json"_s)),
               QByteArray("{\"originalPfad\":null,\"anzeigeName\":null,\"zeit\":\"2024-12-31T23:59:59.000\"}"));
 }
@@ -152,7 +156,7 @@ TEST_F(ZwischenspeicherTest, TheFolderIsMadeWhenFirstNeeded)
 
 TEST_F(ZwischenspeicherTest, AFailedDescriptionWriteAnswersFalseAndKeepsTheEarlierDescription)
 {
-    ASSERT_TRUE(await(store->schreiben(u"Old"_s, kId1, "old song"_ba, std::nullopt)));
+    ASSERT_TRUE(await(store->schreiben(u"Old"_s, kId1, "old song"_ba, std::nullopt)).written);
     const QByteArray oldDescription = readFile(inFolder(u"1709629623045006-k3.json"_s));
 
     LogCapture log;
@@ -160,7 +164,7 @@ TEST_F(ZwischenspeicherTest, AFailedDescriptionWriteAnswersFalseAndKeepsTheEarli
     {
         // The song file fits under the limit, the description with its long name does not.
         FileSizeLimit limit(1024);
-        written = await(store->schreiben(QString(2000, u'n'), kId1, "new song"_ba, std::nullopt));
+        written = await(store->schreiben(QString(2000, u'n'), kId1, "new song"_ba, std::nullopt)).written;
     }
     EXPECT_FALSE(written);
     EXPECT_EQ(readFile(inFolder(u"1709629623045006-k3.vrn"_s)), QByteArray("new song"));
@@ -171,13 +175,55 @@ TEST_F(ZwischenspeicherTest, AFailedDescriptionWriteAnswersFalseAndKeepsTheEarli
     EXPECT_EQ(QDir(store->folderPath()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "a temporary file was left";
 }
 
+// A write that cannot reach the disk answers why, as the system said it, against the backup's song
+// file: the sheet tells the user in the words of a failed save.
+TEST_F(ZwischenspeicherTest, AFailedWriteAnswersWhyAsTheSystemSaidIt)
+{
+    struct Case {
+        const char* name;
+        QString dataFolder;  // where the store keeps its folder
+        std::function<void()> arrange;
+        int code;
+    };
+    const QString here = appSupport.path();
+    const QString longName(300, u'x');
+    const Case cases[] = {
+        {"the backup folder is a file", here + u"/a"_s,
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(here + u"/a"_s));
+             writeFile(here + u"/a/Sicherungskopien"_s, "a file");
+         },
+         ENOTDIR},
+        {"a folder of its path cannot be made", here + u"/"_s + longName, [] {}, ENAMETOOLONG},
+        {"the disk takes no more", here + u"/c"_s, [] {}, EFBIG},
+    };
+    LogCapture log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        Zwischenspeicher backups(c.dataFolder, scheduler, [this] { return now; });
+        const Pending<BackupWrite> pending = backups.schreiben(u"A"_s, kId1, "new song"_ba, std::nullopt);
+        BackupWrite w;
+        {
+            FileSizeLimit limit(c.code == EFBIG ? 4 : 1 << 20);
+            w = await(pending);
+        }
+        EXPECT_FALSE(w.written);
+        ASSERT_TRUE(w.error.has_value());
+        EXPECT_EQ(w.error->problem(), FileProblem::write);
+        EXPECT_EQ(w.error->path(), c.dataFolder + u"/Sicherungskopien/1709629623045006-k3.vrn"_s);
+        ASSERT_TRUE(w.error->osError().has_value());
+        EXPECT_EQ(w.error->osError()->code, c.code);
+    }
+}
+
 TEST_F(ZwischenspeicherTest, IdsOutsideTheIdFormAreRefused)
 {
     LogCapture log;
     makeFolder();
     writeFile(appSupport.filePath(u"victim.vrn"_s), "keep me");
 
-    EXPECT_FALSE(await(store->schreiben(u"x"_s, u"../victim"_s, "overwritten"_ba, std::nullopt)));
+    EXPECT_FALSE(await(store->schreiben(u"x"_s, u"../victim"_s, "overwritten"_ba, std::nullopt)).written);
     EXPECT_FALSE(await(store->loeschen(u"../victim"_s)));
     EXPECT_EQ(readFile(appSupport.filePath(u"victim.vrn"_s)), QByteArray("keep me"));
     EXPECT_EQ(LogCapture::startingWith(u"[Zwischenspeicher] Schreiben fehlgeschlagen: "_s).size(), 1);
@@ -224,7 +270,7 @@ TEST_F(ZwischenspeicherTest, AFailedDeleteStopsAtTheFirstFileAndIsLogged)
 TEST_F(ZwischenspeicherTest, OperationsRunOneAtATimeInTheOrderAsked)
 {
     QStringList order;
-    store->schreiben(u"A"_s, kId1, "song"_ba, std::nullopt).then([&](bool) {
+    store->schreiben(u"A"_s, kId1, "song"_ba, std::nullopt).then([&](const BackupWrite&) {
         order << u"write"_s;
         // Asked for from inside an answer: runs after everything asked for before it.
         store->liste().then([&](const std::vector<Sicherung>& found) {
@@ -243,15 +289,15 @@ TEST_F(ZwischenspeicherTest, OperationsRunOneAtATimeInTheOrderAsked)
 TEST_F(ZwischenspeicherTest, AWriteAskedForAfterADeleteStays)
 {
     store->loeschen(kId1);
-    const Pending<bool> written = store->schreiben(u"A"_s, kId1, "song"_ba, std::nullopt);
-    EXPECT_TRUE(await(written));
+    const Pending<BackupWrite> written = store->schreiben(u"A"_s, kId1, "song"_ba, std::nullopt);
+    EXPECT_TRUE(await(written).written);
     EXPECT_TRUE(QFileInfo::exists(inFolder(u"1709629623045006-k3.vrn"_s)));
 }
 
 TEST_F(ZwischenspeicherTest, AThrowingAnswerDoesNotStopTheQueue)
 {
     LogCapture log;
-    store->schreiben(u"A"_s, kId1, "song"_ba, std::nullopt).then([](bool) { throw std::runtime_error("caller"); });
+    store->schreiben(u"A"_s, kId1, "song"_ba, std::nullopt).then([](const BackupWrite&) { throw std::runtime_error("caller"); });
     const Pending<bool> deleted = store->loeschen(kId1);
     EXPECT_TRUE(await(deleted));
     EXPECT_FALSE(QFileInfo::exists(inFolder(u"1709629623045006-k3.vrn"_s)));
@@ -288,7 +334,7 @@ TEST_F(ZwischenspeicherTest, ListsBackupsOldestFirstWithTheirDescriptions)
 
 TEST_F(ZwischenspeicherTest, WhatIsWrittenIsListedAsWritten)
 {
-    ASSERT_TRUE(await(store->schreiben(u"My Tune"_s, kId1, "{}"_ba, u"/songs/My Tune.vrn"_s)));
+    ASSERT_TRUE(await(store->schreiben(u"My Tune"_s, kId1, "{}"_ba, u"/songs/My Tune.vrn"_s)).written);
     const std::vector<Sicherung> found = list();
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0], (Sicherung{kId1, inFolder(u"1709629623045006-k3.vrn"_s), u"/songs/My Tune.vrn"_s,
@@ -414,7 +460,7 @@ TEST_F(ZwischenspeicherTest, ReadsABackupBackForRestoring)
     song.title = u"Backed up"_s;
     VrnEditorState state;
     state.zoomLevel = 1.5;
-    ASSERT_TRUE(await(store->schreiben(u"Backed up"_s, kId1, VrnFile::encodeUtf8(song, state), std::nullopt)));
+    ASSERT_TRUE(await(store->schreiben(u"Backed up"_s, kId1, VrnFile::encodeUtf8(song, state), std::nullopt)).written);
     const std::vector<Sicherung> found = list();
     ASSERT_EQ(found.size(), 1u);
 
@@ -466,9 +512,9 @@ protected:
 TEST_F(ZwischenspeicherWork, OneOperationAtATimeGoesToTheWorkAndAnswersWhenItsFilesAreDone)
 {
     QStringList answered;
-    store->schreiben(u"A"_s, kId1, "song"_ba, std::nullopt).then([&](bool ok) { answered << u"write %1"_s.arg(ok); });
+    store->schreiben(u"A"_s, kId1, "song"_ba, std::nullopt).then([&](const BackupWrite& w) { answered << u"write %1"_s.arg(w.written); });
     store->loeschen(kId1).then([&](bool ok) { answered << u"delete %1"_s.arg(ok); });
-    store->schreiben(u"B"_s, kId2, "song"_ba, std::nullopt).then([&](bool ok) { answered << u"write %1"_s.arg(ok); });
+    store->schreiben(u"B"_s, kId2, "song"_ba, std::nullopt).then([&](const BackupWrite& w) { answered << u"write %1"_s.arg(w.written); });
     scheduler.flush();
     EXPECT_EQ(work->pending(), 1) << "the delete waits for the write it follows";
     EXPECT_EQ(files(), QStringList{}) << "nothing is written where it was asked";
@@ -491,11 +537,11 @@ TEST_F(ZwischenspeicherWork, GoingAwayItFinishesWhatWasHandedOverAndWhatIsQueued
     QStringList answered;
     // As a sheet holds it.
     Zwischenspeicher* const backups = store.get();
-    backups->schreiben(u"A"_s, kId1, "first"_ba, std::nullopt).then([&answered, backups](bool ok) {
-        answered << u"write A %1"_s.arg(ok);
+    backups->schreiben(u"A"_s, kId1, "first"_ba, std::nullopt).then([&answered, backups](const BackupWrite& w) {
+        answered << u"write A %1"_s.arg(w.written);
         backups->loeschen(kId1).then([&answered](bool deleted) { answered << u"delete A %1"_s.arg(deleted); });
     });
-    store->schreiben(u"B"_s, kId2, "second"_ba, std::nullopt).then([&](bool ok) { answered << u"write B %1"_s.arg(ok); });
+    store->schreiben(u"B"_s, kId2, "second"_ba, std::nullopt).then([&](const BackupWrite& w) { answered << u"write B %1"_s.arg(w.written); });
     ASSERT_EQ(work->pending(), 1);
     work = nullptr;
     store.reset();
@@ -516,7 +562,7 @@ TEST_F(ZwischenspeicherTest, ThreadsOfItsOwnWriteWhileThisThreadGoesOnAndAnswerH
     std::optional<bool> first;
     std::optional<bool> deleted;
     std::optional<std::vector<Sicherung>> listed;
-    store->schreiben(u"Long"_s, kId1, text, std::nullopt).then([&](bool ok) { first = ok; });
+    store->schreiben(u"Long"_s, kId1, text, std::nullopt).then([&](const BackupWrite& w) { first = w.written; });
     store->schreiben(u"Short"_s, kId2, "{}"_ba, std::nullopt);
     store->loeschen(kId2).then([&](bool ok) { deleted = ok; });
     store->liste().then([&](const std::vector<Sicherung>& found) { listed = found; });

@@ -26,18 +26,22 @@ TEST(DokumentTab, StartsAsANewSongWithRepeatsOnAndNoTool)
     EXPECT_FALSE(tab.chordNotesMode.get());
 }
 
+// Turned off again, chord-notes mode asks the sheet to take its triads back, and only when it asked
+// for them.
 TEST(DokumentTab, ChordNotesModeAsksTheSheetForTriadsUnlessTheSongHasThem)
 {
     struct Row {
         AutoChordNotesMode published;
         bool turnOn;
         std::optional<AutoChordNotesMode> expectedRequest;
+        bool takeBack;
     };
     const Row rows[] = {
-        {AutoChordNotesMode::none, true, AutoChordNotesMode::triad},
-        {AutoChordNotesMode::root, true, AutoChordNotesMode::triad},
-        {AutoChordNotesMode::triad, true, std::nullopt},
-        {AutoChordNotesMode::none, false, std::nullopt},
+        {AutoChordNotesMode::none, true, AutoChordNotesMode::triad, false},
+        {AutoChordNotesMode::root, true, AutoChordNotesMode::triad, false},
+        {AutoChordNotesMode::triad, true, std::nullopt, false},
+        {AutoChordNotesMode::none, false, std::nullopt, true},
+        {AutoChordNotesMode::triad, false, std::nullopt, false},
     };
     for (const auto& row : rows) {
         FakeScheduler clock;
@@ -51,7 +55,8 @@ TEST(DokumentTab, ChordNotesModeAsksTheSheetForTriadsUnlessTheSongHasThem)
         QObject::connect(&tab.songInfoBus, &Observable::changed, [&] { ++notified; });
         tab.chordNotesMode.toggle();
         EXPECT_EQ(tab.songInfoBus.pendingAutoChordNotesMode(), row.expectedRequest) << int(row.published);
-        EXPECT_EQ(notified, row.expectedRequest ? 1 : 0) << int(row.published);
+        EXPECT_EQ(tab.songInfoBus.consumeAutoChordNotesModeTakeBack(), row.takeBack) << int(row.published);
+        EXPECT_EQ(notified, row.expectedRequest || row.takeBack ? 1 : 0) << int(row.published);
     }
 }
 

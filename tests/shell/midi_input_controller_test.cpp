@@ -170,6 +170,48 @@ TEST_F(MidiController, DisconnectingOrLosingTheDeviceReleasesHeldKeys)
     EXPECT_GT(notifications, before);
 }
 
+// A keyboard unplugged while a key is held in a take: the key ends there, in the sound and in the take
+// (at the position playback has reached); plugged in again, under the same id or another one with its
+// name, it is taken again without a trip to the settings.
+TEST_F(MidiController, ALostDeviceEndsItsKeysInTheTakeAndIsTakenAgainWhenItComesBack)
+{
+    controller->refresh();
+    controller->connectDevice(kKeys);
+    controller->setMode(MidiInputMode::record);
+    engine.setPlaying(true);
+    engine.positionBeats.set(1.0);
+    press(64);
+    engine.positionBeats.set(3.5);
+    service->unplug(kKeys);
+    EXPECT_EQ(engine.log, (std::vector<std::string>{"+64", "-64"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"rec+ 64 @1", "rec- 64 @3.5"}));
+    EXPECT_TRUE(controller->heldKeys().empty());
+    EXPECT_FALSE(controller->connectedId().has_value());
+
+    service->plugIn(QStringLiteral("Keys 36:0"), QStringLiteral("Keys"));
+    EXPECT_EQ(controller->connectedId(), QStringLiteral("Keys 36:0"));
+    press(67);
+    EXPECT_EQ(calls.back(), "rec+ 67 @3.5");
+}
+
+// Which device comes back by itself: the one remembered from the settings, also when it was missing at
+// the start; never another one, and none once the user chose none.
+TEST_F(MidiController, OnlyTheRememberedDeviceIsTakenWhenItIsPluggedIn)
+{
+    service->unplug(kKeys);
+    controller->connectRemembered(kKeys, QStringLiteral("Keys"));
+    ASSERT_FALSE(controller->connectedId().has_value());
+    service->plugIn(QStringLiteral("Wind 28:0"), QStringLiteral("Wind"));
+    EXPECT_FALSE(controller->connectedId().has_value()) << "another device";
+    service->plugIn(kKeys, QStringLiteral("Keys"));
+    EXPECT_EQ(controller->connectedId(), kKeys) << "missing at the start, plugged in later";
+
+    controller->disconnectDevice();
+    service->unplug(kKeys);
+    service->plugIn(kKeys, QStringLiteral("Keys"));
+    EXPECT_FALSE(controller->connectedId().has_value()) << "the user chose none";
+}
+
 TEST_F(MidiController, APluggedInDeviceIsListedAtOnce)
 {
     controller->refresh();

@@ -79,7 +79,8 @@ TEST_F(ScriptedKeyboard, RecordingHearsTheScriptWhileTheEnginePlays)
     scheduler.advance(milliseconds(400));
     EXPECT_EQ(calls, (std::vector<std::string>{"500 rec+ 60 @1", "900 rec- 60 @1.8"}));
 
-    // Disconnecting mid-phrase: the held key is let go and the rest of the script is not heard.
+    // Disconnecting mid-phrase: the held key is let go, in the take too, and the rest of the script is
+    // not heard.
     calls.clear();
     controller->disconnectDevice();
     controller->connectDevice(ScriptedMidiService::deviceId());
@@ -88,7 +89,7 @@ TEST_F(ScriptedKeyboard, RecordingHearsTheScriptWhileTheEnginePlays)
     controller->disconnectDevice();
     EXPECT_TRUE(controller->heldKeys().empty());
     scheduler.advance(milliseconds(1000));
-    EXPECT_EQ(calls, (std::vector<std::string>{"1400 rec+ 60 @1.8"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"1400 rec+ 60 @1.8", "1500 rec- 60 @1.8"}));
 }
 
 }  // namespace scripted_midi_keyboard_test

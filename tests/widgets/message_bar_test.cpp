@@ -123,6 +123,40 @@ TEST_F(MessageBarFixture, AMessageBeforeTheWindowIsSeenWaitsAndThenShowsItsWhole
     EXPECT_GE(asked, 3);
 }
 
+// Files refused among files handed over together: each refusal keeps its line, above the messages
+// that come after it, for its own time; the same refusal twice is one line. Before the window is
+// seen they wait together and count their time from then.
+TEST_F(MessageBarFixture, ARefusalStaysAboveLaterMessagesForItsOwnTime)
+{
+    Pending<Done> seen;
+    bar.waitUntilSeen([&] { return seen; });
+    bar.showMessage(QStringLiteral("Opened: a.vrn"), 2000ms, false);
+    bar.showRefusal(QStringLiteral("“b.vrn” is damaged: it ends early."), 4000ms);
+    bar.showMessage(QStringLiteral("Opened: c.vrn"), 2000ms, false);
+    bar.showRefusal(QStringLiteral("File not found: d.vrn"), 4000ms);
+    bar.showRefusal(QStringLiteral("File not found: d.vrn"), 4000ms);
+    bar.showMessage(QStringLiteral("Opened: e.vrn"), 2000ms, false);
+    clock.advance(3450ms);
+    EXPECT_FALSE(bar.showing());
+
+    fulfil(seen);
+    EXPECT_EQ(bar.text(), QStringLiteral("“b.vrn” is damaged: it ends early.\nFile not found: d.vrn\nOpened: e.vrn"));
+    clock.advance(3000ms);
+    bar.showMessage(QStringLiteral("Opened: f.vrn"), 500ms, false);
+    EXPECT_EQ(bar.text(), QStringLiteral("“b.vrn” is damaged: it ends early.\nFile not found: d.vrn\nOpened: f.vrn"));
+    clock.advance(999ms);
+    EXPECT_TRUE(bar.showing()) << "the refusals' time is not up";
+    clock.advance(1ms);
+    EXPECT_FALSE(bar.showing());
+
+    // Their time up, a refusal goes with the next message even while a longer one held the bar up.
+    bar.showRefusal(QStringLiteral("File not found: g.vrn"), 4000ms);
+    bar.showMessage(QStringLiteral("Saved: h.vrn"), 8000ms, false);
+    clock.advance(4000ms);
+    bar.showMessage(QStringLiteral("Select a bar or chord first."), 2000ms, false);
+    EXPECT_EQ(bar.text(), QStringLiteral("Select a bar or chord first."));
+}
+
 TEST_F(MessageBarFixture, AWaitingMessageHiddenBeforeItShowsNeverShows)
 {
     Pending<Done> seen;

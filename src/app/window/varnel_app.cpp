@@ -9,16 +9,27 @@
 #include "widgets/tooltip_bounds.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLocale>
 #include <QVBoxLayout>
 
+QSize firstWindowSize(const QRect& available)
+{
+    const QSize room = (available.size() - kWindowSystemFrame).expandedTo(QSize(0, 0));
+    return kFirstWindowSize.boundedTo(room);
+}
+
 VarnelAppWindow::VarnelAppWindow() : frame_(std::make_unique<QWidget>())
 {
     frame_->setAttribute(Qt::WA_DeleteOnClose, false);
     frame_->setWindowTitle(QStringLiteral("Varnel Pro"));
-    frame_->resize(1400, 900);
+    // On a laptop's screen the preferred size would put the status line and the bottom of the sheet
+    // below the screen's edge.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    frame_->resize(screen ? firstWindowSize(screen->availableGeometry()) : kFirstWindowSize);
     buffer_ = std::make_unique<WindowBufferWarmup>(frame_.get());
 }
 

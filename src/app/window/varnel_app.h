@@ -6,6 +6,8 @@
 #include "theme/qv_theme.h"
 
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 
 #include <chrono>
@@ -20,6 +22,15 @@ class SplashGate;
 class QvTooltipBounds;
 class StatusOverlayController;
 class WindowBufferWarmup;
+
+// The size the window opens at where the screen has room for it.
+inline constexpr QSize kFirstWindowSize{1400, 900};
+// What the window system adds around a window, at most as far as is usual: a title bar and a frame.
+inline constexpr QSize kWindowSystemFrame{16, 48};
+// The size the window opens at on a screen with this free area (in the screen's logical pixels,
+// without its panels): the preferred size, made smaller where the area and the window system's
+// frame around the window would not hold it.
+QSize firstWindowSize(const QRect& available);
 
 // The application's window before anything is inside it: titled and sized, its native surface made
 // and its drawing buffer being readied. Made as early as the start allows, it has the display server

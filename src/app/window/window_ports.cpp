@@ -10,6 +10,12 @@ void QvMessageBarPort::showMessage(const QString& text, std::chrono::millisecond
         bar_->showMessage(text, duration, persistent);
 }
 
+void QvMessageBarPort::showRefusal(const QString& text, std::chrono::milliseconds duration)
+{
+    if (bar_)
+        bar_->showRefusal(text, duration);
+}
+
 // ---- Overlay
 
 QvWindowOverlay::QvWindowOverlay(Scheduler& scheduler, QWidget* parent) : QWidget(parent), scheduler_(scheduler)

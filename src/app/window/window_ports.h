@@ -16,6 +16,7 @@ class QvMessageBarPort : public MessageBarPort {
 public:
     explicit QvMessageBarPort(QvMessageBar* bar) : bar_(bar) {}
     void showMessage(const QString& text, std::chrono::milliseconds duration, bool persistent) override;
+    void showRefusal(const QString& text, std::chrono::milliseconds duration) override;
 
 private:
     QPointer<QvMessageBar> bar_;

@@ -40,6 +40,16 @@ bool DocumentHistory::undo()
     return true;
 }
 
+bool DocumentHistory::takeBack()
+{
+    if (undo_.empty())
+        return false;
+    song_ = std::move(undo_.back());
+    undo_.pop_back();
+    ++revision_;
+    return true;
+}
+
 bool DocumentHistory::redo()
 {
     if (redo_.empty())

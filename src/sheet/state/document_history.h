@@ -34,6 +34,9 @@ public:
     // nothing to step to.
     bool undo();
     bool redo();
+    // Steps back one song and forgets the step, as if it had never been taken: nothing to redo.
+    // False when there is nothing to step back to.
+    bool takeBack();
 
     bool canUndo() const { return !undo_.empty(); }
     bool canRedo() const { return !redo_.empty(); }

@@ -20,6 +20,7 @@
 #include "model/edits/bar_form_edits.h"
 #include "model/edits/song_normalize.h"
 #include "model/enum_names.h"
+#include "model/file_problem.h"
 #include "model/song_lines.h"
 #include "model/vrn_file.h"
 #include "model/transpose.h"
@@ -187,6 +188,12 @@ void PageSheetState::showMessageBar(const QString& text, std::chrono::millisecon
         services_.messages->showMessage(text, duration, false);
 }
 
+void PageSheetState::showRefusal(const QString& text)
+{
+    if (mounted_ && services_.messages)
+        services_.messages->showRefusal(text, kHintPillDuration);
+}
+
 // ---------------------------------------------------------------- saving
 
 bool PageSheetState::writeSongFile(const QString& path, const Song& written, std::optional<FileStamp>* stamp)
@@ -335,24 +342,24 @@ Pending<bool> PageSheetState::openSongAt(const QString& path, Pending<bool> take
     if (!info.exists()) {
         if (config_.recentFiles)
             config_.recentFiles->remove(path);
-        showMessageBar(s.fileNotFound(info.fileName()));
+        showRefusal(s.fileNotFound(info.fileName()));
         return refused();
     }
     WholeFile read;
     try {
         read = readWholeFile(path);
     } catch (const FileSystemError& e) {
-        showMessageBar(s.readError(fileReadErrorDetail(s, e)));
+        showRefusal(s.readError(fileReadErrorDetail(s, e)));
         return refused();
     }
     std::optional<VrnDocument> document;
     try {
         document = VrnFile::decodeDocumentUtf8(read.bytes);
     } catch (const VrnDecodeError& e) {
-        showMessageBar(unreadableSongText(s, e, path));
+        showRefusal(unreadableSongText(s, e, path));
         return refused();
     } catch (const std::exception& e) {
-        showMessageBar(unreadableSongText(s, e, path));
+        showRefusal(unreadableSongText(s, e, path));
         return refused();
     }
     read.bytes.clear();
@@ -689,9 +696,13 @@ void PageSheetState::onSongInfoBusChanged()
         }
     }
     if (r.autoChordNotesMode && *r.autoChordNotesMode != song().autoChordNotesMode) {
+        const SongPtr before = songPtr();
         commitSong(song().copyWith({.autoChordNotesMode = *r.autoChordNotesMode}), {.undoable = true});
+        life_.lastAutoChordNotesChange = {before, songPtr()};
         focus();
     }
+    if (r.autoChordNotesModeTakenBack)
+        takeBackAutoChordNotesChange();
     if (r.edit)
         openHeaderSettings();
     if (r.pristine) {
@@ -699,6 +710,21 @@ void PageSheetState::onSongInfoBusChanged()
         markClean();
         publishUndoAvailability();
     }
+}
+
+void PageSheetState::takeBackAutoChordNotesChange()
+{
+    const auto change = std::exchange(life_.lastAutoChordNotesChange, std::nullopt);
+    // Only while that change is the song's last: a later edit keeps it, as it was made under it.
+    if (!change || songPtr() != change->second || doc_.undoStack().empty() || doc_.undoStack().back() != change->first)
+        return;
+    setState([&] {
+        doc_.takeBack();
+        publishLineCount();
+    });
+    publishUndoAvailability();
+    // Back at the very song saved or opened, the tab is clean again, as after an undo to it.
+    setDirtyFlag(!doc_.atCleanSong());
 }
 
 Pending<Done> PageSheetState::openHeaderSettings()
@@ -910,20 +936,38 @@ void PageSheetState::zwischenspeichern()
             if (self && self->backup_.lastBackedUpSong == written)
                 self->backup_.lastBackedUpSong.reset();
         };
-        text.then([store, name, id, path, done, notWritten](const std::optional<QByteArray>& made) {
+        text.then([store, name, id, path, done, notWritten, self](const std::optional<QByteArray>& made) {
             if (!made) {
                 notWritten();
                 fulfil(done);
                 return;
             }
-            store->schreiben(name, id, *made, path).then([done, notWritten](bool ok) {
-                if (!ok)
+            store->schreiben(name, id, *made, path).then([done, notWritten, self, name](const BackupWrite& w) {
+                if (!w.written)
                     notWritten();
+                if (alive(self))
+                    self->tellBackupWrite(w, name);
                 fulfil(done);
             });
         });
         return done;
     });
+}
+
+void PageSheetState::tellBackupWrite(const BackupWrite& w, const std::optional<QString>& name)
+{
+    if (w.written) {
+        backup_.failureTold = false;
+        return;
+    }
+    // Said once: every tick tries again, and the same failure at each would only repeat itself.
+    if (backup_.failureTold)
+        return;
+    backup_.failureTold = true;
+    const QvStrings s = strings();
+    const QString detail =
+        w.error ? fileSaveErrorDetail(s, *w.error, w.error->path()) : s.fileProblem(FileProblem::unknown);
+    showMessageBar(s.backupSaveError(name.value_or(s.tabUnbenannt()), detail));
 }
 
 Pending<Done> PageSheetState::sicherungEinreihen(std::function<Pending<Done>()> operation)

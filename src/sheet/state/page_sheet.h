@@ -39,6 +39,7 @@
 #include <span>
 #include <vector>
 
+struct BackupWrite;
 struct BarMarking;
 
 class AppSettingsController;
@@ -570,6 +571,12 @@ private:
     // False after a failure, which the message bar names; `stamp` takes the stamp of the new file.
     bool writeSongFile(const QString& path, const Song& written, std::optional<FileStamp>* stamp = nullptr);
     void showMessageBar(const QString& text, std::chrono::milliseconds duration = kHintPillDuration);
+    // A file not opened or imported, and why.
+    void showRefusal(const QString& text);
+    // Tells a backup's write that failed, once until one succeeds again.
+    void tellBackupWrite(const BackupWrite& written, const std::optional<QString>& name);
+    // Takes the last change of the automatic chord notes back when nothing has changed the song since.
+    void takeBackAutoChordNotesChange();
     // Whether shifting by the semitones keeps every pitched note (of the bars given, else of the whole
     // song) on MIDI's keys; when not, the message bar says so.
     bool transpositionFits(std::int64_t semitones, std::optional<std::span<const int>> bars = std::nullopt);

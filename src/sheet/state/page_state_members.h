@@ -102,6 +102,8 @@ struct BackupState {
     bool lastDirty = false;
     Pending<Done> backupChain = Pending<Done>::completed(Done{});
     std::optional<int> backupMinutes;
+    // A failed write has been told in the message bar; the next one that succeeds ends that.
+    bool failureTold = false;
 };
 
 // Placing volta endings, section labels and markers, and editing section labels.
@@ -207,4 +209,7 @@ struct LifeCycleState {
     // one now. None when the page has not read or written it.
     std::optional<FileStamp> diskStamp;
     bool dependenciesInitialised = false;
+    // The song before and after the last change of the automatic chord notes that the tab asked for,
+    // so that a take-back finds whether that change is still the song's last.
+    std::optional<std::pair<SongPtr, SongPtr>> lastAutoChordNotesChange;
 };

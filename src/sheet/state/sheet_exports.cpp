@@ -183,11 +183,11 @@ void PageSheetState::runMusicXmlImport(const QString& path, const Pending<bool>&
     try {
         imported = MusicXmlImport::decode(musicXmlTextLesen(path));
     } catch (const FileSystemError& e) {
-        showMessageBar(texts.readError(fileReadErrorDetail(texts, e)));
+        showRefusal(texts.readError(fileReadErrorDetail(texts, e)));
     } catch (const MusicXmlFormatError& e) {
-        showMessageBar(texts.invalidFile(musicXmlErrorDetail(texts, e)));
+        showRefusal(texts.invalidFile(musicXmlErrorDetail(texts, e)));
     } catch (const std::exception& e) {
-        showMessageBar(texts.invalidFile(QString::fromUtf8(e.what())));
+        showRefusal(texts.invalidFile(QString::fromUtf8(e.what())));
     }
     if (!imported || !mounted_)
         return fulfil(taken, false);

@@ -48,6 +48,11 @@ class MessageBarPort {
 public:
     virtual ~MessageBarPort() = default;
     virtual void showMessage(const QString& text, std::chrono::milliseconds duration, bool persistent) = 0;
+    // A file that was not opened, and why: a bar that keeps several shows it beside those that follow.
+    virtual void showRefusal(const QString& text, std::chrono::milliseconds duration)
+    {
+        showMessage(text, duration, false);
+    }
 };
 
 // Entries the sheet lays over the whole window.

@@ -230,7 +230,12 @@ std::vector<MenuEntry> presetSubmenu(const QvStrings& s, const MenuBarInputs& in
 
 QString songTitleLine(const QString& title, const QString& composer)
 {
-    return composer.isEmpty() ? title : title + QStringLiteral(": ") + composer;
+    if (composer.isEmpty())
+        return title;
+    // A colon with nothing before it would join the composer to nothing.
+    if (title.trimmed().isEmpty())
+        return composer;
+    return title + QStringLiteral(": ") + composer;
 }
 
 QString transposeLabel(const QvStrings& s, const TransposePreset& preset)

@@ -89,7 +89,8 @@ std::vector<MenuEntry> toolsMenu(const QvStrings& s, const MenuBarInputs& in);
 std::vector<MenuEntry> viewMenu(const QvStrings& s, const MenuBarInputs& in);
 std::vector<MenuEntry> helpMenu(const QvStrings& s, const MenuBarInputs& in);
 
-// The song as the bar's title shows it: the title, then ": " and the composer when there is one.
+// The song as the bar's title shows it: the title, then ": " and the composer when there is one; the
+// composer alone when the song has no title.
 QString songTitleLine(const QString& title, const QString& composer);
 
 // The label of a transposition preset in the menus.

@@ -18,6 +18,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 
 namespace {
@@ -34,6 +35,24 @@ struct MainWindowRig : ShellStateRig {
         if (backups)
             documents.backups = backups;
         programEngine = withProgramEngine;
+        open();
+    }
+    // The files from outside come from a host that runs on the window's own clock, as the program's
+    // host runs on the program's event loop: its hand-overs take turns with the window's own work.
+    using FilesOnClock = std::function<FileOpenPort*(Scheduler&)>;
+    MainWindowRig(AppLanguage language, const FilesOnClock& fileOpen) : ShellStateRig(quietSettings(language))
+    {
+        fileOpenFrom = fileOpen(clock);
+        open();
+    }
+    ~MainWindowRig()
+    {
+        delete view;
+        state.reset();
+    }
+
+    void open()
+    {
         make();
         window.resize(1400, 900);
         view = new QvMainWindowView(*state, context, sheetPages(), &window);
@@ -45,11 +64,6 @@ struct MainWindowRig : ShellStateRig {
         window.activateWindow();
         QApplication::processEvents();
         settle();
-    }
-    ~MainWindowRig()
-    {
-        delete view;
-        state.reset();
     }
 
     void settle()

@@ -9,8 +9,12 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPointer>
+#include <QRect>
+#include <QScreen>
+#include <QSize>
 #include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -264,13 +268,50 @@ TEST(VarnelApp, BuildsIntoTheWindowMadeBeforehand)
     VarnelAppWindow window;
     VarnelApp root(std::move(window), loaded, [](const AppSettings&) {}, clock);
     EXPECT_EQ(root.frame()->windowTitle(), QStringLiteral("Varnel Pro"));
-    EXPECT_EQ(root.frame()->size(), QSize(1400, 900));
     EXPECT_NE(root.frame()->internalWinId(), WId(0));
     root.frame()->show();
     QApplication::processEvents();
     clock.flush();
     ASSERT_NE(root.shell(), nullptr);
     EXPECT_TRUE(root.shell()->isVisible());
+}
+
+// The window opens inside the screen's free area, with room for the window system's title bar and
+// frame, also on a laptop's screen; where the screen has room it opens at its preferred size. The
+// test screen is smaller than that size.
+TEST(VarnelApp, TheWindowOpensInsideTheScreensFreeArea)
+{
+    struct Case {
+        const char* screen;
+        QRect available;  // logical pixels, the panels left out
+        QSize opens;
+    };
+    const Case cases[] = {
+        {"1920 x 1080, a panel of 32", QRect(0, 0, 1920, 1048), QSize(1400, 900)},
+        {"1366 x 768, a panel of 28 at the top", QRect(0, 28, 1366, 740), QSize(1350, 692)},
+        {"1280 x 720", QRect(0, 0, 1280, 720), QSize(1264, 672)},
+        {"2732 x 1536 at scale 2", QRect(0, 0, 1366, 768), QSize(1350, 720)},
+        {"just room for the preferred size", QRect(0, 0, 1416, 948), QSize(1400, 900)},
+        {"one pixel less each way", QRect(0, 0, 1415, 947), QSize(1399, 899)},
+        {"a panel at the left", QRect(64, 0, 1216, 800), QSize(1200, 752)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(firstWindowSize(c.available), c.opens) << c.screen;
+
+    QStandardPaths::setTestModeEnabled(true);
+    FakeScheduler clock;
+    AppSettings loaded;
+    loaded.languagePrompted = true;
+    VarnelApp root(loaded, [](const AppSettings&) {}, clock);
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_LT(free.height(), kFirstWindowSize.height()) << "a test screen smaller than the preferred size";
+    root.frame()->show();
+    QApplication::processEvents();
+    clock.flush();
+    QApplication::processEvents();
+    ASSERT_NE(root.shell(), nullptr);
+    EXPECT_TRUE(free.contains(root.frame()->frameGeometry()))
+        << root.frame()->frameGeometry().width() << " x " << root.frame()->frameGeometry().height();
 }
 
 // The frame's views have the theme's font whether they were made before or after it came, and a

@@ -8,7 +8,11 @@
 #include "audio/fake_midi_service.h"
 #include "audio/fake_native_output.h"
 #include "audio/fake_synth.h"
+#include "audio/scripted_midi_service.h"
 #include "shell/midi_input_controller.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <memory>
@@ -91,6 +95,7 @@ protected:
 
     static constexpr long long kBlock = 512;
     const QString keyboardId = QStringLiteral("20:0");
+    QTemporaryDir dir;
     FakeOutputState card;
     std::unique_ptr<AudioEngine> realEngine;
     FakeMidiService* keyboard = nullptr;
@@ -156,6 +161,49 @@ TEST_F(MidiTakeTest, ATakeLandsOnTheBeatsThePlayerHeard)
     page->undo();
     for (int bar = 0; bar < 4; ++bar)
         EXPECT_TRUE(notesOf(page->song(), bar).isEmpty()) << "bar " << bar;
+}
+
+// The keyboard's cable pulled while E4 is held in a take, then plugged in again (the program's own
+// test sender, playing a script): E4 ends where the keyboard went, in the sound and in the take, not
+// at the stop; the keyboard back, it is taken again by itself and what is played on it is recorded.
+TEST_F(MidiTakeTest, AKeyboardUnpluggedWithAKeyHeldEndsTheNoteThereAndIsTakenAgain)
+{
+    useRealEngine();
+    // 120 BPM: a beat is 500 ms, and a bar of count-in comes first. E4 on beat 1, the cable pulled on
+    // beat 3 and plugged in on beat 5; G4 from beat 6 to 6.9.
+    const QString script = dir.filePath(QStringLiteral("cable.midi"));
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("+2500 90 40 64\n"
+                   "+1000 unplug\n"
+                   "+1000 plug\n"
+                   "+500 90 43 64\n"
+                   "+450 80 43 00\n");
+    }
+    controller = std::make_unique<MidiInputController>(
+        *realEngine, std::make_unique<PluginMidiInput>(std::make_unique<ScriptedMidiService>(scheduler, script)));
+    controller->connectRemembered(ScriptedMidiService::deviceId(), std::nullopt);
+    ASSERT_EQ(controller->connectedId(), ScriptedMidiService::deviceId());
+    midiPort = controller.get();
+    startWith(emptyBars(4));
+    modeB();
+    controller->setMode(MidiInputMode::record);
+    realEngine->setSong(page->song());
+    realEngine->play(false, 1.0);
+    ASSERT_TRUE(page->midiRecord().recording);
+
+    runTo(3600);
+    EXPECT_FALSE(controller->connectedId().has_value());
+    EXPECT_TRUE(controller->heldKeys().empty()) << "E4 no longer sounds";
+    EXPECT_EQ(notesOf(page->song(), 0), (QStringList{"1+2:64"})) << "written when the keyboard went";
+    runTo(4600);
+    EXPECT_EQ(controller->connectedId(), ScriptedMidiService::deviceId()) << "taken again";
+    runTo(7000);
+    realEngine->stop();
+    EXPECT_EQ(notesOf(page->song(), 0), (QStringList{"1+2:64"}));
+    EXPECT_EQ(notesOf(page->song(), 1), (QStringList{"2+1:67"}));
+    EXPECT_TRUE(notesOf(page->song(), 2).isEmpty());
 }
 
 // Step time through the whole path: each key a note at the cursor, a chord's keys one after another

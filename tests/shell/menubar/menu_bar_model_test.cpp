@@ -463,11 +463,12 @@ TEST(MenuBarMenus, TheSixMenusInTheBarsOrderWithTheirTitlesAndHeads)
     EXPECT_EQ(buildMenu(MenuBarMenu::file, en, rig.in, {}).tutorialId, std::nullopt);
 }
 
-TEST(MenuBarTitle, TitleAndComposerJoinOnlyWhenThereIsAComposer)
+TEST(MenuBarTitle, TitleAndComposerJoinOnlyWhenThereAreBoth)
 {
     EXPECT_EQ(songTitleLine(QStringLiteral("Autumn"), QString()), QStringLiteral("Autumn"));
     EXPECT_EQ(songTitleLine(QStringLiteral("Autumn"), QStringLiteral("Kosma")), QStringLiteral("Autumn: Kosma"));
-    EXPECT_EQ(songTitleLine(QString(), QStringLiteral("Kosma")), QStringLiteral(": Kosma"));
+    EXPECT_EQ(songTitleLine(QString(), QStringLiteral("Kosma")), QStringLiteral("Kosma"));
+    EXPECT_EQ(songTitleLine(QStringLiteral("  "), QStringLiteral("Kosma")), QStringLiteral("Kosma"));
     EXPECT_EQ(songTitleLine(QString(), QString()), QString());
 }
 
