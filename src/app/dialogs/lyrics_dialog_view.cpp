@@ -139,7 +139,7 @@ Pending<std::optional<LyricsEditorResult>> showLyricsEditorDialog(QWidget* windo
 
     // One editor per verse; switching the verse shows another, what was typed stays in each.
     auto* stack = new QStackedWidget(card);
-    std::array<QTextEdit*, kLyricsVerses> edits{};
+    std::array<CutPasteTextEdit*, kLyricsVerses> edits{};
     auto* tabsRow = new QHBoxLayout;
     tabsRow->setSpacing(6);
     auto* lineLabel = new QLabel(card);
@@ -259,6 +259,34 @@ Pending<std::optional<LyricsEditorResult>> showLyricsEditorDialog(QWidget* windo
     box->setMaximumHeight(240);
     column->addWidget(box);
     column->addSpacing(8);
+
+    // What a paste left out is said under the verse at once, and until the text is edited again: the
+    // cut happens as the text goes in, where nothing else would show it.
+    QLabel* leftOut = qvDialogText(QString(), 11, card);
+    leftOut->setObjectName(QStringLiteral("qvLyricsLeftOut"));
+    QPalette caution = leftOut->palette();
+    caution.setColor(QPalette::WindowText, QvColors::shortcutHint());
+    leftOut->setPalette(caution);
+    leftOut->setContentsMargins(0, 0, 0, 6);
+    leftOut->hide();
+    column->addWidget(leftOut);
+    for (CutPasteTextEdit* edit : edits) {
+        QObject::connect(edit, &QTextEdit::textChanged, leftOut, [leftOut, d] {
+            if (leftOut->isHidden())
+                return;
+            leftOut->hide();
+            d->relayout();
+        });
+        edit->setPasteCutTold(
+            [model, leftOut, d, s](QStringView before, const QString& pasted, QStringView after) {
+                const QString said = lyricsLeftOutText(model->pasteLeftOut(before, pasted, after), s);
+                if (said.isEmpty())
+                    return;
+                leftOut->setText(said);
+                leftOut->show();
+                d->relayout();
+            });
+    }
 
     if (input.hasMultiRestBars) {
         column->addWidget(
