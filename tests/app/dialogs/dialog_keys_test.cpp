@@ -98,6 +98,10 @@ TEST(DialogKeys, SpaceAndEnterPressAControlDrawnByHandAsAClickDoes)
         const char* afterSpace;
         const char* afterEnter;
     };
+    const auto harmony = [](Rig& r) {
+        showHarmonyAnalysisDialog(&r.window, r.analysis(), &r.engine, every_dialog::sungSong());
+        r.work.finishAll();
+    };
     const Row rows[] = {
         {"time signature: the numerator's up arrow",
          [](Rig& r) { r.sheet().showTimeSigDialog(5, TimeSig{3, 4}); },
@@ -115,20 +119,14 @@ TEST(DialogKeys, SpaceAndEnterPressAControlDrawnByHandAsAClickDoes)
          },
          "minor", "major"},
         {"harmony analysis: the sevenths switch",
-         [](Rig& r) {
-             showHarmonyAnalysisDialog(&r.window, r.analysis(), &r.engine, every_dialog::sungSong());
-             r.work.finishAll();
-         },
+         harmony,
          [](QWidget* card) { return card->findChildren<QWidget*>(QStringLiteral("qvHarmonySwitch")).last(); },
          [](QWidget*, Rig& r) {
              return r.settings.settings().harmonySevenths ? QStringLiteral("sevenths") : QStringLiteral("triads");
          },
          "sevenths", "triads"},
         {"harmony analysis: the explanation of the sevenths switch",
-         [](Rig& r) {
-             showHarmonyAnalysisDialog(&r.window, r.analysis(), &r.engine, every_dialog::sungSong());
-             r.work.finishAll();
-         },
+         harmony,
          [](QWidget* card) { return card->findChildren<QWidget*>(QStringLiteral("qvHarmonyExplain")).last(); },
          [](QWidget* card, Rig& r) {
              for (const QLabel* label : card->findChildren<QLabel*>())
