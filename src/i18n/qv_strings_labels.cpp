@@ -171,8 +171,9 @@ QString QvStrings::tipZoom() const
     const QString fit = pick(u"Seitenbreite", u"fit width", u"ancho de página", u"larghezza pagina");
     const QString wheel = pick(u"Mausrad", u"wheel", u"rueda", u"rotellina");
     const QString stepless = pick(u"stufenlos", u"stepless", u"continuo", u"continuo");
-    return u"Zoom · "_s + kbd(u"0"_s) + u" = 100 % · "_s + kbd(u"1"_s) + u" = "_s + fit + u" · "_s
-        + kbd(wheel, {.cmd = false, .shift = true}) + u" = "_s + stepless;
+    // The wheel zooms with the command key held (the workspace's rule); alone it scrolls.
+    return u"Zoom · "_s + kbd(u"0"_s) + u" = 100 % · "_s + kbd(u"1"_s) + u" = "_s + fit + u" · "_s + kbd(wheel)
+        + u" = "_s + stepless;
 }
 
 QString QvStrings::noteChangeShortcuts() const
@@ -228,19 +229,23 @@ QString QvStrings::tieDiscoveryHint() const
 
 QString QvStrings::settingsInvertZoomHint() const
 {
+    // Names the key the workspace zooms with, inside the sentence with a space on each side of "+".
+    const QString cmd = keyCmdName();
     switch (language) {
     case AppLanguage::en:
-        return u"By default, Shift + scroll up (or mouse-wheel forward) zooms in. When enabled, the direction is "
-               u"reversed."_s;
+        return u"By default, "_s + cmd
+            + u" + scroll up (or mouse-wheel forward) zooms in. When enabled, the direction is reversed."_s;
     case AppLanguage::es:
-        return u"Por defecto, Mayús + desplazar hacia arriba (o rueda del ratón hacia adelante) amplía. Al activar, la "
-               u"dirección se invierte."_s;
+        return u"Por defecto, "_s + cmd
+            + u" + desplazar hacia arriba (o rueda del ratón hacia adelante) amplía. Al activar, la dirección se "
+              u"invierte."_s;
     case AppLanguage::it:
-        return u"Per impostazione predefinita, Maiusc + scorrimento verso l'alto (o rotellina in avanti) ingrandisce. "
-               u"Se abilitato, la direzione si inverte."_s;
+        return u"Per impostazione predefinita, "_s + cmd
+            + u" + scorrimento verso l'alto (o rotellina in avanti) ingrandisce. Se abilitato, la direzione si "
+              u"inverte."_s;
     case AppLanguage::de: break;
     }
-    return u"Standardmäßig zoomt "_s + shiftDe()
+    return u"Standardmäßig zoomt "_s + cmd
         + u" + Wisch nach oben (oder Mausrad nach vorne) hinein. Wenn aktiviert, kehrt sich die Richtung um."_s;
 }
 

@@ -268,7 +268,7 @@ bool takeInputMethod(Field& field, QInputMethodEvent* event, const InsertionCut&
 }
 
 template <typename Field>
-void insertFromMimeData(Field& field, const QMimeData* source, const InsertionCut& cut)
+void insertFromMimeData(Field& field, const QMimeData* source, const InsertionCut& cut, const PasteCutTold& told)
 {
     const QString text = insertedLines(source);
     if (text.isNull())
@@ -276,8 +276,16 @@ void insertFromMimeData(Field& field, const QMimeData* source, const InsertionCu
     const QTextCursor at = field.textCursor();
     const FieldEdit edit{at.selectionStart(), at.selectionEnd(), text};
     const std::optional<QString> kept = cut ? keptOf(*field.document(), edit, cut) : std::optional<QString>(text);
+    const bool whole = kept == text;
+    // The text around the paste as it was, for whoever is told: the field holds the paste by then.
+    const QString was = whole || !told ? QString() : field.document()->toPlainText();
     if (kept)
         replaceStretch(field, edit, *kept);
+    if (!whole && told) {
+        const qsizetype from = std::clamp<qsizetype>(edit.from, 0, was.size());
+        const qsizetype to = std::clamp<qsizetype>(edit.to, from, was.size());
+        told(QStringView(was).first(from), text, QStringView(was).sliced(to));
+    }
 }
 
 template <typename Field>
@@ -337,8 +345,8 @@ template bool takeKey(QTextEdit&, QKeyEvent*, const InsertionCut&);
 template bool takeKey(QPlainTextEdit&, QKeyEvent*, const InsertionCut&);
 template bool takeInputMethod(QTextEdit&, QInputMethodEvent*, const InsertionCut&);
 template bool takeInputMethod(QPlainTextEdit&, QInputMethodEvent*, const InsertionCut&);
-template void insertFromMimeData(QTextEdit&, const QMimeData*, const InsertionCut&);
-template void insertFromMimeData(QPlainTextEdit&, const QMimeData*, const InsertionCut&);
+template void insertFromMimeData(QTextEdit&, const QMimeData*, const InsertionCut&, const PasteCutTold&);
+template void insertFromMimeData(QPlainTextEdit&, const QMimeData*, const InsertionCut&, const PasteCutTold&);
 template bool refuseMove(QTextEdit&, QDropEvent*, const InsertionCut&);
 template bool refuseMove(QPlainTextEdit&, QDropEvent*, const InsertionCut&);
 template void showMenu(QTextEdit&, QContextMenuEvent*, const InsertionCut&);

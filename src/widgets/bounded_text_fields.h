@@ -36,6 +36,10 @@ QString insertedLines(const QMimeData* source);
 using InsertionCut =
     std::function<std::optional<QString>(QStringView before, const QString& inserted, QStringView after)>;
 
+// Told after a paste or drop that the field took only in part, or not at all: the text it brought, and
+// the field's text on either side of where it went, as they stood before it.
+using PasteCutTold = std::function<void(QStringView before, const QString& pasted, QStringView after)>;
+
 // How a multi-line field (a QTextEdit or a QPlainTextEdit) takes each way it is edited through its cut.
 // Those that answer say whether they took the event, which the field then does not pass on.
 namespace cut_edits {
@@ -47,9 +51,9 @@ bool takeKey(Edit& field, QKeyEvent* event, const InsertionCut& cut);
 // An input method's text, and the selection or the stretch around the cursor it replaces.
 template <typename Edit>
 bool takeInputMethod(Edit& field, QInputMethodEvent* event, const InsertionCut& cut);
-// A paste or drop at the cursor, over its selection.
+// A paste or drop at the cursor, over its selection; told when the cut did not take it whole.
 template <typename Edit>
-void insertFromMimeData(Edit& field, const QMimeData* source, const InsertionCut& cut);
+void insertFromMimeData(Edit& field, const QMimeData* source, const InsertionCut& cut, const PasteCutTold& told = {});
 // A drag moved within the field is taken whole or not at all: a move never loses text.
 template <typename Edit>
 bool refuseMove(Edit& field, QDropEvent* event, const InsertionCut& cut);
@@ -73,11 +77,14 @@ public:
 
     // Puts text in at the cursor as though it were typed: only what the cut keeps.
     void insertTyped(const QString& text) { cut_edits::insertTyped<Edit>(*this, text, cut_); }
+    // Whom to tell when a paste or drop was not taken whole: what was typed is seen as it goes in, a
+    // paste is not.
+    void setPasteCutTold(PasteCutTold told) { told_ = std::move(told); }
 
 protected:
     void insertFromMimeData(const QMimeData* source) override
     {
-        cut_edits::insertFromMimeData<Edit>(*this, source, cut_);
+        cut_edits::insertFromMimeData<Edit>(*this, source, cut_, told_);
     }
     void keyPressEvent(QKeyEvent* event) override
     {
@@ -103,6 +110,7 @@ protected:
 
 private:
     InsertionCut cut_;
+    PasteCutTold told_;
 };
 
 using CutPasteTextEdit = CutPasteEdit<QTextEdit>;

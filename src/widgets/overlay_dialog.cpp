@@ -1,7 +1,9 @@
 #include "widgets/overlay_dialog.h"
 
 #include "theme/qv_colors.h"
+#include "widgets/focus_ring.h"
 #include "widgets/small_controls.h"
+#include "widgets/tap_area.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -41,6 +43,14 @@ private:
     double radius_;
 };
 
+// A control of the card that Tab and the arrows walk to: one that takes the keyboard by Tab, and every
+// tap area, which is a button drawn by hand (it answers Space and Enter once it has the keyboard,
+// and a click still leaves the keyboard where it was).
+bool walkedTo(const QWidget* w, const QWidget* card)
+{
+    return w->isVisibleTo(card) && w->isEnabled() && ((w->focusPolicy() & Qt::TabFocus) || qobject_cast<const QvTapArea*>(w));
+}
+
 } // namespace
 
 QvOverlayDialog::QvOverlayDialog(QWidget* window, bool dismissible, QvDialogPlacement placement)
@@ -48,7 +58,8 @@ QvOverlayDialog::QvOverlayDialog(QWidget* window, bool dismissible, QvDialogPlac
       dismissible_(dismissible),
       placement_(std::move(placement)),
       card_(new QvDialogCard(this, placement_.cornerRadius)),
-      column_(new QVBoxLayout(card_))
+      column_(new QVBoxLayout(card_)),
+      ring_(new QvFocusRing(this))
 {
     setObjectName(QStringLiteral("qvOverlayDialog"));
     setAttribute(Qt::WA_NoMousePropagation);
@@ -172,6 +183,7 @@ void QvOverlayDialog::mousePressEvent(QMouseEvent* e)
 void QvOverlayDialog::keyPressEvent(QKeyEvent* e)
 {
     e->accept();
+    const Qt::KeyboardModifiers modifiers = e->modifiers() & ~Qt::KeypadModifier;
     if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
         if (dismissible_)
             close();
@@ -179,17 +191,32 @@ void QvOverlayDialog::keyPressEvent(QKeyEvent* e)
             onEscape();
         return;
     }
+    QWidget* focus = QApplication::focusWidget();
+    const bool focusInCard = focus && card_->isAncestorOf(focus);
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         // A field that was typed into has had its Enter: it is no answer to the card.
-        QWidget* focus = QApplication::focusWidget();
-        if (focus && isAncestorOf(focus) && keepsEnter(focus))
+        if (focusInCard && keepsEnter(focus))
             return;
-        if (QvDialogButton* drawn = defaultButton()) {
-            drawn->click();
-            return;
-        }
-        if (auto* button = qobject_cast<QAbstractButton*>(focus); button && isAncestorOf(button) && button->isEnabled())
+        // The button the ring marks is the answer: the keys took the keyboard there. Where the card
+        // put it when it opened, its default is, as drawn.
+        QvDialogButton* drawn = defaultButton();
+        auto* button = qobject_cast<QAbstractButton*>(focus);
+        if (button && focusInCard && button->isEnabled() && (ring_->target() == button || !drawn))
             button->click();
+        else if (drawn)
+            drawn->click();
+        return;
+    }
+    // An arrow the control with the keyboard had no use for walks the card as Tab does: a row of
+    // buttons is walked with the arrows as well.
+    if (modifiers == Qt::NoModifier) {
+        switch (e->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up: focusNextPrevChild(false); return;
+        case Qt::Key_Right:
+        case Qt::Key_Down: focusNextPrevChild(true); return;
+        default: break;
+        }
     }
 }
 
@@ -202,7 +229,7 @@ bool QvOverlayDialog::keepsEnter(const QWidget* focus)
 QvDialogButton* QvOverlayDialog::defaultButton() const
 {
     // The primary button is drawn as the card's default action, and Enter presses it wherever the
-    // keyboard rests; a card with no single one leaves Enter to the focused button.
+    // keyboard rests but on another button.
     QvDialogButton* found = nullptr;
     for (QvDialogButton* b : card_->findChildren<QvDialogButton*>()) {
         if (!b->primary() || !b->isVisibleTo(card_) || !b->isEnabled())
@@ -264,7 +291,7 @@ bool QvOverlayDialog::focusNextPrevChild(bool next)
     // Tab walks the card's controls round and round, never into the window below.
     QList<QWidget*> chain;
     for (QWidget* w : card_->findChildren<QWidget*>()) {
-        if (w->isVisibleTo(card_) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+        if (walkedTo(w, card_))
             chain << w;
     }
     if (chain.isEmpty())

@@ -7,6 +7,7 @@
 
 class QVBoxLayout;
 class QvDialogButton;
+class QvFocusRing;
 
 // Where a dialog's card sits in its window: centred (or at topLeft), at most maxWidth wide and kept
 // margin from the window's edges; its height is that of its content, at most maxHeight of the window
@@ -26,6 +27,9 @@ struct QvDialogPlacement {
 // colour that covers the whole window and takes every click, key and shortcut meant for what lies
 // below. It is a child of the window, not a window of its own, and runs no event loop: its end
 // comes through onClosed. A dismissible one also closes on a click on the veil and on Escape.
+// The keyboard alone finishes every card: Tab and Shift+Tab, and the arrow keys that the control
+// with the keyboard has no use for, walk the card's controls round; a ring marks the one that has
+// the keyboard while the card is worked with the keys; Enter and Space press the button it marks.
 class QvOverlayDialog : public QWidget {
     Q_OBJECT
 public:
@@ -67,9 +71,11 @@ public:
     // Whether a dialog of this kind lies over the window.
     static bool anyOpen(const QWidget* window);
 
-    // The button Enter presses: the card's one primary button, drawn as its default action; none when
-    // the card holds no single one.
+    // The button Enter presses unless the keys took the keyboard to another (the ring marks it): the
+    // card's one primary button, drawn as its default action; none when the card holds no single one.
     QvDialogButton* defaultButton() const;
+    // The ring around the control that has the keyboard.
+    QvFocusRing* focusRing() const { return ring_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -89,6 +95,7 @@ private:
     QvDialogPlacement placement_;
     QWidget* card_;
     QVBoxLayout* column_;
+    QvFocusRing* ring_;
     QPointer<QWidget> focusBefore_;
     bool open_ = false;
     bool closed_ = false;

@@ -30,15 +30,19 @@ void QvTapArea::mouseReleaseEvent(QMouseEvent* e)
         onTap_();
 }
 
-void QvTapArea::keyPressEvent(QKeyEvent* e)
+bool pressFocusedControl(QKeyEvent* e, const std::function<void()>& press)
 {
     const int key = e->key();
-    if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) &&
-        (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
-        onTap_) {
-        e->accept();
-        onTap_();
-        return;
-    }
-    QWidget::keyPressEvent(e);
+    if ((key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter)
+        || (e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !press)
+        return false;
+    e->accept();
+    press();
+    return true;
+}
+
+void QvTapArea::keyPressEvent(QKeyEvent* e)
+{
+    if (!pressFocusedControl(e, onTap_))
+        QWidget::keyPressEvent(e);
 }

@@ -193,10 +193,10 @@ TEST(LabelTexts, TooltipsWithShortcuts)
          u"Para atajos de teclado (p. ej. zoom Ctrl++/−). Independiente del idioma."_s,
          u"Per le scorciatoie da tastiera (es. zoom Ctrl++/−). Indipendente dalla lingua."_s},
         {"tipZoom", [](const QvStrings& s) { return s.tipZoom(); },
-         u"Zoom · Strg+0 = 100 % · Strg+1 = Seitenbreite · Umschalt+Mausrad = stufenlos"_s,
-         u"Zoom · Ctrl+0 = 100 % · Ctrl+1 = fit width · Shift+wheel = stepless"_s,
-         u"Zoom · Ctrl+0 = 100 % · Ctrl+1 = ancho de página · Shift+rueda = continuo"_s,
-         u"Zoom · Ctrl+0 = 100 % · Ctrl+1 = larghezza pagina · Shift+rotellina = continuo"_s},
+         u"Zoom · Strg+0 = 100 % · Strg+1 = Seitenbreite · Strg+Mausrad = stufenlos"_s,
+         u"Zoom · Ctrl+0 = 100 % · Ctrl+1 = fit width · Ctrl+wheel = stepless"_s,
+         u"Zoom · Ctrl+0 = 100 % · Ctrl+1 = ancho de página · Ctrl+rueda = continuo"_s,
+         u"Zoom · Ctrl+0 = 100 % · Ctrl+1 = larghezza pagina · Ctrl+rotellina = continuo"_s},
         {"tieDiscoveryHint", [](const QvStrings& s) { return s.tieDiscoveryHint(); },
          u"Haltebogen: Umschalt gedrückt halten und auf eine Note im 5-Liniensystem klicken (Modus B). Entfernen "
          u"mit Alt + Klick."_s,
@@ -206,13 +206,13 @@ TEST(LabelTexts, TooltipsWithShortcuts)
          u"Legatura: tieni premuto Shift e fai clic su una nota del pentagramma (modalità B). Per rimuoverla: Alt + "
          u"clic."_s},
         {"settingsInvertZoomHint", [](const QvStrings& s) { return s.settingsInvertZoomHint(); },
-         u"Standardmäßig zoomt Umschalt + Wisch nach oben (oder Mausrad nach vorne) hinein. Wenn aktiviert, kehrt "
+         u"Standardmäßig zoomt Strg + Wisch nach oben (oder Mausrad nach vorne) hinein. Wenn aktiviert, kehrt "
          u"sich die Richtung um."_s,
-         u"By default, Shift + scroll up (or mouse-wheel forward) zooms in. When enabled, the direction is "
+         u"By default, Ctrl + scroll up (or mouse-wheel forward) zooms in. When enabled, the direction is "
          u"reversed."_s,
-         u"Por defecto, Mayús + desplazar hacia arriba (o rueda del ratón hacia adelante) amplía. Al activar, la "
+         u"Por defecto, Ctrl + desplazar hacia arriba (o rueda del ratón hacia adelante) amplía. Al activar, la "
          u"dirección se invierte."_s,
-         u"Per impostazione predefinita, Maiusc + scorrimento verso l'alto (o rotellina in avanti) ingrandisce. Se "
+         u"Per impostazione predefinita, Ctrl + scorrimento verso l'alto (o rotellina in avanti) ingrandisce. Se "
          u"abilitato, la direzione si inverte."_s},
         {"topGroupRepeatPlay", [](const QvStrings& s) { return s.topGroupRepeatPlay(); }, u"Arr."_s, u"Arr."_s,
          u"Arr."_s, u"Arr."_s},

@@ -59,7 +59,6 @@ TEST(QvStringsCore, KeyNamesAreGermanOnlyInGerman)
         EXPECT_EQ(s.keyAltName(), u"Alt"_s);
         EXPECT_EQ(s.cmdPrefix(), c.cmdPrefix);
         EXPECT_EQ(s.shiftPrefix(), c.shiftPrefix);
-        EXPECT_EQ(s.shiftDe(), u"Umschalt"_s);
     }
 }
 

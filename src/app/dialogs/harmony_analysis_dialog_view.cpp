@@ -12,10 +12,12 @@
 #include "widgets/overlay_dialog.h"
 #include "widgets/shown_texts.h"
 #include "widgets/small_controls.h"
+#include "widgets/tap_area.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -41,6 +43,8 @@ public:
     {
         setObjectName(QStringLiteral("qvHarmonyKey"));
         setCursor(Qt::PointingHandCursor);
+        // A radio row: Tab reaches it, Space or Enter chooses its key.
+        setFocusPolicy(Qt::TabFocus);
         setFixedHeight(26);
     }
 
@@ -111,6 +115,12 @@ protected:
             state_.waehleTonart(index_);
     }
 
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (!pressFocusedControl(e, [this] { state_.waehleTonart(index_); }))
+            QWidget::keyPressEvent(e);
+    }
+
 private:
     static constexpr double kNameColumn = 90.0;
     static constexpr double kConfidenceColumn = 92.0;
@@ -119,14 +129,44 @@ private:
     int index_;
 };
 
+// The "?" of a switch that unfolds its explanation, in the accent while hovered or unfolded: a 14 px
+// sign that takes clicks 3 px around it.
+class HarmonyExplainButton : public QvTapArea {
+public:
+    static constexpr int kMargin = 3;
+
+    HarmonyExplainButton(std::function<bool()> unfolded, std::function<void()> onTap, QWidget* parent)
+        : QvTapArea(std::move(onTap), parent), unfolded_(std::move(unfolded))
+    {
+        setObjectName(QStringLiteral("qvHarmonyExplain"));
+        setFixedSize(14 + 2 * kMargin, 14 + 2 * kMargin);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintCircleSign(p, QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin), QStringLiteral("?"),
+                        {.active = hovered() || unfolded_(), .bold = false});
+    }
+
+private:
+    std::function<bool()> unfolded_;
+};
+
 // A switch of the chord section: its checkbox, its label and the button that unfolds its explanation.
+// Tab reaches the switch and then its button; Space or Enter toggles the one that has the keyboard.
 class HarmonySwitchRowView : public QWidget {
 public:
     HarmonySwitchRowView(HarmonyDialogState& state, QString key, QWidget* parent)
-        : QWidget(parent), state_(state), key_(std::move(key))
+        : QWidget(parent), state_(state), key_(std::move(key)),
+          explain_(new HarmonyExplainButton([this] { return current().open; }, [this] { state_.toggleHint(key_); },
+                                            this))
     {
         setObjectName(QStringLiteral("qvHarmonySwitch"));
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
         setMouseTracking(true);
         setFixedHeight(26);
     }
@@ -140,13 +180,21 @@ public:
         return {};
     }
 
-    QRectF explainBox() const
+    // Shows the switch and its button as the state now has them.
+    void refresh()
     {
-        const double labelWidth = QFontMetricsF(analysisFont(this, 12)).horizontalAdvance(current().label);
-        return {30.0 + labelWidth + 8.0, height() / 2.0 - 7.0, 14.0, 14.0};
+        update();
+        explain_->update();
     }
 
 protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        const double labelWidth = QFontMetricsF(analysisFont(this, 12)).horizontalAdvance(current().label);
+        explain_->move(int(std::lround(30.0 + labelWidth + 8.0)) - HarmonyExplainButton::kMargin,
+                       height() / 2 - 7 - HarmonyExplainButton::kMargin);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         const HarmonySwitch s = current();
@@ -170,14 +218,11 @@ protected:
         p.setFont(analysisFont(this, 12));
         p.setPen(QvColors::text());
         p.drawText(QRectF(30.0, 0.0, width() - 30.0, height()), Qt::AlignLeft | Qt::AlignVCenter, s.label);
-        paintCircleSign(p, explainBox(), QStringLiteral("?"), {.active = explainHovered_ || s.open, .bold = false});
     }
 
-    void mouseMoveEvent(QMouseEvent* e) override
+    void mouseMoveEvent(QMouseEvent*) override
     {
-        const bool over = explainBox().contains(e->position());
-        if (over != explainHovered_ || !hovered_) {
-            explainHovered_ = over;
+        if (!hovered_) {
             hovered_ = true;
             update();
         }
@@ -186,25 +231,26 @@ protected:
     void leaveEvent(QEvent*) override
     {
         hovered_ = false;
-        explainHovered_ = false;
         update();
     }
 
     void mouseReleaseEvent(QMouseEvent* e) override
     {
-        if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint()))
-            return;
-        if (explainBox().adjusted(-3, -3, 3, 3).contains(e->position()))
-            state_.toggleHint(key_);
-        else
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
             state_.toggleSwitch(key_);
+    }
+
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (!pressFocusedControl(e, [this] { state_.toggleSwitch(key_); }))
+            QWidget::keyPressEvent(e);
     }
 
 private:
     HarmonyDialogState& state_;
     QString key_;
+    HarmonyExplainButton* explain_;
     bool hovered_ = false;
-    bool explainHovered_ = false;
 };
 
 // The listed bars, one row each, painted: a long song has hundreds, and only the rows in sight are
@@ -654,7 +700,7 @@ private:
             row->update();
         const std::vector<HarmonySwitch> now = state_->switches();
         for (const SwitchWidgets& w : switches_) {
-            w.row->update();
+            w.row->refresh();
             const auto it = std::find_if(now.begin(), now.end(), [&](const HarmonySwitch& s) { return s.key == w.key; });
             w.hint->setVisible(it != now.end() && it->open);
         }

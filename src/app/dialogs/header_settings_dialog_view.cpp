@@ -6,10 +6,12 @@
 #include "widgets/bounded_text_fields.h"
 #include "widgets/overlay_dialog.h"
 #include "widgets/small_controls.h"
+#include "widgets/tap_area.h"
 
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -116,6 +118,7 @@ HeaderModeToggle::HeaderModeToggle(const QvStrings& strings, bool isMinor, std::
 {
     setFont(headerFont(11));
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     setFixedSize(sizeHint());
 }
 
@@ -174,6 +177,15 @@ void HeaderModeToggle::mouseReleaseEvent(QMouseEvent* e)
     const bool minor = segment(true).contains(e->position().toPoint());
     if (onChosen_)
         onChosen_(minor);
+}
+
+void HeaderModeToggle::keyPressEvent(QKeyEvent* e)
+{
+    if (!pressFocusedControl(e, [this] {
+            if (onChosen_)
+                onChosen_(!minor_);
+        }))
+        QWidget::keyPressEvent(e);
 }
 
 HeaderHelpButton::HeaderHelpButton(const QString& tooltip, std::function<void()> onTap, QWidget* parent)

@@ -64,6 +64,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    // Space or Enter choose the other mode.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     QString major_;

@@ -9,11 +9,9 @@
 #include "widgets/overlay_dialog.h"
 #include "widgets/small_controls.h"
 
-#include <QEnterEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QTextBlockFormat>
 #include <QTextCursor>
@@ -72,10 +70,8 @@ private:
 }  // namespace
 
 LyricsVerseTab::LyricsVerseTab(QString label, std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), label_(std::move(label)), onTap_(std::move(onTap))
+    : QvTapArea(std::move(onTap), parent), label_(std::move(label))
 {
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
 }
 
 void LyricsVerseTab::setSelected(bool selected)
@@ -109,7 +105,7 @@ void LyricsVerseTab::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor border = selected_ || hovered_ ? QvColors::accent() : QvColors::borderMid();
+    const QColor border = selected_ || hovered() ? QvColors::accent() : QvColors::borderMid();
     p.setPen(QPen(border, 1.0));
     p.setBrush(selected_ ? accentTint() : overlayTint());
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
@@ -119,24 +115,6 @@ void LyricsVerseTab::paintEvent(QPaintEvent*)
     p.setFont(f);
     p.setPen(QvColors::text());
     p.drawText(rect(), Qt::AlignCenter, shownText());
-}
-
-void LyricsVerseTab::enterEvent(QEnterEvent*)
-{
-    hovered_ = true;
-    update();
-}
-
-void LyricsVerseTab::leaveEvent(QEvent*)
-{
-    hovered_ = false;
-    update();
-}
-
-void LyricsVerseTab::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_)
-        onTap_();
 }
 
 Pending<std::optional<LyricsEditorResult>> showLyricsEditorDialog(QWidget* window, AppSettingsController& settings,
@@ -161,7 +139,7 @@ Pending<std::optional<LyricsEditorResult>> showLyricsEditorDialog(QWidget* windo
 
     // One editor per verse; switching the verse shows another, what was typed stays in each.
     auto* stack = new QStackedWidget(card);
-    std::array<QTextEdit*, kLyricsVerses> edits{};
+    std::array<CutPasteTextEdit*, kLyricsVerses> edits{};
     auto* tabsRow = new QHBoxLayout;
     tabsRow->setSpacing(6);
     auto* lineLabel = new QLabel(card);
@@ -281,6 +259,34 @@ Pending<std::optional<LyricsEditorResult>> showLyricsEditorDialog(QWidget* windo
     box->setMaximumHeight(240);
     column->addWidget(box);
     column->addSpacing(8);
+
+    // What a paste left out is said under the verse at once, and until the text is edited again: the
+    // cut happens as the text goes in, where nothing else would show it.
+    QLabel* leftOut = qvDialogText(QString(), 11, card);
+    leftOut->setObjectName(QStringLiteral("qvLyricsLeftOut"));
+    QPalette caution = leftOut->palette();
+    caution.setColor(QPalette::WindowText, QvColors::shortcutHint());
+    leftOut->setPalette(caution);
+    leftOut->setContentsMargins(0, 0, 0, 6);
+    leftOut->hide();
+    column->addWidget(leftOut);
+    for (CutPasteTextEdit* edit : edits) {
+        QObject::connect(edit, &QTextEdit::textChanged, leftOut, [leftOut, d] {
+            if (leftOut->isHidden())
+                return;
+            leftOut->hide();
+            d->relayout();
+        });
+        edit->setPasteCutTold(
+            [model, leftOut, d, s](QStringView before, const QString& pasted, QStringView after) {
+                const QString said = lyricsLeftOutText(model->pasteLeftOut(before, pasted, after), s);
+                if (said.isEmpty())
+                    return;
+                leftOut->setText(said);
+                leftOut->show();
+                d->relayout();
+            });
+    }
 
     if (input.hasMultiRestBars) {
         column->addWidget(

@@ -2,6 +2,7 @@
 
 #include "base/pending.h"
 #include "shell/dialogs/lyrics_editor.h"
+#include "widgets/tap_area.h"
 
 #include <QWidget>
 
@@ -12,7 +13,7 @@ class AppSettingsController;
 
 // One verse tab of the lyrics editor: its label, a dot when its verse holds text, the accent look
 // while it is the verse shown, the accent border while the pointer is over it.
-class LyricsVerseTab : public QWidget {
+class LyricsVerseTab : public QvTapArea {
 public:
     LyricsVerseTab(QString label, std::function<void()> onTap, QWidget* parent = nullptr);
     void setSelected(bool selected);
@@ -24,16 +25,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
     QString label_;
-    std::function<void()> onTap_;
     bool selected_ = false;
     bool hasText_ = false;
-    bool hovered_ = false;
 };
 
 // The lyrics of the whole song in a card over the window, one verse at a time: completes with the

@@ -5,7 +5,6 @@
 #include "widgets/dropdown_button.h"
 
 #include <QAbstractButton>
-#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
@@ -113,24 +112,3 @@ private:
     std::vector<NoteStyle> styles_;
 };
 
-// The accent outline around the control that has the keyboard, shown while the dialog is worked
-// with the keys (a key press shows it, a click hides it), as long as the control lies inside root.
-class QvFocusRing : public QObject {
-    Q_OBJECT
-public:
-    explicit QvFocusRing(QWidget* root);
-    ~QvFocusRing() override;
-    bool shown() const;
-    // The control the ring is drawn around; null while hidden.
-    QWidget* target() const;
-    void refresh();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
-private:
-    QPointer<QWidget> root_;
-    QPointer<QWidget> ring_;
-    QPointer<QWidget> target_;
-    bool keyboard_ = false;
-};

@@ -15,6 +15,7 @@
 #include "theme/qv_colors.h"
 #include "widgets/check_box.h"
 #include "widgets/dropdown_button.h"
+#include "widgets/focus_ring.h"
 #include "widgets/overlay_dialog.h"
 #include "widgets/small_controls.h"
 
@@ -227,7 +228,7 @@ QvSettingsDialog::QvSettingsDialog(QWidget* window, const SettingsDialogServices
     overlay_ = overlay;
     setParent(overlay_);
     overlay_->column()->setContentsMargins(0, 0, 0, 0);
-    ring_ = new QvFocusRing(overlay_);
+    ring_ = overlay_->focusRing();
     overlay_->onClosed = [this] {
         closedOnce_ = true;
         if (services_.status && window_) {

@@ -244,7 +244,9 @@ bool QvMenuBar::eventFilter(QObject* watched, QEvent* e)
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Alt) {
-            showMnemonics(true);
+            // A letter is underlined only where it opens its menu: not while a dialog or another
+            // popup lies over the window.
+            showMnemonics(leiste_.offen() || !blocked_ || !blocked_());
             return false;
         }
         if (!k->modifiers().testFlag(Qt::AltModifier))

@@ -54,6 +54,8 @@ public:
     TitleLabel* titleLabel() const { return title_; }
     SavedHint* savedHint() const { return saved_; }
     const std::vector<std::optional<MenuMnemonic>>& mnemonics() const { return mnemonics_; }
+    // Whether the titles show their letters underlined (Alt is held where the letters open menus).
+    bool mnemonicsShown() const { return mnemonicsShown_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

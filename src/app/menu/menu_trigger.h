@@ -29,6 +29,7 @@ public:
     const MenuTriggerData& menu() const { return data_; }
     // The letter that opens the menu with Alt, underlined while Alt is held.
     void setMnemonic(std::optional<int> position);
+    std::optional<int> mnemonic() const { return mnemonic_; }
     void setShowMnemonic(bool show);
     // Runs after a chosen entry's action.
     void setAfterAction(std::function<void()> fn) { afterAction_ = std::move(fn); }

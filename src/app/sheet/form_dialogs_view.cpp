@@ -63,6 +63,9 @@ TimeSigStepper::TimeSigStepper(int value, std::function<void()> onUp, std::funct
     column->setSpacing(2);
     up_ = new StepArrow(true, std::move(onUp), this);
     down_ = new StepArrow(false, std::move(onDown), this);
+    // In the dialog the arrows are its only way to a value: Tab reaches them.
+    up_->setFocusPolicy(Qt::TabFocus);
+    down_->setFocusPolicy(Qt::TabFocus);
     column->addWidget(up_);
     column->addWidget(down_);
     row->addLayout(column);

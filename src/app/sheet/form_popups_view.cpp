@@ -7,8 +7,10 @@
 #include "sheet/state/page_sheet.h"
 #include "widgets/menu_icons.h"
 #include "widgets/popup_menu.h"
+#include "widgets/tap_area.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -145,6 +147,12 @@ void StepArrow::mousePressEvent(QMouseEvent* e)
     e->accept();
     if (onTap_)
         onTap_();
+}
+
+void StepArrow::keyPressEvent(QKeyEvent* e)
+{
+    if (!pressFocusedControl(e, onTap_))
+        QWidget::keyPressEvent(e);
 }
 
 FormStepper::FormStepper(int initial, int min, int max, std::function<QString(int)> text,

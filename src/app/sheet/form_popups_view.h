@@ -20,7 +20,8 @@ class PageSheetState;
 // steppers. They show what the page offers and hand every choice to its members; each completes
 // when its popup (and a stepper opened from it) has closed, and gives the sheet its focus back.
 
-// An 18 × 14 box with an up or down arrow; a press anywhere in it runs the tap.
+// An 18 × 14 box with an up or down arrow; a press anywhere in it runs the tap, and so do Space and
+// Enter while it has the keyboard (a dialog's owner lets Tab reach it).
 class StepArrow : public QWidget {
 public:
     StepArrow(bool up, std::function<void()> onTap, QWidget* parent = nullptr);
@@ -30,6 +31,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
 
 private:
     bool up_;

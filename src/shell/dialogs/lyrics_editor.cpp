@@ -1,5 +1,6 @@
 #include "shell/dialogs/lyrics_editor.h"
 
+#include "i18n/qv_strings.h"
 #include "model/song_lines.h"
 #include "model/vrn_file.h"
 
@@ -45,6 +46,26 @@ int separatorsIn(QStringView line)
             ++colons;
     }
     return colons;
+}
+
+// The parts of a stretch of one text line that hold more than white space.
+int wordedParts(QStringView line)
+{
+    int n = 0;
+    for (const QString& part : splitAtSlotColons(line.toString()))
+        if (!part.trimmed().isEmpty())
+            ++n;
+    return n;
+}
+
+// The text lines of a stretch that hold more than white space.
+int wordedLines(QStringView text)
+{
+    int n = 0;
+    for (const QStringView line : text.tokenize(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            ++n;
+    return n;
 }
 
 // A slot keeps the first kLyrics units of its part, trimmed and unescaped. A part of a paste keeps two
@@ -178,12 +199,12 @@ std::vector<qsizetype> pieceEnds(QStringView piece, bool escaped)
 // and after it (`trail`): the most of it with which its slot stores the whole part, so that what the
 // editor shows is what Apply stores. A piece that ends the insertion with a backslash (`escapesTrail`)
 // keeps it: it takes the editor's next character, as in the whole text.
-QString lyricsPieceKept(QStringView lead, QStringView piece, bool escaped, QStringView trail, bool escapesTrail)
+QString lyricsPieceKept(QStringView lead, QStringView piece, bool escaped, QStringView trail, bool escapesTrail,
+                        bool& textCut)
 {
     const QString tail = escapesTrail ? QStringLiteral("\\") : QString();
     if (escapesTrail)
         piece.chop(1);
-    bool textCut = false;
     const QString capped = lyricsPartKept(piece, escaped, textCut);
     const auto fits = [&](qsizetype n) {
         QString part;
@@ -204,6 +225,8 @@ QString lyricsPieceKept(QStringView lead, QStringView piece, bool escaped, QStri
         else
             high = mid;
     }
+    if (!QStringView(capped).sliced(ends[low]).trimmed().isEmpty())
+        textCut = true;
     return capped.first(ends[low]) + tail;
 }
 
@@ -381,6 +404,14 @@ std::vector<QString> LyricsEditorModel::resultFor(int verse, const QString& text
 
 QString LyricsEditorModel::insertionKept(QStringView before, const QString& inserted, QStringView after) const
 {
+    return insertionKept(before, inserted, after, nullptr);
+}
+
+QString LyricsEditorModel::insertionKept(QStringView before, const QString& inserted, QStringView after,
+                                         LyricsLeftOut* leftOut) const
+{
+    LyricsLeftOut ignored;
+    LyricsLeftOut& left = leftOut ? *leftOut : ignored;
     const int count = slotCount();
     // Where the insertion point stands: its text line, the part of it and where that part begins,
     // and whether a backslash before it takes the first character inserted.
@@ -408,8 +439,10 @@ QString LyricsEditorModel::insertionKept(QStringView before, const QString& inse
     bool first = true;
     for (qsizetype i = 0; i < inserted.size();) {
         const int bars = partsInLine(ln, slotsAbove);
-        if (bars == 0)
+        if (bars == 0) {
+            left.lines += wordedLines(QStringView(inserted).sliced(i));
             break;
+        }
         const int room = inserted.indexOf(QLatin1Char('\n'), i) < 0 ? bars - partsAfter : bars;
         // The part runs up to the next colon that is not escaped, or the end of the line.
         qsizetype end = i;
@@ -426,8 +459,10 @@ QString LyricsEditorModel::insertionKept(QStringView before, const QString& inse
                 break;
         }
         const bool last = end == inserted.size();
+        bool textCut = false;
         out += lyricsPieceKept(first ? lead : QStringView(), QStringView(inserted).sliced(i, end - i), escaped,
-                               last ? afterLine : QStringView(), last && pending);
+                               last ? afterLine : QStringView(), last && pending, textCut);
+        left.shortened = left.shortened || textCut;
         if (last)
             break;
         escaped = false;
@@ -440,7 +475,9 @@ QString LyricsEditorModel::insertionKept(QStringView before, const QString& inse
                 continue;
             }
             // The line's bars are taken: the rest of this line of the insertion goes.
+            const qsizetype rest = end + 1;
             end = inserted.indexOf(QLatin1Char('\n'), end);
+            left.bars += wordedParts(QStringView(inserted).sliced(rest, (end < 0 ? inserted.size() : end) - rest));
             if (end < 0)
                 break;
         }
@@ -451,8 +488,16 @@ QString LyricsEditorModel::insertionKept(QStringView before, const QString& inse
         const int nextBars = partsInLine(ln + 1, nextAbove);
         const bool opensTheLastLine = inserted.indexOf(QLatin1Char('\n'), end + 1) < 0;
         if (nextBars == 0 ? end + 1 < inserted.size() || !afterLine.trimmed().isEmpty()
-                          : opensTheLastLine && partsAfter + 1 > nextBars)
+                          : opensTheLastLine && partsAfter + 1 > nextBars) {
+            // Past the verse's last line the rest has no line; before it, the line it would open has
+            // no bars for it and the parts it would carry along.
+            const QStringView rest = QStringView(inserted).sliced(end + 1);
+            if (nextBars == 0)
+                left.lines += wordedLines(rest);
+            else
+                left.bars += wordedParts(rest);
             break;
+        }
         out += QLatin1Char('\n');
         slotsAbove = nextAbove;
         ++ln;
@@ -480,6 +525,31 @@ std::optional<QString> LyricsEditorModel::replacementKept(QStringView before, co
     if (!partsStayInBars(before, kept, after))
         return std::nullopt;
     return kept;
+}
+
+LyricsLeftOut LyricsEditorModel::pasteLeftOut(QStringView before, const QString& inserted, QStringView after) const
+{
+    LyricsLeftOut left;
+    if (!replacementKept(before, inserted, after)) {
+        left.all = !inserted.trimmed().isEmpty();
+        return left;
+    }
+    insertionKept(before, inserted, after, &left);
+    return left;
+}
+
+QString lyricsLeftOutText(const LyricsLeftOut& left, const QvStrings& s)
+{
+    if (left.all)
+        return s.lyricsPasteNotTaken();
+    QStringList sentences;
+    if (left.bars > 0)
+        sentences << s.lyricsPasteBarsLeftOut(left.bars);
+    if (left.lines > 0)
+        sentences << s.lyricsPasteLinesLeftOut(left.lines);
+    if (left.shortened)
+        sentences << s.lyricsPasteShortened();
+    return sentences.join(QLatin1Char(' '));
 }
 
 bool LyricsEditorModel::partsStayInBars(QStringView before, const QString& kept, QStringView after) const

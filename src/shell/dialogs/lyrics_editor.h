@@ -52,6 +52,22 @@ std::optional<std::vector<BarPtr>> barsWithLyrics(const Song& song, const Lyrics
 QString escapeLyricsSlot(const QString& text);
 QString unescapeLyricsSlot(const QString& text);
 
+class QvStrings;
+
+// What a paste into a verse leaves out, so that the editor can say so: the parts with words that
+// found no bar on their line, the lines with words past the verse's last line, whether a part was
+// shortened to what its bar stores, or, when the editor takes nothing of it, that.
+struct LyricsLeftOut {
+    int bars = 0;
+    int lines = 0;
+    bool shortened = false;
+    bool all = false;
+    bool any() const { return bars > 0 || lines > 0 || shortened || all; }
+    friend bool operator==(const LyricsLeftOut&, const LyricsLeftOut&) = default;
+};
+// The sentences that say it, in the interface language; empty when nothing was left out.
+QString lyricsLeftOutText(const LyricsLeftOut& left, const QvStrings& strings);
+
 // The editor's reading and writing of the verse texts.
 class LyricsEditorModel {
 public:
@@ -89,8 +105,12 @@ public:
     // line break taken away between two parts that together hold more than a slot stores is therefore
     // not taken away.
     std::optional<QString> replacementKept(QStringView before, const QString& inserted, QStringView after) const;
+    // What the editor leaves out of a text pasted (or dropped) between `before` and `after`, as
+    // replacementKept cuts it: only words count, never the white space or the empty parts around them.
+    LyricsLeftOut pasteLeftOut(QStringView before, const QString& inserted, QStringView after) const;
 
 private:
+    QString insertionKept(QStringView before, const QString& inserted, QStringView after, LyricsLeftOut* leftOut) const;
     // Whether the verse's text before + kept + after keeps every part where Apply stores it: the line
     // the edit ends on holds no more parts than its bars, and no later line a word past its bars.
     bool partsStayInBars(QStringView before, const QString& kept, QStringView after) const;

@@ -15,6 +15,7 @@
 #include "theme/qv_scheme.h"
 #include "widgets/check_box.h"
 #include "widgets/dropdown_button.h"
+#include "widgets/focus_ring.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -7,6 +7,7 @@
 #include "app/menu/menu_bar_parts.h"
 #include "app/menu/menu_trigger.h"
 #include "app/menu/transpose_menu_stepper.h"
+#include "widgets/overlay_dialog.h"
 #include "widgets/popup_overlay.h"
 #include "widgets/small_controls.h"
 
@@ -26,6 +27,7 @@ namespace {
 // The window with its menu bar, and what the tests do with a menu: find it open, click its rows,
 // move the pointer over its barrier.
 struct MenuRig : MainWindowRig {
+    using MainWindowRig::MainWindowRig;
     QvMenuBar* bar() { return view->menuBar(); }
     MenuTrigger* trigger(MenuBarMenu m) { return bar()->trigger(m); }
     MenuLeiste& leiste() { return MenuLeiste::leiste(); }
@@ -193,6 +195,61 @@ TEST(QvMenuBar, AltWithALetterOpensAMenuTheArrowsMoveBetweenMenusAndEscapeCloses
     EXPECT_EQ(rig.leiste().offen(), nullptr);
     EXPECT_EQ(QApplication::focusWidget(), before);
     EXPECT_TRUE(rig.dialogs.opened.isEmpty());
+}
+
+// Whatever the language, the letter a menu's title shows underlined while Alt is held opens that
+// menu with Alt; while a dialog lies over the window the letters open nothing, and none is shown.
+TEST(QvMenuBar, TheUnderlinedLetterOfEachMenuOpensItInEveryLanguage)
+{
+    struct Row {
+        AppLanguage language;
+        const char* letters;  // the underlined letter of each title, File to Help
+    };
+    const Row rows[] = {
+        {AppLanguage::de, "DTKONI"},
+        {AppLanguage::en, "FTBOVE"},
+        {AppLanguage::es, "CTOEVY"},
+        {AppLanguage::it, "FTBUVG"},
+    };
+    MenuRig rig;
+    QWindow* w = rig.window.windowHandle();
+    const auto holdAlt = [&] { QTest::sendKeyEvent(QTest::Press, w, Qt::Key_Alt, QString(), Qt::AltModifier); };
+    const auto releaseAlt = [&] { QTest::sendKeyEvent(QTest::Release, w, Qt::Key_Alt, QString(), Qt::NoModifier); };
+    const auto letterOf = [](const MenuTrigger* t) {
+        const std::optional<int> at = t->mnemonic();
+        return at ? t->menu().label.at(*at).toUpper() : QChar(u'-');
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(valueName(row.language).toStdString());
+        rig.settings.setLanguage(row.language);
+        rig.settle();
+        holdAlt();
+        EXPECT_TRUE(rig.bar()->mnemonicsShown());
+        QString shown;
+        for (MenuTrigger* t : rig.bar()->triggers())
+            shown += letterOf(t);
+        releaseAlt();
+        EXPECT_EQ(shown, QString::fromLatin1(row.letters));
+        for (MenuTrigger* t : rig.bar()->triggers()) {
+            const QChar letter = letterOf(t);
+            rig.key(Qt::Key(Qt::Key_A + (letter.unicode() - u'A')), Qt::AltModifier);
+            EXPECT_EQ(rig.leiste().offen(), t) << "Alt+" << letter.toLatin1() << " opens "
+                                               << t->menu().label.toStdString();
+            rig.key(Qt::Key_Escape);
+            EXPECT_EQ(rig.popup(), nullptr);
+        }
+    }
+    EXPECT_TRUE(rig.dialogs.opened.isEmpty());
+
+    // A dialog over the window keeps the keys: Alt underlines nothing, and the letter opens nothing.
+    auto* dialog = new QvOverlayDialog(&rig.window, true);
+    dialog->open();
+    holdAlt();
+    EXPECT_FALSE(rig.bar()->mnemonicsShown());
+    rig.key(Qt::Key_O, Qt::AltModifier);
+    releaseAlt();
+    EXPECT_EQ(rig.leiste().offen(), nullptr);
+    dialog->close();
 }
 
 TEST(QvMenuBar, ArrowRightOnARowWithASubmenuOpensTheSubmenuAndOnlyThenTheNextMenu)

@@ -128,6 +128,45 @@ TEST_F(TextPasteFlow, TheLyricsFieldTakesNoMoreBarsThanItsLineHas)
     EXPECT_EQ(lyrics(), QStringLiteral("uno dos|tres|cin co|seis|la|li"));
 }
 
+// Lyrics pasted past the song's last line: the editor keeps the lines the song has and says at once,
+// under the verse, what it left out; the next edit takes the note away, and Apply stores what the
+// field shows.
+TEST_F(TextPasteFlow, ALyricsPastePastTheLastLineSaysWhatItLeftOut)
+{
+    Song s = song();
+    s.barsPerLine = 2;
+    s.manualLineBreaks = false;
+    s.bars.assign(std::vector<BarPtr>(4, std::make_shared<const Bar>()));
+    state->aktiv().songIoBus.requestAdopt(s);
+    settle();
+    ASSERT_EQ(song().bars.size(), 4u);
+
+    key(Qt::Key_L, Qt::NoModifier, QStringLiteral("l"));
+    auto* verse = qobject_cast<QTextEdit*>(QApplication::focusWidget());
+    ASSERT_NE(verse, nullptr) << "the lyrics editor has the keyboard";
+    auto* note = topDialog()->findChild<QLabel*>(QStringLiteral("qvLyricsLeftOut"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isVisible());
+
+    replaceByPaste(QStringLiteral("Ma- : ry\nhad a : lit- : tle\nlamb, : its\nfleece : was\n\n"));
+    EXPECT_EQ(verse->toPlainText(), QStringLiteral("Ma- : ry\nhad a : lit- "));
+    ASSERT_TRUE(note->isVisible()) << "the paste was cut without a word";
+    EXPECT_EQ(note->text(), QStringLiteral("One pasted bar text was left out: its line has no bar left for it. "
+                                           "2 pasted lines were left out: the song has no more lines."));
+    EXPECT_TRUE(topDialog()->cardRect().contains(note->geometry().translated(note->parentWidget()->pos())));
+
+    QTest::keyClick(verse, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(verse, QStringLiteral("tle"));
+    settle();
+    EXPECT_FALSE(note->isVisible());
+    clickInDialog(QStringLiteral("Apply"));
+    ASSERT_EQ(topDialog(), nullptr);
+    QStringList stored;
+    for (const BarPtr& bar : song().bars)
+        stored << bar->lyrics;
+    EXPECT_EQ(stored.join(u'|'), QStringLiteral("Ma-|ry|had a|lit- tle"));
+}
+
 // A text as its runs of one character, so that a failure shows where texts of thousands differ:
 // "a×1500 ' : ' b×1500".
 std::string runsOf(const QString& text)

@@ -1,5 +1,6 @@
 #include "shell/dialogs/lyrics_editor.h"
 
+#include "i18n/qv_strings.h"
 #include "model/vrn_file.h"
 #include "support/qstring_printer.h"
 
@@ -8,6 +9,14 @@
 #include <QStringList>
 
 #include <optional>
+#include <ostream>
+
+// Read by the test's failures: what a paste left out, written out.
+inline void PrintTo(const LyricsLeftOut& left, std::ostream* out)
+{
+    *out << "{bars " << left.bars << ", lines " << left.lines << (left.shortened ? ", shortened" : "")
+         << (left.all ? ", all" : "") << "}";
+}
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace lyrics_editor_test {
@@ -437,6 +446,77 @@ TEST(LyricsEditor, AnEditLeavesNoWordWithoutABar)
             EXPECT_EQ(wordsStored(model, shown), wordsShown(shown)) << "Apply stores what the editor shows";
         }
     }
+}
+
+
+// A paste says what it leaves out, counted in words: the bar texts with words that found no bar on
+// their line, the lines with words past the verse's last line, a part shortened to what its bar
+// stores; blanks and empty parts are nothing lost, and a paste not taken at all is said as such.
+TEST(LyricsEditor, APasteCountsTheWordsItLeavesOut)
+{
+    const LyricsEditorModel model = twoLinesOfFour(Slots(8));
+    LyricsEditorInput shorter;
+    shorter.verses[0] = Slots(6);
+    for (int v = 1; v < kLyricsVerses; ++v)
+        shorter.verses[size_t(v)] = Slots(6);
+    shorter.slotsPerLine = {4, 2};
+    const LyricsEditorModel fourThenTwo(shorter);
+    struct Case {
+        const char* name;
+        const LyricsEditorModel& model;
+        QString before;
+        QString pasted;
+        QString after;
+        LyricsLeftOut left;
+    };
+    const Case cases[] = {
+        {"a paste that fits", model, QString(), QStringLiteral("a : b : c : d\ne : f"), QString(), {}},
+        {"lines past the last line", model, QStringLiteral("w\n"), QStringLiteral("x\ny\nz : zz"), QString(),
+         {.lines = 2}},
+        {"blank lines past the last line", model, QStringLiteral("w\n"), QStringLiteral("x\n \n\n"), QString(), {}},
+        {"from a line past the last line", model, QStringLiteral("w\nv\n"), QStringLiteral("x\ny"), QString(),
+         {.lines = 2}},
+        {"parts past the line's bars", model, QString(), QStringLiteral("a : b : c : d : e : f"), QString(),
+         {.bars = 2}},
+        {"empty parts past the line's bars", model, QString(), QStringLiteral("a : b : c : d :  : "), QString(), {}},
+        {"parts past the bars and lines past the last", model, QString(),
+         QStringLiteral("a : b : c : d : e\nf\ng\nh"), QString(), {.bars = 1, .lines = 2}},
+        {"counted with the parts after the paste", model, QStringLiteral("a"), QStringLiteral(" : x : y : z"),
+         QStringLiteral(" : d"), {.bars = 1}},
+        {"a line break onto a line with fewer bars", fourThenTwo, QStringLiteral("a : "), QStringLiteral("x\ny"),
+         QStringLiteral("b : c : d"), {.bars = 1}},
+        {"a part longer than a bar stores", model, QString(), QString(2100, u'a') + QStringLiteral(" : b"), QString(),
+         {.shortened = true}},
+        {"only blanks past what a bar stores", model, QString(), QString(2000, u'a') + QString(5000, u' '), QString(),
+         {}},
+        {"a line break that would push words past the last line", model, QStringLiteral("a"),
+         QStringLiteral("x\n"), QStringLiteral(" : b\nc : d"), {.all = true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.model.pasteLeftOut(c.before, c.pasted, c.after), c.left);
+    }
+}
+
+// What was left out, in the four languages: one and several alike.
+TEST(LyricsEditor, WhatAPasteLeftOutIsSaidInEveryLanguage)
+{
+    const LyricsLeftOut left{.bars = 1, .lines = 3};
+    EXPECT_EQ(lyricsLeftOutText(left, QvStrings(AppLanguage::de)),
+              QStringLiteral("Ein eingefügter Takttext wurde weggelassen: Seine Zeile hat keinen Takt mehr dafür. "
+                             "3 eingefügte Zeilen wurden weggelassen: Der Song hat keine weiteren Zeilen."));
+    EXPECT_EQ(lyricsLeftOutText(left, QvStrings(AppLanguage::en)),
+              QStringLiteral("One pasted bar text was left out: its line has no bar left for it. "
+                             "3 pasted lines were left out: the song has no more lines."));
+    EXPECT_EQ(lyricsLeftOutText(LyricsLeftOut{.bars = 2, .lines = 1}, QvStrings(AppLanguage::es)),
+              QStringLiteral("Se han omitido 2 textos de compás pegados: sus líneas no tienen más compases. "
+                             "Se ha omitido una línea pegada: la canción no tiene más líneas."));
+    EXPECT_EQ(lyricsLeftOutText(LyricsLeftOut{.bars = 2, .shortened = true}, QvStrings(AppLanguage::it)),
+              QStringLiteral("2 testi di battuta incollati sono stati tralasciati: le loro righe non hanno altre "
+                             "battute. Il testo incollato più lungo di quanto contiene una battuta è stato accorciato."));
+    EXPECT_EQ(lyricsLeftOutText(LyricsLeftOut{.all = true}, QvStrings(AppLanguage::en)),
+              QStringLiteral("The pasted text was not taken: it does not fit the bars here."));
+    EXPECT_EQ(lyricsLeftOutText(LyricsLeftOut{}, QvStrings(AppLanguage::en)), QString());
 }
 
 }  // namespace
