@@ -5,6 +5,7 @@
 #include "model/beat_tolerance.h"
 #include "model/edits/melody_rules.h"
 #include "model/linked_texts.h"
+#include "model/playback_order.h"
 #include "model/song_lines.h"
 
 #include <algorithm>
@@ -61,10 +62,29 @@ bool closesTheSong(Barline b)
     return b == Barline::finalDouble || b == Barline::doubleBarline || b == Barline::finalThin;
 }
 
+// The song's end moved on from bar oldLast to the list's last bar: the closing barline goes with it.
+template <typename Bars>
+bool handOverClosingBarline(Bars& bars, int oldLast)
+{
+    const int newLast = static_cast<int>(bars.size()) - 1;
+    if (oldLast < 0 || oldLast >= newLast)
+        return false;
+    const Barline closing = bars[static_cast<size_t>(oldLast)]->endBarline;
+    if (!closesTheSong(closing) || bars[static_cast<size_t>(newLast)]->endBarline != Barline::normal)
+        return false;
+    setBarline(bars, oldLast, Barline::normal);
+    setBarline(bars, newLast, closing);
+    return true;
+}
+
 // Removes one run of bars; the run leaves at least one bar.
 Song deleteRun(const Song& song, int first, int last)
 {
     const int count = last - first + 1;
+    // A repeat start sign belongs to the bar it opens, though the bar before carries it: the run's own
+    // goes with it, and the one its last bar carries still opens the bar after the run.
+    const bool opensTheBarAfter =
+        last + 1 < barCount(song) && isRepeatStartSide(song.bars[static_cast<size_t>(last)]->endBarline);
     Song next = song;
     next.bars.erase(next.bars.begin() + first, next.bars.begin() + last + 1);
 
@@ -87,6 +107,12 @@ Song deleteRun(const Song& song, int first, int last)
         const Barline b = next.bars[static_cast<size_t>(x)]->endBarline;
         if (b == Barline::repeatEnd || b == Barline::repeatBoth || b == Barline::doubleBarline)
             setBarline(next.bars, x, Barline::normal);
+    }
+    if (first > 0) {
+        const Barline before = withoutRepeatStart(next.bars[static_cast<size_t>(first - 1)]->endBarline);
+        setBarline(next.bars, first - 1, opensTheBarAfter ? repeatStartToggled(before) : before);
+    } else if (opensTheBarAfter && !next.bars[0]->leadingRepeat) {
+        replaceBar(next.bars, 0, next.bars[0]->copyShared({.leadingRepeat = true}));
     }
     next.voltaPairs = std::move(pairs);
     next.freeTexts = shiftLinkedTextsForDelete(song.freeTexts, first, last, barCount(next));
@@ -276,10 +302,60 @@ Song insertBars(const Song& song, int afterBar, int count)
                 moveRepeatCount(next.bars, x, x + count);
         }
     }
+    // Bars added after the last one move the song's end, and its closing barline with it (a volta's
+    // closing barline has already gone to the end of its grown ending).
+    if (p == barCount(song))
+        handOverClosingBarline(next.bars, p - 1);
     next.voltaPairs = std::move(pairs);
     next.freeTexts = shiftLinkedTextsForInsert(song.freeTexts, p, count);
     return next;
 }
+
+namespace {
+
+// A repeat of the song: the bar its start opens and the bar whose end closes it.
+struct RepeatSpan {
+    int start = 0;
+    int end = 0;
+};
+
+std::vector<RepeatSpan> repeatsOf(const Song& song)
+{
+    std::vector<RepeatSpan> out;
+    std::optional<int> open;
+    for (int b = 0; b < barCount(song); ++b) {
+        if (isRepeatStartAt(song, b))
+            open = b;
+        if (open && isRepeatEnd(*song.bars[static_cast<size_t>(b)])) {
+            out.push_back({*open, b});
+            open.reset();
+        }
+    }
+    return out;
+}
+
+// A delete never leaves half a repeat: where one sign of a repeat of the song before went (with its
+// bar, or with the volta group it closed), the other goes in the same step.
+void dropHalfRepeats(const Song& before, Song& next, const BarShift& shift)
+{
+    for (const RepeatSpan& r : repeatsOf(before)) {
+        const std::optional<int> start = shift.map(r.start);
+        const std::optional<int> end = shift.map(r.end);
+        const bool startKept = start && isRepeatStartAt(next, *start);
+        const bool endKept = end && isRepeatEnd(*next.bars[static_cast<size_t>(*end)]);
+        if (startKept && !endKept) {
+            const BarPtr opened = next.bars[static_cast<size_t>(*start)];
+            if (opened->leadingRepeat)
+                replaceBar(next.bars, static_cast<size_t>(*start), opened->copyShared({.leadingRepeat = false}));
+            if (*start > 0)
+                setBarline(next.bars, *start - 1, withoutRepeatStart(next.bars[static_cast<size_t>(*start - 1)]->endBarline));
+        } else if (endKept && !startKept) {
+            next = withRepeatEndRemoved(next, *end);
+        }
+    }
+}
+
+}  // namespace
 
 std::optional<Song> deleteBars(const Song& song, const std::set<int>& bars)
 {
@@ -303,6 +379,7 @@ std::optional<Song> deleteBars(const Song& song, const std::set<int>& bars)
         }
         next = deleteRun(next, first, last);
     }
+    dropHalfRepeats(song, next, BarShift::deletion(inside));
     // The song now ends at an earlier bar, and its closing barline ends it there, as it moves on with
     // bars appended; a barline of the new last bar's own (a repeat end, a volta's double) stays.
     const int oldLast = barCount(song) - 1;
@@ -339,15 +416,7 @@ BarPtr pastedNewBar(const Bar& source)
 
 bool moveClosingBarline(std::vector<BarPtr>& bars, int oldLast)
 {
-    const int newLast = static_cast<int>(bars.size()) - 1;
-    if (oldLast < 0 || oldLast >= newLast)
-        return false;
-    const Barline closing = bars[static_cast<size_t>(oldLast)]->endBarline;
-    if (!closesTheSong(closing) || bars[static_cast<size_t>(newLast)]->endBarline != Barline::normal)
-        return false;
-    setBarline(bars, oldLast, Barline::normal);
-    setBarline(bars, newLast, closing);
-    return true;
+    return handOverClosingBarline(bars, oldLast);
 }
 
 // ---------------------------------------------------------------- barlines

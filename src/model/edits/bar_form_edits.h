@@ -65,12 +65,15 @@ std::optional<VoltaPair> shiftVoltaForDelete(const VoltaPair& pair, int first, i
 
 // count default bars after bar afterBar (-1: at the start), with the song form kept in step: voltas
 // grow or move, a closing barline right before the new bars moves to their end, linked texts follow,
-// a repeat start opens the bar it opened. Not normalised. The song itself when count <= 0.
+// a repeat start opens the bar it opened, and bars added after the last one take over the song's
+// closing barline (as moveClosingBarline). Not normalised. The song itself when count <= 0.
 Song insertBars(const Song& song, int afterBar, int count);
 // Removes exactly the listed bars (indices outside the song are ignored). None when nothing would
-// be removed or when no bar would be left. When the song's last bar goes, its closing barline (final,
-// final double or double) goes to the new last bar unless that has a barline of its own. Not
-// normalised.
+// be removed or when no bar would be left. A repeat start sign goes with the bar it opens (the bar
+// before carries it), and a repeat that loses one of its signs, with its bar or with the volta group
+// its end closed, loses the other in the same step. When the song's last bar goes, its closing
+// barline (final, final double or double) goes to the new last bar unless that has a barline of its
+// own. Not normalised.
 std::optional<Song> deleteBars(const Song& song, const std::set<int>& bars);
 
 // The target bar with the content of the clipboard bar; its barlines, form marks, labels, time

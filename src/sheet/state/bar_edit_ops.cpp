@@ -104,6 +104,11 @@ std::vector<int> BarEditOps::barsForMutation() const
     return out;
 }
 
+std::set<int> BarEditOps::shownBars(const std::set<int>& bars) const
+{
+    return withWholeMultiRests(page_.song(), bars);
+}
+
 void BarEditOps::insertBarBeforeSelection()
 {
     const std::vector<int> bars = barsForMutation();
@@ -111,7 +116,7 @@ void BarEditOps::insertBarBeforeSelection()
         page_.showSelectionRequiredHint();
         return;
     }
-    insertBarsAt(*std::min_element(bars.begin(), bars.end()) - 1, 1);
+    insertBarsAt(*shownBars({bars.begin(), bars.end()}).begin() - 1, 1);
 }
 
 void BarEditOps::insertBarAfterSelection()
@@ -121,7 +126,7 @@ void BarEditOps::insertBarAfterSelection()
         page_.showSelectionRequiredHint();
         return;
     }
-    insertBarsAt(*std::max_element(bars.begin(), bars.end()), 1);
+    insertBarsAt(*shownBars({bars.begin(), bars.end()}).rbegin(), 1);
 }
 
 void BarEditOps::deleteSelectedBars()
@@ -131,7 +136,7 @@ void BarEditOps::deleteSelectedBars()
         page_.showSelectionRequiredHint();
         return;
     }
-    deleteBars(std::set<int>(bars.begin(), bars.end()));
+    deleteBars(shownBars({bars.begin(), bars.end()}));
 }
 
 std::set<int> BarEditOps::selectedBarsInSong() const
@@ -280,11 +285,12 @@ void BarEditOps::insertLinesAtEnd(int count)
         return;
     }
     const int last = barCount(page_.song()) - 1;
+    // The closing barline goes to the new end with the bars themselves.
     insertBarsAt(last, added);
 
     std::vector<BarPtr> bars = page_.song().bars.toVector();
     const int newLast = static_cast<int>(bars.size()) - 1;
-    bool changed = bar_form::moveClosingBarline(bars, last);
+    bool changed = false;
     if (page_.song().manualLineBreaks) {
         for (int i = 0; i < count; ++i) {
             const int b = last + i * perLine;
@@ -646,13 +652,14 @@ bool BarEditOps::clipCopy()
 {
     if (page_.sel_.selectedBars.empty())
         return false;
-    copyBarsToClipboard(std::vector<int>(page_.sel_.selectedBars.begin(), page_.sel_.selectedBars.end()));
+    const std::set<int> bars = shownBars(page_.sel_.selectedBars);
+    copyBarsToClipboard(std::vector<int>(bars.begin(), bars.end()));
     return true;
 }
 
 bool BarEditOps::clipCut()
 {
-    const std::set<int> bars = selectedBarsInSong();
+    const std::set<int> bars = shownBars(selectedBarsInSong());
     if (page_.sel_.selectedBars.empty())
         return false;
     if (static_cast<int>(bars.size()) >= barCount(page_.song())) {
@@ -693,7 +700,7 @@ BarMenuModel BarEditOps::barMenuModel(int bar) const
     const QvStrings s = page_.strings();
     BarMenuModel m;
     const int selected = static_cast<int>(page_.sel_.selectedBars.size());
-    m.count = selected > 0 ? selected : 1;
+    m.count = static_cast<int>(menuTargets(bar).size());
     const int n = m.count;
     const BarPtr b = song.barAt(bar);
     const bool hidden = b && b->hidden;
@@ -741,11 +748,14 @@ EndInsertTexts BarEditOps::endInsertTexts() const
                           s.language};
 }
 
+std::set<int> BarEditOps::menuTargets(int bar) const
+{
+    return shownBars(page_.sel_.selectedBars.empty() ? std::set<int>{bar} : page_.sel_.selectedBars);
+}
+
 void BarEditOps::runBarOp(int bar, BarOp op, int count)
 {
-    std::set<int> targets = page_.sel_.selectedBars;
-    if (targets.empty())
-        targets = {bar};
+    const std::set<int> targets = menuTargets(bar);
     const int lo = *targets.begin();
     const int hi = *targets.rbegin();
     const int n = std::clamp(count, 1, 99);
@@ -753,7 +763,11 @@ void BarEditOps::runBarOp(int bar, BarOp op, int count)
     switch (op.kind) {
     case BarOpKind::insertBefore: insertBarsAt(lo - 1, n); break;
     case BarOpKind::insertAfter: insertBarsAt(hi, n); break;
-    case BarOpKind::toggleHidden: setBarsHidden(targets, op.flag); break;
+    // Hiding takes the bars as selected: a rest's other bars hidden would leave it drawn longer than it
+    // plays (and its head may not be hidden).
+    case BarOpKind::toggleHidden:
+        setBarsHidden(page_.sel_.selectedBars.empty() ? std::set<int>{bar} : page_.sel_.selectedBars, op.flag);
+        break;
     case BarOpKind::multiRest: form.toggleMultiRestOnSelection(bar); break;
     case BarOpKind::repeatPrev: page_.toggleBarRepeat(bar); break;
     case BarOpKind::timeSig:
