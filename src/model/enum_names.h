@@ -97,7 +97,7 @@ inline constexpr auto kArrangementLink = tableOf<ArrangementLink>(
     "ArrangementLink", {"anfang", "wiederholung", "daCapo", "dalSegno", "zurCoda", "uebersprungen"});
 inline constexpr auto kFormFault = tableOf<FormFault>(
     "FormFault", {"closingBarlineBeforeTheEnd", "repeatStartUnclosed", "voltaOutsideTheSong", "voltaWithoutRepeatEnd",
-                  "multiRestPastItsBars", "multiRestOverContent", "hiddenBarWithContent", "labelOrBreakInsideRest"});
+                  "multiRestPastItsBars", "multiRestOverContent", "hiddenBarWithContent", "labelInsideRest"});
 inline constexpr auto kKeyDoubtKind = tableOf<KeyDoubtKind>(
     "KeyDoubtKind", {"parallelKeys", "oneToneApart", "noDominantSeventh", "littleMaterial"});
 // The settings store the scheme by this name: a number outside the table is named as the default.

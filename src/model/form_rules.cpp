@@ -110,12 +110,10 @@ void insideRests(const Song& song, std::vector<FormFlaw>& out)
     const int n = barCount(song);
     for (int head = 0; head < n; ++head) {
         const int length = multiRestLengthIn(song.bars, head).value_or(1);
-        for (int b = head; b < head + length; ++b) {
-            const Bar& bar = barAtIndex(song, b);
-            // The head's label stands over the slot, and the rest's last bar ends the slot, so its line
-            // break is the slot's.
-            if ((b > head && bar.sectionLabel) || (bar.breakAfter && b + 1 < head + length))
-                out.push_back({FormFault::labelOrBreakInsideRest, b});
+        // The head's label stands over the slot.
+        for (int b = head + 1; b < head + length; ++b) {
+            if (barAtIndex(song, b).sectionLabel)
+                out.push_back({FormFault::labelInsideRest, b});
         }
         head += length - 1;
     }

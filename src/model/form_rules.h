@@ -26,9 +26,9 @@ enum class FormFault {
     multiRestOverContent,
     // A hidden bar with chords, notes or the repeat of the bar before: it would sound unseen.
     hiddenBarWithContent,
-    // A section label, or a line break that is not the rest's last, on a bar inside a multi-bar
-    // rest: the sheet shows neither there.
-    labelOrBreakInsideRest,
+    // A section label on a bar inside a multi-bar rest, where the sheet does not show it. (A line
+    // break there is the layout's to pass over, as the rest takes one slot.)
+    labelInsideRest,
 };
 
 QString valueName(FormFault value);

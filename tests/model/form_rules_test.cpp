@@ -91,11 +91,11 @@ const FormCase kCases[] = {
     {"HiddenBarWithANote", "H+n . .", {}, {{F::hiddenBarWithContent, 0}}},
 
     {"LabelOnTheRestsHead", "M3+L=B . . .", {}, {}},
-    {"LabelInsideTheRest", "M3 . L=B .", {}, {{F::labelOrBreakInsideRest, 2}}},
-    {"BreakAfterTheRestsLastBar", "M3 . brk .", {}, {}},
-    {"BreakInsideTheRest", "M3 brk . .", {}, {{F::labelOrBreakInsideRest, 1}}},
-    {"BreakOnTheRestsHead", "M3+brk . . .", {}, {{F::labelOrBreakInsideRest, 0}}},
+    {"LabelInsideTheRest", "M3 . L=B .", {}, {{F::labelInsideRest, 2}}},
+    {"LabelOnTheRestsLastBar", "M3 . L=B", {}, {{F::labelInsideRest, 2}}},
     {"LabelRightAfterTheRest", "M2 . L=C", {}, {}},
+    // The rest takes one slot: the layout passes over a break inside it.
+    {"BreakInsideTheRest", "M3 brk . .", {}, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormRules, ::testing::ValuesIn(kCases),

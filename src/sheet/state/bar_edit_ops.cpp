@@ -1,6 +1,7 @@
 #include "sheet/state/bar_edit_ops.h"
 
 #include "i18n/qv_strings.h"
+#include "model/bar_timing.h"
 #include "model/edits/song_normalize.h"
 #include "model/linked_texts.h"
 #include "model/song_lines.h"
@@ -603,7 +604,16 @@ void BarEditOps::pasteBarsOverwrite()
             bars.push_back(bar_form::pastedNewBar(*clip[static_cast<size_t>(i)]));
     }
     // Bars pasted past the end make the song longer: its final barline goes to the new end.
-    bar_form::moveClosingBarline(bars, barCount(old) - 1);
+    bar_form::moveClosingBarline(bars, barCount(old) - 1, old.voltaPairs);
+    // What is pasted keeps to the metre of the bar it lands in: what runs past that bar's end is cut,
+    // as a shorter signature cuts it (a chord reaching on into the next bar stays), so the song reads
+    // back from its file as it is.
+    Song shaped = old;
+    shaped.bars.assign(bars);
+    for (int at : positions) {
+        const double length = barLengthInBeatsAt(shaped, at);
+        bars[static_cast<size_t>(at)] = bar_form::barCutTo(bars[static_cast<size_t>(at)], length, length);
+    }
     auto [linkedBars, texts] = ctLinksAfterPaste(bars, positions, old);
     Song next = old;
     next.bars.assign(linkedBars);
@@ -636,16 +646,16 @@ void BarEditOps::pasteIntoSlot(int bar, double startBeat, double slotLength)
     if (ablage->akkorde().empty())
         return;
     const ChordBar& first = ablage->akkorde().front();
-    page_.pushUndo();
-    Song next = page_.song();
-    std::vector<ChordBar> chords = next.bars[static_cast<size_t>(bar)]->chordBars;
+    const BarPtr old = page_.song().bars[static_cast<size_t>(bar)];
+    std::vector<ChordBar> chords = old->chordBars;
     chords.push_back(ChordBar{.startBeat = startBeat,
                               .lengthBeats = std::min(first.lengthBeats, slotLength),
                               .chord = first.chord});
     std::stable_sort(chords.begin(), chords.end(),
                      [](const ChordBar& a, const ChordBar& b) { return a.startBeat < b.startBeat; });
-    next.bars.set(static_cast<size_t>(bar), next.bars[static_cast<size_t>(bar)]->copyShared({.chordBars = std::move(chords)}));
-    page_.commitSong(std::move(next));
+    // A chord pasted into a slot is committed as one typed there: the chord sounding into the bar ends
+    // where it begins, and a bar that repeated the one before plays its own chord now.
+    page_.updateBar(bar, old->copyShared({.chordBars = std::move(chords)}));
 }
 
 bool BarEditOps::clipCopy()
@@ -700,8 +710,11 @@ BarMenuModel BarEditOps::barMenuModel(int bar) const
     const QvStrings s = page_.strings();
     BarMenuModel m;
     const int selected = static_cast<int>(page_.sel_.selectedBars.size());
+    // Copy, delete and the inserts' count take a selected rest with all its bars; hiding takes the bars
+    // as selected.
     m.count = static_cast<int>(menuTargets(bar).size());
     const int n = m.count;
+    const int asSelected = selected > 0 ? selected : 1;
     const BarPtr b = song.barAt(bar);
     const bool hidden = b && b->hidden;
     const auto entry = [&](BarOp op, QString label, QString icon, bool enabled = true, QString shortcut = {}) {
@@ -711,9 +724,9 @@ BarMenuModel BarEditOps::barMenuModel(int bar) const
     entry({BarOpKind::insertBefore}, s.barOpInsertBeforeAction(), QStringLiteral("west"));
     entry({BarOpKind::insertAfter}, s.barOpInsertAfterAction(), QStringLiteral("east"));
     if (hidden)
-        entry({BarOpKind::toggleHidden, false}, s.barOpShowAction(n), QStringLiteral("eye"));
+        entry({BarOpKind::toggleHidden, false}, s.barOpShowAction(asSelected), QStringLiteral("eye"));
     else
-        entry({BarOpKind::toggleHidden, true}, s.barOpHideAction(n), QStringLiteral("eyeOff"));
+        entry({BarOpKind::toggleHidden, true}, s.barOpHideAction(asSelected), QStringLiteral("eyeOff"));
     if (multiRestHeadOf(song, bar))
         entry({BarOpKind::multiRest}, s.barOpMultiRestDissolveAction(), QStringLiteral("unfoldMore"));
     else if (selected >= 2)
