@@ -1,10 +1,13 @@
 #include "main_window_rig.h"
 
 #include "app/sheet/sheet_page.h"
+#include "base/text_metrics.h"
 #include "model/bar.h"
 #include "model/form_rules.h"
 #include "model/vrn_file.h"
+#include "sheet/engrave/display_list.h"
 #include "sheet/paint/bar_element.h"
+#include "sheet/paint/barline_painter.h"
 #include "support/bundled_fonts.h"
 #include "support/qstring_printer.h"
 #include "support/song_form_builder.h"
@@ -15,8 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <set>
 #include <string>
+#include <variant>
 
 // Bar commands of the real window on what the sheet shows, a multi-bar rest, the song's last bar, a
 // repeat: the command takes what the sheet shows, and the song's form stays whole. The song is
@@ -82,6 +88,10 @@ protected:
 // ---------------------------------------------------------------- a multi-bar rest
 
 enum class DeleteFrom { menuBar, restsOwnMenu };
+void PrintTo(DeleteFrom from, std::ostream* os)
+{
+    *os << (from == DeleteFrom::menuBar ? "the Bar menu" : "the rest's menu");
+}
 
 class MultiRestDelete : public BarFormFlow<DeleteFrom> {};
 
@@ -121,6 +131,10 @@ INSTANTIATE_TEST_SUITE_P(From, MultiRestDelete, ::testing::Values(DeleteFrom::me
 // ---------------------------------------------------------------- after the last bar
 
 enum class InsertFrom { barsOwnMenu, menuBar };
+void PrintTo(InsertFrom from, std::ostream* os)
+{
+    *os << (from == InsertFrom::menuBar ? "the Bar menu" : "the bar's menu");
+}
 
 class InsertAfterTheLastBar : public BarFormFlow<InsertFrom> {};
 
@@ -156,6 +170,12 @@ INSTANTIATE_TEST_SUITE_P(From, InsertAfterTheLastBar, ::testing::Values(InsertFr
 // ---------------------------------------------------------------- repeats
 
 enum class RepeatDelete { barMenu, cutKeys, secondEnding };
+void PrintTo(RepeatDelete way, std::ostream* os)
+{
+    *os << (way == RepeatDelete::barMenu   ? "the Bar menu"
+            : way == RepeatDelete::cutKeys ? "Ctrl+X"
+                                           : "a second ending");
+}
 
 class RepeatPartners : public BarFormFlow<RepeatDelete> {
 protected:
@@ -214,6 +234,69 @@ INSTANTIATE_TEST_SUITE_P(Ways, RepeatPartners,
                              }
                              return std::string("?");
                          });
+
+// ---------------------------------------------------------------- a rest that ends a repeat
+
+// How the sheet shows the song: on screen or in print, the bars as chord rows (mode A) or on a staff.
+struct Look {
+    const char* name;
+    bool print = false;
+    SongModus modus = SongModus::modeA;
+};
+
+void PrintTo(const Look& look, std::ostream* os) { *os << look.name; }
+
+class RestEndingARepeat : public BarFormFlow<Look> {
+protected:
+    // The count of passes the sheet draws at the end barline of the slot of `bar`, and whether it stands
+    // in the slot's right half: "3x at the end", "none".
+    std::string drawnCount(int bar)
+    {
+        const BarElement* shown = sheet().page().barElement(bar);
+        std::optional<BarlineGeometry> signs = shown->barlines();
+        double width = shown->geometry().chartBar ? shown->geometry().rect.width() : shown->geometry().inner.width();
+        // A printed staff draws its barlines with its notes.
+        if (!signs && shown->noteRow()) {
+            for (const DisplayItem& item : shown->noteRow()->items)
+                if (const auto* special = std::get_if<SpecialBarlineItem>(&item.shape)) {
+                    BarlineStyle style;
+                    style.endBarline = special->endBarline;
+                    style.scale = special->scale;
+                    style.repeatCount = special->repeatCount;
+                    style.top = special->top;
+                    style.bottom = special->bottom;
+                    signs = barlineGeometry(style, special->row.size(), QFontTextMetrics());
+                    width = special->row.width();
+                }
+        }
+        if (!signs || signs->countText.isEmpty())
+            return "none";
+        return signs->countText.toStdString() + (signs->countAt.x() > width / 2 ? " at the end" : " at the start");
+    }
+};
+
+// A multi-bar rest whose last bar ends a repeat played three times: the rest's slot ends with that
+// repeat end and its count, which its first bar, played twice by default, does not carry.
+TEST_P(RestEndingARepeat, TheCountStandsAtTheEndOfTheRestsSlot)
+{
+    const Look& look = GetParam();
+    settings.setGlobalModus(look.modus);
+    open(song_form_test::formSong("|: M3 . :|3 . |]"));
+    ASSERT_EQ(song().bars[1]->repeatCount, 2) << "the rest's first bar";
+    ASSERT_EQ(flaws(), "");
+    if (look.print)
+        state->aktiv().printModeController.setVariant(PrintModeVariant::handwritten);
+    settle();
+    ASSERT_EQ(sheet().page().barElement(1)->geometry().slotSpan, 3) << "one slot for the rest";
+    EXPECT_EQ(sheet().page().barElement(1)->geometry().endBarline, Barline::repeatEnd);
+    EXPECT_EQ(drawnCount(1), "3x at the end");
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, RestEndingARepeat,
+                         ::testing::Values(Look{"OnScreen"}, Look{"InPrint", true},
+                                           Look{"OnScreenOnAStaff", false, SongModus::modeB},
+                                           Look{"InPrintOnAStaff", true, SongModus::modeB}),
+                         [](const ::testing::TestParamInfo<Look>& info) { return std::string(info.param.name); });
 
 }  // namespace
 
