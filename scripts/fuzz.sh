@@ -15,7 +15,7 @@ else
     build="$root/build/fuzz"
     cmake -S "$root" -B "$build" -G Ninja "${varnel_compilers[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEL_FUZZ=ON \
         -DVARNEL_SANITIZE=ON -DVARNEL_TESTS=OFF -DVARNEL_BENCH=OFF -DVARNEL_UNITY_BUILD=ON >/dev/null
-    cmake --build "$build" --target fuzz_song_file fuzz_chord fuzz_musicxml
+    cmake --build "$build" --target fuzz_song_file fuzz_chord fuzz_musicxml fuzz_bar_edits
 fi
 export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1"
@@ -36,7 +36,7 @@ run_target() {
         -artifact_prefix="$artifacts/" "${options[@]}" "$corpus" > "$build/logs/$target.log" 2>&1
 }
 
-targets=(song_file chord musicxml)
+targets=(song_file chord musicxml bar_edits)
 mkdir -p "$build/logs"
 echo "== fuzzing ${targets[*]} for $seconds s each, side by side"
 pids=()

@@ -10,6 +10,7 @@
 #include "model/bar.h"
 #include "model/bar_timing.h"
 #include "model/chord_bar.h"
+#include "model/form_rules.h"
 #include "model/free_text.h"
 #include "model/harmony_key.h"
 #include "model/note_input_keys.h"
@@ -94,6 +95,9 @@ inline constexpr auto kArrangementIssueKind = tableOf<ArrangementIssueKind>(
      "letzteVoltaMitWiederholung", "taktKlingtNie", "wiederholungGreiftNie", "ablaufDrehtSich"});
 inline constexpr auto kArrangementLink = tableOf<ArrangementLink>(
     "ArrangementLink", {"anfang", "wiederholung", "daCapo", "dalSegno", "zurCoda", "uebersprungen"});
+inline constexpr auto kFormFault = tableOf<FormFault>(
+    "FormFault", {"closingBarlineBeforeTheEnd", "repeatStartUnclosed", "voltaOutsideTheSong", "voltaWithoutRepeatEnd",
+                  "multiRestPastItsBars", "multiRestOverContent", "hiddenBarWithContent", "labelInsideRest"});
 inline constexpr auto kKeyDoubtKind = tableOf<KeyDoubtKind>(
     "KeyDoubtKind", {"parallelKeys", "oneToneApart", "noDominantSeventh", "littleMaterial"});
 // The settings store the scheme by this name: a number outside the table is named as the default.

@@ -434,6 +434,20 @@ bool isCoveredByMultiRest(const Song& song, int bar)
     return head.has_value() && *head != bar;
 }
 
+std::set<int> withWholeMultiRests(const Song& song, const std::set<int>& bars)
+{
+    std::set<int> out = bars;
+    for (int b : bars) {
+        const std::optional<int> head = multiRestHeadOf(song, b);
+        if (!head)
+            continue;
+        const int length = multiRestLengthIn(song.bars, *head).value_or(1);
+        for (int i = *head; i < *head + length; ++i)
+            out.insert(i);
+    }
+    return out;
+}
+
 bool mayBeHidden(const Song& song, int bar)
 {
     return bar >= 0 && bar < barCount(song) && barAtIndex(song, bar).isBlank() && !multiRestHeadOf(song, bar);

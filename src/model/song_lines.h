@@ -103,6 +103,9 @@ std::optional<int> multiRestLengthIn(const BarList& bars, int i);
 std::optional<int> multiRestHeadOf(const Song& song, int bar);
 // A follower (not the head) inside a block.
 bool isCoveredByMultiRest(const Song& song, int bar);
+// The bars as the sheet shows them taken: a bar of a multi-bar rest stands for its whole block, which
+// the sheet draws and selects as one slot. Bars outside the song stay as they are.
+std::set<int> withWholeMultiRests(const Song& song, const std::set<int>& bars);
 // Whether the bar may be hidden: blank (Bar::isBlank) and in no multi-bar rest. A hidden head would
 // take its whole block off the sheet while the bars after it still play, and a hidden bar inside a
 // block would leave the block drawn longer than it plays.

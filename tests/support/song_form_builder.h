@@ -3,7 +3,7 @@
 // Small songs for the song-form tests, written as one token per bar separated by blanks.
 // A token is "." for a plain bar, or marks joined by "+":
 //   |:     leading repeat              :|  repeat end (":|3": repeat count 3)   :|:  repeat end and start
-//   ||     double barline              |]  final barline
+//   ||     double barline              |]  final barline   |  thin final barline
 //   rs     end barline repeatStart     S segno   C coda   F fine   H hidden   brk  line break after
 //   DC DCF DCC DS DSF DSC TC           the jumps (F: al Fine, C: al Coda; TC: To Coda)
 //   M4     multi-bar rest head of 4    L=Intro  section label       ts3/4  time-signature change
@@ -43,6 +43,8 @@ inline Bar formBar(const QString& token)
             bar.endBarline = Barline::doubleBarline;
         } else if (mark == QLatin1String("|]")) {
             bar.endBarline = Barline::finalDouble;
+        } else if (mark == QLatin1String("|")) {
+            bar.endBarline = Barline::finalThin;
         } else if (mark == QLatin1String("rs")) {
             bar.endBarline = Barline::repeatStart;
         } else if (mark == QLatin1String("S")) {

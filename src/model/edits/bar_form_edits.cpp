@@ -5,6 +5,7 @@
 #include "model/beat_tolerance.h"
 #include "model/edits/melody_rules.h"
 #include "model/linked_texts.h"
+#include "model/playback_order.h"
 #include "model/song_lines.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ void setBarline(Bars& bars, int bar, Barline b)
         return;
     const BarPtr& slot = bars[static_cast<size_t>(bar)];
     if (slot->endBarline != b)
-        replaceBar(bars, static_cast<size_t>(bar), slot->copyShared({.endBarline = b}));
+        replaceBar(bars, static_cast<size_t>(bar), withEndBarline(slot, b));
 }
 
 // One segment first .. last after count bars were inserted at p.
@@ -61,10 +62,34 @@ bool closesTheSong(Barline b)
     return b == Barline::finalDouble || b == Barline::doubleBarline || b == Barline::finalThin;
 }
 
+// The song's end moved on from bar oldLast to the list's last bar: the closing barline goes with it.
+// A second ending of these groups that ended the song keeps its double barline, which alone stays.
+template <typename Bars>
+bool handOverClosingBarline(Bars& bars, int oldLast, const std::vector<VoltaPair>& groups)
+{
+    const int newLast = static_cast<int>(bars.size()) - 1;
+    if (oldLast < 0 || oldLast >= newLast)
+        return false;
+    const Barline closing = bars[static_cast<size_t>(oldLast)]->endBarline;
+    if (!closesTheSong(closing) || bars[static_cast<size_t>(newLast)]->endBarline != Barline::normal)
+        return false;
+    const bool closesEnding =
+        std::any_of(groups.begin(), groups.end(), [&](const VoltaPair& g) { return secondEndingEndBar(g) == oldLast; });
+    if (closesEnding && closing == Barline::doubleBarline)
+        return false;
+    setBarline(bars, oldLast, closesEnding ? Barline::doubleBarline : Barline::normal);
+    setBarline(bars, newLast, closing);
+    return true;
+}
+
 // Removes one run of bars; the run leaves at least one bar.
 Song deleteRun(const Song& song, int first, int last)
 {
     const int count = last - first + 1;
+    // A repeat start sign belongs to the bar it opens, though the bar before carries it: the run's own
+    // goes with it, and the one its last bar carries still opens the bar after the run.
+    const bool opensTheBarAfter =
+        last + 1 < barCount(song) && isRepeatStartSide(song.bars[static_cast<size_t>(last)]->endBarline);
     Song next = song;
     next.bars.erase(next.bars.begin() + first, next.bars.begin() + last + 1);
 
@@ -89,6 +114,13 @@ Song deleteRun(const Song& song, int first, int last)
             setBarline(next.bars, x, Barline::normal);
     }
     next.voltaPairs = std::move(pairs);
+    if (first > 0) {
+        const Barline before = withoutRepeatStart(next.bars[static_cast<size_t>(first - 1)]->endBarline);
+        setBarline(next.bars, first - 1,
+                   opensTheBarAfter ? repeatStartToggled(before) : keepingEndingClosed(next, first - 1, before));
+    } else if (opensTheBarAfter && !next.bars[0]->leadingRepeat) {
+        replaceBar(next.bars, 0, next.bars[0]->copyShared({.leadingRepeat = true}));
+    }
     next.freeTexts = shiftLinkedTextsForDelete(song.freeTexts, first, last, barCount(next));
     return next;
 }
@@ -140,6 +172,17 @@ std::optional<int> secondEndingEndBar(const VoltaPair& pair)
     if (pair.endings.empty())
         return std::nullopt;
     return endBarOf(pair.endings.size() > 1 ? pair.endings[1] : pair.endings.front());
+}
+
+bool closesSecondEnding(const Song& song, int bar)
+{
+    return std::any_of(song.voltaPairs.begin(), song.voltaPairs.end(),
+                       [&](const VoltaPair& pair) { return secondEndingEndBar(pair) == bar; });
+}
+
+Barline keepingEndingClosed(const Song& song, int bar, Barline b)
+{
+    return b == Barline::normal && closesSecondEnding(song, bar) ? Barline::doubleBarline : b;
 }
 
 bool closeVoltaSecondEndings(Song& song)
@@ -225,6 +268,17 @@ std::optional<VoltaPair> shiftVoltaForDelete(const VoltaPair& pair, int first, i
     return pair.copyWith(std::move(endings));
 }
 
+BarPtr withEndBarline(const BarPtr& bar, Barline b)
+{
+    if (bar->endBarline == b)
+        return bar;
+    Bar::Patch patch{.endBarline = b};
+    const int fresh = Bar().repeatCount;
+    if (!isRepeatEndSide(b) && bar->repeatCount != fresh)
+        patch.repeatCount = fresh;
+    return bar->copyShared(patch);
+}
+
 void moveRepeatCount(BarList& bars, int from, int to)
 {
     const int count = static_cast<int>(bars.size());
@@ -270,15 +324,75 @@ Song insertBars(const Song& song, int afterBar, int count)
             const Barline b = next.bars[static_cast<size_t>(x)]->endBarline;
             if (b == Barline::normal)
                 continue;
-            setBarline(next.bars, x, Barline::normal);
-            setBarline(next.bars, x + count, b);
+            // The count first: the bar the repeat end leaves takes the count of a bar without one.
             if (isRepeatEndSide(b))
                 moveRepeatCount(next.bars, x, x + count);
+            setBarline(next.bars, x, Barline::normal);
+            setBarline(next.bars, x + count, b);
         }
     }
+    // Bars added after the last one move the song's end, and its closing barline with it (a volta's
+    // closing barline has already gone to the end of its grown ending).
+    if (p == barCount(song))
+        handOverClosingBarline(next.bars, p - 1, song.voltaPairs);
     next.voltaPairs = std::move(pairs);
     next.freeTexts = shiftLinkedTextsForInsert(song.freeTexts, p, count);
     return next;
+}
+
+namespace {
+
+// A repeat of the song: the bar its start opens and the bar whose end closes it.
+struct RepeatSpan {
+    int start = 0;
+    int end = 0;
+};
+
+std::vector<RepeatSpan> repeatsOf(const Song& song)
+{
+    std::vector<RepeatSpan> out;
+    std::optional<int> open;
+    for (int b = 0; b < barCount(song); ++b) {
+        if (isRepeatStartAt(song, b))
+            open = b;
+        if (open && isRepeatEnd(*song.bars[static_cast<size_t>(b)])) {
+            out.push_back({*open, b});
+            open.reset();
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<int> repeatStartClosedBy(const Song& song, int endBar)
+{
+    for (const RepeatSpan& r : repeatsOf(song)) {
+        if (r.end == endBar)
+            return r.start;
+    }
+    return std::nullopt;
+}
+
+void dropHalfRepeats(const Song& before, Song& next, const BarShift& shift)
+{
+    for (const RepeatSpan& r : repeatsOf(before)) {
+        const std::optional<int> start = shift.map(r.start);
+        const std::optional<int> end = shift.map(r.end);
+        const bool startKept = start && isRepeatStartAt(next, *start);
+        const bool endKept = end && isRepeatEnd(*next.bars[static_cast<size_t>(*end)]);
+        if (startKept && !endKept) {
+            const BarPtr opened = next.bars[static_cast<size_t>(*start)];
+            if (opened->leadingRepeat)
+                replaceBar(next.bars, static_cast<size_t>(*start), opened->copyShared({.leadingRepeat = false}));
+            if (*start > 0) {
+                const Barline before = next.bars[static_cast<size_t>(*start - 1)]->endBarline;
+                setBarline(next.bars, *start - 1, keepingEndingClosed(next, *start - 1, withoutRepeatStart(before)));
+            }
+        } else if (endKept && !startKept) {
+            next = withRepeatEndRemoved(next, *end);
+        }
+    }
 }
 
 std::optional<Song> deleteBars(const Song& song, const std::set<int>& bars)
@@ -302,6 +416,21 @@ std::optional<Song> deleteBars(const Song& song, const std::set<int>& bars)
             ++it;
         }
         next = deleteRun(next, first, last);
+    }
+    const BarShift shift = BarShift::deletion(inside);
+    dropHalfRepeats(song, next, shift);
+    // The bars that stay keep their metre: a signature change deleted with its bar goes on at the first
+    // bar after it that stays, so that what those bars hold still fits them.
+    for (int b : inside) {
+        const int after = b + 1;
+        if (after >= barCount(song) || inside.contains(after))
+            continue;
+        const int at = *shift.map(after);
+        const BarPtr kept = next.bars[static_cast<size_t>(at)];
+        const TimeSig was = timeSigAt(song, after);
+        if (!kept->hasTimeSigChange() && timeSigAt(next, at) != was)
+            next.bars.set(static_cast<size_t>(at),
+                          kept->copyShared({.timeSigNumerator = was.num, .timeSigDenominator = was.den}));
     }
     // The song now ends at an earlier bar, and its closing barline ends it there, as it moves on with
     // bars appended; a barline of the new last bar's own (a repeat end, a volta's double) stays.
@@ -331,23 +460,16 @@ BarPtr withPastedContent(const BarPtr& target, const Bar& source)
     return target->copyShared(patch);
 }
 
-// Its barlines stay where they were: neither its end barline nor the song's opening repeat comes along.
+// Its barlines stay where they were: neither its end barline, with the repeat count beside it, nor the
+// song's opening repeat comes along.
 BarPtr pastedNewBar(const Bar& source)
 {
-    return source.copyShared({.endBarline = Barline::normal, .leadingRepeat = false});
+    return source.copyShared({.endBarline = Barline::normal, .leadingRepeat = false, .repeatCount = Bar().repeatCount});
 }
 
-bool moveClosingBarline(std::vector<BarPtr>& bars, int oldLast)
+bool moveClosingBarline(std::vector<BarPtr>& bars, int oldLast, const std::vector<VoltaPair>& groups)
 {
-    const int newLast = static_cast<int>(bars.size()) - 1;
-    if (oldLast < 0 || oldLast >= newLast)
-        return false;
-    const Barline closing = bars[static_cast<size_t>(oldLast)]->endBarline;
-    if (!closesTheSong(closing) || bars[static_cast<size_t>(newLast)]->endBarline != Barline::normal)
-        return false;
-    setBarline(bars, oldLast, Barline::normal);
-    setBarline(bars, newLast, closing);
-    return true;
+    return handOverClosingBarline(bars, oldLast, groups);
 }
 
 // ---------------------------------------------------------------- barlines
@@ -420,27 +542,30 @@ void dropGroupsClosedAt(Song& next, int bar, ClosingBarlineGone gone)
 
 }  // namespace
 
-Song withBarlineDeleted(const Song& song, int bar)
+Song withBarlineChanged(const Song& song, int bar, Barline b)
 {
     if (!inSong(song, bar))
         return song;
     const Barline old = song.bars[static_cast<size_t>(bar)]->endBarline;
     Song next = song;
-    setBarline(next.bars, bar, Barline::normal);
+    const bool endingLeftPlain = b == Barline::normal || b == Barline::finalThin;
     dropGroupsClosedAt(next, bar,
-                       {.repeatEnd = isRepeatEndSide(old), .doubleBarline = old == Barline::doubleBarline});
+                       {.repeatEnd = isRepeatEndSide(old) && !isRepeatEndSide(b),
+                        .doubleBarline = old == Barline::doubleBarline && endingLeftPlain});
+    setBarline(next.bars, bar, keepingEndingClosed(next, bar, b));
     return next;
+}
+
+Song withBarlineDeleted(const Song& song, int bar)
+{
+    return withBarlineChanged(song, bar, Barline::normal);
 }
 
 Song withRepeatEndRemoved(const Song& song, int bar)
 {
     if (!inSong(song, bar))
         return song;
-    const Barline old = song.bars[static_cast<size_t>(bar)]->endBarline;
-    Song next = song;
-    setBarline(next.bars, bar, withoutRepeatEnd(old));
-    dropGroupsClosedAt(next, bar, {.repeatEnd = isRepeatEndSide(old)});
-    return next;
+    return withBarlineChanged(song, bar, withoutRepeatEnd(song.bars[static_cast<size_t>(bar)]->endBarline));
 }
 
 // ---------------------------------------------------------------- time signatures

@@ -50,10 +50,19 @@ std::optional<int> secondEndingEndBar(const VoltaPair& pair);
 bool voltaPairsOverlap(const VoltaPair& a, const VoltaPair& b);
 // Whether any segment of any ending of the group meets first .. last.
 bool voltaTouchesRange(const VoltaPair& pair, int first, int last);
+// Whether the bar is the end bar of a group's second ending (or of its only one).
+bool closesSecondEnding(const Song& song, int bar);
+// The end barline b for the bar, or the double barline where b would leave a second ending it closes
+// plain: an edit that takes a sign off such a bar leaves the barline that closes the ending.
+Barline keepingEndingClosed(const Song& song, int bar, Barline b);
 // Every group's second ending (or its only one) closes with a double barline where its end bar has a
 // plain or thin final barline, as drawing a group expects; true when a bar changed.
 bool closeVoltaSecondEndings(Song& song);
 
+// The bar with the end barline b. A repeat count belongs to its repeat end barline: a bar that loses
+// its repeat end has the count of a bar without one, as the song file keeps a count only beside its
+// barline and a count left behind would read back otherwise.
+BarPtr withEndBarline(const BarPtr& bar, Barline b);
 // A repeat count belongs to its repeat end barline: where an edit moves that barline from bar `from`
 // to bar `to`, the count goes with it, and the bar it left has the count of a bar without one. The
 // song file keeps a count only beside its barline, so a count left behind would be lost on saving.
@@ -65,12 +74,23 @@ std::optional<VoltaPair> shiftVoltaForDelete(const VoltaPair& pair, int first, i
 
 // count default bars after bar afterBar (-1: at the start), with the song form kept in step: voltas
 // grow or move, a closing barline right before the new bars moves to their end, linked texts follow,
-// a repeat start opens the bar it opened. Not normalised. The song itself when count <= 0.
+// a repeat start opens the bar it opened, and bars added after the last one take over the song's
+// closing barline (as moveClosingBarline). Not normalised. The song itself when count <= 0.
 Song insertBars(const Song& song, int afterBar, int count);
+// The bar that the repeat start closed by bar endBar's repeat end opens; none when no start is closed
+// there (an end that repeats from the beginning, or no repeat end).
+std::optional<int> repeatStartClosedBy(const Song& song, int endBar);
+// No edit leaves half a repeat: where one sign of a repeat of the song before (the start that a
+// repeat end closes, and that end) is gone from the song after, the edit having moved the bars as
+// `shift` says, the other goes too; the groups its repeat end closed go with it.
+void dropHalfRepeats(const Song& before, Song& next, const BarShift& shift);
 // Removes exactly the listed bars (indices outside the song are ignored). None when nothing would
-// be removed or when no bar would be left. When the song's last bar goes, its closing barline (final,
-// final double or double) goes to the new last bar unless that has a barline of its own. Not
-// normalised.
+// be removed or when no bar would be left. A repeat start sign goes with the bar it opens (the bar
+// before carries it), and a repeat that loses one of its signs, with its bar or with the volta group
+// its end closed, loses the other in the same step. The bars that stay keep their metre: a signature
+// change deleted with its bar goes on at the first bar after it that stays. When the song's last bar
+// goes, its closing barline (final, final double or double) goes to the new last bar unless that has a
+// barline of its own. Not normalised.
 std::optional<Song> deleteBars(const Song& song, const std::set<int>& bars);
 
 // The target bar with the content of the clipboard bar; its barlines, form marks, labels, time
@@ -82,7 +102,8 @@ BarPtr pastedNewBar(const Bar& source);
 // Bars appended after the song's last bar take over its closing barline (final, final double or
 // double), as the song's end moves with them; the old last bar gets a plain one. False when the old
 // last bar has no closing barline or the new last bar has a barline of its own.
-bool moveClosingBarline(std::vector<BarPtr>& bars, int oldLast);
+// A second ending of the groups that ended the song keeps a double barline.
+bool moveClosingBarline(std::vector<BarPtr>& bars, int oldLast, const std::vector<VoltaPair>& groups);
 
 // The barline in front of a bar (the end barline of the bar before it) after a repeat start was
 // toggled there, and a bar's own end barline after a repeat end was toggled on it.
@@ -92,8 +113,11 @@ Barline repeatEndToggled(Barline b);
 Barline withoutRepeatStart(Barline b);
 Barline withoutRepeatEnd(Barline b);
 
-// Bar B's end barline becomes normal. When it was a repeat end kind that closed a first ending, or a
-// double barline that closed a second ending, that group goes and its other closing barline is reset.
+// Bar B's end barline becomes b. When that takes away a repeat end that closed a first ending, or a
+// double barline that closed a second ending (for a plain or thin one), that group goes and its other
+// closing barline is reset; a second ending that stays closes with its double barline.
+Song withBarlineChanged(const Song& song, int bar, Barline b);
+// Bar B's end barline becomes normal, the groups it closed going as withBarlineChanged says.
 Song withBarlineDeleted(const Song& song, int bar);
 // Only the repeat end half of bar B's end barline goes (a repeat both keeps its repeat start); the
 // groups whose first ending it closed go with it as above.

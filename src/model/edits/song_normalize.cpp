@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace song_normalize {
@@ -162,10 +163,10 @@ std::optional<double> nextStartInBar(const std::vector<ChordBar>& chords, double
 }
 
 // The chords of bar i end where the next chord of the song begins: a later chord of the bar, else the
-// first chord of the next bar that has chords, over the bars between. A chord that reaches under it
-// is shortened to end there, or removed when it would keep no length, as a chord dragged over others
-// shortens or removes them. The sheet draws a chord only up to the next one, so the stored span then
-// says what the sheet shows. `lengthOfBar` gives the beats of any bar from i on.
+// first chord of the next bar that has chords, over the bars between, else the song's end. A chord that
+// reaches under it is shortened to end there, or removed when it would keep no length, as a chord
+// dragged over others shortens or removes them. The sheet draws a chord only up to the next one, so the
+// stored span then says what the sheet shows. `lengthOfBar` gives the beats of any bar from i on.
 template <typename Bars, typename LengthOfBar>
 void endChordsAtTheNext(Bars& bars, size_t i, const LengthOfBar& lengthOfBar)
 {
@@ -180,7 +181,8 @@ void endChordsAtTheNext(Bars& bars, size_t i, const LengthOfBar& lengthOfBar)
     // of the bar reaches.
     std::optional<double> after;
     double offset = length;
-    for (size_t b = i + 1; b < bars.size() && offset < reach - kEps; ++b) {
+    size_t b = i + 1;
+    for (; b < bars.size() && offset < reach - kEps; ++b) {
         const std::vector<ChordBar>& later = bars[b]->chordBars;
         if (!later.empty()) {
             double first = later.front().startBeat;
@@ -191,6 +193,9 @@ void endChordsAtTheNext(Bars& bars, size_t i, const LengthOfBar& lengthOfBar)
         }
         offset += lengthOfBar(static_cast<int>(b));
     }
+    // Nothing sounds past the song's end, where the song file ends every chord too.
+    if (!after && b == bars.size() && offset < reach - kEps)
+        after = offset;
     std::vector<ChordBar> kept;
     kept.reserve(chords.size());
     bool changed = false;
@@ -359,10 +364,12 @@ Song normalizeAround(Song song, int first, int last, const Song& before)
     return song;
 }
 
-std::optional<Song> withFilledHiddenBarsShown(const Song& song, const Song& before)
+namespace {
+
+// The bars of a song made from `before` that differ from it, as first … end (the end excluded); from
+// the first difference to the end when the lengths differ. None when no bar differs.
+std::optional<std::pair<size_t, size_t>> changedBars(const BarList& bars, const BarList& was)
 {
-    const BarList& bars = song.bars;
-    const BarList& was = before.bars;
     size_t end = bars.size();
     if (bars.size() == was.size()) {
         const std::optional<size_t> last = bars.lastDifferenceBefore(was, bars.size());
@@ -370,8 +377,19 @@ std::optional<Song> withFilledHiddenBarsShown(const Song& song, const Song& befo
             return std::nullopt;
         end = *last + 1;
     }
+    return std::pair{bars.nextDifference(was, 0), end};
+}
+
+}  // namespace
+
+std::optional<Song> withFilledHiddenBarsShown(const Song& song, const Song& before)
+{
+    const BarList& bars = song.bars;
+    const std::optional<std::pair<size_t, size_t>> changed = changedBars(bars, before.bars);
+    if (!changed)
+        return std::nullopt;
     std::optional<Song> shown;
-    for (size_t i = bars.nextDifference(was, 0); i < end; ++i) {
+    for (size_t i = changed->first; i < changed->second; ++i) {
         const BarPtr& bar = bars[i];
         if (!bar->hidden || bar->isBlank())
             continue;
@@ -380,6 +398,35 @@ std::optional<Song> withFilledHiddenBarsShown(const Song& song, const Song& befo
         shown->bars.set(i, bar->copyShared({.hidden = false}));
     }
     return shown;
+}
+
+std::optional<Song> withFilledRestsDissolved(const Song& song, const Song& before)
+{
+    const BarList& bars = song.bars;
+    const std::optional<std::pair<size_t, size_t>> changed = changedBars(bars, before.bars);
+    if (!changed)
+        return std::nullopt;
+    std::optional<Song> dissolved;
+    for (size_t i = changed->first; i < changed->second; ++i) {
+        if (bars[i]->isBlankForMultiRest())
+            continue;
+        // The rest that covers the bar stands over blank bars up to it: its head is found by walking
+        // back over them, never further.
+        for (size_t k = i + 1; k-- > 0;) {
+            if (k < i && !bars[k]->isBlankForMultiRest())
+                break;
+            const std::optional<int> length = multiRestLengthIn(bars, static_cast<int>(k));
+            if (!length)
+                continue;
+            if (k + static_cast<size_t>(*length) > i) {
+                if (!dissolved)
+                    dissolved = song;
+                dissolved->bars.set(k, bars[k]->copyShared({.clearMultiRest = true}));
+            }
+            break;
+        }
+    }
+    return dissolved;
 }
 
 Song chordsEndingAtTheNext(Song song, const Song& before)

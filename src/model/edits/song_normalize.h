@@ -25,10 +25,10 @@ void sanitizeTieFlags(BarList& bars, int bar, const std::function<double(int bar
 std::vector<BarPtr> normalizeForTrailingPreExt(std::vector<BarPtr> bars,
                                                const std::function<double(int bar)>& barLength);
 
-// A chord's stored span ends where the next chord of the song begins, in its bar or a later one (the
-// sheet draws it only that far): for a song made from `before` by changing some bars, a chord of the
-// changed bars, or one sounding into them from an earlier bar, that reaches under the next chord is
-// shortened to end at its start, or removed when it would keep no length. The edits that leave the
+// A chord's stored span ends where the next chord of the song begins, in its bar or a later one, or
+// at the song's end (the sheet draws it only that far): for a song made from `before` by changing some
+// bars, a chord of the changed bars, or one sounding into them from an earlier bar, that reaches under
+// the next chord is shortened to end at its start, or removed when it would keep no length. The edits that leave the
 // rest of the clean-up out (Tab, a split, "N.C.") run this alone.
 Song chordsEndingAtTheNext(Song song, const Song& before);
 
@@ -51,5 +51,9 @@ Song normalizeAround(Song song, int first, int last, const Song& before);
 // last that differ from it are looked at (from the first on to the end when the lengths differ). None
 // when no bar is to show itself.
 std::optional<Song> withFilledHiddenBarsShown(const Song& song, const Song& before);
+// A multi-bar rest stands for blank bars only: a rest one of whose bars has been given chords or notes
+// turns back into plain bars (its head loses its count), however they came. The bars that differ from
+// `before` are looked at as above. None when no rest is to turn back.
+std::optional<Song> withFilledRestsDissolved(const Song& song, const Song& before);
 
 }  // namespace song_normalize

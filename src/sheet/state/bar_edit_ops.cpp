@@ -1,6 +1,7 @@
 #include "sheet/state/bar_edit_ops.h"
 
 #include "i18n/qv_strings.h"
+#include "model/bar_timing.h"
 #include "model/edits/song_normalize.h"
 #include "model/linked_texts.h"
 #include "model/song_lines.h"
@@ -104,6 +105,11 @@ std::vector<int> BarEditOps::barsForMutation() const
     return out;
 }
 
+std::set<int> BarEditOps::shownBars(const std::set<int>& bars) const
+{
+    return withWholeMultiRests(page_.song(), bars);
+}
+
 void BarEditOps::insertBarBeforeSelection()
 {
     const std::vector<int> bars = barsForMutation();
@@ -111,7 +117,7 @@ void BarEditOps::insertBarBeforeSelection()
         page_.showSelectionRequiredHint();
         return;
     }
-    insertBarsAt(*std::min_element(bars.begin(), bars.end()) - 1, 1);
+    insertBarsAt(*shownBars({bars.begin(), bars.end()}).begin() - 1, 1);
 }
 
 void BarEditOps::insertBarAfterSelection()
@@ -121,7 +127,7 @@ void BarEditOps::insertBarAfterSelection()
         page_.showSelectionRequiredHint();
         return;
     }
-    insertBarsAt(*std::max_element(bars.begin(), bars.end()), 1);
+    insertBarsAt(*shownBars({bars.begin(), bars.end()}).rbegin(), 1);
 }
 
 void BarEditOps::deleteSelectedBars()
@@ -131,7 +137,7 @@ void BarEditOps::deleteSelectedBars()
         page_.showSelectionRequiredHint();
         return;
     }
-    deleteBars(std::set<int>(bars.begin(), bars.end()));
+    deleteBars(shownBars({bars.begin(), bars.end()}));
 }
 
 std::set<int> BarEditOps::selectedBarsInSong() const
@@ -280,11 +286,12 @@ void BarEditOps::insertLinesAtEnd(int count)
         return;
     }
     const int last = barCount(page_.song()) - 1;
+    // The closing barline goes to the new end with the bars themselves.
     insertBarsAt(last, added);
 
     std::vector<BarPtr> bars = page_.song().bars.toVector();
     const int newLast = static_cast<int>(bars.size()) - 1;
-    bool changed = bar_form::moveClosingBarline(bars, last);
+    bool changed = false;
     if (page_.song().manualLineBreaks) {
         for (int i = 0; i < count; ++i) {
             const int b = last + i * perLine;
@@ -597,7 +604,16 @@ void BarEditOps::pasteBarsOverwrite()
             bars.push_back(bar_form::pastedNewBar(*clip[static_cast<size_t>(i)]));
     }
     // Bars pasted past the end make the song longer: its final barline goes to the new end.
-    bar_form::moveClosingBarline(bars, barCount(old) - 1);
+    bar_form::moveClosingBarline(bars, barCount(old) - 1, old.voltaPairs);
+    // What is pasted keeps to the metre of the bar it lands in: what runs past that bar's end is cut,
+    // as a shorter signature cuts it (a chord reaching on into the next bar stays), so the song reads
+    // back from its file as it is.
+    Song shaped = old;
+    shaped.bars.assign(bars);
+    for (int at : positions) {
+        const double length = barLengthInBeatsAt(shaped, at);
+        bars[static_cast<size_t>(at)] = bar_form::barCutTo(bars[static_cast<size_t>(at)], length, length);
+    }
     auto [linkedBars, texts] = ctLinksAfterPaste(bars, positions, old);
     Song next = old;
     next.bars.assign(linkedBars);
@@ -630,29 +646,30 @@ void BarEditOps::pasteIntoSlot(int bar, double startBeat, double slotLength)
     if (ablage->akkorde().empty())
         return;
     const ChordBar& first = ablage->akkorde().front();
-    page_.pushUndo();
-    Song next = page_.song();
-    std::vector<ChordBar> chords = next.bars[static_cast<size_t>(bar)]->chordBars;
+    const BarPtr old = page_.song().bars[static_cast<size_t>(bar)];
+    std::vector<ChordBar> chords = old->chordBars;
     chords.push_back(ChordBar{.startBeat = startBeat,
                               .lengthBeats = std::min(first.lengthBeats, slotLength),
                               .chord = first.chord});
     std::stable_sort(chords.begin(), chords.end(),
                      [](const ChordBar& a, const ChordBar& b) { return a.startBeat < b.startBeat; });
-    next.bars.set(static_cast<size_t>(bar), next.bars[static_cast<size_t>(bar)]->copyShared({.chordBars = std::move(chords)}));
-    page_.commitSong(std::move(next));
+    // A chord pasted into a slot is committed as one typed there: the chord sounding into the bar ends
+    // where it begins, and a bar that repeated the one before plays its own chord now.
+    page_.updateBar(bar, old->copyShared({.chordBars = std::move(chords)}));
 }
 
 bool BarEditOps::clipCopy()
 {
     if (page_.sel_.selectedBars.empty())
         return false;
-    copyBarsToClipboard(std::vector<int>(page_.sel_.selectedBars.begin(), page_.sel_.selectedBars.end()));
+    const std::set<int> bars = shownBars(page_.sel_.selectedBars);
+    copyBarsToClipboard(std::vector<int>(bars.begin(), bars.end()));
     return true;
 }
 
 bool BarEditOps::clipCut()
 {
-    const std::set<int> bars = selectedBarsInSong();
+    const std::set<int> bars = shownBars(selectedBarsInSong());
     if (page_.sel_.selectedBars.empty())
         return false;
     if (static_cast<int>(bars.size()) >= barCount(page_.song())) {
@@ -693,8 +710,11 @@ BarMenuModel BarEditOps::barMenuModel(int bar) const
     const QvStrings s = page_.strings();
     BarMenuModel m;
     const int selected = static_cast<int>(page_.sel_.selectedBars.size());
-    m.count = selected > 0 ? selected : 1;
+    // Copy, delete and the inserts' count take a selected rest with all its bars; hiding takes the bars
+    // as selected.
+    m.count = static_cast<int>(menuTargets(bar).size());
     const int n = m.count;
+    const int asSelected = selected > 0 ? selected : 1;
     const BarPtr b = song.barAt(bar);
     const bool hidden = b && b->hidden;
     const auto entry = [&](BarOp op, QString label, QString icon, bool enabled = true, QString shortcut = {}) {
@@ -704,9 +724,9 @@ BarMenuModel BarEditOps::barMenuModel(int bar) const
     entry({BarOpKind::insertBefore}, s.barOpInsertBeforeAction(), QStringLiteral("west"));
     entry({BarOpKind::insertAfter}, s.barOpInsertAfterAction(), QStringLiteral("east"));
     if (hidden)
-        entry({BarOpKind::toggleHidden, false}, s.barOpShowAction(n), QStringLiteral("eye"));
+        entry({BarOpKind::toggleHidden, false}, s.barOpShowAction(asSelected), QStringLiteral("eye"));
     else
-        entry({BarOpKind::toggleHidden, true}, s.barOpHideAction(n), QStringLiteral("eyeOff"));
+        entry({BarOpKind::toggleHidden, true}, s.barOpHideAction(asSelected), QStringLiteral("eyeOff"));
     if (multiRestHeadOf(song, bar))
         entry({BarOpKind::multiRest}, s.barOpMultiRestDissolveAction(), QStringLiteral("unfoldMore"));
     else if (selected >= 2)
@@ -741,11 +761,14 @@ EndInsertTexts BarEditOps::endInsertTexts() const
                           s.language};
 }
 
+std::set<int> BarEditOps::menuTargets(int bar) const
+{
+    return shownBars(page_.sel_.selectedBars.empty() ? std::set<int>{bar} : page_.sel_.selectedBars);
+}
+
 void BarEditOps::runBarOp(int bar, BarOp op, int count)
 {
-    std::set<int> targets = page_.sel_.selectedBars;
-    if (targets.empty())
-        targets = {bar};
+    const std::set<int> targets = menuTargets(bar);
     const int lo = *targets.begin();
     const int hi = *targets.rbegin();
     const int n = std::clamp(count, 1, 99);
@@ -753,7 +776,11 @@ void BarEditOps::runBarOp(int bar, BarOp op, int count)
     switch (op.kind) {
     case BarOpKind::insertBefore: insertBarsAt(lo - 1, n); break;
     case BarOpKind::insertAfter: insertBarsAt(hi, n); break;
-    case BarOpKind::toggleHidden: setBarsHidden(targets, op.flag); break;
+    // Hiding takes the bars as selected: a rest's other bars hidden would leave it drawn longer than it
+    // plays (and its head may not be hidden).
+    case BarOpKind::toggleHidden:
+        setBarsHidden(page_.sel_.selectedBars.empty() ? std::set<int>{bar} : page_.sel_.selectedBars, op.flag);
+        break;
     case BarOpKind::multiRest: form.toggleMultiRestOnSelection(bar); break;
     case BarOpKind::repeatPrev: page_.toggleBarRepeat(bar); break;
     case BarOpKind::timeSig:

@@ -100,7 +100,8 @@ public:
     std::vector<int> barsForMutation() const;
     void insertBarBeforeSelection();
     void insertBarAfterSelection();
-    // Exactly the selected bars (and the bars of the selected chords) go.
+    // Exactly the selected bars (and the bars of the selected chords) go; a selected multi-bar rest
+    // goes with all its bars.
     void deleteSelectedBars();
     void toggleSelectedBarsHidden();
     void handleBarAction(ChordAction action);
@@ -147,6 +148,11 @@ public:
 
 private:
     std::set<int> selectedBarsInSong() const;
+    // The bars a bar command takes for these selected bars: a selected multi-bar rest is all its bars,
+    // as the sheet draws it selected.
+    std::set<int> shownBars(const std::set<int>& bars) const;
+    // The bars the bar menu's entries count and take: the selected ones, or the menu's bar alone.
+    std::set<int> menuTargets(int bar) const;
     void commitStructural(Song next, const bar_form::BarShift& shift);
 
     PageSheetState& page_;

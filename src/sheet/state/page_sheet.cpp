@@ -379,9 +379,12 @@ void PageSheetState::onNoteEditModeChanged()
 
 void PageSheetState::setSong(SongPtr song)
 {
-    // Whatever way an edit or a file gave a hidden bar chords or notes, the bar shows them.
+    // Whatever way an edit or a file gave a hidden bar chords or notes, the bar shows them; and a
+    // multi-bar rest given them turns back into the bars that hold them.
     if (std::optional<Song> shown = song_normalize::withFilledHiddenBarsShown(*song, doc_.song()))
         song = std::make_shared<const Song>(std::move(*shown));
+    if (std::optional<Song> plain = song_normalize::withFilledRestsDissolved(*song, doc_.song()))
+        song = std::make_shared<const Song>(std::move(*plain));
     doc_.setSong(std::move(song));
     publishLineCount();
 }

@@ -4,6 +4,7 @@
 #include "i18n/qv_strings.h"
 #include "model/bar.h"
 #include "model/edits/bar_form_edits.h"
+#include "model/playback_order.h"
 #include "model/song_lines.h"
 #include "model/volta_labels.h"
 #include "model/vrn_file.h"
@@ -30,6 +31,11 @@ const QString kNoChord = QStringLiteral("N.C.");
 void setBar(Song& song, int bar, const Bar::Patch& patch)
 {
     song.bars.set(static_cast<size_t>(bar), song.bars[static_cast<size_t>(bar)]->copyShared(patch));
+}
+
+void setEndBarline(Song& song, int bar, Barline b)
+{
+    song.bars.set(static_cast<size_t>(bar), bar_form::withEndBarline(song.bars[static_cast<size_t>(bar)], b));
 }
 
 std::optional<JumpInstruction> jumpOf(MarkerKind kind)
@@ -143,7 +149,7 @@ void SongFormOps::applyEndBarlineToSelection(Barline kind)
             kind == Barline::repeatEnd && isRepeatStartSide(cur) ? Barline::repeatBoth : kind;
         if (cur == target)
             continue;
-        setBar(next, b, {.endBarline = target});
+        setEndBarline(next, b, target);
         changed = true;
     }
     // Nothing changed: the action leaves no undo step.
@@ -164,7 +170,7 @@ bool setRepeatStartBefore(Song& song, int f)
         const Barline target = isRepeatEndSide(cur) ? Barline::repeatBoth : Barline::repeatStart;
         if (cur == target)
             return false;
-        setBar(song, f - 1, {.endBarline = target});
+        setEndBarline(song, f - 1, target);
         return true;
     }
     if (song.bars.empty() || barAtIndex(song, 0).leadingRepeat)
@@ -208,7 +214,7 @@ void SongFormOps::applyRepeatBothToSelection()
         const Barline cur = barAtIndex(next, l).endBarline;
         const Barline target = isRepeatStartSide(cur) ? Barline::repeatBoth : Barline::repeatEnd;
         if (cur != target) {
-            setBar(next, l, {.endBarline = target});
+            setEndBarline(next, l, target);
             changed = true;
         }
     }
@@ -241,7 +247,7 @@ void SongFormOps::deleteSelectedRepeatBars()
     page_.pushUndo();
     Song next = page_.song();
     for (int b : bars)
-        setBar(next, b, {.endBarline = Barline::normal});
+        setEndBarline(next, b, Barline::normal);
     page_.setState([&] {
         page_.setSong(std::make_shared<const Song>(std::move(next)));
         page_.sel_.selectedRepeatBarlines.clear();
@@ -395,7 +401,7 @@ void SongFormOps::onVoltaPointerUp()
         Song next = song;
         std::optional<QString> status;
         if (!isRepeatEndSide(barAtIndex(next, l).endBarline)) {
-            setBar(next, l, {.endBarline = Barline::repeatEnd});
+            setEndBarline(next, l, Barline::repeatEnd);
             status = page_.strings().voltaAutoRepeatAdded(l + 1);
         }
         page_.commitSong(std::move(next), {.undoable = true});
@@ -426,7 +432,7 @@ void SongFormOps::onVoltaPointerUp()
             if (inSong(next, l)) {
                 const Barline e = barAtIndex(next, l).endBarline;
                 if (e == Barline::normal || e == Barline::finalThin)
-                    setBar(next, l, {.endBarline = Barline::doubleBarline});
+                    setEndBarline(next, l, Barline::doubleBarline);
             }
             std::vector<VoltaPair> pairs;
             for (const VoltaPair& other : next.voltaPairs) {
@@ -460,11 +466,13 @@ void SongFormOps::handleVoltaDelete(const VoltaPair& pair)
         return;
     Song next = page_.song();
     if (const std::optional<int> e1 = bar_form::firstEndingEndBar(pair); e1 && inSong(next, *e1))
-        setBar(next, *e1, {.endBarline = bar_form::withoutRepeatEnd(barAtIndex(next, *e1).endBarline)});
+        setEndBarline(next, *e1, bar_form::withoutRepeatEnd(barAtIndex(next, *e1).endBarline));
     if (const std::optional<int> e2 = bar_form::secondEndingEndBar(pair);
         e2 && inSong(next, *e2) && barAtIndex(next, *e2).endBarline == Barline::doubleBarline)
-        setBar(next, *e2, {.endBarline = Barline::normal});
+        setEndBarline(next, *e2, Barline::normal);
     next.voltaPairs.erase(next.voltaPairs.begin() + *idx);
+    // The repeat end goes with its group, and the start it closed with it.
+    bar_form::dropHalfRepeats(page_.song(), next, bar_form::BarShift::deletion({}));
     page_.commitSong(std::move(next), {.undoable = true});
 }
 
@@ -486,26 +494,26 @@ std::optional<VoltaPair> SongFormOps::handleVoltaChanged(const VoltaPair& curren
     const std::optional<int> b1 = bar_form::firstEndingEndBar(proposed);
     if (moved(a1, b1)) {
         const bool repeatEndLeaves = inSong(next, *a1) && isRepeatEndSide(barAtIndex(next, *a1).endBarline);
+        const bool repeatEndArrives = inSong(next, *b1) && !isRepeatEndSide(barAtIndex(next, *b1).endBarline);
+        // The count first: the bar the repeat end leaves takes the count of a bar without one.
+        if (repeatEndLeaves && repeatEndArrives)
+            bar_form::moveRepeatCount(next.bars, *a1, *b1);
         if (inSong(next, *a1))
-            setBar(next, *a1, {.endBarline = bar_form::withoutRepeatEnd(barAtIndex(next, *a1).endBarline)});
-        if (inSong(next, *b1)) {
+            setEndBarline(next, *a1, bar_form::withoutRepeatEnd(barAtIndex(next, *a1).endBarline));
+        if (repeatEndArrives) {
             const Barline e = barAtIndex(next, *b1).endBarline;
-            if (!isRepeatEndSide(e)) {
-                setBar(next, *b1, {.endBarline = e == Barline::repeatStart ? Barline::repeatBoth : Barline::repeatEnd});
-                if (repeatEndLeaves)
-                    bar_form::moveRepeatCount(next.bars, *a1, *b1);
-            }
+            setEndBarline(next, *b1, e == Barline::repeatStart ? Barline::repeatBoth : Barline::repeatEnd);
         }
     }
     const std::optional<int> a2 = bar_form::secondEndingEndBar(current);
     const std::optional<int> b2 = bar_form::secondEndingEndBar(proposed);
     if (moved(a2, b2)) {
         if (inSong(next, *a2) && barAtIndex(next, *a2).endBarline == Barline::doubleBarline)
-            setBar(next, *a2, {.endBarline = Barline::normal});
+            setEndBarline(next, *a2, Barline::normal);
         if (inSong(next, *b2)) {
             const Barline e = barAtIndex(next, *b2).endBarline;
             if (e == Barline::normal || e == Barline::finalThin)
-                setBar(next, *b2, {.endBarline = Barline::doubleBarline});
+                setEndBarline(next, *b2, Barline::doubleBarline);
         }
     }
     // A resize changes bar numbers only: every ending keeps its passes.
@@ -544,6 +552,17 @@ bool SongFormOps::isVoltaValid(const VoltaPair& proposed, const VoltaPair& curre
         return false;
     if (bar_form::endBarOf(first) >= second.firstBar)
         return false;
+    // The repeat end moves with the first ending's end and goes on closing the repeat it closed: never
+    // before that repeat's start, nor past the start of another.
+    if (const std::optional<int> closing = bar_form::firstEndingEndBar(current)) {
+        const int moved = bar_form::endBarOf(first);
+        const std::optional<int> start = bar_form::repeatStartClosedBy(song, *closing);
+        if (start && moved < *start)
+            return false;
+        for (int b = *closing + 1; b <= moved && b < n; ++b)
+            if (isRepeatStartAt(song, b))
+                return false;
+    }
     // The bars of the two endings, as intervals: no other group may hold any of them.
     std::vector<std::pair<int, int>> spans;
     for (const VoltaEnding* e : {&first, &second}) {
@@ -866,7 +885,8 @@ void SongFormOps::placeMarkerAt(int b, MarkerKind kind)
         break;
     case MarkerKind::wdhStart:
         if (b > 0) {
-            setBar(next, b - 1, {.endBarline = bar_form::repeatStartToggled(barAtIndex(next, b - 1).endBarline)});
+            next = bar_form::withBarlineChanged(next, b - 1,
+                                                bar_form::repeatStartToggled(barAtIndex(next, b - 1).endBarline));
             placed = MarkerRef{b - 1, kind};
         } else {
             setBar(next, 0, {.leadingRepeat = !bar.leadingRepeat});
@@ -874,13 +894,17 @@ void SongFormOps::placeMarkerAt(int b, MarkerKind kind)
             placed = MarkerRef{-1, kind};
         }
         break;
-    case MarkerKind::wdhEnd: setBar(next, b, {.endBarline = bar_form::repeatEndToggled(bar.endBarline)}); break;
+    // A barline that closed a volta group takes the group with it, as deleting it does.
+    case MarkerKind::wdhEnd:
+        next = bar_form::withBarlineChanged(next, b, bar_form::repeatEndToggled(bar.endBarline));
+        break;
     case MarkerKind::strichDouble:
-        setBar(next, b,
-               {.endBarline = bar.endBarline == Barline::doubleBarline ? Barline::normal : Barline::doubleBarline});
+        next = bar_form::withBarlineChanged(
+            next, b, bar.endBarline == Barline::doubleBarline ? Barline::normal : Barline::doubleBarline);
         break;
     case MarkerKind::strichFinal:
-        setBar(next, b, {.endBarline = bar.endBarline == Barline::finalDouble ? Barline::normal : Barline::finalDouble});
+        next = bar_form::withBarlineChanged(
+            next, b, bar.endBarline == Barline::finalDouble ? Barline::normal : Barline::finalDouble);
         break;
     default:
         if (const std::optional<JumpInstruction> jump = jumpOf(kind)) {
@@ -934,7 +958,7 @@ void SongFormOps::removeMarker(int b, MarkerKind kind)
                 return;
             setBar(next, 0, {.leadingRepeat = false});
         } else {
-            setBar(next, b, {.endBarline = bar_form::withoutRepeatStart(barAtIndex(song, b).endBarline)});
+            next = bar_form::withBarlineChanged(next, b, bar_form::withoutRepeatStart(barAtIndex(song, b).endBarline));
         }
         break;
     case MarkerKind::wdhEnd: next = bar_form::withRepeatEndRemoved(song, b); break;

@@ -3,9 +3,7 @@
 #include "app/menu/menu_bar.h"
 #include "app/menu/menu_trigger.h"
 #include "app/sheet/sheet_page.h"
-#include "base/text_metrics.h"
 #include "model/bar.h"
-#include "sheet/layout/sheet_layout.h"
 #include "sheet/paint/bar_element.h"
 #include "support/bundled_fonts.h"
 
@@ -42,17 +40,6 @@ protected:
     {
         const QRectF box = page().toWidget(page().page().barElement(bar)->geometry().rect);
         return inWindow(&page(), QPointF(box.center().x(), box.bottom() - 6.0).toPoint());
-    }
-    // The end barline the sheet draws at the end of the slot of `bar`, on screen and on paper:
-    // "finalDouble finalDouble", and "plain" where the screen's bar draws none beyond its frame.
-    std::string drawnEnd(int bar)
-    {
-        const QFontTextMetrics metrics;
-        const SheetLayout paper(std::make_shared<const Song>(song()), settings.settings(), true, metrics);
-        const BarElement* shown = page().page().barElement(bar);
-        const std::string screen =
-            shown->barlines() ? valueName(shown->geometry().endBarline).toStdString() : std::string("plain");
-        return screen + " " + valueName(paper.bar(bar)->endBarline).toStdString();
     }
 };
 

@@ -10,6 +10,9 @@
 #include "app/menu/transpose_menu_stepper.h"
 #include "app/window/main_window_view.h"
 #include "app/sheet/sheet_page.h"
+#include "base/text_metrics.h"
+#include "sheet/layout/sheet_layout.h"
+#include "sheet/paint/bar_element.h"
 #include "widgets/popup_overlay.h"
 #include "widgets/small_controls.h"
 
@@ -19,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <utility>
 
 namespace {
@@ -90,24 +95,25 @@ struct MainWindowRig : ShellStateRig {
         QTest::sendKeyEvent(QTest::Click, window.windowHandle(), k, text, mods);
         settle();
     }
+    // Control and Shift of the modifiers pressed one after the other, or released, as a keyboard sends
+    // them.
+    void sendModifiers(QTest::KeyAction action, Qt::KeyboardModifiers mods)
+    {
+        const std::pair<Qt::KeyboardModifier, Qt::Key> keys[] = {{Qt::ControlModifier, Qt::Key_Control},
+                                                                   {Qt::ShiftModifier, Qt::Key_Shift}};
+        Qt::KeyboardModifiers held = action == QTest::Press ? Qt::NoModifier : mods;
+        for (const auto& [m, modifierKey] : keys)
+            if (mods.testFlag(m)) {
+                held.setFlag(m, action == QTest::Press);
+                QTest::sendKeyEvent(action, window.windowHandle(), modifierKey, QString(), held);
+            }
+    }
     // A shortcut as a keyboard sends it: the modifiers go down first and come up after the key.
     void shortcut(Qt::Key k, Qt::KeyboardModifiers mods)
     {
-        QWindow* w = window.windowHandle();
-        Qt::KeyboardModifiers held;
-        const std::pair<Qt::KeyboardModifier, Qt::Key> keys[] = {{Qt::ControlModifier, Qt::Key_Control},
-                                                                   {Qt::ShiftModifier, Qt::Key_Shift}};
-        for (const auto& [m, modifierKey] : keys)
-            if (mods.testFlag(m)) {
-                held |= m;
-                QTest::sendKeyEvent(QTest::Press, w, modifierKey, QString(), held);
-            }
-        QTest::sendKeyEvent(QTest::Click, w, k, QString(), held);
-        for (const auto& [m, modifierKey] : keys)
-            if (mods.testFlag(m)) {
-                held &= ~m;
-                QTest::sendKeyEvent(QTest::Release, w, modifierKey, QString(), held);
-            }
+        sendModifiers(QTest::Press, mods);
+        QTest::sendKeyEvent(QTest::Click, window.windowHandle(), k, QString(), mods);
+        sendModifiers(QTest::Release, mods);
         settle();
     }
     // The open popup of the window, and a click on its row with the given label.
@@ -159,6 +165,42 @@ struct MainWindowRig : ShellStateRig {
         key(Qt::Key_Escape);
     }
     QWidget* activePage() { return view->activeWorkspace()->page(); }
+    SheetPage& sheet() { return *static_cast<SheetPage*>(activePage()); }
+
+    // A click as the mouse sends it, at a point of the window, with the modifiers held down around it
+    // as a keyboard holds them.
+    void clickWindow(QPoint at, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers mods = {})
+    {
+        sendModifiers(QTest::Press, mods);
+        QTest::mouseClick(window.windowHandle(), button, mods, at);
+        sendModifiers(QTest::Release, mods);
+        settle();
+    }
+    // Low in the bar's box on the sheet in front, below its chord row: where a right click opens the
+    // bar's own menu.
+    QPoint lowInBar(int bar)
+    {
+        const QRectF box = sheet().toWidget(sheet().page().barElement(bar)->geometry().rect);
+        return sheet().mapTo(&window, QPointF(box.center().x(), box.bottom() - 6.0).toPoint());
+    }
+    // The end barline the sheet draws at the end of the slot of `bar`, on screen and on paper:
+    // "finalDouble finalDouble", and "plain" where the screen's bar draws none beyond its frame.
+    std::string drawnEnd(int bar)
+    {
+        const QFontTextMetrics metrics;
+        const SheetLayout paper(std::make_shared<const Song>(sheet().state().song()), settings.settings(), true,
+                                metrics);
+        const BarElement* shown = sheet().page().barElement(bar);
+        const std::string screen =
+            shown->barlines() ? valueName(shown->geometry().endBarline).toStdString() : std::string("plain");
+        return screen + " " + valueName(paper.bar(bar)->endBarline).toStdString();
+    }
+    // A menu of the menu bar opened with a click on its title.
+    void openMenu(MenuBarMenu menu)
+    {
+        QWidget* trigger = view->menuBar()->trigger(menu);
+        clickWindow(trigger->mapTo(&window, trigger->rect().center()));
+    }
 
     QWidget window;
     QvMainWindowView* view = nullptr;

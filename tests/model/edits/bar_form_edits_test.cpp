@@ -1,8 +1,10 @@
 #include "model/edits/bar_form_edits.h"
 
 #include "model/bar.h"
+#include "model/form_rules.h"
 #include "model/note.h"
 #include "support/qstring_printer.h"
+#include "support/song_form_builder.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -49,6 +51,11 @@ QString notesOf(const Bar& bar)
 }
 
 constexpr double kThird = 1.0 / 3.0;
+
+using song_form_test::ending;
+using song_form_test::endingsInWords;
+using song_form_test::formSong;
+using song_form_test::pairOf;
 
 }  // namespace
 
@@ -142,6 +149,79 @@ TEST(DeleteBars, TheSongsLastBarKeepsItsClosingBarline)
         for (const BarPtr& bar : next->bars)
             barlines.push_back(bar->endBarline);
         EXPECT_EQ(barlines, c.expected);
+    }
+}
+
+// A delete never leaves half a repeat. A repeat start sign belongs to the bar it opens, though the
+// bar before carries it; a repeat whose start or end goes (with its bar, or with the volta group its
+// end closed) loses its other sign in the same step; a repeat left whole keeps both, and an end that
+// repeats from the beginning stays as it is.
+TEST(DeleteBars, ARepeatKeepsBothSignsOrNone)
+{
+    struct Case {
+        const char* name;
+        const char* bars;
+        std::vector<VoltaPair> voltas;
+        std::set<int> deleted;
+        const char* expected;  // endingsInWords of the song left
+    };
+    // Bar 2 of the song is index 1; a second ending closes with its double barline.
+    const std::vector<VoltaPair> endings = {pairOf({ending(2, 2, {1}), ending(3, 3, {2})})};
+    const Case cases[] = {
+        {"the whole repeat", "rs . :| . . |]", {}, {1, 2}, "3 finalDouble"},
+        {"the bar with the repeat end", "rs . . :| . |]", {}, {3}, "4 finalDouble"},
+        {"the bar the repeat opens", "rs . . :| . |]", {}, {1}, "4 finalDouble"},
+        {"the bar before the repeat", "rs . . :| . |]", {}, {0}, "0 |: | 2 repeatEnd×2 | 4 finalDouble"},
+        {"the bar before the repeat, with one before it", ". rs . . :| |]", {}, {1},
+         "0 repeatStart | 3 repeatEnd×2 | 4 finalDouble"},
+        {"a bar inside the repeat", "rs . . :|3 . |]", {}, {2}, "0 repeatStart | 2 repeatEnd×3 | 4 finalDouble"},
+        {"the first bar of a repeat from the start", "|: . :| . |]", {}, {0}, "3 finalDouble"},
+        {"an end and the start of the next repeat", "|: :|: . :| . |]", {}, {1},
+         "0 repeatStart | 2 repeatEnd×2 | 4 finalDouble"},
+        {"bars on both sides of a repeat", ". rs . :| . |]", {}, {0, 4}, "0 repeatStart | 2 repeatEnd×2 | 3 finalDouble"},
+        {"an end that repeats from the beginning", ". :| . . |]", {}, {0}, "0 repeatEnd×2 | 3 finalDouble"},
+        {"the only bar of a second ending", "|: . :| || . |]", endings, {3}, "4 finalDouble"},
+        {"the only bar of a first ending", "|: . :| || . |]", endings, {2}, "4 finalDouble"},
+        {"a bar before the endings", "|: . :| || . |]", endings, {1},
+         "0 |: | 1 repeatEnd×2 | 2 doubleBarline | 4 finalDouble | group 1-1 [1], 2-2 [2]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<Song> next = bar_form::deleteBars(formSong(c.bars, c.voltas), c.deleted);
+        ASSERT_TRUE(next.has_value());
+        EXPECT_EQ(endingsInWords(*next), QString::fromUtf8(c.expected));
+        EXPECT_TRUE(isFormWhole(*next));
+    }
+}
+
+// Bars added after the song's last bar move its end: the closing barline goes to the new last bar
+// and the old one ends plain again. A volta's closing barline goes to the end of its grown ending; a
+// repeat end closes its repeat, not the song, and stays.
+TEST(InsertBars, AfterTheLastBarTheClosingBarlineMoves)
+{
+    struct Case {
+        const char* name;
+        const char* bars;
+        std::vector<VoltaPair> voltas;
+        int after;
+        int count;
+        const char* expected;  // endingsInWords of the longer song
+    };
+    const Case cases[] = {
+        {"one bar after the last", ". . . |]", {}, 3, 1, "4 finalDouble"},
+        {"ten bars after the last", ". . . . . |]", {}, 5, 10, "15 finalDouble"},
+        {"a thin final barline", ". . |", {}, 2, 2, "4 finalThin"},
+        {"a double barline ending the song", ". . ||", {}, 2, 1, "3 doubleBarline"},
+        {"bars before the last", ". . . |]", {}, 2, 2, "5 finalDouble"},
+        {"a second ending that ends the song", "|: :| ||", {pairOf({ending(1, 1, {1}), ending(2, 2, {2})})}, 2, 2,
+         "0 |: | 1 repeatEnd×2 | 4 doubleBarline | group 1-1 [1], 2-4 [2]"},
+        {"a song ending in a repeat", ". |: . :|", {}, 3, 1, "1 |: | 3 repeatEnd×2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Song next = bar_form::insertBars(formSong(c.bars, c.voltas), c.after, c.count);
+        EXPECT_EQ(endingsInWords(next), QString::fromUtf8(c.expected));
+        EXPECT_TRUE(isFormWhole(next));
     }
 }
 

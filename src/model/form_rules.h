@@ -1,0 +1,49 @@
+#pragma once
+
+// Whether a song's form reads as a musician reads it and plays as it reads: the rules every bar
+// edit must leave standing, in one place. It only tells; nothing here mends a song.
+
+#include "model/song.h"
+
+#include <QString>
+
+#include <vector>
+
+enum class FormFault {
+    // A final barline (thin-thick or thin) stands before the song's last bar: the song seems to end
+    // there.
+    closingBarlineBeforeTheEnd,
+    // A repeat start that no repeat end closes before the next repeat start or the song's end.
+    repeatStartUnclosed,
+    // A volta group with an ending outside the song, running backwards, or before the one it follows.
+    voltaOutsideTheSong,
+    // A volta group whose first ending does not end with the repeat end that sends playback back.
+    voltaWithoutRepeatEnd,
+    // A multi-bar rest whose count is not the number of bars it stands for: it reaches past the song's
+    // end or into the next rest.
+    multiRestPastItsBars,
+    // A multi-bar rest over a bar with notes or chords, or over a hidden bar.
+    multiRestOverContent,
+    // A hidden bar with chords, notes or the repeat of the bar before: it would sound unseen.
+    hiddenBarWithContent,
+    // A section label on a bar inside a multi-bar rest, where the sheet does not show it. (A line
+    // break there is the layout's to pass over, as the rest takes one slot.)
+    labelInsideRest,
+};
+
+QString valueName(FormFault value);
+QString debugText(FormFault value);  // "FormFault.repeatStartUnclosed"
+
+struct FormFlaw {
+    FormFault fault = FormFault::closingBarlineBeforeTheEnd;
+    // The bar the flaw stands at (a rest's head, a volta group's first bar, the bar a repeat opens).
+    int bar = 0;
+    friend bool operator==(const FormFlaw&, const FormFlaw&) = default;
+};
+
+// Every flaw of the song's form, in bar order within each rule; empty when the form is whole.
+std::vector<FormFlaw> formFlaws(const Song& song);
+inline bool isFormWhole(const Song& song)
+{
+    return formFlaws(song).empty();
+}

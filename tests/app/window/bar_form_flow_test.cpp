@@ -1,0 +1,303 @@
+#include "main_window_rig.h"
+
+#include "app/sheet/sheet_page.h"
+#include "base/text_metrics.h"
+#include "model/bar.h"
+#include "model/form_rules.h"
+#include "model/vrn_file.h"
+#include "sheet/engrave/display_list.h"
+#include "sheet/paint/bar_element.h"
+#include "sheet/paint/barline_painter.h"
+#include "support/bundled_fonts.h"
+#include "support/qstring_printer.h"
+#include "support/song_form_builder.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <variant>
+
+// Bar commands of the real window on what the sheet shows, a multi-bar rest, the song's last bar, a
+// repeat: the command takes what the sheet shows, and the song's form stays whole. The song is
+// checked after every step.
+namespace bar_form_flow_test {
+
+namespace {
+
+using song_form_test::endingsInWords;
+
+template <typename Param>
+class BarFormFlow : public ::testing::TestWithParam<Param>, protected MainWindowRig {
+protected:
+    static void SetUpTestSuite() { loadBundledFonts(); }
+
+    const Song& song() { return sheet().state().song(); }
+    std::set<int> selectedBars() { return sheet().state().selection().selectedBars; }
+    // The song's barlines and volta groups in words, and the flaws of its form.
+    QString form() { return endingsInWords(song()); }
+    std::string flaws()
+    {
+        std::string out;
+        for (const FormFlaw& f : formFlaws(song()))
+            out += debugText(f.fault).toStdString() + "@" + std::to_string(f.bar) + " ";
+        return out;
+    }
+    // The row of the open popup that begins so, chosen; its whole label.
+    QString chooseRowBeginning(const QString& start)
+    {
+        QvPopupOverlay* o = popup();
+        if (!o)
+            return QStringLiteral("no popup");
+        for (const QvMenuRowData& row : o->config().entries)
+            if (row.label.startsWith(start)) {
+                const QString label = row.label;
+                chooseRow(label);
+                return label;
+            }
+        return QStringLiteral("no row ") + start;
+    }
+    // A bar marked alone, as a right click marks it, the bar menu left with Escape.
+    void markBar(int bar)
+    {
+        clickWindow(lowInBar(bar), Qt::RightButton);
+        key(Qt::Key_Escape);
+    }
+    // A song written to a file and opened in the window.
+    void open(const Song& written)
+    {
+        const QString path = folder.filePath(QStringLiteral("form.vrn"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(VrnFile::encodeUtf8(written, VrnEditorState{}));
+        file.close();
+        state->dateiInTabOeffnen(path);
+        settle();
+        ASSERT_EQ(song().bars.size(), written.bars.size());
+    }
+
+    QTemporaryDir folder;
+};
+
+// ---------------------------------------------------------------- a multi-bar rest
+
+enum class DeleteFrom { menuBar, restsOwnMenu };
+void PrintTo(DeleteFrom from, std::ostream* os)
+{
+    *os << (from == DeleteFrom::menuBar ? "the Bar menu" : "the rest's menu");
+}
+
+class MultiRestDelete : public BarFormFlow<DeleteFrom> {};
+
+TEST_P(MultiRestDelete, TheRestShownSelectedGoesWithAllItsBars)
+{
+    ASSERT_EQ(song().bars.size(), 12u) << "a new song";
+    clickWindow(lowInBar(8), Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier);
+    clickWindow(lowInBar(11), Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(selectedBars(), (std::set<int>{8, 9, 10, 11}));
+    key(Qt::Key_P, Qt::NoModifier, QStringLiteral("p"));
+    ASSERT_EQ(song().bars[8]->multiRestCount, std::optional<int>(4));
+    ASSERT_TRUE(sheet().page().barElement(8)->key().felder.selected) << "the rest is shown selected, whole";
+
+    if (GetParam() == DeleteFrom::menuBar) {
+        openMenu(MenuBarMenu::bar);
+        EXPECT_EQ(chooseRowBeginning(QStringLiteral("Delete")), QStringLiteral("Delete bar"));
+    } else {
+        clickWindow(lowInBar(8), Qt::RightButton);
+        EXPECT_EQ(chooseRowBeginning(QStringLiteral("Delete")), QStringLiteral("Delete 4 bars"));
+    }
+    EXPECT_EQ(song().bars.size(), 8u) << "the four bars of the rest go";
+    EXPECT_EQ(form(), QStringLiteral("7 finalDouble"));
+    EXPECT_EQ(flaws(), "");
+    EXPECT_EQ(drawnEnd(7), "finalDouble finalDouble");
+
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(song().bars.size(), 12u);
+    EXPECT_EQ(song().bars[8]->multiRestCount, std::optional<int>(4));
+    EXPECT_EQ(form(), QStringLiteral("11 finalDouble"));
+}
+
+INSTANTIATE_TEST_SUITE_P(From, MultiRestDelete, ::testing::Values(DeleteFrom::menuBar, DeleteFrom::restsOwnMenu),
+                         [](const ::testing::TestParamInfo<DeleteFrom>& info) {
+                             return std::string(info.param == DeleteFrom::menuBar ? "MenuBar" : "RestsOwnMenu");
+                         });
+
+// ---------------------------------------------------------------- after the last bar
+
+enum class InsertFrom { barsOwnMenu, menuBar };
+void PrintTo(InsertFrom from, std::ostream* os)
+{
+    *os << (from == InsertFrom::menuBar ? "the Bar menu" : "the bar's menu");
+}
+
+class InsertAfterTheLastBar : public BarFormFlow<InsertFrom> {};
+
+TEST_P(InsertAfterTheLastBar, TheClosingBarlineMovesToTheNewLastBar)
+{
+    ASSERT_EQ(song().bars.size(), 12u) << "a new song";
+    ASSERT_EQ(form(), QStringLiteral("11 finalDouble"));
+    if (GetParam() == InsertFrom::barsOwnMenu) {
+        clickWindow(lowInBar(11), Qt::RightButton);
+        chooseRow(QStringLiteral("Insert empty after"));
+    } else {
+        markBar(11);
+        openMenu(MenuBarMenu::bar);
+        chooseRow(QStringLiteral("Insert bar after"));
+    }
+    ASSERT_EQ(song().bars.size(), 13u);
+    EXPECT_EQ(form(), QStringLiteral("12 finalDouble"));
+    EXPECT_EQ(flaws(), "");
+    EXPECT_EQ(drawnEnd(11), "plain normal") << "the old last bar ends plain";
+    EXPECT_EQ(drawnEnd(12), "finalDouble finalDouble");
+
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(song().bars.size(), 12u);
+    EXPECT_EQ(form(), QStringLiteral("11 finalDouble"));
+    EXPECT_EQ(drawnEnd(11), "finalDouble finalDouble");
+}
+
+INSTANTIATE_TEST_SUITE_P(From, InsertAfterTheLastBar, ::testing::Values(InsertFrom::barsOwnMenu, InsertFrom::menuBar),
+                         [](const ::testing::TestParamInfo<InsertFrom>& info) {
+                             return std::string(info.param == InsertFrom::menuBar ? "MenuBar" : "BarsOwnMenu");
+                         });
+
+// ---------------------------------------------------------------- repeats
+
+enum class RepeatDelete { barMenu, cutKeys, secondEnding };
+void PrintTo(RepeatDelete way, std::ostream* os)
+{
+    *os << (way == RepeatDelete::barMenu   ? "the Bar menu"
+            : way == RepeatDelete::cutKeys ? "Ctrl+X"
+                                           : "a second ending");
+}
+
+class RepeatPartners : public BarFormFlow<RepeatDelete> {
+protected:
+    // The repeat key, once for the sign the tool offers, and a click on the bar.
+    void repeatTool(int bar)
+    {
+        key(Qt::Key_R, Qt::NoModifier, QStringLiteral("r"));
+        clickWindow(lowInBar(bar));
+        // A repeat's end opens its pass count; Escape leaves it at two.
+        if (popup())
+            key(Qt::Key_Escape);
+    }
+};
+
+TEST_P(RepeatPartners, NoDeleteLeavesARepeatSignWithoutItsPartner)
+{
+    if (GetParam() == RepeatDelete::secondEnding) {
+        // A song that repeats from bar 1, its first ending bar 3 and its second bar 4.
+        using namespace song_form_test;
+        open(formSong("|: . :| || . . . |]", {pairOf({ending(2, 2, {1}), ending(3, 3, {2})})}));
+        ASSERT_EQ(form(), QStringLiteral("0 |: | 2 repeatEnd×2 | 3 doubleBarline | 7 finalDouble | group 2-2 [1], 3-3 [2]"));
+        markBar(3);
+        openMenu(MenuBarMenu::bar);
+        chooseRow(QStringLiteral("Delete bar"));
+        ASSERT_EQ(song().bars.size(), 7u);
+        EXPECT_EQ(form(), QStringLiteral("6 finalDouble")) << "the endings, their repeat end and its start go";
+    } else {
+        ASSERT_EQ(song().bars.size(), 12u) << "a new song";
+        repeatTool(1);
+        repeatTool(2);
+        ASSERT_EQ(form(), QStringLiteral("0 repeatStart | 2 repeatEnd×2 | 11 finalDouble")) << "a repeat around bars 2–3";
+        clickWindow(lowInBar(1), Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier);
+        clickWindow(lowInBar(2), Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_EQ(selectedBars(), (std::set<int>{1, 2}));
+        if (GetParam() == RepeatDelete::barMenu) {
+            openMenu(MenuBarMenu::bar);
+            chooseRow(QStringLiteral("Delete bar"));
+        } else {
+            key(Qt::Key_X, Qt::ControlModifier);
+        }
+        ASSERT_EQ(song().bars.size(), 10u);
+        EXPECT_EQ(form(), QStringLiteral("9 finalDouble")) << "no repeat start is left at bar 2";
+    }
+    EXPECT_EQ(flaws(), "");
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(flaws(), "") << "undone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, RepeatPartners,
+                         ::testing::Values(RepeatDelete::barMenu, RepeatDelete::cutKeys, RepeatDelete::secondEnding),
+                         [](const ::testing::TestParamInfo<RepeatDelete>& info) {
+                             switch (info.param) {
+                             case RepeatDelete::barMenu: return std::string("BarMenu");
+                             case RepeatDelete::cutKeys: return std::string("CutKeys");
+                             case RepeatDelete::secondEnding: return std::string("SecondEnding");
+                             }
+                             return std::string("?");
+                         });
+
+// ---------------------------------------------------------------- a rest that ends a repeat
+
+// How the sheet shows the song: on screen or in print, the bars as chord rows (mode A) or on a staff.
+struct Look {
+    const char* name;
+    bool print = false;
+    SongModus modus = SongModus::modeA;
+};
+
+void PrintTo(const Look& look, std::ostream* os) { *os << look.name; }
+
+class RestEndingARepeat : public BarFormFlow<Look> {
+protected:
+    // The count of passes the sheet draws at the end barline of the slot of `bar`, and whether it stands
+    // in the slot's right half: "3x at the end", "none".
+    std::string drawnCount(int bar)
+    {
+        const BarElement* shown = sheet().page().barElement(bar);
+        std::optional<BarlineGeometry> signs = shown->barlines();
+        double width = shown->geometry().chartBar ? shown->geometry().rect.width() : shown->geometry().inner.width();
+        // A printed staff draws its barlines with its notes.
+        if (!signs && shown->noteRow()) {
+            for (const DisplayItem& item : shown->noteRow()->items)
+                if (const auto* special = std::get_if<SpecialBarlineItem>(&item.shape)) {
+                    BarlineStyle style;
+                    style.endBarline = special->endBarline;
+                    style.scale = special->scale;
+                    style.repeatCount = special->repeatCount;
+                    style.top = special->top;
+                    style.bottom = special->bottom;
+                    signs = barlineGeometry(style, special->row.size(), QFontTextMetrics());
+                    width = special->row.width();
+                }
+        }
+        if (!signs || signs->countText.isEmpty())
+            return "none";
+        return signs->countText.toStdString() + (signs->countAt.x() > width / 2 ? " at the end" : " at the start");
+    }
+};
+
+// A multi-bar rest whose last bar ends a repeat played three times: the rest's slot ends with that
+// repeat end and its count, which its first bar, played twice by default, does not carry.
+TEST_P(RestEndingARepeat, TheCountStandsAtTheEndOfTheRestsSlot)
+{
+    const Look& look = GetParam();
+    settings.setGlobalModus(look.modus);
+    open(song_form_test::formSong("|: M3 . :|3 . |]"));
+    ASSERT_EQ(song().bars[1]->repeatCount, 2) << "the rest's first bar";
+    ASSERT_EQ(flaws(), "");
+    if (look.print)
+        state->aktiv().printModeController.setVariant(PrintModeVariant::handwritten);
+    settle();
+    ASSERT_EQ(sheet().page().barElement(1)->geometry().slotSpan, 3) << "one slot for the rest";
+    EXPECT_EQ(sheet().page().barElement(1)->geometry().endBarline, Barline::repeatEnd);
+    EXPECT_EQ(drawnCount(1), "3x at the end");
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, RestEndingARepeat,
+                         ::testing::Values(Look{"OnScreen"}, Look{"InPrint", true},
+                                           Look{"OnScreenOnAStaff", false, SongModus::modeB},
+                                           Look{"InPrintOnAStaff", true, SongModus::modeB}),
+                         [](const ::testing::TestParamInfo<Look>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+}  // namespace bar_form_flow_test

@@ -1,0 +1,117 @@
+#include "model/form_rules.h"
+
+#include "support/song_form_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+void PrintTo(const FormFlaw& flaw, std::ostream* os)
+{
+    *os << debugText(flaw.fault).toStdString() << "@" << flaw.bar;
+}
+
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace form_rules_test {
+
+using namespace song_form_test;
+
+namespace {
+
+using F = FormFault;
+
+struct FormCase {
+    const char* name;
+    const char* bars;
+    std::vector<VoltaPair> voltas;
+    std::vector<FormFlaw> flaws;  // rule by rule, each in bar order
+};
+
+class FormRules : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(FormRules, NameEveryFlawOfTheForm)
+{
+    const FormCase& c = GetParam();
+    const Song song = formSong(c.bars, c.voltas);
+    EXPECT_EQ(formFlaws(song), c.flaws);
+    EXPECT_EQ(isFormWhole(song), c.flaws.empty());
+}
+
+// A repeat of bars 1 and 2 with a first ending on bar 2 and a second on bar 3.
+std::vector<VoltaPair> endingsOn2And3() { return {pairOf({ending(2, 2, {1}), ending(3, 3, {2})})}; }
+
+const FormCase kCases[] = {
+    {"ANewSong", ". . . |]", {}, {}},
+    {"NoClosingBarlineAtAll", ". . . .", {}, {}},
+    {"ThinFinalOnTheLastBar", ". . . |", {}, {}},
+    {"FinalBarlineLeftInTheMiddle", ". |] . .", {}, {{F::closingBarlineBeforeTheEnd, 1}}},
+    {"ThinFinalLeftInTheMiddle", ". . | .", {}, {{F::closingBarlineBeforeTheEnd, 2}}},
+    {"DoubleBarlinesCloseSections", ". || . ||", {}, {}},
+
+    {"RepeatFromTheFirstBar", "|: . :| .", {}, {}},
+    {"RepeatStartSignOnTheBarBefore", ". rs . :| .", {}, {}},
+    {"OneBarRepeat", ". |:+:| .", {}, {}},
+    {"RepeatBothClosesAndOpens", "|: :|: . :|", {}, {}},
+    {"EndWithoutStartRepeatsFromTheBeginning", ". :| . :|", {}, {}},
+    {"LoneLeadingRepeat", "|: . . .", {}, {{F::repeatStartUnclosed, 0}}},
+    {"LoneStartInTheMiddle", ". rs . .", {}, {{F::repeatStartUnclosed, 2}}},
+    {"StartMeetsTheNextStart", "|: . rs . :|", {}, {{F::repeatStartUnclosed, 0}}},
+    {"RepeatBothAtTheEndOpensNothing", "|: . . :|:", {}, {{F::repeatStartUnclosed, 4}}},
+    {"StartSignAfterTheLastBar", ". . . rs", {}, {{F::repeatStartUnclosed, 4}}},
+
+    {"VoltaOnItsRepeatEnd", "|: . :| . .", endingsOn2And3(), {}},
+    {"VoltaRepeatEndIsTwoSided", "|: . :|: . :|", endingsOn2And3(), {}},
+    {"VoltaWithoutItsRepeatEnd", ". . . . .", endingsOn2And3(), {{F::voltaWithoutRepeatEnd, 2}}},
+    {"VoltaWithTheRepeatEndABarEarly", ". :| . . .", endingsOn2And3(), {{F::voltaWithoutRepeatEnd, 2}}},
+    {"VoltaRepeatEndOnTheSecondSegment",
+     ". . . :| . .",
+     {pairOf({VoltaEnding{1, 2, 3, 3, {1}}, ending(4, 4, {2})})},
+     {}},
+    {"VoltaRepeatEndOnlyOnTheFirstSegment",
+     ". . :| . . .",
+     {pairOf({VoltaEnding{1, 2, 3, 3, {1}}, ending(4, 4, {2})})},
+     {{F::voltaWithoutRepeatEnd, 1}}},
+    {"VoltaPastTheSongsEnd", ". . :| .", {pairOf({ending(2, 2, {1}), ending(3, 4, {2})})}, {{F::voltaOutsideTheSong, 2}}},
+    {"VoltaEndingBackwards", ". . :| . .", {pairOf({ending(2, 2, {1}), ending(4, 3, {2})})}, {{F::voltaOutsideTheSong, 2}}},
+    {"VoltaEndingsOutOfOrder", ". . :| . .", {pairOf({ending(2, 3, {1}), ending(3, 4, {2})})}, {{F::voltaOutsideTheSong, 2}}},
+
+    {"MultiRestOverBlankBars", "M4 . . . .", {}, {}},
+    {"MultiRestEndingTheSong", ". M3 . .", {}, {}},
+    {"MultiRestPastTheEnd", ". M4 . .", {}, {{F::multiRestPastItsBars, 1}}},
+    {"MultiRestIntoTheNextRest", "M4 . M2 . .", {}, {{F::multiRestPastItsBars, 0}}},
+    {"MultiRestCutToOneBar", "M3 M2 .", {}, {{F::multiRestPastItsBars, 0}}},
+    {"MultiRestOverAChord", "M3 . c=Am .", {}, {{F::multiRestOverContent, 0}}},
+    {"MultiRestOverANoteOnItsHead", "M2+n . .", {}, {{F::multiRestOverContent, 0}}},
+    {"MultiRestOverAHiddenBar", "M3 . H .", {}, {{F::multiRestOverContent, 0}}},
+    {"ChordRightAfterTheRest", "M2 . c=C", {}, {}},
+
+    {"HiddenBlankBar", ". H .", {}, {}},
+    {"HiddenBarWithAChord", ". H+c=C .", {}, {{F::hiddenBarWithContent, 1}}},
+    {"HiddenBarWithANote", "H+n . .", {}, {{F::hiddenBarWithContent, 0}}},
+
+    {"LabelOnTheRestsHead", "M3+L=B . . .", {}, {}},
+    {"LabelInsideTheRest", "M3 . L=B .", {}, {{F::labelInsideRest, 2}}},
+    {"LabelOnTheRestsLastBar", "M3 . L=B", {}, {{F::labelInsideRest, 2}}},
+    {"LabelRightAfterTheRest", "M2 . L=C", {}, {}},
+    // The rest takes one slot: the layout passes over a break inside it.
+    {"BreakInsideTheRest", "M3 brk . .", {}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FormRules, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
+
+TEST(FormRulesOrder, ListsTheFlawsRuleByRule)
+{
+    // Flaws of several rules at once come rule by rule, each in bar order.
+    const Song song = formSong("H+c=C |] |: M3 . c=G .", endingsOn2And3());
+    EXPECT_EQ(formFlaws(song), (std::vector<FormFlaw>{{F::closingBarlineBeforeTheEnd, 1},
+                                                      {F::repeatStartUnclosed, 2},
+                                                      {F::voltaWithoutRepeatEnd, 2},
+                                                      {F::multiRestOverContent, 3},
+                                                      {F::hiddenBarWithContent, 0}}));
+}
+
+}  // namespace
+
+}  // namespace form_rules_test
