@@ -214,6 +214,22 @@ BarlineStyle specialBarlineStyle(const SpecialBarlineItem& item)
 
 }  // namespace
 
+void paintRowSign(QPainter& p, const DisplayItem& item)
+{
+    if (const auto* rest = std::get_if<MultiRestItem>(&item.shape)) {
+        p.save();
+        p.translate(rest->row.topLeft());
+        paintMultiRestBar(p, rest->row.size(), rest->scale, rest->leftInset, rest->lineY, rest->color);
+        p.restore();
+    } else if (const auto* special = std::get_if<SpecialBarlineItem>(&item.shape)) {
+        const BarlineStyle style = specialBarlineStyle(*special);
+        p.save();
+        p.translate(special->row.topLeft());
+        paintBarlines(p, barlineGeometry(style, special->row.size(), paintMetrics()), style);
+        p.restore();
+    }
+}
+
 bool hinweisUeberBalken(const Bar& bar, double barLength, double trailingPreExtension)
 {
     if (bar.chordBars.empty())
@@ -522,21 +538,8 @@ void BarElement::paintContent(QPainter& p) const
         p.translate(staff.topLeft());
         paintNoteRowBelowClickLayer(p, *noteRow_);
         paintNoteRowAboveClickLayer(p, *noteRow_);
-        // The signs the row leaves to the bar's own painters.
-        for (const DisplayItem& item : noteRow_->items) {
-            if (const auto* rest = std::get_if<MultiRestItem>(&item.shape)) {
-                p.save();
-                p.translate(rest->row.topLeft());
-                paintMultiRestBar(p, rest->row.size(), rest->scale, rest->leftInset, rest->lineY, rest->color);
-                p.restore();
-            } else if (const auto* special = std::get_if<SpecialBarlineItem>(&item.shape)) {
-                const BarlineStyle style = specialBarlineStyle(*special);
-                p.save();
-                p.translate(special->row.topLeft());
-                paintBarlines(p, barlineGeometry(style, special->row.size(), paintMetrics()), style);
-                p.restore();
-            }
-        }
+        for (const DisplayItem& item : noteRow_->items)
+            paintRowSign(p, item);
         p.restore();
     } else if (!print_) {
         // No staff: the time signature alone, and the multi-bar rest sign with its count.

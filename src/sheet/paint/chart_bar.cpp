@@ -96,7 +96,9 @@ ChartBarLayout layoutChartBar(const ChartBarInput& in, const QRectF& box, const 
     l.multiRestCount = in.multiRestCount;
     // Lengths from a damaged file reach the chart as a 4/4 bar: every clamp below needs a positive one.
     const double barLength = engravedBarBeats(in.barLength);
-    l.content = inner.adjusted(in.timeSig ? 3.0 : 12.0, 6.0, -12.0, -6.0);
+    // A time signature keeps clear of the barline before it: its slanted slash reaches left of its
+    // digits.
+    l.content = inner.adjusted(in.timeSig ? 8.0 : 12.0, 6.0, -12.0, -6.0);
     const double centreY = l.content.center().y();
 
     double fixedLeft = 0.0;
