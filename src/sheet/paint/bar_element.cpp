@@ -385,52 +385,6 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
         notes.emplace(noteRowInput(layout), context, geo_.staff.width(), geo_.staff.height());
         spacing = notes->spacing();
     }
-    if (!geo_.chartBar) {
-        const AppSettings& settings = layout.settings();
-        chordRow_ = layoutChordRowView(key_, geo_, spacing, settings.subdivisionsPerBeat, print_, settings.slashesActive);
-        if (print_ && f.printedNamesEnd) {
-            // The tail at the bar's end shows the name of the next bar's chord sounding early: a name
-            // wider than the tail reaches further left, and the bar's own names keep clear of it.
-            if (const ChordRowSegmentView* stretch = tail_painter::trailingStretch(*chordRow_);
-                stretch && f.chartPreExtensionChord)
-                chordRow_->printedTailNameLeft =
-                    tail_painter::nameLeftOf(f.isLastInLine, stretch->rect, geo_.inner.right(), geo_.rect.right(),
-                                             *f.chartPreExtensionChord, true);
-            fitPrintedChordNames(*chordRow_, *f.printedNamesEnd, metrics);
-        }
-        chordRowPaint_.variant = print_ ? PrintModeVariant::handwritten : PrintModeVariant::off;
-        chordRowPaint_.chordColorPreset = settings.chordColorPreset;
-        chordRowPaint_.chordColorWithGradient = settings.chordColorWithGradient;
-        chordRowPaint_.noteStyle = noteStyle_;
-        chordRowPaint_.editingChord = f.editingChordIdx;
-    }
-    if (geo_.chartBar) {
-        ChartBarInput in;
-        in.bar = f.bar.get();
-        in.barLength = f.barLength;
-        in.beatUnit = f.beatUnit;
-        in.timeSig = f.timeSig;
-        if (key_.incomingContinuation) {
-            in.continuationChord = key_.incomingContinuation->chord;
-            in.continuationBeats = key_.incomingContinuation->beats;
-        }
-        in.preExtensionChord = f.chartPreExtensionChord;
-        in.multiRestCount = f.multiRestCount;
-        const QRectF box(QPointF(0.0, 0.0), geo_.rect.size());
-        chart_ = layoutChartBar(in, box, geo_.inner.translated(-origin), metrics);
-    } else if (notes) {
-        std::optional<double> chordInkBottom;
-        if (chordRow_)
-            if (const std::optional<double> names = printedChordNamesInkBottom(*chordRow_, metrics))
-                chordInkBottom = *names - geo_.staff.top();
-        noteRow_ = notes->layout(chordInkBottom);
-        std::vector<BeatAnchor> anchors = noteRow_->beatAnchors;
-        // Beats lie in the bar from its frame's inner edge, where the staff's own 4 px begin.
-        for (BeatAnchor& a : anchors)
-            a.x += geo_.inner.left() - geo_.rect.left();
-        link_->beatAnchors(f.barIndex, anchors);
-    }
-    layoutGrid(layout.settings().subdivisionsPerBeat);
     // The barline painter: over the content column on screen, over the chart bar's box in print.
     if (geo_.chartBar ? (geo_.endBarline != Barline::normal && geo_.endBarline != Barline::finalThin) ||
                             isRepeatStartSide(f.leadingBarline)
@@ -460,6 +414,59 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
         const QSizeF box = geo_.chartBar ? geo_.rect.size() : geo_.inner.size();
         barlines_ = barlineGeometry(s, box, metrics);
     }
+    if (!geo_.chartBar) {
+        const AppSettings& settings = layout.settings();
+        chordRow_ = layoutChordRowView(key_, geo_, spacing, settings.subdivisionsPerBeat, print_, settings.slashesActive,
+                                       chordRowClearOfSigns(metrics));
+        if (print_ && f.printedNamesEnd) {
+            // The tail at the bar's end shows the name of the next bar's chord sounding early: a name
+            // wider than the tail reaches further left, and the bar's own names keep clear of it.
+            if (const ChordRowSegmentView* stretch = tail_painter::trailingStretch(*chordRow_);
+                stretch && f.chartPreExtensionChord)
+                chordRow_->printedTailNameLeft =
+                    tail_painter::nameLeftOf(f.isLastInLine, stretch->rect, geo_.inner.right(), geo_.rect.right(),
+                                             *f.chartPreExtensionChord, true);
+            fitPrintedChordNames(*chordRow_, *f.printedNamesEnd, metrics);
+        }
+        chordRowPaint_.variant = print_ ? PrintModeVariant::handwritten : PrintModeVariant::off;
+        chordRowPaint_.chordColorPreset = settings.chordColorPreset;
+        chordRowPaint_.chordColorWithGradient = settings.chordColorWithGradient;
+        chordRowPaint_.noteStyle = noteStyle_;
+        chordRowPaint_.editingChord = f.editingChordIdx;
+    }
+    if (geo_.chartBar) {
+        ChartBarInput in;
+        in.bar = f.bar.get();
+        in.barLength = f.barLength;
+        in.beatUnit = f.beatUnit;
+        in.timeSig = f.timeSig;
+        if (key_.incomingContinuation) {
+            in.continuationChord = key_.incomingContinuation->chord;
+            in.continuationBeats = key_.incomingContinuation->beats;
+        }
+        in.preExtensionChord = f.chartPreExtensionChord;
+        in.multiRestCount = f.multiRestCount;
+        if (barlines_) {
+            const SignsReach signs = signsReachInside(*barlines_, geo_.rect.width(), metrics);
+            in.startSigns = signs.start;
+            in.endSigns = signs.end;
+            in.repeatCount = signs.count;
+        }
+        const QRectF box(QPointF(0.0, 0.0), geo_.rect.size());
+        chart_ = layoutChartBar(in, box, geo_.inner.translated(-origin), metrics);
+    } else if (notes) {
+        std::optional<double> chordInkBottom;
+        if (chordRow_)
+            if (const std::optional<double> names = printedChordNamesInkBottom(*chordRow_, metrics))
+                chordInkBottom = *names - geo_.staff.top();
+        noteRow_ = notes->layout(chordInkBottom);
+        std::vector<BeatAnchor> anchors = noteRow_->beatAnchors;
+        // Beats lie in the bar from its frame's inner edge, where the staff's own 4 px begin.
+        for (BeatAnchor& a : anchors)
+            a.x += geo_.inner.left() - geo_.rect.left();
+        link_->beatAnchors(f.barIndex, anchors);
+    }
+    layoutGrid(layout.settings().subdivisionsPerBeat);
     const auto takeSigns = [this](const BarlineGeometry& g, double top, double scale) {
         const double beyond = flagsBeyondLines(g, scale);
         const std::pair<double, double> reach{top + g.top - beyond, top + g.bottom + beyond};
@@ -474,6 +481,23 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
             if (const auto* special = std::get_if<SpecialBarlineItem>(&item.shape))
                 takeSigns(barlineGeometry(specialBarlineStyle(*special), special->row.size(), paintMetrics()),
                           geo_.staff.top() - origin.y() + special->row.top(), special->scale);
+}
+
+ChordRowClear BarElement::chordRowClearOfSigns(const TextMetrics& metrics) const
+{
+    // In print and on a mode-B staff the signs stand below the chord row.
+    if (print_ || geo_.modeB || !barlines_)
+        return {};
+    const SignsReach signs = signsReachInside(*barlines_, geo_.inner.width(), metrics);
+    // The chord beam keeps as far from a repeat's dots as its blocks keep from each other.
+    const double clear = 2.0 * kChordSegmentSpacer;
+    ChordRowClear out{signs.start > 0.0 ? signs.start + clear : 0.0, signs.end > 0.0 ? signs.end + clear : 0.0};
+    if (signs.count) {
+        const QRectF count = signs.count->translated(geo_.inner.topLeft());
+        if (count.bottom() > geo_.chordRow.top() && count.top() < geo_.chordRow.bottom())
+            out.end = std::max(out.end, geo_.inner.width() - signs.count->left() + clear);
+    }
+    return out;
 }
 
 void BarElement::paintContent(QPainter& p) const
@@ -606,8 +630,15 @@ std::optional<QRectF> BarElement::manualNotesHint() const
     // Further in when a chord of the next bar sounds in early over this bar's end.
     double right = (f.trailingPreExtensionBeats > 0.0 || f.trailingPreExtensionChord) ? 34.0 : 6.0;
     // Clear of the signs at the bar's end (a final barline, a repeat with its flags), 2 px apart.
-    if (barlines_)
+    if (barlines_) {
         right = std::max(right, r.right() - geo_.inner.right() + endSignsReach(*barlines_, geo_.inner.width(), 1.0) + 2.0);
+        // And of an end repeat's count where it stands at the bar's top right, level with the hint.
+        const double countTop = geo_.inner.top() + barlines_->countAt.y();
+        if (!barlines_->countText.isEmpty() &&
+            countTop < r.top() - 3.0 + ManualNotesGlyphPainter::kHeight &&
+            countTop + barlines_->countStyle.lineBoxHeight() > r.top() - 3.0)
+            right = std::max(right, r.right() - (geo_.inner.left() + barlines_->countAt.x()) + 2.0);
+    }
     return QRectF(r.right() - right - ManualNotesGlyphPainter::kWidth, r.top() - 3.0, ManualNotesGlyphPainter::kWidth,
                   ManualNotesGlyphPainter::kHeight);
 }

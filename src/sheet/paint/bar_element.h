@@ -127,6 +127,9 @@ private:
     // What the picture holds: the bar at its place, without the hover frames.
     void paintContent(QPainter& p) const;
     void layoutRows(const SheetLayout& layout, const TextMetrics& metrics);
+    // How far in from the bar's sides its chord row keeps clear of the barline signs it shares its
+    // height with (on screen in mode A, where they run through the chord beam).
+    ChordRowClear chordRowClearOfSigns(const TextMetrics& metrics) const;
     // What the bar hands its note row.
     NotesRow noteRowInput(const SheetLayout& layout) const;
     void layoutGrid(double subdivisionsPerBeat);

@@ -420,9 +420,10 @@ public:
     {
         const int id = int(kinds_.size());
         kinds_.push_back({kind, bar, owner});
-        // Slanted and curved shapes are kept in strips, so that their boxes hold only their ink.
+        // Slanted and curved shapes (a repeat sign's flags too) are kept in strips, so that their boxes
+        // hold only their ink.
         const bool strips = kind == Kind::beam || kind == Kind::tie || kind == Kind::chordBow ||
-                            kind == Kind::crossTie || kind == Kind::tupletBracket;
+                            kind == Kind::crossTie || kind == Kind::tupletBracket || kind == Kind::barline;
         device_.setItem(id, strips ? 3.0 : 0.0);
         p_.save();
         paint(p_);
@@ -875,12 +876,6 @@ const char* pendingBecause(const Item& a, const Item& b, const std::set<int>& cr
                "lines, at four to eight bars a line on A4: a note gets less than two heads' width)";
     if (either(a, b, Kind::tupletBracket, Kind::chordName) || either(a, b, Kind::tupletNumeral, Kind::chordName))
         return "on screen, mode A's triplet brackets come down to their stems, which reach the chord beam";
-    if (either(a, b, Kind::barline, Kind::chordName))
-        return "repeat signs drawn over the chord beam on screen (mode A: their dots on it)";
-    if (a.kind == Kind::chordName && b.kind == Kind::chordName)
-        return "printed chord names of bars of two chords at six and eight bars a line";
-    if (either(a, b, Kind::barline, Kind::notesHint))
-        return "the own-notes hint of a bar that ends in a repeat sign";
     if ((ofTheNotes(a.kind) && oneOf(b.kind, Kind::barline, Kind::frame)) ||
         (ofTheNotes(b.kind) && oneOf(a.kind, Kind::barline, Kind::frame)))
         return "notes at a bar's start or end that reach its barline";
@@ -894,8 +889,6 @@ const char* pendingBecause(const Item& a, const Item& b, const std::set<int>& cr
         return "a multi-bar rest at a line's end: its count over the barline and the bar before";
     if (either(a, b, Kind::barline, Kind::barline))
         return "the barlines of a multi-bar rest's bars at a line's end";
-    if (either(a, b, Kind::timeSig, Kind::chordName))
-        return "a printed chart symbol running on to the next bar's time signature";
     if (either(a, b, Kind::ledger, Kind::headerRepeat))
         return "a low first note of a line under the dots of the header's repeat sign";
     if ((ofTheNotes(a.kind) && b.kind == Kind::timeSig) || (ofTheNotes(b.kind) && a.kind == Kind::timeSig))
@@ -1126,6 +1119,33 @@ TEST_F(InkAudit, CasesFoundOneAtATimeAreClear)
     };
     // A high first note, where the printed number of a line stands.
     const auto highFirst = [](int, Bar& bar) { bar.notes = {note(0.0, 2.0, 79), note(2.0, 2.0, 72)}; };
+    const Setting screenChart8{"mode A", SongModus::modeA, false, false, 8};
+    // Bars of two chords with long names, as a dense lead sheet writes them.
+    const auto twoChords = [](const char* first, const char* second) {
+        return [first, second](int, Bar& bar) { bar.chordBars = {chord(0.0, 2.0, first), chord(2.0, 2.0, second)}; };
+    };
+    // A long name before a bar that changes the metre.
+    const auto longBeforeChange = [](int i, Bar& bar) {
+        bar.chordBars = {chord(0.0, 4.0, i == 2 ? "Ebmaj7(#11)/G" : "Cmaj7")};
+        if (i == 3) {
+            bar.timeSigNum = 2;
+            bar.timeSigDen = 4;
+            bar.chordBars = {chord(0.0, 2.0, "C6")};
+            bar.notes = {note(0.0, 2.0, 67)};
+        }
+    };
+    // Repeats inside a line and at its start, one played three times, over long names.
+    const auto repeatsOverLongNames = [](int i, Bar& bar) {
+        bar.chordBars = {chord(0.0, 2.0, "Bb7(#9,b13)"), chord(2.0, 2.0, "Ebmaj7(#11)/G")};
+        bar.notes = {note(0.0, 1.0, 67), note(1.0, 1.0, 69), note(2.0, 2.0, 71)};
+        bar.leadingRepeat = i == 0;
+        if (i == 2)
+            bar.endBarline = Barline::repeatBoth;
+        if (i == 5) {
+            bar.endBarline = Barline::repeatEnd;
+            bar.repeatCount = 3;
+        }
+    };
     const std::vector<ClearCase> cases = {
         {"mode B, a start repeat on bar 1: the repeat clear of 12/8 in six flats",
          plainSong(0, 6, {12, 8}, 8, repeatFirst), printB8, Kind::headerTimeSig, Kind::headerRepeat, 2.0},
@@ -1145,6 +1165,24 @@ TEST_F(InkAudit, CasesFoundOneAtATimeAreClear)
          printB4, Kind::ledger, Kind::ledger, 2.0},
         {"mode B, the line's bar number clear of its first note", plainSong(0, 0, {4, 4}, 8, highFirst), printB4,
          Kind::barNumber, Kind::head, 2.0},
+        {"mode B, 8 a line: Cmmaj7 clear of the C of C6", plainSong(0, 0, {4, 4}, 8, twoChords("Cmmaj7", "C6")),
+         printB8, Kind::chordName, Kind::chordName, 2.0},
+        {"mode B, 8 a line: Aadd9/C# clear of the next bar's Cmaj7",
+         plainSong(0, 0, {4, 4}, 8, twoChords("Cmaj7", "Aadd9/C#")), printB8, Kind::chordName, Kind::chordName, 2.0},
+        {"mode A with notes, 8 a line: long names of a bar of two chords apart",
+         plainSong(0, 0, {4, 4}, 8, twoChords("Ebmaj7(#11)/G", "Bb7(#9,b13)")), printA8, Kind::chordName,
+         Kind::chordName, 2.0},
+        {"mode A, 8 a line: long chart symbols of a bar of two chords apart",
+         plainSong(0, 0, {4, 4}, 8, twoChords("Ebmaj7(#11)/G", "Bb7(#9,b13)")), printChart8, Kind::chordName,
+         Kind::chordName, 2.0},
+        {"mode A, 8 a line: a chart symbol clear of the next bar's time signature",
+         plainSong(0, 0, {4, 4}, 8, longBeforeChange), printChart8, Kind::chordName, Kind::timeSig, 2.0},
+        {"mode A, 8 a line: chart symbols clear of repeat signs and a repeat's count",
+         plainSong(0, 0, {4, 4}, 8, repeatsOverLongNames), printChart8, Kind::chordName, Kind::barline, 2.0},
+        {"mode A on screen: the chord beam clear of repeat signs and a repeat's count",
+         plainSong(0, 0, {4, 4}, 8, repeatsOverLongNames), screenChart8, Kind::chordName, Kind::barline, 2.0},
+        {"mode A on screen: the own-notes hint clear of a repeat's count",
+         plainSong(0, 0, {4, 4}, 8, repeatsOverLongNames), screenChart8, Kind::notesHint, Kind::barline, 2.0},
     };
     for (const ClearCase& c : cases) {
         SCOPED_TRACE(c.name);
