@@ -346,7 +346,6 @@ void addBeams(Drawing& d, const RowBeams& beams)
 }
 
 // 9: tuplet brackets.
-constexpr double kTupletNumeralSize = 11.0;
 
 // The highest point of the stems and beams drawn so far between two x: where a bracket over them may
 // begin. None when nothing stands there.

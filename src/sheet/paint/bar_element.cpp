@@ -456,7 +456,9 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
         chart_ = layoutChartBar(in, box, geo_.inner.translated(-origin), metrics);
     } else if (notes) {
         std::optional<double> chordInkBottom;
-        if (chordRow_)
+        if (chordRow_ && !print_)
+            chordInkBottom = chordRow_->rect.bottom() - geo_.staff.top();
+        else if (chordRow_)
             if (const std::optional<double> names = printedChordNamesInkBottom(*chordRow_, metrics))
                 chordInkBottom = *names - geo_.staff.top();
         noteRow_ = notes->layout(chordInkBottom);

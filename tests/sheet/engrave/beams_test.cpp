@@ -75,6 +75,9 @@ TEST(BalkenGruppen, EachTripletIsAGroupOfItsOwn)
     const List second = {resolved(triplet(note(2, 0.5), 0)), resolved(triplet(note(2 + kThird, 0.5), 1)),
                          resolved(triplet(note(2 + 2 * kThird, 0.5), 2))};
     EXPECT_EQ(balkenGruppen(eighthTriplet + second, 1, 4), (Groups{{0, 1, 2}, {3, 4, 5}}));
+    // In 12/8 a triplet of eighths from the second quarter runs over the dotted quarter's beat: it is
+    // still one group, and the triplet after it (from beat 2, the next dotted quarter's middle) too.
+    EXPECT_EQ(balkenGruppen(eighthTriplet + second, 1.5, 6), (Groups{{0, 1, 2}, {3, 4, 5}}));
     // Triplet quarters (written quarters) are not beamed.
     const List quarters = {resolved(triplet(note(0, 1), 0)), resolved(triplet(note(2 * kThird, 1), 1)),
                            resolved(triplet(note(4 * kThird, 1), 2))};

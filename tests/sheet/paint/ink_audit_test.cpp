@@ -874,8 +874,6 @@ const char* pendingBecause(const Item& a, const Item& b, const std::set<int>& cr
     if (a.bar == b.bar && crowded.count(a.bar) && ofTheNotes(a.kind) && ofTheNotes(b.kind))
         return "a bar whose line cannot hold its notes apart (sixteenths, or twelve eighths with ledger "
                "lines, at four to eight bars a line on A4: a note gets less than two heads' width)";
-    if (either(a, b, Kind::tupletBracket, Kind::chordName) || either(a, b, Kind::tupletNumeral, Kind::chordName))
-        return "on screen, mode A's triplet brackets come down to their stems, which reach the chord beam";
     if ((ofTheNotes(a.kind) && oneOf(b.kind, Kind::barline, Kind::frame)) ||
         (ofTheNotes(b.kind) && oneOf(a.kind, Kind::barline, Kind::frame)))
         return "notes at a bar's start or end that reach its barline";
@@ -1146,6 +1144,21 @@ TEST_F(InkAudit, CasesFoundOneAtATimeAreClear)
             bar.repeatCount = 3;
         }
     };
+    const Setting screenA8{"mode A with notes", SongModus::modeA, true, false, 8};
+    const Setting screenB8{"mode B", SongModus::modeB, true, false, 8};
+    // Eighth triplets on every beat but the last; in every other bar they leap from low to high on the
+    // staff, their stems up from the low note.
+    const auto triplets = [](Metre m) {
+        return [m](int i, Bar& bar) {
+            const double beats = beatsOf(m);
+            bar.notes.clear();
+            double b = 0.0;
+            for (; b + 2.0 <= beats + 1e-9; b += 1.0)
+                for (int k = 0; k < 3; ++k)
+                    bar.notes.push_back(triplet(note(b + k / 3.0, 1.0 / 3.0, i % 2 ? (k == 0 ? 55 : 74 + 2 * k) : 64), k));
+            bar.notes.push_back(note(b, beats - b, 67));
+        };
+    };
     const std::vector<ClearCase> cases = {
         {"mode B, a start repeat on bar 1: the repeat clear of 12/8 in six flats",
          plainSong(0, 6, {12, 8}, 8, repeatFirst), printB8, Kind::headerTimeSig, Kind::headerRepeat, 2.0},
@@ -1181,6 +1194,14 @@ TEST_F(InkAudit, CasesFoundOneAtATimeAreClear)
          plainSong(0, 0, {4, 4}, 8, repeatsOverLongNames), printChart8, Kind::chordName, Kind::barline, 2.0},
         {"mode A on screen: the chord beam clear of repeat signs and a repeat's count",
          plainSong(0, 0, {4, 4}, 8, repeatsOverLongNames), screenChart8, Kind::chordName, Kind::barline, 2.0},
+        {"mode A with notes on screen: a triplet's 3 clear of the chord beam",
+         plainSong(0, 0, {4, 4}, 8, triplets({4, 4})), screenA8, Kind::tupletNumeral, Kind::chordName, 2.0},
+        {"mode A with notes on screen: a triplet's bracket clear of the chord beam",
+         plainSong(0, 0, {4, 4}, 8, triplets({4, 4})), screenA8, Kind::tupletBracket, Kind::chordName, 2.0},
+        {"mode A with notes on screen: a triplet over the beat of 12/8 clear of the chord beam",
+         plainSong(0, 6, {12, 8}, 8, triplets({12, 8})), screenA8, Kind::tupletNumeral, Kind::chordName, 2.0},
+        {"mode B on screen: the 3 of triplets leaping high clear of the chord beam",
+         plainSong(0, 0, {4, 4}, 8, triplets({4, 4})), screenB8, Kind::tupletNumeral, Kind::chordName, 2.0},
         {"mode A on screen: the own-notes hint clear of a repeat's count",
          plainSong(0, 0, {4, 4}, 8, repeatsOverLongNames), screenChart8, Kind::notesHint, Kind::barline, 2.0},
     };
