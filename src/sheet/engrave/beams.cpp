@@ -242,6 +242,18 @@ std::vector<BeamLayout> computeBeamLayouts(const BeamLayoutInput& in, const std:
             }
             y1 += dy;
             y2 += dy;
+            shortest = minStem;
+        }
+        // A beam over high notes that would reach the chord row above comes down, its stems no shorter
+        // than the shortest stem.
+        if (!down && in.ceiling && std::min(y1, y2) < *in.ceiling) {
+            const double lower = std::min(*in.ceiling - std::min(y1, y2), std::max(0.0, shortest - minStem));
+            for (size_t j = 0; j < count; ++j) {
+                layout.stemLengths[j] -= lower;
+                layout.beamPoints[j].ry() += lower;
+            }
+            y1 += lower;
+            y2 += lower;
         }
         layout.beamStart = QPointF(first.x(), y1);
         layout.beamEnd = QPointF(last.x(), y2);
@@ -285,6 +297,12 @@ std::vector<BeamSegment> buildBeamSegments(const std::vector<BeamLayout>& layout
     return segments;
 }
 
+namespace {
+// The room a beam keeps below the chord row's ink (a little more than 2: a face measures its ink to
+// whole pixels).
+constexpr double kClearOfChordRow = 3.0;
+}  // namespace
+
 RowBeams beamRow(const NotesRow& row, const NoteRowContext& ctx, const RowMeasures& m,
                  const std::vector<ResolvedNote>& notes, RowStaff& staff)
 {
@@ -309,6 +327,8 @@ RowBeams beamRow(const NotesRow& row, const NoteRowContext& ctx, const RowMeasur
     in.pxPerBeat = m.pxPerBeat;
     in.lineY = m.lineY;
     in.spacing = &m.spacing;
+    if (row.chordInkBottom)
+        in.ceiling = *row.chordInkBottom + kClearOfChordRow;
     std::vector<BeamLayout> layouts = computeBeamLayouts(in, groups);
     beams.stemLengths.resize(n);
     // Mode A's single line has the chord row close above it: a triplet's stems stop short of it by

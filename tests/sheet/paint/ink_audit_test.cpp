@@ -1159,6 +1159,14 @@ TEST_F(InkAudit, CasesFoundOneAtATimeAreClear)
             bar.notes.push_back(note(b, beats - b, 67));
         };
     };
+    // Sixteenths leaping high on the staff under Cmaj7, their stems up from the low notes.
+    const auto highSixteenths = [](int, Bar& bar) {
+        bar.notes.clear();
+        const int pitches[] = {57, 60, 68, 81, 80, 58, 62, 69};
+        for (int k = 0; k < 8; ++k)
+            bar.notes.push_back(note(k * 0.25, 0.25, pitches[k]));
+        bar.notes.push_back(note(2.0, 2.0, 67));
+    };
     const std::vector<ClearCase> cases = {
         {"mode B, a start repeat on bar 1: the repeat clear of 12/8 in six flats",
          plainSong(0, 6, {12, 8}, 8, repeatFirst), printB8, Kind::headerTimeSig, Kind::headerRepeat, 2.0},
@@ -1202,6 +1210,10 @@ TEST_F(InkAudit, CasesFoundOneAtATimeAreClear)
          plainSong(0, 6, {12, 8}, 8, triplets({12, 8})), screenA8, Kind::tupletNumeral, Kind::chordName, 2.0},
         {"mode B on screen: the 3 of triplets leaping high clear of the chord beam",
          plainSong(0, 0, {4, 4}, 8, triplets({4, 4})), screenB8, Kind::tupletNumeral, Kind::chordName, 2.0},
+        {"mode B, 8 a line: a beam over sixteenths high on the staff clear of Cmaj7",
+         plainSong(0, 0, {4, 4}, 8, highSixteenths), printB8, Kind::beam, Kind::chordName, 2.0},
+        {"mode B on screen: a beam over sixteenths high on the staff clear of the chord beam",
+         plainSong(0, 0, {4, 4}, 8, highSixteenths), screenB8, Kind::beam, Kind::chordName, 2.0},
         {"mode A on screen: the own-notes hint clear of a repeat's count",
          plainSong(0, 0, {4, 4}, 8, repeatsOverLongNames), screenChart8, Kind::notesHint, Kind::barline, 2.0},
     };
