@@ -1122,9 +1122,27 @@ TEST_F(InkAudit, CasesFoundOneAtATimeAreClear)
     const auto twoChords = [](const char* first, const char* second) {
         return [first, second](int, Bar& bar) { bar.chordBars = {chord(0.0, 2.0, first), chord(2.0, 2.0, second)}; };
     };
-    // A long name before a bar that changes the metre.
+    // A chord of one beat, another of three, over a whole note (a narrow bar beside busy ones).
+    const auto oneAndThree = [](const char* first, const char* second) {
+        return [first, second](int i, Bar& bar) {
+            bar.chordBars = {chord(0.0, 1.0, first), chord(1.0, 3.0, second)};
+            if (i % 2)
+                for (int k = 0; k < 8; ++k)
+                    bar.notes.push_back(note(k * 0.5, 0.5, 64 + k));
+        };
+    };
+    const auto threeAndOne = [](const char* first, const char* second) {
+        return [first, second](int i, Bar& bar) {
+            bar.chordBars = {chord(0.0, 3.0, first), chord(3.0, 1.0, second)};
+            if (i % 2)
+                for (int k = 0; k < 8; ++k)
+                    bar.notes.push_back(note(k * 0.5, 0.5, 64 + k));
+        };
+    };
+    // A long name on the last beat before a bar that changes the metre.
     const auto longBeforeChange = [](int i, Bar& bar) {
-        bar.chordBars = {chord(0.0, 4.0, i == 2 ? "Ebmaj7(#11)/G" : "Cmaj7")};
+        if (i == 2)
+            bar.chordBars = {chord(0.0, 3.0, "C6"), chord(3.0, 1.0, "Ebmaj7(#11)/G")};
         if (i == 3) {
             bar.timeSigNum = 2;
             bar.timeSigDen = 4;
@@ -1186,10 +1204,10 @@ TEST_F(InkAudit, CasesFoundOneAtATimeAreClear)
          printB4, Kind::ledger, Kind::ledger, 2.0},
         {"mode B, the line's bar number clear of its first note", plainSong(0, 0, {4, 4}, 8, highFirst), printB4,
          Kind::barNumber, Kind::head, 2.0},
-        {"mode B, 8 a line: Cmmaj7 clear of the C of C6", plainSong(0, 0, {4, 4}, 8, twoChords("Cmmaj7", "C6")),
+        {"mode B, 8 a line: Cmmaj7 clear of the C of C6", plainSong(0, 0, {4, 4}, 8, oneAndThree("Cmmaj7", "C6")),
          printB8, Kind::chordName, Kind::chordName, 2.0},
         {"mode B, 8 a line: Aadd9/C# clear of the next bar's Cmaj7",
-         plainSong(0, 0, {4, 4}, 8, twoChords("Cmaj7", "Aadd9/C#")), printB8, Kind::chordName, Kind::chordName, 2.0},
+         plainSong(0, 0, {4, 4}, 8, threeAndOne("Cmaj7", "Aadd9/C#")), printB8, Kind::chordName, Kind::chordName, 2.0},
         {"mode A with notes, 8 a line: long names of a bar of two chords apart",
          plainSong(0, 0, {4, 4}, 8, twoChords("Ebmaj7(#11)/G", "Bb7(#9,b13)")), printA8, Kind::chordName,
          Kind::chordName, 2.0},
