@@ -83,7 +83,11 @@ std::vector<BeamGroup> balkenGruppen(const std::vector<ResolvedNote>& notes, dou
                 hasPrevStep = hasPrevBeat = false;
             }
         }
-        if (hasPrevBeat && (beatGroup != prevBeat || sixteenthSplit)) {
+        // A triplet is beamed whole, also where it runs over the metre's beat (a triplet of eighths
+        // from the second quarter of 12/8): split, its last note would stand alone with a flag.
+        const bool inTuplet = !group.empty() && tupletRatioOf(n) != 0 && n.tupletIndex.value_or(0) > 0 &&
+                              tupletRatioOf(notes[size_t(group.back())].note) == tupletRatioOf(n);
+        if (hasPrevBeat && !inTuplet && (beatGroup != prevBeat || sixteenthSplit)) {
             close();
             hasPrevStep = false;
         }
@@ -238,6 +242,18 @@ std::vector<BeamLayout> computeBeamLayouts(const BeamLayoutInput& in, const std:
             }
             y1 += dy;
             y2 += dy;
+            shortest = minStem;
+        }
+        // A beam over high notes that would reach the chord row above comes down, its stems no shorter
+        // than the shortest stem.
+        if (!down && in.ceiling && std::min(y1, y2) < *in.ceiling) {
+            const double lower = std::min(*in.ceiling - std::min(y1, y2), std::max(0.0, shortest - minStem));
+            for (size_t j = 0; j < count; ++j) {
+                layout.stemLengths[j] -= lower;
+                layout.beamPoints[j].ry() += lower;
+            }
+            y1 += lower;
+            y2 += lower;
         }
         layout.beamStart = QPointF(first.x(), y1);
         layout.beamEnd = QPointF(last.x(), y2);
@@ -281,6 +297,12 @@ std::vector<BeamSegment> buildBeamSegments(const std::vector<BeamLayout>& layout
     return segments;
 }
 
+namespace {
+// The room a beam keeps below the chord row's ink (a little more than 2: a face measures its ink to
+// whole pixels).
+constexpr double kClearOfChordRow = 3.0;
+}  // namespace
+
 RowBeams beamRow(const NotesRow& row, const NoteRowContext& ctx, const RowMeasures& m,
                  const std::vector<ResolvedNote>& notes, RowStaff& staff)
 {
@@ -305,8 +327,38 @@ RowBeams beamRow(const NotesRow& row, const NoteRowContext& ctx, const RowMeasur
     in.pxPerBeat = m.pxPerBeat;
     in.lineY = m.lineY;
     in.spacing = &m.spacing;
-    const std::vector<BeamLayout> layouts = computeBeamLayouts(in, groups);
+    if (row.chordInkBottom)
+        in.ceiling = *row.chordInkBottom + kClearOfChordRow;
+    std::vector<BeamLayout> layouts = computeBeamLayouts(in, groups);
     beams.stemLengths.resize(n);
+    // Mode A's single line has the chord row close above it: a triplet's stems stop short of it by
+    // the room its bracket and "3" take over them, down to the shortest stem.
+    if (!row.modeB && row.chordInkBottom) {
+        const double stemScale = printStemScale(m.scale);
+        const double cap =
+            std::max(m.lineY - (*row.chordInkBottom + kTupletRoomAboveStems * m.scale + 2.0), 22.5 * stemScale);
+        const auto tuplet = [&](int i) { return notes[size_t(i)].note.tupletRatio == 3; };
+        for (BeamLayout& l : layouts) {
+            if (l.stemDown || !std::all_of(l.members.begin(), l.members.end(), tuplet))
+                continue;
+            for (size_t j = 0; j < l.members.size(); ++j) {
+                const double shorter = std::max(0.0, l.stemLengths[j] - cap);
+                l.stemLengths[j] -= shorter;
+                l.beamPoints[j].ry() += shorter;
+                if (j == 0)
+                    l.beamStart.ry() += shorter;
+                if (j + 1 == l.members.size())
+                    l.beamEnd.ry() += shorter;
+            }
+        }
+        // A sixteenth's longer flag would come down onto the next head from a shorter stem.
+        for (size_t i = 0; i < n; ++i) {
+            const Note& note = notes[i].note;
+            const bool stemmed = !note.isRest && note.lengthBeats > 0.4999 && note.lengthBeats < 3.999;
+            if (!beams.beamed[i] && tuplet(int(i)) && stemmed)
+                beams.stemLengths[i] = std::min(31.5 * stemScale, cap);
+        }
+    }
     for (const BeamLayout& l : layouts)
         for (size_t j = 0; j < l.members.size(); ++j)
             beams.stemLengths[size_t(l.members[j])] = l.stemLengths[j];

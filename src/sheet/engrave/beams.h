@@ -72,6 +72,9 @@ struct BeamLayoutInput {
     double pxPerBeat = 0.0;
     double lineY = 0.0;
     const BeatSpacing* spacing = nullptr;
+    // The highest a beam over up-stems may stand (its upper edge): the chord row's ink, and room
+    // below it. None: no limit.
+    std::optional<double> ceiling;
 };
 
 std::vector<BeamLayout> computeBeamLayouts(const BeamLayoutInput& in, const std::vector<BeamGroup>& groups);

@@ -288,7 +288,6 @@ void appendLedgerLines(DisplayList& out, const LedgerLines& lines, NoteRowLayer 
     const auto& notes = *lines.notes;
     const double s = lines.scale;
     const double stepPx = kStaffStepPx * s;
-    const double half = 10.0 * s;
     const BeatSpacing linear;
     const BeatSpacing& spacing = lines.spacing ? *lines.spacing : linear;
     struct Key {
@@ -297,6 +296,16 @@ void appendLedgerLines(DisplayList& out, const LedgerLines& lines, NoteRowLayer 
     };
     std::vector<Key> drawn;
     drawn.reserve(16);
+    const auto xOf = [&](size_t i) {
+        return lines.fixedX ? *lines.fixedX
+                            : spacing.effBeat(notes[i].note.startBeat) * lines.pxPerBeat + lines.leftInset +
+                                  kHeadCentreOffset + (lines.xShift ? (*lines.xShift)[i] : 0.0);
+    };
+    std::vector<double> heads;
+    heads.reserve(notes.size());
+    for (size_t i = 0; i < notes.size(); ++i)
+        if (!notes[i].note.isRest && notes[i].note.pitchMidi)
+            heads.push_back(xOf(i));
     for (size_t i = 0; i < notes.size(); ++i) {
         const Note& n = notes[i].note;
         if (n.isRest || !n.pitchMidi || (lines.include && !lines.include(int(i))))
@@ -305,9 +314,13 @@ void appendLedgerLines(DisplayList& out, const LedgerLines& lines, NoteRowLayer 
         const int step = mapped ? *mapped : staffStepOf(*n.pitchMidi, lines.clefStepOffset);
         if (step >= -4 && step <= 4)
             continue;
-        const double x = lines.fixedX ? *lines.fixedX
-                                      : spacing.effBeat(n.startBeat) * lines.pxPerBeat + lines.leftInset +
-                                            kHeadCentreOffset + (lines.xShift ? (*lines.xShift)[i] : 0.0);
+        const double x = xOf(i);
+        // Ledger lines reach a little beyond their head, but between notes that stand close they end
+        // short of the middle, so that two notes' lines stay apart and clear of the next stem.
+        double half = 10.0 * s;
+        for (const double other : heads)
+            if (std::abs(other - x) > 0.5)
+                half = std::min(half, std::max(7.0 * s, std::abs(other - x) / 2.0 - 1.5 * s));
         const int direction = step < 0 ? -1 : 1;
         const int last = step < 0 ? (step % 2 == 0 ? step : step + 1) : (step % 2 == 0 ? step : step - 1);
         for (int line = 6 * direction; direction < 0 ? line >= last : line <= last; line += 2 * direction) {

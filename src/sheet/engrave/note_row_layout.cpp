@@ -135,7 +135,9 @@ void addTimeSignature(Drawing& d)
         return;
     const double s = d.m.scale;
     const double size = timeSigDigitSize(s);
-    const QPointF topLeft(d.m.insets.left - timeSigInsetFor(d.row.timeSig, s) - 3.0 * s, d.m.lineY - size * 1.32 - s);
+    // The signature begins where the row's base inset ends, so that it keeps that inset clear of the
+    // barline before it (a slanted slash reaches left of its digits).
+    const QPointF topLeft(d.m.insets.left - timeSigInsetFor(d.row.timeSig, s), d.m.lineY - size * 1.32 - s);
     d.add(NoteRowLayer::timeSignature,
           TimeSigItem{d.row.timeSig->num, d.row.timeSig->den, size, topLeft, QColor::fromRgba(kNotationInk)});
 }
@@ -344,7 +346,6 @@ void addBeams(Drawing& d, const RowBeams& beams)
 }
 
 // 9: tuplet brackets.
-constexpr double kTupletNumeralSize = 11.0;
 
 // The highest point of the stems and beams drawn so far between two x: where a bracket over them may
 // begin. None when nothing stands there.

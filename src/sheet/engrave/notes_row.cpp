@@ -16,7 +16,9 @@ double timeSigInsetFor(std::optional<TimeSigDisplay> timeSig, double scale)
     if (!timeSig)
         return 0.0;
     const auto digits = [](int v) { return int(QString::number(std::abs(static_cast<long long>(v))).size()); };
-    return std::max(digits(timeSig->num), digits(timeSig->den)) * 0.5 * timeSigDigitSize(scale) + 3.0 * scale;
+    // The digits, and room after them before the first note: its head and signs reach left of the
+    // note's place.
+    return std::max(digits(timeSig->num), digits(timeSig->den)) * 0.5 * timeSigDigitSize(scale) + 6.0 * scale;
 }
 
 double engravedBarBeats(double barBeats)

@@ -84,9 +84,9 @@ struct NotesRow {
     // The bar hands the add-note callback (its line is not in chord-notes mode): the staff click
     // layer can be placed.
     bool canAddNotes = true;
-    // In print: where the ink of the bar's chord names ends, from the row's top (negative above it).
-    // The printed names are set large and hang low over the staff; a triplet bracket over the notes
-    // keeps clear below them.
+    // Where the ink of the bar's chord row ends, from the row's top (negative above it): in print its
+    // names, set large and hanging low over the staff, on screen its chord beam. A triplet bracket over
+    // the notes keeps clear below it.
     std::optional<double> chordInkBottom;
 };
 

@@ -61,6 +61,11 @@ inline bool stemDownForStep(int step)
 }
 
 // Stems grow less than the print scale, heads of the glyph styles even less.
+// The size of a triplet's "3", and the room its bracket takes above the tips of up-stems with the
+// upper half of the "3" (the bracket stands half the size and 1.5 above them).
+inline constexpr double kTupletNumeralSize = 11.0;
+inline constexpr double kTupletRoomAboveStems = kTupletNumeralSize + 1.5;
+
 inline double printStemScale(double s)
 {
     return (s - 1.0) * 0.65 + 1.0;

@@ -210,7 +210,8 @@ const QChar kHalfDim(0x00F8);  // ø
 
 void appendPlain(std::vector<ChordGlyphRun>& runs, QChar c, double z)
 {
-    if (!runs.empty() && runs.back().size == z && runs.back().dx == 0.0 && runs.back().dy == 0.0) {
+    if (!runs.empty() && runs.back().size == z && runs.back().dx == 0.0 && runs.back().dy == 0.0 &&
+        runs.back().lead == 0.0) {
         runs.back().text += c;
         return;
     }
@@ -263,7 +264,10 @@ std::vector<ChordGlyphRun> chordGlyphRuns(const QString& text, double size, bool
         const bool dim = c == kDim;
         const double scale = printMode ? (dim ? 1.35 : 1.0) : 1.05;
         const double up = printMode ? (dim ? 0.16 : 0.46) : (dim ? 0.08 : 0.34);
-        runs.push_back(ChordGlyphRun{QString(c), scale * z, dim ? 0.0 : 2.0, -up * z});
+        // The half-diminished sign's slash reaches down to the left, as low as a raised accidental
+        // right before it: it keeps clear of it.
+        const double lead = !dim && i == from && from > 0 ? kHalfDimAfterAccidental * z : 0.0;
+        runs.push_back(ChordGlyphRun{QString(c), scale * z, dim ? 0.0 : 2.0, -up * z, lead});
         QString digits;
         while (i + 1 < text.size() && text[i + 1].isDigit() && text[i + 1].unicode() < 128) {
             digits += text[i + 1];
@@ -288,6 +292,7 @@ QRectF chordGlyphTextInk(const TextMetrics& metrics, const QString& text, const 
     for (const ChordGlyphRun& r : chordGlyphRuns(text, style.size, printMode)) {
         TextStyle run = style;
         run.size = r.size;
+        pen += r.lead;
         const QRectF ink = metrics.ink(r.text, run).translated(pen + r.dx, baseY - metrics.baseline(run) + r.dy);
         // Every run counts, an empty one too (by its place), so the sides are taken one by one.
         span = span ? QRectF(QPointF(std::min(span->left(), ink.left()), std::min(span->top(), ink.top())),
@@ -309,6 +314,11 @@ double chordGlyphTextInkBottom(const TextMetrics& metrics, const QString& text, 
                                bool printMode)
 {
     return chordGlyphTextInk(metrics, text, style, printMode).bottom();
+}
+
+double chordGlyphTextInkLeft(const TextMetrics& metrics, const QString& text, const TextStyle& style, bool printMode)
+{
+    return chordGlyphTextInk(metrics, text, style, printMode).left();
 }
 
 double chordGlyphTextInkRight(const TextMetrics& metrics, const QString& text, const TextStyle& style, bool printMode)

@@ -131,15 +131,20 @@ struct ChartChordParts {
 ChartChordParts splitChartChord(const QString& display);
 
 // One piece of the symbol on the common baseline, shifted by (dx, dy) px (dy > 0 is down) after
-// it was placed; the shift does not move the pieces after it.
+// it was placed; the shift does not move the pieces after it. `lead` is room before the piece that
+// moves it and every piece after it.
 struct ChordGlyphRun {
     QString text;
     double size = 13.0;
     double dx = 0.0;
     double dy = 0.0;
+    double lead = 0.0;
 
     friend bool operator==(const ChordGlyphRun&, const ChordGlyphRun&) = default;
 };
+
+// Room before a half-diminished sign that follows a raised accidental, in parts of the font size.
+inline constexpr double kHalfDimAfterAccidental = 0.08;
 
 // The pieces of `text` in a style of font size `size` (13 when the style has none, i.e. ≤ 0).
 std::vector<ChordGlyphRun> chordGlyphRuns(const QString& text, double size, bool printMode);
@@ -150,5 +155,7 @@ double chordGlyphTextInkTop(const TextMetrics& metrics, const QString& text, con
 // Where it ends, from the same top: a lowered suffix and its parentheses hang below the baseline.
 double chordGlyphTextInkBottom(const TextMetrics& metrics, const QString& text, const TextStyle& style,
                                bool printMode);
+// Where its ink begins, from where it begins: a script capital may reach left of its place.
+double chordGlyphTextInkLeft(const TextMetrics& metrics, const QString& text, const TextStyle& style, bool printMode);
 // Where it ends, from where it begins: a raised or lowered sign is shifted right after its place.
 double chordGlyphTextInkRight(const TextMetrics& metrics, const QString& text, const TextStyle& style, bool printMode);

@@ -132,10 +132,25 @@ QRectF HeadBarLayout::drawnArea() const
     return QRectF(box.left(), box.top(), std::max(0.0, right - box.left()), box.height());
 }
 
+double printHeaderWidthFor(const PrintHeaderInput& input)
+{
+    const PrintHeaderLayout l = layoutPrintHeader(input, QRectF(0.0, 0.0, PrintHeaderLayout::kWidth, input.height));
+    const int n = keySigCount(input.keySigSharps, input.keySigFlats);
+    double end = n == 0 ? 0.0 : l.keySigEnd;
+    if (l.timeSigAt)
+        end = l.timeSigAt->x() + SmuflTimeSignatureLook::stackWidth(input.timeSigNumerator, input.timeSigDenominator,
+                                                                     PrintHeaderLayout::kTimeSigSize);
+    // The start repeat's thick line stands 27.75 before the end and keeps 6 from the signs; without
+    // it the first bar's barline keeps 8.
+    const double room = input.leadingRepeat ? 27.75 + 6.0 : 8.0;
+    return std::max(PrintHeaderLayout::kWidth, std::ceil(end + room));
+}
+
 PrintHeaderLayout layoutPrintHeader(const PrintHeaderInput& input, const QRectF& box)
 {
     PrintHeaderLayout l;
     l.box = box;
+    l.width = box.width();
     l.modeB = input.modeB;
     l.staffTop = (input.modeB ? 22.0 : 5.0) + 34.0;
     const double staffH = std::max(0.0, input.height - l.staffTop);

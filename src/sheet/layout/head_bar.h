@@ -97,6 +97,9 @@ struct PrintHeaderLayout {
     int timeSigDenominator = 4;
     bool leadingRepeat = false;
 
+    // The block's width: kWidth, or more where its signs would not leave the start repeat its room.
+    double width = kWidth;
+
     static constexpr double kWidth = 145.0;
     friend bool operator==(const PrintHeaderLayout&, const PrintHeaderLayout&) = default;
     static constexpr double kClefSize = 60.0;
@@ -116,4 +119,8 @@ struct PrintHeaderInput {
     bool leadingRepeat = false;
 };
 
+// How wide a printed line's header is: 145, or wider where a long key signature and the time
+// signature leave less than the start repeat needs after them (or the bars a gap), so that none of
+// its signs is drawn over another or over the first bar.
+double printHeaderWidthFor(const PrintHeaderInput& input);
 PrintHeaderLayout layoutPrintHeader(const PrintHeaderInput& input, const QRectF& box);

@@ -19,20 +19,30 @@ QString verseText(const Bar& bar, int verse)
 
 }  // namespace
 
-std::vector<RowFit> fitRow(const std::vector<RowText>& texts, double end, double least)
+std::vector<RowFit> fitRow(const std::vector<RowText>& texts, double end, double least, double leastScale)
 {
-    std::vector<RowFit> out;
-    out.reserve(texts.size());
-    for (size_t i = 0; i < texts.size(); ++i) {
+    // From the last text to the first: a text set narrower begins its ink nearer its place.
+    std::vector<RowFit> out(texts.size());
+    for (size_t i = texts.size(); i-- > 0;) {
+        const bool last = i + 1 == texts.size();
         // The room ends 4 before the next text's place (whose text starts 4 into it) or the row's end.
-        const double roomEnd = (i + 1 < texts.size() ? texts[i + 1].left : end) - kInset;
+        const double roomEnd = (last ? end : texts[i + 1].left) - kInset;
         RowFit fit{.x = texts[i].left + kInset, .width = texts[i].natural, .squeeze = 1.0};
         const double room = roomEnd - fit.x;
         if (fit.width > room && fit.width > 0.0) {
             fit.squeeze = std::max(least, std::max(0.0, room) / fit.width);
             fit.width *= fit.squeeze;
+            // At its least a text may run on into the room the next one keeps before its text, but a
+            // text that would come close to that text's ink is set smaller.
+            const double reach =
+                last ? room
+                     : out[i + 1].x + texts[i + 1].inkLeft * out[i + 1].squeeze * out[i + 1].scale - kLeastGap - fit.x;
+            if (fit.width > reach) {
+                fit.scale = std::min(1.0, std::max(leastScale, std::max(0.0, reach) / fit.width));
+                fit.width *= fit.scale;
+            }
         }
-        out.push_back(fit);
+        out[i] = fit;
     }
     return out;
 }

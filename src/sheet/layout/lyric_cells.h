@@ -18,27 +18,36 @@ struct LineGeometry;
 namespace lyric_cells {
 
 inline constexpr double kInset = 4.0;
+// The least room between the ink of two texts of a row that are set smaller to keep apart (a little
+// more than the 2 the sheet keeps between signs: the faces measure their ink to whole pixels).
+inline constexpr double kLeastGap = 3.0;
 
-// One text of a row: it begins kInset right of `left` and is `natural` wide as its face sets it.
+// One text of a row: it begins kInset right of `left` and is `natural` wide as its face sets it; its
+// ink begins `inkLeft` right of where it begins (left of it where negative).
 struct RowText {
     double left = 0.0;
     double natural = 0.0;
+    double inkLeft = 0.0;
 };
 
 // Where a text of a row stands and how wide it is set.
 struct RowFit {
     double x = 0.0;
     double width = 0.0;
-    double squeeze = 1.0;  // its natural width times this is its set width; 1 where it fits
+    double squeeze = 1.0;  // its natural width times this (and `scale`) is its set width; 1 where it fits
+    double scale = 1.0;    // below 1 it is set smaller as a whole: its height times this too
 
     friend bool operator==(const RowFit&, const RowFit&) = default;
 };
 
 // The texts of one row, in row order, on a row that ends at `end`: each may run on to kInset before
 // the next text's `left`, or before `end`, and is set narrower where it is wider than that room, but
-// never narrower than `least` times its natural width. The lyrics of a verse are such a row; so are
-// the chord names of a printed line.
-std::vector<RowFit> fitRow(const std::vector<RowText>& texts, double end, double least = 0.0);
+// never narrower than `least` times its natural width. At that it may run on into the room before the
+// next text, but where it would come closer than kLeastGap to that text it is set smaller as a whole,
+// down to `leastScale` of its size (1: it runs on instead). The lyrics of a verse are such a row; so
+// are the chord names of a printed line.
+std::vector<RowFit> fitRow(const std::vector<RowText>& texts, double end, double least = 0.0,
+                           double leastScale = 1.0);
 
 // One bar's verses, from the first, as shown: in the line's first cell with the verse's number.
 struct Slot {

@@ -430,8 +430,10 @@ double lineNumberLeft(const SheetLayout& layout, const LineGeometry& line, doubl
         const double flagTip = g->inner.left() + thick / 2.0 + RepeatFlagShape(thick, 1.0).reach();
         return std::max(left, flagTip + kClear);
     }
-    const bool modeANotes = g->notation && !g->modeB && !g->chartBar;
-    if (opensWithSign || modeANotes || line.printHeaderLayout)
+    // Where the first bar prints anything at its start (notes on a line or a staff, chord symbols),
+    // the number stands in the margin before the line rather than over them.
+    const bool printsAtStart = g->notation || g->modeB || g->chartBar;
+    if (opensWithSign || printsAtStart || line.printHeaderLayout)
         return line.left - kClear - width;
     return left;
 }
@@ -1057,9 +1059,21 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
     line.barRowTop = y + line.aboveRow() + line.stripHeight;
 
     line.printHeader = print_ && (l == 0 || st.showRepeatedHeaders);
-    line.headerWidth = line.printHeader ? kPrintHeaderWidth : 0.0;
     // The bar before ends in a repeat start, or the line's first bar opens with one: on any line.
     line.opensWithRepeat = isRepeatStartSide(in.barlineBefore) || (n > 0 && facts[0].leadingRepeat);
+    PrintHeaderInput header;
+    if (line.printHeader) {
+        header.height = line.barHeight;
+        header.modeB = st.globalModus == SongModus::modeB;
+        header.bassClef = song.clef == Clef::bass;
+        header.keySigSharps = song.keySigSharps;
+        header.keySigFlats = song.keySigFlats;
+        header.timeSigNumerator = song.timeSigNumerator;
+        header.timeSigDenominator = song.timeSigDenominator;
+        header.showTimeSignature = l == 0;
+        header.leadingRepeat = line.opensWithRepeat;
+    }
+    line.headerWidth = line.printHeader ? printHeaderWidthFor(header) : 0.0;
     if (l == 0) {
         if (barTotal > 0 && song.bars[0]->leadingRepeat)
             line.leadingBarline = Barline::repeatStart;
@@ -1169,20 +1183,9 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
                       std::span<const BarWidthBar>(widthBars.data(), size_t(n)), barAreaWidth);
     line.barLefts = barLeftsFrom(line.barWidths);
 
-    if (line.printHeader) {
-        PrintHeaderInput header;
-        header.height = line.barHeight;
-        header.modeB = st.globalModus == SongModus::modeB;
-        header.bassClef = song.clef == Clef::bass;
-        header.keySigSharps = song.keySigSharps;
-        header.keySigFlats = song.keySigFlats;
-        header.timeSigNumerator = song.timeSigNumerator;
-        header.timeSigDenominator = song.timeSigDenominator;
-        header.showTimeSignature = l == 0;
-        header.leadingRepeat = line.opensWithRepeat;
+    if (line.printHeader)
         line.printHeaderLayout =
-            layoutPrintHeader(header, QRectF(line.left, line.barRowTop, kPrintHeaderWidth, line.barHeight));
-    }
+            layoutPrintHeader(header, QRectF(line.left, line.barRowTop, line.headerWidth, line.barHeight));
 
     const double chordRowH = print_ ? kChordRowPrint : kChordRowScreen;
     for (int i = 0; i < n; ++i) {

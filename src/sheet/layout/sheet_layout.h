@@ -63,7 +63,6 @@ inline constexpr double kJumpRow = 21.0;
 // The first verse's text begins this far below the top of the lyrics zone.
 inline constexpr double kLyricsTextInset = 7.0;
 inline constexpr double kScreenBottomPad = 20.0;
-inline constexpr double kPrintHeaderWidth = 145.0;
 inline constexpr int kMinScreenLineSlots = 13;
 inline constexpr double kChordRowScreen = 35.0;
 inline constexpr double kChordRowPrint = 32.0;
@@ -142,7 +141,7 @@ struct LineGeometry {
     bool modeAWithNotes = false;
     bool chartMode = false;    // print: every bar is a chart bar
     bool printHeader = false;  // print: the line starts with the clef, key and time block
-    double headerWidth = 0.0;  // 145 with the print header, else 0
+    double headerWidth = 0.0;  // the print header's width (145, or wider for long signatures), else 0
     bool opensWithRepeat = false;
     std::optional<Barline> leadingBarline;
     double left = 0.0;

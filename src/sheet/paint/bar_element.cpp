@@ -214,6 +214,22 @@ BarlineStyle specialBarlineStyle(const SpecialBarlineItem& item)
 
 }  // namespace
 
+void paintRowSign(QPainter& p, const DisplayItem& item)
+{
+    if (const auto* rest = std::get_if<MultiRestItem>(&item.shape)) {
+        p.save();
+        p.translate(rest->row.topLeft());
+        paintMultiRestBar(p, rest->row.size(), rest->scale, rest->leftInset, rest->lineY, rest->color);
+        p.restore();
+    } else if (const auto* special = std::get_if<SpecialBarlineItem>(&item.shape)) {
+        const BarlineStyle style = specialBarlineStyle(*special);
+        p.save();
+        p.translate(special->row.topLeft());
+        paintBarlines(p, barlineGeometry(style, special->row.size(), paintMetrics()), style);
+        p.restore();
+    }
+}
+
 bool hinweisUeberBalken(const Bar& bar, double barLength, double trailingPreExtension)
 {
     if (bar.chordBars.empty())
@@ -369,9 +385,39 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
         notes.emplace(noteRowInput(layout), context, geo_.staff.width(), geo_.staff.height());
         spacing = notes->spacing();
     }
+    // The barline painter: over the content column on screen, over the chart bar's box in print.
+    if (geo_.chartBar ? (geo_.endBarline != Barline::normal && geo_.endBarline != Barline::finalThin) ||
+                            isRepeatStartSide(f.leadingBarline)
+                      : !print_ && geo_.hasSpecialBarline()) {
+        BarlineStyle s;
+        s.endBarline = geo_.endBarline;
+        s.startBarline = f.leadingBarline;
+        s.isFirstInLine = f.isFirstInLine;
+        s.isLastInLine = f.isLastInLine;
+        s.repeatCount = geo_.endRepeatCount;
+        s.scale = 1.0;
+        if (geo_.chartBar) {
+            s.color = Qt::black;
+            s.drawStartRepeat = !f.followsPrintHeader;
+        } else {
+            s.sectionStart = f.labelAtLineStart;
+            s.drawStartRepeat = true;
+            if (geo_.modeB) {
+                // On the staff, as in print: its dots then sit between its middle lines.
+                const double middle =
+                    geo_.staff.top() + notesRowLineY({.print = false, .modeB = true}, geo_.staff.height());
+                s.top = middle - kStaffSignHalfHeight - geo_.inner.top();
+                s.bottom = middle + kStaffSignHalfHeight - geo_.inner.top();
+            }
+        }
+        barlineStyle_ = s;
+        const QSizeF box = geo_.chartBar ? geo_.rect.size() : geo_.inner.size();
+        barlines_ = barlineGeometry(s, box, metrics);
+    }
     if (!geo_.chartBar) {
         const AppSettings& settings = layout.settings();
-        chordRow_ = layoutChordRowView(key_, geo_, spacing, settings.subdivisionsPerBeat, print_, settings.slashesActive);
+        chordRow_ = layoutChordRowView(key_, geo_, spacing, settings.subdivisionsPerBeat, print_, settings.slashesActive,
+                                       chordRowClearOfSigns(metrics));
         chordRow_->variant = layout.printVariant();
         if (print_ && f.printedNamesEnd) {
             // The tail at the bar's end shows the name of the next bar's chord sounding early: a name
@@ -403,12 +449,20 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
         }
         in.preExtensionChord = f.chartPreExtensionChord;
         in.multiRestCount = f.multiRestCount;
+        if (barlines_) {
+            const SignsReach signs = signsReachInside(*barlines_, geo_.rect.width(), metrics);
+            in.startSigns = signs.start;
+            in.endSigns = signs.end;
+            in.repeatCount = signs.count;
+        }
         const QRectF box(QPointF(0.0, 0.0), geo_.rect.size());
         in.family = printChordFamily(layout.printVariant());
         chart_ = layoutChartBar(in, box, geo_.inner.translated(-origin), metrics);
     } else if (notes) {
         std::optional<double> chordInkBottom;
-        if (chordRow_)
+        if (chordRow_ && !print_)
+            chordInkBottom = chordRow_->rect.bottom() - geo_.staff.top();
+        else if (chordRow_)
             if (const std::optional<double> names = printedChordNamesInkBottom(*chordRow_, metrics))
                 chordInkBottom = *names - geo_.staff.top();
         noteRow_ = notes->layout(chordInkBottom);
@@ -419,35 +473,6 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
         link_->beatAnchors(f.barIndex, anchors);
     }
     layoutGrid(layout.settings().subdivisionsPerBeat);
-    // The barline painter: over the content column on screen, over the chart bar's box in print.
-    if (geo_.chartBar ? (geo_.endBarline != Barline::normal && geo_.endBarline != Barline::finalThin) ||
-                            isRepeatStartSide(f.leadingBarline)
-                      : !print_ && geo_.hasSpecialBarline()) {
-        BarlineStyle s;
-        s.endBarline = geo_.endBarline;
-        s.startBarline = f.leadingBarline;
-        s.isFirstInLine = f.isFirstInLine;
-        s.isLastInLine = f.isLastInLine;
-        s.repeatCount = geo_.endRepeatCount;
-        s.scale = 1.0;
-        if (geo_.chartBar) {
-            s.color = Qt::black;
-            s.drawStartRepeat = !f.followsPrintHeader;
-        } else {
-            s.sectionStart = f.labelAtLineStart;
-            s.drawStartRepeat = true;
-            if (geo_.modeB) {
-                // On the staff, as in print: its dots then sit between its middle lines.
-                const double middle =
-                    geo_.staff.top() + notesRowLineY({.print = false, .modeB = true}, geo_.staff.height());
-                s.top = middle - kStaffSignHalfHeight - geo_.inner.top();
-                s.bottom = middle + kStaffSignHalfHeight - geo_.inner.top();
-            }
-        }
-        barlineStyle_ = s;
-        const QSizeF box = geo_.chartBar ? geo_.rect.size() : geo_.inner.size();
-        barlines_ = barlineGeometry(s, box, metrics);
-    }
     const auto takeSigns = [this](const BarlineGeometry& g, double top, double scale) {
         const double beyond = flagsBeyondLines(g, scale);
         const std::pair<double, double> reach{top + g.top - beyond, top + g.bottom + beyond};
@@ -462,6 +487,23 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
             if (const auto* special = std::get_if<SpecialBarlineItem>(&item.shape))
                 takeSigns(barlineGeometry(specialBarlineStyle(*special), special->row.size(), paintMetrics()),
                           geo_.staff.top() - origin.y() + special->row.top(), special->scale);
+}
+
+ChordRowClear BarElement::chordRowClearOfSigns(const TextMetrics& metrics) const
+{
+    // In print and on a mode-B staff the signs stand below the chord row.
+    if (print_ || geo_.modeB || !barlines_)
+        return {};
+    const SignsReach signs = signsReachInside(*barlines_, geo_.inner.width(), metrics);
+    // The chord beam keeps as far from a repeat's dots as its blocks keep from each other.
+    const double clear = 2.0 * kChordSegmentSpacer;
+    ChordRowClear out{signs.start > 0.0 ? signs.start + clear : 0.0, signs.end > 0.0 ? signs.end + clear : 0.0};
+    if (signs.count) {
+        const QRectF count = signs.count->translated(geo_.inner.topLeft());
+        if (count.bottom() > geo_.chordRow.top() && count.top() < geo_.chordRow.bottom())
+            out.end = std::max(out.end, geo_.inner.width() - signs.count->left() + clear);
+    }
+    return out;
 }
 
 void BarElement::paintContent(QPainter& p) const
@@ -526,21 +568,8 @@ void BarElement::paintContent(QPainter& p) const
         p.translate(staff.topLeft());
         paintNoteRowBelowClickLayer(p, *noteRow_);
         paintNoteRowAboveClickLayer(p, *noteRow_);
-        // The signs the row leaves to the bar's own painters.
-        for (const DisplayItem& item : noteRow_->items) {
-            if (const auto* rest = std::get_if<MultiRestItem>(&item.shape)) {
-                p.save();
-                p.translate(rest->row.topLeft());
-                paintMultiRestBar(p, rest->row.size(), rest->scale, rest->leftInset, rest->lineY, rest->color);
-                p.restore();
-            } else if (const auto* special = std::get_if<SpecialBarlineItem>(&item.shape)) {
-                const BarlineStyle style = specialBarlineStyle(*special);
-                p.save();
-                p.translate(special->row.topLeft());
-                paintBarlines(p, barlineGeometry(style, special->row.size(), paintMetrics()), style);
-                p.restore();
-            }
-        }
+        for (const DisplayItem& item : noteRow_->items)
+            paintRowSign(p, item);
         p.restore();
     } else if (!print_) {
         // No staff: the time signature alone, and the multi-bar rest sign with its count.
@@ -607,8 +636,15 @@ std::optional<QRectF> BarElement::manualNotesHint() const
     // Further in when a chord of the next bar sounds in early over this bar's end.
     double right = (f.trailingPreExtensionBeats > 0.0 || f.trailingPreExtensionChord) ? 34.0 : 6.0;
     // Clear of the signs at the bar's end (a final barline, a repeat with its flags), 2 px apart.
-    if (barlines_)
+    if (barlines_) {
         right = std::max(right, r.right() - geo_.inner.right() + endSignsReach(*barlines_, geo_.inner.width(), 1.0) + 2.0);
+        // And of an end repeat's count where it stands at the bar's top right, level with the hint.
+        const double countTop = geo_.inner.top() + barlines_->countAt.y();
+        if (!barlines_->countText.isEmpty() &&
+            countTop < r.top() - 3.0 + ManualNotesGlyphPainter::kHeight &&
+            countTop + barlines_->countStyle.lineBoxHeight() > r.top() - 3.0)
+            right = std::max(right, r.right() - (geo_.inner.left() + barlines_->countAt.x()) + 2.0);
+    }
     return QRectF(r.right() - right - ManualNotesGlyphPainter::kWidth, r.top() - 3.0, ManualNotesGlyphPainter::kWidth,
                   ManualNotesGlyphPainter::kHeight);
 }

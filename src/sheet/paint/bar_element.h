@@ -24,6 +24,10 @@ class LineElement;
 // the bar, or the place where a chord of the next bar begins to sound early (1e-4 beat tolerance).
 bool hinweisUeberBalken(const Bar& bar, double barLength, double trailingPreExtension);
 
+// A sign the note row leaves to the bar's own painters (the multi-bar rest, a printed staff's special
+// barlines), in the row's coordinates; any other item paints nothing here.
+void paintRowSign(QPainter& p, const DisplayItem& item);
+
 // What one bar place of a line reports of its bar element to the page: made once per place for
 // the life of the line and never rebuilt. Each call reads the line's current first bar and host,
 // so a place keeps reporting the right bar index when the line is rebuilt with other bars (bars
@@ -123,6 +127,9 @@ private:
     // What the picture holds: the bar at its place, without the hover frames.
     void paintContent(QPainter& p) const;
     void layoutRows(const SheetLayout& layout, const TextMetrics& metrics);
+    // How far in from the bar's sides its chord row keeps clear of the barline signs it shares its
+    // height with (on screen in mode A, where they run through the chord beam).
+    ChordRowClear chordRowClearOfSigns(const TextMetrics& metrics) const;
     // What the bar hands its note row.
     NotesRow noteRowInput(const SheetLayout& layout) const;
     void layoutGrid(double subdivisionsPerBeat);

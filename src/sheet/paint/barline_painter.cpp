@@ -101,6 +101,25 @@ double endSignsReach(const BarlineGeometry& g, double boxWidth, double scale)
     return std::max(0.0, boxWidth - left);
 }
 
+SignsReach signsReachInside(const BarlineGeometry& g, double boxWidth, const TextMetrics& metrics)
+{
+    SignsReach reach;
+    // The start repeat and the thin lines of a section start stand in the left half.
+    const auto take = [&](double left, double right) {
+        if (left + right < boxWidth)
+            reach.start = std::max(reach.start, right);
+        else
+            reach.end = std::max(reach.end, boxWidth - left);
+    };
+    for (const auto& line : g.lines)
+        take(line.x - line.width / 2.0, line.x + line.width / 2.0);
+    for (const auto& dot : g.dots)
+        take(dot.centre.x() - dot.radius, dot.centre.x() + dot.radius);
+    if (!g.countText.isEmpty())
+        reach.count = QRectF(g.countAt, QSizeF(metrics.width(g.countText, g.countStyle), g.countStyle.lineBoxHeight()));
+    return reach;
+}
+
 double flagsBeyondLines(const BarlineGeometry& g, double scale)
 {
     double beyond = 0.0;

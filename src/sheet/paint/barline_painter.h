@@ -76,6 +76,15 @@ BarlineGeometry barlineGeometry(const BarlineStyle& style, const QSizeF& box, co
 // How far in from the right edge of its box the signs of the bar's end reach: its lines, dots and
 // the flags of an end repeat (0 without any). What stands at the bar's top right keeps clear of it.
 double endSignsReach(const BarlineGeometry& geometry, double boxWidth, double scale);
+// How far in from each side of its box the lines and dots of the bar's barline signs reach (0 where
+// none stands), and where the count of an end repeat begins: what stands between the lines' ends keeps
+// clear of them. The flags run on beyond the lines' ends and are not counted.
+struct SignsReach {
+    double start = 0.0;
+    double end = 0.0;
+    std::optional<QRectF> count;  // the count's box
+};
+SignsReach signsReachInside(const BarlineGeometry& geometry, double boxWidth, const TextMetrics& metrics);
 // How far the signs reach above their lines' top and below their bottom: the flags of a repeat sign
 // run on beyond the lines' ends (0 without any).
 double flagsBeyondLines(const BarlineGeometry& geometry, double scale);

@@ -18,6 +18,8 @@
 namespace {
 
 constexpr double kGapTolerance = 0.01;
+// The room the content keeps to a repeat sign's dots and count.
+constexpr double kClearOfSigns = 3.0;
 const QColor kBlack = QColor::fromRgba(0xFF000000);
 
 TextStyle smallStyle(double size, const QString& family)
@@ -67,14 +69,23 @@ ChartSymbolLayout layoutChartSymbol(const QString& storedChord, const TextMetric
         const double w = metrics.width(text, style);
         l.runs.push_back({text, style, offset, w});
         l.inkRight = std::max(l.inkRight, l.width + offset.x() + metrics.ink(text, style).right());
+        l.inkLeft = l.runs.size() == 1 ? offset.x() + metrics.ink(text, style).left()
+                                       : std::min(l.inkLeft, l.width + offset.x() + metrics.ink(text, style).left());
         l.width += w;
     };
     add(parts.root, chartRootStyle(r, family), QPointF());
     add(parts.accidental, smallStyle(0.6 * r, family), QPointF(1.0, -0.34 * r));
-    if (quality == QString(QChar(0x00B0)))
+    if (quality == QString(QChar(0x00B0))) {
         add(quality, smallStyle(33.96, family), QPointF(2.0, -27.78));
-    else if (!quality.isEmpty())
-        add(quality, smallStyle(37.2, family), QPointF(2.0, -28.2));
+    } else if (!quality.isEmpty()) {
+        // The half-diminished sign's slash reaches down to the left, under a raised accidental.
+        const double halfDim = 37.2;
+        if (!parts.accidental.isEmpty()) {
+            l.runs.back().width += kHalfDimAfterAccidental * halfDim;
+            l.width += kHalfDimAfterAccidental * halfDim;
+        }
+        add(quality, smallStyle(halfDim, family), QPointF(2.0, -28.2));
+    }
     add(parts.suffix, smallStyle(25.2, family), QPointF(2.0, 8.4));
     return l;
 }
@@ -97,7 +108,13 @@ ChartBarLayout layoutChartBar(const ChartBarInput& in, const QRectF& box, const 
     l.multiRestCount = in.multiRestCount;
     // Lengths from a damaged file reach the chart as a 4/4 bar: every clamp below needs a positive one.
     const double barLength = engravedBarBeats(in.barLength);
-    l.content = inner.adjusted(in.timeSig ? 3.0 : 12.0, 6.0, -12.0, -6.0);
+    // A time signature keeps clear of the barline before it: its slanted slash reaches left of its
+    // digits.
+    l.content = inner.adjusted(in.timeSig ? 8.0 : 12.0, 6.0, -12.0, -6.0);
+    // A repeat sign inside a line stands a thick line's width in from the edge: its dots reach further
+    // in than the padding.
+    l.content.setLeft(std::max(l.content.left(), box.left() + in.startSigns + kClearOfSigns));
+    l.content.setRight(std::min(l.content.right(), box.right() - in.endSigns - kClearOfSigns));
     const double centreY = l.content.center().y();
 
     double fixedLeft = 0.0;
@@ -191,29 +208,27 @@ ChartBarLayout layoutChartBar(const ChartBarInput& in, const QRectF& box, const 
     for (ChartPart& part : l.parts)
         if (part.kind == ChartPart::Kind::chord && part.symbol) {
             named.push_back(&part);
-            texts.push_back({part.rect.left() - lyric_cells::kInset, std::max(0.0, part.symbol->inkRight)});
+            texts.push_back({part.rect.left() - lyric_cells::kInset, std::max(0.0, part.symbol->inkRight),
+                             part.symbol->inkLeft});
         }
-    const std::vector<lyric_cells::RowFit> fits =
-        lyric_cells::fitRow(texts, flexLeft + flexWidth + lyric_cells::kInset, kLeastPrintedNameSqueeze);
-    for (size_t i = 0; i < named.size(); ++i)
+    // The count of an end repeat stands at the top, where the tall symbols reach: they end before it.
+    double namesEnd = flexLeft + flexWidth;
+    if (in.repeatCount)
+        namesEnd = std::min(namesEnd, in.repeatCount->left() - kClearOfSigns);
+    const std::vector<lyric_cells::RowFit> fits = lyric_cells::fitRow(
+        texts, namesEnd + lyric_cells::kInset, kLeastPrintedNameSqueeze, kLeastPrintedNameScale);
+    for (size_t i = 0; i < named.size(); ++i) {
         named[i]->squeeze = fits[i].squeeze;
+        named[i]->scale = fits[i].scale;
+    }
     return l;
 }
 
 void paintChartSymbol(QPainter& p, const ChartSymbolLayout& symbol, const QPointF& topLeft, const QColor& color,
-                      double squeeze)
+                      double squeeze, double scale)
 {
     if (symbol.runs.empty())
         return;
-    if (squeeze < 1.0) {
-        // Set narrower about its left edge.
-        p.save();
-        p.translate(topLeft);
-        p.scale(squeeze, 1.0);
-        paintChartSymbol(p, symbol, QPointF(), color);
-        p.restore();
-        return;
-    }
     // All runs stand on the root's baseline.
     const auto lineOf = [](const TextStyle& style) {
         QFont font = style.family.isEmpty() ? QGuiApplication::font() : QFont(style.family);
@@ -221,6 +236,15 @@ void paintChartSymbol(QPainter& p, const ChartSymbolLayout& symbol, const QPoint
         return ScaledTextLine{ScaledTextLine::textFace(font, style.weight), style.size, style.lineHeight};
     };
     const ScaledTextLine root = lineOf(symbol.runs.front().style);
+    if (squeeze < 1.0 || scale < 1.0) {
+        // Set narrower about its left edge, smaller about its baseline.
+        p.save();
+        p.translate(topLeft + QPointF(0.0, root.baseline()));
+        p.scale(squeeze * scale, scale);
+        paintChartSymbol(p, symbol, QPointF(0.0, -root.baseline()), color);
+        p.restore();
+        return;
+    }
     const double baseline = topLeft.y() + root.baseline();
     double x = topLeft.x();
     for (const ChartSymbolRun& run : symbol.runs) {
@@ -246,7 +270,7 @@ void paintChartBar(QPainter& p, const ChartBarLayout& l, NoteStyle noteStyle)
     for (const ChartPart& part : l.parts) {
         if (part.kind == ChartPart::Kind::chord && part.symbol) {
             paintChartSymbol(p, *part.symbol, QPointF(part.rect.left(), part.rect.center().y() - part.symbol->height / 2.0),
-                             kBlack, part.squeeze);
+                             kBlack, part.squeeze, part.scale);
         } else if (part.kind == ChartPart::Kind::rest && music) {
             QString text(QChar(part.restGlyph));
             if (part.dotted)

@@ -32,6 +32,7 @@ struct ChartSymbolLayout {
     double width = 0.0;
     double height = 60.0;  // the root's line box
     double inkRight = 0.0;  // how far right of its place its glyphs reach
+    double inkLeft = 0.0;   // where they begin from its place (left of it where negative)
 };
 inline constexpr double kChartChordSize = 60.0;
 // The symbols are set in the chord face of the print look (printChordFamily), the handwritten one
@@ -51,8 +52,10 @@ struct ChartPart {
     QRectF rect;
     std::optional<ChartSymbolLayout> symbol;  // absent for an empty text or a chord hidden in print
     // The symbol's natural width times this is the width it is set in: narrower where it would reach
-    // the next symbol or the bar's end (see layoutChartBar); 1 where it fits.
+    // the next symbol or the bar's end (see layoutChartBar); 1 where it fits. Below 1 `scale` sets
+    // it smaller as a whole, where even the least squeeze would reach them.
     double squeeze = 1.0;
+    double scale = 1.0;
     char16_t restGlyph = 0;
     bool dotted = false;
 };
@@ -67,6 +70,11 @@ struct ChartBarInput {
     std::optional<ChordBar> preExtensionChord;  // the next bar's first chord, pre-extended
     std::optional<int> multiRestCount;
     QString family = QStringLiteral("PetalumaScript");  // the chord face of the print look
+    // How far the bar's barline signs (a repeat's lines and dots) reach into its box from the left and
+    // the right, and the box of an end repeat's count: the bar's content keeps clear of them.
+    double startSigns = 0.0;
+    double endSigns = 0.0;
+    std::optional<QRectF> repeatCount;
 };
 
 struct ChartBarLayout {
@@ -89,10 +97,11 @@ struct ChartBarLayout {
 
 // inner: the box inside the bar's borders. A symbol that would reach the next symbol of the bar, the
 // next bar's chord label at the end or the bar's end is set narrower to keep a gap to it, down to
-// half its width, as the printed chord names over a staff are: the large script names of a dense bar
-// would otherwise run into each other and over the barline.
+// half its width and then smaller as a whole, as the printed chord names over a staff are: the large
+// script names of a dense bar would otherwise run into each other and over the barline.
 ChartBarLayout layoutChartBar(const ChartBarInput& input, const QRectF& box, const QRectF& inner,
                               const TextMetrics& metrics);
 void paintChartBar(QPainter& p, const ChartBarLayout& layout, NoteStyle noteStyle);
+// Narrower by `squeeze` about its left edge, smaller by `scale` about its baseline.
 void paintChartSymbol(QPainter& p, const ChartSymbolLayout& symbol, const QPointF& topLeft, const QColor& color,
-                      double squeeze = 1.0);
+                      double squeeze = 1.0, double scale = 1.0);

@@ -23,18 +23,23 @@ double chordGlyphTextWidth(const QString& text, const TextStyle& style, bool pri
 {
     double w = 0.0;
     for (const ChordGlyphRun& r : chordGlyphRuns(text, style.size, printMode))
-        w += lineFor(style, r.size).width(r.text);
+        w += r.lead + lineFor(style, r.size).width(r.text);
     return w;
+}
+
+double chordGlyphTextBaseline(const TextStyle& style)
+{
+    return lineFor(style, style.size > 0.0 ? style.size : 13.0).baseline();
 }
 
 void paintChordGlyphText(QPainter& p, const QPointF& topLeft, const QString& text, const TextStyle& style,
                          bool printMode, const QColor& color)
 {
-    const double z = style.size > 0.0 ? style.size : 13.0;
-    const double baseY = topLeft.y() + lineFor(style, z).baseline();
+    const double baseY = topLeft.y() + chordGlyphTextBaseline(style);
     double x = topLeft.x();
     for (const ChordGlyphRun& r : chordGlyphRuns(text, style.size, printMode)) {
         const ScaledTextLine line = lineFor(style, r.size);
+        x += r.lead;
         line.draw(p, QPointF(x + r.dx, baseY - line.baseline() + r.dy), r.text, color);
         x += line.width(r.text);
     }

@@ -19,6 +19,8 @@ class QPainter;
 // Paints the symbol with its line box's top-left corner at `topLeft`; the text never wraps.
 void paintChordGlyphText(QPainter& p, const QPointF& topLeft, const QString& text, const TextStyle& style,
                          bool printMode, const QColor& color);
+// Where the symbol's baseline lies below the top of its line box.
+double chordGlyphTextBaseline(const TextStyle& style);
 // The symbol's advance width.
 double chordGlyphTextWidth(const QString& text, const TextStyle& style, bool printMode);
 

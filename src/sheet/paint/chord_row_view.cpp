@@ -60,8 +60,14 @@ constexpr double kPrintedNameInset = lyric_cells::kInset;
 constexpr double kScreenNameInset = 6.0;
 constexpr double kScreenNameRightRoom = 4.0;
 
+// How narrow (and how small as a whole) a printed name is set.
+struct NameFit {
+    double squeeze = 1.0;
+    double scale = 1.0;
+};
+
 void paintName(QPainter& p, const QRectF& zone, const QString& text, const TextStyle& style, bool print,
-               const QColor& color, bool clip, double squeeze)
+               const QColor& color, bool clip, NameFit fit)
 {
     if (text.isEmpty())
         return;
@@ -69,15 +75,22 @@ void paintName(QPainter& p, const QRectF& zone, const QString& text, const TextS
     if (clip)
         p.setClipRect(zone, Qt::IntersectClip);
     const QPointF at(zone.left() + (print ? kPrintedNameInset : kScreenNameInset), nameLineTop(zone, style, print));
-    if (squeeze < 1.0) {
-        // Set narrower to keep clear of the next name, or inside its block.
-        p.translate(at);
-        p.scale(squeeze, 1.0);
-        paintChordGlyphText(p, QPointF(), text, style, print, color);
+    if (fit.squeeze < 1.0 || fit.scale < 1.0) {
+        // Set narrower, or smaller about its baseline, to keep clear of the next name, or inside its block.
+        const double baseline = chordGlyphTextBaseline(style);
+        p.translate(at + QPointF(0.0, baseline));
+        p.scale(fit.squeeze * fit.scale, fit.scale);
+        paintChordGlyphText(p, QPointF(0.0, -baseline), text, style, print, color);
     } else {
         paintChordGlyphText(p, at, text, style, print, color);
     }
     p.restore();
+}
+
+NameFit nameFitOf(const ChordRowSegmentView& v, bool print)
+{
+    // On screen a name is only set narrower, to fit its block; what still does not fit is cut.
+    return NameFit{v.nameSqueeze, print ? v.nameScale : 1.0};
 }
 
 // The name a segment prints and the style it is set in; none for a gap, an empty chord and a chord
@@ -171,7 +184,7 @@ void ChordRowView::translate(QPointF by)
 }
 
 ChordRowView layoutChordRowView(const BarKey& key, const BarGeometry& g, const BeatSpacing& spacing,
-                                double subdivisionsPerBeat, bool print, bool globalSlashes)
+                                double subdivisionsPerBeat, bool print, bool globalSlashes, ChordRowClear clear)
 {
     ChordRowView row;
     const BarKey::Felder& f = key.felder;
@@ -185,6 +198,8 @@ ChordRowView layoutChordRowView(const BarKey& key, const BarGeometry& g, const B
          bar.chordBars.front().preExtension > 0.0 && std::abs(bar.chordBars.front().startBeat) <= kEps);
     const bool chordGoesOn = !bar.repeatPrevBar && hasOutgoingContinuation(bar.chordBars, row.barBeats);
     row.rect = g.chordRow.adjusted(chordComesIn ? 0.0 : 4.0, 1.0, chordGoesOn ? 0.0 : -4.0, -1.0);
+    row.rect.setLeft(std::max(row.rect.left(), g.chordRow.left() + clear.start));
+    row.rect.setRight(std::max(row.rect.left(), std::min(row.rect.right(), g.chordRow.right() - clear.end)));
     row.barIndex = f.barIndex;
     row.gridStep = chordGridStep(subdivisionsPerBeat);
     row.print = print;
@@ -250,18 +265,21 @@ void fitPrintedChordNames(ChordRowView& row, double namesEnd, const TextMetrics&
     std::vector<lyric_cells::RowText> texts;
     for (ChordRowSegmentView& v : row.segments) {
         v.nameSqueeze = 1.0;
+        v.nameScale = 1.0;
         if (const std::optional<PrintedName> name = printedNameOf(v.segment, row.variant)) {
             named.push_back(&v);
             texts.push_back(lyric_cells::RowText{
-                v.rect.left(), std::max(0.0, chordGlyphTextInkRight(metrics, name->text, name->style, true))});
+                v.rect.left(), std::max(0.0, chordGlyphTextInkRight(metrics, name->text, name->style, true)),
+                chordGlyphTextInkLeft(metrics, name->text, name->style, true)});
         }
     }
     // The name in the tail at the bar's end comes before any later bar's.
     const std::vector<lyric_cells::RowFit> fits = lyric_cells::fitRow(
         texts, row.printedTailNameLeft ? std::min(namesEnd, *row.printedTailNameLeft - kPrintedNameInset) : namesEnd,
-        kLeastPrintedNameSqueeze);
+        kLeastPrintedNameSqueeze, kLeastPrintedNameScale);
     for (size_t i = 0; i < named.size(); ++i) {
         named[i]->nameSqueeze = fits[i].squeeze;
+        named[i]->nameScale = fits[i].scale;
         const double right = fits[i].x + fits[i].width;
         row.printedNamesRight = std::max(row.printedNamesRight.value_or(right), right);
     }
@@ -356,7 +374,7 @@ void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, cons
                 color = print ? Qt::transparent : withAlpha(QColor::fromRgba(0xFF1A1A1A), 0.45);
             // On screen the name keeps inside its box, as a chord's own name does.
             paintName(p, zone, print ? k->chord.chord : v.cutName.value_or(k->chord.chord), style, print, color,
-                      !print, v.nameSqueeze);
+                      !print, nameFitOf(v, print));
             continue;
         }
         const auto& c = std::get<ChordSegment>(v.segment);
@@ -401,7 +419,7 @@ void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, cons
         else
             color = withAlpha(QColor::fromRgba(0xFF1A1A1A), 0.45);
         const QRectF zone = nameZone(r, print);
-        paintName(p, zone, display, style, print, color, !print, v.nameSqueeze);
+        paintName(p, zone, display, style, print, color, !print, nameFitOf(v, print));
         if (!print && c.chord.hideInPrintMode) {
             const double w = chordGlyphTextWidth(display, style, false) * v.nameSqueeze;
             const double y = r.center().y();

@@ -27,8 +27,10 @@ struct ChordRowSegmentView {
     QString key;
     std::optional<ChordBlockInputs> block;
     // The name's natural width times this is the width it is set at: in print narrower where it would
-    // reach the next name of its line, on screen where it would not fit its block.
+    // reach the next name of its line, on screen where it would not fit its block. In print, below 1
+    // `nameScale` sets it smaller as a whole, where even the least squeeze would reach the next name.
     double nameSqueeze = 1.0;
+    double nameScale = 1.0;
     // On screen: the name as its block shows it where even set narrowest it does not fit, cut short
     // and ending in "…", so that the cut never reads as another chord; none where it shows whole.
     std::optional<QString> cutName;
@@ -69,14 +71,24 @@ inline constexpr double kHandle = 8.0;  // left and right handles
 inline constexpr double kGrip = 5.0;    // the grip strip at the top
 }  // namespace chord_block_zone
 
-// The chord blocks stand at the beats of the spacing the bar's notes are laid out with.
+// How far in from the sides of the bar's content the chord row keeps clear of what stands there.
+struct ChordRowClear {
+    double start = 0.0;
+    double end = 0.0;
+};
+
+// The chord blocks stand at the beats of the spacing the bar's notes are laid out with, and keep
+// `clear` of the content's sides.
 ChordRowView layoutChordRowView(const BarKey& key, const BarGeometry& geometry, const BeatSpacing& spacing,
-                                double subdivisionsPerBeat, bool print, bool globalSlashes);
+                                double subdivisionsPerBeat, bool print, bool globalSlashes, ChordRowClear clear = {});
 
 // In print a chord name that would reach the next name of its line, or the line's end, is set
-// narrower to keep a gap to it, down to half its width; a name that fits is set as it is. On screen a
-// name that does not fit its block is set narrower the same way, down to the same least.
+// narrower to keep a gap to it, down to half its width, and where that is still too wide, smaller as
+// a whole (down to a quarter of its size): a name run into the next reads as another chord. A name
+// that fits is set as it is. On screen a name that does not fit its block is set narrower the same
+// way, down to the same least, and cut short with "…" where it still does not fit.
 inline constexpr double kLeastPrintedNameSqueeze = 0.5;
+inline constexpr double kLeastPrintedNameScale = 0.25;
 // Where the row's first printed name begins, as the names of the bar before see it: the left of its
 // segment (the name stands 4 into it), 4 before the name in the tail at the bar's end, or the row's
 // left where it shows the bar repeat sign; none without a name and on screen.

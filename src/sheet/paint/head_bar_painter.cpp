@@ -29,7 +29,7 @@ void paintHeadBar(QPainter& p, const HeadBarLayout& l, const QColor& color)
 void paintPrintHeader(QPainter& p, const PrintHeaderLayout& l)
 {
     const QColor ink = QColor::fromRgba(0xFF1A1A1A);
-    const double w = PrintHeaderLayout::kWidth;
+    const double w = l.width;
     p.save();
     p.translate(l.box.topLeft());
     const QRectF box(QPointF(0.0, 0.0), l.box.size());

@@ -155,6 +155,13 @@ void LineElement::paint(QPainter& p, const QRectF& exposed) const
 
 void LineElement::paintDecor(QPainter& p) const
 {
+    paintBarNumber(p);
+    paintJumpTexts(p);
+    paintLyrics(p);
+}
+
+void LineElement::paintBarNumber(QPainter& p) const
+{
     const QColor grey = QColor::fromRgba(0xFF555555);
     // Bar-number strip: the number of the line's first bar. In print it keeps its place beside the
     // bar row where a volta strip reaches deeper over the chord names, or the marker row holds a
@@ -167,17 +174,24 @@ void LineElement::paintDecor(QPainter& p) const
     const double left = lineNumberLeft(*layout_, geo_, geo_.left - (voltaAtRowStart_ ? 4.0 : 0.0) + 2.0 + 5.0,
                                        number.width(shown));
     number.draw(p, QPointF(left, stripTop + (17.0 - 9.0) / 2.0), shown, grey);
+}
 
-    if (!geo_.jumpTexts.empty()) {
-        QFont face = ScaledTextLine::textFace(QGuiApplication::font(), 600);
-        face.setItalic(true);
-        const ScaledTextLine jump{face, 14.0, 1.0};
-        for (const JumpTextLayout& j : geo_.jumpTexts)
-            jump.draw(p, j.textAt, j.text, QColor::fromRgba(0xFF1A1A1A));
-    }
+void LineElement::paintJumpTexts(QPainter& p) const
+{
+    if (geo_.jumpTexts.empty())
+        return;
+    QFont face = ScaledTextLine::textFace(QGuiApplication::font(), 600);
+    face.setItalic(true);
+    const ScaledTextLine jump{face, 14.0, 1.0};
+    for (const JumpTextLayout& j : geo_.jumpTexts)
+        jump.draw(p, j.textAt, j.text, QColor::fromRgba(0xFF1A1A1A));
+}
 
+void LineElement::paintLyrics(QPainter& p) const
+{
     if (lyrics_.empty())
         return;
+    const QColor grey = QColor::fromRgba(0xFF555555);
     QFont lyricsFace{lyricsStyle_.family};
     lyricsFace.setItalic(lyricsStyle_.italic);
     const ScaledTextLine lyric{ScaledTextLine::textFace(lyricsFace, lyricsStyle_.weight), lyricsStyle_.size,

@@ -50,6 +50,10 @@ public:
 
     void paint(QPainter& p, const QRectF& exposed) const override;
     SheetElement* hitTest(const QPointF& point) override;
+    // The pieces the line draws beside its bars, each on its own.
+    void paintBarNumber(QPainter& p) const;
+    void paintJumpTexts(QPainter& p) const;
+    void paintLyrics(QPainter& p) const;
 
 private:
     void paintDecor(QPainter& p) const;

@@ -75,6 +75,9 @@ TEST(BalkenGruppen, EachTripletIsAGroupOfItsOwn)
     const List second = {resolved(triplet(note(2, 0.5), 0)), resolved(triplet(note(2 + kThird, 0.5), 1)),
                          resolved(triplet(note(2 + 2 * kThird, 0.5), 2))};
     EXPECT_EQ(balkenGruppen(eighthTriplet + second, 1, 4), (Groups{{0, 1, 2}, {3, 4, 5}}));
+    // In 12/8 a triplet of eighths from the second quarter runs over the dotted quarter's beat: it is
+    // still one group, and the triplet after it (from beat 2, the next dotted quarter's middle) too.
+    EXPECT_EQ(balkenGruppen(eighthTriplet + second, 1.5, 6), (Groups{{0, 1, 2}, {3, 4, 5}}));
     // Triplet quarters (written quarters) are not beamed.
     const List quarters = {resolved(triplet(note(0, 1), 0)), resolved(triplet(note(2 * kThird, 1), 1)),
                            resolved(triplet(note(4 * kThird, 1), 2))};
@@ -139,6 +142,45 @@ TEST(BeamLayouts, TwoEighthsRiseAtMostHalfAStaffSpace)
     EXPECT_DOUBLE_EQ(layouts[0].beamEnd.y(), 50 + 2 * 6.75 - 31.5 * 1.325);
     EXPECT_DOUBLE_EQ(layouts[0].beamStart.y(), layouts[0].beamEnd.y() + 4.5);
     EXPECT_DOUBLE_EQ(layouts[0].beamStart.x(), 17 + 7.5 - 0.5);
+}
+
+// Under the chord row: a beam over up-stems that would reach above the ceiling comes down to it, its
+// stems no shorter than the shortest stem (22.5); a beam below the ceiling and one under down-stems
+// stay where they are.
+TEST(BeamLayouts, ABeamComesDownBelowTheCeiling)
+{
+    struct Case {
+        const char* name;
+        double ceiling;
+        double startY, endY;
+        std::vector<double> stems;
+    };
+    // E4 and G4 as above: the beam from y 32 to 27.5, stems 36 and 31.5.
+    const Case cases[] = {
+        {"below the ceiling", 20.0, 32.0, 27.5, {36.0, 31.5}},
+        {"at the ceiling", 27.5, 32.0, 27.5, {36.0, 31.5}},
+        {"down to the ceiling", 30.0, 34.5, 30.0, {33.5, 29.0}},
+        {"down to the shortest stem", 50.0, 41.0, 36.5, {27.0, 22.5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayoutFixture f{run(0, 0.5, 2, {64, 67}), {-4, -2}, {}};
+        BeamLayoutInput in = f.input();
+        in.ceiling = c.ceiling;
+        const auto layouts = computeBeamLayouts(in, {{0, 1}});
+        ASSERT_EQ(layouts.size(), 1u);
+        EXPECT_DOUBLE_EQ(layouts[0].beamStart.y(), c.startY);
+        EXPECT_DOUBLE_EQ(layouts[0].beamEnd.y(), c.endY);
+        EXPECT_DOUBLE_EQ(layouts[0].beamPoints[1].y(), c.endY);
+        EXPECT_EQ(layouts[0].stemLengths, c.stems);
+    }
+    // B4 and D5, stems down: the beam hangs below the heads, whatever the ceiling.
+    LayoutFixture f{run(0, 0.5, 2, {71, 74}), {0, 2}, {}};
+    BeamLayoutInput in = f.input();
+    in.ceiling = 100.0;
+    const auto layouts = computeBeamLayouts(in, {{0, 1}});
+    EXPECT_EQ(layouts[0].beamStart, QPointF(11.5, 81.5));
+    EXPECT_EQ(layouts[0].stemLengths, (std::vector<double>{31.5, 36}));
 }
 
 TEST(BeamLayouts, ShortStemsPushTheBeamAway)

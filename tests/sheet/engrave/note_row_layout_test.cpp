@@ -75,7 +75,7 @@ TEST(NoteRowGeometry, InsetsAndLineY)
     EXPECT_EQ(noteRowInsets(r, print()).left, 6);
     r = modeB(fx::bar({}));
     r.timeSig = TimeSigDisplay{4, 12};
-    EXPECT_DOUBLE_EQ(noteRowInsets(r, screen()).left, 4 + 2 * 0.5 * 14.045454545454545 + 3);
+    EXPECT_DOUBLE_EQ(noteRowInsets(r, screen()).left, 4 + 2 * 0.5 * 14.045454545454545 + 6);
     r.endBarline = Barline::repeatEnd;
     EXPECT_EQ(noteRowInsets(r, screen()).right, 22);
     r.scale = 1.5;

@@ -79,7 +79,7 @@ TEST(PrintHeaderLayout, BassClefStepsOfFlats)
 
 TEST(TimeSignatureInset, TwelveEightAtScaleOne)
 {
-    EXPECT_DOUBLE_EQ(timeSigInsetFor(TimeSigDisplay{8, 12}, 1.0), 17.045454545454545);
+    EXPECT_DOUBLE_EQ(timeSigInsetFor(TimeSigDisplay{8, 12}, 1.0), 20.045454545454545);
     EXPECT_EQ(timeSigInsetFor(std::nullopt, 1.0), 0.0);
 }
 

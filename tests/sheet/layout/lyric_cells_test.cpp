@@ -96,4 +96,36 @@ TEST(LyricCells, ARowTextIsSetNarrowerDownToItsLeast)
     }
 }
 
+// Printed chord names are such a row with a least: at it a name may run on into the room the next one
+// keeps before its text, but where it would come within 3 of the next text's ink it is set smaller as a
+// whole, down to a least size; a name set narrower begins its ink nearer its place.
+TEST(LyricCells, BelowItsLeastARowTextIsSetSmaller)
+{
+    using lyric_cells::RowFit;
+    using lyric_cells::RowText;
+    struct Case {
+        const char* name;
+        std::vector<RowText> texts;
+        RowFit first;
+    };
+    const Case cases[] = {
+        {"at its least, into the next's room", {{0.0, 96.0}, {50.0, 13.0, 5.0}}, {4.0, 48.0, 0.5, 1.0}},
+        {"smaller, 3 before the next's ink", {{0.0, 156.0}, {50.0, 13.0}}, {4.0, 47.0, 0.5, 47.0 / 78.0}},
+        {"the next's ink beginning left of its place", {{0.0, 156.0}, {50.0, 13.0, -2.0}}, {4.0, 45.0, 0.5, 45.0 / 78.0}},
+        // The next has 32 of its 60: its ink begins 4 × 32 / 60 into it.
+        {"the next set narrower", {{0.0, 156.0}, {50.0, 60.0, 4.0}, {90.0, 13.0}},
+         {4.0, 47.0 + 32.0 / 15.0, 0.5, (47.0 + 32.0 / 15.0) / 78.0}},
+        {"no smaller than its least size", {{0.0, 156.0}, {10.0, 13.0}}, {4.0, 19.5, 0.5, 0.25}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<RowFit> fits = lyric_cells::fitRow(c.texts, 400.0, 0.5, 0.25);
+        ASSERT_EQ(fits.size(), c.texts.size());
+        EXPECT_DOUBLE_EQ(fits[0].x, c.first.x);
+        EXPECT_DOUBLE_EQ(fits[0].width, c.first.width);
+        EXPECT_DOUBLE_EQ(fits[0].squeeze, c.first.squeeze);
+        EXPECT_DOUBLE_EQ(fits[0].scale, c.first.scale);
+    }
+}
+
 }  // namespace lyric_cells_test

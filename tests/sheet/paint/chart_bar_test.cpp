@@ -128,7 +128,7 @@ TEST(ChartBar, SimileReplacesChordsAndRests)
     EXPECT_TRUE(l.simile);
     EXPECT_TRUE(l.parts.empty());
     // With a time signature the padding is 3 at the left, and the signature takes its width + 14.
-    EXPECT_NEAR(l.simileBox.left(), 1.5 + 3.0 + 0.5 * 22.472727272727273 + 14.0, 1e-9);
+    EXPECT_NEAR(l.simileBox.left(), 1.5 + 8.0 + 0.5 * 22.472727272727273 + 14.0, 1e-9);
 }
 
 TEST(ChartBar, SplitOfADisplayedChord)

@@ -1,6 +1,14 @@
 #include "sheet/paint/chord_glyph_text.h"
 
+#include "base/text_metrics.h"
+#include "sheet/paint/chart_bar.h"
+#include "sheet/paint/music_fonts_fixture.h"
+#include "support/ink_boxes.h"
+
+#include <QPainter>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
 namespace chord_glyph_text_test {
@@ -85,6 +93,48 @@ TEST(ChordGlyphText, RootAccidentalOfDiminishedChordsIsRaisedInPrint)
         EXPECT_EQ(runs[3].text, QString::fromUtf16(c.after));
         // On screen every chord symbol keeps its root and accidental plain.
         EXPECT_EQ(chordGlyphRuns(text, 20.0, false).front().text, text.left(2));
+    }
+}
+
+// The ink of a symbol's pieces as it is printed, piece by piece from the left: the root, the raised
+// accidental, the sign, its digits.
+std::vector<QRectF> printedPieces(const std::function<void(QPainter&)>& paint)
+{
+    ink_boxes::InkPieces device;
+    QPainter p(&device);
+    device.setItem(0);
+    paint(p);
+    p.end();
+    std::vector<QRectF> boxes;
+    for (const ink_boxes::InkPieces::Piece& piece : device.pieces())
+        boxes.push_back(piece.box);
+    return boxes;
+}
+
+class PrintedDiminishedSign : public music_fonts::MusicFontsTest {};
+
+// The slash of a half-diminished sign reaches down to the left, under a raised accidental before it:
+// the sign keeps clear of the accidental, in the chord row and in a chart bar, as the diminished
+// circle does.
+TEST_F(PrintedDiminishedSign, ClearOfTheRootsAccidental)
+{
+    const QFontTextMetrics metrics;
+    for (const char16_t* name : {u"G#\u00F87", u"Bb\u00F87", u"F#\u00F8", u"Eb\u00F8/A", u"C#\u00B07"}) {
+        const QString text = QString::fromUtf16(name);
+        SCOPED_TRACE(text.toStdString());
+        const std::vector<QRectF> row = printedPieces([&](QPainter& p) {
+            paintChordGlyphText(p, QPointF(0.0, 0.0), text, printModeChordTextStyle(PrintModeVariant::handwritten, 18.0, 33.8),
+                                true, Qt::black);
+        });
+        ASSERT_GE(row.size(), 3u);
+        EXPECT_GE(row[2].left() - row[1].right(), 1.0) << "chord row: " << ink_boxes::boxText(row[1]) << " and "
+                                                        << ink_boxes::boxText(row[2]);
+        const ChartSymbolLayout symbol = layoutChartSymbol(text, metrics);
+        const std::vector<QRectF> chart =
+            printedPieces([&](QPainter& p) { paintChartSymbol(p, symbol, QPointF(0.0, 0.0), Qt::black); });
+        ASSERT_GE(chart.size(), 3u);
+        EXPECT_GE(chart[2].left() - chart[1].right(), 1.0) << "chart bar: " << ink_boxes::boxText(chart[1]) << " and "
+                                                           << ink_boxes::boxText(chart[2]);
     }
 }
 

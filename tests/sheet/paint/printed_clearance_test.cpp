@@ -329,10 +329,23 @@ TEST_F(PrintedClearance, LyricsOfNeighbouringBarsKeepAGap)
     }
 }
 
+// A printed name set narrower keeps its height down to half its width; below that it is set smaller
+// as a whole, never narrower than half of what its height leaves it.
+void expectSetNarrowerOrSmaller(const QRectF& ink, const QRectF& natural)
+{
+    const double scale = ink.height() / natural.height();
+    if (scale > 1.0 - 0.5 / natural.height()) {
+        EXPECT_GE(ink.width(), natural.width() / 2.0 - 1.0) << "narrower than half its width";
+        return;
+    }
+    EXPECT_GE(ink.width(), scale * natural.width() / 2.0 - 1.0) << "narrower than half its width at its size";
+    EXPECT_LT(ink.width(), natural.width() / 2.0) << "set smaller where half its width would do";
+}
+
 // Printed chord names are set large: a name that would reach the next name of its line, in its bar
 // or a later one, the name a tail shows of a chord sounding early, or the line's end, is set narrower
-// and keeps a gap to it, down to half its width; one that fits is set as it is, and a name runs on
-// over a bar without chords rather than narrow.
+// and keeps a gap to it, down to half its width and then smaller as a whole; one that fits is set as
+// it is, and a name runs on over a bar without chords rather than narrow.
 TEST_F(PrintedClearance, ChordNamesKeepAGapToTheNextName)
 {
     using Chords = std::vector<ChordBar>;
@@ -340,7 +353,7 @@ TEST_F(PrintedClearance, ChordNamesKeepAGapToTheNextName)
         const char* name;
         std::vector<Chords> bars;           // from the line's first bar; the others hold C for 4 beats
         std::vector<const char*> narrower;  // the names set narrower, in line order
-        bool atLeast;                       // the first of them is too long even at half its width
+        bool atLeast;                       // the first of them is too long even at half its width: smaller
     };
     const char* g7 = "G7(b9,#11)";
     // F7 sounding a beat early, in the tail at the end of the bar before.
@@ -358,7 +371,7 @@ TEST_F(PrintedClearance, ChordNamesKeepAGapToTheNextName)
         {"the line's last bar", {{}, {}, {}, {}, {}, {}, {}, {chord(0, 2, "C"), chord(2, 2, g7)}}, {g7}, false},
         {"names that fit", {{chord(0, 2, "Bb"), chord(2, 2, "F7")}, {chord(0, 4, g7)}}, {}, false},
         {"a long name before the next bar's chord sounding early", {{chord(0, 3, g7)}, {early}}, {g7}, false},
-        {"half its width at the least", {{chord(0, 3.5, "C"), chord(3.5, 0.5, g7)}, {chord(0, 4, "F7")}}, {g7}, true},
+        {"smaller as a whole below half its width", {{chord(0, 3.5, "C"), chord(3.5, 0.5, g7)}, {chord(0, 4, "F7")}}, {g7}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -422,8 +435,7 @@ TEST_F(PrintedClearance, ChordNamesKeepAGapToTheNextName)
             SCOPED_TRACE(name.text.toStdString());
             if (name.ink.width() < name.natural.width() - 0.5)
                 narrower.push_back(name.text);
-            EXPECT_GE(name.ink.width(), name.natural.width() / 2.0 - 1.0) << "narrower than half its width";
-            EXPECT_NEAR(name.ink.height(), name.natural.height(), 0.5) << "set lower or higher than it is";
+            expectSetNarrowerOrSmaller(name.ink, name.natural);
         }
         std::vector<QString> expected;
         for (const char* text : c.narrower)
@@ -434,8 +446,7 @@ TEST_F(PrintedClearance, ChordNamesKeepAGapToTheNextName)
                 return n.ink.width() < n.natural.width() - 0.5;
             });
             ASSERT_NE(first, names.end());
-            EXPECT_NEAR(first->ink.width(), first->natural.width() / 2.0, 1.0) << "not at half its width";
-            continue;
+            EXPECT_LT(first->ink.height(), first->natural.height() - 0.5) << "not set smaller";
         }
         for (size_t i = 1; i < names.size(); ++i)
             EXPECT_GE(names[i].ink.left() - names[i - 1].ink.right(), 2.0)
@@ -447,7 +458,8 @@ TEST_F(PrintedClearance, ChordNamesKeepAGapToTheNextName)
 
 // A chart bar prints its chords large, each at the start of its share of the bar: in a dense bar a
 // symbol that would reach the next one, in its bar or past the barline in the next, is set narrower
-// and keeps a gap to it and to the barline, down to half its width; one that fits is set as it is.
+// and keeps a gap to it and to the barline, down to half its width and then smaller as a whole; one
+// that fits is set as it is.
 TEST_F(PrintedClearance, ChartSymbolsKeepAGapToTheNextSymbolAndTheBarline)
 {
     using Chords = std::vector<ChordBar>;
@@ -455,7 +467,7 @@ TEST_F(PrintedClearance, ChartSymbolsKeepAGapToTheNextSymbolAndTheBarline)
         const char* name;
         int barsPerLine;
         Chords third;   // the line's third bar; the fourth holds Cmaj7 and Fmaj7, the others C
-        bool atLeast;   // the third bar's first symbol is too long even at half its width
+        bool atLeast;   // the third bar's first symbol is too long even at half its width: smaller
     };
     const Case cases[] = {
         {"four chords in a bar, four bars a line", 4,
@@ -520,16 +532,14 @@ TEST_F(PrintedClearance, ChartSymbolsKeepAGapToTheNextSymbolAndTheBarline)
         for (size_t i = 0; i < symbols.size(); ++i) {
             const Symbol& s = symbols[i];
             SCOPED_TRACE(s.text);
-            EXPECT_GE(s.ink.width(), s.natural.width() / 2.0 - 1.0) << "narrower than half its width";
-            EXPECT_NEAR(s.ink.height(), s.natural.height(), 0.5) << "set lower or higher than it is";
+            expectSetNarrowerOrSmaller(s.ink, s.natural);
             // A C alone in its bar fits.
             if (s.text == "C")
                 EXPECT_NEAR(s.ink.width(), s.natural.width(), 0.5) << "set narrower though it fits";
         }
         if (c.atLeast) {
             const Symbol& first = symbols[2];
-            EXPECT_NEAR(first.ink.width(), first.natural.width() / 2.0, 1.0) << first.text << " not at half its width";
-            continue;
+            EXPECT_LT(first.ink.height(), first.natural.height() - 0.5) << first.text << " not set smaller";
         }
         for (size_t i = 0; i < symbols.size(); ++i) {
             const Symbol& s = symbols[i];

@@ -1,0 +1,1278 @@
+// Nothing the sheet draws lies on anything else it draws, but for the few things that are meant to
+// touch. Songs that hold what real lead sheets hold are laid out in every display mode, at 2, 4, 6
+// and 8 bars a line, on paper and on screen; every item the layout draws (a head, a stem, an
+// accidental, a beam, a barline, a chord name, a word of the lyrics, a label, a mark …) is painted
+// on its own into a device that keeps its ink stroke by stroke, and every two items whose ink
+// overlaps are reported, unless the pair is one of those the list below allows, with its reason.
+
+#include "base/text_metrics.h"
+#include "model/song.h"
+#include "model/volta.h"
+#include "sheet/engrave/note_glyph.h"
+#include "sheet/layout/cross_bar_ties.h"
+#include "sheet/paint/bar_element.h"
+#include "sheet/paint/barline_painter.h"
+#include "sheet/paint/chart_bar.h"
+#include "sheet/paint/chord_row_view.h"
+#include "sheet/paint/head_bar_painter.h"
+#include "sheet/paint/line_element.h"
+#include "sheet/paint/marker_glyphs.h"
+#include "sheet/paint/music_fonts_fixture.h"
+#include "sheet/paint/note_painter.h"
+#include "sheet/paint/page_element.h"
+#include "sheet/paint/section_label_looks.h"
+#include "sheet/paint/sheet_overlays.h"
+#include "sheet/paint/tail_painter.h"
+#include "sheet/paint/volta_strip.h"
+#include "support/ink_boxes.h"
+#include "support/note_builders.h"
+#include "widgets/glyphs/smufl_painters.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Compiled together with the other tests of its program: its names stay in its own namespace.
+namespace ink_audit_test {
+
+namespace {
+
+// ---- The songs ----
+
+// A deterministic walk over the melody's range, E3 to A5, black keys included.
+class Tune {
+public:
+    explicit Tune(uint32_t seed) : state_(seed * 2654435761u + 12345u) {}
+    int next()
+    {
+        state_ = state_ * 1103515245u + 12345u;
+        const int step = int((state_ >> 16) % 9) - 4;
+        pitch_ = std::clamp(pitch_ + step, 52, 81);
+        return pitch_;
+    }
+
+private:
+    uint32_t state_;
+    int pitch_ = 67;
+};
+
+using fx::chord;
+using fx::note;
+using fx::rest;
+using fx::triplet;
+
+// The kinds of bar a lead sheet's melody holds, each filled for the bar's length.
+enum class Figure {
+    quarters,
+    eighths,
+    sixteenths,
+    restsOfEveryValue,
+    triplets,
+    sextupletAtTheEnd,
+    tiedInAndAcross,
+    stackedFlats,
+    lowAndHigh,
+    wholeTiedOn,
+    chordsOnly,
+    dottedAndRests,
+};
+
+std::vector<Note> melodyOf(Figure figure, double beats, double unit, Tune& tune)
+{
+    std::vector<Note> out;
+    const auto fill = [&](double step) {
+        for (double b = 0.0; b + step <= beats + 1e-9; b += step)
+            out.push_back(note(b, step, tune.next()));
+    };
+    switch (figure) {
+    case Figure::quarters: fill(unit >= 1.5 ? 0.5 : 1.0); break;
+    case Figure::eighths: fill(0.5); break;
+    case Figure::sixteenths: fill(0.25); break;
+    case Figure::restsOfEveryValue: {
+        // A sixteenth, then rests of a sixteenth, an eighth, a quarter and a half, as far as the bar goes.
+        const std::pair<double, bool> run[] = {{0.25, false}, {0.25, true}, {0.5, true},  {1.0, true},
+                                               {1.0, false},  {2.0, true},  {0.75, true}, {0.25, false}};
+        double b = 0.0;
+        for (const auto& [length, silent] : run) {
+            if (b + length > beats + 1e-9)
+                break;
+            out.push_back(silent ? rest(b, length) : note(b, length, tune.next()));
+            b += length;
+        }
+        break;
+    }
+    case Figure::triplets: {
+        // Eighth triplets on every beat but the last, which holds a quarter.
+        double b = 0.0;
+        for (; b + 2.0 <= beats + 1e-9; b += 1.0)
+            for (int k = 0; k < 3; ++k)
+                out.push_back(triplet(note(b + k / 3.0, 1.0 / 3.0, tune.next()), k));
+        if (b + 1.0 <= beats + 1e-9)
+            out.push_back(note(b, beats - b, tune.next()));
+        break;
+    }
+    case Figure::sextupletAtTheEnd: {
+        // Quarters, and on the last beat a sixteenth sextuplet written as two triplets.
+        const double last = std::floor(beats - 1.0 + 1e-9);
+        for (double b = 0.0; b < last - 1e-9; b += 1.0)
+            out.push_back(note(b, 1.0, tune.next()));
+        for (int k = 0; k < 6; ++k)
+            out.push_back(triplet(note(last + k / 6.0, 1.0 / 6.0, tune.next()), k % 3));
+        break;
+    }
+    case Figure::tiedInAndAcross: {
+        // A half tied to a quarter, and the last note tied over the barline.
+        Note first = note(0.0, std::min(2.0, beats / 2.0), tune.next());
+        first.bowToNext = BowToNext::tie;
+        out.push_back(first);
+        out.push_back(note(first.lengthBeats, beats - first.lengthBeats, *first.pitchMidi));
+        out.back().bowToNext = BowToNext::tie;
+        break;
+    }
+    case Figure::stackedFlats: {
+        // Three flats a step apart, struck together, then eighths with accidentals.
+        for (const int pitch : {61, 63, 66})
+            out.push_back(note(0.0, 1.0, pitch));
+        const int more[] = {70, 68, 66, 73, 75, 78};
+        int k = 0;
+        for (double b = 1.0; b + 0.5 <= beats + 1e-9; b += 0.5)
+            out.push_back(note(b, 0.5, more[k++ % 6]));
+        break;
+    }
+    case Figure::lowAndHigh: {
+        // The range's ends, with ledger lines and accidentals.
+        const int pitches[] = {52, 54, 81, 80, 53, 78, 55, 79};
+        int k = 0;
+        for (double b = 0.0; b + 0.5 <= beats + 1e-9; b += 0.5)
+            out.push_back(note(b, 0.5, pitches[k++ % 8]));
+        break;
+    }
+    case Figure::wholeTiedOn: {
+        out.push_back(note(0.0, beats, tune.next()));
+        out.back().bowToNext = BowToNext::tie;
+        break;
+    }
+    case Figure::chordsOnly: break;
+    case Figure::dottedAndRests: {
+        // A dotted quarter, an eighth, an eighth rest, a dotted eighth and a sixteenth, a quarter rest.
+        const std::pair<double, bool> run[] = {{1.5, false}, {0.5, false},  {0.5, true},
+                                               {0.75, false}, {0.25, false}, {1.0, true}};
+        double b = 0.0;
+        for (const auto& [length, silent] : run) {
+            if (b + length > beats + 1e-9)
+                break;
+            out.push_back(silent ? rest(b, length) : note(b, length, tune.next()));
+            b += length;
+        }
+        break;
+    }
+    }
+    return out;
+}
+
+// Chord names as real lead sheets write them: alterations, slash basses, the half-diminished sign
+// after a sharp root.
+const char* const kChordNames[] = {
+    "Cmaj7",   "Cmmaj7",      "C6",      "Aadd9/C#", "G#ø7",  "F#m7b5",    "Bb7(#9,b13)", "Ebmaj7(#11)/G",
+    "D7sus4",  "Gadd9/B",     "Fadd9/A", "Caug7",    "Dbm11", "E7alt",     "Ab13(#11)",   "C#m7",
+    "F#7(b9)", "Bbmaj7/D",    "Gm7",     "C7(b9,#11)", "Am7", "Eb6/9",     "B7(#5)",      "Dm7/G",
+};
+
+std::vector<ChordBar> chordsOf(int bar, double beats)
+{
+    const char* a = kChordNames[size_t(bar * 5) % std::size(kChordNames)];
+    const char* b = kChordNames[size_t(bar * 5 + 3) % std::size(kChordNames)];
+    if (bar % 3 == 2 || beats < 2.0)
+        return {chord(0.0, beats, a)};
+    const double half = std::floor(beats / 2.0);
+    return {chord(0.0, half, a), chord(half, beats - half, b)};
+}
+
+struct Metre {
+    int num;
+    int den;
+};
+
+double beatsOf(Metre m)
+{
+    return m.num * 4.0 / m.den;
+}
+
+double beatUnitOf(Metre m)
+{
+    return m.den == 8 && m.num % 3 == 0 && m.num >= 6 ? 1.5 : 4.0 / m.den;
+}
+
+// One song of the audit: a key, a metre, and a form of twenty bars with repeats on the first and
+// an inner bar, back-to-back repeats, two endings, segno, coda, fine and jumps, section labels, time
+// signature changes, a multi-bar rest, four verses of lyrics and a melody of every figure.
+Song songOf(int sharps, int flats, Metre metre, int seed)
+{
+    Song song;
+    song.title = QStringLiteral("Audit");
+    song.composer = QStringLiteral("Test");
+    song.keySigSharps = sharps;
+    song.keySigFlats = flats;
+    song.timeSigNumerator = metre.num;
+    song.timeSigDenominator = metre.den;
+    Tune tune{uint32_t(seed)};
+    const Figure figures[] = {Figure::quarters,         Figure::eighths,        Figure::restsOfEveryValue,
+                              Figure::triplets,         Figure::tiedInAndAcross, Figure::stackedFlats,
+                              Figure::sextupletAtTheEnd, Figure::lowAndHigh,    Figure::dottedAndRests,
+                              Figure::wholeTiedOn,      Figure::chordsOnly,     Figure::sixteenths};
+    // The metre changes at bar 9 and comes back at bar 13.
+    const Metre changed = metre.den == 8 ? Metre{2, 4} : (metre.num == 6 ? Metre{3, 4} : Metre{6, 4});
+    const int count = 20;
+    const char* const verses[4][4] = {
+        {"Sha-dows", "fall", "a-cross the", "val-ley"},
+        {"ev-ery", "where a-", "round the", "town"},
+        {"qui-et", "streets", "are", "sleep-ing"},
+        {"till the", "morn-ing", "light", "comes"},
+    };
+    for (int i = 0; i < count; ++i) {
+        auto bar = std::make_shared<Bar>();
+        Metre m = i >= 9 && i < 13 ? changed : metre;
+        if (i == 9 || i == 13) {
+            bar->timeSigNum = m.num;
+            bar->timeSigDen = m.den;
+        }
+        const double beats = beatsOf(m);
+        bar->chordBars = chordsOf(i + seed, beats);
+        const Figure figure = figures[size_t(i + seed) % std::size(figures)];
+        // Bars 15 and 16 are a multi-bar rest; the last bar is sixteenths to the final barline.
+        if (i == 15 || i == 16)
+            bar->chordBars.clear();
+        if (i == 15) {
+            bar->multiRestCount = 2;
+        } else if (i != 16) {
+            bar->notes = melodyOf(i == count - 1 ? Figure::sixteenths : figure, beats, beatUnitOf(m), tune);
+        }
+        if (i != 15 && i != 16) {
+            bar->lyrics = QString::fromUtf8(verses[0][i % 4]);
+            bar->moreVerses = {QString::fromUtf8(verses[1][i % 4]), QString::fromUtf8(verses[2][i % 4]),
+                               QString::fromUtf8(verses[3][i % 4])};
+        }
+        song.bars.push_back(std::move(bar));
+    }
+    Bar& b0 = const_cast<Bar&>(*song.bars[0]);
+    b0.leadingRepeat = true;
+    b0.segnoMarker = true;
+    b0.sectionLabel = QStringLiteral("A");
+    const_cast<Bar&>(*song.bars[3]).endBarline = Barline::repeatBoth;  // back-to-back with bar 4
+    const_cast<Bar&>(*song.bars[4]).sectionLabel = QStringLiteral("B");
+    const_cast<Bar&>(*song.bars[5]).endBarline = Barline::repeatEnd;   // the first ending closes it
+    const_cast<Bar&>(*song.bars[6]).jumpInstruction = JumpInstruction::toCoda;
+    const_cast<Bar&>(*song.bars[7]).endBarline = Barline::repeatStart;  // an inner repeat opens bar 8
+    const_cast<Bar&>(*song.bars[8]).codaMarker = true;
+    const_cast<Bar&>(*song.bars[8]).sectionLabel = QStringLiteral("Coda");
+    const_cast<Bar&>(*song.bars[10]).endBarline = Barline::repeatEnd;
+    const_cast<Bar&>(*song.bars[10]).repeatCount = 3;
+    const_cast<Bar&>(*song.bars[12]).fineMarker = true;
+    const_cast<Bar&>(*song.bars[12]).endBarline = Barline::doubleBarline;
+    const_cast<Bar&>(*song.bars[14]).jumpInstruction = JumpInstruction::dsAlCoda;
+    const_cast<Bar&>(*song.bars[count - 1]).endBarline = Barline::finalDouble;
+    song.voltaPairs = {VoltaPair(5, 5, 6, 6)};
+    return song;
+}
+
+struct SongCase {
+    std::string name;
+    Song song;
+};
+
+std::vector<SongCase> auditSongs()
+{
+    // Every key from seven flats to seven sharps, each with a metre of its own.
+    const Metre metres[] = {{4, 4}, {12, 8}, {6, 4}, {2, 4}, {3, 4}, {6, 8}, {9, 8}, {5, 4}, {2, 2}};
+    std::vector<SongCase> out;
+    for (int k = -7; k <= 7; ++k) {
+        const Metre m = metres[size_t(k + 7) % std::size(metres)];
+        const int sharps = std::max(k, 0);
+        const int flats = std::max(-k, 0);
+        std::ostringstream name;
+        name << (k == 0 ? std::string("C") : std::to_string(std::abs(k)) + (k > 0 ? " sharps" : " flats")) << ", "
+             << m.num << "/" << m.den;
+        out.push_back({name.str(), songOf(sharps, flats, m, k + 7)});
+    }
+    return out;
+}
+
+// ---- The items ----
+
+enum class Kind {
+    staffLine,
+    ledger,
+    head,
+    stem,
+    flag,
+    accidental,
+    dot,
+    rest,
+    beam,
+    tie,
+    chordBow,
+    crossTie,
+    tupletBracket,
+    tupletNumeral,
+    timeSig,
+    slash,
+    multiRest,
+    multiRestCount,
+    barline,
+    frame,
+    chordName,
+    chartRest,
+    simile,
+    headerStaff,
+    clef,
+    keySig,
+    headerTimeSig,
+    headerRepeat,
+    barNumber,
+    jumpText,
+    lyric,
+    tail,
+    volta,
+    marker,
+    sectionLabel,
+    title,
+    headBar,
+    notesHint,
+};
+
+const char* nameOf(Kind k)
+{
+    switch (k) {
+    case Kind::staffLine: return "staff line";
+    case Kind::ledger: return "ledger line";
+    case Kind::head: return "note head";
+    case Kind::stem: return "stem";
+    case Kind::flag: return "flag";
+    case Kind::accidental: return "accidental";
+    case Kind::dot: return "dot";
+    case Kind::rest: return "rest";
+    case Kind::beam: return "beam";
+    case Kind::tie: return "tie";
+    case Kind::chordBow: return "chord bow";
+    case Kind::crossTie: return "tie over a barline";
+    case Kind::tupletBracket: return "tuplet bracket";
+    case Kind::tupletNumeral: return "tuplet numeral";
+    case Kind::timeSig: return "time signature";
+    case Kind::slash: return "slash";
+    case Kind::multiRest: return "multi-bar rest";
+    case Kind::multiRestCount: return "multi-bar rest count";
+    case Kind::barline: return "barline";
+    case Kind::frame: return "bar frame";
+    case Kind::chordName: return "chord name";
+    case Kind::chartRest: return "chart rest";
+    case Kind::simile: return "simile";
+    case Kind::headerStaff: return "header staff";
+    case Kind::clef: return "clef";
+    case Kind::keySig: return "key signature";
+    case Kind::headerTimeSig: return "header time signature";
+    case Kind::headerRepeat: return "header repeat";
+    case Kind::barNumber: return "bar number";
+    case Kind::jumpText: return "jump text";
+    case Kind::lyric: return "lyric";
+    case Kind::tail: return "tail";
+    case Kind::volta: return "volta";
+    case Kind::marker: return "mark";
+    case Kind::sectionLabel: return "section label";
+    case Kind::title: return "title";
+    case Kind::headBar: return "head bar";
+    case Kind::notesHint: return "own-notes hint";
+    }
+    return "?";
+}
+
+struct Item {
+    Kind kind = Kind::staffLine;
+    int bar = -1;      // the bar it belongs to, or −1
+    int owner = -1;    // the note (by layer and index) or group it belongs to within its bar, or −1
+    std::vector<QRectF> ink;
+    QRectF box;
+};
+
+// Everything a laid-out page draws, item by item.
+class Inventory {
+public:
+    explicit Inventory(ink_boxes::InkPieces& device) : device_(device), p_(&device) {}
+
+    // Paints one item; its ink goes to a new entry.
+    template <typename Paint>
+    void add(Kind kind, int bar, int owner, Paint&& paint)
+    {
+        const int id = int(kinds_.size());
+        kinds_.push_back({kind, bar, owner});
+        // Slanted and curved shapes (a repeat sign's flags too) are kept in strips, so that their boxes
+        // hold only their ink.
+        const bool strips = kind == Kind::beam || kind == Kind::tie || kind == Kind::chordBow ||
+                            kind == Kind::crossTie || kind == Kind::tupletBracket || kind == Kind::barline;
+        device_.setItem(id, strips ? 3.0 : 0.0);
+        p_.save();
+        paint(p_);
+        p_.restore();
+    }
+
+    std::vector<Item> finish()
+    {
+        p_.end();
+        std::vector<Item> items(kinds_.size());
+        for (size_t i = 0; i < kinds_.size(); ++i) {
+            items[i].kind = kinds_[i].kind;
+            items[i].bar = kinds_[i].bar;
+            items[i].owner = kinds_[i].owner;
+        }
+        for (const ink_boxes::InkPieces::Piece& piece : device_.pieces()) {
+            if (piece.item < 0)
+                continue;
+            Item& item = items[size_t(piece.item)];
+            item.ink.push_back(piece.box);
+            item.box = item.box.isNull() ? piece.box : item.box.united(piece.box);
+        }
+        std::erase_if(items, [](const Item& i) { return i.ink.empty(); });
+        return items;
+    }
+
+private:
+    struct Entry {
+        Kind kind;
+        int bar;
+        int owner;
+    };
+    ink_boxes::InkPieces& device_;
+    QPainter p_;
+    std::vector<Entry> kinds_;
+};
+
+bool isAccidental(char16_t c)
+{
+    return c == smufl::kFlat || c == smufl::kNatural || c == smufl::kSharp || (c >= 0xE260 && c <= 0xE26F);
+}
+
+bool isRestGlyph(char16_t c)
+{
+    return c >= 0xE4E0 && c <= 0xE4FF;
+}
+
+bool isHeadGlyph(char16_t c)
+{
+    return c >= 0xE0A0 && c <= 0xE0FF;
+}
+
+// What a note-row item is.
+std::optional<Kind> kindOf(const DisplayItem& item)
+{
+    switch (item.layer) {
+    case NoteRowLayer::timeSignature: return Kind::timeSig;
+    case NoteRowLayer::staff:
+        if (std::holds_alternative<StrokeItem>(item.shape))
+            return Kind::slash;
+        return item.noteIndex < 0 ? Kind::staffLine : Kind::ledger;
+    case NoteRowLayer::multiRest:
+        return std::holds_alternative<DigitsItem>(item.shape) ? Kind::multiRestCount : Kind::multiRest;
+    case NoteRowLayer::continuationNotes:
+    case NoteRowLayer::preExtensionNotes:
+    case NoteRowLayer::trailingPreExtension:
+    case NoteRowLayer::notes:
+        if (const auto* g = std::get_if<GlyphItem>(&item.shape)) {
+            if (isAccidental(g->code))
+                return Kind::accidental;
+            if (isRestGlyph(g->code))
+                return Kind::rest;
+            if (g->code == smufl::kAugmentationDot)
+                return Kind::dot;
+            if (isHeadGlyph(g->code))
+                return Kind::head;
+            return Kind::flag;
+        }
+        if (std::holds_alternative<RectItem>(item.shape))
+            return Kind::stem;
+        if (const auto* o = std::get_if<OvalItem>(&item.shape))
+            return o->width < 3.5 ? Kind::dot : Kind::head;
+        return std::nullopt;  // the selection ring
+    case NoteRowLayer::beams: return Kind::beam;
+    case NoteRowLayer::tupletBrackets:
+        return std::holds_alternative<TextItem>(item.shape) ? Kind::tupletNumeral : Kind::tupletBracket;
+    case NoteRowLayer::ties: return Kind::tie;
+    case NoteRowLayer::chordBows: return Kind::chordBow;
+    case NoteRowLayer::barlinePieces:
+    case NoteRowLayer::specialBarlines: return Kind::barline;
+    case NoteRowLayer::selectedMarker:
+    case NoteRowLayer::compassCursor:
+    case NoteRowLayer::clickLayer: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void takeNoteRow(Inventory& inv, const BarElement& bar, int index)
+{
+    const NoteRowLayout& row = *bar.noteRow();
+    const QPointF at = bar.geometry().staff.topLeft();
+    // A chord's heads are drawn by its first note: a ledger line belongs to the head at its x.
+    const auto headAt = [&](double x) {
+        for (const DisplayItem& item : row.items) {
+            if (item.layer != NoteRowLayer::notes)
+                continue;
+            if (const auto* g = std::get_if<GlyphItem>(&item.shape); g && isHeadGlyph(g->code) && std::abs(g->at.x() - x) < 1.0)
+                return item.noteIndex;
+            if (const auto* o = std::get_if<OvalItem>(&item.shape); o && o->width >= 3.5 && std::abs(o->centre.x() - x) < 1.0)
+                return item.noteIndex;
+        }
+        return -1;
+    };
+    int tuplet = 0;
+    int tupletPart = 0;
+    for (size_t k = 0; k < row.items.size(); ++k) {
+        const DisplayItem& item = row.items[k];
+        const std::optional<Kind> kind = kindOf(item);
+        if (!kind)
+            continue;
+        // One owner per note and layer; the two halves and the numeral of a bracket share one.
+        int owner = item.noteIndex;
+        if (*kind == Kind::ledger)
+            if (const auto* line = std::get_if<RectItem>(&item.shape))
+                if (const int head = headAt(line->rect.center().x()); head >= 0)
+                    owner = head;
+        if (item.layer == NoteRowLayer::continuationNotes || item.layer == NoteRowLayer::preExtensionNotes ||
+            item.layer == NoteRowLayer::trailingPreExtension)
+            owner = int(item.layer) * 1000;
+        if (item.layer == NoteRowLayer::tupletBrackets) {
+            owner = 90000 + tuplet;
+            if (++tupletPart == 3) {
+                tupletPart = 0;
+                ++tuplet;
+            }
+        }
+        inv.add(*kind, index, owner, [&](QPainter& p) {
+            p.translate(at);
+            if (std::holds_alternative<MultiRestItem>(item.shape) ||
+                std::holds_alternative<SpecialBarlineItem>(item.shape))
+                paintRowSign(p, item);
+            else
+                paintDisplayItems(p, row.items, k, k + 1);
+        });
+    }
+}
+
+void takeChart(Inventory& inv, const BarElement& bar, int index, NoteStyle style)
+{
+    const ChartBarLayout& chart = *bar.chart();
+    const BarGeometry& g = bar.geometry();
+    const QRectF r = g.rect;
+    const auto paintPart = [&](ChartBarLayout one) {
+        return [&, one](QPainter& p) {
+            p.translate(r.topLeft());
+            paintChartBar(p, one, style);
+        };
+    };
+    ChartBarLayout bare = chart;
+    bare.parts.clear();
+    bare.timeSig.reset();
+    bare.simile = false;
+    bare.preExtension.reset();
+    bare.multiRestCount.reset();
+    for (const ChartPart& part : chart.parts) {
+        ChartBarLayout one = bare;
+        one.parts = {part};
+        inv.add(part.kind == ChartPart::Kind::rest ? Kind::chartRest : Kind::chordName, index, -1, paintPart(one));
+    }
+    if (chart.timeSig) {
+        ChartBarLayout one = bare;
+        one.timeSig = chart.timeSig;
+        inv.add(Kind::timeSig, index, -1, paintPart(one));
+    }
+    if (chart.simile) {
+        ChartBarLayout one = bare;
+        one.simile = true;
+        inv.add(Kind::simile, index, -1, paintPart(one));
+    }
+    if (chart.preExtension) {
+        ChartBarLayout one = bare;
+        one.preExtension = chart.preExtension;
+        inv.add(Kind::tail, index, -1, paintPart(one));
+    }
+    if (chart.multiRestCount) {
+        ChartBarLayout one = bare;
+        one.multiRestCount = chart.multiRestCount;
+        inv.add(Kind::multiRest, index, -1, paintPart(one));
+    }
+    if (g.leftBorder > 0.0)
+        inv.add(Kind::barline, index, -1, [&](QPainter& p) {
+            p.fillRect(QRectF(r.left(), r.top(), g.leftBorder, r.height()), Qt::black);
+        });
+    if (g.rightBorder > 0.0)
+        inv.add(Kind::barline, index, -1, [&](QPainter& p) {
+            p.fillRect(QRectF(r.right() - g.rightBorder, r.top(), g.rightBorder, r.height()), Qt::black);
+        });
+    if (bar.barlines())
+        inv.add(Kind::barline, index, -1, [&](QPainter& p) {
+            p.translate(r.topLeft());
+            paintBarlines(p, *bar.barlines(), BarlineStyle{});
+        });
+}
+
+void takeBar(Inventory& inv, const BarElement& bar, int index, bool print, NoteStyle style)
+{
+    const BarGeometry& g = bar.geometry();
+    if (g.hidden || g.slotSpan == 0 || g.rect.width() <= 0.0)
+        return;
+    if (bar.chart()) {
+        takeChart(inv, bar, index, style);
+        return;
+    }
+    if (!print) {
+        // The bar's box on screen: its side edges stand where barlines stand.
+        const QRectF r = g.rect;
+        inv.add(Kind::frame, index, -1, [&](QPainter& p) { p.fillRect(QRectF(r.left(), r.top(), 1.0, r.height()), Qt::gray); });
+        inv.add(Kind::frame, index, -1,
+                [&](QPainter& p) { p.fillRect(QRectF(r.right() - 1.0, r.top(), 1.0, r.height()), Qt::gray); });
+    }
+    if (const std::optional<ChordRowView>& row = bar.chordRow()) {
+        ChordRowPaintState state;
+        state.variant = print ? PrintModeVariant::handwritten : PrintModeVariant::off;
+        for (const ChordRowSegmentView& segment : row->segments) {
+            ChordRowView one = *row;
+            one.segments = {segment};
+            inv.add(Kind::chordName, index, -1, [&](QPainter& p) { paintChordRow(p, one, bar.key(), state); });
+        }
+    }
+    if (bar.noteRow())
+        takeNoteRow(inv, bar, index);
+    if (bar.barlines())
+        inv.add(Kind::barline, index, -1, [&](QPainter& p) {
+            p.translate(g.inner.topLeft());
+            paintBarlines(p, *bar.barlines(), BarlineStyle{});
+        });
+    if (const std::optional<QRectF> hint = bar.manualNotesHint())
+        inv.add(Kind::notesHint, index, -1, [&](QPainter& p) { p.fillRect(*hint, Qt::gray); });
+}
+
+void takeHeader(Inventory& inv, const PrintHeaderLayout& header)
+{
+    PrintHeaderLayout bare = header;
+    bare.staffLines.clear();
+    bare.clef = QChar();
+    bare.keySigAt.clear();
+    bare.timeSigAt.reset();
+    bare.leadingRepeat = false;
+    const auto part = [&inv](Kind kind, const PrintHeaderLayout& one) {
+        inv.add(kind, -1, -1, [&](QPainter& p) { paintPrintHeader(p, one); });
+    };
+    PrintHeaderLayout one = bare;
+    one.staffLines = header.staffLines;
+    part(Kind::headerStaff, one);
+    one = bare;
+    one.clef = header.clef;
+    part(Kind::clef, one);
+    for (const QPointF& at : header.keySigAt) {
+        one = bare;
+        one.keySigAt = {at};
+        part(Kind::keySig, one);
+    }
+    if (header.timeSigAt) {
+        one = bare;
+        one.timeSigAt = header.timeSigAt;
+        part(Kind::headerTimeSig, one);
+    }
+    if (header.leadingRepeat) {
+        one = bare;
+        one.leadingRepeat = true;
+        part(Kind::headerRepeat, one);
+    }
+}
+
+void takeLine(Inventory& inv, const PageElement& page, int index, const TextMetrics& metrics, NoteStyle style)
+{
+    const SheetLayout& layout = page.layout();
+    const bool print = layout.print();
+    const LineElement& line = *page.line(index);
+    const LineGeometry& g = line.geometry();
+    if (g.printHeaderLayout)
+        takeHeader(inv, *g.printHeaderLayout);
+    for (const auto& bar : line.bars())
+        if (bar)
+            takeBar(inv, *bar, bar->link().globalIndex(), print, style);
+    for (const tail_painter::TailPiece& piece : tail_painter::piecesOf(line, print))
+        inv.add(Kind::tail, piece.bar, -1,
+                [&](QPainter& p) { tail_painter::paint(p, {piece}, layout.settings(), print); });
+    inv.add(Kind::barNumber, g.firstBar, -1, [&](QPainter& p) { line.paintBarNumber(p); });
+    for (const JumpTextLayout& jump : g.jumpTexts)
+        inv.add(Kind::jumpText, jump.bar, -1, [&](QPainter& p) {
+            QFont face = ScaledTextLine::textFace(QGuiApplication::font(), 600);
+            face.setItalic(true);
+            ScaledTextLine{face, 14.0, 1.0}.draw(p, jump.textAt, jump.text, QColor::fromRgba(0xFF1A1A1A));
+        });
+    inv.add(Kind::lyric, -1, -1, [&](QPainter& p) { line.paintLyrics(p); });
+    if (g.barCount == 0)
+        return;
+    const auto bows = lineBows(sheet_overlays::crossBarTieLineOf(layout, index), g.barWidths, g.barLefts, g.headerWidth);
+    for (const CrossBarTie& bow : bows)
+        inv.add(Kind::crossTie, -1, -1, [&](QPainter& p) {
+            p.translate(g.left, layout.barRowTop(index));
+            paintCrossBarTies(p, {bow}, print ? 1.5 : 1.0, print);
+        });
+    if (g.hasVolta) {
+        std::vector<BarPtr> bars;
+        for (int i = 0; i < g.barCount; ++i)
+            bars.push_back(line.lineBar(i));
+        const VoltaStrip strip(VoltaStrip::Input{.voltaPairs = layout.song().voltaPairs,
+                                                 .firstBarIndex = g.firstBar,
+                                                 .barCount = g.barCount,
+                                                 .barLefts = g.barLefts,
+                                                 .bars = std::move(bars),
+                                                 .print = print},
+                               {});
+        inv.add(Kind::volta, -1, -1, [&](QPainter& p) {
+            p.translate(g.barAreaLeft(), g.top + g.markerHeight);
+            strip.paint(p);
+        });
+    }
+    for (const marker_glyphs::Placed& glyph : marker_glyphs::flagGlyphs(layout, g, metrics))
+        inv.add(Kind::marker, glyph.bar, -1, [&](QPainter& p) { marker_glyphs::paintFlag(p, glyph, print); });
+    for (const sheet_overlays::PlacedSectionLabel& label : sheet_overlays::sectionLabelsOf(layout, metrics, index))
+        inv.add(Kind::sectionLabel, -1, -1, [&](QPainter& p) {
+            section_labels::paintBox(p, metrics, label.placement, print, section_labels::BoxLook::plain);
+        });
+}
+
+// The lyrics come as one item per line; their words are told apart run by run.
+std::vector<Item> splitLyrics(std::vector<Item> items)
+{
+    std::vector<Item> out;
+    for (Item& item : items) {
+        if (item.kind != Kind::lyric) {
+            out.push_back(std::move(item));
+            continue;
+        }
+        for (const QRectF& run : item.ink)
+            out.push_back(Item{Kind::lyric, -1, -1, {run}, run});
+    }
+    return out;
+}
+
+std::vector<Item> inventoryOf(const PageElement& page, const TextMetrics& metrics, NoteStyle style)
+{
+    ink_boxes::InkPieces device;
+    Inventory inv(device);
+    const BarElement::PaintWithoutPictures straight;
+    const SheetLayout& layout = page.layout();
+    const std::vector<std::unique_ptr<LineElement>> noLines;
+    inv.add(Kind::title, -1, -1, [&](QPainter& p) {
+        sheet_overlays::paint(p, QRectF(-1e6, -1e6, 2e6, 2e6), layout, noLines, metrics, SheetViewState{});
+    });
+    if (const auto& head = layout.headBar())
+        inv.add(Kind::headBar, -1, -1, [&](QPainter& p) { paintHeadBar(p, *head, Qt::black); });
+    for (int l = 0; l < layout.lineCount(); ++l)
+        takeLine(inv, page, l, metrics, style);
+    return splitLyrics(inv.finish());
+}
+
+// ---- The pairs meant to touch ----
+
+bool sameNote(const Item& a, const Item& b)
+{
+    return a.bar == b.bar && a.owner >= 0 && a.owner == b.owner;
+}
+
+bool either(const Item& a, const Item& b, Kind x, Kind y)
+{
+    return (a.kind == x && b.kind == y) || (a.kind == y && b.kind == x);
+}
+
+template <typename... Kinds>
+bool oneOf(Kind k, Kinds... kinds)
+{
+    return ((k == kinds) || ...);
+}
+
+// What stands on a staff and crosses its lines by design.
+bool onTheStaff(Kind k)
+{
+    return oneOf(k, Kind::staffLine, Kind::ledger, Kind::head, Kind::stem, Kind::flag, Kind::accidental, Kind::dot,
+                 Kind::rest, Kind::beam, Kind::tie, Kind::chordBow, Kind::crossTie, Kind::tupletBracket,
+                 Kind::tupletNumeral, Kind::timeSig, Kind::slash, Kind::multiRest, Kind::barline, Kind::frame,
+                 Kind::headerStaff, Kind::clef, Kind::keySig, Kind::headerTimeSig, Kind::headerRepeat);
+}
+
+// A bow meets the heads it joins at its ends: the head's middle lies within a head's width of an end.
+bool atBowEnd(const Item& bow, const Item& other)
+{
+    const double reach = 12.0;
+    const double x = other.box.center().x();
+    return x < bow.box.left() + reach || x > bow.box.right() - reach;
+}
+
+// The reason two items may overlap, or null when they may not.
+const char* allowedBecause(const Item& a, const Item& b)
+{
+    if (oneOf(a.kind, Kind::staffLine, Kind::headerStaff) && onTheStaff(b.kind))
+        return "the staff's lines run under everything on the staff";
+    if (oneOf(b.kind, Kind::staffLine, Kind::headerStaff) && onTheStaff(a.kind))
+        return "the staff's lines run under everything on the staff";
+    if (sameNote(a, b)) {
+        if (either(a, b, Kind::head, Kind::stem) || either(a, b, Kind::stem, Kind::flag) ||
+            either(a, b, Kind::head, Kind::head))
+            return "a note's head, stem and flag are one sign, and the heads of a chord stand a third apart";
+        if (oneOf(a.kind, Kind::ledger) || oneOf(b.kind, Kind::ledger))
+            return "a ledger line runs through its own head, stem and sign";
+    }
+    if (a.bar == b.bar && either(a, b, Kind::beam, Kind::stem))
+        return "a beam joins its stems";
+    const Item* bow = oneOf(a.kind, Kind::tie, Kind::chordBow, Kind::crossTie) ? &a
+                      : oneOf(b.kind, Kind::tie, Kind::chordBow, Kind::crossTie) ? &b
+                                                                                  : nullptr;
+    if (bow) {
+        const Item& other = bow == &a ? b : a;
+        if (oneOf(other.kind, Kind::head, Kind::ledger) && atBowEnd(*bow, other))
+            return "a tie starts and ends at its heads";
+        if (bow->kind == Kind::crossTie && oneOf(other.kind, Kind::barline, Kind::frame))
+            return "a tie over a barline crosses it";
+    }
+    if (a.bar == b.bar && a.owner == b.owner && either(a, b, Kind::tupletBracket, Kind::tupletNumeral))
+        return "the numeral stands in its bracket's gap";
+    if (either(a, b, Kind::frame, Kind::barline) || either(a, b, Kind::frame, Kind::frame))
+        return "a barline sign stands on its bar's edge";
+    if (a.bar == b.bar && a.kind == Kind::barline && b.kind == Kind::barline)
+        return "a line's plain opening line lies under the thick line of the repeat its first bar opens with";
+    if (either(a, b, Kind::volta, Kind::barline))
+        return "an ending's hooks come down onto the barlines where it begins and ends";
+    if (a.bar == b.bar && either(a, b, Kind::chordName, Kind::notesHint))
+        return "the own-notes hint lies over the chord beam's corner, which it draws again beside it";
+    if (either(a, b, Kind::frame, Kind::chordName) || either(a, b, Kind::frame, Kind::notesHint))
+        return "the chord beam and the hint lie in the bar's box";
+    return nullptr;
+}
+
+// What the notes of a bar draw among themselves.
+bool ofTheNotes(Kind k)
+{
+    return oneOf(k, Kind::ledger, Kind::head, Kind::stem, Kind::flag, Kind::accidental, Kind::dot, Kind::rest,
+                 Kind::beam, Kind::tie, Kind::tupletBracket, Kind::tupletNumeral);
+}
+
+// Overlaps the sheet still draws, each with why it is not mended yet: they are counted and listed
+// with every run and do not fail the audit; an entry leaves this list with its mend.
+const char* pendingBecause(const Item& a, const Item& b, const std::set<int>& crowded)
+{
+    if (a.bar == b.bar && crowded.count(a.bar) && ofTheNotes(a.kind) && ofTheNotes(b.kind))
+        return "a bar whose line cannot hold its notes apart (sixteenths, or twelve eighths with ledger "
+               "lines, at four to eight bars a line on A4: a note gets less than two heads' width)";
+    if ((ofTheNotes(a.kind) && oneOf(b.kind, Kind::barline, Kind::frame)) ||
+        (ofTheNotes(b.kind) && oneOf(a.kind, Kind::barline, Kind::frame)))
+        return "notes at a bar's start or end that reach its barline";
+    if (a.bar == b.bar && ofTheNotes(a.kind) && ofTheNotes(b.kind))
+        return "notes of one bar on each other where the line holds them apart (ties on stems and dots, "
+               "rests on flags)";
+    if ((ofTheNotes(a.kind) || a.kind == Kind::crossTie) && (ofTheNotes(b.kind) || b.kind == Kind::crossTie))
+        return "the last note of a bar and the first of the next meeting over their barline (a flag, a dot or "
+               "ledger lines reaching past it)";
+    if (oneOf(a.kind, Kind::multiRest, Kind::multiRestCount) || oneOf(b.kind, Kind::multiRest, Kind::multiRestCount))
+        return "a multi-bar rest at a line's end: its count over the barline and the bar before";
+    if (either(a, b, Kind::barline, Kind::barline))
+        return "the barlines of a multi-bar rest's bars at a line's end";
+    if (either(a, b, Kind::ledger, Kind::headerRepeat))
+        return "a low first note of a line under the dots of the header's repeat sign";
+    if ((ofTheNotes(a.kind) && b.kind == Kind::timeSig) || (ofTheNotes(b.kind) && a.kind == Kind::timeSig))
+        return "the last note of a bar reaching the next bar's time signature";
+    return nullptr;
+}
+
+// The bars whose notes stand closer than two heads' width: no spacing keeps their signs apart.
+std::set<int> crowdedBars(const std::vector<Item>& items)
+{
+    std::map<int, std::vector<QRectF>> heads;
+    for (const Item& item : items)
+        if (item.kind == Kind::head || item.kind == Kind::rest)
+            heads[item.bar].push_back(item.box);
+    std::set<int> out;
+    for (auto& [bar, boxes] : heads) {
+        std::sort(boxes.begin(), boxes.end(), [](const QRectF& x, const QRectF& y) { return x.center().x() < y.center().x(); });
+        for (size_t i = 1; i < boxes.size(); ++i) {
+            const double apart = boxes[i].center().x() - boxes[i - 1].center().x();
+            if (apart > 1.0 && apart < 2.0 * boxes[i].width())
+                out.insert(bar);
+        }
+    }
+    return out;
+}
+
+// ---- The audit ----
+
+struct Setting {
+    const char* name;
+    SongModus mode;
+    bool notesInModeA;
+    bool print;
+    int barsPerLine;
+};
+
+std::string settingName(const Setting& s)
+{
+    return std::string(s.name) + (s.print ? ", print, " : ", screen, ") + std::to_string(s.barsPerLine) + " a line";
+}
+
+struct Overlap {
+    std::string where;
+    const Item* a;
+    const Item* b;
+};
+
+std::vector<std::pair<const Item*, const Item*>> overlapsOf(const std::vector<Item>& items,
+                                                            std::map<std::string, int>& pending)
+{
+    std::vector<size_t> order(items.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return items[x].box.left() < items[y].box.left(); });
+    const std::set<int> crowded = crowdedBars(items);
+    std::vector<std::pair<const Item*, const Item*>> out;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const Item& a = items[order[i]];
+        for (size_t j = i + 1; j < order.size(); ++j) {
+            const Item& b = items[order[j]];
+            if (b.box.left() >= a.box.right())
+                break;
+            if (!ink_boxes::overlap(a.box, b.box))
+                continue;
+            bool touching = false;
+            for (const QRectF& x : a.ink) {
+                for (const QRectF& y : b.ink)
+                    if (ink_boxes::overlap(x, y)) {
+                        touching = true;
+                        break;
+                    }
+                if (touching)
+                    break;
+            }
+            if (!touching || allowedBecause(a, b))
+                continue;
+            if (const char* why = pendingBecause(a, b, crowded))
+                ++pending[why];
+            else
+                out.emplace_back(&a, &b);
+        }
+    }
+    return out;
+}
+
+class InkAudit : public music_fonts::MusicFontsTest {
+protected:
+    QFontTextMetrics metrics_;
+};
+
+TEST_F(InkAudit, NothingDrawnOnAnythingElseInEverySetting)
+{
+    const std::vector<SongCase> songs = auditSongs();
+    std::vector<Setting> settings;
+    for (const bool print : {true, false})
+        for (const int perLine : {2, 4, 6, 8}) {
+            settings.push_back({"mode A", SongModus::modeA, false, print, perLine});
+            settings.push_back({"mode A with notes", SongModus::modeA, true, print, perLine});
+            settings.push_back({"mode B", SongModus::modeB, true, print, perLine});
+        }
+    std::map<std::string, std::vector<std::string>> found;  // by the pair of kinds
+    std::map<std::string, int> pending;                      // by the reason
+    int layouts = 0;
+    for (const SongCase& c : songs) {
+        for (const Setting& s : settings) {
+            Song song = c.song;
+            song.barsPerLine = s.barsPerLine;
+            PageElement page(metrics_);
+            PageElement::Update u;
+            u.song = std::make_shared<const Song>(song);
+            u.settings = AppSettings::defaults();
+            u.settings.globalModus = s.mode;
+            u.settings.showNotationInModeA = s.notesInModeA;
+            u.print = s.print;
+            page.update(u);
+            ++layouts;
+            const std::vector<Item> items = inventoryOf(page, metrics_, u.settings.noteStyle);
+            for (const auto& [a, b] : overlapsOf(items, pending)) {
+                const Item& x = a->kind <= b->kind ? *a : *b;
+                const Item& y = a->kind <= b->kind ? *b : *a;
+                std::ostringstream where;
+                where << c.name << ", " << settingName(s) << ": bar " << x.bar + 1 << " " << ink_boxes::boxText(x.box)
+                      << " and bar " << y.bar + 1 << " " << ink_boxes::boxText(y.box);
+                found[std::string(nameOf(x.kind)) + " on " + nameOf(y.kind)].push_back(where.str());
+            }
+        }
+    }
+    if (const char* dump = std::getenv("INK_AUDIT_DUMP")) {
+        std::ofstream out(dump);
+        for (const auto& [pair, places] : found)
+            for (const std::string& place : places)
+                out << pair << " | " << place << "\n";
+    }
+    std::ostringstream report;
+    size_t total = 0;
+    for (const auto& [pair, places] : found) {
+        total += places.size();
+        report << "\n  " << pair << ": " << places.size();
+        for (size_t i = 0; i < std::min<size_t>(places.size(), 4); ++i)
+            report << "\n      " << places[i];
+    }
+    std::ostringstream known;
+    for (const auto& [why, count] : pending)
+        known << "\n  " << count << ": " << why;
+    std::cout << "[ ink audit ] " << songs.size() << " songs x " << settings.size() << " settings = " << layouts
+              << " layouts; " << total << " overlaps; known and not mended here:" << known.str() << std::endl;
+    EXPECT_EQ(total, 0u) << layouts << " layouts; overlaps by kind:" << report.str();
+}
+
+// ---- The cases found one at a time, each as a row ----
+
+struct ClearCase {
+    const char* name;
+    Song song;
+    Setting setting;
+    Kind a;
+    Kind b;
+    double gap;  // the least room between their ink
+};
+
+Song plainSong(int sharps, int flats, Metre metre, int bars, const std::function<void(int, Bar&)>& shape)
+{
+    Song song;
+    song.keySigSharps = sharps;
+    song.keySigFlats = flats;
+    song.timeSigNumerator = metre.num;
+    song.timeSigDenominator = metre.den;
+    for (int i = 0; i < bars; ++i) {
+        auto bar = std::make_shared<Bar>();
+        bar->chordBars = {chord(0.0, beatsOf(metre), "Cmaj7")};
+        bar->notes = {note(0.0, beatsOf(metre), 67)};
+        shape(i, *bar);
+        song.bars.push_back(std::move(bar));
+    }
+    return song;
+}
+
+// The least room between the ink of two kinds of item, over every pair but those of one note; none
+// when a kind is missing.
+std::optional<double> leastGap(const std::vector<Item>& items, Kind a, Kind b)
+{
+    std::optional<double> least;
+    for (const Item& x : items) {
+        if (x.kind != a)
+            continue;
+        for (const Item& y : items) {
+            if (y.kind != b || &x == &y || sameNote(x, y))
+                continue;
+            for (const QRectF& i : x.ink)
+                for (const QRectF& j : y.ink) {
+                    // Apart by the larger of the horizontal and the vertical room; negative where they overlap.
+                    const double dx = std::max(i.left() - j.right(), j.left() - i.right());
+                    const double dy = std::max(i.top() - j.bottom(), j.top() - i.bottom());
+                    const double gap = std::max(dx, dy);
+                    least = least ? std::min(*least, gap) : gap;
+                }
+        }
+    }
+    return least;
+}
+
+TEST_F(InkAudit, CasesFoundOneAtATimeAreClear)
+{
+    const Setting printB8{"mode B", SongModus::modeB, true, true, 8};
+    const Setting printChart8{"mode A", SongModus::modeA, false, true, 8};
+    const Setting printA8{"mode A with notes", SongModus::modeA, true, true, 8};
+    const Setting printB4{"mode B", SongModus::modeB, true, true, 4};
+    const auto repeatFirst = [](int i, Bar& bar) { bar.leadingRepeat = i == 0; };
+    const auto changeAt3 = [](Metre m) {
+        return [m](int i, Bar& bar) {
+            if (i == 3) {
+                bar.timeSigNum = m.num;
+                bar.timeSigDen = m.den;
+            }
+            if (i >= 3) {
+                bar.chordBars = {chord(0.0, beatsOf(m), "Cmaj7")};
+                bar.notes = {note(0.0, beatsOf(m), 67)};
+            }
+        };
+    };
+    // Eighths at the range's low end: each note with its ledger lines.
+    // Eighths at the range's low end, each note with its ledger lines, a little more than two heads
+    // apart (nine to a bar of 9/8 at four bars a line).
+    const auto lowEighths = [](int, Bar& bar) {
+        bar.notes.clear();
+        for (int k = 0; k < 9; ++k)
+            bar.notes.push_back(note(k * 0.5, 0.5, k % 2 ? 53 : 52));
+    };
+    // A high first note, where the printed number of a line stands.
+    const auto highFirst = [](int, Bar& bar) { bar.notes = {note(0.0, 2.0, 79), note(2.0, 2.0, 72)}; };
+    const Setting screenChart8{"mode A", SongModus::modeA, false, false, 8};
+    // Bars of two chords with long names, as a dense lead sheet writes them.
+    const auto twoChords = [](const char* first, const char* second) {
+        return [first, second](int, Bar& bar) { bar.chordBars = {chord(0.0, 2.0, first), chord(2.0, 2.0, second)}; };
+    };
+    // A chord of one beat, another of three, over a whole note (a narrow bar beside busy ones).
+    const auto oneAndThree = [](const char* first, const char* second) {
+        return [first, second](int i, Bar& bar) {
+            bar.chordBars = {chord(0.0, 1.0, first), chord(1.0, 3.0, second)};
+            if (i % 2)
+                for (int k = 0; k < 8; ++k)
+                    bar.notes.push_back(note(k * 0.5, 0.5, 64 + k));
+        };
+    };
+    const auto threeAndOne = [](const char* first, const char* second) {
+        return [first, second](int i, Bar& bar) {
+            bar.chordBars = {chord(0.0, 3.0, first), chord(3.0, 1.0, second)};
+            if (i % 2)
+                for (int k = 0; k < 8; ++k)
+                    bar.notes.push_back(note(k * 0.5, 0.5, 64 + k));
+        };
+    };
+    // A long name on the last beat before a bar that changes the metre.
+    const auto longBeforeChange = [](int i, Bar& bar) {
+        if (i == 2)
+            bar.chordBars = {chord(0.0, 3.0, "C6"), chord(3.0, 1.0, "Ebmaj7(#11)/G")};
+        if (i == 3) {
+            bar.timeSigNum = 2;
+            bar.timeSigDen = 4;
+            bar.chordBars = {chord(0.0, 2.0, "C6")};
+            bar.notes = {note(0.0, 2.0, 67)};
+        }
+    };
+    // Repeats inside a line and at its start, one played three times, over long names.
+    const auto repeatsOverLongNames = [](int i, Bar& bar) {
+        bar.chordBars = {chord(0.0, 2.0, "Bb7(#9,b13)"), chord(2.0, 2.0, "Ebmaj7(#11)/G")};
+        bar.notes = {note(0.0, 1.0, 67), note(1.0, 1.0, 69), note(2.0, 2.0, 71)};
+        bar.leadingRepeat = i == 0;
+        if (i == 2)
+            bar.endBarline = Barline::repeatBoth;
+        if (i == 5) {
+            bar.endBarline = Barline::repeatEnd;
+            bar.repeatCount = 3;
+        }
+    };
+    const Setting screenA8{"mode A with notes", SongModus::modeA, true, false, 8};
+    const Setting screenB8{"mode B", SongModus::modeB, true, false, 8};
+    // Eighth triplets on every beat but the last; in every other bar they leap from low to high on the
+    // staff, their stems up from the low note.
+    const auto triplets = [](Metre m) {
+        return [m](int i, Bar& bar) {
+            const double beats = beatsOf(m);
+            bar.notes.clear();
+            double b = 0.0;
+            for (; b + 2.0 <= beats + 1e-9; b += 1.0)
+                for (int k = 0; k < 3; ++k)
+                    bar.notes.push_back(triplet(note(b + k / 3.0, 1.0 / 3.0, i % 2 ? (k == 0 ? 55 : 74 + 2 * k) : 64), k));
+            bar.notes.push_back(note(b, beats - b, 67));
+        };
+    };
+    // Sixteenths leaping high on the staff under Cmaj7, their stems up from the low notes.
+    const auto highSixteenths = [](int, Bar& bar) {
+        bar.notes.clear();
+        const int pitches[] = {57, 60, 68, 81, 80, 58, 62, 69};
+        for (int k = 0; k < 8; ++k)
+            bar.notes.push_back(note(k * 0.25, 0.25, pitches[k]));
+        bar.notes.push_back(note(2.0, 2.0, 67));
+    };
+    const std::vector<ClearCase> cases = {
+        {"mode B, a start repeat on bar 1: the repeat clear of 12/8 in six flats",
+         plainSong(0, 6, {12, 8}, 8, repeatFirst), printB8, Kind::headerTimeSig, Kind::headerRepeat, 2.0},
+        {"mode B, a start repeat on bar 1: the repeat clear of 4/4 in five sharps",
+         plainSong(5, 0, {4, 4}, 8, repeatFirst), printB8, Kind::headerTimeSig, Kind::headerRepeat, 2.0},
+        {"mode B, a start repeat on bar 1: the repeat clear of seven flats", plainSong(0, 7, {4, 4}, 8, repeatFirst),
+         printB8, Kind::keySig, Kind::headerRepeat, 2.0},
+        {"mode A, seven flats in columns and 12/8 clear of the first bar's chord",
+         plainSong(0, 7, {12, 8}, 8, [](int, Bar&) {}), printChart8, Kind::headerTimeSig, Kind::chordName, 2.0},
+        {"mode B, 2/4 inside a line clear of the barline before it", plainSong(0, 0, {4, 4}, 8, changeAt3({2, 4})),
+         printB8, Kind::timeSig, Kind::barline, 2.0},
+        {"mode A with notes, 6/4 inside a line clear of the barline before it",
+         plainSong(0, 0, {4, 4}, 8, changeAt3({6, 4})), printA8, Kind::timeSig, Kind::barline, 2.0},
+        {"mode A, the slash of 6/4 inside a line clear of the barline before it",
+         plainSong(0, 0, {4, 4}, 8, changeAt3({6, 4})), printChart8, Kind::timeSig, Kind::barline, 2.0},
+        {"mode B, eighths with ledger lines: each note's lines apart", plainSong(0, 0, {9, 8}, 4, lowEighths),
+         printB4, Kind::ledger, Kind::ledger, 2.0},
+        {"mode B, the line's bar number clear of its first note", plainSong(0, 0, {4, 4}, 8, highFirst), printB4,
+         Kind::barNumber, Kind::head, 2.0},
+        {"mode B, 8 a line: Cmmaj7 clear of the C of C6", plainSong(0, 0, {4, 4}, 8, oneAndThree("Cmmaj7", "C6")),
+         printB8, Kind::chordName, Kind::chordName, 2.0},
+        {"mode B, 8 a line: Aadd9/C# clear of the next bar's Cmaj7",
+         plainSong(0, 0, {4, 4}, 8, threeAndOne("Cmaj7", "Aadd9/C#")), printB8, Kind::chordName, Kind::chordName, 2.0},
+        {"mode A with notes, 8 a line: long names of a bar of two chords apart",
+         plainSong(0, 0, {4, 4}, 8, twoChords("Ebmaj7(#11)/G", "Bb7(#9,b13)")), printA8, Kind::chordName,
+         Kind::chordName, 2.0},
+        {"mode A, 8 a line: long chart symbols of a bar of two chords apart",
+         plainSong(0, 0, {4, 4}, 8, twoChords("Ebmaj7(#11)/G", "Bb7(#9,b13)")), printChart8, Kind::chordName,
+         Kind::chordName, 2.0},
+        {"mode A, 8 a line: a chart symbol clear of the next bar's time signature",
+         plainSong(0, 0, {4, 4}, 8, longBeforeChange), printChart8, Kind::chordName, Kind::timeSig, 2.0},
+        {"mode A, 8 a line: chart symbols clear of repeat signs and a repeat's count",
+         plainSong(0, 0, {4, 4}, 8, repeatsOverLongNames), printChart8, Kind::chordName, Kind::barline, 2.0},
+        {"mode A on screen: the chord beam clear of repeat signs and a repeat's count",
+         plainSong(0, 0, {4, 4}, 8, repeatsOverLongNames), screenChart8, Kind::chordName, Kind::barline, 2.0},
+        {"mode A with notes on screen: a triplet's 3 clear of the chord beam",
+         plainSong(0, 0, {4, 4}, 8, triplets({4, 4})), screenA8, Kind::tupletNumeral, Kind::chordName, 2.0},
+        {"mode A with notes on screen: a triplet's bracket clear of the chord beam",
+         plainSong(0, 0, {4, 4}, 8, triplets({4, 4})), screenA8, Kind::tupletBracket, Kind::chordName, 2.0},
+        {"mode A with notes on screen: a triplet over the beat of 12/8 clear of the chord beam",
+         plainSong(0, 6, {12, 8}, 8, triplets({12, 8})), screenA8, Kind::tupletNumeral, Kind::chordName, 2.0},
+        {"mode B on screen: the 3 of triplets leaping high clear of the chord beam",
+         plainSong(0, 0, {4, 4}, 8, triplets({4, 4})), screenB8, Kind::tupletNumeral, Kind::chordName, 2.0},
+        {"mode B, 8 a line: a beam over sixteenths high on the staff clear of Cmaj7",
+         plainSong(0, 0, {4, 4}, 8, highSixteenths), printB8, Kind::beam, Kind::chordName, 2.0},
+        {"mode B on screen: a beam over sixteenths high on the staff clear of the chord beam",
+         plainSong(0, 0, {4, 4}, 8, highSixteenths), screenB8, Kind::beam, Kind::chordName, 2.0},
+        {"mode A on screen: the own-notes hint clear of a repeat's count",
+         plainSong(0, 0, {4, 4}, 8, repeatsOverLongNames), screenChart8, Kind::notesHint, Kind::barline, 2.0},
+    };
+    for (const ClearCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song song = c.song;
+        song.barsPerLine = c.setting.barsPerLine;
+        PageElement page(metrics_);
+        PageElement::Update u;
+        u.song = std::make_shared<const Song>(song);
+        u.settings = AppSettings::defaults();
+        u.settings.globalModus = c.setting.mode;
+        u.settings.showNotationInModeA = c.setting.notesInModeA;
+        u.print = c.setting.print;
+        page.update(u);
+        std::vector<Item> items = inventoryOf(page, metrics_, u.settings.noteStyle);
+        // The ledger lines of one note belong together: only other notes' lines count.
+        if (c.a == Kind::ledger && c.b == Kind::ledger) {
+            const std::optional<double> gap = [&] {
+                std::optional<double> least;
+                for (const Item& x : items)
+                    for (const Item& y : items)
+                        if (x.kind == Kind::ledger && y.kind == Kind::ledger && (x.bar != y.bar || x.owner != y.owner))
+                            for (const QRectF& i : x.ink)
+                                for (const QRectF& j : y.ink)
+                                    if (std::abs(i.center().y() - j.center().y()) < 1.0) {
+                                        const double dx = std::max(i.left() - j.right(), j.left() - i.right());
+                                        least = least ? std::min(*least, dx) : dx;
+                                    }
+                return least;
+            }();
+            ASSERT_TRUE(gap) << "no ledger lines side by side";
+            EXPECT_GE(*gap, c.gap);
+            continue;
+        }
+        const std::optional<double> gap = leastGap(items, c.a, c.b);
+        ASSERT_TRUE(gap) << "no " << nameOf(c.a) << " or no " << nameOf(c.b);
+        EXPECT_GE(*gap, c.gap) << nameOf(c.a) << " and " << nameOf(c.b);
+    }
+}
+
+}  // namespace
+
+}  // namespace ink_audit_test
