@@ -157,6 +157,15 @@ std::vector<BeamLayout> computeBeamLayouts(const BeamLayoutInput& in, const std:
         const size_t count = group.size();
         layout.stemLengths.resize(count);
         layout.beamPoints.resize(count);
+        // How long each stem must be at least: a head beyond the staff on the side away from the
+        // beam has its ledger lines along its stem, and the beams keep clear of the one nearest the
+        // staff (the staff's own lines may run under them).
+        std::vector<double> clearOfLedgers(count, 0.0);
+        const bool twoBeams = std::any_of(group.begin(), group.end(), [&](int m) {
+            return comparisonValue(notes[size_t(m)].note) < 0.4999;
+        });
+        // The beams' depth from the stem's end towards the heads: a second beam lies on the notes' side.
+        const double beamsDepth = (twoBeams ? 6.75 + 4.5 : 4.5) * s;
         for (size_t j = 0; j < count; ++j) {
             const int m = group[j];
             const Note& n = notes[size_t(m)].note;
@@ -190,6 +199,10 @@ std::vector<BeamLayout> computeBeamLayouts(const BeamLayoutInput& in, const std:
                 if (!chord && steps[size_t(m)])
                     step = *steps[size_t(m)];
                 y = in.lineY - step * stepPx;
+                if (down ? step >= 6 : step <= -6) {
+                    const double ledger = in.lineY + (down ? -6.0 : 6.0) * stepPx;
+                    clearOfLedgers[j] = std::abs(y - ledger) + beamsDepth + 2.0 * s;
+                }
             }
             const double shift = in.xShift ? (*in.xShift)[size_t(m)] : 0.0;
             const double x = spacing.effBeat(n.startBeat) * in.pxPerBeat + in.left + kHeadCentreOffset + shift +
@@ -228,9 +241,13 @@ std::vector<BeamLayout> computeBeamLayouts(const BeamLayoutInput& in, const std:
             layout.beamPoints[j] = QPointF(x, beamY);
             shortest = j == 0 ? layout.stemLengths[j] : std::min(shortest, layout.stemLengths[j]);
         }
-        const double minStem = 22.5 * stemScale;
-        if (shortest < minStem) {
-            const double grow = minStem - shortest;
+        // A second beam lengthens the shortest stem by its own room, so that the beam nearest the
+        // heads keeps the distance a single beam keeps.
+        const double minStem = 22.5 * stemScale + (twoBeams ? 6.75 * s : 0.0);
+        double grow = minStem - shortest;
+        for (size_t j = 0; j < count; ++j)
+            grow = std::max(grow, clearOfLedgers[j] - layout.stemLengths[j]);
+        if (grow > 0.0) {
             const double dy = down ? grow : -grow;
             for (size_t j = 0; j < count; ++j) {
                 layout.stemLengths[j] += grow;

@@ -106,10 +106,17 @@ int PageElement::update(const Update& u)
         extras.extraVoltaSpans.emplace_back(preview->firstBar, preview->lastBar);
     if (const auto& provisional = u.view.provisionalVolta; provisional && !provisional->endings.empty() && !u.print)
         extras.extraVoltaSpans.emplace_back(provisional->endings.front().firstBar, provisional->endings.front().lastBar);
-    if (u.song)
-        extras.printTitleBlockOffsetY =
-            title_block::offsetY(metrics_, *u.song, u.settings, u.print,
-                                 u.print ? title_block::Face::handwritten : title_block::Face::screen);
+    if (u.song) {
+        const title_block::Face face = u.print ? title_block::Face::handwritten : title_block::Face::screen;
+        extras.printTitleBlockOffsetY = title_block::offsetY(metrics_, *u.song, u.settings, u.print, face);
+        // In print, where the block's parts stand on the sheet, as sheet_overlays::paint sets the block.
+        if (u.print && extras.printTitleBlockOffsetY > 0.0) {
+            const double left = sheet_geometry::kPrintLeftPad;
+            for (const QRectF& ink : title_block::inkRects(metrics_, *u.song, u.settings, true, face,
+                                                            sheet_geometry::kSheetWidth - left - sheet_geometry::kRightPad))
+                extras.printTitleInk.push_back(ink.translated(left, sheet_geometry::kTopPad));
+        }
+    }
     layout_ = std::make_shared<const SheetLayout>(*layout_, u.song, u.settings, u.print, metrics_, extras);
     followScreenLayout(u);
     const Song& song = layout_->song();

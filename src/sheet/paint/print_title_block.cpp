@@ -125,6 +125,48 @@ double offsetY(const TextMetrics& metrics, const Song& song, const AppSettings& 
                                               titleSize, composer.height));
 }
 
+std::vector<QRectF> inkRects(const TextMetrics& metrics, const Song& song, const AppSettings& settings, bool showMeta,
+                             Face face, double width)
+{
+    const QString fam = family(face);
+    const double titleSize = settings.titleFontSize;
+    const double band = std::max(titleSize + 16.0, 64.0);
+    const bool hasTitle = !song.title.isEmpty();
+    std::vector<QRectF> out;
+    if (hasTitle) {
+        const ScaledTextLine line{faceOf(fam, 700, false), titleSize, titleStyle(fam, titleSize).lineHeight};
+        const double w = std::min(width, line.width(song.title));
+        out.emplace_back((width - w) / 2.0, 4.0 + (band - 10.0 - line.height()) / 2.0, w, line.height());
+    }
+    const double top = 4.0 + (hasTitle ? 8.0 : 0.0);
+    if (showMeta) {
+        double w = 0.0;
+        if (!song.playStyle.isEmpty())
+            w = ScaledTextLine{faceOf(fam, 400, false), 16.0, 1.1}.width(song.playStyle);
+        const ScaledTextLine note{faceOf(QStringLiteral("Petaluma"), 400, false), 21.0, 0.31};
+        const ScaledTextLine tempo{faceOf(fam, 400, false), 18.0, 1.1};
+        double tempoLine = note.width(QString(QChar(char16_t(0xECA5)))) +
+                           tempo.width(QStringLiteral(" = ") + QString::number(song.tempoBpm));
+        if (song.feel == SongFeel::swing)
+            tempoLine += 14.0 + SmuflFeelEquationLook().measure(faceOf(fam, 400, false)).width();
+        else if (song.feel == SongFeel::straight)
+            tempoLine += 14.0 + ScaledTextLine{faceOf(fam, 400, false), 15.3, 1.1}.width(QStringLiteral("straight 8ths"));
+        const QString key = QvStrings(settings.language).keyNameLabel(song.keyName, settings.useInternationalNoteNames);
+        const double keyLine =
+            ScaledTextLine{faceOf(fam, 400, false), 18.0, 1.1}.width(QString::number(song.timeSigNumerator) +
+                                                                     QStringLiteral("/") +
+                                                                     QString::number(song.timeSigDenominator) +
+                                                                     QStringLiteral(" \u2212 ") + key);
+        w = std::max({w, tempoLine, keyLine});
+        out.emplace_back(0.0, top, w, metaBlockHeightFor(song.feel, !song.playStyle.isEmpty()));
+    }
+    if (!song.composer.isEmpty()) {
+        const ComposerLayout composer = composerLayoutFor(metrics, song.composer, fam, song.title, width, titleSize);
+        out.emplace_back(width - composer.columnWidth, top, composer.columnWidth, composer.height);
+    }
+    return out;
+}
+
 void paint(QPainter& p, const TextMetrics& metrics, const Song& song, const AppSettings& settings, bool showMeta,
            Face face, double width)
 {
