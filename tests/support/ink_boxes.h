@@ -138,7 +138,23 @@ private:
                     return;
                 }
             }
-            add(path.boundingRect(), stroke);
+            // Turned shapes (a drawn oval head) keep to their own outline, not the turned box of it.
+            if (!p->combinedTransform().isRotating()) {
+                add(path.boundingRect(), stroke);
+                return;
+            }
+            QPainterPath shape;
+            if (fill)
+                shape = path;
+            if (stroke) {
+                QPainterPathStroker stroker(p->pen());
+                shape = shape.united(stroker.createStroke(path));
+            }
+            QRectF box = p->combinedTransform().map(shape).boundingRect();
+            if (p->hasClipping())
+                box = box.intersected(p->combinedTransform().mapRect(p->clipBoundingRect()));
+            if (p->opacity() > 0.0 && (box.width() > 0.0 || box.height() > 0.0))
+                owner_->pieces_.push_back(Piece{box, owner_->item_});
         }
 
         void add(QRectF box, bool stroked)

@@ -91,7 +91,7 @@ double accidentalsExtraReach(std::span<const ChordSign> signs, bool headsDisplac
 {
     if (signs.empty())
         return 0.0;
-    const double columns = double(accidentalColumnCount(signs) - 1) * kAccidentalColumnWidth * scale;
+    const double columns = double(accidentalColumnCount(signs) - 1) * accidentalColumnWidth(style) * scale;
     return columns + (headsDisplaced ? kHeadAsideShift * printHeadScale(style, scale) : 0.0);
 }
 
@@ -111,4 +111,9 @@ bool headsMovedAside(bool headDisplaced, const std::vector<bool>* chordDisplaced
 {
     return headDisplaced ||
            (chordDisplaced && std::find(chordDisplaced->begin(), chordDisplaced->end(), true) != chordDisplaced->end());
+}
+
+double accidentalColumnWidth(NoteStyle style)
+{
+    return std::max(7.5, accidentalInkWidth(style) + 1.5);
 }

@@ -19,11 +19,12 @@ struct ChordSign {
     QChar glyph;
 };
 
-// Room one column of signs takes to the left, at scale 1: the widest sign and a little air.
-inline constexpr double kAccidentalColumnWidth = 7.5;
 // The ink of the widest sign (a sharp) in the style's music font, at scale 1: the outermost column
 // reaches this far left of its right edge.
 double accidentalInkWidth(NoteStyle style);
+// Room one column of signs takes to the left, at scale 1: the widest sign of the style's music font
+// and 1.5 px of air, 7.5 px at least.
+double accidentalColumnWidth(NoteStyle style);
 
 // The column of each sign, in the order given: 0 beside the heads, 1 left of it, …
 std::vector<int> accidentalColumns(std::span<const ChordSign> signs);

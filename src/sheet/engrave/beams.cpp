@@ -8,6 +8,7 @@
 #include "sheet/engrave/staff_steps.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <cstdlib>
 
@@ -161,6 +162,15 @@ std::vector<BeamLayout> computeBeamLayouts(const BeamLayoutInput& in, const std:
         const size_t count = group.size();
         layout.stemLengths.resize(count);
         layout.beamPoints.resize(count);
+        // How long each stem must be at least: a head beyond the staff on the side away from the
+        // beam has its ledger lines along its stem, and the beams keep clear of the one nearest the
+        // staff (the staff's own lines may run under them).
+        std::vector<double> clearOfLedgers(count, 0.0);
+        const bool twoBeams = std::any_of(group.begin(), group.end(), [&](int m) {
+            return comparisonValue(notes[size_t(m)].note) < 0.4999;
+        });
+        // The beams' depth from the stem's end towards the heads: a second beam lies on the notes' side.
+        const double beamsDepth = (twoBeams ? 6.75 + 4.5 : 4.5) * s;
         for (size_t j = 0; j < count; ++j) {
             const int m = group[j];
             const Note& n = notes[size_t(m)].note;
@@ -194,6 +204,10 @@ std::vector<BeamLayout> computeBeamLayouts(const BeamLayoutInput& in, const std:
                 if (!chord && steps[size_t(m)])
                     step = *steps[size_t(m)];
                 y = in.lineY - step * stepPx;
+                if (down ? step >= 6 : step <= -6) {
+                    const double ledger = in.lineY + (down ? -6.0 : 6.0) * stepPx;
+                    clearOfLedgers[j] = std::abs(y - ledger) + beamsDepth + 2.0 * s;
+                }
             }
             const double shift = in.xShift ? (*in.xShift)[size_t(m)] : 0.0;
             const double x = spacing.effBeat(n.startBeat) * in.pxPerBeat + in.left + kHeadCentreOffset + shift +
@@ -232,9 +246,13 @@ std::vector<BeamLayout> computeBeamLayouts(const BeamLayoutInput& in, const std:
             layout.beamPoints[j] = QPointF(x, beamY);
             shortest = j == 0 ? layout.stemLengths[j] : std::min(shortest, layout.stemLengths[j]);
         }
-        const double minStem = 22.5 * stemScale;
-        if (shortest < minStem) {
-            const double grow = minStem - shortest;
+        // A second beam lengthens the shortest stem by its own room, so that the beam nearest the
+        // heads keeps the distance a single beam keeps.
+        const double minStem = 22.5 * stemScale + (twoBeams ? 6.75 * s : 0.0);
+        double grow = minStem - shortest;
+        for (size_t j = 0; j < count; ++j)
+            grow = std::max(grow, clearOfLedgers[j] - layout.stemLengths[j]);
+        if (grow > 0.0) {
             const double dy = down ? grow : -grow;
             for (size_t j = 0; j < count; ++j) {
                 layout.stemLengths[j] += grow;
@@ -242,12 +260,15 @@ std::vector<BeamLayout> computeBeamLayouts(const BeamLayoutInput& in, const std:
             }
             y1 += dy;
             y2 += dy;
-            shortest = minStem;
         }
         // A beam over high notes that would reach the chord row above comes down, its stems no shorter
-        // than the shortest stem.
+        // than the shortest stem of one beam (a second beam gives up its extra room first) and still
+        // clear of their ledger lines.
         if (!down && in.ceiling && std::min(y1, y2) < *in.ceiling) {
-            const double lower = std::min(*in.ceiling - std::min(y1, y2), std::max(0.0, shortest - minStem));
+            double room = std::numeric_limits<double>::infinity();
+            for (size_t j = 0; j < count; ++j)
+                room = std::min(room, layout.stemLengths[j] - std::max(22.5 * stemScale, clearOfLedgers[j]));
+            const double lower = std::min(*in.ceiling - std::min(y1, y2), std::max(0.0, room));
             for (size_t j = 0; j < count; ++j) {
                 layout.stemLengths[j] -= lower;
                 layout.beamPoints[j].ry() += lower;
@@ -351,12 +372,13 @@ RowBeams beamRow(const NotesRow& row, const NoteRowContext& ctx, const RowMeasur
                     l.beamEnd.ry() += shorter;
             }
         }
-        // A sixteenth's longer flag would come down onto the next head from a shorter stem.
+        // A sixteenth's longer flag needs a longer stem, or it comes down onto its own head.
         for (size_t i = 0; i < n; ++i) {
             const Note& note = notes[i].note;
-            const bool stemmed = !note.isRest && note.lengthBeats > 0.4999 && note.lengthBeats < 3.999;
+            const bool stemmed = !note.isRest && note.lengthBeats > 0.2499 && note.lengthBeats < 3.999;
+            const double least = note.lengthBeats > 0.4999 ? 0.0 : 27.0 * stemScale;
             if (!beams.beamed[i] && tuplet(int(i)) && stemmed)
-                beams.stemLengths[i] = std::min(31.5 * stemScale, cap);
+                beams.stemLengths[i] = std::min(31.5 * stemScale, std::max(cap, least));
         }
     }
     for (const BeamLayout& l : layouts)

@@ -231,7 +231,8 @@ void appendNoteGlyph(DisplayList& out, const NoteGlyph& glyph, QPointF origin, d
     const double besideHeads =
         glyph.stemDown && headsMovedAside(glyph.headDisplaced, glyph.chordDisplaced) ? kHeadAsideShift * h : 0.0;
     size_t sign = 0;
-    const auto signLeft = [&] { return besideHeads + columns[sign++] * kAccidentalColumnWidth * s; };
+    const double column = accidentalColumnWidth(style.noteStyle) * s;
+    const auto signLeft = [&] { return besideHeads + columns[sign++] * column; };
     heads.head(headAt);
     if (glyph.selected)
         push(out, layer, noteIndex, OvalItem{headAt, 13.0, 16.0, 0.0, 1.5, style.accent});
@@ -258,7 +259,10 @@ void appendNoteGlyph(DisplayList& out, const NoteGlyph& glyph, QPointF origin, d
         const double top = boxHeight / 2.0 - highest * stepPx;
         const double bottom = boxHeight / 2.0 - lowest * stepPx;
         double length = std::max(glyph.stemLength.value_or(31.5 * t), 22.5 * t);
-        if (!glyph.stemDown && !glyph.stemLength && glyph.chordOffsets.empty())
+        // An upward stem is held within 15 px above its box, but not one that carries a flag: the
+        // flag hangs from its end and would reach down onto its own head.
+        const bool flagged = glyph.value < 0.9999 && !glyph.beamed;
+        if (!glyph.stemDown && !glyph.stemLength && glyph.chordOffsets.empty() && !flagged)
             length = std::min(length, top + 15.0);
         const double width = 1.2 * s;
         const double x = origin.x() + stemX;
@@ -316,11 +320,35 @@ void appendLedgerLines(DisplayList& out, const LedgerLines& lines, NoteRowLayer 
             continue;
         const double x = xOf(i);
         // Ledger lines reach a little beyond their head, but between notes that stand close they end
-        // short of the middle, so that two notes' lines stay apart and clear of the next stem.
-        double half = 10.0 * s;
+        // short of the middle, so that two notes' lines stay apart and clear of the next stem, and
+        // short of the signs, dots and flags of the notes beside them and of the signs at the bar's
+        // edges. They never end closer to their head than 7 × s: the room the notes get holds that.
+        const double least = 7.0 * s;
+        const double air = 2.0 * s;
+        double left = 10.0 * s;
+        double right = 10.0 * s;
         for (const double other : heads)
-            if (std::abs(other - x) > 0.5)
-                half = std::min(half, std::max(7.0 * s, std::abs(other - x) / 2.0 - 1.5 * s));
+            if (std::abs(other - x) > 0.5) {
+                const double half = std::abs(other - x) / 2.0 - 1.5 * s;
+                left = std::min(left, half);
+                right = std::min(right, half);
+            }
+        if (lines.inkReach && !lines.fixedX)
+            for (size_t k = 0; k < notes.size() && k < lines.inkReach->size(); ++k) {
+                if (k == i || notes[k].note.isRest)
+                    continue;
+                const double other = xOf(k);
+                if (other > x + 0.5)
+                    right = std::min(right, other - (*lines.inkReach)[k].first - air - x);
+                else if (other < x - 0.5)
+                    left = std::min(left, x - (other + (*lines.inkReach)[k].second) - air);
+            }
+        if (lines.frontEdge)
+            left = std::min(left, x - *lines.frontEdge - air);
+        if (lines.tailEdge)
+            right = std::min(right, *lines.tailEdge - air - x);
+        left = std::max(left, least);
+        right = std::max(right, least);
         const int direction = step < 0 ? -1 : 1;
         const int last = step < 0 ? (step % 2 == 0 ? step : step + 1) : (step % 2 == 0 ? step : step - 1);
         for (int line = 6 * direction; direction < 0 ? line >= last : line <= last; line += 2 * direction) {
@@ -331,7 +359,7 @@ void appendLedgerLines(DisplayList& out, const LedgerLines& lines, NoteRowLayer 
                 continue;
             drawn.push_back({line, x});
             const double top = lines.lineY - line * stepPx - lines.thickness / 2.0;
-            push(out, layer, int(i), RectItem{QRectF(x - half, top, 2.0 * half, lines.thickness), lines.color});
+            push(out, layer, int(i), RectItem{QRectF(x - left, top, left + right, lines.thickness), lines.color});
         }
     }
 }

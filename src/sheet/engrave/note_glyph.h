@@ -96,6 +96,12 @@ struct LedgerLines {
     std::optional<double> fixedX;
     // Only the notes this accepts (all when not set).
     std::function<bool(int)> include;
+    // Where the signs at the bar's edges leave the lines room, in the row's x (none: no limit), and
+    // by note how far its ink reaches left and right of its head: a line ends short of the ink of the
+    // notes beside it.
+    std::optional<double> frontEdge;
+    std::optional<double> tailEdge;
+    const std::vector<std::pair<double, double>>* inkReach = nullptr;
 };
 void appendLedgerLines(DisplayList& out, const LedgerLines& lines, NoteRowLayer layer);
 

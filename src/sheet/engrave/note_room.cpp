@@ -12,13 +12,28 @@
 #include "model/staff_pitch.h"
 
 #include <algorithm>
+#include <limits>
 #include <span>
 #include <vector>
 
 namespace {
 
-// Air between the ink of one note and what stands left of the next, at scale 1.
+// Air between the ink of one note and what stands left of the next, at scale 1, and the hair that
+// is left of it where a row is too narrow for the air.
 constexpr double kAirBeforeNote = 2.0;
+constexpr double kLeastAir = 1.0;
+
+// The least a ledger line reaches beside its head's centre, at scale 1 (see appendLedgerLines): a
+// note with ledger lines is that wide at least.
+constexpr double kLedgerLeastReach = 7.0;
+
+// How far a flag's ink reaches along its stem from the stem's end, at scale 1, and how far the
+// signs left of a head reach above and below its centre.
+constexpr double kFlagLength = 22.0;
+constexpr double kSignAbove = 11.0;
+constexpr double kSignBelow = 8.5;
+
+constexpr double kNowhere = std::numeric_limits<double>::infinity();
 
 // How far a glyph's ink reaches either side of where it stands: a note's from the left edge of its
 // box at its beat, a rest's from the middle of its span, where it is drawn.
@@ -27,10 +42,24 @@ struct NoteInk {
     double left = 0.0;
     double right = 0.0;
     // A flag stands high on its stem, beside no head, but a rest after it reaches as high: before a
-    // rest a note takes its flag too.
+    // rest a note takes its flag too, and before a note whose heads, signs or ledger lines stand
+    // where the flag hangs.
     double flagRight = 0.0;
     bool rest = false;
     double end = 0.0;  // where a rest's span ends
+    // In the row's y: where its heads, signs and ledger lines stand (a rest: everywhere), and where
+    // its flag hangs (none: empty).
+    double top = -kNowhere;
+    double bottom = kNowhere;
+    double flagTop = kNowhere;
+    double flagBottom = -kNowhere;
+    // How far right of a repeat sign's thick line at the bar's start the box's left edge must stand
+    // for its ink to keep clear of the sign's flags, and how far left of one at the bar's end (none:
+    // -infinity).
+    double afterFlags = -kNowhere;
+    double beforeFlags = -kNowhere;
+    // How far right its ink reaches as high as a repeat's count stands (none: -infinity).
+    double beforeCount = -kNowhere;
 };
 
 // The glyph measured as the painter draws it. Its stem's side is decided later, with the beams: a
@@ -64,6 +93,15 @@ NoteInk inkOf(double beat, double value, const AccidentalGlyph& accidental, std:
     return r;
 }
 
+// A note's ledger lines reach beside its head, as far as they reach at least.
+void takeLedgerLines(NoteInk& ink, double shift, double s)
+{
+    const double centre = kHeadCentreOffset + shift;
+    ink.left = std::min(ink.left, centre - kLedgerLeastReach * s);
+    ink.right = std::max(ink.right, centre + kLedgerLeastReach * s);
+    ink.flagRight = std::max(ink.flagRight, ink.right);
+}
+
 // A flag's ink beside its stem, on whichever side the stem stands, from the box's left edge.
 double flagReach(bool stemDown, double shift, NoteStyle style, double s)
 {
@@ -77,7 +115,7 @@ NoteInk restInk(const Note& rest, NoteStyle style, double s)
     const double half = restInkHalfWidth(rest.lengthBeats, style) * s;
     NoteInk r;
     r.beat = rest.startBeat;
-    r.end = rest.startBeat + rest.lengthBeats;
+    r.end = rest.startBeat + spanBeats(rest);
     r.left = -half;
     r.right = half;
     r.flagRight = half;
@@ -85,13 +123,110 @@ NoteInk restInk(const Note& rest, NoteStyle style, double s)
     return r;
 }
 
+// Where a note's heads stand on the row, and what that tells of its ink's height: its heads (and the
+// signs beside them), the ledger lines between them and the staff, its stem and the flag at the end
+// of it. A note's stem is as long as the painter draws it where no beam sets it; a beam may set it
+// either way, and longer.
+struct NoteHeights {
+    double high = 0.0;  // y of its highest head
+    double low = 0.0;   // y of its lowest head
+    bool signs = false;
+    bool stem = false;
+    bool beamed = false;
+    bool stemDown = false;
+    bool flag = false;
+    bool chord = false;
+    bool ledgers = false;
+    bool tiedFromBefore = false;  // a tie of the bar ends at its head
+    bool triplet = false;         // a bracket stands over it
+};
+
+void takeHeights(NoteInk& ink, const NoteHeights& h, double shift, const RowMeasures& m, const RowEdges& edges,
+                 bool modeB, NoteStyle style)
+{
+    const double s = m.scale;
+    const double stepPx = kStaffStepPx * s;
+    const double headHalf = stepPx + 0.5;
+    const double centre = kHeadCentreOffset + shift;
+    const double e = headEdgeHalfW(style, s);
+    const double staffTop = m.lineY - 4.0 * stepPx;
+    const double staffBottom = m.lineY + 4.0 * stepPx;
+    // What reaches beyond the roots of a repeat sign's flags keeps as far from its thick line as the
+    // flags stand at that height.
+    const auto edge = [&](double top, double bottom, double left, double right) {
+        if (top < edges.countBottom)
+            ink.beforeCount = std::max(ink.beforeCount, right);
+        if (top >= edges.flagsTop && bottom <= edges.flagsBottom)
+            return;
+        const double clear = edges.flagClearance(top, bottom);
+        ink.afterFlags = std::max(ink.afterFlags, clear - left);
+        ink.beforeFlags = std::max(ink.beforeFlags, right + clear);
+    };
+    ink.top = h.high - (h.signs ? std::max(headHalf, kSignAbove * s) : headHalf);
+    ink.bottom = h.low + (h.signs ? std::max(headHalf, kSignBelow * s) : headHalf);
+    edge(ink.top, ink.bottom, ink.left, ink.right);
+    // A stem pointing down stands at the head's left edge, where the flag of the note before may
+    // reach: for that it counts as the note's height too.
+    if (h.stem && h.stemDown)
+        ink.bottom = std::max(ink.bottom, h.low + 31.5 * printStemScale(s) + (h.beamed ? 13.5 + 6.75 * s : 0.0));
+    if (modeB) {
+        // Ledger lines run from the staff to the head.
+        ink.top = std::min(ink.top, staffBottom);
+        ink.bottom = std::max(ink.bottom, staffTop);
+        if (h.ledgers)
+            edge(std::min(h.high, staffBottom), std::max(h.low, staffTop), centre - kLedgerLeastReach * s,
+                 centre + kLedgerLeastReach * s);
+    }
+    // A triplet's bracket stands as high as 46 × s over its highest head, its "3" half its size
+    // higher, and ends over the right edge of its last head.
+    if (h.triplet)
+        edge(h.high - (46.0 + 5.5) * s, h.high, centre, centre + printHeadScale(style, s) * 6.0);
+    // A tie ends beside the head, on the side away from the stem, and bulges as far again.
+    if (h.tiedFromBefore) {
+        const double reach = 15.5 * s + 1.0;
+        if (h.stemDown)
+            edge(h.high - reach, h.high, centre - 2.0 * s, centre);
+        else
+            edge(h.low, h.low + reach, centre - 2.0 * s, centre);
+    }
+    if (!h.stem)
+        return;
+    const double t = printStemScale(s);
+    // A beam may lengthen a stem by its steepest rise, and a second beam by its own room.
+    double length = 31.5 * t + (h.beamed ? 13.5 + 6.75 * s : 0.0);
+    // The painter holds an upward stem of a single head without a flag within 15 px above its box,
+    // which is the row's height, standing on the head (a row of no known height holds none).
+    if (!h.beamed && !h.flag && !h.stemDown && !h.chord && m.height > 0.0)
+        length = std::min(length, m.height / 2.0 + 15.0);
+    const double up = centre + e - 0.5;
+    const double down = centre - e + 0.5;
+    const double half = 0.6 * s;
+    if (!h.stemDown || h.beamed)
+        edge(h.high - length, h.low, up - half, up + half);
+    if (h.stemDown || h.beamed)
+        edge(h.high, h.low + length, down - half, down + half);
+    if (!h.flag)
+        return;
+    const double tip = h.stemDown ? h.low + length : h.high - length;
+    ink.flagTop = h.stemDown ? tip - kFlagLength * s : tip;
+    ink.flagBottom = h.stemDown ? tip : tip + kFlagLength * s;
+    const double stem = h.stemDown ? down : up;
+    edge(ink.flagTop, ink.flagBottom, stem, stem + flagInkWidth(style) * s);
+}
+
+bool flagMeets(const NoteInk& c, const NoteInk& next, double air)
+{
+    return c.flagTop < next.bottom + air && next.top < c.flagBottom + air;
+}
+
 // The ink of the row's notes by the beat they stand at, as a column: notes that start together
 // stand in one, and the widest of them counts on each side; each rest stands in a column of its own.
 std::vector<NoteInk> inkColumns(const NotesRow& row, NoteStyle style, double s, const RowMeasures& m,
-                                const SpelledRow& spelled, const RowStaff& staff)
+                                const RowEdges& edges, const SpelledRow& spelled, const RowStaff& staff)
 {
     const std::vector<ResolvedNote>& notes = spelled.notes;
     const StaffPositions& positions = staff.positions;
+    const double stepPx = kStaffStepPx * s;
     // A flag is drawn where no beam joins the note: the metre's groups, as the beams take them.
     std::vector<bool> beamed(notes.size(), false);
     for (const BeamGroup& group : balkenGruppen(notes, m.beatUnit, m.barBeats))
@@ -99,10 +234,41 @@ std::vector<NoteInk> inkColumns(const NotesRow& row, NoteStyle style, double s, 
             beamed[size_t(i)] = true;
     std::vector<NoteInk> glyphs;
     glyphs.reserve(notes.size() + 1);
+    const auto heightsOf = [&](std::optional<int> step, std::span<const int> offsets, bool signs) {
+        NoteHeights h;
+        const double y = !row.modeB ? m.lineY : step ? m.lineY - *step * stepPx : m.lineY + stepPx;
+        int highest = 0;
+        int lowest = 0;
+        for (const int o : offsets) {
+            highest = std::max(highest, o);
+            lowest = std::min(lowest, o);
+        }
+        h.high = y - (row.modeB ? highest * stepPx : 0.0);
+        h.low = y - (row.modeB ? lowest * stepPx : 0.0);
+        h.signs = signs;
+        h.chord = !offsets.empty();
+        return h;
+    };
+    const auto ledgered = [&](std::optional<int> step, std::span<const int> offsets) {
+        if (!row.modeB || !step)
+            return false;
+        for (const int o : offsets)
+            if (std::abs(*step + o) >= 6)
+                return true;
+        return std::abs(*step) >= 6;
+    };
     if (spelled.continuationValue) {
         const ContinuationOnStaff& cont = staff.continuation;
-        glyphs.push_back(inkOf(0.0, *spelled.continuationValue, cont.accidental, cont.chordOffsets,
-                               cont.chordAccidentals, false, 0.0, style, s));
+        NoteInk ink = inkOf(0.0, *spelled.continuationValue, cont.accidental, cont.chordOffsets,
+                            cont.chordAccidentals, false, 0.0, style, s);
+        if (ledgered(cont.step, cont.chordOffsets))
+            takeLedgerLines(ink, 0.0, s);
+        NoteHeights h = heightsOf(cont.step, cont.chordOffsets, true);
+        h.ledgers = ledgered(cont.step, cont.chordOffsets);
+        h.stem = isShorterThanWholeNote(*spelled.continuationValue);
+        h.stemDown = cont.stemDown;
+        takeHeights(ink, h, 0.0, m, edges, row.modeB, style);
+        glyphs.push_back(ink);
     }
     for (size_t i = 0; i < notes.size(); ++i) {
         const NoteOnStaff& written = positions.notes[i];
@@ -116,11 +282,23 @@ std::vector<NoteInk> inkColumns(const NotesRow& row, NoteStyle style, double s, 
         NoteInk ink = inkOf(n.startBeat, n.lengthBeats, written.accidental, written.chordOffsets,
                             written.chordAccidentals, headsMovedAside(written.headDisplaced, &written.chordDisplaced),
                             staff.xShift[i], style, s);
+        const std::optional<int> step =
+            !n.pitchMidi ? std::nullopt : std::optional<int>(positions.steps[i].value_or(positions.renderedSteps[i]));
+        if (ledgered(step, written.chordOffsets))
+            takeLedgerLines(ink, staff.xShift[i], s);
+        NoteHeights h = heightsOf(step, written.chordOffsets, positions.showsSign(int(i)));
+        h.ledgers = ledgered(step, written.chordOffsets);
+        h.stem = isShorterThanWholeNote(n.lengthBeats);
+        h.beamed = beamed[i];
         // A stem not joined by a beam points down from the middle line up, on a staff only.
+        h.stemDown = row.modeB && stemDownForStep(positions.renderedSteps[i]);
+        h.tiedFromBefore = i > 0 && notes[i - 1].tieToNext && !notes[i - 1].note.isRest;
+        h.triplet = tripletSlotOf(n).has_value();
         if (n.lengthBeats < 0.9999 && !beamed[i]) {
-            const bool stemDown = row.modeB && stemDownForStep(positions.renderedSteps[i]);
-            ink.flagRight = std::max(ink.right, flagReach(stemDown, staff.xShift[i], style, s));
+            h.flag = true;
+            ink.flagRight = std::max(ink.right, flagReach(h.stemDown, staff.xShift[i], style, s));
         }
+        takeHeights(ink, h, staff.xShift[i], m, edges, row.modeB, style);
         glyphs.push_back(ink);
     }
     std::stable_sort(glyphs.begin(), glyphs.end(), [](const NoteInk& a, const NoteInk& b) { return a.beat < b.beat; });
@@ -134,9 +312,17 @@ std::vector<NoteInk> inkColumns(const NotesRow& row, NoteStyle style, double s, 
                 columns.back() = g;
                 continue;
             }
-            columns.back().left = std::min(columns.back().left, g.left);
-            columns.back().right = std::max(columns.back().right, g.right);
-            columns.back().flagRight = std::max(columns.back().flagRight, g.flagRight);
+            NoteInk& c = columns.back();
+            c.left = std::min(c.left, g.left);
+            c.right = std::max(c.right, g.right);
+            c.flagRight = std::max(c.flagRight, g.flagRight);
+            c.top = std::min(c.top, g.top);
+            c.bottom = std::max(c.bottom, g.bottom);
+            c.flagTop = std::min(c.flagTop, g.flagTop);
+            c.flagBottom = std::max(c.flagBottom, g.flagBottom);
+            c.afterFlags = std::max(c.afterFlags, g.afterFlags);
+            c.beforeFlags = std::max(c.beforeFlags, g.beforeFlags);
+            c.beforeCount = std::max(c.beforeCount, g.beforeCount);
         } else {
             columns.push_back(g);
         }
@@ -154,16 +340,37 @@ struct AskedRoom {
     double tail = 0.0;
 };
 
+// How far the first column must stand right of the row's left edge, from where its beat stands (the
+// left inset), for its ink to keep the air from the signs at the bar's start; and how far the last
+// column's ink reaches past the place where the bar's end stands (the right inset) with the air to
+// the signs at its end. Within the row's edges at least.
+double frontNeed(const NoteInk& c, const RowEdges& edges, double insetLeft, double air)
+{
+    double need = air + std::max(0.0, edges.front) - c.left - insetLeft;
+    if (edges.frontThick && c.afterFlags > -kNowhere)
+        need = std::max(need, air + *edges.frontThick + c.afterFlags - insetLeft);
+    return need;
+}
+double tailNeed(const NoteInk& c, const RowEdges& edges, double insetRight, double air)
+{
+    // A barline runs across the whole staff: the last note's flag keeps clear of it too.
+    double need = c.flagRight + air - (insetRight - std::max(0.0, edges.tail));
+    if (edges.tailThick && c.beforeFlags > -kNowhere)
+        need = std::max(need, c.beforeFlags + air - (insetRight - *edges.tailThick));
+    if (edges.countLeft && c.beforeCount > -kNowhere)
+        need = std::max(need, c.beforeCount + air - (insetRight - *edges.countLeft));
+    return need;
+}
+
 // A rest stands in the middle of its span, which is the stretch to the next column where the rest
 // ends there: half of that stretch lies before the rest and half after it. So the room after a
 // rest is asked twice over, and the room before it less the half of the rest's own stretch that
 // is surely there.
-AskedRoom askedRoom(const std::vector<NoteInk>& columns, const RowMeasures& m)
+AskedRoom askedRoom(const std::vector<NoteInk>& columns, const RowMeasures& m, const RowEdges& edges, double air)
 {
     AskedRoom asked;
     if (columns.empty())
         return asked;
-    const double air = kAirBeforeNote * m.scale;
     const size_t n = columns.size();
     // The room from each column to the next one, the last one's to the bar's end.
     std::vector<double> after(n, 0.0);
@@ -180,33 +387,109 @@ AskedRoom askedRoom(const std::vector<NoteInk>& columns, const RowMeasures& m)
         double need = 0.0;
         if (k + 1 < n) {
             const NoteInk& next = columns[k + 1];
-            need = (next.rest ? c.flagRight : c.right) + air - next.left - standsIn(k + 1);
+            const double reach = next.rest || flagMeets(c, next, kAirBeforeNote * m.scale) ? c.flagRight : c.right;
+            need = reach + air - next.left - standsIn(k + 1);
         } else {
-            need = c.right + air - m.insets.right;
+            need = tailNeed(c, edges, m.insets.right, air);
         }
         after[k] = std::max(0.0, c.rest ? 2.0 * need : need);
         // A rest at the bar's start keeps clear of the row's left edge within its own stretch.
         if (k == 0 && c.rest && c.beat < kEps)
-            after[k] = std::max(after[k], 2.0 * (air - c.left - m.insets.left));
+            after[k] = std::max(after[k], 2.0 * frontNeed(c, edges, m.insets.left, air));
     }
     if (!columns.front().rest || columns.front().beat >= kEps)
-        asked.front = std::max(0.0, air - columns.front().left - m.insets.left - standsIn(0));
+        asked.front = std::max(0.0, frontNeed(columns.front(), edges, m.insets.left, air) - standsIn(0));
     asked.between.assign(after.begin(), after.end() - 1);
     asked.tail = after.back();
     return asked;
 }
 
+double total(const AskedRoom& asked)
+{
+    double px = asked.front + asked.tail;
+    for (const double between : asked.between)
+        px += between;
+    return px;
+}
+
+// The room asked with the air between the notes, or, where the row is narrower than that, with as
+// much of the air as it holds: the air gives way before any ink meets.
+AskedRoom roomFor(const std::vector<NoteInk>& columns, const RowMeasures& m, const RowEdges& edges, double width)
+{
+    const AskedRoom airy = askedRoom(columns, m, edges, kAirBeforeNote * m.scale);
+    const double wanted = total(airy);
+    if (wanted <= width)
+        return airy;
+    // A hair short of the whole width, so that the stretches nobody asks room of keep a trace of
+    // theirs and the room asked is all given (see BeatSpacing::withLeastGaps).
+    const double room = width * (1.0 - 1e-4);
+    const AskedRoom tight = askedRoom(columns, m, edges, kLeastAir * m.scale);
+    const double least = total(tight);
+    // Between the room with the air and the room with a hair (f from 1 to 0), or, too narrow even
+    // for that, every stretch of the room with a hair giving up alike.
+    const bool airGivesWay = least < room && wanted > least;
+    const double f = airGivesWay ? (room - least) / (wanted - least) : (least > 0.0 ? std::min(1.0, room / least) : 1.0);
+    const auto take = [&](double a, double t) { return airGivesWay ? t + f * (a - t) : t * f; };
+    AskedRoom out = tight;
+    out.front = take(airy.front, tight.front);
+    out.tail = take(airy.tail, tight.tail);
+    for (size_t k = 0; k < out.between.size(); ++k)
+        out.between[k] = take(airy.between[k], tight.between[k]);
+    return out;
+}
+
 }  // namespace
+
+std::vector<InkReach> noteInkReach(const NotesRow& row, const NoteRowContext& ctx, const RowMeasures& m,
+                                   const std::vector<ResolvedNote>& notes, const RowStaff& staff)
+{
+    const StaffPositions& positions = staff.positions;
+    const double s = m.scale;
+    std::vector<InkReach> out(notes.size());
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const NoteOnStaff& written = positions.notes[i];
+        const Note& n = notes[i].note;
+        if (written.merged || n.isRest)
+            continue;
+        const NoteInk ink = inkOf(n.startBeat, n.lengthBeats, written.accidental, written.chordOffsets,
+                                  written.chordAccidentals,
+                                  headsMovedAside(written.headDisplaced, &written.chordDisplaced), 0.0, ctx.noteStyle,
+                                  s);
+        double right = ink.right;
+        if (n.lengthBeats < 0.9999)
+            right = std::max(right, flagReach(row.modeB && written.stemDown, 0.0, ctx.noteStyle, s));
+        out[i] = {kHeadCentreOffset - ink.left, right - kHeadCentreOffset};
+    }
+    return out;
+}
+
+void clearOfTheBarStart(const NotesRow& row, const NoteRowContext& ctx, const RowMeasures& m,
+                        const SpelledRow& spelled, RowStaff& staff)
+{
+    const RowEdges edges = rowEdges(row, ctx.print, m);
+    const std::vector<NoteInk> columns = inkColumns(row, ctx.noteStyle, m.scale, m, edges, spelled, staff);
+    if (columns.empty() || columns.front().rest || columns.front().beat >= kEps)
+        return;
+    const double lacking = frontNeed(columns.front(), edges, m.insets.left, kAirBeforeNote * m.scale);
+    if (!(lacking > 0.0))
+        return;
+    for (size_t i = 0; i < spelled.notes.size() && i < staff.xShift.size(); ++i) {
+        const Note& n = spelled.notes[i].note;
+        if (!n.isRest && std::abs(n.startBeat) < kEps)
+            staff.xShift[i] += lacking;
+    }
+}
 
 BeatSpacing spaceNotes(const NotesRow& row, const NoteRowContext& ctx, const RowMeasures& m, const SpelledRow& spelled,
                        const RowStaff& staff)
 {
     if (!(m.pxPerBeat > 0.0))
         return m.spacing;
-    const std::vector<NoteInk> columns = inkColumns(row, ctx.noteStyle, m.scale, m, spelled, staff);
+    const RowEdges edges = rowEdges(row, ctx.print, m);
+    const std::vector<NoteInk> columns = inkColumns(row, ctx.noteStyle, m.scale, m, edges, spelled, staff);
     if (columns.empty())
         return m.spacing;
-    const AskedRoom asked = askedRoom(columns, m);
+    const AskedRoom asked = roomFor(columns, m, edges, m.pxPerBeat * m.barBeats);
     std::vector<BeatSpacing::LeastGap> gaps;
     bool tooClose = false;
     const auto ask = [&](double from, double to, double px) {
@@ -221,18 +504,16 @@ BeatSpacing spaceNotes(const NotesRow& row, const NoteRowContext& ctx, const Row
     ask(columns.back().beat, m.barBeats, asked.tail);
     // Where every note has its room the bar's spacing stands; else every gap counts, those the
     // widening would squeeze too.
-    return tooClose ? m.spacing.withLeastGaps(gaps, m.barBeats) : m.spacing;
+    const BeatSpacing result = tooClose ? m.spacing.withLeastGaps(gaps, m.barBeats) : m.spacing;
+    return result;
 }
 
 double roomWidth(const NotesRow& row, const NoteRowContext& ctx, const RowMeasures& m, const SpelledRow& spelled,
-                 const RowStaff& staff)
+                 const RowStaff& staff, bool withAir)
 {
-    const std::vector<NoteInk> columns = inkColumns(row, ctx.noteStyle, m.scale, m, spelled, staff);
-    const AskedRoom asked = askedRoom(columns, m);
-    double px = asked.front + asked.tail;
-    for (const double between : asked.between)
-        px += between;
-    return px;
+    const RowEdges edges = rowEdges(row, ctx.print, m);
+    const std::vector<NoteInk> columns = inkColumns(row, ctx.noteStyle, m.scale, m, edges, spelled, staff);
+    return total(askedRoom(columns, m, edges, (withAir ? kAirBeforeNote : kLeastAir) * m.scale));
 }
 
 double roomWidthBound(const NoteRoomFacts& facts, NoteStyle style, double s)
@@ -248,11 +529,17 @@ double roomWidthBound(const NoteRoomFacts& facts, NoteStyle style, double s)
         offsets.push_back(k);
     const AccidentalGlyph sign = facts.signs ? kSharpGlyph : AccidentalGlyph{};
     const std::vector<AccidentalGlyph> signs(offsets.size(), sign);
+    // A short note's flag may meet the next note's head, and on a staff a note may have ledger lines.
     const auto reach = [&](double value, double shift) {
-        return inkOf(0.0, value, sign, offsets, signs, aside, shift, style, s);
+        NoteInk ink = inkOf(0.0, value, sign, offsets, signs, aside, shift, style, s);
+        if (value < 0.9999)
+            ink.right = std::max(ink.right, flagReach(false, shift, style, s));
+        if (facts.signs)
+            takeLedgerLines(ink, shift, s);
+        return ink;
     };
     const std::vector<double> values = [&] {
-        std::vector<double> v{1.0};
+        std::vector<double> v{1.0, 0.5};
         if (facts.dotted)
             v.push_back(0.75);
         if (facts.whole)
@@ -286,8 +573,10 @@ double roomWidthBound(const NoteRoomFacts& facts, NoteStyle style, double s)
     const double anyRight =
         std::max({right, reach(0.75, 0.0).right, reach(4.0, 0.0).right, firstRight});
     const double front = std::max(0.0, air - left);
+    // A final barline's lines reach further into the bar than its inset.
+    const double last = right + air + 2.5 * s;
     if (facts.columns == 1)
-        return front + anyRight + air + rests;
+        return front + anyRight + air + 2.5 * s + rests;
     // The first column, every one after it but the last, and the last before the barline.
-    return front + (anyRight - left + air) + double(facts.columns - 2) * (right - left + air) + right + air + rests;
+    return front + (anyRight - left + air) + double(facts.columns - 2) * (right - left + air) + last + rests;
 }

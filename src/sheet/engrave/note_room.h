@@ -2,6 +2,9 @@
 
 #include "sheet/engrave/beat_spacing.h"
 #include "sheet/engrave/notes_row.h"
+#include "sheet/engrave/resolved_notes.h"
+
+#include <vector>
 
 struct RowMeasures;
 struct RowStaff;
@@ -14,17 +17,35 @@ struct SpelledRow;
 // that the chord row, the click layer and the playback cursor share. The room is measured in pixels, from the notes as
 // they are written, so it depends on the row's width and scale.
 
+// A note at the bar's start cannot be given room before it in the bar's spacing: where its ink
+// would reach the signs at the bar's start (a repeat sign's dots or flags, a time signature), it
+// stands that much further right, as a note does for its accidental.
+void clearOfTheBarStart(const NotesRow& row, const NoteRowContext& context, const RowMeasures& measures,
+                        const SpelledRow& spelled, RowStaff& staff);
+
 // The fourth stage of a note row: the bar's spacing with that room, on a staff and on mode A's
-// single line alike; a row without width keeps the bar's spacing. The first note's ink keeps clear
+// single line alike; a row without width keeps the bar's spacing. A row too narrow for the room with
+// the air between the notes gives up the air before the ink. The first note's ink keeps clear
 // of the row's left edge and the last note's of its right edge too. A rest keeps clear of the notes
 // either side of it in the middle of its span, where it is drawn.
 BeatSpacing spaceNotes(const NotesRow& row, const NoteRowContext& context, const RowMeasures& measures,
                        const SpelledRow& spelled, const RowStaff& staff);
 
+// How far each note's ink reaches left and right of its head's centre, by note index: its signs, its
+// dot, its stem and flag (a rest, or a chord note drawn by its head, reaches nowhere).
+struct InkReach {
+    double left = 0.0;
+    double right = 0.0;
+};
+std::vector<InkReach> noteInkReach(const NotesRow& row, const NoteRowContext& context, const RowMeasures& measures,
+                                   const std::vector<ResolvedNote>& notes, const RowStaff& staff);
+
 // The width between the row's insets that holds all that room: where the row is as wide, every note
-// keeps clear of the note before it and of the barlines.
+// keeps clear of the note before it and of the barlines. Without the air between them, the width at
+// which their ink would just meet: a row narrower than the room with air gives up the air first (see
+// spaceNotes), so down to that width no ink meets.
 double roomWidth(const NotesRow& row, const NoteRowContext& context, const RowMeasures& measures,
-                 const SpelledRow& spelled, const RowStaff& staff);
+                 const SpelledRow& spelled, const RowStaff& staff, bool withAir = true);
 
 // What a bar's notes tell of their room before they are written: they stand at no more than
 // `columns` beats, no more than `chord` of them start together, and a dotted or a whole value may be

@@ -173,7 +173,18 @@ void addStaff(Drawing& d, const SpelledRow& spelled)
     ledger.spacing = &m.spacing;
     ledger.xShift = &d.staff.xShift;
     ledger.steps = &d.staff.ledgerSteps;
+    // Ledger lines stand beyond the staff, where a repeat sign's flags reach out as far as they go.
+    const RowEdges edges = rowEdges(row, d.ctx.print, m);
+    ledger.frontEdge = edges.frontThick ? std::max(edges.front, *edges.frontThick + edges.flagReach) : edges.front;
+    ledger.tailEdge = m.width - (edges.tailThick ? std::max(edges.tail, *edges.tailThick + edges.flagReach) : edges.tail);
+    std::vector<std::pair<double, double>> reach;
+    for (const InkReach& r : noteInkReach(row, d.ctx, m, notes, d.staff))
+        reach.emplace_back(r.left, r.right);
+    ledger.inkReach = &reach;
     appendLedgerLines(d.out.items, ledger, NoteRowLayer::staff);
+    ledger.frontEdge.reset();
+    ledger.tailEdge.reset();
+    ledger.inkReach = nullptr;
     const bool noteAtStart = std::any_of(notes.begin(), notes.end(),
                                          [](const ResolvedNote& r) { return std::abs(r.note.startBeat) < kEps; });
     if (spelled.preExtensionValue && noteAtStart) {
@@ -302,8 +313,10 @@ void addNotes(Drawing& d, const RowBeams& beams)
         glyph.selected = atSelected;
         if (n.isRest) {
             glyph.isRest = true;
+            // A rest stands in the middle of its span: a triplet rest, written as the value it
+            // stands for, in the middle of its slot.
             const double left =
-                (d.sx(n.startBeat) + d.sx(n.startBeat + n.lengthBeats)) / 2.0 + m.insets.left - kNoteBoxMiddle;
+                (d.sx(n.startBeat) + d.sx(n.startBeat + spanBeats(n))) / 2.0 + m.insets.left - kNoteBoxMiddle;
             // On five lines a whole rest hangs from the fourth line, a staff space above the
             // middle, as engraved music has it; every other rest keeps the middle. On screen mode
             // A's single line is the floor of the bar's frame, with nothing of the bar below it: a
@@ -394,7 +407,18 @@ void addTupletBrackets(Drawing& d, const std::vector<TupletGroup>& groups)
         if (!d.row.modeB) {
             if (stems)
                 y = std::max(y, *stems - (kTupletNumeralSize / 2.0 + 1.5) * s);
-        } else if (!g.stemDown && d.row.chordInkBottom) {
+            // Under the chord beam, the "3" comes down a little closer to the stems until it clears it.
+            if (d.row.chordInkBottom) {
+                const double clear = *d.row.chordInkBottom + (kTupletNumeralSize / 2.0 + 1.0) * s;
+                if (y < clear)
+                    y = stems ? std::max(y, std::min(clear, *stems - (kTupletNumeralSize / 2.0 + 0.5) * s)) : clear;
+            }
+        } else if (g.stemDown) {
+            // Close over the heads, but over every stem between its ends: a note of the triplet
+            // beamed to none may point its stem up where the others point down.
+            if (stems)
+                y = std::min(y, *stems - (kTupletNumeralSize / 2.0 + 1.5) * s);
+        } else if (d.row.chordInkBottom) {
             // On a printed staff the chord names hang low above it: a bracket over high notes that
             // would reach them comes down until its "3" clears them, at most to just above its stems.
             const double clear = *d.row.chordInkBottom + (kTupletNumeralSize / 2.0 + 1.5) * s;
@@ -609,6 +633,7 @@ PreparedNoteRow::PreparedNoteRow(NotesRow row, const NoteRowContext& ctx, double
       spelled_(spelledRow(row_, measures_)),
       staff_(placeOnStaff(row_, context_, spelled_))
 {
+    clearOfTheBarStart(row_, context_, measures_, spelled_, staff_);
     measures_.spacing = spaceNotes(row_, context_, measures_, spelled_, staff_);
 }
 
@@ -631,12 +656,13 @@ BeatSpacing noteRowSpacing(const NotesRow& row, const NoteRowContext& ctx, doubl
     return PreparedNoteRow(row, ctx, width, height).spacing();
 }
 
-double noteRowLeastWidth(const NotesRow& row, const NoteRowContext& ctx)
+double noteRowLeastWidth(const NotesRow& row, const NoteRowContext& ctx, double height, bool withAir)
 {
-    const RowMeasures measures = rowMeasures(row, ctx, 0.0, 0.0);
+    const RowMeasures measures = rowMeasures(row, ctx, 0.0, height);
     const SpelledRow spelled = spelledRow(row, measures);
-    const RowStaff staff = placeOnStaff(row, ctx, spelled);
-    return measures.insets.left + roomWidth(row, ctx, measures, spelled, staff) + measures.insets.right;
+    RowStaff staff = placeOnStaff(row, ctx, spelled);
+    clearOfTheBarStart(row, ctx, measures, spelled, staff);
+    return measures.insets.left + roomWidth(row, ctx, measures, spelled, staff, withAir) + measures.insets.right;
 }
 
 std::vector<ResolvedNote> resolvedNotes(const NotesRow& row)

@@ -66,8 +66,11 @@ NoteRowLayout layoutNoteRow(const NotesRow& row, const NoteRowContext& context, 
 // The spacing the row lays its notes out with, for what lines up with them without the whole row
 // (the bows across a barline): the stages up to the room on their own.
 BeatSpacing noteRowSpacing(const NotesRow& row, const NoteRowContext& context, double width, double height);
-// The least width of the row at which every note keeps its room (see roomWidth), insets included.
-double noteRowLeastWidth(const NotesRow& row, const NoteRowContext& context);
+// The least width of the row at which every note keeps its room (see roomWidth), insets included, for
+// a row `height` high (0: stems as long as they are drawn without a limit); without the air between
+// the notes, the width at which their ink just meets.
+double noteRowLeastWidth(const NotesRow& row, const NoteRowContext& context, double height = 0.0,
+                         bool withAir = true);
 
 // A row taken through the stages up to the room its notes need, and drawn from there: what stands
 // at the same beats and is laid out before the row (the bar's chord row) reads the spacing first.

@@ -59,3 +59,9 @@ double comparisonValue(const Note& note)
     const int r = tupletRatioOf(note);
     return r >= 2 ? note.lengthBeats * r / (r - 1) : note.lengthBeats;
 }
+
+double spanBeats(const Note& note)
+{
+    const int r = tupletRatioOf(note);
+    return r >= 2 ? note.lengthBeats * 2.0 / r : note.lengthBeats;
+}

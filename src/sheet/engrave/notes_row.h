@@ -135,3 +135,6 @@ int tupletRatioOf(const Note& note);
 std::optional<int> tripletSlotOf(const Note& note);
 // Length compared against beat limits: a tuplet member's written value × r / (r − 1).
 double comparisonValue(const Note& note);
+// The beats a resolved note or rest takes in the bar: its length, but for a tuplet member, whose
+// length is its written value, its slot (the written value × 2 / r).
+double spanBeats(const Note& note);

@@ -3,6 +3,7 @@
 #include "sheet/engrave/beat_spacing.h"
 #include "sheet/engrave/notes_row.h"
 
+#include <limits>
 #include <optional>
 
 // The measures of one bar's note row that every stage of its engraving reads: the bar's beats, the
@@ -62,6 +63,41 @@ RowInsets noteRowInsets(bool print, double scale, bool sectionStartAtLineStart, 
 double repeatEndRoom(std::optional<Barline> endBarline, double scale);
 // Whether the row draws its own leading repeat sign (the print header shows it otherwise).
 bool drawsLeadingRepeat(const NotesRow& row);
+
+// Where the signs a bar draws at its edges leave its notes room: the first note's ink begins right
+// of `front` (from the row's left edge) and the last note's ends `tail` short of the row's right
+// edge (its barlines, on screen outside the row; a repeat sign's dots and thin line, a double or
+// final barline, a time signature). A repeat sign's flags leave the ends of its thick line at 40°,
+// outwards and away from the staff: what a note draws beyond their roots (a head or sign above or
+// below the staff, ledger lines, a stem, a flag) keeps as far from the thick line as the flag stands
+// at that height.
+struct RowEdges {
+    double front = 0.0;
+    double tail = 0.0;
+    // The thick line of a repeat sign at the bar's start (its x) and at its end (how far from the
+    // row's right edge), where the row has one.
+    std::optional<double> frontThick;
+    std::optional<double> tailThick;
+    // Where the flags' inner edges meet the thick line, in the row's y, and how far they reach
+    // across.
+    double flagsTop = -std::numeric_limits<double>::infinity();
+    double flagsBottom = std::numeric_limits<double>::infinity();
+    double flagReach = 0.0;
+    // The count over a repeat's end played more than twice ("3x"): how far from the row's right edge
+    // its text begins, and where it ends at the bottom, in the row's y (none: no count).
+    std::optional<double> countLeft;
+    double countBottom = -std::numeric_limits<double>::infinity();
+
+    // How far from the thick line what spans `top` to `bottom` stays clear of the flags.
+    double flagClearance(double top, double bottom) const;
+};
+RowEdges rowEdges(const NotesRow& row, bool print, const RowMeasures& measures);
+
+// The least width of a box that shows a multi-bar rest's sign with its ends `inset` in: a bar three
+// times as long as thick between its end strokes.
+double multiRestLeastWidth(double inset, double scale);
+// A printed chart bar draws a multi-bar rest this far inside its box, at the print scale.
+inline constexpr double kChartMultiRestInset = 12.0;
 
 // x of a note head's centre at the beat, in bar coordinates.
 double barNoteHeadX(bool isPrint, RowInsets insets, const BeatSpacing& spacing, double width, double beat,

@@ -37,13 +37,17 @@ double headY(const BowInput& in, size_t i)
 
 bool stemDownAt(const BowInput& in, size_t i)
 {
-    return in.modeB && (*in.renderedSteps)[i] >= 0;
+    if (!in.modeB)
+        return false;
+    return in.stemsDown ? (*in.stemsDown)[i] : (*in.renderedSteps)[i] >= 0;
 }
 
-// How far from its heads a tie begins: above them on a staff, below mode A's single line.
-double tieShift(bool modeB, double scale)
+// How far from its heads a tie begins: on the side away from the stems, so that it runs clear of
+// the stems and the dots beside the heads (above them where the stems point down, below them else,
+// as on mode A's single line).
+double tieShift(bool stemDown, double scale)
 {
-    return (modeB ? -kStaffStepPx : kStaffStepPx) * scale;
+    return (stemDown ? -kStaffStepPx : kStaffStepPx) * scale;
 }
 
 bool drawsBows(const ChordBar& chord)
@@ -61,7 +65,7 @@ std::vector<Tie> computeIntraBarTies(const BowInput& in)
         if (!notes[i].tieToNext || notes[i].note.isRest || notes[i + 1].note.isRest)
             continue;
         const bool down = stemDownAt(in, i);
-        const double shift = tieShift(in.modeB, in.scale);
+        const double shift = tieShift(down, in.scale);
         const double y1 = headY(in, i) + shift;
         const double y2 = headY(in, i + 1) + shift;
         ties.push_back({headX(in, i), down, headX(in, i + 1), down ? std::min(y1, y2) : std::max(y1, y2)});
@@ -196,6 +200,10 @@ RowBows bowRow(const NotesRow& row, const RowMeasures& m, const std::vector<Reso
     BowInput in;
     in.notes = &notes;
     in.renderedSteps = &staff.positions.renderedSteps;
+    std::vector<bool> stemsDown(notes.size(), false);
+    for (size_t i = 0; i < notes.size() && i < staff.positions.notes.size(); ++i)
+        stemsDown[i] = staff.positions.notes[i].stemDown;
+    in.stemsDown = &stemsDown;
     in.xShift = &staff.xShift;
     in.modeB = row.modeB;
     in.scale = m.scale;

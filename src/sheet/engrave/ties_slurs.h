@@ -37,6 +37,8 @@ struct Slur {
 struct BowInput {
     const std::vector<ResolvedNote>* notes = nullptr;
     const std::vector<int>* renderedSteps = nullptr;
+    // By note, the way its stem is drawn (a beam may turn it against its step); none: by the step.
+    const std::vector<bool>* stemsDown = nullptr;
     const std::vector<double>* xShift = nullptr;  // extra x of a note pushed clear of the barline
     bool modeB = true;
     double scale = 1.0;

@@ -158,7 +158,7 @@ std::vector<double> barLeftsFrom(const std::vector<double>& widths)
 }
 
 std::vector<double> widthsHoldingLeast(const std::vector<double>& widths, const std::vector<double>& least,
-                                       const std::vector<double>& floor)
+                                       const std::vector<double>& floor, const std::vector<double>& tight)
 {
     const size_t n = std::min({widths.size(), least.size(), floor.size()});
     const auto lower = [&](size_t k) { return std::max(least[k], floor[k]); };
@@ -187,9 +187,32 @@ std::vector<double> widthsHoldingLeast(const std::vector<double>& widths, const 
             const double keep = withinShares ? lower(k) : least[k];
             held[k] = widths[k] < least[k] ? least[k] : widths[k] - std::max(0.0, widths[k] - keep) * given;
         }
-    } else if (wanted > 0.0) {
+    } else if (wanted > 0.0 && tight.size() < n) {
         for (size_t k = 0; k < n; ++k)
             held[k] = lower(k) * total / wanted;
+    } else if (wanted > 0.0) {
+        // Each bar gives up first the air between its notes, then what its least share keeps above
+        // its notes just meeting: no bar's ink meets while the line holds them all so.
+        const auto meeting = [&](size_t k) { return std::min(tight[k], least[k]); };
+        const auto shared = [&](size_t k) { return std::max(meeting(k), floor[k]); };
+        double sumShared = 0.0;
+        double sumMeeting = 0.0;
+        for (size_t k = 0; k < n; ++k) {
+            sumShared += shared(k);
+            sumMeeting += meeting(k);
+        }
+        const auto between = [&](double total_, double from, double to, auto low, auto high) {
+            const double f = to > from ? (total_ - from) / (to - from) : 0.0;
+            for (size_t k = 0; k < n; ++k)
+                held[k] = low(k) + f * (high(k) - low(k));
+        };
+        if (sumShared < total)
+            between(total, sumShared, wanted, shared, lower);
+        else if (sumMeeting < total)
+            between(total, sumMeeting, sumShared, meeting, shared);
+        else if (sumMeeting > 0.0)
+            for (size_t k = 0; k < n; ++k)
+                held[k] = meeting(k) * total / sumMeeting;
     }
     return held;
 }

@@ -51,6 +51,11 @@ std::vector<double> leastShares(const BarWidthLine& line, double width);
 // lacks is taken from the others, first as far as their least share (`floor`) allows, in proportion
 // to the room they have above it, then in proportion to the room they have above their least. A line
 // too narrow for every bar's least gives each bar the same part of its least (at least its least share).
-// The widths keep their sum.
+// With the width at which each bar's notes would just meet (`tight`), a line too narrow for every
+// least gives each bar the same part of what lies between its least (or least share) and the
+// larger of its tight width and its least share; where even that does not hold, the same part of
+// what lies above its tight width up to its least share: the air between the notes gives way
+// first, then the least shares, before any notes' ink meets. A line too narrow for every tight
+// width gives each bar the same part of it. The widths keep their sum.
 std::vector<double> widthsHoldingLeast(const std::vector<double>& widths, const std::vector<double>& least,
-                                       const std::vector<double>& floor);
+                                       const std::vector<double>& floor, const std::vector<double>& tight = {});

@@ -4,6 +4,7 @@
 #include "model/chord_tones.h"
 #include "model/staff_spelling.h"
 #include "sheet/engrave/beat_spacing.h"
+#include "sheet/engrave/note_glyph.h"
 #include "sheet/engrave/rhythm_spelling.h"
 #include "sheet/engrave/row_measures.h"
 #include "sheet/engrave/staff_metrics.h"
@@ -96,6 +97,21 @@ public:
     {
         return headX(i, lastDrawnSegmentStart(note, line_.syncopationSingleGlyph, length(i), beatUnit(i)));
     }
+    // How far right of its head a tie from the note's last drawn piece begins: beyond the dot of a
+    // dotted piece where the tie runs under the heads, at the dot's height (the widest dot of the
+    // glyph styles).
+    double pastDot(int i, const Note& note, bool above) const
+    {
+        const double start = lastDrawnSegmentStart(note, line_.syncopationSingleGlyph, length(i), beatUnit(i));
+        if (above || !isDottedNoteValue(std::min(note.startBeat + note.lengthBeats, length(i)) - start))
+            return 0.0;
+        return dotCentreFromHead(NoteStyle::bravura, t_) + dotInkHalfWidth(NoteStyle::bravura, t_);
+    }
+
+    bool showsNotes(int i) const
+    {
+        return i < 0 || size_t(i) >= line_.barShowsNotes.size() || line_.barShowsNotes[size_t(i)];
+    }
 
     std::optional<TiedNote> tiedIn(int i) const
     {
@@ -166,6 +182,7 @@ CrossBarTieLine crossBarTieLineOf(const SheetLayout& layout, const LineGeometry&
         line.chordNotesModes.push_back(chordNotesModeIn(layout, g.firstBar + i, g.index));
         line.tiedIn.push_back(noteTiedIntoBar(layout, g.firstBar + i));
         line.barModeB.push_back(b.modeB);
+        line.barShowsNotes.push_back(b.notation);
     }
     line.showsNotes = g.showsNotes;
     line.hasStaff = g.hasStaff;
@@ -191,6 +208,8 @@ CrossBarTieLine crossBarTieLineOf(const SheetLayout& layout, const LineGeometry&
         if (const Note* earliest = earliestNote(first.notes))
             line.nextLineFirstNote = *earliest;
         line.nextLineTiedIn = noteTiedIntoBar(layout, next);
+        if (const BarGeometry* after = layout.bar(next))
+            line.nextLineShowsNotes = after->notation;
     }
     if (g.firstBar > 0 && g.barCount > 0) {
         const Bar& last = *song.bars[size_t(g.firstBar - 1)];
@@ -198,6 +217,8 @@ CrossBarTieLine crossBarTieLineOf(const SheetLayout& layout, const LineGeometry&
             line.prevLineLastTiedNote = *m;
             line.prevLineLastBarLength = barBeforeLength;
         }
+        if (const BarGeometry* before = layout.bar(g.firstBar - 1))
+            line.prevLineShowsNotes = before->notation;
     }
     return line;
 }
@@ -253,6 +274,9 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
     for (int j = 0; j + 1 < n; ++j) {
         const Bar& bj = r.bar(j);
         const Bar& bn = r.bar(j + 1);
+        // A bar that shows no notes (a chord bar among bars of notes) has no heads for a bow.
+        if (!r.showsNotes(j))
+            continue;
         if (!bj.notes.empty()) {
             const Note& m = *latestNote(bj.notes);
             if (m.bowToNext != BowToNext::tie || m.isRest || bn.notes.empty())
@@ -260,7 +284,8 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
             const Note& m2 = *earliestNote(bn.notes);
             // A tie joins two notes that meet at the barline: one an edit has moved away (a new
             // metre, a shortened note) draws none.
-            if (m2.isRest || m2.pitchMidi != m.pitchMidi || !notesMeetAtBarline(m, m2, r.length(j)))
+            if (m2.isRest || m2.pitchMidi != m.pitchMidi || !notesMeetAtBarline(m, m2, r.length(j)) ||
+                !r.showsNotes(j + 1))
                 continue;
             // Both ends stand where the note is written: the second as the first.
             const std::optional<TiedNote> tied = r.tiedIn(j + 1);
@@ -269,7 +294,7 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
             const double y1 = f - 10.0 * t - 4.5 * t * s1;
             const double y2 = f - 10.0 * t - 4.5 * t * s2;
             const bool above = s1 >= 0;
-            add(j, CrossBarTie{.fromX = r.tailHeadX(j, m),
+            add(j, CrossBarTie{.fromX = r.tailHeadX(j, m) + r.pastDot(j, m, above),
                                .toX = r.headX(j + 1, m2.startBeat),
                                .y = above ? std::min(y1, y2) : std::max(y1, y2),
                                .above = above});
@@ -282,7 +307,7 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
         const double d = u.lengthBeats;
         const double lenJ = r.length(j);
         const double ppbJ = r.pxPerBeatOf(j);
-        const ChordBar* next = bn.chordBars.empty() ? nullptr : &bn.chordBars.front();
+        const ChordBar* next = bn.chordBars.empty() || !r.showsNotes(j + 1) ? nullptr : &bn.chordBars.front();
         if (u.bowToNext == BowToNext::tie && isRealChord(u) && next && next->chord == u.chord) {
             for (int p : r.pitches(j, u, r.lastVoicing(j))) {
                 const int s = r.stepOf(Note{.startBeat = a, .lengthBeats = d, .pitchMidi = p}, bj);
@@ -323,7 +348,7 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
                 double firstStart = r.length(k + 1);
                 for (const ChordBar& c : after.chordBars)
                     firstStart = std::min(firstStart, c.startBeat);
-                if (!(chordEnd > r.lineBeatAt(k + 1) + kEps && firstStart > kEps))
+                if (!(chordEnd > r.lineBeatAt(k + 1) + kEps && firstStart > kEps) || !r.showsNotes(k + 1))
                     break;
                 const double from = k == j ? x0 : r.leftOf(k) + 8.0 + kHeadCentreOffset;
                 const double to = r.leftOf(k + 1) + 8.0 + kHeadCentreOffset;
@@ -343,7 +368,7 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
         if (i == 0 && line.startsSong)
             continue;
         const Bar& b = r.bar(i);
-        if (b.chordBars.empty() || !b.notes.empty())
+        if (b.chordBars.empty() || !b.notes.empty() || !r.showsNotes(i))
             continue;
         const ChordBar& u = b.chordBars.front();
         if (!(u.preExtension > 0.0) || std::abs(u.startBeat) > kEps || u.chord.isEmpty())
@@ -366,11 +391,11 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
     }
 
     const double right = lefts.back();
-    if (line.nextLineLeadingPreExtensionBeats > 0.0 && n > 0) {
+    if (line.nextLineLeadingPreExtensionBeats > 0.0 && n > 0 && r.showsNotes(n - 1) && line.nextLineShowsNotes) {
         const double w = line.nextLineLeadingPreExtensionBeats * r.pxPerBeatOf(int(widths.size()) - 1);
         add(n - 1, CrossBarTie{.fromX = right - w + kHeadCentreOffset, .toX = right + w, .y = f});
     }
-    if (n > 0 && line.nextLineFirstNote) {
+    if (n > 0 && line.nextLineFirstNote && r.showsNotes(n - 1) && line.nextLineShowsNotes) {
         const Bar& last = r.bar(n - 1);
         const Note* m = latestNote(last.notes);
         const Note& next = *line.nextLineFirstNote;
@@ -379,13 +404,13 @@ std::vector<CrossBarTie> computeCrossBarTies(const CrossBarTieLine& line, const 
             const int s = line.nextLineTiedIn ? line.nextLineTiedIn->step : r.stepOf(*m, last);
             // Each half of a tie across a line break stays inside its line: this one ends at the
             // line's end, the other begins at the next line's start.
-            add(n - 1, CrossBarTie{.fromX = r.tailHeadX(n - 1, *m),
+            add(n - 1, CrossBarTie{.fromX = r.tailHeadX(n - 1, *m) + r.pastDot(n - 1, *m, s >= 0),
                                    .toX = right,
                                    .y = f - 4.5 * t - 4.5 * t * s,
                                    .above = s >= 0});
         }
     }
-    if (n > 0 && line.prevLineLastTiedNote) {
+    if (n > 0 && line.prevLineLastTiedNote && r.showsNotes(0) && line.prevLineShowsNotes) {
         const Bar& first = r.bar(0);
         const Note* m2 = earliestNote(first.notes);
         if (m2 && !m2->isRest && m2->pitchMidi == line.prevLineLastTiedNote->pitchMidi &&

@@ -51,6 +51,11 @@ struct CrossBarTieLine {
     // Per bar: in mode B, its notes on the staff; else on mode A's single line, where the bows over
     // its barlines are drawn flat under the heads (outside the list: as the row).
     std::vector<bool> barModeB{};
+    // Per bar: it shows its notes (outside the list: it does); and whether the last bar of the line
+    // before and the first of the next do. A bow joins only notes that are drawn.
+    std::vector<bool> barShowsNotes{};
+    bool prevLineShowsNotes = true;
+    bool nextLineShowsNotes = true;
     std::optional<Barline> leadingBarline{};
     bool printHeader = false;
     bool startsSong = false;  // the line's first bar is the song's first

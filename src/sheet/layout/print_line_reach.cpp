@@ -47,11 +47,18 @@ public:
         if (!ink.isEmpty())
             take(y + ink.top(), y + ink.bottom());
     }
-    PrintLineReach result() const { return PrintLineReach{top_, bottom_}; }
+    // A label or mark set above the rows: counted, and kept by its box.
+    void takeMark(const QRectF& box)
+    {
+        take(box.top(), box.bottom());
+        marks_.push_back(box);
+    }
+    PrintLineReach result() const { return PrintLineReach{top_, bottom_, marks_}; }
 
 private:
     double top_;
     double bottom_;
+    std::vector<QRectF> marks_;
 };
 
 // The barlines of a bar and the flags of its repeat signs: on a printed staff they reach a sign's
@@ -100,7 +107,7 @@ void takeMarks(Reach& reach, const Song& song, const LineGeometry& line,
             continue;
         for (const MarkerKind kind : BarFlagMarkers(bar))
             if (const std::optional<QRectF> ink = markerInkInLine(line, refs, bar, i, kind, metrics, true); ink && !ink->isEmpty())
-                reach.take(line.top + ink->top(), line.top + ink->bottom());
+                reach.takeMark(ink->translated(line.barAreaLeft(), line.top));
     }
 }
 
@@ -162,9 +169,8 @@ PrintLineReach printLineReach(const Song& song, const LineGeometry& line, const 
     }
     if (line.hasSectionLabel)
         for (section_labels::Placement placed : section_labels::place(section_labels::lineInput(song, line, true, refs, metrics))) {
-            placed.topLeft.ry() += line.top;
-            const QRectF box = section_labels::boxRect(metrics, placed, true);
-            reach.take(box.top(), box.bottom());
+            placed.topLeft += QPointF(line.barAreaLeft(), line.top);
+            reach.takeMark(section_labels::boxRect(metrics, placed, true));
         }
     if (line.hasMarker)
         takeMarks(reach, song, line, refs, metrics);

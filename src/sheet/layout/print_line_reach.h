@@ -4,6 +4,8 @@
 #include "base/text_metrics.h"
 #include "model/free_text.h"
 
+#include <QRectF>
+
 #include <vector>
 
 struct BarGeometry;
@@ -19,6 +21,8 @@ struct Song;
 struct PrintLineReach {
     double top = 0.0;
     double bottom = 0.0;
+    // The section labels and the segno, coda and fine the line sets above its rows, on the sheet.
+    std::vector<QRectF> marks;
 };
 
 // The reach of a laid-out printed line: its rows (bar row, jump texts, its last verse set in

@@ -578,16 +578,26 @@ void SheetLayout::holdNotesRoom(LineGeometry& line, std::span<const BarGeometry>
     const NoteRowContext context = noteRowContext(*this);
     std::vector<double>& widths = line.barWidths;
     // What each bar's frame and row insets take of its width.
-    const auto aroundNotes = [&](size_t i) {
+    const auto insetsOf = [&](size_t i) {
         const BarGeometry& g = bars[i];
         const bool ownRepeat = (facts[i].leadingRepeat || isRepeatStartSide(g.leadingBarline)) && !g.followsPrintHeader;
-        const RowInsets insets = noteRowInsets(print_, scale, g.labelAtLineStart, ownRepeat, g.timeSig, g.endBarline);
+        return noteRowInsets(print_, scale, g.labelAtLineStart, ownRepeat, g.timeSig, g.endBarline);
+    };
+    const auto aroundNotes = [&](size_t i) {
+        const BarGeometry& g = bars[i];
+        const RowInsets insets = insetsOf(i);
         return g.leftBorder + g.rightBorder + (print_ ? 0.0 : 8.0) + insets.left + insets.right;
     };
     std::vector<std::optional<ChordContinuation>> reaching;
     bool reachingKnown = false;
     std::vector<double> least(n, 0.0);
     std::vector<bool> measured(n, false);
+    // The row's height, as the bar will give it: a flag hangs where its stem ends.
+    const auto rowHeight = [&](size_t i) {
+        const BarGeometry& g = bars[i];
+        const double frame = !g.hidden && !print_ ? 1.0 : 0.0;
+        return staffBand(print_, g.modeB || line.hasModeB, frame, line.barHeight).height;
+    };
     const auto measure = [&](size_t i) {
         const BarGeometry& g = bars[i];
         if (!reachingKnown) {
@@ -598,12 +608,22 @@ void SheetLayout::holdNotesRoom(LineGeometry& line, std::span<const BarGeometry>
             reachingKnown = true;
         }
         least[i] = g.leftBorder + g.rightBorder + (print_ ? 0.0 : 8.0) +
-                   noteRowLeastWidth(notesRowInLine(g, reaching[i]), context);
+                   noteRowLeastWidth(notesRowInLine(g, reaching[i]), context, rowHeight(i));
         measured[i] = true;
     };
     bool lacking = false;
     for (size_t i = 0; i < n; ++i) {
         const BarGeometry& g = bars[i];
+        // A multi-bar rest keeps room for its sign, a bar three times as long as thick between its
+        // end strokes, under its count: a line short of room would otherwise take all its width.
+        if (!g.hidden && g.slotSpan >= 2) {
+            least[i] = g.leftBorder + g.rightBorder +
+                       (g.chartBar ? multiRestLeastWidth(kChartMultiRestInset, 1.5)
+                                   : (print_ ? 0.0 : 8.0) + multiRestLeastWidth(insetsOf(i).left, scale));
+            measured[i] = true;
+            lacking = lacking || least[i] > widths[i];
+            continue;
+        }
         if (g.hidden || g.slotSpan != 1 || !g.notation || g.chartBar)
             continue;
         const AutoChordNotesMode mode =
@@ -624,16 +644,35 @@ void SheetLayout::holdNotesRoom(LineGeometry& line, std::span<const BarGeometry>
     double spare = 0.0;
     for (size_t i = 0; i < n; ++i)
         (widths[i] < least[i] ? lacks : spare) += std::abs(widths[i] - least[i]);
-    if (spare < lacks)
+    std::vector<double> tight;
+    if (spare < lacks) {
         for (size_t i = 0; i < n; ++i)
             if (least[i] > 0.0 && !measured[i])
                 measure(i);
+        // The line may not hold every bar's least: how narrow each may be before its notes' ink
+        // meets.
+        tight = least;
+        for (size_t i = 0; i < n; ++i)
+            if (measured[i] && bars[i].slotSpan == 1)
+                tight[i] = bars[i].leftBorder + bars[i].rightBorder + (print_ ? 0.0 : 8.0) +
+                           noteRowLeastWidth(notesRowInLine(bars[i], reaching[i]), context, rowHeight(i), false);
+    }
     BarWidthLine widthLine;
     widthLine.bars = widthBars;
     widthLine.slotsInLine = line.slotCount;
     widthLine.showsNotes = line.showsNotes;
     widthLine.hasStaff = line.hasStaff;
-    widths = widthsHoldingLeast(widths, least, leastShares(widthLine, barAreaWidth));
+    const std::vector<double> floors = leastShares(widthLine, barAreaWidth);
+    widths = widthsHoldingLeast(widths, least, floors, tight);
+    if (!tight.empty()) {
+        double meeting = 0.0;
+        double total = 0.0;
+        for (size_t i = 0; i < n; ++i) {
+            meeting += std::min(tight[i], least[i]);
+            total += widths[i];
+        }
+        line.notesCrowded = meeting > total + 1e-6;
+    }
 }
 
 NotesRow SheetLayout::notesRowInLine(const BarGeometry& g, const std::optional<ChordContinuation>& reaching) const
@@ -1268,8 +1307,14 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
     if (print_) {
         const PrintLineReach reach =
             printLineReach(song, line, bars, linkedTextsIn(first, n), lyricsTextStyle(), *metrics, printVariant());
-        const double gap =
-            std::clamp(in.inkBelow + kPrintLineClearance + (line.top - reach.top), 0.0, kPrintLineGapLimit);
+        double gap = std::clamp(in.inkBelow + kPrintLineClearance + (line.top - reach.top), 0.0, kPrintLineGapLimit);
+        // The first line's labels and marks rise towards the title block: they keep clear of the
+        // title, the meta column and the composer where they stand beside them.
+        if (l == 0)
+            for (const QRectF& mark : reach.marks)
+                for (const QRectF& ink : extras.printTitleInk)
+                    if (mark.left() < ink.right() + kPrintLineClearance && ink.left() < mark.right() + kPrintLineClearance)
+                        gap = std::max(gap, std::min(ink.bottom() + kPrintLineClearance - mark.top(), kPrintLineGapLimit));
         if (gap > 0.0) {
             // What the line draws above its rows reaches the ink of the line above: the line is laid
             // out again that much lower.

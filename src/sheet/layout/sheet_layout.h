@@ -81,8 +81,10 @@ static_assert(kLineBreakButtonsTopGap + kLineBreakButtonHeight <= kScreenBottomP
 
 // What the page knows beyond the song and the settings that moves lines.
 struct SheetLayoutExtras {
-    // Height of the printed title block above the first line (0 on screen).
+    // Height of the printed title block above the first line (0 on screen), and where its parts put
+    // their ink on the sheet: the first line's labels and marks keep clear of them.
     double printTitleBlockOffsetY = 0.0;
+    std::vector<QRectF> printTitleInk;
     // Bar ranges (first, last) that give every line they touch a volta strip besides the song's
     // volta groups: the ending being placed, the volta being dragged, the placing tool's range.
     std::vector<std::pair<int, int>> extraVoltaSpans;
@@ -149,6 +151,9 @@ struct LineGeometry {
     double nominalSlotWidth = 0.0;
     std::vector<double> barWidths;  // per bar of the line, 0 inside a multi-bar rest
     std::vector<double> barLefts;   // relative to the bar area, one more than bars
+    // The line is narrower than its bars' notes with no more than a hair between their ink: every
+    // bar that shows notes gives up the same part of its room, and their ink meets.
+    bool notesCrowded = false;
     std::vector<JumpTextLayout> jumpTexts;
     std::optional<PrintHeaderLayout> printHeaderLayout;
     // The last bar before the line that has chords (-1 for none), and how far its last chord

@@ -6,6 +6,7 @@
 #include "sheet/paint/chord_row_view.h"
 #include "sheet/paint/repeat_glyph.h"
 #include "sheet/engrave/rhythm_spelling.h"
+#include "sheet/engrave/row_measures.h"
 #include "widgets/glyphs/smufl_painters.h"
 
 #include <QGuiApplication>
@@ -290,7 +291,7 @@ void paintChartBar(QPainter& p, const ChartBarLayout& l, NoteStyle noteStyle)
         const QRectF local(QPointF(0.0, 0.0), l.box.size());
         p.save();
         p.translate(l.box.topLeft());
-        paintMultiRestBar(p, local.size(), 1.5, 12.0, std::nullopt, kBlack);
+        paintMultiRestBar(p, local.size(), 1.5, kChartMultiRestInset, std::nullopt, kBlack);
         const SmuflDigitsLook digits{*l.multiRestCount, 21.068181818181817, kBlack};
         digits.paint(p, QPointF((local.width() - digits.measure().width()) / 2.0, 0.0));
         p.restore();

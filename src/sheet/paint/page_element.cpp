@@ -109,10 +109,17 @@ int PageElement::update(const Update& u)
     // The print look's faces set the printed names and texts; on screen it plays no part.
     extras.printVariant = u.print && u.printVariant != PrintModeVariant::off ? u.printVariant
                                                                              : PrintModeVariant::handwritten;
-    if (u.song)
-        extras.printTitleBlockOffsetY =
-            title_block::offsetY(metrics_, *u.song, u.settings, u.print,
-                                 u.print ? title_block::faceOf(extras.printVariant) : title_block::Face::screen);
+    if (u.song) {
+        const title_block::Face face = u.print ? title_block::faceOf(extras.printVariant) : title_block::Face::screen;
+        extras.printTitleBlockOffsetY = title_block::offsetY(metrics_, *u.song, u.settings, u.print, face);
+        // In print, where the block's parts stand on the sheet, as sheet_overlays::paint sets the block.
+        if (u.print && extras.printTitleBlockOffsetY > 0.0) {
+            const double left = sheet_geometry::kPrintLeftPad;
+            for (const QRectF& ink : title_block::inkRects(metrics_, *u.song, u.settings, true, face,
+                                                            sheet_geometry::kSheetWidth - left - sheet_geometry::kRightPad))
+                extras.printTitleInk.push_back(ink.translated(left, sheet_geometry::kTopPad));
+        }
+    }
     layout_ = std::make_shared<const SheetLayout>(*layout_, u.song, u.settings, u.print, metrics_, extras);
     followScreenLayout(u);
     const Song& song = layout_->song();

@@ -223,6 +223,34 @@ double offsetY(const TextMetrics& metrics, const Song& song, const AppSettings& 
     return std::max(64.0, layoutFor(metrics, song, settings, face, width, false).height);
 }
 
+std::vector<QRectF> inkRects(const TextMetrics& metrics, const Song& song, const AppSettings& settings, bool showMeta,
+                             Face face, double width)
+{
+    const QString fam = family(face);
+    const TitleBlockLayout l = layoutFor(metrics, song, settings, face, width, showMeta);
+    const TextStyle ts = titleStyle(fam, settings.titleFontSize);
+    std::vector<QRectF> out;
+    double y = l.titleTop;
+    for (const QString& text : l.titleLines) {
+        const double w = std::min(width, metrics.width(text, ts));
+        out.emplace_back((width - w) / 2.0, y, w, l.titleLineHeight);
+        y += l.titleLineHeight;
+    }
+    if (showMeta) {
+        const double w = metaColumnWidth(metrics, song, settings, face);
+        out.emplace_back(0.0, l.sideTop, w, metaBlockHeightFor(song.feel, !song.playStyle.isEmpty()));
+    }
+    if (!l.composerLines.empty()) {
+        const TextStyle cs = composerStyle(fam);
+        double w = 0.0;
+        for (const QString& line : l.composerLines)
+            w = std::max(w, metrics.width(line, cs));
+        w = std::min(w, l.composerColumn);
+        out.emplace_back(width - w, l.sideTop, w, double(l.composerLines.size()) * cs.lineBoxHeight());
+    }
+    return out;
+}
+
 void paint(QPainter& p, const TextMetrics& metrics, const Song& song, const AppSettings& settings, bool showMeta,
            Face face, double width)
 {

@@ -5,6 +5,7 @@
 #include "settings/app_settings.h"
 #include "shell/print_mode_controller.h"
 
+#include <QRectF>
 #include <QString>
 
 #include <vector>
@@ -63,6 +64,12 @@ inline constexpr double kPrintWidth = 1228.0;
 // or its own height when a large title or a long composer makes it taller, so the first line never
 // runs under it. In print, the block's height when titles are shown, else 0.
 double offsetY(const TextMetrics& metrics, const Song& song, const AppSettings& settings, bool print, Face face);
+
+// Where the block's parts put their ink, as the painter below sets them for the width, from the
+// block's top-left corner: the title's line, the meta column (with showMeta) and the composer's
+// column. What the first line draws above itself keeps clear of them.
+std::vector<QRectF> inkRects(const TextMetrics& metrics, const Song& song, const AppSettings& settings, bool showMeta,
+                             Face face, double width);
 
 // Paints the block for a width (the sheet less its pads) with its top-left corner at the origin.
 void paint(QPainter& p, const TextMetrics& metrics, const Song& song, const AppSettings& settings, bool showMeta,

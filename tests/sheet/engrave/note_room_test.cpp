@@ -87,13 +87,16 @@ TEST(NoteRoom, ARestBecomesNoMoreGlyphsThanCountedForIt)
 }
 
 // The bound of notes of a kind, worked out by hand. Sebastian on screen (scale 1): a head's ink 6 px
-// either side of its centre, 7 px into its glyph; a stem's right edge 6.1 px right of the centre; a
-// dot's ink 12.75 px right of it; a whole note's head 8 px either side; a head moved aside 12 px; a
-// sign's right edge 2 px left of the head, 5.8 px wide, a further column 7.5 px on; 2 px of air; the
-// first note moved 18 px (a wide barline) and its signs' further reach clear of the barline. In
-// print (scale 1.5) a head reaches 7.5 px, a stem 7.9 px and a whole note's head 10 px, a sign is
-// 8.7 px wide 3 px left of its head, the dot's ink ends 17.625 px right of the centre, the air is 3
-// px; the move clear of the barline stays 18 px.
+// either side of its centre, 7 px into its glyph; a stem's right edge 6.1 px right of the centre, and
+// a short note's flag 7.6 px right of the stem's middle (20.1 px into the glyph), which may meet the
+// next note's head; a ledger line 7 px either side of the centre; a dot's ink 12.75 px right of it; a
+// whole note's head 8 px either side; a head moved aside 12 px; a sign's right edge 2 px left of the
+// head, 5.8 px wide, a further column 7.5 px on; 2 px of air; the first note moved 18 px (a wide
+// barline) and its signs' further reach clear of the barline; a final barline's lines 2.5 px further
+// into the bar than its inset. In print (scale 1.5) a head reaches 7.5 px, a stem 7.9 px, a flag
+// 25.4 px into the glyph, a ledger line 10.5 px and a whole note's head 10 px, a sign is 8.7 px wide
+// 3 px left of its head, the dot's ink ends 17.625 px right of the centre, the air is 3 px and the
+// final barline 3.75 px; the move clear of the barline stays 18 px.
 TEST(NoteRoom, TheBoundOfNotesOfAKind)
 {
     const struct {
@@ -102,29 +105,29 @@ TEST(NoteRoom, TheBoundOfNotesOfAKind)
         double scale;
         double bound;
     } cases[] = {
-        // A sign reaches 6.8 px left of the glyph, the stem 13.1 right; first moved: 31.1. Before it
-        // 2 + 6.8 = 8.8, after it 2: 8.8 + 31.1 + 2.
-        {"one note", {.columns = 1}, 1.0, 41.9},
-        // The first as above, 31.1 + 6.8 + 2, and the last after it: 13.1 + 2.
-        {"two notes", {.columns = 2}, 1.0, 8.8 + 39.9 + 15.1},
-        // A whole note's head reaches 15 px, further than a stem: 15 after the first's 33.
-        {"a whole note may stand", {.columns = 2, .whole = true}, 1.0, 8.8 + (33 + 6.8 + 2) + 15 + 2},
-        // Two notes a second apart: heads aside reach 25 px right, two signs in two columns 26.3 px
-        // left (2 + 12 + 7.5 + 5.8 left of the head's edge); the first moved 18 + 19.5. A dot (19.75)
-        // stays inside the heads aside.
+        // A sign reaches 6.8 px left of the glyph, the flag 20.1 right; first moved: 38.1. Before it
+        // 2 + 6.8 = 8.8, after it 2 and the final barline's 2.5: 8.8 + 38.1 + 4.5.
+        {"one note", {.columns = 1}, 1.0, 51.4},
+        // The first as above, 38.1 + 6.8 + 2, and the last after it: 20.1 + 2 + 2.5.
+        {"two notes", {.columns = 2}, 1.0, 8.8 + 46.9 + 24.6},
+        // A whole note's head reaches 15 px, less than a flag.
+        {"a whole note may stand", {.columns = 2, .whole = true}, 1.0, 8.8 + 46.9 + 24.6},
+        // Two notes a second apart: heads aside reach 25 px right, beyond a flag or a ledger line,
+        // two signs in two columns 26.3 px left (2 + 12 + 7.5 + 5.8 left of the head's edge); the
+        // first moved 18 + 19.5. A dot (19.75) stays inside the heads aside.
         {"chords of two with a dot", {.columns = 3, .chord = 2, .dotted = true}, 1.0,
-         28.3 + (62.5 + 26.3 + 2) + (25 + 26.3 + 2) + 25 + 2},
-        // In print: a stem 14.9 px right, a sign 12.2 px left; the first moved 32.9.
-        {"two notes in print", {.columns = 2}, 1.5, 15.2 + (32.9 + 12.2 + 3) + 14.9 + 3},
+         28.3 + (62.5 + 26.3 + 2) + (25 + 26.3 + 2) + 25 + 2 + 2.5},
+        // In print: a flag 25.4 px right, a sign 12.2 px left; the first moved 43.4.
+        {"two notes in print", {.columns = 2}, 1.5, 15.2 + (43.4 + 12.2 + 3) + 25.4 + 3 + 3.75},
         {"no notes", {.columns = 0}, 1.0, 0.0},
         // A rest reaches 8.7 px either side of its middle (the dotted half, the widest); after it
         // the rest's half, the next one's reach and the air: 19.4 px, and its whole stretch twice
         // that, more than a flag 7 px beyond the stem, the rest and the half after it.
         {"a rest alone", {.columns = 0, .rests = 1}, 1.0, 2 * 19.4},
-        // On mode A's line no sign: the heads begin 1 px into their glyphs, the first may be dotted
-        // (19.75) for a chord held from the bar before, the last's stem reaches 13.1; 2 px before.
+        // On mode A's line no sign nor ledger line: the heads begin 1 px into their glyphs, the
+        // first's flag reaches 20.1, and the last's; 2 px before.
         {"two notes and a rest on mode A's line", {.columns = 2, .rests = 1, .signs = false}, 1.0,
-         2 + (19.75 + 2) + 13.1 + 2 + 2 * 19.4},
+         2 + (20.1 + 2) + 20.1 + 2 + 2.5 + 2 * 19.4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -20,6 +20,7 @@ struct Fixture {
     std::vector<int> steps;
     std::vector<double> shift;
     BeatSpacing spacing;
+    std::vector<bool> stemsDown;
 
     BowInput input(bool modeB = true)
     {
@@ -27,6 +28,7 @@ struct Fixture {
         in.notes = &notes;
         in.renderedSteps = &steps;
         in.xShift = shift.empty() ? nullptr : &shift;
+        in.stemsDown = stemsDown.empty() ? nullptr : &stemsDown;
         in.modeB = modeB;
         in.left = 10;
         in.lineY = 50;
@@ -38,11 +40,15 @@ struct Fixture {
 
 TEST(IntraBarTies, HeightAndDirectionByTheFirstNote)
 {
-    // Two E4 below the middle line: 4.5 px above the lower head, bulging down.
-    Fixture f{{resolved(note(0, 1, 64), true), resolved(note(1, 1, 64))}, {-4, -4}, {}, {}};
-    EXPECT_EQ(computeIntraBarTies(f.input()), (std::vector<Tie>{{17, false, 57, 63.5}}));
+    // Two E4 below the middle line: their stems rise from the heads' right, so the tie runs 4.5 px
+    // below them, bulging down.
+    Fixture f{{resolved(note(0, 1, 64), true), resolved(note(1, 1, 64))}, {-4, -4}, {}, {}, {}};
+    EXPECT_EQ(computeIntraBarTies(f.input()), (std::vector<Tie>{{17, false, 57, 72.5}}));
+    // Where a beam turns their stems down, above them, bulging up.
+    f.stemsDown = {true, true};
+    EXPECT_EQ(computeIntraBarTies(f.input()), (std::vector<Tie>{{17, true, 57, 63.5}}));
     // From D5 down to G4: 4.5 px above the higher head, bulging up.
-    f = Fixture{{resolved(note(0, 1, 74), true), resolved(note(1, 1, 67))}, {2, -2}, {}, {}};
+    f = Fixture{{resolved(note(0, 1, 74), true), resolved(note(1, 1, 67))}, {2, -2}, {}, {}, {}};
     EXPECT_EQ(computeIntraBarTies(f.input()), (std::vector<Tie>{{17, true, 57, 36.5}}));
     // Mode A: on the line plus 4.5, bulging down.
     EXPECT_EQ(computeIntraBarTies(f.input(false)), (std::vector<Tie>{{17, false, 57, 54.5}}));
@@ -54,7 +60,7 @@ TEST(IntraBarTies, HeightAndDirectionByTheFirstNote)
 TEST(IntraBarTies, OnlyBetweenNeighbouringSoundingNotes)
 {
     // The bar's last note ties into the next bar: not drawn here. A note before a rest: nothing.
-    Fixture f{{resolved(note(0, 1, 64), true), resolved(rest(1, 1)), resolved(note(2, 2, 64), true)}, {-4, -1, -4}, {}, {}};
+    Fixture f{{resolved(note(0, 1, 64), true), resolved(rest(1, 1)), resolved(note(2, 2, 64), true)}, {-4, -1, -4}, {}, {}, {}};
     EXPECT_TRUE(computeIntraBarTies(f.input()).empty());
     f.notes[0].note.bowToNext = BowToNext::slur;
     EXPECT_TRUE(computeIntraBarSlurs(f.input()).empty());
@@ -62,9 +68,9 @@ TEST(IntraBarTies, OnlyBetweenNeighbouringSoundingNotes)
 
 TEST(IntraBarSlurs, EndsBesideTheHeads)
 {
-    Fixture f{{resolved(note(0, 1, 64, BowToNext::slur)), resolved(note(1, 1, 67))}, {-4, -2}, {}, {}};
+    Fixture f{{resolved(note(0, 1, 64, BowToNext::slur)), resolved(note(1, 1, 67))}, {-4, -2}, {}, {}, {}};
     EXPECT_EQ(computeIntraBarSlurs(f.input()), (std::vector<Slur>{{17, 72.5, 57, 63.5, false}}));
-    f = Fixture{{resolved(note(0, 1, 74, BowToNext::slur)), resolved(note(1, 1, 67))}, {2, -2}, {}, {}};
+    f = Fixture{{resolved(note(0, 1, 74, BowToNext::slur)), resolved(note(1, 1, 67))}, {2, -2}, {}, {}, {}};
     EXPECT_EQ(computeIntraBarSlurs(f.input()), (std::vector<Slur>{{17, 36.5, 57, 54.5, true}}));
     EXPECT_EQ(computeIntraBarSlurs(f.input(false)), (std::vector<Slur>{{17, 54.5, 57, 54.5, false}}));
 }

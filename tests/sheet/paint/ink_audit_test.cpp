@@ -8,6 +8,7 @@
 #include "base/text_metrics.h"
 #include "model/song.h"
 #include "model/volta.h"
+#include "model/vrn_file.h"
 #include "sheet/engrave/note_glyph.h"
 #include "sheet/layout/cross_bar_ties.h"
 #include "sheet/paint/bar_element.h"
@@ -128,12 +129,15 @@ std::vector<Note> melodyOf(Figure figure, double beats, double unit, Tune& tune)
         break;
     }
     case Figure::sextupletAtTheEnd: {
-        // Quarters, and on the last beat a sixteenth sextuplet written as two triplets.
+        // Quarters, and on the last beat a sixteenth sextuplet written as two triplets, in some
+        // bars with its fifth note left out: a triplet rest stands in its slot.
         const double last = std::floor(beats - 1.0 + 1e-9);
         for (double b = 0.0; b < last - 1e-9; b += 1.0)
             out.push_back(note(b, 1.0, tune.next()));
+        const bool gap = tune.next() % 2 == 0;
         for (int k = 0; k < 6; ++k)
-            out.push_back(triplet(note(last + k / 6.0, 1.0 / 6.0, tune.next()), k % 3));
+            if (!gap || k != 4)
+                out.push_back(triplet(note(last + k / 6.0, 1.0 / 6.0, tune.next()), k % 3));
         break;
     }
     case Figure::tiedInAndAcross: {
@@ -225,7 +229,8 @@ double beatUnitOf(Metre m)
 Song songOf(int sharps, int flats, Metre metre, int seed)
 {
     Song song;
-    song.title = QStringLiteral("Audit");
+    // A title as long as a song's name gets, over the first line's marks and labels.
+    song.title = QStringLiteral("Shadows Fall Across the Valley");
     song.composer = QStringLiteral("Test");
     song.keySigSharps = sharps;
     song.keySigFlats = flats;
@@ -254,14 +259,14 @@ Song songOf(int sharps, int flats, Metre metre, int seed)
         }
         const double beats = beatsOf(m);
         bar->chordBars = chordsOf(i + seed, beats);
-        const Figure figure = figures[size_t(i + seed) % std::size(figures)];
+        const Figure figure = i == count - 1 ? Figure::sixteenths : figures[size_t(i + seed) % std::size(figures)];
         // Bars 15 and 16 are a multi-bar rest; the last bar is sixteenths to the final barline.
         if (i == 15 || i == 16)
             bar->chordBars.clear();
         if (i == 15) {
             bar->multiRestCount = 2;
         } else if (i != 16) {
-            bar->notes = melodyOf(i == count - 1 ? Figure::sixteenths : figure, beats, beatUnitOf(m), tune);
+            bar->notes = melodyOf(figure, beats, beatUnitOf(m), tune);
         }
         if (i != 15 && i != 16) {
             bar->lyrics = QString::fromUtf8(verses[0][i % 4]);
@@ -294,21 +299,28 @@ Song songOf(int sharps, int flats, Metre metre, int seed)
 struct SongCase {
     std::string name;
     Song song;
+    NoteStyle style = NoteStyle::sebastian;
 };
 
 std::vector<SongCase> auditSongs()
 {
-    // Every key from seven flats to seven sharps, each with a metre of its own.
+    // Every key from seven flats to seven sharps, each with a metre of its own, and the note styles
+    // in turn: their music fonts draw signs, flags and rests of other widths.
     const Metre metres[] = {{4, 4}, {12, 8}, {6, 4}, {2, 4}, {3, 4}, {6, 8}, {9, 8}, {5, 4}, {2, 2}};
+    const std::pair<NoteStyle, const char*> styles[] = {{NoteStyle::sebastian, "Sebastian"},
+                                                        {NoteStyle::bravura, "Bravura"},
+                                                        {NoteStyle::petaluma, "Petaluma"},
+                                                        {NoteStyle::ovals, "ovals"}};
     std::vector<SongCase> out;
     for (int k = -7; k <= 7; ++k) {
         const Metre m = metres[size_t(k + 7) % std::size(metres)];
+        const auto& [style, styleName] = styles[size_t(k + 7) % std::size(styles)];
         const int sharps = std::max(k, 0);
         const int flats = std::max(-k, 0);
         std::ostringstream name;
         name << (k == 0 ? std::string("C") : std::to_string(std::abs(k)) + (k > 0 ? " sharps" : " flats")) << ", "
-             << m.num << "/" << m.den;
-        out.push_back({name.str(), songOf(sharps, flats, m, k + 7)});
+             << m.num << "/" << m.den << ", " << styleName;
+        out.push_back({name.str(), songOf(sharps, flats, m, k + 7), style});
     }
     return out;
 }
@@ -420,10 +432,11 @@ public:
     {
         const int id = int(kinds_.size());
         kinds_.push_back({kind, bar, owner});
-        // Slanted and curved shapes (a repeat sign's flags too) are kept in strips, so that their boxes
-        // hold only their ink.
+        // Slanted and curved shapes are kept in strips, so that their boxes hold only their ink: a
+        // repeat sign's flags too, which leave its thick line at a slant.
         const bool strips = kind == Kind::beam || kind == Kind::tie || kind == Kind::chordBow ||
-                            kind == Kind::crossTie || kind == Kind::tupletBracket || kind == Kind::barline;
+                            kind == Kind::crossTie || kind == Kind::tupletBracket || kind == Kind::barline ||
+                            kind == Kind::headerRepeat;
         device_.setItem(id, strips ? 3.0 : 0.0);
         p_.save();
         paint(p_);
@@ -867,50 +880,90 @@ bool ofTheNotes(Kind k)
                  Kind::beam, Kind::tie, Kind::tupletBracket, Kind::tupletNumeral);
 }
 
-// Overlaps the sheet still draws, each with why it is not mended yet: they are counted and listed
-// with every run and do not fail the audit; an entry leaves this list with its mend.
-const char* pendingBecause(const Item& a, const Item& b, const std::set<int>& crowded)
-{
-    if (a.bar == b.bar && crowded.count(a.bar) && ofTheNotes(a.kind) && ofTheNotes(b.kind))
-        return "a bar whose line cannot hold its notes apart (sixteenths, or twelve eighths with ledger "
-               "lines, at four to eight bars a line on A4: a note gets less than two heads' width)";
-    if ((ofTheNotes(a.kind) && oneOf(b.kind, Kind::barline, Kind::frame)) ||
-        (ofTheNotes(b.kind) && oneOf(a.kind, Kind::barline, Kind::frame)))
-        return "notes at a bar's start or end that reach its barline";
-    if (a.bar == b.bar && ofTheNotes(a.kind) && ofTheNotes(b.kind))
-        return "notes of one bar on each other where the line holds them apart (ties on stems and dots, "
-               "rests on flags)";
-    if ((ofTheNotes(a.kind) || a.kind == Kind::crossTie) && (ofTheNotes(b.kind) || b.kind == Kind::crossTie))
-        return "the last note of a bar and the first of the next meeting over their barline (a flag, a dot or "
-               "ledger lines reaching past it)";
-    if (oneOf(a.kind, Kind::multiRest, Kind::multiRestCount) || oneOf(b.kind, Kind::multiRest, Kind::multiRestCount))
-        return "a multi-bar rest at a line's end: its count over the barline and the bar before";
-    if (either(a, b, Kind::barline, Kind::barline))
-        return "the barlines of a multi-bar rest's bars at a line's end";
-    if (either(a, b, Kind::ledger, Kind::headerRepeat))
-        return "a low first note of a line under the dots of the header's repeat sign";
-    if ((ofTheNotes(a.kind) && b.kind == Kind::timeSig) || (ofTheNotes(b.kind) && a.kind == Kind::timeSig))
-        return "the last note of a bar reaching the next bar's time signature";
-    return nullptr;
-}
+// The one exception: a line too narrow for its bars' notes. Where the layout finds that its bars'
+// notes, with no more than a hair between their ink, need more than the line's width, every such
+// bar gives up the same part of its room and their ink meets (sixteenths at eight bars a line on
+// A4: a note gets about 1.4 mm for a 2 mm head). So that the layout's own word cannot excuse a line
+// that has room, such a line counts only where the ink of its notes (heads, signs, dots, rests and
+// ledger lines, seen from above) also covers more than three fifths of its bars' width: what is
+// left is too little for the stems, flags, air and barlines between them. There, and only there,
+// the notes of one bar may meet each other, those of the bar beside them and the barlines of their
+// bar.
+struct Crowding {
+    std::set<int> bars;
+    // Per crowded line: the share of its width its notes' ink covers, for the run's report.
+    std::vector<double> covered;
+};
 
-// The bars whose notes stand closer than two heads' width: no spacing keeps their signs apart.
-std::set<int> crowdedBars(const std::vector<Item>& items)
+// How much of the stretch from `left` to `right` the boxes cover, seen from above.
+double coveredWidth(std::vector<std::pair<double, double>> spans)
 {
-    std::map<int, std::vector<QRectF>> heads;
-    for (const Item& item : items)
-        if (item.kind == Kind::head || item.kind == Kind::rest)
-            heads[item.bar].push_back(item.box);
-    std::set<int> out;
-    for (auto& [bar, boxes] : heads) {
-        std::sort(boxes.begin(), boxes.end(), [](const QRectF& x, const QRectF& y) { return x.center().x() < y.center().x(); });
-        for (size_t i = 1; i < boxes.size(); ++i) {
-            const double apart = boxes[i].center().x() - boxes[i - 1].center().x();
-            if (apart > 1.0 && apart < 2.0 * boxes[i].width())
-                out.insert(bar);
+    std::sort(spans.begin(), spans.end());
+    double covered = 0.0;
+    double from = 0.0;
+    double to = 0.0;
+    bool open = false;
+    for (const auto& [l, r] : spans) {
+        if (!open || l > to) {
+            if (open)
+                covered += to - from;
+            from = l;
+            to = r;
+            open = true;
+        } else {
+            to = std::max(to, r);
         }
     }
+    return open ? covered + to - from : 0.0;
+}
+
+Crowding crowdedBars(const PageElement& page, const std::vector<Item>& items)
+{
+    Crowding out;
+    for (int l = 0; l < page.layout().lineCount(); ++l) {
+        const LineGeometry& g = page.line(l)->geometry();
+        if (!g.notesCrowded)
+            continue;
+        double width = 0.0;
+        for (const double w : g.barWidths)
+            width += w;
+        std::vector<std::pair<double, double>> spans;
+        for (const Item& item : items)
+            if (item.bar >= g.firstBar && item.bar < g.firstBar + g.barCount &&
+                oneOf(item.kind, Kind::head, Kind::accidental, Kind::dot, Kind::rest, Kind::ledger))
+                for (const QRectF& r : item.ink)
+                    spans.emplace_back(r.left(), r.right());
+        const double covered = width > 0.0 ? coveredWidth(spans) / width : 0.0;
+        if (covered <= 0.6)
+            continue;
+        out.covered.push_back(covered);
+        for (int i = 0; i < g.barCount; ++i)
+            out.bars.insert(g.firstBar + i);
+    }
     return out;
+}
+
+const char* crowdedBecause(const Item& a, const Item& b, const Crowding& crowding)
+{
+    // The signs of one note are set by themselves, however narrow the line.
+    if ((!crowding.bars.count(a.bar) && !crowding.bars.count(b.bar)) || sameNote(a, b))
+        return nullptr;
+    if (ofTheNotes(a.kind) && ofTheNotes(b.kind) && crowding.bars.count(a.bar) && crowding.bars.count(b.bar)) {
+        if (a.bar == b.bar)
+            return "notes of a line too narrow for them, on each other";
+        if (std::abs(a.bar - b.bar) == 1)
+            return "notes of a line too narrow for them, on each other over a barline";
+    }
+    // The chord names stand over the beats of those notes: where the notes of a half bar take all
+    // but a hair of it, the name of the chord on its last beats has no room left either.
+    if (a.kind == Kind::chordName && b.kind == Kind::chordName && a.bar == b.bar && crowding.bars.count(a.bar))
+        return "chord names over the notes of a line too narrow for them";
+    const Item& note = ofTheNotes(a.kind) ? a : b;
+    const Item& other = &note == &a ? b : a;
+    if (ofTheNotes(note.kind) && crowding.bars.count(note.bar) && oneOf(other.kind, Kind::barline, Kind::frame) &&
+        (other.bar == note.bar || other.bar == note.bar + 1))
+        return "notes of a line too narrow for them, on their bar's barlines";
+    return nullptr;
 }
 
 // ---- The audit ----
@@ -934,14 +987,13 @@ struct Overlap {
     const Item* b;
 };
 
-std::vector<std::pair<const Item*, const Item*>> overlapsOf(const std::vector<Item>& items,
+std::vector<std::pair<const Item*, const Item*>> overlapsOf(const std::vector<Item>& items, const Crowding& crowding,
                                                             std::map<std::string, int>& pending)
 {
     std::vector<size_t> order(items.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return items[x].box.left() < items[y].box.left(); });
-    const std::set<int> crowded = crowdedBars(items);
     std::vector<std::pair<const Item*, const Item*>> out;
     for (size_t i = 0; i < order.size(); ++i) {
         const Item& a = items[order[i]];
@@ -963,7 +1015,7 @@ std::vector<std::pair<const Item*, const Item*>> overlapsOf(const std::vector<It
             }
             if (!touching || allowedBecause(a, b))
                 continue;
-            if (const char* why = pendingBecause(a, b, crowded))
+            if (const char* why = crowdedBecause(a, b, crowding))
                 ++pending[why];
             else
                 out.emplace_back(&a, &b);
@@ -1000,11 +1052,12 @@ TEST_F(InkAudit, NothingDrawnOnAnythingElseInEverySetting)
             u.settings = AppSettings::defaults();
             u.settings.globalModus = s.mode;
             u.settings.showNotationInModeA = s.notesInModeA;
+            u.settings.noteStyle = c.style;
             u.print = s.print;
             page.update(u);
             ++layouts;
             const std::vector<Item> items = inventoryOf(page, metrics_, u.settings.noteStyle);
-            for (const auto& [a, b] : overlapsOf(items, pending)) {
+            for (const auto& [a, b] : overlapsOf(items, crowdedBars(page, items), pending)) {
                 const Item& x = a->kind <= b->kind ? *a : *b;
                 const Item& y = a->kind <= b->kind ? *b : *a;
                 std::ostringstream where;
@@ -1036,6 +1089,7 @@ TEST_F(InkAudit, NothingDrawnOnAnythingElseInEverySetting)
     EXPECT_EQ(total, 0u) << layouts << " layouts; overlaps by kind:" << report.str();
 }
 
+
 // ---- The cases found one at a time, each as a row ----
 
 struct ClearCase {
@@ -1045,6 +1099,8 @@ struct ClearCase {
     Kind a;
     Kind b;
     double gap;  // the least room between their ink
+    NoteStyle style = NoteStyle::sebastian;
+    bool ofOneNote = false;  // the pairs of one note count too
 };
 
 Song plainSong(int sharps, int flats, Metre metre, int bars, const std::function<void(int, Bar&)>& shape)
@@ -1064,16 +1120,47 @@ Song plainSong(int sharps, int flats, Metre metre, int bars, const std::function
     return song;
 }
 
-// The least room between the ink of two kinds of item, over every pair but those of one note; none
-// when a kind is missing.
-std::optional<double> leastGap(const std::vector<Item>& items, Kind a, Kind b)
+// Bars that show their notes in mode A by their own choice among bars whose notes are hidden, as
+// lead sheets mix them: bars 2, 5 and 8 hold a G tied on into bars 3, 6 and 9, of which 3 and 9 hide
+// their notes in every mode and 6 shows them only where the mode does (its C tied over the line's
+// break into bar 7); bar 3 ends a repeat.
+Song mixedSong()
+{
+    Song song;
+    song.barsPerLine = 6;
+    for (int i = 0; i < 12; ++i) {
+        auto bar = std::make_shared<Bar>();
+        bar->chordBars = {chord(0.0, 2.0, i % 2 ? "Gm7" : "C7"), chord(2.0, 2.0, "F")};
+        if (i == 1 || i == 4 || i == 7) {
+            bar->showNotation = BarShowNotation::on;
+            bar->notes = {note(0.0, 4.0, 67, BowToNext::tie)};
+        } else if (i == 2 || i == 8) {
+            bar->notes = {note(0.0, 4.0, 67)};
+            bar->showNotation = BarShowNotation::off;
+        }
+        if (i == 5)
+            bar->notes = {note(0.0, 2.0, 60, BowToNext::tie), note(2.0, 2.0, 60, BowToNext::tie)};
+        if (i == 6)
+            bar->notes = {note(0.0, 4.0, 60)};
+        if (i == 2)
+            bar->endBarline = Barline::repeatEnd;
+        song.bars.push_back(bar);
+    }
+    return song;
+}
+
+// The least room between the ink of two kinds of item, over every pair but those of one note (unless
+// asked) and those a line too narrow for its notes excuses; none when a kind is missing.
+std::optional<double> leastGap(const std::vector<Item>& items, Kind a, Kind b, bool ofOneNote = false,
+                               const Crowding* crowding = nullptr)
 {
     std::optional<double> least;
     for (const Item& x : items) {
         if (x.kind != a)
             continue;
         for (const Item& y : items) {
-            if (y.kind != b || &x == &y || sameNote(x, y))
+            if (y.kind != b || &x == &y || (sameNote(x, y) && !ofOneNote) ||
+                (crowding && crowdedBecause(x, y, *crowding)))
                 continue;
             for (const QRectF& i : x.ink)
                 for (const QRectF& j : y.ink) {
@@ -1185,6 +1272,106 @@ TEST_F(InkAudit, CasesFoundOneAtATimeAreClear)
             bar.notes.push_back(note(k * 0.25, 0.25, pitches[k]));
         bar.notes.push_back(note(2.0, 2.0, 67));
     };
+    // Songs of the audit where it found a case, in their note styles.
+    const std::vector<SongCase> audit = auditSongs();
+    const auto auditSong = [&](size_t k) { return audit[k].song; };
+    const auto auditStyle = [&](size_t k) { return audit[k].style; };
+    // A sixteenth sextuplet written as two triplets on the last beat of four bars: whole, without
+    // its fifth note, without its last, and without its second and fifth.
+    Song sextuplets;
+    for (const std::vector<int>& places : std::vector<std::vector<int>>{{0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 5}, {0, 1, 2, 3, 4}, {0, 2, 3, 5}}) {
+        auto bar = std::make_shared<Bar>();
+        bar->chordBars = {chord(0.0, 4.0, "C")};
+        bar->notes = {note(0, 1, 67), note(1, 1, 69), note(2, 1, 71)};
+        for (const int k : places)
+            bar->notes.push_back(triplet(note(3.0 + k / 6.0, 1.0 / 6.0, 64 + k), k % 3));
+        sextuplets.bars.push_back(std::move(bar));
+    }
+    const_cast<Bar&>(*sextuplets.bars.back()).endBarline = Barline::finalDouble;
+    const Setting printA4{"mode A with notes", SongModus::modeA, true, true, 4};
+    const Setting printA6{"mode A with notes", SongModus::modeA, true, true, 6};
+    const Setting printB6{"mode B", SongModus::modeB, true, true, 6};
+    // Quarters, and on the last beat a sixteenth sextuplet written as two triplets with its fifth
+    // note left out: a triplet rest stands in its slot, before the last note.
+    const auto sextuplet = [](int i, Bar& bar) {
+        if (i != 0)
+            return;
+        bar.notes = {note(0, 1, 67), note(1, 1, 69), note(2, 1, 71)};
+        for (const int k : {0, 1, 2, 3, 5})
+            bar.notes.push_back(triplet(note(3.0 + k / 6.0, 1.0 / 6.0, 64 + k), k % 3));
+    };
+    // Quarters, an eighth rest and a last eighth whose stem rises from G and carries its flag.
+    const auto flagLast = [](int, Bar& bar) {
+        bar.notes = {note(0, 1, 67), note(1, 1, 69), note(2, 1, 71), rest(3, 0.5), note(3.5, 0.5, 67)};
+    };
+    // Whole notes, and as the song's last bar sixteenths to its final barline.
+    const auto sixteenthsLast = [](int i, Bar& bar) {
+        if (i != 7)
+            return;
+        bar.notes.clear();
+        for (int k = 0; k < 16; ++k)
+            bar.notes.push_back(note(k * 0.25, 0.25, 64 + (k % 4) * 2));
+        bar.endBarline = Barline::finalDouble;
+    };
+    // Three notes a step apart struck together, each with its sign, in the fourth bar.
+    const auto stackedSigns = [](int i, Bar& bar) {
+        if (i != 3)
+            return;
+        bar.chordBars = {chord(0.0, 4.0, "Dbmaj7")};
+        bar.notes = {note(0, 1, 61), note(0, 1, 63), note(0, 1, 66), note(1, 3, 65)};
+    };
+    // A dotted half tied to a quarter of the same G, stems rising from the heads.
+    const auto tiedDotted = [](int i, Bar& bar) {
+        if (i == 1)
+            bar.notes = {note(0, 3, 67, BowToNext::tie), note(3, 1, 67)};
+    };
+    // A dotted quarter on the bar's last beat and a half, tied over the barline to the next bar's G.
+    const auto dottedTiedOver = [](int i, Bar& bar) {
+        if (i == 1)
+            bar.notes = {note(0, 2.5, 67), note(2.5, 1.5, 67, BowToNext::tie)};
+        if (i == 2)
+            bar.notes = {note(0, 4, 67)};
+    };
+    // An eighth on its own before a quarter: its flag beside the quarter's head on mode A's line.
+    const auto eighthThenQuarter = [](int, Bar& bar) {
+        bar.notes = {note(0, 1, 67), note(1, 1, 67), note(2, 0.5, 67), note(2.5, 1, 67), note(3.5, 0.5, 67)};
+    };
+    // A bar opening a repeat inside a line with a sharp on its first note, and its low C's ledger
+    // line under the sign's flags.
+    const auto signAfterRepeat = [](int i, Bar& bar) {
+        if (i == 2)
+            bar.endBarline = Barline::repeatStart;
+        if (i == 3)
+            bar.notes = {note(0, 1, 66), note(1, 1, 60), note(2, 2, 67)};
+        if (i == 5)
+            bar.endBarline = Barline::repeatStart;
+        if (i == 6)
+            bar.notes = {note(0, 1, 55), note(1, 3, 67)};
+    };
+    // A triplet of sixteenths with a rest in it: C falls from the middle line, A rises below it,
+    // each with its flag, and the bracket stands close over the C.
+    const auto tripletStems = [](int i, Bar& bar) {
+        if (i != 0)
+            return;
+        bar.notes = {note(0, 1, 67), note(1, 1, 69), note(2, 1, 71)};
+        const int pitches[] = {74, 76, 74, 72, 0, 69};
+        for (const int k : {0, 1, 2, 3, 5})
+            bar.notes.push_back(triplet(note(3.0 + k / 6.0, 1.0 / 6.0, pitches[k]), k % 3));
+    };
+    // A title as long as a title gets, and the first bar with a segno and a section label.
+    Song titled = plainSong(0, 0, {4, 4}, 8, [](int i, Bar& bar) {
+        if (i == 0) {
+            bar.segnoMarker = true;
+            bar.sectionLabel = QStringLiteral("A");
+        }
+    });
+    titled.title = QStringLiteral("Shadows Fall Across the Valley Where the Quiet Streets Lie Sleeping Tonight");
+    // The line's first note E3, low under the header's start repeat.
+    const auto lowFirst = [](int i, Bar& bar) {
+        bar.leadingRepeat = i == 0;
+        if (i == 0)
+            bar.notes = {note(0, 2, 52), note(2, 2, 67)};
+    };
     const std::vector<ClearCase> cases = {
         {"mode B, a start repeat on bar 1: the repeat clear of 12/8 in six flats",
          plainSong(0, 6, {12, 8}, 8, repeatFirst), printB8, Kind::headerTimeSig, Kind::headerRepeat, 2.0},
@@ -1234,6 +1421,55 @@ TEST_F(InkAudit, CasesFoundOneAtATimeAreClear)
          plainSong(0, 0, {4, 4}, 8, highSixteenths), screenB8, Kind::beam, Kind::chordName, 2.0},
         {"mode A on screen: the own-notes hint clear of a repeat's count",
          plainSong(0, 0, {4, 4}, 8, repeatsOverLongNames), screenChart8, Kind::notesHint, Kind::barline, 2.0},
+        {"mode B, a sextuplet written as two triplets, a note left out: its rest clear of the notes",
+         plainSong(0, 0, {4, 4}, 8, sextuplet), printB4, Kind::rest, Kind::head, 1.0},
+        {"mode A with notes, the same: its rest clear of the notes", plainSong(0, 0, {4, 4}, 8, sextuplet), printA4,
+         Kind::rest, Kind::head, 1.0},
+        {"mode A with notes, sextuplets written as two triplets with notes left out: the brackets clear of the "
+         "barlines",
+         sextuplets, printA4, Kind::tupletBracket, Kind::barline, 1.0},
+        {"mode B, a bar's last eighth: its flag clear of the barline", plainSong(0, 0, {4, 4}, 8, flagLast), printB8,
+         Kind::flag, Kind::barline, 1.0},
+        {"mode B, eight bars a line, the song's last bar of sixteenths: the last stem clear of the final barline",
+         plainSong(0, 0, {4, 4}, 8, sixteenthsLast), printB8, Kind::stem, Kind::barline, 1.0},
+        {"mode B, three notes a step apart struck together, in Petaluma: their signs apart",
+         plainSong(0, 0, {4, 4}, 8, stackedSigns), printB8, Kind::accidental, Kind::accidental, 1.0,
+         NoteStyle::petaluma, true},
+        {"mode B, back-to-back repeats before a low note: its ledger line clear of the repeat's flags", auditSong(3),
+         printB8, Kind::ledger, Kind::barline, 1.0, auditStyle(3)},
+        {"mode B, a dotted half tied to a quarter: the tie clear of the dot", plainSong(0, 0, {4, 4}, 4, tiedDotted),
+         printB4, Kind::tie, Kind::dot, 1.0, NoteStyle::sebastian, true},
+        {"mode B, the same: the tie clear of the stems rising from the heads", plainSong(0, 0, {4, 4}, 4, tiedDotted),
+         printB4, Kind::tie, Kind::stem, 1.0, NoteStyle::sebastian, true},
+        {"mode B, a dotted quarter tied over the barline: the tie clear of its dot",
+         plainSong(0, 0, {4, 4}, 4, dottedTiedOver), printB4, Kind::dot, Kind::crossTie, 1.0},
+        {"mode B, high notes with ledger lines and signs: each ledger line clear of the next sign", auditSong(1),
+         printB6, Kind::ledger, Kind::accidental, 1.0, auditStyle(1)},
+        {"mode B, sixteenths low and high: the beams clear of the ledger lines", auditSong(2),
+         Setting{"mode B", SongModus::modeB, true, true, 2}, Kind::ledger, Kind::beam, 1.0, auditStyle(2)},
+        {"mode A with notes, an eighth before a quarter: its flag clear of the quarter's head",
+         plainSong(0, 0, {4, 4}, 6, eighthThenQuarter), printA6, Kind::head, Kind::flag, 1.0},
+        {"mode A with notes, in Petaluma: an eighth's flag clear of its own head",
+         plainSong(0, 0, {4, 4}, 6, eighthThenQuarter), printA6, Kind::head, Kind::flag, 1.0, NoteStyle::petaluma,
+         true},
+        {"mode A with notes, a repeat played three times: its count clear of the last notes' beams", auditSong(1),
+         printA6, Kind::beam, Kind::barline, 1.0, auditStyle(1)},
+        {"mode B, a repeat opening inside a line: the first note's sign clear of its dots",
+         plainSong(0, 0, {4, 4}, 8, signAfterRepeat), printB8, Kind::accidental, Kind::barline, 1.0},
+        {"mode B, the same: a low first note's ledger line clear of its flags",
+         plainSong(0, 0, {4, 4}, 8, signAfterRepeat), printB8, Kind::ledger, Kind::barline, 1.0},
+        {"mode B, a triplet whose stems fall but one: the bracket over that one's stem",
+         plainSong(0, 0, {4, 4}, 4, tripletStems), printB4, Kind::stem, Kind::tupletBracket, 1.0},
+        {"mode A, eight bars a line, a long title: the first bar's segno clear of it", titled, printChart8,
+         Kind::marker, Kind::title, 2.0},
+        {"mode A, the same: the first bar's section label clear of the title", titled, printChart8,
+         Kind::sectionLabel, Kind::title, 2.0},
+        {"mode B on screen, a multi-bar rest at a line's end: its count within its bar", auditSong(0), screenB8,
+         Kind::multiRestCount, Kind::frame, 1.0, auditStyle(0)},
+        {"mode B, a low first note: its ledger line clear of the header's repeat sign",
+         plainSong(0, 0, {4, 4}, 8, lowFirst), printB4, Kind::ledger, Kind::headerRepeat, 1.0},
+        {"mode B, a bar's last eighth: its flag clear of the next bar's time signature", auditSong(12), printB8,
+         Kind::flag, Kind::timeSig, 1.0, auditStyle(12)},
     };
     for (const ClearCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1245,16 +1481,20 @@ TEST_F(InkAudit, CasesFoundOneAtATimeAreClear)
         u.settings = AppSettings::defaults();
         u.settings.globalModus = c.setting.mode;
         u.settings.showNotationInModeA = c.setting.notesInModeA;
+        u.settings.noteStyle = c.style;
         u.print = c.setting.print;
         page.update(u);
         std::vector<Item> items = inventoryOf(page, metrics_, u.settings.noteStyle);
+        // Where a line cannot hold its notes the audit's one exception stands for them.
+        const Crowding crowding = crowdedBars(page, items);
         // The ledger lines of one note belong together: only other notes' lines count.
         if (c.a == Kind::ledger && c.b == Kind::ledger) {
             const std::optional<double> gap = [&] {
                 std::optional<double> least;
                 for (const Item& x : items)
                     for (const Item& y : items)
-                        if (x.kind == Kind::ledger && y.kind == Kind::ledger && (x.bar != y.bar || x.owner != y.owner))
+                        if (x.kind == Kind::ledger && y.kind == Kind::ledger && (x.bar != y.bar || x.owner != y.owner) &&
+                            !crowdedBecause(x, y, crowding))
                             for (const QRectF& i : x.ink)
                                 for (const QRectF& j : y.ink)
                                     if (std::abs(i.center().y() - j.center().y()) < 1.0) {
@@ -1267,10 +1507,67 @@ TEST_F(InkAudit, CasesFoundOneAtATimeAreClear)
             EXPECT_GE(*gap, c.gap);
             continue;
         }
-        const std::optional<double> gap = leastGap(items, c.a, c.b);
+        const std::optional<double> gap = leastGap(items, c.a, c.b, c.ofOneNote, &crowding);
         ASSERT_TRUE(gap) << "no " << nameOf(c.a) << " or no " << nameOf(c.b);
         EXPECT_GE(*gap, c.gap) << nameOf(c.a) << " and " << nameOf(c.b);
     }
+
+    // Bars of mode A that show their notes among bars that show chords alone (their notes hidden,
+    // the display mode's own way or the bar's): a tie over a barline is drawn only where the notes
+    // at both its ends are, a tie across a line's break too.
+    const Setting printChart6{"mode A", SongModus::modeA, false, true, 6};
+    const Setting screenChart6{"mode A", SongModus::modeA, false, false, 6};
+    const Setting screenA6{"mode A with notes", SongModus::modeA, true, false, 6};
+    const Song mixed = mixedSong();
+    const struct {
+        const char* name;
+        Setting setting;
+        int bows;
+    } bowCases[] = {
+        {"mode A: every tie ends in a bar of chords, none drawn", printChart6, 0},
+        {"mode A on screen: the same", screenChart6, 0},
+        // Bar 6's last G held over the line's break into bar 7: both halves, nothing else.
+        {"mode A with notes: only the tie over the line's break, whose notes show", printA6, 2},
+        {"mode A with notes on screen: the same", screenA6, 2},
+    };
+    for (const auto& c : bowCases) {
+        SCOPED_TRACE(c.name);
+        Song song = mixed;
+        song.barsPerLine = c.setting.barsPerLine;
+        PageElement page(metrics_);
+        PageElement::Update u;
+        u.song = std::make_shared<const Song>(song);
+        u.settings = AppSettings::defaults();
+        u.settings.globalModus = c.setting.mode;
+        u.settings.showNotationInModeA = c.setting.notesInModeA;
+        u.print = c.setting.print;
+        page.update(u);
+        const std::vector<Item> items = inventoryOf(page, metrics_, u.settings.noteStyle);
+        EXPECT_EQ(std::count_if(items.begin(), items.end(), [](const Item& i) { return i.kind == Kind::crossTie; }),
+                  c.bows);
+    }
+
+    // Eighths with signs and ledger lines at four bars a line: the line holds them with air, and
+    // nothing of them meets.
+    Song eighths = plainSong(0, 0, {4, 4}, 8, [](int, Bar& bar) {
+        const int pitches[] = {52, 54, 81, 80, 53, 78, 55, 79};
+        bar.notes.clear();
+        for (int k = 0; k < 8; ++k)
+            bar.notes.push_back(note(k * 0.5, 0.5, pitches[k]));
+    });
+    eighths.barsPerLine = 4;
+    PageElement page(metrics_);
+    PageElement::Update u;
+    u.song = std::make_shared<const Song>(eighths);
+    u.settings = AppSettings::defaults();
+    u.settings.globalModus = SongModus::modeB;
+    u.print = true;
+    page.update(u);
+    for (int l = 0; l < page.layout().lineCount(); ++l)
+        EXPECT_FALSE(page.line(l)->geometry().notesCrowded) << "line " << l + 1;
+    std::map<std::string, int> excused;
+    const std::vector<Item> items = inventoryOf(page, metrics_, u.settings.noteStyle);
+    EXPECT_EQ(overlapsOf(items, Crowding{}, excused).size(), 0u);
 }
 
 }  // namespace

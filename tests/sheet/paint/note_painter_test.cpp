@@ -130,11 +130,11 @@ TEST_F(NotePainterRender, TiesJoinThePiecesOfANoteAcrossTheBarMiddle)
     NotesRow row = fx::row(fx::bar({note(1.5, 1, 64), note(3, 1, 64, BowToNext::tie)}));
     row.modeB = true;
     const QImage img = render(layoutNoteRow(row, NoteRowContext{}, 300, 140), QSize(300, 140));
-    // Below the heads (stems up): the tie's ends 4.5 + 3 px below their centres at x 122.5 and
-    // 155; halfway (x 138.75) it is the band from 92.9 to 94.5.
-    EXPECT_TRUE(dark(img, 138, 93));
-    EXPECT_FALSE(dark(img, 138, 90));
-    EXPECT_FALSE(dark(img, 138, 97));
+    // Below the heads, clear of the stems that rise from them: the tie's ends 4.5 + 3 px below
+    // their centres at x 122.5 and 155; halfway (x 138.75) it is the band from 101.9 to 103.5.
+    EXPECT_TRUE(dark(img, 138, 102));
+    EXPECT_FALSE(dark(img, 138, 99));
+    EXPECT_FALSE(dark(img, 138, 106));
     EXPECT_FALSE(dark(img, 138, 84));  // not above the heads
     // The tie out of the bar is the line's to draw: nothing after the last head.
     EXPECT_EQ(darkPixelsIn(img, QRect(240, 80, 50, 25)), 0);
