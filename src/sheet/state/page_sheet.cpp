@@ -527,6 +527,41 @@ void PageSheetState::updateBar(int index, BarPtr bar)
         chordEdit_.emptyChord = ChordEditState::EmptyChord{index, std::move(*before), songPtr()};
 }
 
+void PageSheetState::barsShifted(const bar_form::BarShift& shift)
+{
+    shiftBar(placing_.editingSection, shift);
+    shiftBar(placing_.hoveredSection, shift);
+    shiftBar(pointer_.barClickAnchor, shift);
+    shiftBar(cursor_.markingAnchor, shift);
+    shiftBar(cursor_.markingFocus, shift);
+
+    std::optional<MarkerRef> hovered = placing_.hoveredMarker.get();
+    shiftMarker(hovered, shift);
+    placing_.hoveredMarker.set(hovered);
+
+    shiftNote(noteEntry_.lastSelectedNote, shift);
+    shiftNote(noteEntry_.hoveredNote, shift);
+    if (noteEntry_.compassCursor) {
+        if (const std::optional<int> b = shift.map(noteEntry_.compassCursor->bar))
+            noteEntry_.compassCursor->bar = *b;
+        else
+            noteEntry_.compassCursor.reset();
+    }
+    noteEntry_.cursorAccidental.reset();
+    noteEntry_.staffHoverBars.clear();
+
+    placing_.rejectedVolta.reset();
+
+    const auto gone = [this](const std::optional<QString>& id) {
+        return id && std::none_of(song().freeTexts.begin(), song().freeTexts.end(),
+                                  [&](const FreeTextAnnotation& t) { return t.id == *id; });
+    };
+    if (gone(freeText_.editingFreeTextId))
+        freeText_.editingFreeTextId.reset();
+    if (gone(freeText_.hoveredFreeTextId))
+        freeText_.hoveredFreeTextId.reset();
+}
+
 bool PageSheetState::onlyAnEmptyChordAdded(const Bar& old, const Bar& now)
 {
     if (now.chordBars.size() != old.chordBars.size() + 1 || now.notes != old.notes)

@@ -71,26 +71,11 @@ class UndoRedoBus;
 class VoltaModeController;
 class ZoomController;
 
-// How a whole song is installed: after an undo step of its own (else the caller has pushed one, or
-// the change belongs to one already pushed), and through the full clean-up of the song.
-struct SongCommit {
-    bool undoable = false;
-    bool normalise = false;
-};
-
 // A save: Save As asks for a location even where the song has a path; a song without one is asked for
 // its location after the first-save question, when announced (never on Save As).
 struct SongSave {
     bool saveAs = false;
     bool announceFirstSave = true;
-};
-
-// The sheet's keyboard focus, which the workspace owns.
-struct SheetFocus {
-    // Takes the focus from whatever holds it.
-    std::function<void()> release;
-    // Gives it to the sheet.
-    std::function<void()> request;
 };
 
 // What the workspace hands the sheet page of its tab, renewed whenever the workspace is: the tab's
@@ -151,27 +136,15 @@ struct SheetServices {
     SheetPdfExportPort* pdfExport = nullptr;
 };
 
-// Options of clearOtherSelections: which single selections stay.
-struct ClearOtherSelections {
-    bool skipVolta = false;
-    bool skipBarline = false;
-    bool skipSection = false;
-    bool skipFreeText = false;
-    bool skipMarker = false;
-    bool skipNote = false;
-    bool deactivateNoteEditMode = true;
-};
-
 // The sheet page of one tab without its views: the only copy of the song, its undo and redo history,
 // every selection and the state of the sheet's tools. Every edit goes through its commit. It lives as
 // long as its tab, also while the tab is hidden. Views watch changed() (one notification per state
-// update) and read the state through the getters.
-class PageSheetState : public Observable {
+// update) and read the state through the getters. Its parts reach it through the interfaces it
+// serves, one each, declared in their headers.
+class PageSheetState final : public Observable, private BarEditPage {
     Q_OBJECT
 public:
     static constexpr int kSheetWidth = 1300;
-    static constexpr std::chrono::milliseconds kHintPillDuration{4000};
-    static constexpr std::chrono::milliseconds kSelectionHintDuration{2000};
     static constexpr std::chrono::seconds kSmileyDuration{5};
 
     PageSheetState(PageSheet config, SheetServices services);
@@ -186,7 +159,7 @@ public:
     // The workspace renewed the page's configuration: listeners move to every object that changed.
     void didUpdateWidget(PageSheet next);
     void dispose();
-    bool mounted() const { return mounted_; }
+    bool mounted() const override { return mounted_; }
     const PageSheet& widget() const { return config_; }
 
     // The view tells the page while it lays out and paints a frame: observable writes wait until after it.
@@ -199,25 +172,25 @@ public:
     void setGlobalToSheet(std::function<std::optional<QPointF>(QPointF)> map) { globalToSheet_ = std::move(map); }
 
     // ---- Document, commit and undo
-    const Song& song() const { return doc_.song(); }
-    const SongPtr& songPtr() const { return doc_.songPtr(); }
+    const Song& song() const override { return doc_.song(); }
+    const SongPtr& songPtr() const override { return doc_.songPtr(); }
     // Replaces the song and publishes the line count: every replacement goes through here. A hidden
     // bar that the new song gives chords or notes shows itself (withFilledHiddenBarsShown).
-    void setSong(SongPtr song);
+    void setSong(SongPtr song) override;
     const DocumentHistory& history() const { return doc_; }
-    void pushUndo();
+    void pushUndo() override;
     // A drag takes its one undo step with its first change of the song, so a drag that changes
     // nothing leaves no step and the tab clean: its start marks the step as due, and every commit of
     // the drag takes it (always: also when none is due, for a drag whose start took none).
-    void beginDragUndo();
-    void takeDragUndo(bool always);
+    void beginDragUndo() override;
+    void takeDragUndo(bool always) override;
     void publishUndoAvailability();
     void publishLineCount();
     // The commit of the note editing: the bars replace the song's bars, normalised.
     void commitMultiBarChange(std::vector<BarPtr> bars, int focusBar, bool pushUndo = true);
     void commitMultiBarChange(BarList bars, int focusBar, bool pushUndo = true);
     // The commit of one bar edited in its view.
-    void updateBar(int index, BarPtr bar);
+    void updateBar(int index, BarPtr bar) override;
     void undo();
     void redo();
     // The song now is what its file holds: the tab is clean, and an undo or redo back to this very
@@ -226,7 +199,7 @@ public:
     // Turns the bar into a repeat of the previous bar (emptying its chords) or back; a refusal is
     // told in the hint pill.
     void setBarRepeat(int bar, bool on);
-    void toggleBarRepeat(int bar);
+    void toggleBarRepeat(int bar) override;
     // One undo step: the bar gets the section label.
     void placeSectionLabel(int bar, const QString& label);
     // The line assembly's record of the display copy handed to a bar view.
@@ -239,11 +212,11 @@ public:
     SelectionModel& selectionModel() { return selectionModel_; }
     // Answers the chord views from the current song.
     CtBoxScope ctBoxScope() const;
-    void publishSelection();
+    void publishSelection() override;
     double selectionStartBeatAbs() const;
     std::optional<int> aktuellerTaktIndex() const;
     void clearSelection();
-    void clearOtherSelections(const ClearOtherSelections& options = {});
+    void clearOtherSelections(const ClearOtherSelections& options = {}) override;
     void clearNoteSelectionForChordPath();
     void setSingleSelection(int bar, int chord);
     void toggleSelection(int bar, int chord);
@@ -324,9 +297,9 @@ public:
     void setRevealBar(std::function<void(int bar, bool forward)> reveal) { revealBar_ = std::move(reveal); }
 
     // ---- Page services
-    void showHintPill(const QString& text, std::chrono::milliseconds dauer = kHintPillDuration);
-    void showSelectionRequiredHint();
-    void reclaimSheetFocus();
+    void showHintPill(const QString& text, std::chrono::milliseconds dauer = kHintPillDuration) override;
+    void showSelectionRequiredHint() override;
+    void reclaimSheetFocus() override;
     bool cutMode() const;
     void setCutMode(bool on);
     void toggleCutMode();
@@ -442,10 +415,10 @@ public:
     // ---- Editing of bars, lines and the song form
     BarEditOps& barEdit() { return barEdit_; }
     const BarEditOps& barEdit() const { return barEdit_; }
-    SongFormOps& songForm() { return songForm_; }
+    SongFormOps& songForm() override { return songForm_; }
     const SongFormOps& songForm() const { return songForm_; }
     // ---- Editing of chords and notes from the bars
-    ChordNoteOps& chordNotes() { return chordNotes_; }
+    ChordNoteOps& chordNotes() override { return chordNotes_; }
     const ChordNoteOps& chordNotes() const { return chordNotes_; }
     // ---- Writing the melody: note placement, the compass, note keys, accidentals, triplets, bows
     MelodyOps& melody() { return melody_; }
@@ -457,7 +430,6 @@ public:
     MidiEntryOps& midiEntry() { return midiEntry_; }
 
 private:
-    friend class BarEditOps;
     friend class SongFormOps;
     friend class ChordNoteOps;
     friend class MelodyOps;
@@ -521,12 +493,24 @@ private:
         change();
         notify();
     }
-    // Runs after the current frame while the page is still mounted.
-    void afterFrame(std::function<void()> fn);
-    void commitSong(Song next, SongCommit how = {});
+    // What every part reaches.
+    void setState(const std::function<void()>& change) override { setState<const std::function<void()>&>(change); }
+    void afterFrame(std::function<void()> fn) override;
+    void commitSong(Song next, SongCommit how = {}) override;
+    SheetSelection& sel() override { return sel_; }
+    QObject* pageObject() override { return this; }
+    AppSettingsController& settings() const override { return services_.settings; }
+    QvStrings strings() const override;
+    const SheetFocus& focusNode() const override { return config_.focusNode; }
+    // What the bar edits reach.
+    bool disposed() const override { return disposed_; }
+    BarMutationBus* barMutationBus() const override { return config_.barMutationBus; }
+    NotenAblage* notenAblage() const override { return config_.notenAblage; }
+    MessageBarPort* messages() const override { return services_.messages; }
+    void barsShifted(const bar_form::BarShift& shift) override;
+
     void writeSelectionSnapshot(SelectionState snapshot);
     void setDirtyFlag(bool dirty);
-    QvStrings strings() const;
     void openBarRmkAfterDragSelect();
     void openChordRmkAfterDragSelect();
     void triggerVarnelSmiley();
