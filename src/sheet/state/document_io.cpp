@@ -401,8 +401,6 @@ void PageSheetState::replaceSong(const Song& next, const std::optional<QString>&
         sel_.selectedNote.reset();
         sel_.lastPlacedMarker.reset();
         noteEntry_.lastSelectedNote.reset();
-        placing_.rejectedVolta.reset();
-        placing_.voltaStatusText.reset();
         freeText_.editingFreeTextId.reset();
         freeText_.hoveredFreeTextId.reset();
         freeText_.draggingFreeTextId.reset();

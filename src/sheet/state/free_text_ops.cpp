@@ -210,7 +210,7 @@ void FreeTextOps::onTextToolPanUpdate(QPointF movement)
 
 void FreeTextOps::onTextToolPanEnd()
 {
-    page_.placing_.dragUndoPending = false;
+    page_.endDragUndo();
     if (page_.freeText_.draggingFreeTextId)
         page_.setState([this] { page_.freeText_.draggingFreeTextId.reset(); });
 }

@@ -244,7 +244,7 @@ std::optional<CompassCursor> MelodyOps::lastManualNoteCursor() const
 
 void MelodyOps::enter()
 {
-    if (page_.placing_.editingSection || page_.freeText_.editingFreeTextId)
+    if (page_.placing().editingSection || page_.freeText_.editingFreeTextId)
         return;
     if (placeCursorFromKeyboard())
         return;
@@ -546,7 +546,7 @@ void MelodyOps::handleNoteMove(int steps, bool group, double beats)
 
 void MelodyOps::move(const MoveNoteIntent& intent)
 {
-    if (page_.placing_.editingSection || page_.freeText_.editingFreeTextId)
+    if (page_.placing().editingSection || page_.freeText_.editingFreeTextId)
         return;
     if (placeCursorFromKeyboard())
         return;

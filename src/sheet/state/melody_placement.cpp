@@ -491,7 +491,7 @@ bool MelodyOps::toggleAutoChordBowAt(int bar, double beat)
 
 void MelodyOps::handleBowShortcut()
 {
-    if (page_.placing_.editingSection || page_.freeText_.editingFreeTextId || !noteEditMode())
+    if (page_.placing().editingSection || page_.freeText_.editingFreeTextId || !noteEditMode())
         return;
     const QString refused = page_.strings().bowNotPossibleHint();
     int bar = 0;

@@ -63,6 +63,8 @@ public:
     // A drag's one undo step, taken by its first change (see PageSheetState::beginDragUndo).
     virtual void beginDragUndo() = 0;
     virtual void takeDragUndo(bool always) = 0;
+    // The drag ended: a step it has not taken is due no more.
+    virtual void endDragUndo() = 0;
 
     // ---- The selection, which every part reads and changes inside its state updates
     virtual SheetSelection& sel() = 0;

@@ -255,7 +255,7 @@ void PageSheetState::dispose()
     QObject::disconnect(settingsConnection_);
 
     // 1
-    disposeNotifier(placing_.hoveredMarker);
+    songForm_.dispose();
     if (services_.keyboard && keyboardHandler_)
         services_.keyboard->removeHandler(*keyboardHandler_);
     keyboardHandler_.reset();
@@ -403,14 +403,14 @@ void PageSheetState::pushUndo()
     publishUndoAvailability();
 }
 
-void PageSheetState::beginDragUndo() { placing_.dragUndoPending = true; }
+void PageSheetState::beginDragUndo() { dragUndoPending_ = true; }
 
 void PageSheetState::takeDragUndo(bool always)
 {
-    if (!always && !placing_.dragUndoPending)
+    if (!always && !dragUndoPending_)
         return;
     pushUndo();
-    placing_.dragUndoPending = false;
+    dragUndoPending_ = false;
 }
 
 void PageSheetState::publishUndoAvailability()
@@ -529,15 +529,10 @@ void PageSheetState::updateBar(int index, BarPtr bar)
 
 void PageSheetState::barsShifted(const bar_form::BarShift& shift)
 {
-    shiftBar(placing_.editingSection, shift);
-    shiftBar(placing_.hoveredSection, shift);
+    songForm_.barsShifted(shift);
     shiftBar(pointer_.barClickAnchor, shift);
     shiftBar(cursor_.markingAnchor, shift);
     shiftBar(cursor_.markingFocus, shift);
-
-    std::optional<MarkerRef> hovered = placing_.hoveredMarker.get();
-    shiftMarker(hovered, shift);
-    placing_.hoveredMarker.set(hovered);
 
     shiftNote(noteEntry_.lastSelectedNote, shift);
     shiftNote(noteEntry_.hoveredNote, shift);
@@ -549,8 +544,6 @@ void PageSheetState::barsShifted(const bar_form::BarShift& shift)
     }
     noteEntry_.cursorAccidental.reset();
     noteEntry_.staffHoverBars.clear();
-
-    placing_.rejectedVolta.reset();
 
     const auto gone = [this](const std::optional<QString>& id) {
         return id && std::none_of(song().freeTexts.begin(), song().freeTexts.end(),
@@ -770,7 +763,7 @@ void PageSheetState::setChordResizing(bool resizing)
             setState([this] { chordEdit_.resizePreview.reset(); });
         }
         chordEdit_.resizeStartSong.reset();
-        placing_.dragUndoPending = false;
+        dragUndoPending_ = false;
     }
     chordEdit_.resizeTouchedBars.clear();
 }
@@ -1378,7 +1371,7 @@ void PageSheetState::onTaktRechtsklick(QPointF local, const std::function<void()
 
 bool PageSheetState::blockedForShortcuts() const
 {
-    return placing_.editingSection.has_value() || freeText_.editingFreeTextId.has_value()
+    return placing().editingSection.has_value() || freeText_.editingFreeTextId.has_value()
         || !chordEdit_.editingChords.empty();
 }
 
@@ -1389,7 +1382,7 @@ KeyTable PageSheetState::keyTable() const
 
 SheetKeyHandling PageSheetState::sheetKeyHandling(const KeyStroke& stroke) const
 {
-    return resolveSheetKey(stroke, SheetKeyContext{.editingText = placing_.editingSection.has_value()
+    return resolveSheetKey(stroke, SheetKeyContext{.editingText = placing().editingSection.has_value()
                                                                   || freeText_.editingFreeTextId.has_value(),
                                                    .noteEditMode = noteEditModeOn()});
 }
@@ -1415,7 +1408,7 @@ std::vector<DeleteStep> PageSheetState::deleteSteps() const { return ::deleteSte
 EscapeContext PageSheetState::escapeContext() const
 {
     return EscapeContext{
-        .editingSection = placing_.editingSection.has_value(),
+        .editingSection = placing().editingSection.has_value(),
         .editingFreeText = freeText_.editingFreeTextId.has_value(),
         .midiRecord = config_.midiInput != nullptr && config_.midiInput->mode() == MidiInputMode::record,
         .sectionPlacing = config_.sectionModeController != nullptr
@@ -1545,7 +1538,7 @@ bool PageSheetState::handleShortcut(const KeyStroke& stroke)
 
 bool PageSheetState::runIntent(const SheetIntent& intent)
 {
-    const bool editingSection = placing_.editingSection.has_value();
+    const bool editingSection = placing().editingSection.has_value();
     if (std::holds_alternative<UndoIntent>(intent)) {
         undo();
         return true;
@@ -1725,10 +1718,4 @@ void PageSheetState::exitTextTool()
 {
     if (config_.textToolController)
         config_.textToolController->cancel();
-}
-
-void PageSheetState::setEditingSection(std::optional<int> bar)
-{
-    if (bar != placing_.editingSection)
-        setState([&] { placing_.editingSection = bar; });
 }

@@ -141,7 +141,7 @@ struct SheetServices {
 // long as its tab, also while the tab is hidden. Views watch changed() (one notification per state
 // update) and read the state through the getters. Its parts reach it through the interfaces it
 // serves, one each, declared in their headers.
-class PageSheetState final : public Observable, private BarEditPage {
+class PageSheetState final : public Observable, private BarEditPage, private SongFormPage {
     Q_OBJECT
 public:
     static constexpr int kSheetWidth = 1300;
@@ -167,7 +167,7 @@ public:
     bool buildingFrame() const { return buildingFrame_; }
     // The laid-out geometry of the sheet; null while there is none (pointer handling then does nothing).
     void setGeometry(const SheetGeometry* geometry) { geometry_ = geometry; }
-    const SheetGeometry* geometry() const { return geometry_; }
+    const SheetGeometry* geometry() const override { return geometry_; }
     // Turns a window position into sheet coordinates; none while the sheet has no laid-out box.
     void setGlobalToSheet(std::function<std::optional<QPointF>(QPointF)> map) { globalToSheet_ = std::move(map); }
 
@@ -185,7 +185,7 @@ public:
     void beginDragUndo() override;
     void takeDragUndo(bool always) override;
     void publishUndoAvailability();
-    void publishLineCount();
+    void publishLineCount() override;
     // The commit of the note editing: the bars replace the song's bars, normalised.
     void commitMultiBarChange(std::vector<BarPtr> bars, int focusBar, bool pushUndo = true);
     void commitMultiBarChange(BarList bars, int focusBar, bool pushUndo = true);
@@ -201,7 +201,7 @@ public:
     void setBarRepeat(int bar, bool on);
     void toggleBarRepeat(int bar) override;
     // One undo step: the bar gets the section label.
-    void placeSectionLabel(int bar, const QString& label);
+    void placeSectionLabel(int bar, const QString& label) override;
     // The line assembly's record of the display copy handed to a bar view.
     void setBarMemo(int bar, BarMemoEntry entry) { lineAssembly_.barMemo[bar] = std::move(entry); }
 
@@ -222,16 +222,16 @@ public:
     void toggleSelection(int bar, int chord);
     void extendSelectionByBar(int bar, int chord);
     void handleSelectionRequest(int bar, int chord, SelectionMode mode);
-    void setSelectedVolta(const std::optional<VoltaPair>& pair);
-    void setSelectedBarline(std::optional<int> bar);
-    void setSelectedSection(std::optional<int> bar);
+    void setSelectedVolta(const std::optional<VoltaPair>& pair) override;
+    void setSelectedBarline(std::optional<int> bar) override;
+    void setSelectedSection(std::optional<int> bar) override;
 
     // ---- Bar hit tests (sheet coordinates)
-    std::optional<int> barIdxAt(QPointF p, double topExtension = 0.0) const;
+    std::optional<int> barIdxAt(QPointF p, double topExtension = 0.0) const override;
     std::optional<int> globalBarIdxAt(QPointF global, double topExtension = 0.0) const;
-    std::optional<int> renderBoxBarHitTest(QPointF p) const;
+    std::optional<int> renderBoxBarHitTest(QPointF p) const override;
     QRectF barRectForIdx(int bar) const;
-    std::optional<QRectF> barRectLocal(int bar) const;
+    std::optional<QRectF> barRectLocal(int bar) const override;
     std::vector<double> ersatzBarLefts(int line) const;
     bool isOnLeftEdge(int bar, QPointF p) const;
     bool isOnRightEdge(int bar, QPointF p) const;
@@ -272,7 +272,7 @@ public:
     KeyTable keyTable() const;
     // What the sheet's own key handler makes of a key, and what Delete would look at, in order.
     SheetKeyHandling sheetKeyHandling(const KeyStroke& stroke) const;
-    std::vector<DeleteStep> deleteSteps() const;
+    std::vector<DeleteStep> deleteSteps() const override;
     // The key table: true when a shortcut matched and its action ran.
     bool handleShortcut(const KeyStroke& stroke);
     // Carries out an intent; false for the intents whose editing is not part of the page yet.
@@ -320,7 +320,7 @@ public:
     // editor; completes when it has closed and what it returned is written into the bars, as one
     // undo step when something changed.
     Pending<Done> openLyricsFlyout();
-    void setEditingSection(std::optional<int> bar);
+    void setEditingSection(std::optional<int> bar) { songForm_.setEditingSection(bar); }
     // The sheet as printed into a PDF (sheet_exports.cpp); completes when the export has ended and
     // the sheet shows its look of before.
     Pending<Done> runPdfExport();
@@ -338,7 +338,7 @@ public:
     const FreeTextState& freeText() const { return freeText_; }
     const ChordEditState& chordEdit() const { return chordEdit_; }
     const BackupState& backup() const { return backup_; }
-    const PlacingState& placing() const { return placing_; }
+    const PlacingState& placing() const { return songForm_.placing(); }
     const MidiRecordState& midiRecord() const { return midiRecord_; }
     const PlaybackCursorState& playbackCursor() const { return cursor_; }
     const LineAssemblyState& lineAssembly() const { return lineAssembly_; }
@@ -413,7 +413,7 @@ public:
     void setChordResizing(bool resizing);
 
     // ---- Editing of bars, lines and the song form
-    BarEditOps& barEdit() { return barEdit_; }
+    BarEditOps& barEdit() override { return barEdit_; }
     const BarEditOps& barEdit() const { return barEdit_; }
     SongFormOps& songForm() override { return songForm_; }
     const SongFormOps& songForm() const { return songForm_; }
@@ -421,16 +421,15 @@ public:
     ChordNoteOps& chordNotes() override { return chordNotes_; }
     const ChordNoteOps& chordNotes() const { return chordNotes_; }
     // ---- Writing the melody: note placement, the compass, note keys, accidentals, triplets, bows
-    MelodyOps& melody() { return melody_; }
+    MelodyOps& melody() override { return melody_; }
     const MelodyOps& melody() const { return melody_; }
     // ---- Free texts on the sheet
-    FreeTextOps& freeTextOps() { return freeTextOps_; }
+    FreeTextOps& freeTextOps() override { return freeTextOps_; }
     const FreeTextOps& freeTextOps() const { return freeTextOps_; }
     // ---- What a MIDI keyboard writes: step time and live recording
     MidiEntryOps& midiEntry() { return midiEntry_; }
 
 private:
-    friend class SongFormOps;
     friend class ChordNoteOps;
     friend class MelodyOps;
     friend class FreeTextOps;
@@ -497,6 +496,7 @@ private:
     void setState(const std::function<void()>& change) override { setState<const std::function<void()>&>(change); }
     void afterFrame(std::function<void()> fn) override;
     void commitSong(Song next, SongCommit how = {}) override;
+    void endDragUndo() override { dragUndoPending_ = false; }
     SheetSelection& sel() override { return sel_; }
     QObject* pageObject() override { return this; }
     AppSettingsController& settings() const override { return services_.settings; }
@@ -508,6 +508,12 @@ private:
     NotenAblage* notenAblage() const override { return config_.notenAblage; }
     MessageBarPort* messages() const override { return services_.messages; }
     void barsShifted(const bar_form::BarShift& shift) override;
+    // What the song form edits reach.
+    VoltaModeController* voltaModeController() const override { return config_.voltaModeController; }
+    SectionModeController* sectionModeController() const override { return config_.sectionModeController; }
+    MarkerPlaceController* markerPlaceController() const override { return config_.markerPlaceController; }
+    SheetMenuPort* menus() const override { return services_.menus; }
+    void adjustSong(SongPtr song) override { doc_.adjustSong(std::move(song)); }
 
     void writeSelectionSnapshot(SelectionState snapshot);
     void setDirtyFlag(bool dirty);
@@ -573,6 +579,10 @@ private:
     bool mounted_ = false;
     bool disposed_ = false;
     bool buildingFrame_ = false;
+    // A drag (marker, section label, free text, chord length or anticipation) has begun and not yet
+    // taken its one undo step: its first move that changes the song takes it, so a drag that changes
+    // nothing leaves no empty step behind.
+    bool dragUndoPending_ = false;
     bool songInfoPushPending_ = false;
     const SheetGeometry* geometry_ = nullptr;
     std::function<std::optional<QPointF>(QPointF)> globalToSheet_;
@@ -587,7 +597,6 @@ private:
     FreeTextState freeText_;
     ChordEditState chordEdit_;
     BackupState backup_;
-    PlacingState placing_;
     PointerState pointer_;
     MidiRecordState midiRecord_;
     PlaybackCursorState cursor_;

@@ -106,29 +106,6 @@ struct BackupState {
     bool failureTold = false;
 };
 
-// Placing volta endings, section labels and markers, and editing section labels.
-struct PlacingState {
-    std::optional<QPointF> voltaCursorPos;
-    std::optional<QPointF> sectionCursorPos;
-    std::optional<QPointF> markerCursorPos;
-    bool markerDragging = false;
-    // A drag (marker, section label, chord length or anticipation) has begun and not yet taken its
-    // one undo step: its first move that changes the song takes it, so a drag that changes nothing
-    // leaves no empty step behind.
-    bool dragUndoPending = false;
-    Value<std::optional<MarkerRef>> hoveredMarker{std::nullopt};
-    // The bar whose section label is edited inline; blocks the sheet's shortcuts.
-    std::optional<int> editingSection;
-    std::optional<int> hoveredSection;
-    std::optional<int> voltaDragStartBar;
-    std::optional<int> voltaDragEndBar;
-    std::optional<QString> voltaStatusText;
-    // The group whose last resize was refused.
-    std::optional<VoltaPair> rejectedVolta;
-    // The group whose bracket is under the pointer.
-    std::optional<VoltaPair> hoveredVolta;
-};
-
 // Taps and clicks on the sheet outside chords and notes.
 struct PointerState {
     // Control and Shift are held without Alt: the bar-click layer is shown.
