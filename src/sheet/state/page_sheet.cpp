@@ -102,6 +102,9 @@ PageSheetState::PageSheetState(PageSheet config, SheetServices services)
     : config_(std::move(config)), services_(services), doc_(std::make_shared<const Song>(initialDocument()))
 {
     barEdit_.otherIntents = [this](BarMutationIntent intent) { runOtherBarIntent(intent); };
+    barEdit_.hideAndMakeTextblocks = [this](const std::vector<ChordRef>& chords) {
+        chordNotes_.hideAndMakeTextblocks(chords);
+    };
 }
 
 PageSheetState::~PageSheetState()
@@ -737,35 +740,6 @@ void PageSheetState::onChordEditingChanged(int bar, int chord, bool editing)
             chordEdit_.editingChords.erase(ref);
         }
     });
-}
-
-void PageSheetState::setChordResizing(bool resizing)
-{
-    chordEdit_.chordResizing = resizing;
-    if (resizing) {
-        beginDragUndo();
-        chordEdit_.resizeStartSong = songPtr();
-    } else {
-        if (const std::optional<ResizePreview> preview = chordEdit_.resizePreview) {
-            const int next = preview->receiverBarIdx + 1;
-            const BarPtr bar = song().barAt(next);
-            if (bar && !bar->chordBars.empty() && std::abs(bar->chordBars.front().startBeat) <= kEps) {
-                const double p = std::clamp(preview->tailBeats / 4.0, 0.0, 1.0);
-                if (std::abs(p - bar->chordBars.front().preExtension) > kEps) {
-                    std::vector<ChordBar> chords = bar->chordBars;
-                    chords.front() = chords.front().copyWith({.preExtension = p});
-                    Song changed = song();
-                    changed.bars.set(static_cast<size_t>(next), bar->copyShared({.chordBars = std::move(chords)}));
-                    takeDragUndo(false);
-                    commitSong(std::move(changed), {.normalise = true});
-                }
-            }
-            setState([this] { chordEdit_.resizePreview.reset(); });
-        }
-        chordEdit_.resizeStartSong.reset();
-        dragUndoPending_ = false;
-    }
-    chordEdit_.resizeTouchedBars.clear();
 }
 
 // ---------------------------------------------------------------- selection

@@ -141,7 +141,10 @@ struct SheetServices {
 // long as its tab, also while the tab is hidden. Views watch changed() (one notification per state
 // update) and read the state through the getters. Its parts reach it through the interfaces it
 // serves, one each, declared in their headers.
-class PageSheetState final : public Observable, private BarEditPage, private SongFormPage {
+class PageSheetState final : public Observable,
+                             private BarEditPage,
+                             private SongFormPage,
+                             private ChordNotePage {
     Q_OBJECT
 public:
     static constexpr int kSheetWidth = 1300;
@@ -211,14 +214,14 @@ public:
     const Value<SelectionState>& selectionNotifier() const { return selectionNotifier_; }
     SelectionModel& selectionModel() { return selectionModel_; }
     // Answers the chord views from the current song.
-    CtBoxScope ctBoxScope() const;
+    CtBoxScope ctBoxScope() const override;
     void publishSelection() override;
     double selectionStartBeatAbs() const;
     std::optional<int> aktuellerTaktIndex() const;
     void clearSelection();
     void clearOtherSelections(const ClearOtherSelections& options = {}) override;
     void clearNoteSelectionForChordPath();
-    void setSingleSelection(int bar, int chord);
+    void setSingleSelection(int bar, int chord) override;
     void toggleSelection(int bar, int chord);
     void extendSelectionByBar(int bar, int chord);
     void handleSelectionRequest(int bar, int chord, SelectionMode mode);
@@ -303,7 +306,7 @@ public:
     bool cutMode() const;
     void setCutMode(bool on);
     void toggleCutMode();
-    void exitCutMode();
+    void exitCutMode() override;
     void cancelAllToolsExceptCut();
     void cancelAllToolsExceptText();
     void cancelAllToolsForModal();
@@ -408,9 +411,8 @@ public:
 
     // Opening and closing of inline chord editors (the greeting of a bar can show again afterwards).
     void onChordEditingChanged(int bar, int chord, bool editing);
-    // The start and end of a length or anticipation drag on a chord: the whole drag is one undo step,
-    // taken by its first change (none when nothing changed); its end writes a previewed anticipation.
-    void setChordResizing(bool resizing);
+    // The start and end of a length or anticipation drag on a chord (ChordNoteOps::setChordResizing).
+    void setChordResizing(bool resizing) { chordNotes_.setChordResizing(resizing); }
 
     // ---- Editing of bars, lines and the song form
     BarEditOps& barEdit() override { return barEdit_; }
@@ -430,7 +432,6 @@ public:
     MidiEntryOps& midiEntry() { return midiEntry_; }
 
 private:
-    friend class ChordNoteOps;
     friend class MelodyOps;
     friend class FreeTextOps;
     friend class MidiEntryOps;
@@ -514,6 +515,9 @@ private:
     MarkerPlaceController* markerPlaceController() const override { return config_.markerPlaceController; }
     SheetMenuPort* menus() const override { return services_.menus; }
     void adjustSong(SongPtr song) override { doc_.adjustSong(std::move(song)); }
+    // What the chord edits reach.
+    const PrintModeController* printModeController() const override { return config_.printModeController; }
+    ChordEditState& chordEditing() override { return chordEdit_; }
 
     void writeSelectionSnapshot(SelectionState snapshot);
     void setDirtyFlag(bool dirty);
