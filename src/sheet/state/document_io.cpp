@@ -400,7 +400,7 @@ void PageSheetState::replaceSong(const Song& next, const std::optional<QString>&
         sel_.selectedFreeTextId.reset();
         sel_.selectedNote.reset();
         sel_.lastPlacedMarker.reset();
-        noteEntry_.lastSelectedNote.reset();
+        melody_.forgetLastSelectedNote();
         freeText_.editingFreeTextId.reset();
         freeText_.hoveredFreeTextId.reset();
         freeText_.draggingFreeTextId.reset();

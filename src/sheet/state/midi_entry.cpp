@@ -81,7 +81,7 @@ void MidiEntryOps::handleMidiStepNote(int key)
     if (!page_.mounted())
         return;
     MelodyOps& melody = page_.melody_;
-    std::optional<CompassCursor> cursor = page_.noteEntry_.compassCursor;
+    std::optional<CompassCursor> cursor = melody.noteEntry().compassCursor;
     if (!cursor)
         cursor = melody.stepTimeStartCursor();
     if (!cursor)
@@ -102,7 +102,7 @@ void MidiEntryOps::handleMidiStepNote(int key)
         (melody.tupletBuildup().isActive() && melody.tupletBuildup().barIdx() == cursor->bar)) {
         melody.handleCursorTupletEnter(*cursor, key);
         if (page_.noteEditModeOn())
-            page_.setState([this] { page_.noteEntry_.compassCursorShown = true; });
+            page_.setState([&] { melody.showCompassCursor(); });
         return;
     }
 
@@ -119,10 +119,7 @@ void MidiEntryOps::handleMidiStepNote(int key)
     const CompassCursor after = melody.advanceCursor(bar, melody.drawnStepOf(bar, note), length, start);
     page_.setState([&] {
         page_.sel_.selectedNote.reset();
-        page_.noteEntry_.noteMoved = false;
-        page_.noteEntry_.compassCursor = after;
-        if (page_.noteEditModeOn())
-            page_.noteEntry_.compassCursorShown = true;
+        melody.steppedTo(after);
     });
     if (page_.config_.focusNode.request)
         page_.config_.focusNode.request();

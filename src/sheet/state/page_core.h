@@ -60,6 +60,9 @@ public:
     virtual void setSong(SongPtr song) = 0;
     virtual void pushUndo() = 0;
     virtual void commitSong(Song next, SongCommit how = {}) = 0;
+    // The commit of the note editing: the bars replace the song's bars, normalised.
+    virtual void commitMultiBarChange(std::vector<BarPtr> bars, int focusBar, bool pushUndo = true) = 0;
+    virtual void commitMultiBarChange(BarList bars, int focusBar, bool pushUndo = true) = 0;
     // A drag's one undo step, taken by its first change (see PageSheetState::beginDragUndo).
     virtual void beginDragUndo() = 0;
     virtual void takeDragUndo(bool always) = 0;

@@ -338,6 +338,11 @@ bool PageSheetState::noteEditModeOn() const
     return config_.noteEditModeController != nullptr && config_.noteEditModeController->active();
 }
 
+bool PageSheetState::editingInlineText() const
+{
+    return placing().editingSection || freeText_.editingFreeTextId;
+}
+
 // ---------------------------------------------------------------- listeners
 
 void PageSheetState::onCutModeChanged()
@@ -372,9 +377,7 @@ void PageSheetState::onNoteEditModeChanged()
         services_.status->hide();
     setState([this] {
         sel_.selectedNote.reset();
-        noteEntry_.noteMoved = false;
-        noteEntry_.compassCursor.reset();
-        noteEntry_.compassCursorShown = false;
+        melody_.noteEditEnded();
     });
 }
 
@@ -537,16 +540,7 @@ void PageSheetState::barsShifted(const bar_form::BarShift& shift)
     shiftBar(cursor_.markingAnchor, shift);
     shiftBar(cursor_.markingFocus, shift);
 
-    shiftNote(noteEntry_.lastSelectedNote, shift);
-    shiftNote(noteEntry_.hoveredNote, shift);
-    if (noteEntry_.compassCursor) {
-        if (const std::optional<int> b = shift.map(noteEntry_.compassCursor->bar))
-            noteEntry_.compassCursor->bar = *b;
-        else
-            noteEntry_.compassCursor.reset();
-    }
-    noteEntry_.cursorAccidental.reset();
-    noteEntry_.staffHoverBars.clear();
+    melody_.barsShifted(shift);
 
     const auto gone = [this](const std::optional<QString>& id) {
         return id && std::none_of(song().freeTexts.begin(), song().freeTexts.end(),
@@ -828,7 +822,7 @@ void PageSheetState::clearOtherSelections(const ClearOtherSelections& o)
                 sel_.selectedMarker.reset();
             if (!o.skipNote && sel_.selectedNote) {
                 sel_.selectedNote.reset();
-                noteEntry_.noteMoved = false;
+                melody_.noteUnselected();
             }
         });
     }
@@ -845,8 +839,7 @@ void PageSheetState::clearNoteSelectionForChordPath()
     if (sel_.selectedNote) {
         setState([this] {
             sel_.selectedNote.reset();
-            noteEntry_.noteMoved = false;
-            noteEntry_.compassCursor.reset();
+            melody_.noteAndCursorDropped();
         });
     }
     if (noteEditModeOn())
@@ -1372,7 +1365,7 @@ DeleteContext PageSheetState::deleteContext() const
         .repeatBarlines = !sel_.selectedRepeatBarlines.empty(),
         .freeText = sel_.selectedFreeTextId.has_value(),
         .note = sel_.selectedNote.has_value(),
-        .compassCursor = noteEntry_.compassCursor.has_value() && noteEditModeOn(),
+        .compassCursor = melody_.noteEntry().compassCursor.has_value() && noteEditModeOn(),
         .bars = !sel_.selectedBars.empty(),
     };
 }
@@ -1401,7 +1394,7 @@ EscapeContext PageSheetState::escapeContext() const
         .selectedFreeText = sel_.selectedFreeTextId.has_value(),
         .noteEditMode = noteEditModeOn(),
         .selectedNote = sel_.selectedNote.has_value(),
-        .compassCursor = noteEntry_.compassCursor.has_value(),
+        .compassCursor = melody_.noteEntry().compassCursor.has_value(),
     };
 }
 
@@ -1675,9 +1668,7 @@ void PageSheetState::exitNoteEditMode()
         services_.status->hide();
     setState([this] {
         sel_.selectedNote.reset();
-        noteEntry_.noteMoved = false;
-        noteEntry_.compassCursor.reset();
-        noteEntry_.compassCursorShown = false;
+        melody_.noteEditEnded();
     });
 }
 

@@ -144,7 +144,8 @@ struct SheetServices {
 class PageSheetState final : public Observable,
                              private BarEditPage,
                              private SongFormPage,
-                             private ChordNotePage {
+                             private ChordNotePage,
+                             private MelodyPage {
     Q_OBJECT
 public:
     static constexpr int kSheetWidth = 1300;
@@ -190,8 +191,8 @@ public:
     void publishUndoAvailability();
     void publishLineCount() override;
     // The commit of the note editing: the bars replace the song's bars, normalised.
-    void commitMultiBarChange(std::vector<BarPtr> bars, int focusBar, bool pushUndo = true);
-    void commitMultiBarChange(BarList bars, int focusBar, bool pushUndo = true);
+    void commitMultiBarChange(std::vector<BarPtr> bars, int focusBar, bool pushUndo = true) override;
+    void commitMultiBarChange(BarList bars, int focusBar, bool pushUndo = true) override;
     // The commit of one bar edited in its view.
     void updateBar(int index, BarPtr bar) override;
     void undo();
@@ -337,7 +338,7 @@ public:
     void runMusicXmlImport(const QString& path, const Pending<bool>& taken);
 
     // ---- The other families of the state
-    const NoteEntryState& noteEntry() const { return noteEntry_; }
+    const NoteEntryState& noteEntry() const { return melody_.noteEntry(); }
     const FreeTextState& freeText() const { return freeText_; }
     const ChordEditState& chordEdit() const { return chordEdit_; }
     const BackupState& backup() const { return backup_; }
@@ -432,7 +433,6 @@ public:
     MidiEntryOps& midiEntry() { return midiEntry_; }
 
 private:
-    friend class MelodyOps;
     friend class FreeTextOps;
     friend class MidiEntryOps;
     // One step back (or forward) through the history; the selection follows the changed chord.
@@ -518,6 +518,12 @@ private:
     // What the chord edits reach.
     const PrintModeController* printModeController() const override { return config_.printModeController; }
     ChordEditState& chordEditing() override { return chordEdit_; }
+    // What the melody edits reach.
+    NoteEditModeController* noteEditModeController() const override { return config_.noteEditModeController; }
+    AudioEnginePort* audioEngine() const override { return config_.audioEngine; }
+    std::uint64_t historyRevision() const override { return doc_.revision(); }
+    bool editingInlineText() const override;
+    void cancelToolsForNoteEdit() override { cancelTools({.cut = true, .text = true, .noteEdit = false}); }
 
     void writeSelectionSnapshot(SelectionState snapshot);
     void setDirtyFlag(bool dirty);
@@ -564,7 +570,7 @@ private:
     void documentDependencies();
     // False after a failure, which the message bar names; `stamp` takes the stamp of the new file.
     bool writeSongFile(const QString& path, const Song& written, std::optional<FileStamp>* stamp = nullptr);
-    void showMessageBar(const QString& text, std::chrono::milliseconds duration = kHintPillDuration);
+    void showMessageBar(const QString& text, std::chrono::milliseconds duration = kHintPillDuration) override;
     // A file not opened or imported, and why.
     void showRefusal(const QString& text);
     // Tells a backup's write that failed, once until one succeeds again.
@@ -597,7 +603,6 @@ private:
     Value<SelectionState> selectionNotifier_{SelectionState{}};
     SelectionModel selectionModel_;
     RubberbandState rubber_;
-    NoteEntryState noteEntry_;
     FreeTextState freeText_;
     ChordEditState chordEdit_;
     BackupState backup_;

@@ -12,7 +12,6 @@
 #include "model/song.h"
 #include "settings/app_settings.h"
 #include "sheet/state/document_history.h"
-#include "sheet/state/note_entry_marks.h"
 #include "sheet/state/selection_model.h"
 #include "sheet/state/sheet_selection.h"
 
@@ -25,31 +24,6 @@
 #include <set>
 #include <utility>
 #include <vector>
-
-struct CursorAccidental {
-    int accidental = 0;
-    int bar = 0;
-    double beat = 0.0;
-    int step = 0;
-};
-
-// Entering and changing notes from the keyboard, the mouse and the compass cursor.
-struct NoteEntryState {
-    std::optional<NoteRef> lastSelectedNote;
-    std::optional<QPointF> compassGlyphPos;
-    bool compassCursorShown = false;
-    std::set<int> staffHoverBars;
-    std::optional<NoteRef> hoveredNote;
-    std::optional<NoteNameFlash> noteNameFlash;
-    int noteNameFlashSerial = 0;
-    // The selected note was moved since it was selected.
-    bool noteMoved = false;
-    // The history's revision right after the moves' undo step was recorded: the moves add to that
-    // step only while it is still the newest.
-    std::uint64_t noteMoveStep = 0;
-    std::optional<CompassCursor> compassCursor;
-    std::optional<CursorAccidental> cursorAccidental;
-};
 
 // Free texts on the sheet and the text tool.
 struct FreeTextState {
