@@ -401,9 +401,7 @@ void PageSheetState::replaceSong(const Song& next, const std::optional<QString>&
         sel_.selectedNote.reset();
         sel_.lastPlacedMarker.reset();
         melody_.forgetLastSelectedNote();
-        freeText_.editingFreeTextId.reset();
-        freeText_.hoveredFreeTextId.reset();
-        freeText_.draggingFreeTextId.reset();
+        freeTextOps_.forgetTexts();
         chordEdit_.resizeTouchedBars.clear();
     });
     if (endings == EndingBarlines::closeSecondEndings)

@@ -340,7 +340,7 @@ bool PageSheetState::noteEditModeOn() const
 
 bool PageSheetState::editingInlineText() const
 {
-    return placing().editingSection || freeText_.editingFreeTextId;
+    return placing().editingSection || freeText().editingFreeTextId;
 }
 
 // ---------------------------------------------------------------- listeners
@@ -541,15 +541,7 @@ void PageSheetState::barsShifted(const bar_form::BarShift& shift)
     shiftBar(cursor_.markingFocus, shift);
 
     melody_.barsShifted(shift);
-
-    const auto gone = [this](const std::optional<QString>& id) {
-        return id && std::none_of(song().freeTexts.begin(), song().freeTexts.end(),
-                                  [&](const FreeTextAnnotation& t) { return t.id == *id; });
-    };
-    if (gone(freeText_.editingFreeTextId))
-        freeText_.editingFreeTextId.reset();
-    if (gone(freeText_.hoveredFreeTextId))
-        freeText_.hoveredFreeTextId.reset();
+    freeTextOps_.barsShifted();
 }
 
 bool PageSheetState::onlyAnEmptyChordAdded(const Bar& old, const Bar& now)
@@ -1260,7 +1252,7 @@ void PageSheetState::backgroundTap()
         return;
     }
     // A tap beside an open free-text editor ends the edit with its commit.
-    if (freeText_.editingFreeTextId) {
+    if (freeText().editingFreeTextId) {
         freeTextOps_.commitFreeTextEdit();
         return;
     }
@@ -1338,7 +1330,7 @@ void PageSheetState::onTaktRechtsklick(QPointF local, const std::function<void()
 
 bool PageSheetState::blockedForShortcuts() const
 {
-    return placing().editingSection.has_value() || freeText_.editingFreeTextId.has_value()
+    return placing().editingSection.has_value() || freeText().editingFreeTextId.has_value()
         || !chordEdit_.editingChords.empty();
 }
 
@@ -1350,7 +1342,7 @@ KeyTable PageSheetState::keyTable() const
 SheetKeyHandling PageSheetState::sheetKeyHandling(const KeyStroke& stroke) const
 {
     return resolveSheetKey(stroke, SheetKeyContext{.editingText = placing().editingSection.has_value()
-                                                                  || freeText_.editingFreeTextId.has_value(),
+                                                                  || freeText().editingFreeTextId.has_value(),
                                                    .noteEditMode = noteEditModeOn()});
 }
 
@@ -1376,7 +1368,7 @@ EscapeContext PageSheetState::escapeContext() const
 {
     return EscapeContext{
         .editingSection = placing().editingSection.has_value(),
-        .editingFreeText = freeText_.editingFreeTextId.has_value(),
+        .editingFreeText = freeText().editingFreeTextId.has_value(),
         .midiRecord = config_.midiInput != nullptr && config_.midiInput->mode() == MidiInputMode::record,
         .sectionPlacing = config_.sectionModeController != nullptr
                        && config_.sectionModeController->state() == SectionModeState::placing,

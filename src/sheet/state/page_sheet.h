@@ -145,7 +145,8 @@ class PageSheetState final : public Observable,
                              private BarEditPage,
                              private SongFormPage,
                              private ChordNotePage,
-                             private MelodyPage {
+                             private MelodyPage,
+                             private FreeTextPage {
     Q_OBJECT
 public:
     static constexpr int kSheetWidth = 1300;
@@ -234,7 +235,7 @@ public:
     std::optional<int> barIdxAt(QPointF p, double topExtension = 0.0) const override;
     std::optional<int> globalBarIdxAt(QPointF global, double topExtension = 0.0) const;
     std::optional<int> renderBoxBarHitTest(QPointF p) const override;
-    QRectF barRectForIdx(int bar) const;
+    QRectF barRectForIdx(int bar) const override;
     std::optional<QRectF> barRectLocal(int bar) const override;
     std::vector<double> ersatzBarLefts(int line) const;
     bool isOnLeftEdge(int bar, QPointF p) const;
@@ -309,11 +310,11 @@ public:
     void toggleCutMode();
     void exitCutMode() override;
     void cancelAllToolsExceptCut();
-    void cancelAllToolsExceptText();
+    void cancelAllToolsExceptText() override;
     void cancelAllToolsForModal();
     void exitNoteEditMode();
     void exitKompass();
-    void exitTextTool();
+    void exitTextTool() override;
     // The text action of the song tools (the text button, the key T): the tool goes on, ending the
     // other placing tools, or off.
     void toggleTextTool() { freeTextOps_.toggleTextTool(); }
@@ -339,7 +340,7 @@ public:
 
     // ---- The other families of the state
     const NoteEntryState& noteEntry() const { return melody_.noteEntry(); }
-    const FreeTextState& freeText() const { return freeText_; }
+    const FreeTextState& freeText() const { return freeTextOps_.freeText(); }
     const ChordEditState& chordEdit() const { return chordEdit_; }
     const BackupState& backup() const { return backup_; }
     const PlacingState& placing() const { return songForm_.placing(); }
@@ -433,7 +434,6 @@ public:
     MidiEntryOps& midiEntry() { return midiEntry_; }
 
 private:
-    friend class FreeTextOps;
     friend class MidiEntryOps;
     // One step back (or forward) through the history; the selection follows the changed chord.
     void stepHistory(bool forward);
@@ -524,6 +524,8 @@ private:
     std::uint64_t historyRevision() const override { return doc_.revision(); }
     bool editingInlineText() const override;
     void cancelToolsForNoteEdit() override { cancelTools({.cut = true, .text = true, .noteEdit = false}); }
+    // What the free text edits reach.
+    TextToolController* textToolController() const override { return config_.textToolController; }
 
     void writeSelectionSnapshot(SelectionState snapshot);
     void setDirtyFlag(bool dirty);
@@ -603,7 +605,6 @@ private:
     Value<SelectionState> selectionNotifier_{SelectionState{}};
     SelectionModel selectionModel_;
     RubberbandState rubber_;
-    FreeTextState freeText_;
     ChordEditState chordEdit_;
     BackupState backup_;
     PointerState pointer_;

@@ -25,19 +25,6 @@
 #include <utility>
 #include <vector>
 
-// Free texts on the sheet and the text tool.
-struct FreeTextState {
-    // The text edited inline; blocks the sheet's shortcuts.
-    std::optional<QString> editingFreeTextId;
-    std::optional<QString> hoveredFreeTextId;
-    std::optional<QPointF> textToolCursor;
-    std::optional<QString> draggingFreeTextId;
-    // The inline editor's content as typed.
-    QString editorText;
-    // The text in the editor was placed just now: its undo step is taken.
-    bool editingJustPlaced = false;
-};
-
 struct ResizePreview {
     int receiverBarIdx = 0;
     double tailBeats = 0.0;
