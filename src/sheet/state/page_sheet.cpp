@@ -148,8 +148,7 @@ void PageSheetState::initState()
     attachListener(audioState, config_.audioEngine, &PageSheetState::onAudioStateChanged);
     cursor_.enginePlaying = config_.audioEngine != nullptr && config_.audioEngine->isPlaying();
     attachListener(midiMode, config_.midiInput, &PageSheetState::onMidiModeChanged);
-    midiRecord_.lastMidiMode =
-        config_.midiInput ? std::optional<MidiInputMode>(config_.midiInput->mode()) : std::nullopt;
+    midiEntry_.midiInputChanged();
     attachListener(tabAktion, config_.tabAktionBus, &PageSheetState::onTabAktion);
     attachListener(ablage, config_.notenAblage, &PageSheetState::onAblageChanged);
 
@@ -243,8 +242,7 @@ void PageSheetState::didUpdateWidget(PageSheet next)
             config_.midiInput->onRecordNoteOff = MidiRecordOffHandler{this};
             attachListener(midiMode, config_.midiInput, &PageSheetState::onMidiModeChanged);
         }
-        midiRecord_.lastMidiMode =
-            config_.midiInput ? std::optional<MidiInputMode>(config_.midiInput->mode()) : std::nullopt;
+        midiEntry_.midiInputChanged();
     }
 }
 

@@ -146,7 +146,8 @@ class PageSheetState final : public Observable,
                              private SongFormPage,
                              private ChordNotePage,
                              private MelodyPage,
-                             private FreeTextPage {
+                             private FreeTextPage,
+                             private MidiEntryPage {
     Q_OBJECT
 public:
     static constexpr int kSheetWidth = 1300;
@@ -313,7 +314,7 @@ public:
     void cancelAllToolsExceptText() override;
     void cancelAllToolsForModal();
     void exitNoteEditMode();
-    void exitKompass();
+    void exitKompass() override;
     void exitTextTool() override;
     // The text action of the song tools (the text button, the key T): the tool goes on, ending the
     // other placing tools, or off.
@@ -344,7 +345,7 @@ public:
     const ChordEditState& chordEdit() const { return chordEdit_; }
     const BackupState& backup() const { return backup_; }
     const PlacingState& placing() const { return songForm_.placing(); }
-    const MidiRecordState& midiRecord() const { return midiRecord_; }
+    const MidiRecordState& midiRecord() const { return midiEntry_.midiRecord(); }
     const PlaybackCursorState& playbackCursor() const { return cursor_; }
     const LineAssemblyState& lineAssembly() const { return lineAssembly_; }
     // Every chord of the song voiced in the settings' style, per bar and chord; none where a chord
@@ -432,9 +433,9 @@ public:
     const FreeTextOps& freeTextOps() const { return freeTextOps_; }
     // ---- What a MIDI keyboard writes: step time and live recording
     MidiEntryOps& midiEntry() { return midiEntry_; }
+    const MidiEntryOps& midiEntry() const { return midiEntry_; }
 
 private:
-    friend class MidiEntryOps;
     // One step back (or forward) through the history; the selection follows the changed chord.
     void stepHistory(bool forward);
     // The placing tools end together; the callers differ only in which of cut, text and note-edit mode
@@ -526,6 +527,10 @@ private:
     void cancelToolsForNoteEdit() override { cancelTools({.cut = true, .text = true, .noteEdit = false}); }
     // What the free text edits reach.
     TextToolController* textToolController() const override { return config_.textToolController; }
+    // What the MIDI entry reaches.
+    MidiInputPort* midiInput() const override { return config_.midiInput; }
+    StatusOverlayController* status() const override { return services_.status; }
+    bool exchangeEnginePlaying(bool playing) override { return std::exchange(cursor_.enginePlaying, playing); }
 
     void writeSelectionSnapshot(SelectionState snapshot);
     void setDirtyFlag(bool dirty);
@@ -608,7 +613,6 @@ private:
     ChordEditState chordEdit_;
     BackupState backup_;
     PointerState pointer_;
-    MidiRecordState midiRecord_;
     PlaybackCursorState cursor_;
     // Mutable for the voicings worked out on demand while the views read the page.
     mutable LineAssemblyState lineAssembly_;

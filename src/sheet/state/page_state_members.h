@@ -76,29 +76,6 @@ struct PointerState {
     bool tapConsumed = false;
 };
 
-struct RecordedOnset {
-    double beat = 0.0;
-    int key = 0;
-    double raw = 0.0;
-};
-
-struct TupletOnset {
-    int key = 0;
-    double raw = 0.0;
-};
-
-// MIDI step entry and live recording.
-struct MidiRecordState {
-    bool recording = false;
-    // Keys held down with the raw position of their note-on, first press first.
-    std::vector<std::pair<int, double>> heldKeys;
-    bool recordUndoPushed = false;
-    std::optional<double> recordedUpTo;
-    std::vector<RecordedOnset> recordedOnsets;
-    std::vector<TupletOnset> tupletOnsets;
-    std::optional<MidiInputMode> lastMidiMode;
-};
-
 // The playback cursor, the start triangle and bar marking from the keyboard.
 struct PlaybackCursorState {
     bool enginePlaying = false;
