@@ -1,8 +1,9 @@
 #pragma once
 
 // The sheet page's state beyond the document, the selection and the rubberband, in the families that
-// write and read it. Each family's operations come with the editing they belong to; the page owns
-// one of each.
+// the page itself writes; it owns one of each. What one part alone writes lives in that part (the
+// placing tools in SongFormOps, note entry in MelodyOps, the text tool in FreeTextOps, the MIDI take
+// in MidiEntryOps).
 
 #include "base/pending.h"
 #include "base/scheduler.h"
