@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-PreExtensionDragInput::PreExtensionDragInput(SheetCanvas* canvas, PageSheetState& page, Scheduler& scheduler,
+PreExtensionDragInput::PreExtensionDragInput(SheetCanvas* canvas, SheetInputPort& page, Scheduler& scheduler,
                                              std::function<bool()> standAside)
     : QObject(canvas), canvas_(canvas), standAside_(std::move(standAside)), drag_(page),
       fill_(scheduler, kFillFade, withAlpha(QvColors::accent(), 0.0), [this] { repaintHandle(); })

@@ -19,7 +19,7 @@ public:
     // The handle's tint goes over to a new strength in this time.
     static constexpr Scheduler::Duration kFillFade{120};
 
-    PreExtensionDragInput(SheetCanvas* canvas, PageSheetState& page, Scheduler& scheduler,
+    PreExtensionDragInput(SheetCanvas* canvas, SheetInputPort& page, Scheduler& scheduler,
                           std::function<bool()> standAside);
 
     const PreExtensionDrag& drag() const { return drag_; }

@@ -235,7 +235,7 @@ SheetPage::SheetPage(const SheetPageInputs& inputs, QWidget* parent)
     // Made after the chord rows' input: the label field's and the tail handle's filters see the
     // pointer first.
     labelEditor_ = std::make_unique<SectionLabelEditor>(this, *state_, form_, placing, &tab.inPlaceEdits);
-    tailDrag_ = std::make_unique<PreExtensionDragInput>(this, *state_, inputs_.context->scheduler,
+    tailDrag_ = std::make_unique<PreExtensionDragInput>(this, inputPort_, inputs_.context->scheduler,
                                                         placing);
     ManualNotesHintInput::Services hints;
     hints.scheduler = &inputs_.context->scheduler;

@@ -19,6 +19,8 @@ void PageInputPort::clearSelection() { page_.clearSelection(); }
 
 void PageInputPort::chordResizing(bool resizing) { page_.setChordResizing(resizing); }
 
+bool PageInputPort::chordResizeRunning() const { return page_.chordEdit().chordResizing; }
+
 void PageInputPort::chordEditingChanged(int bar, int chord, bool editing)
 {
     page_.onChordEditingChanged(bar, chord, editing);

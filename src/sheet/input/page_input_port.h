@@ -15,6 +15,7 @@ public:
     void selectChord(int bar, int chord, SelectionMode mode) override;
     void clearSelection() override;
     void chordResizing(bool resizing) override;
+    bool chordResizeRunning() const override;
     void chordEditingChanged(int bar, int chord, bool editing) override;
     void chordTab(int bar, int chord, bool backwards) override;
     void chordArrow(int bar, int chord, bool backwards) override;

@@ -2,8 +2,7 @@
 
 #include "model/song.h"
 #include "sheet/paint/bar_element.h"
-#include "sheet/state/chord_note_ops.h"
-#include "sheet/state/page_sheet.h"
+#include "sheet/input/sheet_input_port.h"
 #include "sheet/engrave/sheet_common.h"
 #include "sheet/paint/tail_painter.h"
 
@@ -77,7 +76,7 @@ void PreExtensionDrag::release()
     const double fraction = *preview_;
     cancel();
     const Song& song = page_.song();
-    if (bar < 1 || !inSong(song, bar) || page_.chordEdit().chordResizing)
+    if (bar < 1 || !inSong(song, bar) || page_.chordResizeRunning())
         return;
     const Bar& b = barAtIndex(song, bar);
     // The chord may have gone while the pointer was held (a shortcut, playback's edits).
@@ -85,7 +84,7 @@ void PreExtensionDrag::release()
         || std::abs(b.chordBars.front().preExtension - fraction) < kEps)
         return;
     // Outside a resize the page takes the gesture's one undo step itself.
-    page_.chordNotes().handleChordPreExtensionChange(bar, 0, fraction);
+    page_.chordPreExtensionChange(bar, 0, fraction);
 }
 
 void PreExtensionDrag::cancel()

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-class PageSheetState;
+class SheetInputPort;
 
 // The left handle of a chord's tail on the canvas: found at the left end of the stretch that the next
 // bar's first chord takes at the end of a bar of the same line, dragged in standard note values, and
@@ -32,7 +32,7 @@ public:
     // The handle under a sheet point, or none. Tails that cross a line end have no handle.
     static std::optional<Handle> handleAt(const PageElement& page, QPointF sheet);
 
-    explicit PreExtensionDrag(PageSheetState& page) : page_(page) {}
+    explicit PreExtensionDrag(SheetInputPort& page) : page_(page) {}
 
     // Pointer over the sheet without a button: true when the hovered handle changed.
     bool hover(const PageElement& page, QPointF sheet);
@@ -54,7 +54,7 @@ public:
     std::optional<QRectF> previewTail() const;
 
 private:
-    PageSheetState& page_;
+    SheetInputPort& page_;
     pre_extension_tail::Drag drag_;
     std::optional<Handle> pressed_;
     std::optional<Handle> hovered_;

@@ -28,6 +28,8 @@ public:
     virtual void selectChord(int /*bar*/, int /*chord*/, SelectionMode /*mode*/) {}
     virtual void clearSelection() {}
     virtual void chordResizing(bool /*resizing*/) {}
+    // A chord's length or anticipation drag runs: a tail dragged meanwhile writes nothing.
+    virtual bool chordResizeRunning() const { return false; }
     virtual void chordEditingChanged(int /*bar*/, int /*chord*/, bool /*editing*/) {}
     virtual void chordTab(int /*bar*/, int /*chord*/, bool /*backwards*/) {}
     virtual void chordArrow(int /*bar*/, int /*chord*/, bool /*backwards*/) {}

@@ -8,7 +8,9 @@
 #include "shell/bar_mutation_bus.h"
 #include "settings/app_settings_controller.h"
 #include "shell/noten_ablage.h"
-#include "sheet/state/page_sheet.h"
+#include "sheet/state/chord_note_ops.h"
+#include "sheet/state/sheet_ports.h"
+#include "sheet/state/song_form_ops.h"
 
 #include <algorithm>
 
@@ -45,9 +47,9 @@ int parseMenuCount(const QString& text, int max)
 
 void BarEditOps::onBarMutationBusChanged()
 {
-    if (page_.disposed_ || !page_.config_.barMutationBus)
+    if (page_.disposed() || !page_.barMutationBus())
         return;
-    const std::optional<BarMutationIntent> intent = page_.config_.barMutationBus->take();
+    const std::optional<BarMutationIntent> intent = page_.barMutationBus()->take();
     if (!intent)
         return;
     runIntent(*intent);
@@ -94,11 +96,11 @@ std::vector<int> BarEditOps::barsForMutation() const
 {
     std::vector<int> out;
     std::set<int> seen;
-    for (int b : page_.sel_.selectedBars) {
+    for (int b : page_.sel().selectedBars) {
         if (seen.insert(b).second)
             out.push_back(b);
     }
-    for (const ChordRef& c : page_.sel_.selectedChords.items()) {
+    for (const ChordRef& c : page_.sel().selectedChords.items()) {
         if (seen.insert(c.bar).second)
             out.push_back(c.bar);
     }
@@ -143,7 +145,7 @@ void BarEditOps::deleteSelectedBars()
 std::set<int> BarEditOps::selectedBarsInSong() const
 {
     std::set<int> out;
-    for (int b : page_.sel_.selectedBars) {
+    for (int b : page_.sel().selectedBars) {
         if (inSong(page_.song(), b))
             out.insert(b);
     }
@@ -162,7 +164,7 @@ void BarEditOps::toggleSelectedBarsHidden()
 
 void BarEditOps::handleBarAction(ChordAction action)
 {
-    const std::vector<int> bars(page_.sel_.selectedBars.begin(), page_.sel_.selectedBars.end());
+    const std::vector<int> bars(page_.sel().selectedBars.begin(), page_.sel().selectedBars.end());
     if (bars.empty())
         return;
     switch (action) {
@@ -358,20 +360,16 @@ void BarEditOps::deleteBars(const std::set<int>& bars)
     }
     page_.pushUndo();
     commitStructural(std::move(*next), bar_form::BarShift::deletion(std::move(removed)));
-    if (!page_.disposed_ && page_.config_.focusNode.request)
-        page_.config_.focusNode.request();
+    if (!page_.disposed() && page_.focusNode().request)
+        page_.focusNode().request();
 }
 
 void BarEditOps::remapAfter(const bar_form::BarShift& shift)
 {
-    SheetSelection& sel = page_.sel_;
+    SheetSelection& sel = page_.sel();
     const auto mapRef = [&](ChordRef c) -> std::optional<ChordRef> {
         const std::optional<int> b = shift.map(c.bar);
         return b ? std::optional<ChordRef>(ChordRef{*b, c.chord}) : std::nullopt;
-    };
-    const auto mapOpt = [&](std::optional<int>& v) {
-        if (v)
-            v = shift.map(*v);
     };
 
     OrderedChordSet chords;
@@ -395,50 +393,12 @@ void BarEditOps::remapAfter(const bar_form::BarShift& shift)
             repeats.insert(*m);
     }
     sel.selectedRepeatBarlines = std::move(repeats);
-    mapOpt(sel.currentBar);
-    mapOpt(sel.selectedBarline);
-    mapOpt(sel.selectedSection);
-    mapOpt(page_.placing_.editingSection);
-    mapOpt(page_.placing_.hoveredSection);
-    mapOpt(page_.pointer_.barClickAnchor);
-    mapOpt(page_.cursor_.markingAnchor);
-    mapOpt(page_.cursor_.markingFocus);
-
-    // A marker sits on a bar; one at a negative index (the leading repeat) stays only while bar 0 does.
-    const auto mapMarker = [&](std::optional<MarkerRef>& m) {
-        if (!m)
-            return;
-        if (m->barIdx < 0) {
-            if (shift.isInsertion() ? shift.insertAt() == 0 : shift.removed().contains(0))
-                m.reset();
-            return;
-        }
-        const std::optional<int> b = shift.map(m->barIdx);
-        m = b ? std::optional<MarkerRef>(MarkerRef{*b, m->kind}) : std::nullopt;
-    };
-    mapMarker(sel.selectedMarker);
-    mapMarker(sel.lastPlacedMarker);
-    std::optional<MarkerRef> hovered = page_.placing_.hoveredMarker.get();
-    mapMarker(hovered);
-    page_.placing_.hoveredMarker.set(hovered);
-
-    const auto mapNote = [&](std::optional<NoteRef>& n) {
-        if (!n)
-            return;
-        const std::optional<int> b = shift.map(n->bar);
-        n = b ? std::optional<NoteRef>(NoteRef{*b, n->noteIdx}) : std::nullopt;
-    };
-    mapNote(sel.selectedNote);
-    mapNote(page_.noteEntry_.lastSelectedNote);
-    mapNote(page_.noteEntry_.hoveredNote);
-    if (page_.noteEntry_.compassCursor) {
-        if (const std::optional<int> b = shift.map(page_.noteEntry_.compassCursor->bar))
-            page_.noteEntry_.compassCursor->bar = *b;
-        else
-            page_.noteEntry_.compassCursor.reset();
-    }
-    page_.noteEntry_.cursorAccidental.reset();
-    page_.noteEntry_.staffHoverBars.clear();
+    shiftBar(sel.currentBar, shift);
+    shiftBar(sel.selectedBarline, shift);
+    shiftBar(sel.selectedSection, shift);
+    shiftMarker(sel.selectedMarker, shift);
+    shiftMarker(sel.lastPlacedMarker, shift);
+    shiftNote(sel.selectedNote, shift);
 
     if (sel.selectedVolta) {
         if (shift.isInsertion()) {
@@ -456,15 +416,10 @@ void BarEditOps::remapAfter(const bar_form::BarShift& shift)
             sel.selectedVolta = pair;
         }
     }
-    page_.placing_.rejectedVolta.reset();
 
-    const Song& song = page_.song();
-    if (sel.selectedFreeTextId && !hasTextWithId(song, *sel.selectedFreeTextId))
+    if (sel.selectedFreeTextId && !hasTextWithId(page_.song(), *sel.selectedFreeTextId))
         sel.selectedFreeTextId.reset();
-    if (page_.freeText_.editingFreeTextId && !hasTextWithId(song, *page_.freeText_.editingFreeTextId))
-        page_.freeText_.editingFreeTextId.reset();
-    if (page_.freeText_.hoveredFreeTextId && !hasTextWithId(song, *page_.freeText_.hoveredFreeTextId))
-        page_.freeText_.hoveredFreeTextId.reset();
+    page_.barsShifted(shift);
 }
 
 // ---------------------------------------------------------------- clearing, hiding, clipboard
@@ -494,14 +449,14 @@ void BarEditOps::clearBars(const std::vector<int>& sortedBars)
     }
     page_.setState([&] {
         page_.setSong(std::make_shared<const Song>(std::move(next)));
-        page_.sel_.clearChordsAndBars();
+        page_.sel().clearChordsAndBars();
         if (chosen) {
-            page_.sel_.selectedChords.insert(*chosen);
-            page_.sel_.primaryChord = chosen;
+            page_.sel().selectedChords.insert(*chosen);
+            page_.sel().primaryChord = chosen;
         }
     });
-    if (!page_.disposed_ && page_.config_.focusNode.request)
-        page_.config_.focusNode.request();
+    if (!page_.disposed() && page_.focusNode().request)
+        page_.focusNode().request();
     page_.publishSelection();
 }
 
@@ -538,9 +493,9 @@ void BarEditOps::setBarsHidden(const std::set<int>& bars, bool hide)
     if (hide) {
         const size_t before = remaining.size();
         std::erase_if(remaining, [&](int b) { return !mayBeHidden(page_.song(), b); });
-        if (remaining.size() != before && page_.mounted_ && page_.services_.messages)
-            page_.services_.messages->showMessage(page_.strings().hideBarNeedsEmpty(),
-                                                  PageSheetState::kSelectionHintDuration, false);
+        if (remaining.size() != before && page_.mounted() && page_.messages())
+            page_.messages()->showMessage(page_.strings().hideBarNeedsEmpty(), PageCore::kSelectionHintDuration,
+                                          false);
         if (remaining.empty())
             return;
     }
@@ -558,18 +513,18 @@ void BarEditOps::setBarsHidden(const std::set<int>& bars, bool hide)
         takes = *remaining.begin() - 1;
     page_.setState([&] {
         page_.setSong(std::make_shared<const Song>(std::move(next)));
-        page_.sel_.selectedChords.clear();
-        page_.sel_.primaryChord.reset();
-        page_.sel_.selectedBars.clear();
+        page_.sel().selectedChords.clear();
+        page_.sel().primaryChord.reset();
+        page_.sel().selectedBars.clear();
         if (takes)
-            page_.sel_.selectedBars.insert(*takes);
+            page_.sel().selectedBars.insert(*takes);
     });
     page_.publishSelection();
 }
 
 void BarEditOps::copyBarsToClipboard(const std::vector<int>& bars)
 {
-    NotenAblage* ablage = page_.config_.notenAblage;
+    NotenAblage* ablage = page_.notenAblage();
     if (!ablage)
         return;
     std::vector<BarPtr> copied;
@@ -583,10 +538,10 @@ void BarEditOps::copyBarsToClipboard(const std::vector<int>& bars)
 
 void BarEditOps::pasteBarsOverwrite()
 {
-    NotenAblage* ablage = page_.config_.notenAblage;
-    if (!ablage || ablage->takte().empty() || page_.sel_.selectedBars.empty())
+    NotenAblage* ablage = page_.notenAblage();
+    if (!ablage || ablage->takte().empty() || page_.sel().selectedBars.empty())
         return;
-    const int start = *page_.sel_.selectedBars.begin();
+    const int start = *page_.sel().selectedBars.begin();
     if (start < 0 || start > barCount(page_.song()))
         return;
     const std::vector<BarPtr> clip = ablage->takte();
@@ -620,25 +575,25 @@ void BarEditOps::pasteBarsOverwrite()
     next.freeTexts = std::move(texts);
     page_.setState([&] {
         page_.setSong(std::make_shared<const Song>(song_normalize::normalizeSong(std::move(next))));
-        page_.sel_.selectedChords.clear();
-        page_.sel_.primaryChord.reset();
-        page_.sel_.selectedBars.clear();
+        page_.sel().selectedChords.clear();
+        page_.sel().primaryChord.reset();
+        page_.sel().selectedBars.clear();
         for (int i = 0; i < k; ++i)
-            page_.sel_.selectedBars.insert(start + i);
+            page_.sel().selectedBars.insert(start + i);
     });
     page_.publishSelection();
 }
 
 void BarEditOps::pasteIntoSlot(int bar, double startBeat, double slotLength)
 {
-    NotenAblage* ablage = page_.config_.notenAblage;
+    NotenAblage* ablage = page_.notenAblage();
     if (!ablage || !inSong(page_.song(), bar))
         return;
     if (!ablage->takte().empty()) {
         page_.setState([&] {
-            page_.sel_.selectedChords.clear();
-            page_.sel_.primaryChord.reset();
-            page_.sel_.selectedBars = {bar};
+            page_.sel().selectedChords.clear();
+            page_.sel().primaryChord.reset();
+            page_.sel().selectedBars = {bar};
         });
         pasteBarsOverwrite();
         return;
@@ -660,9 +615,9 @@ void BarEditOps::pasteIntoSlot(int bar, double startBeat, double slotLength)
 
 bool BarEditOps::clipCopy()
 {
-    if (page_.sel_.selectedBars.empty())
+    if (page_.sel().selectedBars.empty())
         return false;
-    const std::set<int> bars = shownBars(page_.sel_.selectedBars);
+    const std::set<int> bars = shownBars(page_.sel().selectedBars);
     copyBarsToClipboard(std::vector<int>(bars.begin(), bars.end()));
     return true;
 }
@@ -670,7 +625,7 @@ bool BarEditOps::clipCopy()
 bool BarEditOps::clipCut()
 {
     const std::set<int> bars = shownBars(selectedBarsInSong());
-    if (page_.sel_.selectedBars.empty())
+    if (page_.sel().selectedBars.empty())
         return false;
     if (static_cast<int>(bars.size()) >= barCount(page_.song())) {
         // Nothing would be removed; copying alone would look like a cut that silently failed.
@@ -684,9 +639,9 @@ bool BarEditOps::clipCut()
 
 bool BarEditOps::clipPaste()
 {
-    if (page_.sel_.selectedBars.empty())
+    if (page_.sel().selectedBars.empty())
         return false;
-    if (page_.config_.notenAblage && !page_.config_.notenAblage->takte().empty())
+    if (page_.notenAblage() && !page_.notenAblage()->takte().empty())
         pasteBarsOverwrite();
     return true;
 }
@@ -697,9 +652,9 @@ void BarEditOps::selectBars(const std::set<int>& bars)
 {
     page_.clearOtherSelections({.deactivateNoteEditMode = false});
     page_.setState([&] {
-        page_.sel_.selectedChords.clear();
-        page_.sel_.primaryChord.reset();
-        page_.sel_.selectedBars = bars;
+        page_.sel().selectedChords.clear();
+        page_.sel().primaryChord.reset();
+        page_.sel().selectedBars = bars;
     });
     page_.publishSelection();
 }
@@ -709,7 +664,7 @@ BarMenuModel BarEditOps::barMenuModel(int bar) const
     const Song& song = page_.song();
     const QvStrings s = page_.strings();
     BarMenuModel m;
-    const int selected = static_cast<int>(page_.sel_.selectedBars.size());
+    const int selected = static_cast<int>(page_.sel().selectedBars.size());
     // Copy, delete and the inserts' count take a selected rest with all its bars; hiding takes the bars
     // as selected.
     m.count = static_cast<int>(menuTargets(bar).size());
@@ -740,7 +695,7 @@ BarMenuModel BarEditOps::barMenuModel(int bar) const
         entry({BarOpKind::timeSig, true}, s.barOpTimeSigRemoveAction(), QStringLiteral("timerOff"));
     entry({BarOpKind::copy}, s.barOpCopyAction(n), QStringLiteral("copy"));
     entry({BarOpKind::delete_}, s.barOpDeleteAction(n), QStringLiteral("delete"));
-    const int clip = page_.config_.notenAblage ? static_cast<int>(page_.config_.notenAblage->takte().size()) : 0;
+    const int clip = page_.notenAblage() ? static_cast<int>(page_.notenAblage()->takte().size()) : 0;
     entry({BarOpKind::pasteOverwrite}, s.barOpPasteOverwriteAction(clip), QStringLiteral("paste"), clip > 0);
     m.rows.push_back(BarMenuRow{.kind = BarMenuRow::Kind::divider, .enabled = false});
     entry({BarOpKind::clearNotes}, s.barOpClearNotesAction(), QStringLiteral("backspace"));
@@ -750,7 +705,7 @@ BarMenuModel BarEditOps::barMenuModel(int bar) const
     entry({BarOpKind::insertLineAfter}, s.barOpInsertLineAfterAction(), QStringLiteral("alignBottom"));
     m.countLabel = s.barOpsTakteLabel();
     m.language = s.language;
-    m.noteStyle = page_.services_.settings.settings().noteStyle;
+    m.noteStyle = page_.settings().settings().noteStyle;
     return m;
 }
 
@@ -763,7 +718,7 @@ EndInsertTexts BarEditOps::endInsertTexts() const
 
 std::set<int> BarEditOps::menuTargets(int bar) const
 {
-    return shownBars(page_.sel_.selectedBars.empty() ? std::set<int>{bar} : page_.sel_.selectedBars);
+    return shownBars(page_.sel().selectedBars.empty() ? std::set<int>{bar} : page_.sel().selectedBars);
 }
 
 void BarEditOps::runBarOp(int bar, BarOp op, int count)
@@ -779,7 +734,7 @@ void BarEditOps::runBarOp(int bar, BarOp op, int count)
     // Hiding takes the bars as selected: a rest's other bars hidden would leave it drawn longer than it
     // plays (and its head may not be hidden).
     case BarOpKind::toggleHidden:
-        setBarsHidden(page_.sel_.selectedBars.empty() ? std::set<int>{bar} : page_.sel_.selectedBars, op.flag);
+        setBarsHidden(page_.sel().selectedBars.empty() ? std::set<int>{bar} : page_.sel().selectedBars, op.flag);
         break;
     case BarOpKind::multiRest: form.toggleMultiRestOnSelection(bar); break;
     case BarOpKind::repeatPrev: page_.toggleBarRepeat(bar); break;

@@ -6,6 +6,7 @@
 #include "sheet/state/selection_model.h"
 #include "settings/app_language.h"
 #include "settings/app_settings.h"
+#include "sheet/state/page_core.h"
 
 #include <QString>
 
@@ -14,7 +15,11 @@
 #include <set>
 #include <vector>
 
-class PageSheetState;
+class BarMutationBus;
+class ChordNoteOps;
+class MessageBarPort;
+class NotenAblage;
+class SongFormOps;
 enum class BarMutationIntent;
 
 // What the bar menu offers.
@@ -78,12 +83,35 @@ struct EndInsertTexts {
 // unreadable text counts as 1.
 int parseMenuCount(const QString& text, int max);
 
+// What the bar edits reach of the page beyond what every part does.
+class BarEditPage : public PageCore {
+public:
+    // The commit of one bar edited in its view, and the repeat of the previous bar.
+    virtual void updateBar(int index, BarPtr bar) = 0;
+    virtual void toggleBarRepeat(int bar) = 0;
+    // The page has gone (not merely not yet started).
+    virtual bool disposed() const = 0;
+    // The tab's bar requests and the bar clipboard shared by all tabs; none where the tab has none.
+    virtual BarMutationBus* barMutationBus() const = 0;
+    virtual NotenAblage* notenAblage() const = 0;
+    virtual MessageBarPort* messages() const = 0;
+    // The parts the bar intents hand on to: barlines, markers and jumps; "N.C.".
+    virtual SongFormOps& songForm() = 0;
+    virtual ChordNoteOps& chordNotes() = 0;
+    // Bars came or went: what the other parts keep of bars (the tools, note entry, free texts, the
+    // bar marking) follows them, inside the edit's state update.
+    virtual void barsShifted(const bar_form::BarShift& shift) = 0;
+
+protected:
+    ~BarEditPage() = default;
+};
+
 // Inserting, deleting, clearing, hiding, copying and pasting bars, the bar intents of the menus and
 // the bar menu's operations. A member of the page state; every operation is one undo step pushed
 // before its one state update.
 class BarEditOps {
 public:
-    explicit BarEditOps(PageSheetState& page) : page_(page) {}
+    explicit BarEditOps(BarEditPage& page) : page_(page) {}
 
     // Work of the sheet that these operations hand on: the start bar, harmony analysis, song header
     // and arrangement check intents, and making text blocks of chords.
@@ -155,5 +183,5 @@ private:
     std::set<int> menuTargets(int bar) const;
     void commitStructural(Song next, const bar_form::BarShift& shift);
 
-    PageSheetState& page_;
+    BarEditPage& page_;
 };

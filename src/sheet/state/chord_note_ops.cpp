@@ -14,7 +14,8 @@
 #include "shell/note_edit_mode_controller.h"
 #include "shell/noten_ablage.h"
 #include "shell/print_mode_controller.h"
-#include "sheet/state/page_sheet.h"
+#include "sheet/state/bar_edit_ops.h"
+#include "sheet/state/page_state_members.h"
 #include "sheet/engrave/rhythm_spelling.h"
 #include "sheet/engrave/sheet_common.h"
 #include "sheet/layout/sheet_layout.h"
@@ -110,12 +111,38 @@ int insertByStart(Song& song, int bar, const ChordBar& chord)
 
 }  // namespace
 
-ChordNoteOps::ChordNoteOps(PageSheetState& page) : page_(page)
+// ---------------------------------------------------------------- chords
+
+void ChordNoteOps::setChordResizing(bool resizing)
 {
-    page_.barEdit_.hideAndMakeTextblocks = [this](const std::vector<ChordRef>& chords) { hideAndMakeTextblocks(chords); };
+    ChordEditState& edit = page_.chordEditing();
+    edit.chordResizing = resizing;
+    if (resizing) {
+        page_.beginDragUndo();
+        edit.resizeStartSong = page_.songPtr();
+    } else {
+        if (const std::optional<ResizePreview> preview = edit.resizePreview) {
+            const int next = preview->receiverBarIdx + 1;
+            const BarPtr bar = page_.song().barAt(next);
+            if (bar && !bar->chordBars.empty() && std::abs(bar->chordBars.front().startBeat) <= kEps) {
+                const double p = std::clamp(preview->tailBeats / 4.0, 0.0, 1.0);
+                if (std::abs(p - bar->chordBars.front().preExtension) > kEps) {
+                    std::vector<ChordBar> chords = bar->chordBars;
+                    chords.front() = chords.front().copyWith({.preExtension = p});
+                    Song changed = page_.song();
+                    changed.bars.set(static_cast<size_t>(next), bar->copyShared({.chordBars = std::move(chords)}));
+                    page_.takeDragUndo(false);
+                    page_.commitSong(std::move(changed), {.normalise = true});
+                }
+            }
+            page_.setState([&] { edit.resizePreview.reset(); });
+        }
+        edit.resizeStartSong.reset();
+        page_.endDragUndo();
+    }
+    edit.resizeTouchedBars.clear();
 }
 
-// ---------------------------------------------------------------- chords
 
 void ChordNoteOps::commitBar(int bar, std::vector<ChordBar> chords, bool undoable)
 {
@@ -131,10 +158,10 @@ void ChordNoteOps::commitWithSelectedChord(Song next, std::optional<ChordRef> se
     page_.pushUndo();
     page_.setState([&] {
         page_.setSong(std::make_shared<const Song>(std::move(installed)));
-        page_.sel_.selectedChords.clear();
-        page_.sel_.primaryChord = selected;
+        page_.sel().selectedChords.clear();
+        page_.sel().primaryChord = selected;
         if (selected)
-            page_.sel_.selectedChords.insert(*selected);
+            page_.sel().selectedChords.insert(*selected);
     });
     page_.publishSelection();
 }
@@ -270,7 +297,7 @@ void ChordNoteOps::handleChordPreExtensionChange(int bar, int chord, double frac
     if (std::abs(c.startBeat) > kEps)
         return;
     const double f = std::clamp(fraction, 0.0, 1.0);
-    ChordEditState& edit = page_.chordEdit_;
+    ChordEditState& edit = page_.chordEditing();
     if (edit.chordResizing) {
         // Only previewed; the end of the drag writes it.
         const ResizePreview preview{bar - 1, f * 4.0};
@@ -289,7 +316,7 @@ void ChordNoteOps::handleChordPreExtensionChange(int bar, int chord, double frac
 
 void ChordNoteOps::handleChordResizeCrossBar(int bar, int chord, double length)
 {
-    ChordEditState& edit = page_.chordEdit_;
+    ChordEditState& edit = page_.chordEditing();
     const bool dragging = edit.chordResizing && edit.resizeStartSong;
     const Song& base = dragging ? *edit.resizeStartSong : page_.song();
     if (!validChord(base, bar, chord))
@@ -364,7 +391,7 @@ void ChordNoteOps::handleChordResizeCrossBar(int bar, int chord, double length)
         edit.resizeTouchedBars = touched;
         for (const auto& [b, list] : written)
             if (inSong(page_.song(), b))
-                page_.sel_.dropChordsPast(b, static_cast<int>(list.size()));
+                page_.sel().dropChordsPast(b, static_cast<int>(list.size()));
     });
 }
 
@@ -393,7 +420,7 @@ void ChordNoteOps::handleChordSplit(int bar, int chord, double beat)
 ChordNoteOps::ChordMenuModel ChordNoteOps::chordMenuModel(const ChordMenuPlace& place, bool chordNotesMode) const
 {
     const Song& song = page_.song();
-    const NotenAblage* ablage = page_.config_.notenAblage;
+    const NotenAblage* ablage = page_.notenAblage();
     const bool canPaste = ablage && ablage->hatInhalt();
     const bool slot = place.chord < 0;
     const CtBoxScope scope = page_.ctBoxScope();
@@ -403,7 +430,7 @@ ChordNoteOps::ChordMenuModel ChordNoteOps::chordMenuModel(const ChordMenuPlace& 
     const QvStrings strings = page_.strings();
     return {chordMenuRows(strings, {.canPaste = canPaste, .hatCtBox = hatCtBox, .leererSlot = slot,
                                     .chordNotesMode = chordNotesMode}),
-            page_.services_.settings.settings().language};
+            page_.settings().settings().language};
 }
 
 void ChordNoteOps::runChordMenuChoice(const ChordMenuPlace& place, ChordAction action)
@@ -419,21 +446,21 @@ void ChordNoteOps::runChordMenuChoice(const ChordMenuPlace& place, ChordAction a
 
 std::vector<ChordRef> ChordNoteOps::orderedChordSelection() const
 {
-    const std::set<ChordRef> s = page_.sel_.selectedChords.toSet();
+    const std::set<ChordRef> s = page_.sel().selectedChords.toSet();
     return {s.begin(), s.end()};
 }
 
 std::vector<ChordRef> ChordNoteOps::actionTargets(int bar, int chord) const
 {
     const ChordRef self{bar, chord};
-    if (page_.sel_.selectedChords.size() >= 2 && page_.sel_.selectedChords.contains(self))
+    if (page_.sel().selectedChords.size() >= 2 && page_.sel().selectedChords.contains(self))
         return orderedChordSelection();
     return {self};
 }
 
 void ChordNoteOps::copyToClipboard(const std::vector<ChordRef>& refs)
 {
-    NotenAblage* ablage = page_.config_.notenAblage;
+    NotenAblage* ablage = page_.notenAblage();
     if (!ablage)
         return;
     std::vector<ChordBar> chords;
@@ -445,7 +472,7 @@ void ChordNoteOps::copyToClipboard(const std::vector<ChordRef>& refs)
 
 void ChordNoteOps::pasteOntoRefs(const std::vector<ChordRef>& refs)
 {
-    NotenAblage* ablage = page_.config_.notenAblage;
+    NotenAblage* ablage = page_.notenAblage();
     if (!ablage || ablage->akkorde().empty())
         return;
     const std::vector<ChordBar>& clip = ablage->akkorde();
@@ -507,14 +534,14 @@ void ChordNoteOps::deleteRefs(const std::vector<ChordRef>& refs)
     }
     commitWithSelectedChord(std::move(next), after ? after : before);
     page_.afterFrame([this] {
-        if (page_.config_.focusNode.request)
-            page_.config_.focusNode.request();
+        if (page_.focusNode().request)
+            page_.focusNode().request();
     });
 }
 
 bool ChordNoteOps::clipCopyChords()
 {
-    if (page_.sel_.selectedChords.empty())
+    if (page_.sel().selectedChords.empty())
         return false;
     copyToClipboard(orderedChordSelection());
     return true;
@@ -522,7 +549,7 @@ bool ChordNoteOps::clipCopyChords()
 
 bool ChordNoteOps::clipCutChords()
 {
-    if (page_.sel_.selectedChords.empty())
+    if (page_.sel().selectedChords.empty())
         return false;
     const std::vector<ChordRef> refs = orderedChordSelection();
     copyToClipboard(refs);
@@ -532,7 +559,7 @@ bool ChordNoteOps::clipCutChords()
 
 bool ChordNoteOps::clipPasteChords()
 {
-    if (page_.sel_.selectedChords.empty())
+    if (page_.sel().selectedChords.empty())
         return false;
     pasteOntoRefs(orderedChordSelection());
     return true;
@@ -540,7 +567,7 @@ bool ChordNoteOps::clipPasteChords()
 
 void ChordNoteOps::handleChordAction(int bar, int chord, ChordAction action)
 {
-    if (page_.sel_.selectedBars.contains(bar)) {
+    if (page_.sel().selectedBars.contains(bar)) {
         page_.barEdit().handleBarAction(action);
         return;
     }
@@ -569,7 +596,7 @@ void ChordNoteOps::handleChordAction(int bar, int chord, ChordAction action)
 
 void ChordNoteOps::applyNoChordToSelection()
 {
-    const SheetSelection& sel = page_.sel_;
+    const SheetSelection& sel = page_.sel();
     if (sel.selectedChords.empty() && sel.selectedBars.empty()) {
         page_.showSelectionRequiredHint();
         return;
@@ -626,7 +653,7 @@ void ChordNoteOps::applyNoChordToSelection()
         page_.setSong(std::make_shared<const Song>(std::move(next)));
         // Chords that went leave no selection behind them.
         for (const auto& [b, chords] : changed)
-            page_.sel_.dropChordsPast(b, static_cast<int>(page_.song().bars[static_cast<size_t>(b)]->chordBars.size()));
+            page_.sel().dropChordsPast(b, static_cast<int>(page_.song().bars[static_cast<size_t>(b)]->chordBars.size()));
     });
     page_.publishSelection();
 }
@@ -635,9 +662,9 @@ void ChordNoteOps::applyNoChordToSelection()
 
 std::optional<QPointF> ChordNoteOps::computeLinkedTextDefault(int bar, double beat) const
 {
-    const PrintModeController* printMode = page_.config_.printModeController;
+    const PrintModeController* printMode = page_.printModeController();
     const bool print = printMode && printMode->variant() != PrintModeVariant::off;
-    return linkedTextDefault(page_.song(), page_.geometry_, print, bar, beat);
+    return linkedTextDefault(page_.song(), page_.geometry(), print, bar, beat);
 }
 
 void ChordNoteOps::hideAndMakeTextblocks(const std::vector<ChordRef>& refs)

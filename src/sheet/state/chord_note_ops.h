@@ -6,6 +6,7 @@
 #include "settings/app_language.h"
 #include "sheet/layout/linked_text_place.h"
 #include "sheet/state/chord_menu.h"
+#include "sheet/state/page_core.h"
 #include "sheet/state/selection_model.h"
 #include "sheet/state/sheet_selection.h"
 
@@ -16,8 +17,34 @@
 #include <optional>
 #include <vector>
 
-class PageSheetState;
+class BarEditOps;
+class NotenAblage;
+class PrintModeController;
 class SheetGeometry;
+struct ChordEditState;
+
+// What the chord edits reach of the page beyond what every part does.
+class ChordNotePage : public PageCore {
+public:
+    // ---- What they read
+    virtual const SheetGeometry* geometry() const = 0;
+    // Which chords of the song show a chord-tone box.
+    virtual CtBoxScope ctBoxScope() const = 0;
+    // The print look of the tab, and the bar clipboard shared by all tabs; none where there is none.
+    virtual const PrintModeController* printModeController() const = 0;
+    virtual NotenAblage* notenAblage() const = 0;
+
+    // ---- What they change beyond the song and the selection
+    // The chords edited inline and the chord resize drag, which the page's bar commit reads.
+    virtual ChordEditState& chordEditing() = 0;
+    virtual void setSingleSelection(int bar, int chord) = 0;
+    virtual void exitCutMode() = 0;
+    // The bar commands the chord menu's bar actions hand on to.
+    virtual BarEditOps& barEdit() = 0;
+
+protected:
+    ~ChordNotePage() = default;
+};
 
 // What the chord rows of the bars ask the page to do with chords: the chord keys (Tab, arrows, the
 // pre-extension cycle), the chord menu's actions and the chord clipboard, cutting and the cross-bar
@@ -26,8 +53,11 @@ class SheetGeometry;
 // the drag's start pushed.
 class ChordNoteOps {
 public:
-    // Also takes over the bar menu's text-block action.
-    explicit ChordNoteOps(PageSheetState& page);
+    explicit ChordNoteOps(ChordNotePage& page) : page_(page) {}
+
+    // The start and end of a length or anticipation drag on a chord: the whole drag is one undo step,
+    // taken by its first change (none when nothing changed); its end writes a previewed anticipation.
+    void setChordResizing(bool resizing);
 
     // ---- Chords
     // A bar in the bar selection hands the action to the selected bars; chord -1 (an empty stretch)
@@ -105,6 +135,6 @@ private:
     void commitWithSelectedChord(Song next, std::optional<ChordRef> selected);
     void commitBar(int bar, std::vector<ChordBar> chords, bool undoable);
 
-    PageSheetState& page_;
+    ChordNotePage& page_;
     std::function<std::int64_t()> idClock_;
 };

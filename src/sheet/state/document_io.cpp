@@ -400,12 +400,8 @@ void PageSheetState::replaceSong(const Song& next, const std::optional<QString>&
         sel_.selectedFreeTextId.reset();
         sel_.selectedNote.reset();
         sel_.lastPlacedMarker.reset();
-        noteEntry_.lastSelectedNote.reset();
-        placing_.rejectedVolta.reset();
-        placing_.voltaStatusText.reset();
-        freeText_.editingFreeTextId.reset();
-        freeText_.hoveredFreeTextId.reset();
-        freeText_.draggingFreeTextId.reset();
+        melody_.forgetLastSelectedNote();
+        freeTextOps_.forgetTexts();
         chordEdit_.resizeTouchedBars.clear();
     });
     if (endings == EndingBarlines::closeSecondEndings)

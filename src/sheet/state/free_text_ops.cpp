@@ -5,7 +5,8 @@
 #include "shell/print_mode_controller.h"
 #include "shell/text_tool_controller.h"
 #include "sheet/layout/linked_text_place.h"
-#include "sheet/state/page_sheet.h"
+#include "sheet/layout/sheet_geometry.h"
+#include "sheet/state/sheet_ports.h"
 
 #include <QPointer>
 
@@ -39,7 +40,7 @@ QString withoutTrailingSpace(const QString& text)
 
 bool FreeTextOps::printShown() const
 {
-    const PrintModeController* printMode = page_.config_.printModeController;
+    const PrintModeController* printMode = page_.printModeController();
     return printMode && printMode->variant() != PrintModeVariant::off;
 }
 
@@ -58,9 +59,24 @@ const FreeTextAnnotation* FreeTextOps::find(const QString& id) const
     return it != texts.end() ? &*it : nullptr;
 }
 
+void FreeTextOps::barsShifted()
+{
+    if (state_.editingFreeTextId && !find(*state_.editingFreeTextId))
+        state_.editingFreeTextId.reset();
+    if (state_.hoveredFreeTextId && !find(*state_.hoveredFreeTextId))
+        state_.hoveredFreeTextId.reset();
+}
+
+void FreeTextOps::forgetTexts()
+{
+    state_.editingFreeTextId.reset();
+    state_.hoveredFreeTextId.reset();
+    state_.draggingFreeTextId.reset();
+}
+
 QPointF FreeTextOps::resolveFreeTextPosition(const FreeTextAnnotation& text) const
 {
-    return freeTextAnchorPoint(page_.song(), page_.geometry_, printShown(), text, metrics());
+    return freeTextAnchorPoint(page_.song(), page_.geometry(), printShown(), text, metrics());
 }
 
 std::optional<QString> FreeTextOps::freeTextAt(QPointF p) const
@@ -89,8 +105,8 @@ std::vector<FreeTextAnchor> FreeTextOps::buildFreeTextAnchors() const
     for (const FreeTextAnnotation& text : song.freeTexts) {
         if (!text.linkedBarIdx)
             continue;
-        const bool selected = page_.sel_.selectedFreeTextId == text.id;
-        const bool hovered = tool && page_.freeText_.hoveredFreeTextId == text.id;
+        const bool selected = page_.sel().selectedFreeTextId == text.id;
+        const bool hovered = tool && state_.hoveredFreeTextId == text.id;
         if (!selected && !hovered)
             continue;
         if (!inSong(song, *text.linkedBarIdx))
@@ -107,12 +123,12 @@ std::vector<FreeTextAnchor> FreeTextOps::buildFreeTextAnchors() const
 
 bool FreeTextOps::textToolActive() const
 {
-    return page_.config_.textToolController && page_.config_.textToolController->active();
+    return page_.textToolController() && page_.textToolController()->active();
 }
 
 void FreeTextOps::toggleTextTool()
 {
-    TextToolController* tool = page_.config_.textToolController;
+    TextToolController* tool = page_.textToolController();
     if (!tool)
         return;
     if (tool->active()) {
@@ -127,17 +143,17 @@ void FreeTextOps::onTextToolChanged()
 {
     if (!page_.mounted())
         return;
-    page_.setState([this] { page_.freeText_.hoveredFreeTextId.reset(); });
-    if (textToolActive() && page_.config_.focusNode.request)
-        page_.config_.focusNode.request();
+    page_.setState([this] { state_.hoveredFreeTextId.reset(); });
+    if (textToolActive() && page_.focusNode().request)
+        page_.focusNode().request();
 }
 
 void FreeTextOps::setTextToolCursor(std::optional<QPointF> point)
 {
-    if (page_.freeText_.textToolCursor != point)
-        page_.setState([&] { page_.freeText_.textToolCursor = point; });
-    if (!point && page_.freeText_.hoveredFreeTextId)
-        page_.setState([this] { page_.freeText_.hoveredFreeTextId.reset(); });
+    if (state_.textToolCursor != point)
+        page_.setState([&] { state_.textToolCursor = point; });
+    if (!point && state_.hoveredFreeTextId)
+        page_.setState([this] { state_.hoveredFreeTextId.reset(); });
 }
 
 void FreeTextOps::onTextToolHover(QPointF point)
@@ -145,8 +161,8 @@ void FreeTextOps::onTextToolHover(QPointF point)
     if (!textToolActive())
         return;
     const std::optional<QString> id = freeTextAt(point);
-    if (id != page_.freeText_.hoveredFreeTextId)
-        page_.setState([&] { page_.freeText_.hoveredFreeTextId = id; });
+    if (id != state_.hoveredFreeTextId)
+        page_.setState([&] { state_.hoveredFreeTextId = id; });
 }
 
 void FreeTextOps::onTextToolTap(QPointF point)
@@ -177,7 +193,7 @@ void FreeTextOps::placeFreeText(QPointF point)
     FreeTextAnnotation text{.id = newFreeTextId(), .position = Offset{point.x(), point.y()}};
     // A point above a bar finds that bar: its band reaches 200 px over the marker and volta rows.
     if (const std::optional<int> bar = page_.barIdxAt(point, 200.0))
-        if (const std::optional<QPointF> d = linkedTextDefault(page_.song(), page_.geometry_, printShown(), *bar, 0.0)) {
+        if (const std::optional<QPointF> d = linkedTextDefault(page_.song(), page_.geometry(), printShown(), *bar, 0.0)) {
             text.linkedBarIdx = *bar;
             text.linkedBeatPos = 0.0;
             text.linkedOffset = Offset{point.x() - d->x(), point.y() - d->y()};
@@ -186,9 +202,9 @@ void FreeTextOps::placeFreeText(QPointF point)
     next.freeTexts.push_back(text);
     page_.setState([&] {
         page_.setSong(std::make_shared<const Song>(std::move(next)));
-        page_.freeText_.editingFreeTextId = text.id;
-        page_.freeText_.editingJustPlaced = true;
-        page_.freeText_.editorText.clear();
+        state_.editingFreeTextId = text.id;
+        state_.editingJustPlaced = true;
+        state_.editorText.clear();
     });
     claimFreeTextFocus();
 }
@@ -199,20 +215,20 @@ void FreeTextOps::onTextToolPanStart(QPointF point)
     if (!id)
         return;
     page_.beginDragUndo();
-    page_.setState([&] { page_.freeText_.draggingFreeTextId = id; });
+    page_.setState([&] { state_.draggingFreeTextId = id; });
 }
 
 void FreeTextOps::onTextToolPanUpdate(QPointF movement)
 {
-    if (const std::optional<QString> id = page_.freeText_.draggingFreeTextId)
+    if (const std::optional<QString> id = state_.draggingFreeTextId)
         moveFreeText(*id, movement);
 }
 
 void FreeTextOps::onTextToolPanEnd()
 {
-    page_.placing_.dragUndoPending = false;
-    if (page_.freeText_.draggingFreeTextId)
-        page_.setState([this] { page_.freeText_.draggingFreeTextId.reset(); });
+    page_.endDragUndo();
+    if (state_.draggingFreeTextId)
+        page_.setState([this] { state_.draggingFreeTextId.reset(); });
 }
 
 // ---- Boxes under the pointer while the tool is off
@@ -220,7 +236,7 @@ void FreeTextOps::onTextToolPanEnd()
 void FreeTextOps::onBoxTap(const QString& id)
 {
     if (textToolActive()) {
-        if (page_.freeText_.editingFreeTextId && page_.freeText_.editingFreeTextId != id)
+        if (state_.editingFreeTextId && state_.editingFreeTextId != id)
             commitFreeTextEdit();
         return;
     }
@@ -263,7 +279,7 @@ void FreeTextOps::moveFreeText(const QString& id, QPointF v)
         QPointF o = QPointF(before.dx, before.dy) + v;
         if (const std::optional<TextAnchor> anchor = textAnchor(song, text))
             if (const std::optional<QPointF> d =
-                    linkedTextDefault(song, page_.geometry_, printShown(), anchor->barIdx, anchor->beat)) {
+                    linkedTextDefault(song, page_.geometry(), printShown(), anchor->barIdx, anchor->beat)) {
                 const QPointF q = *d + o;
                 o += clampFreeTextToSheet(q, text) - q;
             }
@@ -282,20 +298,20 @@ void FreeTextOps::moveFreeText(const QString& id, QPointF v)
 
 void FreeTextOps::selectFreeText(const QString& id)
 {
-    if (page_.sel_.selectedFreeTextId == id)
+    if (page_.sel().selectedFreeTextId == id)
         return;
     page_.clearOtherSelections({.skipFreeText = true});
     page_.setState([&] {
-        page_.sel_.selectedFreeTextId = id;
-        page_.freeText_.hoveredFreeTextId.reset();
+        page_.sel().selectedFreeTextId = id;
+        state_.hoveredFreeTextId.reset();
     });
-    if (page_.config_.focusNode.request)
-        page_.config_.focusNode.request();
+    if (page_.focusNode().request)
+        page_.focusNode().request();
 }
 
 void FreeTextOps::startFreeTextEdit(const QString& id)
 {
-    if (page_.freeText_.editingFreeTextId == id)
+    if (state_.editingFreeTextId == id)
         return;
     // One editor at a time: the open one is committed, so a placed text left empty goes and no box
     // stays behind that the tool cannot hit.
@@ -303,36 +319,36 @@ void FreeTextOps::startFreeTextEdit(const QString& id)
     const FreeTextAnnotation* text = find(id);
     const QString content = text ? text->text : QString();
     page_.setState([&] {
-        page_.freeText_.editingFreeTextId = id;
-        page_.freeText_.editingJustPlaced = false;
-        page_.freeText_.editorText = content;
-        page_.sel_.selectedFreeTextId.reset();
-        page_.freeText_.hoveredFreeTextId.reset();
+        state_.editingFreeTextId = id;
+        state_.editingJustPlaced = false;
+        state_.editorText = content;
+        page_.sel().selectedFreeTextId.reset();
+        state_.hoveredFreeTextId.reset();
     });
     claimFreeTextFocus();
 }
 
-const QString& FreeTextOps::editorText() const { return page_.freeText_.editorText; }
+const QString& FreeTextOps::editorText() const { return state_.editorText; }
 
-void FreeTextOps::setEditorText(const QString& text) { page_.freeText_.editorText = text; }
+void FreeTextOps::setEditorText(const QString& text) { state_.editorText = text; }
 
 void FreeTextOps::commitFreeTextEdit()
 {
-    const std::optional<QString> id = page_.freeText_.editingFreeTextId;
+    const std::optional<QString> id = state_.editingFreeTextId;
     if (!id)
         return;
-    const QString t = boundedSongText(withoutTrailingSpace(page_.freeText_.editorText), VrnTextBounds::kFreeText);
+    const QString t = boundedSongText(withoutTrailingSpace(state_.editorText), VrnTextBounds::kFreeText);
     const FreeTextAnnotation* found = find(*id);
     const std::optional<FreeTextAnnotation> edited =
         found ? std::optional<FreeTextAnnotation>(*found) : std::nullopt;
     const bool changes = edited && (t.isEmpty() || t != edited->text);
     // A text that was there before changes as one undo step of its own (the tab turns dirty); the
     // text just placed took its step when it was placed.
-    if (changes && !page_.freeText_.editingJustPlaced)
+    if (changes && !state_.editingJustPlaced)
         page_.pushUndo();
     page_.setState([&] {
-        page_.freeText_.editingFreeTextId.reset();
-        page_.freeText_.editingJustPlaced = false;
+        state_.editingFreeTextId.reset();
+        state_.editingJustPlaced = false;
         if (!changes)
             return;
         Song next = page_.song();
@@ -353,14 +369,14 @@ void FreeTextOps::commitFreeTextEdit()
 
 void FreeTextOps::cancelFreeTextEdit()
 {
-    const std::optional<QString> id = page_.freeText_.editingFreeTextId;
+    const std::optional<QString> id = state_.editingFreeTextId;
     if (!id)
         return;
     const FreeTextAnnotation* text = find(*id);
     const bool neverFilled = text && text->text.isEmpty();
     page_.setState([&] {
-        page_.freeText_.editingFreeTextId.reset();
-        page_.freeText_.editingJustPlaced = false;
+        state_.editingFreeTextId.reset();
+        state_.editingJustPlaced = false;
         if (!neverFilled)
             return;
         Song next = page_.song();
@@ -374,25 +390,24 @@ Pending<Done> FreeTextOps::showFreeTextSizeMenu(const QString& id, QPointF globa
 {
     selectFreeText(id);
     const FreeTextAnnotation* text = find(id);
-    SheetMenuPort* menus = page_.services_.menus;
+    SheetMenuPort* menus = page_.menus();
     if (!text || !menus)
         return Pending<Done>::completed({});
     Pending<Done> closed;
-    QPointer<PageSheetState> self(&page_);
+    QPointer<QObject> guard(page_.pageObject());
     menus->showFreeTextMenu(text->size, text->isChordTextblock, global)
-        .then([self, id, closed](const std::optional<FreeTextMenuAction>& chosen) {
-            if (self && self->mounted()) {
-                FreeTextOps& ops = self->freeTextOps();
+        .then([this, guard, id, closed](const std::optional<FreeTextMenuAction>& chosen) {
+            if (guard && page_.mounted()) {
                 if (chosen == FreeTextMenuAction::sizeSmall)
-                    ops.setFreeTextSize(id, FreeTextSize::small);
+                    setFreeTextSize(id, FreeTextSize::small);
                 else if (chosen == FreeTextMenuAction::sizeMedium)
-                    ops.setFreeTextSize(id, FreeTextSize::medium);
+                    setFreeTextSize(id, FreeTextSize::medium);
                 else if (chosen == FreeTextMenuAction::sizeLarge)
-                    ops.setFreeTextSize(id, FreeTextSize::large);
+                    setFreeTextSize(id, FreeTextSize::large);
                 else if (chosen == FreeTextMenuAction::remove)
-                    ops.deleteSelectedFreeText();
-                if (self->widget().focusNode.request)
-                    self->widget().focusNode.request();
+                    deleteSelectedFreeText();
+                if (page_.focusNode().request)
+                    page_.focusNode().request();
             }
             fulfil(closed);
         });
@@ -414,7 +429,7 @@ void FreeTextOps::setFreeTextSize(const QString& id, FreeTextSize size)
 
 void FreeTextOps::deleteSelectedFreeText()
 {
-    const std::optional<QString> id = page_.sel_.selectedFreeTextId;
+    const std::optional<QString> id = page_.sel().selectedFreeTextId;
     if (!id)
         return;
     page_.pushUndo();
@@ -427,17 +442,17 @@ void FreeTextOps::deleteSelectedFreeText()
         next = restoreLinkedChord(next, *removed);
     page_.setState([&] {
         page_.setSong(std::make_shared<const Song>(std::move(next)));
-        page_.sel_.selectedFreeTextId.reset();
+        page_.sel().selectedFreeTextId.reset();
     });
 }
 
 void FreeTextOps::claimFreeTextFocus()
 {
     page_.afterFrame([this] {
-        if (page_.config_.focusNode.release)
-            page_.config_.focusNode.release();
+        if (page_.focusNode().release)
+            page_.focusNode().release();
         page_.afterFrame([this] {
-            if (page_.freeText_.editingFreeTextId && requestEditorFocus)
+            if (state_.editingFreeTextId && requestEditorFocus)
                 requestEditorFocus();
         });
     });
@@ -446,7 +461,7 @@ void FreeTextOps::claimFreeTextFocus()
 void FreeTextOps::sheetFocusAfterFrame()
 {
     page_.afterFrame([this] {
-        if (!page_.freeText_.editingFreeTextId && page_.config_.focusNode.request)
-            page_.config_.focusNode.request();
+        if (!state_.editingFreeTextId && page_.focusNode().request)
+            page_.focusNode().request();
     });
 }

@@ -3,6 +3,7 @@
 #include "base/pending.h"
 #include "base/text_metrics.h"
 #include "model/song.h"
+#include "sheet/state/page_core.h"
 
 #include <QPointF>
 #include <QString>
@@ -13,7 +14,46 @@
 #include <utility>
 #include <vector>
 
-class PageSheetState;
+class PrintModeController;
+class QRectF;
+class SheetGeometry;
+class SheetMenuPort;
+class TextToolController;
+
+// Free texts on the sheet and the text tool.
+struct FreeTextState {
+    // The text edited inline; blocks the sheet's shortcuts.
+    std::optional<QString> editingFreeTextId;
+    std::optional<QString> hoveredFreeTextId;
+    std::optional<QPointF> textToolCursor;
+    std::optional<QString> draggingFreeTextId;
+    // The inline editor's content as typed.
+    QString editorText;
+    // The text in the editor was placed just now: its undo step is taken.
+    bool editingJustPlaced = false;
+};
+
+// What the free text edits reach of the page beyond what every part does.
+class FreeTextPage : public PageCore {
+public:
+    // ---- What they read
+    // The laid-out sheet (none before the first layout), the bar under a point of it and a bar's box.
+    virtual const SheetGeometry* geometry() const = 0;
+    virtual std::optional<int> barIdxAt(QPointF p, double topExtension = 0.0) const = 0;
+    virtual QRectF barRectForIdx(int bar) const = 0;
+    // The tab's print look and text tool, and the window's menus; none where there are none.
+    virtual const PrintModeController* printModeController() const = 0;
+    virtual TextToolController* textToolController() const = 0;
+    virtual SheetMenuPort* menus() const = 0;
+
+    // ---- What they change beyond the song and the selection
+    // The text tool came on: the other placing tools end. The text tool goes off.
+    virtual void cancelAllToolsExceptText() = 0;
+    virtual void exitTextTool() = 0;
+
+protected:
+    ~FreeTextPage() = default;
+};
 
 // A dashed line from a linked free text to the top-left corner of its bar, in sheet coordinates.
 struct FreeTextAnchor {
@@ -27,7 +67,15 @@ struct FreeTextAnchor {
 // member of the page state; every change of the song goes through the page's commit.
 class FreeTextOps {
 public:
-    explicit FreeTextOps(PageSheetState& page) : page_(page) {}
+    explicit FreeTextOps(FreeTextPage& page) : page_(page) {}
+
+    // The text tool's pointer, the text edited inline, hovered or dragged, and the editor's content.
+    const FreeTextState& freeText() const { return state_; }
+    // Bars went (inside the edit's state update): a text edited or hovered that went with them is
+    // neither any more.
+    void barsShifted();
+    // Another song came in: no text is edited, hovered or dragged.
+    void forgetTexts();
 
     // What the tool's hit box and the clamp measure with; the program's fonts when none is set.
     void setTextMetrics(const TextMetrics* metrics) { metrics_ = metrics; }
@@ -101,7 +149,8 @@ private:
     // After the frame the sheet takes the keyboard back, unless an editor has opened meanwhile.
     void sheetFocusAfterFrame();
 
-    PageSheetState& page_;
+    FreeTextPage& page_;
+    FreeTextState state_;
     const TextMetrics* metrics_ = nullptr;
     std::function<std::int64_t()> nowMicros_;
 };

@@ -14,7 +14,6 @@
 #include "settings/app_settings_controller.h"
 #include "shell/note_edit_mode_controller.h"
 #include "sheet/engrave/sheet_common.h"
-#include "sheet/state/page_sheet.h"
 #include "sheet/state/sheet_keys.h"
 
 #include <algorithm>
@@ -42,30 +41,32 @@ double entryGridStep(double subdivisionsPerBeat)
 
 }  // namespace
 
-bool MelodyOps::noteEditMode() const { return page_.noteEditModeOn(); }
+bool MelodyOps::noteEditMode() const
+{
+    const NoteEditModeController* controller = page_.noteEditModeController();
+    return controller != nullptr && controller->active();
+}
 
 // ---------------------------------------------------------------- the mode
 
 void MelodyOps::toggleNoteEditMode()
 {
-    NoteEditModeController* controller = page_.config_.noteEditModeController;
+    NoteEditModeController* controller = page_.noteEditModeController();
     if (!controller)
         return;
     // The controller's listener (the page's onNoteEditModeChanged) runs within the toggle.
     controller->toggle();
     if (controller->active()) {
-        page_.cancelTools({.cut = true, .text = true, .noteEdit = false});
-        if (noteRefGueltig(page_.noteEntry_.hoveredNote))
-            setSelectedNote(page_.noteEntry_.hoveredNote);
+        page_.cancelToolsForNoteEdit();
+        if (noteRefGueltig(entry_.hoveredNote))
+            setSelectedNote(entry_.hoveredNote);
         else if (const std::optional<NoteRef> anchor = kompassStartAnker())
             setSelectedNote(anchor);
         showKompassHint();
     } else {
         page_.setState([this] {
-            page_.sel_.selectedNote.reset();
-            page_.noteEntry_.noteMoved = false;
-            page_.noteEntry_.compassCursor.reset();
-            page_.noteEntry_.compassCursorShown = false;
+            page_.sel().selectedNote.reset();
+            noteEditEnded();
         });
     }
     requestFocus();
@@ -89,9 +90,9 @@ std::optional<NoteRef> MelodyOps::ersteEchteNoteIn(int bar) const
 
 std::optional<NoteRef> MelodyOps::kompassStartAnker() const
 {
-    if (noteRefGueltig(page_.noteEntry_.lastSelectedNote))
-        return page_.noteEntry_.lastSelectedNote;
-    if (const std::optional<int> current = page_.sel_.currentBar)
+    if (noteRefGueltig(entry_.lastSelectedNote))
+        return entry_.lastSelectedNote;
+    if (const std::optional<int> current = page_.sel().currentBar)
         if (const std::optional<NoteRef> note = ersteEchteNoteIn(*current))
             return note;
     for (int b = 0; b < barCount(song()); ++b)
@@ -100,11 +101,11 @@ std::optional<NoteRef> MelodyOps::kompassStartAnker() const
     return std::nullopt;
 }
 
-bool MelodyOps::zeigtKompassGlyph() const { return noteEditMode() && !page_.noteEntry_.compassCursorShown; }
+bool MelodyOps::zeigtKompassGlyph() const { return noteEditMode() && !entry_.compassCursorShown; }
 
 void MelodyOps::kompassCursorSetzen(std::optional<QPointF> point)
 {
-    std::optional<QPointF>& shown = page_.noteEntry_.compassGlyphPos;
+    std::optional<QPointF>& shown = entry_.compassGlyphPos;
     if (point == shown)
         return;
     if (zeigtKompassGlyph())
@@ -123,10 +124,10 @@ std::vector<double> MelodyOps::cursorStops(int bar, double grid, double length) 
 
 void MelodyOps::handleCursorMove(int dx, bool fine, int dy)
 {
-    const std::optional<CompassCursor> cursor = page_.noteEntry_.compassCursor;
+    const std::optional<CompassCursor> cursor = entry_.compassCursor;
     if (!cursor)
         return;
-    const double grid = fine ? 0.25 : entryGridStep(page_.services_.settings.settings().subdivisionsPerBeat);
+    const double grid = fine ? 0.25 : entryGridStep(page_.settings().settings().subdivisionsPerBeat);
     CompassCursor next = *cursor;
     if (dx > 0) {
         const std::vector<double> stops = cursorStops(cursor->bar, grid, barLength(cursor->bar));
@@ -154,28 +155,28 @@ void MelodyOps::handleCursorMove(int dx, bool fine, int dy)
     }
     if (dy != 0)
         next.step = std::clamp(cursor->step + dy, kLowestCursorStep, kHighestCursorStep);
-    page_.setState([&] { page_.noteEntry_.compassCursor = next; });
+    page_.setState([&] { entry_.compassCursor = next; });
     requestFocus();
-    if (page_.config_.audioEngine)
+    if (page_.audioEngine())
         previewPitch(resolvePlacedPitch(next.bar, next.step, next.beat));
 }
 
 void MelodyOps::setCompassCursor(std::optional<CompassCursor> cursor)
 {
     page_.setState([&] {
-        page_.noteEntry_.compassCursor = cursor;
+        entry_.compassCursor = cursor;
         if (!cursor)
             return;
-        page_.sel_.selectedNote.reset();
-        page_.noteEntry_.noteMoved = false;
+        page_.sel().selectedNote.reset();
+        entry_.noteMoved = false;
         if (noteEditMode())
-            page_.noteEntry_.compassCursorShown = true;
+            entry_.compassCursorShown = true;
     });
 }
 
 std::optional<CompassCursor> MelodyOps::stepTimeStartCursor() const
 {
-    const SheetSelection& sel = page_.sel_;
+    const SheetSelection& sel = page_.sel();
     if (const std::optional<NoteRef> note = sel.selectedNote; note && validNote(note->bar, note->noteIdx))
         return CompassCursor{note->bar, barAtIndex(song(), note->bar).notes[static_cast<size_t>(note->noteIdx)].startBeat,
                              0};
@@ -201,7 +202,7 @@ std::optional<CompassCursor> MelodyOps::stepTimeStartCursor() const
 
 bool MelodyOps::placeCursorFromKeyboard()
 {
-    if (!noteEditMode() || page_.sel_.selectedNote || page_.noteEntry_.compassCursor)
+    if (!noteEditMode() || page_.sel().selectedNote || entry_.compassCursor)
         return false;
     if (const std::optional<CompassCursor> start = stepTimeStartCursor())
         setCompassCursor(start);
@@ -244,14 +245,14 @@ std::optional<CompassCursor> MelodyOps::lastManualNoteCursor() const
 
 void MelodyOps::enter()
 {
-    if (page_.placing_.editingSection || page_.freeText_.editingFreeTextId)
+    if (page_.editingInlineText())
         return;
     if (placeCursorFromKeyboard())
         return;
-    const AppSettings settings = page_.services_.settings.settings();
-    const std::optional<NoteRef> selected = page_.sel_.selectedNote;
+    const AppSettings settings = page_.settings().settings();
+    const std::optional<NoteRef> selected = page_.sel().selectedNote;
     if (noteEditMode() && (settings.activeTupletRatio == 3 || buildup_.isActive())) {
-        std::optional<CompassCursor> at = page_.noteEntry_.compassCursor;
+        std::optional<CompassCursor> at = entry_.compassCursor;
         if (selected && validNote(selected->bar, selected->noteIdx)) {
             const Note& n = barAtIndex(song(), selected->bar).notes[static_cast<size_t>(selected->noteIdx)];
             at = CompassCursor{selected->bar, n.startBeat, drawnStepOf(selected->bar, n)};
@@ -265,16 +266,16 @@ void MelodyOps::enter()
         handleNoteCommit();
         return;
     }
-    if (page_.noteEntry_.compassCursor && noteEditMode())
+    if (entry_.compassCursor && noteEditMode())
         handleCursorEnter();
 }
 
 void MelodyOps::handleCursorEnter()
 {
-    const std::optional<CompassCursor> cursor = page_.noteEntry_.compassCursor;
+    const std::optional<CompassCursor> cursor = entry_.compassCursor;
     if (!cursor || !inSong(song(), cursor->bar))
         return;
-    const AppSettings settings = page_.services_.settings.settings();
+    const AppSettings settings = page_.settings().settings();
     const int b = cursor->bar;
     const double x = cursor->beat;
     const int n = cursor->step;
@@ -297,9 +298,9 @@ void MelodyOps::handleCursorEnter()
     if (!found) {
         applyManualNoteInBar(b, fresh);
         page_.setState([&] {
-            page_.sel_.selectedNote.reset();
-            page_.noteEntry_.noteMoved = false;
-            page_.noteEntry_.compassCursor = advanceCursor(b, n, value, x);
+            page_.sel().selectedNote.reset();
+            entry_.noteMoved = false;
+            entry_.compassCursor = advanceCursor(b, n, value, x);
         });
         requestFocus();
         return;
@@ -310,15 +311,15 @@ void MelodyOps::handleCursorEnter()
     const bool triplet = note.tupletRatio.has_value();
     const auto selectIt = [&] {
         page_.setState([&] {
-            page_.sel_.selectedNote = NoteRef{b, i};
-            page_.noteEntry_.compassCursor.reset();
-            page_.noteEntry_.noteMoved = false;
+            page_.sel().selectedNote = NoteRef{b, i};
+            entry_.compassCursor.reset();
+            entry_.noteMoved = false;
         });
     };
     const auto cursorStays = [&] {
         page_.setState([&] {
-            page_.sel_.selectedNote.reset();
-            page_.noteEntry_.noteMoved = false;
+            page_.sel().selectedNote.reset();
+            entry_.noteMoved = false;
         });
     };
     if (!note.isRest && (!step || *step == n)) {
@@ -346,7 +347,7 @@ void MelodyOps::handleCursorEnter()
 
 void MelodyOps::handleNoteCommit()
 {
-    const std::optional<NoteRef> selected = page_.sel_.selectedNote;
+    const std::optional<NoteRef> selected = page_.sel().selectedNote;
     if (!selected)
         return;
     std::optional<CompassCursor> cursor;
@@ -371,16 +372,16 @@ void MelodyOps::handleNoteCommit()
                 Song next = song();
                 next.bars = std::move(bars);
                 page_.setSong(std::make_shared<const Song>(std::move(next)));
-                page_.sel_.selectedNote = NoteRef{b, placed};
+                page_.sel().selectedNote = NoteRef{b, placed};
             });
             index = placed;
         }
         cursor = advanceCursor(b, drawnStepOf(b, note), note.lengthBeats, note.startBeat);
     }
     page_.setState([&] {
-        page_.sel_.selectedNote.reset();
-        page_.noteEntry_.noteMoved = false;
-        page_.noteEntry_.compassCursor = cursor;
+        page_.sel().selectedNote.reset();
+        entry_.noteMoved = false;
+        entry_.compassCursor = cursor;
     });
     requestFocus();
 }
@@ -403,19 +404,19 @@ int MelodyOps::spelledStep(int bar, double beat, int pitch) const
 
 bool MelodyOps::moveStepIsNewest() const
 {
-    return page_.noteEntry_.noteMoved && page_.noteEntry_.noteMoveStep == page_.doc_.revision();
+    return entry_.noteMoved && entry_.noteMoveStep == page_.historyRevision();
 }
 
 void MelodyOps::recordMoveStep()
 {
     page_.pushUndo();
-    page_.noteEntry_.noteMoved = true;
-    page_.noteEntry_.noteMoveStep = page_.doc_.revision();
+    entry_.noteMoved = true;
+    entry_.noteMoveStep = page_.historyRevision();
 }
 
 void MelodyOps::handleNoteMove(int steps, bool group, double beats)
 {
-    const std::optional<NoteRef> selected = page_.sel_.selectedNote;
+    const std::optional<NoteRef> selected = page_.sel().selectedNote;
     if (!selected || !validNote(selected->bar, selected->noteIdx))
         return;
     const int b = selected->bar;
@@ -537,7 +538,7 @@ void MelodyOps::handleNoteMove(int steps, bool group, double beats)
         Song next = song();
         next.bars = std::move(bars);
         page_.setSong(std::make_shared<const Song>(std::move(next)));
-        page_.sel_.selectedNote = NoteRef{b, newIndex};
+        page_.sel().selectedNote = NoteRef{b, newIndex};
     });
     requestFocus();
     if (steps != 0 && selectedPitch)
@@ -546,16 +547,16 @@ void MelodyOps::handleNoteMove(int steps, bool group, double beats)
 
 void MelodyOps::move(const MoveNoteIntent& intent)
 {
-    if (page_.placing_.editingSection || page_.freeText_.editingFreeTextId)
+    if (page_.editingInlineText())
         return;
     if (placeCursorFromKeyboard())
         return;
-    if (page_.sel_.selectedNote) {
-        const double grid = entryGridStep(page_.services_.settings.settings().subdivisionsPerBeat);
+    if (page_.sel().selectedNote) {
+        const double grid = entryGridStep(page_.settings().settings().subdivisionsPerBeat);
         handleNoteMove(intent.dy, intent.group, intent.dx * (intent.fine ? 0.25 : grid));
         return;
     }
-    if (page_.noteEntry_.compassCursor && noteEditMode())
+    if (entry_.compassCursor && noteEditMode())
         handleCursorMove(intent.dx, intent.fine, intent.dy);
 }
 
@@ -582,18 +583,18 @@ void MelodyOps::setNoteLengthBeats(NoteRef ref, bool setAsAnchor, double beats)
 
 void MelodyOps::setSelectedNoteLengthBeats(double beats)
 {
-    if (const std::optional<NoteRef> selected = page_.sel_.selectedNote)
+    if (const std::optional<NoteRef> selected = page_.sel().selectedNote)
         setNoteLengthBeats(*selected, true, beats);
 }
 
 void MelodyOps::applyNoteValueShortcut(double beats)
 {
-    AppSettingsController& settings = page_.services_.settings;
+    AppSettingsController& settings = page_.settings();
     settings.setActiveNote(beats);
     settings.setSubdivisionsPerBeat(beats > 0.25 ? 2.0 : 4.0);
     if (settings.settings().activeTupletRatio != 1)
         settings.setActiveTupletRatio(1);
-    if (page_.sel_.selectedNote)
+    if (page_.sel().selectedNote)
         setSelectedNoteLengthBeats(beats);
 }
 
@@ -601,15 +602,15 @@ void MelodyOps::stepNoteValue(int direction)
 {
     std::optional<NoteRef> target;
     bool hovered = false;
-    if (noteRefGueltig(page_.sel_.selectedNote)) {
-        target = page_.sel_.selectedNote;
-    } else if (!noteEditMode() && noteRefGueltig(page_.noteEntry_.hoveredNote)) {
-        target = page_.noteEntry_.hoveredNote;
+    if (noteRefGueltig(page_.sel().selectedNote)) {
+        target = page_.sel().selectedNote;
+    } else if (!noteEditMode() && noteRefGueltig(entry_.hoveredNote)) {
+        target = entry_.hoveredNote;
         hovered = true;
     }
     const double current = target
                                ? barAtIndex(song(), target->bar).notes[static_cast<size_t>(target->noteIdx)].lengthBeats
-                               : page_.services_.settings.settings().activeNoteValue;
+                               : page_.settings().settings().activeNoteValue;
     const double value = steppedNoteValue(direction, current);
     applyNoteValueShortcut(value);
     if (hovered)
@@ -642,15 +643,15 @@ void MelodyOps::dotLastNote()
     std::optional<NoteRef> target;
     bool anchor = false;
     bool atCursor = false;
-    const std::optional<CompassCursor> cursor = page_.noteEntry_.compassCursor;
-    if (const std::optional<NoteRef> selected = page_.sel_.selectedNote;
+    const std::optional<CompassCursor> cursor = entry_.compassCursor;
+    if (const std::optional<NoteRef> selected = page_.sel().selectedNote;
         selected && validNote(selected->bar, selected->noteIdx)) {
         target = selected;
         anchor = true;
     } else if (cursor) {
         target = noteEndingAtCursor(*cursor);
         atCursor = true;
-    } else if (const std::optional<NoteRef> hovered = page_.noteEntry_.hoveredNote;
+    } else if (const std::optional<NoteRef> hovered = entry_.hoveredNote;
                hovered && validNote(hovered->bar, hovered->noteIdx)) {
         target = hovered;
     }
@@ -668,7 +669,7 @@ void MelodyOps::dotLastNote()
     if (atCursor) {
         applyManualNoteInBar(b, changed);
         page_.setState([&] {
-            page_.noteEntry_.compassCursor =
+            entry_.compassCursor =
                 CompassCursor{b, std::clamp(changed.startBeat + dotted, 0.0, std::max(0.0, length - kEps)), cursor->step};
         });
         return;
@@ -680,7 +681,7 @@ void MelodyOps::dotLastNote()
 
 bool MelodyOps::deleteSelectedNote()
 {
-    const std::optional<NoteRef> selected = page_.sel_.selectedNote;
+    const std::optional<NoteRef> selected = page_.sel().selectedNote;
     if (!selected)
         return false;
     std::optional<CompassCursor> cursor;
@@ -697,16 +698,16 @@ bool MelodyOps::deleteSelectedNote()
             cursor = CompassCursor{b, note.startBeat, step};
     }
     page_.setState([&] {
-        page_.sel_.selectedNote.reset();
-        page_.noteEntry_.noteMoved = false;
+        page_.sel().selectedNote.reset();
+        entry_.noteMoved = false;
         if (cursor)
-            page_.noteEntry_.compassCursor = cursor;
+            entry_.compassCursor = cursor;
     });
     return true;
 }
 
 bool MelodyOps::swallowRestAtCursor()
 {
-    const std::optional<CompassCursor> cursor = page_.noteEntry_.compassCursor;
+    const std::optional<CompassCursor> cursor = entry_.compassCursor;
     return cursor && noteEditMode() && swallowRestAt(cursor->bar, cursor->beat);
 }

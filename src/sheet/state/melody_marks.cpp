@@ -8,7 +8,6 @@
 #include "model/staff_pitch.h"
 #include "settings/app_settings_controller.h"
 #include "sheet/engrave/sheet_common.h"
-#include "sheet/state/page_sheet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +16,7 @@
 
 std::optional<int> MelodyOps::cursorAccFuer(int bar, int staffStep, double beat) const
 {
-    const std::optional<CursorAccidental>& acc = page_.noteEntry_.cursorAccidental;
+    const std::optional<CursorAccidental>& acc = entry_.cursorAccidental;
     if (acc && acc->bar == bar && acc->step == staffStep && std::abs(acc->beat - beat) <= kEps)
         return acc->accidental;
     return std::nullopt;
@@ -25,7 +24,7 @@ std::optional<int> MelodyOps::cursorAccFuer(int bar, int staffStep, double beat)
 
 bool MelodyOps::isKeyBasedAccidentals() const
 {
-    return page_.services_.settings.settings().accidentalDisplayMode == AccidentalDisplayMode::keyBased;
+    return page_.settings().settings().accidentalDisplayMode == AccidentalDisplayMode::keyBased;
 }
 
 bool MelodyOps::preferFlatAt(int bar, double beat) const
@@ -48,11 +47,11 @@ std::optional<ChordToneLetters> MelodyOps::lettersAt(int bar, double beat) const
 
 bool MelodyOps::cycleForcedAccidental()
 {
-    std::optional<NoteRef> target = page_.sel_.selectedNote;
+    std::optional<NoteRef> target = page_.sel().selectedNote;
     if (!target && !noteEditMode())
-        target = page_.noteEntry_.hoveredNote;
+        target = entry_.hoveredNote;
     if (!target) {
-        if (const std::optional<CompassCursor> cursor = page_.noteEntry_.compassCursor)
+        if (const std::optional<CompassCursor> cursor = entry_.compassCursor)
             return cycleCursorAccidental(*cursor);
         return false;
     }
@@ -93,7 +92,7 @@ bool MelodyOps::cycleCursorAccidental(const CompassCursor& cursor)
     if (natural + accidental == placed)
         accidental = nextForcedAccidental(accidental);
     page_.setState([&] {
-        page_.noteEntry_.cursorAccidental = CursorAccidental{accidental, cursor.bar, cursor.beat, cursor.step};
+        entry_.cursorAccidental = CursorAccidental{accidental, cursor.bar, cursor.beat, cursor.step};
     });
     previewPitch(natural + accidental);
     return true;
@@ -141,7 +140,7 @@ void MelodyOps::flashNoteName(int bar, int noteIdx)
     const QString name = noteDisplayName(bar, note);
     if (name.isEmpty())
         return;
-    NoteEntryState& entry = page_.noteEntry_;
+    NoteEntryState& entry = entry_;
     page_.setState([&] {
         ++entry.noteNameFlashSerial;
         entry.noteNameFlash = NoteNameFlash{bar, note.startBeat, name, entry.noteNameFlashSerial};
@@ -156,7 +155,7 @@ void MelodyOps::handleCursorTupletEnter(const CompassCursor& cursor, std::option
     if (!inSong(song(), b))
         return;
     const bool continuing = buildup_.isActive() && buildup_.barIdx() == b;
-    const double base = continuing ? buildup_.state()->baseValue : page_.services_.settings.settings().activeNoteValue;
+    const double base = continuing ? buildup_.state()->baseValue : page_.settings().settings().activeNoteValue;
     const double slotLength = 2.0 * base / 3.0;
     const double length = barLength(b);
     const int pitch = pitchOverride ? *pitchOverride : resolvePlacedPitch(b, cursor.step, cursor.beat);
@@ -174,7 +173,7 @@ void MelodyOps::handleCursorTupletEnter(const CompassCursor& cursor, std::option
         const std::optional<int> slot = buildup_.nextSlot();
         if (!slot) {
             buildup_.reset();
-            page_.services_.settings.setActiveTupletRatio(1);
+            page_.settings().setActiveTupletRatio(1);
             return;
         }
         applyManualNoteInBar(b, slotNote(buildup_.slotBeat(*slot), *slot));
@@ -184,7 +183,7 @@ void MelodyOps::handleCursorTupletEnter(const CompassCursor& cursor, std::option
         } else {
             nextBeat = buildup_.state()->startBeat + 2.0 * base;
             buildup_.reset();
-            page_.services_.settings.setActiveTupletRatio(1);
+            page_.settings().setActiveTupletRatio(1);
         }
     } else {
         if (cursor.beat + 2.0 * base > length + kEps)
@@ -196,10 +195,10 @@ void MelodyOps::handleCursorTupletEnter(const CompassCursor& cursor, std::option
         nextBeat = cursor.beat + slotLength;
     }
     page_.setState([&] {
-        page_.noteEntry_.compassCursor =
+        entry_.compassCursor =
             CompassCursor{b, std::clamp(nextBeat, 0.0, std::max(0.0, length - kEps)), cursor.step};
-        page_.sel_.selectedNote.reset();
-        page_.noteEntry_.noteMoved = false;
+        page_.sel().selectedNote.reset();
+        entry_.noteMoved = false;
     });
     requestFocus();
 }
@@ -224,7 +223,7 @@ void MelodyOps::scheduleTupletRefillAfterRemove(int bar, const std::vector<Note>
         buildup_.reset();
         return;
     }
-    AppSettingsController& settings = page_.services_.settings;
+    AppSettingsController& settings = page_.settings();
     settings.setActiveNote(1.5 * slot);
     settings.setActiveTupletRatio(3);
     buildup_.resume(bar, 1.5 * slot, start, filled);
@@ -234,7 +233,7 @@ void MelodyOps::checkAbandonedTriplet()
 {
     if (rollbackPending_ || !buildup_.isActive())
         return;
-    const AppSettings settings = page_.services_.settings.settings();
+    const AppSettings settings = page_.settings().settings();
     if (settings.activeTupletRatio == 3 && std::abs(settings.activeNoteValue - buildup_.state()->baseValue) < kEps)
         return;
     rollbackPending_ = true;
@@ -248,7 +247,7 @@ void MelodyOps::rollBackTriplet()
 {
     if (!buildup_.isActive())
         return;
-    const AppSettings settings = page_.services_.settings.settings();
+    const AppSettings settings = page_.settings().settings();
     const TupletBuildupState state = *buildup_.state();
     if (settings.activeTupletRatio == 3 && std::abs(settings.activeNoteValue - state.baseValue) < kEps)
         return;

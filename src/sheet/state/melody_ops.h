@@ -5,17 +5,68 @@
 #include "model/note.h"
 #include "model/song.h"
 #include "sheet/state/note_entry_marks.h"
+#include "sheet/state/page_core.h"
 #include "sheet/state/sheet_selection.h"
 #include "sheet/state/tuplet_buildup.h"
 
 #include <QPointF>
 #include <QString>
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
+#include <set>
 #include <vector>
 
-class PageSheetState;
+class AudioEnginePort;
+class NoteEditModeController;
 struct MoveNoteIntent;
+
+struct CursorAccidental {
+    int accidental = 0;
+    int bar = 0;
+    double beat = 0.0;
+    int step = 0;
+};
+
+// Entering and changing notes from the keyboard, the mouse and the compass cursor.
+struct NoteEntryState {
+    std::optional<NoteRef> lastSelectedNote;
+    std::optional<QPointF> compassGlyphPos;
+    bool compassCursorShown = false;
+    std::set<int> staffHoverBars;
+    std::optional<NoteRef> hoveredNote;
+    std::optional<NoteNameFlash> noteNameFlash;
+    int noteNameFlashSerial = 0;
+    // The selected note was moved since it was selected.
+    bool noteMoved = false;
+    // The history's revision right after the moves' undo step was recorded: the moves add to that
+    // step only while it is still the newest.
+    std::uint64_t noteMoveStep = 0;
+    std::optional<CompassCursor> compassCursor;
+    std::optional<CursorAccidental> cursorAccidental;
+};
+
+// What the melody edits reach of the page beyond what every part does.
+class MelodyPage : public PageCore {
+public:
+    // ---- What they read
+    // The tab's note-edit mode and the engine that lets a pitch be heard; none where there is none.
+    virtual NoteEditModeController* noteEditModeController() const = 0;
+    virtual AudioEnginePort* audioEngine() const = 0;
+    // The history's revision: the moves of one selected note share a step while it is the newest.
+    virtual std::uint64_t historyRevision() const = 0;
+    // A section label or a free text is edited inline: the note keys stay with the editor.
+    virtual bool editingInlineText() const = 0;
+
+    // ---- What they change beyond the song and the selection
+    // Note-edit mode came on: the other placing tools end, cut mode and the text tool with them.
+    virtual void cancelToolsForNoteEdit() = 0;
+    virtual void showMessageBar(const QString& text, std::chrono::milliseconds duration) = 0;
+
+protected:
+    ~MelodyPage() = default;
+};
 
 // Writing the melody: every note that enters a bar, from the compass keys, the pointer on a staff,
 // the dot, value and accidental keys or triplet entry, goes through the placement rules here and the
@@ -27,7 +78,26 @@ struct MoveNoteIntent;
 // melody_marks.cpp: accidentals, note names and triplets.)
 class MelodyOps {
 public:
-    explicit MelodyOps(PageSheetState& page);
+    explicit MelodyOps(MelodyPage& page);
+
+    // What note entry keeps: the cursor, the hovered and last selected note, the name flash.
+    const NoteEntryState& noteEntry() const { return entry_; }
+    // Bars came or went: the notes and the cursor kept follow them; the cursor's accidental and the
+    // hovered staves go.
+    void barsShifted(const bar_form::BarShift& shift);
+    // The page's selection changes, inside their state update: the selected note left the selection
+    // (the moves that shared its undo step end); with it the compass cursor went; note-edit mode
+    // ended (the cursor shows no more).
+    void noteUnselected() { entry_.noteMoved = false; }
+    void noteAndCursorDropped();
+    void noteEditEnded();
+    // Another song came in: no note was selected before it.
+    void forgetLastSelectedNote() { entry_.lastSelectedNote.reset(); }
+    // A MIDI key wrote a step (inside the page's state update): the moves end and the cursor stands
+    // after the step, shown in note-edit mode.
+    void steppedTo(const CompassCursor& after);
+    // The compass cursor shows (the glyph phase of note-edit mode ends).
+    void showCompassCursor() { entry_.compassCursorShown = true; }
 
     // The triplet being entered slot by slot, shared by the keys and the staves of all bars.
     TupletBuildupController& tupletBuildup() { return buildup_; }
@@ -178,7 +248,8 @@ private:
     void recordMoveStep();
     void rollBackTriplet();
 
-    PageSheetState& page_;
+    MelodyPage& page_;
+    NoteEntryState entry_;
     TupletBuildupController buildup_;
     bool rollbackPending_ = false;
 };

@@ -6,6 +6,7 @@
 #include "i18n/qv_strings.h"
 #include "model/bar_timing.h"
 #include "model/chord_tones.h"
+#include "model/edits/bar_form_edits.h"
 #include "model/edits/melody_rules.h"
 #include "model/edits/note_place_rules.h"
 #include "model/edits/song_normalize.h"
@@ -16,7 +17,6 @@
 #include "sheet/engrave/rhythm_spelling.h"
 #include "sheet/engrave/sheet_common.h"
 #include "sheet/engrave/staff_positions.h"
-#include "sheet/state/page_sheet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,9 +36,43 @@ bool holdsBeat(double start, double length, double beat)
 
 }  // namespace
 
-MelodyOps::MelodyOps(PageSheetState& page) : page_(page)
+MelodyOps::MelodyOps(MelodyPage& page) : page_(page)
 {
-    QObject::connect(&buildup_, &Observable::changed, &page_, [this] { checkAbandonedTriplet(); });
+    QObject::connect(&buildup_, &Observable::changed, page_.pageObject(), [this] { checkAbandonedTriplet(); });
+}
+
+void MelodyOps::barsShifted(const bar_form::BarShift& shift)
+{
+    shiftNote(entry_.lastSelectedNote, shift);
+    shiftNote(entry_.hoveredNote, shift);
+    if (entry_.compassCursor) {
+        if (const std::optional<int> b = shift.map(entry_.compassCursor->bar))
+            entry_.compassCursor->bar = *b;
+        else
+            entry_.compassCursor.reset();
+    }
+    entry_.cursorAccidental.reset();
+    entry_.staffHoverBars.clear();
+}
+
+void MelodyOps::noteAndCursorDropped()
+{
+    noteUnselected();
+    entry_.compassCursor.reset();
+}
+
+void MelodyOps::noteEditEnded()
+{
+    noteAndCursorDropped();
+    entry_.compassCursorShown = false;
+}
+
+void MelodyOps::steppedTo(const CompassCursor& after)
+{
+    noteUnselected();
+    entry_.compassCursor = after;
+    if (noteEditMode())
+        showCompassCursor();
 }
 
 const Song& MelodyOps::song() const { return page_.song(); }
@@ -52,13 +86,13 @@ bool MelodyOps::validNote(int bar, int noteIdx) const
 
 void MelodyOps::requestFocus()
 {
-    if (page_.mounted() && page_.config_.focusNode.request)
-        page_.config_.focusNode.request();
+    if (page_.mounted() && page_.focusNode().request)
+        page_.focusNode().request();
 }
 
 void MelodyOps::previewPitch(int midi)
 {
-    if (AudioEnginePort* engine = page_.config_.audioEngine)
+    if (AudioEnginePort* engine = page_.audioEngine())
         engine->previewNote(midi);
 }
 
@@ -68,7 +102,7 @@ int MelodyOps::drawnStepOf(int bar, const Note& note) const
 {
     if (note.isRest || !note.pitchMidi || !inSong(song(), bar))
         return 0;
-    const Spelling spelling{page_.services_.settings.settings().accidentalDisplayMode, clefStepOffset(),
+    const Spelling spelling{page_.settings().settings().accidentalDisplayMode, clefStepOffset(),
                             keySigCount(song().keySigSharps), keySigCount(song().keySigFlats)};
     return renderedStepOf(note, BarChords(barAtIndex(song(), bar).chordBars), spelling);
 }
@@ -82,7 +116,7 @@ bool MelodyOps::barIsEffectiveModeB(int bar) const
     const BarModus modus = barAtIndex(song(), bar).modus;
     return modus == BarModus::modeB ||
            (modus == BarModus::inheritFromGlobal &&
-            page_.services_.settings.settings().globalModus == SongModus::modeB);
+            page_.settings().settings().globalModus == SongModus::modeB);
 }
 
 const ChordBar* MelodyOps::chordAt(int bar, double beat) const
@@ -134,7 +168,7 @@ void MelodyOps::applyManualNoteInBar(int bar, Note note, bool setAsAnchor)
     // it go unwritten: the commit shows the bar.
     if (!inSong(song(), bar))
         return;
-    SheetSelection& sel = page_.sel_;
+    SheetSelection& sel = page_.sel();
     sel.currentBar = bar;
     if (sel.hasChordsOrBars() || sel.primaryChord) {
         page_.setState([&sel] { sel.clearChordsAndBars(); });
@@ -160,10 +194,10 @@ void MelodyOps::applyManualNoteInBar(int bar, Note note, bool setAsAnchor)
             continue;
         page_.setState([&] {
             sel.selectedNote = NoteRef{bar, static_cast<int>(i)};
-            page_.noteEntry_.noteMoved = false;
-            page_.noteEntry_.compassCursor.reset();
+            entry_.noteMoved = false;
+            entry_.compassCursor.reset();
             if (noteEditMode())
-                page_.noteEntry_.compassCursorShown = true;
+                entry_.compassCursorShown = true;
         });
         return;
     }
@@ -217,7 +251,7 @@ BarShowNotation MelodyOps::showNotationForContinuation(int bar)
         return own;
     if (own == BarShowNotation::off)
         return BarShowNotation::on;
-    AppSettingsController& settings = page_.services_.settings;
+    AppSettingsController& settings = page_.settings();
     if (barIsEffectiveModeB(bar)) {
         if (!settings.settings().showNotationInModeB)
             settings.setShowNotationInModeB(true);
@@ -330,7 +364,7 @@ void MelodyOps::handleNoteTap(int bar, int noteIdx)
 
 void MelodyOps::handleNoteDoubleTap(int bar, int noteIdx)
 {
-    NoteEditModeController* noteEdit = page_.config_.noteEditModeController;
+    NoteEditModeController* noteEdit = page_.noteEditModeController();
     if (!noteEdit || noteEdit->active() || !validNote(bar, noteIdx))
         return;
     noteEdit->activate();
@@ -341,14 +375,14 @@ void MelodyOps::handleNoteDoubleTap(int bar, int noteIdx)
 
 void MelodyOps::handleAutoNoteDoubleTap(int bar, double beat, int staffStep)
 {
-    NoteEditModeController* noteEdit = page_.config_.noteEditModeController;
+    NoteEditModeController* noteEdit = page_.noteEditModeController();
     if (!inSong(song(), bar))
         return;
     if (noteEdit && !noteEdit->active())
         noteEdit->activate();
     Note note;
     note.startBeat = beat;
-    note.lengthBeats = page_.services_.settings.settings().activeNoteValue;
+    note.lengthBeats = page_.settings().settings().activeNoteValue;
     note.pitchMidi = resolvePlacedPitch(bar, staffStep, beat);
     note.forcedAcc = cursorAccFuer(bar, staffStep, beat);
     handleAddManualNote(bar, note);
@@ -358,23 +392,23 @@ void MelodyOps::handleAutoNoteDoubleTap(int bar, double beat, int staffStep)
 
 void MelodyOps::setSelectedNote(std::optional<NoteRef> note)
 {
-    if (page_.sel_.selectedNote == note)
+    if (page_.sel().selectedNote == note)
         return;
     if (!note) {
         page_.setState([this] {
-            page_.sel_.selectedNote.reset();
-            page_.noteEntry_.noteMoved = false;
+            page_.sel().selectedNote.reset();
+            entry_.noteMoved = false;
         });
         return;
     }
     page_.clearOtherSelections({.skipNote = true, .deactivateNoteEditMode = false});
     page_.setState([&] {
-        page_.sel_.selectedNote = note;
-        page_.noteEntry_.noteMoved = false;
-        page_.noteEntry_.compassCursor.reset();
+        page_.sel().selectedNote = note;
+        entry_.noteMoved = false;
+        entry_.compassCursor.reset();
         if (noteEditMode())
-            page_.noteEntry_.compassCursorShown = true;
-        page_.noteEntry_.lastSelectedNote = note;
+            entry_.compassCursorShown = true;
+        entry_.lastSelectedNote = note;
     });
     // Playback starts from the selected note's bar.
     page_.publishSelection();
@@ -384,14 +418,14 @@ void MelodyOps::setSelectedNote(std::optional<NoteRef> note)
 
 void MelodyOps::setHoveredNote(int bar, std::optional<int> noteIdx)
 {
-    page_.noteEntry_.hoveredNote = noteIdx ? std::optional<NoteRef>(NoteRef{bar, *noteIdx}) : std::nullopt;
+    entry_.hoveredNote = noteIdx ? std::optional<NoteRef>(NoteRef{bar, *noteIdx}) : std::nullopt;
     if (noteIdx)
         flashNoteName(bar, *noteIdx);
 }
 
 void MelodyOps::setStaffHovered(int bar, bool inside)
 {
-    std::set<int>& bars = page_.noteEntry_.staffHoverBars;
+    std::set<int>& bars = entry_.staffHoverBars;
     if (inside == bars.contains(bar))
         return;
     page_.setState([&] {
@@ -491,19 +525,19 @@ bool MelodyOps::toggleAutoChordBowAt(int bar, double beat)
 
 void MelodyOps::handleBowShortcut()
 {
-    if (page_.placing_.editingSection || page_.freeText_.editingFreeTextId || !noteEditMode())
+    if (page_.editingInlineText() || !noteEditMode())
         return;
     const QString refused = page_.strings().bowNotPossibleHint();
     int bar = 0;
     std::optional<int> noteIdx;
     double beat = 0.0;
-    if (const std::optional<NoteRef> selected = page_.sel_.selectedNote;
+    if (const std::optional<NoteRef> selected = page_.sel().selectedNote;
         selected && validNote(selected->bar, selected->noteIdx)) {
         bar = selected->bar;
         noteIdx = selected->noteIdx;
         beat = barAtIndex(song(), bar).notes[static_cast<size_t>(*noteIdx)].startBeat;
     } else {
-        const std::optional<CompassCursor>& cursor = page_.noteEntry_.compassCursor;
+        const std::optional<CompassCursor>& cursor = entry_.compassCursor;
         if (!cursor || !inSong(song(), cursor->bar)) {
             page_.showHintPill(refused);
             return;

@@ -8,7 +8,7 @@
 #include "settings/app_settings_controller.h"
 #include "shell/midi_input_port.h"
 #include "shell/note_edit_mode_controller.h"
-#include "sheet/state/page_sheet.h"
+#include "sheet/state/melody_ops.h"
 #include "sheet/state/record_tuplets.h"
 
 #include <algorithm>
@@ -49,24 +49,30 @@ double toRecordGrid(double beats, double grid) { return std::round(beats / grid)
 
 // ---------------------------------------------------------------- mode and step time
 
+void MidiEntryOps::midiInputChanged()
+{
+    const MidiInputPort* midi = page_.midiInput();
+    rec_.lastMidiMode = midi ? std::optional<MidiInputMode>(midi->mode()) : std::nullopt;
+}
+
 void MidiEntryOps::onMidiModeChanged()
 {
     if (!page_.mounted())
         return;
-    MidiInputPort* midi = page_.config_.midiInput;
+    MidiInputPort* midi = page_.midiInput();
     const std::optional<MidiInputMode> next = midi ? std::optional<MidiInputMode>(midi->mode()) : std::nullopt;
-    MidiRecordState& rec = page_.midiRecord_;
+    MidiRecordState& rec = rec_;
     if (next == rec.lastMidiMode)
         return;
-    if (rec.lastMidiMode == MidiInputMode::stepTime && next != MidiInputMode::stepTime && page_.noteEditModeOn())
+    if (rec.lastMidiMode == MidiInputMode::stepTime && next != MidiInputMode::stepTime && page_.melody().noteEditMode())
         page_.exitKompass();
-    AppSettingsController& settings = page_.services_.settings;
+    AppSettingsController& settings = page_.settings();
     if ((next == MidiInputMode::stepTime || next == MidiInputMode::record) &&
         settings.settings().globalModus != SongModus::modeB) {
         settings.setShowNotationInModeB(true);
         settings.setGlobalModus(SongModus::modeB);
     }
-    if (StatusOverlayController* status = page_.services_.status; status && next) {
+    if (StatusOverlayController* status = page_.status(); status && next) {
         const QvStrings strings = page_.strings();
         if (*next == MidiInputMode::record)
             status->show(strings.midiRecordArmedStatus(), true, kRecordArmedDuration);
@@ -80,8 +86,8 @@ void MidiEntryOps::handleMidiStepNote(int key)
 {
     if (!page_.mounted())
         return;
-    MelodyOps& melody = page_.melody_;
-    std::optional<CompassCursor> cursor = page_.noteEntry_.compassCursor;
+    MelodyOps& melody = page_.melody();
+    std::optional<CompassCursor> cursor = melody.noteEntry().compassCursor;
     if (!cursor)
         cursor = melody.stepTimeStartCursor();
     if (!cursor)
@@ -94,15 +100,15 @@ void MidiEntryOps::handleMidiStepNote(int key)
     }
     if (!inSong(page_.song(), cursor->bar))
         return;
-    if (NoteEditModeController* noteEdit = page_.config_.noteEditModeController)
+    if (NoteEditModeController* noteEdit = page_.noteEditModeController())
         noteEdit->activate();
 
-    const AppSettings settings = page_.services_.settings.settings();
+    const AppSettings settings = page_.settings().settings();
     if (settings.activeTupletRatio == 3 ||
         (melody.tupletBuildup().isActive() && melody.tupletBuildup().barIdx() == cursor->bar)) {
         melody.handleCursorTupletEnter(*cursor, key);
-        if (page_.noteEditModeOn())
-            page_.setState([this] { page_.noteEntry_.compassCursorShown = true; });
+        if (page_.melody().noteEditMode())
+            page_.setState([&] { melody.showCompassCursor(); });
         return;
     }
 
@@ -118,21 +124,18 @@ void MidiEntryOps::handleMidiStepNote(int key)
 
     const CompassCursor after = melody.advanceCursor(bar, melody.drawnStepOf(bar, note), length, start);
     page_.setState([&] {
-        page_.sel_.selectedNote.reset();
-        page_.noteEntry_.noteMoved = false;
-        page_.noteEntry_.compassCursor = after;
-        if (page_.noteEditModeOn())
-            page_.noteEntry_.compassCursorShown = true;
+        page_.sel().selectedNote.reset();
+        melody.steppedTo(after);
     });
-    if (page_.config_.focusNode.request)
-        page_.config_.focusNode.request();
+    if (page_.focusNode().request)
+        page_.focusNode().request();
 }
 
 // ---------------------------------------------------------------- live recording
 
 double MidiEntryOps::latencyBeats() const
 {
-    const AudioEnginePort* engine = page_.config_.audioEngine;
+    const AudioEnginePort* engine = page_.audioEngine();
     if (engine == nullptr || engine->streamingActive())
         return 0.0;
     const double secondsPerBeat = engine->secondsPerBeat();
@@ -145,13 +148,13 @@ double MidiEntryOps::latencyBeats() const
 
 void MidiEntryOps::onAudioStateChanged()
 {
-    const AudioEnginePort* engine = page_.config_.audioEngine;
+    const AudioEnginePort* engine = page_.audioEngine();
     const bool playing = engine != nullptr && engine->isPlaying();
-    const bool was = std::exchange(page_.cursor_.enginePlaying, playing);
+    const bool was = page_.exchangeEnginePlaying(playing);
     if (!page_.mounted() || playing == was)
         return;
-    MidiRecordState& rec = page_.midiRecord_;
-    const MidiInputPort* midi = page_.config_.midiInput;
+    MidiRecordState& rec = rec_;
+    const MidiInputPort* midi = page_.midiInput();
     if (playing) {
         if (midi == nullptr || midi->mode() != MidiInputMode::record)
             return;
@@ -172,8 +175,8 @@ void MidiEntryOps::onAudioStateChanged()
 
 void MidiEntryOps::onAudioPositionChanged()
 {
-    const AudioEnginePort* engine = page_.config_.audioEngine;
-    const MidiRecordState& rec = page_.midiRecord_;
+    const AudioEnginePort* engine = page_.audioEngine();
+    const MidiRecordState& rec = rec_;
     if (!page_.mounted() || engine == nullptr || !rec.recording || !engine->isPlaying())
         return;
     const double position = engine->position().get();
@@ -187,7 +190,7 @@ void MidiEntryOps::onAudioPositionChanged()
 
 void MidiEntryOps::handleRecordNoteOn(double position, int key)
 {
-    MidiRecordState& rec = page_.midiRecord_;
+    MidiRecordState& rec = rec_;
     if (!rec.recording || !std::isfinite(position))
         return;
     const auto held = std::find_if(rec.heldKeys.begin(), rec.heldKeys.end(),
@@ -204,7 +207,7 @@ void MidiEntryOps::handleRecordNoteOn(double position, int key)
 
 void MidiEntryOps::handleRecordNoteOff(double position, int key)
 {
-    MidiRecordState& rec = page_.midiRecord_;
+    MidiRecordState& rec = rec_;
     if (!rec.recording)
         return;
     const auto held = std::find_if(rec.heldKeys.begin(), rec.heldKeys.end(),
@@ -224,15 +227,15 @@ void MidiEntryOps::placeRecordedNoteLive(int key, double rawOnset, double rawRel
     if (!page_.mounted())
         return;
     const Song& song = page_.song();
-    MidiRecordState& rec = page_.midiRecord_;
-    const double grid = recordGridStep(page_.services_.settings.settings().subdivisionsPerBeat);
+    MidiRecordState& rec = rec_;
+    const double grid = recordGridStep(page_.settings().settings().subdivisionsPerBeat);
     const double onset = toRecordGrid(std::max(0.0, rawOnset - latencyBeats()), grid);
     const double length = std::max(grid, toRecordGrid(rawRelease - rawOnset, grid));
     if (!std::isfinite(onset) || !std::isfinite(length))
         return;
     const int count = barCount(song);
     const double songEnd = barStartBeat(song, count);
-    if (onset >= songEnd || !page_.melody_.barIsEffectiveModeB(barIndexAtBeat(song, onset)))
+    if (onset >= songEnd || !page_.melody().barIsEffectiveModeB(barIndexAtBeat(song, onset)))
         return;
     const double end = std::min(onset + length, songEnd);
     if (end <= onset + 1e-9)
@@ -252,7 +255,7 @@ void MidiEntryOps::placeRecordedNoteLive(int key, double rawOnset, double rawRel
         const double barEnd = std::min(barStart + barLengthInBeatsAt(song, b), end);
         if (!(barEnd > o))
             continue;
-        if (page_.melody_.barIsEffectiveModeB(b) && barEnd - o >= grid - 1e-9) {
+        if (page_.melody().barIsEffectiveModeB(b) && barEnd - o >= grid - 1e-9) {
             Note piece;
             piece.startBeat = o - barStart;
             piece.lengthBeats = barEnd - o;
@@ -261,7 +264,7 @@ void MidiEntryOps::placeRecordedNoteLive(int key, double rawOnset, double rawRel
             const Bar& target = *bars[static_cast<size_t>(b)];
             bars[static_cast<size_t>(b)] = target.copyShared(
                 {.notes = notesWithOverlapCut(target.notes, piece),
-                 .showNotation = page_.melody_.showNotationForContinuation(b)});
+                 .showNotation = page_.melody().showNotationForContinuation(b)});
             if (!firstWritten)
                 firstWritten = b;
         }
@@ -269,7 +272,7 @@ void MidiEntryOps::placeRecordedNoteLive(int key, double rawOnset, double rawRel
     }
     if (firstWritten) {
         for (int b = 0; b < count; ++b)
-            page_.melody_.sanitizeTieFlags(bars, b);
+            page_.melody().sanitizeTieFlags(bars, b);
         page_.commitMultiBarChange(std::move(bars), *firstWritten, false);
     }
     if (!rec.recordedUpTo || *rec.recordedUpTo < end)
@@ -278,7 +281,7 @@ void MidiEntryOps::placeRecordedNoteLive(int key, double rawOnset, double rawRel
 
 void MidiEntryOps::processRecordedBars(std::optional<double> upTo)
 {
-    MidiRecordState& rec = page_.midiRecord_;
+    MidiRecordState& rec = rec_;
     if (!page_.mounted() || rec.recordedOnsets.empty())
         return;
     const Song& song = page_.song();
@@ -305,7 +308,7 @@ void MidiEntryOps::processRecordedBars(std::optional<double> upTo)
     std::vector<BarPtr> bars = song.bars.toVector();
     std::optional<int> firstTriplet;
     for (const auto& [bar, onsets] : complete) {
-        if (!inSong(song, bar) || !page_.melody_.barIsEffectiveModeB(bar))
+        if (!inSong(song, bar) || !page_.melody().barIsEffectiveModeB(bar))
             continue;
         const double barStart = barStartBeat(song, bar);
         std::vector<RecordedBarOnset> relative;
@@ -345,7 +348,7 @@ void MidiEntryOps::processRecordedBars(std::optional<double> upTo)
     if (!firstTriplet)
         return;
     for (int b = 0; b < count; ++b)
-        page_.melody_.sanitizeTieFlags(bars, b);
+        page_.melody().sanitizeTieFlags(bars, b);
     if (!rec.recordUndoPushed) {
         page_.pushUndo();
         rec.recordUndoPushed = true;
@@ -355,7 +358,7 @@ void MidiEntryOps::processRecordedBars(std::optional<double> upTo)
 
 bool MidiEntryOps::takeTupletOnset(int key, double raw)
 {
-    std::vector<TupletOnset>& onsets = page_.midiRecord_.tupletOnsets;
+    std::vector<TupletOnset>& onsets = rec_.tupletOnsets;
     const auto it = std::find_if(onsets.begin(), onsets.end(),
                                  [&](const TupletOnset& t) { return t.raw == raw && t.key == key; });
     if (it == onsets.end())
@@ -366,9 +369,9 @@ bool MidiEntryOps::takeTupletOnset(int key, double raw)
 
 void MidiEntryOps::flushRecording()
 {
-    const AudioEnginePort* engine = page_.config_.audioEngine;
+    const AudioEnginePort* engine = page_.audioEngine();
     const double end = engine ? engine->lastPositionBeats() : 0.0;
-    const std::vector<std::pair<int, double>> held = std::exchange(page_.midiRecord_.heldKeys, {});
+    const std::vector<std::pair<int, double>> held = std::exchange(rec_.heldKeys, {});
     for (const auto& [key, raw] : held) {
         if (!takeTupletOnset(key, raw))
             placeRecordedNoteLive(key, raw, end);

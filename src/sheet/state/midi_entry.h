@@ -1,8 +1,62 @@
 #pragma once
 
-#include <optional>
+#include "settings/app_settings.h"
+#include "sheet/state/page_core.h"
 
-class PageSheetState;
+#include <optional>
+#include <utility>
+#include <vector>
+
+class AudioEnginePort;
+class MelodyOps;
+class MidiInputPort;
+class NoteEditModeController;
+class StatusOverlayController;
+
+struct RecordedOnset {
+    double beat = 0.0;
+    int key = 0;
+    double raw = 0.0;
+};
+
+struct TupletOnset {
+    int key = 0;
+    double raw = 0.0;
+};
+
+// MIDI step entry and live recording.
+struct MidiRecordState {
+    bool recording = false;
+    // Keys held down with the raw position of their note-on, first press first.
+    std::vector<std::pair<int, double>> heldKeys;
+    bool recordUndoPushed = false;
+    std::optional<double> recordedUpTo;
+    std::vector<RecordedOnset> recordedOnsets;
+    std::vector<TupletOnset> tupletOnsets;
+    std::optional<MidiInputMode> lastMidiMode;
+};
+
+// What the MIDI entry reaches of the page beyond what every part does.
+class MidiEntryPage : public PageCore {
+public:
+    // ---- What it reads
+    // The shared MIDI input and engine while the tab is active, the tab's note-edit mode and the
+    // status pill; none where there is none.
+    virtual MidiInputPort* midiInput() const = 0;
+    virtual AudioEnginePort* audioEngine() const = 0;
+    virtual NoteEditModeController* noteEditModeController() const = 0;
+    virtual StatusOverlayController* status() const = 0;
+
+    // ---- What it changes beyond the song and the selection
+    // The page's record of whether the engine plays; answers what it was before.
+    virtual bool exchangeEnginePlaying(bool playing) = 0;
+    virtual void exitKompass() = 0;
+    // The melody edits, which place the notes and move the compass cursor.
+    virtual MelodyOps& melody() = 0;
+
+protected:
+    ~MidiEntryPage() = default;
+};
 
 // What a MIDI keyboard writes into the sheet: in step time every key becomes a note of the active
 // value at the compass cursor, which moves on by that value; in record mode, while the song plays, the
@@ -12,7 +66,12 @@ class PageSheetState;
 // reaches it through the handlers the page installs while its tab is active.
 class MidiEntryOps {
 public:
-    explicit MidiEntryOps(PageSheetState& page) : page_(page) {}
+    explicit MidiEntryOps(MidiEntryPage& page) : page_(page) {}
+
+    // The take and the keys held, the mode last seen.
+    const MidiRecordState& midiRecord() const { return rec_; }
+    // The page has another MIDI input, or none: its mode is the one last seen.
+    void midiInputChanged();
 
     // ---- Mode and step time
     // The MIDI input changed its mode: leaving step time ends the compass, step time and record show
@@ -40,5 +99,6 @@ public:
     double latencyBeats() const;
 
 private:
-    PageSheetState& page_;
+    MidiEntryPage& page_;
+    MidiRecordState rec_;
 };

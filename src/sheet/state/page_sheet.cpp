@@ -102,6 +102,9 @@ PageSheetState::PageSheetState(PageSheet config, SheetServices services)
     : config_(std::move(config)), services_(services), doc_(std::make_shared<const Song>(initialDocument()))
 {
     barEdit_.otherIntents = [this](BarMutationIntent intent) { runOtherBarIntent(intent); };
+    barEdit_.hideAndMakeTextblocks = [this](const std::vector<ChordRef>& chords) {
+        chordNotes_.hideAndMakeTextblocks(chords);
+    };
 }
 
 PageSheetState::~PageSheetState()
@@ -145,8 +148,7 @@ void PageSheetState::initState()
     attachListener(audioState, config_.audioEngine, &PageSheetState::onAudioStateChanged);
     cursor_.enginePlaying = config_.audioEngine != nullptr && config_.audioEngine->isPlaying();
     attachListener(midiMode, config_.midiInput, &PageSheetState::onMidiModeChanged);
-    midiRecord_.lastMidiMode =
-        config_.midiInput ? std::optional<MidiInputMode>(config_.midiInput->mode()) : std::nullopt;
+    midiEntry_.midiInputChanged();
     attachListener(tabAktion, config_.tabAktionBus, &PageSheetState::onTabAktion);
     attachListener(ablage, config_.notenAblage, &PageSheetState::onAblageChanged);
 
@@ -240,8 +242,7 @@ void PageSheetState::didUpdateWidget(PageSheet next)
             config_.midiInput->onRecordNoteOff = MidiRecordOffHandler{this};
             attachListener(midiMode, config_.midiInput, &PageSheetState::onMidiModeChanged);
         }
-        midiRecord_.lastMidiMode =
-            config_.midiInput ? std::optional<MidiInputMode>(config_.midiInput->mode()) : std::nullopt;
+        midiEntry_.midiInputChanged();
     }
 }
 
@@ -255,7 +256,7 @@ void PageSheetState::dispose()
     QObject::disconnect(settingsConnection_);
 
     // 1
-    disposeNotifier(placing_.hoveredMarker);
+    songForm_.dispose();
     if (services_.keyboard && keyboardHandler_)
         services_.keyboard->removeHandler(*keyboardHandler_);
     keyboardHandler_.reset();
@@ -335,6 +336,11 @@ bool PageSheetState::noteEditModeOn() const
     return config_.noteEditModeController != nullptr && config_.noteEditModeController->active();
 }
 
+bool PageSheetState::editingInlineText() const
+{
+    return placing().editingSection || freeText().editingFreeTextId;
+}
+
 // ---------------------------------------------------------------- listeners
 
 void PageSheetState::onCutModeChanged()
@@ -369,9 +375,7 @@ void PageSheetState::onNoteEditModeChanged()
         services_.status->hide();
     setState([this] {
         sel_.selectedNote.reset();
-        noteEntry_.noteMoved = false;
-        noteEntry_.compassCursor.reset();
-        noteEntry_.compassCursorShown = false;
+        melody_.noteEditEnded();
     });
 }
 
@@ -403,14 +407,14 @@ void PageSheetState::pushUndo()
     publishUndoAvailability();
 }
 
-void PageSheetState::beginDragUndo() { placing_.dragUndoPending = true; }
+void PageSheetState::beginDragUndo() { dragUndoPending_ = true; }
 
 void PageSheetState::takeDragUndo(bool always)
 {
-    if (!always && !placing_.dragUndoPending)
+    if (!always && !dragUndoPending_)
         return;
     pushUndo();
-    placing_.dragUndoPending = false;
+    dragUndoPending_ = false;
 }
 
 void PageSheetState::publishUndoAvailability()
@@ -525,6 +529,17 @@ void PageSheetState::updateBar(int index, BarPtr bar)
     });
     if (before)
         chordEdit_.emptyChord = ChordEditState::EmptyChord{index, std::move(*before), songPtr()};
+}
+
+void PageSheetState::barsShifted(const bar_form::BarShift& shift)
+{
+    songForm_.barsShifted(shift);
+    shiftBar(pointer_.barClickAnchor, shift);
+    shiftBar(cursor_.markingAnchor, shift);
+    shiftBar(cursor_.markingFocus, shift);
+
+    melody_.barsShifted(shift);
+    freeTextOps_.barsShifted();
 }
 
 bool PageSheetState::onlyAnEmptyChordAdded(const Bar& old, const Bar& now)
@@ -711,35 +726,6 @@ void PageSheetState::onChordEditingChanged(int bar, int chord, bool editing)
     });
 }
 
-void PageSheetState::setChordResizing(bool resizing)
-{
-    chordEdit_.chordResizing = resizing;
-    if (resizing) {
-        beginDragUndo();
-        chordEdit_.resizeStartSong = songPtr();
-    } else {
-        if (const std::optional<ResizePreview> preview = chordEdit_.resizePreview) {
-            const int next = preview->receiverBarIdx + 1;
-            const BarPtr bar = song().barAt(next);
-            if (bar && !bar->chordBars.empty() && std::abs(bar->chordBars.front().startBeat) <= kEps) {
-                const double p = std::clamp(preview->tailBeats / 4.0, 0.0, 1.0);
-                if (std::abs(p - bar->chordBars.front().preExtension) > kEps) {
-                    std::vector<ChordBar> chords = bar->chordBars;
-                    chords.front() = chords.front().copyWith({.preExtension = p});
-                    Song changed = song();
-                    changed.bars.set(static_cast<size_t>(next), bar->copyShared({.chordBars = std::move(chords)}));
-                    takeDragUndo(false);
-                    commitSong(std::move(changed), {.normalise = true});
-                }
-            }
-            setState([this] { chordEdit_.resizePreview.reset(); });
-        }
-        chordEdit_.resizeStartSong.reset();
-        placing_.dragUndoPending = false;
-    }
-    chordEdit_.resizeTouchedBars.clear();
-}
-
 // ---------------------------------------------------------------- selection
 
 CtBoxScope PageSheetState::ctBoxScope() const
@@ -826,7 +812,7 @@ void PageSheetState::clearOtherSelections(const ClearOtherSelections& o)
                 sel_.selectedMarker.reset();
             if (!o.skipNote && sel_.selectedNote) {
                 sel_.selectedNote.reset();
-                noteEntry_.noteMoved = false;
+                melody_.noteUnselected();
             }
         });
     }
@@ -843,8 +829,7 @@ void PageSheetState::clearNoteSelectionForChordPath()
     if (sel_.selectedNote) {
         setState([this] {
             sel_.selectedNote.reset();
-            noteEntry_.noteMoved = false;
-            noteEntry_.compassCursor.reset();
+            melody_.noteAndCursorDropped();
         });
     }
     if (noteEditModeOn())
@@ -1265,7 +1250,7 @@ void PageSheetState::backgroundTap()
         return;
     }
     // A tap beside an open free-text editor ends the edit with its commit.
-    if (freeText_.editingFreeTextId) {
+    if (freeText().editingFreeTextId) {
         freeTextOps_.commitFreeTextEdit();
         return;
     }
@@ -1343,7 +1328,7 @@ void PageSheetState::onTaktRechtsklick(QPointF local, const std::function<void()
 
 bool PageSheetState::blockedForShortcuts() const
 {
-    return placing_.editingSection.has_value() || freeText_.editingFreeTextId.has_value()
+    return placing().editingSection.has_value() || freeText().editingFreeTextId.has_value()
         || !chordEdit_.editingChords.empty();
 }
 
@@ -1354,8 +1339,8 @@ KeyTable PageSheetState::keyTable() const
 
 SheetKeyHandling PageSheetState::sheetKeyHandling(const KeyStroke& stroke) const
 {
-    return resolveSheetKey(stroke, SheetKeyContext{.editingText = placing_.editingSection.has_value()
-                                                                  || freeText_.editingFreeTextId.has_value(),
+    return resolveSheetKey(stroke, SheetKeyContext{.editingText = placing().editingSection.has_value()
+                                                                  || freeText().editingFreeTextId.has_value(),
                                                    .noteEditMode = noteEditModeOn()});
 }
 
@@ -1370,7 +1355,7 @@ DeleteContext PageSheetState::deleteContext() const
         .repeatBarlines = !sel_.selectedRepeatBarlines.empty(),
         .freeText = sel_.selectedFreeTextId.has_value(),
         .note = sel_.selectedNote.has_value(),
-        .compassCursor = noteEntry_.compassCursor.has_value() && noteEditModeOn(),
+        .compassCursor = melody_.noteEntry().compassCursor.has_value() && noteEditModeOn(),
         .bars = !sel_.selectedBars.empty(),
     };
 }
@@ -1380,8 +1365,8 @@ std::vector<DeleteStep> PageSheetState::deleteSteps() const { return ::deleteSte
 EscapeContext PageSheetState::escapeContext() const
 {
     return EscapeContext{
-        .editingSection = placing_.editingSection.has_value(),
-        .editingFreeText = freeText_.editingFreeTextId.has_value(),
+        .editingSection = placing().editingSection.has_value(),
+        .editingFreeText = freeText().editingFreeTextId.has_value(),
         .midiRecord = config_.midiInput != nullptr && config_.midiInput->mode() == MidiInputMode::record,
         .sectionPlacing = config_.sectionModeController != nullptr
                        && config_.sectionModeController->state() == SectionModeState::placing,
@@ -1399,7 +1384,7 @@ EscapeContext PageSheetState::escapeContext() const
         .selectedFreeText = sel_.selectedFreeTextId.has_value(),
         .noteEditMode = noteEditModeOn(),
         .selectedNote = sel_.selectedNote.has_value(),
-        .compassCursor = noteEntry_.compassCursor.has_value(),
+        .compassCursor = melody_.noteEntry().compassCursor.has_value(),
     };
 }
 
@@ -1510,7 +1495,7 @@ bool PageSheetState::handleShortcut(const KeyStroke& stroke)
 
 bool PageSheetState::runIntent(const SheetIntent& intent)
 {
-    const bool editingSection = placing_.editingSection.has_value();
+    const bool editingSection = placing().editingSection.has_value();
     if (std::holds_alternative<UndoIntent>(intent)) {
         undo();
         return true;
@@ -1673,9 +1658,7 @@ void PageSheetState::exitNoteEditMode()
         services_.status->hide();
     setState([this] {
         sel_.selectedNote.reset();
-        noteEntry_.noteMoved = false;
-        noteEntry_.compassCursor.reset();
-        noteEntry_.compassCursorShown = false;
+        melody_.noteEditEnded();
     });
 }
 
@@ -1690,10 +1673,4 @@ void PageSheetState::exitTextTool()
 {
     if (config_.textToolController)
         config_.textToolController->cancel();
-}
-
-void PageSheetState::setEditingSection(std::optional<int> bar)
-{
-    if (bar != placing_.editingSection)
-        setState([&] { placing_.editingSection = bar; });
 }

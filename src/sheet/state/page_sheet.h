@@ -71,26 +71,11 @@ class UndoRedoBus;
 class VoltaModeController;
 class ZoomController;
 
-// How a whole song is installed: after an undo step of its own (else the caller has pushed one, or
-// the change belongs to one already pushed), and through the full clean-up of the song.
-struct SongCommit {
-    bool undoable = false;
-    bool normalise = false;
-};
-
 // A save: Save As asks for a location even where the song has a path; a song without one is asked for
 // its location after the first-save question, when announced (never on Save As).
 struct SongSave {
     bool saveAs = false;
     bool announceFirstSave = true;
-};
-
-// The sheet's keyboard focus, which the workspace owns.
-struct SheetFocus {
-    // Takes the focus from whatever holds it.
-    std::function<void()> release;
-    // Gives it to the sheet.
-    std::function<void()> request;
 };
 
 // What the workspace hands the sheet page of its tab, renewed whenever the workspace is: the tab's
@@ -151,27 +136,21 @@ struct SheetServices {
     SheetPdfExportPort* pdfExport = nullptr;
 };
 
-// Options of clearOtherSelections: which single selections stay.
-struct ClearOtherSelections {
-    bool skipVolta = false;
-    bool skipBarline = false;
-    bool skipSection = false;
-    bool skipFreeText = false;
-    bool skipMarker = false;
-    bool skipNote = false;
-    bool deactivateNoteEditMode = true;
-};
-
 // The sheet page of one tab without its views: the only copy of the song, its undo and redo history,
 // every selection and the state of the sheet's tools. Every edit goes through its commit. It lives as
 // long as its tab, also while the tab is hidden. Views watch changed() (one notification per state
-// update) and read the state through the getters.
-class PageSheetState : public Observable {
+// update) and read the state through the getters. Its parts reach it through the interfaces it
+// serves, one each, declared in their headers.
+class PageSheetState final : public Observable,
+                             private BarEditPage,
+                             private SongFormPage,
+                             private ChordNotePage,
+                             private MelodyPage,
+                             private FreeTextPage,
+                             private MidiEntryPage {
     Q_OBJECT
 public:
     static constexpr int kSheetWidth = 1300;
-    static constexpr std::chrono::milliseconds kHintPillDuration{4000};
-    static constexpr std::chrono::milliseconds kSelectionHintDuration{2000};
     static constexpr std::chrono::seconds kSmileyDuration{5};
 
     PageSheetState(PageSheet config, SheetServices services);
@@ -186,7 +165,7 @@ public:
     // The workspace renewed the page's configuration: listeners move to every object that changed.
     void didUpdateWidget(PageSheet next);
     void dispose();
-    bool mounted() const { return mounted_; }
+    bool mounted() const override { return mounted_; }
     const PageSheet& widget() const { return config_; }
 
     // The view tells the page while it lays out and paints a frame: observable writes wait until after it.
@@ -194,30 +173,30 @@ public:
     bool buildingFrame() const { return buildingFrame_; }
     // The laid-out geometry of the sheet; null while there is none (pointer handling then does nothing).
     void setGeometry(const SheetGeometry* geometry) { geometry_ = geometry; }
-    const SheetGeometry* geometry() const { return geometry_; }
+    const SheetGeometry* geometry() const override { return geometry_; }
     // Turns a window position into sheet coordinates; none while the sheet has no laid-out box.
     void setGlobalToSheet(std::function<std::optional<QPointF>(QPointF)> map) { globalToSheet_ = std::move(map); }
 
     // ---- Document, commit and undo
-    const Song& song() const { return doc_.song(); }
-    const SongPtr& songPtr() const { return doc_.songPtr(); }
+    const Song& song() const override { return doc_.song(); }
+    const SongPtr& songPtr() const override { return doc_.songPtr(); }
     // Replaces the song and publishes the line count: every replacement goes through here. A hidden
     // bar that the new song gives chords or notes shows itself (withFilledHiddenBarsShown).
-    void setSong(SongPtr song);
+    void setSong(SongPtr song) override;
     const DocumentHistory& history() const { return doc_; }
-    void pushUndo();
+    void pushUndo() override;
     // A drag takes its one undo step with its first change of the song, so a drag that changes
     // nothing leaves no step and the tab clean: its start marks the step as due, and every commit of
     // the drag takes it (always: also when none is due, for a drag whose start took none).
-    void beginDragUndo();
-    void takeDragUndo(bool always);
+    void beginDragUndo() override;
+    void takeDragUndo(bool always) override;
     void publishUndoAvailability();
-    void publishLineCount();
+    void publishLineCount() override;
     // The commit of the note editing: the bars replace the song's bars, normalised.
-    void commitMultiBarChange(std::vector<BarPtr> bars, int focusBar, bool pushUndo = true);
-    void commitMultiBarChange(BarList bars, int focusBar, bool pushUndo = true);
+    void commitMultiBarChange(std::vector<BarPtr> bars, int focusBar, bool pushUndo = true) override;
+    void commitMultiBarChange(BarList bars, int focusBar, bool pushUndo = true) override;
     // The commit of one bar edited in its view.
-    void updateBar(int index, BarPtr bar);
+    void updateBar(int index, BarPtr bar) override;
     void undo();
     void redo();
     // The song now is what its file holds: the tab is clean, and an undo or redo back to this very
@@ -226,9 +205,9 @@ public:
     // Turns the bar into a repeat of the previous bar (emptying its chords) or back; a refusal is
     // told in the hint pill.
     void setBarRepeat(int bar, bool on);
-    void toggleBarRepeat(int bar);
+    void toggleBarRepeat(int bar) override;
     // One undo step: the bar gets the section label.
-    void placeSectionLabel(int bar, const QString& label);
+    void placeSectionLabel(int bar, const QString& label) override;
     // The line assembly's record of the display copy handed to a bar view.
     void setBarMemo(int bar, BarMemoEntry entry) { lineAssembly_.barMemo[bar] = std::move(entry); }
 
@@ -238,27 +217,27 @@ public:
     const Value<SelectionState>& selectionNotifier() const { return selectionNotifier_; }
     SelectionModel& selectionModel() { return selectionModel_; }
     // Answers the chord views from the current song.
-    CtBoxScope ctBoxScope() const;
-    void publishSelection();
+    CtBoxScope ctBoxScope() const override;
+    void publishSelection() override;
     double selectionStartBeatAbs() const;
     std::optional<int> aktuellerTaktIndex() const;
     void clearSelection();
-    void clearOtherSelections(const ClearOtherSelections& options = {});
+    void clearOtherSelections(const ClearOtherSelections& options = {}) override;
     void clearNoteSelectionForChordPath();
-    void setSingleSelection(int bar, int chord);
+    void setSingleSelection(int bar, int chord) override;
     void toggleSelection(int bar, int chord);
     void extendSelectionByBar(int bar, int chord);
     void handleSelectionRequest(int bar, int chord, SelectionMode mode);
-    void setSelectedVolta(const std::optional<VoltaPair>& pair);
-    void setSelectedBarline(std::optional<int> bar);
-    void setSelectedSection(std::optional<int> bar);
+    void setSelectedVolta(const std::optional<VoltaPair>& pair) override;
+    void setSelectedBarline(std::optional<int> bar) override;
+    void setSelectedSection(std::optional<int> bar) override;
 
     // ---- Bar hit tests (sheet coordinates)
-    std::optional<int> barIdxAt(QPointF p, double topExtension = 0.0) const;
+    std::optional<int> barIdxAt(QPointF p, double topExtension = 0.0) const override;
     std::optional<int> globalBarIdxAt(QPointF global, double topExtension = 0.0) const;
-    std::optional<int> renderBoxBarHitTest(QPointF p) const;
-    QRectF barRectForIdx(int bar) const;
-    std::optional<QRectF> barRectLocal(int bar) const;
+    std::optional<int> renderBoxBarHitTest(QPointF p) const override;
+    QRectF barRectForIdx(int bar) const override;
+    std::optional<QRectF> barRectLocal(int bar) const override;
     std::vector<double> ersatzBarLefts(int line) const;
     bool isOnLeftEdge(int bar, QPointF p) const;
     bool isOnRightEdge(int bar, QPointF p) const;
@@ -299,7 +278,7 @@ public:
     KeyTable keyTable() const;
     // What the sheet's own key handler makes of a key, and what Delete would look at, in order.
     SheetKeyHandling sheetKeyHandling(const KeyStroke& stroke) const;
-    std::vector<DeleteStep> deleteSteps() const;
+    std::vector<DeleteStep> deleteSteps() const override;
     // The key table: true when a shortcut matched and its action ran.
     bool handleShortcut(const KeyStroke& stroke);
     // Carries out an intent; false for the intents whose editing is not part of the page yet.
@@ -324,19 +303,19 @@ public:
     void setRevealBar(std::function<void(int bar, bool forward)> reveal) { revealBar_ = std::move(reveal); }
 
     // ---- Page services
-    void showHintPill(const QString& text, std::chrono::milliseconds dauer = kHintPillDuration);
-    void showSelectionRequiredHint();
-    void reclaimSheetFocus();
+    void showHintPill(const QString& text, std::chrono::milliseconds dauer = kHintPillDuration) override;
+    void showSelectionRequiredHint() override;
+    void reclaimSheetFocus() override;
     bool cutMode() const;
     void setCutMode(bool on);
     void toggleCutMode();
-    void exitCutMode();
+    void exitCutMode() override;
     void cancelAllToolsExceptCut();
-    void cancelAllToolsExceptText();
+    void cancelAllToolsExceptText() override;
     void cancelAllToolsForModal();
     void exitNoteEditMode();
-    void exitKompass();
-    void exitTextTool();
+    void exitKompass() override;
+    void exitTextTool() override;
     // The text action of the song tools (the text button, the key T): the tool goes on, ending the
     // other placing tools, or off.
     void toggleTextTool() { freeTextOps_.toggleTextTool(); }
@@ -347,7 +326,7 @@ public:
     // editor; completes when it has closed and what it returned is written into the bars, as one
     // undo step when something changed.
     Pending<Done> openLyricsFlyout();
-    void setEditingSection(std::optional<int> bar);
+    void setEditingSection(std::optional<int> bar) { songForm_.setEditingSection(bar); }
     // The sheet as printed into a PDF (sheet_exports.cpp); completes when the export has ended and
     // the sheet shows its look of before.
     Pending<Done> runPdfExport();
@@ -361,12 +340,12 @@ public:
     void runMusicXmlImport(const QString& path, const Pending<bool>& taken);
 
     // ---- The other families of the state
-    const NoteEntryState& noteEntry() const { return noteEntry_; }
-    const FreeTextState& freeText() const { return freeText_; }
+    const NoteEntryState& noteEntry() const { return melody_.noteEntry(); }
+    const FreeTextState& freeText() const { return freeTextOps_.freeText(); }
     const ChordEditState& chordEdit() const { return chordEdit_; }
     const BackupState& backup() const { return backup_; }
-    const PlacingState& placing() const { return placing_; }
-    const MidiRecordState& midiRecord() const { return midiRecord_; }
+    const PlacingState& placing() const { return songForm_.placing(); }
+    const MidiRecordState& midiRecord() const { return midiEntry_.midiRecord(); }
     const PlaybackCursorState& playbackCursor() const { return cursor_; }
     const LineAssemblyState& lineAssembly() const { return lineAssembly_; }
     // Every chord of the song voiced in the settings' style, per bar and chord; none where a chord
@@ -435,34 +414,28 @@ public:
 
     // Opening and closing of inline chord editors (the greeting of a bar can show again afterwards).
     void onChordEditingChanged(int bar, int chord, bool editing);
-    // The start and end of a length or anticipation drag on a chord: the whole drag is one undo step,
-    // taken by its first change (none when nothing changed); its end writes a previewed anticipation.
-    void setChordResizing(bool resizing);
+    // The start and end of a length or anticipation drag on a chord (ChordNoteOps::setChordResizing).
+    void setChordResizing(bool resizing) { chordNotes_.setChordResizing(resizing); }
 
     // ---- Editing of bars, lines and the song form
-    BarEditOps& barEdit() { return barEdit_; }
+    BarEditOps& barEdit() override { return barEdit_; }
     const BarEditOps& barEdit() const { return barEdit_; }
-    SongFormOps& songForm() { return songForm_; }
+    SongFormOps& songForm() override { return songForm_; }
     const SongFormOps& songForm() const { return songForm_; }
     // ---- Editing of chords and notes from the bars
-    ChordNoteOps& chordNotes() { return chordNotes_; }
+    ChordNoteOps& chordNotes() override { return chordNotes_; }
     const ChordNoteOps& chordNotes() const { return chordNotes_; }
     // ---- Writing the melody: note placement, the compass, note keys, accidentals, triplets, bows
-    MelodyOps& melody() { return melody_; }
+    MelodyOps& melody() override { return melody_; }
     const MelodyOps& melody() const { return melody_; }
     // ---- Free texts on the sheet
-    FreeTextOps& freeTextOps() { return freeTextOps_; }
+    FreeTextOps& freeTextOps() override { return freeTextOps_; }
     const FreeTextOps& freeTextOps() const { return freeTextOps_; }
     // ---- What a MIDI keyboard writes: step time and live recording
     MidiEntryOps& midiEntry() { return midiEntry_; }
+    const MidiEntryOps& midiEntry() const { return midiEntry_; }
 
 private:
-    friend class BarEditOps;
-    friend class SongFormOps;
-    friend class ChordNoteOps;
-    friend class MelodyOps;
-    friend class FreeTextOps;
-    friend class MidiEntryOps;
     // One step back (or forward) through the history; the selection follows the changed chord.
     void stepHistory(bool forward);
     // The placing tools end together; the callers differ only in which of cut, text and note-edit mode
@@ -521,12 +494,46 @@ private:
         change();
         notify();
     }
-    // Runs after the current frame while the page is still mounted.
-    void afterFrame(std::function<void()> fn);
-    void commitSong(Song next, SongCommit how = {});
+    // What every part reaches.
+    void setState(const std::function<void()>& change) override { setState<const std::function<void()>&>(change); }
+    void afterFrame(std::function<void()> fn) override;
+    void commitSong(Song next, SongCommit how = {}) override;
+    void endDragUndo() override { dragUndoPending_ = false; }
+    SheetSelection& sel() override { return sel_; }
+    QObject* pageObject() override { return this; }
+    AppSettingsController& settings() const override { return services_.settings; }
+    QvStrings strings() const override;
+    const SheetFocus& focusNode() const override { return config_.focusNode; }
+    // What the bar edits reach.
+    bool disposed() const override { return disposed_; }
+    BarMutationBus* barMutationBus() const override { return config_.barMutationBus; }
+    NotenAblage* notenAblage() const override { return config_.notenAblage; }
+    MessageBarPort* messages() const override { return services_.messages; }
+    void barsShifted(const bar_form::BarShift& shift) override;
+    // What the song form edits reach.
+    VoltaModeController* voltaModeController() const override { return config_.voltaModeController; }
+    SectionModeController* sectionModeController() const override { return config_.sectionModeController; }
+    MarkerPlaceController* markerPlaceController() const override { return config_.markerPlaceController; }
+    SheetMenuPort* menus() const override { return services_.menus; }
+    void adjustSong(SongPtr song) override { doc_.adjustSong(std::move(song)); }
+    // What the chord edits reach.
+    const PrintModeController* printModeController() const override { return config_.printModeController; }
+    ChordEditState& chordEditing() override { return chordEdit_; }
+    // What the melody edits reach.
+    NoteEditModeController* noteEditModeController() const override { return config_.noteEditModeController; }
+    AudioEnginePort* audioEngine() const override { return config_.audioEngine; }
+    std::uint64_t historyRevision() const override { return doc_.revision(); }
+    bool editingInlineText() const override;
+    void cancelToolsForNoteEdit() override { cancelTools({.cut = true, .text = true, .noteEdit = false}); }
+    // What the free text edits reach.
+    TextToolController* textToolController() const override { return config_.textToolController; }
+    // What the MIDI entry reaches.
+    MidiInputPort* midiInput() const override { return config_.midiInput; }
+    StatusOverlayController* status() const override { return services_.status; }
+    bool exchangeEnginePlaying(bool playing) override { return std::exchange(cursor_.enginePlaying, playing); }
+
     void writeSelectionSnapshot(SelectionState snapshot);
     void setDirtyFlag(bool dirty);
-    QvStrings strings() const;
     void openBarRmkAfterDragSelect();
     void openChordRmkAfterDragSelect();
     void triggerVarnelSmiley();
@@ -570,7 +577,7 @@ private:
     void documentDependencies();
     // False after a failure, which the message bar names; `stamp` takes the stamp of the new file.
     bool writeSongFile(const QString& path, const Song& written, std::optional<FileStamp>* stamp = nullptr);
-    void showMessageBar(const QString& text, std::chrono::milliseconds duration = kHintPillDuration);
+    void showMessageBar(const QString& text, std::chrono::milliseconds duration = kHintPillDuration) override;
     // A file not opened or imported, and why.
     void showRefusal(const QString& text);
     // Tells a backup's write that failed, once until one succeeds again.
@@ -589,6 +596,10 @@ private:
     bool mounted_ = false;
     bool disposed_ = false;
     bool buildingFrame_ = false;
+    // A drag (marker, section label, free text, chord length or anticipation) has begun and not yet
+    // taken its one undo step: its first move that changes the song takes it, so a drag that changes
+    // nothing leaves no empty step behind.
+    bool dragUndoPending_ = false;
     bool songInfoPushPending_ = false;
     const SheetGeometry* geometry_ = nullptr;
     std::function<std::optional<QPointF>(QPointF)> globalToSheet_;
@@ -599,13 +610,9 @@ private:
     Value<SelectionState> selectionNotifier_{SelectionState{}};
     SelectionModel selectionModel_;
     RubberbandState rubber_;
-    NoteEntryState noteEntry_;
-    FreeTextState freeText_;
     ChordEditState chordEdit_;
     BackupState backup_;
-    PlacingState placing_;
     PointerState pointer_;
-    MidiRecordState midiRecord_;
     PlaybackCursorState cursor_;
     // Mutable for the voicings worked out on demand while the views read the page.
     mutable LineAssemblyState lineAssembly_;

@@ -1,8 +1,9 @@
 #pragma once
 
 // The sheet page's state beyond the document, the selection and the rubberband, in the families that
-// write and read it. Each family's operations come with the editing they belong to; the page owns
-// one of each.
+// the page itself writes; it owns one of each. What one part alone writes lives in that part (the
+// placing tools in SongFormOps, note entry in MelodyOps, the text tool in FreeTextOps, the MIDI take
+// in MidiEntryOps).
 
 #include "base/pending.h"
 #include "base/scheduler.h"
@@ -12,7 +13,6 @@
 #include "model/song.h"
 #include "settings/app_settings.h"
 #include "sheet/state/document_history.h"
-#include "sheet/state/note_entry_marks.h"
 #include "sheet/state/selection_model.h"
 #include "sheet/state/sheet_selection.h"
 
@@ -25,44 +25,6 @@
 #include <set>
 #include <utility>
 #include <vector>
-
-struct CursorAccidental {
-    int accidental = 0;
-    int bar = 0;
-    double beat = 0.0;
-    int step = 0;
-};
-
-// Entering and changing notes from the keyboard, the mouse and the compass cursor.
-struct NoteEntryState {
-    std::optional<NoteRef> lastSelectedNote;
-    std::optional<QPointF> compassGlyphPos;
-    bool compassCursorShown = false;
-    std::set<int> staffHoverBars;
-    std::optional<NoteRef> hoveredNote;
-    std::optional<NoteNameFlash> noteNameFlash;
-    int noteNameFlashSerial = 0;
-    // The selected note was moved since it was selected.
-    bool noteMoved = false;
-    // The history's revision right after the moves' undo step was recorded: the moves add to that
-    // step only while it is still the newest.
-    std::uint64_t noteMoveStep = 0;
-    std::optional<CompassCursor> compassCursor;
-    std::optional<CursorAccidental> cursorAccidental;
-};
-
-// Free texts on the sheet and the text tool.
-struct FreeTextState {
-    // The text edited inline; blocks the sheet's shortcuts.
-    std::optional<QString> editingFreeTextId;
-    std::optional<QString> hoveredFreeTextId;
-    std::optional<QPointF> textToolCursor;
-    std::optional<QString> draggingFreeTextId;
-    // The inline editor's content as typed.
-    QString editorText;
-    // The text in the editor was placed just now: its undo step is taken.
-    bool editingJustPlaced = false;
-};
 
 struct ResizePreview {
     int receiverBarIdx = 0;
@@ -106,29 +68,6 @@ struct BackupState {
     bool failureTold = false;
 };
 
-// Placing volta endings, section labels and markers, and editing section labels.
-struct PlacingState {
-    std::optional<QPointF> voltaCursorPos;
-    std::optional<QPointF> sectionCursorPos;
-    std::optional<QPointF> markerCursorPos;
-    bool markerDragging = false;
-    // A drag (marker, section label, chord length or anticipation) has begun and not yet taken its
-    // one undo step: its first move that changes the song takes it, so a drag that changes nothing
-    // leaves no empty step behind.
-    bool dragUndoPending = false;
-    Value<std::optional<MarkerRef>> hoveredMarker{std::nullopt};
-    // The bar whose section label is edited inline; blocks the sheet's shortcuts.
-    std::optional<int> editingSection;
-    std::optional<int> hoveredSection;
-    std::optional<int> voltaDragStartBar;
-    std::optional<int> voltaDragEndBar;
-    std::optional<QString> voltaStatusText;
-    // The group whose last resize was refused.
-    std::optional<VoltaPair> rejectedVolta;
-    // The group whose bracket is under the pointer.
-    std::optional<VoltaPair> hoveredVolta;
-};
-
 // Taps and clicks on the sheet outside chords and notes.
 struct PointerState {
     // Control and Shift are held without Alt: the bar-click layer is shown.
@@ -136,29 +75,6 @@ struct PointerState {
     std::optional<int> barClickAnchor;
     // A tap-down handler took the tap; the background tap then only resets the flag.
     bool tapConsumed = false;
-};
-
-struct RecordedOnset {
-    double beat = 0.0;
-    int key = 0;
-    double raw = 0.0;
-};
-
-struct TupletOnset {
-    int key = 0;
-    double raw = 0.0;
-};
-
-// MIDI step entry and live recording.
-struct MidiRecordState {
-    bool recording = false;
-    // Keys held down with the raw position of their note-on, first press first.
-    std::vector<std::pair<int, double>> heldKeys;
-    bool recordUndoPushed = false;
-    std::optional<double> recordedUpTo;
-    std::vector<RecordedOnset> recordedOnsets;
-    std::vector<TupletOnset> tupletOnsets;
-    std::optional<MidiInputMode> lastMidiMode;
 };
 
 // The playback cursor, the start triangle and bar marking from the keyboard.

@@ -54,7 +54,7 @@ Pending<Done> PageSheetState::runPdfExport()
     setSelectedVolta(std::nullopt);
     setSelectedBarline(std::nullopt);
     setSelectedSection(std::nullopt);
-    if (placing_.editingSection)
+    if (placing().editingSection)
         setEditingSection(std::nullopt);
 
     const bool printWasOn =

@@ -1,6 +1,7 @@
 #include "sheet/state/sheet_selection.h"
 
 #include "model/bar_timing.h"
+#include "model/edits/bar_form_edits.h"
 
 #include <algorithm>
 
@@ -8,6 +9,33 @@ namespace {
 
 
 }  // namespace
+
+void shiftBar(std::optional<int>& bar, const bar_form::BarShift& shift)
+{
+    if (bar)
+        bar = shift.map(*bar);
+}
+
+void shiftMarker(std::optional<MarkerRef>& m, const bar_form::BarShift& shift)
+{
+    if (!m)
+        return;
+    if (m->barIdx < 0) {
+        if (shift.isInsertion() ? shift.insertAt() == 0 : shift.removed().contains(0))
+            m.reset();
+        return;
+    }
+    const std::optional<int> b = shift.map(m->barIdx);
+    m = b ? std::optional<MarkerRef>(MarkerRef{*b, m->kind}) : std::nullopt;
+}
+
+void shiftNote(std::optional<NoteRef>& n, const bar_form::BarShift& shift)
+{
+    if (!n)
+        return;
+    const std::optional<int> b = shift.map(n->bar);
+    n = b ? std::optional<NoteRef>(NoteRef{*b, n->noteIdx}) : std::nullopt;
+}
 
 bool OrderedChordSet::insert(ChordRef c)
 {

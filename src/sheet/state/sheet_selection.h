@@ -10,6 +10,10 @@
 #include <set>
 #include <vector>
 
+namespace bar_form {
+class BarShift;
+}
+
 // A set of chords that remembers the order they were added in: toggling off the primary chord hands
 // the primary role to the chord added most recently.
 class OrderedChordSet {
@@ -64,6 +68,12 @@ struct NoteRef {
 
     friend bool operator==(const NoteRef&, const NoteRef&) = default;
 };
+
+// Where what stands on a bar goes when bars come or go: with its bar, or nowhere when its bar went.
+void shiftBar(std::optional<int>& bar, const bar_form::BarShift& shift);
+// A marker at a negative index (the leading repeat) stays only while bar 0 does.
+void shiftMarker(std::optional<MarkerRef>& marker, const bar_form::BarShift& shift);
+void shiftNote(std::optional<NoteRef>& note, const bar_form::BarShift& shift);
 
 // Everything the user has selected on the sheet: chords, bars and one primary chord, the repeat
 // barlines a rubberband took, and at most one single object of another kind.

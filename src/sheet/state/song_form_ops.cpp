@@ -11,9 +11,13 @@
 #include "shell/marker_place_controller.h"
 #include "shell/section_mode_controller.h"
 #include "shell/volta_mode_controller.h"
-#include "sheet/state/page_sheet.h"
+#include "sheet/state/bar_edit_ops.h"
+#include "sheet/state/free_text_ops.h"
+#include "sheet/state/melody_ops.h"
+#include "sheet/state/sheet_ports.h"
 #include "sheet/layout/print_ref_lines.h"
 #include "sheet/layout/section_labels.h"
+#include "sheet/layout/sheet_geometry.h"
 #include "sheet/state/sheet_dialog_port.h"
 #include "sheet/layout/sheet_layout.h"
 
@@ -201,9 +205,9 @@ void SongFormOps::applyRepeatBothToSelection()
         return;
     }
     if (bars.size() == 1) {
-        if (page_.mounted_ && page_.services_.messages)
-            page_.services_.messages->showMessage(page_.strings().repeatBothNeedsTwoBars(),
-                                                  PageSheetState::kSelectionHintDuration, false);
+        if (page_.mounted() && page_.messages())
+            page_.messages()->showMessage(page_.strings().repeatBothNeedsTwoBars(), PageCore::kSelectionHintDuration,
+                                          false);
         return;
     }
     const int f = *std::min_element(bars.begin(), bars.end());
@@ -232,7 +236,7 @@ void SongFormOps::handleBarlineDelete(int bar)
 void SongFormOps::deleteSelectedRepeatBars()
 {
     std::vector<int> bars;
-    for (int b : page_.sel_.selectedRepeatBarlines) {
+    for (int b : page_.sel().selectedRepeatBarlines) {
         if (inSong(page_.song(), b)) {
             const Barline e = barAtIndex(page_.song(), b).endBarline;
             if (e == Barline::repeatStart || isRepeatEndSide(e))
@@ -240,8 +244,8 @@ void SongFormOps::deleteSelectedRepeatBars()
         }
     }
     if (bars.empty()) {
-        if (!page_.sel_.selectedRepeatBarlines.empty())
-            page_.setState([&] { page_.sel_.selectedRepeatBarlines.clear(); });
+        if (!page_.sel().selectedRepeatBarlines.empty())
+            page_.setState([&] { page_.sel().selectedRepeatBarlines.clear(); });
         return;
     }
     page_.pushUndo();
@@ -250,7 +254,7 @@ void SongFormOps::deleteSelectedRepeatBars()
         setEndBarline(next, b, Barline::normal);
     page_.setState([&] {
         page_.setSong(std::make_shared<const Song>(std::move(next)));
-        page_.sel_.selectedRepeatBarlines.clear();
+        page_.sel().selectedRepeatBarlines.clear();
     });
 }
 
@@ -272,21 +276,21 @@ void SongFormOps::setRepeatCount(RepeatCountEdit& edit, int count)
 
 void SongFormOps::autoOpenRepeatStepper(int bar)
 {
-    if (!inSong(page_.song(), bar) || !page_.services_.menus || !sheetToGlobal)
+    if (!inSong(page_.song(), bar) || !page_.menus() || !sheetToGlobal)
         return;
-    const std::optional<QRectF> box = page_.geometry_ ? page_.geometry_->barBox(bar) : std::nullopt;
+    const std::optional<QRectF> box = page_.geometry() ? page_.geometry()->barBox(bar) : std::nullopt;
     if (!box)
         return;
     if (const std::optional<QPointF> global = sheetToGlobal(box->topRight()))
-        page_.services_.menus->showRepeatCountStepper(bar, *global);
+        page_.menus()->showRepeatCountStepper(bar, *global);
 }
 
 // ---------------------------------------------------------------- voltas
 
 std::optional<VoltaPreview> SongFormOps::voltaPreviewSpan() const
 {
-    const VoltaModeController* c = page_.config_.voltaModeController;
-    const PlacingState& p = page_.placing_;
+    const VoltaModeController* c = page_.voltaModeController();
+    const PlacingState& p = placing_;
     if (!c || c->state() == VoltaModeState::idle || !p.voltaDragStartBar || !p.voltaDragEndBar)
         return std::nullopt;
     return VoltaPreview{std::min(*p.voltaDragStartBar, *p.voltaDragEndBar),
@@ -297,7 +301,7 @@ std::optional<VoltaPreview> SongFormOps::voltaPreviewSpan() const
 std::vector<VoltaPair> SongFormOps::effectiveVoltaPairs() const
 {
     std::vector<VoltaPair> pairs = page_.song().voltaPairs;
-    const VoltaModeController* c = page_.config_.voltaModeController;
+    const VoltaModeController* c = page_.voltaModeController();
     if (c && c->state() == VoltaModeState::settingVolta2 && c->volta1FirstBar() && c->volta1LastBar())
         pairs.emplace_back(*c->volta1FirstBar(), *c->volta1LastBar(), kProvisionalEnd, kProvisionalEnd);
     return pairs;
@@ -305,23 +309,23 @@ std::vector<VoltaPair> SongFormOps::effectiveVoltaPairs() const
 
 void SongFormOps::onVoltaModeChanged()
 {
-    if (!page_.mounted_)
+    if (!page_.mounted())
         return;
-    const VoltaModeController* c = page_.config_.voltaModeController;
-    if (c && c->state() != VoltaModeState::idle && page_.config_.focusNode.request)
-        page_.config_.focusNode.request();
+    const VoltaModeController* c = page_.voltaModeController();
+    if (c && c->state() != VoltaModeState::idle && page_.focusNode().request)
+        page_.focusNode().request();
     page_.setState([] {});
 }
 
 void SongFormOps::setVoltaStatus(std::optional<QString> text)
 {
-    if (page_.placing_.voltaStatusText != text)
-        page_.setState([&] { page_.placing_.voltaStatusText = std::move(text); });
+    if (placing_.voltaStatusText != text)
+        page_.setState([&] { placing_.voltaStatusText = std::move(text); });
 }
 
 void SongFormOps::onVoltaPointerDown(QPointF local)
 {
-    const VoltaModeController* c = page_.config_.voltaModeController;
+    const VoltaModeController* c = page_.voltaModeController();
     if (!c || c->state() == VoltaModeState::idle)
         return;
     voltaPressOnBar(page_.barIdxAt(local, 17.0));
@@ -329,28 +333,28 @@ void SongFormOps::onVoltaPointerDown(QPointF local)
 
 void SongFormOps::voltaPressOnBar(std::optional<int> bar)
 {
-    const VoltaModeController* c = page_.config_.voltaModeController;
+    const VoltaModeController* c = page_.voltaModeController();
     if (!c || c->state() == VoltaModeState::idle)
         return;
     page_.setState([&] {
-        page_.placing_.voltaDragStartBar = bar;
-        page_.placing_.voltaDragEndBar = bar;
-        page_.placing_.voltaStatusText.reset();
+        placing_.voltaDragStartBar = bar;
+        placing_.voltaDragEndBar = bar;
+        placing_.voltaStatusText.reset();
     });
 }
 
 void SongFormOps::onVoltaPointerMove(QPointF local)
 {
-    if (page_.placing_.voltaCursorPos != local)
-        page_.setState([&] { page_.placing_.voltaCursorPos = local; });
-    if (page_.placing_.voltaDragStartBar)
-        voltaDragToBar(effectiveEndBar(local, *page_.placing_.voltaDragStartBar));
+    if (placing_.voltaCursorPos != local)
+        page_.setState([&] { placing_.voltaCursorPos = local; });
+    if (placing_.voltaDragStartBar)
+        voltaDragToBar(effectiveEndBar(local, *placing_.voltaDragStartBar));
 }
 
 void SongFormOps::voltaDragToBar(std::optional<int> bar)
 {
-    if (bar && page_.placing_.voltaDragStartBar && bar != page_.placing_.voltaDragEndBar)
-        page_.setState([&] { page_.placing_.voltaDragEndBar = bar; });
+    if (bar && placing_.voltaDragStartBar && bar != placing_.voltaDragEndBar)
+        page_.setState([&] { placing_.voltaDragEndBar = bar; });
 }
 
 std::optional<int> SongFormOps::effectiveEndBar(QPointF local, int start) const
@@ -360,7 +364,7 @@ std::optional<int> SongFormOps::effectiveEndBar(QPointF local, int start) const
         return std::nullopt;
     if (*b == start)
         return b;
-    std::optional<QRectF> box = page_.geometry_ ? page_.geometry_->barBox(*b) : std::nullopt;
+    std::optional<QRectF> box = page_.geometry() ? page_.geometry()->barBox(*b) : std::nullopt;
     if (!box)
         box = page_.barRectLocal(*b);
     if (!box)
@@ -376,11 +380,11 @@ std::optional<int> SongFormOps::effectiveEndBar(QPointF local, int start) const
 
 void SongFormOps::onVoltaPointerUp()
 {
-    VoltaModeController* c = page_.config_.voltaModeController;
-    const std::optional<int> a = page_.placing_.voltaDragStartBar;
-    const std::optional<int> z = page_.placing_.voltaDragEndBar;
-    page_.placing_.voltaDragStartBar.reset();
-    page_.placing_.voltaDragEndBar.reset();
+    VoltaModeController* c = page_.voltaModeController();
+    const std::optional<int> a = placing_.voltaDragStartBar;
+    const std::optional<int> z = placing_.voltaDragEndBar;
+    placing_.voltaDragStartBar.reset();
+    placing_.voltaDragEndBar.reset();
     if (!c || c->state() == VoltaModeState::idle)
         return;
     if (!a || !z) {
@@ -445,8 +449,8 @@ void SongFormOps::onVoltaPointerUp()
         }
         setVoltaStatus(std::nullopt);
     }
-    if (page_.mounted_ && page_.config_.focusNode.request)
-        page_.config_.focusNode.request();
+    if (page_.mounted() && page_.focusNode().request)
+        page_.focusNode().request();
 }
 
 std::optional<int> SongFormOps::findPair(const VoltaPair& pair) const
@@ -484,8 +488,8 @@ std::optional<VoltaPair> SongFormOps::handleVoltaChanged(const VoltaPair& curren
     if (!idx)
         return std::nullopt;
     if (!isVoltaValid(proposed, current)) {
-        if (!page_.placing_.rejectedVolta || !sameVolta(*page_.placing_.rejectedVolta, current))
-            page_.setState([&] { page_.placing_.rejectedVolta = current; });
+        if (!placing_.rejectedVolta || !sameVolta(*placing_.rejectedVolta, current))
+            page_.setState([&] { placing_.rejectedVolta = current; });
         return std::nullopt;
     }
     Song next = page_.song();
@@ -522,20 +526,20 @@ std::optional<VoltaPair> SongFormOps::handleVoltaChanged(const VoltaPair& curren
         endings[i].passes = current.endings[i].passes;
     const VoltaPair installed = normalizeVoltaPairAfterResize(proposed.copyWith(std::move(endings)));
     next.voltaPairs[static_cast<size_t>(*idx)] = installed;
-    const bool wasSelected = page_.sel_.selectedVolta && sameVolta(*page_.sel_.selectedVolta, current);
+    const bool wasSelected = page_.sel().selectedVolta && sameVolta(*page_.sel().selectedVolta, current);
     page_.setState([&] {
-        page_.placing_.rejectedVolta.reset();
+        placing_.rejectedVolta.reset();
         page_.setSong(std::make_shared<const Song>(std::move(next)));
         if (wasSelected)
-            page_.sel_.selectedVolta = installed;
+            page_.sel().selectedVolta = installed;
     });
     return installed;
 }
 
 void SongFormOps::handleVoltaResizeEnd()
 {
-    if (page_.placing_.rejectedVolta)
-        page_.setState([&] { page_.placing_.rejectedVolta.reset(); });
+    if (placing_.rejectedVolta)
+        page_.setState([&] { placing_.rejectedVolta.reset(); });
 }
 
 bool SongFormOps::isVoltaValid(const VoltaPair& proposed, const VoltaPair& current) const
@@ -622,7 +626,7 @@ void SongFormOps::normalizeVoltaBarlines()
         return;
     // Part of opening the file, not an edit: no undo step, and the tab stays clean.
     page_.setState([&] {
-        page_.doc_.adjustSong(std::make_shared<const Song>(std::move(next)));
+        page_.adjustSong(std::make_shared<const Song>(std::move(next)));
         page_.publishLineCount();
     });
 }
@@ -640,21 +644,21 @@ void SongFormOps::setVoltaPasses(VoltaPassEdit& edit, int passes)
     Song next = page_.song();
     next.bars.assign(bars);
     next.voltaPairs[static_cast<size_t>(*idx)] = pair;
-    const bool wasSelected = page_.sel_.selectedVolta && sameVolta(*page_.sel_.selectedVolta, edit.pair);
+    const bool wasSelected = page_.sel().selectedVolta && sameVolta(*page_.sel().selectedVolta, edit.pair);
     page_.setState([&] {
         page_.setSong(std::make_shared<const Song>(std::move(next)));
         if (wasSelected)
-            page_.sel_.selectedVolta = pair;
+            page_.sel().selectedVolta = pair;
     });
     edit.pair = pair;
 }
 
 void SongFormOps::endPendingPlacement()
 {
-    if (VoltaModeController* c = page_.config_.voltaModeController; c && c->state() != VoltaModeState::idle)
+    if (VoltaModeController* c = page_.voltaModeController(); c && c->state() != VoltaModeState::idle)
         c->cancel();
-    const bool stale = page_.sel_.selectedVolta && !findPair(*page_.sel_.selectedVolta);
-    PlacingState& p = page_.placing_;
+    const bool stale = page_.sel().selectedVolta && !findPair(*page_.sel().selectedVolta);
+    PlacingState& p = placing_;
     if (p.voltaStatusText || p.voltaDragStartBar || p.voltaDragEndBar || p.rejectedVolta || stale) {
         page_.setState([&] {
             p.voltaStatusText.reset();
@@ -662,26 +666,44 @@ void SongFormOps::endPendingPlacement()
             p.voltaDragEndBar.reset();
             p.rejectedVolta.reset();
             if (stale)
-                page_.sel_.selectedVolta.reset();
+                page_.sel().selectedVolta.reset();
         });
     }
 }
 
+void SongFormOps::barsShifted(const bar_form::BarShift& shift)
+{
+    shiftBar(placing_.editingSection, shift);
+    shiftBar(placing_.hoveredSection, shift);
+    std::optional<MarkerRef> hovered = placing_.hoveredMarker.get();
+    shiftMarker(hovered, shift);
+    placing_.hoveredMarker.set(hovered);
+    placing_.rejectedVolta.reset();
+}
+
+void SongFormOps::dispose() { QObject::disconnect(&placing_.hoveredMarker, nullptr, nullptr, nullptr); }
+
 // ---------------------------------------------------------------- section labels
+
+void SongFormOps::setEditingSection(std::optional<int> bar)
+{
+    if (bar != placing_.editingSection)
+        page_.setState([&] { placing_.editingSection = bar; });
+}
 
 void SongFormOps::onSectionModeChanged()
 {
-    if (!page_.mounted_)
+    if (!page_.mounted())
         return;
-    const SectionModeController* c = page_.config_.sectionModeController;
-    if (c && c->state() == SectionModeState::placing && page_.config_.focusNode.request)
-        page_.config_.focusNode.request();
+    const SectionModeController* c = page_.sectionModeController();
+    if (c && c->state() == SectionModeState::placing && page_.focusNode().request)
+        page_.focusNode().request();
     page_.setState([] {});
 }
 
 void SongFormOps::onSectionPointerDown(QPointF local)
 {
-    SectionModeController* c = page_.config_.sectionModeController;
+    SectionModeController* c = page_.sectionModeController();
     if (!c || c->state() != SectionModeState::placing)
         return;
     if (const std::optional<int> bar = page_.barIdxAt(local, 37.0))
@@ -691,8 +713,8 @@ void SongFormOps::onSectionPointerDown(QPointF local)
 
 void SongFormOps::onSectionPointerMove(QPointF local)
 {
-    if (page_.placing_.sectionCursorPos != local)
-        page_.setState([&] { page_.placing_.sectionCursorPos = local; });
+    if (placing_.sectionCursorPos != local)
+        page_.setState([&] { placing_.sectionCursorPos = local; });
 }
 
 void SongFormOps::handleSectionDragStart(int bar)
@@ -723,7 +745,7 @@ void SongFormOps::handleSectionDrag(int a, QPointF delta, const std::vector<doub
     const int f = firstBarOfLine(song, line);
     const int k = a - f;
     const int m = std::min(f + barsInLine(song, line), barCount(song)) - f;
-    const double above = page_.geometry_ ? page_.geometry_->lineAboveRowHeight(line) : 0.0;
+    const double above = page_.geometry() ? page_.geometry()->lineAboveRowHeight(line) : 0.0;
     const double h = above + 17.0;
     // Without a stored offset the label starts where the line shows it, clear of its bar's marks.
     const Offset start = section_labels::startOffset(bar, k, lefts, above, false, metrics_);
@@ -754,19 +776,19 @@ void SongFormOps::handleSectionDrag(int a, QPointF delta, const std::vector<doub
     page_.setState([&] {
         page_.setSong(std::make_shared<const Song>(std::move(next)));
         if (selectTo)
-            page_.sel_.selectedSection = selectTo;
+            page_.sel().selectedSection = selectTo;
     });
 }
 
 void SongFormOps::handleVoltaHover(const std::optional<VoltaPair>& pair)
 {
-    if (page_.placing_.hoveredVolta != pair)
-        page_.setState([&] { page_.placing_.hoveredVolta = pair; });
+    if (placing_.hoveredVolta != pair)
+        page_.setState([&] { placing_.hoveredVolta = pair; });
 }
 
 void SongFormOps::handleSectionHoverChange(int bar, bool hovering)
 {
-    std::optional<int>& hovered = page_.placing_.hoveredSection;
+    std::optional<int>& hovered = placing_.hoveredSection;
     if (hovering && hovered != bar)
         page_.setState([&] { hovered = bar; });
     else if (!hovering && hovered == bar)
@@ -783,16 +805,16 @@ void SongFormOps::handleSectionEditSubmit(int bar, const QString& typed)
         setBar(next, bar, {.sectionLabel = text});
         page_.commitSong(std::move(next), {.undoable = true});
     }
-    page_.setEditingSection(std::nullopt);
-    if (page_.config_.focusNode.request)
-        page_.config_.focusNode.request();
+    setEditingSection(std::nullopt);
+    if (page_.focusNode().request)
+        page_.focusNode().request();
 }
 
 void SongFormOps::handleSectionEditCancel(int)
 {
-    page_.setEditingSection(std::nullopt);
-    if (page_.config_.focusNode.request)
-        page_.config_.focusNode.request();
+    setEditingSection(std::nullopt);
+    if (page_.focusNode().request)
+        page_.focusNode().request();
 }
 
 void SongFormOps::setSectionLabelSize(int bar, SectionLabelSize size)
@@ -811,10 +833,10 @@ void SongFormOps::handleSectionDelete(int bar)
     setBar(next, bar, {.clearSectionLabel = true});
     page_.setState([&] {
         page_.setSong(std::make_shared<const Song>(std::move(next)));
-        if (page_.placing_.hoveredSection == bar)
-            page_.placing_.hoveredSection.reset();
-        if (page_.placing_.editingSection == bar)
-            page_.placing_.editingSection.reset();
+        if (placing_.hoveredSection == bar)
+            placing_.hoveredSection.reset();
+        if (placing_.editingSection == bar)
+            placing_.editingSection.reset();
     });
 }
 
@@ -822,34 +844,34 @@ void SongFormOps::handleSectionDelete(int bar)
 
 void SongFormOps::onMarkerPlaceChanged()
 {
-    if (!page_.mounted_)
+    if (!page_.mounted())
         return;
-    const MarkerPlaceController* c = page_.config_.markerPlaceController;
+    const MarkerPlaceController* c = page_.markerPlaceController();
     if (c && c->state() == MarkerPlaceState::placing) {
         page_.setSelectedVolta(std::nullopt);
         page_.setSelectedBarline(std::nullopt);
         page_.setSelectedSection(std::nullopt);
         page_.setState([&] {
-            page_.sel_.selectedFreeTextId.reset();
-            page_.sel_.selectedMarker.reset();
+            page_.sel().selectedFreeTextId.reset();
+            page_.sel().selectedMarker.reset();
         });
     }
     page_.afterFrame([this] {
-        if (page_.config_.focusNode.request)
-            page_.config_.focusNode.request();
+        if (page_.focusNode().request)
+            page_.focusNode().request();
     });
     page_.setState([] {});
 }
 
 void SongFormOps::onMarkerPlacePointerMove(QPointF local)
 {
-    if (page_.placing_.markerCursorPos != local)
-        page_.setState([&] { page_.placing_.markerCursorPos = local; });
+    if (placing_.markerCursorPos != local)
+        page_.setState([&] { placing_.markerCursorPos = local; });
 }
 
 void SongFormOps::onMarkerPlacePointerDown(QPointF local)
 {
-    MarkerPlaceController* c = page_.config_.markerPlaceController;
+    MarkerPlaceController* c = page_.markerPlaceController();
     if (!c || c->state() != MarkerPlaceState::placing || !c->kind())
         return;
     std::optional<int> bar = page_.barIdxAt(local, 17.0);
@@ -871,7 +893,7 @@ void SongFormOps::placeMarkerAt(int b, MarkerKind kind)
 {
     if (!inSong(page_.song(), b) || kind == MarkerKind::timeSig)
         return;
-    MarkerPlaceController* c = page_.config_.markerPlaceController;
+    MarkerPlaceController* c = page_.markerPlaceController();
     page_.pushUndo();
     Song next = page_.song();
     const Bar& bar = barAtIndex(next, b);
@@ -919,12 +941,12 @@ void SongFormOps::placeMarkerAt(int b, MarkerKind kind)
     const bool startOnEarlierBar = kind == MarkerKind::wdhStart && b > 0;
     page_.setState([&] {
         page_.setSong(std::make_shared<const Song>(std::move(next)));
-        page_.sel_.selectedChords.clear();
-        page_.sel_.selectedBars.clear();
-        page_.sel_.primaryChord.reset();
+        page_.sel().selectedChords.clear();
+        page_.sel().selectedBars.clear();
+        page_.sel().primaryChord.reset();
         if (!startOnEarlierBar && chordsAfter)
-            page_.sel_.selectedChords.insert(ChordRef{b, 0});
-        page_.sel_.lastPlacedMarker = placed;
+            page_.sel().selectedChords.insert(ChordRef{b, 0});
+        page_.sel().lastPlacedMarker = placed;
     });
     page_.publishSelection();
     if (c) {
@@ -945,8 +967,8 @@ void SongFormOps::removeMarker(int b, MarkerKind kind)
         return;
     // A mark that is not there (gone by an undo or another edit) is only forgotten: no undo step.
     if (!leadingRepeat && markAbsent(barAtIndex(song, b), kind)) {
-        if (page_.sel_.lastPlacedMarker)
-            page_.setState([&] { page_.sel_.lastPlacedMarker.reset(); });
+        if (page_.sel().lastPlacedMarker)
+            page_.setState([&] { page_.sel().lastPlacedMarker.reset(); });
         return;
     }
     Song next = song;
@@ -982,16 +1004,17 @@ void SongFormOps::removeMarker(int b, MarkerKind kind)
     page_.pushUndo();
     page_.setState([&] {
         page_.setSong(std::make_shared<const Song>(std::move(next)));
-        page_.sel_.lastPlacedMarker.reset();
-        page_.sel_.selectedBars.erase(b);
+        page_.sel().lastPlacedMarker.reset();
+        page_.sel().selectedBars.erase(b);
         if (b >= 0)
-            page_.sel_.dropChordsPast(b, static_cast<int>(page_.song().bars[static_cast<size_t>(b)]->chordBars.size()));
+            page_.sel().dropChordsPast(b,
+                                       static_cast<int>(page_.song().bars[static_cast<size_t>(b)]->chordBars.size()));
     });
 }
 
 bool SongFormOps::handleDeleteKey()
 {
-    SheetSelection& sel = page_.sel_;
+    SheetSelection& sel = page_.sel();
     bool atCursor = false;
     for (const DeleteStep step : page_.deleteSteps()) {
         switch (step) {
@@ -1085,20 +1108,20 @@ void SongFormOps::applyJumpToSelection(JumpInstruction instruction)
 
 void SongFormOps::setSelectedMarker(std::optional<MarkerRef> ref)
 {
-    if (ref == page_.sel_.selectedMarker)
+    if (ref == page_.sel().selectedMarker)
         return;
     page_.clearOtherSelections({.skipMarker = true});
     page_.setState([&] {
-        page_.sel_.lastPlacedMarker.reset();
-        page_.sel_.selectedMarker = ref;
+        page_.sel().lastPlacedMarker.reset();
+        page_.sel().selectedMarker = ref;
     });
-    if (page_.config_.focusNode.request)
-        page_.config_.focusNode.request();
+    if (page_.focusNode().request)
+        page_.focusNode().request();
 }
 
 void SongFormOps::setHoveredMarker(int bar, MarkerKind kind, bool hovering)
 {
-    Value<std::optional<MarkerRef>>& hovered = page_.placing_.hoveredMarker;
+    Value<std::optional<MarkerRef>>& hovered = placing_.hoveredMarker;
     if (hovering)
         hovered.set(MarkerRef{bar, kind});
     else if (hovered.get() == MarkerRef{bar, kind})
@@ -1110,7 +1133,7 @@ void SongFormOps::handleMarkerDragStart(int bar, MarkerKind kind)
     // The drag's one undo step is taken by its first move that changes the song: a glyph only held
     // (a slow click) leaves no empty step behind and the document clean.
     page_.beginDragUndo();
-    page_.setState([&] { page_.placing_.markerDragging = true; });
+    page_.setState([&] { placing_.markerDragging = true; });
     setSelectedMarker(MarkerRef{bar, kind});
 }
 
@@ -1127,13 +1150,13 @@ void SongFormOps::handleMarkerDragUpdate(int b, MarkerKind kind, QPointF delta)
             const int t = target->first;
             setBar(next, b, flagPatch(kind, false));
             setBar(next, t, flagPatch(kind, true, target->second));
-            page_.takeDragUndo(!page_.placing_.markerDragging);
+            page_.takeDragUndo(!placing_.markerDragging);
             page_.setState([&] {
                 page_.setSong(std::make_shared<const Song>(std::move(next)));
-                if (page_.sel_.selectedMarker == MarkerRef{b, kind})
-                    page_.sel_.selectedMarker = MarkerRef{t, kind};
-                if (page_.sel_.lastPlacedMarker == MarkerRef{b, kind})
-                    page_.sel_.lastPlacedMarker = MarkerRef{t, kind};
+                if (page_.sel().selectedMarker == MarkerRef{b, kind})
+                    page_.sel().selectedMarker = MarkerRef{t, kind};
+                if (page_.sel().lastPlacedMarker == MarkerRef{b, kind})
+                    page_.sel().lastPlacedMarker = MarkerRef{t, kind};
             });
             return;
         }
@@ -1149,32 +1172,32 @@ void SongFormOps::handleMarkerDragUpdate(int b, MarkerKind kind, QPointF delta)
     } else {
         return;
     }
-    page_.takeDragUndo(!page_.placing_.markerDragging);
+    page_.takeDragUndo(!placing_.markerDragging);
     page_.setState([&] { page_.setSong(std::make_shared<const Song>(std::move(next))); });
 }
 
 void SongFormOps::handleMarkerDragEnd(int, MarkerKind)
 {
-    if (page_.placing_.markerDragging)
-        page_.setState([&] { page_.placing_.markerDragging = false; });
+    if (placing_.markerDragging)
+        page_.setState([&] { placing_.markerDragging = false; });
 }
 
 Pending<Done> SongFormOps::showMarkerContextMenu(int bar, MarkerKind kind, QPointF global)
 {
     Pending<Done> done;
-    if (!inSong(page_.song(), bar) || !page_.services_.menus) {
+    if (!inSong(page_.song(), bar) || !page_.menus()) {
         fulfil(done);
         return done;
     }
     setSelectedMarker(MarkerRef{bar, kind});
-    QPointer<PageSheetState> guard(&page_);
-    page_.services_.menus->showMarkerContextMenu(bar, kind, global).then([guard, bar, kind, done](bool remove) {
+    QPointer<QObject> guard(page_.pageObject());
+    page_.menus()->showMarkerContextMenu(bar, kind, global).then([this, guard, bar, kind, done](bool remove) {
         if (guard) {
             if (remove) {
-                guard->songForm().removeMarker(bar, kind);
-                guard->setState([&] { guard->sel_.selectedMarker.reset(); });
+                removeMarker(bar, kind);
+                page_.setState([&] { page_.sel().selectedMarker.reset(); });
             }
-            guard->reclaimSheetFocus();
+            page_.reclaimSheetFocus();
         }
         fulfil(done);
     });
@@ -1183,9 +1206,9 @@ Pending<Done> SongFormOps::showMarkerContextMenu(int bar, MarkerKind kind, QPoin
 
 double SongFormOps::lineTopY(int line) const
 {
-    if (!page_.geometry_)
+    if (!page_.geometry())
         return 0.0;
-    return page_.geometry_->barRowTop(line) - page_.geometry_->lineAboveRowHeight(line) - 17.0;
+    return page_.geometry()->barRowTop(line) - page_.geometry()->lineAboveRowHeight(line) - 17.0;
 }
 
 std::optional<double> SongFormOps::markerBaseLeft(int bar, MarkerKind kind, const std::vector<double>& lefts,
@@ -1208,7 +1231,7 @@ Offset SongFormOps::clampMarkerOffset(int b, MarkerKind kind, Offset o) const
     const Song& song = page_.song();
     const int line = lineOfBar(song, b);
     double dx = o.dx;
-    if (const LineBarGeometry* g = page_.geometry_ ? page_.geometry_->lineBars(line) : nullptr) {
+    if (const LineBarGeometry* g = page_.geometry() ? page_.geometry()->lineBars(line) : nullptr) {
         const int column = b - firstBarOfLine(song, line);
         if (column >= 0 && static_cast<size_t>(column) + 1 < g->barLefts.size()) {
             if (const std::optional<double> base = markerBaseLeft(b, kind, g->barLefts, column))
@@ -1216,7 +1239,7 @@ Offset SongFormOps::clampMarkerOffset(int b, MarkerKind kind, Offset o) const
         }
     }
     const double gy = (kind == MarkerKind::fine ? 21.0 : 0.0) - 10.0;
-    const double above = page_.geometry_ ? page_.geometry_->lineAboveRowHeight(line) : 0.0;
+    const double above = page_.geometry() ? page_.geometry()->lineAboveRowHeight(line) : 0.0;
     const double lo = -lineTopY(line) - gy;
     const double hi = above + 17.0 + globalBarHeight() - 14.0 - gy;
     return Offset{dx, std::clamp(o.dy, std::min(lo, hi), hi)};
@@ -1227,7 +1250,7 @@ Offset SongFormOps::clampJumpOffset(int b, Offset o) const
     // The jump text hangs from the top right of a box as wide as its bar, below the bar row. Like the
     // segno and coda it stays on the sheet: its right end within the line (at least 20 px in from the
     // line's start), its box no higher than the sheet's top and no lower than its own row below the bar.
-    const SheetGeometry* geo = page_.geometry_;
+    const SheetGeometry* geo = page_.geometry();
     const Song& song = page_.song();
     if (!geo || !inSong(song, b))
         return o;
@@ -1251,7 +1274,7 @@ std::optional<std::pair<int, Offset>> SongFormOps::reanchorMarker(int b, MarkerK
 {
     const Song& song = page_.song();
     const int line = lineOfBar(song, b);
-    const LineBarGeometry* g = page_.geometry_ ? page_.geometry_->lineBars(line) : nullptr;
+    const LineBarGeometry* g = page_.geometry() ? page_.geometry()->lineBars(line) : nullptr;
     if (!g)
         return std::nullopt;
     const int first = firstBarOfLine(song, line);
@@ -1280,7 +1303,7 @@ Pending<Done> SongFormOps::openTimeSigDialog(int bar)
     if (!inSong(page_.song(), bar) || !dialogs_)
         return Pending<Done>::completed(Done{});
     dialogs_->showTimeSigDialog(bar + 1, timeSigAt(page_.song(), bar)).then([this, bar, done](const std::optional<TimeSig>& sig) {
-        if (sig && page_.mounted_) {
+        if (sig && page_.mounted()) {
             applyTimeSigChange(bar, *sig).then([done](const Done&) { Pending<Done>(done).complete(Done{}); });
             return;
         }
@@ -1310,7 +1333,7 @@ Pending<Done> SongFormOps::applyTimeSigChange(int s, std::optional<TimeSig> sig)
     const SongPtr asked = page_.songPtr();
     dialogs_->showTimeSigCutDialog(overflow).then([this, s, sig, length, asked, done](bool ok) {
         // The cut was agreed for the song shown; a song that changed meanwhile is asked again.
-        if (ok && page_.mounted_ && page_.songPtr() == asked)
+        if (ok && page_.mounted() && page_.songPtr() == asked)
             commitTimeSig(s, sig, length);
         Pending<Done>(done).complete(Done{});
     });
@@ -1340,7 +1363,7 @@ void SongFormOps::commitTimeSig(int s, std::optional<TimeSig> sig, double length
 void SongFormOps::toggleMultiRestOnSelection(std::optional<int> fallbackBar)
 {
     std::vector<int> candidates;
-    for (int b : page_.sel_.selectedBars) {
+    for (int b : page_.sel().selectedBars) {
         if (inSong(page_.song(), b))
             candidates.push_back(b);
     }
@@ -1371,9 +1394,9 @@ void SongFormOps::setMultiRest(int first, int last)
     setBar(next, first, {.multiRestCount = last - first + 1});
     page_.setState([&] {
         page_.setSong(std::make_shared<const Song>(std::move(next)));
-        page_.sel_.selectedChords.clear();
-        page_.sel_.primaryChord.reset();
-        page_.sel_.selectedBars = {first};
+        page_.sel().selectedChords.clear();
+        page_.sel().primaryChord.reset();
+        page_.sel().selectedBars = {first};
     });
     page_.publishSelection();
 }
@@ -1387,9 +1410,9 @@ void SongFormOps::dissolveMultiRest(int head)
     setBar(next, head, {.clearMultiRest = true});
     page_.setState([&] {
         page_.setSong(std::make_shared<const Song>(std::move(next)));
-        page_.sel_.selectedChords.clear();
-        page_.sel_.primaryChord.reset();
-        page_.sel_.selectedBars = {head};
+        page_.sel().selectedChords.clear();
+        page_.sel().primaryChord.reset();
+        page_.sel().selectedBars = {head};
     });
     page_.publishSelection();
 }

@@ -1,14 +1,18 @@
 #pragma once
 
 #include "base/pending.h"
+#include "base/value.h"
 #include "model/bar_timing.h"
 #include "model/marker_kind.h"
 #include "model/offset.h"
 #include "model/song.h"
 #include "settings/app_language.h"
+#include "sheet/state/page_core.h"
+#include "sheet/state/sheet_keys.h"
 #include "sheet/state/sheet_selection.h"
 
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 
 #include <functional>
@@ -16,9 +20,17 @@
 #include <utility>
 #include <vector>
 
-class PageSheetState;
+class BarEditOps;
+class FreeTextOps;
+class MarkerPlaceController;
+class MelodyOps;
+class MessageBarPort;
+class SectionModeController;
 class SheetDialogPort;
+class SheetGeometry;
+class SheetMenuPort;
 class TextMetrics;
+class VoltaModeController;
 
 // The flag marks the selection toggles reach.
 enum class BarMarker { segno, coda, fine };
@@ -43,6 +55,63 @@ struct VoltaPassEdit {
     bool undoPushed = false;
 };
 
+// Placing volta endings, section labels and markers, and editing section labels.
+struct PlacingState {
+    std::optional<QPointF> voltaCursorPos;
+    std::optional<QPointF> sectionCursorPos;
+    std::optional<QPointF> markerCursorPos;
+    bool markerDragging = false;
+    Value<std::optional<MarkerRef>> hoveredMarker{std::nullopt};
+    // The bar whose section label is edited inline; blocks the sheet's shortcuts.
+    std::optional<int> editingSection;
+    std::optional<int> hoveredSection;
+    std::optional<int> voltaDragStartBar;
+    std::optional<int> voltaDragEndBar;
+    std::optional<QString> voltaStatusText;
+    // The group whose last resize was refused.
+    std::optional<VoltaPair> rejectedVolta;
+    // The group whose bracket is under the pointer.
+    std::optional<VoltaPair> hoveredVolta;
+};
+
+// What the song form edits reach of the page beyond what every part does.
+class SongFormPage : public PageCore {
+public:
+    // ---- What they read
+    // The laid-out sheet (none before the first layout) and the bar under a point of it.
+    virtual const SheetGeometry* geometry() const = 0;
+    virtual std::optional<int> barIdxAt(QPointF p, double topExtension = 0.0) const = 0;
+    virtual std::optional<int> renderBoxBarHitTest(QPointF p) const = 0;
+    virtual std::optional<QRectF> barRectLocal(int bar) const = 0;
+    // What Delete would look at, in order.
+    virtual std::vector<DeleteStep> deleteSteps() const = 0;
+    // The tab's placing tools, and the menus and messages of the window; none where there are none.
+    virtual VoltaModeController* voltaModeController() const = 0;
+    virtual SectionModeController* sectionModeController() const = 0;
+    virtual MarkerPlaceController* markerPlaceController() const = 0;
+    virtual SheetMenuPort* menus() const = 0;
+    virtual MessageBarPort* messages() const = 0;
+
+    // ---- What they commit beyond the song
+    virtual void updateBar(int index, BarPtr bar) = 0;
+    virtual void placeSectionLabel(int bar, const QString& label) = 0;
+    // The song as a file holds it, installed without an undo step and without turning the tab dirty.
+    virtual void adjustSong(SongPtr song) = 0;
+    virtual void publishLineCount() = 0;
+    // The single selections of the page, each clearing the others it excludes.
+    virtual void setSelectedVolta(const std::optional<VoltaPair>& pair) = 0;
+    virtual void setSelectedBarline(std::optional<int> bar) = 0;
+    virtual void setSelectedSection(std::optional<int> bar) = 0;
+
+    // ---- The parts the form's edits hand on to: bar commands, note entry, free texts
+    virtual BarEditOps& barEdit() = 0;
+    virtual MelodyOps& melody() = 0;
+    virtual FreeTextOps& freeTextOps() = 0;
+
+protected:
+    ~SongFormPage() = default;
+};
+
 // The song form edits of the sheet: end barlines and repeat signs, volta groups, section labels,
 // markers and jumps, time signatures, multi-bar rests and manual line breaks. A member of the page
 // state; each user action is one undo step pushed before its one state update.
@@ -51,7 +120,16 @@ public:
     // The far end of the second ending shown while only the first ending is placed.
     static constexpr int kProvisionalEnd = 1 << 30;
 
-    explicit SongFormOps(PageSheetState& page) : page_(page) {}
+    explicit SongFormOps(SongFormPage& page) : page_(page) {}
+
+    // The placing tools and the section label edit.
+    const PlacingState& placing() const { return placing_; }
+    // The bar whose section label is edited inline (none: no edit).
+    void setEditingSection(std::optional<int> bar);
+    // Bars came or went: the label edited or hovered and the hovered marker follow them.
+    void barsShifted(const bar_form::BarShift& shift);
+    // The page went: nobody listens to the hovered marker any more.
+    void dispose();
 
     void setDialogs(SheetDialogPort* dialogs) { dialogs_ = dialogs; }
     SheetDialogPort* dialogs() const { return dialogs_; }
@@ -165,7 +243,8 @@ private:
     std::optional<double> markerBaseLeft(int bar, MarkerKind kind, const std::vector<double>& lefts, int column) const;
     void setVoltaStatus(std::optional<QString> text);
 
-    PageSheetState& page_;
+    SongFormPage& page_;
+    PlacingState placing_;
     SheetDialogPort* dialogs_ = nullptr;
     const TextMetrics* metrics_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "sheet/state/page_sheet_fixture.h"
 
 #include "base/fake_text_metrics.h"
+#include "sheet/input/page_input_port.h"
 #include "sheet/input/pre_extension_drag.h"
 
 // Compiled together with the other tests of its program: its names stay in its own namespace.
@@ -26,7 +27,8 @@ protected:
         }
         startWith(std::make_shared<const Song>(std::move(song)));
         lay();
-        drag.emplace(*page);
+        port.emplace(*page);
+        drag.emplace(*port);
     }
 
     // The canvas lays the page out after every change.
@@ -61,6 +63,7 @@ protected:
 
     FakeTextMetrics metrics;
     PageElement sheet{metrics};
+    std::optional<PageInputPort> port;
     std::optional<PreExtensionDrag> drag;
 };
 
