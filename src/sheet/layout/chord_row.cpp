@@ -1,6 +1,8 @@
 #include "sheet/layout/chord_row.h"
 #include "sheet/engrave/sheet_common.h"
 
+#include "model/chord_syntax.h"
+
 #include <QLocale>
 #include <QPointF>
 #include <QRectF>
@@ -324,4 +326,25 @@ double chordGlyphTextInkLeft(const TextMetrics& metrics, const QString& text, co
 double chordGlyphTextInkRight(const TextMetrics& metrics, const QString& text, const TextStyle& style, bool printMode)
 {
     return chordGlyphTextInk(metrics, text, style, printMode).right();
+}
+
+double printedChordNamesLeast(const TextMetrics& metrics, const std::vector<ChordBar>& chords, double beats,
+                              PrintModeVariant variant)
+{
+    // Each name stands 4 into its place and ends a least gap before the next name's place, 4 into it.
+    constexpr double kAround = 4.0 + 3.0 + 4.0;
+    constexpr double kLeastSqueeze = 0.5;
+    const ChordBar* before = nullptr;
+    double least = 0.0;
+    for (const ChordBar& chord : chords) {
+        if (chord.hideInPrintMode || chord.chord.isEmpty())
+            continue;
+        if (before && chord.startBeat > before->startBeat + 1e-9 && beats > 0.0) {
+            const QString shown = ChordSyntax::toDisplay(before->chord, true);
+            const double ink = chordGlyphTextInkRight(metrics, shown, chordNameStyle(variant, *before), true);
+            least = std::max(least, (ink * kLeastSqueeze + kAround) * beats / (chord.startBeat - before->startBeat));
+        }
+        before = &chord;
+    }
+    return least;
 }

@@ -116,6 +116,13 @@ TextStyle printModeChordTextStyle(PrintModeVariant variant, double smallSize, do
 // The style a chord's name is shown in: a no-chord reads smaller (15 / 28.6) than a chord (18 / 33.8).
 TextStyle chordNameStyle(PrintModeVariant variant, const ChordBar& chord);
 
+// In print: how wide the notes' part of a bar of `beats` must be at least, with its beats spread
+// evenly, for each printed chord name but the last to fit, set at half its width, before the next
+// chord's place; 0 where the bar prints fewer than two names. A bar narrower than that would set
+// its names smaller than can be read.
+double printedChordNamesLeast(const TextMetrics& metrics, const std::vector<ChordBar>& chords, double beats,
+                              PrintModeVariant variant);
+
 // How many slash marks a chord of `beats` shows: the beats rounded half away from zero, at least one.
 int chordSlashCount(double beats);
 

@@ -571,7 +571,7 @@ std::optional<double> notesRoomBound(const BarSheetFacts& facts, const BarGeomet
 
 void SheetLayout::holdNotesRoom(LineGeometry& line, std::span<const BarGeometry> bars,
                                 std::span<const BarSheetFacts> facts, std::span<const BarWidthBar> widthBars,
-                                double barAreaWidth) const
+                                double barAreaWidth, const TextMetrics* metrics) const
 {
     const size_t n = bars.size();
     const double scale = print_ ? 1.5 : 1.0;
@@ -592,6 +592,8 @@ void SheetLayout::holdNotesRoom(LineGeometry& line, std::span<const BarGeometry>
     bool reachingKnown = false;
     std::vector<double> least(n, 0.0);
     std::vector<bool> measured(n, false);
+    // In print a bar also holds room for its chord names, which stand over its beats.
+    std::vector<double> namesLeast(n, 0.0);
     // The row's height, as the bar will give it: a flag hangs where its stem ends.
     const auto rowHeight = [&](size_t i) {
         const BarGeometry& g = bars[i];
@@ -609,6 +611,7 @@ void SheetLayout::holdNotesRoom(LineGeometry& line, std::span<const BarGeometry>
         }
         least[i] = g.leftBorder + g.rightBorder + (print_ ? 0.0 : 8.0) +
                    noteRowLeastWidth(notesRowInLine(g, reaching[i]), context, rowHeight(i));
+        least[i] = std::max(least[i], namesLeast[i]);
         measured[i] = true;
     };
     bool lacking = false;
@@ -626,10 +629,17 @@ void SheetLayout::holdNotesRoom(LineGeometry& line, std::span<const BarGeometry>
         }
         if (g.hidden || g.slotSpan != 1 || !g.notation || g.chartBar)
             continue;
+        if (print_ && metrics) {
+            const Bar& bar = *song_->bars[size_t(g.index)];
+            if (!bar.repeatPrevBar)
+                if (const double names = printedChordNamesLeast(*metrics, bar.chordBars, g.lengthBeats, printVariant());
+                    names > 0.0)
+                    namesLeast[i] = aroundNotes(i) + names;
+        }
         const AutoChordNotesMode mode =
             facts[i].roomChord == 0 ? chordNotesModeIn(*this, g.index, line.index) : AutoChordNotesMode::root;
         if (const std::optional<double> bound = notesRoomBound(facts[i], g, mode, context.noteStyle, scale)) {
-            least[i] = aroundNotes(i) + *bound;
+            least[i] = std::max(aroundNotes(i) + *bound, namesLeast[i]);
             if (least[i] <= widths[i])
                 continue;
         }
@@ -1219,7 +1229,7 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
     if ((kept || measuring) && demands)
         holdNotesRoom(line, std::span<const BarGeometry>(bars, size_t(n)),
                       std::span<const BarSheetFacts>(facts.data(), size_t(n)),
-                      std::span<const BarWidthBar>(widthBars.data(), size_t(n)), barAreaWidth);
+                      std::span<const BarWidthBar>(widthBars.data(), size_t(n)), barAreaWidth, metrics);
     line.barLefts = barLeftsFrom(line.barWidths);
 
     if (line.printHeader)

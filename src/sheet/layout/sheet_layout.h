@@ -375,10 +375,11 @@ private:
     // The note row of a bar of a line being laid out, with the chord reaching into it.
     NotesRow notesRowInLine(const BarGeometry& bar, const std::optional<ChordContinuation>& reaching) const;
     // Gives each bar of a line laid out so far at least the width its notes need to keep their room
-    // (see noteRowLeastWidth), taken from the bars with room to spare: where the line's shares hold
-    // every bar's notes, its widths stay as they are.
+    // (see noteRowLeastWidth), and in print the width its chord names need (with `metrics`), taken
+    // from the bars with room to spare: where the line's shares hold every bar's notes and names,
+    // its widths stay as they are.
     void holdNotesRoom(LineGeometry& line, std::span<const BarGeometry> bars, std::span<const BarSheetFacts> facts,
-                       std::span<const BarWidthBar> widthBars, double barAreaWidth) const;
+                       std::span<const BarWidthBar> widthBars, double barAreaWidth, const TextMetrics* metrics) const;
     // The first bar of line `l` and how many it holds.
     std::pair<int, int> barsOfLine(int l) const;
     // Lays out line `l` of the chunk into what the chunk keeps, at once or for the placing only.

@@ -891,6 +891,10 @@ bool ofTheNotes(Kind k)
 // bar.
 struct Crowding {
     std::set<int> bars;
+    // The bars of every line the layout finds too narrow for its notes: it gives each bar no more
+    // than its notes need, so a bar of few notes under two long chord names keeps too little for
+    // the names, which it sets smaller down to a least size and no further.
+    std::set<int> namesBars;
     // Per crowded line: the share of its width its notes' ink covers, for the run's report.
     std::vector<double> covered;
 };
@@ -924,6 +928,8 @@ Crowding crowdedBars(const PageElement& page, const std::vector<Item>& items)
         const LineGeometry& g = page.line(l)->geometry();
         if (!g.notesCrowded)
             continue;
+        for (int i = 0; i < g.barCount; ++i)
+            out.namesBars.insert(g.firstBar + i);
         double width = 0.0;
         for (const double w : g.barWidths)
             width += w;
@@ -946,6 +952,8 @@ Crowding crowdedBars(const PageElement& page, const std::vector<Item>& items)
 const char* crowdedBecause(const Item& a, const Item& b, const Crowding& crowding)
 {
     // The signs of one note are set by themselves, however narrow the line.
+    if (a.kind == Kind::chordName && b.kind == Kind::chordName && a.bar == b.bar && crowding.namesBars.count(a.bar))
+        return "chord names of a bar in a line too narrow for its notes";
     if ((!crowding.bars.count(a.bar) && !crowding.bars.count(b.bar)) || sameNote(a, b))
         return nullptr;
     if (ofTheNotes(a.kind) && ofTheNotes(b.kind) && crowding.bars.count(a.bar) && crowding.bars.count(b.bar)) {
@@ -954,10 +962,6 @@ const char* crowdedBecause(const Item& a, const Item& b, const Crowding& crowdin
         if (std::abs(a.bar - b.bar) == 1)
             return "notes of a line too narrow for them, on each other over a barline";
     }
-    // The chord names stand over the beats of those notes: where the notes of a half bar take all
-    // but a hair of it, the name of the chord on its last beats has no room left either.
-    if (a.kind == Kind::chordName && b.kind == Kind::chordName && a.bar == b.bar && crowding.bars.count(a.bar))
-        return "chord names over the notes of a line too narrow for them";
     const Item& note = ofTheNotes(a.kind) ? a : b;
     const Item& other = &note == &a ? b : a;
     if (ofTheNotes(note.kind) && crowding.bars.count(note.bar) && oneOf(other.kind, Kind::barline, Kind::frame) &&
@@ -1568,6 +1572,36 @@ TEST_F(InkAudit, CasesFoundOneAtATimeAreClear)
     std::map<std::string, int> excused;
     const std::vector<Item> items = inventoryOf(page, metrics_, u.settings.noteStyle);
     EXPECT_EQ(overlapsOf(items, Crowding{}, excused).size(), 0u);
+}
+
+// A printed bar of a single note under two long chord names, among bars of quarters at eight bars a
+// line: the line has room to spare, and the bar takes what its names need, so that they print at
+// their size rather than set smaller than can be read.
+TEST_F(InkAudit, APrintedBarOfFewNotesHoldsRoomForItsChordNames)
+{
+    Song song = plainSong(0, 0, {4, 4}, 8, [](int i, Bar& bar) {
+        if (i == 3) {
+            bar.chordBars = {chord(0.0, 1.0, "Ebmaj7(#11)/G"), chord(1.0, 3.0, "Bb7(#9,b13)")};
+            return;
+        }
+        bar.notes.clear();
+        for (int k = 0; k < 4; ++k)
+            bar.notes.push_back(note(k, 1.0, 64 + k));
+    });
+    song.barsPerLine = 8;
+    PageElement page(metrics_);
+    PageElement::Update u;
+    u.song = std::make_shared<const Song>(song);
+    u.settings = AppSettings::defaults();
+    u.settings.globalModus = SongModus::modeB;
+    u.print = true;
+    page.update(u);
+    ASSERT_FALSE(page.line(0)->geometry().notesCrowded);
+    const std::optional<ChordRowView>& row = page.line(0)->bars()[3]->chordRow();
+    ASSERT_TRUE(row);
+    ASSERT_FALSE(row->segments.empty());
+    EXPECT_EQ(row->segments.front().nameScale, 1.0);
+    EXPECT_GE(row->segments.front().nameSqueeze, 0.5);
 }
 
 }  // namespace
