@@ -1,6 +1,7 @@
 #include "sheet/state/pdf_export_request.h"
 
 #include "i18n/qv_strings.h"
+#include "model/app_version.h"
 #include "shell/file_error_text.h"
 
 #include <utility>
@@ -12,7 +13,7 @@ PdfExportRequest pdfExportRequest(const Song& song, const AppSettings& settings,
     return PdfExportRequest{
         .title = song.title,
         .fileBaseName = std::move(fileBaseName),
-        .credit = QStringLiteral("Varnel Pro 2.0.9"),
+        .credit = app_version::productAndVersion(),
         .initialFolder = std::move(initialFolder),
         .rowBoundaries = {},
         .pageText = [texts](int page, int count) { return texts.pdfFooterPageOf(page, count); },
