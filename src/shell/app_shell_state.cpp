@@ -912,7 +912,7 @@ bool QvAppShellState::helpKey(int key, const QString& text)
         return true;
     }
     if (key == Qt::Key_Escape && help_->active()) {
-        help_->deactivate();
+        help_->cancel();
         return true;
     }
     return false;
@@ -920,7 +920,7 @@ bool QvAppShellState::helpKey(int key, const QString& text)
 
 Pending<Done> QvAppShellState::showHelp(const QString& areaId)
 {
-    help_->deactivate();
+    help_->cancel();
     return services_.dialogs.showHelpBrowser(helpTargetFor(areaId));
 }
 
