@@ -193,8 +193,8 @@ std::unique_ptr<Store> programBackupStore(const QString& folder, Scheduler& sche
 // What the store takes as a backup's text, whichever form the build's store takes it in.
 template <typename>
 struct BackupTextOf;
-template <typename Store, typename Name, typename Id, typename Text, typename Path>
-struct BackupTextOf<Pending<bool> (Store::*)(Name, Id, Text, Path)> {
+template <typename Answer, typename Store, typename Name, typename Id, typename Text, typename Path>
+struct BackupTextOf<Answer (Store::*)(Name, Id, Text, Path)> {
     using type = Text;
 };
 using BackupText = typename BackupTextOf<decltype(&BackupStore::schreiben)>::type;
@@ -203,13 +203,13 @@ using BackupText = typename BackupTextOf<decltype(&BackupStore::schreiben)>::typ
 class AnsweringStore : public BackupStore {
 public:
     explicit AnsweringStore(BackupStore& store) : store_(store) {}
-    Pending<bool> schreiben(const std::optional<QString>& anzeigeName, const QString& id, BackupText text,
-                            const std::optional<QString>& originalPfad) override
+    Pending<BackupWrite> schreiben(const std::optional<QString>& anzeigeName, const QString& id, BackupText text,
+                                   const std::optional<QString>& originalPfad) override
     {
-        Pending<bool> answer = store_.schreiben(anzeigeName, id, text, originalPfad);
-        answer.then([this](bool ok) {
+        Pending<BackupWrite> answer = store_.schreiben(anzeigeName, id, text, originalPfad);
+        answer.then([this](const BackupWrite& write) {
             ++written;
-            failed += ok ? 0 : 1;
+            failed += write.written ? 0 : 1;
         });
         return answer;
     }

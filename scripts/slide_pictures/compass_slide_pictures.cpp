@@ -8,6 +8,7 @@
 #include "app/window/workspace.h"
 #include "base/fake_scheduler.h"
 #include "i18n/qv_strings.h"
+#include "model/app_version.h"
 #include "model/song.h"
 #include "settings/app_settings.h"
 #include "settings/app_settings_controller.h"
@@ -101,7 +102,7 @@ public:
     Window()
     {
         // The start shows what's new once per build: this build's list counts as seen.
-        QSettingsPreferencesStore().setValue(WhatsNewStore::key, QvAppShellState::runningBuild);
+        QSettingsPreferencesStore().setValue(WhatsNewStore::key, app_version::build());
         root_ = std::make_unique<VarnelApp>(pictureSettings(), [](const AppSettings&) {}, clock_);
         root_->frame()->resize(1400, 900);
         root_->frame()->show();

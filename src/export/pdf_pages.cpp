@@ -1,6 +1,7 @@
 #include "export/pdf_pages.h"
 
 #include "sheet/layout/sheet_layout.h"
+#include "sheet/paint/print_title_block.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +56,16 @@ std::vector<double> rowBoundaries(const PageElement& page, double titleBlockOffs
 double contentHeight(const std::vector<double>& rowBoundaries)
 {
     return (rowBoundaries.empty() ? 0.0 : rowBoundaries.back()) + sheet_geometry::kBottomSpace;
+}
+
+void measureSheet(PdfExportRequest& request, const PageElement& page, const TextMetrics& metrics)
+{
+    const SheetLayout& layout = page.layout();
+    const double titleOffset = title_block::offsetY(metrics, layout.song(), layout.settings(), layout.print(),
+                                                    title_block::faceOf(layout.printVariant()));
+    request.rowBoundaries = rowBoundaries(page, titleOffset);
+    request.contentHeight = contentHeight(request.rowBoundaries);
+    request.pixelRatio = pixelRatio(page.rect().width());
 }
 
 double pixelRatio(double captureWidth)

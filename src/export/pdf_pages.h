@@ -44,6 +44,10 @@ double contentHeight(const std::vector<double>& rowBoundaries);
 // Image pixels per sheet pixel for a capture of that width: about 2600 pixels across, 1.5 … 4;
 // 2 while the capture has no width.
 double pixelRatio(double captureWidth);
+// What the capture adds to the page's request (pdfExportRequest) from the sheet as it is laid out
+// now: where a page may end below its title block, the height to print and the pixel ratio for its
+// width. The program's capture and every export without a window measure the sheet here alike.
+void measureSheet(PdfExportRequest& request, const PageElement& page, const TextMetrics& metrics);
 // Image rows that fill one page's picture area for an image of that width, with the settings'
 // margins.
 int sliceHeight(int imageWidth, const Margins& settings);

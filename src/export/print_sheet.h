@@ -5,6 +5,7 @@
 #include "sheet/paint/page_element.h"
 
 #include <memory>
+#include <optional>
 
 // A song's sheet in its print look, laid out for export without a window: what the PDF of a song
 // shows when nothing is selected.
@@ -13,14 +14,13 @@ public:
     PrintSheet(std::shared_ptr<const Song> song, const AppSettings& settings, const TextMetrics& metrics);
 
     const PageElement& page() const { return page_; }
-    double titleOffset() const { return titleOffset_; }
-    // The export of this sheet with the settings' margins and titles, the program's credit and the
-    // footer text of the settings' language.
+    // The export of this sheet as the program asks for it (pdfExportRequest), measured as its
+    // capture measures the sheet on screen (pdf_pages::measureSheet).
     PdfExportRequest request(std::optional<QString> fileBaseName, std::optional<QString> initialFolder) const;
 
 private:
     std::shared_ptr<const Song> song_;
     AppSettings settings_;
+    const TextMetrics& metrics_;
     PageElement page_;
-    double titleOffset_ = 0.0;
 };

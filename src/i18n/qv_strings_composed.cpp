@@ -1,5 +1,6 @@
 #include "i18n/qv_strings.h"
 
+#include "model/app_version.h"
 #include "model/file_problem.h"
 #include "model/musicxml_problem.h"
 #include "model/json_tree_reader.h"
@@ -531,4 +532,16 @@ QString QvStrings::pdfFooterPageOf(int page, int total) const
 QString QvStrings::whatsNewTitle(const QString& version) const
 {
     return pick(u"Was ist neu in ", u"What's New in ", u"Novedades de ", u"Novità della ") + version;
+}
+
+QString QvStrings::updateUpToDate() const
+{
+    return app_version::product() + u' ' + app_version::numberAndBuild() +
+           pick(u" ist aktuell.", u" is up to date.", u" está actualizado.", u" è aggiornato.");
+}
+
+QString QvStrings::updateInstalled() const
+{
+    return pick(u"Installiert ist ", u"Installed: ", u"Instalada: ", u"Installata: ") + app_version::numberAndBuild() +
+           u'.';
 }

@@ -3,13 +3,13 @@
 #include "io/musicxml_harmony.h"
 #include "io/musicxml_spelling.h"
 #include "io/musicxml_text.h"
+#include "model/app_version.h"
 #include "model/bar_timing.h"
 #include "model/key_names.h"
 #include "model/song_lines.h"
 #include "model/staff_pitch.h"
 #include "model/staff_spelling.h"
 #include "model/value_ranges.h"
-#include "model/vrn_file.h"
 
 #include <pugixml.hpp>
 
@@ -286,7 +286,7 @@ public:
         const QString composer = cleanText(song_.composer);
         if (!composer.isEmpty())
             attr(addText(identification, "creator", composer), "type", "composer");
-        addText(add(identification, "encoding"), "software", QStringLiteral("Varnel Pro ") + VrnFile::appVersion());
+        addText(add(identification, "encoding"), "software", app_version::productAndVersion());
         writePartList(score, title.isEmpty() ? QStringLiteral("Lead Sheet") : title);
         pugi::xml_node part = add(score, "part");
         attr(part, "id", "P1");

@@ -188,6 +188,19 @@ int staffRestsAtMost(double start, double length)
     return staffPiecesAtMost(start, length) + 1;
 }
 
+std::optional<StaffSpan> staffSpan(double start, double length)
+{
+    if (!std::isfinite(start) || !std::isfinite(length))
+        return std::nullopt;
+    if (start < 0.0) {
+        length += start;
+        start = 0.0;
+    }
+    if (!(length > 0.0))
+        return std::nullopt;
+    return StaffSpan{start, length};
+}
+
 namespace {
 
 bool onSixteenths(double beat)
@@ -260,7 +273,7 @@ void addRestFacts(BarSheetFacts& f, const Bar& bar)
     double g = 0.0;
     bool known = true;
     const auto restsIn = [&](double from, double to) {
-        if (!(to - from > kGap))
+        if (!leavesGap(from, to))
             return;
         if (!onSixteenths(from) || !onSixteenths(to) || to - from > 1e6) {
             known = false;
@@ -268,34 +281,30 @@ void addRestFacts(BarSheetFacts& f, const Bar& bar)
         }
         rests += staffRestsAtMost(from, to - from);
     };
-    const auto take = [&](double start, double length, bool rest, bool tuplet) {
-        if (!std::isfinite(start) || !std::isfinite(length))
+    const auto take = [&](double stored, double storedLength, bool rest, bool tuplet) {
+        const std::optional<StaffSpan> span = staffSpan(stored, storedLength);
+        if (!span)
             return;
-        if (start < 0.0) {
-            length += start;
-            start = 0.0;
-        }
-        if (!(length > 0.0))
-            return;
+        const double start = span->start;
         // A gap before a tuplet's note is filled with its missing slots, three at the most. A chord
         // of the bar before may sound on into a gap at the bar's start, whose rests then begin later.
-        if (tuplet && start - g > kGap)
+        if (tuplet && leavesGap(g, start))
             rests += 3;
         else
             restsIn(g, start);
-        if (g == 0.0 && start > kGap)
+        if (g == 0.0 && leavesGap(g, start))
             ++rests;
         if (rest && tuplet)
             ++rests;
         else if (rest)
-            restsIn(start, start + length);
-        g = start + length;
+            restsIn(start, start + span->length);
+        g = start + span->length;
     };
     if (!bar.notes.empty()) {
         for (const Note& n : bar.notes) {
             // A sounding note that starts where the note before it ends, or sooner, leaves no rest
             // before it: most notes do, and they need no more than that.
-            if (!n.isRest && n.startBeat >= 0.0 && n.lengthBeats > 0.0 && !(n.startBeat - g > kGap) &&
+            if (!n.isRest && n.startBeat >= 0.0 && n.lengthBeats > 0.0 && !leavesGap(g, n.startBeat) &&
                 std::isfinite(n.startBeat) && std::isfinite(n.lengthBeats)) {
                 g = n.startBeat + n.lengthBeats;
                 continue;

@@ -274,6 +274,14 @@ int distinctOnsets(const Bar& bar, double notesBefore = std::numeric_limits<doub
 int staffPiecesAtMost(double start, double length);
 // The same for rests, cut where nothing sounds from `start` on, one more than a note's at the most.
 int staffRestsAtMost(double start, double length);
+// A note's or chord's beats as the staff takes them: a start before the bar is cut off at the bar's
+// start; none where either is no number or nothing is left. Between the spans it draws, the staff
+// fills what leavesGap with rests; what the song keeps of a bar counts those rests by the same rule.
+struct StaffSpan {
+    double start = 0.0;
+    double length = 0.0;
+};
+std::optional<StaffSpan> staffSpan(double start, double length);
 
 // Drops empty texts from the end of a verse list.
 void trimTrailingEmptyVerses(std::vector<QString>& verses);

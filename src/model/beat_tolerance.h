@@ -16,6 +16,13 @@ inline bool same(double a, double b)
     return std::abs(a - b) < kEps;
 }
 
+// Whether the beats from `from` to `to` leave a gap the staff fills with rests; a shorter one is
+// the two touching.
+inline bool leavesGap(double from, double to)
+{
+    return to - from > kGap;
+}
+
 // A whole note is four beats long, give or take the beat tolerance: it has the whole head and rest
 // and no stem, and a bar or a stretch of at least this length has room for one. What the song keeps
 // of a bar for the sheet (Bar::sheetFacts) and the staff that writes the bar's notes ask the same.

@@ -12,7 +12,9 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -74,6 +76,34 @@ bool isDominantSeventh(unsigned toneMask, int root)
 {
     const auto has = [toneMask, root](int interval) { return (toneMask & (1u << pitchClass(root + interval))) != 0; };
     return has(4) && has(7) && has(10);
+}
+
+// A chord the analysis looks at, as its text reads: its tones and root where the text gives them.
+struct ReadChord {
+    const ChordBar& chord;
+    std::optional<std::vector<int>> tones;
+    std::optional<int> root;
+    bool dominantSeventh = false;
+};
+
+// Calls `visit` with every chord of the bars in song order, "N.C." and blank chords left out.
+template <typename Visit>
+void forEachChord(std::span<const BarPtr> bars, Visit&& visit)
+{
+    for (const BarPtr& bar : bars) {
+        if (!bar) {
+            continue;
+        }
+        for (const ChordBar& chord : bar->chordBars) {
+            if (!isChordText(chord.chord)) {
+                continue;
+            }
+            ReadChord read{chord, ChordTones::tones(chord.chord), ChordTones::root(chord.chord)};
+            read.dominantSeventh =
+                read.tones && read.root && isDominantSeventh(pitchClassMask(*read.tones), *read.root);
+            visit(read);
+        }
+    }
 }
 
 double lengthWeight(double lengthBeats)
@@ -182,30 +212,21 @@ std::vector<WeightedPitch> weightedPitchesOfChords(std::span<const BarPtr> bars)
 {
     std::vector<WeightedPitch> result;
     std::optional<int> lastRoot;
-    for (const BarPtr& bar : bars) {
-        if (!bar) {
-            continue;
+    forEachChord(bars, [&](const ReadChord& read) {
+        if (!read.tones || read.tones->empty() || !read.root) {
+            return;
         }
-        for (const ChordBar& chord : bar->chordBars) {
-            if (!isChordText(chord.chord)) {
-                continue;
-            }
-            const auto tones = ChordTones::tones(chord.chord);
-            const std::optional<int> root = ChordTones::root(chord.chord);
-            if (!tones || tones->empty() || !root) {
-                continue;
-            }
-            const double w = lengthWeight(chord.lengthBeats);
-            for (const int tone : *tones) {
-                result.push_back({tone, tone == *root ? 1.5 * w : w});
-            }
-            if (isDominantSeventh(pitchClassMask(*tones), *root)) {
-                // The tonic a dominant seventh resolves to.
-                result.push_back({pitchClass(*root + 5), 3.0});
-            }
-            lastRoot = *root;
+        const int root = *read.root;
+        const double w = lengthWeight(read.chord.lengthBeats);
+        for (const int tone : *read.tones) {
+            result.push_back({tone, tone == root ? 1.5 * w : w});
         }
-    }
+        if (read.dominantSeventh) {
+            // The tonic a dominant seventh resolves to.
+            result.push_back({pitchClass(root + 5), 3.0});
+        }
+        lastRoot = root;
+    });
     if (lastRoot) {
         result.push_back({*lastRoot, 2.5});
     }
@@ -300,30 +321,13 @@ std::vector<KeyDoubt> explainKeyDoubt(const HarmonyResult& result, std::span<con
         }
     }
 
-    bool chordSeen = false;
     bool dominantFound = false;
     int chordCount = 0;
-    for (const BarPtr& bar : bars) {
-        if (!bar) {
-            continue;
-        }
-        for (const ChordBar& chord : bar->chordBars) {
-            if (!isChordText(chord.chord)) {
-                continue;
-            }
-            chordSeen = true;
-            ++chordCount;
-            if (dominantFound) {
-                continue;
-            }
-            const auto tones = ChordTones::tones(chord.chord);
-            const std::optional<int> root = ChordTones::root(chord.chord);
-            if (tones && root && isDominantSeventh(pitchClassMask(*tones), *root)) {
-                dominantFound = true;
-            }
-        }
-    }
-    if (chordSeen && !dominantFound) {
+    forEachChord(bars, [&](const ReadChord& read) {
+        ++chordCount;
+        dominantFound = dominantFound || read.dominantSeventh;
+    });
+    if (chordCount > 0 && !dominantFound) {
         doubts.push_back({KeyDoubtKind::noDominantSeventh, std::nullopt, std::nullopt, std::nullopt});
     }
 

@@ -1,5 +1,6 @@
 #include "model/vrn_file.h"
 
+#include "model/app_version.h"
 #include "model/enum_names.h"
 #include "model/finite_real_p.h"
 #include "model/json_text_writer.h"
@@ -451,7 +452,7 @@ QByteArray encodeToUtf8(const Song& song, const VrnEditorState& editorState)
     w.key("formatVersion");
     w.integer(VrnFile::kFormatVersion);
     w.key("appVersion");
-    w.string(VrnFile::appVersion());
+    w.string(app_version::number());
     w.key("song");
     writeSong(w, song);
     if (!state.isEmpty()) {
@@ -1108,11 +1109,6 @@ bool VrnEditorState::isEmpty() const
 VrnDecodeError::VrnDecodeError(const QString& message, VrnProblem problem, std::optional<int> bar)
     : std::runtime_error(message.toStdString()), problem_(problem), bar_(bar)
 {
-}
-
-QString VrnFile::appVersion()
-{
-    return QStringLiteral("2.0.9");
 }
 
 QString VrnFile::encode(const Song& song, const VrnEditorState& editorState)

@@ -132,7 +132,6 @@ struct VrnFile {
     // refused before its bars are built: a million empty bars would otherwise take a gigabyte and
     // seconds to open, and every edit of such a song a second more.
     static constexpr int kMaxBars = 100'000;
-    static QString appVersion();  // "2.0.9", written into every file
 
     // The whole file text: two-space indented JSON without a trailing line break.
     static QString encode(const Song& song, const VrnEditorState& editorState);

@@ -3,6 +3,7 @@
 #include "i18n/qv_strings.h"
 #include "io/file_open_channel.h"
 #include "io/preset_store.h"
+#include "model/app_version.h"
 #include "model/vrn_file.h"
 #include "settings/app_settings_controller.h"
 #include "shell/duplikat_name.h"
@@ -45,10 +46,10 @@ QvAppShellState::QvAppShellState(AppShellServices shellServices)
       engine_(services_.makeEngine()),
       requestedSoundFont_(services_.context.settings.settings().soundFontPath),
       help_(services_.makeHelp()),
-      update_(services_.makeUpdate ? services_.makeUpdate(runningBuild) : nullptr),
+      update_(services_.makeUpdate ? services_.makeUpdate(app_version::build()) : nullptr),
       recentFiles_(services_.preferences),
       presetBus_(services_.presets),
-      whatsNew_(services_.preferences, runningBuild)
+      whatsNew_(services_.preferences, app_version::build())
 {
 }
 
@@ -185,7 +186,7 @@ void QvAppShellState::checkDependencies()
     }
     if (!tutorialGeplant_) {
         tutorialGeplant_ = true;
-        const bool hasItems = !QvStrings(s.language).whatsNewItems(VrnFile::appVersion()).empty();
+        const bool hasItems = !QvStrings(s.language).whatsNewItems(app_version::number()).empty();
         whatsNewPruefung_ = Pending<bool>::completed(whatsNew_.checkAtStart(hasItems, s.languagePrompted));
         afterFrame([this] { tutorialBeimStart(); });
     }
@@ -911,7 +912,7 @@ bool QvAppShellState::helpKey(int key, const QString& text)
         return true;
     }
     if (key == Qt::Key_Escape && help_->active()) {
-        help_->deactivate();
+        help_->cancel();
         return true;
     }
     return false;
@@ -919,7 +920,7 @@ bool QvAppShellState::helpKey(int key, const QString& text)
 
 Pending<Done> QvAppShellState::showHelp(const QString& areaId)
 {
-    help_->deactivate();
+    help_->cancel();
     return services_.dialogs.showHelpBrowser(helpTargetFor(areaId));
 }
 

@@ -128,9 +128,6 @@ struct TabBarMenuEntry {
 // keys and the scaling of its tool bars. A change that the views must show notifies.
 class QvAppShellState : public Observable {
 public:
-    // The running build, told to the update checks and the what's-new store.
-    static constexpr int runningBuild = 49;
-
     explicit QvAppShellState(AppShellServices shellServices);
     ~QvAppShellState() override;
     QvAppShellState(const QvAppShellState&) = delete;

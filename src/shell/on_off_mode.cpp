@@ -2,21 +2,21 @@
 
 void OnOffMode::activate()
 {
-    if (active_)
-        return;
-    active_ = true;
-    notify();
+    setActive(true);
 }
 
 void OnOffMode::cancel()
 {
-    if (!active_)
-        return;
-    active_ = false;
-    notify();
+    setActive(false);
 }
 
-void OnOffMode::flip()
+void OnOffMode::setActive(bool active)
+{
+    if (active != active_)
+        toggle();
+}
+
+void OnOffMode::toggle()
 {
     active_ = !active_;
     notify();

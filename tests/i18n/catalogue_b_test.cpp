@@ -491,6 +491,28 @@ TEST(CatalogueB, ProductNameAndRunningVersionInUpdateTexts)
     }
 }
 
+// The two update texts that name the running version are composed around it, not kept in the
+// table: each language's whole text, as the table held it.
+TEST(CatalogueB, UpdateTextsComposedAroundTheRunningVersion)
+{
+    struct Case {
+        AppLanguage lang;
+        QString upToDate;
+        QString installed;
+    };
+    const Case cases[] = {
+        {AppLanguage::de, u"Varnel Pro 2.0.9 (49) ist aktuell."_s, u"Installiert ist 2.0.9 (49)."_s},
+        {AppLanguage::en, u"Varnel Pro 2.0.9 (49) is up to date."_s, u"Installed: 2.0.9 (49)."_s},
+        {AppLanguage::es, u"Varnel Pro 2.0.9 (49) está actualizado."_s, u"Instalada: 2.0.9 (49)."_s},
+        {AppLanguage::it, u"Varnel Pro 2.0.9 (49) è aggiornato."_s, u"Installata: 2.0.9 (49)."_s},
+    };
+    for (const Case& c : cases) {
+        const QvStrings s(c.lang);
+        EXPECT_EQ(s.updateUpToDate(), c.upToDate) << languageName(c.lang);
+        EXPECT_EQ(s.updateInstalled(), c.installed) << languageName(c.lang);
+    }
+}
+
 // The body lists the ten tools one per line, between an opening and a closing paragraph.
 TEST(CatalogueB, SongToolbarBodyListsTheTenToolsInOrder)
 {
@@ -516,7 +538,8 @@ TEST(CatalogueB, SongToolbarBodyListsTheTenToolsInOrder)
 // the ellipsis of labels that open a window, the per-cent sign, the product name.
 TEST(CatalogueB, EveryRowIsCompleteAndConsistentAcrossLanguages)
 {
-    ASSERT_EQ(kRows.size(), 209u);
+    // Less the two update texts that name the running version, composed around it.
+    ASSERT_EQ(kRows.size(), 207u);
     const QString shared[] = {u"\n"_s, u"♭"_s, u"♯"_s, u"→"_s, u"–"_s, u"…"_s, u"%"_s, u"Varnel Pro"_s};
     for (const Row& r : kRows) {
         SCOPED_TRACE(r.name);

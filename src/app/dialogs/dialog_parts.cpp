@@ -1,8 +1,7 @@
 #include "app/dialogs/dialog_parts.h"
 
 #include "i18n/qv_strings.h"
-#include "model/vrn_file.h"
-#include "shell/app_shell_state.h"
+#include "model/app_version.h"
 #include "theme/qv_colors.h"
 #include "widgets/overlay_dialog.h"
 
@@ -67,8 +66,7 @@ Pending<Done> qvOpenWithCloseButton(QvOverlayDialog* dialog, const QString& clos
 
 QString qvVersionText(const QvStrings& strings)
 {
-    return strings.aboutVersionLabel() + u' ' + VrnFile::appVersion() + QStringLiteral(" (") +
-           QString::number(QvAppShellState::runningBuild) + u')';
+    return strings.aboutVersionLabel() + u' ' + app_version::numberAndBuild();
 }
 
 namespace {

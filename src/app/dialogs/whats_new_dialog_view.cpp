@@ -2,7 +2,7 @@
 
 #include "app/dialogs/dialog_parts.h"
 #include "i18n/qv_strings.h"
-#include "model/vrn_file.h"
+#include "model/app_version.h"
 #include "shell/whats_new_store.h"
 #include "theme/qv_colors.h"
 #include "widgets/overlay_dialog.h"
@@ -45,7 +45,7 @@ Pending<Done> showWhatsNewDialog(QWidget* window, const QvStrings& s)
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     header->addWidget(new QvDialogIcon(QvDialogIcon::Kind::newRelease, 20, card));
-    header->addWidget(qvDialogText(s.whatsNewTitle(VrnFile::appVersion()), 16, card, {.bold = true}), 1);
+    header->addWidget(qvDialogText(s.whatsNewTitle(app_version::number()), 16, card, {.bold = true}), 1);
     column->addLayout(header);
     column->addSpacing(4);
     column->addWidget(qvDialogText(qvVersionText(s), 12, card, {.muted = true}));
@@ -61,7 +61,7 @@ Pending<Done> showWhatsNewDialog(QWidget* window, const QvStrings& s)
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 6, 0);
     rows->setSpacing(8);
-    const std::vector<WhatsNewSection> sections = whatsNewSections(s, VrnFile::appVersion());
+    const std::vector<WhatsNewSection> sections = whatsNewSections(s, app_version::number());
     for (size_t i = 0; i < sections.size(); ++i) {
         // The title names the first section.
         if (i > 0) {

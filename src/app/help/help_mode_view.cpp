@@ -241,7 +241,7 @@ void HelpMarker::mouseReleaseEvent(QMouseEvent* e)
     endDrag();
     if (!target)
         return;
-    help_.deactivate();
+    help_.cancel();
     if (onDrop_)
         onDrop_(target->id);
 }

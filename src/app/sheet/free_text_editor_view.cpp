@@ -18,7 +18,6 @@
 #include <QTextDocument>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 namespace {
@@ -33,9 +32,8 @@ QRectF editorArea(const free_text_boxes::EditorPlace& place)
 }  // namespace
 
 FreeTextEditor::FreeTextEditor(SheetCanvas* canvas, PageSheetState& page, InPlaceEdits* edits)
-    : QObject(canvas), canvas_(canvas), page_(page), edits_(edits)
+    : CanvasTextEditor(canvas, edits), page_(page)
 {
-    canvas_->installEventFilter(this);
     page_.freeTextOps().requestEditorFocus = [this] {
         if (field_ && field_->isVisible())
             field_->setFocus(Qt::OtherFocusReason);
@@ -61,13 +59,9 @@ QPlainTextEdit* FreeTextEditor::ensureField()
     field_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     field_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     field_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    field_->setContextMenuPolicy(Qt::NoContextMenu);
     field_->setCursorWidth(1);
     field_->document()->setDocumentMargin(0);
-    field_->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { background: transparent; color: #1A1A1A; border: none; padding: 0px; }"));
-    field_->hide();
-    field_->installEventFilter(this);
+    prepareField(field_, u"QPlainTextEdit");
     connect(field_, &QPlainTextEdit::textChanged, this, [this] {
         if (settingText_ || !shown_)
             return;
@@ -87,15 +81,11 @@ FreeTextEditor::~FreeTextEditor()
 void FreeTextEditor::follow()
 {
     const std::optional<QString> id = page_.freeText().editingFreeTextId;
-    if (id == shown_) {
+    if (!switchEdit(shown_, id, [this] { page_.commitFreeTextEdit(); })) {
         place();
         return;
     }
-    shown_ = id;
-    if (id && edits_ && !openEdit_)
-        openEdit_ = edits_->open([this] { page_.commitFreeTextEdit(); });
     if (!id) {
-        openEdit_.close();
         setPlace(std::nullopt);
         if (!field_)
             return;
@@ -124,9 +114,7 @@ void FreeTextEditor::setPlace(std::optional<free_text_boxes::EditorPlace> place)
     };
     if (same(place, place_))
         return;
-    for (const auto* p : {&place_, &place})
-        if (*p)
-            canvas_->repaintSheet(editorArea(**p));
+    repaintBoxes(place_, place, editorArea);
     place_ = std::move(place);
 }
 
@@ -146,20 +134,9 @@ void FreeTextEditor::place()
     ensureField();
     const QPointF anchor = page_.freeTextOps().resolveFreeTextPosition(*text);
     setPlace(free_text_boxes::editorPlace(metrics_, *text, anchor, field_->toPlainText(), hint()));
-    const double z = canvas_->scale();
-    QFont face = ScaledTextLine::textFace(QGuiApplication::font(), 500);
-    face.setPixelSize(std::max(4, int(std::lround(place_->style.size * z))));
-    if (field_->font() != face)
-        field_->setFont(face);
     const QRectF inside = place_->box.adjusted(17.0, 9.0, -17.0, -9.0);
     // A little more room than the text needs: the field never scrolls its first line away.
-    const QRect fieldRect = canvas_->toWidget(inside.adjusted(0.0, 0.0, 8.0, 2.0)).toAlignedRect();
-    if (field_->geometry() != fieldRect)
-        field_->setGeometry(fieldRect);
-    if (!field_->isVisible()) {
-        field_->show();
-        field_->raise();
-    }
+    placeField(field_, inside.adjusted(0.0, 0.0, 8.0, 2.0), {.weight = 500, .size = place_->style.size});
 }
 
 void FreeTextEditor::paint(QPainter& p, const QRectF& exposed) const

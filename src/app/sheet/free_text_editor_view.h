@@ -1,10 +1,9 @@
 #pragma once
 
-#include "base/text_metrics.h"
+#include "app/sheet/canvas_text_editor.h"
 #include "sheet/paint/free_text_boxes.h"
 #include "shell/in_place_edits.h"
 
-#include <QObject>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRectF>
@@ -14,14 +13,13 @@
 
 class PageSheetState;
 class QPainter;
-class SheetCanvas;
 
 // The inline editor of a free text: a multi-line field over the canvas in the text's place, under a
 // hint row that names Shift+Enter for a line break, in a framed box that grows with the text. It
 // opens and closes with the page's edited text; Enter commits, Shift+Enter breaks the line, Escape
 // cancels. Losing the keyboard alone does not end the edit; a command on the song commits it, as a
 // tap beside it does.
-class FreeTextEditor : public QObject {
+class FreeTextEditor : public CanvasTextEditor {
 public:
     FreeTextEditor(SheetCanvas* canvas, PageSheetState& page, InPlaceEdits* edits);
     ~FreeTextEditor() override;
@@ -44,11 +42,7 @@ private:
     // The hint row's texts in the page's language.
     free_text_boxes::EditorHint hint() const;
 
-    SheetCanvas* canvas_;
     PageSheetState& page_;
-    InPlaceEdits* edits_;
-    InPlaceEdits::Open openEdit_;
-    QFontTextMetrics metrics_;
     QPointer<QPlainTextEdit> field_;
     std::optional<QString> shown_;
     std::optional<free_text_boxes::EditorPlace> place_;

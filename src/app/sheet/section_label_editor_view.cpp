@@ -6,37 +6,29 @@
 #include "app/sheet/sheet_canvas.h"
 #include "theme/qv_colors.h"
 #include "widgets/bounded_text_fields.h"
-#include "widgets/glyphs/smufl_painters.h"
 
 #include <QEvent>
 #include <QFocusEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
 
-#include <algorithm>
-#include <cmath>
+#include <optional>
+#include <utility>
 
 SectionLabelEditor::SectionLabelEditor(SheetCanvas* canvas, PageSheetState& page, const FormCanvas& form,
                                        std::function<bool()> standAside, InPlaceEdits* edits)
-    : QObject(canvas), canvas_(canvas), form_(form), standAside_(std::move(standAside)), edits_(edits),
-      edit_(page, metrics_)
+    : CanvasTextEditor(canvas, edits), form_(form), standAside_(std::move(standAside)), edit_(page, metrics_)
 {
     field_ = new QLineEdit(canvas_);
     field_->setObjectName(QStringLiteral("SectionLabel-Edit"));
     boundSongTextField(field_, VrnTextBounds::kSectionLabel);
     field_->setFrame(false);
-    field_->setContextMenuPolicy(Qt::NoContextMenu);
     field_->setTextMargins(0, 0, 0, 0);
-    field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: #1A1A1A; border: none; "
-                                         "padding: 0px; }"));
     field_->setCursor(Qt::IBeamCursor);
-    field_->hide();
-    field_->installEventFilter(this);
-    canvas_->installEventFilter(this);
+    prepareField(field_, u"QLineEdit");
     connect(field_, &QLineEdit::returnPressed, this, [this] { edit_.submit(field_->text()); });
     connect(field_, &QLineEdit::textChanged, this, [this] { place(); });
 }
@@ -73,24 +65,18 @@ void SectionLabelEditor::setBoxes(std::optional<SectionLabelEdit::Boxes> boxes)
     // Only a real change repaints: the canvas's paint places the field again.
     if (boxes == boxes_)
         return;
-    for (const auto* b : {&boxes_, &boxes})
-        if (*b)
-            canvas_->repaintSheet(frameArea(**b));
+    repaintBoxes(boxes_, boxes, &SectionLabelEditor::frameArea);
     boxes_ = std::move(boxes);
 }
 
 void SectionLabelEditor::follow()
 {
     const std::optional<int> bar = edit_.bar();
-    if (bar == shown_) {
+    if (!switchEdit(shown_, bar, [this] { edit_.cancel(); })) {
         place();
         return;
     }
-    shown_ = bar;
-    if (bar && edits_ && !openEdit_)
-        openEdit_ = edits_->open([this] { edit_.cancel(); });
     if (!bar) {
-        openEdit_.close();
         setBoxes(std::nullopt);
         // The sheet takes the keys before the field hides, or the next widget of the window would
         // take them on the way and repaint itself.
@@ -121,19 +107,7 @@ void SectionLabelEditor::place()
         field_->hide();
         return;
     }
-    const double z = canvas_->scale();
-    QFont face = ScaledTextLine::textFace(QGuiApplication::font(), 700);
-    face.setItalic(true);
-    face.setPixelSize(std::max(4, int(std::lround(boxes_->fontSize * z))));
-    if (field_->font() != face)
-        field_->setFont(face);
-    const QRect fieldRect = canvas_->toWidget(boxes_->field).toAlignedRect();
-    if (field_->geometry() != fieldRect)
-        field_->setGeometry(fieldRect);
-    if (!field_->isVisible()) {
-        field_->show();
-        field_->raise();
-    }
+    placeField(field_, boxes_->field, {.weight = 700, .size = boxes_->fontSize, .italic = true});
 }
 
 bool SectionLabelEditor::eventFilter(QObject* watched, QEvent* event)

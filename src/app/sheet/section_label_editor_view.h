@@ -1,10 +1,9 @@
 #pragma once
 
-#include "base/text_metrics.h"
+#include "app/sheet/canvas_text_editor.h"
 #include "sheet/input/section_label_edit.h"
 #include "shell/in_place_edits.h"
 
-#include <QObject>
 #include <QPointer>
 #include <QRectF>
 
@@ -15,13 +14,12 @@ class FormCanvas;
 class PageSheetState;
 class QLineEdit;
 class QPainter;
-class SheetCanvas;
 
 // The text field of a section label in inline edit, placed over the canvas where the label stands,
 // in the label's own type at the canvas's zoom, in a highlighted frame that follows the text's width.
 // It opens and closes with the page's edited label; a double tap on a label starts the edit, Enter
 // submits, Escape and leaving the field cancel; a command on the song cancels it as leaving does.
-class SectionLabelEditor : public QObject {
+class SectionLabelEditor : public CanvasTextEditor {
 public:
     SectionLabelEditor(SheetCanvas* canvas, PageSheetState& page, const FormCanvas& form,
                        std::function<bool()> standAside, InPlaceEdits* edits);
@@ -43,12 +41,8 @@ private:
     static QRectF frameArea(const SectionLabelEdit::Boxes& boxes);
     void setBoxes(std::optional<SectionLabelEdit::Boxes> boxes);
 
-    SheetCanvas* canvas_;
     const FormCanvas& form_;
     std::function<bool()> standAside_;
-    InPlaceEdits* edits_;
-    InPlaceEdits::Open openEdit_;
-    QFontTextMetrics metrics_;
     SectionLabelEdit edit_;
     QPointer<QLineEdit> field_;
     // The field hands the keyboard back to the sheet: its own leaving is no cancel.

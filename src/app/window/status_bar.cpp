@@ -1,5 +1,6 @@
 #include "app/window/status_bar.h"
 
+#include "model/app_version.h"
 #include "theme/qv_colors.h"
 
 #include <QPainter>
@@ -8,7 +9,7 @@ QvStatusBar::QvStatusBar(QWidget* parent) : QWidget(parent)
 {
     QColor c(0x64, 0xA2, 0xFF);
     c.setAlphaF(0.7f);
-    item_ = {QStringLiteral("Varnel Pro 2.0.9"), c};
+    item_ = {app_version::productAndVersion(), c};
     setFixedHeight(barHeight);
 }
 

@@ -1,6 +1,7 @@
 #include "sheet/engrave/resolved_notes.h"
 #include "sheet/engrave/sheet_common.h"
 
+#include "model/bar.h"
 #include "model/chord_tones.h"
 #include "sheet/engrave/note_values.h"
 
@@ -27,14 +28,11 @@ Note tripletRest(double start, double length, int slot)
 // a forced accidental of one step at most. None when nothing of it can be drawn.
 std::optional<Note> drawable(Note n)
 {
-    if (!std::isfinite(n.startBeat) || !std::isfinite(n.lengthBeats))
+    const std::optional<StaffSpan> span = staffSpan(n.startBeat, n.lengthBeats);
+    if (!span)
         return std::nullopt;
-    if (n.startBeat < 0.0) {
-        n.lengthBeats += n.startBeat;
-        n.startBeat = 0.0;
-    }
-    if (!(n.lengthBeats > 0.0))
-        return std::nullopt;
+    n.startBeat = span->start;
+    n.lengthBeats = span->length;
     if (n.pitchMidi)
         n.pitchMidi = std::clamp(*n.pitchMidi, 0, 127);
     if (n.forcedAcc)
@@ -49,7 +47,7 @@ void storedNotes(const NotesRow& row, double end, double& g, std::vector<Entry>&
         if (!n || n->startBeat >= end - kEps)
             continue;
         const double start = n->startBeat;
-        if (start - g > kGap) {
+        if (leavesGap(g, start)) {
             bool filled = false;
             if (const auto k = tripletSlotOf(*n)) {
                 const double len = n->lengthBeats;
@@ -77,19 +75,14 @@ void chordNotes(const NotesRow& row, double end, double& g, std::vector<Entry>& 
     const auto& chords = row.bar->chordBars;
     for (size_t j = 0; j < chords.size(); ++j) {
         const ChordBar& chord = chords[j];
-        double start = chord.startBeat;
-        double d = chord.lengthBeats;
-        if (!std::isfinite(start) || !std::isfinite(d))
+        const std::optional<StaffSpan> span = staffSpan(chord.startBeat, chord.lengthBeats);
+        if (!span)
             continue;
-        if (start < 0.0) {
-            d += start;
-            start = 0.0;
-        }
-        if (!(d > 0.0))
-            continue;
+        const double start = span->start;
+        double d = span->length;
         if (row.chordResizing && !isStandardValue(d))
             d = snapToStandardNoteValue(d, end - start, row.gridStep);
-        if (start - g > kGap)
+        if (leavesGap(g, start))
             raw.push_back({restNote(g, start - g), true});
         if (!chord.chord.isEmpty()) {
             if (chord.isNoChord() || chord.isSlash()) {
@@ -112,7 +105,7 @@ void chordNotes(const NotesRow& row, double end, double& g, std::vector<Entry>& 
 
 void completeTail(double end, double& g, std::vector<Entry>& raw)
 {
-    if (!(end - g > kGap))
+    if (!leavesGap(g, end))
         return;
     if (!raw.empty()) {
         const Note& last = raw.back().note;
@@ -128,7 +121,7 @@ void completeTail(double end, double& g, std::vector<Entry>& raw)
             }
         }
     }
-    if (end - g > kGap)
+    if (leavesGap(g, end))
         raw.push_back({restNote(g, end - g), true});
 }
 

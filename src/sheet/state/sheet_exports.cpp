@@ -20,6 +20,7 @@
 #include "shell/song_info_bus.h"
 #include "sheet/state/page_sheet.h"
 #include "sheet/state/pdf_export_port.h"
+#include "sheet/state/pdf_export_request.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -78,25 +79,9 @@ Pending<Done> PageSheetState::runPdfExport()
     afterFrame([this, done, restore] {
         afterFrame([this, done, restore]() mutable {
             const AppSettings& s = services_.settings.settings();
-            const Song& song = this->song();
-            const QvStrings texts = strings();
             const std::optional<QString> baseName = currentFileBaseName();
-            PdfExportRequest request{
-                .title = song.title,
-                .fileBaseName = baseName,
-                .credit = QStringLiteral("Varnel Pro 2.0.9"),
-                .initialFolder = exportInitialDir(s.projectFolderPath, baseName.value_or(song.title)),
-                .rowBoundaries = {},
-                .pageText = [texts](int page, int count) { return texts.pdfFooterPageOf(page, count); },
-                .writeErrorText = [texts](const FileSystemError& e,
-                                          const QString& path) { return fileSaveErrorDetail(texts, e, path); },
-                .contentHeight = 0.0,
-                .margins = PrintMargins{s.printMarginTopMm, s.printMarginBottomMm, s.printMarginLeftMm,
-                                        s.printMarginRightMm},
-                .pixelRatio = 2.0,
-                .showTitleAndComposer = s.showTitleAndComposerInPrint,
-                .song = song,
-            };
+            PdfExportRequest request = pdfExportRequest(
+                song(), s, baseName, exportInitialDir(s.projectFolderPath, baseName.value_or(song().title)));
             const QPointer<PageSheetState> self(this);
             services_.pdfExport->exportSheet(std::move(request))
                 .then([self, done, restore](const PdfExportResult& result) mutable {

@@ -67,20 +67,6 @@ double rectArea(const QRectF& r)
 
 } // namespace
 
-void HelpController::toggle()
-{
-    active_ = !active_;
-    notify();
-}
-
-void HelpController::deactivate()
-{
-    if (!active_)
-        return;
-    active_ = false;
-    notify();
-}
-
 void HelpController::registerArea(const QString& id, HelpArea* area)
 {
     std::vector<HelpArea*>& list = areas_[id];

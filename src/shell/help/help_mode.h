@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/observable.h"
+#include "shell/on_off_mode.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -42,14 +42,8 @@ struct HelpDropTarget {
 //
 // Registering is one call, e.g. in a tool bar: help.registerArea("tt.zoom", &zoomArea), and
 // unregisterArea with the same two when the place goes.
-class HelpController : public Observable {
+class HelpController : public OnOffMode {
 public:
-    bool active() const { return active_; }
-    // Turns help mode over and notifies.
-    void toggle();
-    // Off, notifying only when it was on.
-    void deactivate();
-
     // Adds the area at the end of the id's list; an area already listed keeps its place. No notice.
     void registerArea(const QString& id, HelpArea* area);
     // Takes the area out of the id's list; the (perhaps empty) list stays. No notice.
@@ -74,7 +68,6 @@ public:
     std::vector<HelpDropTarget> framedRects() const;
 
 private:
-    bool active_ = false;
     std::map<QString, std::vector<HelpArea*>> areas_;
     std::map<QString, HelpIcon> icons_;
 };

@@ -167,7 +167,7 @@ void QvSongToolbarState::cancelAllTools()
     if (tab_.noteEditModeController)
         tab_.noteEditModeController->cancel();
     if (tab_.cutModeController)
-        tab_.cutModeController->deactivate();
+        tab_.cutModeController->cancel();
 }
 
 void QvSongToolbarState::activateMarker(MarkerKind kind)

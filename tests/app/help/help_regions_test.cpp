@@ -95,7 +95,7 @@ TEST_F(HelpWindowFixture, FramesAndTheMarkerShowOnlyInHelpMode)
     // The resting marker carries its hint under the "?", and is as big as its glyph.
     EXPECT_GT(marker.sizeHint().height(), MarkerGlyph{}.size(QString()).height());
     EXPECT_EQ(marker.size(), marker.sizeHint());
-    help.deactivate();
+    help.cancel();
     EXPECT_FALSE(frames.isVisible());
     EXPECT_FALSE(marker.isVisible());
     // A hint changed while the marker is hidden (a new interface language) sizes it when it shows

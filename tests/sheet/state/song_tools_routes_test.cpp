@@ -91,7 +91,7 @@ TEST_F(SongToolsRoutesTest, EachSheetActionReachesItsReceiverAndIsUsedUp)
         c.reached();
         page->dispose();
         page.reset();
-        tab.cutModeController.deactivate();
+        tab.cutModeController.cancel();
         tab.textToolController.cancel();
         tab.noteEditModeController.cancel();
         tab.voltaModeController.cancel();

@@ -16,25 +16,6 @@ struct Place : HelpArea {
     bool drops;
 };
 
-TEST(HelpController, HelpModeNotifiesOncePerChange)
-{
-    HelpController help;
-    int notified = 0;
-    QObject::connect(&help, &Observable::changed, [&] { ++notified; });
-    help.deactivate();
-    EXPECT_EQ(notified, 0);
-    help.toggle();
-    EXPECT_TRUE(help.active());
-    help.toggle();
-    EXPECT_FALSE(help.active());
-    EXPECT_EQ(notified, 2);
-    help.toggle();
-    help.deactivate();
-    help.deactivate();
-    EXPECT_FALSE(help.active());
-    EXPECT_EQ(notified, 4);
-}
-
 TEST(HelpController, TheRegistryKeepsRegistrationOrderWithoutNotifying)
 {
     HelpController help;
