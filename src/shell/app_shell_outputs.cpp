@@ -151,9 +151,9 @@ Pending<Done> QvAppShellState::openInstrumentPicker()
 
 void QvAppShellState::onAudioOutputChanged()
 {
-    const std::optional<AudioOutputInfo> previous = letztesAusgabegeraet_;
+    const std::optional<AudioOutputInfo> previous = lastOutputDevice_;
     const std::optional<AudioOutputInfo> latest = services_.audioOutput.device().get();
-    letztesAusgabegeraet_ = latest;
+    lastOutputDevice_ = latest;
     if (disposed())
         return;
     const AppSettings& s = settings().settings();

@@ -151,7 +151,7 @@ void QvAppShellState::checkDependencies()
         return;
     const AppSettings& s = settings().settings();
     if (presetBus_.folderPath() != s.presetsFolderPath || presetBus_.folderBookmark() != s.presetsFolderBookmark ||
-        !startDateiGeladen_) {
+        !startFileLoaded_) {
         presetBus_.setFolder(s.presetsFolderPath, s.presetsFolderBookmark);
         presetBus_.refresh();
     }
@@ -164,24 +164,24 @@ void QvAppShellState::checkDependencies()
             applyStartView(view, mode);
         });
     }
-    if (!startDateiGeladen_) {
-        startDateiGeladen_ = true;
+    if (!startFileLoaded_) {
+        startFileLoaded_ = true;
         afterFrame([this, mode = s.startupMode, path = s.startPresetPath, bookmark = s.startPresetBookmark] {
             loadStartFile(mode, path, bookmark);
         });
     }
-    if (!zoomAngepasst_) {
-        zoomAngepasst_ = true;
+    if (!zoomFitted_) {
+        zoomFitted_ = true;
         afterFrame([this] { aktiv().zoomController.fitWidth(); });
         attachZoomPersistence();
     }
-    if (!spracheGefragt_) {
-        spracheGefragt_ = true;
+    if (!languageAsked_) {
+        languageAsked_ = true;
         if (!s.languagePrompted)
             afterFrame([this] { services_.dialogs.showLanguagePickerDialog(settings()); });
     }
-    if (!sicherungenGeplant_) {
-        sicherungenGeplant_ = true;
+    if (!backupsScheduled_) {
+        backupsScheduled_ = true;
         afterFrame([this] { sicherungenPruefen(); });
     }
     if (!tutorialGeplant_) {
@@ -954,7 +954,7 @@ bool QvAppShellState::handleChordNotesModeKey(const WindowKeyEvent& event, bool 
     // sheet's behind it.
     if (event.art == KeyKind::down && (event.key == Qt::Key_Escape || event.key == Qt::Key_M) && dialogOnTop()) {
         if (event.key == Qt::Key_M)
-            mTasteVerbraucht_ = false;
+            mKeyConsumed_ = false;
         return false;
     }
     if (event.key == Qt::Key_Escape) {
@@ -966,14 +966,14 @@ bool QvAppShellState::handleChordNotesModeKey(const WindowKeyEvent& event, bool 
     }
     if (event.key == Qt::Key_M) {
         if (event.art != KeyKind::down)
-            return mTasteVerbraucht_;
+            return mKeyConsumed_;
         if (!keyboard_.meta() && !keyboard_.control() && !keyboard_.alt() && !keyboard_.shift() &&
             !textInputFocused) {
-            mTasteVerbraucht_ = true;
+            mKeyConsumed_ = true;
             aktiv().chordNotesMode.toggle();
             return true;
         }
-        mTasteVerbraucht_ = false;
+        mKeyConsumed_ = false;
         return false;
     }
     return false;

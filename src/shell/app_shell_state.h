@@ -345,7 +345,7 @@ private:
     // another.
     std::vector<std::weak_ptr<DokumentTab>> occupied_;
     int aktiverTab_ = 0;
-    bool zoomAngepasst_ = false;
+    bool zoomFitted_ = false;
     NotenAblage ablage_;
     std::unique_ptr<AudioEnginePort> engine_;
     // The SoundFont setting the engine was last asked to play (the engine gets the start's own).
@@ -356,20 +356,20 @@ private:
     AudioExportBus audioExportBus_;
     RecentFilesController recentFiles_;
     PresetBus presetBus_;
-    bool startDateiGeladen_ = false;
+    bool startFileLoaded_ = false;
     DiatonicPeek diatonicPeek_;
-    bool spracheGefragt_ = false;
+    bool languageAsked_ = false;
     bool tutorialGeplant_ = false;
     WhatsNewStore whatsNew_;
     Pending<bool> whatsNewPruefung_ = Pending<bool>::completed(false);
-    bool sicherungenGeplant_ = false;
+    bool backupsScheduled_ = false;
     Pending<Done> sicherungenFertig_;
     bool startViewAngewendet_ = false;
-    bool mTasteVerbraucht_ = false;
+    bool mKeyConsumed_ = false;
     std::optional<Scheduler::Duration> letztePruefung_;
     KeyboardState keyboard_;
 
-    std::optional<AudioOutputInfo> letztesAusgabegeraet_;
+    std::optional<AudioOutputInfo> lastOutputDevice_;
     std::optional<Scheduler::Handle> hinweisTimer_;
     int hinweisTicks_ = 0;
     bool updateDialogOffen_ = false;

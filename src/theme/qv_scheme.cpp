@@ -41,7 +41,7 @@ QvScheme makeDunkel()
     return s;
 }
 
-QvScheme makeHell()
+QvScheme makeLight()
 {
     QvScheme s;
     s.name = QStringLiteral("hell");
@@ -93,7 +93,7 @@ const QvScheme& kQvSchemeDunkel()
 
 const QvScheme& kQvSchemeHell()
 {
-    static const QvScheme scheme = makeHell();
+    static const QvScheme scheme = makeLight();
     return scheme;
 }
 

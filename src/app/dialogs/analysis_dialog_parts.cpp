@@ -88,20 +88,20 @@ void paintCircleSign(QPainter& p, const QRectF& r, const QString& sign, CircleSi
     p.restore();
 }
 
-QvKnopf::QvKnopf(const QString& label, std::function<void()> onTap, QWidget* parent)
+QvTextButton::QvTextButton(const QString& label, std::function<void()> onTap, QWidget* parent)
     : QvTapArea(std::move(onTap), parent), label_(label)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QSize QvKnopf::sizeHint() const
+QSize QvTextButton::sizeHint() const
 {
     QFont f = font();
     f.setPixelSize(11);
     return {static_cast<int>(QFontMetricsF(f).horizontalAdvance(label_)) + 24, 24};
 }
 
-void QvKnopf::paintEvent(QPaintEvent*)
+void QvTextButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     paintKnopf(p, rect(), label_, QString(), {.selected = false, .hovered = hovered()});

@@ -71,9 +71,9 @@ struct CircleSignLook {
 void paintCircleSign(QPainter& p, const QRectF& r, const QString& sign, CircleSignLook look);
 
 // The text button as a control of its own.
-class QvKnopf : public QvTapArea {
+class QvTextButton : public QvTapArea {
 public:
-    QvKnopf(const QString& label, std::function<void()> onTap, QWidget* parent = nullptr);
+    QvTextButton(const QString& label, std::function<void()> onTap, QWidget* parent = nullptr);
     const QString& label() const { return label_; }
     QSize sizeHint() const override;
 

@@ -266,9 +266,9 @@ public:
         setObjectName(QStringLiteral("qvHarmonyBars"));
     }
 
-    void setMasse(const HarmonyMeasures& m)
+    void setMeasures(const HarmonyMeasures& m)
     {
-        masse_ = m;
+        measures_ = m;
         updateGeometry();
         update();
     }
@@ -285,8 +285,8 @@ public:
     const std::vector<int>& bars() const { return bars_; }
     double neededWidth() const
     {
-        return masse_.labelColumnWidth + masse_.chordWidth + masse_.columnCount * (masse_.buttonWidth + 6.0)
-               + masse_.hintWidth;
+        return measures_.labelColumnWidth + measures_.chordWidth + measures_.columnCount * (measures_.buttonWidth + 6.0)
+               + measures_.hintWidth;
     }
 
     QSize sizeHint() const override
@@ -313,24 +313,24 @@ public:
     Columns columnCount() const
     {
         Columns s;
-        s.knopf = masse_.buttonWidth;
-        const double room = width() - masse_.labelColumnWidth - masse_.chordWidth - masse_.hintWidth;
-        if (room < masse_.columnCount * (s.knopf + 6.0))
-            s.knopf = std::max(36.0, room / masse_.columnCount - 6.0);
-        s.cellsLeft = masse_.labelColumnWidth + masse_.chordWidth;
-        s.hinweis = s.cellsLeft + masse_.columnCount * (s.knopf + 6.0);
+        s.knopf = measures_.buttonWidth;
+        const double room = width() - measures_.labelColumnWidth - measures_.chordWidth - measures_.hintWidth;
+        if (room < measures_.columnCount * (s.knopf + 6.0))
+            s.knopf = std::max(36.0, room / measures_.columnCount - 6.0);
+        s.cellsLeft = measures_.labelColumnWidth + measures_.chordWidth;
+        s.hinweis = s.cellsLeft + measures_.columnCount * (s.knopf + 6.0);
         return s;
     }
 
     QRectF listenBox(int row) const
     {
-        return {masse_.labelColumnWidth - kHoerKnopf - kListenButtonMargin, row * kRowHeight + 7.0, kHoerKnopf, 16.0};
+        return {measures_.labelColumnWidth - kListenButtonSize - kListenButtonMargin, row * kRowHeight + 7.0, kListenButtonSize, 16.0};
     }
 
     // The room of a row's "Bar {n}": up to the preview button.
     double labelRoom() const
     {
-        return state_.hasPreview() ? listenBox(0).left() - kLabelButtonGap : masse_.labelColumnWidth - kListenButtonMargin;
+        return state_.hasPreview() ? listenBox(0).left() - kLabelButtonGap : measures_.labelColumnWidth - kListenButtonMargin;
     }
 
     std::vector<QvShownText> shownTexts() const override
@@ -352,8 +352,8 @@ public:
         if (!data.current)
             return {};
         const QFontMetricsF metrics(analysisFont(this, 12, {.semibold = true}));
-        const double textWidth = std::min(metrics.horizontalAdvance(*data.current), masse_.chordWidth - 24.0);
-        return {masse_.labelColumnWidth + textWidth + 4.0, row * kRowHeight + 7.0, 14.0, 16.0};
+        const double textWidth = std::min(metrics.horizontalAdvance(*data.current), measures_.chordWidth - 24.0);
+        return {measures_.labelColumnWidth + textWidth + 4.0, row * kRowHeight + 7.0, 14.0, 16.0};
     }
 
     QRectF cellBox(int row, int k) const
@@ -378,7 +378,7 @@ public:
             t.hitArea = HitArea::remove;
             return t;
         }
-        for (int k = 0; k < static_cast<int>(data.suggestions.size()) && k < masse_.columnCount; ++k) {
+        for (int k = 0; k < static_cast<int>(data.suggestions.size()) && k < measures_.columnCount; ++k) {
             if (cellBox(row, k).contains(at)) {
                 t.hitArea = HitArea::suggestionCell;
                 t.suggestionCell = k;
@@ -409,12 +409,12 @@ protected:
                 paintCircleSign(p, listenBox(row), QStringLiteral("▶"),
                                   {.active = hover_ == Hit{row, HitArea::listen, -1}, .bold = false});
 
-            const QRectF chordBox(masse_.labelColumnWidth, top, masse_.chordWidth, kRowHeight);
+            const QRectF chordBox(measures_.labelColumnWidth, top, measures_.chordWidth, kRowHeight);
             if (data.current) {
                 p.setFont(analysisFont(this, 12, {.semibold = true}));
                 p.setPen(QvColors::text());
                 const QString text =
-                    QFontMetricsF(p.font()).elidedText(*data.current, Qt::ElideRight, masse_.chordWidth - 24.0);
+                    QFontMetricsF(p.font()).elidedText(*data.current, Qt::ElideRight, measures_.chordWidth - 24.0);
                 p.drawText(chordBox, Qt::AlignLeft | Qt::AlignVCenter, text);
                 const QRectF remove = removeBox(row, data);
                 p.setFont(analysisFont(this, 13));
@@ -433,7 +433,7 @@ protected:
                 p.drawText(QRectF(sp.cellsLeft, top, sp.hinweis - sp.cellsLeft - 6.0, kRowHeight),
                            Qt::AlignLeft | Qt::AlignVCenter, s.harmonyNoFit());
             }
-            for (int k = 0; k < static_cast<int>(data.suggestions.size()) && k < masse_.columnCount; ++k) {
+            for (int k = 0; k < static_cast<int>(data.suggestions.size()) && k < measures_.columnCount; ++k) {
                 const ChordGuess& g = data.suggestions[static_cast<size_t>(k)];
                 const QString percent = QString::number(std::lround(g.score * 100.0)) + QStringLiteral(" %");
                 paintKnopf(p, cellBox(row, k), g.chord, percent,
@@ -525,7 +525,7 @@ private:
 
     HarmonyDialogState& state_;
     std::vector<int> bars_;
-    HarmonyMeasures masse_;
+    HarmonyMeasures measures_;
     Hit hover_;
     bool dimmed_ = false;
 };
@@ -687,7 +687,7 @@ private:
             col->addLayout(row);
         }
         col->addSpacing(10);
-        auto* fill = new QvKnopf(s.harmonyFillEmpty(), [this] { state_->fuelleLeere(); }, body);
+        auto* fill = new QvTextButton(s.harmonyFillEmpty(), [this] { state_->fuelleLeere(); }, body);
         fill->setObjectName(QStringLiteral("qvHarmonyFill"));
         col->addWidget(fill, 0, Qt::AlignLeft);
         col->addSpacing(4);
@@ -708,7 +708,7 @@ private:
             summary_->setText(state_->wirkungsSatz());
         const HarmonyMeasures masse = state_->masse(metrics_);
         if (bars_) {
-            bars_->setMasse(masse);
+            bars_->setMeasures(masse);
             bars_->update();
         }
         followRequest();

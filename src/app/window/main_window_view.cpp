@@ -73,17 +73,17 @@ bool isTextInput(const QWidget* w)
 
 // ---- ToolbarSlot ---------------------------------------------------------------------------------
 
-double ToolbarSlot::basis(Art art)
+double ToolbarSlot::basis(Kind kind)
 {
-    switch (art) {
-    case Art::menuBar: return 24.0;
-    case Art::topToolbar: return 54.0;
-    case Art::songToolbar: return 72.0;
+    switch (kind) {
+    case Kind::menuBar: return 24.0;
+    case Kind::topToolbar: return 54.0;
+    case Kind::songToolbar: return 72.0;
     }
     return 0.0;
 }
 
-ToolbarSlot::ToolbarSlot(Art art, QWidget* parent) : QWidget(parent), art_(art)
+ToolbarSlot::ToolbarSlot(Kind kind, QWidget* parent) : QWidget(parent), kind_(kind)
 {
 }
 
@@ -438,8 +438,8 @@ void QvMainWindowView::relayout()
     const int h = height();
     state_.setWindowWidth(w);
     const double topFactor = state_.obenFaktor();
-    const int menuH = int(std::lround(ToolbarSlot::basis(ToolbarSlot::Art::menuBar) * topFactor));
-    const int ttH = int(std::lround(ToolbarSlot::basis(ToolbarSlot::Art::topToolbar) * topFactor));
+    const int menuH = int(std::lround(ToolbarSlot::basis(ToolbarSlot::Kind::menuBar) * topFactor));
+    const int ttH = int(std::lround(ToolbarSlot::basis(ToolbarSlot::Kind::topToolbar) * topFactor));
     const int tabH = tabBar_->sizeHint().height();
     menuBar_->setScale(topFactor);
     menuBar_->setGeometry(0, 0, w, menuH);
@@ -454,7 +454,7 @@ void QvMainWindowView::relayout()
     body_->setGeometry(0, topH, w, bodyH);
     state_.setStVerfuegbar(bodyH);
     const double st = state_.stFaktor(bodyH);
-    const int stW = int(std::lround(ToolbarSlot::basis(ToolbarSlot::Art::songToolbar) * st));
+    const int stW = int(std::lround(ToolbarSlot::basis(ToolbarSlot::Kind::songToolbar) * st));
     songToolbar_->setScale(st);
     songToolbar_->setGeometry(0, 0, stW, bodyH);
     sheetArea_->setGeometry(stW, 0, std::max(0, w - stW), bodyH);
@@ -535,10 +535,10 @@ bool QvMainWindowView::eventFilter(QObject* watched, QEvent* e)
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto* k = static_cast<QKeyEvent*>(e);
-        const KeyKind art = k->isAutoRepeat()                 ? KeyKind::repeat
-                              : e->type() == QEvent::KeyPress ? KeyKind::down
-                                                              : KeyKind::up;
-        return state_.handleChordNotesModeKey({k->key(), art, k->modifiers()}, isTextInputFocused());
+        const KeyKind kind = k->isAutoRepeat()                 ? KeyKind::repeat
+                               : e->type() == QEvent::KeyPress ? KeyKind::down
+                                                               : KeyKind::up;
+        return state_.handleChordNotesModeKey({k->key(), kind, k->modifiers()}, isTextInputFocused());
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:

@@ -36,17 +36,17 @@ class QvWindowOverlay;
 // height (or width) times the block's scale.
 class ToolbarSlot : public QWidget {
 public:
-    enum class Art { menuBar, topToolbar, songToolbar };
-    static double basis(Art art);
+    enum class Kind { menuBar, topToolbar, songToolbar };
+    static double basis(Kind kind);
 
-    ToolbarSlot(Art art, QWidget* parent = nullptr);
-    Art art() const { return art_; }
+    ToolbarSlot(Kind kind, QWidget* parent = nullptr);
+    Kind kind() const { return kind_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    Art art_;
+    Kind kind_;
 };
 
 // The main window's views: the scaled top block (menu bar, top tool bar, tab bar), the song tool bar

@@ -152,11 +152,11 @@ QString segmentKey(const BarSegment& segment)
 }
 
 namespace chord_zone {
-double balkenHeight(bool print) { return print ? 18.0 : 35.0; }
+double chordBoxHeight(bool print) { return print ? 18.0 : 35.0; }
 double textZoneHeight(bool print) { return print ? 14.0 : 0.0; }
-bool insideBalken(bool print) { return !print; }
-double nameZoneHeight(bool print) { return print ? textZoneHeight(true) : balkenHeight(false); }
-double rowHeight(bool print) { return textZoneHeight(print) + balkenHeight(print); }
+bool insideChordBox(bool print) { return !print; }
+double nameZoneHeight(bool print) { return print ? textZoneHeight(true) : chordBoxHeight(false); }
+double rowHeight(bool print) { return textZoneHeight(print) + chordBoxHeight(print); }
 QColor nameColor(bool print) { return QColor::fromRgba(print ? 0xFF1A1A1A : 0xFF3D3D3D); }
 }  // namespace chord_zone
 

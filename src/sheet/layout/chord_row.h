@@ -99,9 +99,9 @@ QString segmentKey(const BarSegment& segment);
 
 // Zones and styles of the chord row on screen and in print.
 namespace chord_zone {
-double balkenHeight(bool print);     // the beam: 35 on screen, 18 in print
+double chordBoxHeight(bool print);     // the beam: 35 on screen, 18 in print
 double textZoneHeight(bool print);   // the name zone above the beam: 0 on screen, 14 in print
-bool insideBalken(bool print);       // the name is drawn inside the beam
+bool insideChordBox(bool print);       // the name is drawn inside the beam
 double nameZoneHeight(bool print);   // where the name is drawn: the beam on screen, the text zone in print
 double rowHeight(bool print);        // text zone + beam: 35 on screen, 32 in print
 QColor nameColor(bool print);

@@ -617,7 +617,7 @@ void BarElement::paintContent(QPainter& p) const
             const QRectF strip(glyph.left() - 1.0, r.top() + geo_.chordRowTopOffset + 2.0, glyph.width() + 1.0, 7.0);
             p.save();
             p.translate(strip.topLeft());
-            paintBalkenKantenAbdeckung(p, strip.size(), QvColors::sheet(), chord);
+            paintChordBoxCornerCover(p, strip.size(), QvColors::sheet(), chord);
             p.restore();
         }
         p.save();

@@ -181,7 +181,7 @@ void paintRepeatFlags(QPainter& p, const QColor& color, double bottom, double to
     p.restore();
 }
 
-void paintBalkenKantenAbdeckung(QPainter& p, const QSizeF& box, const QColor& cover, const QColor& chord)
+void paintChordBoxCornerCover(QPainter& p, const QSizeF& box, const QColor& cover, const QColor& chord)
 {
     if (box.width() <= 0.0 || box.height() <= 0.0)
         return;

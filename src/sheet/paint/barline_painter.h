@@ -98,4 +98,4 @@ void paintRepeatFlags(QPainter& p, const QColor& color, double bottom, double to
 // A box filled in the cover colour with a rounded top-right corner of radius 5 in the chord colour
 // inside it, 1 px in from the top and the right: the chord beam's corner drawn again beside a glyph
 // that is laid over the beam.
-void paintBalkenKantenAbdeckung(QPainter& p, const QSizeF& box, const QColor& cover, const QColor& chord);
+void paintChordBoxCornerCover(QPainter& p, const QSizeF& box, const QColor& cover, const QColor& chord);

@@ -355,8 +355,8 @@ void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, cons
         }
         if (const auto* k = std::get_if<ChordContinuationSegment>(&v.segment)) {
             const bool selected = k->selected || barSelected;
-            const QRectF beam = print ? QRectF(r.left(), r.bottom() - chord_zone::balkenHeight(true), r.width(),
-                                               chord_zone::balkenHeight(true))
+            const QRectF beam = print ? QRectF(r.left(), r.bottom() - chord_zone::chordBoxHeight(true), r.width(),
+                                               chord_zone::chordBoxHeight(true))
                                       : r;
             if (!print) {
                 const QPainterPath path = chordBlockPath(beam, {.left = true, .right = !k->endsHere}, 6.0);
@@ -403,8 +403,8 @@ void paintChordRow(QPainter& p, const ChordRowView& row, const BarKey& key, cons
             continue;
         }
         if (row.slashesHier && !row.slashesModeB)
-            paintChordSlashOverlay(p, print ? QRectF(r.left(), r.bottom() - chord_zone::balkenHeight(true), r.width(),
-                                                     chord_zone::balkenHeight(true))
+            paintChordSlashOverlay(p, print ? QRectF(r.left(), r.bottom() - chord_zone::chordBoxHeight(true), r.width(),
+                                                     chord_zone::chordBoxHeight(true))
                                             : r,
                                    c.chord.lengthBeats, print);
         const QString display = (print && c.chord.hideInPrintMode) ? QString()

@@ -83,7 +83,7 @@ TailPiece place(bool crossLine, const QRectF& stretch, double barEnd, double zon
     t.crossLine = crossLine;
     const double rowTop = stretch.top();
     const double z = chord_zone::textZoneHeight(print);
-    const double h = chord_zone::balkenHeight(print);
+    const double h = chord_zone::chordBoxHeight(print);
     const double nameZone = chord_zone::nameZoneHeight(print);
     t.beam = QRectF(stretch.left(), rowTop + z, std::max(0.0, barEnd - stretch.left()), h);
     t.zone = QRectF(stretch.left(), rowTop, std::max(0.0, zoneEnd - stretch.left()), chord_zone::rowHeight(print));
@@ -199,7 +199,7 @@ void paint(QPainter& p, const std::vector<TailPiece>& pieces, const AppSettings&
         if (t.name.isEmpty())
             continue;
         // A name outside the beam gets a white ground so that it reads over the staff's lines.
-        if (t.crossLine && !chord_zone::insideBalken(print))
+        if (t.crossLine && !chord_zone::insideChordBox(print))
             p.fillRect(t.nameBox, Qt::white);
         const QColor color =
             t.struckThrough ? withAlpha(QColor::fromRgba(0xFF1A1A1A), 0.45) : chord_zone::nameColor(print);

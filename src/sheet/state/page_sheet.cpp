@@ -1479,10 +1479,10 @@ void PageSheetState::markBars(const BarMarking& marking, bool forward)
 bool PageSheetState::handleBarMarkingKey(const KeyStroke& stroke)
 {
     switch (sheetKeyHandling(stroke)) {
-    case SheetKeyHandling::taktZurueck: startTaktVersetzen(-1, false); return true;
-    case SheetKeyHandling::taktVor: startTaktVersetzen(1, false); return true;
-    case SheetKeyHandling::taktZurueckErweitern: startTaktVersetzen(-1, true); return true;
-    case SheetKeyHandling::taktVorErweitern: startTaktVersetzen(1, true); return true;
+    case SheetKeyHandling::barBack: startTaktVersetzen(-1, false); return true;
+    case SheetKeyHandling::barForward: startTaktVersetzen(1, false); return true;
+    case SheetKeyHandling::barBackExtending: startTaktVersetzen(-1, true); return true;
+    case SheetKeyHandling::barForwardExtending: startTaktVersetzen(1, true); return true;
     default: return false;
     }
 }

@@ -258,13 +258,13 @@ SheetKeyHandling resolveSheetKey(const KeyStroke& stroke, const SheetKeyContext&
         // Alt+< and Alt+> extend the marking where the keyboard types no "≤" or "≥" with Alt.
         const bool alt = (stroke.modifiers & (Qt::AltModifier | Qt::ControlModifier)) == Qt::AltModifier;
         if (stroke.text == QLatin1String("<"))
-            return alt ? SheetKeyHandling::taktZurueckErweitern : SheetKeyHandling::taktZurueck;
+            return alt ? SheetKeyHandling::barBackExtending : SheetKeyHandling::barBack;
         if (stroke.text == QLatin1String(">"))
-            return alt ? SheetKeyHandling::taktVorErweitern : SheetKeyHandling::taktVor;
+            return alt ? SheetKeyHandling::barForwardExtending : SheetKeyHandling::barForward;
         if (stroke.text == QStringLiteral("\u2264"))
-            return SheetKeyHandling::taktZurueckErweitern;
+            return SheetKeyHandling::barBackExtending;
         if (stroke.text == QStringLiteral("\u2265"))
-            return SheetKeyHandling::taktVorErweitern;
+            return SheetKeyHandling::barForwardExtending;
         if (stroke.text == QLatin1String("#"))
             return SheetKeyHandling::cycleAccidental;
     }

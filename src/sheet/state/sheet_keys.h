@@ -150,10 +150,10 @@ KeyTable buildKeyTable(NoteInputScheme scheme, bool blocked);
 enum class SheetKeyHandling {
     ignored,
     kompassHelp,
-    taktZurueck,
-    taktVor,
-    taktZurueckErweitern,
-    taktVorErweitern,
+    barBack,
+    barForward,
+    barBackExtending,
+    barForwardExtending,
     cycleAccidental,  // handled only when an accidental was cycled
     deleteKey,        // handled only when something was deleted (see deleteSteps)
 };

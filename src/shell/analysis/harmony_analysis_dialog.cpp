@@ -327,7 +327,7 @@ HarmonyMeasures HarmonyDialogState::masse(const TextMetrics& metrics) const
     double w0 = 0.0;
     for (const int bar : zeilenIndizes())
         w0 = std::max(w0, metrics.width(strings().harmonyBar(bar + 1), barFont));
-    const double afterLabel = hasPreview() ? kLabelButtonGap + kHoerKnopf + kListenButtonMargin : kListenButtonMargin;
+    const double afterLabel = hasPreview() ? kLabelButtonGap + kListenButtonSize + kListenButtonMargin : kListenButtonMargin;
     m.labelColumnWidth = std::max(84.0, std::ceil(w0) + afterLabel);
     const double p = metrics.width(QStringLiteral("100 %"), buttonFont);
     m.chordWidth = std::clamp(w2 + 18.0 + 6.0, 52.0, 120.0);

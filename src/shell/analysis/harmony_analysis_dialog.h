@@ -80,7 +80,7 @@ struct HarmonySwitch {
 
 // The preview button of a bar's row: 16 wide, its right edge 12 inside the bar's column, 4 clear of
 // the bar's label.
-inline constexpr double kHoerKnopf = 16.0;
+inline constexpr double kListenButtonSize = 16.0;
 inline constexpr double kListenButtonMargin = 12.0;
 inline constexpr double kLabelButtonGap = 4.0;
 // Room behind a slanted 10 px text for its last letter, which leans past the text's advance.
