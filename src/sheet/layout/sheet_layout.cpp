@@ -9,6 +9,7 @@
 #include "model/staff_spelling.h"
 #include "settings/app_settings.h"
 #include "settings/app_settings_store.h"
+#include "sheet/layout/layout_passes.h"
 #include "sheet/layout/bar_widths.h"
 #include "sheet/layout/chord_continuation.h"
 #include "sheet/layout/chord_row.h"
@@ -38,334 +39,13 @@
 
 using namespace sheet_geometry;
 
+
 namespace {
-
-bool effectiveModeB(const BarSheetFacts& bar, const AppSettings& settings)
-{
-    return bar.modus == BarModus::modeB ||
-           (bar.modus == BarModus::inheritFromGlobal && settings.globalModus == SongModus::modeB);
-}
-
-bool slashesShown(const BarSheetFacts& bar, const AppSettings& settings)
-{
-    return bar.slashes == BarSlashes::on || (bar.slashes == BarSlashes::inheritFromGlobal && settings.slashesActive);
-}
-
-// Notation switched on for a mode-A line: on, or inherited while mode A shows notation.
-bool notationOnInModeA(const BarSheetFacts& bar, const AppSettings& settings)
-{
-    return bar.showNotation == BarShowNotation::on ||
-           (bar.showNotation == BarShowNotation::inheritFromGlobal && settings.showNotationInModeA);
-}
-
-bool overlaps(int first, int last, int a, int b)
-{
-    return first <= std::max(a, b) && std::min(a, b) <= last;
-}
-
-bool lineTouchesVolta(const Song& song, const SheetLayoutExtras& extras, int first, int last)
-{
-    for (const VoltaPair& pair : song.voltaPairs) {
-        if (pair.endings.empty())
-            continue;
-        // Only the first two endings of a group count; a group of one uses its ending twice.
-        const size_t consulted = std::min<size_t>(pair.endings.size(), 2);
-        for (size_t k = 0; k < consulted; ++k) {
-            const VoltaEnding& e = pair.endings[k];
-            if (overlaps(first, last, e.firstBar, e.lastBar))
-                return true;
-            if (e.firstBar2 && e.lastBar2 && overlaps(first, last, *e.firstBar2, *e.lastBar2))
-                return true;
-        }
-    }
-    for (const auto& [a, b] : extras.extraVoltaSpans)
-        if (overlaps(first, last, a, b))
-            return true;
-    return false;
-}
 
 // Held to what the settings allow, by their own range; a size that is no number gets the default.
 double validLyricsSize(double size)
 {
     return std::isnan(size) ? AppSettings::defaults().lyricsFontSize : SettingRanges::lyricsFontSize.apply(size);
-}
-
-
-// Where a bar's chord row begins below its top: mode-B bars leave room in print above the staff.
-double chordRowTopOffset(bool modeB, bool print)
-{
-    return modeB ? (print ? 22.0 : 2.0) : 5.0;
-}
-
-// Where a bar's staff begins below the top of its bar row, and how high it is: under the chord row
-// (and on screen the grid dots) down to the floor. `frame` is what the bar's frame takes at its top
-// and bottom.
-struct StaffBand {
-    double top = 0.0;
-    double height = 0.0;
-};
-StaffBand staffBand(bool print, bool modeBRow, double frame, double barHeight)
-{
-    const double chordRow = (print ? kChordRowPrint : kChordRowScreen) + 2.0;
-    const double top = frame + chordRowTopOffset(modeBRow, print) + chordRow + (print ? 0.0 : 2.0 + kDotsRow);
-    return StaffBand{top, std::max(0.0, barHeight - frame - top)};
-}
-
-// How far below the bar row of a line of mode-A bars that show their notes what they draw on their
-// single line reaches, the line lying on the row's floor: the rests, heads, ties and slurs of each
-// bar and the ties the line draws over its barlines. The rows under the bar row begin below it.
-double modeALineDepth(bool print)
-{
-    // The same for every such line: worked out once, not for each line the sheet places.
-    static const std::array<double, 2> depths = [] {
-        std::array<double, 2> out{};
-        for (const bool onPaper : {false, true}) {
-            const double reach =
-                std::max(modeALineReach(onPaper, onPaper ? 1.5 : 1.0), modeACrossBarBowReach(onPaper));
-            out[onPaper ? 1 : 0] = std::max(0.0, modeALineInBarRow(onPaper, kBarRowA, false) + reach - kBarRowA);
-        }
-        return out;
-    }();
-    return depths[print ? 1 : 0];
-}
-
-// How low a mode-B bar's staff may draw at most, from the top of its bar row, by what the song keeps
-// of the bar (see BarSheetFacts): its lowest note with what hangs from it (signs, ties and slurs, none
-// deeper than 16 half spaces below its head), the chord notes it may write (a bar without notes, a
-// note without pitch, a chord held into the bar before its first note: none below the stack's base,
-// with no bow under them but between chords of the bar), stems pointing down from the middle line
-// up and the beams of its short notes, whose stems point down only from a note at least as far above
-// the middle line as any of its group lies below it. The bows over its barlines are not counted here.
-// The bound is the lowest of these pieces, each the lower the lower its pitch.
-class StaffInkBound {
-public:
-    // `middle` is the staff's middle line.
-    StaffInkBound(double middle, bool print, int clefStepOffset)
-        : middle_(middle),
-          s_(print ? 1.5 : 1.0),
-          step_(kStaffStepPx * s_),
-          clef_(clefStepOffset),
-          stem_(31.5 * printStemScale(s_)),
-          // A beam below a group whose stems point down: as far below its lowest head as a stem
-          // reaches, or its shortest stem and the beam's steepest rise, and a beam's thickness.
-          beam_(std::max(stem_, 22.5 * printStemScale(s_) + 13.5) + step_ + 1.0)
-    {
-    }
-    // A stem pointing down from a note on the middle line or above, with its flag.
-    double stems() const { return middle_ + stem_ + step_; }
-    double lowest(int pitch) const { return headY(lowStep(pitch)) + 16.0 * s_ + 1.0; }
-    // The beam under short notes whose stems point down, below their lowest: where their highest
-    // lies as far above the middle line as the head below it, under that head; none (−infinity)
-    // where their highest lies below the middle line's step, whose stems all point up.
-    double beamUnderLowest(int lowestShort) const { return headY(lowStep(lowestShort)) + beam_; }
-    double beamUnderMirror(int highestShort) const
-    {
-        const int high = staffStepFromMidi(highestShort, clef_) + 1;
-        return high >= 0 ? headY(-high) + beam_ : -std::numeric_limits<double>::infinity();
-    }
-    double chordBase() const { return headY(base()) + 13.5 * s_ + 1.0; }
-    double chordBaseBeamed() const { return headY(base()) + beam_; }
-
-private:
-    // A pitch may be written on the letter below its own (B sharp for C) or above it: a step either way.
-    int lowStep(int pitch) const { return staffStepFromMidi(pitch, clef_) - 1; }
-    double headY(int lowest) const { return middle_ - lowest * step_; }
-    int base() const { return lowStep(clef_ != 0 ? 48 : 60); }
-
-    double middle_;
-    double s_;
-    double step_;
-    int clef_;
-    double stem_;
-    double beam_;
-};
-
-// Whether that bound reaches below a mode-B bar row, kept per pitch for each of the four staves (on
-// screen or in print, in either clef): every line the sheet places asks it of each of its bars, and
-// a pitch's step on the staff costs more than the rest of what a bar adds to its line. The bound
-// reaches below the row where one of its pieces does, the lower of the two beams' where both do.
-class StaffBelowRow {
-public:
-    StaffBelowRow(bool print, int clefStepOffset)
-        : row_(print ? kBarRowBPrint : kBarRowBScreen), bound_(make(print, row_, clefStepOffset))
-    {
-        stems_ = bound_.stems() > row_;
-        chordBase_ = bound_.chordBase() > row_;
-        chordBaseBeamed_ = bound_.chordBaseBeamed() > row_;
-        for (int pitch = 0; pitch < kPitches; ++pitch) {
-            lowest_[size_t(pitch)] = bound_.lowest(pitch) > row_;
-            beamUnderLowest_[size_t(pitch)] = bound_.beamUnderLowest(pitch) > row_;
-            beamUnderMirror_[size_t(pitch)] = bound_.beamUnderMirror(pitch) > row_;
-        }
-    }
-    static const StaffBelowRow& of(bool print, bool bassClef)
-    {
-        static const std::array<StaffBelowRow, 4> staves = {
-            StaffBelowRow(false, 0), StaffBelowRow(false, kBassClefStepOffset), StaffBelowRow(true, 0),
-            StaffBelowRow(true, kBassClefStepOffset)};
-        return staves[(print ? 2 : 0) + (bassClef ? 1 : 0)];
-    }
-    // The bar's staff may reach below its row, as high as the rows of a line holding a mode-B bar.
-    bool reachedBy(const BarSheetFacts& facts) const
-    {
-        using Piece = double (StaffInkBound::*)(int) const;
-        const auto below = [this](const std::bitset<kPitches>& kept, int pitch, Piece piece) {
-            return pitch >= 0 && pitch < kPitches ? kept[size_t(pitch)] : (bound_.*piece)(pitch) > row_;
-        };
-        if (stems_)
-            return true;
-        if (facts.lowestPitch >= 0 && below(lowest_, facts.lowestPitch, &StaffInkBound::lowest))
-            return true;
-        if (facts.lowestShortPitch >= 0 &&
-            below(beamUnderMirror_, facts.highestShortPitch, &StaffInkBound::beamUnderMirror) &&
-            below(beamUnderLowest_, facts.lowestShortPitch, &StaffInkBound::beamUnderLowest))
-            return true;
-        return (facts.lowestPitch < 0 || facts.pitchlessNotes || !facts.soundsFromStart) &&
-               (chordBase_ || (facts.shortChords && chordBaseBeamed_));
-    }
-
-private:
-    static constexpr int kPitches = 128;
-    static StaffInkBound make(bool print, double row, int clefStepOffset)
-    {
-        const StaffBand band = staffBand(print, true, print ? 0.0 : 1.0, row);
-        return StaffInkBound(band.top + notesRowLineY({.print = print, .modeB = true}, band.height), print,
-                             clefStepOffset);
-    }
-
-    double row_;
-    StaffInkBound bound_;
-    bool stems_ = false;
-    bool chordBase_ = false;
-    bool chordBaseBeamed_ = false;
-    std::bitset<kPitches> lowest_;
-    std::bitset<kPitches> beamUnderLowest_;
-    std::bitset<kPitches> beamUnderMirror_;
-};
-
-// How low a laid-out note row draws, from the row's top: glyphs as their faces draw them, the rest by
-// their shapes; -infinity for a row that draws nothing.
-double rowInkBottom(const DisplayList& items, const TextMetrics& metrics)
-{
-    double bottom = -std::numeric_limits<double>::infinity();
-    const auto take = [&](double y) { bottom = std::max(bottom, y); };
-    for (const DisplayItem& item : items) {
-        std::visit(
-            [&](const auto& shape) {
-                using T = std::decay_t<decltype(shape)>;
-                if constexpr (std::is_same_v<T, GlyphItem>) {
-                    QString text(QChar(shape.code));
-                    if (shape.code2)
-                        text.append(QChar(shape.code2));
-                    const TextStyle style{musicFontFamily(shape.font), shape.size, 400, false, 1.0};
-                    const QRectF ink = metrics.ink(text, style);
-                    if (!ink.isEmpty())
-                        take(shape.at.y() - metrics.baseline(style) + ink.bottom());
-                } else if constexpr (std::is_same_v<T, RectItem>) {
-                    take(shape.rect.bottom());
-                } else if constexpr (std::is_same_v<T, OvalItem>) {
-                    QPainterPath oval;
-                    oval.addEllipse(QPointF(), shape.width / 2.0 + shape.stroke / 2.0,
-                                    shape.height / 2.0 + shape.stroke / 2.0);
-                    take(shape.centre.y() + QTransform().rotate(shape.rotation).map(oval).boundingRect().bottom());
-                } else if constexpr (std::is_same_v<T, QuadItem>) {
-                    for (const QPointF& point : shape.points)
-                        take(point.y());
-                } else if constexpr (std::is_same_v<T, BowItem>) {
-                    QPainterPath bow(shape.shape.from);
-                    bow.quadTo(shape.shape.outer, shape.shape.to);
-                    bow.quadTo(shape.shape.inner, shape.shape.from);
-                    take(bow.boundingRect().bottom());
-                } else if constexpr (std::is_same_v<T, StrokeItem>) {
-                    for (int k = 0; k < std::min(shape.count, int(shape.points.size())); ++k)
-                        take(shape.points[size_t(k)].y() + shape.width / 2.0);
-                } else if constexpr (std::is_same_v<T, FrameItem>) {
-                    take(shape.rect.bottom());
-                } else if constexpr (std::is_same_v<T, TextItem>) {
-                    take(shape.at.y() + (shape.centred ? shape.size / 2.0 : shape.size));
-                } else if constexpr (std::is_same_v<T, TimeSigItem>) {
-                    take(shape.topLeft.y() + 2.0 * SmuflTimeSignatureLook::kRowHeight * shape.size);
-                } else if constexpr (std::is_same_v<T, DigitsItem>) {
-                    take(shape.topLeft.y() + SmuflTimeSignatureLook::kRowHeight * shape.size);
-                } else if constexpr (std::is_same_v<T, MoveArrowsItem>) {
-                    take(shape.topLeft.y() + shape.size);
-                } else if constexpr (std::is_same_v<T, MultiRestItem>) {
-                    take(shape.lineY + kStaffSignHalfHeight * shape.scale);
-                } else if constexpr (std::is_same_v<T, SpecialBarlineItem>) {
-                    const double thick = kThickBarlineWidth * shape.scale;
-                    take(shape.row.top() + shape.bottom + RepeatFlagShape(thick, shape.scale).beyondLineEnd(shape.scale));
-                }
-            },
-            item.shape);
-    }
-    return bottom;
-}
-
-// Where the lines of a bar's repeat signs end at the bottom, and the flags at their ends reach past
-// them, on the sheet; none for a bar that draws no repeat sign. On a printed staff they span the
-// staff's barlines, in a chart bar and on screen the bar's box (on screen mode B's, its staff's).
-std::optional<double> repeatFlagsBottom(const BarGeometry& g, bool leadingRepeat, bool print)
-{
-    const bool start = !g.followsPrintHeader && (leadingRepeat || isRepeatStartSide(g.leadingBarline));
-    if (g.hidden || g.rect.width() <= 0.0 || !(start || isRepeatEndSide(g.endBarline)))
-        return std::nullopt;
-    const bool onStaff = !g.chartBar && (print || g.modeB);
-    const double scale = onStaff && print ? 1.5 : 1.0;
-    double lineEnd = 0.0;
-    if (onStaff)
-        lineEnd = g.staff.top() + notesRowLineY({.print = print, .modeB = g.modeB}, g.staff.height()) +
-                  kStaffSignHalfHeight * scale;
-    else
-        lineEnd = (g.chartBar ? g.rect.bottom() : g.inner.bottom()) - 1.0;
-    return lineEnd + RepeatFlagShape(kThickBarlineWidth * scale, scale).beyondLineEnd(scale);
-}
-
-// Where the ink of a printed line's chord names begins, from its bar row's top: they stand on the
-// bottom of the name zone at the top of the chord row, and a script capital or a raised sign rises
-// above their line box. None without chords, and for chart lines, which set their chords apart.
-std::optional<double> printChordInkTop(const Song& song, int first, int n, const LineGeometry& line,
-                                       PrintModeVariant variant, const TextMetrics& metrics,
-                                       QHash<QString, double>& inkTops)
-{
-    if (line.chartMode)
-        return std::nullopt;
-    const double zoneBottom = chordRowTopOffset(line.hasModeB, true) + chord_zone::nameZoneHeight(true);
-    std::optional<double> top;
-    for (int i = 0; i < n; ++i) {
-        const Bar& bar = *song.bars[size_t(first + i)];
-        if (bar.hidden || bar.repeatPrevBar)
-            continue;
-        for (const ChordBar& chord : bar.chordBars) {
-            if (chord.hideInPrintMode || chord.chord.isEmpty())
-                continue;
-            const QString shown = ChordSyntax::toDisplay(chord.chord, true);
-            auto known = inkTops.constFind(shown);
-            if (known == inkTops.constEnd()) {
-                const TextStyle style = chordNameStyle(variant, chord);
-                known = inkTops.insert(shown, chordGlyphTextInkTop(metrics, shown, style, true) - style.lineBoxHeight());
-            }
-            const double ink = zoneBottom + *known;
-            top = std::min(top.value_or(ink), ink);
-        }
-    }
-    return top;
-}
-
-// The ink height of the tallest segno, coda or fine the bars print.
-double printMarksHeight(const Song& song, int first, int n, const TextMetrics& metrics)
-{
-    double tallest = 0.0;
-    const auto take = [&](MarkerKind kind) {
-        tallest = std::max(tallest, metrics.ink(markerFlagText(kind), markerFlagStyle(kind, true)).height());
-    };
-    for (int i = 0; i < n; ++i) {
-        const Bar& bar = *song.bars[size_t(first + i)];
-        if (bar.hidden)
-            continue;
-        for (const MarkerKind kind : BarFlagMarkers(bar))
-            take(kind);
-    }
-    return tallest;
 }
 
 }  // namespace
@@ -404,13 +84,6 @@ double printYOfScreenY(const SheetLayout& screen, const SheetLayout& print, doub
     return to.back() + (y - from.back());
 }
 
-double modeALineInBarRow(bool print, double barHeight, bool modeBRow)
-{
-    const double frame = print ? 0.0 : 1.0;
-    const StaffBand band = staffBand(print, modeBRow, frame, barHeight);
-    return band.top + notesRowLineY({.print = print, .modeB = false}, band.height);
-}
-
 double lineNumberLeft(const SheetLayout& layout, const LineGeometry& line, double left, double width)
 {
     const BarGeometry* g = line.barCount > 0 ? layout.bar(line.firstBar) : nullptr;
@@ -436,18 +109,6 @@ double lineNumberLeft(const SheetLayout& layout, const LineGeometry& line, doubl
     if (opensWithSign || printsAtStart || line.printHeaderLayout)
         return line.left - kClear - width;
     return left;
-}
-
-TextStyle jumpTextStyle()
-{
-    return TextStyle{QString(), 14.0, 600, true, 1.0};
-}
-
-double lyricsZoneHeightFor(int verses, double fontSize)
-{
-    if (verses <= 0)
-        return 0.0;
-    return fontSize * 1.3 + 8.0 + (verses - 1) * fontSize * 1.3;
 }
 
 bool BarGeometry::hasSpecialBarline() const
@@ -536,198 +197,6 @@ SheetLayout::SheetLayout(const SheetLayout& before, std::shared_ptr<const Song> 
     if (l == lineCount_)
         endTop_ = carry.top;
     finish(metrics, extras, &before);
-}
-
-SheetLayout::~SheetLayout() = default;
-
-std::optional<double> notesRoomBound(const BarSheetFacts& facts, const BarGeometry& g, AutoChordNotesMode mode,
-                                     NoteStyle style, double scale)
-{
-    const bool wholeQuarters = std::abs(g.beatUnit - 1.0) < kEps || std::abs(g.beatUnit - 2.0) < kEps ||
-                               std::abs(g.beatUnit - 4.0) < kEps;
-    if (facts.roomColumns < 0 || !wholeQuarters)
-        return std::nullopt;
-    int chord = facts.roomChord;
-    if (chord == 0) {
-        if (mode == AutoChordNotesMode::triad)
-            return std::nullopt;
-        chord = 1;
-    }
-    // The rests after the notes' end fill the bar, and a chord of the next bar sounding early may end
-    // them off the beat.
-    int rests = facts.roomRests;
-    const double end = facts.roomEnd / 4.0;
-    if (g.lengthBeats - end > kGap)
-        rests += staffRestsAtMost(end, g.lengthBeats - end) + 1;
-    // A chord held from the bar before may stand first, beside the bar's own.
-    return roomWidthBound(NoteRoomFacts{.columns = facts.roomColumns + 1,
-                                        .chord = chord,
-                                        .dotted = facts.roomDotted,
-                                        .whole = facts.roomWhole,
-                                        .rests = rests,
-                                        .signs = g.modeB},
-                          style, scale);
-}
-
-void SheetLayout::holdNotesRoom(LineGeometry& line, std::span<const BarGeometry> bars,
-                                std::span<const BarSheetFacts> facts, std::span<const BarWidthBar> widthBars,
-                                double barAreaWidth) const
-{
-    const size_t n = bars.size();
-    const double scale = print_ ? 1.5 : 1.0;
-    const NoteRowContext context = noteRowContext(*this);
-    std::vector<double>& widths = line.barWidths;
-    // What each bar's frame and row insets take of its width.
-    const auto insetsOf = [&](size_t i) {
-        const BarGeometry& g = bars[i];
-        const bool ownRepeat = (facts[i].leadingRepeat || isRepeatStartSide(g.leadingBarline)) && !g.followsPrintHeader;
-        return noteRowInsets(print_, scale, g.labelAtLineStart, ownRepeat, g.timeSig, g.endBarline);
-    };
-    const auto aroundNotes = [&](size_t i) {
-        const BarGeometry& g = bars[i];
-        const RowInsets insets = insetsOf(i);
-        return g.leftBorder + g.rightBorder + (print_ ? 0.0 : 8.0) + insets.left + insets.right;
-    };
-    std::vector<std::optional<ChordContinuation>> reaching;
-    bool reachingKnown = false;
-    std::vector<double> least(n, 0.0);
-    std::vector<bool> measured(n, false);
-    // The row's height, as the bar will give it: a flag hangs where its stem ends.
-    const auto rowHeight = [&](size_t i) {
-        const BarGeometry& g = bars[i];
-        const double frame = !g.hidden && !print_ ? 1.0 : 0.0;
-        return staffBand(print_, g.modeB || line.hasModeB, frame, line.barHeight).height;
-    };
-    const auto measure = [&](size_t i) {
-        const BarGeometry& g = bars[i];
-        if (!reachingKnown) {
-            std::vector<double> lengths(n);
-            for (size_t k = 0; k < n; ++k)
-                lengths[k] = bars[k].lengthBeats;
-            reaching = continuationsInLine(*song_, line.firstBar, lengths, line.chordSourceBar, line.chordSourceOverhang);
-            reachingKnown = true;
-        }
-        least[i] = g.leftBorder + g.rightBorder + (print_ ? 0.0 : 8.0) +
-                   noteRowLeastWidth(notesRowInLine(g, reaching[i]), context, rowHeight(i));
-        measured[i] = true;
-    };
-    bool lacking = false;
-    for (size_t i = 0; i < n; ++i) {
-        const BarGeometry& g = bars[i];
-        // A multi-bar rest keeps room for its sign, a bar three times as long as thick between its
-        // end strokes, under its count: a line short of room would otherwise take all its width.
-        if (!g.hidden && g.slotSpan >= 2) {
-            least[i] = g.leftBorder + g.rightBorder +
-                       (g.chartBar ? multiRestLeastWidth(kChartMultiRestInset, 1.5)
-                                   : (print_ ? 0.0 : 8.0) + multiRestLeastWidth(insetsOf(i).left, scale));
-            measured[i] = true;
-            lacking = lacking || least[i] > widths[i];
-            continue;
-        }
-        if (g.hidden || g.slotSpan != 1 || !g.notation || g.chartBar)
-            continue;
-        const AutoChordNotesMode mode =
-            facts[i].roomChord == 0 ? chordNotesModeIn(*this, g.index, line.index) : AutoChordNotesMode::root;
-        if (const std::optional<double> bound = notesRoomBound(facts[i], g, mode, context.noteStyle, scale)) {
-            least[i] = aroundNotes(i) + *bound;
-            if (least[i] <= widths[i])
-                continue;
-        }
-        measure(i);
-        lacking = lacking || least[i] > widths[i];
-    }
-    if (!lacking)
-        return;
-    // The others' least so far is what surely holds their notes; where that leaves too little to
-    // give, what their notes really need may leave more.
-    double lacks = 0.0;
-    double spare = 0.0;
-    for (size_t i = 0; i < n; ++i)
-        (widths[i] < least[i] ? lacks : spare) += std::abs(widths[i] - least[i]);
-    std::vector<double> tight;
-    if (spare < lacks) {
-        for (size_t i = 0; i < n; ++i)
-            if (least[i] > 0.0 && !measured[i])
-                measure(i);
-        // The line may not hold every bar's least: how narrow each may be before its notes' ink
-        // meets.
-        tight = least;
-        for (size_t i = 0; i < n; ++i)
-            if (measured[i] && bars[i].slotSpan == 1)
-                tight[i] = bars[i].leftBorder + bars[i].rightBorder + (print_ ? 0.0 : 8.0) +
-                           noteRowLeastWidth(notesRowInLine(bars[i], reaching[i]), context, rowHeight(i), false);
-    }
-    BarWidthLine widthLine;
-    widthLine.bars = widthBars;
-    widthLine.slotsInLine = line.slotCount;
-    widthLine.showsNotes = line.showsNotes;
-    widthLine.hasStaff = line.hasStaff;
-    const std::vector<double> floors = leastShares(widthLine, barAreaWidth);
-    widths = widthsHoldingLeast(widths, least, floors, tight);
-    if (!tight.empty()) {
-        double meeting = 0.0;
-        double total = 0.0;
-        for (size_t i = 0; i < n; ++i) {
-            meeting += std::min(tight[i], least[i]);
-            total += widths[i];
-        }
-        line.notesCrowded = meeting > total + 1e-6;
-    }
-}
-
-NotesRow SheetLayout::notesRowInLine(const BarGeometry& g, const std::optional<ChordContinuation>& reaching) const
-{
-    NotesRow row = notesRowOf(*this, g);
-    row.bar = barWithPitchlessRoots(*song_, g.index);
-    if (reaching)
-        row.incomingContinuation = IncomingContinuation{reaching->chord, reaching->beats, {}};
-    row.trailingPreExtensionBeats = trailingPreExtensionBeats(*song_, g.index);
-    // A first chord sounding early is drawn in its bar unless the bar opens its line.
-    if (!g.firstInLine && !row.bar->chordBars.empty()) {
-        const ChordBar& first = row.bar->chordBars.front();
-        if (std::isfinite(first.preExtension) && first.preExtension > 0.0 && std::abs(first.startBeat) <= kEps)
-            row.incomingPreExtensionChord = first;
-    }
-    return row;
-}
-
-double SheetLayout::staffDepth(const LineGeometry& line, const BarGeometry* bars, std::span<const bool> measured,
-                               bool bowsOver, double barBeforeLength, const TextMetrics& metrics) const
-{
-    const size_t n = measured.size();
-    const double floor = line.barRowTop + line.barHeight;
-    double bottom = floor;
-    std::vector<double> lengths(n);
-    for (size_t k = 0; k < n; ++k)
-        lengths[k] = bars[k].lengthBeats;
-    const std::vector<std::optional<ChordContinuation>> reaching =
-        continuationsInLine(*song_, line.firstBar, lengths, line.chordSourceBar, line.chordSourceOverhang);
-    const NoteRowContext context = noteRowContext(*this);
-    for (size_t i = 0; i < n; ++i) {
-        if (!measured[i])
-            continue;
-        const BarGeometry& g = bars[i];
-        const NoteRowLayout row = layoutNoteRow(notesRowInLine(g, reaching[i]), context, g.staff.width(),
-                                                g.staff.height());
-        bottom = std::max(bottom, g.staff.top() + rowInkBottom(row.items, metrics));
-    }
-    if (!bowsOver)
-        return bottom - floor;
-    // The ties the line draws over its barlines. One into the next line is drawn when the next line
-    // begins with the same pitch: it counts here whatever the next line holds, which is laid out apart.
-    CrossBarTieLine ties = crossBarTieLineOf(*this, line, bars, barBeforeLength);
-    ties.spacingOf = {};
-    ties.nextLineLeadingPreExtensionBeats = 0.0;
-    ties.nextLineTiedIn.reset();
-    ties.nextLineFirstNote.reset();
-    if (n > 0)
-        if (const Note* last = latestNote(ties.bars.back()->notes); last && last->bowToNext == BowToNext::tie)
-            ties.nextLineFirstNote = last->copyWith({.startBeat = 0.0});
-    const double scale = print_ ? 1.5 : 1.0;
-    for (const CrossBarTie& tie : lineBows(ties, line.barWidths, line.barLefts, line.headerWidth))
-        if (const std::optional<double> tieBottom = crossBarTieBottom(tie, scale, print_))
-            bottom = std::max(bottom, line.barRowTop + *tieBottom);
-    return bottom - floor;
 }
 
 bool SheetLayout::sameInputsBesidesBars(const SheetLayout& before, const SheetLayoutExtras& extras) const
@@ -979,19 +448,12 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
                                            const SheetLayoutExtras& extras, LineGeometry& line, BarGeometry* bars,
                                            bool kept, const LinePlace* placed) const
 {
-    const Song& song = *song_;
-    const AppSettings& st = settings_;
-    const int barTotal = int(song.bars.size());
-    const bool gate = song.barsPerLine > 0;
-    const bool expanded = st.printRowDensity == PrintRowDensity::expanded;
-    const bool lyricsShown = st.showLyrics();
-    const double leftPad = sheetLeftPad();
-    const double lineWidth = kSheetWidth - leftPad - kRightPad;
-    const auto barOf = [&](int i) -> const Bar& { return *song.bars[size_t(first + i)]; };
+    using namespace layout_pass;
     // What the line reads of its bars, gathered once from the facts the song keeps of each bar.
     QVarLengthArray<BarSheetFacts, 16> facts(n);
     for (int i = 0; i < n; ++i)
-        facts[i] = song.bars.sheetFacts(size_t(first + i));
+        facts[i] = song_->bars.sheetFacts(size_t(first + i));
+    const LineBars lineBars{*this, l, first, std::span<const BarSheetFacts>(facts.data(), size_t(n))};
 
     line = LineGeometry{};
     line.index = l;
@@ -1000,334 +462,51 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
     line.chordSourceBar = in.chordSource;
     line.chordSourceOverhang = in.chordSource >= 0 ? in.chordEnd : 0.0;
 
-    // The metre and the numbering: a bar's signature is the nearest one at or before it, carried
-    // from line to line.
+    LineBarsOut barsOut =
+        barsPass(lineBars, BarRun{in.num, in.den, in.visible, in.barlineBefore, in.chordSource, in.chordEnd}, bars);
+    line.slotCount = barsOut.slotCount;
+    const std::span<BarWidthBar> widthBars(barsOut.widthBars.data(), size_t(n));
     Carry out = in;
-    TimeSig current{in.num, in.den};
-    double beats = 0.0;  // from the line's start to the bar's
-    for (int i = 0; i < n; ++i) {
-        const BarSheetFacts& bar = facts[i];
-        BarGeometry& g = bars[i];
-        g = BarGeometry{};
-        g.index = first + i;
-        if (bar.hasTimeSigChange) {
-            const TimeSig own{bar.timeSigNum, bar.timeSigDen};
-            if (own != current)
-                g.timeSig = TimeSigDisplay{own.den, own.num};
-            current = own;
-        }
-        const int den = current.den > 0 ? current.den : 4;
-        g.lengthBeats = engravedBarBeats(double(current.num) * 4.0 / double(den));
-        g.beatUnit = engravedBeatUnit(beatUnitInBeats(current.num, current.den));
-        g.hidden = bar.hidden;
-        out.visible += bar.hidden ? 0 : 1;
-        g.displayNumber = out.visible;
-        g.modeB = effectiveModeB(bar, st);
-        g.slashes = slashesShown(bar, st);
-        g.notation = !g.slashes && (bar.showNotation == BarShowNotation::on ||
-                                    (bar.showNotation == BarShowNotation::inheritFromGlobal &&
-                                     (g.modeB ? st.showNotationInModeB : st.showNotationInModeA)));
-        g.chartBar = print_ && !g.staffShown();
-        out.barlineBefore = bar.endBarline;
-        if (bar.hasChords) {
-            out.chordSource = first + i;
-            out.chordEnd = beats + bar.lastChordStart + bar.lastChordLength;
-        }
-        beats += g.lengthBeats;
-    }
-    out.num = current.num;
-    out.den = current.den;
-    out.chordEnd -= beats;
+    out.num = barsOut.run.num;
+    out.den = barsOut.run.den;
+    out.visible = barsOut.run.visible;
+    out.barlineBefore = barsOut.run.barlineBefore;
+    out.chordSource = barsOut.run.chordSource;
+    out.chordEnd = barsOut.run.chordEnd;
 
-    // Slots: a multi-bar rest block is one slot, shown by its head.
-    QVarLengthArray<BarWidthBar, 16> widthBars(n);
-    for (int i = 0; i < n;) {
-        const int length = facts[i].headsMultiRest ? multiRestLengthIn(song.bars, first + i).value_or(1) : 1;
-        widthBars[i].slotSpan = length;
-        for (int k = 1; k < length && i + k < n; ++k)
-            widthBars[i + k].slotSpan = 0;
-        i += std::max(length, 1);
-        ++line.slotCount;
-    }
+    const RowsOut rows = rowsPass(lineBars, RowsIn{extras, metrics, chordInkTops_, in.top, in.barlineBefore, widthBars},
+                                  bars, line);
+    const FramesOut frames = framesPass(lineBars, widthBars, line, bars);
+    const MeasurePlan plan = measurePass(lineBars, widthBars, line, bars, placed != nullptr);
+    widthsPass(lineBars, WidthsIn{widthBars, rows.barAreaWidth, kept || plan.measuring}, bars, line);
+    boxesPass(lineBars, rows.header, line, bars);
+    depthPass(lineBars,
+              DepthIn{plan, frames.repeatSigns, in.num, in.den, metrics,
+                      placed ? std::optional(placed->notationDepth) : std::nullopt},
+              bars, line);
+    out.top = in.top + line.aboveRow() + line.systemHeight;
+    jumpsPass(lineBars, [&](JumpInstruction jump, const QString& text) { return jumpTextWidth(jump, text, metrics); },
+              line);
 
-    int verses = 0;
-    bool mode = true;  // still possibly mode A with notes
-    bool countsNotes = false;
-    bool chart = print_ && gate && n > 0;
-    for (int i = 0; i < n; ++i) {
-        const BarSheetFacts& bar = facts[i];
-        const BarGeometry& g = bars[i];
-        line.showsNotes = line.showsNotes || g.notation;
-        line.hasStaff = line.hasStaff || g.modeB;
-        if (!gate)
-            continue;
-        line.hasModeB = line.hasModeB || g.modeB;
-        line.hasMarker = line.hasMarker || bar.hasMarker;
-        line.hasSectionLabel = line.hasSectionLabel || bar.hasSectionLabel;
-        line.hasJump = line.hasJump || bar.hasJump;
-        if (widthBars[i].slotSpan == 1)
-            verses = std::max(verses, bar.verses);
-        if (g.modeB) {
-            mode = false;
-            chart = false;
-        } else if (!slashesShown(bar, st) && notationOnInModeA(bar, st)) {
-            countsNotes = true;
-            chart = false;
-        }
-    }
-    line.modeAWithNotes = gate && n > 0 && mode && countsNotes;
-    line.chartMode = chart;
-    line.hasVolta = gate && n > 0 && lineTouchesVolta(song, extras, first, first + n - 1);
-    line.markerHeight = (line.hasMarker || line.hasSectionLabel) ? kMarkerRow : 0.0;
-    if (print_)
-        line.chordInkTop = printChordInkTop(song, first, n, line, printVariant(), *metrics, chordInkTops_);
-    // A printed strip reaches down until its brackets' hooks end 2 px above the chord names.
-    line.voltaHeight = line.hasVolta ? kVoltaRow + std::max(0.0, 2.0 - line.chordInkTop.value_or(2.0)) : 0.0;
-    // Printed segno, coda and fine stand clear above the chord names, which rise above the bar row:
-    // the marker row holds the tallest of them there. Over volta brackets they stand above the strip.
-    if (print_ && line.hasMarker && line.chordInkTop && !line.hasVolta)
-        line.markerHeight = std::max(line.markerHeight, printMarksHeight(song, first, n, *metrics) +
-                                                            kPrintMarkClearance - *line.chordInkTop);
-    line.verseCount = verses;
-    line.lyricsHeight = lyricsShown ? lyricsZoneHeightFor(verses, lyricsFontSize_) : 0.0;
-    line.jumpHeight = line.hasJump ? kJumpRow : 0.0;
-    line.barHeight = line.hasModeB ? (print_ ? kBarRowBPrint : kBarRowBScreen) : kBarRowA;
-    line.stripHeight = print_ ? 0.0 : kBarNumberStrip;
-    const double y = in.top;
-    line.top = y;
-    line.barRowTop = y + line.aboveRow() + line.stripHeight;
-
-    line.printHeader = print_ && (l == 0 || st.showRepeatedHeaders);
-    // The bar before ends in a repeat start, or the line's first bar opens with one: on any line.
-    line.opensWithRepeat = isRepeatStartSide(in.barlineBefore) || (n > 0 && facts[0].leadingRepeat);
-    PrintHeaderInput header;
-    if (line.printHeader) {
-        header.height = line.barHeight;
-        header.modeB = st.globalModus == SongModus::modeB;
-        header.bassClef = song.clef == Clef::bass;
-        header.keySigSharps = song.keySigSharps;
-        header.keySigFlats = song.keySigFlats;
-        header.timeSigNumerator = song.timeSigNumerator;
-        header.timeSigDenominator = song.timeSigDenominator;
-        header.showTimeSignature = l == 0;
-        header.leadingRepeat = line.opensWithRepeat;
-    }
-    line.headerWidth = line.printHeader ? printHeaderWidthFor(header) : 0.0;
-    if (l == 0) {
-        if (barTotal > 0 && song.bars[0]->leadingRepeat)
-            line.leadingBarline = Barline::repeatStart;
-    } else {
-        line.leadingBarline = in.barlineBefore;
-    }
-    line.left = leftPad;
-    line.width = lineWidth;
-    const double barAreaWidth = lineWidth - line.headerWidth;
-    line.nominalSlotWidth = line.slotCount >= 1 ? barAreaWidth / line.slotCount : 0.0;
-
-    // Where each bar stands in its line, and its frame: what its notes' room is measured with.
-    bool repeatSigns = false;  // a bar may draw one (see repeatFlagsBottom)
-    for (int i = 0; i < n; ++i) {
-        const BarSheetFacts& bar = facts[i];
-        BarGeometry& g = bars[i];
-        g.line = l;
-        g.local = i;
-        g.slotSpan = widthBars[i].slotSpan;
-        g.firstInLine = i == 0;
-        g.lastInLine = i == n - 1;
-        g.previousHidden = i >= 1 && facts[i - 1].hidden;
-        g.followsPrintHeader = i == 0 && line.printHeader;
-        g.leadingBarline = i == 0 ? line.leadingBarline : std::optional(facts[i - 1].endBarline);
-        // A multi-bar rest's slot ends where its last bar ends: with that bar's barline (the song's
-        // closing one, when the rest ends the song).
-        const int closing = std::min(i + std::max(g.slotSpan, 1) - 1, n - 1);
-        g.nextHasSectionLabel = closing + 1 < n && facts[closing + 1].hasSectionLabel;
-        g.labelAtLineStart = i == 0 && bar.hasSectionLabel && !isRepeatStartSide(line.leadingBarline);
-        const Barline own = facts[closing].endBarline;
-        g.endBarline = g.nextHasSectionLabel && own == Barline::normal ? Barline::doubleBarline : own;
-        if (isRepeatEndSide(own))
-            g.endRepeatCount = barOf(closing).repeatCount;
-        const Barline e = g.endBarline;
-        repeatSigns = repeatSigns || bar.leadingRepeat || isRepeatStartSide(g.leadingBarline) || isRepeatEndSide(e);
-        if (g.hidden) {
-            g.leftBorder = g.rightBorder = 0.0;
-        } else if (!print_) {
-            g.leftBorder = ((g.firstInLine && !g.labelAtLineStart) || g.previousHidden) ? 1.0 : 0.0;
-            if (e == Barline::repeatStart && g.lastInLine)
-                g.rightBorder = 1.5;
-            else if (e == Barline::repeatStart || e == Barline::repeatEnd || e == Barline::repeatBoth ||
-                     e == Barline::finalDouble)
-                g.rightBorder = 0.0;
-            else if (e == Barline::normal && !g.lastInLine)
-                g.rightBorder = 1.0;
-            else
-                g.rightBorder = 1.5;
-        } else if (g.chartBar) {
-            g.leftBorder = (g.firstInLine && !isRepeatStartSide(g.leadingBarline)) ? 1.5
-                                                                                   : (g.previousHidden ? 1.0 : 0.0);
-            if (e == Barline::repeatStart && g.lastInLine)
-                g.rightBorder = 1.5;
-            else if (e != Barline::normal && e != Barline::finalThin)
-                g.rightBorder = 0.0;
-            else
-                g.rightBorder = g.lastInLine ? 1.5 : 1.0;
-        }
-    }
-
-    // A staff's low notes may hang below the bar row. What the song keeps of each bar bounds how low;
-    // where that bound reaches below the row, the bar's notes are measured, in the widths they are
-    // drawn in. A note's tie over a barline hangs no deeper than that bound; the bows the line draws
-    // over its barlines are measured with measured notes, or where a bar without notes may draw one
-    // for its chord notes: its last chord tied, slurred or held on, its first sounding early.
-    QVarLengthArray<bool, 16> measured(n);
-    bool measuring = false;
-    bool bowsOver = false;
-    if (line.hasModeB && !placed) {
-        // The rows of a line holding a mode-B bar are those StaffBelowRow knows.
-        const StaffBelowRow& staff = StaffBelowRow::of(print_, song.clef == Clef::bass);
-        bool chordBows = false;
-        for (int i = 0; i < n; ++i) {
-            const BarSheetFacts& bar = facts[i];
-            const BarGeometry& g = bars[i];
-            if (!chordBows && bar.lowestPitch < 0 && !bar.pitchlessNotes) {
-                const bool held = bar.hasChords && bar.lastChordStart + bar.lastChordLength > g.lengthBeats + kEps;
-                chordBows = bar.bowOverBarline || bar.firstChordEarly || held;
-            }
-            measured[i] = g.modeB && g.notation && !g.hidden && widthBars[i].slotSpan == 1 && staff.reachedBy(bar);
-            measuring = measuring || measured[i];
-        }
-        bowsOver = measuring || chordBows;
-    }
-
-    const bool demands = line.showsNotes || line.hasStaff;
-    for (int i = 0; i < n; ++i) {
-        BarWidthBar& w = widthBars[i];
-        w.lengthBeats = bars[i].lengthBeats;
-        w.endBarline = facts[i].endBarline;
-        if (demands && w.slotSpan != 0)
-            w.demand = barDemand(facts[i], barOf(i), w.lengthBeats);
-    }
-    BarWidthLine widthLine;
-    widthLine.bars = widthBars;
-    widthLine.leadingRepeat = n > 0 && facts[0].leadingRepeat;
-    widthLine.slotsInLine = line.slotCount;
-    widthLine.leadingBarline = line.leadingBarline;
-    widthLine.showsNotes = line.showsNotes;
-    widthLine.hasStaff = line.hasStaff;
-    line.barWidths = computeBarWidths(widthLine, barAreaWidth);
-    // Only bars that are kept or measured stand anywhere: placing a line on screen reads none of its
-    // widths otherwise.
-    if ((kept || measuring) && demands)
-        holdNotesRoom(line, std::span<const BarGeometry>(bars, size_t(n)),
-                      std::span<const BarSheetFacts>(facts.data(), size_t(n)),
-                      std::span<const BarWidthBar>(widthBars.data(), size_t(n)), barAreaWidth);
-    line.barLefts = barLeftsFrom(line.barWidths);
-
-    if (line.printHeader)
-        line.printHeaderLayout =
-            layoutPrintHeader(header, QRectF(line.left, line.barRowTop, line.headerWidth, line.barHeight));
-
-    const double chordRowH = print_ ? kChordRowPrint : kChordRowScreen;
-    for (int i = 0; i < n; ++i) {
-        BarGeometry& g = bars[i];
-        g.rect = QRectF(line.barAreaLeft() + line.barLefts[size_t(i)], line.barRowTop, line.barWidths[size_t(i)],
-                        line.barHeight);
-        const double top = !g.hidden && !print_ ? 1.0 : 0.0;
-        const double bottom = top;
-        g.inner = g.rect.adjusted(g.leftBorder, top, -g.rightBorder, -bottom);
-        g.chordRowTopOffset = chordRowTopOffset(g.modeB || line.hasModeB, print_);
-        g.chordRow = QRectF(g.inner.left(), g.inner.top() + g.chordRowTopOffset, g.inner.width(), chordRowH + 2.0);
-        const StaffBand band = staffBand(print_, g.modeB || line.hasModeB, top, line.barHeight);
-        const double pad = print_ ? 0.0 : 4.0;
-        g.staff = QRectF(g.inner.left() + pad, g.rect.top() + band.top, std::max(0.0, g.inner.width() - 2.0 * pad),
-                         band.height);
-    }
-
-    // What the bars draw below the bar row: what stands on mode A's single line, a staff's low notes,
-    // the flags of repeat signs. The rows under the bar row begin below it; in print a line with
-    // neither jump texts nor lyrics keeps the room its bottom pad gives (on screen the line-break
-    // buttons stand there).
-    if (placed) {
-        line.notationDepth = placed->notationDepth;
-    } else {
-        double depth = line.modeAWithNotes ? modeALineDepth(print_) : 0.0;
-        for (int i = 0; i < n && repeatSigns; ++i)
-            if (const std::optional<double> flags = repeatFlagsBottom(bars[i], facts[i].leadingRepeat, print_))
-                depth = std::max(depth, *flags - (line.barRowTop + line.barHeight));
-        if ((measuring || bowsOver) && metrics) {
-            const double before = engravedBarBeats(double(in.num) * 4.0 / double(in.den > 0 ? in.den : 4));
-            depth = std::max(depth, staffDepth(line, bars, std::span<const bool>(measured.data(), size_t(n)),
-                                               bowsOver, before, *metrics));
-        }
-        line.notationDepth = std::max(0.0, depth);
-    }
-    const bool rowsBelow = line.jumpHeight > 0.0 || line.lyricsHeight > 0.0 || !print_;
-    line.notationDrop = rowsBelow ? line.notationDepth : 0.0;
-    const double below = line.notationDrop + line.jumpHeight + line.lyricsHeight;
-    if (print_) {
-        line.bottomPad = line.chartMode ? (expanded ? 30.0 : 12.0)
-                                        : (expanded ? 35.0 : (line.modeAWithNotes ? 30.0 : 4.0));
-        line.systemHeight = line.barHeight + below + line.bottomPad;
-    } else {
-        line.breakPad = std::max(0.0, 17.0 - below);
-        line.bottomPad = kScreenBottomPad;
-        line.systemHeight = kBarNumberStrip + line.barHeight + below + line.breakPad + line.bottomPad;
-    }
-    out.top = y + line.aboveRow() + line.systemHeight;
-
-    for (int i = 0; i < n; ++i) {
-        if (!facts[i].hasJump)
-            continue;
-        const Bar& bar = barOf(i);
-        JumpTextLayout jump;
-        jump.bar = first + i;
-        jump.text = jumpInstructionLabel(*bar.jumpInstruction);
-        const Offset offset = bar.jumpInstructionOffset.value_or(Offset{});
-        const double dx = std::isfinite(offset.dx) ? offset.dx : 0.0;
-        const double dy = std::isfinite(offset.dy) ? offset.dy : 0.0;
-        jump.box = QRectF(line.barAreaLeft() + line.barLefts[size_t(i)] + dx,
-                          line.jumpTop() + dy, line.barWidths[size_t(i)], kJumpRow);
-        const double w = jumpTextWidth(*bar.jumpInstruction, jump.text, metrics);
-        // Padding 2, 1, 2, 6 and 4 px of room at the right: the text hangs from the box's top right.
-        jump.textAt = QPointF(jump.box.right() - 4.0 - 2.0 - w, jump.box.top() + 1.0);
-        jump.glyphBox = QRectF(jump.textAt - QPointF(2.0, 1.0), QSizeF(w + 4.0, 14.0 + 7.0));
-        // On screen the line's break buttons sit in the same corner as the last bar's jump text:
-        // the text gives way to the left, so neither hides the other.
-        if (!print_) {
-            const QRectF buttons = line.lineBreakButtons();
-            if (jump.glyphBox.intersects(buttons)) {
-                const QPointF shift(buttons.left() - kLineBreakButtonGap - jump.glyphBox.right(), 0.0);
-                jump.textAt += shift;
-                jump.glyphBox.translate(shift);
-            }
-        }
-        line.jumpTexts.push_back(std::move(jump));
-    }
     line.inkTop = line.top;
     line.inkBottom = line.bottom();
     if (print_) {
-        const PrintLineReach reach =
-            printLineReach(song, line, bars, linkedTextsIn(first, n), lyricsTextStyle(), *metrics, printVariant());
-        double gap = std::clamp(in.inkBelow + kPrintLineClearance + (line.top - reach.top), 0.0, kPrintLineGapLimit);
-        // The first line's labels and marks rise towards the title block: they keep clear of the
-        // title, the meta column and the composer where they stand beside them.
-        if (l == 0)
-            for (const QRectF& mark : reach.marks)
-                for (const QRectF& ink : extras.printTitleInk)
-                    if (mark.left() < ink.right() + kPrintLineClearance && ink.left() < mark.right() + kPrintLineClearance)
-                        gap = std::max(gap, std::min(ink.bottom() + kPrintLineClearance - mark.top(), kPrintLineGapLimit));
-        if (gap > 0.0) {
+        const PrintGap reach = printGapPass(
+            lineBars, PrintGapIn{linkedTextsIn(first, n), lyricsTextStyle(), *metrics, extras.printTitleInk, in.inkBelow},
+            bars, line);
+        if (reach.gap > 0.0) {
             // What the line draws above its rows reaches the ink of the line above: the line is laid
             // out again that much lower.
             Carry lower = in;
-            lower.top += gap;
+            lower.top += reach.gap;
             lower.inkBelow = -std::numeric_limits<double>::infinity();
             out = layoutLine(l, first, n, lower, metrics, extras, line, bars, kept);
-            line.gapAbove = gap;
+            line.gapAbove = reach.gap;
             return out;
         }
-        out.inkBelow = reach.bottom - out.top;
-        line.inkTop = std::min(line.inkTop, reach.top);
-        line.inkBottom = std::max(line.inkBottom, reach.bottom);
+        out.inkBelow = reach.inkBottom - out.top;
+        line.inkTop = std::min(line.inkTop, reach.inkTop);
+        line.inkBottom = std::max(line.inkBottom, reach.inkBottom);
     }
     return out;
 }
