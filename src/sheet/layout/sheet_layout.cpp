@@ -1,44 +1,21 @@
 #include "sheet/layout/sheet_layout.h"
 
-#include "model/bar_timing.h"
-#include "model/chord_syntax.h"
-#include "model/key_names.h"
 #include "model/linked_texts.h"
 #include "model/song_lines.h"
-#include "model/staff_pitch.h"
 #include "model/staff_spelling.h"
 #include "settings/app_settings.h"
 #include "settings/app_settings_store.h"
 #include "sheet/layout/layout_passes.h"
-#include "sheet/layout/bar_widths.h"
-#include "sheet/layout/chord_continuation.h"
-#include "sheet/layout/chord_row.h"
-#include "sheet/layout/cross_bar_ties.h"
-#include "sheet/layout/mark_place.h"
-#include "sheet/layout/print_line_reach.h"
-#include "sheet/layout/print_ref_lines.h"
-#include "sheet/engrave/beat_spacing.h"
-#include "sheet/engrave/display_list.h"
-#include "sheet/engrave/note_room.h"
-#include "sheet/engrave/row_measures.h"
-#include "sheet/engrave/sheet_common.h"
-#include "sheet/engrave/staff_metrics.h"
-#include "widgets/glyphs/smufl_painters.h"
 
-#include <QPainterPath>
-#include <QTransform>
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
-#include <bitset>
 #include <cmath>
 #include <limits>
 #include <mutex>
 
 using namespace sheet_geometry;
-
 
 namespace {
 
@@ -49,73 +26,6 @@ double validLyricsSize(double size)
 }
 
 }  // namespace
-
-double printYOfScreenY(const SheetLayout& screen, const SheetLayout& print, double y)
-{
-    const int n = screen.lineCount();
-    if (n == 0 || print.lineCount() != n || !std::isfinite(y))
-        return y;
-    // The last line that starts at or above y (the first when y lies above every line).
-    int lo = 0;
-    int hi = n - 1;
-    while (lo < hi) {
-        const int mid = (lo + hi + 1) / 2;
-        if (screen.lineTopY(mid) <= y)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    const auto marks = [](const SheetLayout& layout, int line) {
-        const LineGeometry& g = layout.line(line);
-        return std::array<double, 5>{g.top, g.barRowTop, g.barRowTop + g.barHeight, g.lyricsTop() + g.lyricsHeight,
-                                     g.bottom()};
-    };
-    const std::array<double, 5> from = marks(screen, lo);
-    const std::array<double, 5> to = marks(print, lo);
-    if (y <= from.front())
-        return to.front() - (from.front() - y);
-    for (size_t k = 1; k < from.size(); ++k) {
-        if (y > from[k])
-            continue;
-        const double span = from[k] - from[k - 1];
-        const double share = span > 0.0 ? (y - from[k - 1]) / span : 1.0;
-        return to[k - 1] + share * (to[k] - to[k - 1]);
-    }
-    return to.back() + (y - from.back());
-}
-
-double lineNumberLeft(const SheetLayout& layout, const LineGeometry& line, double left, double width)
-{
-    const BarGeometry* g = line.barCount > 0 ? layout.bar(line.firstBar) : nullptr;
-    if (!g)
-        return left;
-    // A repeat sign the bar draws at its start; in print its staff also draws one the bar itself opens
-    // with, and the header draws it where the line has one.
-    const bool startSide = !g->hidden && isRepeatStartSide(g->leadingBarline);
-    const bool opensWithSign = !g->followsPrintHeader &&
-                               (startSide || (!g->hidden && layout.song().bars[size_t(g->index)]->leadingRepeat));
-    // Room between the number and the sign or the line.
-    constexpr double kClear = 3.0;
-    if (!layout.print()) {
-        if (!startSide || g->modeB)
-            return left;
-        const double thick = kThickBarlineWidth;
-        const double flagTip = g->inner.left() + thick / 2.0 + RepeatFlagShape(thick, 1.0).reach();
-        return std::max(left, flagTip + kClear);
-    }
-    // Where the first bar prints anything at its start (notes on a line or a staff, chord symbols),
-    // the number stands in the margin before the line rather than over them.
-    const bool printsAtStart = g->notation || g->modeB || g->chartBar;
-    if (opensWithSign || printsAtStart || line.printHeaderLayout)
-        return line.left - kClear - width;
-    return left;
-}
-
-bool BarGeometry::hasSpecialBarline() const
-{
-    return (endBarline != Barline::normal && endBarline != Barline::finalThin) || isRepeatStartSide(leadingBarline) ||
-           labelAtLineStart;
-}
 
 SheetLayout::SheetLayout(std::shared_ptr<const Song> song, const AppSettings& settings, bool print,
                          const TextMetrics& metrics, const SheetLayoutExtras& extras, Fill fill)
@@ -235,23 +145,6 @@ SheetLayout::Carry SheetLayout::startCarry(const SheetLayoutExtras& extras) cons
     return c;
 }
 
-TextStyle SheetLayout::lyricsTextStyle() const
-{
-    const bool handwritten = settings_.lyricsFont == LyricsFont::handwritten;
-    return TextStyle{handwritten ? QStringLiteral("PetalumaText") : QStringLiteral("IBM Plex Sans"), lyricsFontSize_,
-                     400, !handwritten, 1.3};
-}
-
-double SheetLayout::sheetLeftPad() const
-{
-    return print_ ? kPrintLeftPad : kScreenLeftPad;
-}
-
-double SheetLayout::barHeight() const
-{
-    return settings_.globalModus == SongModus::modeB ? kBarRowBScreen : kBarRowA;
-}
-
 std::vector<SheetLayout::LinkedText> SheetLayout::linkedTextsOf(const Song& song) const
 {
     std::vector<LinkedText> out;
@@ -369,19 +262,6 @@ void SheetLayout::finish(const TextMetrics& metrics, const SheetLayoutExtras& ex
     }
 }
 
-SheetLayout::Chunk::Chunk(const Chunk& other)
-    : carries(other.carries),
-      places(other.places),
-      firstLine(other.firstLine),
-      firstBar(other.firstBar),
-      barCount(other.barCount)
-{
-    if (other.filled.load(std::memory_order_acquire)) {
-        lines = other.lines;
-        bars = other.bars;
-        filled.store(true, std::memory_order_relaxed);
-    }
-}
 
 std::pair<int, int> SheetLayout::barsOfLine(int l) const
 {
@@ -420,29 +300,6 @@ double SheetLayout::jumpTextWidth(JumpInstruction jump, const QString& text, con
     return width;
 }
 
-const SheetLayout::Chunk& SheetLayout::filled(const Chunk& chunk) const
-{
-    if (chunk.filled.load(std::memory_order_acquire))
-        return chunk;
-    const std::lock_guard<std::mutex> lock(chunk.filling);
-    if (!chunk.filled.load(std::memory_order_relaxed)) {
-        // Every chunk this layout shares with another holds the same bars of the same song under the
-        // same drawn settings and extras, so either layout works them out alike. Only screen layouts
-        // leave chunks to be worked out, and there a line reads no measures but its jump texts'.
-        std::vector<LineGeometry> lines(chunk.carries.size());
-        std::vector<BarGeometry> bars(size_t(chunk.barCount));
-        for (size_t k = 0; k < lines.size(); ++k) {
-            const int l = chunk.firstLine + int(k);
-            const auto [first, n] = barsOfLine(l);
-            layoutLine(l, first, n, chunk.carries[k], nullptr, extras_, lines[k], bars.data() + (first - chunk.firstBar),
-                       true, &chunk.places[k]);
-        }
-        chunk.lines = std::move(lines);
-        chunk.bars = std::move(bars);
-        chunk.filled.store(true, std::memory_order_release);
-    }
-    return chunk;
-}
 
 SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry& in, const TextMetrics* metrics,
                                            const SheetLayoutExtras& extras, LineGeometry& line, BarGeometry* bars,
@@ -509,248 +366,4 @@ SheetLayout::Carry SheetLayout::layoutLine(int l, int first, int n, const Carry&
         line.inkBottom = std::max(line.inkBottom, reach.inkBottom);
     }
     return out;
-}
-
-PrintModeVariant SheetLayout::printVariant() const
-{
-    if (!print_)
-        return PrintModeVariant::off;
-    return extras_.printVariant == PrintModeVariant::off ? PrintModeVariant::handwritten : extras_.printVariant;
-}
-
-bool SheetLayout::songHeaderAt(const QPointF& point) const
-{
-    if (headBar_ && headBar_->box.contains(point))
-        return true;
-    // A printed line's header lies inside its line.
-    const auto [first, last] = linesBetween(point.y(), point.y());
-    for (int l = first; l < last; ++l)
-        if (line(l).printHeaderLayout && line(l).printHeaderLayout->box.contains(point))
-            return true;
-    return false;
-}
-
-const LineGeometry& SheetLayout::line(int index) const
-{
-    if (index >= 0 && index < lineCount_)
-        return filled(*chunks_[size_t(index / kChunkLines)]).lines[size_t(index % kChunkLines)];
-    return empty_;
-}
-
-const SheetLayout::LinePlace& SheetLayout::place(int index) const
-{
-    return chunks_[size_t(index / kChunkLines)]->places[size_t(index % kChunkLines)];
-}
-
-std::pair<int, int> SheetLayout::linesBetween(double top, double bottom, double reach) const
-{
-    // The first line whose bottom (with the reach) is not above the band, then on while lines begin
-    // (less the reach) before its end.
-    int lo = 0;
-    int hi = lineCount_;
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (place(mid).bottom + reach < top)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    int end = lo;
-    while (end < lineCount_ && place(end).top - reach <= bottom)
-        ++end;
-    return {lo, end};
-}
-
-double SheetLayout::lineTopY(int index) const
-{
-    if (index >= 0 && index < lineCount_)
-        return place(index).top;
-    const double afterLast = lineCount_ == 0 ? kTopPad : place(lineCount_ - 1).bottom;
-    if (index < 0)
-        return lineCount_ == 0 ? kTopPad : place(0).top;
-    return afterLast + double(index - lineCount_) * emptySlot_;
-}
-
-double SheetLayout::barRowTop(int index) const
-{
-    return lineTopY(index) + line(index).aboveRow() + (print_ ? 0.0 : kBarNumberStrip);
-}
-
-const SheetLayout::Chunk* SheetLayout::chunkOfBar(int index) const
-{
-    if (index < 0 || index >= barCount_ || chunks_.empty())
-        return nullptr;
-    // The last chunk that begins at or before the bar.
-    const auto it = std::upper_bound(chunks_.begin(), chunks_.end(), index,
-                                     [](int bar, const std::shared_ptr<const Chunk>& c) { return bar < c->firstBar; });
-    return it == chunks_.begin() ? nullptr : std::prev(it)->get();
-}
-
-const BarGeometry* SheetLayout::bar(int index) const
-{
-    const Chunk* c = chunkOfBar(index);
-    if (!c || index - c->firstBar >= c->barCount)
-        return nullptr;
-    return &filled(*c).bars[size_t(index - c->firstBar)];
-}
-
-int SheetLayout::lineOfBar(int index) const
-{
-    // The last line that begins at or before the bar: the one it lies in.
-    const std::vector<int>& starts = *starts_;
-    return int(std::upper_bound(starts.begin(), starts.end(), index) - starts.begin()) - 1;
-}
-
-std::vector<BeatAnchor> SheetLayout::beatAnchors(int index) const
-{
-    const BarGeometry* g = bar(index);
-    if (!g || g->hidden || g->slotSpan == 0 || !g->staffShown())
-        return {};
-    const NotesRow row = notesRowBase(*this, index);
-    const NoteRowLayout layout = layoutNoteRow(row, noteRowContext(*this), g->staff.width(), g->staff.height());
-    std::vector<BeatAnchor> anchors = layout.beatAnchors;
-    for (BeatAnchor& a : anchors)
-        a.x += g->inner.left();
-    return anchors;
-}
-
-NotesRow notesRowBase(const SheetLayout& layout, int index)
-{
-    const BarGeometry* g = layout.bar(index);
-    return g ? notesRowOf(layout, *g) : NotesRow{};
-}
-
-NotesRow notesRowOf(const SheetLayout& layout, const BarGeometry& geometry)
-{
-    NotesRow row;
-    const BarGeometry* g = &geometry;
-    const int index = geometry.index;
-    const Song& song = layout.song();
-    const AppSettings& st = layout.settings();
-    row.bar = song.bars[size_t(index)];
-    row.barIndex = index;
-    row.barBeats = g->lengthBeats;
-    row.beatUnit = g->beatUnit;
-    row.timeSig = g->timeSig;
-    if (g->slotSpan >= 2)
-        row.multiRestSpan = g->slotSpan;
-    row.spacing = barBeatSpacing(*row.bar, g->lengthBeats, !g->staffShown());
-    row.scale = layout.print() ? 1.5 : 1.0;
-    row.modeB = g->modeB;
-    row.showNotation = g->notation;
-    row.clefStepOffset = song.clef == Clef::bass ? 12 : 0;
-    row.autoChordNotesMode = chordNotesModeIn(layout, index, geometry.line);
-    row.syncopationSingleGlyph = st.syncopationSingleGlyph;
-    const double sub = std::isfinite(st.subdivisionsPerBeat) && st.subdivisionsPerBeat > 0.0 ? st.subdivisionsPerBeat : 2.0;
-    row.subdivisionsPerBeat = sub;
-    row.gridStep = std::clamp(1.0 / sub, 0.25, 2.0);
-    std::vector<double> lengths;
-    for (const Note& n : row.bar->notes)
-        if (!n.tupletRatio)
-            lengths.push_back(n.lengthBeats);
-    row.effectiveSubdivisions = effectiveSubdivisionsPerBeat(lengths, st.activeNoteValue, sub);
-    row.firstInLine = g->firstInLine;
-    row.lastInLine = g->lastInLine;
-    row.prevBarHidden = g->previousHidden;
-    row.afterPrintHeader = g->followsPrintHeader;
-    row.sectionStartAtLineStart = g->labelAtLineStart;
-    row.endBarline = g->endBarline;
-    row.endBarlineSpecial = row.bar->endBarline != Barline::normal;
-    row.incomingBarline = g->leadingBarline;
-    row.incomingRepeat = isRepeatStartSide(g->leadingBarline);
-    row.repeatCount = g->endRepeatCount;
-    row.tiedIn = noteTiedIntoBar(layout, index);
-    return row;
-}
-
-BeatSpacing notesRowSpacing(const SheetLayout& layout, int index)
-{
-    const BarGeometry* g = layout.bar(index);
-    if (!g)
-        return {};
-    if (g->hidden || g->slotSpan == 0 || !g->staffShown())
-        return barBeatSpacing(*layout.song().bars[size_t(index)], g->lengthBeats, !g->staffShown());
-    return noteRowSpacing(notesRowBase(layout, index), noteRowContext(layout), g->staff.width(), g->staff.height());
-}
-
-AutoChordNotesMode effectiveChordNotesMode(const SheetLayout& layout, int bar)
-{
-    const BarGeometry* g = layout.bar(bar);
-    return chordNotesModeIn(layout, bar, g ? std::optional(g->line) : std::nullopt);
-}
-
-AutoChordNotesMode chordNotesModeIn(const SheetLayout& layout, int bar, std::optional<int> line)
-{
-    const Song& song = layout.song();
-    AutoChordNotesMode mode = song.autoChordNotesMode;
-    if (line && bar >= 0 && bar < int(song.bars.size())) {
-        // The line comes from the layout: asking the song for it would check its line starts anew.
-        if (const auto own = song.bars[size_t(bar)]->autoChordNotesMode)
-            mode = *own;
-        else
-            mode = song.lineAutoChordNotes.find(*line).value_or(song.autoChordNotesMode);
-    }
-    const AppSettings& st = layout.settings();
-    if (mode == AutoChordNotesMode::none && st.globalModus == SongModus::modeB && st.showNotationInModeB)
-        mode = AutoChordNotesMode::root;
-    return mode;
-}
-
-AppSettings sheetDrawnSettings(const AppSettings& settings)
-{
-    AppSettings drawn = withoutNextNote(settings);
-    const AppSettings& defaults = AppSettings::defaults();
-    drawn.zoomLevel = defaults.zoomLevel;
-    drawn.zoomFitMode = defaults.zoomFitMode;
-    drawn.subdivisionsPerBeat = defaults.subdivisionsPerBeat;
-    return drawn;
-}
-
-NoteRowContext noteRowContext(const SheetLayout& layout)
-{
-    NoteRowContext c;
-    const AppSettings& st = layout.settings();
-    c.print = layout.print();
-    c.noteStyle = st.noteStyle;
-    c.accidentalDisplayMode = st.accidentalDisplayMode;
-    c.activeNoteValue = st.activeNoteValue;
-    c.activeTupletRatio = st.activeTupletRatio;
-    c.slashesActive = st.slashesActive;
-    c.keyFlats = keySigCount(layout.song().keySigFlats);
-    c.keySharps = keySigCount(layout.song().keySigSharps);
-    return c;
-}
-
-StaffSpelling staffSpellingOf(const SheetLayout& layout)
-{
-    const Song& song = layout.song();
-    return StaffSpelling{.keyBased = layout.settings().accidentalDisplayMode == AccidentalDisplayMode::keyBased,
-                         .clefStepOffset = song.clef == Clef::bass ? kBassClefStepOffset : 0,
-                         .keySharps = keySigCount(song.keySigSharps),
-                         .keyFlats = keySigCount(song.keySigFlats)};
-}
-
-std::optional<TiedNote> noteTiedIntoBar(const SheetLayout& layout, int bar)
-{
-    return noteTiedInto(layout.song(), bar, staffSpellingOf(layout));
-}
-
-const ChordBar* preExtendedFirstChord(const Song& song, int bar)
-{
-    const int next = bar + 1;
-    if (bar < 0 || next >= int(song.bars.size()))
-        return nullptr;
-    const auto& chords = song.bars[size_t(next)]->chordBars;
-    if (chords.empty())
-        return nullptr;
-    const ChordBar& c = chords.front();
-    if (!(std::isfinite(c.preExtension) && c.preExtension > 0.0) || !(std::abs(c.startBeat) <= kEps))
-        return nullptr;
-    return &c;
-}
-
-double trailingPreExtensionBeats(const Song& song, int bar)
-{
-    const ChordBar* c = preExtendedFirstChord(song, bar);
-    return c ? 4.0 * std::min(c->preExtension, 1.0) : 0.0;
 }
