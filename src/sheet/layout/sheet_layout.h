@@ -366,20 +366,6 @@ private:
     Carry layoutLine(int l, int first, int n, const Carry& in, const TextMetrics* metrics,
                      const SheetLayoutExtras& extras, LineGeometry& line, BarGeometry* bars, bool kept,
                      const LinePlace* placed = nullptr) const;
-    // How far the staves of a line's mode-B bars reach below its bar row, measured on the notes of the
-    // bars where what the song keeps of them does not keep them inside the row (`measured`), and with
-    // the bows the line draws over its barlines where a bar may draw one (`bowsOver`); the bar before
-    // the line is `barBeforeLength` beats long. The line's widths are laid out.
-    double staffDepth(const LineGeometry& line, const BarGeometry* bars, std::span<const bool> measured,
-                      bool bowsOver, double barBeforeLength, const TextMetrics& metrics) const;
-    // The note row of a bar of a line being laid out, with the chord reaching into it.
-    NotesRow notesRowInLine(const BarGeometry& bar, const std::optional<ChordContinuation>& reaching) const;
-    // Gives each bar of a line laid out so far at least the width its notes need to keep their room
-    // (see noteRowLeastWidth), and in print the width its chord names need (with `metrics`), taken
-    // from the bars with room to spare: where the line's shares hold every bar's notes and names,
-    // its widths stay as they are.
-    void holdNotesRoom(LineGeometry& line, std::span<const BarGeometry> bars, std::span<const BarSheetFacts> facts,
-                       std::span<const BarWidthBar> widthBars, double barAreaWidth, const TextMetrics* metrics) const;
     // The first bar of line `l` and how many it holds.
     std::pair<int, int> barsOfLine(int l) const;
     // Lays out line `l` of the chunk into what the chunk keeps, at once or for the placing only.
