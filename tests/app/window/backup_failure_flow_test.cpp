@@ -1,8 +1,6 @@
 #include "main_window_rig.h"
 
 #include "app/sheet/sheet_page.h"
-#include "app/toolbar/metro_group.h"
-#include "app/toolbar/top_toolbar.h"
 #include "base/fake_background_work.h"
 #include "io/zwischenspeicher.h"
 #include "support/qstring_printer.h"
@@ -51,21 +49,6 @@ struct Flow : DataFolder, MainWindowRig {
     Flow() : MainWindowRig(AppLanguage::en, nullptr, &backupStore) {}
 
     QString message() { return view->messageBar()->isVisible() ? view->messageBar()->text() : QString(); }
-    // The tempo typed into the tool bar's field: an edit of the song.
-    void typeTempo(const QString& bpm)
-    {
-        auto* metro = dynamic_cast<MetroGroup*>(view->topToolbar()->control(QStringLiteral("tempo")));
-        ASSERT_NE(metro, nullptr);
-        QWidget* field = metro->tempo();
-        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, field->mapTo(&window, field->rect().center()));
-        settle();
-        metro->tempo()->field()->selectAll();
-        for (const QChar c : bpm)
-            key(Qt::Key(c.toLatin1()), Qt::NoModifier, QString(c));
-        key(Qt::Key_Return);
-        activePage()->setFocus();
-        settle();
-    }
     // The backup interval (two minutes) second by second, the backup's write on its turn, and what
     // the bar said meanwhile.
     QString tick()

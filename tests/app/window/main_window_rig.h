@@ -8,6 +8,8 @@
 #include "app/menu/menu_bar.h"
 #include "app/menu/menu_trigger.h"
 #include "app/menu/transpose_menu_stepper.h"
+#include "app/toolbar/metro_group.h"
+#include "app/toolbar/top_toolbar.h"
 #include "app/window/main_window_view.h"
 #include "app/sheet/sheet_page.h"
 #include "base/text_metrics.h"
@@ -17,6 +19,7 @@
 #include "widgets/small_controls.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -93,6 +96,22 @@ struct MainWindowRig : ShellStateRig {
     void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {})
     {
         QTest::sendKeyEvent(QTest::Click, window.windowHandle(), k, text, mods);
+        settle();
+    }
+    // A tempo typed into the tool bar's field and taken with Return: an edit of the song.
+    void typeTempo(const QString& bpm)
+    {
+        auto* metro = dynamic_cast<MetroGroup*>(view->topToolbar()->control(QStringLiteral("tempo")));
+        ASSERT_NE(metro, nullptr);
+        QWidget* field = metro->tempo();
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, field->mapTo(&window, field->rect().center()));
+        settle();
+        ASSERT_TRUE(metro->tempo()->field()->hasFocus());
+        metro->tempo()->field()->selectAll();
+        for (const QChar c : bpm)
+            key(Qt::Key(c.toLatin1()), Qt::NoModifier, QString(c));
+        key(Qt::Key_Return);
+        activePage()->setFocus();
         settle();
     }
     // Control and Shift of the modifiers pressed one after the other, or released, as a keyboard sends

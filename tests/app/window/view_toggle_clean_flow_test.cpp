@@ -1,8 +1,6 @@
 #include "main_window_rig.h"
 
 #include "app/sheet/sheet_page.h"
-#include "app/toolbar/metro_group.h"
-#include "app/toolbar/top_toolbar.h"
 #include "model/bar.h"
 #include "shell/dokument_tab.h"
 #include "support/qstring_printer.h"
@@ -23,21 +21,6 @@ namespace {
 struct Flow : MainWindowRig {
     const PageSheetState& page() { return static_cast<SheetPage*>(activePage())->state(); }
     bool dirty() { return state->aktiv().songInfoBus.dirty(); }
-    void typeTempo(const QString& bpm)
-    {
-        auto* metro = dynamic_cast<MetroGroup*>(view->topToolbar()->control(QStringLiteral("tempo")));
-        ASSERT_NE(metro, nullptr);
-        QWidget* field = metro->tempo();
-        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, field->mapTo(&window, field->rect().center()));
-        settle();
-        ASSERT_TRUE(metro->tempo()->field()->hasFocus());
-        metro->tempo()->field()->selectAll();
-        for (const QChar c : bpm)
-            key(Qt::Key(c.toLatin1()), Qt::NoModifier, QString(c));
-        key(Qt::Key_Return);
-        activePage()->setFocus();
-        settle();
-    }
 };
 
 }  // namespace

@@ -895,8 +895,6 @@ struct Crowding {
     // than its notes need, so a bar of few notes under two long chord names keeps too little for
     // the names, which it sets smaller down to a least size and no further.
     std::set<int> namesBars;
-    // Per crowded line: the share of its width its notes' ink covers, for the run's report.
-    std::vector<double> covered;
 };
 
 // How much of the stretch from `left` to `right` the boxes cover, seen from above.
@@ -942,7 +940,6 @@ Crowding crowdedBars(const PageElement& page, const std::vector<Item>& items)
         const double covered = width > 0.0 ? coveredWidth(spans) / width : 0.0;
         if (covered <= 0.6)
             continue;
-        out.covered.push_back(covered);
         for (int i = 0; i < g.barCount; ++i)
             out.bars.insert(g.firstBar + i);
     }
@@ -992,7 +989,7 @@ struct Overlap {
 };
 
 std::vector<std::pair<const Item*, const Item*>> overlapsOf(const std::vector<Item>& items, const Crowding& crowding,
-                                                            std::map<std::string, int>& pending)
+                                                            std::map<std::string, int>& excused)
 {
     std::vector<size_t> order(items.size());
     for (size_t i = 0; i < order.size(); ++i)
@@ -1020,7 +1017,7 @@ std::vector<std::pair<const Item*, const Item*>> overlapsOf(const std::vector<It
             if (!touching || allowedBecause(a, b))
                 continue;
             if (const char* why = crowdedBecause(a, b, crowding))
-                ++pending[why];
+                ++excused[why];
             else
                 out.emplace_back(&a, &b);
         }
@@ -1044,7 +1041,7 @@ TEST_F(InkAudit, NothingDrawnOnAnythingElseInEverySetting)
             settings.push_back({"mode B", SongModus::modeB, true, print, perLine});
         }
     std::map<std::string, std::vector<std::string>> found;  // by the pair of kinds
-    std::map<std::string, int> pending;                      // by the reason
+    std::map<std::string, int> excused;                      // by the reason
     int layouts = 0;
     for (const SongCase& c : songs) {
         for (const Setting& s : settings) {
@@ -1061,7 +1058,7 @@ TEST_F(InkAudit, NothingDrawnOnAnythingElseInEverySetting)
             page.update(u);
             ++layouts;
             const std::vector<Item> items = inventoryOf(page, metrics_, u.settings.noteStyle);
-            for (const auto& [a, b] : overlapsOf(items, crowdedBars(page, items), pending)) {
+            for (const auto& [a, b] : overlapsOf(items, crowdedBars(page, items), excused)) {
                 const Item& x = a->kind <= b->kind ? *a : *b;
                 const Item& y = a->kind <= b->kind ? *b : *a;
                 std::ostringstream where;
@@ -1086,10 +1083,11 @@ TEST_F(InkAudit, NothingDrawnOnAnythingElseInEverySetting)
             report << "\n      " << places[i];
     }
     std::ostringstream known;
-    for (const auto& [why, count] : pending)
+    for (const auto& [why, count] : excused)
         known << "\n  " << count << ": " << why;
     std::cout << "[ ink audit ] " << songs.size() << " songs x " << settings.size() << " settings = " << layouts
-              << " layouts; " << total << " overlaps; known and not mended here:" << known.str() << std::endl;
+              << " layouts; " << total << " overlaps; excused in lines too narrow for their notes:" << known.str()
+              << std::endl;
     EXPECT_EQ(total, 0u) << layouts << " layouts; overlaps by kind:" << report.str();
 }
 
