@@ -194,6 +194,8 @@ const TextMetrics& paintMetrics()
     return metrics;
 }
 
+}  // namespace
+
 BarlineStyle specialBarlineStyle(const SpecialBarlineItem& item)
 {
     BarlineStyle s;
@@ -211,8 +213,6 @@ BarlineStyle specialBarlineStyle(const SpecialBarlineItem& item)
     s.drawRightEdge = item.outerThinLine;
     return s;
 }
-
-}  // namespace
 
 void paintRowSign(QPainter& p, const DisplayItem& item)
 {

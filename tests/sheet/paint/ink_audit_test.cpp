@@ -366,6 +366,7 @@ enum class Kind {
     title,
     headBar,
     notesHint,
+    repeatFlag,
 };
 
 const char* nameOf(Kind k)
@@ -409,6 +410,7 @@ const char* nameOf(Kind k)
     case Kind::title: return "title";
     case Kind::headBar: return "head bar";
     case Kind::notesHint: return "own-notes hint";
+    case Kind::repeatFlag: return "repeat sign's flag";
     }
     return "?";
 }
@@ -436,7 +438,7 @@ public:
         // repeat sign's flags too, which leave its thick line at a slant.
         const bool strips = kind == Kind::beam || kind == Kind::tie || kind == Kind::chordBow ||
                             kind == Kind::crossTie || kind == Kind::tupletBracket || kind == Kind::barline ||
-                            kind == Kind::headerRepeat;
+                            kind == Kind::headerRepeat || kind == Kind::repeatFlag;
         device_.setItem(id, strips ? 3.0 : 0.0);
         p_.save();
         paint(p_);
@@ -534,6 +536,28 @@ std::optional<Kind> kindOf(const DisplayItem& item)
     return std::nullopt;
 }
 
+// The signs of a barline painter at a place: its lines, dots and count as one item, the flags of its
+// repeat signs as another, since what may meet a barline (an ending's hooks) must keep clear of them.
+void takeBarlineSigns(Inventory& inv, int index, const BarlineGeometry& geometry, const BarlineStyle& style, QPointF at)
+{
+    BarlineGeometry lines = geometry;
+    lines.flags.clear();
+    inv.add(Kind::barline, index, -1, [&](QPainter& p) {
+        p.translate(at);
+        paintBarlines(p, lines, style);
+    });
+    if (geometry.flags.empty())
+        return;
+    BarlineGeometry flags = geometry;
+    flags.lines.clear();
+    flags.dots.clear();
+    flags.countText.clear();
+    inv.add(Kind::repeatFlag, index, -1, [&](QPainter& p) {
+        p.translate(at);
+        paintBarlines(p, flags, style);
+    });
+}
+
 void takeNoteRow(Inventory& inv, const BarElement& bar, int index)
 {
     const NoteRowLayout& row = *bar.noteRow();
@@ -572,6 +596,13 @@ void takeNoteRow(Inventory& inv, const BarElement& bar, int index)
                 tupletPart = 0;
                 ++tuplet;
             }
+        }
+        if (const auto* special = std::get_if<SpecialBarlineItem>(&item.shape)) {
+            static const QFontTextMetrics metrics;
+            const BarlineStyle style = specialBarlineStyle(*special);
+            takeBarlineSigns(inv, index, barlineGeometry(style, special->row.size(), metrics), style,
+                             at + special->row.topLeft());
+            continue;
         }
         inv.add(*kind, index, owner, [&](QPainter& p) {
             p.translate(at);
@@ -635,10 +666,7 @@ void takeChart(Inventory& inv, const BarElement& bar, int index, NoteStyle style
             p.fillRect(QRectF(r.right() - g.rightBorder, r.top(), g.rightBorder, r.height()), Qt::black);
         });
     if (bar.barlines())
-        inv.add(Kind::barline, index, -1, [&](QPainter& p) {
-            p.translate(r.topLeft());
-            paintBarlines(p, *bar.barlines(), BarlineStyle{});
-        });
+        takeBarlineSigns(inv, index, *bar.barlines(), BarlineStyle{}, r.topLeft());
 }
 
 void takeBar(Inventory& inv, const BarElement& bar, int index, bool print, NoteStyle style)
@@ -669,10 +697,7 @@ void takeBar(Inventory& inv, const BarElement& bar, int index, bool print, NoteS
     if (bar.noteRow())
         takeNoteRow(inv, bar, index);
     if (bar.barlines())
-        inv.add(Kind::barline, index, -1, [&](QPainter& p) {
-            p.translate(g.inner.topLeft());
-            paintBarlines(p, *bar.barlines(), BarlineStyle{});
-        });
+        takeBarlineSigns(inv, index, *bar.barlines(), BarlineStyle{}, g.inner.topLeft());
     if (const std::optional<QRectF> hint = bar.manualNotesHint())
         inv.add(Kind::notesHint, index, -1, [&](QPainter& p) { p.fillRect(*hint, Qt::gray); });
 }
@@ -750,6 +775,7 @@ void takeLine(Inventory& inv, const PageElement& page, int index, const TextMetr
                                                  .barCount = g.barCount,
                                                  .barLefts = g.barLefts,
                                                  .bars = std::move(bars),
+                                                 .leadingBarline = g.leadingBarline,
                                                  .print = print},
                                {});
         inv.add(Kind::volta, -1, -1, [&](QPainter& p) {
@@ -821,7 +847,8 @@ bool onTheStaff(Kind k)
     return oneOf(k, Kind::staffLine, Kind::ledger, Kind::head, Kind::stem, Kind::flag, Kind::accidental, Kind::dot,
                  Kind::rest, Kind::beam, Kind::tie, Kind::chordBow, Kind::crossTie, Kind::tupletBracket,
                  Kind::tupletNumeral, Kind::timeSig, Kind::slash, Kind::multiRest, Kind::barline, Kind::frame,
-                 Kind::headerStaff, Kind::clef, Kind::keySig, Kind::headerTimeSig, Kind::headerRepeat);
+                 Kind::headerStaff, Kind::clef, Kind::keySig, Kind::headerTimeSig, Kind::headerRepeat,
+                 Kind::repeatFlag);
 }
 
 // A bow meets the heads it joins at its ends: the head's middle lies within a head's width of an end.
@@ -855,15 +882,18 @@ const char* allowedBecause(const Item& a, const Item& b)
         const Item& other = bow == &a ? b : a;
         if (oneOf(other.kind, Kind::head, Kind::ledger) && atBowEnd(*bow, other))
             return "a tie starts and ends at its heads";
-        if (bow->kind == Kind::crossTie && oneOf(other.kind, Kind::barline, Kind::frame))
+        if (bow->kind == Kind::crossTie && oneOf(other.kind, Kind::barline, Kind::repeatFlag, Kind::frame))
             return "a tie over a barline crosses it";
     }
     if (a.bar == b.bar && a.owner == b.owner && either(a, b, Kind::tupletBracket, Kind::tupletNumeral))
         return "the numeral stands in its bracket's gap";
-    if (either(a, b, Kind::frame, Kind::barline) || either(a, b, Kind::frame, Kind::frame))
+    if (either(a, b, Kind::frame, Kind::barline) || either(a, b, Kind::frame, Kind::frame) ||
+        either(a, b, Kind::frame, Kind::repeatFlag))
         return "a barline sign stands on its bar's edge";
     if (a.bar == b.bar && a.kind == Kind::barline && b.kind == Kind::barline)
         return "a line's plain opening line lies under the thick line of the repeat its first bar opens with";
+    if (a.bar == b.bar && either(a, b, Kind::barline, Kind::repeatFlag))
+        return "a repeat sign's flags leave its thick line";
     if (either(a, b, Kind::volta, Kind::barline))
         return "an ending's hooks come down onto the barlines where it begins and ends";
     if (a.bar == b.bar && either(a, b, Kind::chordName, Kind::notesHint))
@@ -961,7 +991,8 @@ const char* crowdedBecause(const Item& a, const Item& b, const Crowding& crowdin
     }
     const Item& note = ofTheNotes(a.kind) ? a : b;
     const Item& other = &note == &a ? b : a;
-    if (ofTheNotes(note.kind) && crowding.bars.count(note.bar) && oneOf(other.kind, Kind::barline, Kind::frame) &&
+    if (ofTheNotes(note.kind) && crowding.bars.count(note.bar) &&
+        oneOf(other.kind, Kind::barline, Kind::repeatFlag, Kind::frame) &&
         (other.bar == note.bar || other.bar == note.bar + 1))
         return "notes of a line too narrow for them, on their bar's barlines";
     return nullptr;
@@ -1438,7 +1469,7 @@ TEST_F(InkAudit, CasesFoundOneAtATimeAreClear)
          plainSong(0, 0, {4, 4}, 8, stackedSigns), printB8, Kind::accidental, Kind::accidental, 1.0,
          NoteStyle::petaluma, true},
         {"mode B, back-to-back repeats before a low note: its ledger line clear of the repeat's flags", auditSong(3),
-         printB8, Kind::ledger, Kind::barline, 1.0, auditStyle(3)},
+         printB8, Kind::ledger, Kind::repeatFlag, 1.0, auditStyle(3)},
         {"mode B, a dotted half tied to a quarter: the tie clear of the dot", plainSong(0, 0, {4, 4}, 4, tiedDotted),
          printB4, Kind::tie, Kind::dot, 1.0, NoteStyle::sebastian, true},
         {"mode B, the same: the tie clear of the stems rising from the heads", plainSong(0, 0, {4, 4}, 4, tiedDotted),
@@ -1459,7 +1490,7 @@ TEST_F(InkAudit, CasesFoundOneAtATimeAreClear)
         {"mode B, a repeat opening inside a line: the first note's sign clear of its dots",
          plainSong(0, 0, {4, 4}, 8, signAfterRepeat), printB8, Kind::accidental, Kind::barline, 1.0},
         {"mode B, the same: a low first note's ledger line clear of its flags",
-         plainSong(0, 0, {4, 4}, 8, signAfterRepeat), printB8, Kind::ledger, Kind::barline, 1.0},
+         plainSong(0, 0, {4, 4}, 8, signAfterRepeat), printB8, Kind::ledger, Kind::repeatFlag, 1.0},
         {"mode B, a triplet whose stems fall but one: the bracket over that one's stem",
          plainSong(0, 0, {4, 4}, 4, tripletStems), printB4, Kind::stem, Kind::tupletBracket, 1.0},
         {"mode A, eight bars a line, a long title: the first bar's segno clear of it", titled, printChart8,
@@ -1600,6 +1631,100 @@ TEST_F(InkAudit, APrintedBarOfFewNotesHoldsRoomForItsChordNames)
     ASSERT_FALSE(row->segments.empty());
     EXPECT_EQ(row->segments.front().nameScale, 1.0);
     EXPECT_GE(row->segments.front().nameSqueeze, 0.5);
+}
+
+// ---- Endings at repeat signs, imported lead sheets, every page ----
+
+// A form of twenty-four bars whose endings begin and end at repeat signs where lead sheets put them:
+// a second ending right after the first one's repeat end, opening a repeat itself; a first ending
+// closing at back-to-back repeats with the second opening under their start repeat and closing at a
+// repeat end; endings opening after a start repeat, the first played twice and closed by a repeat
+// played three times; and a first ending of four bars after a start repeat, running over a line's
+// break at two and at six bars a line; under chords and the melody's figures.
+Song endingsSong(int sharps, int flats, Metre metre, int seed)
+{
+    Song song;
+    song.title = QStringLiteral("Endings at the Repeats");
+    song.keySigSharps = sharps;
+    song.keySigFlats = flats;
+    song.timeSigNumerator = metre.num;
+    song.timeSigDenominator = metre.den;
+    Tune tune{uint32_t(seed)};
+    const Figure figures[] = {Figure::eighths,   Figure::quarters,         Figure::lowAndHigh,      Figure::triplets,
+                              Figure::sixteenths, Figure::tiedInAndAcross, Figure::dottedAndRests, Figure::stackedFlats};
+    const double beats = beatsOf(metre);
+    for (int i = 0; i < 24; ++i) {
+        auto bar = std::make_shared<Bar>();
+        bar->chordBars = chordsOf(i + seed, beats);
+        bar->notes = melodyOf(figures[size_t(i + seed) % std::size(figures)], beats, beatUnitOf(metre), tune);
+        song.bars.push_back(std::move(bar));
+    }
+    const auto at = [&song](int i) -> Bar& { return const_cast<Bar&>(*song.bars[size_t(i)]); };
+    at(0).leadingRepeat = true;
+    at(2).endBarline = Barline::repeatEnd;
+    at(3).endBarline = Barline::repeatStart;
+    at(6).endBarline = Barline::repeatBoth;
+    at(8).endBarline = Barline::repeatEnd;
+    at(10).endBarline = Barline::repeatStart;
+    at(12).endBarline = Barline::repeatEnd;
+    at(12).repeatCount = 3;
+    at(15).endBarline = Barline::repeatStart;
+    at(19).endBarline = Barline::repeatEnd;
+    at(23).endBarline = Barline::finalDouble;
+    song.voltaPairs = {VoltaPair(2, 2, 3, 3), VoltaPair(5, 6, 7, 8),
+                       VoltaPair({VoltaEnding{.firstBar = 11, .lastBar = 12, .passes = {1, 2}},
+                                  VoltaEnding{.firstBar = 13, .lastBar = 14, .passes = {3}}}),
+                       VoltaPair(16, 19, 20, 21)};
+    return song;
+}
+
+// The page laid out for a song in a setting, and what it draws item by item.
+struct LaidOut {
+    std::unique_ptr<PageElement> page;
+    std::vector<Item> items;
+};
+
+LaidOut laidOut(const Song& song, const Setting& s, NoteStyle style, const TextMetrics& metrics)
+{
+    Song shown = song;
+    shown.barsPerLine = s.barsPerLine;
+    LaidOut out{std::make_unique<PageElement>(metrics), {}};
+    PageElement::Update u;
+    u.song = std::make_shared<const Song>(std::move(shown));
+    u.settings = AppSettings::defaults();
+    u.settings.globalModus = s.mode;
+    u.settings.showNotationInModeA = s.notesInModeA;
+    u.settings.noteStyle = style;
+    u.print = s.print;
+    out.page->update(u);
+    out.items = inventoryOf(*out.page, metrics, style);
+    return out;
+}
+
+// What the widened audit found, each as a row asking the least room between the two kinds' ink.
+TEST_F(InkAudit, EndingsAndImportedCasesAreClear)
+{
+    const Setting printChart4{"mode A", SongModus::modeA, false, true, 4};
+    const Setting printChart8{"mode A", SongModus::modeA, false, true, 8};
+    const Setting printChart6{"mode A", SongModus::modeA, false, true, 6};
+    const Song endings = endingsSong(0, 0, {4, 4}, 1);
+    const Song endingsIn34 = endingsSong(0, 3, {3, 4}, 2);
+    const std::vector<ClearCase> cases = {
+        {"mode A, 4 a line: endings closing at repeat ends and back-to-back repeats, and opening after them, clear "
+         "of the repeat signs' flags",
+         endings, printChart4, Kind::volta, Kind::repeatFlag, 1.5},
+        {"mode A, 8 a line: the same", endings, printChart8, Kind::volta, Kind::repeatFlag, 1.5},
+        {"mode A, 6 a line, in 3/4: the same", endingsIn34, printChart6, Kind::volta, Kind::repeatFlag, 1.5,
+         NoteStyle::bravura},
+    };
+    for (const ClearCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LaidOut l = laidOut(c.song, c.setting, c.style, metrics_);
+        const Crowding crowding = crowdedBars(*l.page, l.items);
+        const std::optional<double> gap = leastGap(l.items, c.a, c.b, c.ofOneNote, &crowding);
+        ASSERT_TRUE(gap) << "no " << nameOf(c.a) << " or no " << nameOf(c.b);
+        EXPECT_GE(*gap, c.gap) << nameOf(c.a) << " and " << nameOf(c.b);
+    }
 }
 
 }  // namespace
