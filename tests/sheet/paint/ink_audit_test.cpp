@@ -699,7 +699,10 @@ void takeBar(Inventory& inv, const BarElement& bar, int index, bool print, NoteS
     if (bar.barlines())
         takeBarlineSigns(inv, index, *bar.barlines(), BarlineStyle{}, g.inner.topLeft());
     if (const std::optional<QRectF> hint = bar.manualNotesHint())
-        inv.add(Kind::notesHint, index, -1, [&](QPainter& p) { p.fillRect(*hint, Qt::gray); });
+        inv.add(Kind::notesHint, index, -1, [&](QPainter& p) {
+            p.translate(hint->topLeft());
+            ManualNotesGlyphPainter{Qt::black, 1.0}.paint(p, hint->size());
+        });
 }
 
 void takeHeader(Inventory& inv, const PrintHeaderLayout& header)
@@ -1709,6 +1712,10 @@ TEST_F(InkAudit, EndingsAndImportedCasesAreClear)
     const Setting printChart6{"mode A", SongModus::modeA, false, true, 6};
     const Song endings = endingsSong(0, 0, {4, 4}, 1);
     const Song endingsIn34 = endingsSong(0, 3, {3, 4}, 2);
+    const Setting screenB4{"mode B", SongModus::modeB, true, false, 4};
+    const Setting screenChart4{"mode A", SongModus::modeA, false, false, 4};
+    // Bars of notes without chords: the chord row shows its empty slots' outlines.
+    const Song unnamed = plainSong(0, 0, {4, 4}, 8, [](int, Bar& bar) { bar.chordBars.clear(); });
     const std::vector<ClearCase> cases = {
         {"mode A, 4 a line: endings closing at repeat ends and back-to-back repeats, and opening after them, clear "
          "of the repeat signs' flags",
@@ -1716,6 +1723,9 @@ TEST_F(InkAudit, EndingsAndImportedCasesAreClear)
         {"mode A, 8 a line: the same", endings, printChart8, Kind::volta, Kind::repeatFlag, 1.5},
         {"mode A, 6 a line, in 3/4: the same", endingsIn34, printChart6, Kind::volta, Kind::repeatFlag, 1.5,
          NoteStyle::bravura},
+        {"mode B on screen: the own-notes hint clear of an empty chord slot's outline", unnamed, screenB4,
+         Kind::notesHint, Kind::chordName, 1.0},
+        {"mode A on screen: the same", unnamed, screenChart4, Kind::notesHint, Kind::chordName, 1.0},
     };
     for (const ClearCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1726,6 +1736,7 @@ TEST_F(InkAudit, EndingsAndImportedCasesAreClear)
         EXPECT_GE(*gap, c.gap) << nameOf(c.a) << " and " << nameOf(c.b);
     }
 }
+
 
 }  // namespace
 
