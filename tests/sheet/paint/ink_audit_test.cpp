@@ -1714,6 +1714,23 @@ TEST_F(InkAudit, EndingsAndImportedCasesAreClear)
     const Song endingsIn34 = endingsSong(0, 3, {3, 4}, 2);
     const Setting screenB4{"mode B", SongModus::modeB, true, false, 4};
     const Setting screenChart4{"mode A", SongModus::modeA, false, false, 4};
+    const Setting printB8{"mode B", SongModus::modeB, true, true, 8};
+    const Setting printA8{"mode A with notes", SongModus::modeA, true, true, 8};
+    const Setting screenB8{"mode B", SongModus::modeB, true, false, 8};
+    // From the fourth bar on another metre, its note on the staff's lowest line, level with the
+    // denominator.
+    const auto metreFrom3 = [](Metre m) {
+        return [m](int i, Bar& bar) {
+            if (i == 3) {
+                bar.timeSigNum = m.num;
+                bar.timeSigDen = m.den;
+            }
+            if (i >= 3) {
+                bar.chordBars = {chord(0.0, beatsOf(m), "Cmaj7")};
+                bar.notes = {note(0.0, beatsOf(m), 64)};
+            }
+        };
+    };
     // Bars of notes without chords: the chord row shows its empty slots' outlines.
     const Song unnamed = plainSong(0, 0, {4, 4}, 8, [](int, Bar& bar) { bar.chordBars.clear(); });
     const std::vector<ClearCase> cases = {
@@ -1726,6 +1743,12 @@ TEST_F(InkAudit, EndingsAndImportedCasesAreClear)
         {"mode B on screen: the own-notes hint clear of an empty chord slot's outline", unnamed, screenB4,
          Kind::notesHint, Kind::chordName, 1.0},
         {"mode A on screen: the same", unnamed, screenChart4, Kind::notesHint, Kind::chordName, 1.0},
+        {"mode B, 3/16 inside a line: the first note clear of the denominator, wider than the numerator",
+         plainSong(0, 0, {4, 4}, 8, metreFrom3({3, 16})), printB8, Kind::timeSig, Kind::head, 2.0},
+        {"mode A with notes, 5/16 inside a line: the same", plainSong(0, 0, {4, 4}, 8, metreFrom3({5, 16})), printA8,
+         Kind::timeSig, Kind::head, 2.0},
+        {"mode B on screen, 3/16 inside a line: the same", plainSong(0, 0, {4, 4}, 8, metreFrom3({3, 16})), screenB8,
+         Kind::timeSig, Kind::head, 2.0},
     };
     for (const ClearCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1734,6 +1757,42 @@ TEST_F(InkAudit, EndingsAndImportedCasesAreClear)
         const std::optional<double> gap = leastGap(l.items, c.a, c.b, c.ofOneNote, &crowding);
         ASSERT_TRUE(gap) << "no " << nameOf(c.a) << " or no " << nameOf(c.b);
         EXPECT_GE(*gap, c.gap) << nameOf(c.a) << " and " << nameOf(c.b);
+    }
+}
+
+// A printed bar of a single note under a long name and a short one after it, among bars of quarters
+// at eight bars a line: the room the bar holds is the one the first name needs before the second
+// name's place, so the long name prints at its size, in mode B and in mode A with notes.
+TEST_F(InkAudit, APrintedBarHoldsTheRoomItsFirstNameNeedsBeforeTheNext)
+{
+    const struct {
+        const char* name;
+        SongModus mode;
+        std::vector<ChordBar> chords;
+    } cases[] = {
+        {"mode B, a long name on the first beat, a short one on the second", SongModus::modeB,
+         {chord(0.0, 1.0, "Ebmaj7(#11)/G"), chord(1.0, 3.0, "C")}},
+        {"mode A with notes, a long name for two beats, a short one for two", SongModus::modeA,
+         {chord(0.0, 2.0, "Bb7(#9,b13)"), chord(2.0, 2.0, "F")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song song = plainSong(0, 0, {4, 4}, 8, [&](int i, Bar& bar) {
+            if (i == 3) {
+                bar.chordBars = c.chords;
+                return;
+            }
+            bar.notes.clear();
+            for (int k = 0; k < 4; ++k)
+                bar.notes.push_back(note(k, 1.0, 64 + k));
+        });
+        const LaidOut l = laidOut(song, Setting{"print", c.mode, true, true, 8}, NoteStyle::sebastian, metrics_);
+        ASSERT_FALSE(l.page->line(0)->geometry().notesCrowded);
+        const std::optional<ChordRowView>& row = l.page->line(0)->bars()[3]->chordRow();
+        ASSERT_TRUE(row);
+        ASSERT_FALSE(row->segments.empty());
+        EXPECT_EQ(row->segments.front().nameScale, 1.0);
+        EXPECT_GE(row->segments.front().nameSqueeze, 0.5);
     }
 }
 
