@@ -6,6 +6,9 @@
 // overlaps are reported, unless the pair is one of those the list below allows, with its reason.
 
 #include "base/text_metrics.h"
+#include "io/musicxml_file.h"
+#include "io/musicxml_import.h"
+#include "model/edits/song_normalize.h"
 #include "model/song.h"
 #include "model/volta.h"
 #include "model/vrn_file.h"
@@ -29,6 +32,7 @@
 #include "support/note_builders.h"
 #include "widgets/glyphs/smufl_painters.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -435,10 +439,11 @@ public:
         const int id = int(kinds_.size());
         kinds_.push_back({kind, bar, owner});
         // Slanted and curved shapes are kept in strips, so that their boxes hold only their ink: a
-        // repeat sign's flags too, which leave its thick line at a slant.
+        // repeat sign's flags too, which leave its thick line at a slant, and a note's flag, whose
+        // tail curls away from its stem.
         const bool strips = kind == Kind::beam || kind == Kind::tie || kind == Kind::chordBow ||
                             kind == Kind::crossTie || kind == Kind::tupletBracket || kind == Kind::barline ||
-                            kind == Kind::headerRepeat || kind == Kind::repeatFlag;
+                            kind == Kind::headerRepeat || kind == Kind::repeatFlag || kind == Kind::flag;
         device_.setItem(id, strips ? 3.0 : 0.0);
         p_.save();
         paint(p_);
@@ -1681,6 +1686,15 @@ Song endingsSong(int sharps, int flats, Metre metre, int seed)
     return song;
 }
 
+// A lead sheet of tests/data/lead_sheets as File › Import puts it in the tab: the file's song, cleaned
+// up as every new song is, drawing the chords' notes where a bar has none of its own.
+Song importedSong(const QString& file)
+{
+    const QString path = QDir(qEnvironmentVariable("VARNEL_TEST_DATA_DIR")).filePath(QStringLiteral("lead_sheets/") + file);
+    const Song song = MusicXmlImport::decode(musicXmlTextLesen(path));
+    return song_normalize::normalizeSong(song.copyWith({.autoChordNotesMode = AutoChordNotesMode::triad}));
+}
+
 // The page laid out for a song in a setting, and what it draws item by item.
 struct LaidOut {
     std::unique_ptr<PageElement> page;
@@ -1731,6 +1745,8 @@ TEST_F(InkAudit, EndingsAndImportedCasesAreClear)
             }
         };
     };
+    const Setting screenA8{"mode A with notes", SongModus::modeA, true, false, 8};
+    const Song tuplets = importedSong(QStringLiteral("tuplets.musicxml"));
     // Bars of notes without chords: the chord row shows its empty slots' outlines.
     const Song unnamed = plainSong(0, 0, {4, 4}, 8, [](int, Bar& bar) { bar.chordBars.clear(); });
     const std::vector<ClearCase> cases = {
@@ -1749,6 +1765,9 @@ TEST_F(InkAudit, EndingsAndImportedCasesAreClear)
          Kind::timeSig, Kind::head, 2.0},
         {"mode B on screen, 3/16 inside a line: the same", plainSong(0, 0, {4, 4}, 8, metreFrom3({3, 16})), screenB8,
          Kind::timeSig, Kind::head, 2.0},
+        {"mode A with notes on screen, 8 a line: a triplet's lone eighth, its stem short under the chord beam, its "
+         "flag clear of the next note's head",
+         tuplets, screenA8, Kind::head, Kind::flag, 1.0},
     };
     for (const ClearCase& c : cases) {
         SCOPED_TRACE(c.name);
