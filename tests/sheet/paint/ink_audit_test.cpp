@@ -1746,6 +1746,7 @@ TEST_F(InkAudit, EndingsAndImportedCasesAreClear)
         };
     };
     const Setting screenA8{"mode A with notes", SongModus::modeA, true, false, 8};
+    const Setting printB4{"mode B", SongModus::modeB, true, true, 4};
     const Song tuplets = importedSong(QStringLiteral("tuplets.musicxml"));
     // Bars of notes without chords: the chord row shows its empty slots' outlines.
     const Song unnamed = plainSong(0, 0, {4, 4}, 8, [](int, Bar& bar) { bar.chordBars.clear(); });
@@ -1768,6 +1769,11 @@ TEST_F(InkAudit, EndingsAndImportedCasesAreClear)
         {"mode A with notes on screen, 8 a line: a triplet's lone eighth, its stem short under the chord beam, its "
          "flag clear of the next note's head",
          tuplets, screenA8, Kind::head, Kind::flag, 1.0},
+        {"mode B, 4 a line: a triplet of high notes, its stems down, its 3 clear of the printed chord names above",
+         tuplets, printB4, Kind::tupletNumeral, Kind::chordName, 0.5},
+        {"mode B, the same: its bracket clear of them", tuplets, printB4, Kind::tupletBracket, Kind::chordName, 1.0},
+        {"mode B on screen, 8 a line: its 3 clear of the chord beam", tuplets, screenB8, Kind::tupletNumeral,
+         Kind::chordName, 1.0},
     };
     for (const ClearCase& c : cases) {
         SCOPED_TRACE(c.name);
