@@ -1774,6 +1774,11 @@ TEST_F(InkAudit, EndingsAndImportedCasesAreClear)
         {"mode B, the same: its bracket clear of them", tuplets, printB4, Kind::tupletBracket, Kind::chordName, 1.0},
         {"mode B on screen, 8 a line: its 3 clear of the chord beam", tuplets, screenB8, Kind::tupletNumeral,
          Kind::chordName, 1.0},
+        {"mode A with notes, 8 a line: the first line's chord names with raised flats clear of the title above",
+         tuplets, printA8, Kind::chordName, Kind::title, 2.0},
+        {"mode A with notes, 2 a line, in 3/4: the same", endingsIn34,
+         Setting{"mode A with notes", SongModus::modeA, true, true, 2}, Kind::chordName, Kind::title, 2.0,
+         NoteStyle::bravura},
     };
     for (const ClearCase& c : cases) {
         SCOPED_TRACE(c.name);
