@@ -653,7 +653,7 @@ NoteRowLayout PreparedNoteRow::layout(std::optional<double> chordInkBottom)
 {
     row_.chordInkBottom = chordInkBottom;
     const RowBeams beams = beamRow(row_, context_, measures_, spelled_.notes, staff_);
-    const RowBows bows = bowRow(row_, measures_, spelled_.notes, staff_);
+    const RowBows bows = bowRow(row_, context_, measures_, spelled_.notes, staff_);
     const std::vector<TupletGroup> tuplets = tupletRow(row_, context_, measures_, spelled_.notes, staff_.positions);
     return drawNoteRow(row_, context_, measures_, std::move(spelled_), staff_, beams, bows, tuplets);
 }

@@ -40,6 +40,7 @@ struct BowInput {
     // By note, the way its stem is drawn (a beam may turn it against its step); none: by the step.
     const std::vector<bool>* stemsDown = nullptr;
     const std::vector<double>* xShift = nullptr;  // extra x of a note pushed clear of the barline
+    NoteStyle noteStyle = NoteStyle::sebastian;   // whose heads set where a stem stands
     bool modeB = true;
     double scale = 1.0;
     double left = 0.0;
@@ -86,5 +87,5 @@ struct RowBows {
     std::vector<BowShape> inBar;
     std::vector<BowShape> chordBows;
 };
-RowBows bowRow(const NotesRow& row, const RowMeasures& measures, const std::vector<ResolvedNote>& notes,
-               const RowStaff& staff);
+RowBows bowRow(const NotesRow& row, const NoteRowContext& context, const RowMeasures& measures,
+               const std::vector<ResolvedNote>& notes, const RowStaff& staff);

@@ -1748,6 +1748,9 @@ TEST_F(InkAudit, EndingsAndImportedCasesAreClear)
     const Setting screenA8{"mode A with notes", SongModus::modeA, true, false, 8};
     const Setting printB4{"mode B", SongModus::modeB, true, true, 4};
     const Song tuplets = importedSong(QStringLiteral("tuplets.musicxml"));
+    const Song longSong = importedSong(QStringLiteral("long_song.musicxml"));
+    const Song popSong = importedSong(QStringLiteral("pop_song.musicxml"));
+    const Song endingsIn128 = endingsSong(0, 6, {12, 8}, 4);
     // Bars of notes without chords: the chord row shows its empty slots' outlines.
     const Song unnamed = plainSong(0, 0, {4, 4}, 8, [](int, Bar& bar) { bar.chordBars.clear(); });
     const std::vector<ClearCase> cases = {
@@ -1779,6 +1782,14 @@ TEST_F(InkAudit, EndingsAndImportedCasesAreClear)
         {"mode A with notes, 2 a line, in 3/4: the same", endingsIn34,
          Setting{"mode A with notes", SongModus::modeA, true, true, 2}, Kind::chordName, Kind::title, 2.0,
          NoteStyle::bravura},
+        {"mode B, 4 a line: a dotted quarter written as a quarter tied to an eighth beamed with stems down: the tie "
+         "under the heads clear of the eighth's stem",
+         longSong, printB4, Kind::stem, Kind::tie, 1.0},
+        {"mode B on screen, 8 a line: the same", longSong, screenB8, Kind::stem, Kind::tie, 1.0},
+        {"mode B, 4 a line: a note tied over the barline to one whose stem points down: the tie clear of that stem",
+         popSong, printB4, Kind::stem, Kind::crossTie, 1.0},
+        {"mode B, 4 a line, in 12/8 with oval heads: the same", endingsIn128, printB4, Kind::stem, Kind::crossTie, 1.0,
+         NoteStyle::ovals},
     };
     for (const ClearCase& c : cases) {
         SCOPED_TRACE(c.name);
