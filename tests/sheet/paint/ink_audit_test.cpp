@@ -3,7 +3,9 @@
 // and 8 bars a line, on paper and on screen; every item the layout draws (a head, a stem, an
 // accidental, a beam, a barline, a chord name, a word of the lyrics, a label, a mark …) is painted
 // on its own into a device that keeps its ink stroke by stroke, and every two items whose ink
-// overlaps are reported, unless the pair is one of those the list below allows, with its reason.
+// overlaps are reported, unless the pair is one of those the list below allows, with its reason. So
+// are songs whose endings begin and end at repeat signs and small lead sheets imported through the
+// program's importer, and on paper nothing may reach where a page may end between two lines.
 
 #include "base/text_metrics.h"
 #include "io/musicxml_file.h"
@@ -1064,6 +1066,55 @@ std::vector<std::pair<const Item*, const Item*>> overlapsOf(const std::vector<It
     return out;
 }
 
+// Every display mode at 2, 4, 6 and 8 bars a line, on paper and on screen.
+std::vector<Setting> everySetting()
+{
+    std::vector<Setting> settings;
+    for (const bool print : {true, false})
+        for (const int perLine : {2, 4, 6, 8}) {
+            settings.push_back({"mode A", SongModus::modeA, false, print, perLine});
+            settings.push_back({"mode A with notes", SongModus::modeA, true, print, perLine});
+            settings.push_back({"mode B", SongModus::modeB, true, print, perLine});
+        }
+    return settings;
+}
+
+// The overlaps found, by the pair of kinds, each with where it lies.
+using Found = std::map<std::string, std::vector<std::string>>;
+
+void record(Found& found, const std::string& where, const std::vector<std::pair<const Item*, const Item*>>& overlaps)
+{
+    for (const auto& [a, b] : overlaps) {
+        const Item& x = a->kind <= b->kind ? *a : *b;
+        const Item& y = a->kind <= b->kind ? *b : *a;
+        std::ostringstream place;
+        place << where << ": bar " << x.bar + 1 << " " << ink_boxes::boxText(x.box) << " and bar " << y.bar + 1 << " "
+              << ink_boxes::boxText(y.box);
+        found[std::string(nameOf(x.kind)) + " on " + nameOf(y.kind)].push_back(place.str());
+    }
+}
+
+// How many were found, with up to four places of each pair in `report`. The whole list goes to the
+// file INK_AUDIT_DUMP names, for a look at every place: begun anew by the first audit, added to by
+// the others.
+size_t reportOf(const Found& found, std::ostringstream& report, std::ios::openmode dumpMode)
+{
+    if (const char* dump = std::getenv("INK_AUDIT_DUMP")) {
+        std::ofstream out(dump, dumpMode);
+        for (const auto& [pair, places] : found)
+            for (const std::string& place : places)
+                out << pair << " | " << place << "\n";
+    }
+    size_t total = 0;
+    for (const auto& [pair, places] : found) {
+        total += places.size();
+        report << "\n  " << pair << ": " << places.size();
+        for (size_t i = 0; i < std::min<size_t>(places.size(), 4); ++i)
+            report << "\n      " << places[i];
+    }
+    return total;
+}
+
 class InkAudit : public music_fonts::MusicFontsTest {
 protected:
     QFontTextMetrics metrics_;
@@ -1072,15 +1123,9 @@ protected:
 TEST_F(InkAudit, NothingDrawnOnAnythingElseInEverySetting)
 {
     const std::vector<SongCase> songs = auditSongs();
-    std::vector<Setting> settings;
-    for (const bool print : {true, false})
-        for (const int perLine : {2, 4, 6, 8}) {
-            settings.push_back({"mode A", SongModus::modeA, false, print, perLine});
-            settings.push_back({"mode A with notes", SongModus::modeA, true, print, perLine});
-            settings.push_back({"mode B", SongModus::modeB, true, print, perLine});
-        }
-    std::map<std::string, std::vector<std::string>> found;  // by the pair of kinds
-    std::map<std::string, int> excused;                      // by the reason
+    const std::vector<Setting> settings = everySetting();
+    Found found;
+    std::map<std::string, int> excused;  // by the reason
     int layouts = 0;
     for (const SongCase& c : songs) {
         for (const Setting& s : settings) {
@@ -1097,30 +1142,11 @@ TEST_F(InkAudit, NothingDrawnOnAnythingElseInEverySetting)
             page.update(u);
             ++layouts;
             const std::vector<Item> items = inventoryOf(page, metrics_, u.settings.noteStyle);
-            for (const auto& [a, b] : overlapsOf(items, crowdedBars(page, items), excused)) {
-                const Item& x = a->kind <= b->kind ? *a : *b;
-                const Item& y = a->kind <= b->kind ? *b : *a;
-                std::ostringstream where;
-                where << c.name << ", " << settingName(s) << ": bar " << x.bar + 1 << " " << ink_boxes::boxText(x.box)
-                      << " and bar " << y.bar + 1 << " " << ink_boxes::boxText(y.box);
-                found[std::string(nameOf(x.kind)) + " on " + nameOf(y.kind)].push_back(where.str());
-            }
+            record(found, c.name + ", " + settingName(s), overlapsOf(items, crowdedBars(page, items), excused));
         }
     }
-    if (const char* dump = std::getenv("INK_AUDIT_DUMP")) {
-        std::ofstream out(dump);
-        for (const auto& [pair, places] : found)
-            for (const std::string& place : places)
-                out << pair << " | " << place << "\n";
-    }
     std::ostringstream report;
-    size_t total = 0;
-    for (const auto& [pair, places] : found) {
-        total += places.size();
-        report << "\n  " << pair << ": " << places.size();
-        for (size_t i = 0; i < std::min<size_t>(places.size(), 4); ++i)
-            report << "\n      " << places[i];
-    }
+    const size_t total = reportOf(found, report, std::ios::out);
     std::ostringstream known;
     for (const auto& [why, count] : excused)
         known << "\n  " << count << ": " << why;
@@ -1695,6 +1721,29 @@ Song importedSong(const QString& file)
     return song_normalize::normalizeSong(song.copyWith({.autoChordNotesMode = AutoChordNotesMode::triad}));
 }
 
+// A page ends between two printed lines, where neither line's ink reaches (PageElement::lineInks):
+// the ink of any item that reaches into that room would be cut by a page's end, or printed on the
+// wrong page.
+std::vector<const Item*> itemsAcrossPageCuts(const PageElement& page, const std::vector<Item>& items)
+{
+    // What a line's lowest or highest ink lies on is its own: more than a hair beyond it counts.
+    constexpr double kHair = 0.25;
+    std::vector<const Item*> out;
+    const std::vector<PageElement::InkSpan> lines = page.lineInks();
+    for (const Item& item : items) {
+        bool across = false;
+        for (size_t l = 1; l < lines.size() && !across; ++l)
+            for (const QRectF& r : item.ink)
+                if (r.top() < lines[l].top - kHair && r.bottom() > lines[l - 1].bottom + kHair) {
+                    across = true;
+                    break;
+                }
+        if (across)
+            out.push_back(&item);
+    }
+    return out;
+}
+
 // The page laid out for a song in a setting, and what it draws item by item.
 struct LaidOut {
     std::unique_ptr<PageElement> page;
@@ -1716,6 +1765,49 @@ LaidOut laidOut(const Song& song, const Setting& s, NoteStyle style, const TextM
     out.page->update(u);
     out.items = inventoryOf(*out.page, metrics, style);
     return out;
+}
+
+// Endings at repeat signs in four keys, metres and note styles, and the lead sheets imported, in
+// every display mode and density, on paper and on screen: nothing drawn on anything else but for the
+// pairs the list above allows, and on paper nothing where a page may end between two lines.
+TEST_F(InkAudit, EndingsAtRepeatsAndImportedLeadSheetsOnEveryPage)
+{
+    std::vector<SongCase> songs = {
+        {"endings, C, 4/4, Sebastian", endingsSong(0, 0, {4, 4}, 1), NoteStyle::sebastian},
+        {"endings, 3 flats, 3/4, Bravura", endingsSong(0, 3, {3, 4}, 2), NoteStyle::bravura},
+        {"endings, 4 sharps, 6/8, Petaluma", endingsSong(4, 0, {6, 8}, 3), NoteStyle::petaluma},
+        {"endings, 6 flats, 12/8, ovals", endingsSong(0, 6, {12, 8}, 4), NoteStyle::ovals},
+    };
+    for (const char* file : {"jazz_chart", "pop_song", "tuplets", "long_song"})
+        songs.push_back({file, importedSong(QString::fromLatin1(file) + QStringLiteral(".musicxml"))});
+    const std::vector<Setting> settings = everySetting();
+    Found found;
+    std::map<std::string, int> excused;
+    int layouts = 0;
+    int multiPage = 0;
+    for (const SongCase& c : songs) {
+        ASSERT_GE(c.song.bars.size(), 12u) << c.name;
+        for (const Setting& s : settings) {
+            const LaidOut l = laidOut(c.song, s, c.style, metrics_);
+            ++layouts;
+            const std::string where = c.name + ", " + settingName(s);
+            record(found, where, overlapsOf(l.items, crowdedBars(*l.page, l.items), excused));
+            if (!s.print)
+                continue;
+            // A page holds some 1790 units of the sheet.
+            multiPage += l.page->rect().height() > 1800.0 ? 1 : 0;
+            for (const Item* item : itemsAcrossPageCuts(*l.page, l.items))
+                found[std::string(nameOf(item->kind)) + " across a page's end"].push_back(
+                    where + ": bar " + std::to_string(item->bar + 1) + " " + ink_boxes::boxText(item->box));
+        }
+    }
+    // Prints of several pages are among them (the long song's at every density).
+    EXPECT_GE(multiPage, 12);
+    std::ostringstream report;
+    const size_t total = reportOf(found, report, std::ios::app);
+    std::cout << "[ ink audit ] " << songs.size() << " songs x " << settings.size() << " settings = " << layouts
+              << " layouts, " << multiPage << " prints of several pages; " << total << " overlaps" << std::endl;
+    EXPECT_EQ(total, 0u) << layouts << " layouts; overlaps by kind:" << report.str();
 }
 
 // What the widened audit found, each as a row asking the least room between the two kinds' ink.
