@@ -1158,7 +1158,7 @@ void PageSheetState::applyTransposeBy(int delta)
     if (delta == 0 || !transpositionFits(delta))
         return;
     pushUndo();
-    setState([&] { setSong(verschoben(songPtr(), delta)); });
+    setState([&] { setSong(transpositionRun_.step(songPtr(), delta)); });
     setDirtyFlag(true);
     pushSongInfoToBus();
     reclaimSheetFocus();

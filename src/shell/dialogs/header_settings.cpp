@@ -238,9 +238,12 @@ bool HeaderSettingsDialogState::transposeBy(int semitones)
 {
     if (!transposable(song_, semitones))
         return false;
-    const SongPtr moved = verschoben(std::make_shared<const Song>(song_), semitones);
+    const SongPtr current = steppedAt_ == applied_ ? stepped_ : std::make_shared<const Song>(song_);
+    const SongPtr moved = transposeRun_.step(current, semitones);
     isMinor_ = minorKeyName(moved->keyName);
     apply(*moved);
+    stepped_ = moved;
+    steppedAt_ = applied_;
     return true;
 }
 

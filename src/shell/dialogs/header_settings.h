@@ -4,6 +4,7 @@
 #include "model/bar_timing.h"
 #include "model/edits/bar_form_edits.h"
 #include "model/song.h"
+#include "model/transpose.h"
 
 #include <QString>
 #include <QStringList>
@@ -111,4 +112,9 @@ private:
     int applied_ = 0;
     // Gone with the state: an answer that comes after the dialog closed changes nothing.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    // The transposition stepper's clicks in a row, so that clicks there and back give the song back as
+    // it was: the song the last click gave, while no other edit came after it (applied_ as it left it).
+    TranspositionRun transposeRun_;
+    SongPtr stepped_;
+    int steppedAt_ = -1;
 };
