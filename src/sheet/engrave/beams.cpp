@@ -32,6 +32,14 @@ void assignStemDirections(StaffPositions& positions, const std::vector<std::vect
         for (int i : group)
             positions.notes[size_t(i)].stemDown = down;
     }
+    // A chord's notes share its stem, and its seconds stand aside by the stem's way.
+    for (size_t i = 0; i < noteCount; ++i) {
+        NoteOnStaff& note = positions.notes[i];
+        if (note.headOf >= 0 && size_t(note.headOf) < noteCount)
+            note.stemDown = positions.notes[size_t(note.headOf)].stemDown;
+        else if (!note.chordOffsets.empty())
+            placeSecondsAside(note, note.stemDown);
+    }
 }
 
 std::vector<BeamGroup> balkenGruppen(const std::vector<ResolvedNote>& notes, double beatUnit, double barBeats)

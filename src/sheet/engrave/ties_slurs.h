@@ -9,8 +9,10 @@
 #include <optional>
 #include <vector>
 
+struct InkReach;
 struct RowMeasures;
 struct RowStaff;
+struct StaffPositions;
 
 // Ties and slurs inside one bar and the bows between automatic chord notes. Bows that cross a
 // barline belong to the line.
@@ -40,6 +42,13 @@ struct BowInput {
     // By note, the way its stem is drawn (a beam may turn it against its step); none: by the step.
     const std::vector<bool>* stemsDown = nullptr;
     const std::vector<double>* xShift = nullptr;  // extra x of a note pushed clear of the barline
+    // By note, whether it is left undrawn (on mode A's line, a chord's notes after its first): its
+    // ties are too.
+    const std::vector<bool>* hidden = nullptr;
+    // Where chords are drawn (mode B): which note's glyph draws each note, and by note how far that
+    // glyph's ink reaches left and right of its heads' column (none: no chords).
+    const StaffPositions* positions = nullptr;
+    const std::vector<InkReach>* glyphReach = nullptr;
     bool modeB = true;
     double scale = 1.0;
     double left = 0.0;
@@ -86,5 +95,5 @@ struct RowBows {
     std::vector<BowShape> inBar;
     std::vector<BowShape> chordBows;
 };
-RowBows bowRow(const NotesRow& row, const RowMeasures& measures, const std::vector<ResolvedNote>& notes,
-               const RowStaff& staff);
+RowBows bowRow(const NotesRow& row, const NoteRowContext& context, const RowMeasures& measures,
+               const std::vector<ResolvedNote>& notes, const RowStaff& staff);

@@ -355,11 +355,12 @@ TEST(NoteRowLayout, AccidentalAtTheBarStartClearsTheBarline)
     r.incomingBarline = Barline::normal;
     l = layoutNoteRow(r, screen(), 208, 100);
     EXPECT_EQ(glyphsWithCode(l, 0xE0A2)[0].at.x(), 4 + 7 + 12);
-    // The flat sits left of the head: its right edge 6 + 2 px before the head's centre.
+    // The flat sits left of the head: its right edge 2 px before the whole note's head, which
+    // reaches 8 px left of its centre.
     const auto flats = glyphsWithCode(l, 0xE260);
     ASSERT_EQ(flats.size(), 1u);
     EXPECT_EQ(flats[0].anchor, GlyphAnchor::rightEdge);
-    EXPECT_EQ(flats[0].at, QPointF(4 + 7 + 12 - 8, 50 + 9));
+    EXPECT_EQ(flats[0].at, QPointF(4 + 7 + 12 - 10, 50 + 9));
     // In a bar that draws its own leading repeat sign the note does not move.
     r.incomingBarline = Barline::repeatStart;
     l = layoutNoteRow(r, screen(), 208, 100);
