@@ -16,8 +16,8 @@
 #include <utility>
 
 // The dialogs worked with the keys alone in the real window: Tab walks the song header in the order
-// its controls are drawn, the ring around the control with the keyboard is drawn whole, and the
-// shortcuts list scrolls with the keys.
+// its controls are drawn, the ring around the control with the keyboard is drawn whole, the shortcuts
+// list scrolls with the keys, and Escape in the lyrics editor asks before typed verses are lost.
 namespace dialog_keys_flow_test {
 
 namespace {
@@ -171,6 +171,97 @@ TEST_F(DialogKeysFlow, TheShortcutsListScrollsWithTheKeys)
         key(closing);
         EXPECT_EQ(topDialog(), nullptr);
     }
+}
+
+// Escape in the lyrics editor while it holds verses typed and not applied asks, as closing a changed
+// song does: keep editing (also Escape on the question), discard, or apply (the default). Without
+// changes it closes at once.
+TEST_F(DialogKeysFlow, EscapeInTheLyricsEditorAsksBeforeTypedVersesAreLost)
+{
+    settings.setLanguage(AppLanguage::en);
+    settle();
+    const auto lyrics = [this] {
+        return song().bars[0]->lyrics + u'|' + song().bars[1]->lyrics;
+    };
+    const auto lyricsEditor = [this] {
+        QvOverlayDialog* d = window.findChild<QvOverlayDialog*>(QStringLiteral("qvLyricsEditor"));
+        return d && d->isOpen() ? d : nullptr;
+    };
+    // The dialog in front: the lyrics question or another, and its buttons.
+    const auto asked = [this] {
+        QvOverlayDialog* d = topDialog();
+        if (!d)
+            return QStringLiteral("nothing");
+        QStringList buttons;
+        for (const QvDialogButton* b : d->findChildren<QvDialogButton*>())
+            buttons << b->text();
+        const bool lyricsQuestion = dialogText().contains(
+            QStringLiteral("The lyrics hold changes that are not applied yet. Apply them before closing?"));
+        return (lyricsQuestion ? QStringLiteral("the lyrics question: ") : QStringLiteral("another dialog: "))
+            + buttons.join(QStringLiteral(" | "));
+    };
+    const QString question = QStringLiteral("the lyrics question: Keep editing | Discard | Apply");
+    const auto open = [this, &lyricsEditor] {
+        key(Qt::Key_L, Qt::NoModifier, QStringLiteral("l"));
+        return lyricsEditor() != nullptr;
+    };
+    const auto typeVerse = [this](const QString& text) {
+        for (const QChar c : text)
+            key(Qt::Key(c.toUpper().unicode()), Qt::NoModifier, QString(c));
+    };
+
+    ASSERT_TRUE(open());
+    typeVerse(QStringLiteral("amazing : grace"));
+    key(Qt::Key_Escape);
+    ASSERT_NE(lyricsEditor(), nullptr) << "Escape threw the typed verse away";
+    EXPECT_EQ(asked(), question);
+    EXPECT_EQ(lyrics(), QStringLiteral("|"));
+
+    // Escape on the question keeps editing: the verse is still there, and typing goes on in it.
+    key(Qt::Key_Escape);
+    ASSERT_NE(lyricsEditor(), nullptr);
+    EXPECT_EQ(topDialog(), lyricsEditor());
+    typeVerse(QStringLiteral("s"));
+    EXPECT_EQ(lyrics(), QStringLiteral("|"));
+
+    // Discard, reached with Shift+Tab from Apply and pressed with Space: the song keeps no lyrics.
+    key(Qt::Key_Escape);
+    ASSERT_EQ(asked(), question);
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_EQ(lyricsEditor(), nullptr);
+    EXPECT_EQ(lyrics(), QStringLiteral("|"));
+
+    // Enter on the question applies, as one undo step.
+    ASSERT_TRUE(open());
+    typeVerse(QStringLiteral("amazing : grace"));
+    key(Qt::Key_Escape);
+    ASSERT_EQ(asked(), question);
+    key(Qt::Key_Return);
+    EXPECT_EQ(lyricsEditor(), nullptr);
+    EXPECT_EQ(lyrics(), QStringLiteral("amazing|grace"));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(lyrics(), QStringLiteral("|"));
+    key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(lyrics(), QStringLiteral("amazing|grace"));
+
+    // A click beside the card asks too; Discard leaves the song as it was.
+    ASSERT_TRUE(open());
+    typeVerse(QStringLiteral(" x"));
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    settle();
+    ASSERT_EQ(asked(), question);
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    key(Qt::Key_Return);
+    EXPECT_EQ(lyricsEditor(), nullptr);
+    EXPECT_EQ(lyrics(), QStringLiteral("amazing|grace"));
+
+    // Nothing typed: Escape closes at once.
+    ASSERT_TRUE(open());
+    key(Qt::Key_Escape);
+    EXPECT_EQ(lyricsEditor(), nullptr);
+    EXPECT_EQ(topDialog(), nullptr);
+    EXPECT_EQ(lyrics(), QStringLiteral("amazing|grace"));
 }
 
 }  // namespace dialog_keys_flow_test
