@@ -127,9 +127,12 @@ QString QvStrings::fileProblem(FileProblem problem, int osCode) const
                       u"no queda espacio en el disco", u"spazio esaurito sul disco");
         break;
     case ENOENT:
-    case ENOTDIR:
         reason = pick(u"Datei oder Ordner nicht gefunden", u"file or folder not found",
                       u"no se encuentra el archivo o la carpeta", u"file o cartella non trovati");
+        break;
+    case ENOTDIR:
+        reason = pick(u"ein Teil des Pfads ist kein Ordner", u"a part of the path is not a folder",
+                      u"una parte de la ruta no es una carpeta", u"una parte del percorso non è una cartella");
         break;
     case EISDIR:
         reason = pick(u"das ist ein Ordner", u"it is a folder", u"es una carpeta", u"è una cartella");

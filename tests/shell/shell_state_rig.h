@@ -39,7 +39,15 @@ public:
         FakeDialogs::showWhatsNewDialog();
         open = true;
     }
+    void showShortcutsDialog() override
+    {
+        FakeDialogs::showShortcutsDialog();
+        if (shortcutsShownBy)
+            shortcutsShownBy->showShortcutsDialog();
+    }
     bool open = false;
+    // Where a rig with the program's own dialogs shows the shortcuts the window's Alt+S asks for.
+    DialogPort* shortcutsShownBy = nullptr;
 };
 
 // A start that asks nothing: no language or title question, no tutorial, no update check.
