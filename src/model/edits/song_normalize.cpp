@@ -3,6 +3,7 @@
 #include "model/bar_timing.h"
 #include "model/beat_tolerance.h"
 #include "model/edits/note_place_rules.h"
+#include "model/form_rules.h"
 #include "model/song_lines.h"
 
 #include <algorithm>
@@ -386,16 +387,32 @@ std::optional<Song> withFilledHiddenBarsShown(const Song& song, const Song& befo
 {
     const BarList& bars = song.bars;
     const std::optional<std::pair<size_t, size_t>> changed = changedBars(bars, before.bars);
-    if (!changed)
+    const bool voltasChanged = song.voltaPairs != before.voltaPairs;
+    if (!changed && !voltasChanged)
         return std::nullopt;
     std::optional<Song> shown;
-    for (size_t i = changed->first; i < changed->second; ++i) {
+    const auto showIfFilled = [&](size_t i) {
         const BarPtr& bar = bars[i];
-        if (!bar->hidden || bar->isBlank())
-            continue;
+        if (!bar->hidden || (bar->isBlank() && !carriesFormSign(song, static_cast<int>(i))))
+            return;
         if (!shown)
             shown = song;
         shown->bars.set(i, bar->copyShared({.hidden = false}));
+    };
+    if (changed) {
+        // A repeat start sign that a changed bar carries opens the bar after it.
+        const size_t end = std::min(changed->second + 1, bars.size());
+        for (size_t i = changed->first; i < end; ++i)
+            showIfFilled(i);
+    }
+    if (voltasChanged) {
+        for (const VoltaPair& pair : song.voltaPairs) {
+            for (const VoltaEnding& e : pair.endings) {
+                for (const std::optional<int> b : {std::optional(e.firstBar), std::optional(e.lastBar), e.firstBar2, e.lastBar2})
+                    if (b && *b >= 0 && static_cast<size_t>(*b) < bars.size())
+                        showIfFilled(static_cast<size_t>(*b));
+            }
+        }
     }
     return shown;
 }
