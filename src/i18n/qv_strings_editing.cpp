@@ -415,6 +415,15 @@ QString QvStrings::arrangementIssueText(ArrangementIssueKind kind, int further) 
                     u"reproducción lo sigue, pero la hoja no lo muestra.",
                     u"Una battuta nascosta porta un segno di ripetizione, una volta, un salto o la barra finale: la "
                     u"riproduzione lo segue, ma il foglio non lo mostra.");
+    case ArrangementIssueKind::signInsideRest:
+        return pick(u"Ein Takt innerhalb einer Mehrtaktpause trägt ein Zeichen, das die Pause nicht zeigt (ein "
+                    u"Taktstrich, eine Volta-Klammer, ein Sprung, eine Taktart): die Wiedergabe folgt ihm trotzdem.",
+                    u"A bar inside a multi-bar rest carries a sign the rest does not show (a barline, a volta bracket, "
+                    u"a jump, a time signature): playback follows it all the same.",
+                    u"Un compás dentro de un silencio multicompás lleva un signo que el silencio no muestra (una "
+                    u"barra, una casilla, un salto, un compás): la reproducción lo sigue igualmente.",
+                    u"Una battuta dentro di una pausa multipla porta un segno che la pausa non mostra (una stanghetta, "
+                    u"una volta, un salto, un tempo): la riproduzione lo segue comunque.");
     case ArrangementIssueKind::ablaufDrehtSich:
         break;
     }

@@ -121,8 +121,9 @@ ArrangementIssueKind issueKindOf(FormFault fault)
     case FormFault::hiddenBarWithContent: return ArrangementIssueKind::hiddenBarWithContent;
     case FormFault::labelInsideRest: return ArrangementIssueKind::labelInsideRest;
     case FormFault::hiddenBarWithSign: return ArrangementIssueKind::hiddenBarWithSign;
+    case FormFault::signInsideRest: return ArrangementIssueKind::signInsideRest;
     }
-    return ArrangementIssueKind::hiddenBarWithSign;
+    return ArrangementIssueKind::signInsideRest;
 }
 
 // The bar a finding on the flaw points at: a start sign after the last bar stands on the last bar.
@@ -290,13 +291,14 @@ ArrangementSeverity severityOf(ArrangementIssueKind kind)
     case ArrangementIssueKind::taktKlingtNie:
     case ArrangementIssueKind::wiederholungGreiftNie:
     // Playback does something other than the sheet shows: it goes on past a final barline, cannot follow
-    // a bracket as drawn, plays bars a rest stands for, or follows a sign on a bar it does not show.
+    // a bracket as drawn, plays bars a rest stands for, or follows a sign the sheet does not draw.
     case ArrangementIssueKind::closingBarlineBeforeTheEnd:
     case ArrangementIssueKind::voltaOutsideTheSong:
     case ArrangementIssueKind::voltaWithoutRepeatEnd:
     case ArrangementIssueKind::multiRestPastItsBars:
     case ArrangementIssueKind::multiRestOverContent:
     case ArrangementIssueKind::hiddenBarWithSign:
+    case ArrangementIssueKind::signInsideRest:
         return ArrangementSeverity::fehler;
     case ArrangementIssueKind::segnoOhneDs:
     case ArrangementIssueKind::codaOhneAlCoda:

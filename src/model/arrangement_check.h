@@ -44,6 +44,7 @@ enum class ArrangementIssueKind {
     hiddenBarWithContent,
     labelInsideRest,
     hiddenBarWithSign,
+    signInsideRest,
 };
 
 // How a segment of the played form is reached.

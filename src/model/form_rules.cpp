@@ -96,6 +96,17 @@ void hiddenBars(const Song& song, std::vector<FormFlaw>& out)
     }
 }
 
+void restSigns(const Song& song, std::vector<FormFlaw>& out)
+{
+    const int n = barCount(song);
+    for (int head = 0; head < n; ++head) {
+        const int length = multiRestLengthIn(song.bars, head).value_or(1);
+        if (const std::optional<int> b = signInsideRest(song, head))
+            out.push_back({FormFault::signInsideRest, *b});
+        head += length - 1;
+    }
+}
+
 void hiddenSigns(const Song& song, std::vector<FormFlaw>& out)
 {
     for (int b = 0; b < barCount(song); ++b) {
@@ -130,7 +141,29 @@ std::vector<FormFlaw> formFlaws(const Song& song)
     hiddenBars(song, out);
     insideRests(song, out);
     hiddenSigns(song, out);
+    restSigns(song, out);
     return out;
+}
+
+std::optional<int> signInsideRest(const Song& song, int head)
+{
+    const std::optional<int> length = multiRestLengthIn(song.bars, head);
+    if (!length)
+        return std::nullopt;
+    const int last = head + *length - 1;
+    for (int b = head; b <= last; ++b) {
+        const Bar& bar = barAtIndex(song, b);
+        const bool after = b > head && (bar.hasTimeSigChange() || bar.segnoMarker || bar.codaMarker || bar.leadingRepeat);
+        const bool before = b < last && (bar.endBarline != Barline::normal || bar.jumpInstruction || bar.fineMarker);
+        if (after || before)
+            return b;
+        for (const VoltaPair& pair : song.voltaPairs)
+            for (const VoltaEnding& e : pair.endings)
+                if ((e.firstBar <= b && b <= e.lastBar) ||
+                    (e.hasSecondSegment() && *e.firstBar2 <= b && b <= *e.lastBar2))
+                    return b;
+    }
+    return std::nullopt;
 }
 
 bool voltaGroupInSong(const Song& song, const VoltaPair& pair)

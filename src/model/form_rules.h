@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 enum class FormFault {
@@ -32,6 +33,9 @@ enum class FormFault {
     // A hidden bar that carries a sign of the form (carriesFormSign): playback would follow a sign
     // the sheet does not show.
     hiddenBarWithSign,
+    // A sign on a bar of a multi-bar rest that the rest's slot does not draw (signInsideRest):
+    // playback would follow it unseen.
+    signInsideRest,
 };
 
 QString valueName(FormFault value);
@@ -52,6 +56,12 @@ std::vector<FormFlaw> formFlaws(const Song& song);
 // a segment of a volta ending, or, on the song's last bar, its closing barline. Such a bar is not
 // hidden: the sheet would take the sign off while playback still follows it.
 bool carriesFormSign(const Song& song, int bar);
+// The first bar of the multi-bar rest headed at `head` that carries a sign the rest's slot does not
+// draw: a time signature, segno, coda or leading repeat after its first bar, a barline, jump or fine
+// mark before its last, a volta ending over any of its bars (the rules of multiRestBlockReason; a
+// section label is labelInsideRest's, and a line break is passed over). None when the rest draws all
+// its bars hold, or when no rest is headed there.
+std::optional<int> signInsideRest(const Song& song, int head);
 // Whether every ending of the group lies inside the song, each segment running forwards, a second
 // segment after its first, and each ending after the one before it.
 bool voltaGroupInSong(const Song& song, const VoltaPair& pair);

@@ -365,14 +365,14 @@ TEST(EditingTexts, ArrangementFindingsQuoteJumpNamesWithLowAndStraightMarks)
     for (AppLanguage lang : kAllLanguages) {
         const QvStrings s(lang);
         std::set<QString> seen;
-        for (int v = 0; v <= static_cast<int>(ArrangementIssueKind::hiddenBarWithSign); ++v) {
+        for (int v = 0; v <= static_cast<int>(ArrangementIssueKind::signInsideRest); ++v) {
             const auto kind = static_cast<ArrangementIssueKind>(v);
             seen.insert(s.arrangementIssueText(kind, 0));
             if (kind != ArrangementIssueKind::taktKlingtNie) {
                 EXPECT_EQ(s.arrangementIssueText(kind, 4), s.arrangementIssueText(kind, 0)) << v;
             }
         }
-        EXPECT_EQ(seen.size(), 24u) << languageName(lang);
+        EXPECT_EQ(seen.size(), 25u) << languageName(lang);
     }
 }
 

@@ -107,6 +107,12 @@ const FormCase kCases[] = {
     {"LabelRightAfterTheRest", "M2 . L=C", {}, {}},
     // The rest takes one slot: the layout passes over a break inside it.
     {"BreakInsideTheRest", "M3 brk . .", {}, {}},
+    // The rest's slot draws the start of its first bar and the end of its last, nothing between.
+    {"RepeatEndOnTheRestsFirstBar", "M3+:| . . |]", {}, {{F::signInsideRest, 0}}},
+    {"RepeatEndOnTheRestsLastBar", "M3 . :| |]", {}, {}},
+    {"SegnoOnTheRestsHead", "M3+S . . |]", {}, {}},
+    {"SegnoInsideTheRest", "M3 S . |]", {}, {{F::signInsideRest, 1}}},
+    {"VoltaOverTheRest", "|: M2 :| . |]", {pairOf({ending(2, 2, {1}), ending(3, 3, {2})})}, {{F::signInsideRest, 2}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormRules, ::testing::ValuesIn(kCases),
@@ -154,7 +160,8 @@ TEST(FormRulesOrder, ListsTheFlawsRuleByRule)
                                                       {F::repeatStartUnclosed, 2},
                                                       {F::voltaWithoutRepeatEnd, 2},
                                                       {F::multiRestOverContent, 3},
-                                                      {F::hiddenBarWithContent, 0}}));
+                                                      {F::hiddenBarWithContent, 0},
+                                                      {F::signInsideRest, 3}}));
 }
 
 }  // namespace

@@ -421,9 +421,32 @@ std::optional<Song> withFilledRestsDissolved(const Song& song, const Song& befor
 {
     const BarList& bars = song.bars;
     const std::optional<std::pair<size_t, size_t>> changed = changedBars(bars, before.bars);
-    if (!changed)
+    const bool voltasChanged = song.voltaPairs != before.voltaPairs;
+    if (!changed && !voltasChanged)
         return std::nullopt;
     std::optional<Song> dissolved;
+    const auto dissolve = [&](size_t head) {
+        if (!dissolved)
+            dissolved = song;
+        dissolved->bars.set(head, bars[head]->copyShared({.clearMultiRest = true}));
+    };
+    // A rest given a sign its slot does not draw: the rests over the changed bars (a rest stands over
+    // blank bars, so the one over the first changed bar is found by walking back over them), or every
+    // rest when the volta groups changed.
+    size_t from = changed && !voltasChanged ? changed->first : 0;
+    while (from > 0 && bars[from - 1]->isBlankForMultiRest())
+        --from;
+    const size_t to = changed && !voltasChanged ? changed->second : bars.size();
+    for (size_t head = from; head < to; ++head) {
+        const std::optional<int> length = multiRestLengthIn(bars, static_cast<int>(head));
+        if (!length)
+            continue;
+        if (signInsideRest(song, static_cast<int>(head)))
+            dissolve(head);
+        head += static_cast<size_t>(*length) - 1;
+    }
+    if (!changed)
+        return dissolved;
     for (size_t i = changed->first; i < changed->second; ++i) {
         if (bars[i]->isBlankForMultiRest())
             continue;
@@ -435,11 +458,8 @@ std::optional<Song> withFilledRestsDissolved(const Song& song, const Song& befor
             const std::optional<int> length = multiRestLengthIn(bars, static_cast<int>(k));
             if (!length)
                 continue;
-            if (k + static_cast<size_t>(*length) > i) {
-                if (!dissolved)
-                    dissolved = song;
-                dissolved->bars.set(k, bars[k]->copyShared({.clearMultiRest = true}));
-            }
+            if (k + static_cast<size_t>(*length) > i)
+                dissolve(k);
             break;
         }
     }

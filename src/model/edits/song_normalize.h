@@ -53,9 +53,10 @@ Song normalizeAround(Song song, int first, int last, const Song& before);
 // at (from the first on to the end when the lengths differ), and the ends of the endings when the volta
 // groups differ. None when no bar is to show itself.
 std::optional<Song> withFilledHiddenBarsShown(const Song& song, const Song& before);
-// A multi-bar rest stands for blank bars only: a rest one of whose bars has been given chords or notes
-// turns back into plain bars (its head loses its count), however they came. The bars that differ from
-// `before` are looked at as above. None when no rest is to turn back.
+// A multi-bar rest stands for blank bars only, and for no sign its slot does not draw
+// (signInsideRest): a rest one of whose bars has been given chords, notes or such a sign turns back
+// into plain bars (its head loses its count), however they came. The bars that differ from `before` are
+// looked at as above, and every rest when the volta groups differ. None when no rest is to turn back.
 std::optional<Song> withFilledRestsDissolved(const Song& song, const Song& before);
 
 }  // namespace song_normalize

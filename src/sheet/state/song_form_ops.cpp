@@ -4,6 +4,7 @@
 #include "i18n/qv_strings.h"
 #include "model/bar.h"
 #include "model/edits/bar_form_edits.h"
+#include "model/edits/song_normalize.h"
 #include "model/form_rules.h"
 #include "model/playback_order.h"
 #include "model/song_lines.h"
@@ -915,6 +916,8 @@ void SongFormOps::placeMarkerAt(int b, MarkerKind kind)
     case MarkerKind::fine: setBar(next, b, flagPatch(kind, !hasMark(bar, kind))); break;
     case MarkerKind::noChord:
         setBar(next, b, {.chordBars = noChordToggled(bar.chordBars, barLengthInBeatsAt(next, b))});
+        // As a chord typed there: the chord sounding into the bar from before ends where N.C. begins.
+        next = song_normalize::chordsEndingAtTheNext(std::move(next), page_.song());
         break;
     case MarkerKind::wdhStart:
         if (b > 0) {

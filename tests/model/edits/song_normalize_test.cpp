@@ -382,6 +382,41 @@ TEST(SongNormalize, AHiddenBarGivenASignShowsItself)
     }
 }
 
+// A multi-bar rest's slot draws the signs of its first bar's start and its last bar's end only: a rest
+// one of whose other bars is given a sign (a repeat end, a segno, a volta ending) turns back into
+// plain bars, which draw it; one given a sign its slot draws stays.
+TEST(SongNormalize, ARestGivenASignItsSlotDoesNotDrawTurnsBackIntoBars)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Song&)> edit;
+        bool turnsBack;
+    };
+    const auto withBar = [](Song& s, size_t bar, Bar::Patch patch) { s.bars.set(bar, s.bars[bar]->copyShared(patch)); };
+    const Case cases[] = {
+        {"a repeat end on its first bar", [&](Song& s) { withBar(s, 1, {.endBarline = Barline::repeatEnd}); }, true},
+        {"a segno on its second bar", [&](Song& s) { withBar(s, 2, {.segnoMarker = true}); }, true},
+        {"a volta ending over its last bar",
+         [](Song& s) { s.voltaPairs = {VoltaPair(std::vector{VoltaEnding{3, 4, std::nullopt, std::nullopt, {}}})}; },
+         true},
+        {"a repeat end on its last bar", [&](Song& s) { withBar(s, 3, {.endBarline = Barline::repeatEnd}); }, false},
+        {"a repeat start before its first bar", [&](Song& s) { withBar(s, 0, {.endBarline = Barline::repeatStart}); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song before;
+        before.bars = {barOf({chord(0, 4, "C")}), std::make_shared<const Bar>(Bar{.multiRestCount = 3}), barOf({}),
+                       barOf({}), barOf({chord(0, 4, "G")})};
+        Song after = before;
+        c.edit(after);
+        const std::optional<Song> plain = song_normalize::withFilledRestsDissolved(after, before);
+        ASSERT_EQ(plain.has_value(), c.turnsBack);
+        if (plain)
+            EXPECT_EQ(plain->bars[1]->multiRestCount, std::nullopt);
+    }
+}
+
 }  // namespace
 
 }  // namespace song_normalize_test

@@ -207,6 +207,13 @@ const Case kCases[] = {
          p.songForm().handleVoltaResizeEnd();
      },
      "0 |: | 3 repeatEnd×2 | 5 doubleBarline | 7 finalDouble | group 2-3 [1], 4-5 [2]", ""},
+    {"ARepeatEndPlacedOnARestTurnsItBackIntoBars", [] { return formSong("rs M3 . . . |]"); },
+     [](PageSheetState& p, NotenAblage&) { p.songForm().placeMarkerAt(1, MarkerKind::wdhEnd); },
+     "0 repeatStart | 1 repeatEnd×2 | 5 finalDouble", ""},
+    {"NoChordPlacedWhereAChordSoundsOnEndsThatChord",
+     [] { return fromBars({withChord(sig(3, 4), "C", 2.0, 2.0), Bar{}, kFinal}); },
+     [](PageSheetState& p, NotenAblage&) { p.songForm().placeMarkerAt(1, MarkerKind::noChord); }, "2 finalDouble",
+     "0 3/4 C@2+1 | 1 N.C.@0+3"},
     {"DeletingTheLastBarEndsAChordThatReachedIntoIt",
      [] { return fromBars({withChord({}, "C", 0.0, 6.0), Bar{.endBarline = Barline::finalDouble}}); },
      [](PageSheetState& p, NotenAblage&) { p.barEdit().deleteBarRange(1, 1); }, "0 finalDouble", "0 C@0+4"},
