@@ -175,10 +175,12 @@ private:
                 bars.push_back(std::make_shared<const Bar>(contentBar(song, bars)));
             }
         }
-        // A hidden last bar shows no closing barline: the song ends plain there.
-        if (bars.back()->endBarline == Barline::normal && !bars.back()->hidden && !c_.chance(15))
-            bars.back() =
-                bars.back()->copyShared({.endBarline = c_.chance(85) ? Barline::finalDouble : Barline::finalThin});
+        if (bars.back()->endBarline == Barline::normal && !c_.chance(15)) {
+            const Barline closing = c_.chance(85) ? Barline::finalDouble : Barline::finalThin;
+            // A hidden last bar shows no closing barline: the song ends plain there.
+            if (!bars.back()->hidden)
+                bars.back() = bars.back()->copyShared({.endBarline = closing});
+        }
         song.bars.assign(bars);
         return song;
     }
