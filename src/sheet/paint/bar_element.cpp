@@ -194,6 +194,9 @@ const TextMetrics& paintMetrics()
     return metrics;
 }
 
+
+}  // namespace
+
 BarlineStyle specialBarlineStyle(const SpecialBarlineItem& item)
 {
     BarlineStyle s;
@@ -211,8 +214,6 @@ BarlineStyle specialBarlineStyle(const SpecialBarlineItem& item)
     s.drawRightEdge = item.outerThinLine;
     return s;
 }
-
-}  // namespace
 
 void paintRowSign(QPainter& p, const DisplayItem& item)
 {
@@ -399,6 +400,9 @@ void BarElement::layoutRows(const SheetLayout& layout, const TextMetrics& metric
         if (geo_.chartBar) {
             s.color = Qt::black;
             s.drawStartRepeat = !f.followsPrintHeader;
+            // A chart bar has no right border beside a double barline: its outer line is the painter's,
+            // as on a printed staff.
+            s.drawRightEdge = true;
         } else {
             s.sectionStart = f.labelAtLineStart;
             s.drawStartRepeat = true;
