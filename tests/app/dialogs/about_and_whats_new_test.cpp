@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace about_and_whats_new_test {
 
@@ -235,8 +236,10 @@ TEST(WhatsNewDialog, SectionsUnderTheTitleAndTheEarlierVersionsHeading)
     EXPECT_EQ(texts.count(QStringLiteral("•")), 11);
     // The heading of 2.0.8 comes after the last item of the running version and before the first of 2.0.8.
     const QvStrings en(AppLanguage::en);
+    const std::vector<QString> running = en.whatsNewItems(app_version::number());
+    ASSERT_FALSE(running.empty()) << "a new version brings its own what's-new items";
     const qsizetype heading = texts.indexOf(QStringLiteral("What's New in 2.0.8"));
-    EXPECT_LT(texts.indexOf(en.whatsNewItems(app_version::number()).back()), heading);
+    EXPECT_LT(texts.indexOf(running.back()), heading);
     EXPECT_GT(texts.indexOf(en.whatsNewItems(QStringLiteral("2.0.8")).front()), heading);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(closed.isComplete());
