@@ -12,7 +12,7 @@ namespace {
 
 void log(const FileSystemError& error)
 {
-    qWarning().noquote() << QStringLiteral("[Datei] ") + error.describe();
+    qWarning().noquote() << QStringLiteral("[File] ") + error.describe();
 }
 
 // The system's error number, none (0) when it gave only a text.

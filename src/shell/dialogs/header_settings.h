@@ -38,10 +38,6 @@ enum class HeaderTextField { title, composer, playStyle };
 // The longest text the field takes: what the song file keeps of it.
 qsizetype headerTextBound(HeaderTextField field);
 
-// The denominator steps of the time signature: doubling up to 16, halving down to 1.
-int headerPow2Up(int denominator);
-int headerPow2Down(int denominator);
-
 // Asks whether what no longer fits the shorter bars may be cut: true to cut, false to leave the song
 // as it is.
 using TimeSigCutQuestion = std::function<Pending<bool>(const std::vector<bar_form::TimeSigOverflow>&)>;
