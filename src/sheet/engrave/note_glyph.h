@@ -43,6 +43,8 @@ double shortRestDrop(double value, NoteStyle style);
 // how far a flag's ink reaches right of its stem, at scale 1 in the music font of the note style.
 double restInkHalfWidth(double value, NoteStyle style);
 double flagInkWidth(NoteStyle style);
+// Whether a note of the value carries a dot, the dotted whole that fills a bar of six beats too (a
+// rest of that bar is a whole rest without one: `isDottedRest`).
 bool isDottedNoteValue(double value);
 
 inline constexpr QRgb kNotationInk = 0xFF1A1A1A;

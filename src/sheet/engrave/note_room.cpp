@@ -79,7 +79,7 @@ NoteInk inkOf(double beat, double value, const AccidentalGlyph& accidental, std:
         r.right = std::max(r.right, centre + e - 0.5 + 0.6 * s);
     // The dots stand right of the heads moved across the stem.
     if (isDottedNoteValue(value))
-        r.right = std::max(r.right, centre + dotCentreFromHead(style, s) + aside + dotInkHalfWidth(style, s));
+        r.right = std::max(r.right, centre + dotCentreFromHead(style, s, value) + aside + dotInkHalfWidth(style, s));
     r.left = centre - head - aside;
     r.flagRight = r.right;
     const auto count = (accidental ? 1 : 0) + std::count_if(chordAccidentals.begin(), chordAccidentals.end(),
@@ -258,16 +258,22 @@ std::vector<NoteInk> inkColumns(const NotesRow& row, NoteStyle style, double s, 
                 return true;
         return std::abs(*step) >= 6;
     };
-    if (spelled.continuationValue) {
-        const ContinuationOnStaff& cont = staff.continuation;
-        NoteInk ink = inkOf(0.0, *spelled.continuationValue, cont.accidental, cont.chordOffsets,
-                            cont.chordAccidentals, false, 0.0, style, s);
+    const ContinuationOnStaff& cont = staff.continuation;
+    for (size_t k = 0; k < spelled.continuation.size(); ++k) {
+        const NotePiece& piece = spelled.continuation[k];
+        NoteInk ink = inkOf(piece.start, piece.length, cont.accidental, cont.chordOffsets, cont.chordAccidentals,
+                            false, 0.0, style, s);
         if (ledgered(cont.step, cont.chordOffsets))
             takeLedgerLines(ink, 0.0, s);
         NoteHeights h = heightsOf(cont.step, cont.chordOffsets, true);
         h.ledgers = ledgered(cont.step, cont.chordOffsets);
-        h.stem = isShorterThanWholeNote(*spelled.continuationValue);
+        h.stem = isShorterThanWholeNote(piece.length);
         h.stemDown = cont.stemDown;
+        h.tiedFromBefore = k > 0;
+        if (piece.length < 0.9999) {
+            h.flag = true;
+            ink.flagRight = std::max(ink.right, flagReach(h.stemDown, 0.0, style, s));
+        }
         takeHeights(ink, h, 0.0, m, edges, row.modeB, style);
         glyphs.push_back(ink);
     }
@@ -460,6 +466,25 @@ std::vector<InkReach> noteInkReach(const NotesRow& row, const NoteRowContext& ct
         if (n.lengthBeats < 0.9999)
             right = std::max(right, flagReach(row.modeB && written.stemDown, 0.0, ctx.noteStyle, s));
         out[i] = {kHeadCentreOffset - ink.left, right - kHeadCentreOffset};
+    }
+    return out;
+}
+
+std::vector<InkReach> continuationInkReach(const NotesRow& row, const NoteRowContext& ctx, const RowMeasures& m,
+                                           const SpelledRow& spelled, const RowStaff& staff)
+{
+    const ContinuationOnStaff& cont = staff.continuation;
+    const double s = m.scale;
+    std::vector<InkReach> out;
+    out.reserve(spelled.continuation.size());
+    for (const NotePiece& piece : spelled.continuation) {
+        const NoteInk ink =
+            inkOf(piece.start, piece.length, cont.accidental, cont.chordOffsets, cont.chordAccidentals, false, 0.0,
+                  ctx.noteStyle, s);
+        double right = ink.right;
+        if (piece.length < 0.9999)
+            right = std::max(right, flagReach(row.modeB && cont.stemDown, 0.0, ctx.noteStyle, s));
+        out.push_back({kHeadCentreOffset - ink.left, right - kHeadCentreOffset});
     }
     return out;
 }

@@ -261,23 +261,23 @@ void addMultiRest(Drawing& d)
           DigitsItem{*d.row.multiRestSpan, size, QPointF((m.width - w) / 2.0, bottom - size), black});
 }
 
-// 4: notes of a chord continuing from an earlier bar.
+// 4: notes of a chord continuing from an earlier bar, a glyph for each piece.
 void addContinuation(Drawing& d, const SpelledRow& spelled)
 {
-    if (!spelled.continuationValue)
-        return;
     const ContinuationOnStaff& cont = d.staff.continuation;
-    NoteGlyph glyph;
-    glyph.value = *spelled.continuationValue;
-    glyph.faded = d.row.chordEditing;
-    glyph.accidental = cont.accidental;
-    glyph.stemDown = cont.stemDown;
-    glyph.chordOffsets = cont.chordOffsets;
-    glyph.chordAccidentals = cont.chordAccidentals;
-    glyph.step = d.row.modeB ? cont.step.value_or(0) : 0;
-    const double dy = cont.step ? d.shiftForStaff(d.m.modeAShift, false, *cont.step, std::nullopt) : d.m.modeAShift;
-    appendNoteGlyph(d.out.items, glyph, QPointF(d.m.insets.left, dy), d.m.height, d.glyphStyle,
-                    NoteRowLayer::continuationNotes);
+    for (const NotePiece& piece : spelled.continuation) {
+        NoteGlyph glyph;
+        glyph.value = piece.length;
+        glyph.faded = d.row.chordEditing;
+        glyph.accidental = cont.accidental;
+        glyph.stemDown = cont.stemDown;
+        glyph.chordOffsets = cont.chordOffsets;
+        glyph.chordAccidentals = cont.chordAccidentals;
+        glyph.step = d.row.modeB ? cont.step.value_or(0) : 0;
+        const double dy = cont.step ? d.shiftForStaff(d.m.modeAShift, false, *cont.step, std::nullopt) : d.m.modeAShift;
+        appendNoteGlyph(d.out.items, glyph, QPointF(d.m.insets.left + d.sx(piece.start), dy), d.m.height, d.glyphStyle,
+                        NoteRowLayer::continuationNotes);
+    }
 }
 
 // 5: the pre-extended chord of this bar, sounding over the end of the bar before.
@@ -681,7 +681,7 @@ NoteRowLayout PreparedNoteRow::layout(std::optional<double> chordInkBottom)
 {
     row_.chordInkBottom = chordInkBottom;
     const RowBeams beams = beamRow(row_, context_, measures_, spelled_.notes, staff_);
-    const RowBows bows = bowRow(row_, context_, measures_, spelled_.notes, staff_);
+    const RowBows bows = bowRow(row_, context_, measures_, spelled_, staff_);
     const std::vector<TupletGroup> tuplets = tupletRow(row_, context_, measures_, spelled_.notes, staff_.positions);
     return drawNoteRow(row_, context_, measures_, std::move(spelled_), staff_, beams, bows, tuplets);
 }

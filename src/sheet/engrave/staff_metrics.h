@@ -101,11 +101,12 @@ inline double headAsideShift(NoteStyle style, double s, double value)
     return isShorterThanWholeNote(value) ? shift : std::max(shift, 2.0 * headInkHalfWidth(style, s, value));
 }
 
-// A note's augmentation dot stands this far right of its head's centre, and its ink reaches this
-// far either side of its own centre (a circle of 1.4 × s with drawn ovals).
-inline double dotCentreFromHead(NoteStyle style, double s)
+// A note's augmentation dot stands this far right of its head's centre, as far from a dotted
+// whole's wider head as from any other, and its ink reaches this far either side of its own centre
+// (a circle of 1.4 × s with drawn ovals).
+inline double dotCentreFromHead(NoteStyle style, double s, double value)
 {
-    return headEdgeHalfW(style, s) + 4.5 * s;
+    return headInkHalfWidth(style, s, value) + 4.5 * s;
 }
 inline double dotInkHalfWidth(NoteStyle style, double s)
 {

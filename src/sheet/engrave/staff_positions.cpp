@@ -466,7 +466,7 @@ RowStaff placeOnStaff(const NotesRow& row, const NoteRowContext& ctx, const Spel
             staff.diatonic[i] = isDiatonicNote(notes[i].note, keySet, chords) == true;
     }
 
-    if (spelled.continuationValue)
+    if (!spelled.continuation.empty())
         staff.continuation = continuationOnStaff(row, spelling);
     if (row.cursorBeat)
         staff.ghost = compassGhost(row, ctx, chords, spelling);

@@ -4,6 +4,7 @@
 #include "sheet/engrave/sheet_common.h"
 #include "model/staff_pitch.h"
 #include "sheet/engrave/note_room.h"
+#include "sheet/engrave/rhythm_spelling.h"
 #include "sheet/engrave/row_measures.h"
 #include "sheet/engrave/staff_metrics.h"
 #include "sheet/engrave/staff_positions.h"
@@ -99,6 +100,47 @@ Tie chordTie(const BowInput& in, size_t i, int chord, int next)
     // Never one tie bulging up under one bulging down: the two would meet between their heads.
     const bool up = above == below ? stemDownAt(in, size_t(glyph)) : above < below;
     return Tie{from, up, to, headY(in, i)};
+}
+
+// The ties between the pieces of a chord sounding on into the bar, written as those of a chord of
+// the bar: beside each head, from right of one piece's ink to left of the next's, the upper half
+// bulging up and the lower half down; a lone note's, and the one on mode A's line, on the side away
+// from its stem.
+std::vector<Tie> continuationTies(const NotesRow& row, const NoteRowContext& context, const RowMeasures& m,
+                                  const SpelledRow& spelled, const RowStaff& staff)
+{
+    std::vector<Tie> ties;
+    const std::vector<NotePiece>& pieces = spelled.continuation;
+    if (pieces.size() < 2)
+        return ties;
+    const ContinuationOnStaff& cont = staff.continuation;
+    const double s = m.scale;
+    const double stepPx = kStaffStepPx * s;
+    const auto headX = [&](const NotePiece& p) {
+        return m.spacing.effBeat(p.start) * m.pxPerBeat + m.insets.left + kHeadCentreOffset;
+    };
+    const bool onStaff = row.modeB && cont.step;
+    const std::vector<InkReach> reach = continuationInkReach(row, context, m, spelled, staff);
+    std::vector<int> offsets{0};
+    offsets.insert(offsets.end(), cont.chordOffsets.begin(), cont.chordOffsets.end());
+    for (size_t k = 0; k + 1 < pieces.size(); ++k) {
+        const double from = headX(pieces[k]);
+        const double to = headX(pieces[k + 1]);
+        if (!onStaff || cont.chordOffsets.empty()) {
+            const bool down = onStaff && cont.stemDown;
+            const double y = (onStaff ? m.lineY - *cont.step * stepPx : m.lineY) + tieShift(down, s);
+            ties.push_back({from, down, to, y});
+            continue;
+        }
+        for (const int o : offsets) {
+            const auto above = std::count_if(offsets.begin(), offsets.end(), [o](int x) { return x > o; });
+            const auto below = std::count_if(offsets.begin(), offsets.end(), [o](int x) { return x < o; });
+            const bool up = above == below ? cont.stemDown : above < below;
+            const double y = m.lineY - (*cont.step + o) * stepPx;
+            ties.push_back({from + reach[k].right - s, up, to - reach[k + 1].left + s, y});
+        }
+    }
+    return ties;
 }
 
 }  // namespace
@@ -248,9 +290,10 @@ void appendBowShapes(std::vector<BowShape>& out, const std::vector<Tie>& ties, c
 
 }  // namespace
 
-RowBows bowRow(const NotesRow& row, const NoteRowContext& context, const RowMeasures& m,
-               const std::vector<ResolvedNote>& notes, const RowStaff& staff)
+RowBows bowRow(const NotesRow& row, const NoteRowContext& context, const RowMeasures& m, const SpelledRow& spelled,
+               const RowStaff& staff)
 {
+    const std::vector<ResolvedNote>& notes = spelled.notes;
     RowBows bows;
     BowInput in;
     in.notes = &notes;
@@ -275,6 +318,7 @@ RowBows bowRow(const NotesRow& row, const NoteRowContext& context, const RowMeas
     in.pxPerBeat = m.pxPerBeat;
     in.spacing = &m.spacing;
     appendBowShapes(bows.inBar, computeIntraBarTies(in), computeIntraBarSlurs(in), m.scale);
+    appendBowShapes(bows.inBar, continuationTies(row, context, m, spelled, staff), {}, m.scale);
     if (row.showNotation && row.bar->notes.empty()) {
         const AutoChordBows chordBows = computeAutoChordBows(row, m.insets.left, m.lineY, m.pxPerBeat, &m.spacing);
         appendBowShapes(bows.chordBows, chordBows.ties, chordBows.slurs, m.scale);

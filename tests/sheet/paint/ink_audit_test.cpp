@@ -1203,9 +1203,14 @@ Song chordNotesSongIn(int k, Metre metre)
     return song;
 }
 
-// Sixteen bars of chord notes in a key and metre: bars of one chord and bars of two (half notes in
-// 4/4, a half and a quarter in 3/4, dotted halves in 6/4, dotted quarters in 6/8), the chords taken
-// in turn from `first` on.
+// Metres a song changes to, whose bar a whole note does not fill: five, seven or nine beats, or
+// six counted in halves, in dotted quarters or in quarters.
+const Metre kChangedMetres[] = {{5, 4}, {3, 2}, {12, 8}, {9, 8}, {7, 4}, {5, 8}, {7, 8}, {6, 4}};
+
+// Twenty bars of chord notes in a key and metre: bars of one chord and bars of two (half notes in
+// 4/4, a half and a quarter in 3/4, dotted halves in 6/4, dotted quarters in 6/8), then four bars in
+// changed metres, each chord filling its bar but one bar's two cut at half the bar's eighths (5/4's
+// at beat 2½), the chords taken in turn from `first` on.
 Song chordNotesSong(int k, Metre metre, size_t first)
 {
     Song song = chordNotesSongIn(k, metre);
@@ -1213,17 +1218,30 @@ Song chordNotesSong(int k, Metre metre, size_t first)
     const double unit = beatUnitOf(metre);
     size_t next = first;
     const auto take = [&] { return QString::fromStdString(chordName(k, kKeyChords[next++ % std::size(kKeyChords)])); };
+    // The next chord for the whole bar, or the next two, the second from `cut` on.
+    const auto chordsOf = [&](Bar& bar, double length, std::optional<double> cut) {
+        if (!cut) {
+            bar.chordBars = {chord(0.0, length, take().toUtf8().constData())};
+            return;
+        }
+        const QString a = take();
+        const QString b = take();
+        bar.chordBars = {chord(0.0, *cut, a.toUtf8().constData()), chord(*cut, length - *cut, b.toUtf8().constData())};
+    };
     for (int i = 0; i < 16; ++i) {
         auto bar = std::make_shared<Bar>();
-        if (i % 4 == 1 || i % 4 == 2) {
-            // Two chords: the first on the bar's first half, as far as whole counting beats go.
-            const double half = std::max(unit, std::floor(beats / 2.0 / unit) * unit);
-            const QString a = take();
-            const QString b = take();
-            bar->chordBars = {chord(0.0, half, a.toUtf8().constData()), chord(half, beats - half, b.toUtf8().constData())};
-        } else {
-            bar->chordBars = {chord(0.0, beats, take().toUtf8().constData())};
-        }
+        // Two chords: the first on the bar's first half, as far as whole counting beats go.
+        const bool two = i % 4 == 1 || i % 4 == 2;
+        chordsOf(*bar, beats, two ? std::optional(std::max(unit, std::floor(beats / 2.0 / unit) * unit)) : std::nullopt);
+        song.bars.push_back(std::move(bar));
+    }
+    for (size_t j = 0; j < 4; ++j) {
+        const Metre m = kChangedMetres[(first + j) % std::size(kChangedMetres)];
+        const double length = beatsOf(m);
+        auto bar = std::make_shared<Bar>();
+        bar->timeSigNum = m.num;
+        bar->timeSigDen = m.den;
+        chordsOf(*bar, length, j == 1 ? std::optional(std::floor(length / 2.0 / 0.5) * 0.5) : std::nullopt);
         song.bars.push_back(std::move(bar));
     }
     const_cast<Bar&>(*song.bars.back()).endBarline = Barline::finalDouble;
@@ -1402,6 +1420,21 @@ Song chordNotesOf(int k, Metre metre, const std::vector<std::vector<const char*>
     return song;
 }
 
+// Chord notes bar by bar, each bar in a metre of its own (its time signature shown where it changes)
+// and holding its chords as given.
+Song chordNotesInMetres(int k, Metre first, const std::vector<std::pair<Metre, std::vector<ChordBar>>>& bars)
+{
+    Song song = chordNotesSongIn(k, first);
+    for (const auto& [metre, chords] : bars) {
+        auto bar = std::make_shared<Bar>();
+        bar->timeSigNum = metre.num;
+        bar->timeSigDen = metre.den;
+        bar->chordBars = chords;
+        song.bars.push_back(std::move(bar));
+    }
+    return song;
+}
+
 // The least room between the ink of two kinds, or for heads whether any two of one chord lie on
 // each other (a negative gap), as the chord-notes look draws a song.
 struct ChordNotesRow {
@@ -1437,6 +1470,18 @@ TEST_F(InkAudit, ChordNotesCasesAreClear)
     // Clusters of seconds held as whole notes: add9, sus and 6/9 chords.
     const Song seconds = chordNotesOf(2, {4, 4}, {{"Dadd9"}, {"Asus4"}, {"G6/9"}, {"Em11"}, {"Bm7b5"}, {"F#7(b9,#11)"},
                                                   {"Dmaj9"}, {"A13(b9)"}});
+    // Chords filling bars of six beats, as dotted wholes, among bars of five, seven and nine beats; and
+    // chords cut off the beat in 5/4: a half and an eighth, then an eighth beamed to it and two
+    // quarters (bar 1); a dotted quarter, then a lone eighth with its flag and a dotted half (bar 2).
+    const Song longBars = chordNotesInMetres(
+        0, {6, 4},
+        {{{6, 4}, {chord(0, 6, "Dm7b5")}}, {{6, 4}, {chord(0, 6, "G7#9")}}, {{3, 2}, {chord(0, 6, "Cm(maj7)")}},
+         {{12, 8}, {chord(0, 6, "F#m7b5")}}, {{5, 4}, {chord(0, 5, "B7b9")}}, {{9, 8}, {chord(0, 4.5, "Em9")}},
+         {{7, 4}, {chord(0, 7, "A13")}}, {{6, 4}, {chord(0, 6, "Dmaj7")}}});
+    const Song cutOffTheBeat =
+        chordNotesInMetres(0, {5, 4},
+                           {{{5, 4}, {chord(0, 2.5, "Dm7"), chord(2.5, 2.5, "G7")}},
+                            {{5, 4}, {chord(0, 1.5, "Cmaj7"), chord(1.5, 3.5, "A7")}}});
     // Lone eighths at the range's low end, each with its ledger lines and its flag: a melody, shown
     // as it is.
     const Song lowEighths = plainSong(0, 0, {4, 4}, 8, [](int, Bar& bar) {
@@ -1471,6 +1516,11 @@ TEST_F(InkAudit, ChordNotesCasesAreClear)
          Kind::tie, Kind::tie, 0.0, audit[2].song.style, false, audit[2].voicing},
         {"mode A with notes: the first line's raised chord names clear of the title block", audit[0].song.song, printA8,
          Kind::chordName, Kind::title, 2.0, audit[0].song.style, false, audit[0].voicing},
+        {"dotted wholes filling bars of six beats: the dots clear of the whole heads", longBars, printB4, Kind::dot,
+         Kind::head, 1.0},
+        {"the same on screen, in Bravura", longBars, screenB4, Kind::dot, Kind::head, 1.0, NoteStyle::bravura},
+        {"chords cut off the beat in 5/4: an eighth beamed to the next chord's draws no flag under the beam",
+         cutOffTheBeat, printB4, Kind::flag, Kind::beam, 1.0},
         {"low eighths: each flag clear of its ledger lines", lowEighths, printB8, Kind::ledger, Kind::flag, 0.5,
          NoteStyle::sebastian, true, ChordVoicingStyle::smooth, false},
     };
